@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# ./test.sh [--fuzz] — installs what is missing, builds with AddressSanitizer
+# and UndefinedBehaviorSanitizer, runs every test, then each benchmark briefly.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON >/dev/null
+cmake --build build/test -j "$jobs"
+ln -sf build/test/compile_commands.json compile_commands.json
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QOR_LOGGING=disabled
+
+status=0
+( cd build/test && xvfb-run -a ctest -j "$jobs" --output-on-failure --timeout 300 ) || status=$?
+
+if [ -x build/test/bench/qor_bench ]; then
+  echo "Benchmarks (smoke run):"
+  build/test/bench/qor_bench --benchmark_min_time=0.001 >build/test/bench-smoke.txt 2>&1 \
+    || { cat build/test/bench-smoke.txt; status=1; }
+fi
+
+if [ "${1:-}" = "--fuzz" ]; then
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQOR_FUZZ=ON -DQOR_TESTS=OFF -DQOR_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j "$jobs"
+  for f in build/fuzz/fuzz/*_fuzz; do
+    [ -x "$f" ] || continue
+    echo "Fuzzing $(basename "$f") for 30 s"
+    "$f" -max_total_time=30 -print_final_stats=1 || status=1
+  done
+fi
+exit $status

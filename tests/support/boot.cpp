@@ -1,0 +1,12 @@
+#include "support/boot.h"
+
+namespace qor::test {
+
+void boot() {
+    static bool booted = false;
+    if (booted)
+        return;
+    booted = true;
+}
+
+} // namespace qor::test
