@@ -37,17 +37,17 @@ constexpr int64_t CLASS_FASTMESS_MIN = 20;
 
 /* Fields in this order; words are 64-bit unless said. */
 struct qorclass {
-    symbol *c_sym;            /* the class name */
-    void *c_unused;           /* null, kept for layout */
-    method c_freefun;         /* destructor, or null */
-    int64_t c_size;           /* instance size, header included */
-    uint8_t c_headerkind;     /* 0: full header (four words); else short (two) */
-    uint8_t c_noinlet;        /* set by the legacy class API */
-    symbol *c_filename;       /* class name, or the file it came from */
-    messlist *c_newmess;      /* constructor entry */
-    method c_menufun;         /* stored only */
+    symbol *c_sym;        /* the class name */
+    void *c_unused;       /* null, kept for layout */
+    method c_freefun;     /* destructor, or null */
+    int64_t c_size;       /* instance size, header included */
+    uint8_t c_headerkind; /* 0: full header (four words); else short (two) */
+    uint8_t c_noinlet;    /* set by the legacy class API */
+    symbol *c_filename;   /* class name, or the file it came from */
+    messlist *c_newmess;  /* constructor entry */
+    method c_menufun;     /* stored only */
     int64_t c_flags;
-    int64_t c_messcount;      /* entries, class entry and terminator included */
+    int64_t c_messcount; /* entries, class entry and terminator included */
     messlist *c_messlist;
     struct _hashtab *c_attributes; /* attribute name -> attribute object */
     struct _hashtab *c_extra;      /* extras by key */
@@ -66,6 +66,13 @@ struct method_object {
 };
 
 namespace qor {
+
+/* A C function as a method. The detour through void (*)(void), the one
+   type every function pointer converts to without complaint, keeps the
+   compiler from warning about the differing signatures. */
+template <typename F> inline method as_method(F *f) {
+    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
 
 /* The type word of a message-list entry (the class entry keeps its mark
    there instead of type bytes). */

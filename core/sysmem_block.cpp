@@ -84,9 +84,7 @@ extern "C" {
 void *sysmem_newptr(qlong size) { return block_alloc(size, false); }
 void *sysmem_newptrclear(qlong size) { return block_alloc(size, true); }
 
-qlong sysmem_ptrsize(void *block) {
-    return block ? static_cast<qlong>(header_of(block)->size) : 0;
-}
+qlong sysmem_ptrsize(void *block) { return block ? static_cast<qlong>(header_of(block)->size) : 0; }
 
 void *sysmem_resizeptr(void *block, qlong newsize) { return block_resize(block, newsize, false); }
 void *sysmem_resizeptrclear(void *block, qlong newsize) {

@@ -1,0 +1,153 @@
+// Linked list and hash table against the standard containers, 100,000
+// entries each. Every iteration times the container and its standard
+// counterpart side by side; "ratio" is container time over standard time.
+#include "qor/hashtab.h"
+#include "qor/linklist.h"
+#include "qor/object.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr qlong kEntries = 100000;
+
+void *word(qlong i) { return reinterpret_cast<void *>(static_cast<uintptr_t>(i + 1) * 16); }
+
+template <class F> double seconds(F &&f) {
+    auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reports the container's own time to the framework and both per entry.
+class Pair {
+public:
+    explicit Pair(benchmark::State &s) : state(s) {}
+    void add(double container, double standard) {
+        ours += container;
+        theirs += standard;
+        state.SetIterationTime(container);
+    }
+    ~Pair() {
+        double n = static_cast<double>(state.iterations()) * kEntries;
+        if (n == 0 || theirs == 0)
+            return;
+        state.counters["ns_per_entry"] = ours * 1e9 / n;
+        state.counters["std_ns_per_entry"] = theirs * 1e9 / n;
+        state.counters["ratio"] = ours / theirs;
+    }
+    Pair(const Pair &) = delete;
+    Pair &operator=(const Pair &) = delete;
+
+private:
+    benchmark::State &state;
+    double ours = 0, theirs = 0;
+};
+
+linklist *filled_list() {
+    linklist *x = linklist_new();
+    linklist_flags(x, LINKLIST_DATA); // the items are plain words
+    for (qlong i = 0; i < kEntries; i++)
+        linklist_append(x, word(i));
+    return x;
+}
+
+void BM_LinklistAppend(benchmark::State &state) {
+    Pair pair(state);
+    for (auto _ : state) {
+        linklist *x = nullptr;
+        double ours = seconds([&] { x = filled_list(); });
+        std::vector<void *> v;
+        double theirs = seconds([&] {
+            for (qlong i = 0; i < kEntries; i++)
+                v.push_back(word(i));
+        });
+        benchmark::DoNotOptimize(v.data());
+        pair.add(ours, theirs);
+        freeobject(x);
+    }
+}
+BENCHMARK(BM_LinklistAppend)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+qlong add_word(void *item, void *sum) {
+    *static_cast<uintptr_t *>(sum) += reinterpret_cast<uintptr_t>(item);
+    return 0;
+}
+
+void BM_LinklistIterate(benchmark::State &state) {
+    linklist *x = filled_list();
+    std::vector<void *> v;
+    for (qlong i = 0; i < kEntries; i++)
+        v.push_back(word(i));
+    Pair pair(state);
+    for (auto _ : state) {
+        uintptr_t a = 0, b = 0;
+        double ours = seconds([&] { linklist_funall(x, add_word, &a); });
+        double theirs = seconds([&] {
+            for (void *item : v)
+                add_word(item, &b);
+        });
+        benchmark::DoNotOptimize(a + b);
+        pair.add(ours, theirs);
+    }
+    freeobject(x);
+}
+BENCHMARK(BM_LinklistIterate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Slots for the expected load, as callers of the table are told to choose.
+constexpr qlong kSlots = 65537;
+
+void BM_HashtabStore(benchmark::State &state) {
+    Pair pair(state);
+    for (auto _ : state) {
+        hashtab *x = hashtab_new(kSlots);
+        double ours = seconds([&] {
+            for (qlong i = 0; i < kEntries; i++)
+                hashtab_storelong(x, word(i), i);
+        });
+        std::unordered_map<void *, qlong> m;
+        double theirs = seconds([&] {
+            for (qlong i = 0; i < kEntries; i++)
+                m[word(i)] = i;
+        });
+        benchmark::DoNotOptimize(m.size());
+        pair.add(ours, theirs);
+        freeobject(x);
+    }
+}
+BENCHMARK(BM_HashtabStore)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_HashtabLookup(benchmark::State &state) {
+    hashtab *x = hashtab_new(kSlots);
+    std::unordered_map<void *, qlong> m;
+    for (qlong i = 0; i < kEntries; i++) {
+        hashtab_storelong(x, word(i), i);
+        m[word(i)] = i;
+    }
+    Pair pair(state);
+    for (auto _ : state) {
+        qlong a = 0, b = 0;
+        double ours = seconds([&] {
+            for (qlong i = 0; i < kEntries; i++) {
+                qlong n = 0;
+                hashtab_lookuplong(x, word(i), &n);
+                a += n;
+            }
+        });
+        double theirs = seconds([&] {
+            for (qlong i = 0; i < kEntries; i++)
+                b += m.find(word(i))->second;
+        });
+        benchmark::DoNotOptimize(a + b);
+        pair.add(ours, theirs);
+    }
+    freeobject(x);
+}
+BENCHMARK(BM_HashtabLookup)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace

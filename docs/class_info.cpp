@@ -1,0 +1,12 @@
+/*
+** docs/class_info.cpp
+** Reference information of classes. The reference pages come with the
+** documentation subsystem; until then a request gathers nothing.
+*/
+#include "docs/class_info.h"
+
+extern "C" {
+
+void *class_getclassinfo_private(symbol *) { return nullptr; }
+
+} // extern "C"

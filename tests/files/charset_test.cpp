@@ -1,0 +1,54 @@
+#include "qor/charset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(Charset, ValidUtf8AndTheAsciiFlag) {
+    struct Case {
+        std::string bytes;
+        qlong valid;
+        qlong ascii;
+    } cases[] = {
+        {"", 1, 1},
+        {"plain text", 1, 1},
+        {"caf\xC3\xA9", 1, 0},
+        {"\xE2\x82\xAC", 1, 0},     // euro sign
+        {"\xF0\x9F\x8E\xB9", 1, 0}, // four bytes
+        {"\xF4\x8F\xBF\xBF", 1, 0}, // U+10FFFF
+        {"\xED\x9F\xBF", 1, 0},     // U+D7FF, just below the surrogates
+        {"caf\xE9", 0, 0},          // Mac Roman / Latin-1
+        {"\xC0\xAF", 0, 0},         // overlong "/"
+        {"\xE0\x80\xAF", 0, 0},     // overlong, three bytes
+        {"\xED\xA0\x80", 0, 0},     // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0}, // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 0},
+        {"\x80", 0, 0}, // stray continuation
+        {"\xC3", 0, 0}, // cut short
+        {"\xE2\x82", 0, 0},
+        {"\xE2\x28\xA1", 0, 0},
+        {"\xFF", 0, 0},
+    };
+    for (const Case &c : cases) {
+        qlong ascii = -1;
+        EXPECT_EQ(charset_isvalidutf8(c.bytes.data(), static_cast<qlong>(c.bytes.size()), &ascii),
+                  c.valid)
+            << testing::PrintToString(c.bytes);
+        EXPECT_EQ(ascii, c.ascii) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(charset_isvalidutf8(c.bytes.c_str(), -1, nullptr), c.valid);
+    }
+}
+
+TEST(Charset, LengthBoundsTheCheck) {
+    // A sequence cut by the length is invalid even though the bytes go on.
+    const char euro[] = "\xE2\x82\xAC";
+    EXPECT_EQ(charset_isvalidutf8(euro, 2, nullptr), 0);
+    EXPECT_EQ(charset_isvalidutf8(euro, 0, nullptr), 1);
+    // With a length, a zero byte is just a character.
+    const char withzero[] = {'a', 0, 'b'};
+    qlong ascii = 0;
+    EXPECT_EQ(charset_isvalidutf8(withzero, 3, &ascii), 1);
+    EXPECT_EQ(ascii, 1);
+    EXPECT_EQ(charset_isvalidutf8(nullptr, -1, &ascii), 0);
+    EXPECT_EQ(charset_isvalidutf8("abc", -2, &ascii), 0);
+}
