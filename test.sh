@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# ./test.sh [--fuzz] — installs what is missing, builds with AddressSanitizer
+# ./test.sh [--fuzz|--tsan] — installs what is missing, builds with AddressSanitizer
 # and UndefinedBehaviorSanitizer, runs every test, then each benchmark briefly.
+# --tsan also builds the concurrency tests with ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -34,5 +35,17 @@ if [ "${1:-}" = "--fuzz" ]; then
     echo "Fuzzing $(basename "$f") for 30 s"
     "$f" -max_total_time=30 -print_final_stats=1 || status=1
   done
+fi
+if [ "${1:-}" = "--tsan" ]; then
+  # ThreadSanitizer cannot share a build with AddressSanitizer: its own tree,
+  # and only the tests of what crosses threads (symbols, lock-free queue,
+  # clocks, schedulers, queue elements and deferral).
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
+    -DQOR_BENCH=OFF >/dev/null
+  cmake --build build/tsan -j "$jobs" --target qor_tests_core qor_tests_runtime
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+  echo "ThreadSanitizer: concurrency tests"
+  build/tsan/tests/qor_tests_core --gtest_filter='SymbolTable.*:SymbolContext.*' || status=1
+  build/tsan/tests/qor_tests_runtime || status=1
 fi
 exit $status

@@ -3,7 +3,7 @@
 ** The process entry: installs the application and runs the UI library's
 ** message loop until the user, the system or a signal asks it to stop.
 */
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "runtime/QorApplication.h"
 
 #include <atomic>
 #include <csignal>
@@ -28,20 +28,19 @@ private:
     }
 };
 
-class QorProcess : public juce::JUCEApplication {
+class QorProcess : public qor::QorApplication {
 public:
-    const juce::String getApplicationName() override { return "Qor"; }
-    const juce::String getApplicationVersion() override { return "0.1.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-
-    void initialise(const juce::String &) override {
+    void initialise(const juce::String &commandLine) override {
         std::signal(SIGINT, qor_on_signal);
         std::signal(SIGTERM, qor_on_signal);
         watch = std::make_unique<SignalWatch>();
+        qor::QorApplication::initialise(commandLine);
     }
 
-    void shutdown() override { watch.reset(); }
-    void systemRequestedQuit() override { quit(); }
+    void shutdown() override {
+        watch.reset();
+        qor::QorApplication::shutdown();
+    }
 
 private:
     std::unique_ptr<SignalWatch> watch;

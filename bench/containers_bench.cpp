@@ -5,6 +5,8 @@
 #include "qor/linklist.h"
 #include "qor/object.h"
 
+#include "bench/bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,36 +20,7 @@ constexpr qlong kEntries = 100000;
 
 void *word(qlong i) { return reinterpret_cast<void *>(static_cast<uintptr_t>(i + 1) * 16); }
 
-template <class F> double seconds(F &&f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Reports the container's own time to the framework and both per entry.
-class Pair {
-public:
-    explicit Pair(benchmark::State &s) : state(s) {}
-    void add(double container, double standard) {
-        ours += container;
-        theirs += standard;
-        state.SetIterationTime(container);
-    }
-    ~Pair() {
-        double n = static_cast<double>(state.iterations()) * kEntries;
-        if (n == 0 || theirs == 0)
-            return;
-        state.counters["ns_per_entry"] = ours * 1e9 / n;
-        state.counters["std_ns_per_entry"] = theirs * 1e9 / n;
-        state.counters["ratio"] = ours / theirs;
-    }
-    Pair(const Pair &) = delete;
-    Pair &operator=(const Pair &) = delete;
-
-private:
-    benchmark::State &state;
-    double ours = 0, theirs = 0;
-};
+using qor::bench::seconds;
 
 linklist *filled_list() {
     linklist *x = linklist_new();
@@ -58,7 +31,7 @@ linklist *filled_list() {
 }
 
 void BM_LinklistAppend(benchmark::State &state) {
-    Pair pair(state);
+    qor::bench::RatioTimer pair(state, kEntries, "entry", "std");
     for (auto _ : state) {
         linklist *x = nullptr;
         double ours = seconds([&] { x = filled_list(); });
@@ -84,7 +57,7 @@ void BM_LinklistIterate(benchmark::State &state) {
     std::vector<void *> v;
     for (qlong i = 0; i < kEntries; i++)
         v.push_back(word(i));
-    Pair pair(state);
+    qor::bench::RatioTimer pair(state, kEntries, "entry", "std");
     for (auto _ : state) {
         uintptr_t a = 0, b = 0;
         double ours = seconds([&] { linklist_funall(x, add_word, &a); });
@@ -103,7 +76,7 @@ BENCHMARK(BM_LinklistIterate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 constexpr qlong kSlots = 65537;
 
 void BM_HashtabStore(benchmark::State &state) {
-    Pair pair(state);
+    qor::bench::RatioTimer pair(state, kEntries, "entry", "std");
     for (auto _ : state) {
         hashtab *x = hashtab_new(kSlots);
         double ours = seconds([&] {
@@ -129,7 +102,7 @@ void BM_HashtabLookup(benchmark::State &state) {
         hashtab_storelong(x, word(i), i);
         m[word(i)] = i;
     }
-    Pair pair(state);
+    qor::bench::RatioTimer pair(state, kEntries, "entry", "std");
     for (auto _ : state) {
         qlong a = 0, b = 0;
         double ours = seconds([&] {

@@ -6,6 +6,7 @@
 */
 #include "qor/atom.h"
 #include "qor/post.h"
+#include "qor/stringobj.h"
 #include "qor/symbol.h"
 
 #include <cfloat>
@@ -136,6 +137,10 @@ double atom_getfloat(const atom *a) {
 symbol *atom_getsym(const atom *a) {
     if (a && a->a_type == ATOM_SYM && a->a_w.w_sym)
         return a->a_w.w_sym;
+    if (atomisstring(a)) {
+        const char *text = string_getptr(reinterpret_cast<stringobj *>(a->a_w.w_obj));
+        return text ? gensym(text) : qor::empty_symbol();
+    }
     return qor::empty_symbol();
 }
 

@@ -1,16 +1,20 @@
 /*
 ** core/atom_text.cpp
-** One atom as text: the display strings of atom_string and attostr, the
-** escaping and quoting of symbols, and the float format that tidies the
-** rounding noise "%f" leaves behind (2.999999 is written "3.").
+** Atoms as text: the display strings of atom_string and attostr and the
+** display line of atoms_totext, the escaping, unescaping and quoting of
+** symbols, and the float format that tidies the rounding noise "%f" leaves
+** behind (2.999999 is written "3.").
 */
 #include "core/atom_text.h"
+#include "core/atom_parse.h"
 #include "qor/object.h"
+#include "qor/symbol.h"
 
 #include <atomic>
 #include <cassert>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,22 +51,6 @@ bool is_blank(char c) {
 bool needs_escape(char c, qlong flags) {
     return c == '"' || c == '\\' || (c == ';' && !(flags & ATOMTEXT_SEMI_PLAIN)) ||
            (c == ',' && !(flags & ATOMTEXT_COMMA_PLAIN));
-}
-
-bool reads_as_decimal(const char *text) {
-    const char *p = text;
-    if (*p == '-')
-        ++p;
-    int digits = 0, points = 0;
-    for (; *p; ++p) {
-        if (*p >= '0' && *p <= '9')
-            ++digits;
-        else if (*p == '.' && points == 0)
-            ++points;
-        else
-            return false;
-    }
-    return digits > 0;
 }
 
 // Writes `escaped` between double quotes: escapes that the quotes make
@@ -178,6 +166,40 @@ const char *display_text(qlong type, const atomword *value, bool floats, char *o
     return out;
 }
 
+bool append_format(char *out, size_t cap, size_t &n, const char *fmt, ...) QOR_PRINTF(4, 5);
+bool append_format(char *out, size_t cap, size_t &n, const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    int wrote = std::vsnprintf(out + n, cap - n + 1, fmt, args);
+    va_end(args);
+    if (wrote < 0)
+        return false;
+    size_t room = cap - n;
+    bool whole = static_cast<size_t>(wrote) <= room;
+    n += whole ? static_cast<size_t>(wrote) : room;
+    return whole;
+}
+
+// One atom of atoms_totext with its blank; nothing for separators.
+bool append_totext(char *out, size_t cap, size_t &n, const atom &a) {
+    switch (a.a_type) {
+    case ATOM_LONG:
+        return append_format(out, cap, n, "%lld ", static_cast<long long>(a.a_w.w_long));
+    case ATOM_FLOAT:
+        return append_format(out, cap, n, "%f ", a.a_w.w_float);
+    case ATOM_SYM:
+        return append_format(out, cap, n, "%s ", symbol_text(a.a_w.w_sym));
+    case ATOM_OBJ:
+        return append_format(out, cap, n, "%s ", object_display_name(a.a_w.w_obj));
+    case ATOM_DOLLAR:
+        return append_format(out, cap, n, "$%lld ", static_cast<long long>(a.a_w.w_long));
+    case ATOM_DOLLSYM:
+        return append_format(out, cap, n, "$%s ", symbol_text(a.a_w.w_sym));
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 const char *atom_display(const atom *a, char *out, size_t size) {
@@ -196,9 +218,9 @@ bool slash_text(const char *text, qlong flags, char *out, size_t size) {
     out[0] = 0;
     if (!text)
         return false;
-    // "$1..." would read back as an argument; the leading backslash keeps it
-    // a symbol.
-    bool dollar = text[0] == '$' && text[1] >= '1' && text[1] <= '9';
+    // "$1..." (and "$0...") would read back as an argument; the leading
+    // backslash keeps it a symbol.
+    bool dollar = text[0] == '$' && text[1] >= '0' && text[1] <= '9';
     if (!dollar) {
         const char *p = text;
         while (*p && !needs_escape(*p, flags))
@@ -222,13 +244,16 @@ bool slash_text(const char *text, qlong flags, char *out, size_t size) {
     return true;
 }
 
+// Quotes keep a symbol a symbol when read back: blanks would split it,
+// and a text the lexer reads as a number ("12", "0x1F", "-.") or an empty
+// text (which would read as nothing) would not come back as a symbol.
 bool text_needs_quotes(const char *text) {
     if (!text)
         return false;
     for (const char *p = text; *p; ++p)
         if (is_blank(*p))
             return true;
-    return reads_as_decimal(text);
+    return !*text || reads_as_number(text, std::strlen(text));
 }
 
 const char *quote_escaped(const char *escaped, char *out, size_t size) {
@@ -255,6 +280,25 @@ const char *symbol_written(const char *text, qlong flags, char *out, size_t size
     } else if (!slash_text(text, flags, out, size)) {
         put_text(out, size < ATOMTEXT_WRITE_MAX + 1 ? size : ATOMTEXT_WRITE_MAX + 1, text);
     }
+    return out;
+}
+
+const char *dollsym_written(const char *text, qlong flags, char *out, size_t size) {
+    if (!out || !size)
+        return "";
+    size_t limit = size - 1 < ATOMTEXT_WRITE_MAX ? size - 1 : ATOMTEXT_WRITE_MAX;
+    size_t n = 0;
+    if (limit > 0)
+        out[n++] = '$';
+    for (const char *p = text ? text : ""; *p; ++p) {
+        size_t need = needs_escape(*p, flags) || is_blank(*p) ? 2 : 1;
+        if (n + need > limit)
+            break;
+        if (need == 2)
+            out[n++] = '\\';
+        out[n++] = *p;
+    }
+    out[n] = 0;
     return out;
 }
 
@@ -290,10 +334,43 @@ const char *attostr(qlong type, const atomword *value) {
     return qor::atom_display_word(type, value, buffer, sizeof buffer);
 }
 
+qlong atoms_totext(char *out, qlong size, qlong count, const atom *atoms) {
+    if (!out || size <= 0)
+        return 0;
+    out[0] = 0;
+    if (count <= 0 || !atoms)
+        return 0;
+    const size_t cap = static_cast<size_t>(size) - 1;
+    size_t n = 0;
+    bool whole = true;
+    for (qlong i = 0; i < count && whole; i++)
+        whole = qor::append_totext(out, cap, n, atoms[i]);
+    out[n] = 0;
+    if (whole && n > 0)
+        out[n - 1] = 0; // the blank after the last atom
+    return static_cast<qlong>(n);
+}
+
 qlong slash(char *out, const char *text) { return slash_flags(out, text, 0); }
 
 qlong slash_flags(char *out, const char *text, qlong flags) {
     return qor::slash_text(text, flags, out, ATOMTEXT_WRITE_MAX + 1) ? 1 : 0;
+}
+
+void unslash(symbol **s) {
+    if (!s || !*s || !(*s)->name || !std::strchr((*s)->name, '\\'))
+        return;
+    // Symbol texts are at most 32,767 bytes, so the scratch always holds
+    // the result; the bound only guards a text that was never interned.
+    char out[32768];
+    size_t n = 0;
+    for (const char *p = (*s)->name; *p && n < sizeof out - 1; ++p) {
+        if (*p == '\\' && !*++p)
+            break;
+        out[n++] = *p;
+    }
+    out[n] = 0;
+    *s = gensym(out);
 }
 
 void requote(char *text) {

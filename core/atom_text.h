@@ -30,6 +30,9 @@ const char *quote_escaped(const char *escaped, char *out, size_t size);
 /* A symbol's written form: escaped with the flags, then quoted when
    needed; returns out. */
 const char *symbol_written(const char *text, qlong flags, char *out, size_t size);
+/* A dollar-symbol's written form: "$" and its escaped text, never quoted,
+   so blanks are escaped too; returns out. */
+const char *dollsym_written(const char *text, qlong flags, char *out, size_t size);
 /* A float's written form: "%f", then the float format; returns out. */
 const char *float_written(double value, char *out, size_t size);
 

@@ -5,6 +5,7 @@
 ** that was never registered.
 */
 #include "core/class_registry.h"
+#include "qor/attrprops.h"
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/post.h"
@@ -69,13 +70,13 @@ void add_method_object(qorclass *c, const messlist &entry, method_object *old) {
         return;
     apply_sticky(c, g_sym.sticky_method, &mo->mo_ob);
     if (old && c->c_superclass) {
-        // An override keeps what the inherited method carried. Its
-        // "overridden" mark needs attribute objects of typed values, which
-        // the attribute layer makes; until it exists only the copy is made.
+        // An override keeps what the inherited method carried, and is
+        // marked as one.
         hashtab *attrs = nullptr;
         object_obex_lookup(old, g_sym.attributes, reinterpret_cast<void **>(&attrs));
         if (attrs)
             object_attrhash_apply(&mo->mo_ob, attrs);
+        object_addattr_format(&mo->mo_ob, gensym("overridden"), gensym("long"), 0, "l", 1);
     }
     hashtab *methods = class_methods_table(c);
     if (!methods) {

@@ -5,8 +5,10 @@
 ** classes, the style-driven attribute names and the "file" attribute.
 */
 #include "core/class_registry.h"
+#include "qor/dictionary.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "styles/class_styles.h"
 
@@ -54,6 +56,23 @@ bool ends_in_first_file(const char *text) {
     return at && at[4] == 0;
 }
 
+// The value of the attribute's own attribute `source` ("default" or
+// "defaultname") goes into the class prototype under the attribute's name:
+// an atom list for several atoms or an array attribute, else one atom.
+void prototype_append(qorclass *c, symbol *name, object *attr, symbol *source) {
+    qlong argc = 0;
+    atom *argv = nullptr;
+    object_attr_getvalueof(attr, source, &argc, &argv);
+    dictionary *prototype = argc > 0 && argv ? dictionary_prototypefromclass(c) : nullptr;
+    if (prototype) {
+        if (argc > 1 || object_classname_compare(attr, gensym("attr_offset_array")))
+            dictionary_appendatoms(prototype, name, argc, argv);
+        else
+            dictionary_appendatom(prototype, name, argv);
+    }
+    sysmem_freeptr(argv);
+}
+
 } // namespace
 
 void class_register_styles(qorclass *c) {
@@ -93,20 +112,25 @@ qerr class_buildprototype(qorclass *c) {
     class_symbols_init();
     if (!c->c_attributes)
         return QERR_NONE;
-    // Default values go to the class prototype, a dictionary; dictionaries
-    // are not part of the object system yet, so only the object defaults
-    // learn of attributes declared with "defaultname".
-    for_each_attribute(c, [c](symbol *, object *attr) {
-        if (!own_attr(attr, g_sym.dflt) && own_attr(attr, g_sym.defaultname))
+    for_each_attribute(c, [c](symbol *name, object *attr) {
+        symbol *source = own_attr(attr, g_sym.dflt)          ? g_sym.dflt
+                         : own_attr(attr, g_sym.defaultname) ? g_sym.defaultname
+                                                             : nullptr;
+        if (source)
+            prototype_append(c, name, attr, source);
+        if (source == g_sym.defaultname)
             defaults_register(c, attr);
         return true;
     });
     return QERR_NONE;
 }
 
-object *class_cloneprototype(qorclass *) {
-    // Without dictionaries there is no prototype to clone.
-    return nullptr;
+object *class_cloneprototype(qorclass *c) {
+    auto *own = c ? static_cast<dictionary *>(class_extra_lookup(c, gensym("prototype"))) : nullptr;
+    dictionary *copy = own ? dictionary_clone(own) : dictionary_new();
+    if (copy)
+        dictionary_readonly(copy, 1);
+    return copy ? &copy->d_ob : nullptr;
 }
 
 } // extern "C"

@@ -1,8 +1,11 @@
 /*
 ** core/container_notify.cpp — the containers' one way of telling clients
-** what changed; see container_notify.h for why it reaches nobody yet.
+** what changed: through registration's notification, with an observer
+** that tests may install.
 */
 #include "core/container_notify.h"
+
+#include "qor/message.h"
 
 #include <atomic>
 
@@ -15,6 +18,7 @@ std::atomic<ContainerObserver> g_observer{nullptr};
 void container_notify(void *sender, symbol *message, void *data) {
     if (ContainerObserver observer = g_observer.load(std::memory_order_acquire))
         observer(sender, message, data);
+    object_notify(sender, message, data);
 }
 
 ContainerObserver container_notify_observe(ContainerObserver observer) {

@@ -9,13 +9,11 @@
 
 namespace qor {
 
-// Clients attach to a container through registration by name, which is
-// not built yet: until it is, a notification reaches nobody but the one
-// observer below. Registration's object_notify takes this call's place.
+// Sends the notification to the container's clients (object_notify).
 void container_notify(void *sender, symbol *message, void *data);
 
-// Sees every container notification (the tests' window onto them); returns
-// the observer it replaces. Null removes it.
+// Sees every container notification before the clients do (the tests'
+// window onto them); returns the observer it replaces. Null removes it.
 using ContainerObserver = void (*)(void *sender, symbol *message, void *data);
 ContainerObserver container_notify_observe(ContainerObserver observer);
 

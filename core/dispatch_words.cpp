@@ -112,10 +112,4 @@ __attribute__((no_sanitize("address"))) void *object_method(void *x, symbol *s, 
     return object_method_imp(x, s, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
 }
 
-qerr object_notify(void *x, symbol *, void *) {
-    // Whom a notification reaches (the object's clients, and itself when it
-    // asked to be) comes with registration by name.
-    return object_isvalid(x) ? QERR_NONE : QERR_GENERIC;
-}
-
 } // extern "C"

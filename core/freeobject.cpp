@@ -1,15 +1,21 @@
 /*
 ** core/freeobject.cpp
-** The one way to free an object: the retain count is honoured, the class's
-** destructor and then its superclasses' run, the extension and the inlet
-** chain go, and the magic is cleared before the memory is released so that
-** a stale pointer reads as invalid.
+** The one way to free an object: the retain count is honoured, subscribers
+** hear "willfree", the class's destructor and then its superclasses' run,
+** the extension, the outlets and the inlet chain go, and the magic is
+** cleared before the memory is released so that a stale pointer reads as
+** invalid.
 */
+#include "core/inout_internal.h"
 #include "core/obex_record.h"
 #include "core/obex_services.h"
 #include "core/object_internal.h"
+#include "qor/eventcontext.h"
+#include "qor/legacy.h"
+#include "qor/message.h"
 #include "qor/object.h"
 #include "qor/post.h"
+#include "qor/scheduler.h"
 #include "qor/sysmem.h"
 
 #include <atomic>
@@ -35,32 +41,27 @@ void run_destructors(object *x, const qorclass *c) {
     }
 }
 
-// Frees the elements of the inlet chain from its head. Until inlets exist
-// the only element is the extension container.
-void free_inlet_chain(object *x) {
-    while (object *head = reinterpret_cast<object *>(x->o_inlet)) {
-        x->o_inlet =
-            reinterpret_cast<struct inlet *>(reinterpret_cast<obex_container *>(head)->c_next);
+// Each outlet unlinks itself from the chain as it is freed; the next one
+// is kept first in case one does not.
+void free_outlets(object *x) {
+    while (auto *head = reinterpret_cast<outlet *>(x->o_outlet)) {
+        outlet *next = head->o_next;
         freeobject(head);
+        if (reinterpret_cast<outlet *>(x->o_outlet) == head)
+            x->o_outlet = reinterpret_cast<struct outlet *>(next);
     }
 }
 
-// The steps only full-header objects take before their destructors; false
-// when the object must stay.
-bool may_free_now(object *x) {
-    if (!object_release_canfree(x))
-        return false;
-    if (object_obex_needsconsolepurge_get(x))
-        object_consolepurge();
-    // Subscribers will be told "willfree" here, and box classes will hold
-    // their scheduler's timer critical region from here to the end of the
-    // destructors, once registration and schedulers exist.
-    freeing.fetch_add(1);
-    if (object_unregister(x) != QERR_NONE) {
-        freeing.fetch_sub(1);
-        return false;
+// Inlets likewise; an extension container does not unlink itself.
+void free_inlet_chain(object *x) {
+    while (auto *head = reinterpret_cast<inlet *>(x->o_inlet)) {
+        inlet *next = head->i_next;
+        if (qor::is_obex_container(head))
+            x->o_inlet = reinterpret_cast<struct inlet *>(next);
+        freeobject(head);
+        if (reinterpret_cast<inlet *>(x->o_inlet) == head)
+            x->o_inlet = reinterpret_cast<struct inlet *>(next);
     }
-    return true;
 }
 
 void release_memory(object *x) {
@@ -74,6 +75,17 @@ void release_memory(object *x) {
 } // namespace
 
 extern "C" {
+
+critical freeobject_lock_enter(void *p) {
+    qorclass *c = qor::object_isvalid(p) ? qor::object_class_of(static_cast<object *>(p)) : nullptr;
+    if (!c || !(c->c_flags & CLASS_FLAG_BOX))
+        return nullptr;
+    critical region = scheduler_get_timer_critical(scheduler_fromobject(p));
+    if (!region)
+        region = CRITICAL_GLOBAL;
+    critical_enter(region);
+    return region;
+}
 
 void freeobject(void *p) {
     auto *x = static_cast<object *>(p);
@@ -91,16 +103,39 @@ void freeobject(void *p) {
         release_memory(x);
         return;
     }
-    if (!may_free_now(x))
+    if (!object_release_canfree(x))
         return;
+    if (object_obex_needsconsolepurge_get(x))
+        object_consolepurge();
+    object_notify(x, qor::inout_syms().willfree, nullptr);
+    critical region = freeobject_lock_enter(x);
+    freeing.fetch_add(1);
+    if (object_unregister(x) != QERR_NONE) {
+        freeing.fetch_sub(1);
+        if (region)
+            critical_exit(region);
+        return;
+    }
+    // Nothing the object left scheduled or queued may run on it once its
+    // destructor has started taking it apart.
+    const qlong purge = object_obex_flags_get(x);
+    if (purge & OBEX_FLAG_SCHEDPURGE) {
+        scheduler *own = scheduler_fromobject(x);
+        scheduler_purgeclocks(own, x);
+        if (own != scheduler_getglobal())
+            scheduler_purgeclocks(scheduler_getglobal(), x);
+    }
+    if (purge & OBEX_FLAG_QUEUEPURGE)
+        sched_purgeqelems(x);
     run_destructors(x, c);
-    // Clocks (flag 0x10) and queue elements (flag 0x20) will be purged here
-    // once schedulers and queues exist.
     object_obex_free_internal(x);
     freeing.fetch_sub(1);
-    // The scheduler the object owns and its outlets will be freed here.
+    if (region)
+        critical_exit(region);
+    // The scheduler the object owns will be freed here.
+    free_outlets(x);
     free_inlet_chain(x);
-    // Its event-context records will be purged here.
+    eventcontext_purge(x);
     release_memory(x);
 }
 

@@ -1,10 +1,12 @@
 /*
 ** core/legacy_creation.cpp
-** The built-in creation list. The legacy class interface that fills it is
-** not part of the system yet, so the list holds no class: every lookup
-** answers "no entry" and no external is ever being installed.
+** The built-in creation list: an old-style receiver whose selectors are
+** class names and whose functions are constructors. The built-in object
+** classes fill it; until they do it holds no entry.
 */
 #include "core/legacy_creation.h"
+
+#include "core/legacy_install.h"
 
 extern "C" {
 object *g_qor_newest = nullptr;
@@ -22,8 +24,20 @@ object g_creation_receiver = {&g_creation_list[1], OBJECT_MAGIC, nullptr, nullpt
 
 object *legacy_creation_receiver() { return &g_creation_receiver; }
 
-messlist *legacy_creation_entry(symbol *) { return nullptr; }
+messlist *legacy_creation_entry_from(symbol *classname, int first) {
+    if (!classname)
+        return nullptr;
+    int n = 1;
+    for (messlist *m = g_creation_receiver.o_messlist; m->m_sym; ++m, ++n)
+        if (n >= first && m->m_sym == classname)
+            return m;
+    return nullptr;
+}
 
-int16_t legacy_install_path() { return 0; }
+messlist *legacy_creation_entry(symbol *classname) {
+    return legacy_creation_entry_from(classname, 1);
+}
+
+int16_t legacy_install_path() { return install_loadingpath(); }
 
 } // namespace qor

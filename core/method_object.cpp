@@ -2,10 +2,15 @@
 ** core/method_object.cpp
 ** Method objects: one message-list entry (selector, function, argument
 ** types) held behind an object header, so that a method can be kept in a
-** hash table and carry attributes of its own.
+** hash table and carry attributes of its own; and the attribute setter
+** that hands an attribute's value to the typed method such an object holds.
 */
 #include "core/class_registry.h"
+#include "qor/attr.h"
+#include "qor/message.h"
 #include "qor/object.h"
+#include "qor/post.h"
+#include "qor/subclass.h"
 #include "qor/symbol.h"
 
 #include <cstdarg>
@@ -85,12 +90,28 @@ qerr method_object_initclass(void) {
                             ATOM_CANT, ATOM_NONE);
     if (!c)
         return QERR_OUTOFMEM;
+    class_addmethod(c, as_method(object_clone_generic), "object_clone", ATOM_CANT, 0);
     class_addmethod(c, as_method(method_object_getname), "getname", ATOM_CANT, 0);
     class_addmethod(c, as_method(method_object_setname), "setname", ATOM_CANT, 0);
     class_addmethod(c, as_method(method_object_getmesslist), "getmesslist", ATOM_CANT, 0);
     class_addmethod(c, as_method(method_object_setmesslist), "setmesslist", ATOM_CANT, 0);
     class_register(nullptr, c);
     g_method_object_class = c;
+    return QERR_NONE;
+}
+
+qerr attr_typedfun_set(void *x, object *attr, qlong argc, atom *argv) {
+    if (!attr)
+        return QERR_BADARG;
+    static symbol *const typedfun = gensym("typedfun");
+    auto mo = static_cast<method_object *>(object_attr_getobj(attr, typedfun));
+    bool held = mo && object_class(mo) == g_method_object_class;
+    messlist *entry = held ? method_object_getmesslist(mo) : nullptr;
+    if (!entry || !entry->m_fun) {
+        error("attr_typedfun_set: no method object");
+        return QERR_NONE;
+    }
+    object_method_typedfun(x, entry, entry->m_sym, argc, argv, nullptr);
     return QERR_NONE;
 }
 

@@ -11,6 +11,7 @@
 #include "core/obex_record.h"
 #include "core/obex_services.h"
 #include "core/object_internal.h"
+#include "qor/attr.h"
 #include "qor/obex.h"
 #include "qor/post.h"
 #include "qor/quickmap.h"
@@ -84,8 +85,8 @@ qerr obex_init(void) {
         return QERR_NONE;
     rand_setseed(0);
     rerand();
-    // The attribute layer hands its getter and setter entries in when it exists.
-    class_messentries_init(nullptr, nullptr);
+    class_messentries_init(qor::as_method(object_attr_getdump),
+                           qor::as_method(object_attr_setvalueof));
     intern_boot_symbols();
     linklist_initclass();
     hashtab_initclass();

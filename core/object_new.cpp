@@ -6,6 +6,7 @@
 */
 #include "core/legacy_creation.h"
 #include "core/object_internal.h"
+#include "core/subclass.h"
 #include "qor/message.h"
 #include "qor/object.h"
 
@@ -51,9 +52,11 @@ extern "C" {
 
 void *object_new_imp(symbol *name_space, symbol *classname, void *p1, void *p2, void *p3, void *p4,
                      void *p5, void *p6, void *p7, void *p8) {
-    messlist *entry = constructor_entry(class_findbyname(name_space, classname));
+    qorclass *c = class_findbyname(name_space, classname);
+    messlist *entry = constructor_entry(c);
     if (!entry)
         return nullptr;
+    qor::InheritedConstruction own_instance(c);
     auto fn = qor::function_cast<constructor8>(entry->m_fun);
     return fn(p1, p2, p3, p4, p5, p6, p7, p8);
 }
@@ -86,6 +89,7 @@ void *object_new_typed_flags(symbol *name_space, symbol *classname, qlong argc, 
     }
     if (argc < 0 || (argc > 0 && !argv))
         return nullptr;
+    qor::InheritedConstruction own_instance(c);
     if (c->c_flags & CLASS_FLAG_DICTIONARY_CONSTRUCTOR)
         return new_from_dictionary(c, entry, argc, argv, flags);
     return typedmess_fun(qor::legacy_creation_receiver(), entry, c->c_sym, argc, argv);

@@ -1,16 +1,18 @@
 /*
 ** core/post.cpp
-** The posting entry points and the sink they write through.
+** The posting entry points: a line is formatted once, cut to the line
+** limit, and handed to the console's entry; error lines then go to the
+** error subscribers and the error count. Until the console exists, its
+** entry hands rows to the sink kept here.
 */
+#include "core/post_errors.h"
 #include "core/post_sink.h"
+#include "qor/attr.h"
+#include "qor/symbol.h"
 
-#include <atomic>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <syslog.h>
 
 namespace qor {
 namespace {
@@ -18,7 +20,11 @@ namespace {
 void stream_sink(void *, int kind, object *, const char *text) {
     FILE *out = kind == POST_KIND_POST ? stdout : stderr;
     static const char *const prefix[] = {"", "error: ", "warning: ", "bug: "};
-    std::fprintf(out, "%s%s\n", prefix[kind & 3], text);
+    // Many lines arrive with the newline of their format already; a row
+    // is one line either way.
+    size_t n = std::strlen(text);
+    const char *end = n && text[n - 1] == '\n' ? "" : "\n";
+    std::fprintf(out, "%s%s%s", prefix[kind & 3], text, end);
     std::fflush(out);
 }
 
@@ -43,51 +49,75 @@ void post_emit(int kind, object *owner, const char *text) {
     slot.sink(slot.context, kind, owner, text);
 }
 
+namespace {
+
+// A line within the limit goes to the console, and errors beyond it.
+void deliver(int kind, object *owner, const char *line) {
+    object_poststring(owner, kind, POST_FLAGS_FORMATTED, line);
+    if (kind == POST_KIND_ERROR)
+        error_report(owner, line);
+}
+
+} // namespace
+
+void post_text(int kind, object *owner, const char *text) {
+    char line[POST_LINE_MAX];
+    std::snprintf(line, sizeof line, "%s", text ? text : "");
+    deliver(kind, owner, line);
+}
+
 void post_vemit(int kind, object *owner, const char *fmt, va_list args) {
     char line[POST_LINE_MAX];
-    std::vsnprintf(line, sizeof line, fmt, args);
-    post_emit(kind, owner, line);
+    line[0] = 0;
+    if (fmt)
+        std::vsnprintf(line, sizeof line, fmt, args);
+    deliver(kind, owner, line);
 }
 
 } // namespace qor
 
-#define QOR_POST_FORWARD(kind)             \
-    va_list args;                          \
-    va_start(args, fmt);                   \
-    qor::post_vemit(kind, nullptr, fmt, args); \
+// Every entry formats its own arguments and posts the finished line, so a
+// line is formatted exactly once, whichever entry it came through.
+#define QOR_POST_FORWARD(kind, owner)                                                              \
+    va_list args;                                                                                  \
+    va_start(args, fmt);                                                                           \
+    qor::post_vemit(kind, static_cast<object *>(owner), fmt, args);                                \
     va_end(args)
 
 extern "C" {
 
-void post(const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_POST); }
-void error(const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_ERROR); }
-void warn(const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_WARNING); }
-void bug(const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_BUG); }
+void post(const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_POST, nullptr); }
+void error(const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_ERROR, nullptr); }
+void warn(const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_WARNING, nullptr); }
+void bug(const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_BUG, nullptr); }
 
-void poststring(const char *text) {
-    char line[POST_LINE_MAX];
-    std::snprintf(line, sizeof line, "%s", text ? text : "");
-    qor::post_emit(POST_KIND_POST, nullptr, line);
+void object_post(void *x, const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_POST, x); }
+void object_error(void *x, const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_ERROR, x); }
+void object_warn(void *x, const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_WARNING, x); }
+void object_bug(void *x, const char *fmt, ...) { QOR_POST_FORWARD(POST_KIND_BUG, x); }
+
+void poststring(const char *text) { qor::post_text(POST_KIND_POST, nullptr, text); }
+
+void xsetpost(void) { qor::post_text(POST_KIND_POST, nullptr, "\n"); }
+
+void post_displayrecent(void) { bug("post_displayrecent: deprecated and no longer supported"); }
+
+void post_getpos(short *row, short *column) {
+    if (row)
+        *row = 0;
+    if (column)
+        *column = 0;
 }
 
-void cpost(const char *fmt, ...) {
-    // The environment is read once: a process decides at its first cpost
-    // whether the system log hears from it.
-    static const bool to_syslog = [] {
-        const char *v = std::getenv("QOR_LOGGING");
-        return !(v && std::strcmp(v, "disabled") == 0);
-    }();
-    char line[POST_LINE_MAX];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(line, sizeof line, fmt, args);
-    va_end(args);
-    if (to_syslog)
-        syslog(LOG_NOTICE, "%s", line);
-    size_t n = std::strlen(line);
-    if (n && line[n - 1] == '\n')
-        line[n - 1] = 0;
-    qor::post_emit(POST_KIND_POST, nullptr, line);
+void post_init(void) {}
+
+// The preference is an attribute of the application object, bound to "qor".
+void post_mayshow(void) {
+    object *application = gensym("qor")->thing;
+    if (application && object_attr_getlong(application, gensym("qoratstartup")))
+        qorwindowcontroller_showstandalone();
 }
+
+void readerror(const char *name) { error("%s: read failed", name ? name : ""); }
 
 } // extern "C"

@@ -24,9 +24,7 @@ bool text_before(const symbol *a, const symbol *b) { return std::strcmp(a->name,
 
 void emit_symbol(int kind, void *owner, symbol *s) {
     // The text is the line itself, never a format.
-    char line[POST_LINE_MAX];
-    std::snprintf(line, sizeof line, "%s", s && s->name ? s->name : "");
-    post_emit(kind, static_cast<object *>(owner), line);
+    post_text(kind, static_cast<object *>(owner), s && s->name ? s->name : "");
 }
 
 void post_deferred(void *owner, symbol *s, short, atom *) { emit_symbol(POST_KIND_POST, owner, s); }

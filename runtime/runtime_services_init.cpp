@@ -1,14 +1,13 @@
 /*
 ** runtime/runtime_services_init.cpp
 ** The scheduler-layer entries that the object system's boot and shut-down
-** call. Least forms: schedulers, the dependency graph and background tasks
-** set themselves up here once they exist.
+** call. Least forms: the dependency graph and background tasks set
+** themselves up here once they exist.
 */
 #include "core/obex_services.h"
 
 extern "C" {
 
-void scheduler_init(void) {}
 void multigraph_init(void) {}
 void backgroundtask_terminate(void) {}
 

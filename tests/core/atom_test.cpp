@@ -66,7 +66,10 @@ TEST(Atom, SettersWriteTypeAndValueAndRefuseNull) {
 }
 
 TEST(Atom, GettersConvertEveryTypeAsTheTableSays) {
-    int dummy_object = 0;
+    // Readers look inside an object atom (a string object reads as its
+    // text), so the stand-in has an object's size; without the validity
+    // magic it is no string.
+    object dummy_object{};
     symbol *empty = gensym("");
     struct Case {
         const char *what;

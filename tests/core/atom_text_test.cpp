@@ -195,7 +195,7 @@ TEST(AtomText, EscapingFollowsTheFlags) {
         {"back\\slash", 0, 1, "back\\\\slash"},
         {"$1", 0, 1, "\\$1"},
         {"$1-name", 0, 1, "\\$1-name"},
-        {"$0", 0, 0, ""},
+        {"$0", 0, 1, "\\$0"},
         {"$x", 0, 0, ""},
         {"$1;x", 0, 1, "\\$1\\;x"}, // the rest is escaped too, or ";" would split it
     };
@@ -241,7 +241,9 @@ TEST(AtomText, QuotingNumbersAndWhiteSpace) {
         {"a\\;b c", "\"a;b c\""},
         {"a\\\"b c", "\"a\\\"b c\""},
         {"a\\\\b c", "\"a\\\\b c\""},
-        {"", ""},
+        {"0x1F", "\"0x1F\""},
+        {"-.", "\"-.\""},
+        {"", "\"\""},
     };
     for (const Case &c : cases) {
         char text[64];
@@ -257,7 +259,7 @@ TEST(AtomText, SymbolWrittenFormRoundsOutEscapingAndQuoting) {
         const char *written;
     } cases[] = {
         {"plain", "plain"}, {"a;b", "a\\;b"},           {"12", "\"12\""},       {"x y", "\"x y\""},
-        {"$1", "\\$1"},     {"a\"b c", "\"a\\\"b c\""}, {"a;b c", "\"a;b c\""}, {"", ""},
+        {"$1", "\\$1"},     {"a\"b c", "\"a\\\"b c\""}, {"a;b c", "\"a;b c\""}, {"", "\"\""},
     };
     char out[64];
     for (const Case &c : cases)

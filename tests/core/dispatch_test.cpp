@@ -9,6 +9,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+#include "support/atom_builders.h"
 #include "support/post_capture.h"
 #include "tests/core/class_fixtures.h"
 
@@ -49,24 +50,6 @@ std::string list_text(qlong argc, const atom *argv) {
     return out;
 }
 
-atom L(qlong v) {
-    atom a{};
-    a.a_type = ATOM_LONG;
-    a.a_w.w_long = v;
-    return a;
-}
-atom F(double v) {
-    atom a{};
-    a.a_type = ATOM_FLOAT;
-    a.a_w.w_float = v;
-    return a;
-}
-atom S(const char *t) {
-    atom a{};
-    a.a_type = ATOM_SYM;
-    a.a_w.w_sym = gensym(t);
-    return a;
-}
 atom O(void *x) {
     atom a{};
     a.a_type = ATOM_OBJ;

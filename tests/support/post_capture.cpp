@@ -4,9 +4,11 @@ namespace qor::test {
 
 PostCapture::PostCapture() {
     previous = post_setsink(&PostCapture::receive, this);
+    previous_tap = post_setcposttap(&PostCapture::receive_log, this);
 }
 
 PostCapture::~PostCapture() {
+    post_setcposttap(previous_tap.sink, previous_tap.context);
     post_setsink(previous.sink, previous.context);
 }
 
@@ -14,6 +16,10 @@ void PostCapture::receive(void *self, int kind, object *owner, const char *text)
     auto *capture = static_cast<PostCapture *>(self);
     std::lock_guard<std::mutex> hold(capture->lock);
     capture->received.push_back({kind, owner, text});
+}
+
+void PostCapture::receive_log(void *self, const char *text) {
+    receive(self, kSystemLog, nullptr, text);
 }
 
 std::vector<PostCapture::Line> PostCapture::lines() const {

@@ -8,9 +8,13 @@
 
 namespace qor::test {
 
-// Collects every line posted while it lives, on any thread.
+// Collects every line posted while it lives, on any thread: console rows,
+// and the lines cpost writes (kind kSystemLog), whether or not the system
+// log takes them.
 class PostCapture {
 public:
+    static constexpr int kSystemLog = 4;
+
     struct Line {
         int kind;
         object *owner;
@@ -32,9 +36,11 @@ public:
 
 private:
     static void receive(void *self, int kind, object *owner, const char *text);
+    static void receive_log(void *self, const char *text);
     mutable std::mutex lock;
     std::vector<Line> received;
     PostSinkSlot previous;
+    LogSinkSlot previous_tap;
 };
 
 } // namespace qor::test

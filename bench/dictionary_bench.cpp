@@ -1,0 +1,131 @@
+// The dictionary against std::unordered_map<symbol *, atom>, 100,000 keys:
+// storing, looking up, and walking the entries (the dictionary in insertion
+// order). The dictionary's table is sized for the keys (100,003 slots): its
+// slot count is fixed, and the default 59 slots would make every lookup a
+// walk along a bucket of some 1,700 entries. Every iteration times both
+// side by side; "ratio" is dictionary time over map time.
+#include "qor/atom.h"
+#include "qor/dictionary.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include "bench/bench_ratio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr qlong kKeys = 100000;
+constexpr qlong kSlots = 100003;
+
+const std::vector<symbol *> &keys() {
+    static const std::vector<symbol *> made = [] {
+        std::vector<symbol *> out;
+        out.reserve(kKeys);
+        for (qlong i = 0; i < kKeys; i++)
+            out.push_back(gensym(("key" + std::to_string(i)).c_str()));
+        return out;
+    }();
+    return made;
+}
+
+using qor::bench::seconds;
+
+using Map = std::unordered_map<symbol *, atom>;
+
+dictionary *filled(qlong slots) {
+    dictionary *d = dictionary_new_hashsize(slots);
+    for (qlong i = 0; i < kKeys; i++)
+        dictionary_appendlong(d, keys()[i], i);
+    return d;
+}
+
+Map filled_map() {
+    Map m;
+    for (qlong i = 0; i < kKeys; i++) {
+        atom a;
+        atom_setlong(&a, i);
+        m[keys()[i]] = a;
+    }
+    return m;
+}
+
+void BM_DictionaryStore(benchmark::State &state) {
+    keys();
+    qor::bench::RatioTimer pair(state, kKeys, "key", "map");
+    for (auto _ : state) {
+        dictionary *d = nullptr;
+        double ours = seconds([&] { d = filled(kSlots); });
+        Map m;
+        double theirs = seconds([&] { m = filled_map(); });
+        benchmark::DoNotOptimize(m.size());
+        pair.add(ours, theirs);
+        object_free(d);
+    }
+}
+BENCHMARK(BM_DictionaryStore)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Lookups and walks share one filled dictionary and map: filling them is
+// what takes the time, and the store benchmark measures that already.
+struct Filled {
+    dictionary *d = filled(kSlots);
+    Map m = filled_map();
+};
+Filled &shared() {
+    static Filled f;
+    return f;
+}
+
+void BM_DictionaryLookup(benchmark::State &state) {
+    dictionary *d = shared().d;
+    Map &m = shared().m;
+    qor::bench::RatioTimer pair(state, kKeys, "key", "map");
+    for (auto _ : state) {
+        qlong sum = 0;
+        double ours = seconds([&] {
+            for (symbol *k : keys()) {
+                qlong v = 0;
+                dictionary_getlong(d, k, &v);
+                sum += v;
+            }
+        });
+        qlong msum = 0;
+        double theirs = seconds([&] {
+            for (symbol *k : keys())
+                msum += atom_getlong(&m.find(k)->second);
+        });
+        benchmark::DoNotOptimize(sum + msum);
+        pair.add(ours, theirs);
+    }
+}
+BENCHMARK(BM_DictionaryLookup)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+qlong add_value(dictionary_entry *e, void *sum) {
+    *static_cast<qlong *>(sum) += e->e_value.a_w.w_long;
+    return 0;
+}
+
+void BM_DictionaryIterateInOrder(benchmark::State &state) {
+    dictionary *d = shared().d;
+    Map &m = shared().m;
+    qor::bench::RatioTimer pair(state, kKeys, "key", "map");
+    for (auto _ : state) {
+        qlong sum = 0;
+        double ours = seconds([&] { dictionary_funall(d, add_value, &sum); });
+        qlong msum = 0;
+        double theirs = seconds([&] {
+            for (const auto &kv : m)
+                msum += kv.second.a_w.w_long;
+        });
+        benchmark::DoNotOptimize(sum + msum);
+        pair.add(ours, theirs);
+    }
+}
+BENCHMARK(BM_DictionaryIterateInOrder)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

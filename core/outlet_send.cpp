@@ -1,0 +1,170 @@
+/*
+** core/outlet_send.cpp
+** Sending from an outlet: how each kind of message serves one connection
+** inside the common frame, and list delivery to one object. The common
+** path takes no lock and allocates nothing.
+*/
+#include "core/dispatch.h"
+#include "core/outlet_deliver.h"
+#include "qor/message.h"
+
+namespace qor {
+namespace {
+
+using BangFn = void *(*)(object *);
+using IntFn = void *(*)(object *, qlong);
+using FloatFn = void *(*)(object *, double);
+using GimmeFn = void *(*)(object *, symbol *, qlong, atom *);
+
+void notify_monitors(dll *n, symbol *s, qlong argc, atom *argv) {
+    dll_notify(n, inout_syms().monitor, s, reinterpret_cast<void *>(argc), argv);
+}
+
+// The entry an undeclared outlet finds for bang, int or float; null when
+// the destination has none under exactly that selector.
+method lookup_exact(object *d, symbol *s) {
+    messlist *m = object_mess(d, s);
+    return m && m->m_sym == s ? m->m_fun : nullptr;
+}
+
+messlist *list_entry(object *x, symbol *list) {
+    if (receiver_kind(x) == Receiver::Class) {
+        messlist *m = object_mess(x, list);
+        return m && m->m_sym == list ? m : nullptr;
+    }
+    return getml(x, list);
+}
+
+void spread(object *x, qlong argc, atom *argv) {
+    const InoutSymbols &s = inout_syms();
+    inlet *chain = reinterpret_cast<inlet *>(x->o_inlet);
+    if (chain && is_obex_container(chain))
+        chain = nullptr;
+    for (qlong i = 1; i < argc && chain; i++, chain = chain->i_next) {
+        if (argv[i].a_type == ATOM_LONG)
+            inlet_int(chain, argv[i].a_w.w_long);
+        else if (argv[i].a_type == ATOM_FLOAT)
+            inlet_float(chain, argv[i].a_w.w_float);
+    }
+    if (argv[0].a_type == ATOM_LONG)
+        as_fn<IntFn>(getfn(x, s.int_))(x, argv[0].a_w.w_long);
+    else if (argv[0].a_type == ATOM_FLOAT)
+        as_fn<FloatFn>(getfn(x, s.float_))(x, argv[0].a_w.w_float);
+}
+
+} // namespace
+} // namespace qor
+
+using namespace qor;
+
+extern "C" {
+
+qlong outlet_bang(outlet *x) {
+    symbol *bang = inout_syms().bang;
+    const bool cached = x && x->o_type == bang;
+    return deliver(x, bang, 0, nullptr, [cached, bang](dll *n) {
+        method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, bang);
+        if (!fn) {
+            nomess(n->d_target, bang);
+            return;
+        }
+        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]]
+            notify_monitors(n, bang, 0, nullptr);
+        as_fn<BangFn>(fn)(n->d_target);
+    });
+}
+
+qlong outlet_int(outlet *x, qlong value) {
+    symbol *s = inout_syms().int_;
+    const bool cached = x && x->o_type == s;
+    atom recorded{ATOM_LONG, {.w_long = value}}; // for the message debugger
+    return deliver(x, s, 1, &recorded, [cached, s, value](dll *n) {
+        method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, s);
+        if (!fn) [[unlikely]] {
+            nomess(n->d_target, s);
+            return;
+        }
+        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]] {
+            atom a{ATOM_LONG, {.w_long = value}};
+            notify_monitors(n, s, 1, &a);
+        }
+        as_fn<IntFn>(fn)(n->d_target, value);
+    });
+}
+
+qlong outlet_float(outlet *x, double value) {
+    symbol *s = inout_syms().float_;
+    const bool cached = x && x->o_type == s;
+    atom recorded{ATOM_FLOAT, {.w_float = value}}; // for the message debugger
+    return deliver(x, s, 1, &recorded, [cached, s, value](dll *n) {
+        method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, s);
+        if (!fn) [[unlikely]] {
+            nomess(n->d_target, s);
+            return;
+        }
+        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]] {
+            atom a{ATOM_FLOAT, {.w_float = value}};
+            notify_monitors(n, s, 1, &a);
+        }
+        as_fn<FloatFn>(fn)(n->d_target, value);
+    });
+}
+
+qlong outlet_list(outlet *x, symbol *selector, qlong argc, atom *argv) {
+    return deliver(x, selector, argc, argv, [=](dll *n) {
+        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]]
+            notify_monitors(n, inout_syms().list, argc, argv);
+        stdlist(n->d_target, selector, argc, argv);
+    });
+}
+
+static qlong send_anything(outlet *x, symbol *selector, qlong argc, atom *argv, qlong exact) {
+    return deliver(x, selector, argc, argv, [=](dll *n) {
+        messlist *m = typedmess_lookup(n->d_target, selector, exact);
+        if (!m)
+            return;
+        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]]
+            notify_monitors(n, selector, argc, argv);
+        typedmess_fun(n->d_target, m, selector, argc, argv);
+    });
+}
+
+qlong outlet_anything(outlet *x, symbol *selector, qlong argc, atom *argv) {
+    if (selector == inout_syms().list)
+        return outlet_list(x, selector, argc, argv);
+    return send_anything(x, selector, argc, argv, 0);
+}
+
+qlong outlet_anything_exact(outlet *x, symbol *selector, qlong argc, atom *argv) {
+    return send_anything(x, selector, argc, argv, 1);
+}
+
+void stdlist(object *x, symbol *selector, qlong argc, atom *argv) {
+    if (argc <= 0 || !argv || !object_isvalid(x))
+        return;
+    const InoutSymbols &s = inout_syms();
+    if (receiver_kind(x) == Receiver::Class && object_classrecord(x)->c_headerkind != 0) {
+        as_fn<GimmeFn>(getfn(x, s.list))(x, s.list, argc, argv);
+        return;
+    }
+    if (messlist *m = list_entry(x, s.list)) {
+        typedmess_fun(x, m, selector ? selector : s.list, argc, argv);
+        return;
+    }
+    spread(x, argc, argv);
+}
+
+void stdfloat(object *x, double value) {
+    as_fn<IntFn>(getfn(x, inout_syms().int_))(x, static_cast<qlong>(value));
+}
+
+void nomess(object *x, symbol *selector) {
+    if (object_isvalid(x) && selector)
+        dispatch_post(POST_KIND_ERROR, x, "doesn't understand \"%s\"", selector->name);
+    else if (object_isvalid(x))
+        error("bad message");
+    else
+        error("bad receiver");
+}
+
+} // extern "C"

@@ -1,0 +1,46 @@
+/*
+** patcher/patcher_services.h
+** What the object system asks of the patcher: the patcher that holds an
+** object, the outermost patcher, its first view, its message bar and the
+** byte that turns off every outlet inside it.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+#include <atomic>
+
+extern "C" {
+
+/* Registers the "jpatcher" class. */
+QOR_API void jpatcher_api_init(void);
+/* The outermost patcher containing p (p itself when it is top-level). */
+QOR_API object *jpatcher_get_toppatcher(object *p);
+/* The first view of p, or null. */
+QOR_API object *jpatcher_get_firstview(object *p);
+/* The patcher whose box holds the object, or null. */
+QOR_API object *jbox_get_patcher(object *x);
+/* Shows the text in p's message bar for the object x. */
+QOR_API void jpatcher_error_obtrusive(object *p, object *x, const char *text);
+/* The same, and the owner is sent "errordismissed" when the bar is
+   dismissed. A text already shown is not added again. Without a view the
+   text is posted as an error of x and the owner is never told. */
+QOR_API void jpatcher_error_obtrusive_owner(object *p, object *x, const char *text, object *owner);
+
+} // extern "C"
+
+namespace qor {
+
+/* The outlets-disabled byte of a patcher; null for anything else. Only
+   the outlet code sets and clears it. */
+std::atomic<uint8_t> *patcher_outletsdisabled(object *p);
+
+/* Nesting, views and the bar as the document layer will keep them. */
+void patcher_setparent(object *p, object *parent);
+void patcher_setview(object *p, object *view);
+/* Texts of the message bar, oldest first; null past the end. */
+const char *patcher_messagebar_text(object *p, qlong index);
+/* The user dismisses every bar of the patcher. */
+void patcher_messagebar_dismiss(object *p);
+
+} // namespace qor

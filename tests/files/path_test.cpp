@@ -1,0 +1,124 @@
+// Path ids over real folders: full path names both ways, the default
+// folder, and the operations on named files inside a folder.
+#include "qor/path.h"
+#include "support/post_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using qor::test::PostCapture;
+
+class PathTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/qor_path_XXXXXX";
+        ASSERT_TRUE(mkdtemp(name));
+        dir = std::filesystem::canonical(name).string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void put(const std::string &name, const std::string &text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+    std::string text(const std::string &name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir;
+};
+
+TEST_F(PathTable, FullPathNamesBothWays) {
+    put("file.txt", "x");
+    std::filesystem::create_directory(dir + "/sub");
+    int16_t folder = 0, again = 0, sub = 0;
+    char name[PATH_FILENAME_MAX] = "junk";
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folder, name), 0);
+    EXPECT_LT(folder, 0);
+    EXPECT_STREQ(name, "");
+    ASSERT_EQ(path_frompathname((dir + "/").c_str(), &again, nullptr), 0);
+    EXPECT_EQ(again, folder); // one id per folder
+    ASSERT_EQ(path_frompathname((dir + "/sub").c_str(), &sub, nullptr), 0);
+    EXPECT_NE(sub, folder);
+
+    int16_t parent = 0;
+    ASSERT_EQ(path_frompathname((dir + "/file.txt").c_str(), &parent, name), 0);
+    EXPECT_EQ(parent, folder);
+    EXPECT_STREQ(name, "file.txt");
+    // A file that is not there yet still gives its folder.
+    EXPECT_NE(path_frompathname((dir + "/new.txt").c_str(), &parent, name), 0);
+    EXPECT_EQ(parent, folder);
+    EXPECT_STREQ(name, "new.txt");
+    EXPECT_NE(path_frompathname((dir + "/nofolder/x").c_str(), &parent, name), 0);
+
+    char full[PATH_CHARS_MAX];
+    ASSERT_EQ(path_topathname(folder, "file.txt", full), 0);
+    EXPECT_EQ(std::string(full), dir + "/file.txt");
+    ASSERT_EQ(path_topathname(folder, "", full), 0);
+    EXPECT_EQ(std::string(full), dir);
+    EXPECT_NE(path_topathname(-30000, "x", full), 0);
+    EXPECT_NE(path_topathname(folder, std::string(3000, 'x').c_str(), full), 0);
+}
+
+TEST_F(PathTable, TheDefaultFolder) {
+    int16_t folder = 0;
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folder, nullptr), 0);
+    put("here.txt", "x");
+    const int16_t before = path_getdefault();
+    path_setdefault(folder, 0);
+    EXPECT_EQ(path_getdefault(), folder);
+    EXPECT_TRUE(path_exists(0, "here.txt"));
+    path_setdefault(-30000, 0); // unknown: ignored
+    EXPECT_EQ(path_getdefault(), folder);
+    path_setdefault(before, 0);
+}
+
+TEST_F(PathTable, NamedFilesInAFolder) {
+    int16_t folder = 0;
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folder, nullptr), 0);
+    qlong flag = -1;
+    EXPECT_EQ(path_namehasseparators("a/b", &flag), 1);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(path_namehasseparators("ab", nullptr), 0);
+
+    filehandle fh = nullptr;
+    ASSERT_EQ(path_createsysfile("made.txt", folder, FOURCC('T', 'E', 'X', 'T'), &fh), 0);
+    EXPECT_EQ(sysfile_close(fh), 0);
+    EXPECT_TRUE(path_exists(folder, "made.txt"));
+    EXPECT_EQ(path_opensysfile("missing.txt", folder, &fh, PATH_READ_PERM), SYSFILE_ERR_NOTFOUND);
+    EXPECT_EQ(g_qor_fileerror, SYSFILE_ERR_NOTFOUND);
+    EXPECT_EQ(fh, nullptr);
+    std::filesystem::create_directory(dir + "/sub");
+    EXPECT_EQ(path_opensysfile("sub", folder, &fh, PATH_READ_PERM), SYSFILE_ERR_NOTAFILE);
+    EXPECT_EQ(path_deletefile("made.txt", folder), 0);
+    EXPECT_EQ(path_deletefile("made.txt", folder), -1);
+    EXPECT_FALSE(path_exists(folder, "made.txt"));
+}
+
+TEST_F(PathTable, OverwritingPutsTheNewFileInPlace) {
+    int16_t folder = 0;
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folder, nullptr), 0);
+    put("final", "old");
+    put("temp", "new");
+    chmod((dir + "/final").c_str(), 0600);
+    EXPECT_EQ(path_overwritefile("temp", folder, "final", 0), 0);
+    EXPECT_EQ(text("final"), "new");
+    EXPECT_FALSE(path_exists(folder, "temp"));
+    struct stat st;
+    stat((dir + "/final").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(path_overwritefile("final", folder, "final", 0), 0);
+
+    PostCapture cap;
+    EXPECT_NE(path_overwritefile("gone", folder, "final", 0), 0);
+    EXPECT_TRUE(cap.contains("final: error -43 renaming file", POST_KIND_ERROR));
+    EXPECT_EQ(text("final"), "new");
+}
+
+} // namespace
