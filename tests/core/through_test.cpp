@@ -2,6 +2,7 @@
 // copy drained by each other scheduler's clock, the main thread as no
 // scheduler, channel lifetime by reference count, and the busy peers lock.
 #include "core/through_record.h"
+#include "runtime/sched_seams.h"
 #include "support/post_capture.h"
 #include "registry_fixtures.h"
 #include "wiring_fixtures.h"
@@ -38,7 +39,12 @@ protected:
     symbol *name = fresh_sym("through");
     through *ch = through_new(name);
 
+    qor::RuntimeSeams saved_seams = qor::runtime_seams();
+
     void SetUp() override {
+        // Scheduler times follow the timer clock; held still, the delays
+        // below are exact however slowly the machine runs.
+        qor::runtime_seams().timer_now = [] { return 50000.0; };
         wiring_log().clear();
         completions = 0;
         ASSERT_NE(ch, nullptr);
@@ -55,6 +61,7 @@ protected:
             object_free(x);
         for (scheduler *s : {a, b, c})
             object_free(s);
+        qor::runtime_seams() = saved_seams;
     }
     int completed = 0; // outlives a test body whose copies are released in TearDown
 
@@ -91,7 +98,7 @@ TEST_F(Through, OtherSchedulersShareOneCopyDrainedByTheirClocks) {
     EXPECT_EQ(completed, 0) << "two peers still hold the copy";
 
     // B runs 60 ms behind the sender, C 30 ms: each copy is due that much
-    // later on its own scheduler's time (which moves on a little meanwhile).
+    // later on its own scheduler's time.
     const double tb = now(b), tc = now(c);
     scheduler_run(b, tb + 59);
     EXPECT_EQ(wiring_log().size(), 1u);
