@@ -52,6 +52,28 @@ void spread(object *x, qlong argc, atom *argv) {
         as_fn<FloatFn>(getfn(x, s.float_))(x, argv[0].a_w.w_float);
 }
 
+// Bang, int and float share one shape: the cached method or the one of
+// exactly that selector, the monitors, then the call. `recorded` is the
+// value as an atom (null for bang) for the message debugger and monitors.
+template <typename Fn, typename... Value>
+__attribute__((always_inline)) inline qlong send_scalar(outlet *x, symbol *s, atom *recorded,
+                                                        Value... value) {
+    const bool cached = x && x->o_type == s;
+    const qlong argc = recorded ? 1 : 0;
+    return deliver(x, s, argc, recorded, [=](dll *n) {
+        method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, s);
+        if (!fn) [[unlikely]] {
+            nomess(n->d_target, s);
+            return;
+        }
+        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]] {
+            atom copy = recorded ? *recorded : atom{};
+            notify_monitors(n, s, argc, recorded ? &copy : nullptr);
+        }
+        as_fn<Fn>(fn)(n->d_target, value...);
+    });
+}
+
 } // namespace
 } // namespace qor
 
@@ -59,55 +81,16 @@ using namespace qor;
 
 extern "C" {
 
-qlong outlet_bang(outlet *x) {
-    symbol *bang = inout_syms().bang;
-    const bool cached = x && x->o_type == bang;
-    return deliver(x, bang, 0, nullptr, [cached, bang](dll *n) {
-        method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, bang);
-        if (!fn) {
-            nomess(n->d_target, bang);
-            return;
-        }
-        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]]
-            notify_monitors(n, bang, 0, nullptr);
-        as_fn<BangFn>(fn)(n->d_target);
-    });
-}
+qlong outlet_bang(outlet *x) { return send_scalar<BangFn>(x, inout_syms().bang, nullptr); }
 
 qlong outlet_int(outlet *x, qlong value) {
-    symbol *s = inout_syms().int_;
-    const bool cached = x && x->o_type == s;
-    atom recorded{ATOM_LONG, {.w_long = value}}; // for the message debugger
-    return deliver(x, s, 1, &recorded, [cached, s, value](dll *n) {
-        method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, s);
-        if (!fn) [[unlikely]] {
-            nomess(n->d_target, s);
-            return;
-        }
-        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]] {
-            atom a{ATOM_LONG, {.w_long = value}};
-            notify_monitors(n, s, 1, &a);
-        }
-        as_fn<IntFn>(fn)(n->d_target, value);
-    });
+    atom recorded{ATOM_LONG, {.w_long = value}};
+    return send_scalar<IntFn>(x, inout_syms().int_, &recorded, value);
 }
 
 qlong outlet_float(outlet *x, double value) {
-    symbol *s = inout_syms().float_;
-    const bool cached = x && x->o_type == s;
-    atom recorded{ATOM_FLOAT, {.w_float = value}}; // for the message debugger
-    return deliver(x, s, 1, &recorded, [cached, s, value](dll *n) {
-        method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, s);
-        if (!fn) [[unlikely]] {
-            nomess(n->d_target, s);
-            return;
-        }
-        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]] {
-            atom a{ATOM_FLOAT, {.w_float = value}};
-            notify_monitors(n, s, 1, &a);
-        }
-        as_fn<FloatFn>(fn)(n->d_target, value);
-    });
+    atom recorded{ATOM_FLOAT, {.w_float = value}};
+    return send_scalar<FloatFn>(x, inout_syms().float_, &recorded, value);
 }
 
 qlong outlet_list(outlet *x, symbol *selector, qlong argc, atom *argv) {

@@ -1,3 +1,4 @@
+#include "support/atom_builders.h"
 #include "qor/atom.h"
 #include "qor/binbuf.h"
 #include "qor/class.h"
@@ -50,28 +51,10 @@ std::string describe(qlong n, const atom *atoms) {
     return out;
 }
 
-atom long_atom(qlong v) {
-    atom a{};
-    atom_setlong(&a, v);
-    return a;
-}
-atom float_atom(double v) {
-    atom a{};
-    atom_setfloat(&a, v);
-    return a;
-}
-atom sym_atom(const char *text, int16_t type = ATOM_SYM) {
-    atom a{};
-    a.a_type = type;
-    a.a_w.w_sym = gensym(text);
-    return a;
-}
-atom word_atom(int16_t type, qlong v) {
-    atom a{};
-    a.a_type = type;
-    a.a_w.w_long = v;
-    return a;
-}
+using qor::test::F;
+using qor::test::L;
+using qor::test::TS;
+using qor::test::W;
 
 // A receiver that keeps what its typed method got and answers through the
 // result atom; it also has a value and a text of its value.
@@ -136,8 +119,8 @@ struct ReceiverFixture {
 
 TEST(AtomFormat, SetformatLettersMakeTheirAtoms) {
     ReceiverFixture r;
-    atom one = sym_atom("one");
-    atom pair[] = {long_atom(5), sym_atom("five")};
+    atom one = TS("one");
+    atom pair[] = {L(5), TS("five")};
     const char chars[] = {'a', static_cast<char>(0xE9)};
     const qlong longs[] = {1LL << 40, -3};
     const long plongs[] = {11};
@@ -191,7 +174,7 @@ TEST(AtomFormat, SetformatKeepsWithinTheCallersArrayAndItsLimits) {
     EXPECT_EQ(describe(2, mine), "L:1|F:2.5");
 
     // A multi-atom letter is cut to the room left.
-    std::vector<atom> many(10, long_atom(3));
+    std::vector<atom> many(10, L(3));
     count = 2;
     ASSERT_EQ(atom_setformat(&count, &atoms, "A", 10, many.data()), 0);
     EXPECT_EQ(count, 2);
@@ -214,7 +197,7 @@ TEST(AtomFormat, SetformatKeepsWithinTheCallersArrayAndItsLimits) {
     sysmem_freeptr(atoms);
 
     // Without a caller's array at most 2,048 atoms are made.
-    std::vector<atom> lots(3000, long_atom(1));
+    std::vector<atom> lots(3000, L(1));
     atoms = nullptr;
     count = 0;
     ASSERT_EQ(atom_setformat(&count, &atoms, "Al", 3000, lots.data(), 5), 0);
@@ -251,7 +234,7 @@ TEST(AtomFormat, SetformatFetchesParsedTextValuesAndBuffers) {
 
     binbuf *b = binbuf_new();
     ASSERT_NE(b, nullptr);
-    std::vector<atom> lots(3000, long_atom(4));
+    std::vector<atom> lots(3000, L(4));
     binbuf_insq(b, 3000, lots.data(), 1, 0);
     atoms = nullptr;
     count = 0;
@@ -270,19 +253,8 @@ TEST(AtomFormat, SetformatFetchesParsedTextValuesAndBuffers) {
 
 TEST(AtomFormat, GetformatStoresThroughPointers) {
     ReceiverFixture r;
-    atom in[13] = {long_atom(300),
-                   float_atom(7.9),
-                   long_atom(-4),
-                   float_atom(2.5),
-                   sym_atom("s"),
-                   sym_atom("text"),
-                   {},
-                   float_atom(1.5),
-                   long_atom(1),
-                   long_atom(2),
-                   sym_atom("a"),
-                   sym_atom("b"),
-                   long_atom(9)};
+    atom in[13] = {L(300), F(7.9), L(-4), F(2.5),  TS("s"), TS("text"), {},
+                   F(1.5), L(1),   L(2),  TS("a"), TS("b"), L(9)};
     atom_setobj(&in[6], &r.x->ob);
     char c = 0;
     qlong l = 0, x = 0;
@@ -344,7 +316,7 @@ TEST(AtomFormat, ArrayConversionsConvertWhatFits) {
     EXPECT_EQ(atom_setchar_array(2, atoms, 2, chars), 0);
     EXPECT_EQ(describe(2, atoms), "L:1|L:255");
 
-    atom mixed[] = {float_atom(2.75), long_atom(-3), sym_atom("s")};
+    atom mixed[] = {F(2.75), L(-3), TS("s")};
     qlong outl[3] = {};
     double outd[3] = {};
     float outf[2] = {};
@@ -364,7 +336,7 @@ TEST(AtomFormat, ArrayConversionsConvertWhatFits) {
     EXPECT_EQ(atom_getchar_array(2, mixed, 3, outc), 0);
     EXPECT_EQ(outc[0], 2);
 
-    atom huge = float_atom(1e300);
+    atom huge = F(1e300);
     EXPECT_EQ(atom_getfloat_array(1, &huge, 1, outf), 0);
     EXPECT_TRUE(std::isinf(outf[0]));
 }
@@ -382,34 +354,31 @@ TEST(AtomFormat, GettextCases) {
         qlong precision;
         const char *text;
     } cases[] = {
-        {{sym_atom("a b"), long_atom(3), word_atom(ATOM_COMMA, 0), float_atom(0.5)},
-         0,
-         -1,
-         "\"a b\" 3, 0.5"},
-        {{sym_atom("a b"), long_atom(3)}, GETTEXT_COMMA_SEP, -1, "\"a b\", 3"},
-        {{float_atom(100.0)}, 0, 0, "100"},
-        {{float_atom(100.0)}, 0, 2, "100."},
-        {{float_atom(100.0)}, GETTEXT_KEEP_ZEROS, 2, "100.00"},
-        {{float_atom(1.0 / 3)}, 0, -1, "0.333333"},
-        {{float_atom(1.0 / 3)}, GETTEXT_PRECISION_HI, -1, "0.333333333333"},
-        {{float_atom(1.0 / 3)}, GETTEXT_PRECISION_LO, -1, "0.33"},
-        {{float_atom(1.0 / 3)}, GETTEXT_PRECISION_LO, 4, "0.3333"},
-        {{float_atom(0.5)}, GETTEXT_KEEP_ZEROS, 100000, nullptr}, // 256 decimals at most
-        {{sym_atom("x;y")}, 0, -1, "x\\;y"},
-        {{sym_atom("x;y")}, GETTEXT_NO_QUOTES, -1, "x;y"},
-        {{sym_atom("$a,\"b\\")}, 0, -1, "\\$a\\,\\\"b\\\\"},
-        {{sym_atom("$a,\"b\\")}, GETTEXT_NO_BACKSLASHES, -1, "$a,\"b\\"},
-        {{sym_atom("q \"x\"")}, 0, -1, "\"q \\\"x\\\"\""},
-        {{sym_atom("q \"x\"")}, GETTEXT_NO_BACKSLASHES, -1, "\"q \"x\"\""},
-        {{sym_atom("plain")}, GETTEXT_ALWAYS_QUOTE, -1, "\"plain\""},
-        {{sym_atom("plain")}, GETTEXT_ALWAYS_QUOTE | GETTEXT_NO_QUOTES, -1, "plain"},
-        {{sym_atom("1-foo", ATOM_DOLLSYM)}, 0, -1, "$1-foo"},
-        {{sym_atom("1-foo", ATOM_DOLLSYM)}, GETTEXT_ALWAYS_QUOTE, -1, "\"$1-foo\""},
-        {{word_atom(ATOM_DOLLAR, 2), word_atom(ATOM_SEMI, 0), long_atom(-7)}, 0, -1, "$2 ; -7"},
-        {{word_atom(ATOM_SYM, 0)}, 0, -1, "<unknown>"},
-        {{word_atom(ATOM_GIMME, 0)}, 0, -1, "<unknown>"},
+        {{TS("a b"), L(3), W(ATOM_COMMA, 0), F(0.5)}, 0, -1, "\"a b\" 3, 0.5"},
+        {{TS("a b"), L(3)}, GETTEXT_COMMA_SEP, -1, "\"a b\", 3"},
+        {{F(100.0)}, 0, 0, "100"},
+        {{F(100.0)}, 0, 2, "100."},
+        {{F(100.0)}, GETTEXT_KEEP_ZEROS, 2, "100.00"},
+        {{F(1.0 / 3)}, 0, -1, "0.333333"},
+        {{F(1.0 / 3)}, GETTEXT_PRECISION_HI, -1, "0.333333333333"},
+        {{F(1.0 / 3)}, GETTEXT_PRECISION_LO, -1, "0.33"},
+        {{F(1.0 / 3)}, GETTEXT_PRECISION_LO, 4, "0.3333"},
+        {{F(0.5)}, GETTEXT_KEEP_ZEROS, 100000, nullptr}, // 256 decimals at most
+        {{TS("x;y")}, 0, -1, "x\\;y"},
+        {{TS("x;y")}, GETTEXT_NO_QUOTES, -1, "x;y"},
+        {{TS("$a,\"b\\")}, 0, -1, "\\$a\\,\\\"b\\\\"},
+        {{TS("$a,\"b\\")}, GETTEXT_NO_BACKSLASHES, -1, "$a,\"b\\"},
+        {{TS("q \"x\"")}, 0, -1, "\"q \\\"x\\\"\""},
+        {{TS("q \"x\"")}, GETTEXT_NO_BACKSLASHES, -1, "\"q \"x\"\""},
+        {{TS("plain")}, GETTEXT_ALWAYS_QUOTE, -1, "\"plain\""},
+        {{TS("plain")}, GETTEXT_ALWAYS_QUOTE | GETTEXT_NO_QUOTES, -1, "plain"},
+        {{TS("1-foo", ATOM_DOLLSYM)}, 0, -1, "$1-foo"},
+        {{TS("1-foo", ATOM_DOLLSYM)}, GETTEXT_ALWAYS_QUOTE, -1, "\"$1-foo\""},
+        {{W(ATOM_DOLLAR, 2), W(ATOM_SEMI, 0), L(-7)}, 0, -1, "$2 ; -7"},
+        {{W(ATOM_SYM, 0)}, 0, -1, "<unknown>"},
+        {{W(ATOM_GIMME, 0)}, 0, -1, "<unknown>"},
         {{obj}, 0, -1, "atomformat_receiver"},
-        {{bad, word_atom(ATOM_OBJ, 0)}, 0, -1, "<nogood_object> <nogood_object>"},
+        {{bad, W(ATOM_OBJ, 0)}, 0, -1, "<nogood_object> <nogood_object>"},
     };
     for (const Case &c : cases) {
         char *text = nullptr;
@@ -435,7 +404,7 @@ TEST(AtomFormat, GettextCases) {
 }
 
 TEST(AtomFormat, GettextOutputRules) {
-    atom atoms[] = {sym_atom("abc"), long_atom(12345)};
+    atom atoms[] = {TS("abc"), L(12345)};
     char buffer[6];
     char *text = buffer;
     qlong size = sizeof buffer;
@@ -460,18 +429,18 @@ TEST(AtomFormat, GettextOutputRules) {
 // Atoms written by atom_gettext and parsed again come back as they were
 // for every symbol that does not look like a number.
 TEST(AtomFormat, GettextAndSetparseRoundTrip) {
-    atom atoms[] = {sym_atom("set"),
-                    long_atom(-12),
-                    float_atom(0.25),
-                    sym_atom("a b"),
-                    sym_atom("x;y,z"),
-                    sym_atom("q\"uote"),
-                    sym_atom("$1"),
-                    word_atom(ATOM_SEMI, 0),
-                    sym_atom("back\\slash"),
-                    word_atom(ATOM_COMMA, 0),
-                    sym_atom("1-x", ATOM_DOLLSYM),
-                    word_atom(ATOM_DOLLAR, 3)};
+    atom atoms[] = {TS("set"),
+                    L(-12),
+                    F(0.25),
+                    TS("a b"),
+                    TS("x;y,z"),
+                    TS("q\"uote"),
+                    TS("$1"),
+                    W(ATOM_SEMI, 0),
+                    TS("back\\slash"),
+                    W(ATOM_COMMA, 0),
+                    TS("1-x", ATOM_DOLLSYM),
+                    W(ATOM_DOLLAR, 3)};
     const qlong n = sizeof atoms / sizeof atoms[0];
     {
         char *text = nullptr;

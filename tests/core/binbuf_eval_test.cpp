@@ -11,6 +11,7 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+#include "binbuf_fixtures.h"
 #include "support/atom_builders.h"
 #include "support/post_capture.h"
 #include "windows/alert_utils.h"
@@ -100,10 +101,7 @@ struct Bound {
     }
 };
 
-struct BinbufDeleter {
-    void operator()(binbuf *b) const { freeobject(b); }
-};
-using BinbufPtr = std::unique_ptr<binbuf, BinbufDeleter>;
+using qor::test::BinbufPtr;
 
 BinbufPtr from_text(const std::string &s) {
     BinbufPtr b(binbuf_new());

@@ -11,6 +11,7 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+#include "binbuf_fixtures.h"
 #include "support/atom_builders.h"
 #include "support/post_capture.h"
 
@@ -36,23 +37,10 @@ using qor::test::S;
 using qor::test::PostCapture;
 using Bytes = std::vector<unsigned char>;
 
-struct BinbufDeleter {
-    void operator()(binbuf *b) const { freeobject(b); }
-};
-using BinbufPtr = std::unique_ptr<binbuf, BinbufDeleter>;
+using qor::test::BinbufPtr;
 
-atom typed(int type, qlong w = 0) {
-    atom a{};
-    a.a_type = static_cast<int16_t>(type);
-    a.a_w.w_long = w;
-    return a;
-}
-atom DS(const char *t) {
-    atom a{};
-    a.a_type = ATOM_DOLLSYM;
-    a.a_w.w_sym = gensym(t);
-    return a;
-}
+atom typed(int type, qlong w = 0) { return qor::test::W(static_cast<int16_t>(type), w); }
+atom DS(const char *t) { return qor::test::TS(t, ATOM_DOLLSYM); }
 
 std::string token(const atom &a) {
     char t[64];

@@ -1,3 +1,4 @@
+#include "support/atom_builders.h"
 #include "core/atom_parse.h"
 #include "core/atom_text.h"
 #include "qor/atom.h"
@@ -63,28 +64,10 @@ struct LexCase {
     const char *atoms;
 };
 
-atom long_atom(qlong v) {
-    atom a{};
-    atom_setlong(&a, v);
-    return a;
-}
-atom float_atom(double v) {
-    atom a{};
-    atom_setfloat(&a, v);
-    return a;
-}
-atom sym_atom(const char *text, int16_t type = ATOM_SYM) {
-    atom a{};
-    a.a_type = type;
-    a.a_w.w_sym = gensym(text);
-    return a;
-}
-atom word_atom(int16_t type, qlong v) {
-    atom a{};
-    a.a_type = type;
-    a.a_w.w_long = v;
-    return a;
-}
+using qor::test::F;
+using qor::test::L;
+using qor::test::TS;
+using qor::test::W;
 
 class LegacyLexer {
 public:
@@ -339,13 +322,13 @@ TEST(MessageText, UnslashDropsEscapingBackslashes) {
 }
 
 TEST(MessageText, AtomsToTextWritesOneBoundedLine) {
-    atom atoms[] = {long_atom(1),
-                    float_atom(2.5),
-                    sym_atom("a b"),
-                    word_atom(ATOM_SEMI, 0),
-                    word_atom(ATOM_DOLLAR, 2),
-                    sym_atom("1-x", ATOM_DOLLSYM),
-                    word_atom(ATOM_COMMA, 0)};
+    atom atoms[] = {L(1),
+                    F(2.5),
+                    TS("a b"),
+                    W(ATOM_SEMI, 0),
+                    W(ATOM_DOLLAR, 2),
+                    TS("1-x", ATOM_DOLLSYM),
+                    W(ATOM_COMMA, 0)};
     char out[64];
     const char *want = "1 2.500000 a b $2 $1-x";
     EXPECT_EQ(atoms_totext(out, sizeof out, 7, atoms), static_cast<qlong>(std::strlen(want) + 1));
@@ -367,32 +350,32 @@ TEST(MessageText, AtomEqualityAndNumbers) {
         atom x, y;
         qlong equal;
     } cases[] = {
-        {long_atom(1), float_atom(1.0005), 1},
-        {long_atom(1), float_atom(1.01), 0},
-        {float_atom(1.0005), long_atom(1), 1},
-        {long_atom(-2), float_atom(-2.0), 1},
-        {long_atom(-2), float_atom(-2.0009), 1},
-        {long_atom(-2), float_atom(-1.9999), 0},
-        {long_atom(3), long_atom(3), 1},
-        {long_atom(3), long_atom(4), 0},
-        {float_atom(0.1), float_atom(0.1), 1},
-        {float_atom(NAN), float_atom(NAN), 0},
-        {long_atom(0), float_atom(NAN), 0},
-        {long_atom(INT64_MAX), float_atom(1e300), 0},
-        {long_atom(INT64_MIN), float_atom(-9223372036854775808.0), 1},
-        {sym_atom("a"), sym_atom("a"), 1},
-        {sym_atom("a"), sym_atom("b"), 0},
-        {sym_atom("1"), long_atom(1), 0},
-        {sym_atom("1-x", ATOM_DOLLSYM), sym_atom("1-x", ATOM_DOLLSYM), 0},
-        {word_atom(ATOM_OBJ, 8), word_atom(ATOM_OBJ, 8), 0},
+        {L(1), F(1.0005), 1},
+        {L(1), F(1.01), 0},
+        {F(1.0005), L(1), 1},
+        {L(-2), F(-2.0), 1},
+        {L(-2), F(-2.0009), 1},
+        {L(-2), F(-1.9999), 0},
+        {L(3), L(3), 1},
+        {L(3), L(4), 0},
+        {F(0.1), F(0.1), 1},
+        {F(NAN), F(NAN), 0},
+        {L(0), F(NAN), 0},
+        {L(INT64_MAX), F(1e300), 0},
+        {L(INT64_MIN), F(-9223372036854775808.0), 1},
+        {TS("a"), TS("a"), 1},
+        {TS("a"), TS("b"), 0},
+        {TS("1"), L(1), 0},
+        {TS("1-x", ATOM_DOLLSYM), TS("1-x", ATOM_DOLLSYM), 0},
+        {W(ATOM_OBJ, 8), W(ATOM_OBJ, 8), 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(atom_equal(&c.x, &c.y), c.equal) << describe(c.x) << " vs " << describe(c.y);
-    atom s = sym_atom("a");
+    atom s = TS("a");
     EXPECT_EQ(s.a_w.w_sym, a);
     EXPECT_EQ(atom_equal(&s, nullptr), 0);
 
-    atom f = float_atom(-2.9), l = long_atom(7), huge = float_atom(1e30);
+    atom f = F(-2.9), l = L(7), huge = F(1e30);
     EXPECT_EQ(atom_toint(&f), -2);
     EXPECT_EQ(atom_toint(&l), 7);
     EXPECT_EQ(atom_toint(&s), 0);
@@ -404,7 +387,7 @@ TEST(MessageText, AtomEqualityAndNumbers) {
 }
 
 TEST(MessageText, ArgumentReplacement) {
-    atom args[] = {sym_atom("counter"), sym_atom("foo"), float_atom(2.5)};
+    atom args[] = {TS("counter"), TS("foo"), F(2.5)};
     struct Case {
         atom in;
         char marker;
@@ -412,27 +395,27 @@ TEST(MessageText, ArgumentReplacement) {
         qlong replaced;
         std::string out;
     } cases[] = {
-        {sym_atom("#1"), '#', 0, 1, "S:foo"},
-        {sym_atom("#0"), '#', 0, 1, "S:counter"},
-        {sym_atom("#1-x"), '#', 0, 1, "S:foo-x"},
-        {sym_atom("#2-x"), '#', 0, 1, "S:2.50-x"},
-        {sym_atom("#5"), '#', 0, 1, "L:0"},
-        {sym_atom("#5"), '#', 1, 1, "S:#5"},
-        {sym_atom("#5-x"), '#', 0, 1, "S:0-x"},
-        {sym_atom("#5-x"), '#', 1, 1, "S:#5-x"},
-        {sym_atom("x#1"), '#', 0, 0, "S:x#1"},
-        {sym_atom("#x"), '#', 0, 0, "S:#x"},
-        {sym_atom("$1"), '#', 0, 0, "S:$1"},
-        {sym_atom("$1"), '$', 0, 1, "S:foo"},
-        {word_atom(ATOM_DOLLAR, 1), '$', 0, 1, "S:foo"},
-        {word_atom(ATOM_DOLLAR, 1), '#', 0, 0, "D:1"},
-        {word_atom(ATOM_DOLLAR, 9), '$', 0, 1, "L:0"},
-        {word_atom(ATOM_DOLLAR, 9), '$', 1, 1, "S:#9"},
-        {word_atom(ATOM_DOLLAR, -1), '$', 0, 1, "L:0"},
-        {sym_atom("1-x", ATOM_DOLLSYM), '$', 0, 1, "S:foo-x"},
-        {sym_atom("7-x", ATOM_DOLLSYM), '$', 1, 1, "S:#7-x"},
-        {sym_atom("a", ATOM_DOLLSYM), '$', 0, 0, "DS:a"},
-        {long_atom(4), '$', 0, 0, "L:4"},
+        {TS("#1"), '#', 0, 1, "S:foo"},
+        {TS("#0"), '#', 0, 1, "S:counter"},
+        {TS("#1-x"), '#', 0, 1, "S:foo-x"},
+        {TS("#2-x"), '#', 0, 1, "S:2.50-x"},
+        {TS("#5"), '#', 0, 1, "L:0"},
+        {TS("#5"), '#', 1, 1, "S:#5"},
+        {TS("#5-x"), '#', 0, 1, "S:0-x"},
+        {TS("#5-x"), '#', 1, 1, "S:#5-x"},
+        {TS("x#1"), '#', 0, 0, "S:x#1"},
+        {TS("#x"), '#', 0, 0, "S:#x"},
+        {TS("$1"), '#', 0, 0, "S:$1"},
+        {TS("$1"), '$', 0, 1, "S:foo"},
+        {W(ATOM_DOLLAR, 1), '$', 0, 1, "S:foo"},
+        {W(ATOM_DOLLAR, 1), '#', 0, 0, "D:1"},
+        {W(ATOM_DOLLAR, 9), '$', 0, 1, "L:0"},
+        {W(ATOM_DOLLAR, 9), '$', 1, 1, "S:#9"},
+        {W(ATOM_DOLLAR, -1), '$', 0, 1, "L:0"},
+        {TS("1-x", ATOM_DOLLSYM), '$', 0, 1, "S:foo-x"},
+        {TS("7-x", ATOM_DOLLSYM), '$', 1, 1, "S:#7-x"},
+        {TS("a", ATOM_DOLLSYM), '$', 0, 0, "DS:a"},
+        {L(4), '$', 0, 0, "L:4"},
     };
     for (const Case &c : cases) {
         atom a = c.in;
@@ -441,11 +424,11 @@ TEST(MessageText, ArgumentReplacement) {
     }
 
     // An argument list may be the very array being replaced in.
-    atom self[] = {sym_atom("#1"), sym_atom("bar")};
+    atom self[] = {TS("#1"), TS("bar")};
     EXPECT_EQ(atom_replacearg(&self[0], 2, self, '#', 0, 0), 1);
     EXPECT_EQ(describe(self[0]), "S:bar");
 
-    atom none = sym_atom("#0");
+    atom none = TS("#0");
     EXPECT_EQ(atom_replacearg(&none, 0, nullptr, '#', 0, 0), 1);
     EXPECT_EQ(describe(none), "L:0");
     EXPECT_EQ(atom_replacearg(nullptr, 3, args, '#', 0, 0), 0);
@@ -453,15 +436,14 @@ TEST(MessageText, ArgumentReplacement) {
     struct Pound {
         atom a;
         qlong is;
-    } pounds[] = {{sym_atom("#1"), 1}, {sym_atom("#0"), 1}, {sym_atom("#12"), 0},
-                  {sym_atom("#"), 0},  {sym_atom("#a"), 0}, {sym_atom("$1"), 0},
-                  {long_atom(1), 0}};
+    } pounds[] = {{TS("#1"), 1}, {TS("#0"), 1}, {TS("#12"), 0}, {TS("#"), 0},
+                  {TS("#a"), 0}, {TS("$1"), 0}, {L(1), 0}};
     for (const Pound &p : pounds)
         EXPECT_EQ(ispound(&p.a), p.is) << describe(p.a);
 }
 
 TEST(MessageText, ArgumentReplacementInStringObjects) {
-    atom args[] = {sym_atom("counter"), sym_atom("foo")};
+    atom args[] = {TS("counter"), TS("foo")};
 
     atom a{};
     atom_setobj(&a, string_new("#1-x"));
@@ -551,7 +533,7 @@ TEST(MessageText, ResultArraysForGetters) {
     EXPECT_GE(sysmem_ptrsize(atoms), static_cast<qlong>(5 * sizeof(atom)));
     sysmem_freeptr(atoms);
 
-    atom src[] = {long_atom(1), long_atom(2), long_atom(3), long_atom(4)};
+    atom src[] = {L(1), L(2), L(3), L(4)};
     atoms = mine;
     count = 3;
     EXPECT_EQ(copyatoms(4, src, &count, &atoms), 0);
@@ -571,7 +553,7 @@ TEST(MessageText, CloneatomsClonesWhatItCanAndSharesTheRest) {
     auto clonable = static_cast<Clonable *>(object_alloc(clonable_class()));
     clonable->value = 42;
     auto plain = static_cast<Clonable *>(object_alloc(plain_class()));
-    atom src[3] = {long_atom(1)};
+    atom src[3] = {L(1)};
     atom_setobj(&src[1], clonable);
     atom_setobj(&src[2], plain);
 

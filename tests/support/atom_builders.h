@@ -24,4 +24,20 @@ inline atom S(const char *text) {
     return a;
 }
 
+// An atom of any type code with a symbol (dollar-symbols, say) or a word
+// (semicolons, commas, dollars).
+inline atom TS(const char *text, int16_t type = ATOM_SYM) {
+    atom a{};
+    a.a_type = type;
+    a.a_w.w_sym = gensym(text);
+    return a;
+}
+
+inline atom W(int16_t type, qlong word) {
+    atom a{};
+    a.a_type = type;
+    a.a_w.w_long = word;
+    return a;
+}
+
 } // namespace qor::test
