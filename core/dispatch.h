@@ -8,7 +8,14 @@
 #include "core/class_registry.h"
 #include "qor/post.h"
 
+#include <cstdarg>
+
 namespace qor {
+
+/* Old-style variadic entries hand their callee eight words, however many
+   the caller passed; reads past those run into the caller's frame, which
+   is why this one function is kept out of the address checker's sight. */
+void read_eight_words(va_list ap, void *words[8]);
 
 /* A method as the function type it really has. */
 template <typename F> inline F function_cast(method f) {

@@ -73,6 +73,15 @@ void *oldstyle_dispatch(object *x, symbol *s, void *const w[8]) {
 
 using namespace qor;
 
+namespace qor {
+
+__attribute__((no_sanitize("address"))) void read_eight_words(va_list ap, void *words[8]) {
+    for (int i = 0; i < 8; i++)
+        words[i] = va_arg(ap, void *);
+}
+
+} // namespace qor
+
 extern "C" {
 
 void *object_method_imp(void *x, symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5,
@@ -99,15 +108,12 @@ void *object_method_imp(void *x, symbol *s, void *p1, void *p2, void *p3, void *
 }
 
 // Callers pass as many words as their method takes, and the receiving
-// method reads only those; the eight read here may run past what was
-// passed, into the caller's frame, which is why the address checker is
-// told to leave these reads alone.
-__attribute__((no_sanitize("address"))) void *object_method(void *x, symbol *s, ...) {
+// method reads only those.
+void *object_method(void *x, symbol *s, ...) {
     void *w[8];
     va_list ap;
     va_start(ap, s);
-    for (void *&word : w)
-        word = va_arg(ap, void *);
+    qor::read_eight_words(ap, w);
     va_end(ap);
     return object_method_imp(x, s, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
 }

@@ -4,6 +4,7 @@
 ** straight to the constructor, or with atoms converted to the types the
 ** constructor declared.
 */
+#include "core/dispatch.h"
 #include "core/legacy_creation.h"
 #include "core/object_internal.h"
 #include "core/subclass.h"
@@ -67,8 +68,7 @@ void *(object_new)(symbol *name_space, symbol *classname, ...) {
     void *p[8];
     va_list args;
     va_start(args, classname);
-    for (void *&word : p)
-        word = va_arg(args, void *);
+    qor::read_eight_words(args, p);
     va_end(args);
     return object_new_imp(name_space, classname, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }

@@ -5,6 +5,7 @@
 ** superclass's constructor, with the per-thread inheritance slot telling
 ** the superclass's allocation which class to really allocate.
 */
+#include "core/dispatch.h"
 #include "core/subclass.h"
 
 #include "core/class_registry.h"
@@ -162,12 +163,11 @@ void *class_super_construct_imp(qorclass *c, void *p1, void *p2, void *p3, void 
 
 // Parenthesised so that the header's macro does not apply: this is the
 // exported function that code built elsewhere calls with all eight words.
-__attribute__((no_sanitize("address"))) void *(class_super_construct)(qorclass *c, ...) {
+void *(class_super_construct)(qorclass *c, ...) {
     void *w[8];
     va_list ap;
     va_start(ap, c);
-    for (void *&word : w)
-        word = va_arg(ap, void *);
+    qor::read_eight_words(ap, w);
     va_end(ap);
     return class_super_construct_imp(c, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
 }

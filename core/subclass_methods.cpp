@@ -4,6 +4,7 @@
 ** class currently running on an object, and the per-thread class stack
 ** that tells the two apart when a method of a middle class calls up.
 */
+#include "core/dispatch.h"
 #include "core/object_internal.h"
 #include "core/subclass.h"
 #include "qor/atom.h"
@@ -157,22 +158,20 @@ void *object_this_method_imp(void *x, symbol *s, void *p1, void *p2, void *p3, v
 
 // Parenthesised so that the header's macros do not apply: these are the
 // exported functions that code built elsewhere calls with all eight words.
-__attribute__((no_sanitize("address"))) void *(object_super_method)(void *x, symbol *s, ...) {
+void *(object_super_method)(void *x, symbol *s, ...) {
     void *w[8];
     va_list ap;
     va_start(ap, s);
-    for (void *&word : w)
-        word = va_arg(ap, void *);
+    qor::read_eight_words(ap, w);
     va_end(ap);
     return object_super_method_imp(x, s, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
 }
 
-__attribute__((no_sanitize("address"))) void *(object_this_method)(void *x, symbol *s, ...) {
+void *(object_this_method)(void *x, symbol *s, ...) {
     void *w[8];
     va_list ap;
     va_start(ap, s);
-    for (void *&word : w)
-        word = va_arg(ap, void *);
+    qor::read_eight_words(ap, w);
     va_end(ap);
     return object_this_method_imp(x, s, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
 }
