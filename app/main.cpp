@@ -3,7 +3,7 @@
 ** The process entry: installs the application and runs the UI library's
 ** message loop until the user, the system or a signal asks it to stop.
 */
-#include "runtime/QorApplication.h"
+#include "runtime/startup/qor_application.h"
 
 #include <atomic>
 #include <csignal>

@@ -3,7 +3,7 @@
 // one of 40 (dispatched through its fast method table), against a direct
 // call through a C function pointer. Every dispatch benchmark reports its
 // ratio to the direct call measured in the same run.
-#include "core/class_record.h"
+#include "core/classes/class_record.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"

@@ -5,8 +5,8 @@
 // the lexer (or writer) and a plain tokeniser built on strtoll and strtod
 // (or a plain printf writer) over the same data side by side; "ratio" is
 // our time over the plain one's.
-#include "core/atom_parse.h"
-#include "core/atom_text.h"
+#include "core/text/atom_parse.h"
+#include "core/text/atom_text.h"
 #include "qor/symbol.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Interning cost: gensym of texts already in the table against a standard
 // hash map holding the same texts, and the block allocations made while
 // many new symbols are created.
-#include "core/symbol_table.h"
+#include "core/symbols/symbol_table.h"
 
 #include "qor/symbol.h"
 

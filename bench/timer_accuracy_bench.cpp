@@ -11,7 +11,7 @@
 // BM_PassLatency: a worker defers a call to the main thread; the time
 // from the request to the call running in the event pump's main-queue
 // pass, against the UI library's own posted call from the same worker.
-#include "runtime/timer_thread.h"
+#include "runtime/clocks/timer_thread.h"
 #include "qor/atom.h"
 #include "qor/clock.h"
 #include "qor/defer.h"

@@ -1,11 +1,11 @@
 /*
 ** dataview/console_post.cpp
 ** The console's posting entry in its least form: a row goes straight to the
-** posting sink (core/post_sink.h), the place the console's row queue takes
+** posting sink (core/posting/post_sink.h), the place the console's row queue takes
 ** later; the name a row shows for its object; the console window, which
 ** does not exist yet.
 */
-#include "core/post_sink.h"
+#include "core/posting/post_sink.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"

@@ -4,7 +4,7 @@
 ** freed. The console keeps no per-object state that would need purging, so
 ** it does nothing.
 */
-#include "core/obex_services.h"
+#include "core/objects/obex_services.h"
 
 extern "C" {
 

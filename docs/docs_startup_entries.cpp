@@ -3,7 +3,7 @@
 ** What start-up reads of the clue window: whether to show it at launch.
 ** Kept here until the clue window is built.
 */
-#include "runtime/startup_services.h"
+#include "runtime/startup/startup_services.h"
 
 extern "C" {
 

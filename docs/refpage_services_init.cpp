@@ -3,7 +3,7 @@
 ** The class-information provider of the reference pages, made by the object
 ** system's boot and freed at its shut-down. Least forms until it exists.
 */
-#include "core/obex_services.h"
+#include "core/objects/obex_services.h"
 
 extern "C" {
 

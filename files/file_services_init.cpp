@@ -3,7 +3,7 @@
 ** The file-subsystem classes that the object system's boot makes: the file
 ** object "obfile" and the XML tree classes. Least forms until they exist.
 */
-#include "core/obex_services.h"
+#include "core/objects/obex_services.h"
 
 extern "C" {
 

@@ -4,7 +4,7 @@
 ** translation and the drop loader: empty until the code they stand for is
 ** built.
 */
-#include "runtime/startup_services.h"
+#include "runtime/startup/startup_services.h"
 #include "qor/startup.h"
 
 extern "C" {

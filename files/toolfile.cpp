@@ -4,7 +4,7 @@
 ** a 512-byte buffer, or read from memory (a whole file loaded at once, or
 ** a handle given by the caller).
 */
-#include "core/class_record.h"
+#include "core/classes/class_record.h"
 #include "files/path_internal.h"
 #include "files/sysfile_internal.h"
 #include "files/toolfile_internal.h"

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the text writers of single atoms and to the
 // string checks they lean on: escaping, quoting, the float format, UTF-8
 // validation and semantic-version parsing must stay inside their buffers.
-#include "core/atom_text.h"
-#include "core/string_buffers.h"
+#include "core/text/atom_text.h"
+#include "core/utilities/string_buffers.h"
 #include "qor/charset.h"
 #include "qor/semver.h"
 #include "qor/utils.h"

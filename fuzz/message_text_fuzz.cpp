@@ -4,8 +4,8 @@
 // the documented size, so the address sanitizer sees any overflow), and
 // with the current lexer the written form of the atoms must read back as
 // the same atoms.
-#include "core/atom_parse.h"
-#include "core/atom_text.h"
+#include "core/text/atom_parse.h"
+#include "core/text/atom_text.h"
 #include "qor/atom.h"
 #include "qor/obex.h"
 #include "qor/symbol.h"

@@ -2,8 +2,8 @@
 // the records go into a buffer, which is written as text and read back,
 // and the same bytes go through the fast loader's reading. Nothing is
 // bound to a symbol here, so evaluation only posts.
-#include "core/binbuf_file.h"
-#include "core/post_sink.h"
+#include "core/text/binbuf_file.h"
+#include "core/posting/post_sink.h"
 #include "qor/binbuf.h"
 #include "qor/obex.h"
 #include "qor/object.h"

@@ -3,7 +3,7 @@
 ** The drawing-layer class that the object system's boot makes, the image
 ** class "sketch_image". Least form until the drawing layer exists.
 */
-#include "core/obex_services.h"
+#include "core/objects/obex_services.h"
 
 extern "C" {
 

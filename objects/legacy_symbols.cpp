@@ -6,7 +6,7 @@
 */
 #include "qor/legacysyms.h"
 
-#include "core/symbol_table.h"
+#include "core/symbols/symbol_table.h"
 
 #include <cassert>
 

@@ -3,7 +3,7 @@
 ** The built-in box classes that the object system's boot makes: the
 ** dictionary box "dict". Least form until the class exists.
 */
-#include "core/obex_services.h"
+#include "core/objects/obex_services.h"
 
 extern "C" {
 

@@ -4,7 +4,7 @@
 ** its release at shut-down, and the parameter state of each new instance
 ** of a parameter-enabled class. Least forms until the layer exists.
 */
-#include "core/obex_services.h"
+#include "core/objects/obex_services.h"
 
 extern "C" {
 

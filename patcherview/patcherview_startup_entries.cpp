@@ -3,7 +3,7 @@
 ** Start-up and shut-down entries of the patcher views' use of the UI
 ** library: empty until the code they stand for is built.
 */
-#include "runtime/startup_services.h"
+#include "runtime/startup/startup_services.h"
 
 extern "C" {
 

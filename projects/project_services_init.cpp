@@ -3,7 +3,7 @@
 ** The project class that the object system's boot makes, and its release
 ** at shut-down. Least forms until projects exist.
 */
-#include "core/obex_services.h"
+#include "core/objects/obex_services.h"
 
 extern "C" {
 

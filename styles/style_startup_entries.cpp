@@ -4,7 +4,7 @@
 ** swatches and the font panel: empty until the code they stand for is
 ** built.
 */
-#include "runtime/startup_services.h"
+#include "runtime/startup/startup_services.h"
 
 extern "C" {
 

@@ -3,7 +3,7 @@
 // messages classes and dispatch send to attributes.
 #pragma once
 
-#include "core/class_record.h"
+#include "core/classes/class_record.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"

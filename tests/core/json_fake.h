@@ -5,7 +5,7 @@
 // test puts in FakeJson::parse.
 #pragma once
 
-#include "core/class_record.h"
+#include "core/classes/class_record.h"
 
 #include "qor/atomarray.h"
 #include "qor/dictionary.h"

@@ -2,8 +2,8 @@
 // every notification they hear in one shared journal, in delivery order.
 #pragma once
 
-#include "class_fixtures.h"
-#include "core/obex_record.h"
+#include "tests/core/class_fixtures.h"
+#include "core/objects/obex_record.h"
 #include "qor/obex.h"
 #include "qor/registry.h"
 

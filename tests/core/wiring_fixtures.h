@@ -2,7 +2,7 @@
 // receiver class that logs what reaches it, with a choice of methods.
 #pragma once
 
-#include "core/class_record.h"
+#include "core/classes/class_record.h"
 #include "qor/atom.h"
 #include "qor/inout.h"
 #include "qor/message.h"

@@ -3,9 +3,9 @@
 // to free, and a clean global clock list and main queue around each test.
 #pragma once
 
-#include "runtime/clock_record.h"
-#include "runtime/sched_seams.h"
-#include "runtime/scheduler_record.h"
+#include "runtime/clocks/clock_record.h"
+#include "runtime/scheduler/scheduler_seams.h"
+#include "runtime/scheduler/scheduler_record.h"
 #include "support/boot.h"
 #include "qor/class.h"
 #include "qor/object.h"

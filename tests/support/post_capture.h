@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/post_sink.h"
+#include "core/posting/post_sink.h"
 
 #include <mutex>
 #include <string>

@@ -1,7 +1,7 @@
 // The legacy alerts, answered by a responder instead of a person: button
 // texts and answers, the save-changes alert and its no-save flag, the
 // window an alert is shown on, and ouchstring's message limit.
-#include "core/post_alert.h"
+#include "core/posting/post_alert.h"
 #include "qor/class.h"
 #include "qor/object.h"
 #include "qor/post.h"

@@ -1,0 +1,148 @@
+/*
+** core/containers/hashtab.cpp — making, clearing and freeing hash tables, and their
+** buckets, which appear on the first store into a slot.
+*/
+#include "core/containers/container_classes.h"
+#include "core/containers/container_notify.h"
+#include "core/containers/hashtab_internal.h"
+
+#include "qor/object.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+namespace qor {
+
+const HashtabSymbols &hashtab_symbols() {
+    static const HashtabSymbols syms{gensym("hashtab_entry_new"), gensym("hashtab_entry_free"),
+                                     gensym("hashtab_free")};
+    return syms;
+}
+
+// Two threads storing into one empty slot at once: one bucket wins, the
+// other is freed, and both stores land in the winner.
+linklist *ht_bucket_make(hashtab *x, const void *key) {
+    std::atomic_ref<linklist *> slot(x->t_slots[ht_slot(x, key)]);
+    linklist *bucket = slot.load(std::memory_order_acquire);
+    if (bucket)
+        return bucket;
+    linklist *made = linklist_new_readonly(x->t_readonly);
+    if (!made)
+        return nullptr;
+    if (slot.compare_exchange_strong(bucket, made, std::memory_order_acq_rel,
+                                     std::memory_order_acquire))
+        return made;
+    freeobject(made);
+    return bucket;
+}
+
+hashtab_entry *ht_find(linklist *bucket, const void *key) {
+    for (linklist_element *e = bucket->l_head; e; e = e->next) {
+        auto *entry = static_cast<hashtab_entry *>(e->item);
+        if (entry && entry->e_key == key)
+            return entry;
+    }
+    return nullptr;
+}
+
+bool ht_is_object(void *value) { return value && !object_isnogood(value); }
+
+void ht_release(void *value, qlong flags) {
+    if (!value || ht_reference(flags))
+        return;
+    if (flags & HASHTAB_RAWMEMORY)
+        sysmem_freeptr(value);
+    else if (ht_is_object(value))
+        freeobject(value);
+}
+
+static void ht_announce(hashtab *x, symbol *message, void *data) {
+    if (!(x->t_flags & HASHTAB_SILENT))
+        container_notify(x, message, data);
+}
+
+// Frees every bucket, and with it every entry and the values they own.
+static void ht_empty(hashtab *x) {
+    for (qlong i = 0; i < x->t_slotcount; i++) {
+        linklist *bucket = std::atomic_ref<linklist *>(x->t_slots[i]).exchange(nullptr);
+        if (bucket)
+            freeobject(bucket);
+    }
+}
+
+} // namespace qor
+
+using namespace qor;
+
+extern "C" {
+
+hashtab *hashtab_new(qlong slotcount) {
+    if (slotcount <= 0)
+        slotcount = HASHTAB_DEFAULT_SLOTS;
+    if (slotcount % 2 == 0)
+        slotcount++;
+    if (slotcount > INT64_MAX / static_cast<qlong>(sizeof(linklist *)))
+        return nullptr;
+    auto *x = static_cast<hashtab *>(object_alloc(hashtab_class()));
+    if (!x)
+        return nullptr;
+    x->t_slotcount = slotcount;
+    x->t_slots = nullptr;
+    x->t_readonly = 0;
+    x->t_flags = 0;
+    x->t_extra = nullptr;
+    x->t_slots = static_cast<linklist **>(sysmem_newptrclear(slotcount * sizeof(linklist *)));
+    if (!x->t_slots) {
+        object_free(x);
+        return nullptr;
+    }
+    return x;
+}
+
+void hashtab_free(hashtab *x) {
+    if (!x || !x->t_slots)
+        return;
+    ht_empty(x);
+    sysmem_freeptr(x->t_slots);
+    x->t_slots = nullptr;
+    ht_announce(x, hashtab_symbols().table_free, nullptr);
+}
+
+qerr hashtab_clear(hashtab *x) {
+    if (!x || !x->t_slots)
+        return -1;
+    ht_empty(x);
+    ht_announce(x, hashtab_symbols().table_free, nullptr);
+    return 0;
+}
+
+static qlong ht_entry_null(void *entry, void *) {
+    hashtab_entry_null(static_cast<hashtab_entry *>(entry));
+    return 0;
+}
+
+qerr hashtab_chuck(hashtab *x) {
+    if (!x)
+        return -1;
+    hashtab_funall(x, ht_entry_null, nullptr);
+    ht_announce(x, hashtab_symbols().table_free, nullptr);
+    object_free(x);
+    return -1;
+}
+
+void hashtab_readonly(hashtab *x, qlong readonly) {
+    if (!x)
+        return;
+    x->t_readonly = readonly;
+    for (qlong i = 0; x->t_slots && i < x->t_slotcount; i++)
+        if (linklist *bucket = ht_bucket_at(x, i))
+            linklist_readonly(bucket, readonly);
+}
+
+void hashtab_flags(hashtab *x, qlong flags) {
+    if (x)
+        x->t_flags = flags;
+}
+
+qlong hashtab_getflags(hashtab *x) { return x ? x->t_flags : 0; }
+
+} // extern "C"

@@ -1,0 +1,50 @@
+/*
+** core/containers/hashtab_internal.h
+** What the hash-table files share: slots and buckets, the ownership rule
+** for values, and the notification symbols.
+*/
+#pragma once
+
+#include "qor/hashtab.h"
+
+#include <atomic>
+
+namespace qor {
+
+struct HashtabSymbols {
+    symbol *entry_new;  // "hashtab_entry_new"
+    symbol *entry_free; // "hashtab_entry_free"
+    symbol *table_free; // "hashtab_free"
+};
+const HashtabSymbols &hashtab_symbols();
+
+inline qlong ht_slot(const hashtab *x, const void *key) {
+    return key ? static_cast<qlong>(reinterpret_cast<uintptr_t>(key) %
+                                    static_cast<uint64_t>(x->t_slotcount))
+               : 0;
+}
+
+// The bucket of a slot, or null while the slot is empty.
+inline linklist *ht_bucket_at(hashtab *x, qlong slot) {
+    return std::atomic_ref<linklist *>(x->t_slots[slot]).load(std::memory_order_acquire);
+}
+inline linklist *ht_bucket(hashtab *x, const void *key) { return ht_bucket_at(x, ht_slot(x, key)); }
+// The key's bucket, made when the slot is empty; null when none can be made.
+linklist *ht_bucket_make(hashtab *x, const void *key);
+
+// The first entry with the key; the bucket's lock must be held.
+hashtab_entry *ht_find(linklist *bucket, const void *key);
+
+inline bool ht_reference(qlong flags) { return flags & (HASHTAB_REFERENCE | HASHTAB_DATA); }
+// Whether a value points at an object (it carries the validity magic).
+bool ht_is_object(void *value);
+// Releases a value that its flags let the table free.
+void ht_release(void *value, qlong flags);
+
+// Makes the entries that stores add (hashtab_entry_new). A test swaps in
+// one that fails, to show that a store without an entry changes nothing.
+// Returns the maker it replaces.
+using EntryMaker = hashtab_entry *(*)(void *key, void *value);
+EntryMaker ht_entry_maker(EntryMaker maker);
+
+} // namespace qor

@@ -1,0 +1,84 @@
+/*
+** core/containers/linklist_internal.h
+** What the linked-list files share: the list's two lock sides, the walk
+** records that keep every walk off freed elements, and element release.
+*/
+#pragma once
+
+#include "qor/linklist.h"
+
+#include <atomic>
+
+// One walk in progress, on the walking thread's stack.
+struct _linklist_walk {
+    struct _linklist_walk *up; // the walk begun before this one
+    linklist_element *visiting;
+    linklist_element *next; // where the walk goes on; moved on when that element goes
+    const void *thread;
+};
+
+namespace qor {
+
+// What was taken, so that it is given back the same way even when the
+// list's readonly flag changes in between.
+struct ListLock {
+    void *lock;
+    int side; // 0 nothing, 1 mutex, 2 read side, 3 write side
+};
+
+ListLock ll_rdlock(linklist *x);
+ListLock ll_wrlock(linklist *x);
+void ll_unlock(ListLock held);
+
+// Makes the lock of the list's kind; 0, or -1 when none could be made.
+qerr ll_makelock(linklist *x);
+void ll_freelock(linklist *x);
+
+// The calling thread, as walk records name it.
+const void *ll_thread_token();
+
+inline qlong ll_iterating(linklist *x) {
+    return std::atomic_ref<int32_t>(x->l_iterating).load(std::memory_order_acquire);
+}
+inline void ll_setcount(linklist *x, qlong n) {
+    std::atomic_ref<qlong>(x->l_count).store(n, std::memory_order_relaxed);
+}
+
+// How an item leaving the list is let go.
+enum class ItemFate { keep, object, raw };
+ItemFate ll_fate(linklist *x, linklist_element *e);
+void ll_let_go(void *item, ItemFate fate);
+
+linklist_element *ll_newelement(void *item);
+// The element holding the item: the position element first, then from the head.
+linklist_element *ll_find(linklist *x, void *item);
+linklist_element *ll_at(linklist *x, qlong index);
+
+// Linking, under the write lock. A null reference means the tail (after
+// the tail for link_before, before the head for link_after).
+void ll_link_before(linklist *x, linklist_element *e, linklist_element *ref);
+void ll_link_after(linklist *x, linklist_element *e, linklist_element *ref);
+// Unlinks without freeing; walks about to step onto the element step past it.
+void ll_unlink(linklist *x, linklist_element *e);
+// Before an unlinked element is freed: no walk may still count it as visited.
+void ll_forget(linklist *x, linklist_element *e);
+
+// True when the element may leave the list now: no walk is in progress, or
+// it is the element the calling thread's innermost walk of this list
+// visits and no other walk visits it.
+bool ll_can_unlink(linklist *x, linklist_element *e);
+
+// Lets an element go under the write lock: its item is taken out and
+// handed back with its fate for the caller to let go after unlocking; the
+// element is unlinked and freed, or, when a walk may still step onto it,
+// emptied and marked for the sweep. True when it was unlinked.
+bool ll_release(linklist *x, linklist_element *e, void **item, ItemFate *fate);
+
+// Frees the marked and cleared elements once no walk is in progress.
+void linklist_sweep(linklist *x);
+
+// Walk bookkeeping.
+void ll_walk_begin(linklist *x, _linklist_walk *w);
+void ll_walk_end(linklist *x, _linklist_walk *w);
+
+} // namespace qor

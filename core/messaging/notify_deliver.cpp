@@ -1,0 +1,79 @@
+/*
+** core/messaging/notify_deliver.cpp
+** Delivering notifications: an object tells itself (when it asked to),
+** then every client attached to its registration, then, for an object
+** held in a box, the box and the box's clients. Delivery is synchronous on
+** the calling thread; each receiver's notify function is looked up once
+** and cached in its extension.
+*/
+#include "core/objects/obex_record.h"
+#include "core/objects/object_internal.h"
+#include "core/registry/registry_internal.h"
+
+#include "qor/message.h"
+#include "qor/object.h"
+
+namespace qor {
+namespace {
+
+using NotifyFn = void *(*)(void *, symbol *, symbol *, void *, void *);
+
+void call_notify(void *receiver, const notify_record &n) {
+    if (method fn = object_obex_notify_get(receiver))
+        function_cast<NotifyFn>(fn)(receiver, n.n_name, n.n_message, n.n_sender, n.n_data);
+}
+
+qlong notify_client_entry(void *entry, void *record) {
+    return object_obex_notify_fn(static_cast<hashtab_entry *>(entry)->e_key, record);
+}
+
+// Box objects that draw themselves are their own box; the others pass
+// their notifications on to the box that holds them.
+bool passes_to_box(object *x, const mobex *record) {
+    qorclass *c = object_class_of(x);
+    return record->box && record->box != x && class_is_box(c) && !class_is_ui(c);
+}
+
+} // namespace
+} // namespace qor
+
+using namespace qor;
+
+extern "C" {
+
+qerr object_notify(void *x, symbol *message, void *data) {
+    if (object_isnogood(x))
+        return QERR_GENERIC;
+    mobex *record = mobex_of(x);
+    if (!record)
+        return QERR_NONE;
+    notify_record n{record->name, message, x, data};
+    if (record->flags & OBEX_FLAG_SELFNOTIFY)
+        call_notify(x, n);
+    auto *r = reinterpret_cast<reg_object *>(record->registration);
+    if ((record->flags & OBEX_FLAG_HASCLIENTS) && r && r->r_clients) {
+        n.n_name = r->r_name;
+        hashtab_funall(r->r_clients, notify_client_entry, &n);
+    }
+    if (passes_to_box(static_cast<object *>(x), record))
+        object_notify(record->box, message, data);
+    return QERR_NONE;
+}
+
+qerr object_notify_specific(void *x, symbol *message, void *data, void *client) {
+    if (object_isnogood(x))
+        return QERR_GENERIC;
+    if (!client)
+        return QERR_NONE;
+    mobex *record = mobex_of(x);
+    call_notify(client, {record ? record->name : nullptr, message, x, data});
+    return QERR_NONE;
+}
+
+qlong object_obex_notify_fn(void *client, void *record) {
+    if (client && record)
+        call_notify(client, *static_cast<notify_record *>(record));
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,41 @@
+/*
+** core/messaging/through_record.h
+** The record behind a named channel and its per-scheduler peers, and the
+** shared copy of a message queued for other schedulers.
+*/
+#pragma once
+
+#include "qor/class.h"
+#include "qor/clock.h"
+#include "qor/inout.h"
+#include "qor/linklist.h"
+#include "qor/scheduler.h"
+#include "qor/through.h"
+
+/* One record serves as the channel bound to a name (no scheduler) and as
+   a peer that delivers on one scheduler. */
+struct through {
+    object t_ob;
+    outlet *t_outlet; /* receivers connect here */
+    symbol *t_name;
+    int32_t t_refcount; /* atomic */
+    atom *t_data;       /* value atoms */
+    int16_t t_datacount;
+    scheduler *t_scheduler; /* null for the channel itself */
+    critical t_pendinglock;
+    linklist *t_pending; /* queued through_sendit_data copies */
+    qorclock *t_clock;
+    systhread_rwlock t_peerslock; /* light lock, made on first use */
+    linklist *t_peers;            /* made on first use, items not owned */
+};
+
+namespace qor {
+
+/* Serving one record: deliver now, or queue a copy and set its clock. */
+void through_sendit(through *x, symbol *selector, qlong argc, atom *argv);
+/* The clock function: drains the pending list in queue order. */
+void through_sendpending(through *x);
+/* The class, made on first use. */
+qorclass *through_class();
+
+} // namespace qor

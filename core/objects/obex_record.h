@@ -1,0 +1,81 @@
+/*
+** core/objects/obex_record.h
+** The object extension's fixed record (mobex), kept in the extra pointer of
+** the extension's hash table, and the extension container that holds the
+** extension of an object that has no inlet yet.
+*/
+#pragma once
+
+#include "qor/hashtab.h"
+#include "qor/obex.h"
+
+#include <cstddef>
+
+struct _linklist;
+
+/* The values the object system reads on every notification, registration
+   and free. Fields in this order. */
+struct mobex {
+    int64_t flags;        /* enum obex_flag */
+    symbol *name_space;   /* registration namespace, null while unregistered */
+    symbol *name;         /* registered name, null while unregistered */
+    method notify;        /* MOBEX_NOTIFY_UNKNOWN until looked up; null: none */
+    hashtab *attributes;  /* "attributes": the object's own attributes */
+    object *patcher;      /* "#P" */
+    object *box;          /* "#B" */
+    void *time;           /* "time" */
+    int32_t retain;       /* changed only atomically; starts at 1 */
+    object *scheduler;    /* "#S" */
+    int64_t servercount;  /* registered objects this object is attached to */
+    void *servers;        /* the server itself (count 1) or a linklist (2 and more) */
+    object *registration; /* the registration record while registered */
+};
+
+/* A notify function not looked up yet. */
+#define MOBEX_NOTIFY_UNKNOWN ((method)(intptr_t)74)
+
+/* The extension container. Its words stand where an inlet keeps the same
+   things, so that the head of an inlet chain, container or inlet, is read
+   alike: owner at the inlet's owner, extension at the inlet's extension. */
+struct obex_container {
+    messlist *c_messlist; /* short header */
+    int64_t c_magic;
+    void *c_unused_destination;
+    object *c_owner;
+    symbol *c_unused_selector;
+    method c_unused_method;
+    object *c_next; /* next element of the inlet chain: always null */
+    void *c_unused_feeders;
+    uint8_t c_flags;
+    hashtab *c_obex;
+};
+static_assert(offsetof(obex_container, c_owner) == 24, "owner where an inlet keeps it");
+static_assert(offsetof(obex_container, c_next) == 48, "next where an inlet keeps it");
+static_assert(offsetof(obex_container, c_obex) == 72, "extension where an inlet keeps it");
+static_assert(sizeof(obex_container) == 80, "an inlet's size");
+
+namespace qor {
+
+/* The fixed record of an extension, null when it has none. */
+inline mobex *obex_record(hashtab *obex) {
+    return obex ? static_cast<mobex *>(obex->t_extra) : nullptr;
+}
+
+/* The extension and record of an object, null when it has none. */
+hashtab *obex_of(void *x);
+mobex *mobex_of(void *x);
+
+/* A new extension: a 7-slot table holding a zero-filled record whose
+   notify cache is unknown and whose retain count is 1. */
+hashtab *obex_make();
+
+/* The registry's tables, made by the boot: namespace to registration
+   table, and registered object to its pointer-map record. Null before. */
+hashtab *registered_namespaces();
+hashtab *registered_pointers();
+
+/* Deletes a key of the extension's table (freeing what the table owns),
+   and forgets it in the fixed record when the record mirrors it. */
+qerr obex_delete(void *x, symbol *key);
+
+} // namespace qor

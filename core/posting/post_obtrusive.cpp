@@ -1,0 +1,44 @@
+/*
+** core/posting/post_obtrusive.cpp
+** Errors that interrupt: shown in the message bar of the patcher that
+** holds the object instead of the console, when there is such a patcher.
+*/
+#include "core/objects/obex_record.h"
+#include "patcher/patcher_services.h"
+#include "qor/post.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+// The patcher of the object's box, or of the box its extension names.
+object *patcher_of(void *x) {
+    if (!x)
+        return nullptr;
+    if (object *p = jbox_get_patcher(static_cast<object *>(x)))
+        return p;
+    mobex *record = qor::mobex_of(x);
+    return record && record->box ? jbox_get_patcher(record->box) : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+void object_error_obtrusive(void *x, const char *fmt, ...) {
+    char line[POST_LINE_MAX];
+    line[0] = 0;
+    if (fmt) {
+        va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(line, sizeof line, fmt, args);
+        va_end(args);
+    }
+    if (object *patcher = patcher_of(x))
+        jpatcher_error_obtrusive(patcher, static_cast<object *>(x), line);
+    else
+        object_error(x, "%s", line);
+}
+
+} // extern "C"

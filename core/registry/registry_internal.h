@@ -1,0 +1,63 @@
+/*
+** core/registry/registry_internal.h
+** What the registry's files share: the record classes, the pointer-map
+** record, and the steps that registering, attaching and subscribing take
+** from one another.
+*/
+#pragma once
+
+#include "qor/class.h"
+#include "qor/registry.h"
+
+namespace qor {
+
+/* The pointer map's record: where an object is registered. */
+struct reg_object_pmap {
+    object p_ob;
+    void *p_object;
+    symbol *p_name;
+    symbol *p_namespace;
+};
+
+/* The record classes, registered in "nobox" by reg_object_init. */
+qorclass *reg_object_class();
+qorclass *reg_object_pmap_class();
+qorclass *reg_object_subscription_entry_class();
+qorclass *reg_object_subscriber_class();
+
+/* A registration record for x under name (refcount 1, no clients), which
+   x's fixed record then points to; null when x has no extension. */
+reg_object *reg_object_new(void *x, symbol *name);
+reg_object_pmap *reg_object_pmap_new(void *x, symbol *name, symbol *name_space);
+
+/* The symbols every file of the registry reads. */
+struct RegistrySymbols {
+    symbol *empty, *nobox, *box, *plivet, *dictionary, *free, *subscribe_attach, *newcopy;
+};
+const RegistrySymbols &registry_symbols();
+
+/* Attaches the subscribers waiting for name in name_space to x (those
+   whose class filter x matches); true when there were any. */
+bool registry_attach_waiting(symbol *name_space, symbol *name, void *x);
+
+/* The freed unique names, oldest first. */
+void unique_pool_add(symbol *name);
+size_t unique_pool_size();
+
+} // namespace qor
+
+#include "core/threads/critical_region.h"
+
+namespace qor {
+
+/* Holds the global critical region for a scope. Registrations, clients
+   and refcounts change only inside it; it is recursive for its owner. */
+class GlobalRegion {
+public:
+    GlobalRegion() { critical_enter(critical_global()); }
+    ~GlobalRegion() { critical_exit(critical_global()); }
+    GlobalRegion(const GlobalRegion &) = delete;
+    GlobalRegion &operator=(const GlobalRegion &) = delete;
+};
+
+} // namespace qor

@@ -1,0 +1,389 @@
+/*
+** core/text/atom_parse.cpp
+** The message-text lexer: cuts text into atoms (separators, quoted and
+** escaped tokens, "$" arguments, decimal and hexadecimal numbers), in its
+** current form and in the legacy form that old patcher text needs.
+*/
+#include "core/text/atom_parse.h"
+#include "qor/symbol.h"
+
+#include <atomic>
+#include <cassert>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace qor {
+namespace {
+
+std::atomic<bool> g_legacy_lexer{false};
+
+// The C library's white space; bytes of 0x80 and above never count.
+inline bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+inline bool is_hex_letter(char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+inline bool is_separator(char c, qlong flags) {
+    return (c == ';' && !(flags & ATOMTEXT_SEMI_PLAIN)) ||
+           (c == ',' && !(flags & ATOMTEXT_COMMA_PLAIN));
+}
+
+void set_word(atom &out, int16_t type, qlong value) {
+    out.a_type = type;
+    out.a_w.w_long = value;
+}
+
+void set_symbol(atom &out, int16_t type, const char *text) {
+    out.a_type = type;
+    out.a_w.w_sym = gensym(text);
+}
+
+void set_float(atom &out, double value) {
+    out.a_type = ATOM_FLOAT;
+    out.a_w.w_float = value;
+}
+
+// What the scan of one token found; the token's text is in the scratch.
+struct Scan {
+    enum Kind { Nothing, Semicolon, Comma, Token } kind = Nothing;
+    size_t stored = 0;   // characters stored
+    size_t length = 0;   // of them, those before any zero byte
+    bool quoted = false; // a closed quote makes the token a symbol
+    bool dollar = false; // the token began with an unescaped "$"
+};
+
+// A token is made into an atom as C text: a zero byte read from the text
+// ends it, so that its type agrees with the symbol it would make.
+size_t text_length(const char *token, size_t n) {
+    const void *zero = std::memchr(token, 0, n);
+    return zero ? static_cast<size_t>(static_cast<const char *>(zero) - token) : n;
+}
+
+// Blanks, then a separator or the start of a token; false at the end.
+bool skip_blanks(const char *text, size_t len, size_t &i) {
+    while (i < len && is_blank(text[i]))
+        ++i;
+    return i < len;
+}
+
+// Escaped and quoted characters are kept only while the scratch has room:
+// the token is cut there but the scan goes on to the token's real end, so
+// the text after it is read as it would have been.
+Scan scan_current(const char *text, size_t len, size_t &pos, qlong flags, char *token,
+                  size_t size) {
+    Scan scan;
+    size_t i = pos;
+    if (!skip_blanks(text, len, i)) {
+        pos = len;
+        return scan;
+    }
+    char first = text[i];
+    if (is_separator(first, flags)) {
+        pos = i + 1;
+        scan.kind = first == ';' ? Scan::Semicolon : Scan::Comma;
+        return scan;
+    }
+    scan.kind = Scan::Token;
+    scan.dollar = first == '$';
+    const size_t cap = size - 1;
+    size_t n = 0;
+    bool in_quotes = false;
+    for (; i < len; ++i) {
+        char c = text[i];
+        if (c == '\\') {
+            if (++i == len)
+                break;
+            if (n < cap)
+                token[n++] = text[i];
+            continue;
+        }
+        if (c == '"') {
+            in_quotes = !in_quotes;
+            scan.quoted |= !in_quotes;
+            continue;
+        }
+        if (in_quotes) {
+            if (n < cap)
+                token[n++] = c;
+            continue;
+        }
+        if (is_blank(c) || is_separator(c, flags) || n >= cap)
+            break;
+        token[n++] = c;
+    }
+    token[n] = 0;
+    scan.stored = n;
+    scan.length = text_length(token, n);
+    pos = i;
+    return scan;
+}
+
+// Drops the opening quote at `at` from the token.
+void drop_quote(char *token, size_t at, size_t &n) {
+    std::memmove(token + at, token + at + 1, n - at - 1);
+    --n;
+}
+
+// Legacy text: ";" and "," end a token even inside quotes, and a quoted
+// part keeps its quotes unless it holds a blank.
+Scan scan_legacy(const char *text, size_t len, size_t &pos, char *token, size_t size) {
+    Scan scan;
+    size_t i = pos;
+    if (!skip_blanks(text, len, i)) {
+        pos = len;
+        return scan;
+    }
+    char first = text[i];
+    if (first == ';' || first == ',') {
+        pos = i + 1;
+        scan.kind = first == ';' ? Scan::Semicolon : Scan::Comma;
+        return scan;
+    }
+    scan.kind = Scan::Token;
+    scan.dollar = first == '$';
+    const size_t cap = size - 1;
+    size_t n = 0, quote_at = 0;
+    bool in_quotes = false, part_blank = false;
+    for (; i < len; ++i) {
+        char c = text[i];
+        if (c == '\\') {
+            if (++i == len)
+                break;
+            if (n < cap) {
+                part_blank |= in_quotes && is_blank(text[i]);
+                token[n++] = text[i];
+            }
+            continue;
+        }
+        if (c == ';' || c == ',') {
+            if (in_quotes && n == quote_at + 1 && n < cap) {
+                token[n++] = ' ';
+                part_blank = true;
+            }
+            break;
+        }
+        if (c == '"' && in_quotes) {
+            in_quotes = false;
+            if (part_blank)
+                drop_quote(token, quote_at, n);
+            else if (n < cap)
+                token[n++] = '"';
+            continue;
+        }
+        if (!in_quotes && is_blank(c))
+            break;
+        if (n >= cap)
+            break;
+        if (c == '"') {
+            in_quotes = true;
+            quote_at = n;
+            part_blank = false;
+        } else {
+            part_blank |= in_quotes && is_blank(c);
+        }
+        token[n++] = c;
+    }
+    if (in_quotes && part_blank)
+        drop_quote(token, quote_at, n);
+    token[n] = 0;
+    scan.stored = n;
+    scan.length = text_length(token, n);
+    pos = i;
+    return scan;
+}
+
+// "$n" is argument n; "$n" and more (not starting with another argument
+// digit) is a symbol that holds an argument; "$12" stays a symbol.
+bool classify_dollar(const char *token, size_t n, atom &out) {
+    if (n < 2 || token[0] != '$' || !is_digit(token[1]))
+        return false;
+    if (n == 2) {
+        set_word(out, ATOM_DOLLAR, token[1] - '0');
+        return true;
+    }
+    if (token[2] >= '1' && token[2] <= '9')
+        return false;
+    set_symbol(out, ATOM_DOLLSYM, token + 1);
+    return true;
+}
+
+double read_float(const char *token, size_t n, bool hex) {
+    const char *begin = hex ? token + 2 : token;
+    double value = 0.0;
+    auto r = std::from_chars(begin, token + n, value,
+                             hex ? std::chars_format::hex : std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range)
+        return std::strtod(token, nullptr); // infinity or the nearest denormal
+    if (r.ec != std::errc() || r.ptr != token + n)
+        return 0.0; // a sign and a point alone: no digit to read
+    return value;
+}
+
+qlong read_long(const char *token, size_t n, bool hex) {
+    if (hex) {
+        unsigned long long value = 0;
+        auto r = std::from_chars(token + 2, token + n, value, 16);
+        if (r.ec == std::errc::result_out_of_range)
+            value = ULLONG_MAX;
+        return static_cast<qlong>(value);
+    }
+    long long value = 0;
+    auto r = std::from_chars(token, token + n, value, 10);
+    if (r.ec == std::errc::result_out_of_range)
+        value = token[0] == '-' ? LLONG_MIN : LLONG_MAX;
+    return value;
+}
+
+// Numbers: an optional "-", digits and points; "0x" then hexadecimal
+// digits (never with a sign). Anything else is a symbol.
+struct NumberShape {
+    bool number = false;
+    bool hex = false;
+    bool point = false;
+};
+
+NumberShape number_shape(const char *token, size_t n) {
+    NumberShape shape;
+    size_t k = n && token[0] == '-' ? 1 : 0;
+    int points = 0;
+    size_t hex_digits = 0;
+    for (; k < n; ++k) {
+        char c = token[k];
+        if (c == '.')
+            ++points;
+        else if (c == 'x' && k == 1 && token[0] == '0')
+            shape.hex = true;
+        else if (is_digit(c) || (shape.hex && is_hex_letter(c)))
+            hex_digits += shape.hex;
+        else
+            return shape;
+    }
+    if (n == 0 || (shape.hex && hex_digits == 0) || points > 1)
+        return shape;
+    if (n == 1 && (token[0] == '-' || token[0] == '.'))
+        return shape;
+    shape.number = true;
+    shape.point = points == 1;
+    return shape;
+}
+
+bool classify_number(const char *token, size_t n, atom &out) {
+    NumberShape shape = number_shape(token, n);
+    if (!shape.number)
+        return false;
+    if (shape.point)
+        set_float(out, read_float(token, n, shape.hex));
+    else
+        set_word(out, ATOM_LONG, read_long(token, n, shape.hex));
+    return true;
+}
+
+bool make_atom(const Scan &scan, const char *token, atom &out) {
+    switch (scan.kind) {
+    case Scan::Nothing:
+        return false;
+    case Scan::Semicolon:
+        set_word(out, ATOM_SEMI, 0);
+        return true;
+    case Scan::Comma:
+        set_word(out, ATOM_COMMA, 0);
+        return true;
+    case Scan::Token:
+        break;
+    }
+    if (scan.stored == 0 && !scan.quoted)
+        return false;
+    if (scan.quoted || scan.length == 0) {
+        set_symbol(out, ATOM_SYM, token);
+        return true;
+    }
+    if (scan.dollar && classify_dollar(token, scan.length, out))
+        return true;
+    if (!classify_number(token, scan.length, out))
+        set_symbol(out, ATOM_SYM, token);
+    return true;
+}
+
+} // namespace
+
+bool lex_atom(const char *text, size_t len, size_t &pos, atom &out, qlong flags, char *token,
+              size_t size) {
+    assert(token && size >= 2);
+    Scan scan = scan_current(text, len, pos, flags, token, size);
+    return make_atom(scan, token, out);
+}
+
+bool lex_atom_legacy(const char *text, size_t len, size_t &pos, atom &out, char *token,
+                     size_t size) {
+    assert(token && size >= 2);
+    Scan scan = scan_legacy(text, len, pos, token, size);
+    return make_atom(scan, token, out);
+}
+
+bool lexer_legacy_selected() { return g_legacy_lexer.load(std::memory_order_relaxed); }
+
+bool reads_as_number(const char *text, size_t n) { return number_shape(text, n).number; }
+
+bool lex_atom_selected(const char *text, size_t len, size_t &pos, atom &out, qlong flags,
+                       char *token, size_t size) {
+    if (lexer_legacy_selected())
+        return lex_atom_legacy(text, len, pos, out, token, size);
+    return lex_atom(text, len, pos, out, flags, token, size);
+}
+
+bool lex_skip(const char *text, size_t len, size_t &pos, qlong flags, char *token, size_t size) {
+    assert(token && size >= 2);
+    Scan scan = lexer_legacy_selected() ? scan_legacy(text, len, pos, token, size)
+                                        : scan_current(text, len, pos, flags, token, size);
+    return scan.kind != Scan::Nothing && (scan.kind != Scan::Token || scan.quoted || scan.stored);
+}
+
+} // namespace qor
+
+extern "C" {
+
+qlong readatom(char *buf, char *const *text, qlong *pos, qlong len, atom *a) {
+    return readatom_flags(buf, text, pos, len, a, 0);
+}
+
+qlong readatom_flags(char *buf, char *const *text, qlong *pos, qlong len, atom *a, qlong flags) {
+    if (!buf || !text || !*text || !pos || !a || len <= 0 || *pos < 0)
+        return 0;
+    if (*pos >= len) {
+        *pos = len;
+        return 0;
+    }
+    size_t at = static_cast<size_t>(*pos);
+    bool read = qor::lex_atom_selected(*text, static_cast<size_t>(len), at, *a, flags, buf,
+                                       ATOMTEXT_TOKEN_SIZE);
+    *pos = static_cast<qlong>(at);
+    return read ? 1 : 0;
+}
+
+qlong cmdlex_setoldreadatom(qlong on) { return qor::g_legacy_lexer.exchange(on != 0) ? 1 : 0; }
+
+qerr text_toatoms(const char *text, int16_t *count, atom *atoms) {
+    if (!count)
+        return QERR_BADARG;
+    int16_t capacity = *count;
+    *count = 0;
+    if (!text || !atoms)
+        return QERR_BADARG;
+    char token[ATOMTEXT_TOKEN_SIZE];
+    size_t len = std::strlen(text), pos = 0;
+    int16_t n = 0;
+    while (n < capacity && qor::lex_atom_selected(text, len, pos, atoms[n], 0, token, sizeof token))
+        ++n;
+    *count = n;
+    return QERR_NONE;
+}
+
+qerr textToAtoms(const char *text, int16_t *count, atom *atoms) {
+    return text_toatoms(text, count, atoms);
+}
+
+} // extern "C"

@@ -1,0 +1,72 @@
+/*
+** runtime/clocks/clock_record.h
+** The clock record and the clock list. A list is kept in due order, clocks
+** of equal due time in the order they were set; besides the plain chain
+** (link[0], the "next" of every clock) it carries skip links on higher
+** levels so that inserting and removing stay logarithmic when thousands of
+** clocks are set at once. All list work happens under the list's mutex.
+*/
+#pragma once
+
+#include "qor/clock.h"
+#include "qor/qelem.h"
+#include "qor/systhread.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace qor {
+
+/* Skip levels: with one clock in four promoted a level, twelve levels keep
+   searches short up to millions of clocks. */
+constexpr int kClockLevels = 12;
+
+struct ClockList {
+    qorclock *head[kClockLevels]; /* head[0]: the first clock */
+    int levels;                   /* levels in use, at least 1 */
+    uint64_t serial;              /* insertion count: orders equal due times */
+    uint32_t seed;                /* level choice */
+    systhread_mutex mutex;        /* the owning scheduler's clock mutex */
+};
+
+} // namespace qor
+
+struct qorclock {
+    messlist *c_messlist; /* short header */
+    int64_t c_magic;
+    qorclock *link[qor::kClockLevels]; /* link[0]: next clock in its list */
+    void *owner;                       /* passed to callback */
+    clockfn callback;
+    std::atomic<qor::ClockList *> clockSet; /* the list it is on; null while unset */
+    double due;                             /* time + offset: sort key and firing test */
+    double time;                            /* logical time the callback sees */
+    struct scheduler *home;                 /* the scheduler it belongs to */
+    object *purgeOwner;                     /* freeing this object purges the clock */
+    qelem *mainThreadQelem;                 /* only for main-thread clocks */
+    uint64_t serial;                        /* insertion order among equal dues */
+    int levels;                             /* skip levels it is linked on */
+    bool freeWithPurge;                     /* its owner is a scheduled call, freed by the purge */
+};
+
+namespace qor {
+
+void clocklist_init(ClockList *list, systhread_mutex mutex);
+/* Links the clock in after every clock due at or before its `due`. */
+void clocklist_insert(ClockList *list, qorclock *c);
+/* Unlinks the clock; false when it is not on the list. */
+bool clocklist_remove(ClockList *list, qorclock *c);
+/* Unlinks and answers the first clock, or null. */
+qorclock *clocklist_popfront(ClockList *list);
+inline qorclock *clocklist_first(const ClockList *list) { return list->head[0]; }
+/* Unlinks every clock, each left unset. */
+void clocklist_clear(ClockList *list);
+
+/* The clock class; registered by the scheduler's boot. */
+void clock_initclass();
+/* Clears the clock's list and withdraws a queued main-thread fire. */
+void clock_mark_unset(qorclock *c);
+/* A clock made without an owner's purge mark: for the calls and queues
+   that own their clock. */
+qorclock *clock_make(void *owner, clockfn fn, struct scheduler *s);
+
+} // namespace qor

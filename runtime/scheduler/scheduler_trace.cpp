@@ -1,0 +1,48 @@
+/*
+** runtime/scheduler/scheduler_trace.cpp
+** The message tracer's switch. While tracing, overdrive is held off so
+** that scheduler work runs on the main thread, where the tracer can stop
+** it; switching off at a breakpoint lets the tracer run on instead.
+*/
+#include "runtime/scheduler/scheduler_seams.h"
+#include "qor/scheduler.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> tracing{false};
+
+} // namespace
+
+extern "C" {
+
+void trace_enable(qlong on) {
+    qor::RuntimeSeams &seams = qor::runtime_seams();
+    if (on) {
+        if (tracing.load())
+            return;
+        if (seams.overdrive_lock)
+            seams.overdrive_lock();
+        tracing.store(true);
+        if (seams.tracer_state_changed)
+            seams.tracer_state_changed(true);
+        return;
+    }
+    if (!tracing.load())
+        return;
+    if (seams.tracer_clear_waiting)
+        seams.tracer_clear_waiting();
+    if (seams.tracer_can_step && seams.tracer_can_step()) {
+        if (seams.tracer_continue)
+            seams.tracer_continue();
+        return;
+    }
+    tracing.store(false);
+    if (seams.tracer_state_changed)
+        seams.tracer_state_changed(false);
+    if (seams.overdrive_unlock)
+        seams.overdrive_unlock();
+}
+
+} // extern "C"
