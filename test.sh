@@ -32,8 +32,15 @@ if [ "${1:-}" = "--fuzz" ]; then
   cmake --build build/fuzz -j "$jobs"
   for f in build/fuzz/fuzz/*_fuzz; do
     [ -x "$f" ] || continue
-    echo "Fuzzing $(basename "$f") for 30 s"
-    "$f" -max_total_time=30 -print_final_stats=1 || status=1
+    name=$(basename "$f" _fuzz)
+    echo "Fuzzing $name for 30 s"
+    # Seeded from the kept corpus; what the run finds goes to the build
+    # tree, never into the sources.
+    mkdir -p "build/fuzz/corpus/$name" "build/fuzz/artifacts/$name"
+    seeds=$(ls -d "fuzz/corpus/$name" "fuzz/crashes/$name" 2>/dev/null || true)
+    # shellcheck disable=SC2086
+    "$f" -max_total_time=30 -print_final_stats=1 -artifact_prefix="build/fuzz/artifacts/$name/" \
+      "build/fuzz/corpus/$name" $seeds || status=1
   done
 fi
 if [ "${1:-}" = "--tsan" ]; then

@@ -1,13 +1,30 @@
 /*
 ** apilink/apilink_entries.cpp
-** Start-up and shut-down entries of the API framework link: empty until
-** the code they stand for is built.
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
 */
-#include "runtime/startup/startup_services.h"
+#include "apilink/apilink_entries.h"
 
-extern "C" {
+#include "core/hooks/install.h"
+#include "runtime/startup/startup_hooks.h"
 
-void machoglue_init(void) {}
-void machoglue_close(void) {}
+#include <iterator>
 
-} // extern "C"
+// Least forms until the code they stand for is built.
+void machoglue_init() {}
+void machoglue_close() {}
+
+namespace {
+
+constexpr qor::StartupEntry apilink_steps[] = {
+    {"machoglue_init", machoglue_init},
+    {"machoglue_close", machoglue_close},
+};
+
+void apilink_install_hooks() {
+    qor::startup_entries_add(apilink_steps, std::size(apilink_steps));
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(apilink_install_hooks);

@@ -5,7 +5,7 @@
 ** object reads and clears it to learn which box holds it. Boxes are made on
 ** the main thread, where patchers load.
 */
-#include "core/objects/obex_services.h"
+#include "boxes/boxes_entries.h"
 
 #include <atomic>
 

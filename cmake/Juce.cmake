@@ -78,3 +78,6 @@ target_link_libraries(qor_juce PUBLIC qor_juce_headers PkgConfig::QOR_FREETYPE
   PkgConfig::QOR_FONTCONFIG PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
 target_include_directories(qor_juce PRIVATE /usr/include/freetype2)
 target_compile_options(qor_juce PRIVATE -w)
+# JUCE is an implementation detail of libqor: none of it is exported.
+set_target_properties(qor_juce PROPERTIES C_VISIBILITY_PRESET hidden
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -8,6 +8,48 @@ target_include_directories(qor_headers INTERFACE
 
 set(QOR_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wshadow=local -Wnon-virtual-dtor)
 
+# The layer order lives once, at the top of scripts/check-layers.py; each
+# module compiles against a view of the tree that holds its own folder and
+# the folders below it only, so an upward include fails to compile too.
+set(QOR_LAYER_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/check-layers.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QOR_LAYER_SCRIPT})
+file(READ ${QOR_LAYER_SCRIPT} qor_layer_text)
+string(REGEX MATCH "LAYERS = \\[[^]]*\\]" qor_layer_text "${qor_layer_text}")
+string(REGEX MATCHALL "\"[a-z]+\"" qor_layer_names "${qor_layer_text}")
+string(REPLACE "\"" "" QOR_LAYERS "${qor_layer_names}")
+if(NOT QOR_LAYERS)
+  message(FATAL_ERROR "no layer order found in ${QOR_LAYER_SCRIPT}")
+endif()
+
+# Makes ${CMAKE_BINARY_DIR}/layers/<name>/ hold links to <name> and every
+# folder below it, and removes links left from an earlier order.
+function(qor_layer_view name out)
+  list(FIND QOR_LAYERS ${name} rank)
+  if(rank LESS 0)
+    message(FATAL_ERROR "${name} is not in the layer order of ${QOR_LAYER_SCRIPT}")
+  endif()
+  set(view ${CMAKE_BINARY_DIR}/layers/${name})
+  file(MAKE_DIRECTORY ${view})
+  list(SUBLIST QOR_LAYERS 0 ${rank} below)
+  set(wanted ${below} ${name})
+  file(GLOB present LIST_DIRECTORIES true RELATIVE ${view} ${view}/*)
+  foreach(entry IN LISTS present)
+    if(IS_SYMLINK ${view}/${entry} AND NOT entry IN_LIST wanted)
+      file(REMOVE ${view}/${entry})
+    endif()
+  endforeach()
+  foreach(folder IN LISTS wanted)
+    set(target "")
+    if(IS_SYMLINK ${view}/${folder})
+      file(READ_SYMLINK ${view}/${folder} target)
+    endif()
+    if(NOT target STREQUAL ${PROJECT_SOURCE_DIR}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${view} PARENT_SCOPE)
+endfunction()
+
 function(qor_module name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -15,8 +57,12 @@ function(qor_module name)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(qor_${name} OBJECT ${srcs})
-  target_include_directories(qor_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  qor_layer_view(${name} view)
+  target_include_directories(qor_${name} PRIVATE ${view})
   target_link_libraries(qor_${name} PUBLIC qor_headers qor_juce_headers Threads::Threads)
   target_compile_options(qor_${name} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${QOR_WARNINGS}> $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+  # Only what the public headers mark QOR_API leaves the library.
+  set_target_properties(qor_${name} PROPERTIES C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

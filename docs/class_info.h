@@ -9,6 +9,6 @@
 extern "C" {
 
 /* Gathers the reference information of the named class. */
-QOR_API void *class_getclassinfo_private(symbol *classname);
+void *class_getclassinfo_private(symbol *classname);
 
 } // extern "C"

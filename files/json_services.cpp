@@ -34,7 +34,7 @@ object *jsonreader_new(void) { return make("jsonreader"); }
 
 qerr jsonreader_parse(object *reader, const char *text, atom *value) {
     if (!reader || !text || !value)
-        return -1;
+        return QERR_GENERIC;
     return as_result(object_method(reader, gensym("parse"), text, value));
 }
 
@@ -42,25 +42,25 @@ object *jsonwriter_new(void) { return make("jsonwriter"); }
 
 qerr jsonwriter_writedictionary(object *writer, struct _dictionary *d) {
     if (!writer || !d)
-        return -1;
+        return QERR_GENERIC;
     return as_result(object_method(writer, gensym("writedictionary"), d));
 }
 
 qerr jsonwriter_writeatomarray(object *writer, struct _atomarray *a) {
     if (!writer || !a)
-        return -1;
+        return QERR_GENERIC;
     return as_result(object_method(writer, gensym("writeatomarray"), a));
 }
 
 qerr jsonwriter_getoutput(object *writer, handle *out) {
     if (!writer || !out)
-        return -1;
+        return QERR_GENERIC;
     return as_result(object_method(writer, gensym("getoutput"), out));
 }
 
 qerr jsonwriter_detachoutput(object *writer, qlong detach) {
     if (!writer)
-        return -1;
+        return QERR_GENERIC;
     return as_result(object_method(writer, gensym("detachoutput"), detach));
 }
 

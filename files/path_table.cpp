@@ -3,8 +3,10 @@
 ** The table of known folders behind path ids, the default folder, and
 ** the operations on named files inside a folder.
 */
+#include "core/utilities/c_edge.h"
 #include "files/path_internal.h"
 #include "files/sysfile_internal.h"
+#include "platform/file_calls.h"
 #include "qor/post.h"
 #include "qor/utils.h"
 
@@ -30,7 +32,7 @@ int16_t g_default_path = 0;
 
 bool is_folder(const std::string &name) {
     struct stat st;
-    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return file_calls().stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The canonical name of an existing folder, or empty.
@@ -74,21 +76,25 @@ bool folder_of(int16_t path, std::string &out) {
 
 } // namespace
 
+// Without room for the full name nothing resolves, which every entry that
+// resolves a name already answers as "not found".
 bool path_resolve(int16_t path, const char *name, std::string &out) {
     if (!name)
         name = "";
-    if (name[0] == '/') {
-        out = name;
+    return edge(false, [&] {
+        if (name[0] == '/') {
+            out = name;
+            return true;
+        }
+        if (!folder_of(path, out))
+            return false;
+        if (name[0]) {
+            if (out.empty() || out.back() != '/')
+                out += '/';
+            out += name;
+        }
         return true;
-    }
-    if (!folder_of(path, out))
-        return false;
-    if (name[0]) {
-        if (out.empty() || out.back() != '/')
-            out += '/';
-        out += name;
-    }
-    return true;
+    });
 }
 
 } // namespace qor
@@ -102,29 +108,31 @@ qerr path_frompathname(const char *fullname, int16_t *path, char *filename) {
         filename[0] = 0;
     if (!fullname || !fullname[0] || !path)
         return QERR_GENERIC;
-    std::string full = fullname;
-    while (full.size() > 1 && full.back() == '/')
-        full.pop_back();
-    std::string folder = canonical_folder(full);
-    if (!folder.empty()) {
+    return qor::edge(QERR_GENERIC, [&]() -> qerr {
+        std::string full = fullname;
+        while (full.size() > 1 && full.back() == '/')
+            full.pop_back();
+        std::string folder = canonical_folder(full);
+        if (!folder.empty()) {
+            *path = folder_id(folder);
+            return *path ? QERR_NONE : QERR_GENERIC;
+        }
+        const size_t slash = full.rfind('/');
+        const std::string parent =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : full.substr(0, slash));
+        const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+        if (name.size() >= PATH_FILENAME_MAX)
+            return QERR_GENERIC;
+        folder = canonical_folder(parent);
+        if (folder.empty())
+            return QERR_GENERIC;
         *path = folder_id(folder);
-        return *path ? QERR_NONE : QERR_GENERIC;
-    }
-    const size_t slash = full.rfind('/');
-    const std::string parent =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : full.substr(0, slash));
-    const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-    if (name.size() >= PATH_FILENAME_MAX)
-        return QERR_GENERIC;
-    folder = canonical_folder(parent);
-    if (folder.empty())
-        return QERR_GENERIC;
-    *path = folder_id(folder);
-    if (!*path)
-        return QERR_GENERIC;
-    if (filename)
-        strncpy_zero(filename, name.c_str(), PATH_FILENAME_MAX);
-    return path_exists(*path, name.c_str()) ? QERR_NONE : QERR_GENERIC;
+        if (!*path)
+            return QERR_GENERIC;
+        if (filename)
+            strncpy_zero(filename, name.c_str(), PATH_FILENAME_MAX);
+        return path_exists(*path, name.c_str()) ? QERR_NONE : QERR_GENERIC;
+    });
 }
 
 qerr path_topathname(int16_t path, const char *name, char *fullpath) {
@@ -159,7 +167,7 @@ qlong path_namehasseparators(const char *name, qlong *flag) {
 qlong path_exists(int16_t path, const char *name) {
     std::string full;
     struct stat st;
-    return path_resolve(path, name, full) && ::stat(full.c_str(), &st) == 0 ? 1 : 0;
+    return path_resolve(path, name, full) && file_calls().stat(full.c_str(), &st) == 0 ? 1 : 0;
 }
 
 qerr path_createsysfile(const char *name, int16_t path, uint32_t, filehandle *fh) {
@@ -170,7 +178,7 @@ qerr path_createsysfile(const char *name, int16_t path, uint32_t, filehandle *fh
         return file_error_set(SYSFILE_ERR_PARAM);
     if (!path_resolve(path, name, full))
         return file_error_set(SYSFILE_ERR_NOTFOUND);
-    int fd = ::open(full.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = file_calls().open(full.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return file_error_set(file_error_from_errno(errno));
     *fh = sysfile_adopt(fd);
@@ -186,12 +194,12 @@ qerr path_opensysfile(const char *name, int16_t path, filehandle *fh, qlong perm
     if (!path_resolve(path, name, full))
         return file_error_set(SYSFILE_ERR_NOTFOUND);
     const int mode = perm == PATH_RW_PERM ? O_RDWR : perm == PATH_WRITE_PERM ? O_WRONLY : O_RDONLY;
-    int fd = ::open(full.c_str(), mode | O_CLOEXEC);
+    int fd = file_calls().open(full.c_str(), mode | O_CLOEXEC, 0);
     if (fd < 0)
         return file_error_set(file_error_from_errno(errno));
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (file_calls().fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        file_calls().close(fd);
         return file_error_set(SYSFILE_ERR_NOTAFILE);
     }
     *fh = sysfile_adopt(fd);
@@ -202,7 +210,7 @@ qerr path_deletefile(const char *name, int16_t path) {
     std::string full;
     if (!name || !name[0] || !path_resolve(path, name, full))
         return QERR_GENERIC;
-    return ::unlink(full.c_str()) == 0 ? QERR_NONE : QERR_GENERIC;
+    return file_calls().unlink(full.c_str()) == 0 ? QERR_NONE : QERR_GENERIC;
 }
 
 qerr path_overwritefile(const char *tmpname, int16_t path, const char *finalname, uint32_t) {
@@ -216,15 +224,15 @@ qerr path_overwritefile(const char *tmpname, int16_t path, const char *finalname
         return SYSFILE_ERR_NOTFOUND;
     }
     struct stat st;
-    if (::stat(to.c_str(), &st) == 0) {
-        if (::access(to.c_str(), W_OK) != 0) {
+    if (file_calls().stat(to.c_str(), &st) == 0) {
+        if (file_calls().access(to.c_str(), W_OK) != 0) {
             error("%s: file is read-only", finalname);
             return SYSFILE_ERR_READONLY;
         }
         // The replacement keeps the permissions the user gave the file.
-        ::chmod(from.c_str(), st.st_mode & 07777);
+        file_calls().chmod(from.c_str(), st.st_mode & 07777);
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (file_calls().rename(from.c_str(), to.c_str()) != 0) {
         qerr code = file_error_from_errno(errno);
         error("%s: error %d renaming file", finalname, int(code));
         return code;

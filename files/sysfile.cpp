@@ -4,6 +4,7 @@
 ** length, and the errors of the layer as file error codes.
 */
 #include "files/sysfile_internal.h"
+#include "platform/file_calls.h"
 #include "qor/sysmem.h"
 
 #include <cerrno>
@@ -30,11 +31,17 @@ constexpr qlong kMaxTransfer = 0xFFFFFFFFLL;
 filehandle sysfile_adopt(int fd) {
     auto fh = new (std::nothrow) _filestruct{fd};
     if (!fh)
-        ::close(fd);
+        file_calls().close(fd);
     return fh;
 }
 
 int sysfile_descriptor(filehandle fh) { return fh ? fh->fd : -1; }
+
+qerr sysfile_sync(filehandle fh) {
+    if (!fh)
+        return SYSFILE_ERR_PARAM;
+    return file_calls().fsync(fh->fd) == 0 ? qerr(QERR_NONE) : file_error_from_errno(errno);
+}
 
 qerr file_error_from_errno(int err) {
     switch (err) {
@@ -85,7 +92,7 @@ qerr sysfile_read(filehandle fh, qlong *count, void *bytes) {
     const qlong want = *count < kMaxTransfer ? *count : kMaxTransfer;
     qlong done = 0;
     while (done < want) {
-        ssize_t n = ::read(fh->fd, static_cast<char *>(bytes) + done, size_t(want - done));
+        ssize_t n = file_calls().read(fh->fd, static_cast<char *>(bytes) + done, size_t(want - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -106,7 +113,7 @@ qerr sysfile_write(filehandle fh, qlong *count, const void *bytes) {
     const qlong want = *count < kMaxTransfer ? *count : kMaxTransfer;
     qlong done = 0;
     while (done < want) {
-        ssize_t n = ::write(fh->fd, static_cast<const char *>(bytes) + done, size_t(want - done));
+        ssize_t n = file_calls().write(fh->fd, static_cast<const char *>(bytes) + done, size_t(want - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -123,7 +130,7 @@ qerr sysfile_geteof(filehandle fh, qlong *size) {
     struct stat st;
     if (!fh || !size)
         return SYSFILE_ERR_PARAM;
-    if (::fstat(fh->fd, &st) != 0)
+    if (file_calls().fstat(fh->fd, &st) != 0)
         return file_error_from_errno(errno);
     *size = st.st_size;
     return QERR_NONE;
@@ -132,7 +139,7 @@ qerr sysfile_geteof(filehandle fh, qlong *size) {
 qerr sysfile_seteof(filehandle fh, qlong size) {
     if (!fh || size < 0)
         return SYSFILE_ERR_PARAM;
-    return ::ftruncate(fh->fd, off_t(size)) == 0 ? qerr(QERR_NONE) : file_error_from_errno(errno);
+    return file_calls().ftruncate(fh->fd, off_t(size)) == 0 ? qerr(QERR_NONE) : file_error_from_errno(errno);
 }
 
 qerr sysfile_setpos(filehandle fh, qlong mode, qlong position) {
@@ -141,7 +148,7 @@ qerr sysfile_setpos(filehandle fh, qlong mode, qlong position) {
     const int whence = mode == SYSFILE_FROMLEOF   ? SEEK_END
                        : mode == SYSFILE_FROMMARK ? SEEK_CUR
                                                   : SEEK_SET;
-    if (::lseek(fh->fd, off_t(position), whence) < 0)
+    if (file_calls().lseek(fh->fd, off_t(position), whence) < 0)
         return file_error_from_errno(errno);
     return QERR_NONE;
 }
@@ -149,7 +156,7 @@ qerr sysfile_setpos(filehandle fh, qlong mode, qlong position) {
 qerr sysfile_close(filehandle fh) {
     if (!fh)
         return SYSFILE_ERR_PARAM;
-    int result = ::close(fh->fd);
+    int result = file_calls().close(fh->fd);
     qerr code = result == 0 ? qerr(QERR_NONE) : file_error_from_errno(errno);
     delete fh;
     return code;

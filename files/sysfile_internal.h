@@ -14,6 +14,8 @@ namespace qor {
    memory runs out. */
 filehandle sysfile_adopt(int fd);
 int sysfile_descriptor(filehandle fh);
+/* Makes what was written to the handle's file durable. */
+qerr sysfile_sync(filehandle fh);
 /* The file error code for an errno value. */
 qerr file_error_from_errno(int err);
 /* Records a code as the layer's last error and returns it. */

@@ -3,7 +3,9 @@
 ** Text files: reading the rest of a file as UTF-8 text with its line
 ** breaks made uniform, and writing text with line feeds.
 */
+#include "core/utilities/c_edge.h"
 #include "files/sysfile_internal.h"
+#include "platform/file_calls.h"
 #include "qor/sysmem.h"
 
 #include <cstring>
@@ -99,42 +101,46 @@ extern "C" {
 qerr sysfile_readtextfile(filehandle fh, handle h, qlong maxlength, qlong flags) {
     if (!fh || !h)
         return QERR_GENERIC;
-    std::string text;
-    if (!read_rest(fh, maxlength, text))
-        return QERR_GENERIC;
-    if (!(flags & SYSFILE_TEXT_KEEP_ENCODING)) {
-        if (text.size() >= 2 && uint8_t(text[0]) == 0xFF && uint8_t(text[1]) == 0xFE)
-            text = utf16_to_utf8(text, false);
-        else if (text.size() >= 2 && uint8_t(text[0]) == 0xFE && uint8_t(text[1]) == 0xFF)
-            text = utf16_to_utf8(text, true);
-        else if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            text.erase(0, 3);
-    }
-    if (text.find('\0') != std::string::npos)
-        return QERR_GENERIC; // binary contents
-    if (flags & SYSFILE_TEXT_LINEFEEDS)
-        text = with_linefeeds(text.data(), text.size());
-    if (sysmem_resizehandle(h, qlong(text.size())) != QERR_NONE)
-        return QERR_GENERIC;
-    if (!text.empty())
-        std::memcpy(*h, text.data(), text.size());
-    return QERR_NONE;
+    return qor::edge(QERR_GENERIC, [&]() -> qerr {
+        std::string text;
+        if (!read_rest(fh, maxlength, text))
+            return QERR_GENERIC;
+        if (!(flags & SYSFILE_TEXT_KEEP_ENCODING)) {
+            if (text.size() >= 2 && uint8_t(text[0]) == 0xFF && uint8_t(text[1]) == 0xFE)
+                text = utf16_to_utf8(text, false);
+            else if (text.size() >= 2 && uint8_t(text[0]) == 0xFE && uint8_t(text[1]) == 0xFF)
+                text = utf16_to_utf8(text, true);
+            else if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+                text.erase(0, 3);
+        }
+        if (text.find('\0') != std::string::npos)
+            return QERR_GENERIC; // binary contents
+        if (flags & SYSFILE_TEXT_LINEFEEDS)
+            text = with_linefeeds(text.data(), text.size());
+        if (sysmem_resizehandle(h, qlong(text.size())) != QERR_NONE)
+            return QERR_GENERIC;
+        if (!text.empty())
+            std::memcpy(*h, text.data(), text.size());
+        return QERR_NONE;
+    });
 }
 
 qerr sysfile_writetextfile(filehandle fh, handle h, qlong flags) {
     if (!fh || !h)
         return QERR_GENERIC;
-    size_t n = size_t(sysmem_handlesize(h));
-    if (n > 0 && (*h)[n - 1] == 0)
-        --n;
-    std::string text = flags & SYSFILE_TEXT_LINEFEEDS ? with_linefeeds(*h, n) : std::string(*h, n);
-    qlong count = qlong(text.size());
-    if (sysfile_write(fh, &count, text.data()) != QERR_NONE || count != qlong(text.size()))
-        return QERR_GENERIC;
-    off_t end = ::lseek(sysfile_descriptor(fh), 0, SEEK_CUR);
-    if (end < 0 || sysfile_seteof(fh, qlong(end)) != QERR_NONE)
-        return QERR_GENERIC;
-    return QERR_NONE;
+    return qor::edge(QERR_GENERIC, [&]() -> qerr {
+        size_t n = size_t(sysmem_handlesize(h));
+        if (n > 0 && (*h)[n - 1] == 0)
+            --n;
+        std::string text = flags & SYSFILE_TEXT_LINEFEEDS ? with_linefeeds(*h, n) : std::string(*h, n);
+        qlong count = qlong(text.size());
+        if (sysfile_write(fh, &count, text.data()) != QERR_NONE || count != qlong(text.size()))
+            return QERR_GENERIC;
+        off_t end = qor::file_calls().lseek(sysfile_descriptor(fh), 0, SEEK_CUR);
+        if (end < 0 || sysfile_seteof(fh, qlong(end)) != QERR_NONE)
+            return QERR_GENERIC;
+        return QERR_NONE;
+    });
 }
 
 } // extern "C"

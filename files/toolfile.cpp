@@ -8,6 +8,7 @@
 #include "files/path_internal.h"
 #include "files/sysfile_internal.h"
 #include "files/toolfile_internal.h"
+#include "platform/file_calls.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -117,7 +118,14 @@ bool refill(toolfile *f) {
 qerr toolfile_close(toolfile *f) {
     if (!f)
         return file_error_set(SYSFILE_ERR_PARAM);
-    qerr err = close_file(f);
+    // What was written must be on the disk before anyone renames it over
+    // an older file.
+    qerr err = flush_writer(f);
+    if (err == QERR_NONE && f->t_file && f->t_writing)
+        err = sysfile_sync(f->t_file);
+    const qerr closed = close_file(f);
+    if (err == QERR_NONE)
+        err = closed;
     if (err == QERR_NONE && f->t_error)
         err = SYSFILE_ERR_IO;
     freeobject(f);
@@ -169,7 +177,7 @@ qerr toolfile_burp(toolfile *f) {
     filehandle fh = f->t_file;
     if (sysfile_geteof(fh, &size) != QERR_NONE)
         return QERR_GENERIC;
-    const off_t pos = ::lseek(sysfile_descriptor(fh), 0, SEEK_CUR);
+    const off_t pos = file_calls().lseek(sysfile_descriptor(fh), 0, SEEK_CUR);
     here = pos < 0 ? size : qlong(pos);
     const qlong pending = f->t_buffered - f->t_next;
     const qlong rest = pending + (size > here ? size - here : 0);

@@ -8,8 +8,9 @@
 
 namespace qor {
 
-/* Flushes and closes the stream's file and frees the stream: 0 when every
-   write and the close succeeded, else the first error (also left in
+/* Flushes, makes durable (a written stream) and closes the stream's file
+   and frees the stream: 0 when every write, the sync and the close
+   succeeded, else the first error (also left in
    g_qor_fileerror). */
 qerr toolfile_close(toolfile *f);
 

@@ -11,6 +11,6 @@ extern "C" {
 
 /* Receives the values (64-bit words) of a table document; the caller
    keeps and frees the handle. The object made, or null. */
-QOR_API void *tabfromhandle(handle values, qlong count);
+void *tabfromhandle(handle values, qlong count);
 
 } // extern "C"

@@ -10,6 +10,6 @@ extern "C" {
 
 /* Adds the parameter attributes to a box class that answers "getvalueof"
    and "setvalueof". */
-QOR_API void class_parameter_init(qorclass *c);
+void class_parameter_init(qorclass *c);
 
 } // extern "C"

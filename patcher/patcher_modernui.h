@@ -12,6 +12,6 @@ extern "C" {
 /* The integer "modernui" of the document's "appversion" dictionary (0 when
    absent). A null document means the one being loaded (bound to "#PD");
    1 when none is. */
-QOR_API qlong jpatcher_dictionary_modernui(dictionary *document);
+qlong jpatcher_dictionary_modernui(dictionary *document);
 
 } // extern "C"

@@ -5,6 +5,7 @@
 ** outlets-disabled byte. The document, its boxes, lines and editing come
 ** with the full patcher and take this record over.
 */
+#include "patcher/patcher_entries.h"
 #include "patcher/patcher_services.h"
 
 #include "qor/hashtab.h"

@@ -12,20 +12,18 @@
 
 extern "C" {
 
-/* Registers the "jpatcher" class. */
-QOR_API void jpatcher_api_init(void);
 /* The outermost patcher containing p (p itself when it is top-level). */
-QOR_API object *jpatcher_get_toppatcher(object *p);
+object *jpatcher_get_toppatcher(object *p);
 /* The first view of p, or null. */
-QOR_API object *jpatcher_get_firstview(object *p);
+object *jpatcher_get_firstview(object *p);
 /* The patcher whose box holds the object, or null. */
-QOR_API object *jbox_get_patcher(object *x);
+object *jbox_get_patcher(object *x);
 /* Shows the text in p's message bar for the object x. */
-QOR_API void jpatcher_error_obtrusive(object *p, object *x, const char *text);
+void jpatcher_error_obtrusive(object *p, object *x, const char *text);
 /* The same, and the owner is sent "errordismissed" when the bar is
    dismissed. A text already shown is not added again. Without a view the
    text is posted as an error of x and the owner is never told. */
-QOR_API void jpatcher_error_obtrusive_owner(object *p, object *x, const char *text, object *owner);
+void jpatcher_error_obtrusive_owner(object *p, object *x, const char *text, object *owner);
 
 } // extern "C"
 

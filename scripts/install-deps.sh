@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   libssl-dev libpcre3-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth clang lld
+  xvfb xauth clang lld python3
 )
 
 missing=()

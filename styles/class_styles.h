@@ -10,8 +10,8 @@ extern "C" {
 
 /* Registers an attribute declared with "defaultname" with the object
    defaults, so that its default value can come from the user's defaults. */
-QOR_API void defaults_register(qorclass *c, object *attr);
+void defaults_register(qorclass *c, object *attr);
 /* True when the attribute takes its value from styles. */
-QOR_API qlong attribute_isstyleattr(object *attr);
+qlong attribute_isstyleattr(object *attr);
 
 } // extern "C"

@@ -15,11 +15,11 @@ extern "C" {
 /* Shows a modal alert, as a sheet on the view's window when a view is
    given. Second and third button may be null (no button). Answers 1 for
    the first button, 3 for the second, 2 for the third. */
-QOR_API qlong cocoa_utils_advise(void *view, const char *message, const char *explanation,
-                                 const char *first, const char *second, const char *third,
-                                 qlong first_enabled, qlong second_enabled, qlong third_enabled);
+qlong cocoa_utils_advise(void *view, const char *message, const char *explanation,
+                         const char *first, const char *second, const char *third,
+                         qlong first_enabled, qlong second_enabled, qlong third_enabled);
 /* Writes the text as one entry of the operating system's log. */
-QOR_API void cocoa_utils_outputdebugstring(const char *text);
+void cocoa_utils_outputdebugstring(const char *text);
 
 } // extern "C"
 

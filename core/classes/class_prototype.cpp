@@ -5,12 +5,12 @@
 ** classes, the style-driven attribute names and the "file" attribute.
 */
 #include "core/classes/class_registry.h"
+#include "core/classes/classes_hooks.h"
 #include "qor/dictionary.h"
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
-#include "styles/class_styles.h"
 
 #include <cstring>
 
@@ -50,6 +50,11 @@ template <typename F> void for_each_attribute(qorclass *c, F &&visit) {
     sysmem_freeptr(keys);
 }
 
+bool is_style_attr(object *attr) {
+    qlong (*styled)(object *) = classes_hooks().is_style_attr;
+    return styled && styled(attr);
+}
+
 // True when "file" first occurs at the very end of the text.
 bool ends_in_first_file(const char *text) {
     const char *at = std::strstr(text, "file");
@@ -82,7 +87,7 @@ void class_register_styles(qorclass *c) {
         symbol *style = own_attr_symbol(attr, g_sym.style);
         if (!style)
             return true;
-        if (name != g_sym.style && name != g_sym.parentstyle && attribute_isstyleattr(attr)) {
+        if (name != g_sym.style && name != g_sym.parentstyle && is_style_attr(attr)) {
             auto names = static_cast<hashtab *>(class_extra_lookup(c, g_sym.stylenames));
             if (!names && (names = hashtab_new(0)) &&
                 class_extra_store(c, g_sym.stylenames, &names->t_ob) != QERR_NONE) {
@@ -118,8 +123,8 @@ qerr class_buildprototype(qorclass *c) {
                                                              : nullptr;
         if (source)
             prototype_append(c, name, attr, source);
-        if (source == g_sym.defaultname)
-            defaults_register(c, attr);
+        if (source == g_sym.defaultname && classes_hooks().register_default)
+            classes_hooks().register_default(c, attr);
         return true;
     });
     return QERR_NONE;

@@ -5,10 +5,8 @@
 ** loader's rules.
 */
 #include "core/classes/class_registry.h"
+#include "core/classes/classes_hooks.h"
 #include "core/legacy/legacy_creation.h"
-#include "docs/class_info.h"
-#include "files/class_loader.h"
-#include "parameters/class_parameters.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -63,7 +61,8 @@ qorclass *table_lookup_casefree(hashtab *t, symbol *name) {
 symbol *name_stripped(symbol *name) {
     char text[kNameMax];
     std::snprintf(text, sizeof text, "%s", name->name);
-    return external_stripsuffix(text) ? gensym(text) : nullptr;
+    bool (*strip)(char *) = classes_hooks().strip_external_suffix;
+    return strip && strip(text) ? gensym(text) : nullptr;
 }
 
 qorclass *getifloaded(symbol *name_space, symbol *name, bool casefree) {
@@ -109,7 +108,8 @@ void register_box_steps(qorclass *c) {
     if (class_answers(c, g_sym.getvalueof) && class_answers(c, g_sym.setvalueof) &&
         !class_attr_get(c, g_sym.parameter_enable)) {
         c->c_flags |= CLASS_FLAG_PARAMETER_ENABLED;
-        class_parameter_init(c);
+        if (classes_hooks().parameter_init)
+            classes_hooks().parameter_init(c);
     }
     if (messlist *legacy = legacy_creation_entry(c->c_sym); legacy && c->c_newmess) {
         messlist_settypeword(c->c_newmess, 0);
@@ -202,8 +202,8 @@ qerr class_doregister(symbol *name_space, qorclass *c) {
     }
     // The reference pages gather their information about the class; the
     // request has no effect on registration itself.
-    if (name_space == g_sym.box)
-        class_getclassinfo_private(c->c_sym);
+    if (name_space == g_sym.box && classes_hooks().gather_class_info)
+        classes_hooks().gather_class_info(c->c_sym);
     return QERR_NONE;
 }
 

@@ -50,9 +50,9 @@ extern "C" {
 
 /* Makes the namespace registry; the object system's boot calls it once,
    after the container classes exist. 0, or -1 when it cannot be made. */
-QOR_API qerr class_registry_init(void);
+qerr class_registry_init(void);
 /* Fills the shared entries; the boot calls it before any class is made.
    The attribute layer hands in its two functions. */
-QOR_API void class_messentries_init(method attr_getdump, method attr_setvalueof);
+void class_messentries_init(method attr_getdump, method attr_setvalueof);
 
 } // extern "C"

@@ -84,13 +84,13 @@ void atomarray_free(atomarray *x) {
 
 qerr atomarray_setatoms(atomarray *x, qlong count, const atom *atoms) {
     if (!x)
-        return -1;
+        return QERR_GENERIC;
     if (count <= 0) {
         atomarray_clear(x);
-        return -1;
+        return QERR_GENERIC;
     }
     if (!atoms)
-        return -1;
+        return QERR_GENERIC;
     if (count == x->a_count) {
         copy_atoms(x->a_atoms, atoms, count);
         return 0;
@@ -100,7 +100,7 @@ qerr atomarray_setatoms(atomarray *x, qlong count, const atom *atoms) {
     atom *storage = new_atoms(count);
     if (!storage) {
         atomarray_clear(x);
-        return -1;
+        return QERR_GENERIC;
     }
     copy_atoms(storage, atoms, count);
     sysmem_freeptr(x->a_atoms);
@@ -115,7 +115,7 @@ qerr atomarray_setatoms64(atomarray *x, qlong count, const atom *atoms) {
 
 qerr atomarray_getatoms(atomarray *x, qlong *count, atom **atoms) {
     if (!x || !count || !atoms)
-        return -1;
+        return QERR_GENERIC;
     *count = x->a_count;
     *atoms = x->a_atoms;
     return 0;
@@ -127,20 +127,20 @@ qerr atomarray_getatoms64(atomarray *x, qlong *count, atom **atoms) {
 
 qerr atomarray_copyatoms(atomarray *x, qlong *count, atom **atoms) {
     if (!x || !count || !atoms)
-        return -1;
+        return QERR_GENERIC;
     return copyatoms(x->a_count, x->a_atoms, count, atoms);
 }
 
 qerr atomarray_getindex(atomarray *x, qlong index, atom *value) {
     if (!x || !value || index < 0 || index >= x->a_count)
-        return -1;
+        return QERR_GENERIC;
     *value = x->a_atoms[index];
     return 0;
 }
 
 qerr atomarray_setindex(atomarray *x, qlong index, const atom *value) {
     if (!x || !value || index < 0 || index >= x->a_count)
-        return -1;
+        return QERR_GENERIC;
     x->a_atoms[index] = *value;
     return 0;
 }
@@ -157,16 +157,16 @@ qerr atomarray_appendatom(atomarray *x, const atom *value) {
 
 qerr atomarray_appendatoms(atomarray *x, qlong count, const atom *atoms) {
     if (!x || count <= 0 || !atoms)
-        return -1;
+        return QERR_GENERIC;
     if (x->a_count == 0)
         return atomarray_setatoms(x, count, atoms);
     if (count > INT64_MAX / static_cast<qlong>(sizeof(atom)) - x->a_count)
-        return -1;
+        return QERR_GENERIC;
     // Atoms of the array itself are found again after the storage moves.
     qlong own = inside(x, atoms) ? atoms - x->a_atoms : -1;
     qlong before = x->a_count;
     if (!resize(x, before + count))
-        return -1;
+        return QERR_GENERIC;
     copy_atoms(x->a_atoms + before, own >= 0 ? x->a_atoms + own : atoms, count);
     x->a_count = before + count;
     return 0;
@@ -174,12 +174,12 @@ qerr atomarray_appendatoms(atomarray *x, qlong count, const atom *atoms) {
 
 qerr atomarray_insertatom(atomarray *x, const atom *value) {
     if (!x || !value)
-        return -1;
+        return QERR_GENERIC;
     if (x->a_count == 0)
         return atomarray_setatoms(x, 1, value);
     atom first = *value;
     if (!resize(x, x->a_count + 1))
-        return -1;
+        return QERR_GENERIC;
     copy_atoms(x->a_atoms + 1, x->a_atoms, x->a_count);
     x->a_atoms[0] = first;
     x->a_count++;
@@ -188,7 +188,7 @@ qerr atomarray_insertatom(atomarray *x, const atom *value) {
 
 qerr atomarray_chuckindex(atomarray *x, qlong index) {
     if (!x || index < 0 || index >= x->a_count)
-        return -1;
+        return QERR_GENERIC;
     copy_atoms(x->a_atoms + index, x->a_atoms + index + 1, x->a_count - index - 1);
     qlong count = x->a_count - 1;
     resize(x, count); // a shrink that fails keeps the atoms where they are

@@ -96,10 +96,10 @@ atomarray *atomarray_clone(atomarray *x) {
 
 qerr atomarray_serializeblob(atomarray *x, handle *out) {
     if (!x || !out)
-        return -1;
+        return QERR_GENERIC;
     object *writer = jsonwriter_new();
     if (!writer)
-        return -1;
+        return QERR_GENERIC;
     qerr r = jsonwriter_writeatomarray(writer, x);
     handle copy = r == 0 ? json_output_copy(writer) : nullptr;
     object_free(writer);
@@ -111,10 +111,10 @@ qerr atomarray_serializeblob(atomarray *x, handle *out) {
 
 qerr atomarray_deserializeblob(atomarray *x, qlong, const char *text) {
     if (!x || !text)
-        return -1;
+        return QERR_GENERIC;
     object *reader = jsonreader_new();
     if (!reader)
-        return -1;
+        return QERR_GENERIC;
     atom value{};
     qerr r = jsonreader_parse(reader, text, &value);
     object_free(reader);

@@ -109,7 +109,7 @@ void hashtab_free(hashtab *x) {
 
 qerr hashtab_clear(hashtab *x) {
     if (!x || !x->t_slots)
-        return -1;
+        return QERR_GENERIC;
     ht_empty(x);
     ht_announce(x, hashtab_symbols().table_free, nullptr);
     return 0;
@@ -122,11 +122,11 @@ static qlong ht_entry_null(void *entry, void *) {
 
 qerr hashtab_chuck(hashtab *x) {
     if (!x)
-        return -1;
+        return QERR_GENERIC;
     hashtab_funall(x, ht_entry_null, nullptr);
     ht_announce(x, hashtab_symbols().table_free, nullptr);
     object_free(x);
-    return -1;
+    return QERR_GENERIC;
 }
 
 void hashtab_readonly(hashtab *x, qlong readonly) {

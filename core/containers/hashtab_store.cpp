@@ -39,10 +39,10 @@ void ht_announce(hashtab *x, qlong entryflags, symbol *message, void *key) {
 
 qerr ht_store(hashtab *x, void *key, void *value, qlong flags, Replace mode) {
     if (!x || !x->t_slots)
-        return -1;
+        return QERR_GENERIC;
     linklist *bucket = ht_bucket_make(x, key);
     if (!bucket)
-        return -1;
+        return QERR_GENERIC;
     hashtab_entry *made = nullptr;
     ListLock held = ll_wrlock(bucket);
     hashtab_entry *entry = ht_find(bucket, key);
@@ -51,7 +51,7 @@ qerr ht_store(hashtab *x, void *key, void *value, qlong flags, Replace mode) {
         ll_unlock(held);
         made = ht_entry_make(x, key, value, flags);
         if (!made)
-            return -1;
+            return QERR_GENERIC;
         held = ll_wrlock(bucket);
         entry = ht_find(bucket, key);
     }
@@ -67,7 +67,7 @@ qerr ht_store(hashtab *x, void *key, void *value, qlong flags, Replace mode) {
     } else if (linklist_append_nolock(bucket, made) < 0) {
         ll_unlock(held);
         ht_entry_discard(made);
-        return -1;
+        return QERR_GENERIC;
     }
     ll_unlock(held);
     if (entry) {
@@ -84,10 +84,10 @@ qerr ht_store(hashtab *x, void *key, void *value, qlong flags, Replace mode) {
 // Runs fn(entry) under the read lock of the key's bucket; -1 when absent.
 template <class Fn> qerr ht_with_entry(hashtab *x, void *key, Fn &&fn) {
     if (!x || !x->t_slots)
-        return -1;
+        return QERR_GENERIC;
     linklist *bucket = ht_bucket(x, key);
     if (!bucket)
-        return -1;
+        return QERR_GENERIC;
     ListLock held = ll_rdlock(bucket);
     hashtab_entry *entry = ht_find(bucket, key);
     if (entry)
@@ -98,16 +98,16 @@ template <class Fn> qerr ht_with_entry(hashtab *x, void *key, Fn &&fn) {
 
 qerr ht_remove(hashtab *x, void *key, bool chuck) {
     if (!x || !x->t_slots)
-        return -1;
+        return QERR_GENERIC;
     linklist *bucket = ht_bucket(x, key);
     if (!bucket)
-        return -1;
+        return QERR_GENERIC;
     symbol *message = hashtab_symbols().entry_free;
     qlong entryflags = 0;
     if (chuck) {
         // Clients hear of it while the entry still holds its value.
         if (ht_with_entry(x, key, [&](hashtab_entry *e) { entryflags = e->e_flags; }) != 0)
-            return -1;
+            return QERR_GENERIC;
         ht_announce(x, entryflags, message, key);
     }
     ListLock held = ll_wrlock(bucket);
@@ -137,17 +137,17 @@ qerr hashtab_storeflags(hashtab *x, void *key, void *value, qlong flags) {
     if (flags & HASHTAB_DUPLICATE) {
         // Always a new entry, after any others with the key.
         if (!x || !x->t_slots)
-            return -1;
+            return QERR_GENERIC;
         linklist *bucket = ht_bucket_make(x, key);
         if (!bucket)
-            return -1;
+            return QERR_GENERIC;
         qlong stored = flags & ~static_cast<qlong>(HASHTAB_DUPLICATE);
         hashtab_entry *made = ht_entry_make(x, key, value, stored);
         if (!made)
-            return -1;
+            return QERR_GENERIC;
         if (linklist_append(bucket, made) < 0) {
             ht_entry_discard(made);
-            return -1;
+            return QERR_GENERIC;
         }
         ht_announce(x, stored, hashtab_symbols().entry_new, key);
         return 0;
@@ -173,14 +173,14 @@ qerr hashtab_store_safe(hashtab *x, void *key, void *value) {
 
 qerr hashtab_lookup(hashtab *x, void *key, void **value) {
     if (!value)
-        return -1;
+        return QERR_GENERIC;
     *value = nullptr;
     return ht_with_entry(x, key, [&](hashtab_entry *e) { *value = e->e_value; });
 }
 
 qerr hashtab_lookuplong(hashtab *x, void *key, qlong *number) {
     if (!number)
-        return -1;
+        return QERR_GENERIC;
     *number = 0;
     return ht_with_entry(x, key,
                          [&](hashtab_entry *e) { *number = reinterpret_cast<qlong>(e->e_value); });
@@ -188,7 +188,7 @@ qerr hashtab_lookuplong(hashtab *x, void *key, qlong *number) {
 
 qerr hashtab_lookupsym(hashtab *x, void *key, symbol **value) {
     if (!value)
-        return -1;
+        return QERR_GENERIC;
     *value = nullptr;
     return ht_with_entry(x, key,
                          [&](hashtab_entry *e) { *value = static_cast<symbol *>(e->e_value); });
@@ -196,14 +196,14 @@ qerr hashtab_lookupsym(hashtab *x, void *key, symbol **value) {
 
 qerr hashtab_lookupentry(hashtab *x, void *key, hashtab_entry **entry) {
     if (!entry)
-        return -1;
+        return QERR_GENERIC;
     *entry = nullptr;
     return ht_with_entry(x, key, [&](hashtab_entry *e) { *entry = e; });
 }
 
 qerr hashtab_lookupflags(hashtab *x, void *key, void **value, qlong *flags) {
     if (!value || !flags)
-        return -1;
+        return QERR_GENERIC;
     *value = nullptr;
     *flags = 0;
     return ht_with_entry(x, key, [&](hashtab_entry *e) {
@@ -223,10 +223,10 @@ qlong hashtab_getkeyflags(hashtab *x, void *key) {
 // would only leak the entry when it is removed).
 qerr hashtab_keyflags(hashtab *x, void *key, qlong flags) {
     if (!x || !x->t_slots)
-        return -1;
+        return QERR_GENERIC;
     linklist *bucket = ht_bucket(x, key);
     if (!bucket)
-        return -1;
+        return QERR_GENERIC;
     ListLock held = ll_wrlock(bucket);
     hashtab_entry *entry = ht_find(bucket, key);
     if (entry)

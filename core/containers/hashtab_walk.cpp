@@ -42,14 +42,14 @@ extern "C" {
 
 qerr hashtab_funall(hashtab *x, hashtab_fun fn, void *data) {
     if (!x || !fn)
-        return -1;
+        return QERR_GENERIC;
     ht_each_bucket(x, [&](linklist *bucket) { linklist_funall(bucket, fn, data); });
     return 0;
 }
 
 qerr hashtab_funall_sorted(hashtab *x, hashtab_fun fn, void *data, linklist_cmp cmp) {
     if (!x || !fn || !cmp)
-        return -1;
+        return QERR_GENERIC;
     linklist *sorted = hashtab_entriestolinklist(x, nullptr);
     if (!sorted)
         return 0;
@@ -61,14 +61,14 @@ qerr hashtab_funall_sorted(hashtab *x, hashtab_fun fn, void *data, linklist_cmp 
 
 qerr hashtab_objfunall(hashtab *x, hashtab_fun fn, void *data) {
     if (!x || !fn)
-        return -1;
+        return QERR_GENERIC;
     ht_walk(x, [&](hashtab_entry *e) { hashtab_entry_objfun(e, fn, data); });
     return 0;
 }
 
 qerr hashtab_methodall(hashtab *x, symbol *selector, ...) {
     if (!x || !selector)
-        return -1;
+        return QERR_GENERIC;
     Forward f{selector, {}};
     va_list ap;
     va_start(ap, selector);
@@ -84,10 +84,10 @@ qerr hashtab_methodall(hashtab *x, symbol *selector, ...) {
 
 qerr hashtab_findfirst(hashtab *x, void **value, hashtab_fun test, void *data) {
     if (!value)
-        return -1;
+        return QERR_GENERIC;
     *value = nullptr;
     if (!x || !x->t_slots || !test)
-        return -1;
+        return QERR_GENERIC;
     struct Search {
         hashtab_fun test;
         void *data;
@@ -104,7 +104,7 @@ qerr hashtab_findfirst(hashtab *x, void **value, hashtab_fun test, void *data) {
             return 0;
         }
     }
-    return -1;
+    return QERR_GENERIC;
 }
 
 qlong hashtab_getsize(hashtab *x) {
@@ -115,7 +115,7 @@ qlong hashtab_getsize(hashtab *x) {
 
 qerr hashtab_getkeys(hashtab *x, qlong *count, symbol ***keys) {
     if (!count || !keys)
-        return -1;
+        return QERR_GENERIC;
     bool callers = *count > 0 && *keys;
     qlong size = hashtab_getsize(x);
     if (size == 0) {
@@ -129,7 +129,7 @@ qerr hashtab_getkeys(hashtab *x, qlong *count, symbol ***keys) {
     if (!out) {
         *count = 0;
         *keys = nullptr;
-        return -1;
+        return QERR_GENERIC;
     }
     // The table may grow during the walk: never past the room there is.
     qlong n = 0;

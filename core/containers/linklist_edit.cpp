@@ -27,7 +27,7 @@ linklist_element *ll_first(linklist *x, void *item, qlong *index) {
 // Removes the element holding the item; 0, or -1 when none does.
 qerr ll_remove_item(linklist *x, void *item, bool keep) {
     if (!x || !item)
-        return -1;
+        return QERR_GENERIC;
     ListLock held = ll_wrlock(x);
     qlong index;
     linklist_element *e = ll_first(x, item, &index);

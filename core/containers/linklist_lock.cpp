@@ -59,12 +59,12 @@ qerr ll_makelock(linklist *x) {
     if (x->l_locktype == LINKLIST_LOCK_MUTEX) {
         systhread_mutex m = nullptr;
         if (systhread_mutex_new(&m, SYSTHREAD_MUTEX_NORMAL) != 0 || !m)
-            return -1;
+            return QERR_GENERIC;
         x->l_lock = m;
     } else if (x->l_locktype == LINKLIST_LOCK_RWLOCK) {
         systhread_rwlock rw = nullptr;
         if (systhread_rwlock_new(&rw, SYSTHREAD_RWLOCK_SYSTEM) != 0 || !rw)
-            return -1;
+            return QERR_GENERIC;
         x->l_lock = rw;
     }
     return 0;

@@ -58,13 +58,13 @@ void quickmap_drop(quickmap *x, void *key1, void *key2) {
 
 qerr quickmap_lookup_key1(quickmap *x, void *key1, void **key2) {
     if (!x)
-        return -1;
+        return QERR_GENERIC;
     return hashtab_lookup(x->m_forward, key1, key2);
 }
 
 qerr quickmap_lookup_key2(quickmap *x, void *key2, void **key1) {
     if (!x)
-        return -1;
+        return QERR_GENERIC;
     return hashtab_lookup(x->m_backward, key2, key1);
 }
 

@@ -4,11 +4,12 @@
 ** that a run of appends does not reallocate each time.
 */
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/utilities/c_edge.h"
+#include "core/utilities/stringutils.h"
 
 #include "qor/object.h"
 #include "qor/sysmem.h"
 #include "qor/utils.h"
-#include "windows/stringutils.h"
 
 #include <cstring>
 #include <string>
@@ -84,14 +85,16 @@ void string_reserve(stringobj *x, qlong size) {
 void string_append(stringobj *x, const char *text) {
     if (!x || !text)
         return;
-    // Text of the string itself stays readable across the move.
-    std::string own;
-    if (inside(x, text))
-        text = (own = text).c_str();
-    qlong added = static_cast<qlong>(std::strlen(text));
-    if (length_of(x) + added >= x->s_capacity && !grow(x, x->s_capacity + added + kAppendSlack))
-        return;
-    strncat_zero(x->s_text, text, x->s_capacity);
+    qor::edge([&] {
+        // Text of the string itself stays readable across the move.
+        std::string own;
+        if (inside(x, text))
+            text = (own = text).c_str();
+        qlong added = static_cast<qlong>(std::strlen(text));
+        if (length_of(x) + added >= x->s_capacity && !grow(x, x->s_capacity + added + kAppendSlack))
+            return;
+        strncat_zero(x->s_text, text, x->s_capacity);
+    });
 }
 
 void string_clear(stringobj *x) {
@@ -102,11 +105,13 @@ void string_clear(stringobj *x) {
 void string_replace(stringobj *x, const char *text) {
     if (!x)
         return;
-    std::string own;
-    if (text && inside(x, text))
-        text = (own = text).c_str();
-    string_clear(x);
-    string_append(x, text);
+    qor::edge([&] {
+        std::string own;
+        if (text && inside(x, text))
+            text = (own = text).c_str();
+        string_clear(x);
+        string_append(x, text);
+    });
 }
 
 void string_substitute(stringobj *x, const char *find, const char *replacement, qlong ignorecase) {
@@ -133,13 +138,13 @@ qlong string_chop(stringobj *x, qlong n) {
 
 qerr string_getvaluetext(stringobj *x, qlong *size, char **text) {
     if (!x || !size || !text)
-        return -1;
+        return QERR_GENERIC;
     const char *own = x->s_text ? x->s_text : "";
     if (*size <= 0 || !*text) {
         qlong capacity = 0;
         char *copy = copy_text(own, &capacity);
         if (!copy)
-            return -1;
+            return QERR_GENERIC;
         *text = copy;
         *size = capacity;
         return 0;
@@ -150,11 +155,11 @@ qerr string_getvaluetext(stringobj *x, qlong *size, char **text) {
 
 qerr string_setvaluetext(stringobj *x, const char *text) {
     if (!x)
-        return -1;
+        return QERR_GENERIC;
     qlong capacity = 0;
     char *copy = nullptr;
     if (text && !(copy = copy_text(text, &capacity)))
-        return -1;
+        return QERR_GENERIC;
     sysmem_freeptr(x->s_text);
     x->s_text = copy;
     x->s_capacity = capacity;

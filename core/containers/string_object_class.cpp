@@ -71,19 +71,19 @@ void string_initclass(void) {
 
 qerr string_getvalueof(stringobj *x, qlong *count, atom **atoms) {
     if (!x || !count || !atoms)
-        return -1;
+        return QERR_GENERIC;
     return atom_setparse(count, atoms, x->s_text ? x->s_text : "");
 }
 
 qerr string_setvalueof(stringobj *x, qlong count, atom *atoms) {
     if (!x || count < 0 || (count > 0 && !atoms))
-        return -1;
+        return QERR_GENERIC;
     if (count == 0)
         return string_setvaluetext(x, "");
     qlong size = 0;
     char *text = nullptr;
     if (atom_gettext(count, atoms, &size, &text, 0) != 0 || !text)
-        return -1;
+        return QERR_GENERIC;
     sysmem_freeptr(x->s_text);
     x->s_text = text;
     x->s_capacity = static_cast<qlong>(std::strlen(text)) + 1;
@@ -109,12 +109,12 @@ stringobj *string_clone(stringobj *x) {
 
 qerr string_serializeblob(stringobj *x, handle *out) {
     if (!x || !out)
-        return -1;
+        return QERR_GENERIC;
     const char *text = x->s_text ? x->s_text : "";
     qlong size = static_cast<qlong>(std::strlen(text)) + 1;
     handle h = sysmem_newhandle(size);
     if (!h)
-        return -1;
+        return QERR_GENERIC;
     std::memcpy(*h, text, static_cast<size_t>(size));
     *out = h;
     return 0;
@@ -122,10 +122,10 @@ qerr string_serializeblob(stringobj *x, handle *out) {
 
 qerr string_deserializeblob(stringobj *x, qlong size, const char *text) {
     if (!x || !text || size < 1)
-        return -1;
+        return QERR_GENERIC;
     auto *buffer = static_cast<char *>(sysmem_newptr(size));
     if (!buffer)
-        return -1;
+        return QERR_GENERIC;
     strncpy_zero(buffer, text, size);
     sysmem_freeptr(x->s_text);
     x->s_text = buffer;

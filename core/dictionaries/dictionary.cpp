@@ -108,11 +108,11 @@ void dictionary_free(dictionary *d) {
 
 qerr dictionary_clear(dictionary *d) {
     if (!d)
-        return -1;
+        return QERR_GENERIC;
     hashtab *table;
     linklist *order;
     if (!make_storage(0, &table, &order))
-        return -1;
+        return QERR_GENERIC;
     {
         DictionaryEdit edit(d);
         std::swap(table, d->d_table);

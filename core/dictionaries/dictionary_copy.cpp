@@ -40,7 +40,7 @@ qlong copy_walk(dictionary_entry *e, void *data) {
 
 qerr copy_all(dictionary *src, dictionary *dst, const char *caller, bool unique) {
     if (!src || !dst || src == dst)
-        return -1;
+        return QERR_GENERIC;
     CopyWalk walk{dst, caller, unique ? dst : nullptr};
     dictionary_funall(src, copy_walk, &walk);
     return 0;
@@ -104,13 +104,13 @@ dictionary *dictionary_clone(dictionary *d) {
 
 qerr dictionary_clone_to_existing(dictionary *src, dictionary *dst) {
     if (!src || !dst || src == dst)
-        return -1;
+        return QERR_GENERIC;
     if (dictionary_clear(dst) != 0)
-        return -1;
+        return QERR_GENERIC;
     if (src->d_table && dst->d_table && src->d_table->t_slotcount != dst->d_table->t_slotcount) {
         hashtab *table = hashtab_new(src->d_table->t_slotcount);
         if (!table)
-            return -1;
+            return QERR_GENERIC;
         {
             DictionaryEdit edit(dst);
             std::swap(table, dst->d_table);
@@ -134,7 +134,7 @@ qerr dictionary_copyunique(dictionary *dst, dictionary *src) {
 
 qerr dictionary_copyentries(dictionary *src, dictionary *dst, symbol **keys) {
     if (!src || !dst || src == dst || !keys)
-        return -1;
+        return QERR_GENERIC;
     for (symbol **key = keys; *key; key++) {
         atom value;
         qlong flags = 0;

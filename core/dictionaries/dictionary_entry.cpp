@@ -4,6 +4,7 @@
 ** rule, and the turning of string values into symbols that reads do.
 */
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/utilities/c_edge.h"
 
 #include "qor/atom.h"
 #include "qor/object.h"
@@ -47,9 +48,10 @@ void atom_string_to_symbol(atom *a, bool owned, Leftovers &freed) {
     if (a->a_type != ATOM_OBJ || !object_is_named(a->a_w.w_obj, dictionary_symbols().string))
         return;
     object *x = a->a_w.w_obj;
+    // Set aside first: without room to let it go later, it stays a string.
+    if (owned && !edge([&] { freed.push_back(x); }))
+        return;
     atom_setsym(a, string_symbol(x));
-    if (owned)
-        freed.push_back(x);
 }
 
 } // namespace

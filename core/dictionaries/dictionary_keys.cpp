@@ -47,7 +47,7 @@ qlong dictionary_getentrycount(dictionary *d) {
 
 qerr dictionary_getkeys(dictionary *d, qlong *count, symbol ***keys) {
     if (!count || !keys)
-        return -1;
+        return QERR_GENERIC;
     *count = 0;
     *keys = nullptr; // always a new array, never the caller's
     if (!d || !d->d_table)
@@ -57,7 +57,7 @@ qerr dictionary_getkeys(dictionary *d, qlong *count, symbol ***keys) {
 
 qerr dictionary_getkeys_ordered(dictionary *d, qlong *count, symbol ***keys) {
     if (!count || !keys)
-        return -1;
+        return QERR_GENERIC;
     *count = 0;
     *keys = nullptr;
     if (!d || !d->d_order)
@@ -71,7 +71,7 @@ qerr dictionary_getkeys_ordered(dictionary *d, qlong *count, symbol ***keys) {
     if (!entries || !out) {
         sysmem_freeptr(entries);
         sysmem_freeptr(out);
-        return -1;
+        return QERR_GENERIC;
     }
     qlong n = linklist_makearray(d->d_order, entries, size);
     for (qlong i = 0; i < n; i++)
@@ -98,7 +98,7 @@ symbol *dictionary_getorderedkey(dictionary *d, qlong index) {
 qerr dictionary_deleteentry(dictionary *d, symbol *key) {
     dictionary_entry *e = take_entry(d, key);
     if (!e)
-        return -1;
+        return QERR_GENERIC;
     object_free(e); // and with it the value it owns
     return 0;
 }
@@ -106,7 +106,7 @@ qerr dictionary_deleteentry(dictionary *d, symbol *key) {
 qerr dictionary_chuckentry(dictionary *d, symbol *key) {
     dictionary_entry *e = take_entry(d, key);
     if (!e)
-        return -1;
+        return QERR_GENERIC;
     {
         std::lock_guard<std::mutex> guard(entry_lock(e));
         atom_setlong(&e->e_value, 0);

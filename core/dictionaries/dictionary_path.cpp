@@ -5,6 +5,7 @@
 */
 #include "core/dictionaries/dictionary_internal.h"
 
+#include "core/utilities/c_edge.h"
 #include "qor/symbol.h"
 #include "qor/utils.h"
 
@@ -68,7 +69,7 @@ public:
     template <class... Args> qerr fail(const char *fmt, Args... args) {
         if (text && size > 0)
             snprintf_zero(text, size, fmt, args...);
-        return -1;
+        return QERR_GENERIC;
     }
 
 private:
@@ -125,33 +126,35 @@ qerr dictionary_get_ex(dictionary *d, symbol *keypath, qlong *count, atom **atom
 qerr dictionary_get_ex_sized(dictionary *d, symbol *keypath, qlong *count, atom **atoms,
                              char *errortext, qlong errorsize) {
     if (!d || !keypath || !keypath->name || !count || !atoms)
-        return -1;
-    ErrorText error(errortext, errorsize);
-    dictionary *current = d;
-    std::string last = keypath->name;
-    if (std::strstr(keypath->name, "::")) {
-        std::vector<std::string> parts = split_path(keypath->name);
-        for (size_t i = 0; i + 1 < parts.size(); i++)
-            if (!(current = descend(current, parts[i], error)))
-                return -1;
-        last = parts.back();
-    }
-    Component key = split_last(last);
-    qlong n = 0;
-    atom *found = nullptr;
-    if (dictionary_getatoms(current, gensym(key.name.c_str()), &n, &found) != 0)
+        return QERR_GENERIC;
+    return qor::edge(QERR_GENERIC, [&]() -> qerr {
+        ErrorText error(errortext, errorsize);
+        dictionary *current = d;
+        std::string last = keypath->name;
+        if (std::strstr(keypath->name, "::")) {
+            std::vector<std::string> parts = split_path(keypath->name);
+            for (size_t i = 0; i + 1 < parts.size(); i++)
+                if (!(current = descend(current, parts[i], error)))
+                    return QERR_GENERIC;
+            last = parts.back();
+        }
+        Component key = split_last(last);
+        qlong n = 0;
+        atom *found = nullptr;
+        if (dictionary_getatoms(current, gensym(key.name.c_str()), &n, &found) != 0)
+            return 0;
+        if (key.index < 0) {
+            *count = n;
+            *atoms = found;
+        } else if (key.index < n) {
+            *count = 1;
+            *atoms = found + key.index;
+        } else {
+            *count = 0;
+            *atoms = nullptr;
+        }
         return 0;
-    if (key.index < 0) {
-        *count = n;
-        *atoms = found;
-    } else if (key.index < n) {
-        *count = 1;
-        *atoms = found + key.index;
-    } else {
-        *count = 0;
-        *atoms = nullptr;
-    }
-    return 0;
+    });
 }
 
 } // extern "C"

@@ -5,6 +5,7 @@
 */
 #include "core/dictionaries/dictionary_internal.h"
 
+#include "core/utilities/c_edge.h"
 #include "qor/atom.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
@@ -40,7 +41,7 @@ void atoms_of(dictionary_entry *e, qlong *count, atom **atoms) {
 // anyway) for another class; -1 (untouched) for a value that is no object.
 qerr object_of_class(dictionary *d, symbol *key, object **out, symbol *classname) {
     if (!out)
-        return -1;
+        return QERR_GENERIC;
     qerr result = -1;
     dictionary_visit(d, key, true, [&](dictionary_entry *e) {
         if (e->e_value.a_type != ATOM_OBJ)
@@ -69,12 +70,15 @@ const char *text_of(const atom &value, qlong flags) {
         return ",";
     case ATOM_DOLLAR:
         return dollar_text(value.a_w.w_long);
-    case ATOM_DOLLSYM: {
+    case ATOM_DOLLSYM:
         // Interned, so the text outlives the call like every other answer.
-        std::string text = "$";
-        text += value.a_w.w_sym ? value.a_w.w_sym->name : "";
-        return gensym(text.c_str())->name;
-    }
+        // Read under the entry's lock, so a failure must not leave: it reads
+        // as no text.
+        return edge("", [&] {
+            std::string text = "$";
+            text += value.a_w.w_sym ? value.a_w.w_sym->name : "";
+            return gensym(text.c_str())->name;
+        });
     case ATOM_OBJ:
         if (entry_value_is_object(value, flags) &&
             object_is_named(value.a_w.w_obj, dictionary_symbols().string)) {
@@ -96,14 +100,14 @@ extern "C" {
 
 qerr dictionary_getatom(dictionary *d, symbol *key, atom *value) {
     if (!value)
-        return -1;
+        return QERR_GENERIC;
     return value_of(d, key, value) ? 0 : -1;
 }
 
 qerr dictionary_getlong(dictionary *d, symbol *key, qlong *value) {
     atom a;
     if (!value || !value_of(d, key, &a))
-        return -1;
+        return QERR_GENERIC;
     *value = atom_getlong(&a);
     return 0;
 }
@@ -111,7 +115,7 @@ qerr dictionary_getlong(dictionary *d, symbol *key, qlong *value) {
 qerr dictionary_getfloat(dictionary *d, symbol *key, double *value) {
     atom a;
     if (!value || !value_of(d, key, &a))
-        return -1;
+        return QERR_GENERIC;
     *value = atom_getfloat(&a);
     return 0;
 }
@@ -119,22 +123,22 @@ qerr dictionary_getfloat(dictionary *d, symbol *key, double *value) {
 qerr dictionary_getsym(dictionary *d, symbol *key, symbol **value) {
     atom a;
     if (!value || !value_of(d, key, &a))
-        return -1;
+        return QERR_GENERIC;
     if (a.a_type == ATOM_SYM && a.a_w.w_sym) {
         *value = a.a_w.w_sym;
         return 0;
     }
     *value = dictionary_symbols().empty;
-    return -1;
+    return QERR_GENERIC;
 }
 
 qerr dictionary_getobject(dictionary *d, symbol *key, object **value) {
     if (!value)
-        return -1;
+        return QERR_GENERIC;
     *value = nullptr;
     atom a;
     if (!value_of(d, key, &a) || a.a_type != ATOM_OBJ)
-        return -1;
+        return QERR_GENERIC;
     *value = a.a_w.w_obj;
     return 0;
 }
@@ -154,7 +158,7 @@ qerr dictionary_getatoms(dictionary *d, symbol *key, qlong *count, atom **atoms)
 qerr dictionary_getatoms_ext(dictionary *d, symbol *key, qlong stringstosymbols, qlong *count,
                              atom **atoms) {
     if (!d || !count || !atoms)
-        return -1;
+        return QERR_GENERIC;
     bool found = dictionary_visit(d, key, stringstosymbols != 0,
                                   [&](dictionary_entry *e) { atoms_of(e, count, atoms); });
     return found ? 0 : -1;
@@ -162,7 +166,7 @@ qerr dictionary_getatoms_ext(dictionary *d, symbol *key, qlong stringstosymbols,
 
 qerr dictionary_copyatoms(dictionary *d, symbol *key, qlong *count, atom **atoms) {
     if (!d || !count || !atoms)
-        return -1;
+        return QERR_GENERIC;
     qerr result = -1;
     dictionary_visit(d, key, true, [&](dictionary_entry *e) {
         qlong n;
@@ -175,7 +179,7 @@ qerr dictionary_copyatoms(dictionary *d, symbol *key, qlong *count, atom **atoms
 
 qerr dictionary_getstring(dictionary *d, symbol *key, const char **value) {
     if (!value)
-        return -1;
+        return QERR_GENERIC;
     bool found = dictionary_visit(
         d, key, false, [&](dictionary_entry *e) { *value = text_of(e->e_value, e->e_flags); });
     return found ? 0 : -1;

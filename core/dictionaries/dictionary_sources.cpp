@@ -17,12 +17,12 @@ extern "C" {
 
 qerr dictionary_appendbinbuf(dictionary *d, symbol *key, void *binbuf) {
     if (!d || !key || !binbuf)
-        return -1;
+        return QERR_GENERIC;
     qlong count = 0;
     atom *atoms = nullptr;
     if (atom_setbinbuf(&count, &atoms, static_cast<struct binbuf *>(binbuf)) != 0 || count <= 0) {
         sysmem_freeptr(atoms);
-        return -1;
+        return QERR_GENERIC;
     }
     qerr r = dictionary_appendatoms(d, key, count, atoms);
     sysmem_freeptr(atoms);
@@ -38,10 +38,10 @@ qerr dictionary_appendattribute(dictionary *d, symbol *key, symbol *attrname, ob
 qerr dictionary_appendattribute_frozen(dictionary *d, symbol *key, symbol *attrname, object *x,
                                        qlong) {
     if (!d || !key || !x)
-        return -1;
+        return QERR_GENERIC;
     object *attr = object_attr_get(x, attrname);
     if (!attr)
-        return -1;
+        return QERR_GENERIC;
     qlong count = 0;
     atom *atoms = nullptr;
     qerr r = object_attr_getvalueof(x, attrname, &count, &atoms);
@@ -57,7 +57,7 @@ qerr dictionary_appendattribute_frozen(dictionary *d, symbol *key, symbol *attrn
 
 qerr dictionary_getattribute(dictionary *d, symbol *key, symbol *attrname, object *x) {
     if (!x)
-        return -1;
+        return QERR_GENERIC;
     qlong count = 0;
     atom *atoms = nullptr;
     if (!d || dictionary_getatoms(d, key, &count, &atoms) != 0) {
@@ -66,7 +66,7 @@ qerr dictionary_getattribute(dictionary *d, symbol *key, symbol *attrname, objec
             c ? static_cast<dictionary *>(class_extra_lookup(c, dictionary_symbols().prototype))
               : nullptr;
         if (!prototype || dictionary_getatoms(prototype, key, &count, &atoms) != 0)
-            return -1;
+            return QERR_GENERIC;
     }
     return object_attr_setvalueof(x, attrname, count, atoms);
 }

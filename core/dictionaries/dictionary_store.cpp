@@ -30,7 +30,7 @@ bool replace_value(dictionary *d, symbol *key, const atom &value, qlong flags, a
 qerr append_entry(dictionary *d, symbol *key, const atom &value, qlong flags) {
     dictionary_entry *e = dictionary_entry_new(key, &value);
     if (!e)
-        return -1;
+        return QERR_GENERIC;
     e->e_flags = flags;
     qerr stored = hashtab_store(d->d_table, key, e);
     if (stored == 0 && linklist_append(d->d_order, e) >= 0)
@@ -39,7 +39,7 @@ qerr append_entry(dictionary *d, symbol *key, const atom &value, qlong flags) {
         hashtab_chuckkey(d->d_table, key);
     e->e_value = atom{}; // the caller keeps what it tried to store
     object_free(e);
-    return -1;
+    return QERR_GENERIC;
 }
 
 bool same_object(const atom &a, const atom &b) {
@@ -62,7 +62,7 @@ const char *class_name_or_null(void *x) { return x ? object_classname(x)->name :
 
 qerr dictionary_store(dictionary *d, symbol *key, const atom &value, qlong flags) {
     if (!d || !key || !d->d_table || !d->d_order)
-        return -1;
+        return QERR_GENERIC;
     atom old{};
     qlong oldflags = 0;
     bool replaced;
@@ -87,7 +87,7 @@ extern "C" {
 
 qerr dictionary_appendatom_flags(dictionary *d, symbol *key, const atom *value, qlong flags) {
     if (!value)
-        return -1;
+        return QERR_GENERIC;
     atom stored = *value;
     if (flags == DICTIONARY_ENTRY_CLONED && value->a_type == ATOM_OBJ) {
         void *clone = object_clone(value->a_w.w_obj);
@@ -139,11 +139,11 @@ qerr dictionary_appendobject_flags(dictionary *d, symbol *key, object *value, ql
 
 qerr dictionary_appendstring(dictionary *d, symbol *key, const char *text) {
     if (!d || !key)
-        return -1;
+        return QERR_GENERIC;
     const DictionarySymbols &s = dictionary_symbols();
     auto *str = static_cast<object *>(object_new(s.nobox, s.string, text ? text : ""));
     if (!str)
-        return -1;
+        return QERR_GENERIC;
     atom a;
     atom_setobj(&a, str);
     qerr r = dictionary_store(d, key, a, 0);
@@ -154,7 +154,7 @@ qerr dictionary_appendstring(dictionary *d, symbol *key, const char *text) {
 
 qerr dictionary_appendatomarray(dictionary *d, symbol *key, object *array) {
     if (!object_is_named(array, dictionary_symbols().atomarray))
-        return -1;
+        return QERR_GENERIC;
     atom a;
     atom_setobj(&a, array);
     return dictionary_store(d, key, a, 0);
@@ -162,7 +162,7 @@ qerr dictionary_appendatomarray(dictionary *d, symbol *key, object *array) {
 
 qerr dictionary_appenddictionary(dictionary *d, symbol *key, object *dict) {
     if (!object_is_named(dict, dictionary_symbols().dictionary))
-        return -1;
+        return QERR_GENERIC;
     atom a;
     atom_setobj(&a, dict);
     return dictionary_store(d, key, a, 0);
@@ -175,19 +175,19 @@ qerr dictionary_appendatoms(dictionary *d, symbol *key, qlong count, const atom 
 qerr dictionary_appendatoms_flags(dictionary *d, symbol *key, qlong count, const atom *atoms,
                                   qlong flags) {
     if (!d || !key || count <= 0 || !atoms)
-        return -1;
+        return QERR_GENERIC;
     qlong n = 0;
     atom *copy = nullptr;
     qerr r = flags == DICTIONARY_ENTRY_CLONED ? cloneatoms(count, atoms, &n, &copy)
                                               : copyatoms(count, atoms, &n, &copy);
     if (r != 0 || !copy)
-        return -1;
+        return QERR_GENERIC;
     if (flags == DICTIONARY_ENTRY_CLONED)
         drop_shared_objects(n, atoms, copy);
     atomarray *array = atomarray_new(n, copy);
     sysmem_freeptr(copy);
     if (!array)
-        return -1;
+        return QERR_GENERIC;
     if (!entry_holds_reference(flags))
         atomarray_flags(array, ATOMARRAY_OWNS_OBJECTS);
     r = dictionary_appendatomarray(d, key, &array->a_ob);

@@ -24,7 +24,7 @@ constexpr qlong kSprintfMax = 4096;
 qerr parse_json(const char *text, atom *value) {
     object *reader = jsonreader_new();
     if (!reader)
-        return -1;
+        return QERR_GENERIC;
     *value = atom{};
     qerr r = jsonreader_parse(reader, text, value);
     object_free(reader);
@@ -91,10 +91,10 @@ dictionary *dictionary_fromjson(const char *text) {
 
 qerr dictionary_serializeblob(dictionary *d, handle *out) {
     if (!d || !out)
-        return -1;
+        return QERR_GENERIC;
     object *writer = jsonwriter_new();
     if (!writer)
-        return -1;
+        return QERR_GENERIC;
     qerr r = jsonwriter_writedictionary(writer, d);
     handle copy = r == 0 ? json_output_copy(writer) : nullptr;
     object_free(writer);
@@ -107,7 +107,7 @@ qerr dictionary_serializeblob(dictionary *d, handle *out) {
 qerr dictionary_deserializeblob(dictionary *d, qlong, const char *text) {
     atom value;
     if (!d || !text)
-        return -1;
+        return QERR_GENERIC;
     qerr r = parse_json(text, &value);
     if (r != 0)
         return r;

@@ -13,7 +13,7 @@ extern "C" {
 
 /* The object made by the last creation message, for outside code that
    looks it up by name. */
-QOR_API extern object *g_qor_newest;
+extern object *g_qor_newest;
 
 } // extern "C"
 

@@ -7,8 +7,8 @@
 #include "core/legacy/legacy_install.h"
 
 #include "core/classes/class_registry.h"
+#include "core/classes/classes_hooks.h"
 #include "core/legacy/legacy_creation.h"
-#include "files/class_loader.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/post.h"
@@ -35,7 +35,8 @@ symbol *stripped(symbol *filename) {
         return nullptr;
     char text[kNameMax];
     std::snprintf(text, sizeof text, "%s", filename->name);
-    qor::external_stripsuffix(text);
+    if (qor::classes_hooks().strip_external_suffix)
+        qor::classes_hooks().strip_external_suffix(text);
     return gensym(text);
 }
 

@@ -3,6 +3,7 @@
 ** Memory blocks: the caller's bytes behind a two-word header holding the
 ** requested size and a tag that release checks before giving memory back.
 */
+#include "core/memory/alloc_failure.h"
 #include "qor/post.h"
 #include "qor/sysmem.h"
 
@@ -50,8 +51,9 @@ bool plausible_block(void *block) {
 void *block_alloc(qlong size, bool clear) {
     if (size <= 0)
         return nullptr;
-    void *raw = clear ? std::calloc(1, sizeof(BlockHeader) + size)
-                      : std::malloc(sizeof(BlockHeader) + size);
+    void *raw = qor::alloc_should_fail() ? nullptr
+                : clear                   ? std::calloc(1, sizeof(BlockHeader) + size)
+                                          : std::malloc(sizeof(BlockHeader) + size);
     if (!raw) {
         cpost("sysmem_newptr: unable to allocate block of size %d!\n", static_cast<int>(size));
         return nullptr;

@@ -4,6 +4,7 @@
 ** size other than the one asked, appending bytes and text, and the legacy
 ** handle calls.
 */
+#include "core/memory/alloc_failure.h"
 #include "platform/memhandle.h"
 #include "qor/post.h"
 #include "qor/sysmem.h"
@@ -20,7 +21,7 @@ bool too_many(handle h, qlong count) { return count > INT64_MAX - sysmem_handles
 extern "C" {
 
 handle sysmem_newhandle(qlong size) {
-    handle h = qor::memhandle_new(size);
+    handle h = qor::alloc_should_fail() ? nullptr : qor::memhandle_new(size);
     qlong actual = qor::memhandle_size(h);
     if (actual != size)
         cpost("sysmem_newhandle: allocsize %lld is not equal to requested size %lld\n",
@@ -41,7 +42,10 @@ handle sysmem_newhandleclear(qlong size) {
 qlong sysmem_handlesize(handle h) { return qor::memhandle_size(h); }
 
 qerr sysmem_resizehandle(handle h, qlong newsize) {
-    int err = qor::memhandle_setsize(h, newsize);
+    // Growing is what can run out of memory; shrinking never fails.
+    int err = h && newsize > qor::memhandle_size(h) && qor::alloc_should_fail()
+                  ? qor::MEMHANDLE_NOMEM
+                  : qor::memhandle_setsize(h, newsize);
     qlong actual = qor::memhandle_size(h);
     if (h && actual != newsize)
         cpost("sysmem_resizehandle: allocsize %lld is not equal to requested size %lld\n",
@@ -64,7 +68,7 @@ void sysmem_freehandle(handle h) { qor::memhandle_dispose(h); }
 
 qerr sysmem_ptrandhand(const void *bytes, handle h, qlong count) {
     if (!bytes || !h || count <= 0 || too_many(h, count))
-        return -1;
+        return QERR_GENERIC;
     qlong old = sysmem_handlesize(h);
     qerr err = sysmem_resizehandle(h, old + count);
     if (err)
@@ -77,7 +81,7 @@ qerr sysmem_ptrandhand(const void *bytes, handle h, qlong count) {
 
 qerr sysmem_ptrbeforehand(const void *bytes, handle h, qlong count) {
     if (!bytes || !h || count <= 0 || too_many(h, count))
-        return -1;
+        return QERR_GENERIC;
     qlong old = sysmem_handlesize(h);
     qerr err = sysmem_resizehandle(h, old + count);
     if (err)
@@ -91,10 +95,10 @@ qerr sysmem_ptrbeforehand(const void *bytes, handle h, qlong count) {
 
 qerr sysmem_appendtextptrtohand(const char *text, handle h) {
     if (!text || !h)
-        return -1;
+        return QERR_GENERIC;
     auto length = static_cast<qlong>(std::strlen(text));
     if (too_many(h, length + 1))
-        return -1;
+        return QERR_GENERIC;
     qlong old = sysmem_handlesize(h);
     // A terminated text continues on its zero; an unterminated one behind it.
     qlong at = (old > 0 && (*h)[old - 1] == 0) ? old - 1 : old;
@@ -107,7 +111,7 @@ qerr sysmem_appendtextptrtohand(const char *text, handle h) {
 
 qerr sysmem_nullterminatehandle(handle h) {
     if (!h)
-        return -1;
+        return QERR_GENERIC;
     qlong size = sysmem_handlesize(h);
     if (size > 0 && (*h)[size - 1] == 0)
         return 0;

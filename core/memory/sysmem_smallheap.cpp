@@ -3,6 +3,7 @@
 ** The process's two small-block heaps and the low-memory flag. Only the
 ** 16-byte heap serves requests; the 8-byte heap is made and reported.
 */
+#include "core/memory/alloc_failure.h"
 #include "core/memory/memoryheap.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
@@ -52,7 +53,7 @@ void utils_init(void) {
 
 void *getbytes16(qlong size) {
     qor::memoryheap *heap = heaps().heap16;
-    return heap ? qor::memoryheap_getbytes(heap, size) : nullptr;
+    return heap && !qor::alloc_should_fail() ? qor::memoryheap_getbytes(heap, size) : nullptr;
 }
 
 void freebytes16(void *block, qlong size) {

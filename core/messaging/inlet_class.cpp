@@ -7,6 +7,7 @@
 #include "core/messaging/dispatch.h"
 #include "core/messaging/inout_internal.h"
 #include "core/objects/object_internal.h"
+#include "core/utilities/c_edge.h"
 #include "qor/legacy.h"
 #include "qor/message.h"
 #include "qor/obex.h"
@@ -131,12 +132,15 @@ dll *find_feeder(inlet *x, outlet *o) {
 
 void report_missing_feeder(inlet *x) {
     bug("disconnect: not in inlet");
-    std::string line = "inlet:";
-    for (dll *n = x->i_feeders; n; n = n->d_prev) {
-        line += ' ';
-        line += qor::wiring_classname(reinterpret_cast<outlet *>(n->d_target)->o_owner);
-    }
-    poststring(line.c_str());
+    // The listing is a diagnostic only: without room for it, none is shown.
+    qor::edge([&] {
+        std::string line = "inlet:";
+        for (dll *n = x->i_feeders; n; n = n->d_prev) {
+            line += ' ';
+            line += qor::wiring_classname(reinterpret_cast<outlet *>(n->d_target)->o_owner);
+        }
+        poststring(line.c_str());
+    });
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "core/classes/class_record.h"
 #include "core/messaging/inout_internal.h"
 #include "core/messaging/outlet_deliver.h"
-#include "runtime/scheduler/scheduler_seams.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -186,12 +185,6 @@ void add_node_attr(qorclass *c, const char *name, const char *type, method gette
     class_attr_addattr_atoms(c, gensym(name), gensym("label"), gensym("symbol"), 0, 1, &text);
 }
 
-bool on_tracer_step() { return msg_debug_canstep() != 0; }
-void tracer_state(bool on) {
-    s_enabled.store(on);
-    qor::g_msgdebug_on.store(on);
-}
-
 void make_classes() {
     s_stack_ns = gensym("stack");
     s_modified = gensym("modified");
@@ -236,11 +229,6 @@ void make_classes() {
     s_stacks = hashtab_new(0);
     hashtab_flags(s_stacks, 1);
     gensym("__MSG_STACK_CURRENT__")->thing = reinterpret_cast<object *>(&msg_stack_current);
-
-    qor::RuntimeSeams &seams = qor::runtime_seams();
-    seams.tracer_can_step = on_tracer_step;
-    seams.tracer_continue = msg_debug_autocontinue;
-    seams.tracer_state_changed = tracer_state;
 }
 
 void ensure_classes() {
@@ -262,6 +250,11 @@ MsgDebugState &msgdebug_state() {
 void msg_stack_modified(msg_stack *x) {
     if (has_clients(x))
         object_notify(x, s_modified, nullptr);
+}
+
+void msgdebug_set_tracing(bool on) {
+    s_enabled.store(on);
+    g_msgdebug_on.store(on);
 }
 
 } // namespace qor

@@ -47,4 +47,7 @@ MsgDebugState &msgdebug_state();
 /* Tells the stack's clients "modified" when it has any. */
 void msg_stack_modified(msg_stack *x);
 
+/* The tracer was switched on or off: outlets start or stop reporting. */
+void msgdebug_set_tracing(bool on);
+
 } // namespace qor

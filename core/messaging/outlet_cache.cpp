@@ -10,12 +10,11 @@
 
 namespace {
 
-std::mutex *g_cache_lock = nullptr;
-std::once_flag g_cache_once;
-
+// Constant-initialised and never destroyed in effect (its destructor does
+// nothing), so taking it needs no allocation that could fail.
 std::mutex &cache_lock() {
-    std::call_once(g_cache_once, [] { g_cache_lock = new std::mutex; });
-    return *g_cache_lock;
+    static std::mutex lock;
+    return lock;
 }
 
 } // namespace

@@ -7,11 +7,12 @@
 ** posted instead, and that is the acknowledgement.
 */
 #include "core/messaging/inout_internal.h"
+#include "core/objects/patcher_hooks.h"
 #include "core/objects/object_internal.h"
-#include "patcher/patcher_services.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/post.h"
 #include "qor/qelem.h"
 
 #include <mutex>
@@ -29,11 +30,33 @@ struct listener {
 };
 static_assert(sizeof(listener) == 56);
 
+std::atomic<uint8_t> *disabled_flag(object *p) {
+    auto flag_of = qor::patcher_hooks().outlets_disabled;
+    return flag_of ? flag_of(p) : nullptr;
+}
+
+object *top_of(object *p) {
+    auto top = qor::patcher_hooks().top_patcher;
+    return top ? top(p) : p;
+}
+
+bool has_view(object *p) {
+    auto view = qor::patcher_hooks().first_view;
+    return view && view(p);
+}
+
+void show_bar(listener *x) {
+    if (auto bar = qor::patcher_hooks().error_obtrusive_owner)
+        bar(x->l_patcher, x->l_object, kOverflowText, &x->l_ob);
+    else
+        object_error(x->l_object, "%s", kOverflowText);
+}
+
 qorclass *g_listener_class = nullptr;
 std::once_flag g_listener_once;
 
 void listener_free(listener *x) {
-    if (auto *flag = qor::patcher_outletsdisabled(x->l_patcher)) {
+    if (auto *flag = disabled_flag(x->l_patcher)) {
         flag->store(0, std::memory_order_release);
         qor::g_insideoverflow.fetch_sub(1);
     }
@@ -60,12 +83,12 @@ void make_listener_class() {
 
 // On the main thread: the bar, or the posted line when nobody can see one.
 void listener_show(listener *x) {
-    if (!jpatcher_get_firstview(x->l_patcher)) {
-        jpatcher_error_obtrusive_owner(x->l_patcher, x->l_object, kOverflowText, &x->l_ob);
+    if (!has_view(x->l_patcher)) {
+        show_bar(x);
         object_free(x);
         return;
     }
-    jpatcher_error_obtrusive_owner(x->l_patcher, x->l_object, kOverflowText, &x->l_ob);
+    show_bar(x);
 }
 
 void listener_new(object *patcher, object *x) {
@@ -73,7 +96,7 @@ void listener_new(object *patcher, object *x) {
     auto *l = static_cast<listener *>(object_alloc(g_listener_class));
     if (!l) {
         // Without a listener nobody could turn the outlets on again.
-        qor::patcher_outletsdisabled(patcher)->store(0, std::memory_order_release);
+        disabled_flag(patcher)->store(0, std::memory_order_release);
         qor::g_insideoverflow.fetch_sub(1);
         return;
     }
@@ -108,7 +131,7 @@ object *first_receiver_owner(void *x) {
 namespace qor {
 
 bool patcher_outlets_disabled(object *top) {
-    std::atomic<uint8_t> *flag = patcher_outletsdisabled(top);
+    std::atomic<uint8_t> *flag = disabled_flag(top);
     return flag && flag->load(std::memory_order_acquire);
 }
 
@@ -124,7 +147,7 @@ object *object_top_patcher(void *x) {
         patcher = x;
     else
         object_obex_lookup(x, qor::obex_keys().patcher, &patcher);
-    return patcher ? jpatcher_get_toppatcher(static_cast<object *>(patcher)) : nullptr;
+    return patcher ? top_of(static_cast<object *>(patcher)) : nullptr;
 }
 
 object *object_top_patcher_with_fallback(void *x) {
@@ -136,7 +159,7 @@ object *object_top_patcher_with_fallback(void *x) {
 
 void object_patcher_disableoutlets(void *x) {
     object *top = object_top_patcher_with_fallback(x);
-    std::atomic<uint8_t> *flag = qor::patcher_outletsdisabled(top);
+    std::atomic<uint8_t> *flag = disabled_flag(top);
     if (!flag)
         return;
     uint8_t clear = 0;

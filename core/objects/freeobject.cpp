@@ -7,6 +7,7 @@
 ** invalid.
 */
 #include "core/messaging/inout_internal.h"
+#include "core/objects/obex_hooks.h"
 #include "core/objects/obex_record.h"
 #include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
@@ -105,8 +106,8 @@ void freeobject(void *p) {
     }
     if (!object_release_canfree(x))
         return;
-    if (object_obex_needsconsolepurge_get(x))
-        object_consolepurge();
+    if (object_obex_needsconsolepurge_get(x) && qor::obex_hooks().object_consolepurge)
+        qor::obex_hooks().object_consolepurge();
     object_notify(x, qor::inout_syms().willfree, nullptr);
     critical region = freeobject_lock_enter(x);
     freeing.fetch_add(1);

@@ -8,6 +8,7 @@
 */
 #include "core/classes/class_registry.h"
 #include "core/containers/container_classes.h"
+#include "core/objects/obex_hooks.h"
 #include "core/objects/obex_record.h"
 #include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
@@ -41,28 +42,37 @@ void register_container_classes() {
     class_register(nobox, qor::hashtab_entry_class());
 }
 
+// A family of a higher folder that has not installed itself yet makes
+// nothing.
+void run(void (*family)()) {
+    if (family)
+        family();
+}
+
 // Each family registers its own classes; the order matters.
 void init_class_families() {
+    const qor::ObexHooks &h = qor::obex_hooks();
     method_object_initclass();
     atomarray_initclass();
     attr_init();
-    scheduler_init();
+    run(h.scheduler_init);
     reg_object_init();
     outlet_cache_init();
     object_reference_init();
     string_initclass();
     dictionary_initclass();
     obex_tester_initclass();
-    sketch_image_init();
-    obfile_init();
-    object_refpage_init();
+    run(h.sketch_image_init);
+    run(h.obfile_init);
+    run(h.object_refpage_init);
     quickmap_initclass();
     symobject_initclass();
-    xmltree_init();
-    parameter_init();
-    multigraph_init();
-    dictobj_initclass();
-    project_init();
+    if (h.xmltree_init)
+        h.xmltree_init();
+    run(h.parameter_init);
+    run(h.multigraph_init);
+    run(h.dictobj_initclass);
+    run(h.project_init);
 }
 
 } // namespace
@@ -107,10 +117,14 @@ qerr obex_init(void) {
 }
 
 qerr obex_shutdown(void) {
-    backgroundtask_terminate();
-    object_refpage_free();
-    parameter_free();
-    return project_shutdown();
+    const qor::ObexHooks &h = qor::obex_hooks();
+    run(h.backgroundtask_terminate);
+    if (h.object_refpage_free)
+        h.object_refpage_free();
+    run(h.parameter_free);
+    if (!h.project_shutdown)
+        return QERR_NONE;
+    return h.project_shutdown();
 }
 
 } // extern "C"

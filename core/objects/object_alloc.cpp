@@ -5,8 +5,8 @@
 ** and box being loaded, and the per-thread slot through which a superclass
 ** constructor allocates its subclass's instance.
 */
+#include "core/objects/obex_hooks.h"
 #include "core/objects/obex_record.h"
-#include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
 #include "qor/object.h"
 #include "qor/post.h"
@@ -36,7 +36,8 @@ void note_patcher_and_box(object *x, const qorclass *c) {
     const qor::ObexKeys &k = qor::obex_keys();
     if (k.patcher->thing)
         object_obex_storeflags(x, k.patcher, k.patcher->thing, 0);
-    if (qor::freshbox_take() && !(c->c_flags & CLASS_FLAG_UI) && k.box->thing)
+    auto take_freshbox = qor::obex_hooks().freshbox_take;
+    if (take_freshbox && take_freshbox() && !(c->c_flags & CLASS_FLAG_UI) && k.box->thing)
         object_obex_storeflags(x, k.box, k.box->thing, 0);
 }
 
@@ -82,8 +83,9 @@ void *object_alloc(qorclass *c) {
         return x;
     if (c->c_flags & CLASS_FLAG_BOX)
         note_patcher_and_box(x, c);
-    if (c->c_flags & CLASS_FLAG_PARAMETER_ENABLED)
-        object_parameter_alloc(x);
+    auto parameter_alloc = qor::obex_hooks().object_parameter_alloc;
+    if ((c->c_flags & CLASS_FLAG_PARAMETER_ENABLED) && parameter_alloc)
+        parameter_alloc(x);
     return x;
 }
 

@@ -6,13 +6,13 @@
 ** thread, and drops it while another one waits there.
 */
 #include "core/posting/post_alert.h"
+#include "core/posting/posting_hooks.h"
 
 #include "qor/defer.h"
 #include "qor/message.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/systhread.h"
-#include "windows/alert_utils.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -33,8 +33,33 @@ std::atomic<bool> g_nocancel{false};
 std::atomic<bool> g_waiting{false};
 char g_waiting_text[kAlertTextMax];
 
+// With no window layer to ask, the alert is told on the standard error
+// stream and answered as Return would: the first enabled button.
+qlong advise_on_stream(const char *message, const char *explanation, const char *const buttons[3],
+                       const qlong enabled[3]) {
+    std::fprintf(stderr, "alert: %s%s%s\n", message, explanation ? " -- " : "",
+                 explanation ? explanation : "");
+    // The answer codes count the third button before the second.
+    constexpr qlong kAnswerOf[3] = {1, 3, 2};
+    for (int b = 0; b < 3; b++)
+        if (buttons[b] && enabled[b])
+            return kAnswerOf[b];
+    return kAnswerOf[0];
+}
+
+qlong show_alert(void *view, const char *message, const char *explanation, const char *first,
+                 const char *second, const char *third, qlong first_enabled, qlong second_enabled,
+                 qlong third_enabled) {
+    if (auto advise = posting_hooks().advise)
+        return advise(view, message, explanation, first, second, third, first_enabled,
+                      second_enabled, third_enabled);
+    const char *const buttons[3] = {first, second, third};
+    const qlong enabled[3] = {first_enabled, second_enabled, third_enabled};
+    return advise_on_stream(message ? message : "", explanation, buttons, enabled);
+}
+
 void show_ouch(const char *message) {
-    cocoa_utils_advise(nullptr, message, "", "OK", nullptr, nullptr, 1, 1, 1);
+    show_alert(nullptr, message, "", "OK", nullptr, nullptr, 1, 1, 1);
 }
 
 void show_waiting(void *, symbol *, short, atom *) {
@@ -97,22 +122,21 @@ qlong advise(const char *fmt, ...) {
         std::vsnprintf(message, sizeof message, fmt, args);
         va_end(args);
     }
-    return cocoa_utils_advise(nullptr, message, nullptr, "Yes", "No", "Cancel", 1, 1, 1);
+    return qor::show_alert(nullptr, message, nullptr, "Yes", "No", "Cancel", 1, 1, 1);
 }
 
 qlong advise_explain(const char *message, const char *explanation, const char *first,
                      const char *second, const char *third) {
     if (!message)
         return 0;
-    return cocoa_utils_advise(nullptr, message, explanation, first, second, third, 1, 1, 1);
+    return qor::show_alert(nullptr, message, explanation, first, second, third, 1, 1, 1);
 }
 
 qlong wind_advise_explain(void *x, const char *message, const char *explanation, const char *first,
                           const char *second, const char *third) {
     if (!message)
         return 0;
-    return cocoa_utils_advise(qor::syswind_of(x), message, explanation, first, second, third, 1, 1,
-                              1);
+    return qor::show_alert(qor::syswind_of(x), message, explanation, first, second, third, 1, 1, 1);
 }
 
 qlong wind_advise(void *x, const char *fmt, ...) {
@@ -125,8 +149,8 @@ qlong wind_advise(void *x, const char *fmt, ...) {
         va_end(args);
     }
     const bool cansave = !qor::g_nosave.load(std::memory_order_relaxed);
-    return cocoa_utils_advise(qor::syswind_of(x), message, nullptr, "Save", "Cancel", "Don't Save",
-                              cansave, 1, 1);
+    return qor::show_alert(qor::syswind_of(x), message, nullptr, "Save", "Cancel", "Don't Save",
+                           cansave, 1, 1);
 }
 
 void wind_nosave(void) { qor::g_nosave.store(true, std::memory_order_relaxed); }

@@ -4,7 +4,6 @@
 ** hears anything is decided once, at the first cpost, from QOR_LOGGING.
 */
 #include "core/posting/post_sink.h"
-#include "windows/alert_utils.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -12,11 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <syslog.h>
 
 namespace qor {
 namespace {
 
-void platform_log(void *, const char *text) { cocoa_utils_outputdebugstring(text); }
+void platform_log(void *, const char *text) { syslog(LOG_NOTICE, "%s", text); }
 
 std::mutex g_log_lock;
 LogSinkSlot g_logsink{platform_log, nullptr};

@@ -4,7 +4,7 @@
 ** holds the object instead of the console, when there is such a patcher.
 */
 #include "core/objects/obex_record.h"
-#include "patcher/patcher_services.h"
+#include "core/objects/patcher_hooks.h"
 #include "qor/post.h"
 
 #include <cstdarg>
@@ -14,12 +14,13 @@ namespace {
 
 // The patcher of the object's box, or of the box its extension names.
 object *patcher_of(void *x) {
-    if (!x)
+    object *(*box_patcher)(object *) = qor::patcher_hooks().box_patcher;
+    if (!x || !box_patcher)
         return nullptr;
-    if (object *p = jbox_get_patcher(static_cast<object *>(x)))
+    if (object *p = box_patcher(static_cast<object *>(x)))
         return p;
     mobex *record = qor::mobex_of(x);
-    return record && record->box ? jbox_get_patcher(record->box) : nullptr;
+    return record && record->box ? box_patcher(record->box) : nullptr;
 }
 
 } // namespace
@@ -35,8 +36,9 @@ void object_error_obtrusive(void *x, const char *fmt, ...) {
         std::vsnprintf(line, sizeof line, fmt, args);
         va_end(args);
     }
-    if (object *patcher = patcher_of(x))
-        jpatcher_error_obtrusive(patcher, static_cast<object *>(x), line);
+    object *patcher = patcher_of(x);
+    if (patcher && qor::patcher_hooks().error_obtrusive)
+        qor::patcher_hooks().error_obtrusive(patcher, static_cast<object *>(x), line);
     else
         object_error(x, "%s", line);
 }

@@ -4,6 +4,7 @@
 ** which are handed out again, oldest first, once more than 10,000 wait.
 */
 #include "core/registry/registry_internal.h"
+#include "core/utilities/c_edge.h"
 
 #include "qor/obex.h"
 #include "qor/post.h"
@@ -39,31 +40,41 @@ UniquePool &pool() {
 
 std::atomic<int> g_serial{0};
 
+// The pool is made at its first use, which may fail: then nothing is reused.
 symbol *reuse_from_pool() {
-    UniquePool &p = pool();
-    std::lock_guard<std::mutex> hold(p.lock);
-    if (p.order.size() <= kPoolReserve)
-        return nullptr;
-    symbol *name = p.order.front();
-    p.order.pop_front();
-    p.members.erase(name);
-    return name;
+    return edge(nullptr, [] () -> symbol * {
+        UniquePool &p = pool();
+        std::lock_guard<std::mutex> hold(p.lock);
+        if (p.order.size() <= kPoolReserve)
+            return nullptr;
+        symbol *name = p.order.front();
+        p.order.pop_front();
+        p.members.erase(name);
+        return name;
+    });
 }
 
 } // namespace
 
 void unique_pool_add(symbol *name) {
-    UniquePool &p = pool();
-    bool added;
-    {
+    // Without room to keep it the name is simply never reused.
+    enum Outcome { failed, present, added };
+    const Outcome outcome = edge(failed, [&] {
+        UniquePool &p = pool();
         std::lock_guard<std::mutex> hold(p.lock);
-        added = p.members.insert(name).second;
-        if (added)
+        if (!p.members.insert(name).second)
+            return present;
+        try {
             p.order.push_back(name);
-    }
-    if (!g_qor_debug)
+        } catch (...) {
+            p.members.erase(name);
+            throw;
+        }
+        return added;
+    });
+    if (!g_qor_debug || outcome == failed)
         return;
-    if (!added)
+    if (outcome == present)
         post("object_unregister: unique sym %s is already in the unique pool", name->name);
     post("object_unregister: slating unique sym %s for reuse", name->name);
 }

@@ -166,28 +166,28 @@ qlong atom_gettype(const atom *a) { return a ? a->a_type : 0; }
 
 qerr atom_arg_getlong(qlong *value, qlong index, qlong count, const atom *argv) {
     if (!value || !argv || count <= 0 || index < 0 || index >= count)
-        return -1;
+        return QERR_GENERIC;
     *value = atom_getlong(argv + index);
     return 0;
 }
 
 qerr atom_arg_getfloat(float *value, qlong index, qlong count, const atom *argv) {
     if (!value || !argv || count <= 0 || index < 0 || index >= count)
-        return -1;
+        return QERR_GENERIC;
     *value = qor::narrow_to_float(atom_getfloat(argv + index));
     return 0;
 }
 
 qerr atom_arg_getdouble(double *value, qlong index, qlong count, const atom *argv) {
     if (!value || !argv || count <= 0 || index < 0 || index >= count)
-        return -1;
+        return QERR_GENERIC;
     *value = atom_getfloat(argv + index);
     return 0;
 }
 
 qerr atom_arg_getsym(symbol **value, qlong index, qlong count, const atom *argv) {
     if (!value || !argv || count <= 0 || index < 0 || index >= count)
-        return -1;
+        return QERR_GENERIC;
     *value = atom_getsym(argv + index);
     return 0;
 }

@@ -64,11 +64,11 @@ qerr symbolarray_sort(qlong count, symbol **array) {
         return 0;
     if (!array) {
         error("symbolarray_sort: no array");
-        return -1;
+        return QERR_GENERIC;
     }
     if (std::find(array, array + count, nullptr) != array + count) {
         error("symbolarray_sort: null symbol in array");
-        return -1;
+        return QERR_GENERIC;
     }
     std::stable_sort(array, array + count, qor::text_before);
     return 0;

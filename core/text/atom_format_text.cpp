@@ -5,6 +5,7 @@
 ** objects by the text they give of their value.
 */
 #include "core/text/atom_format.h"
+#include "core/utilities/c_edge.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/sysmem.h"
@@ -177,12 +178,10 @@ qerr atom_gettext_precision(qlong argc, const atom *argv, qlong *size, char **te
                             qlong precision) {
     if (argc < 0 || !argv || !size || !text)
         return QERR_GENERIC;
-    try {
+    return qor::edge(QERR_GENERIC, [&] {
         qlong digits = qor::effective_precision(flags, precision);
         return qor::deliver(qor::line_of(argc, argv, flags, digits), size, text, argc == 0);
-    } catch (const std::bad_alloc &) {
-        return QERR_GENERIC;
-    }
+    });
 }
 
 } // extern "C"

@@ -7,6 +7,7 @@
 */
 #include "core/text/atom_text.h"
 #include "core/text/atom_parse.h"
+#include "core/utilities/c_edge.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
@@ -376,13 +377,15 @@ void unslash(symbol **s) {
 void requote(char *text) {
     if (!text || !qor::text_needs_quotes(text))
         return;
-    // Dropping escapes only shrinks the text, so the quoted form never
-    // needs more than two characters beyond it.
-    std::string source(text);
-    size_t room = source.size() + 3;
-    if (room > ATOMTEXT_WRITE_MAX + 2)
-        room = ATOMTEXT_WRITE_MAX + 2;
-    qor::quote_escaped(source.c_str(), text, room);
+    qor::edge([&] {
+        // Dropping escapes only shrinks the text, so the quoted form never
+        // needs more than two characters beyond it.
+        std::string source(text);
+        size_t room = source.size() + 3;
+        if (room > ATOMTEXT_WRITE_MAX + 2)
+            room = ATOMTEXT_WRITE_MAX + 2;
+        qor::quote_escaped(source.c_str(), text, room);
+    });
 }
 
 void eatzeros(char *text, qlong intpart) {

@@ -5,6 +5,7 @@
 ** "#1-name" and "$1-name" splice the argument's text into a symbol.
 */
 #include "core/text/atom_text.h"
+#include "core/utilities/c_edge.h"
 #include "qor/object.h"
 #include "qor/stringobj.h"
 #include "qor/symbol.h"
@@ -100,11 +101,13 @@ qlong atom_replacearg(atom *a, qlong argc, const atom *argv, char marker, qlong 
         return 0;
     if (argc < 0 || !argv)
         argc = 0;
-    if (qor::replace_text(a, argc, argv, marker, keep != 0, keepstring != 0))
-        return 1;
-    if (marker == '$' && qor::replace_dollar(a, argc, argv, keep != 0))
-        return 1;
-    return 0;
+    return qor::edge(0, [&]() -> qlong {
+        if (qor::replace_text(a, argc, argv, marker, keep != 0, keepstring != 0))
+            return 1;
+        if (marker == '$' && qor::replace_dollar(a, argc, argv, keep != 0))
+            return 1;
+        return 0;
+    });
 }
 
 qlong ispound(const atom *a) {

@@ -7,8 +7,8 @@
 */
 #include "core/text/atom_text.h"
 #include "core/text/binbuf_internal.h"
+#include "core/text/text_hooks.h"
 #include "core/legacy/legacy_creation.h"
-#include "objects/table_hook.h"
 #include "qor/loadargs.h"
 #include "qor/message.h"
 #include "qor/post.h"
@@ -365,7 +365,8 @@ void *binbuf_loadeval(binbuf *b, qlong count, const atom *args, void *receiver) 
     handle values = nullptr;
     qlong n = 0;
     if (binbuf_gethandle(b, &values, &n, gensym("table")) == 0) {
-        void *table = tabfromhandle(values, n);
+        void *table = text_hooks().table_from_values ? text_hooks().table_from_values(values, n)
+                                                     : nullptr;
         sysmem_freehandle(values);
         return table;
     }

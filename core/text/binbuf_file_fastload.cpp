@@ -5,7 +5,7 @@
 ** table hook when it holds a table.
 */
 #include "core/text/binbuf_file.h"
-#include "objects/table_hook.h"
+#include "core/text/text_hooks.h"
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
@@ -19,7 +19,8 @@ void *evaluate_loaded(atom *atoms, qlong n, qlong argc, const atom *argv) {
     qlong count = 0;
     void *made = nullptr;
     if (atombuf_gethandle(n, atoms, &values, &count, gensym("table")) == 0) {
-        made = tabfromhandle(values, count);
+        if (text_hooks().table_from_values)
+            made = text_hooks().table_from_values(values, count);
         sysmem_freehandle(values);
     } else {
         made = aeval(n, atoms, argc, argv, nullptr);

@@ -5,7 +5,6 @@
 ** older binary form, and message text files.
 */
 #include "core/text/binbuf_file.h"
-#include "files/sysfile_internal.h"
 #include "qor/atom.h"
 #include "qor/charset.h"
 #include "qor/object.h"
@@ -59,8 +58,12 @@ bool define_symbol(symbol *s) {
         void *p = g_reader.symbols
                       ? sysmem_resizeptr(g_reader.symbols, grown * qlong(sizeof(symbol *)))
                       : sysmem_newptr(grown * qlong(sizeof(symbol *)));
-        if (!p)
+        if (!p) {
+            // A resize that fails has released the old table all the same.
+            g_reader.symbols = nullptr;
+            g_reader.count = g_reader.capacity = 0;
             return false;
+        }
         g_reader.symbols = static_cast<symbol **>(p);
         g_reader.capacity = grown;
     }
@@ -147,7 +150,11 @@ qerr read_binary(binbuf *b, const char *name, int16_t path) {
     const bool grown = binbuf_read_records(b);
     bf_closeread();
     binbuf_set_last_format(kFormatBinary);
-    return grown ? QERR_NONE : 1;
+    if (!grown) {
+        error("%s: can't load, out of memory", name);
+        return 1;
+    }
+    return QERR_NONE;
 }
 
 qerr read_text(binbuf *b, const char *name, int16_t path) {
@@ -205,8 +212,7 @@ atom *binbuf_read_all(qlong *n, bool convert, bool *oom) {
         if (*n == capacity) {
             auto grown = static_cast<atom *>(
                 sysmem_resizeptr(atoms, (capacity + kLoadStep) * qlong(sizeof(atom))));
-            if (!grown) {
-                sysmem_freeptr(atoms);
+            if (!grown) { // the failed resize released the old block
                 *n = 0;
                 *oom = true;
                 return nullptr;

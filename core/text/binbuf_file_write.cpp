@@ -3,10 +3,13 @@
 ** Writing message buffers to files: the binary "qorb" writer (tagged atom
 ** records with a symbol table built as symbols first appear) and message
 ** text. Both write a temporary file next to the final one and put it in
-** the final file's place only once everything was written.
+** the final file's place only once everything was written and made
+** durable.
 */
 #include "core/text/binbuf_file.h"
-#include "files/toolfile_internal.h"
+#include "core/text/binbuf_file_hooks.h"
+#include "core/utilities/c_edge.h"
+#include "qor/object.h"
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/sysmem.h"
@@ -23,6 +26,8 @@ constexpr size_t kNameMax = 255;
 
 std::atomic<qlong> g_temp_serial{0};
 
+BinbufFileHooks g_hooks = {};
+
 // One file at a time, on the main thread.
 struct Writer {
     toolfile *file = nullptr;
@@ -31,6 +36,7 @@ struct Writer {
     std::string tempname;
     int16_t path = 0;
     std::unordered_map<symbol *, qlong> symbols;
+    bool failed = false; // a write lost; the close then fails
 };
 Writer g_writer;
 
@@ -49,7 +55,9 @@ bool symbol_index(symbol *s, qlong &index) {
         return false;
     }
     index = qlong(g_writer.symbols.size());
-    g_writer.symbols.emplace(s, index);
+    // A table short of this symbol would misnumber every later one.
+    if (!edge([&] { g_writer.symbols.emplace(s, index); }))
+        g_writer.failed = true;
     return true;
 }
 
@@ -63,8 +71,20 @@ void put_symbol(qlong kind, qlong smallkind, symbol *s) {
     }
 }
 
+// Closes a written stream with the outcome of its writes. Without the
+// file layer's close only the stream's error flag after a flush is known.
+qerr close_stream(toolfile *f) {
+    if (g_hooks.stream_close)
+        return g_hooks.stream_close(f);
+    toolfile_length(f); // flushes
+    const qerr err = toolfile_error(f) ? qerr(SYSFILE_ERR_IO) : qerr(QERR_NONE);
+    freeobject(f);
+    return err;
+}
+
 void forget_writer() {
     g_writer.file = nullptr;
+    g_writer.failed = false;
     g_writer.symbols.clear();
     g_writer.tempname.clear();
     g_writer.finalname.clear();
@@ -93,11 +113,18 @@ qerr write_text(binbuf *b, const char *name, int16_t path) {
         sysmem_freehandle(text);
         return 1;
     }
-    const std::string temp = binbuf_tempname(name, path);
+    std::string temp;
+    if (!edge([&] { temp = binbuf_tempname(name, path); })) {
+        error("%s: out of memory before writing file", name);
+        sysmem_freehandle(text);
+        return 1;
+    }
     filehandle fh = nullptr;
     qerr err = path_createsysfile(temp.c_str(), path, BINBUF_FILETYPE_TEXT, &fh);
     if (err == QERR_NONE) {
         if (sysfile_writetextfile(fh, text, SYSFILE_TEXT_LINEFEEDS) != QERR_NONE)
+            err = 1;
+        else if (g_hooks.file_sync && g_hooks.file_sync(fh) != QERR_NONE)
             err = 1;
         qerr closed = sysfile_close(fh);
         if (err == QERR_NONE && closed != QERR_NONE)
@@ -118,6 +145,8 @@ qerr write_text(binbuf *b, const char *name, int16_t path) {
 }
 
 } // namespace
+
+BinbufFileHooks &binbuf_file_hooks() { return g_hooks; }
 
 std::string binbuf_tempname(const char *name, int16_t path) {
     const std::string full = name ? name : "";
@@ -143,7 +172,7 @@ extern "C" {
 
 qerr bf_opentowrite(const char *name, int16_t path, qlong binary) {
     if (g_writer.file) { // a write left open is abandoned, its final file untouched
-        toolfile_close(g_writer.file);
+        close_stream(g_writer.file);
         g_writer.file = nullptr;
         bs_quit(SYSFILE_ERR_IO);
     }
@@ -156,12 +185,21 @@ qerr bf_opentowrite(const char *name, int16_t path, qlong binary) {
         return 1;
     }
     g_writer.binary = true;
-    g_writer.finalname = name;
     g_writer.path = path;
-    g_writer.tempname = binbuf_tempname(name, path);
+    if (!edge([&] {
+            g_writer.finalname = name;
+            g_writer.tempname = binbuf_tempname(name, path);
+        })) {
+        error("%s: out of memory before writing file", name);
+        forget_writer();
+        return 1;
+    }
     g_writer.file = toolfile_new(g_writer.tempname.c_str(), path, BINBUF_FILETYPE_BINARY);
     if (!g_writer.file) {
-        error("%s: error %d creating file", name, int(g_qor_fileerror));
+        const qerr err = g_qor_fileerror;
+        // The file may have been made before the stream over it failed.
+        path_deletefile(g_writer.tempname.c_str(), path);
+        error("%s: error %d creating file", name, int(err));
         forget_writer();
         return 1;
     }
@@ -254,8 +292,10 @@ qerr bs_quit(qerr err) {
 qerr bf_closewrite(void) {
     if (!g_writer.file)
         return bs_quit(SYSFILE_ERR_PARAM);
-    qerr err = toolfile_close(g_writer.file);
+    qerr err = close_stream(g_writer.file);
     g_writer.file = nullptr;
+    if (err == QERR_NONE && g_writer.failed)
+        err = SYSFILE_ERR_IO;
     return bs_quit(err);
 }
 

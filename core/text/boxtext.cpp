@@ -5,6 +5,7 @@
 ** "@text" entry, so every quote and backslash in it is escaped; text too
 ** long for one symbol is refused with an error rather than cut.
 */
+#include "core/utilities/c_edge.h"
 #include "qor/atom.h"
 #include "qor/boxtext.h"
 #include "qor/message.h"
@@ -74,15 +75,17 @@ extern "C" {
 dictionary *dictionary_fromboxtext(const char *text) {
     if (!text)
         text = "";
-    if (std::strncmp(text, "newobj", 6) == 0)
-        return dictionary_fromtext(("@qorclass " + std::string(text)).c_str());
-    const qlong length = static_cast<qlong>(std::strlen(text));
-    if (length > kBoxTextMax) {
-        error("dictionary_fromboxtext: box text of %lld bytes is longer than %lld",
-              static_cast<long long>(length), static_cast<long long>(kBoxTextMax));
-        return nullptr;
-    }
-    return dictionary_fromtext(quoted_box_text(text).c_str());
+    return qor::edge(nullptr, [&]() -> dictionary * {
+        if (std::strncmp(text, "newobj", 6) == 0)
+            return dictionary_fromtext(("@qorclass " + std::string(text)).c_str());
+        const qlong length = static_cast<qlong>(std::strlen(text));
+        if (length > kBoxTextMax) {
+            error("dictionary_fromboxtext: box text of %lld bytes is longer than %lld",
+                  static_cast<long long>(length), static_cast<long long>(kBoxTextMax));
+            return nullptr;
+        }
+        return dictionary_fromtext(quoted_box_text(text).c_str());
+    });
 }
 
 object *newobject_fromdictionary(object *patcher, dictionary *d) {

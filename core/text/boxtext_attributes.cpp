@@ -5,8 +5,10 @@
 ** value looks like the attribute's), and argument placeholders replaced in
 ** place in a stored value, handing back what it held before.
 */
+#include "core/attributes/attr_fill.h"
 #include "core/attributes/attr_prop_internal.h"
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/utilities/c_edge.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -14,8 +16,6 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
-
-#include "styles/attr_fill.h"
 
 #include <cstdio>
 #include <cstring>
@@ -131,7 +131,7 @@ struct Replacement {
     Leftovers freed;
 };
 
-void replace_in(dictionary_entry *e, Replacement &r) {
+void replace_each(dictionary_entry *e, Replacement &r) {
     atom *stored = &e->e_value;
     qlong count = 1;
     bool owned = !entry_holds_reference(e->e_flags);
@@ -156,9 +156,9 @@ void replace_in(dictionary_entry *e, Replacement &r) {
             continue;
         if (is_string(r.copy[i])) {
             object *old = r.copy[i].a_w.w_obj;
-            atom_setsym(&r.copy[i], gensym(string_text(r.copy[i])));
             if (owned)
                 r.freed.push_back(old);
+            atom_setsym(&r.copy[i], gensym(string_text(r.copy[i])));
         }
         if (display_text(stored[i]) != display_text(r.copy[i]))
             r.changed = true;
@@ -169,6 +169,16 @@ void replace_in(dictionary_entry *e, Replacement &r) {
         for (qlong i = 0; i < count; i++)
             if (is_string(r.copy[i]))
                 atom_setsym(&r.copy[i], gensym(string_text(r.copy[i])));
+}
+
+// Runs under the entry's lock, so nothing may leave it: a failure part way
+// leaves the atoms replaced so far and answers as failed.
+void replace_in(dictionary_entry *e, Replacement &r) {
+    if (edge([&] { replace_each(e, r); }))
+        return;
+    sysmem_freeptr(r.copy);
+    r.copy = nullptr;
+    r.failed = true;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 ** default wins over the prototype's value.
 */
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/text/text_hooks.h"
 #include "qor/atom.h"
 #include "qor/attrprops.h"
 #include "qor/boxtext.h"
@@ -14,8 +15,6 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
-
-#include "patcher/patcher_modernui.h"
 
 #include <mutex>
 #include <utility>
@@ -81,7 +80,8 @@ qerr dictionary_copyunique_defaults(dictionary *d, qorclass *c) {
         return QERR_NONE;
     Defaults defaults;
     dictionary_funall(source, collect_default, &defaults);
-    const bool legacy = jpatcher_dictionary_modernui(nullptr) == 0;
+    const bool legacy =
+        text_hooks().document_modernui && text_hooks().document_modernui(nullptr) == 0;
     for (auto &[key, value] : defaults) {
         if (dictionary_hasentry(d, key))
             continue;

@@ -13,7 +13,7 @@ namespace {
 template <typename Lock> qerr make_lock(systhread_rwlock *lock, qerr (*init)(Lock *)) {
     void *memory = sysmem_newptrclear(sizeof(Lock));
     if (!memory)
-        return -1;
+        return QERR_GENERIC;
     auto *made = new (memory) Lock;
     qerr err = init(made);
     if (err) {
@@ -31,7 +31,7 @@ extern "C" {
 
 qerr systhread_rwlock_new(systhread_rwlock *lock, qlong type) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     *lock = nullptr;
     switch (type) {
     case SYSTHREAD_RWLOCK_SYSTEM:
@@ -39,13 +39,13 @@ qerr systhread_rwlock_new(systhread_rwlock *lock, qlong type) {
     case SYSTHREAD_RWLOCK_LIGHT:
         return make_lock<qor::LightRwlock>(lock, qor::light_rwlock_init) ? -1 : 0;
     default:
-        return -1;
+        return QERR_GENERIC;
     }
 }
 
 qerr systhread_rwlock_free(systhread_rwlock lock) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     qerr result = lock->table->free(lock);
     sysmem_freeptr(lock);
     return result;
@@ -65,13 +65,13 @@ QOR_RWLOCK_DISPATCH(wrunlock)
 
 qerr systhread_rwlock_setspintime(systhread_rwlock lock, double milliseconds) {
     if (!lock || !lock->table->setspintime)
-        return -1;
+        return QERR_GENERIC;
     return lock->table->setspintime(lock, milliseconds);
 }
 
 qerr systhread_rwlock_getspintime(systhread_rwlock lock, double *milliseconds) {
     if (!lock || !lock->table->getspintime)
-        return -1;
+        return QERR_GENERIC;
     return lock->table->getspintime(lock, milliseconds);
 }
 

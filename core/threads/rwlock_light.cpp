@@ -32,7 +32,7 @@ extern "C" {
 
 qerr systhread_lite_rwlock_rdlock(systhread_rwlock lock) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     LightRwlock *x = light_of(lock);
     x->readers.fetch_add(1);
     if (x->writers.load() == 0)
@@ -46,7 +46,7 @@ qerr systhread_lite_rwlock_rdlock(systhread_rwlock lock) {
         x->readers.fetch_sub(1);
         while (x->writers.load() != 0) {
             if (deadline.passed())
-                return -1;
+                return QERR_GENERIC;
             spin.pause();
         }
         x->readers.fetch_add(1);
@@ -57,28 +57,28 @@ qerr systhread_lite_rwlock_rdlock(systhread_rwlock lock) {
 
 qerr systhread_lite_rwlock_tryrdlock(systhread_rwlock lock) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     LightRwlock *x = light_of(lock);
     x->readers.fetch_add(1);
     if (x->writers.load() == 0)
         return 0;
     x->readers.fetch_sub(1);
-    return -1;
+    return QERR_GENERIC;
 }
 
 qerr systhread_lite_rwlock_rdunlock(systhread_rwlock lock) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     light_of(lock)->readers.fetch_sub(1);
     return 0;
 }
 
 qerr systhread_lite_rwlock_wrlock(systhread_rwlock lock) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     LightRwlock *x = light_of(lock);
     if (systhread_mutex_lock(x->writer) != 0)
-        return -1;
+        return QERR_GENERIC;
     x->writers.fetch_add(1);
     SpinDeadline deadline(x);
     qor::SpinPause spin;
@@ -86,7 +86,7 @@ qerr systhread_lite_rwlock_wrlock(systhread_rwlock lock) {
         if (deadline.passed()) {
             x->writers.fetch_sub(1);
             systhread_mutex_unlock(x->writer);
-            return -1;
+            return QERR_GENERIC;
         }
         spin.pause();
     }
@@ -95,21 +95,21 @@ qerr systhread_lite_rwlock_wrlock(systhread_rwlock lock) {
 
 qerr systhread_lite_rwlock_trywrlock(systhread_rwlock lock) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     LightRwlock *x = light_of(lock);
     if (systhread_mutex_trylock(x->writer) != 0)
-        return -1;
+        return QERR_GENERIC;
     x->writers.fetch_add(1);
     if (x->readers.load() == 0)
         return 0;
     x->writers.fetch_sub(1);
     systhread_mutex_unlock(x->writer);
-    return -1;
+    return QERR_GENERIC;
 }
 
 qerr systhread_lite_rwlock_wrunlock(systhread_rwlock lock) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     LightRwlock *x = light_of(lock);
     x->writers.fetch_sub(1);
     systhread_mutex_unlock(x->writer);
@@ -118,7 +118,7 @@ qerr systhread_lite_rwlock_wrunlock(systhread_rwlock lock) {
 
 qerr systhread_lite_rwlock_free(systhread_rwlock lock) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     LightRwlock *x = light_of(lock);
     systhread_mutex_free(x->writer);
     x->writer = nullptr;
@@ -127,14 +127,14 @@ qerr systhread_lite_rwlock_free(systhread_rwlock lock) {
 
 qerr systhread_lite_rwlock_setspintime(systhread_rwlock lock, double milliseconds) {
     if (!lock)
-        return -1;
+        return QERR_GENERIC;
     light_of(lock)->spintime.store(milliseconds, std::memory_order_relaxed);
     return 0;
 }
 
 qerr systhread_lite_rwlock_getspintime(systhread_rwlock lock, double *milliseconds) {
     if (!lock || !milliseconds)
-        return -1;
+        return QERR_GENERIC;
     *milliseconds = light_of(lock)->spintime.load(std::memory_order_relaxed);
     return 0;
 }

@@ -117,10 +117,10 @@ void systhread_init(void) {
 qerr systhread_create(systhread_entry entry, void *arg, qlong, qlong priority, qlong,
                       systhread *thread) {
     if (!entry)
-        return -1;
+        return QERR_GENERIC;
     auto *start = static_cast<StartRecord *>(sysmem_newptr(sizeof(StartRecord)));
     if (!start)
-        return -1;
+        return QERR_GENERIC;
     *start = {entry, arg, static_cast<int32_t>(priority)};
     pthread_t native;
     int err = pthread_create(&native, nullptr, thread_main, start);
@@ -146,7 +146,7 @@ void systhread_exit(qlong status) { pthread_exit(reinterpret_cast<void *>(status
 
 qerr systhread_join(systhread thread, uint32_t *status) {
     if (!thread)
-        return -1;
+        return QERR_GENERIC;
     void *value = nullptr;
     int err = pthread_join(native_of(thread), &value);
     if (!err && status)
@@ -156,7 +156,7 @@ qerr systhread_join(systhread thread, uint32_t *status) {
 
 qerr systhread_detach(systhread thread) {
     if (!thread)
-        return -1;
+        return QERR_GENERIC;
     return pthread_detach(native_of(thread));
 }
 

@@ -34,12 +34,12 @@ extern "C" {
 
 qerr systhread_cond_new(systhread_cond *cond, qlong) {
     if (!cond)
-        return -1;
+        return QERR_GENERIC;
     *cond = nullptr;
     auto *record =
         static_cast<systhread_cond_record *>(std::calloc(1, sizeof(systhread_cond_record)));
     if (!record)
-        return -1;
+        return QERR_GENERIC;
     int err = qor::cond_init_monotonic(&record->cond);
     if (err) {
         std::free(record);

@@ -21,10 +21,10 @@ extern "C" {
 qerr systhread_key_create(systhread_key *key, systhread_key_destructor destructor) {
     if (destructor) {
         error("systhread_key_create: destructor must be NULL!");
-        return -1;
+        return QERR_GENERIC;
     }
     if (!key)
-        return -1;
+        return QERR_GENERIC;
     pthread_key_t native;
     int err = pthread_key_create(&native, nullptr);
     if (!err)

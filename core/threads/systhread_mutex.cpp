@@ -34,12 +34,12 @@ extern "C" {
 
 qerr systhread_mutex_new(systhread_mutex *mutex, qlong flags) {
     if (!mutex)
-        return -1;
+        return QERR_GENERIC;
     *mutex = nullptr;
     auto *record =
         static_cast<systhread_mutex_record *>(std::calloc(1, sizeof(systhread_mutex_record)));
     if (!record)
-        return -1;
+        return QERR_GENERIC;
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_settype(&attr, native_kind(flags));
@@ -75,7 +75,7 @@ qerr systhread_mutex_trylock(systhread_mutex mutex) {
 
 qerr systhread_mutex_newlock(systhread_mutex *mutex, qlong flags) {
     if (!mutex)
-        return -1;
+        return QERR_GENERIC;
     std::atomic_ref<systhread_mutex> slot(*mutex);
     systhread_mutex existing = slot.load(std::memory_order_acquire);
     if (existing)

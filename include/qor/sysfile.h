@@ -56,11 +56,11 @@ QOR_API qerr sysfile_readtohandle(filehandle fh, handle *h);
 /* The rest of the file (at most maxlength bytes; 0 for all) as text in
    the handle, resized to it: UTF-16 with a byte-order mark becomes UTF-8,
    a UTF-8 byte-order mark goes (unless SYSFILE_TEXT_KEEP_ENCODING), and
-   line breaks become line feeds with SYSFILE_TEXT_LINEFEEDS. 0, or -1 for
-   binary contents or a failed read. */
+   line breaks become line feeds with SYSFILE_TEXT_LINEFEEDS. QERR_NONE, or QERR_GENERIC
+   for binary contents, a failed read or no memory. */
 QOR_API qerr sysfile_readtextfile(filehandle fh, handle h, qlong maxlength, qlong flags);
 /* Writes the handle's text (a final zero byte left out) and ends the file
-   there. 0, or -1 on a write failure. */
+   there. QERR_NONE, or QERR_GENERIC on a write failure or no memory. */
 QOR_API qerr sysfile_writetextfile(filehandle fh, handle h, qlong flags);
 
 /* Buffered streams */

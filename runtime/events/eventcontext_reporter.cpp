@@ -4,8 +4,8 @@
 ** work in progress — the current event context's kind and variant, its
 ** data, and the class, document and project of the object it is for.
 */
-#include "patcher/patcher_services.h"
 #include "runtime/events/eventcontext_internal.h"
+#include "core/objects/patcher_hooks.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/class.h"
@@ -48,8 +48,11 @@ bool is_named(symbol *s) { return s && s->name[0]; }
 
 // The outermost patcher of the document the object belongs to, or null.
 object *toppatcher_of(object *x) {
-    object *p = object_classname(x) == syms().jpatcher ? x : jbox_get_patcher(x);
-    return p ? jpatcher_get_toppatcher(p) : nullptr;
+    const qor::PatcherHooks &h = qor::patcher_hooks();
+    if (!h.box_patcher || !h.top_patcher)
+        return nullptr;
+    object *p = object_classname(x) == syms().jpatcher ? x : h.box_patcher(x);
+    return p ? h.top_patcher(p) : nullptr;
 }
 
 // Class, document and project of the context's object; "<none>" for what

@@ -5,6 +5,7 @@
 ** application object's "eventinterval", and is the door through which any
 ** thread asks the pump for a pass.
 */
+#include "core/utilities/c_edge.h"
 #include "runtime/events/eventpump.h"
 #include "runtime/scheduler/scheduler_seams.h"
 #include "core/classes/class_record.h"
@@ -191,7 +192,7 @@ void *qorapplication_run(object *ob) {
         const auto until = juce::Time::getMillisecondCounter() + 10;
         bool idle = true;
         while (x->runDepth == depth && juce::Time::getMillisecondCounter() < until)
-            if (juce::dispatchNextMessageOnSystemQueue(true))
+            if (qor::edge(false, [] { return juce::dispatchNextMessageOnSystemQueue(true); }))
                 idle = false;
             else
                 break;
@@ -205,7 +206,7 @@ qlong qorapplication_quit(object *ob, qlong really) {
     auto *x = reinterpret_cast<RunLoopObject *>(ob);
     if (really) {
         if (x->runDepth <= 0)
-            quit_application();
+            qor::edge(quit_application);
         else
             --x->runDepth;
     } else if (x->runDepth > 0) {

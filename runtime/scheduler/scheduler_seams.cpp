@@ -4,6 +4,9 @@
 ** milliseconds from first use, kept until the timer layer takes over.
 */
 #include "runtime/scheduler/scheduler_seams.h"
+
+#include "core/messaging/msgdebug_record.h"
+#include "qor/msgdebug.h"
 #include "qor/symbol.h"
 
 #include <chrono>
@@ -11,7 +14,18 @@
 namespace qor {
 namespace {
 
-RuntimeSeams g_seams{};
+bool tracer_at_breakpoint() { return msg_debug_canstep() != 0; }
+
+// The tracer is the message debugger below this layer, so its slots start
+// filled; the others wait for the layers above.
+constexpr RuntimeSeams initial_seams() {
+    RuntimeSeams seams{};
+    seams.tracer_can_step = tracer_at_breakpoint;
+    seams.tracer_continue = msg_debug_autocontinue;
+    seams.tracer_state_changed = msgdebug_set_tracing;
+    return seams;
+}
+constinit RuntimeSeams g_seams = initial_seams();
 
 double steady_ms() {
     using namespace std::chrono;

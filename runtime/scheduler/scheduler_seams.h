@@ -32,7 +32,8 @@ struct RuntimeSeams {
     void (*takeover_action)();        // the audio engine's poll, once it has taken over
     void (*midi_init)();
     void (*midi_stop)();
-    // The tracer and overdrive, for trace_enable.
+    // The tracer and overdrive, for trace_enable. The tracer slots start
+    // filled with the message debugger below this layer.
     void (*overdrive_lock)();
     void (*overdrive_unlock)();
     bool (*tracer_can_step)();             // the tracer stands at a breakpoint

@@ -7,7 +7,7 @@
 */
 #include "runtime/startup/qor_application.h"
 #include "runtime/startup/startup_internal.h"
-#include "runtime/startup/startup_services.h"
+#include "runtime/startup/startup_hooks.h"
 #include "qor/defer.h"
 #include "qor/eventpump.h"
 #include "qor/message.h"
@@ -104,14 +104,17 @@ void QorApplication::shutdown() {
 }
 
 void QorApplication::globalFocusChanged(juce::Component *) {
+    const auto jwind_notifyprocessactive = qor::startup_hooks().jwind_notifyprocessactive;
     const bool foreground = juce::Process::isForegroundProcess();
     if (foreground && inactive) {
         inactive = false;
-        jwind_notifyprocessactive(1);
+        if (jwind_notifyprocessactive)
+            jwind_notifyprocessactive(1);
     } else if (!foreground && !inactive) {
         inactive = true;
         hideAllTemporaryWindows();
-        jwind_notifyprocessactive(0);
+        if (jwind_notifyprocessactive)
+            jwind_notifyprocessactive(0);
     }
 }
 

@@ -4,8 +4,8 @@
 ** what it needs (preferences saved before the scheduler stops, the timer
 ** thread stopped before quit tasks run, the API framework unlinked last).
 */
+#include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
-#include "runtime/startup/startup_services.h"
 #include "qor/legacy.h"
 #include "qor/obex.h"
 #include "qor/scheduler.h"
@@ -28,6 +28,11 @@ template <typename Fn> void step(const char *name, Fn fn) {
         fn();
 }
 
+// A step of a higher folder: run when that folder registered it.
+void step(const char *name) {
+    step(name, [name] { qor::startup_run(name); });
+}
+
 void release_audio_engine() {
     void *&bundle = qor::audio_engine_bundle();
     if (bundle)
@@ -41,27 +46,27 @@ extern "C" {
 
 void qor_shutdown(void) {
     step("obex_shutdown", [] { obex_shutdown(); });
-    step("unibrowser_communicator_shutdown", unibrowser_communicator_shutdown);
-    step("preferences_shutdown", preferences_shutdown);
-    step("defaults_shutdown", defaults_shutdown);
-    step("swatches_shutdown", swatches_shutdown);
-    step("fontpanel_shutdown", fontpanel_shutdown);
-    step("fileutils_saveprefs", fileutils_saveprefs);
-    step("path_saveprefpaths", path_saveprefpaths);
-    step("recent_save", recent_save);
-    step("userhistory_save", userhistory_save);
+    step("unibrowser_communicator_shutdown");
+    step("preferences_shutdown");
+    step("defaults_shutdown");
+    step("swatches_shutdown");
+    step("fontpanel_shutdown");
+    step("fileutils_saveprefs");
+    step("path_saveprefpaths");
+    step("recent_save");
+    step("userhistory_save");
     step("sched_close", sched_close);
-    step("jwind_close_temporaries", jwind_close_temporaries);
-    step("path_deletetempfiles", path_deletetempfiles);
+    step("jwind_close_temporaries");
+    step("path_deletetempfiles");
     step("quittask_exec", quittask_exec);
     step("systhread_shutdown", systhread_shutdown);
-    step("qorwindow_shutdown", qorwindow_shutdown);
-    step("patcherview_uninitjuce", patcherview_uninitjuce);
-    step("xpcoll_close", xpcoll_close);
-    step("bitwrap_quit", bitwrap_quit);
-    step("fileformat_shutdown", fileformat_shutdown);
+    step("qorwindow_shutdown");
+    step("patcherview_uninitjuce");
+    step("xpcoll_close");
+    step("bitwrap_quit");
+    step("fileformat_shutdown");
     step("release_audio_engine", release_audio_engine);
-    step("machoglue_close", machoglue_close);
+    step("machoglue_close");
 }
 
 } // extern "C"

@@ -6,17 +6,20 @@
 ** scheduler before the timer thread, paths before the start-up folders,
 ** menus before the packages' extensions).
 */
+#include "core/core_entries.h"
+#include "core/utilities/c_edge.h"
+#include "runtime/runtime_entries.h"
+#include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
-#include "runtime/startup/startup_services.h"
 #include "qor/globalsymbol.h"
 #include "qor/defer.h"
 #include "qor/eventcontext.h"
 #include "qor/inout.h"
 #include "qor/legacy.h"
 #include "qor/message.h"
+#include "qor/msgdebug.h"
 #include "qor/obex.h"
 #include "qor/path.h"
-#include "patcher/patcher_services.h"
 #include "qor/post.h"
 #include "qor/scheduler.h"
 #include "qor/startup.h"
@@ -45,9 +48,16 @@ namespace {
 qor::StepTrace step_trace = nullptr;
 bool proper_ran = false;
 
+// A step that fails is reported and startup goes on with the next.
 template <typename Fn> void step(const char *name, Fn fn) {
     if (qor::startup_step(name))
-        fn();
+        qor::edge(fn);
+}
+
+// A step of a higher folder: run when that folder registered it, skipped
+// while it is not built yet.
+void step(const char *name) {
+    step(name, [name] { qor::startup_run(name); });
 }
 
 void initialise_subsystems() {
@@ -60,25 +70,26 @@ void initialise_subsystems() {
     // timer clock in place first.
     step("systimer_init", systimer_init);
     step("obex_init", [] { obex_init(); });
-    step("charset_init", charset_init);
-    step("filepreferences_initclass", filepreferences_initclass);
-    step("jsonreader_initclass", jsonreader_initclass);
-    step("jsonwriter_initclass", jsonwriter_initclass);
+    step("charset_init");
+    step("filepreferences_initclass");
+    step("jsonreader_initclass");
+    step("jsonwriter_initclass");
     step("msgdebug_init", msgdebug_init);
-    step("obj2_init", obj2_init);
+    step("obj2_init");
     step("sysinfo_getappname", [] { sysinfo_getappname(); });
-    step("fileformat_init", fileformat_init);
-    step("path_init", path_init);
-    step("translation_init", translation_init);
+    step("fileformat_init");
+    step("path_init");
+    step("translation_init");
     step("m_obj_init", m_obj_init);
     step("global_eventnotifier_init", [] { global_eventnotifier_init(); });
-    step("preferences_preload", preferences_preload);
+    step("preferences_preload");
 }
 
 void post_preferred_language() {
     char *code = nullptr;
     char *name = nullptr;
-    translation_getpreferredlanguage(&code, &name);
+    if (auto get = qor::startup_hooks().translation_getpreferredlanguage)
+        get(&code, &name);
     post("code: %s, name %s\n", code ? code : "", name ? name : "");
     std::free(code);
     std::free(name);
@@ -86,20 +97,23 @@ void post_preferred_language() {
 
 void start_proper_classes() {
     step("examples", [] {});
-    step("path_tempfolder", [] { path_tempfolder(); });
-    step("xpcoll_init", xpcoll_init);
-    step("fontinfo_init", fontinfo_init);
-    step("fontmap_init", fontmap_init);
-    step("qorpcre_init", qorpcre_init);
+    step("path_tempfolder", [] {
+        if (auto make = qor::startup_hooks().path_tempfolder)
+            make();
+    });
+    step("xpcoll_init");
+    step("fontinfo_init");
+    step("fontmap_init");
+    step("qorpcre_init");
     step("sched_init", sched_init);
-    step("fileutils_init", fileutils_init);
-    step("boxcolor_init", boxcolor_init);
-    step("jpatcher_api_init", jpatcher_api_init);
-    step("preferences_startup", preferences_startup);
-    step("syscrypto_init", syscrypto_init);
-    step("onecopy_init", onecopy_init);
-    step("key_initclass", key_initclass);
-    step("keyup_initclass", keyup_initclass);
+    step("fileutils_init");
+    step("boxcolor_init");
+    step("jpatcher_api_init");
+    step("preferences_startup");
+    step("syscrypto_init");
+    step("onecopy_init");
+    step("key_initclass");
+    step("keyup_initclass");
     step("itm_initclass", itm_initclass);
 }
 
@@ -108,24 +122,24 @@ void start_folders_and_devices() {
     step("startup_load_from_packages init", [] { startup_load_from_packages("init"); });
     step("sched_midiinit", sched_midiinit);
     step("ad_load", ad_load);
-    step("path_buildcache", path_buildcache);
+    step("path_buildcache");
     step("proxy_initclass", [] { proxy_initclass(); });
-    step("packages_startup", packages_startup);
+    step("packages_startup");
     step("startup_load extensions", [] { startup_load("extensions"); });
-    step("db_init", db_init);
-    step("sysmenu_init", sysmenu_init);
+    step("db_init");
+    step("sysmenu_init");
     step("menucommands_init", menucommands_init);
     step("startup_load_from_packages extensions", [] { startup_load_from_packages("extensions"); });
 }
 
 void start_late_services() {
     step("video_engine_preference", [] {});
-    step("snippet_init", snippet_init);
-    step("defaults_startup", defaults_startup);
+    step("snippet_init");
+    step("defaults_startup");
     step("sched_start", sched_start);
-    step("prototype_init5", prototype_init5);
+    step("prototype_init5");
     step("postinit", postinit);
-    step("bitwrap_init", bitwrap_init);
+    step("bitwrap_init");
     step("internals_initclass", internals_initclass);
     step("globalsymbol_init", globalsymbol_init);
 }
@@ -138,13 +152,14 @@ void close_startup_context() {
 
 void finish_interactive_startup() {
     step("showclue", [] {
-        if (g_clue_startupwind)
+        auto wanted = qor::startup_hooks().clue_startupwind;
+        if (wanted && wanted())
             if (object *app = gensym("qor")->thing)
                 object_method(app, gensym("showclue"));
     });
     step("file_database", [] {});
     step("qorupdatechecker_init", qorupdatechecker_init);
-    step("avauthchecker_init", avauthchecker_init);
+    step("avauthchecker_init");
     step("preferred_language", post_preferred_language);
     step("eventreporter_init", eventreporter_init);
     step("close_startup_context", close_startup_context);
@@ -195,17 +210,17 @@ void qor_early_startup(void) {
         qor::startup_set_locale("en_US.UTF-8");
     });
     step("detect_safemode", detect_safemode);
-    step("path_getappfileref", path_getappfileref);
-    step("machoglue_init", machoglue_init);
+    step("path_getappfileref");
+    step("machoglue_init");
     step("plug_options", [] { plug_setoptions(1, 1, nullptr); });
     initialise_subsystems();
     step("eventcontext_startup", [] {
         eventcontext_startup();
         eventcontext_begin(EVENTCONTEXT_STARTUP, 0, nullptr, nullptr);
     });
-    step("path_initprefs", path_initprefs);
-    step("translation_initpaths", translation_initpaths);
-    step("simpleprefs_init", simpleprefs_init);
+    step("path_initprefs");
+    step("translation_initpaths");
+    step("simpleprefs_init");
 }
 
 qlong qor_startup(void) {
@@ -225,7 +240,10 @@ qlong qor_startup(void) {
     return 0;
 }
 
-void qor_startup_phase2(void) { dropload_markready(); }
+void qor_startup_phase2(void) {
+    if (auto ready = qor::startup_hooks().dropload_markready)
+        ready();
+}
 
 void plug_setoptions(qlong audio, qlong midi, void *extra) {
     g_plug_audiooptions = audio;

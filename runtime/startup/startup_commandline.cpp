@@ -5,8 +5,9 @@
 ** and the remote server's "/sms" (or an embedded host's "juv_") ends the
 ** list, since what follows belongs to them.
 */
+#include "runtime/runtime_entries.h"
+#include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
-#include "runtime/startup/startup_services.h"
 #include "qor/path.h"
 #include "qor/post.h"
 
@@ -32,7 +33,8 @@ void open_argument(const std::string &argument) {
         return;
     }
     const auto open = qor::startup_loaders().open_document;
-    const qlong opened = open ? open(argument.c_str()) : dropload(name, path);
+    const auto drop = qor::startup_hooks().dropload;
+    const qlong opened = open ? open(argument.c_str()) : drop ? drop(name, path) : 0;
     if (opened)
         qor_cancelwelcome();
     else

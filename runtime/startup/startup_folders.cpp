@@ -4,8 +4,9 @@
 ** start-up file or loaded as an external object; subfolders are walked
 ** unless named "disabled", which is how a user switches a group off.
 */
+#include "core/utilities/c_edge.h"
+#include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
-#include "runtime/startup/startup_services.h"
 #include "qor/path.h"
 #include "qor/startup.h"
 #include "qor/symbol.h"
@@ -33,8 +34,8 @@ void report(const char *format, const char *name) {
     auto hook = qor::startup_loaders().report;
     if (hook)
         hook(line);
-    else
-        sysabout_post("%s", line);
+    else if (auto about = qor::startup_hooks().sysabout_post)
+        about("%s", line);
 }
 
 std::string lower(std::string s) {
@@ -109,7 +110,10 @@ uint32_t startup_filetype(const std::string &name) {
     return 0;
 }
 
-void startup_doload_folder(const std::string &folder) { load_folder(folder, true); }
+// A folder that cannot be listed loads nothing.
+void startup_doload_folder(const std::string &folder) {
+    edge([&] { load_folder(folder, true); });
+}
 
 } // namespace qor
 
@@ -118,19 +122,22 @@ extern "C" {
 void startup_load(const char *foldername) {
     if (!foldername)
         return;
-    const std::string folder = installation_folder(foldername);
-    if (!folder.empty())
-        qor::startup_doload_folder(folder);
+    qor::edge([&] {
+        const std::string folder = installation_folder(foldername);
+        if (!folder.empty())
+            qor::startup_doload_folder(folder);
+    });
 }
 
 void startup_load_from_packages(const char *foldername) {
     qlong count = 0;
     int16_t *paths = nullptr;
-    packages_getsubfolders(foldername, &count, &paths);
+    if (auto subfolders = qor::startup_hooks().packages_getsubfolders)
+        subfolders(foldername, &count, &paths);
     for (qlong i = 0; i < count; ++i) {
         char full[PATH_CHARS_MAX];
         if (path_topathname(paths[i], "", full) == QERR_NONE)
-            load_folder(full, false);
+            qor::edge([&] { load_folder(full, false); });
     }
     if (paths)
         sysmem_freeptr(paths);
@@ -147,8 +154,9 @@ void startup_load_one(uint32_t type, const char *name, int16_t path) {
         return;
     const qor::StartupLoaders &loaders = qor::startup_loaders();
     if (type == kTypeJson || type == kTypeText || type == kTypeBinbuf) {
-        auto run = loaders.run_file ? loaders.run_file : startupfile;
-        run(name, path, type);
+        auto run = loaders.run_file ? loaders.run_file : qor::startup_hooks().startupfile;
+        if (run)
+            run(name, path, type);
         report("Patcher: %s", name);
     } else if (type == kTypeExternal) {
         const qlong loaded = loaders.load_external ? loaders.load_external(name, path) : 0;

@@ -4,6 +4,7 @@
 ** mode), the packed version, the audio-engine library and standalone
 ** mode.
 */
+#include "core/utilities/c_edge.h"
 #include "runtime/startup/startup_internal.h"
 #include "qor/legacy.h"
 #include "qor/post.h"
@@ -103,24 +104,26 @@ int16_t get_qorversion(void) {
 }
 
 void ad_load(void) {
-    const std::string folder = frameworks_folder();
-    if (folder.empty()) {
-        poststring("unable to get frameworks URL to load audio lib!");
-        return;
-    }
-    const std::string library = folder + "/QorAudioAPI.framework/QorAudioAPI";
-    void *bundle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!bundle) {
-        poststring("unable to create bundle for audio lib!");
-        return;
-    }
-    audio_engine = bundle;
-    auto init = reinterpret_cast<void (*)(qlong)>(dlsym(bundle, "z_sysinit"));
-    if (!init) {
-        poststring("unable to get init function from audio lib!");
-        return;
-    }
-    init(0);
+    qor::edge([&] {
+        const std::string folder = frameworks_folder();
+        if (folder.empty()) {
+            poststring("unable to get frameworks URL to load audio lib!");
+            return;
+        }
+        const std::string library = folder + "/QorAudioAPI.framework/QorAudioAPI";
+        void *bundle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!bundle) {
+            poststring("unable to create bundle for audio lib!");
+            return;
+        }
+        audio_engine = bundle;
+        auto init = reinterpret_cast<void (*)(qlong)>(dlsym(bundle, "z_sysinit"));
+        if (!init) {
+            poststring("unable to get init function from audio lib!");
+            return;
+        }
+        init(0);
+    });
 }
 
 qlong single_check(void) { return 0; }

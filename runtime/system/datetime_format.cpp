@@ -4,6 +4,7 @@
 ** record in the current locale, "Today " and "Yesterday " in place of the
 ** date, the move from UTC to the local zone, and the first weekday.
 */
+#include "core/utilities/c_edge.h"
 #include "qor/systime.h"
 
 #include "qor/post.h"
@@ -169,7 +170,9 @@ void sysdateformat_formatdatetime(const datetime *d, qlong flags, qlong, char *b
         error("sysdateformat_formatdatetime: %s", d ? "no buffer" : "no date record");
         return;
     }
-    qor::sysdateformat_format_at(*d, flags, local_today(), buffer, size);
+    // Without room to format it the text is empty.
+    buffer[0] = 0;
+    qor::edge([&] { qor::sysdateformat_format_at(*d, flags, local_today(), buffer, size); });
 }
 
 qlong sysdateformat_relative(const datetime *d) {

@@ -4,12 +4,14 @@
 ** version as text, numbers and packed digits, and process and machine
 ** facts as symbols, arrays and dictionaries.
 */
+#include "core/utilities/c_edge.h"
 #include "qor/sysinfo.h"
 
 #include "platform/os_facts.h"
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/dictionary.h"
+#include "qor/object.h"
 #include "qor/symbol.h"
 #include "runtime/system/sysinfo_internal.h"
 
@@ -41,11 +43,14 @@ std::string last_component(const std::string &path) {
 }
 
 void read_app_names() {
-    const std::string file = last_component(qor::platform::executable_path());
-    copy_utf8(g_qor_appfilename, sizeof g_qor_appfilename, file);
-    // The program's name is the executable's; without one it is the
-    // product's own.
-    copy_utf8(g_qor_appname, sizeof g_qor_appname, file.empty() ? "Qor" : file);
+    // Without room to read the executable's name both stay empty.
+    qor::edge([] {
+        const std::string file = last_component(qor::platform::executable_path());
+        copy_utf8(g_qor_appfilename, sizeof g_qor_appfilename, file);
+        // The program's name is the executable's; without one it is the
+        // product's own.
+        copy_utf8(g_qor_appname, sizeof g_qor_appname, file.empty() ? "Qor" : file);
+    });
 }
 
 struct OsVersion {
@@ -54,13 +59,14 @@ struct OsVersion {
 };
 
 const OsVersion &os_version() {
-    static const OsVersion v = [] {
+    // Without room to read it the version is unknown: zeros and no text.
+    static const OsVersion v = qor::edge(OsVersion{}, [] {
         OsVersion o;
         const qor::platform::KernelIdentity k = qor::platform::kernel_identity();
         qor::platform::parse_release(k.release, o.major, o.minor, o.bugfix);
         o.text = "Linux " + k.release + " " + k.machine;
         return o;
-    }();
+    });
     return v;
 }
 
@@ -117,34 +123,39 @@ qlong sysinfo_gestalt_get_sysv(void) {
 }
 
 symbol *sysinfo_gestalt_get_systemversion(void) {
-    return gensym(qor::platform::kernel_identity().release.c_str());
+    return qor::edge(nullptr,
+                     [] { return gensym(qor::platform::kernel_identity().release.c_str()); });
 }
 
 qlong sysinfo_gestalt_get_pid(void) { return static_cast<qlong>(getpid()); }
 
 symbol *sysinfo_gestalt_get_processname(void) {
-    return gensym(qor::platform::process_name().c_str());
+    return qor::edge(nullptr, [] { return gensym(qor::platform::process_name().c_str()); });
 }
 
 qlong sysinfo_gestalt_get_processorcount(void) { return qor::platform::processor_count(); }
 
 qlong sysinfo_gestalt_get_physicalmemory(void) { return qor::platform::physical_memory(); }
 
-symbol *sysinfo_gestalt_get_hostname(void) { return gensym(qor::platform::host_name().c_str()); }
+symbol *sysinfo_gestalt_get_hostname(void) {
+    return qor::edge(nullptr, [] { return gensym(qor::platform::host_name().c_str()); });
+}
 
 atomarray *sysinfo_gestalt_get_arguments(void) {
-    const std::vector<std::string> args = qor::platform::process_arguments();
-    if (args.empty())
-        return nullptr;
-    atomarray *a = atomarray_new(0, nullptr);
-    if (!a)
-        return nullptr;
-    for (const std::string &arg : args) {
-        atom value;
-        atom_setsym(&value, gensym(arg.c_str()));
-        atomarray_appendatom(a, &value);
-    }
-    return a;
+    return qor::edge(nullptr, [&]() -> atomarray * {
+        const std::vector<std::string> args = qor::platform::process_arguments();
+        if (args.empty())
+            return nullptr;
+        atomarray *a = atomarray_new(0, nullptr);
+        if (!a)
+            return nullptr;
+        for (const std::string &arg : args) {
+            atom value;
+            atom_setsym(&value, gensym(arg.c_str()));
+            atomarray_appendatom(a, &value);
+        }
+        return a;
+    });
 }
 
 dictionary *sysinfo_gestalt_get_environment(void) {
@@ -153,12 +164,18 @@ dictionary *sysinfo_gestalt_get_environment(void) {
     dictionary *d = dictionary_new();
     if (!d)
         return nullptr;
-    for (char **e = environ; *e; e++) {
-        const char *equals = std::strchr(*e, '=');
-        if (!equals || equals == *e)
-            continue;
-        const std::string key(*e, static_cast<size_t>(equals - *e));
-        dictionary_appendsym(d, gensym(key.c_str()), gensym(equals + 1));
+    const bool filled = qor::edge([d] {
+        for (char **e = environ; *e; e++) {
+            const char *equals = std::strchr(*e, '=');
+            if (!equals || equals == *e)
+                continue;
+            const std::string key(*e, static_cast<size_t>(equals - *e));
+            dictionary_appendsym(d, gensym(key.c_str()), gensym(equals + 1));
+        }
+    });
+    if (!filled) {
+        object_free(d);
+        return nullptr;
     }
     return d;
 }

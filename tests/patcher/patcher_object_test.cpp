@@ -1,6 +1,7 @@
 // The patcher as the object system sees it: nesting and the top-level
 // patcher, the message bar with its owners, the outlets-disabled byte and
 // the walk over a patcher's nesting.
+#include "patcher/patcher_entries.h"
 #include "patcher/patcher_services.h"
 #include "qor/atom.h"
 #include "qor/hashtab.h"

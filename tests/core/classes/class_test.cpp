@@ -2,6 +2,7 @@
 // namespaces, lookup with the loader's rules, aliases and copies, flags,
 // extras, and the method objects of the fast method table.
 #include "core/classes/class_record.h"
+#include "core/classes/classes_hooks.h"
 #include "files/class_loader.h"
 #include "qor/hashtab.h"
 #include "qor/message.h"
@@ -9,6 +10,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+#include "support/hook_scope.h"
 #include "support/post_capture.h"
 #include "tests/core/class_fixtures.h"
 
@@ -319,6 +321,21 @@ TEST(ClassGetIfLoaded, SuffixesAndCaseAreLookedPastOnlyWhereAsked) {
     }
     EXPECT_EQ(class_symcompare_casefree(sym("AbC"), sym("aBc")), 1);
     EXPECT_EQ(class_symcompare_casefree(sym("abc"), sym("abd")), 0);
+}
+
+// With no folder above to ask, registration completes on its own: the
+// parameter flag is still set, and with no external suffix known a
+// suffixed name is just another name.
+TEST(ClassRegister, WithNothingAboveRegistrationStillCompletes) {
+    qor::test::HooksEmptied<qor::ClassesHooks> alone(qor::classes_hooks());
+    std::string name = fresh_name("alone");
+    qorclass *c = plain_class(name);
+    class_addmethod(c, M(answer_getvalueof), "getvalueof", ATOM_CANT, 0);
+    class_addmethod(c, M(answer_setvalueof), "setvalueof", ATOM_CANT, 0);
+    ASSERT_EQ(class_register(sym("box"), c), 0);
+    EXPECT_EQ(c->c_flags, CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER_ENABLED);
+    EXPECT_EQ(class_getifloaded(sym("box"), sym(name.c_str())), c);
+    EXPECT_EQ(class_getifloaded(sym("box"), sym((name + ".wqo").c_str())), nullptr);
 }
 
 TEST(ClassAlias, AnAliasSharesTheListAndTablesAndSkipsTheRegistrationSteps) {

@@ -3,6 +3,7 @@
 // compatibility entry points kept beside it.
 #include "core/classes/class_record.h"
 #include "core/legacy/legacy_keystate.h"
+#include "patcher/patcher_entries.h"
 #include "patcher/patcher_services.h"
 #include "qor/legacy.h"
 #include "qor/obex.h"

@@ -3,10 +3,13 @@
 // a top-level patcher's outlets, per-thread delivery records, and the
 // locking rule's debug check.
 #include "core/messaging/inout_internal.h"
+#include "core/objects/patcher_hooks.h"
+#include "patcher/patcher_entries.h"
 #include "patcher/patcher_services.h"
 #include "qor/legacy.h"
 #include "qor/obex.h"
 #include "qor/scheduler.h"
+#include "support/hook_scope.h"
 #include "support/post_capture.h"
 #include "tests/core/wiring_fixtures.h"
 
@@ -399,6 +402,36 @@ TEST_F(StackGuardTest, WithoutAViewThePostedErrorReenablesTheOutlets) {
     Receiver *sink = receiver("K");
     ASSERT_EQ(outlet_add(loop->out, sink), 0);
     EXPECT_EQ(outlet_int(loop->out, 5), 1);
+}
+
+// Without the patcher layer the guard still stops the feedback, but no
+// patcher holds an outlets-off byte: nothing is switched off, no bar is
+// wanted, and a patcher is its own top.
+TEST_F(StackGuardTest, WithNoPatcherLayerFeedbackStopsAndNothingIsSwitchedOff) {
+    object *top = patcher();
+    object *sub = patcher();
+    qor::patcher_setparent(sub, top);
+    qor::patcher_setview(top, patcher());
+    Looper *loop = looper_in(sub);
+    ASSERT_EQ(outlet_add(loop->out, loop), 0);
+    Receiver *sibling = receiver_in(top, "S");
+    ASSERT_EQ(outlet_add(sibling->out, receiver("K")), 0);
+    qor::test::HooksEmptied<qor::PatcherHooks> alone(qor::patcher_hooks());
+
+    EXPECT_EQ(object_top_patcher(loop), sub);
+    PostCapture cap;
+    qlong outer = -1;
+    on_small_stack(512 * 1024, [&] { outer = outlet_int(loop->out, 1); });
+    sched_dequeue();
+    EXPECT_EQ(outer, 1);
+    EXPECT_GT(loop->depth, 100);
+    EXPECT_FALSE(qor::patcher_outlets_disabled(top));
+    EXPECT_EQ(qor::g_insideoverflow.load(), 0);
+    EXPECT_EQ(qor::patcher_messagebar_text(top, 0), nullptr);
+    EXPECT_TRUE(cap.lines().empty());
+    EXPECT_EQ(outlet_int(sibling->out, 4), 1);
+    EXPECT_EQ(wiring_log().back(), "K:int 4");
+    outlet_rm(loop->out, loop);
 }
 
 TEST_F(StackGuardTest, StackLimitComesFromTheThreadsOwnStack) {

@@ -3,6 +3,7 @@
 // end of an extension and the object system's boot.
 #include "core/classes/class_record.h"
 #include "core/threads/mutex_object.h"
+#include "core/objects/obex_hooks.h"
 #include "core/objects/obex_record.h"
 #include "qor/atom.h"
 #include "qor/class.h"
@@ -13,6 +14,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+#include "support/hook_scope.h"
 #include "support/post_capture.h"
 
 #include <gtest/gtest.h>
@@ -524,6 +526,32 @@ TEST(ObexBoot, BootsOnceAndShutsDown) {
     ASSERT_NE(qor::registered_pointers(), nullptr);
     EXPECT_EQ(qor::registered_pointers()->t_slotcount, 3499);
     EXPECT_EQ(obex_shutdown(), 0);
+}
+
+std::vector<std::string> g_released;
+
+// Shut-down stops background work before it frees what that work may use,
+// and passes on the projects' answer; without the higher folders it has
+// nothing to release and succeeds.
+TEST(ObexBoot, ShutdownReleasesTheHigherFoldersInOrder) {
+    qor::test::HooksEmptied<qor::ObexHooks> emptied(qor::obex_hooks());
+    EXPECT_EQ(obex_shutdown(), QERR_NONE);
+
+    g_released.clear();
+    qor::ObexHooks &h = qor::obex_hooks();
+    h.backgroundtask_terminate = [] { g_released.push_back("tasks"); };
+    h.object_refpage_free = []() -> void * {
+        g_released.push_back("refpages");
+        return nullptr;
+    };
+    h.parameter_free = [] { g_released.push_back("parameters"); };
+    h.project_shutdown = []() -> qerr {
+        g_released.push_back("projects");
+        return QERR_GENERIC;
+    };
+    EXPECT_EQ(obex_shutdown(), QERR_GENERIC);
+    EXPECT_EQ(g_released,
+              (std::vector<std::string>{"tasks", "refpages", "parameters", "projects"}));
 }
 
 } // namespace

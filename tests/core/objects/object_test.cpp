@@ -2,6 +2,7 @@
 // retain counting and the free path.
 #include "core/classes/class_record.h"
 #include "core/objects/obex_record.h"
+#include "boxes/boxes_entries.h"
 #include "core/objects/obex_services.h"
 #include "qor/atom.h"
 #include "qor/message.h"

@@ -2,13 +2,18 @@
 // subscribers and the error count, console mirroring, and cpost with its
 // one-time QOR_LOGGING switch.
 #include "tests/core/class_fixtures.h"
+#include "core/posting/post_alert.h"
 #include "core/posting/post_sink.h"
+#include "core/objects/patcher_hooks.h"
+#include "core/posting/posting_hooks.h"
+#include "patcher/patcher_entries.h"
 #include "patcher/patcher_services.h"
 #include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/post.h"
+#include "support/hook_scope.h"
 #include "support/post_capture.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +162,58 @@ TEST(Post, ObtrusiveErrorsGoToThePatchersMessageBar) {
     EXPECT_EQ(lines[0].kind, POST_KIND_ERROR);
     EXPECT_EQ(lines[0].owner, &loose.x->ob);
     EXPECT_EQ(lines[0].text, "to the console instead");
+    object_free(patcher);
+}
+
+// With no patcher and no window layer above it, posting still reaches
+// someone: the interrupting error goes to the console, and an alert is
+// told on the error stream and answered as Return would answer it.
+TEST(Post, WithNothingAboveAlertsAndInterruptingErrorsStillReachSomeone) {
+    jpatcher_api_init();
+    auto *patcher =
+        static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
+    ASSERT_NE(patcher, nullptr);
+    ScopedPoster view, held;
+    qor::patcher_setview(patcher, &view.x->ob);
+    object_obex_store(held.x, sym("#P"), patcher);
+    qor::test::HooksEmptied<qor::PostingHooks> alone(qor::posting_hooks());
+    qor::test::HooksEmptied<qor::PatcherHooks> no_patchers(qor::patcher_hooks());
+
+    PostCapture capture;
+    object_error_obtrusive(held.x, "no bar %d", 2);
+    EXPECT_EQ(qor::patcher_messagebar_text(patcher, 0), nullptr);
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, POST_KIND_ERROR);
+    EXPECT_EQ(lines[0].owner, &held.x->ob);
+    EXPECT_EQ(lines[0].text, "no bar 2");
+
+    const struct {
+        const char *label;
+        std::function<qlong()> show;
+        qlong answer;
+        const char *told;
+    } cases[] = {
+        {"yes/no/cancel", [] { return advise("go %d", 1); }, 1, "alert: go 1\n"},
+        {"only a third button", [] { return advise_explain("m", "why", nullptr, nullptr, "C"); },
+         2, "alert: m -- why\n"},
+        {"no button at all", [] { return advise_explain("m", nullptr, nullptr, nullptr, nullptr); },
+         1, "alert: m\n"},
+        {"save disabled",
+         [] {
+             wind_nosave();
+             return wind_advise(nullptr, "keep?");
+         },
+         3, "alert: keep?\n"},
+    };
+    for (const auto &k : cases) {
+        testing::internal::CaptureStderr();
+        qlong answer = k.show();
+        std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, k.answer) << k.label;
+        EXPECT_EQ(told, k.told) << k.label;
+    }
+    qor::savealert_flags_clear();
     object_free(patcher);
 }
 

@@ -2,8 +2,11 @@
 // by hand from its format tables), reading them back, refusing older and
 // broken files, message text files, the fast loader, and replacing an
 // existing file only once the new one is completely written.
+#include "core/memory/alloc_failure.h"
 #include "core/text/binbuf_file.h"
 #include "core/classes/class_record.h"
+#include "platform/file_calls.h"
+#include "platform/scoped_file_calls.h"
 #include "qor/atom.h"
 #include "qor/binbuf.h"
 #include "qor/object.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -495,6 +499,177 @@ TEST_F(BinbufFile, TheFastLoaderRefusesWhatItCannotRead) {
     h = sysmem_newhandle(5);
     memcpy(*h, "\x02\x00\x00\x00\x51", 5);
     EXPECT_EQ(bf_singlefast(h, 500, 0, nullptr), nullptr);
+}
+
+// The file calls the writers make, failing the way a full disk, a failing
+// device or a refused rename fails them.
+namespace faults {
+
+std::vector<std::string> g_calls_seen;
+
+const qor::FileCalls &system_calls() { return qor::system_file_calls(); }
+
+ssize_t write_short_then_full(int fd, const void *bytes, size_t count) {
+    if (count > 1)
+        return system_calls().write(fd, bytes, count / 2);
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t write_full(int, const void *, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+int fsync_fails(int) {
+    errno = EIO;
+    return -1;
+}
+int close_fails(int fd) {
+    system_calls().close(fd);
+    errno = EIO;
+    return -1;
+}
+int rename_fails(const char *, const char *) {
+    errno = EXDEV;
+    return -1;
+}
+int fsync_seen(int fd) {
+    g_calls_seen.push_back("fsync");
+    return system_calls().fsync(fd);
+}
+int rename_seen(const char *from, const char *to) {
+    g_calls_seen.push_back("rename");
+    return system_calls().rename(from, to);
+}
+
+size_t open_descriptors() {
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                std::filesystem::directory_iterator()));
+}
+
+} // namespace faults
+
+TEST_F(BinbufFile, ASaveThatFailsAtAnyStepLeavesTheOldFileAndNoTemporary) {
+    struct Case {
+        const char *fault;
+        void (*inject)(qor::FileCalls &);
+    };
+    const Case cases[] = {
+        {"short writes, then a full disk", [](qor::FileCalls &c) { c.write = faults::write_short_then_full; }},
+        {"a full disk at once", [](qor::FileCalls &c) { c.write = faults::write_full; }},
+        {"the sync fails", [](qor::FileCalls &c) { c.fsync = faults::fsync_fails; }},
+        {"the close fails", [](qor::FileCalls &c) { c.close = faults::close_fails; }},
+        {"the rename fails", [](qor::FileCalls &c) { c.rename = faults::rename_fails; }},
+    };
+    std::vector<atom> many;
+    for (int i = 0; i < 400; ++i)
+        many.push_back(i % 2 ? L(1000 + i) : S(("sym" + std::to_string(i)).c_str()));
+    BinbufPtr b = buffer_of(many);
+    for (const Case &c : cases) {
+        for (qlong binary : {1, 0}) {
+            SCOPED_TRACE(std::string(c.fault) + (binary ? ", binary" : ", text"));
+            const std::string name = binary ? "keep.qorb" : "keep.txt";
+            put(name, "the old contents");
+            const size_t descriptors = faults::open_descriptors();
+            PostCapture cap;
+            {
+                qor::FileCalls calls = qor::system_file_calls();
+                c.inject(calls);
+                qor::ScopedFileCalls faulty(calls);
+                EXPECT_EQ(binbuf_write(b.get(), name.c_str(), path, binary), 1);
+            }
+            EXPECT_EQ(text(name), "the old contents");
+            EXPECT_EQ(names(), std::vector<std::string>{name}) << "no temporary file stays";
+            EXPECT_TRUE(cap.contains(name + ": error", POST_KIND_ERROR));
+            EXPECT_EQ(faults::open_descriptors(), descriptors);
+            std::filesystem::remove(full(name));
+        }
+    }
+}
+
+TEST_F(BinbufFile, ASavedFileIsOnTheDiskBeforeItReplacesTheOldOne) {
+    BinbufPtr b = buffer_of({S("durable"), L(7)});
+    for (qlong binary : {1, 0}) {
+        const std::string name = binary ? "sync.qorb" : "sync.txt";
+        put(name, "old");
+        qor::FileCalls calls = qor::system_file_calls();
+        calls.fsync = faults::fsync_seen;
+        calls.rename = faults::rename_seen;
+        faults::g_calls_seen.clear();
+        {
+            qor::ScopedFileCalls watched(calls);
+            ASSERT_EQ(binbuf_write(b.get(), name.c_str(), path, binary), 0);
+        }
+        EXPECT_EQ(faults::g_calls_seen, (std::vector<std::string>{"fsync", "rename"})) << name;
+        EXPECT_NE(text(name), "old");
+    }
+}
+
+// Every allocation of reading, writing and fast loading a file with more
+// symbols than the readers' first tables hold fails in turn: the
+// operation then completes whole or fails with an error posted, a failed
+// write keeps the old file, and nothing is freed twice or leaked.
+TEST_F(BinbufFile, RunningOutOfMemoryAtAnyAllocationLosesNothing) {
+    std::vector<atom> atoms;
+    for (int i = 0; i < 1100; ++i)
+        atoms.push_back(S(("many" + std::to_string(i)).c_str()));
+    BinbufPtr source = buffer_of(atoms);
+    const std::string expected = tokens(source.get());
+    enum class Op { read, write, fastload };
+    struct Case {
+        const char *name;
+        bool binary;
+        Op op;
+    };
+    const Case cases[] = {
+        {"read.qorb", true, Op::read},     {"read.txt", false, Op::read},
+        {"write.qorb", true, Op::write},   {"write.txt", false, Op::write},
+        {"fast.qorb", true, Op::fastload},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool writing = c.op == Op::write;
+        if (writing)
+            put(c.name, "the old contents");
+        else
+            ASSERT_EQ(binbuf_write(source.get(), c.name, path, c.binary), 0);
+        bool every_allocation_reached = false;
+        for (qlong k = 0; k < 100000 && !every_allocation_reached; ++k) {
+            BinbufPtr b(binbuf_new());
+            PostCapture cap;
+            qor::alloc_fail_next(1, k);
+            qerr err = 0;
+            if (c.op == Op::fastload) // unbound symbols: what it evaluates only posts
+                bf_fastload(c.name, path, 1, 0, nullptr);
+            else
+                err = writing ? binbuf_write(source.get(), c.name, path, c.binary)
+                              : binbuf_read(b.get(), c.name, path, c.binary);
+            every_allocation_reached = qor::alloc_failures_left() > 0;
+            qor::alloc_fail_next(0);
+            EXPECT_FALSE(cap.contains("trying to free bad ptr")) << "allocation " << k;
+            if (c.op == Op::fastload)
+                continue;
+            const bool posted = cap.count("", POST_KIND_ERROR) > 0;
+            if (every_allocation_reached) {
+                EXPECT_EQ(err, 0) << "nothing failed";
+                EXPECT_FALSE(posted);
+            }
+            if (err != 0) {
+                EXPECT_TRUE(posted) << "a failure says why; allocation " << k;
+            }
+            if (writing) {
+                if (err != 0) {
+                    EXPECT_EQ(text(c.name), "the old contents") << "allocation " << k;
+                }
+                EXPECT_EQ(names().size(), 1u) << "no temporary file; allocation " << k;
+                put(c.name, "the old contents");
+            } else if (err == 0 && !posted) {
+                // A read stops at what it cannot read, and says so.
+                EXPECT_TRUE(tokens(b.get()) == expected) << "nothing is lost unsaid; allocation " << k;
+            }
+        }
+        EXPECT_TRUE(every_allocation_reached);
+        std::filesystem::remove(full(c.name));
+    }
 }
 
 } // namespace

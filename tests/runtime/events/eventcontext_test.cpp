@@ -16,6 +16,7 @@
 #include "qor/symbol.h"
 
 #include "core/classes/class_record.h"
+#include "patcher/patcher_entries.h"
 #include "patcher/patcher_services.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,39 @@
+/*
+** boxes/boxes_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "boxes/boxes_entries.h"
+
+#include "core/hooks/install.h"
+#include "core/objects/obex_hooks.h"
+#include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void pvar_initclass() {}
+
+// The one list of this folder's classes, in the order they are made.
+void boxes_initclasses() {
+    static constexpr void (*classes[])() = {
+        pvar_initclass,
+    };
+    for (auto initclass : classes)
+        initclass();
+}
+
+namespace {
+
+constexpr qor::StartupEntry box_steps[] = {
+    {"boxes_initclasses", boxes_initclasses},
+};
+
+void boxes_install_hooks() {
+    qor::startup_entries_add(box_steps, std::size(box_steps));
+    qor::obex_hooks().freshbox_take = qor::freshbox_take;
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(boxes_install_hooks);

@@ -1,0 +1,34 @@
+/*
+** browser/browser_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "browser/browser_entries.h"
+
+#include "core/hooks/install.h"
+#include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void db_init() {}
+void snippet_init() {}
+void unibrowser_communicator_shutdown() {}
+void userhistory_save() {}
+
+namespace {
+
+constexpr qor::StartupEntry browser_steps[] = {
+    {"db_init", db_init},
+    {"snippet_init", snippet_init},
+    {"unibrowser_communicator_shutdown", unibrowser_communicator_shutdown},
+    {"userhistory_save", userhistory_save},
+};
+
+void browser_install_hooks() {
+    qor::startup_entries_add(browser_steps, std::size(browser_steps));
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(browser_install_hooks);

@@ -1,0 +1,15 @@
+/*
+** dataview/dataview_entries.h
+** The entries of this folder that start-up, shut-down and the boot of
+** lower folders reach: its _init, _initclass and _shutdown functions.
+*/
+#pragma once
+
+extern "C" {
+
+/* The console's shut-down step. */
+void qorwindow_shutdown();
+/* Called when an object flagged for the console is freed. */
+void object_consolepurge();
+
+} // extern "C"

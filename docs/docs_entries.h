@@ -1,0 +1,20 @@
+/*
+** docs/docs_entries.h
+** The entries of this folder that start-up, shut-down and the boot of
+** lower folders reach: its _init, _initclass and _shutdown functions.
+*/
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+/* Kept by the clue window: show it at start-up. */
+extern uint8_t g_clue_startupwind;
+
+/* The class-information provider of the reference pages, made by the
+   object system's boot and freed at its shut-down. */
+void object_refpage_init();
+void *object_refpage_free();
+
+} // extern "C"

@@ -1,0 +1,106 @@
+/*
+** files/files_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "files/files_entries.h"
+
+#include "core/classes/classes_hooks.h"
+#include "core/hooks/install.h"
+#include "core/objects/obex_hooks.h"
+#include "core/text/binbuf_file_hooks.h"
+#include "files/class_loader.h"
+#include "files/sysfile_internal.h"
+#include "files/toolfile_internal.h"
+#include "runtime/startup/startup_hooks.h"
+#include "qor/startup.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void charset_init() {}
+void filepreferences_initclass() {}
+void jsonreader_initclass() {}
+void jsonwriter_initclass() {}
+void fileformat_init() {}
+void fileformat_shutdown() {}
+void translation_init() {}
+void preferences_preload() {}
+void path_getappfileref() {}
+void path_initprefs() {}
+void translation_initpaths() {}
+void simpleprefs_init() {}
+void qorpcre_init() {}
+void fileutils_init() {}
+void fileutils_saveprefs() {}
+void preferences_startup() {}
+void preferences_shutdown() {}
+void syscrypto_init() {}
+void onecopy_init() {}
+void path_buildcache() {}
+void path_saveprefpaths() {}
+void recent_save() {}
+void path_deletetempfiles() {}
+void path_init() { get_qorversion(); }
+short path_tempfolder() { return 0; }
+void translation_getpreferredlanguage(char **code, char **name) {
+    if (code)
+        *code = nullptr;
+    if (name)
+        *name = nullptr;
+}
+qlong startupfile(const char *, short, uint32_t) { return 0; }
+qlong dropload(const char *, short) { return 0; }
+void dropload_markready() {}
+void obfile_init() {}
+qerr xmltree_init() { return QERR_NONE; }
+
+namespace {
+
+constexpr qor::StartupEntry file_steps[] = {
+    {"charset_init", charset_init},
+    {"filepreferences_initclass", filepreferences_initclass},
+    {"jsonreader_initclass", jsonreader_initclass},
+    {"jsonwriter_initclass", jsonwriter_initclass},
+    {"fileformat_init", fileformat_init},
+    {"fileformat_shutdown", fileformat_shutdown},
+    {"path_init", path_init},
+    {"translation_init", translation_init},
+    {"preferences_preload", preferences_preload},
+    {"path_getappfileref", path_getappfileref},
+    {"path_initprefs", path_initprefs},
+    {"translation_initpaths", translation_initpaths},
+    {"simpleprefs_init", simpleprefs_init},
+    {"qorpcre_init", qorpcre_init},
+    {"fileutils_init", fileutils_init},
+    {"fileutils_saveprefs", fileutils_saveprefs},
+    {"preferences_startup", preferences_startup},
+    {"preferences_shutdown", preferences_shutdown},
+    {"syscrypto_init", syscrypto_init},
+    {"onecopy_init", onecopy_init},
+    {"path_buildcache", path_buildcache},
+    {"path_saveprefpaths", path_saveprefpaths},
+    {"recent_save", recent_save},
+    {"path_deletetempfiles", path_deletetempfiles},
+};
+
+void files_install_hooks() {
+    qor::startup_entries_add(file_steps, std::size(file_steps));
+    qor::StartupHooks &startup = qor::startup_hooks();
+    startup.path_tempfolder = path_tempfolder;
+    startup.startupfile = startupfile;
+    startup.dropload = dropload;
+    startup.dropload_markready = dropload_markready;
+    startup.translation_getpreferredlanguage = translation_getpreferredlanguage;
+    qor::ObexHooks &obex = qor::obex_hooks();
+    obex.obfile_init = obfile_init;
+    obex.xmltree_init = xmltree_init;
+    qor::BinbufFileHooks &binbuf = qor::binbuf_file_hooks();
+    binbuf.stream_close = qor::toolfile_close;
+    binbuf.file_sync = qor::sysfile_sync;
+    qor::classes_hooks().strip_external_suffix = qor::external_stripsuffix;
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(files_install_hooks);

@@ -1,0 +1,49 @@
+/*
+** files/files_entries.h
+** The entries of this folder that start-up, shut-down and the boot of
+** lower folders reach: its _init, _initclass and _shutdown functions.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+extern "C" {
+
+/* Start-up and shut-down steps of files, search paths, preferences,
+   translation and the drop loader. */
+void charset_init();
+void filepreferences_initclass();
+void jsonreader_initclass();
+void jsonwriter_initclass();
+void fileformat_init();
+void fileformat_shutdown();
+void path_init();
+void translation_init();
+void preferences_preload();
+void path_getappfileref();
+void path_initprefs();
+void translation_initpaths();
+void simpleprefs_init();
+void qorpcre_init();
+void fileutils_init();
+void fileutils_saveprefs();
+void preferences_startup();
+void preferences_shutdown();
+void syscrypto_init();
+void onecopy_init();
+void path_buildcache();
+void path_saveprefpaths();
+void recent_save();
+void path_deletetempfiles();
+short path_tempfolder();
+void translation_getpreferredlanguage(char **code, char **name);
+qlong startupfile(const char *name, short path, uint32_t type);
+qlong dropload(const char *name, short path);
+void dropload_markready();
+
+/* The file object and the XML tree classes, made by the object system's
+   boot. */
+void obfile_init();
+qerr xmltree_init();
+
+} // extern "C"

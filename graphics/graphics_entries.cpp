@@ -1,0 +1,33 @@
+/*
+** graphics/graphics_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "graphics/graphics_entries.h"
+
+#include "core/hooks/install.h"
+#include "core/objects/obex_hooks.h"
+#include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void bitwrap_init() {}
+void bitwrap_quit() {}
+void sketch_image_init() {}
+
+namespace {
+
+constexpr qor::StartupEntry graphics_steps[] = {
+    {"bitwrap_init", bitwrap_init},
+    {"bitwrap_quit", bitwrap_quit},
+};
+
+void graphics_install_hooks() {
+    qor::startup_entries_add(graphics_steps, std::size(graphics_steps));
+    qor::obex_hooks().sketch_image_init = sketch_image_init;
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(graphics_install_hooks);

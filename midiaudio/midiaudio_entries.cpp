@@ -1,0 +1,73 @@
+/*
+** midiaudio/midiaudio_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "midiaudio/midiaudio_entries.h"
+
+#include "core/hooks/install.h"
+#include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void avauthchecker_init() {}
+void bendin_initclass() {}
+void bendout_initclass() {}
+void ctlin_initclass() {}
+void ctlout_initclass() {}
+void midiformat_initclass() {}
+void midiin_initclass() {}
+void notein_initclass() {}
+void noteout_initclass() {}
+void midiparse_initclass() {}
+void midiout_initclass() {}
+void pgmin_initclass() {}
+void pgmout_initclass() {}
+void polyin_initclass() {}
+void polyout_initclass() {}
+void rtin_initclass() {}
+void sysexin_initclass() {}
+void touchin_initclass() {}
+void touchout_initclass() {}
+
+// The one list of this folder's classes, in the order they are made.
+void midiaudio_initclasses() {
+    static constexpr void (*classes[])() = {
+        bendin_initclass,
+        bendout_initclass,
+        ctlin_initclass,
+        ctlout_initclass,
+        midiformat_initclass,
+        midiin_initclass,
+        notein_initclass,
+        noteout_initclass,
+        midiparse_initclass,
+        midiout_initclass,
+        pgmin_initclass,
+        pgmout_initclass,
+        polyin_initclass,
+        polyout_initclass,
+        rtin_initclass,
+        sysexin_initclass,
+        touchin_initclass,
+        touchout_initclass,
+    };
+    for (auto initclass : classes)
+        initclass();
+}
+
+namespace {
+
+constexpr qor::StartupEntry midiaudio_steps[] = {
+    {"avauthchecker_init", avauthchecker_init},
+    {"midiaudio_initclasses", midiaudio_initclasses},
+};
+
+void midiaudio_install_hooks() {
+    qor::startup_entries_add(midiaudio_steps, std::size(midiaudio_steps));
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(midiaudio_install_hooks);

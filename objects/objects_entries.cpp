@@ -1,0 +1,117 @@
+/*
+** objects/objects_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "objects/objects_entries.h"
+
+#include "core/hooks/install.h"
+#include "core/objects/obex_hooks.h"
+#include "core/text/text_hooks.h"
+#include "objects/table_hook.h"
+#include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void obj2_init() {}
+void menubar_initclass() {}
+void loadbang_initclass() {}
+void send_initclass() {}
+void receive_initclass() {}
+void value_initclass() {}
+void print_initclass() {}
+void abs_initclass() {}
+void accum_initclass() {}
+void active_initclass() {}
+void bag_initclass() {}
+void bangbang_initclass() {}
+void change_initclass() {}
+void closebang_initclass() {}
+void error_initclass() {}
+void expr_initclass() {}
+void follow_initclass() {}
+void freebang_initclass() {}
+void savebang_initclass() {}
+void gate_initclass() {}
+void grab_initclass() {}
+void if_initclass() {}
+void int_initclass() {}
+void key_initclass() {}
+void keyup_initclass() {}
+void pack_initclass() {}
+void pcontrol_initclass() {}
+void unpack_initclass() {}
+void trigger_initclass() {}
+void thispatcher_initclass() {}
+void route_initclass() {}
+void switch_initclass() {}
+void stripnote_initclass() {}
+void random_initclass() {}
+void seq_initclass() {}
+void select_initclass() {}
+void dictobj_initclass() {}
+
+// The one list of this folder's classes, in the order later classes
+// expect. "key" and "keyup" come a second time here: start-up proper made
+// them before the start-up folders.
+void objects_initclasses() {
+    static constexpr void (*classes[])() = {
+        menubar_initclass,
+        loadbang_initclass,
+        send_initclass,
+        receive_initclass,
+        value_initclass,
+        print_initclass,
+        abs_initclass,
+        accum_initclass,
+        active_initclass,
+        bag_initclass,
+        bangbang_initclass,
+        change_initclass,
+        closebang_initclass,
+        error_initclass,
+        expr_initclass,
+        follow_initclass,
+        freebang_initclass,
+        savebang_initclass,
+        gate_initclass,
+        grab_initclass,
+        if_initclass,
+        int_initclass,
+        key_initclass,
+        keyup_initclass,
+        pack_initclass,
+        pcontrol_initclass,
+        unpack_initclass,
+        trigger_initclass,
+        thispatcher_initclass,
+        route_initclass,
+        switch_initclass,
+        stripnote_initclass,
+        random_initclass,
+        seq_initclass,
+        select_initclass,
+    };
+    for (auto initclass : classes)
+        initclass();
+}
+
+namespace {
+
+constexpr qor::StartupEntry object_steps[] = {
+    {"obj2_init", obj2_init},
+    {"key_initclass", key_initclass},
+    {"keyup_initclass", keyup_initclass},
+    {"objects_initclasses", objects_initclasses},
+};
+
+void objects_install_hooks() {
+    qor::startup_entries_add(object_steps, std::size(object_steps));
+    qor::obex_hooks().dictobj_initclass = dictobj_initclass;
+    qor::text_hooks().table_from_values = tabfromhandle;
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(objects_install_hooks);

@@ -1,0 +1,53 @@
+/*
+** objects/objects_entries.h
+** The entries of this folder that start-up, shut-down and the boot of
+** lower folders reach: its _init, _initclass and _shutdown functions.
+*/
+#pragma once
+
+extern "C" {
+
+/* The built-in object classes. "key" and "keyup" are also start-up steps
+   of their own; the rest are made together by objects_initclasses. */
+void obj2_init();
+void menubar_initclass();
+void loadbang_initclass();
+void send_initclass();
+void receive_initclass();
+void value_initclass();
+void print_initclass();
+void abs_initclass();
+void accum_initclass();
+void active_initclass();
+void bag_initclass();
+void bangbang_initclass();
+void change_initclass();
+void closebang_initclass();
+void error_initclass();
+void expr_initclass();
+void follow_initclass();
+void freebang_initclass();
+void savebang_initclass();
+void gate_initclass();
+void grab_initclass();
+void if_initclass();
+void int_initclass();
+void key_initclass();
+void keyup_initclass();
+void pack_initclass();
+void pcontrol_initclass();
+void unpack_initclass();
+void trigger_initclass();
+void thispatcher_initclass();
+void route_initclass();
+void switch_initclass();
+void stripnote_initclass();
+void random_initclass();
+void seq_initclass();
+void select_initclass();
+void objects_initclasses();
+
+/* The dictionary box class, made by the object system's boot. */
+void dictobj_initclass();
+
+} // extern "C"

@@ -1,0 +1,28 @@
+/*
+** patcherview/patcherview_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "patcherview/patcherview_entries.h"
+
+#include "core/hooks/install.h"
+#include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void patcherview_uninitjuce() {}
+
+namespace {
+
+constexpr qor::StartupEntry patcherview_steps[] = {
+    {"patcherview_uninitjuce", patcherview_uninitjuce},
+};
+
+void patcherview_install_hooks() {
+    qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(patcherview_install_hooks);

@@ -1,0 +1,46 @@
+/*
+** projects/projects_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "projects/projects_entries.h"
+
+#include "core/hooks/install.h"
+#include "core/objects/obex_hooks.h"
+#include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void xpcoll_init() {}
+void xpcoll_close() {}
+void packages_startup() {}
+qlong packages_getsubfolders(const char *, qlong *count, short **paths) {
+    if (count)
+        *count = 0;
+    if (paths)
+        *paths = nullptr;
+    return 0;
+}
+void project_init() {}
+qerr project_shutdown() { return QERR_NONE; }
+
+namespace {
+
+constexpr qor::StartupEntry project_steps[] = {
+    {"xpcoll_init", xpcoll_init},
+    {"xpcoll_close", xpcoll_close},
+    {"packages_startup", packages_startup},
+};
+
+void projects_install_hooks() {
+    qor::startup_entries_add(project_steps, std::size(project_steps));
+    qor::startup_hooks().packages_getsubfolders = packages_getsubfolders;
+    qor::ObexHooks &obex = qor::obex_hooks();
+    obex.project_init = project_init;
+    obex.project_shutdown = project_shutdown;
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(projects_install_hooks);

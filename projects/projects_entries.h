@@ -1,0 +1,24 @@
+/*
+** projects/projects_entries.h
+** The entries of this folder that start-up, shut-down and the boot of
+** lower folders reach: its _init, _initclass and _shutdown functions.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+extern "C" {
+
+/* Collectives and packages: start-up and shut-down steps, and the
+   packages' subfolders of a given name. */
+void xpcoll_init();
+void xpcoll_close();
+void packages_startup();
+qlong packages_getsubfolders(const char *name, qlong *count, short **paths);
+
+/* The project class, made by the object system's boot and released at its
+   shut-down. */
+void project_init();
+qerr project_shutdown();
+
+} // extern "C"

@@ -1,0 +1,34 @@
+/*
+** runtime/runtime_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "runtime/runtime_entries.h"
+
+#include "core/hooks/install.h"
+#include "core/objects/obex_hooks.h"
+#include "runtime/startup/startup_internal.h"
+#include "qor/scheduler.h"
+
+// The application object, in the least form the event pump and "quit"
+// need.
+void m_obj_init() { qor::application_object_init(); }
+// Least forms until the code they stand for is built.
+void itm_initclass() {}
+void menucommands_init() {}
+void qor_cancelwelcome() {}
+void multigraph_init() {}
+void backgroundtask_terminate() {}
+
+namespace {
+
+void runtime_install_hooks() {
+    qor::ObexHooks &obex = qor::obex_hooks();
+    obex.scheduler_init = scheduler_init;
+    obex.multigraph_init = multigraph_init;
+    obex.backgroundtask_terminate = backgroundtask_terminate;
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(runtime_install_hooks);

@@ -1,0 +1,23 @@
+/*
+** runtime/runtime_entries.h
+** The entries of this folder that start-up, shut-down and the boot of
+** lower folders reach: its _init, _initclass and _shutdown functions.
+*/
+#pragma once
+
+extern "C" {
+
+/* Start-up steps of runtime parts: the application object's early
+   symbols, the transport class and the interface commands; and the
+   welcome window, closed once a document opens from the command line. */
+void m_obj_init();
+void itm_initclass();
+void menucommands_init();
+void qor_cancelwelcome();
+
+/* The dependency graph made at the object system's boot, and the
+   background tasks stopped at its shut-down. */
+void multigraph_init();
+void backgroundtask_terminate();
+
+} // extern "C"

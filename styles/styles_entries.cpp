@@ -1,0 +1,46 @@
+/*
+** styles/styles_entries.cpp
+** This folder's entries, and the services it hands down to lower folders
+** through their hook tables when the library is loaded.
+*/
+#include "styles/styles_entries.h"
+
+#include "core/classes/classes_hooks.h"
+#include "core/hooks/install.h"
+#include "runtime/startup/startup_hooks.h"
+#include "styles/class_styles.h"
+
+#include <iterator>
+
+// Least forms until the code they stand for is built.
+void fontinfo_init() {}
+void fontmap_init() {}
+void boxcolor_init() {}
+void defaults_startup() {}
+void defaults_shutdown() {}
+void swatches_shutdown() {}
+void fontpanel_shutdown() {}
+void fontpanel_refresh() {}
+
+namespace {
+
+constexpr qor::StartupEntry style_steps[] = {
+    {"fontinfo_init", fontinfo_init},
+    {"fontmap_init", fontmap_init},
+    {"boxcolor_init", boxcolor_init},
+    {"defaults_startup", defaults_startup},
+    {"defaults_shutdown", defaults_shutdown},
+    {"swatches_shutdown", swatches_shutdown},
+    {"fontpanel_shutdown", fontpanel_shutdown},
+};
+
+void styles_install_hooks() {
+    qor::startup_entries_add(style_steps, std::size(style_steps));
+    qor::ClassesHooks &classes = qor::classes_hooks();
+    classes.register_default = defaults_register;
+    classes.is_style_attr = attribute_isstyleattr;
+}
+
+} // namespace
+
+QOR_INSTALL_HOOKS(styles_install_hooks);

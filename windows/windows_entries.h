@@ -1,0 +1,19 @@
+/*
+** windows/windows_entries.h
+** The entries of this folder that start-up, shut-down and the boot of
+** lower folders reach: its _init, _initclass and _shutdown functions.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+extern "C" {
+
+/* Menus, temporary windows, process activation and the start-up report. */
+void sysmenu_init();
+void jmenu_startup();
+void jwind_close_temporaries();
+void jwind_notifyprocessactive(qlong active);
+void sysabout_post(const char *format, ...);
+
+} // extern "C"
