@@ -4,7 +4,7 @@
 // time and "ns_per_clock" shows how the cost per clock grows with N.
 // "heap_bytes" is what the heap grew by while N were set after warm-up
 // (0 expected for clocks; allocator interposers such as the sanitizers
-// hide it).
+// hide it). "bytes_per_clock" is what making one clock takes from the heap.
 #include "qor/clock.h"
 #include "qor/scheduler.h"
 
@@ -49,8 +49,15 @@ void BM_ClockSetAndFire(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<double> dues = random_dues(n);
     std::vector<qorclock *> clocks;
+    clocks.reserve(static_cast<size_t>(n));
+    const size_t heap_before_clocks = heap_in_use();
     for (int i = 0; i < n; ++i)
         clocks.push_back(clock_new(nullptr, fire));
+    // What a clock costs the heap, its allocation overhead included.
+    const double bytes_per_clock =
+        static_cast<double>(static_cast<int64_t>(heap_in_use()) -
+                            static_cast<int64_t>(heap_before_clocks)) /
+        n;
     qlong throttle = 0;
     sched_setpollthrottle(n + 1, &throttle);
     double now = static_cast<double>(n) + 1;
@@ -62,13 +69,15 @@ void BM_ClockSetAndFire(benchmark::State &state) {
     double ours = 0, theirs = 0;
     int64_t heap_growth = 0;
     for (auto _ : state) {
+        // The heap is measured between the two timed halves: reading it
+        // walks the allocator's bins, which is no part of a clock's cost.
         size_t before = heap_in_use();
         double t = seconds([&] {
             for (int i = 0; i < n; ++i)
                 clock_fset(clocks[static_cast<size_t>(i)], dues[static_cast<size_t>(i)]);
-            heap_growth = static_cast<int64_t>(heap_in_use()) - static_cast<int64_t>(before);
-            sched_takepoll(1, &now);
         });
+        heap_growth = static_cast<int64_t>(heap_in_use()) - static_cast<int64_t>(before);
+        t += seconds([&] { sched_takepoll(1, &now); });
         MultimapTimers timers;
         double m = seconds([&] {
             for (int i = 0; i < n; ++i)
@@ -92,6 +101,7 @@ void BM_ClockSetAndFire(benchmark::State &state) {
     state.counters["multimap_ns_per_clock"] = theirs * 1e9 / count;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["heap_bytes"] = static_cast<double>(heap_growth);
+    state.counters["bytes_per_clock"] = bytes_per_clock;
     benchmark::DoNotOptimize(g_fired);
 }
 BENCHMARK(BM_ClockSetAndFire)

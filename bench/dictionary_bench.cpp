@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +71,34 @@ void BM_DictionaryStore(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_DictionaryStore)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Heap bytes held per key once filled: the dictionary (table, buckets,
+// entries, order list) against the map (nodes and bucket array). The keys
+// are interned beforehand, so their symbols count for neither.
+// Signed, so that a heap that shrank (or an allocator that keeps no
+// figures) reads as zero rather than wrapping.
+double heap_in_use() { return double(mallinfo2().uordblks); }
+
+void BM_DictionaryMemory(benchmark::State &state) {
+    keys();
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        double before = heap_in_use();
+        dictionary *d = filled(kSlots);
+        ours = std::max(0.0, heap_in_use() - before) / double(kKeys);
+        before = heap_in_use();
+        {
+            Map m = filled_map();
+            theirs = std::max(0.0, heap_in_use() - before) / double(kKeys);
+            benchmark::DoNotOptimize(m.size());
+        }
+        object_free(d);
+    }
+    state.counters["bytes_per_entry"] = ours;
+    state.counters["map_bytes_per_entry"] = theirs;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
+}
+BENCHMARK(BM_DictionaryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Lookups and walks share one filled dictionary and map: filling them is
 // what takes the time, and the store benchmark measures that already.

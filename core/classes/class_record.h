@@ -57,6 +57,11 @@ struct qorclass {
     void *c_attr_sethook;
     void *c_attr_getvaluehook;
     struct qorclass *c_superclass;
+    /* Behind the fields above and outside them: the entry a lookup by
+       selector answered last (from the fast table or the list), so that a
+       run of one message skips the search. Read and written atomically;
+       null whenever the table or the list moves or changes. */
+    struct messlist *c_lastfound;
 };
 
 /* A method object: one message-list entry behind a full object header. */

@@ -4,7 +4,11 @@
 ** (least significant bits first) and stored with their size and a name as
 ** an atom array, so that they survive the dictionary's text forms; and
 ** unpacked again. Packing and unpacking share the one alphabet below.
+** The packed text stays a string object: a symbol would cut it at the
+** symbol table's length limit and lose the data.
 */
+#include "core/dictionaries/dictionary_internal.h"
+
 #include "qor/atom.h"
 #include "qor/boxtext.h"
 #include "qor/message.h"
@@ -81,7 +85,7 @@ symbol *nobox() {
 }
 
 // The packed text of the third atom: a string object's, or a symbol's
-// once a dictionary getter has turned the string into one.
+// when the caller built the array with one.
 const char *packed_text(const atom &a) {
     if (a.a_type == ATOM_SYM)
         return a.a_w.w_sym ? a.a_w.w_sym->name : nullptr;
@@ -101,6 +105,24 @@ void clear_outputs(void **data, qlong *size, symbol **name) {
 }
 
 } // namespace
+
+// Checked by shape (a positive count, a name, a string object whose text
+// is as long as that count packs to) rather than by a mark, so that data
+// read back from a document is recognised too.
+bool binarydata_is_packed(const atomarray *array) {
+    if (!array || array->a_count != 3 || !array->a_atoms)
+        return false;
+    const atom *a = array->a_atoms;
+    if (a[0].a_type != ATOM_LONG || a[1].a_type != ATOM_SYM || a[2].a_type != ATOM_OBJ)
+        return false;
+    const qlong bytes = a[0].a_w.w_long;
+    if (bytes <= 0 || bytes > (INT64_MAX - 5) / 8 ||
+        !object_is_named(a[2].a_w.w_obj, dictionary_symbols().string))
+        return false;
+    const char *text = string_getptr(reinterpret_cast<stringobj *>(a[2].a_w.w_obj));
+    return text && static_cast<qlong>(std::strlen(text)) == packed_length(bytes);
+}
+
 } // namespace qor
 
 using namespace qor;

@@ -63,6 +63,8 @@ void entry_strings_to_symbols(dictionary_entry *e, Leftovers &freed) {
     object *x = e->e_value.a_w.w_obj;
     if (object_is_named(x, dictionary_symbols().atomarray)) {
         auto *array = reinterpret_cast<atomarray *>(x);
+        if (binarydata_is_packed(array))
+            return;
         bool array_owns = owned && (array->a_flags & ATOMARRAY_OWNS_OBJECTS);
         for (qlong i = 0; i < array->a_count; i++)
             atom_string_to_symbol(array->a_atoms + i, array_owns, freed);

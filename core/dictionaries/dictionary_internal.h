@@ -67,9 +67,13 @@ using Leftovers = std::vector<object *>;
 void leftovers_free(Leftovers &objects);
 
 // Turns "string" objects into symbols of their text, in the entry's value
-// and among the atoms of an atom-array value. Objects the entry or the
+// and among the atoms of an atom-array value (not in packed binary data). Objects the entry or the
 // array owns go into `freed`; borrowed ones are only dropped.
 void entry_strings_to_symbols(dictionary_entry *e, Leftovers &freed);
+
+// Whether an atom array holds binary data as packed text (count, name,
+// string); getters leave its string alone.
+bool binarydata_is_packed(const atomarray *array);
 
 // An entry's value and flags are read and changed only under its lock, so
 // that two readers never both turn one string into a symbol (and free it

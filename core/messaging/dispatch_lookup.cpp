@@ -11,6 +11,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 
@@ -85,12 +86,21 @@ void *nullfn(void *, ...) { return nullptr; }
 messlist *class_fastmess(qorclass *c, symbol *s) {
     if (!c || !c->c_messlist)
         return nullptr;
+    std::atomic_ref<messlist *> last(c->c_lastfound);
+    messlist *seen = last.load(std::memory_order_acquire);
+    if (seen && seen->m_sym == s && s)
+        return seen;
+    messlist *found = nullptr;
     if (c->c_methods && c->c_messcount > CLASS_FASTMESS_MIN) {
         void *mo = nullptr;
         hashtab_lookup(c->c_methods, s, &mo);
-        return mo ? &static_cast<method_object *>(mo)->mo_entry : nullptr;
+        found = mo ? &static_cast<method_object *>(mo)->mo_entry : nullptr;
+    } else {
+        found = scan(c->c_messlist + 1, s);
     }
-    return scan(c->c_messlist + 1, s);
+    if (found && found != seen)
+        last.store(found, std::memory_order_release);
+    return found;
 }
 
 messlist *class_mess(qorclass *c, symbol *s) {

@@ -3,6 +3,9 @@
 ** The process-wide symbol table: the fixed index of built-in records, the
 ** run-time hash of symbols made by gensym, and the blocks their records and
 ** texts are carved from. Lookups take no lock; creation is serialised.
+** Index and chains are placed by a word-at-a-time hash of the text's length,
+** head and tail; the fixed byte-at-a-time hash is worked out only for the
+** bucket number lookupsym reports and for rawhash.
 */
 #include "core/symbols/symbol_table.h"
 
@@ -24,6 +27,8 @@ namespace {
 constexpr size_t kIndexSlots = 1973;
 constexpr uint64_t kBuckets = 32749;
 constexpr size_t kBucketRoom = 32768; // the hash array is allocated a little larger
+constexpr size_t kChainMask = kBucketRoom - 1;
+static_assert((kBucketRoom & kChainMask) == 0, "chains are chosen by a mask");
 constexpr size_t kRecordsPerBlock = 160;
 constexpr size_t kStringBlock = 32768;
 constexpr size_t kHashedBytes = 16;
@@ -37,7 +42,7 @@ struct Key {
     size_t plen; // 0 or 3
     const char *body;
     size_t blen;
-    uint64_t hash;
+    uint64_t place; // the placing hash: index slot and chain
 };
 
 struct Table {
@@ -54,13 +59,16 @@ Table g_tab;
 std::atomic<bool> g_ready{false};
 std::mutex g_symtab_critical;
 std::atomic<uint64_t> g_block_allocations{0};
+std::atomic<uint64_t> g_block_bytes{0};
 std::atomic<SymtabAllocator> g_allocator{nullptr};
 
 void *table_alloc(qlong size) {
     SymtabAllocator alloc = g_allocator.load(std::memory_order_relaxed);
     void *block = alloc ? alloc(size) : sysmem_newptrclear(size);
-    if (block)
+    if (block) {
         g_block_allocations.fetch_add(1, std::memory_order_relaxed);
+        g_block_bytes.fetch_add(static_cast<uint64_t>(size), std::memory_order_relaxed);
+    }
     return block;
 }
 
@@ -94,9 +102,68 @@ uint64_t key_hash(const Key &k) {
     return h;
 }
 
+uint64_t load8(const char *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+uint64_t load4(const char *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The high and low halves of the full product, folded: every input bit
+// reaches many output bits in one multiplication.
+uint64_t fold_mix(uint64_t a, uint64_t b) {
+    unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+// `head` holds the first min(len, 16) bytes of the text and `tail` its last
+// min(len, 16) bytes. Texts that share a long prefix ("obj:" names) still
+// differ in their tails, and the length tells most of the rest apart.
+inline __attribute__((always_inline)) uint64_t place_hash(const char *head, const char *tail,
+                                                          size_t len) {
+    constexpr uint64_t k1 = 0xa0761d6478bd642full, k2 = 0xe7037ed1a0b428dbull,
+                       k3 = 0x8ebc6af09c88c6e3ull;
+    uint64_t a = 0, b = 0;
+    if (len >= 8) {
+        a = load8(head);
+        b = load8(head + std::min<size_t>(len, 16) - 8);
+    } else if (len >= 4) {
+        a = load4(head);
+        b = load4(head + len - 4);
+    } else if (len > 0) {
+        a = static_cast<unsigned char>(head[0]) |
+            static_cast<uint64_t>(static_cast<unsigned char>(head[len / 2])) << 8 |
+            static_cast<uint64_t>(static_cast<unsigned char>(head[len - 1])) << 16;
+    }
+    uint64_t h = fold_mix(a ^ k1, b ^ k2 ^ len);
+    if (len > 16)
+        h = fold_mix(h ^ load8(tail), load8(tail + 8) ^ k3);
+    return h;
+}
+
+uint64_t key_place(const Key &k) {
+    const size_t len = k.plen + k.blen;
+    const size_t edge = std::min<size_t>(len, 16);
+    if (k.plen == 0)
+        return place_hash(k.body, k.body + len - edge, len);
+    // The digits and the body as one text, head and tail only.
+    auto at = [&k](size_t i) { return i < k.plen ? k.prefix[i] : k.body[i - k.plen]; };
+    char head[16], tail[16];
+    for (size_t i = 0; i < edge; i++) {
+        head[i] = at(i);
+        tail[i] = at(len - edge + i);
+    }
+    return place_hash(head, tail, len);
+}
+
 Key plain_key(const char *text, size_t len) {
     Key k{{0, 0, 0}, 0, text, std::min<size_t>(len, SYMBOL_TEXT_MAX), 0};
-    k.hash = key_hash(k);
+    k.place = key_place(k);
     return k;
 }
 
@@ -113,16 +180,43 @@ bool matches(const char *name, const Key &k) {
     return std::strncmp(name, k.body, k.blen) == 0 && name[k.blen] == 0;
 }
 
-SymbolRecord *bucket_head(uint64_t hash) {
-    return std::atomic_ref<SymbolRecord *>(g_tab.buckets[hash % kBuckets])
+SymbolRecord *chain_head(uint64_t place) {
+    return std::atomic_ref<SymbolRecord *>(g_tab.buckets[place & kChainMask])
         .load(std::memory_order_acquire);
 }
 
+// The symbol last found at each place, looked at before the index and the
+// chains: a hit costs one load and one comparison of known length. A slot
+// holds the record's address in its low 48 bits and its text's length
+// (never above 32,767) in the high 16. Symbols are never freed, so a stale
+// slot is only a miss.
+constexpr size_t kRecentSlots = 4096;
+constexpr int kLengthShift = 48;
+std::atomic<uint64_t> g_recent[kRecentSlots];
+
+symbol *recent(const Key &k) {
+    uint64_t word = g_recent[k.place % kRecentSlots].load(std::memory_order_acquire);
+    if (!word || k.plen || (word >> kLengthShift) != k.blen)
+        return nullptr;
+    auto *s = reinterpret_cast<symbol *>(static_cast<uintptr_t>(word & ((1ull << kLengthShift) - 1)));
+    return std::memcmp(s->name, k.body, k.blen) == 0 ? s : nullptr;
+}
+
+void remember(const Key &k, symbol *s) {
+    auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(s));
+    if (k.plen || (address >> kLengthShift) != 0)
+        return; // only plain texts, only where the address fits
+    uint64_t word = address | static_cast<uint64_t>(k.blen) << kLengthShift;
+    std::atomic<uint64_t> &slot = g_recent[k.place % kRecentSlots];
+    if (slot.load(std::memory_order_relaxed) != word)
+        slot.store(word, std::memory_order_release);
+}
+
 symbol *find(const Key &k) {
-    for (size_t slot = k.hash % kIndexSlots; g_tab.index[slot]; slot = (slot + 1) % kIndexSlots)
+    for (size_t slot = k.place % kIndexSlots; g_tab.index[slot]; slot = (slot + 1) % kIndexSlots)
         if (matches(g_tab.index[slot]->name, k))
             return g_tab.index[slot];
-    for (SymbolRecord *r = bucket_head(k.hash); r; r = r->link)
+    for (SymbolRecord *r = chain_head(k.place); r; r = r->link)
         if (matches(r->sym.name, k))
             return &r->sym;
     return nullptr;
@@ -159,7 +253,7 @@ symbol *create(const Key &k) {
     SymbolRecord *r = &g_tab.records[g_tab.records_used++];
     r->sym.name = copy;
     r->sym.thing = nullptr;
-    std::atomic_ref<SymbolRecord *> head(g_tab.buckets[k.hash % kBuckets]);
+    std::atomic_ref<SymbolRecord *> head(g_tab.buckets[k.place & kChainMask]);
     r->link = head.load(std::memory_order_relaxed);
     head.store(r, std::memory_order_release); // readers now see the whole record
     g_tab.runtime_count++;
@@ -167,7 +261,7 @@ symbol *create(const Key &k) {
 }
 
 void index_insert(symbol *s) {
-    size_t slot = plain_key(s->name, std::strlen(s->name)).hash % kIndexSlots;
+    size_t slot = plain_key(s->name, std::strlen(s->name)).place % kIndexSlots;
     while (g_tab.index[slot])
         slot = (slot + 1) % kIndexSlots;
     g_tab.index[slot] = s;
@@ -235,23 +329,31 @@ symbol *builtin_symbol_find(const char *text) {
 }
 
 symbol *symbol_intern(const char *text, size_t len) {
-    if (!symtab_ensure())
+    if (!g_ready.load(std::memory_order_acquire) && !symtab_ensure())
         return nullptr;
+    // Filled field by field, never copied whole: a copy read back at once
+    // would wait on the stores just made.
     Key k;
     char digits[3];
     if (len >= 3 && text[0] == '-' && text[1] == '-' && text[2] == '-' &&
         (len == 3 || text[3] != '-') && symbol_context_digits(digits)) {
-        k = Key{{digits[0], digits[1], digits[2]},
-                3,
-                text + 3,
-                std::min<size_t>(len - 3, SYMBOL_TEXT_MAX - 3),
-                0};
-        k.hash = key_hash(k);
+        std::memcpy(k.prefix, digits, 3);
+        k.plen = 3;
+        k.body = text + 3;
+        k.blen = std::min<size_t>(len - 3, SYMBOL_TEXT_MAX - 3);
     } else {
-        k = plain_key(text, len);
+        k.prefix[0] = k.prefix[1] = k.prefix[2] = 0;
+        k.plen = 0;
+        k.body = text;
+        k.blen = std::min<size_t>(len, SYMBOL_TEXT_MAX);
     }
-    if (symbol *s = find(k))
+    k.place = key_place(k);
+    if (symbol *s = recent(k))
         return s;
+    if (symbol *s = find(k)) {
+        remember(k, s);
+        return s;
+    }
     std::lock_guard<std::mutex> hold(g_symtab_critical);
     if (symbol *s = find(k)) // made by another thread since the first look
         return s;
@@ -259,6 +361,8 @@ symbol *symbol_intern(const char *text, size_t len) {
 }
 
 uint64_t symtab_block_allocations() { return g_block_allocations.load(std::memory_order_relaxed); }
+
+uint64_t symtab_block_bytes() { return g_block_bytes.load(std::memory_order_relaxed); }
 
 SymtabAllocator symtab_set_allocator(SymtabAllocator alloc) {
     return g_allocator.exchange(alloc, std::memory_order_relaxed);
@@ -283,7 +387,7 @@ symbol *lookupsym(const char *text, qlong *bucket) {
     qor::Key k = qor::plain_key(text, strnlen(text, SYMBOL_TEXT_MAX + 1));
     symbol *s = qor::find(k);
     if (!s && bucket)
-        *bucket = static_cast<qlong>(k.hash % qor::kBuckets);
+        *bucket = static_cast<qlong>(qor::key_hash(k) % qor::kBuckets);
     return s;
 }
 

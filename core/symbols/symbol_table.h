@@ -39,6 +39,8 @@ bool symbol_context_digits(char digits[3]);
 
 /* Blocks the table has taken from the allocator since the process began. */
 uint64_t symtab_block_allocations();
+/* And the bytes those blocks hold. */
+uint64_t symtab_block_bytes();
 
 /* Replaces the table's block allocator (null restores sysmem_newptrclear);
    returns the previous one. For starving the table in tests. */

@@ -5,15 +5,21 @@
 ** current form and in the legacy form that old patcher text needs.
 */
 #include "core/text/atom_parse.h"
+#include "core/symbols/symbol_table.h"
 #include "qor/symbol.h"
 
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qor {
 namespace {
@@ -21,7 +27,88 @@ namespace {
 std::atomic<bool> g_legacy_lexer{false};
 
 // The C library's white space; bytes of 0x80 and above never count.
-inline bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Character classes for the scan: one look-up tells an ordinary token
+// character from one that needs a decision, so that the common token (a
+// run of ordinary characters) is found in one tight loop and copied whole.
+enum : uint8_t {
+    kClassBlank = 1,
+    kClassSemi = 2,
+    kClassComma = 4,
+    kClassEscapeOrQuote = 8,
+    kClassZero = 16,
+    kClassDigit = 32,
+    kClassPoint = 64,
+    kClassOther = 128, /* neither a digit nor a point: no decimal number */
+};
+
+constexpr std::array<uint8_t, 256> make_classes() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const char ch = static_cast<char>(c);
+        classes[static_cast<size_t>(c)] = static_cast<uint8_t>(
+            (is_blank(ch) ? kClassBlank : 0) | (ch == ';' ? kClassSemi : 0) |
+            (ch == ',' ? kClassComma : 0) | (ch == '\\' || ch == '"' ? kClassEscapeOrQuote : 0) |
+            (ch == 0 ? kClassZero : 0) | (ch >= '0' && ch <= '9' ? kClassDigit : 0) |
+            (ch == '.' ? kClassPoint : 0) |
+            (!(ch >= '0' && ch <= '9') && ch != '.' ? kClassOther : 0));
+    }
+    return classes;
+}
+constexpr std::array<uint8_t, 256> kClasses = make_classes();
+
+inline uint8_t class_of(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+#if defined(__SSE2__)
+// Sixteen characters classified at once: the stops of a run under the
+// flags, and the digits, points and zero bytes, each as a bit mask.
+struct Block {
+    __m128i bytes;
+    uint32_t stops, digits, points, zeros;
+};
+
+inline __m128i bytes_equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+// Bytes b with first <= b < first + count, as unsigned bytes.
+inline __m128i bytes_within(__m128i v, char first, char count) {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(first));
+    return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(static_cast<char>(count - 1))), x);
+}
+
+inline Block block_of(const char *p, qlong flags) {
+    Block b;
+    b.bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i v = b.bytes;
+    __m128i stop = _mm_or_si128(bytes_equal(v, ' '), bytes_within(v, '\t', 5));
+    stop = _mm_or_si128(stop, _mm_or_si128(bytes_equal(v, '\\'), bytes_equal(v, '"')));
+    if (!(flags & ATOMTEXT_SEMI_PLAIN))
+        stop = _mm_or_si128(stop, bytes_equal(v, ';'));
+    if (!(flags & ATOMTEXT_COMMA_PLAIN))
+        stop = _mm_or_si128(stop, bytes_equal(v, ','));
+    b.stops = static_cast<uint32_t>(_mm_movemask_epi8(stop));
+    b.digits = static_cast<uint32_t>(_mm_movemask_epi8(bytes_within(v, '0', 10)));
+    b.points = static_cast<uint32_t>(_mm_movemask_epi8(bytes_equal(v, '.')));
+    b.zeros = static_cast<uint32_t>(_mm_movemask_epi8(bytes_equal(v, 0)));
+    return b;
+}
+
+// The classes of the first `run` characters of the block.
+inline uint8_t block_classes(const Block &b, size_t run) {
+    const uint32_t in_run = run >= 16 ? 0xFFFFu : (1u << run) - 1;
+    const uint32_t digits = b.digits & in_run, points = b.points & in_run;
+    return static_cast<uint8_t>((digits ? kClassDigit : 0) | (points ? kClassPoint : 0) |
+                                (b.zeros & in_run ? kClassZero : 0) |
+                                ((digits | points) != in_run ? kClassOther : 0));
+}
+#endif
+
+// The classes that end a run of ordinary characters under the flags.
+inline uint8_t run_stops(qlong flags) {
+    return static_cast<uint8_t>(kClassBlank | kClassEscapeOrQuote |
+                                (flags & ATOMTEXT_SEMI_PLAIN ? 0 : kClassSemi) |
+                                (flags & ATOMTEXT_COMMA_PLAIN ? 0 : kClassComma));
+}
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -37,9 +124,12 @@ void set_word(atom &out, int16_t type, qlong value) {
     out.a_w.w_long = value;
 }
 
-void set_symbol(atom &out, int16_t type, const char *text) {
+// `text` holds `length` characters and no zero byte: gensym's interning
+// without its measuring.
+void set_symbol(atom &out, int16_t type, const char *text, size_t length) {
     out.a_type = type;
-    out.a_w.w_sym = gensym(text);
+    constexpr size_t kEnough = SYMBOL_TEXT_MAX + 1; // as gensym measures: one past the cut
+    out.a_w.w_sym = symbol_intern(text, length < kEnough ? length : kEnough);
 }
 
 void set_float(atom &out, double value) {
@@ -54,6 +144,11 @@ struct Scan {
     size_t length = 0;   // of them, those before any zero byte
     bool quoted = false; // a closed quote makes the token a symbol
     bool dollar = false; // the token began with an unescaped "$"
+    // For a token read as one run with no zero byte: the classes of its
+    // characters after a leading "-", which settle most tokens' type
+    // without a second look.
+    bool classes_known = false;
+    uint8_t classes = 0;
 };
 
 // A token is made into an atom as C text: a zero byte read from the text
@@ -65,7 +160,7 @@ size_t text_length(const char *token, size_t n) {
 
 // Blanks, then a separator or the start of a token; false at the end.
 bool skip_blanks(const char *text, size_t len, size_t &i) {
-    while (i < len && is_blank(text[i]))
+    while (i < len && (class_of(text[i]) & kClassBlank))
         ++i;
     return i < len;
 }
@@ -73,8 +168,8 @@ bool skip_blanks(const char *text, size_t len, size_t &i) {
 // Escaped and quoted characters are kept only while the scratch has room:
 // the token is cut there but the scan goes on to the token's real end, so
 // the text after it is read as it would have been.
-Scan scan_current(const char *text, size_t len, size_t &pos, qlong flags, char *token,
-                  size_t size) {
+[[gnu::always_inline]] inline Scan scan_current(const char *text, size_t len, size_t &pos,
+                                                qlong flags, char *token, size_t size) {
     Scan scan;
     size_t i = pos;
     if (!skip_blanks(text, len, i)) {
@@ -90,7 +185,54 @@ Scan scan_current(const char *text, size_t len, size_t &pos, qlong flags, char *
     scan.kind = Scan::Token;
     scan.dollar = first == '$';
     const size_t cap = size - 1;
+    // The run of ordinary characters that starts most tokens, and usually
+    // is the whole token, up to the scratch's limit.
+    const uint8_t stops = run_stops(flags);
+    const size_t limit = len - i > cap ? i + cap : len;
     size_t n = 0;
+    if (first == '-') // the sign is not a stop, and limit > i
+        token[n++] = first;
+    uint8_t seen = 0;
+    size_t j = i + n;
+#if defined(__SSE2__)
+    // Sixteen characters at a time while they lie inside the text.
+    while (j + 16 <= len && j < limit) {
+        const Block b = block_of(text + j, flags);
+        size_t run = b.stops ? static_cast<size_t>(__builtin_ctz(b.stops)) : 16;
+        if (run > limit - j)
+            run = limit - j;
+        seen |= block_classes(b, run);
+        if (n + 16 <= cap)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(token + n), b.bytes);
+        else
+            std::memcpy(token + n, text + j, run);
+        n += run;
+        j += run;
+        if (run < 16)
+            break;
+    }
+    const bool tail = j + 16 > len;
+#else
+    const bool tail = true;
+#endif
+    for (; tail && j < limit; ++j) {
+        const uint8_t k = class_of(text[j]);
+        if (k & stops)
+            break;
+        seen |= k;
+        token[n++] = text[j];
+    }
+    i += n;
+    if (i == len || !(class_of(text[i]) & kClassEscapeOrQuote)) {
+        token[n] = 0;
+        scan.stored = n;
+        scan.length = seen & kClassZero ? text_length(token, n) : n;
+        scan.classes_known = !(seen & kClassZero);
+        scan.classes = seen;
+        pos = i;
+        return scan;
+    }
+    // An escape or a quote: the character-by-character scan takes over.
     bool in_quotes = false;
     for (; i < len; ++i) {
         char c = text[i];
@@ -207,7 +349,7 @@ bool classify_dollar(const char *token, size_t n, atom &out) {
     }
     if (token[2] >= '1' && token[2] <= '9')
         return false;
-    set_symbol(out, ATOM_DOLLSYM, token + 1);
+    set_symbol(out, ATOM_DOLLSYM, token + 1, n - 1);
     return true;
 }
 
@@ -221,6 +363,19 @@ double read_float(const char *token, size_t n, bool hex) {
     if (r.ec != std::errc() || r.ptr != token + n)
         return 0.0; // a sign and a point alone: no digit to read
     return value;
+}
+
+qlong read_long(const char *token, size_t n, bool hex);
+
+// Digits with an optional "-": up to 18 digits cannot overflow.
+qlong read_decimal(const char *token, size_t n) {
+    const size_t k = token[0] == '-' ? 1 : 0;
+    if (n - k > 18)
+        return read_long(token, n, false);
+    uint64_t value = 0;
+    for (size_t d = k; d < n; ++d)
+        value = value * 10 + static_cast<uint64_t>(token[d] - '0');
+    return k ? -static_cast<qlong>(value) : static_cast<qlong>(value);
 }
 
 qlong read_long(const char *token, size_t n, bool hex) {
@@ -282,7 +437,7 @@ bool classify_number(const char *token, size_t n, atom &out) {
     return true;
 }
 
-bool make_atom(const Scan &scan, const char *token, atom &out) {
+[[gnu::always_inline]] inline bool make_atom(const Scan &scan, const char *token, atom &out) {
     switch (scan.kind) {
     case Scan::Nothing:
         return false;
@@ -298,13 +453,36 @@ bool make_atom(const Scan &scan, const char *token, atom &out) {
     if (scan.stored == 0 && !scan.quoted)
         return false;
     if (scan.quoted || scan.length == 0) {
-        set_symbol(out, ATOM_SYM, token);
+        set_symbol(out, ATOM_SYM, token, scan.length);
         return true;
     }
     if (scan.dollar && classify_dollar(token, scan.length, out))
         return true;
+    if (scan.classes_known) {
+        // Digits alone are a long; any other character but a point makes
+        // a symbol, unless the token may be hexadecimal ("0x...").
+        const uint8_t k = scan.classes;
+        if ((k & kClassDigit) && !(k & (kClassOther | kClassPoint))) {
+            set_word(out, ATOM_LONG, read_decimal(token, scan.length));
+            return true;
+        }
+        if ((k & kClassOther) && !(token[0] == '0' && token[1] == 'x')) {
+            set_symbol(out, ATOM_SYM, token, scan.length);
+            return true;
+        }
+        // Digits and exactly one point: a float.
+        if (k == (kClassDigit | kClassPoint)) {
+            size_t points = 0;
+            for (size_t d = 0; d < scan.length; ++d)
+                points += token[d] == '.';
+            if (points == 1) {
+                set_float(out, read_float(token, scan.length, false));
+                return true;
+            }
+        }
+    }
     if (!classify_number(token, scan.length, out))
-        set_symbol(out, ATOM_SYM, token);
+        set_symbol(out, ATOM_SYM, token, scan.length);
     return true;
 }
 

@@ -31,6 +31,21 @@ int choose_levels(ClockList *list) {
     return levels;
 }
 
+// The link slot, on each level, behind which a new clock due at `due`
+// belongs: after every clock due at or before it, since it was set last.
+void find_insertion(ClockList *list, double due, qorclock **before[kClockLevels]) {
+    qorclock **slot = nullptr;
+    qorclock *walked = nullptr;
+    for (int level = list->levels - 1; level >= 0; --level) {
+        slot = walked ? &walked->link[level] : &list->head[level];
+        while (*slot && (*slot)->due <= due) {
+            walked = *slot;
+            slot = &walked->link[level];
+        }
+        before[level] = slot;
+    }
+}
+
 // The link slot, on each level, behind which c belongs (or stands).
 void find_predecessors(ClockList *list, const qorclock *c, qorclock **before[kClockLevels]) {
     qorclock **slot = nullptr;
@@ -61,7 +76,7 @@ void clocklist_insert(ClockList *list, qorclock *c) {
     for (; list->levels < c->levels; ++list->levels)
         list->head[list->levels] = nullptr;
     qorclock **before[kClockLevels];
-    find_predecessors(list, c, before);
+    find_insertion(list, c->due, before);
     for (int level = 0; level < c->levels; ++level) {
         c->link[level] = *before[level];
         *before[level] = c;

@@ -31,21 +31,23 @@ struct ClockList {
 
 } // namespace qor
 
+/* The sort key and the lower links lead, so that a search step along a
+   list reads one cache line of each clock it passes. */
 struct qorclock {
     messlist *c_messlist; /* short header */
     int64_t c_magic;
+    double due;                        /* time + offset: sort key and firing test */
+    uint64_t serial;                   /* insertion order among equal dues */
     qorclock *link[qor::kClockLevels]; /* link[0]: next clock in its list */
+    int levels;                        /* skip levels it is linked on */
+    bool freeWithPurge;                /* its owner is a scheduled call, freed by the purge */
     void *owner;                       /* passed to callback */
     clockfn callback;
     std::atomic<qor::ClockList *> clockSet; /* the list it is on; null while unset */
-    double due;                             /* time + offset: sort key and firing test */
     double time;                            /* logical time the callback sees */
     struct scheduler *home;                 /* the scheduler it belongs to */
     object *purgeOwner;                     /* freeing this object purges the clock */
     qelem *mainThreadQelem;                 /* only for main-thread clocks */
-    uint64_t serial;                        /* insertion order among equal dues */
-    int levels;                             /* skip levels it is linked on */
-    bool freeWithPurge;                     /* its owner is a scheduled call, freed by the purge */
 };
 
 namespace qor {

@@ -26,6 +26,25 @@ char *slot_address(lockfreequeue *q, uint32_t counter) {
     return q->buffer + static_cast<qlong>(slot_of(q, counter)) * q->elementsize;
 }
 
+// One element copy; the common small sizes as fixed-size copies the
+// compiler turns into a move or two instead of a call.
+inline void copy_element(void *to, const void *from, qlong size) {
+    switch (size) {
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    case 8:
+        std::memcpy(to, from, 8);
+        break;
+    case 16:
+        std::memcpy(to, from, 16);
+        break;
+    default:
+        std::memcpy(to, from, static_cast<size_t>(size));
+        break;
+    }
+}
+
 } // namespace
 
 namespace qor {
@@ -114,9 +133,12 @@ qlong lockfreequeue_push(lockfreequeue *q, const void *src) {
         if (d == span - 1)
             return LOCKFREEQUEUE_BUSY;
     }
-    q->write.fetch_add(1);
-    std::memcpy(slot_address(q, w), src, static_cast<size_t>(q->elementsize));
-    q->write.fetch_add(1);
+    // Each counter has one writer, so its two steps are plain release
+    // stores: the consumer that sees the second one sees the copy, and no
+    // locked instruction bounces the line between the threads.
+    q->write.store(w + 1, std::memory_order_release);
+    copy_element(slot_address(q, w), src, q->elementsize);
+    q->write.store(w + 2, std::memory_order_release);
     return LOCKFREEQUEUE_OK;
 }
 
@@ -132,9 +154,9 @@ qlong lockfreequeue_pop(lockfreequeue *q, void *dst) {
         if (d == 1)
             return LOCKFREEQUEUE_BUSY;
     }
-    q->read.fetch_add(1);
-    std::memcpy(dst, slot_address(q, r), static_cast<size_t>(q->elementsize));
-    q->read.fetch_add(1);
+    q->read.store(r + 1, std::memory_order_release);
+    copy_element(dst, slot_address(q, r), q->elementsize);
+    q->read.store(r + 2, std::memory_order_release);
     return LOCKFREEQUEUE_OK;
 }
 

@@ -641,3 +641,47 @@ TEST(DispatchNotify, InvalidObjectsAnswerMinusOne) {
 }
 
 } // namespace
+
+namespace {
+
+void *m_long_other(Plain *, qlong a) {
+    g_got = "other:" + std::to_string(a);
+    return nullptr;
+}
+
+} // namespace
+
+// A class remembers the entry it found last; every change to its methods
+// must make it look again, on the list (few methods) and on the fast
+// table (many), or a replaced method would still be called.
+TEST(DispatchWords, MethodsAddedOrReplacedAfterASendAreTheOnesCalled) {
+    for (int fillers : {2, 30}) {
+        qorclass *c = plain_class(fresh_name("disp_again"));
+        for (int i = 0; i < fillers; i++)
+            class_addmethod(c, M(m_bang), ("f" + std::to_string(i)).c_str(), 0);
+        class_addmethod(c, M(m_long), "l", ATOM_LONG, 0);
+        ASSERT_EQ(class_register(nullptr, c), 0);
+        auto *x = static_cast<Plain *>(object_alloc(c));
+
+        object_method(x, sym("l"), 1);
+        EXPECT_EQ(g_got, "l:1") << fillers;
+        EXPECT_EQ(object_method(x, sym("later")), nullptr);
+
+        class_addmethod(c, M(m_long_other), "l", ATOM_LONG, 0);
+        object_method(x, sym("l"), 2);
+        EXPECT_EQ(g_got, "other:2") << fillers;
+
+        // Enough new methods to move the message list.
+        for (int i = 0; i < 40; i++)
+            class_addmethod(c, M(m_bang), ("g" + std::to_string(i)).c_str(), 0);
+        class_addmethod(c, M(m_long), "later", ATOM_LONG, 0);
+        object_method(x, sym("l"), 3);
+        EXPECT_EQ(g_got, "other:3") << fillers;
+        object_method(x, sym("later"), 4);
+        EXPECT_EQ(g_got, "l:4") << fillers;
+        atom four = L(5);
+        typedmess(&x->ob, sym("l"), 1, &four);
+        EXPECT_EQ(g_got, "other:5") << fillers;
+        object_free(x);
+    }
+}

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -462,8 +463,8 @@ TEST(BinaryData, RoundTripsThroughTheDictionary) {
         dictionary *d = dictionary_new();
         ASSERT_EQ(binarydata_appendtodictionary(bytes.data(), size, S("data"), S("blob"), d),
                   QERR_NONE);
-        // Once as stored (a string object), once after a getter has turned
-        // the string into a symbol.
+        // Once as stored, once after a getter that converts strings has
+        // been through it.
         for (int pass = 0; pass < 2; pass++) {
             object *array = nullptr;
             if (pass == 0) {
@@ -490,6 +491,74 @@ TEST(BinaryData, RoundTripsThroughTheDictionary) {
             EXPECT_EQ(packed_text(d, "data").size(), size_t((size * 8 + 5) / 6));
             sysmem_freeptr(data);
         }
+        object_free(d);
+    }
+}
+
+// A symbol holds at most 32,767 bytes of text; the packed text of 24,576
+// bytes or more is longer, so any getter that made it a symbol lost data.
+TEST(BinaryData, LargeDataSurvivesEveryConvertingGetter) {
+    std::mt19937 random(11);
+    for (qlong size : {24576, 30000, 1000000}) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(size));
+        for (auto &b : bytes)
+            b = static_cast<unsigned char>(random());
+        dictionary *d = dictionary_new();
+        ASSERT_EQ(binarydata_appendtodictionary(bytes.data(), size, S("data"), S("blob"), d),
+                  QERR_NONE);
+        atom first;
+        qlong n = 0;
+        atom *atoms = nullptr;
+        ASSERT_EQ(dictionary_getatom(d, S("data"), &first), 0);
+        ASSERT_EQ(dictionary_getatoms(d, S("data"), &n, &atoms), 0);
+        ASSERT_EQ(n, 3);
+        EXPECT_EQ(atoms[2].a_type, ATOM_OBJ) << size;
+        for (int pass = 0; pass < 2; pass++) {
+            object *array = nullptr;
+            ASSERT_EQ(dictionary_getatomarray(d, S("data"), &array), 0);
+            void *data = nullptr;
+            qlong got = 0;
+            symbol *name = nullptr;
+            ASSERT_EQ(atomarray_decodebinarydata(reinterpret_cast<atomarray *>(array), &data, &got,
+                                                 &name),
+                      QERR_NONE)
+                << size << " pass " << pass;
+            EXPECT_EQ(got, size);
+            EXPECT_EQ(name, S("blob"));
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), static_cast<unsigned char *>(data)))
+                << size;
+            sysmem_freeptr(data);
+        }
+        object_free(d);
+    }
+}
+
+// Only the packed shape is spared: an ordinary array's strings still
+// become symbols when read.
+TEST(BinaryData, OtherArraysStillHaveTheirStringsConverted) {
+    const struct {
+        qlong count;
+        const char *text;
+    } rows[] = {
+        {3, "AAA"},  // one character short of what 3 bytes pack to
+        {3, "AAAAA"}, // one too many
+        {0, ""},
+    };
+    for (const auto &row : rows) {
+        dictionary *d = dictionary_new();
+        atom atoms[3];
+        atom_setlong(&atoms[0], row.count);
+        atom_setsym(&atoms[1], S("blob"));
+        atom_setobj(&atoms[2], string_new(row.text));
+        atomarray *array = atomarray_new(3, atoms);
+        atomarray_flags(array, ATOMARRAY_OWNS_OBJECTS);
+        ASSERT_EQ(dictionary_appendatomarray(d, S("k"), &array->a_ob), QERR_NONE);
+        qlong n = 0;
+        atom *got = nullptr;
+        ASSERT_EQ(dictionary_getatoms(d, S("k"), &n, &got), 0);
+        ASSERT_EQ(n, 3);
+        EXPECT_EQ(got[2].a_type, ATOM_SYM) << row.text;
+        EXPECT_EQ(atom_getsym(&got[2]), S(row.text));
         object_free(d);
     }
 }

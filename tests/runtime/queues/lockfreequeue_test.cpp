@@ -65,13 +65,25 @@ TEST(LockFreeQueue, FillsToCapacityAndEmptiesInOrder) {
 }
 
 TEST(LockFreeQueue, ElementsAreCopiedWhole) {
-    Queue q = make(2, 12); // slots of 16 bytes
-    unsigned char in[16], out[16] = {};
-    for (int i = 0; i < 16; ++i)
-        in[i] = static_cast<unsigned char>(i + 1);
-    ASSERT_EQ(lockfreequeue_push(q.get(), in), LOCKFREEQUEUE_OK);
-    ASSERT_EQ(lockfreequeue_pop(q.get(), out), LOCKFREEQUEUE_OK);
-    EXPECT_EQ(std::memcmp(in, out, 16), 0);
+    // Asked-for size and the slot it rounds to: the sizes copied as fixed
+    // moves and those copied by length, each through a wrap of the ring.
+    const struct {
+        qlong asked, slot;
+    } cases[] = {{12, 16}, {1, 1}, {3, 4}, {8, 8}, {16, 16}, {2, 2}, {24, 32}, {100, 128}};
+    for (const auto &c : cases) {
+        Queue q = make(2, c.asked);
+        ASSERT_EQ(q->elementsize, c.slot);
+        unsigned char in[128], out[129];
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 128; ++i)
+                in[i] = static_cast<unsigned char>(i + 1 + round * 7);
+            std::memset(out, 0xEE, sizeof out);
+            ASSERT_EQ(lockfreequeue_push(q.get(), in), LOCKFREEQUEUE_OK);
+            ASSERT_EQ(lockfreequeue_pop(q.get(), out), LOCKFREEQUEUE_OK);
+            EXPECT_EQ(std::memcmp(in, out, static_cast<size_t>(c.slot)), 0) << "slot " << c.slot;
+            EXPECT_EQ(out[c.slot], 0xEE) << "slot " << c.slot << ": nothing past the element";
+        }
+    }
 }
 
 TEST(LockFreeQueue, AnOperationInProgressAsksForARetry) {
