@@ -7,14 +7,15 @@
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
+#include "runtime/scheduler/scheduler_seams.h"
 #include "runtime/startup/startup_internal.h"
+#include "runtime/transport/itm_record.h"
 #include "qor/scheduler.h"
 
 // The application object, in the least form the event pump and "quit"
 // need.
 void m_obj_init() { qor::application_object_init(); }
 // Least forms until the code they stand for is built.
-void itm_initclass() {}
 void menucommands_init() {}
 void qor_cancelwelcome() {}
 void multigraph_init() {}
@@ -27,6 +28,7 @@ void runtime_install_hooks() {
     obex.scheduler_init = scheduler_init;
     obex.multigraph_init = multigraph_init;
     obex.backgroundtask_terminate = backgroundtask_terminate;
+    qor::runtime_seams().notify_transport = qor::itm_notify_transport;
 }
 
 } // namespace

@@ -5,13 +5,14 @@
 */
 #pragma once
 
+#include "qor/itm.h" // itm_initclass, a step of start-up and exported
+
 extern "C" {
 
 /* Start-up steps of runtime parts: the application object's early
    symbols, the transport class and the interface commands; and the
    welcome window, closed once a document opens from the command line. */
 void m_obj_init();
-void itm_initclass();
 void menucommands_init();
 void qor_cancelwelcome();
 
