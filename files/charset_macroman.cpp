@@ -76,6 +76,52 @@ char *charset_macromantoutf8(const char *bytes, qlong length, qlong *newlength) 
     return out;
 }
 
+char *charset_utf8tomacroman(const char *bytes, qlong length, qlong *newlength) {
+    if (newlength)
+        *newlength = 0;
+    if (!bytes)
+        return nullptr;
+    const size_t n = length < 0 ? std::strlen(bytes) : size_t(length);
+    if (!charset_isvalidutf8(bytes, qlong(n), nullptr))
+        return nullptr;
+    auto out = static_cast<char *>(sysmem_newptr(qlong(n + 1)));
+    if (!out)
+        return nullptr;
+    size_t w = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    for (size_t i = 0; i < n;) {
+        uint32_t cp = p[i];
+        size_t span = 1;
+        if (cp >= 0xF0) {
+            cp = (cp & 0x07) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
+            span = 4;
+        } else if (cp >= 0xE0) {
+            cp = (cp & 0x0F) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu);
+            span = 3;
+        } else if (cp >= 0xC0) {
+            cp = (cp & 0x1F) << 6 | (p[i + 1] & 0x3Fu);
+            span = 2;
+        }
+        i += span;
+        if (cp < 0x80) {
+            out[w++] = char(cp);
+            continue;
+        }
+        size_t k = 0;
+        while (k < 128 && qor::kMacRomanHigh[k] != cp)
+            ++k;
+        if (k == 128) { // no Mac Roman character for it
+            sysmem_freeptr(out);
+            return nullptr;
+        }
+        out[w++] = char(0x80 + k);
+    }
+    out[w] = 0;
+    if (newlength)
+        *newlength = qlong(w);
+    return out;
+}
+
 symbol *charset_macromantoutf8_sym(symbol *s) {
     if (!s || !s->name)
         return s;

@@ -12,6 +12,7 @@
 #include "files/class_loader.h"
 #include "files/sysfile_internal.h"
 #include "files/toolfile_internal.h"
+#include "qor/path.h"
 #include "runtime/startup/startup_hooks.h"
 #include "qor/startup.h"
 
@@ -42,7 +43,6 @@ void path_saveprefpaths() {}
 void recent_save() {}
 void path_deletetempfiles() {}
 void path_init() { get_qorversion(); }
-short path_tempfolder() { return 0; }
 void translation_getpreferredlanguage(char **code, char **name) {
     if (code)
         *code = nullptr;

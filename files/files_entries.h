@@ -35,7 +35,6 @@ void path_buildcache();
 void path_saveprefpaths();
 void recent_save();
 void path_deletetempfiles();
-short path_tempfolder();
 void translation_getpreferredlanguage(char **code, char **name);
 qlong startupfile(const char *name, short path, uint32_t type);
 qlong dropload(const char *name, short path);

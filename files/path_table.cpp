@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -28,6 +29,9 @@ constexpr size_t kMaxFolders = 32767;
 
 std::mutex g_path_lock;
 std::vector<std::string> *const g_folders = new std::vector<std::string>;
+// Canonical name to id: a known folder is found without a walk of the table.
+std::unordered_map<std::string, int16_t> *const g_folder_index =
+    new std::unordered_map<std::string, int16_t>;
 int16_t g_default_path = 0;
 
 bool is_folder(const std::string &name) {
@@ -47,13 +51,14 @@ std::string canonical_folder(const std::string &name) {
 // the table is full.
 int16_t folder_id(const std::string &folder) {
     std::lock_guard<std::mutex> guard(g_path_lock);
-    for (size_t i = 0; i < g_folders->size(); ++i)
-        if ((*g_folders)[i] == folder)
-            return static_cast<int16_t>(-qlong(i) - 1);
+    if (const auto found = g_folder_index->find(folder); found != g_folder_index->end())
+        return found->second;
     if (g_folders->size() >= kMaxFolders)
         return 0;
     g_folders->push_back(folder);
-    return static_cast<int16_t>(-qlong(g_folders->size()));
+    const auto id = static_cast<int16_t>(-qlong(g_folders->size()));
+    g_folder_index->emplace(folder, id);
+    return id;
 }
 
 bool folder_of(int16_t path, std::string &out) {
@@ -76,11 +81,24 @@ bool folder_of(int16_t path, std::string &out) {
 
 } // namespace
 
+int16_t path_idofnative(const std::string &native) {
+    return edge(int16_t(0), [&] {
+        const std::string folder = canonical_folder(native);
+        return folder.empty() ? int16_t(0) : folder_id(folder);
+    });
+}
+
 // Without room for the full name nothing resolves, which every entry that
 // resolves a name already answers as "not found".
 bool path_resolve(int16_t path, const char *name, std::string &out) {
     if (!name)
         name = "";
+    // With a folder id the name is one item of that folder, as the
+    // platform's own references are: a name from a document cannot reach
+    // outside it through a separator, "." or "..".
+    if (path != 0 && (std::strchr(name, '/') || std::strcmp(name, ".") == 0 ||
+                      std::strcmp(name, "..") == 0))
+        return false;
     return edge(false, [&] {
         if (name[0] == '/') {
             out = name;
@@ -108,8 +126,12 @@ qerr path_frompathname(const char *fullname, int16_t *path, char *filename) {
         filename[0] = 0;
     if (!fullname || !fullname[0] || !path)
         return QERR_GENERIC;
+    // Full names in any form reach the platform in the native root form.
+    char native[PATH_CHARS_MAX];
+    if (path_nameconform(fullname, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) != QERR_NONE)
+        return QERR_GENERIC;
     return qor::edge(QERR_GENERIC, [&]() -> qerr {
-        std::string full = fullname;
+        std::string full = native;
         while (full.size() > 1 && full.back() == '/')
             full.pop_back();
         std::string folder = canonical_folder(full);
@@ -142,8 +164,7 @@ qerr path_topathname(int16_t path, const char *name, char *fullpath) {
     std::string full;
     if (!path_resolve(path, name, full) || full.size() >= PATH_CHARS_MAX)
         return QERR_GENERIC;
-    std::memcpy(fullpath, full.c_str(), full.size() + 1);
-    return QERR_NONE;
+    return path_nameconform(full.c_str(), fullpath, PATH_STYLE_PROGRAM, PATH_TYPE_ABSOLUTE);
 }
 
 int16_t path_getdefault(void) {
@@ -155,13 +176,6 @@ void path_setdefault(int16_t path, qlong) {
     std::lock_guard<std::mutex> guard(g_path_lock);
     if (path == 0 || (path < 0 && size_t(-qlong(path) - 1) < g_folders->size()))
         g_default_path = path;
-}
-
-qlong path_namehasseparators(const char *name, qlong *flag) {
-    qlong has = name && std::strchr(name, '/') ? 1 : 0;
-    if (flag)
-        *flag = has;
-    return has;
 }
 
 qlong path_exists(int16_t path, const char *name) {

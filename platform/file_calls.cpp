@@ -28,11 +28,22 @@ int system_access(const char *name, int mode) { return ::access(name, mode); }
 int system_chmod(const char *name, mode_t mode) { return ::chmod(name, mode); }
 int system_rename(const char *from, const char *to) { return ::rename(from, to); }
 int system_unlink(const char *name) { return ::unlink(name); }
+int system_lstat(const char *name, struct stat *st) { return ::lstat(name, st); }
+int system_mkdir(const char *name, mode_t mode) { return ::mkdir(name, mode); }
+int system_rmdir(const char *name) { return ::rmdir(name); }
+int system_symlink(const char *target, const char *name) { return ::symlink(target, name); }
+ssize_t system_readlink(const char *name, char *bytes, size_t size) {
+    return ::readlink(name, bytes, size);
+}
+int system_rename_noreplace(const char *from, const char *to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
 
 constexpr FileCalls kSystemCalls = {
     system_open,  system_close, system_read,   system_write,  system_lseek,
     system_fstat, system_ftruncate, system_fsync, system_stat, system_access,
-    system_chmod, system_rename, system_unlink,
+    system_chmod, system_rename, system_unlink, system_lstat, system_mkdir,
+    system_rmdir, system_symlink, system_readlink, system_rename_noreplace,
 };
 
 FileCalls g_calls = kSystemCalls;

@@ -26,6 +26,15 @@ struct FileCalls {
     int (*chmod)(const char *name, mode_t mode);
     int (*rename)(const char *from, const char *to);
     int (*unlink)(const char *name);
+    // Item-level calls of copying, moving and deleting trees: they act on a
+    // symbolic link itself, never on what it points to.
+    int (*lstat)(const char *name, struct stat *st);
+    int (*mkdir)(const char *name, mode_t mode);
+    int (*rmdir)(const char *name);
+    int (*symlink)(const char *target, const char *name);
+    ssize_t (*readlink)(const char *name, char *bytes, size_t size);
+    // Fails with EEXIST rather than replace an existing target.
+    int (*rename_noreplace)(const char *from, const char *to);
 };
 
 /* The table in use: the system's own calls unless a test replaced some.

@@ -20,21 +20,96 @@ QOR_BEGIN_DECLS
 /* Permissions of path_opensysfile. */
 enum { PATH_READ_PERM = 1, PATH_WRITE_PERM = 2, PATH_RW_PERM = 3 };
 
-/* The folder of a full path name (relative names start at the working
-   folder) and the name inside it (`filename`, PATH_FILENAME_MAX bytes,
+/* The folder of a full path name in any form path_nameconform reads
+   (a native name starts with '/'; "./" starts at the application folder)
+   and the name inside it (`filename`, PATH_FILENAME_MAX bytes,
    may be null; empty when the name is a folder). 0 when it exists; -1
    otherwise, with *path and the name still set when the folder exists. */
 QOR_API qerr path_frompathname(const char *fullname, int16_t *path, char *filename);
-/* The full path name of a file in a folder (or of the folder, for an
-   empty name) into `fullpath` (PATH_CHARS_MAX bytes). 0, or -1 for an
-   unknown path id or a name too long. */
+/* The program's full name (Volume:/path) of a file in a folder, or of the
+   folder for an empty name, into `fullpath` (PATH_CHARS_MAX bytes); the
+   file need not exist. 0, or -1 for an unknown path id, a name that is
+   not one item of the folder, or a name too long. Before handing it to
+   the system, convert it with path_nameconform to the native form. */
 QOR_API qerr path_topathname(int16_t path, const char *name, char *fullpath);
 /* The default folder's path id, or 0 when none was set (the working
    folder then serves). */
 QOR_API int16_t path_getdefault(void);
 QOR_API void path_setdefault(int16_t path, qlong flags);
-/* 1 when the name holds a path separator, else 0; also in *flag. */
+/* The well-known folders' path ids, 0 when the folder is missing: the
+   folder of the application file, the support folder, the user's home,
+   desktop and Documents, the user product folder (in Documents, named
+   after the application), and the application's temporary folder (made
+   when missing, emptied once per process). There is no examples folder. */
+QOR_API int16_t path_getapppath(void);
+QOR_API int16_t path_getsupportpath(void);
+QOR_API int16_t path_userfolder(void);
+QOR_API int16_t path_desktopfolder(void);
+QOR_API int16_t path_userdocfolder(void);
+QOR_API int16_t path_userqorfolder(void);
+QOR_API int16_t path_tempfolder(void);
+QOR_API int16_t path_examplesfolder(void);
+
+/* Path styles: the separator and prefixes a converted name is written in.
+   The program's own, the native and the slash styles write the same text. */
+enum {
+    PATH_STYLE_PROGRAM = 0,
+    PATH_STYLE_NATIVE = 1,
+    PATH_STYLE_COLON = 2,
+    PATH_STYLE_SLASH = 3,
+    PATH_STYLE_BACKSLASH = 4
+};
+/* Path types: the form a converted name takes. */
+enum {
+    PATH_TYPE_ASIS = 0,       /* the kind of the input */
+    PATH_TYPE_ABSOLUTE = 1,   /* Volume:/folder/name */
+    PATH_TYPE_RELATIVE = 2,   /* ./folder/name, from the application folder */
+    PATH_TYPE_ROOT = 3,       /* /folder/name: the root form */
+    PATH_TYPE_SUPPORT = 4,    /* Q52:/name, in the support folder */
+    PATH_TYPE_NATIVE = 5,     /* the root form; a native root name passes unchanged */
+    PATH_TYPE_DESKTOP = 6,    /* Desktop:/name */
+    PATH_TYPE_HOME = 7,       /* ~/name */
+    PATH_TYPE_TEMPORARY = 8,  /* Tempfolder:/name */
+    PATH_TYPE_USERFOLDER = 9, /* Userqor:/name */
+    PATH_TYPE_INDEX = 10,     /* the content index's form */
+    PATH_TYPE_PLUGINFO = 11,  /* Q52_AU:/, Q52_VST:/, Q52_VST3:/ */
+    PATH_TYPE_PACKAGE = 12    /* Package:/package/name, on input only */
+};
+
+/* Converts a path name between the forms above into `dest`
+   (PATH_CHARS_MAX bytes). 0, or -1 when either text is null or the
+   conversion does not apply (the destination is then unusable). Nothing
+   is posted. */
+QOR_API qerr path_nameconform(const char *src, char *dest, qlong style, qlong type);
+
+/* 3 when a '/' comes first or follows the first ':', 4 for a backslash
+   after it, 2 for a plain ':'; -1 without '/' or ':'. */
+QOR_API qlong path_getstyle(const char *name);
+/* The first separator met ('/' for ":/"), or 0. */
+QOR_API char path_getseparator(const char *name);
+/* 1 when the name holds a separator ('/', ':' or backslash), else 0.
+   *flag is 1 when the name starts with ':', "./", ".\" or '/', or when its
+   first separator is ':' or a backslash; 0 otherwise. */
 QOR_API qlong path_namehasseparators(const char *name, qlong *flag);
+/* 1 with *kind 2 for "./" or ".\", 1 with *kind 1 for a leading ':';
+   0 with *kind 0 otherwise. */
+QOR_API qlong path_nameisrelative(const char *name, qlong *kind);
+/* Appends the style's separator unless the name already ends in one. */
+QOR_API void path_finalseparator(char *name, qlong style);
+/* The last component without a final separator (PATH_FILENAME_MAX). */
+QOR_API void path_lastname(const char *name, char *dest);
+/* The text after the last separator not in first position, or the whole
+   name (PATH_FILENAME_MAX). */
+QOR_API void path_namefrompathname(const char *name, char *dest);
+/* Splits at the last separator before the final character: the folder
+   part (PATH_CHARS_MAX) and the file name (PATH_FILENAME_MAX), neither
+   with a final separator. The length of the file name. */
+QOR_API qlong path_splitnames(const char *name, char *folder, char *filename);
+/* Folder and file name joined with the separator, not doubled. */
+QOR_API void path_concat(char *dest, const char *folder, const char *filename, char separator);
+/* Removes "." and ".." components in place; ".." never climbs above the
+   first component. */
+QOR_API void path_normalize(char *name, char separator);
 /* 1 when a file or folder of that name exists in the folder. */
 QOR_API qlong path_exists(int16_t path, const char *name);
 
@@ -52,6 +127,65 @@ QOR_API qerr path_deletefile(const char *name, int16_t path);
    the names are equal or on success, else the error (posted). */
 QOR_API qerr path_overwritefile(const char *tmpname, int16_t path, const char *finalname,
                                 uint32_t type);
+
+/* What a file or folder is. Flags: 1 alias (a symbolic link, resolved:
+   its target's information is given), 2 folder, 4 package (a folder with
+   a bundle suffix). A folder's type is 'fold'; a file's type and creator
+   are those set with path_setfileinfo, else 0. */
+typedef struct _fileinfo {
+    uint32_t type;
+    uint32_t creator;
+    uint32_t reserved;
+    uint32_t flags;
+} t_fileinfo;
+enum { PATH_FILEINFO_ALIAS = 1, PATH_FILEINFO_FOLDER = 2, PATH_FILEINFO_PACKAGE = 4 };
+
+/* 0, or -1 when the item does not exist or the folder is unknown. */
+QOR_API qerr path_fileinfo(const char *name, int16_t path, t_fileinfo *info);
+/* Keeps type and creator with the file; -1 where the file system refuses. */
+QOR_API qerr path_setfileinfo(const char *name, int16_t path, const t_fileinfo *info);
+/* 1 when the item is a folder (and, when asked, not a package). */
+QOR_API qlong path_namesfolder(int16_t path, const char *name, qlong exclude_packages);
+
+/* Dates are whole seconds since 1904-01-01 00:00 UTC. Any output may be
+   null; on failure (-1) the outputs are 0. The creation date is the birth
+   time where the file system records one, else the modification date. */
+QOR_API qerr path_getfiledatesandsize(const char *name, int16_t path, uint64_t *creation,
+                                      uint64_t *modification, uint64_t *access, uint64_t *size);
+QOR_API qerr path_getfilemoddate(const char *name, int16_t path, uint64_t *date);
+QOR_API qerr path_getfilecreationdate(const char *name, int16_t path, uint64_t *date);
+QOR_API qerr path_getfilesize(const char *name, int16_t path, uint64_t *size);
+/* The folder's own modification date. */
+QOR_API qerr path_getmoddate(int16_t path, uint64_t *date);
+QOR_API qerr path_setfilemoddate(const char *name, int16_t path, uint64_t date);
+
+/* A folder's entries in case-insensitive name order, without ".DS_Store".
+   Null for an unknown or positive folder id. */
+typedef struct _folder_iterator t_folder_iterator;
+enum { PATH_ITER_PACKAGES_AS_FOLDERS = 1 };
+QOR_API t_folder_iterator *path_openfolder(int16_t path);
+/* 1 with the next entry's type and name (PATH_FILENAME_MAX), 0 at the end. */
+QOR_API qlong path_foldernextfile(t_folder_iterator *it, uint32_t *type, char *name, qlong flags);
+QOR_API void path_closefolder(t_folder_iterator *it);
+
+/* Changing files and folders. A name with a folder id is one item of that
+   folder; trees are copied and deleted item by item, symbolic links as
+   links; an existing target is never replaced. 0, or -1 or the file error
+   (-48 for an existing target). */
+/* Renames within the folder. */
+QOR_API qerr path_renamefile(const char *name, int16_t path, const char *newname);
+/* Copies a file or a folder with its contents; a null or empty new name
+   keeps the name. A failed copy leaves no partial target. */
+QOR_API qerr path_copyfile(int16_t srcpath, const char *name, int16_t dstpath, const char *newname);
+/* Moves and renames; across devices the source is deleted only after the
+   whole copy succeeded. */
+QOR_API qerr path_movefile(int16_t srcpath, const char *name, int16_t dstpath, const char *newname);
+/* Deletes the folder with all its contents. */
+QOR_API qerr path_deletefolder(int16_t path, const char *name);
+/* The subfolder's id, making the subfolder when missing. */
+QOR_API qerr path_createfolder(int16_t path, const char *name, int16_t *newpath);
+/* The same, after deleting an existing subfolder of that name. */
+QOR_API qerr path_createnewfolder(int16_t path, const char *name, int16_t *newpath);
 
 QOR_END_DECLS
 

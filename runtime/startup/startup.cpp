@@ -164,9 +164,7 @@ void finish_interactive_startup() {
     step("eventreporter_init", eventreporter_init);
     step("close_startup_context", close_startup_context);
     step("path_setdefault", [] {
-        int16_t app = 0;
-        char name[PATH_FILENAME_MAX];
-        if (path_frompathname(qor::application_folder().c_str(), &app, name) == QERR_NONE)
+        if (const int16_t app = path_getapppath())
             path_setdefault(app, 0);
     });
 }

@@ -12,6 +12,7 @@
 #include "qor/post.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -28,7 +29,10 @@ bool scans_as_psn(const std::string &s) {
 void open_argument(const std::string &argument) {
     int16_t path = 0;
     char name[PATH_FILENAME_MAX];
-    if (path_frompathname(argument.c_str(), &path, name) != QERR_NONE) {
+    // Arguments are native names, relative ones to the working folder.
+    std::error_code ec;
+    const std::string native = std::filesystem::absolute(argument, ec).string();
+    if (ec || path_frompathname(native.c_str(), &path, name) != QERR_NONE) {
         post("Qor: unable to open %s\n", argument.c_str());
         return;
     }

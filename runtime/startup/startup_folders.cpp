@@ -135,18 +135,20 @@ void startup_load_from_packages(const char *foldername) {
     if (auto subfolders = qor::startup_hooks().packages_getsubfolders)
         subfolders(foldername, &count, &paths);
     for (qlong i = 0; i < count; ++i) {
-        char full[PATH_CHARS_MAX];
-        if (path_topathname(paths[i], "", full) == QERR_NONE)
-            qor::edge([&] { load_folder(full, false); });
+        char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
+        if (path_topathname(paths[i], "", full) == QERR_NONE &&
+            path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) == QERR_NONE)
+            qor::edge([&] { load_folder(native, false); });
     }
     if (paths)
         sysmem_freeptr(paths);
 }
 
 void startup_doload(int16_t path) {
-    char full[PATH_CHARS_MAX];
-    if (path_topathname(path, "", full) == QERR_NONE)
-        qor::startup_doload_folder(full);
+    char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
+    if (path_topathname(path, "", full) == QERR_NONE &&
+        path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) == QERR_NONE)
+        qor::startup_doload_folder(native);
 }
 
 void startup_load_one(uint32_t type, const char *name, int16_t path) {

@@ -57,11 +57,15 @@ TEST_F(PathTable, FullPathNamesBothWays) {
     EXPECT_STREQ(name, "new.txt");
     EXPECT_NE(path_frompathname((dir + "/nofolder/x").c_str(), &parent, name), 0);
 
+    // Back as the program's full names, which read in again as the same.
     char full[PATH_CHARS_MAX];
     ASSERT_EQ(path_topathname(folder, "file.txt", full), 0);
-    EXPECT_EQ(std::string(full), dir + "/file.txt");
+    EXPECT_EQ(std::string(full), "Qor HD:" + dir + "/file.txt");
+    ASSERT_EQ(path_frompathname(full, &parent, name), 0);
+    EXPECT_EQ(parent, folder);
+    EXPECT_STREQ(name, "file.txt");
     ASSERT_EQ(path_topathname(folder, "", full), 0);
-    EXPECT_EQ(std::string(full), dir);
+    EXPECT_EQ(std::string(full), "Qor HD:" + dir);
     EXPECT_NE(path_topathname(-30000, "x", full), 0);
     EXPECT_NE(path_topathname(folder, std::string(3000, 'x').c_str(), full), 0);
 }
@@ -84,7 +88,7 @@ TEST_F(PathTable, NamedFilesInAFolder) {
     ASSERT_EQ(path_frompathname(dir.c_str(), &folder, nullptr), 0);
     qlong flag = -1;
     EXPECT_EQ(path_namehasseparators("a/b", &flag), 1);
-    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(flag, 0); // an inner '/' first: not a full name
     EXPECT_EQ(path_namehasseparators("ab", nullptr), 0);
 
     filehandle fh = nullptr;
@@ -119,6 +123,34 @@ TEST_F(PathTable, OverwritingPutsTheNewFileInPlace) {
     EXPECT_NE(path_overwritefile("gone", folder, "final", 0), 0);
     EXPECT_TRUE(cap.contains("final: error -43 renaming file", POST_KIND_ERROR));
     EXPECT_EQ(text("final"), "new");
+}
+
+// A name given with a folder id is one item of that folder: a name from a
+// document cannot reach a file outside it.
+TEST_F(PathTable, ANameWithAFolderStaysInsideIt) {
+    std::filesystem::create_directory(dir + "/inner");
+    put("outside.txt", "secret");
+    put("inner/kept.txt", "x");
+    int16_t inner = 0;
+    ASSERT_EQ(path_frompathname((dir + "/inner").c_str(), &inner, nullptr), 0);
+    const std::string escapes[] = {"../outside.txt", "..", ".", dir + "/outside.txt",
+                                   "sub/../../outside.txt", "/etc/passwd"};
+    for (const std::string &name : escapes) {
+        SCOPED_TRACE(name);
+        filehandle fh = nullptr;
+        char full[PATH_CHARS_MAX];
+        EXPECT_EQ(path_exists(inner, name.c_str()), 0);
+        EXPECT_NE(path_opensysfile(name.c_str(), inner, &fh, PATH_READ_PERM), 0);
+        EXPECT_EQ(fh, nullptr);
+        EXPECT_NE(path_createsysfile(name.c_str(), inner, 0, &fh), 0);
+        EXPECT_NE(path_deletefile(name.c_str(), inner), 0);
+        EXPECT_NE(path_topathname(inner, name.c_str(), full), 0);
+        EXPECT_NE(path_overwritefile("kept.txt", inner, name.c_str(), 0), 0);
+    }
+    EXPECT_EQ(text("outside.txt"), "secret");
+    EXPECT_TRUE(path_exists(inner, "kept.txt"));
+    // With folder 0 a full name still stands alone.
+    EXPECT_TRUE(path_exists(0, (dir + "/outside.txt").c_str()));
 }
 
 } // namespace

@@ -4,7 +4,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Start-up steps make the settings and temporary folders under the home
+// folder: each test binary gets a home of its own, removed at the end,
+// so running the tests never writes into the user's.
+class PrivateHome {
+public:
+    PrivateHome() {
+        // A death test's child runs this binary again: it keeps its
+        // parent's home, which the parent removes.
+        const char *home = std::getenv("HOME");
+        if (home && std::string(home).find("/qor-test-home-") != std::string::npos)
+            return;
+        std::string pattern = (std::filesystem::temp_directory_path() / "qor-test-home-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            path_ = pattern;
+            setenv("HOME", path_.c_str(), 1);
+            unsetenv("XDG_CONFIG_HOME");
+            unsetenv("XDG_DATA_HOME");
+        }
+    }
+    ~PrivateHome() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
 int main(int argc, char **argv) {
+    PrivateHome home;
     testing::InitGoogleTest(&argc, argv);
     qor::test::boot();
     return RUN_ALL_TESTS();
