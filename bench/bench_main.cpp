@@ -1,10 +1,10 @@
 // Benchmarks run against a booted run time, like the application.
-#include "bench/bench_boot.h"
+#include "support/boot.h"
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv) {
-    qor::bench::boot();
+    qor::test::boot();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

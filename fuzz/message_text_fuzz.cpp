@@ -4,6 +4,7 @@
 // the documented size, so the address sanitizer sees any overflow), and
 // with the current lexer the written form of the atoms must read back as
 // the same atoms.
+#include "support/boot.h"
 #include "core/text/atom_parse.h"
 #include "core/text/atom_text.h"
 #include "qor/atom.h"
@@ -23,14 +24,7 @@
 namespace {
 
 void boot_once() {
-    static bool booted = [] {
-        systhread_init();
-        mess_init();
-        utils_init();
-        obex_init();
-        return true;
-    }();
-    (void)booted;
+    qor::test::boot();
 }
 
 std::vector<atom> lex(const std::string &text, qlong flags, bool legacy) {

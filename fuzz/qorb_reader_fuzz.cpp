@@ -2,6 +2,7 @@
 // the records go into a buffer, which is written as text and read back,
 // and the same bytes go through the fast loader's reading. Nothing is
 // bound to a symbol here, so evaluation only posts.
+#include "support/boot.h"
 #include "core/text/binbuf_file.h"
 #include "core/posting/post_sink.h"
 #include "qor/binbuf.h"
@@ -20,10 +21,7 @@
 static void discard_line(void *, int, object *, const char *) {}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    systhread_init();
-    mess_init();
-    utils_init();
-    obex_init();
+    qor::test::boot();
     qor::post_setsink(discard_line, nullptr);
     return 0;
 }

@@ -3,6 +3,7 @@
 // picks, and what parses is formatted back in its own unit and in every
 // other one. Nothing may overflow, read outside its atoms or leave an
 // atom of an unknown type.
+#include "support/boot.h"
 #include "qor/atom.h"
 #include "qor/itm.h"
 #include "qor/obex.h"
@@ -42,13 +43,7 @@ void format_in(itm *t, qlong flags, symbol *unit, double ms, double ticks) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    sysinfo_acquire();
-    systhread_init();
-    mess_init();
-    utils_init();
-    defer_init();
-    obex_init();
-    sched_init();
+    qor::test::boot();
     itm_initclass();
     return 0;
 }

@@ -1,6 +1,7 @@
 // What a file or folder is, its dates and size, and a folder's entries in
 // name order.
 #include "qor/path.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,10 @@ namespace fs = std::filesystem;
 
 class PathFileInfo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/qor_info_XXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = fs::canonical(name).string();
-        ASSERT_EQ(path_frompathname(dir.c_str(), &folder, nullptr), 0);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    void put(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    }
-    std::string dir;
+    void SetUp() override { ASSERT_EQ(path_frompathname(dir.c_str(), &folder, nullptr), 0); }
+    void put(const std::string &name, const std::string &text) { temp.put(name, text); }
+    qor::test::TempFolder temp{"qor_info"};
+    const std::string &dir = temp.dir;
     int16_t folder = 0;
 };
 

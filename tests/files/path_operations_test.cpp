@@ -2,6 +2,7 @@
 // links are never followed, targets never replaced, and a failed copy or
 // move loses nothing.
 #include "platform/scoped_file_calls.h"
+#include "support/temp_folder.h"
 #include "qor/path.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 class PathOperations : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/qor_ops_XXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = fs::canonical(name).string();
         fs::create_directories(dir + "/src/deep");
         fs::create_directories(dir + "/dst");
         fs::create_directories(dir + "/outside");
@@ -34,15 +32,10 @@ protected:
         ASSERT_EQ(path_frompathname((dir + "/src").c_str(), &src, nullptr), 0);
         ASSERT_EQ(path_frompathname((dir + "/dst").c_str(), &dst, nullptr), 0);
     }
-    void TearDown() override { fs::remove_all(dir); }
-    void put(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    }
-    std::string text(const std::string &name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string dir;
+    void put(const std::string &name, const std::string &text) { temp.put(name, text); }
+    std::string text(const std::string &name) { return temp.text(name); }
+    qor::test::TempFolder temp{"qor_ops"};
+    const std::string &dir = temp.dir;
     int16_t top = 0, src = 0, dst = 0;
 };
 

@@ -1,6 +1,7 @@
 // Path ids over real folders: full path names both ways, the default
 // folder, and the operations on named files inside a folder.
 #include "qor/path.h"
+#include "support/temp_folder.h"
 #include "support/post_capture.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,10 @@ using qor::test::PostCapture;
 
 class PathTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/qor_path_XXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = std::filesystem::canonical(name).string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void put(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    }
-    std::string text(const std::string &name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string dir;
+    void put(const std::string &name, const std::string &text) { temp.put(name, text); }
+    std::string text(const std::string &name) { return temp.text(name); }
+    qor::test::TempFolder temp{"qor_path"};
+    const std::string &dir = temp.dir;
 };
 
 TEST_F(PathTable, FullPathNamesBothWays) {

@@ -2,6 +2,7 @@
 // length, text with its encodings and line breaks, and streams over files
 // and memory.
 #include "qor/object.h"
+#include "support/temp_folder.h"
 #include "qor/path.h"
 #include "qor/sysfile.h"
 #include "qor/sysmem.h"
@@ -17,21 +18,11 @@ namespace {
 
 class Files : public ::testing::Test {
 public:
-    void SetUp() override {
-        char name[] = "/tmp/qor_sysfile_XXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = name;
-        ASSERT_EQ(path_frompathname(dir.c_str(), &path, nullptr), 0);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void put(const std::string &name, const std::string &bytes) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string get(const std::string &name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string dir;
+    void SetUp() override { ASSERT_EQ(path_frompathname(dir.c_str(), &path, nullptr), 0); }
+    void put(const std::string &name, const std::string &bytes) { temp.put(name, bytes); }
+    std::string get(const std::string &name) { return temp.text(name); }
+    qor::test::TempFolder temp{"qor_sysfile"};
+    const std::string &dir = temp.dir;
     int16_t path = 0;
 };
 

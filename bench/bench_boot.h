@@ -1,8 +1,0 @@
-#pragma once
-
-namespace qor::bench {
-
-// The early start-up steps the benchmarks need, in application order.
-void boot();
-
-} // namespace qor::bench
