@@ -92,6 +92,8 @@ void itm_notify_transport(symbol *message);
 void itm_calctempo(itm *t);
 qlong itm_whole(double v); // cut towards zero, held inside 64 bits
 double itm_now(itm *t);               // the transport's scheduler time in ms
+// Ticks to samples at the transport's rate and tempo (for phase slopes).
+double itm_tickstosamps(itm *t, double ticks);
 bool itm_context_open(itm *t);        // a transport context names t on this thread
 void itm_setlogicalticks(itm *t, double ticks);
 double itm_getlogicalticks(itm *t);

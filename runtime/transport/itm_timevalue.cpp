@@ -298,6 +298,8 @@ void itm_makenotevalues() {
     g.notevalues = map;
 }
 
+double itm_tickstosamps(itm *t, double ticks) { return itm_mstosamps(t, itm_tickstoms(t, ticks)); }
+
 } // namespace qor
 
 extern "C" {

@@ -257,6 +257,7 @@ TEST_F(TimeValueTest, ConversionsFollowTheSourceTempoAndSampleRate) {
     itm_setresolution(480);
     EXPECT_DOUBLE_EQ(itm_mstosamps(t, 1000), 44100) << "no audio engine: 44100";
     EXPECT_DOUBLE_EQ(itm_sampstoms(t, 22050), 500);
+    EXPECT_DOUBLE_EQ(qor::itm_tickstosamps(t, 480), 44100) << "a quarter note at 60";
 }
 
 } // namespace
