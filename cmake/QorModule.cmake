@@ -6,7 +6,9 @@ add_library(qor_headers INTERFACE)
 target_include_directories(qor_headers INTERFACE
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 
-set(QOR_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wshadow=local -Wnon-virtual-dtor)
+# clang (the fuzz build) has no -Wshadow=local.
+set(QOR_WARNINGS -Wall -Wextra -Wno-unused-parameter $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+    -Wnon-virtual-dtor)
 
 # The layer order lives once, at the top of scripts/check-layers.py; each
 # module compiles against a view of the tree that holds its own folder and

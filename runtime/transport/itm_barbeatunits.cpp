@@ -6,6 +6,20 @@
 #include "runtime/transport/itm_record.h"
 
 #include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Positions far from the origin (tick counts near the 64-bit limit) stay
+// at the limit rather than wrapping round to the other end.
+qlong saturating_add(qlong a, qlong b) {
+    qlong sum;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+} // namespace
 
 namespace qor {
 
@@ -34,13 +48,13 @@ void itm_tickstobarbeatunits_relative(itm *t, double ticks, qlong *bars, qlong *
         ++be;
         un -= r;
     }
-    qlong bt = be + t->originbeat;
+    qlong bt = saturating_add(be, t->originbeat);
     qlong num = t->numerator > 0 ? t->numerator : 1;
     if (bt > num) {
-        b += (bt - 1) / num;
+        b = saturating_add(b, (bt - 1) / num);
         bt = (bt - 1) % num + 1;
     }
-    *bars = b + t->originbar;
+    *bars = saturating_add(b, t->originbar);
     *beats = bt;
     *units = un;
 }

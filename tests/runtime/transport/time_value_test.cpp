@@ -245,6 +245,10 @@ TEST_F(TimeValueTest, LocationsCountFromTheOriginAfterATimeSignatureChange) {
     EXPECT_DOUBLE_EQ(ticks, 1920 + 1440 + 480 + 7.5);
     itm_barbeatunitstoticks(t, 1, 1, 0, &ticks, 1);
     EXPECT_DOUBLE_EQ(ticks, 0) << "before the origin: counted from tick 0";
+    // A position no bar count can hold stays at the largest one instead
+    // of wrapping past it (undefined behaviour the sanitizer stops on).
+    itm_tickstobarbeatunits(t, 1e30, &bars, &beats, &units, 1);
+    EXPECT_EQ(bars, INT64_MAX);
 }
 
 TEST_F(TimeValueTest, ConversionsFollowTheSourceTempoAndSampleRate) {
