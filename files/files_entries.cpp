@@ -10,7 +10,7 @@
 #include "core/objects/obex_hooks.h"
 #include "core/text/binbuf_file_hooks.h"
 #include "files/class_loader.h"
-#include "files/sysfile_internal.h"
+#include "files/handles/sysfile_internal.h"
 #include "files/toolfile_internal.h"
 #include "qor/path.h"
 #include "runtime/startup/startup_hooks.h"

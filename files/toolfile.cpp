@@ -5,8 +5,8 @@
 ** a handle given by the caller).
 */
 #include "core/classes/class_record.h"
-#include "files/path_internal.h"
-#include "files/sysfile_internal.h"
+#include "files/paths/path_internal.h"
+#include "files/handles/sysfile_internal.h"
 #include "files/toolfile_internal.h"
 #include "platform/file_calls.h"
 #include "qor/object.h"

@@ -1,5 +1,5 @@
 /*
-** files/path_file_info.cpp
+** files/paths/path_file_info.cpp
 ** What a file or folder is: its type and creator, its flags (alias,
 ** folder, package), its dates and size.
 **
@@ -8,7 +8,7 @@
 ** seconds since 1904-01-01 00:00 UTC; the creation date is the birth time
 ** where the file system records one, else the modification time.
 */
-#include "files/path_internal.h"
+#include "files/paths/path_internal.h"
 #include "platform/file_calls.h"
 
 #include <cerrno>

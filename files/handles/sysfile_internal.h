@@ -1,5 +1,5 @@
 /*
-** files/sysfile_internal.h
+** files/handles/sysfile_internal.h
 ** What the file layer's own files share about file handles: the
 ** descriptor behind a handle, and the platform's errors as file error
 ** codes.

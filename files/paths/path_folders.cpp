@@ -1,12 +1,12 @@
 /*
-** files/path_folders.cpp
+** files/paths/path_folders.cpp
 ** The well-known folders: the application folder, the support folder,
 ** the user's home, desktop and documents, the user product folder, the
 ** preferences folder and the application's temporary folder; the boot
 ** volume's name. Where each lives on this platform is written in
 ** platform/README.md.
 */
-#include "files/path_internal.h"
+#include "files/paths/path_internal.h"
 #include "platform/os_facts.h"
 
 #include <cerrno>

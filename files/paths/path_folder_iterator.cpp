@@ -1,12 +1,12 @@
 /*
-** files/path_folder_iterator.cpp
+** files/paths/path_folder_iterator.cpp
 ** A folder's entries handed out one by one in case-insensitive name
 ** order, without ".", ".." and ".DS_Store". The entries are read at once
 ** when the iterator is made, so changes to the folder while it is walked
 ** do not disturb the walk.
 */
 #include "core/utilities/c_edge.h"
-#include "files/path_internal.h"
+#include "files/paths/path_internal.h"
 #include "qor/utils.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 /*
-** files/path_operations.cpp
+** files/paths/path_operations.cpp
 ** Changing files and folders by folder id and name: renaming, copying,
 ** moving, deleting folders with their contents, and making folders.
 **
@@ -9,8 +9,8 @@
 ** its source only after the whole copy succeeded.
 */
 #include "core/utilities/c_edge.h"
-#include "files/path_internal.h"
-#include "files/sysfile_internal.h"
+#include "files/paths/path_internal.h"
+#include "files/handles/sysfile_internal.h"
 #include "platform/file_calls.h"
 
 #include <cerrno>

@@ -1,11 +1,11 @@
 /*
-** files/path_table.cpp
+** files/paths/path_table.cpp
 ** The table of known folders behind path ids, the default folder, and
 ** the operations on named files inside a folder.
 */
 #include "core/utilities/c_edge.h"
-#include "files/path_internal.h"
-#include "files/sysfile_internal.h"
+#include "files/paths/path_internal.h"
+#include "files/handles/sysfile_internal.h"
 #include "platform/file_calls.h"
 #include "qor/post.h"
 #include "qor/utils.h"

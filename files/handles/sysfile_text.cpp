@@ -1,10 +1,10 @@
 /*
-** files/sysfile_text.cpp
+** files/handles/sysfile_text.cpp
 ** Text files: reading the rest of a file as UTF-8 text with its line
 ** breaks made uniform, and writing text with line feeds.
 */
 #include "core/utilities/c_edge.h"
-#include "files/sysfile_internal.h"
+#include "files/handles/sysfile_internal.h"
 #include "platform/file_calls.h"
 #include "qor/sysmem.h"
 

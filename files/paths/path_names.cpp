@@ -1,10 +1,10 @@
 /*
-** files/path_names.cpp
+** files/paths/path_names.cpp
 ** The text operations on path names: their style and separator, the last
 ** name, splitting and joining, and removing "." and ".." components.
 ** They never fail; results are cut at their buffer sizes.
 */
-#include "files/path_internal.h"
+#include "files/paths/path_internal.h"
 #include "qor/utils.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 /*
-** files/charset_text.cpp
+** files/charsets/charset_text.cpp
 ** Working on text whose encoding is not known yet or is UTF-8: the guess
 ** made when a text file is read, counting and stepping over UTF-8
 ** characters, and URL percent-encoding.

@@ -1,5 +1,5 @@
 /*
-** files/json_services.cpp
+** files/json/json_services.cpp
 ** The JSON reader and writer as the rest of the system calls them. Least
 ** form: the readers and writers are objects of the "nobox" classes
 ** "jsonreader" and "jsonwriter", driven by message; until those classes

@@ -1,5 +1,5 @@
 /*
-** files/path_internal.h
+** files/paths/path_internal.h
 ** Path ids resolved to platform path names, for the file layer's own
 ** files.
 */

@@ -1,5 +1,5 @@
 /*
-** files/path_conform.cpp
+** files/paths/path_conform.cpp
 ** Converting path names between their forms: the program's full names
 ** (Volume:/path), the native root form, names relative to the
 ** application folder, the home prefix and the virtual volumes, each in
@@ -11,7 +11,7 @@
 ** /media/$USER, /run/media/$USER and /mnt.
 */
 #include "core/utilities/c_edge.h"
-#include "files/path_internal.h"
+#include "files/paths/path_internal.h"
 #include "qor/utils.h"
 
 #include <cstdlib>

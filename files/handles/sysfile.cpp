@@ -1,9 +1,9 @@
 /*
-** files/sysfile.cpp
+** files/handles/sysfile.cpp
 ** File handles over POSIX descriptors: reading, writing, positions and
 ** length, and the errors of the layer as file error codes.
 */
-#include "files/sysfile_internal.h"
+#include "files/handles/sysfile_internal.h"
 #include "platform/file_calls.h"
 #include "qor/sysmem.h"
 

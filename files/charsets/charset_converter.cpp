@@ -1,5 +1,5 @@
 /*
-** files/charset_converter.cpp
+** files/charsets/charset_converter.cpp
 ** Converting text between named character sets. Each converter is private
 ** to its caller (an iconv descriptor is not safe to share between
 ** threads). Mac Roman always goes through the one shared table, so a

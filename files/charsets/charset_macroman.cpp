@@ -1,5 +1,5 @@
 /*
-** files/charset_macroman.cpp
+** files/charsets/charset_macroman.cpp
 ** Text in Mac Roman, the encoding of legacy documents, converted to UTF-8:
 ** whole texts and symbols.
 */

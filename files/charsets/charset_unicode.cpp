@@ -1,5 +1,5 @@
 /*
-** files/charset_unicode.cpp
+** files/charsets/charset_unicode.cpp
 ** UTF-8 in composed form (NFC), and UTF-16 both ways, over ICU. Names
 ** that reach the file system and text from the platform are brought to
 ** the one composed form, so that equal names compare equal.

@@ -1,5 +1,5 @@
 /*
-** files/charset_utf8.cpp
+** files/charsets/charset_utf8.cpp
 ** Checking that bytes are well-formed UTF-8, so that text of unknown
 ** origin can be told from text in a legacy single-byte encoding.
 */
