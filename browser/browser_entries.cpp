@@ -4,8 +4,10 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
+#include "browser/qordb.h"
 
 #include "core/hooks/install.h"
+#include "files/paths/paths_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -27,6 +29,7 @@ constexpr qor::StartupEntry browser_steps[] = {
 
 void browser_install_hooks() {
     qor::startup_entries_add(browser_steps, std::size(browser_steps));
+    qor::paths_hooks().pathname_conform = qordb_pathname_conform;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
+#include "files/paths/paths_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -22,6 +23,9 @@ qlong packages_getsubfolders(const char *, qlong *count, short **paths) {
         *paths = nullptr;
     return 0;
 }
+void *event_getproject(void *) { return nullptr; }
+int16_t packages_getpackagepath_caseinsensitive(const char *) { return 0; }
+void packages_path_build() {}
 void project_init() {}
 qerr project_shutdown() { return QERR_NONE; }
 
@@ -36,6 +40,10 @@ constexpr qor::StartupEntry project_steps[] = {
 void projects_install_hooks() {
     qor::startup_entries_add(project_steps, std::size(project_steps));
     qor::startup_hooks().packages_getsubfolders = packages_getsubfolders;
+    qor::PathsHooks &paths = qor::paths_hooks();
+    paths.event_getproject = event_getproject;
+    paths.packages_getpackagepath_caseinsensitive = packages_getpackagepath_caseinsensitive;
+    paths.packages_path_build = packages_path_build;
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.project_init = project_init;
     obex.project_shutdown = project_shutdown;

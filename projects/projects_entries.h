@@ -15,6 +15,13 @@ void xpcoll_init();
 void xpcoll_close();
 void packages_startup();
 qlong packages_getsubfolders(const char *name, qlong *count, short **paths);
+/* The project of the object that caused the current event (none is ever
+   current yet); the installed package of a name, any letter case (none
+   is installed yet: 0); entering the packages' folders in the search
+   path (none to enter). */
+void *event_getproject(void *ignored);
+int16_t packages_getpackagepath_caseinsensitive(const char *name);
+void packages_path_build();
 
 /* The project class, made by the object system's boot and released at its
    shut-down. */

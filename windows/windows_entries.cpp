@@ -7,8 +7,10 @@
 
 #include "core/hooks/install.h"
 #include "core/posting/posting_hooks.h"
+#include "files/paths/paths_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "windows/alert_utils.h"
+#include "windows/folder_utils.h"
 
 #include <iterator>
 
@@ -32,6 +34,10 @@ void windows_install_hooks() {
     startup.jwind_notifyprocessactive = jwind_notifyprocessactive;
     startup.sysabout_post = sysabout_post;
     qor::posting_hooks().advise = cocoa_utils_advise;
+    qor::PathsHooks &paths = qor::paths_hooks();
+    paths.appsupportfolderpath = cocoa_utils_appsupportfolderpath;
+    paths.usersharedfolderpath = cocoa_utils_usersharedfolderpath;
+    paths.deletefolder = cocoa_utils_path_deletefolder;
 }
 
 } // namespace

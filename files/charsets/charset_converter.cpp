@@ -1,12 +1,17 @@
 /*
 ** files/charsets/charset_converter.cpp
-** Converting text between named character sets. Each converter is private
-** to its caller (an iconv descriptor is not safe to share between
+** Converting text between named character sets: the converter class
+** "charset_converter" of the "nobox" name space, made by class name with
+** the two encoding symbols, and its message "convert". Each converter is
+** private to its caller (an iconv descriptor is not safe to share between
 ** threads). Mac Roman always goes through the one shared table, so a
 ** converter made by name agrees byte for byte with the document readers.
 */
+#include "core/classes/class_record.h"
 #include "core/utilities/c_edge.h"
+#include "files/files_entries.h"
 #include "qor/charset.h"
+#include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -14,9 +19,11 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <mutex>
 #include <string>
 
 struct _charset_converter {
+    object ob;
     const char *from;
     const char *to;
     iconv_t cd; // (iconv_t)-1 when no library step is needed
@@ -36,6 +43,33 @@ constexpr Encoding kEncodings[] = {
     {"utf-16le", "UTF-16LE"},     {"iso-8859-1", "ISO-8859-1"}, {"us-ascii", "US-ASCII"},
     {"macroman", "MACROMAN"},     {"ms-ansi", "MS-ANSI"},     {"shift_jis", "SHIFT_JIS"},
 };
+
+qorclass *g_converter_class = nullptr;
+std::once_flag g_converter_once;
+
+// The class's own free method: what object_free runs before the memory
+// goes.
+void converter_close(t_charset_converter *c) {
+    if (c->cd != kNoDescriptor)
+        ::iconv_close(c->cd);
+    c->cd = kNoDescriptor;
+}
+
+void make_converter_class() {
+    qorclass *c = class_new("charset_converter", as_method(charset_converter_new),
+                            as_method(converter_close), sizeof(t_charset_converter), nullptr,
+                            ATOM_SYM, ATOM_SYM, 0);
+    if (!c)
+        return;
+    class_addmethod(c, as_method(charset_converter_convert), "convert", ATOM_CANT, 0);
+    class_register(gensym("nobox"), c);
+    g_converter_class = c;
+}
+
+qorclass *converter_class() {
+    std::call_once(g_converter_once, make_converter_class);
+    return g_converter_class;
+}
 
 bool is_macroman(const char *name) { return std::strcmp(name, "MACROMAN") == 0; }
 
@@ -83,6 +117,13 @@ using namespace qor;
 
 extern "C" {
 
+void charset_init() {
+    for (const Encoding &e : kEncodings)
+        gensym(e.symbol_name);
+    gensym("convert");
+    converter_class();
+}
+
 const char *charset_encoding_sym2enc(symbol *s) {
     if (!s || !s->name)
         return nullptr;
@@ -98,7 +139,7 @@ t_charset_converter *charset_converter_new(symbol *from, symbol *to) {
         error("charset: could not create new converter (bad or no character set supplied)");
         return nullptr;
     }
-    auto *c = static_cast<t_charset_converter *>(sysmem_newptr(sizeof(t_charset_converter)));
+    auto *c = static_cast<t_charset_converter *>(object_alloc(converter_class()));
     if (!c)
         return nullptr;
     c->from = src;
@@ -108,7 +149,7 @@ t_charset_converter *charset_converter_new(symbol *from, symbol *to) {
         c->cd = ::iconv_open(library_side(dst), library_side(src));
         if (c->cd == kNoDescriptor) {
             error("charset: could not create new converter (error initializing converter)");
-            sysmem_freeptr(c);
+            object_free(c);
             return nullptr;
         }
     }
@@ -116,11 +157,8 @@ t_charset_converter *charset_converter_new(symbol *from, symbol *to) {
 }
 
 void charset_converter_free(t_charset_converter *c) {
-    if (!c)
-        return;
-    if (c->cd != kNoDescriptor)
-        ::iconv_close(c->cd);
-    sysmem_freeptr(c);
+    if (c)
+        object_free(c);
 }
 
 qerr charset_converter_convert(t_charset_converter *c, const char *in, qlong count, char **out,

@@ -12,6 +12,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
+#include "files/paths/paths_hooks.h"
 #include "qor/utils.h"
 
 #include <cstdlib>
@@ -318,9 +319,20 @@ bool to_absolute(Work &w, char sep) {
         w = base;
         return true;
     }
-    case Kind::Package:
-        // No package is installed on this platform yet.
-        return false;
+    case Kind::Package: {
+        // The first component names the package, in any letter case.
+        auto find = paths_hooks().packages_getpackagepath_caseinsensitive;
+        const size_t end = w.rest.find(sep);
+        const std::string package = w.rest.substr(0, end);
+        const int16_t id = find && !package.empty() ? find(package.c_str()) : 0;
+        std::string native;
+        if (!id || !path_resolve(id, "", native) || native.empty() || native[0] != '/')
+            return false;
+        base = root_to_absolute(native.substr(1), sep);
+        base.rest = join(base.rest, end == std::string::npos ? "" : w.rest.substr(end + 1), sep);
+        w = base;
+        return true;
+    }
     }
     return false;
 }
@@ -454,21 +466,18 @@ bool convert(Work &w, qlong type, char sep, const std::string &source) {
 
 bool conform(const std::string &source, std::string &out, qlong style, qlong type);
 
-// The content index keeps a name in the first form that takes it.
-bool index_form(const std::string &source, std::string &out, qlong style) {
-    static const char *const plug_marks[] = {"Q52_AU:/", "Q52_VST:/", "Q52_VST3:/",
-                                             "/AudioUnits", "/VSTs", "/VST3s"};
-    for (const char *mark : plug_marks)
-        if (source.find(mark) != std::string::npos) {
-            if (conform(source, out, style, PATH_TYPE_PLUGINFO))
-                return true;
-            break;
-        }
-    for (qlong type : {PATH_TYPE_SUPPORT, PATH_TYPE_HOME, PATH_TYPE_RELATIVE, PATH_TYPE_ROOT,
-                       PATH_TYPE_ABSOLUTE})
-        if (conform(source, out, style, type))
-            return true;
-    out = source;
+// The content index keeps a name in its own form; without an index the
+// name stays as it is.
+bool index_form(const std::string &source, std::string &out) {
+    auto index = paths_hooks().pathname_conform;
+    if (!index) {
+        out = source;
+        return true;
+    }
+    std::vector<char> dest(PATH_CHARS_MAX, 0);
+    index(source.c_str(), dest.data());
+    dest.back() = 0;
+    out = dest.data();
     return true;
 }
 
@@ -478,7 +487,7 @@ bool conform(const std::string &source, std::string &out, qlong style, qlong typ
         return true;
     }
     if (type == PATH_TYPE_INDEX)
-        return index_form(source, out, style);
+        return index_form(source, out);
     const StyleForm form = style_form(style);
     Work w = read_name(source, form.sep);
     if (!convert(w, type, form.sep, source))

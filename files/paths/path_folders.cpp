@@ -1,24 +1,24 @@
 /*
 ** files/paths/path_folders.cpp
-** The well-known folders: the application folder, the support folder,
-** the user's home, desktop and documents, the user product folder, the
-** preferences folder and the application's temporary folder; the boot
-** volume's name. Where each lives on this platform is written in
-** platform/README.md.
+** The well-known folders: the application folder, the support folder, the
+** bundle's resources, the user's home, desktop and documents, the user
+** and shared product folders, the maker's folder in Application Support
+** and the application's temporary folder; the boot volume's name. Where
+** each lives on this platform is written in platform/README.md.
 */
+#include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
+#include "files/paths/path_object.h"
+#include "files/paths/paths_hooks.h"
 #include "platform/os_facts.h"
+#include "platform/user_folders.h"
+#include "qor/post.h"
+#include "qor/preferences.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <pwd.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor {
@@ -27,177 +27,275 @@ namespace {
 constexpr const char *kBootVolume = "Qor HD";
 constexpr const char *kBundleIdentifier = "org.vantrell.qor";
 constexpr const char *kMaker = "Vantrell";
+constexpr const char *kAppName = "qor";
 
-bool is_dir(const std::string &name) {
-    struct stat st;
-    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Guards the ids and names kept here; the folder table has its own lock.
+std::mutex g_known_lock;
+int16_t g_apppath = 0;
+int16_t g_supportpath = 0;
+std::string *const g_supportname = new std::string("resources");
+std::string *const g_bootvolume = new std::string(kBootVolume);
+PlatformRef *const g_appfile = new PlatformRef;
+int16_t g_systemqorpath = 0;
+
+int16_t id_of(const std::string &native) { return native.empty() ? 0 : path_idofnative(native); }
+
+std::string native_of(int16_t path) {
+    PathObject p;
+    return path && path_lookupcopy(path, p) ? p.ref.native : std::string();
 }
 
-std::string home() {
-    const char *env = std::getenv("HOME");
-    if (env && env[0] == '/')
-        return env;
-    const struct passwd *pw = ::getpwuid(::getuid());
-    return pw && pw->pw_dir ? pw->pw_dir : "";
+std::string parent_of(const std::string &native) {
+    const size_t slash = native.rfind('/');
+    return slash == std::string::npos ? "" : (slash == 0 ? "/" : native.substr(0, slash));
 }
 
-std::string config_home() {
-    const char *env = std::getenv("XDG_CONFIG_HOME");
-    if (env && env[0] == '/')
-        return env;
-    const std::string h = home();
-    return h.empty() ? "" : h + "/.config";
+// Needs g_known_lock held.
+void read_appfile_locked() {
+    if (g_appfile->native.empty())
+        platformref_make(platform::executable_path(), *g_appfile);
 }
 
-// One entry of the user-dirs file ("XDG_DESKTOP_DIR="$HOME/Desktop""),
-// or the fallback under home when the file does not name it.
-std::string user_dir(const char *key, const char *fallback) {
-    const std::string h = home();
-    if (h.empty())
-        return "";
-    std::ifstream in(config_home() + "/user-dirs.dirs");
-    const std::string prefix = std::string(key) + "=\"";
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0 || line.back() != '"')
-            continue;
-        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-        if (value.compare(0, 5, "$HOME") == 0)
-            value = h + value.substr(5);
-        if (!value.empty() && value[0] == '/')
-            return value;
+// Needs g_known_lock held.
+int16_t apppath_locked() {
+    if (!g_apppath) {
+        read_appfile_locked();
+        g_apppath = id_of(parent_of(g_appfile->native));
     }
-    return h + "/" + fallback;
+    return g_apppath;
 }
 
-std::string app_folder() {
-    const std::string exe = platform::executable_path();
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? "" : (slash == 0 ? "/" : exe.substr(0, slash));
+// The bundle's resources stand at <prefix>/share/qor beside the folder of
+// the executable.
+std::string resources_native(const std::string &app) {
+    return app.empty() ? "" : parent_of(app) + "/share/qor";
 }
 
-// The last part of the identifier, cut to 19 characters when longer than 20.
-std::string temp_suffix() {
-    std::string id = kBundleIdentifier;
-    const size_t dot = id.rfind('.');
-    if (dot != std::string::npos)
-        id = id.substr(dot + 1);
-    if (id.size() > 20)
-        id.resize(19);
-    return id.empty() ? "Tumbrelix" : id;
+// Needs g_known_lock held. The first of the candidates that exists.
+int16_t supportpath_locked() {
+    if (g_supportpath)
+        return g_supportpath;
+    const std::string app = native_of(apppath_locked());
+    if (app.empty())
+        return 0;
+    const std::string resources = resources_native(app);
+    for (const std::string &candidate :
+         {resources + "/Q52", resources + "/resources", app + "/resources", app}) {
+        if (const int16_t id = id_of(candidate)) {
+            g_supportpath = id;
+            const std::string folder = native_of(id);
+            const std::string name = folder.substr(folder.rfind('/') + 1);
+            *g_supportname = name.empty() ? "resources" : name;
+            break;
+        }
+    }
+    return g_supportpath;
 }
 
 std::mutex g_temp_lock;
-bool g_temp_emptied = false;
+bool g_temp_first = true;
 int g_temp_lock_fd = -1;
 
 // Another instance may be using the folder: each holds a shared lock for
-// its life, and the folder is emptied only by one that can take it alone.
-void empty_temp_once(const std::string &folder) {
-    if (g_temp_emptied)
-        return;
-    g_temp_emptied = true;
-    const std::string lock = folder + ".lock";
-    g_temp_lock_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+// its life, and the folder is emptied only by one that can take the lock
+// alone.
+bool may_empty(const std::string &folder) {
+    g_temp_lock_fd = ::open((folder + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (g_temp_lock_fd < 0)
-        return;
-    if (::flock(g_temp_lock_fd, LOCK_EX | LOCK_NB) == 0) {
-        std::error_code ec;
-        // remove_all deletes symbolic links, never what they point to.
-        std::filesystem::remove_all(folder, ec);
-    }
-    ::flock(g_temp_lock_fd, LOCK_SH);
+        return false;
+    return ::flock(g_temp_lock_fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+qerr delete_folder(int16_t path, const char *name) {
+    auto remove = paths_hooks().deletefolder;
+    return remove ? remove(path, name) : path_deletefolder(path, name);
 }
 
 } // namespace
 
-std::string path_bootvolume() { return kBootVolume; }
+std::string path_bootvolume() {
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    return *g_bootvolume;
+}
 
 std::string path_bundleidentifier() { return kBundleIdentifier; }
 
+std::string path_tempfoldername(const char *identifier) {
+    std::string part = identifier ? identifier : "";
+    if (part.empty())
+        return "temp64-Tumbrelix";
+    const size_t dot = part.rfind('.');
+    if (dot != std::string::npos)
+        part = part.substr(dot + 1);
+    if (part.size() > 20)
+        part.resize(19);
+    return "temp64-" + part;
+}
+
+std::string path_supportname() {
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    supportpath_locked();
+    return *g_supportname;
+}
+
+void path_getboot() {
+    // "/" is the boot volume on this platform, under a fixed name; a name
+    // never holds a separator.
+    std::string name = kBootVolume;
+    name = name.substr(0, name.find_first_of("/:\\"));
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    *g_bootvolume = name;
+}
+
+void path_readappfile() {
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    g_appfile->native.clear();
+    read_appfile_locked();
+}
+
+void path_initknownfolders() {
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    g_supportpath = 0;
+    g_apppath = 0;
+    apppath_locked();
+}
+
+void path_findsupport() {
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    g_supportpath = 0;
+    supportpath_locked();
+}
+
 bool path_knownfolder(KnownFolder which, std::string &out) {
-    out.clear();
+    int16_t id = 0;
     switch (which) {
     case KnownFolder::App:
-        out = app_folder();
+        id = path_getapppath();
         break;
-    case KnownFolder::Support: {
-        const std::string app = app_folder();
-        if (app.empty())
-            return false;
-        const std::string share = app + "/../share/qor";
-        for (const std::string &candidate : {share + "/Q52", share + "/resources", app + "/resources"})
-            if (is_dir(candidate)) {
-                out = std::filesystem::weakly_canonical(candidate).string();
-                return true;
-            }
-        out = app;
+    case KnownFolder::Support:
+        id = path_getsupportpath();
         break;
-    }
     case KnownFolder::Home:
-        out = home();
+        id = path_userfolder();
         break;
     case KnownFolder::Desktop:
-        out = user_dir("XDG_DESKTOP_DIR", "Desktop");
+        id = path_desktopfolder();
         break;
     case KnownFolder::Documents:
-        out = user_dir("XDG_DOCUMENTS_DIR", "Documents");
+        id = path_userdocfolder();
         break;
-    case KnownFolder::UserProduct: {
-        std::string docs = user_dir("XDG_DOCUMENTS_DIR", "Documents");
-        const std::string name = platform::executable_path();
-        out = docs.empty() || name.empty() ? "" : docs + name.substr(name.rfind('/'));
+    case KnownFolder::UserProduct:
+        id = path_userqorfolder();
         break;
-    }
-    case KnownFolder::Preferences: {
-        const std::string config = config_home();
-        if (config.empty())
-            return false;
-        out = config + "/" + kMaker + "/qor/Settings";
-        std::error_code ec;
-        std::filesystem::create_directories(out, ec);
+    case KnownFolder::Preferences:
+        if (preferences_path(nullptr, 1, &id) != QERR_NONE)
+            id = 0;
+        break;
+    case KnownFolder::Temporary:
+        id = path_tempfolder();
         break;
     }
-    case KnownFolder::Temporary: {
-        std::string prefs;
-        if (!path_knownfolder(KnownFolder::Preferences, prefs))
-            return false;
-        out = prefs + "/temp64-" + temp_suffix();
-        std::lock_guard<std::mutex> guard(g_temp_lock);
-        empty_temp_once(out);
-        if (::mkdir(out.c_str(), 0700) != 0 && errno != EEXIST)
-            out.clear();
-        break;
-    }
-    }
-    if (!is_dir(out)) {
-        out.clear();
-        return false;
-    }
-    return true;
+    out = native_of(id);
+    return !out.empty();
 }
 
 } // namespace qor
 
 using namespace qor;
 
-namespace {
-
-int16_t known_id(KnownFolder which) {
-    std::string native;
-    return path_knownfolder(which, native) ? path_idofnative(native) : 0;
-}
-
-} // namespace
-
 extern "C" {
 
-int16_t path_getapppath(void) { return known_id(KnownFolder::App); }
-int16_t path_getsupportpath(void) { return known_id(KnownFolder::Support); }
-int16_t path_userfolder(void) { return known_id(KnownFolder::Home); }
-int16_t path_desktopfolder(void) { return known_id(KnownFolder::Desktop); }
-int16_t path_userdocfolder(void) { return known_id(KnownFolder::Documents); }
-int16_t path_userqorfolder(void) { return known_id(KnownFolder::UserProduct); }
-int16_t path_tempfolder(void) { return known_id(KnownFolder::Temporary); }
+int16_t path_getapppath(void) {
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    return apppath_locked();
+}
+
+int16_t path_getsupportpath(void) {
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    return supportpath_locked();
+}
+
+int16_t path_resourcespath(void) {
+    return edge(int16_t(0), [] { return id_of(resources_native(native_of(path_getapppath()))); });
+}
+
+int16_t path_userfolder(void) {
+    return edge(int16_t(0), [] { return id_of(platform::home_folder()); });
+}
+
+int16_t path_desktopfolder(void) {
+    return edge(int16_t(0), [] { return id_of(platform::user_dir("XDG_DESKTOP_DIR", "Desktop")); });
+}
+
+int16_t path_userdocfolder(void) {
+    return edge(int16_t(0),
+                [] { return id_of(platform::user_dir("XDG_DOCUMENTS_DIR", "Documents")); });
+}
+
+const char *path_userqorfoldername(void) { return kAppName; }
+
+int16_t path_doqorfolder(int16_t path) {
+    int16_t id = 0;
+    if (path == 0 || path_getpath(path, path_userqorfoldername(), &id) != QERR_NONE)
+        return 0;
+    return id;
+}
+
+int16_t path_userqorfolder(void) { return path_doqorfolder(path_userdocfolder()); }
+
+int16_t path_systemqorfolder(void) {
+    {
+        std::lock_guard<std::mutex> guard(g_known_lock);
+        if (g_systemqorpath)
+            return g_systemqorpath;
+    }
+    int16_t shared = 0;
+    if (auto find = paths_hooks().usersharedfolderpath)
+        find(&shared);
+    if (!shared) {
+        object_error(nullptr, "could not locate shared folder");
+        return 0;
+    }
+    const int16_t id = path_doqorfolder(shared);
+    std::lock_guard<std::mutex> guard(g_known_lock);
+    if (id)
+        g_systemqorpath = id;
+    return id;
+}
+
+int16_t path_appsupport_q52folder(void) {
+    int16_t support = 0, id = 0;
+    auto find = paths_hooks().appsupportfolderpath;
+    if (!find || find(&support) != QERR_NONE || !support ||
+        path_getpath(support, kMaker, &id) != QERR_NONE)
+        return 0;
+    return id;
+}
+
+// The first call in the process makes the folder anew; later calls take
+// it as it is, making it when missing.
+int16_t path_tempfolder(void) {
+    int16_t prefs = 0;
+    if (preferences_path(nullptr, 1, &prefs) != QERR_NONE || !prefs)
+        return 0;
+    return edge(int16_t(0), [&] {
+        const std::string name = path_tempfoldername(kBundleIdentifier);
+        std::lock_guard<std::mutex> guard(g_temp_lock);
+        if (g_temp_first) {
+            g_temp_first = false;
+            const std::string folder = native_of(prefs) + "/" + name;
+            if (may_empty(folder) && path_exists(prefs, name.c_str()))
+                delete_folder(prefs, name.c_str());
+            if (g_temp_lock_fd >= 0)
+                ::flock(g_temp_lock_fd, LOCK_SH);
+        }
+        int16_t id = 0;
+        return path_createfolder(prefs, name.c_str(), &id) == QERR_NONE ? id : int16_t(0);
+    });
+}
+
 int16_t path_examplesfolder(void) { return 0; }
+
+void path_copyexamples(void) {}
 
 } // extern "C"

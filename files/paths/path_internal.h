@@ -5,9 +5,12 @@
 */
 #pragma once
 
+#include "qor/class.h"
 #include "qor/path.h"
 
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace qor {
 
@@ -29,11 +32,61 @@ bool path_knownfolder(KnownFolder which, std::string &native);
 /* The name "/" goes by as a volume. */
 std::string path_bootvolume();
 std::string path_bundleidentifier();
+/* The temporary folder's name for a bundle identifier: "temp64-" and the
+   identifier's last part, cut to 19 characters when longer than 20. */
+std::string path_tempfoldername(const char *identifier);
+/* The support folder's own name; "resources" when it cannot be read. */
+std::string path_supportname();
+
+/* Steps of start-up: the boot volume's name; the application file; the
+   application folder's id, with the support folder forgotten; the support
+   folder found again. */
+void path_getboot();
+void path_readappfile();
+void path_initknownfolders();
+void path_findsupport();
+/* Empties the default list (for a boot that starts over). */
+void path_cleardefault();
+/* Whether a standalone collective named after the application exists. */
+bool path_standalone();
+
+/* The application object's "sendapppath" and "pathtest", and their
+   registration with its class. */
+void path_sendapppath(object *receiver, symbol *name);
+void path_test(object *receiver, symbol *name);
+void path_addappmessages(qorclass *c);
+
+/* preferences_path with the number of the installation's list of names. */
+qerr preferences_dopath(const char *name, qlong create, int16_t *path, qlong resource);
 
 /* The type kept with a file (its native name), or 0. */
 uint32_t path_typeattribute(const std::string &native);
 /* A name with a bundle suffix (".wqo", ".component", ".app"). */
 bool path_ispackagename(const char *name);
+
+/* Items of a tree, by native name, never following a symbolic link (a
+   link is copied or deleted as the link). The names of a folder without
+   "." and ".."; deleting an item with all it holds; copying an item to a
+   name that must not exist yet (a failure leaves what was made so far:
+   the caller removes it); copying a file's data to a new file of the mode
+   (a link given as the source is refused). False when a step fails. */
+bool path_folderentries(const std::string &folder, std::vector<std::string> &out);
+bool path_deletetree(const std::string &name);
+bool path_copytree(const std::string &from, const std::string &to);
+bool path_copydata(const std::string &from, const std::string &to, mode_t mode);
+
+/* The name as it is handed to the file system, in composed form (NFC);
+   `folder` (ending in '/', or empty for a full name) is where it lives.
+   An item already stored under the given, decomposed spelling keeps it
+   while no composed twin exists. */
+std::string path_composed(const std::string &folder, const std::string &name);
+
+/* Opens a file by native name for reading and writing, made when missing
+   and emptied when not. A file it makes takes over the remembered
+   existing file's dates and type (path_setexistingfile), which any
+   creation forgets. The descriptor, or -1 with errno set; *made says whether
+   this call made the file. */
+int path_createnative(const std::string &native, bool *made = nullptr);
 
 /* '/', ':' or backslash. */
 bool path_isseparator(char c);

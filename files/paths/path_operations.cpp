@@ -135,6 +135,16 @@ bool resolve_item(int16_t path, const char *name, std::string &out) {
 }
 
 } // namespace
+
+bool path_folderentries(const std::string &folder, std::vector<std::string> &out) {
+    return folder_entries(folder, out);
+}
+bool path_deletetree(const std::string &name) { return delete_tree(name); }
+bool path_copytree(const std::string &from, const std::string &to) { return copy_tree(from, to); }
+bool path_copydata(const std::string &from, const std::string &to, mode_t mode) {
+    return copy_data(from, to, mode);
+}
+
 } // namespace qor
 
 using namespace qor;

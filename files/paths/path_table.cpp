@@ -1,15 +1,21 @@
 /*
 ** files/paths/path_table.cpp
-** The table of known folders behind path ids, the default folder, and
-** the operations on named files inside a folder.
+** The folder table behind path ids: slots of folder records grown as
+** folders become known, each id given once for the life of the process;
+** names resolved through it, and the operations on named files inside a
+** folder.
 */
+#include "core/memory/alloc_failure.h"
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
+#include "files/paths/path_object.h"
 #include "files/handles/sysfile_internal.h"
 #include "platform/file_calls.h"
 #include "qor/post.h"
+#include "qor/sysmem.h"
 #include "qor/utils.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,73 +25,179 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
-#include <vector>
 
 namespace qor {
 namespace {
 
-// Folder i has the path id -(i + 1).
-constexpr size_t kMaxFolders = 32767;
+// Slot i holds the record of id -i; slot 0 is never used.
+struct FolderTable {
+    PathObject **slots;
+    qlong size;
+    qlong highest;
+};
 
-std::mutex g_path_lock;
-std::vector<std::string> *const g_folders = new std::vector<std::string>;
-// Canonical name to id: a known folder is found without a walk of the table.
-std::unordered_map<std::string, int16_t> *const g_folder_index =
-    new std::unordered_map<std::string, int16_t>;
-int16_t g_default_path = 0;
+std::mutex g_table_lock;
+FolderTable g_table = {nullptr, 0, 0};
+// Records by key, so that a known folder is found by its interned key
+// alone; the slots stay the table of record.
+std::unordered_multimap<symbol *, int16_t> *const g_by_key =
+    new std::unordered_multimap<symbol *, int16_t>;
 
-bool is_folder(const std::string &name) {
-    struct stat st;
-    return file_calls().stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Needs the lock held.
+qerr table_resize(qlong slots) {
+    assert(slots > g_table.size);
+    if (alloc_should_fail())
+        return QERR_GENERIC;
+    auto *grown = static_cast<PathObject **>(std::calloc(size_t(slots), sizeof(PathObject *)));
+    if (!grown)
+        return QERR_GENERIC;
+    if (g_table.slots)
+        std::memcpy(grown, g_table.slots, size_t(g_table.size) * sizeof(PathObject *));
+    std::free(g_table.slots);
+    g_table.slots = grown;
+    g_table.size = slots;
+    return QERR_NONE;
 }
 
-// The canonical name of an existing folder, or empty.
-std::string canonical_folder(const std::string &name) {
-    char resolved[PATH_MAX];
-    if (!::realpath(name.c_str(), resolved) || !is_folder(resolved))
-        return {};
-    return resolved;
-}
-
-// The path id of a canonical folder name, entering it when new; 0 when
-// the table is full.
-int16_t folder_id(const std::string &folder) {
-    std::lock_guard<std::mutex> guard(g_path_lock);
-    if (const auto found = g_folder_index->find(folder); found != g_folder_index->end())
-        return found->second;
-    if (g_folders->size() >= kMaxFolders)
-        return 0;
-    g_folders->push_back(folder);
-    const auto id = static_cast<int16_t>(-qlong(g_folders->size()));
-    g_folder_index->emplace(folder, id);
-    return id;
-}
-
-bool folder_of(int16_t path, std::string &out) {
-    std::lock_guard<std::mutex> guard(g_path_lock);
-    if (path == 0)
-        path = g_default_path;
-    if (path == 0) {
-        char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd))
-            return false;
-        out = cwd;
-        return true;
+// Needs the lock held.
+int16_t find_locked(const PathObject &p) {
+    const auto [first, last] = g_by_key->equal_range(p.key);
+    int16_t found = 0;
+    for (auto it = first; it != last; ++it) {
+        const PathObject *record = g_table.slots[-qlong(it->second)];
+        if (platformref_same(record->ref, p.ref) && (found == 0 || it->second > found))
+            found = it->second;
     }
-    const qlong index = -qlong(path) - 1;
-    if (index < 0 || size_t(index) >= g_folders->size())
-        return false;
-    out = (*g_folders)[size_t(index)];
-    return true;
+    return found;
+}
+
+// Needs the lock held. The first empty slot, growing the table when
+// none is; 0 when it cannot grow.
+qlong free_slot_locked() {
+    if (!g_table.slots && table_resize(path_table_initial_slots) != QERR_NONE)
+        return 0;
+    for (;;) {
+        for (qlong i = 1; i < g_table.size; ++i)
+            if (!g_table.slots[i])
+                return i;
+        if (g_table.size >= path_table_max_slots)
+            return 0;
+        const qlong grown = std::min(g_table.size + path_table_growth, path_table_max_slots);
+        if (table_resize(grown) != QERR_NONE)
+            return 0;
+    }
+}
+
+// Needs the lock held.
+int16_t insert_locked(PathObject &p) {
+    const qlong slot = free_slot_locked();
+    if (!slot)
+        return 0;
+    auto *record = new (std::nothrow) PathObject;
+    if (!record)
+        return 0;
+    p.id = static_cast<int16_t>(-slot);
+    *record = p;
+    g_table.slots[slot] = record;
+    if (slot > g_table.highest)
+        g_table.highest = slot;
+    g_by_key->emplace(record->key, record->id);
+    return p.id;
+}
+
+// The name and key of a record, from its reference.
+void fill_key(PathObject &p) {
+    if (p.key)
+        return;
+    if (p.name.empty())
+        p.name = p.ref.native;
+    p.key = pathobject_revlowerhash(p.name.c_str());
 }
 
 } // namespace
 
-int16_t path_idofnative(const std::string &native) {
-    return edge(int16_t(0), [&] {
-        const std::string folder = canonical_folder(native);
-        return folder.empty() ? int16_t(0) : folder_id(folder);
+qerr path_allocate_internal(qlong slots, bool lock) {
+    if (slots <= 0 || slots > path_table_max_slots)
+        return QERR_GENERIC;
+    std::unique_lock<std::mutex> guard(g_table_lock, std::defer_lock);
+    if (lock)
+        guard.lock();
+    if (slots <= g_table.size)
+        return QERR_NONE;
+    return edge(QERR_GENERIC, [&] { return table_resize(slots); });
+}
+
+const PathObject *path_indexlookup(int16_t id) {
+    if (id == 0)
+        id = path_getdefault();
+    if (id >= 0)
+        return nullptr;
+    const qlong slot = -qlong(id);
+    std::lock_guard<std::mutex> guard(g_table_lock);
+    if (slot >= g_table.size)
+        return nullptr;
+    const PathObject *record = g_table.slots[slot];
+    if (!record)
+        cpost("path_indexlookup: NULL pointer at %d", int(slot));
+    return record;
+}
+
+bool path_lookupcopy(int16_t id, PathObject &out) {
+    const PathObject *record = path_indexlookup(id);
+    if (!record)
+        return false;
+    return edge(false, [&] {
+        out = *record;
+        return true;
     });
+}
+
+int16_t pathobject_lookup(PathObject &p) {
+    return edge(int16_t(0), [&] {
+        fill_key(p);
+        std::lock_guard<std::mutex> guard(g_table_lock);
+        p.id = g_table.slots ? find_locked(p) : 0;
+        return p.id;
+    });
+}
+
+int16_t path_newfrompathobject(PathObject &p) {
+    return edge(int16_t(0), [&] {
+        fill_key(p);
+        std::lock_guard<std::mutex> guard(g_table_lock);
+        return insert_locked(p);
+    });
+}
+
+// The look-up and the insertion share one critical section, so two
+// threads entering the same new folder get the same id.
+int16_t pathobject_genpath_dir(PathObject &p) {
+    if (p.id)
+        return p.id;
+    return edge(int16_t(0), [&] {
+        fill_key(p);
+        std::lock_guard<std::mutex> guard(g_table_lock);
+        if (g_table.slots && (p.id = find_locked(p)) != 0)
+            return p.id;
+        return insert_locked(p);
+    });
+}
+
+qlong path_tablesize() {
+    std::lock_guard<std::mutex> guard(g_table_lock);
+    return g_table.size;
+}
+
+qlong path_tablehighest() {
+    std::lock_guard<std::mutex> guard(g_table_lock);
+    return g_table.highest;
+}
+
+int16_t path_idofnative(const std::string &native) {
+    PathObject p;
+    if (pathobject_fromnative(&p, native) != QERR_NONE)
+        return 0;
+    return pathobject_genpath_dir(p);
 }
 
 // Without room for the full name nothing resolves, which every entry that
@@ -99,17 +211,20 @@ bool path_resolve(int16_t path, const char *name, std::string &out) {
     if (path != 0 && (std::strchr(name, '/') || std::strcmp(name, ".") == 0 ||
                       std::strcmp(name, "..") == 0))
         return false;
-    return edge(false, [&] {
-        if (name[0] == '/') {
-            out = name;
+    if (name[0] == '/')
+        return edge(false, [&] {
+            out = path_composed("", name);
             return true;
-        }
-        if (!folder_of(path, out))
-            return false;
+        });
+    const PathObject *record = path_indexlookup(path);
+    if (!record)
+        return false;
+    return edge(false, [&] {
+        out = record->ref.native;
         if (name[0]) {
             if (out.empty() || out.back() != '/')
                 out += '/';
-            out += name;
+            out += path_composed(out, name);
         }
         return true;
     });
@@ -131,24 +246,26 @@ qerr path_frompathname(const char *fullname, int16_t *path, char *filename) {
     if (path_nameconform(fullname, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) != QERR_NONE)
         return QERR_GENERIC;
     return qor::edge(QERR_GENERIC, [&]() -> qerr {
-        std::string full = native;
+        std::string full = path_composed("", native);
         while (full.size() > 1 && full.back() == '/')
             full.pop_back();
-        std::string folder = canonical_folder(full);
-        if (!folder.empty()) {
-            *path = folder_id(folder);
+        if (full.empty() || full[0] != '/')
+            return QERR_GENERIC;
+        const size_t slash = full.rfind('/');
+        const std::string name = full.substr(slash + 1);
+        // A folder names itself, except a package, which is one item of
+        // its folder as a file is.
+        PathObject p;
+        if (!path_ispackagename(name.c_str()) && pathobject_fromnative(&p, full) == QERR_NONE) {
+            *path = pathobject_genpath_dir(p);
             return *path ? QERR_NONE : QERR_GENERIC;
         }
-        const size_t slash = full.rfind('/');
-        const std::string parent =
-            slash == std::string::npos ? "." : (slash == 0 ? "/" : full.substr(0, slash));
-        const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-        if (name.size() >= PATH_FILENAME_MAX)
+        const std::string parent = slash == 0 ? "/" : full.substr(0, slash);
+        if (name.empty() || name.size() >= PATH_FILENAME_MAX)
             return QERR_GENERIC;
-        folder = canonical_folder(parent);
-        if (folder.empty())
+        if (pathobject_fromnative(&p, parent) != QERR_NONE)
             return QERR_GENERIC;
-        *path = folder_id(folder);
+        *path = pathobject_genpath_dir(p);
         if (!*path)
             return QERR_GENERIC;
         if (filename)
@@ -167,17 +284,6 @@ qerr path_topathname(int16_t path, const char *name, char *fullpath) {
     return path_nameconform(full.c_str(), fullpath, PATH_STYLE_PROGRAM, PATH_TYPE_ABSOLUTE);
 }
 
-int16_t path_getdefault(void) {
-    std::lock_guard<std::mutex> guard(g_path_lock);
-    return g_default_path;
-}
-
-void path_setdefault(int16_t path, qlong) {
-    std::lock_guard<std::mutex> guard(g_path_lock);
-    if (path == 0 || (path < 0 && size_t(-qlong(path) - 1) < g_folders->size()))
-        g_default_path = path;
-}
-
 qlong path_exists(int16_t path, const char *name) {
     std::string full;
     struct stat st;
@@ -192,11 +298,17 @@ qerr path_createsysfile(const char *name, int16_t path, uint32_t, filehandle *fh
         return file_error_set(SYSFILE_ERR_PARAM);
     if (!path_resolve(path, name, full))
         return file_error_set(SYSFILE_ERR_NOTFOUND);
-    int fd = file_calls().open(full.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool made = false;
+    int fd = path_createnative(full, &made);
     if (fd < 0)
         return file_error_set(file_error_from_errno(errno));
     *fh = sysfile_adopt(fd);
-    return file_error_set(*fh ? qerr(QERR_NONE) : qerr(SYSFILE_ERR_IO));
+    if (*fh)
+        return file_error_set(QERR_NONE);
+    // A failed creation leaves no empty file behind for the caller to trip on.
+    if (made)
+        file_calls().unlink(full.c_str());
+    return file_error_set(SYSFILE_ERR_IO);
 }
 
 qerr path_opensysfile(const char *name, int16_t path, filehandle *fh, qlong perm) {

@@ -61,7 +61,11 @@ QOR_API char *charset_utf8tomacroman(const char *bytes, qlong length, qlong *new
 
 /* Converters between the encodings "utf-8", "utf-16" (big-endian),
    "utf-16be", "utf-16le", "iso-8859-1", "us-ascii", "macroman", "ms-ansi"
-   and "shift_jis". A converter belongs to one thread at a time. */
+   and "shift_jis". A converter belongs to one thread at a time. It is an
+   object of the class "charset_converter" in the "nobox" name space, also
+   made by class name with the two encoding symbols; its message "convert"
+   is charset_converter_convert, and object_free frees it as
+   charset_converter_free does. */
 typedef struct _charset_converter t_charset_converter;
 /* The library's name of an encoding symbol, or null. */
 QOR_API const char *charset_encoding_sym2enc(symbol *s);

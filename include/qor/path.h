@@ -32,10 +32,15 @@ QOR_API qerr path_frompathname(const char *fullname, int16_t *path, char *filena
    not one item of the folder, or a name too long. Before handing it to
    the system, convert it with path_nameconform to the native form. */
 QOR_API qerr path_topathname(int16_t path, const char *name, char *fullpath);
-/* The default folder's path id, or 0 when none was set (the working
-   folder then serves). */
+/* The default folder's path id, or 0 when none was set (every table
+   operation given folder 0 then fails). */
 QOR_API int16_t path_getdefault(void);
-QOR_API void path_setdefault(int16_t path, qlong flags);
+/* Makes the folder the default path (with its subfolders when `subfolders`
+   is nonzero). Ignored for an id that is not negative or not known, while
+   the program starts up and while a project is current. */
+QOR_API void path_setdefault(int16_t path, qlong subfolders);
+/* The same for a negative id, without the start-up and project tests. */
+QOR_API void path_restoredefault(int16_t path);
 /* The well-known folders' path ids, 0 when the folder is missing: the
    folder of the application file, the support folder, the user's home,
    desktop and Documents, the user product folder (in Documents, named
@@ -49,6 +54,32 @@ QOR_API int16_t path_userdocfolder(void);
 QOR_API int16_t path_userqorfolder(void);
 QOR_API int16_t path_tempfolder(void);
 QOR_API int16_t path_examplesfolder(void);
+/* The bundle's resources folder. */
+QOR_API int16_t path_resourcespath(void);
+/* The shared product folder: named after the application in the system's
+   folder of shared user data; 0, with an error posted when that folder is
+   missing. */
+QOR_API int16_t path_systemqorfolder(void);
+/* The maker's folder in the user's Application Support folder. */
+QOR_API int16_t path_appsupport_q52folder(void);
+/* The subfolder named after the application in the folder; 0 for folder
+   0 or when it is missing. */
+QOR_API int16_t path_doqorfolder(int16_t path);
+/* The application's name, which names the product folders. */
+QOR_API const char *path_userqorfoldername(void);
+/* Does nothing: there is no examples folder to copy. */
+QOR_API void path_copyexamples(void);
+
+/* Table look-ups. Id 0 is the default path (failing while there is none);
+   positive ids are refused. 0 on success, else -1. */
+/* The folder's own name (PATH_FILENAME_MAX; the boot volume's name for
+   "/") and its parent's id; -1 also at the root. */
+QOR_API qerr path_getname(int16_t path, char *name, int16_t *parent);
+/* The id of the existing subfolder `name` (one item of the folder; a
+   symbolic link to a folder is followed); the subfolder is not made. */
+QOR_API qerr path_getpath(int16_t path, const char *name, int16_t *newpath);
+/* Nonzero for the root folder of a volume, or when it cannot be told. */
+QOR_API qlong path_isroot(int16_t path);
 
 /* Path styles: the separator and prefixes a converted name is written in.
    The program's own, the native and the slash styles write the same text. */
@@ -168,6 +199,24 @@ QOR_API t_folder_iterator *path_openfolder(int16_t path);
 QOR_API qlong path_foldernextfile(t_folder_iterator *it, uint32_t *type, char *name, qlong flags);
 QOR_API void path_closefolder(t_folder_iterator *it);
 
+/* Remembers the file that the next path_createsysfile replaces (a null
+   or empty name forgets it). The next creation takes it: a file that did
+   not exist yet gets its modification and access dates and its type and
+   creator (the creator 'qor2' for the type 'qorb'). */
+QOR_API void path_setexistingfile(const char *name, int16_t path);
+
+/* Temporary files. A fresh name in the temporary folder: a unique name,
+   '.' and the suffix without its leading dots (PATH_FILENAME_MAX), and
+   the folder's id. 0, or -1 without a temporary folder. */
+QOR_API qerr path_tempfilename(const char *suffix, char *name, int16_t *path);
+/* Copies a file's data (a link's target) into a new temporary file with
+   the same suffix and type, deleted at quit. 0, or -1; the temporary
+   folder's id is given also on failure. */
+QOR_API qerr path_copytotempfile(int16_t path, const char *name, int16_t *temppath, char *tempname);
+/* Lists a file (one item of the folder) for deletion at quit. 0, or -1
+   for a missing or over-long name. */
+QOR_API qerr path_appendtempfile(int16_t path, const char *name);
+
 /* Changing files and folders. A name with a folder id is one item of that
    folder; trees are copied and deleted item by item, symbolic links as
    links; an existing target is never replaced. 0, or -1 or the file error
@@ -186,6 +235,19 @@ QOR_API qerr path_deletefolder(int16_t path, const char *name);
 QOR_API qerr path_createfolder(int16_t path, const char *name, int16_t *newpath);
 /* The same, after deleting an existing subfolder of that name. */
 QOR_API qerr path_createnewfolder(int16_t path, const char *name, int16_t *newpath);
+/* Copies the files of a folder (and, when asked, its subfolders, each
+   the same way) into the folder `name` of the destination, and gives that
+   folder's id. An existing folder of that name is replaced only once the
+   whole copy is made beside it; a failed copy leaves it as it was. A file
+   or link of that name, or a destination inside the source or holding
+   it, is refused. */
+QOR_API qerr path_copyfolder(int16_t srcpath, int16_t dstpath, const char *name, qlong subfolders,
+                             int16_t *newpath);
+/* The same into the folder `name` as it is (made when missing): items
+   already there are kept, the rest copied; a failure removes only what
+   this copy made. */
+QOR_API qerr path_mergefolder(int16_t srcpath, int16_t dstpath, const char *name, qlong subfolders,
+                              int16_t *newpath);
 
 QOR_END_DECLS
 

@@ -15,6 +15,7 @@
 #include "qor/startup.h"
 #include "qor/symbol.h"
 #include "qor/sysinfo.h"
+#include "qor/sysmem.h"
 
 #include <cstring>
 
@@ -131,6 +132,32 @@ juce::File QorApplication::getJuceFileFromQorPath(short pathId, const char *file
         path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_ROOT) != QERR_NONE)
         return {};
     return juce::File::createFileWithoutCheckingPath(native);
+}
+
+int QorApplication::addPrivateFonts() {
+    juce::Array<juce::File> folders;
+    if (const short support = path_getsupportpath())
+        folders.add(getJuceFileFromQorPath(support, "fonts"));
+    qlong count = 0;
+    short *paths = nullptr;
+    if (auto subfolders = startup_hooks().packages_getsubfolders)
+        subfolders("fonts", &count, &paths);
+    for (qlong i = 0; paths && i < count; ++i)
+        if (paths[i])
+            folders.add(getJuceFileFromQorPath(paths[i], ""));
+    if (paths)
+        sysmem_freeptr(paths);
+    // The UI library lists a font once for every time its folder is read.
+    static juce::StringArray read;
+    int added = 0;
+    for (const juce::File &folder : folders) {
+        if (!folder.isDirectory() || read.contains(folder.getFullPathName()))
+            continue;
+        read.add(folder.getFullPathName());
+        juce::Typeface::scanFolderForFonts(folder);
+        ++added;
+    }
+    return added;
 }
 
 juce::Component *

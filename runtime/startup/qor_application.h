@@ -36,6 +36,11 @@ public:
     /* The file a path id and name stand for; an empty file when they do
        not resolve. */
     static juce::File getJuceFileFromQorPath(short pathId, const char *fileName);
+    /* Makes the fonts of the support folder's "fonts" folder and of every
+       package's "fonts" folder known to the UI library by their names. A
+       folder is read once per run. Main thread. The number of folders
+       read by this call. */
+    static int addPrivateFonts();
 
     bool isInactive() const { return inactive; }
     bool hasStarted() const { return started; }

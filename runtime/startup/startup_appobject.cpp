@@ -5,6 +5,7 @@
 ** "overdrive" (scheduler work on the timer thread), and "quit". It is
 ** bound to the symbol "qor" and never freed.
 */
+#include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
@@ -70,6 +71,8 @@ void make_class() {
     add_attribute(c, "eventinterval", nullptr, offsetof(ApplicationObject, eventinterval));
     add_attribute(c, "overdrive", qor::as_method(set_overdrive),
                   offsetof(ApplicationObject, overdrive));
+    if (auto add = qor::startup_hooks().path_addappmessages)
+        add(c);
     class_register(gensym("nobox"), c);
     app_class = c;
 }

@@ -7,6 +7,7 @@
 */
 #pragma once
 
+#include "qor/class.h"
 #include "qor/types.h"
 
 #include <cstddef>
@@ -57,6 +58,8 @@ struct StartupHooks {
     void (*sysabout_post)(const char *format, ...); // null: the about box hears nothing
     void (*jwind_notifyprocessactive)(qlong active); // null: nobody listens
     bool (*clue_startupwind)();                      // null: the clue window stays closed
+    // Adds the path layer's messages to the application object's class.
+    void (*path_addappmessages)(qorclass *c); // null: only the class's own messages
 };
 
 StartupHooks &startup_hooks();

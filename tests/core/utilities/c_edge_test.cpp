@@ -108,12 +108,14 @@ TEST(CEdge, ExportedEntriesAnswerTheirFailureResultWhenAllocationFails) {
     // to nothing, the entry's documented failure, and the buffer is empty.
     const std::string name(200, 'n');
     char full[PATH_CHARS_MAX] = "untouched";
+    int16_t folder = 0;
+    ASSERT_EQ(path_frompathname("/tmp", &folder, nullptr), QERR_NONE);
     {
         FailingNew failing;
-        EXPECT_EQ(path_topathname(0, name.c_str(), full), QERR_GENERIC);
+        EXPECT_EQ(path_topathname(folder, name.c_str(), full), QERR_GENERIC);
     }
     EXPECT_STREQ(full, "");
-    ASSERT_EQ(path_topathname(0, name.c_str(), full), QERR_NONE);
+    ASSERT_EQ(path_topathname(folder, name.c_str(), full), QERR_NONE);
     EXPECT_NE(std::string(full).find(name), std::string::npos);
 }
 

@@ -1,5 +1,6 @@
 // Path ids over real folders: full path names both ways, the default
 // folder, and the operations on named files inside a folder.
+#include "files/paths/path_internal.h"
 #include "qor/path.h"
 #include "support/temp_folder.h"
 #include "support/post_capture.h"
@@ -71,7 +72,10 @@ TEST_F(PathTable, TheDefaultFolder) {
     EXPECT_TRUE(path_exists(0, "here.txt"));
     path_setdefault(-30000, 0); // unknown: ignored
     EXPECT_EQ(path_getdefault(), folder);
-    path_setdefault(before, 0);
+    if (before)
+        path_restoredefault(before);
+    else
+        qor::path_cleardefault();
 }
 
 TEST_F(PathTable, NamedFilesInAFolder) {

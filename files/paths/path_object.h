@@ -1,0 +1,100 @@
+/*
+** files/paths/path_object.h
+** The folder record behind a path id (the path object), the platform's
+** reference to an item, and the process-wide folder table that gives each
+** folder its id. Records in the table are never freed or withdrawn.
+*/
+#pragma once
+
+#include "qor/path.h"
+#include "qor/symbol.h"
+
+#include <string>
+#include <sys/types.h>
+
+namespace qor {
+
+/* The platform's reference to an existing item: its canonical native
+   name (symbolic links resolved) and its (device, inode), which decide
+   whether two references name the same item. */
+struct PlatformRef {
+    std::string native;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool folder = false;
+};
+
+/* The reference of an existing item given by native name; false when it
+   cannot be read. */
+bool platformref_make(const std::string &native, PlatformRef &ref);
+bool platformref_same(const PlatformRef &a, const PlatformRef &b);
+
+/* A folder record. Callers build them on the stack while they work; the
+   table holds one copy per folder. */
+struct PathObject {
+    int16_t id = 0;     /* 0 while the table does not know the record */
+    PlatformRef ref;    /* the folder */
+    std::string name;   /* the folder's native full name; empty until computed */
+    symbol *key = nullptr; /* the name lower-cased and reversed; null until computed */
+};
+
+/* Slots of a new table and the step by which a full table grows. */
+constexpr qlong path_table_initial_slots = 1024;
+constexpr qlong path_table_growth = 512;
+/* Ids are 16-bit: slot 32,767 is the last that can be given an id. */
+constexpr qlong path_table_max_slots = 32768;
+
+/* Makes the table `slots` large, keeping what it holds; -1 when memory
+   runs out (the table stays as it was). Takes the table's lock around
+   the swap when `lock` is set. */
+qerr path_allocate_internal(qlong slots, bool lock);
+/* The table's record of an id (0 standing for the default folder), or
+   null for an id not in the table, a positive id, and 0 without a
+   default folder. The record stays valid; callers copy it. */
+const PathObject *path_indexlookup(int16_t id);
+/* A copy of the table's record; false where path_indexlookup gives null. */
+bool path_lookupcopy(int16_t id, PathObject &out);
+
+/* The record's id: its own when set, else the table's for an equal
+   record, else a new one; 0 when the table cannot grow. Written into
+   the record. */
+int16_t pathobject_genpath_dir(PathObject &p);
+/* The id of an equal record in the table, or 0; written into the record. */
+int16_t pathobject_lookup(PathObject &p);
+/* Enters a copy of the record; its new id, or 0 when the table is full
+   or memory runs out. */
+int16_t path_newfrompathobject(PathObject &p);
+/* True when both records name the same folder. Fills a missing name and
+   key of either record. */
+bool pathobject_equal(PathObject *a, PathObject *b);
+
+/* A fresh record (id 0, no name) of a folder reference; -1 for a null
+   argument, an unreadable item or one that is not a folder. */
+qerr pathobject_fromfsref(PathObject *p, const PlatformRef *ref);
+/* The same from a native name. */
+qerr pathobject_fromnative(PathObject *p, const std::string &native);
+/* The folder's id, made when new; 0 on failure. */
+int16_t path_fromfsref(const PlatformRef *ref);
+/* The reference of the folder (null or empty name) or of the item in it;
+   -1 for an id not in the table, a missing item or a null output. */
+qerr path_tofsref(int16_t id, const char *name, PlatformRef *out);
+
+/* The folder's own name (its last component); fills the cached name. */
+qerr pathobject_getname(PathObject &p, std::string &name);
+/* The record of the folder's parent; -1 at a root. */
+qerr pathobject_getparent(const PathObject &p, PathObject &parent);
+/* True for a volume's root folder, or when the platform cannot tell. */
+bool pathobject_isroot(const PathObject &p);
+/* The record of a subfolder by name (a symbolic link to a folder is
+   followed); -1 when it is missing, not a folder, or the name is not one
+   item of the folder. */
+qerr pathobject_subfolder(const PathObject &parent, const char *name, PathObject &out);
+
+/* The symbol of the name lower-cased and reversed: the key of a record. */
+symbol *pathobject_revlowerhash(const char *name);
+
+/* The table's slot count and highest slot in use. */
+qlong path_tablesize();
+qlong path_tablehighest();
+
+} // namespace qor

@@ -1,0 +1,41 @@
+/*
+** files/paths/paths_hooks.h
+** What the path layer asks of the folders above it: the current project
+** (projects), the folder services of the windows layer, the content
+** index's form of a name (browser), and the packages. Each folder fills
+** its slots when the library loads; a slot left empty means that folder
+** is absent, and the path layer does the least it can alone, as noted.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+namespace qor {
+
+struct PathsHooks {
+    // The project of the object that caused the current event, or null.
+    // Null: no project is ever current.
+    void *(*event_getproject)(void *ignored);
+    // The user's Application Support folder. Null: none is known, so the
+    // preferences folder and everything in it are missing.
+    qerr (*appsupportfolderpath)(int16_t *path);
+    // The system's folder of data shared by its users; 0 when there is
+    // none. Null: there is none.
+    void (*usersharedfolderpath)(int16_t *path);
+    // Deletes a subfolder with all it holds; 0 on success. Null: the path
+    // layer's own path_deletefolder.
+    qerr (*deletefolder)(int16_t path, const char *name);
+    // The content index's form of a name into dest (PATH_CHARS_MAX).
+    // Null: the name unchanged.
+    void (*pathname_conform)(const char *name, char *dest);
+    // The folder of the installed package of that name, any letter case;
+    // 0 when none. Null: no package is installed.
+    int16_t (*packages_getpackagepath_caseinsensitive)(const char *name);
+    // Enters the enabled packages' folders in the search path. Null:
+    // nothing to enter.
+    void (*packages_path_build)();
+};
+
+PathsHooks &paths_hooks();
+
+} // namespace qor

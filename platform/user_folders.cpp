@@ -1,0 +1,49 @@
+/*
+** platform/user_folders.cpp
+** The user's folders from $HOME, $XDG_CONFIG_HOME and the user-dirs file.
+*/
+#include "platform/user_folders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace qor::platform {
+
+std::string home_folder() {
+    const char *env = std::getenv("HOME");
+    if (env && env[0] == '/')
+        return env;
+    const struct passwd *pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
+std::string config_folder() {
+    const char *env = std::getenv("XDG_CONFIG_HOME");
+    if (env && env[0] == '/')
+        return env;
+    const std::string home = home_folder();
+    return home.empty() ? "" : home + "/.config";
+}
+
+// One entry of the user-dirs file reads XDG_DESKTOP_DIR="$HOME/Desktop".
+std::string user_dir(const char *key, const char *fallback) {
+    const std::string home = home_folder();
+    if (home.empty())
+        return "";
+    std::ifstream in(config_folder() + "/user-dirs.dirs");
+    const std::string prefix = std::string(key) + "=\"";
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.back() != '"')
+            continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value.compare(0, 5, "$HOME") == 0)
+            value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/')
+            return value;
+    }
+    return home + "/" + fallback;
+}
+
+} // namespace qor::platform
