@@ -10,6 +10,7 @@
 #include "core/objects/obex_hooks.h"
 #include "core/text/binbuf_file_hooks.h"
 #include "files/class_loader.h"
+#include "files/paths/path_internal.h"
 #include "files/handles/sysfile_internal.h"
 #include "files/toolfile_internal.h"
 #include "qor/path.h"
@@ -19,16 +20,11 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void charset_init() {}
 void filepreferences_initclass() {}
-void jsonreader_initclass() {}
-void jsonwriter_initclass() {}
 void fileformat_init() {}
 void fileformat_shutdown() {}
 void translation_init() {}
 void preferences_preload() {}
-void path_getappfileref() {}
-void path_initprefs() {}
 void translation_initpaths() {}
 void simpleprefs_init() {}
 void qorpcre_init() {}
@@ -36,13 +32,10 @@ void fileutils_init() {}
 void fileutils_saveprefs() {}
 void preferences_startup() {}
 void preferences_shutdown() {}
-void syscrypto_init() {}
 void onecopy_init() {}
 void path_buildcache() {}
 void path_saveprefpaths() {}
 void recent_save() {}
-void path_deletetempfiles() {}
-void path_init() { get_qorversion(); }
 void translation_getpreferredlanguage(char **code, char **name) {
     if (code)
         *code = nullptr;
@@ -88,6 +81,7 @@ void files_install_hooks() {
     qor::startup_entries_add(file_steps, std::size(file_steps));
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.path_tempfolder = path_tempfolder;
+    startup.path_addappmessages = qor::path_addappmessages;
     startup.startupfile = startupfile;
     startup.dropload = dropload;
     startup.dropload_markready = dropload_markready;

@@ -104,7 +104,8 @@ bool refill(toolfile *f) {
     if (!f->t_file || f->t_writing || f->t_eof)
         return false;
     qlong count = kBufferSize;
-    if (sysfile_read(f->t_file, &count, f->t_buffer) != QERR_NONE || count == 0) {
+    const qerr err = sysfile_read(f->t_file, &count, f->t_buffer);
+    if ((err != QERR_NONE && err != SYSFILE_ERR_EOF) || count == 0) {
         f->t_eof = true;
         return false;
     }
@@ -187,7 +188,8 @@ qerr toolfile_burp(toolfile *f) {
     if (pending > 0)
         std::memcpy(*data, f->t_buffer + f->t_next, size_t(pending));
     qlong count = rest - pending;
-    if (sysfile_read(fh, &count, *data + pending) != QERR_NONE) {
+    const qerr err = sysfile_read(fh, &count, *data + pending);
+    if (err != QERR_NONE && err != SYSFILE_ERR_EOF) {
         sysmem_freehandle(data);
         return QERR_GENERIC;
     }

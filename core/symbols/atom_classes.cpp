@@ -39,7 +39,7 @@ void postdictionary(object *d) {
     object_method(writer, gensym("writedictionary"), d);
     handle output = nullptr;
     object_method(writer, gensym("getoutput"), &output);
-    if (output && *output)
+    if (output && *output && **output)
         poststring(*output);
     object_free(writer);
 }

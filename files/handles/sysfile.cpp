@@ -1,20 +1,18 @@
 /*
 ** files/handles/sysfile.cpp
-** File handles over POSIX descriptors: reading, writing, positions and
-** length, and the errors of the layer as file error codes.
+** File handles: making them over descriptors, memory handles and memory
+** blocks, windows, the owner told at close, closing by the handle's
+** flags, and the errors of the layer as file error codes.
 */
 #include "files/handles/sysfile_internal.h"
+#include "files/handles/sysfile_record.h"
 #include "platform/file_calls.h"
-#include "qor/sysmem.h"
+#include "qor/message.h"
+#include "qor/symbol.h"
 
 #include <cerrno>
-#include <new>
-#include <sys/stat.h>
+#include <cstdlib>
 #include <unistd.h>
-
-struct _filestruct {
-    int fd;
-};
 
 extern "C" {
 int16_t g_qor_fileerror = 0;
@@ -23,22 +21,61 @@ int16_t g_qor_fileerror = 0;
 namespace qor {
 namespace {
 
-// One call moves at most this many bytes.
-constexpr qlong kMaxTransfer = 0xFFFFFFFFLL;
+// The record comes from the C allocator, outside the memory layer's
+// accounting: the path layer makes a handle right after creating a file,
+// and a record refused there would leave that file behind.
+_filestruct *new_record(uint32_t flags) {
+    auto *fh = static_cast<_filestruct *>(std::calloc(1, sizeof(_filestruct)));
+    if (fh) {
+        fh->fd = -1;
+        fh->flags = flags;
+    }
+    return fh;
+}
+
+// What closing does to the memory behind the handle; the memory pointer
+// is gone afterwards.
+void release_memory(_filestruct *fh) {
+    const uint32_t f = fh->flags;
+    const bool block = f & SYSFILE_MEMORY_BLOCK;
+    if (!(f & SYSFILE_BORROWED)) {
+        if (!block && (f & SYSFILE_GROWABLE))
+            sysmem_resizehandle(fh->memory, qlong(fh->offset + fh->length));
+        // No resource manager holds memory here: releasing a resource
+        // handle gives it back to the allocator.
+        if (!block && (f & (SYSFILE_RESOURCEHANDLE | SYSFILE_HANDOVER)))
+            sysmem_freehandle(fh->memory);
+    }
+    if (block)
+        sysmem_freeptr(fh->memory); // the holder; the block is the caller's
+    fh->memory = nullptr;
+}
+
+qerr close_file(_filestruct *fh) {
+    if (fh->fd < 0 || (fh->flags & SYSFILE_NOCLOSE))
+        return QERR_NONE;
+    const int result = file_calls().close(fh->fd);
+    if (fh->flags & SYSFILE_RESOURCEFILE)
+        return QERR_NONE;
+    return result == 0 ? qerr(QERR_NONE) : file_error_from_errno(errno);
+}
 
 } // namespace
 
 filehandle sysfile_adopt(int fd) {
-    auto fh = new (std::nothrow) _filestruct{fd};
-    if (!fh)
+    _filestruct *fh = new_record(0);
+    if (!fh) {
         file_calls().close(fd);
+        return nullptr;
+    }
+    fh->fd = fd;
     return fh;
 }
 
 int sysfile_descriptor(filehandle fh) { return fh ? fh->fd : -1; }
 
 qerr sysfile_sync(filehandle fh) {
-    if (!fh)
+    if (!fh || fh->fd < 0)
         return SYSFILE_ERR_PARAM;
     return file_calls().fsync(fh->fd) == 0 ? qerr(QERR_NONE) : file_error_from_errno(errno);
 }
@@ -80,111 +117,86 @@ qerr file_error_set(qerr code) {
     return code;
 }
 
+qerr sysfile_subfile_64(filehandle fh, qlong offset, qlong length) {
+    if (!fh || offset < 0 || length < 0)
+        return SYSFILE_ERR_PARAM;
+    if (sysfile_is_memory(fh) && (uint64_t(offset) > sysfile_allocated(fh) ||
+                                  uint64_t(length) > sysfile_allocated(fh) - uint64_t(offset)))
+        return QERR_GENERIC;
+    fh->flags |= SYSFILE_SUBFILE;
+    fh->offset = uint64_t(offset);
+    fh->length = uint64_t(length);
+    fh->position = 0;
+    if (!sysfile_is_memory(fh) && file_calls().lseek(fh->fd, off_t(offset), SEEK_SET) < 0)
+        return file_error_from_errno(errno);
+    return QERR_NONE;
+}
+
+qerr sysfile_subfile(filehandle fh, qlong offset, qlong length) {
+    return sysfile_subfile_64(fh, offset, length);
+}
+
 } // namespace qor
 
 using namespace qor;
 
 extern "C" {
 
-qerr sysfile_read(filehandle fh, qlong *count, void *bytes) {
-    if (!fh || !count || *count < 0 || (!bytes && *count > 0))
+qerr sysfile_openhandle(handle h, qlong flags, filehandle *fh) {
+    if (fh)
+        *fh = nullptr;
+    if (!h || !fh)
         return SYSFILE_ERR_PARAM;
-    const qlong want = *count < kMaxTransfer ? *count : kMaxTransfer;
-    qlong done = 0;
-    while (done < want) {
-        ssize_t n = file_calls().read(fh->fd, static_cast<char *>(bytes) + done, size_t(want - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *count = done;
-            return file_error_from_errno(errno);
-        }
-        if (n == 0)
-            break;
-        done += n;
+    _filestruct *made = new_record(uint32_t(flags) | SYSFILE_MEMORY_HANDLE);
+    if (!made)
+        return QERR_OUTOFMEM;
+    made->memory = h;
+    made->length = uint64_t(sysmem_handlesize(h));
+    *fh = made;
+    return QERR_NONE;
+}
+
+qerr sysfile_openptrsize(char *block, qlong size, qlong flags, filehandle *fh) {
+    if (fh)
+        *fh = nullptr;
+    if (!fh || size < 0 || (!block && size > 0))
+        return SYSFILE_ERR_PARAM;
+    if (flags & SYSFILE_GROWABLE)
+        return QERR_GENERIC;
+    _filestruct *made = new_record(uint32_t(flags) | SYSFILE_MEMORY_BLOCK);
+    auto **holder = made ? static_cast<char **>(sysmem_newptr(sizeof(char *))) : nullptr;
+    if (!holder) {
+        std::free(made);
+        return QERR_OUTOFMEM;
     }
-    *count = done;
+    static char empty = 0; // a usable address for an empty block
+    *holder = block ? block : &empty;
+    made->memory = holder;
+    made->length = made->capacity = uint64_t(size);
+    *fh = made;
     return QERR_NONE;
 }
 
-qerr sysfile_write(filehandle fh, qlong *count, const void *bytes) {
-    if (!fh || !count || *count < 0 || (!bytes && *count > 0))
-        return SYSFILE_ERR_PARAM;
-    const qlong want = *count < kMaxTransfer ? *count : kMaxTransfer;
-    qlong done = 0;
-    while (done < want) {
-        ssize_t n = file_calls().write(fh->fd, static_cast<const char *>(bytes) + done, size_t(want - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *count = done;
-            return n < 0 ? file_error_from_errno(errno) : qerr(SYSFILE_ERR_IO);
-        }
-        done += n;
-    }
-    *count = done;
-    return QERR_NONE;
-}
-
-qerr sysfile_geteof(filehandle fh, qlong *size) {
-    struct stat st;
-    if (!fh || !size)
-        return SYSFILE_ERR_PARAM;
-    if (file_calls().fstat(fh->fd, &st) != 0)
-        return file_error_from_errno(errno);
-    *size = st.st_size;
-    return QERR_NONE;
-}
-
-qerr sysfile_seteof(filehandle fh, qlong size) {
-    if (!fh || size < 0)
-        return SYSFILE_ERR_PARAM;
-    return file_calls().ftruncate(fh->fd, off_t(size)) == 0 ? qerr(QERR_NONE) : file_error_from_errno(errno);
-}
-
-qerr sysfile_setpos(filehandle fh, qlong mode, qlong position) {
+qerr sysfile_setobject(filehandle fh, object *owner) {
     if (!fh)
         return SYSFILE_ERR_PARAM;
-    const int whence = mode == SYSFILE_FROMLEOF   ? SEEK_END
-                       : mode == SYSFILE_FROMMARK ? SEEK_CUR
-                                                  : SEEK_SET;
-    if (file_calls().lseek(fh->fd, off_t(position), whence) < 0)
-        return file_error_from_errno(errno);
+    fh->owner = owner;
     return QERR_NONE;
 }
 
 qerr sysfile_close(filehandle fh) {
     if (!fh)
         return SYSFILE_ERR_PARAM;
-    int result = file_calls().close(fh->fd);
-    qerr code = result == 0 ? qerr(QERR_NONE) : file_error_from_errno(errno);
-    delete fh;
-    return code;
-}
-
-qerr sysfile_readtohandle(filehandle fh, handle *h) {
-    if (!fh || !h)
-        return SYSFILE_ERR_PARAM;
-    *h = nullptr;
-    qlong size = 0;
-    qerr err = sysfile_geteof(fh, &size);
-    if (err == QERR_NONE)
-        err = sysfile_setpos(fh, SYSFILE_FROMSTART, 0);
-    if (err != QERR_NONE)
-        return err;
-    handle made = sysmem_newhandle(size);
-    if (!made)
-        return SYSFILE_ERR_IO;
-    qlong count = size;
-    err = sysfile_read(fh, &count, *made);
-    if (err == QERR_NONE && count != size)
-        err = SYSFILE_ERR_EOF;
-    if (err != QERR_NONE) {
-        sysmem_freehandle(made);
-        return err;
-    }
-    *h = made;
-    return QERR_NONE;
+    qerr result = QERR_NONE;
+    if (sysfile_is_memory(fh))
+        release_memory(fh);
+    else
+        result = close_file(fh);
+    // Looked up so that an owner without the method is reported.
+    if (fh->owner)
+        getfn(fh->owner, gensym("fclose"))(fh->owner);
+    std::free(fh);
+    return result;
 }
 
 } // extern "C"

@@ -1,12 +1,11 @@
 /*
 ** files/json/json_services.cpp
-** The JSON reader and writer as the rest of the system calls them. Least
-** form: the readers and writers are objects of the "nobox" classes
-** "jsonreader" and "jsonwriter", driven by message; until those classes
-** are registered none can be made, and callers take the "no writer" and
-** "no reader" paths they already have. The classes themselves come with
-** this subsystem's JSON parts.
+** The JSON reader as the rest of the system calls it: an object of the
+** "nobox" class "jsonreader", made by class name and driven by message,
+** so that whatever class answers to that name serves every caller.
 */
+#include "files/files_entries.h"
+
 #include "qor/json.h"
 #include "qor/class.h"
 #include "qor/message.h"
@@ -30,38 +29,15 @@ qerr as_result(void *r) { return static_cast<qerr>(reinterpret_cast<intptr_t>(r)
 
 extern "C" {
 
-object *jsonreader_new(void) { return make("jsonreader"); }
+object *jsonreader_new(void) {
+    jsonreader_initclass();
+    return make("jsonreader");
+}
 
 qerr jsonreader_parse(object *reader, const char *text, atom *value) {
     if (!reader || !text || !value)
         return QERR_GENERIC;
     return as_result(object_method(reader, gensym("parse"), text, value));
-}
-
-object *jsonwriter_new(void) { return make("jsonwriter"); }
-
-qerr jsonwriter_writedictionary(object *writer, struct _dictionary *d) {
-    if (!writer || !d)
-        return QERR_GENERIC;
-    return as_result(object_method(writer, gensym("writedictionary"), d));
-}
-
-qerr jsonwriter_writeatomarray(object *writer, struct _atomarray *a) {
-    if (!writer || !a)
-        return QERR_GENERIC;
-    return as_result(object_method(writer, gensym("writeatomarray"), a));
-}
-
-qerr jsonwriter_getoutput(object *writer, handle *out) {
-    if (!writer || !out)
-        return QERR_GENERIC;
-    return as_result(object_method(writer, gensym("getoutput"), out));
-}
-
-qerr jsonwriter_detachoutput(object *writer, qlong detach) {
-    if (!writer)
-        return QERR_GENERIC;
-    return as_result(object_method(writer, gensym("detachoutput"), detach));
 }
 
 } // extern "C"

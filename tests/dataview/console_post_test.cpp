@@ -60,11 +60,15 @@ TEST(ConsolePost, RowsShowTheirObjectsName) {
 
 // A JSON writer that answers a fixed text, standing in for the real one.
 const char *g_written = nullptr;
+bool g_no_writer = false; // set: none can be made
 struct Writer {
     object ob;
     handle output;
 };
-void *writer_new() { return object_alloc(class_findbyname(gensym("nobox"), gensym("jsonwriter"))); }
+void *writer_new() {
+    return g_no_writer ? nullptr
+                       : object_alloc(class_findbyname(gensym("nobox"), gensym("jsonwriter")));
+}
 void writer_free(Writer *w) {
     if (w->output)
         sysmem_freehandle(w->output);
@@ -82,15 +86,18 @@ void *writer_getoutput(Writer *w, handle *out) {
 
 TEST(ConsolePost, ADictionaryIsPostedAsItsText) {
     auto *d = reinterpret_cast<struct _dictionary *>(&g_written); // the writer never reads it
-    PostCapture capture;
-    object_postdictionary(nullptr, d);
-    EXPECT_TRUE(capture.lines().empty()) << "no writer, no text";
-
+    // Registered before anything makes the real writer, which it stands in for.
     qorclass *c =
         class_new("jsonwriter", M(writer_new), M(writer_free), sizeof(Writer), nullptr, 0);
     class_addmethod(c, M(writer_writedictionary), "writedictionary", ATOM_CANT, 0);
     class_addmethod(c, M(writer_getoutput), "getoutput", ATOM_CANT, 0);
     ASSERT_EQ(class_register(gensym("nobox"), c), QERR_NONE);
+
+    PostCapture capture;
+    g_no_writer = true;
+    object_postdictionary(nullptr, d);
+    g_no_writer = false;
+    EXPECT_TRUE(capture.lines().empty()) << "no writer, no text";
 
     auto *x = static_cast<Named *>(object_alloc(named_class("console_dict_owner", false)));
     g_written = "{\r\t\"a\" : 1\r}\n \t\r";

@@ -38,12 +38,13 @@ TEST_F(Files, ReadWritePositionsAndLength) {
     EXPECT_EQ(sysfile_setpos(fh, SYSFILE_FROMSTART, 1), 0);
     char buf[16] = {};
     count = 16;
-    EXPECT_EQ(sysfile_read(fh, &count, buf), 0);
+    // The end of the file cut the read short.
+    EXPECT_EQ(sysfile_read(fh, &count, buf), SYSFILE_ERR_EOF);
     EXPECT_EQ(count, 4);
     EXPECT_STREQ(buf, "ello");
     EXPECT_EQ(sysfile_setpos(fh, SYSFILE_FROMLEOF, -2), 0);
     count = 16;
-    EXPECT_EQ(sysfile_read(fh, &count, buf), 0);
+    EXPECT_EQ(sysfile_read(fh, &count, buf), SYSFILE_ERR_EOF);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(sysfile_seteof(fh, 2), 0);
     EXPECT_EQ(sysfile_close(fh), 0);
@@ -89,9 +90,11 @@ TEST_F(Files, TextIsReadAsUtf8) {
                      10),
          0, "a\xC3\xA9\xF0\x9F\x98\x80", 0},
         {std::string("\xFE\xFF\0a\0\r\0\n", 8), SYSFILE_TEXT_LINEFEEDS, "a\n", 0},
-        {std::string("\xFF\xFE\x00\xD8", 4), 0, "\xEF\xBF\xBD", 0}, // unpaired surrogate
-        {std::string("bin\0ary", 7), 0, "", -1},
-        {"caf\x8E", 0, "caf\x8E", 0}, // other encodings are left to the reader
+        // A conversion that is not clean, and binary contents, are refused
+        // with the bytes as read left in the handle.
+        {std::string("\xFF\xFE\x00\xD8", 4), 0, std::string("\xFF\xFE\x00\xD8", 4), -1},
+        {std::string("bin\0\0ary", 8), 0, std::string("bin\0\0ary", 8), -1},
+        {"caf\x8E", 0, "caf\xC3\xA9", 0}, // no UTF-8: guessed Mac Roman
     };
     for (const Case &c : cases)
         EXPECT_EQ(read_text(*this, c.bytes, c.flags, c.result), c.text) << c.bytes;
