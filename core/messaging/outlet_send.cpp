@@ -52,26 +52,111 @@ void spread(object *x, qlong argc, atom *argv) {
         as_fn<FloatFn>(getfn(x, s.float_))(x, argv[0].a_w.w_float);
 }
 
+// The value of an int or float message as the atom the message debugger
+// and monitors are given.
+inline atom value_atom(qlong value) { return atom{ATOM_LONG, {.w_long = value}}; }
+inline atom value_atom(double value) { return atom{ATOM_FLOAT, {.w_float = value}}; }
+
+template <typename... Value> void notify_value(dll *n, symbol *s, Value... value) {
+    if constexpr (sizeof...(Value) == 0) {
+        notify_monitors(n, s, 0, nullptr);
+    } else {
+        atom copy = value_atom(value...);
+        notify_monitors(n, s, 1, &copy);
+    }
+}
+
 // Bang, int and float share one shape: the cached method or the one of
-// exactly that selector, the monitors, then the call. `recorded` is the
-// value as an atom (null for bang) for the message debugger and monitors.
+// exactly that selector, the monitors, then the call.
 template <typename Fn, typename... Value>
-__attribute__((always_inline)) inline qlong send_scalar(outlet *x, symbol *s, atom *recorded,
+__attribute__((always_inline)) inline void serve_scalar(dll *n, bool cached, symbol *s,
                                                         Value... value) {
+    method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, s);
+    if (!fn) [[unlikely]] {
+        nomess(n->d_target, s);
+        return;
+    }
+    if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]]
+        notify_value(n, s, value...);
+    as_fn<Fn>(fn)(n->d_target, value...);
+}
+
+// A cached connection whose method is missing or that monitors watch,
+// kept out of the plain walk so that the walk holds less across its calls.
+template <typename Fn, typename... Value>
+__attribute__((noinline)) void serve_watched(dll *n, symbol *s, Value... value) {
+    serve_scalar<Fn>(n, true, s, value...);
+}
+
+// The whole frame, for every case the plain walk below leaves to it.
+template <typename Fn, typename... Value>
+__attribute__((noinline)) qlong send_scalar_framed(outlet *x, symbol *s, Value... value) {
     const bool cached = x && x->o_type == s;
-    const qlong argc = recorded ? 1 : 0;
-    return deliver(x, s, argc, recorded, [=](dll *n) {
-        method fn = cached ? n->d_data.fn : lookup_exact(n->d_target, s);
-        if (!fn) [[unlikely]] {
-            nomess(n->d_target, s);
-            return;
+    if constexpr (sizeof...(Value) == 0) {
+        return deliver(x, s, 0, nullptr, [=](dll *n) { serve_scalar<Fn>(n, cached, s); });
+    } else {
+        atom recorded = value_atom(value...);
+        return deliver(x, s, 1, &recorded,
+                       [=](dll *n) { serve_scalar<Fn>(n, cached, s, value...); });
+    }
+}
+
+// Where this call's frame lies, for the stack guard, without making the
+// call keep a frame pointer for the question.
+__attribute__((always_inline)) inline uintptr_t stack_here() {
+#if defined(__x86_64__)
+    uintptr_t sp;
+    __asm__("mov %%rsp, %0" : "=r"(sp));
+    return sp;
+#elif defined(__aarch64__)
+    uintptr_t sp;
+    __asm__("mov %0, sp" : "=r"(sp));
+    return sp;
+#else
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
+}
+
+// A declared outlet sending its own kind while nothing watches or limits
+// the send (no overflow being unwound, no debugger, no proxy inlet number
+// to hide, stack to spare) is the same frame with its idle steps left out.
+// It is the hop of almost every patch line, so it keeps only what the
+// walk needs across each call.
+template <typename Fn, typename... Value>
+__attribute__((always_inline)) inline qlong send_scalar(outlet *x, symbol *s, Value... value) {
+    if (!x || x->o_type != s || (x->o_flags & OUTLET_FLAG_DISABLED)) [[unlikely]]
+        return send_scalar_framed<Fn>(x, s, value...);
+    object *owner = x->o_owner;
+    DeliveryRecord *r = t_delivery;
+    if (!r || overflow_pending() || g_msgdebug_on.load(std::memory_order_relaxed) ||
+        owner_has_proxies(owner) || stack_here() <= r->stacklimit) [[unlikely]]
+        return send_scalar_framed<Fn>(x, s, value...);
+    r->depth++;
+#ifndef NDEBUG
+    SendFrame frame{x, nullptr};
+    send_frame_push(&frame);
+    x->o_sending.fetch_add(1, std::memory_order_acq_rel);
+#endif
+    for (dll *n = x->o_connections; n;) {
+        dll *following = n->d_prev;
+        method fn = n->d_data.fn;
+        if (!fn || (n->d_flags & DLL_FLAG_MONITOR)) [[unlikely]]
+            serve_watched<Fn>(n, s, value...);
+        else
+            as_fn<Fn>(fn)(n->d_target, value...);
+        if (overflow_pending()) [[unlikely]] {
+            if (delivery_blocked(r, owner))
+                break;
         }
-        if (n->d_flags & DLL_FLAG_MONITOR) [[unlikely]] {
-            atom copy = recorded ? *recorded : atom{};
-            notify_monitors(n, s, argc, recorded ? &copy : nullptr);
-        }
-        as_fn<Fn>(fn)(n->d_target, value...);
-    });
+        n = following;
+    }
+#ifndef NDEBUG
+    x->o_sending.fetch_sub(1, std::memory_order_acq_rel);
+    send_frame_pop(&frame);
+#endif
+    if (--r->depth == 0 && r->overflowed) [[unlikely]]
+        delivery_finish_overflow(r);
+    return 1;
 }
 
 } // namespace
@@ -81,16 +166,12 @@ using namespace qor;
 
 extern "C" {
 
-qlong outlet_bang(outlet *x) { return send_scalar<BangFn>(x, inout_syms().bang, nullptr); }
+qlong outlet_bang(outlet *x) { return send_scalar<BangFn>(x, inout_syms().bang); }
 
-qlong outlet_int(outlet *x, qlong value) {
-    atom recorded{ATOM_LONG, {.w_long = value}};
-    return send_scalar<IntFn>(x, inout_syms().int_, &recorded, value);
-}
+qlong outlet_int(outlet *x, qlong value) { return send_scalar<IntFn>(x, inout_syms().int_, value); }
 
 qlong outlet_float(outlet *x, double value) {
-    atom recorded{ATOM_FLOAT, {.w_float = value}};
-    return send_scalar<FloatFn>(x, inout_syms().float_, &recorded, value);
+    return send_scalar<FloatFn>(x, inout_syms().float_, value);
 }
 
 qlong outlet_list(outlet *x, symbol *selector, qlong argc, atom *argv) {

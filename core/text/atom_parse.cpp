@@ -365,6 +365,40 @@ double read_float(const char *token, size_t n, bool hex) {
     return value;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr std::array<double, 23> kExactTens = [] {
+    std::array<double, 23> tens{};
+    double t = 1.0;
+    for (double &x : tens) {
+        x = t;
+        t *= 10.0;
+    }
+    return tens;
+}();
+
+// An optional "-", digits and one point. The usual short number (at most
+// 15 significant digits, at most 22 after the point) is one exact integer
+// divided by one exact power of ten, which the division rounds correctly:
+// the same double the full reader gives, without its general machinery.
+double read_short_decimal(const char *token, size_t n) {
+    const size_t k = token[0] == '-' ? 1 : 0;
+    if (n - k > 16)
+        return read_float(token, n, false);
+    uint64_t digits = 0;
+    size_t after_point = 0;
+    bool point = false;
+    for (size_t d = k; d < n; ++d) {
+        if (token[d] == '.') {
+            point = true;
+            continue;
+        }
+        digits = digits * 10 + static_cast<uint64_t>(token[d] - '0');
+        after_point += point;
+    }
+    const double value = static_cast<double>(digits) / kExactTens[after_point];
+    return k ? -value : value;
+}
+
 qlong read_long(const char *token, size_t n, bool hex);
 
 // Digits with an optional "-": up to 18 digits cannot overflow.
@@ -476,7 +510,7 @@ bool classify_number(const char *token, size_t n, atom &out) {
             for (size_t d = 0; d < scan.length; ++d)
                 points += token[d] == '.';
             if (points == 1) {
-                set_float(out, read_float(token, scan.length, false));
+                set_float(out, read_short_decimal(token, scan.length));
                 return true;
             }
         }

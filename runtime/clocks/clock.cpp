@@ -138,10 +138,11 @@ void clock_insert2(qorclock *c, double time, double offset) {
     // The timer thread sleeps until the global list's first due time; it
     // is woken only when that time changes (an empty list counts as a
     // change, whatever the new time).
-    scheduler *global = scheduler_getglobal();
-    if (global && list == &global->clocks &&
-        (!first || qor::clocklist_first(list)->due != first_due))
-        qor::timer_signal();
+    if (!first || qor::clocklist_first(list)->due != first_due) {
+        scheduler *global = scheduler_getglobal();
+        if (global && list == &global->clocks)
+            qor::timer_signal();
+    }
     systhread_mutex_unlock(list->mutex);
 }
 

@@ -12,10 +12,6 @@
 namespace qor {
 namespace {
 
-bool key_before(const qorclock *a, const qorclock *b) {
-    return a->due < b->due || (a->due == b->due && a->serial < b->serial);
-}
-
 // One level more for one clock in four: xorshift32 bits two at a time.
 int choose_levels(ClockList *list) {
     uint32_t x = list->seed;
@@ -31,33 +27,44 @@ int choose_levels(ClockList *list) {
     return levels;
 }
 
-// The link slot, on each level, behind which a new clock due at `due`
-// belongs: after every clock due at or before it, since it was set last.
-void find_insertion(ClockList *list, double due, qorclock **before[kClockLevels]) {
-    qorclock **slot = nullptr;
-    qorclock *walked = nullptr;
+// The link, on each level, behind which a new clock due at `due` belongs:
+// after every clock due at or before it, since it was set last. Each step
+// reads the due time beside the link it stands on, so only the clocks the
+// search moves onto are touched.
+void find_insertion(ClockList *list, double due, ClockLink *before[kClockLevels]) {
+    ClockLink *links = list->head;
     for (int level = list->levels - 1; level >= 0; --level) {
-        slot = walked ? &walked->link[level] : &list->head[level];
-        while (*slot && (*slot)->due <= due) {
-            walked = *slot;
-            slot = &walked->link[level];
+        ClockLink *at = &links[level];
+        while (at->next && at->due <= due) {
+            links = at->next->link;
+            at = &links[level];
         }
-        before[level] = slot;
+        before[level] = at;
     }
 }
 
-// The link slot, on each level, behind which c belongs (or stands).
-void find_predecessors(ClockList *list, const qorclock *c, qorclock **before[kClockLevels]) {
-    qorclock **slot = nullptr;
-    qorclock *walked = nullptr;
+// Whether the clock behind `at` sorts before c. Equal due times are rare
+// enough that only they read the clock's serial.
+bool leads_to_earlier(const ClockLink *at, const qorclock *c) {
+    return at->next && (at->due < c->due || (at->due == c->due && at->next->serial < c->serial));
+}
+
+// The link, on each level, behind which c belongs (or stands).
+void find_predecessors(ClockList *list, const qorclock *c, ClockLink *before[kClockLevels]) {
+    ClockLink *links = list->head;
     for (int level = list->levels - 1; level >= 0; --level) {
-        slot = walked ? &walked->link[level] : &list->head[level];
-        while (*slot && key_before(*slot, c)) {
-            walked = *slot;
-            slot = &walked->link[level];
+        ClockLink *at = &links[level];
+        while (leads_to_earlier(at, c)) {
+            links = at->next->link;
+            at = &links[level];
         }
-        before[level] = slot;
+        before[level] = at;
     }
+}
+
+void shed_empty_levels(ClockList *list) {
+    while (list->levels > 1 && !list->head[list->levels - 1].next)
+        --list->levels;
 }
 
 } // namespace
@@ -74,43 +81,47 @@ void clocklist_insert(ClockList *list, qorclock *c) {
     c->serial = ++list->serial;
     c->levels = choose_levels(list);
     for (; list->levels < c->levels; ++list->levels)
-        list->head[list->levels] = nullptr;
-    qorclock **before[kClockLevels];
+        list->head[list->levels] = ClockLink{nullptr, 0.0};
+    ClockLink *before[kClockLevels];
     find_insertion(list, c->due, before);
     for (int level = 0; level < c->levels; ++level) {
         c->link[level] = *before[level];
-        *before[level] = c;
+        *before[level] = ClockLink{c, c->due};
     }
 }
 
 bool clocklist_remove(ClockList *list, qorclock *c) {
-    qorclock **before[kClockLevels];
+    ClockLink *before[kClockLevels] = {};
     find_predecessors(list, c, before);
-    if (*before[0] != c)
+    if (before[0]->next != c)
         return false;
     for (int level = 0; level < c->levels; ++level) {
-        assert(*before[level] == c);
+        assert(before[level]->next == c);
         *before[level] = c->link[level];
-        c->link[level] = nullptr;
+        c->link[level] = ClockLink{nullptr, 0.0};
     }
-    while (list->levels > 1 && !list->head[list->levels - 1])
-        --list->levels;
+    shed_empty_levels(list);
     return true;
 }
 
 qorclock *clocklist_popfront(ClockList *list) {
-    qorclock *c = list->head[0];
+    qorclock *c = list->head[0].next;
     if (!c)
         return nullptr;
     // The first clock heads every level it is linked on.
     for (int level = 0; level < c->levels; ++level) {
-        assert(list->head[level] == c);
+        assert(list->head[level].next == c);
         list->head[level] = c->link[level];
-        c->link[level] = nullptr;
+        c->link[level] = ClockLink{nullptr, 0.0};
     }
-    while (list->levels > 1 && !list->head[list->levels - 1])
-        --list->levels;
+    shed_empty_levels(list);
     return c;
+}
+
+void clocklist_refresh_dues(ClockList *list) {
+    for (int level = 0; level < list->levels; ++level)
+        for (ClockLink *at = &list->head[level]; at->next; at = &at->next->link[level])
+            at->due = at->next->due;
 }
 
 void clocklist_clear(ClockList *list) {

@@ -110,7 +110,7 @@ int move_clocks(scheduler *s, qor::ClockList *from, qor::ClockList *to) {
     int moved = 0;
     qorclock *next = nullptr;
     for (qorclock *c = qor::clocklist_first(from); c; c = next) {
-        next = c->link[0];
+        next = c->link[0].next;
         if (c->home != s)
             continue;
         qor::clocklist_remove(from, c);
@@ -165,7 +165,7 @@ void scheduler_free(scheduler *s) {
         systhread_mutex_lock(list->mutex);
         qorclock *next = nullptr;
         for (qorclock *c = qor::clocklist_first(list); c; c = next) {
-            next = c->link[0];
+            next = c->link[0].next;
             if (c->home == s) {
                 qor::clocklist_remove(list, c);
                 qor::clock_mark_unset(c);

@@ -16,7 +16,7 @@ namespace {
 qorclock *purge_some(qor::ClockList *list, scheduler *s, void *x, bool is_global) {
     qorclock *next = nullptr;
     for (qorclock *c = qor::clocklist_first(list); c; c = next) {
-        next = c->link[0];
+        next = c->link[0].next;
         if (c->purgeOwner != x || !(c->home == s || (is_global && !c->home)))
             continue;
         qor::clocklist_remove(list, c);

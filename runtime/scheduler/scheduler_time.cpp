@@ -118,7 +118,7 @@ void scheduler_shift(scheduler *s, double delta) {
     // Adding one delta keeps the order, but rounding can make two clocks
     // equal: renumbering along the chain keeps (due, serial) in chain order.
     uint64_t serial = 0;
-    for (qorclock *c = qor::clocklist_first(&s->clocks); c; c = c->link[0]) {
+    for (qorclock *c = qor::clocklist_first(&s->clocks); c; c = c->link[0].next) {
         if (c->home == s) {
             c->due += delta;
             c->time += delta;
@@ -126,6 +126,7 @@ void scheduler_shift(scheduler *s, double delta) {
         c->serial = ++serial;
     }
     s->clocks.serial = serial;
+    qor::clocklist_refresh_dues(&s->clocks);
     systhread_mutex_unlock(list->mutex);
 }
 

@@ -50,7 +50,7 @@ inline qlong global_clock_count() {
     scheduler *g = scheduler_getglobal();
     systhread_mutex_lock(g->clockMutex);
     qlong n = 0;
-    for (qorclock *c = qor::clocklist_first(&g->clocks); c; c = c->link[0])
+    for (qorclock *c = qor::clocklist_first(&g->clocks); c; c = c->link[0].next)
         ++n;
     systhread_mutex_unlock(g->clockMutex);
     return n;

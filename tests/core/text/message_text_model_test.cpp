@@ -204,6 +204,38 @@ TEST(MessageTextModel, LexerAgreesWithTheRulesOnGeneratedTexts) {
     }
 }
 
+// Decimal numbers with a point, of every length around where exact
+// reading gives way to the full reader: each must be the very double the
+// C library reads, sign of zero included.
+TEST(MessageTextModel, DecimalsWithAPointReadAsTheCLibraryReadsThem) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> digit(0, 9), length(1, 21), coin(0, 1);
+    std::vector<char> scratch(ATOMTEXT_TOKEN_SIZE);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = coin(rng) ? "-" : "";
+        const int digits = length(rng);
+        std::uniform_int_distribution<int> where(0, digits);
+        const int point = where(rng);
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            // Runs of nines and zeros meet the rounding edges more often.
+            const int r = digit(rng);
+            text += static_cast<char>('0' + (r < 3 ? 9 : r < 5 ? 0 : digit(rng)));
+        }
+        if (point == digits)
+            text += '.';
+        size_t pos = 0;
+        atom got{};
+        ASSERT_TRUE(qor::lex_atom(text.data(), text.size(), pos, got, 0, scratch.data(),
+                                  scratch.size()));
+        ASSERT_EQ(got.a_type, ATOM_FLOAT) << text;
+        const double want = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&got.a_w.w_float, &want, sizeof want), 0)
+            << text << " read as " << got.a_w.w_float << ", the C library reads " << want;
+    }
+}
+
 // A token longer than the run the scan copies at once, cut at the scratch
 // and continued, on either side of an escape at the cut.
 TEST(MessageTextModel, LongTokensAreCutAtTheScratchLikeTheRules) {

@@ -10,6 +10,7 @@
 #include "qor/clock.h"
 #include "qor/obex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -176,6 +177,51 @@ TEST_F(SchedulerTest, ARunMakesItsSchedulerCurrentAndStopsAtTheThrottle) {
     scheduler_run(s, 350);
     EXPECT_EQ(g_seen.size(), 46u);
     clock_free(probe);
+    object_free(s);
+}
+
+// A shift changes the times of clocks already in order; clocks set and
+// unset after it must find their places among the new times, whatever
+// skip links the list had built over the old ones.
+TEST_F(SchedulerTest, ClocksSetAndUnsetAfterAShiftSortAmongTheShiftedOnes) {
+    struct Due {
+        void *not_an_object; // first word null: not taken for an object
+        double time;         // the time the clock is set for, after the shift
+    };
+    static std::vector<double> fired;
+    fired.clear();
+    std::vector<Due> dues(600);
+    scheduler *s = scheduler_new();
+    std::vector<qorclock *> early, late;
+    auto note = [](void *d) { fired.push_back(static_cast<Due *>(d)->time); };
+    for (int i = 0; i < 300; ++i) {
+        const int time = (i * 7919) % 300; // every time 0..299, scattered
+        dues[i] = {nullptr, time + 1000.0};
+        early.push_back(clock_new_withscheduler(&dues[i], note, s));
+        clock_fset(early.back(), time);
+    }
+    scheduler_shift(s, 1000);
+    for (int i = 0; i < 300; ++i) {
+        dues[300 + i] = {nullptr, 1299.5 - i};
+        late.push_back(clock_new_withscheduler(&dues[300 + i], note, s));
+        clock_fset(late.back(), 1299.5 - i);
+    }
+    size_t unset = 0;
+    for (size_t i = 0; i < early.size(); i += 3, ++unset)
+        clock_unset(early[i]);
+    qlong throttle = 0;
+    sched_setpollthrottle(10000, &throttle);
+    scheduler_run(s, 2000);
+    sched_setpollthrottle(throttle, nullptr);
+    EXPECT_EQ(fired.size(), 600u - unset);
+    EXPECT_TRUE(std::is_sorted(fired.begin(), fired.end()));
+    ASSERT_FALSE(fired.empty());
+    EXPECT_EQ(fired.front(), 1000.5) << "the clock at 0 (now 1000) was unset";
+    EXPECT_EQ(fired.back(), 1299.5);
+    for (qorclock *c : early)
+        clock_free(c);
+    for (qorclock *c : late)
+        clock_free(c);
     object_free(s);
 }
 
