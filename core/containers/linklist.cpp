@@ -60,6 +60,7 @@ linklist *linklist_new_locktype(qlong locktype) {
     x->l_locktype = static_cast<intptr_t>(locktype);
     x->l_walks = nullptr;
     x->l_orphans = nullptr;
+    x->l_edits = 0;
     if (ll_makelock(x) != 0) {
         object_free(x);
         return nullptr;

@@ -141,10 +141,47 @@ void ll_unlink(linklist *x, linklist_element *e) {
         x->l_tail = e->prev;
     if (x->l_position == e)
         x->l_position = nullptr;
+    const void *me = ll_thread_token();
     for (_linklist_walk *w = x->l_walks; w; w = w->up)
-        if (w->next == e)
-            w->next = e->next;
+        ll_walk_passed(w, e, me);
     ll_setcount(x, x->l_count - 1);
+}
+
+// A walk reading ahead on another thread is between two calls, or in one,
+// and moves its own `next` without the lock: the departure is noted for it
+// to apply when it next takes the lock. A walk on this thread is inside a
+// call and its `next` stands still: notes first, then this departure.
+void ll_walk_passed(_linklist_walk *w, linklist_element *e, const void *me) {
+    if (w->ahead && w->thread != me) {
+        auto *note = static_cast<_linklist_gone *>(sysmem_newptr(sizeof(_linklist_gone)));
+        if (!note) {
+            w->lost = 1;
+            return;
+        }
+        note->later = nullptr;
+        note->gone = e;
+        note->then = e->next;
+        *w->gone_tail = note;
+        w->gone_tail = &note->later;
+        return;
+    }
+    if (w->ahead)
+        ll_walk_catch_up(w);
+    if (w->next == e)
+        w->next = e->next;
+}
+
+void ll_walk_catch_up(_linklist_walk *w) {
+    _linklist_gone *note = w->gone;
+    while (note) {
+        if (w->next == note->gone)
+            w->next = note->then;
+        _linklist_gone *later = note->later;
+        sysmem_freeptr(note);
+        note = later;
+    }
+    w->gone = nullptr;
+    w->gone_tail = &w->gone;
 }
 
 bool ll_can_unlink(linklist *x, linklist_element *e) {
@@ -154,19 +191,19 @@ bool ll_can_unlink(linklist *x, linklist_element *e) {
     _linklist_walk *mine = x->l_walks;
     while (mine && mine->thread != me)
         mine = mine->up;
-    if (!mine || mine->visiting != e)
+    if (!mine || ll_walk_visiting(mine) != e)
         return false;
     for (_linklist_walk *w = x->l_walks; w; w = w->up)
-        if (w != mine && w->visiting == e)
+        if (w != mine && ll_walk_visiting(w) == e)
             return false;
     return true;
 }
 
 void ll_forget(linklist *x, linklist_element *e) {
     for (_linklist_walk *w = x->l_walks; w; w = w->up)
-        if (w->visiting == e)
-            w->visiting = nullptr;
-    if (x->l_visiting == e)
+        if (ll_walk_visiting(w) == e)
+            ll_walk_setvisiting(w, nullptr);
+    if (std::atomic_ref<linklist_element *>(x->l_visiting).load(std::memory_order_relaxed) == e)
         setvisiting(x, nullptr);
 }
 
@@ -217,6 +254,11 @@ void linklist_sweep(linklist *x) {
 void ll_walk_begin(linklist *x, _linklist_walk *w) {
     w->thread = ll_thread_token();
     w->visiting = w->next = nullptr;
+    w->ahead = w->lost = w->count = 0;
+    w->edits = 0;
+    w->after = nullptr;
+    w->gone = nullptr;
+    w->gone_tail = &w->gone;
     {
         StripeGuard guard(x);
         w->up = x->l_walks;
@@ -233,6 +275,8 @@ void ll_walk_end(linklist *x, _linklist_walk *w) {
     assert(*link == w);
     if (*link)
         *link = w->up;
+    w->next = nullptr;
+    ll_walk_catch_up(w); // lets the notes go
 }
 
 } // namespace qor

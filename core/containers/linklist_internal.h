@@ -9,12 +9,33 @@
 
 #include <atomic>
 
+// How many elements a walk reads ahead under one taking of the lock.
+#define LINKLIST_WALK_AHEAD 32
+
+// An element that left the list while a walk read ahead on another thread,
+// and the element that followed it then.
+struct _linklist_gone {
+    struct _linklist_gone *later;
+    linklist_element *gone, *then;
+};
+
 // One walk in progress, on the walking thread's stack.
 struct _linklist_walk {
     struct _linklist_walk *up; // the walk begun before this one
-    linklist_element *visiting;
+    linklist_element *visiting; // atomic: read by writers on other threads
     linklist_element *next; // where the walk goes on; moved on when that element goes
     const void *thread;
+    // Reading ahead: the elements and items read under the lock, valid as
+    // long as the list's edit count has not moved. Meanwhile writers on
+    // other threads leave `next` alone and note what left instead.
+    int ahead; // set and cleared under the lock
+    int lost;  // a departure could not be noted (no memory)
+    int count;
+    qlong edits;
+    linklist_element *after; // the element after the last one read
+    struct _linklist_gone *gone, **gone_tail;
+    linklist_element *elements[LINKLIST_WALK_AHEAD];
+    void *items[LINKLIST_WALK_AHEAD];
 };
 
 namespace qor {
@@ -39,6 +60,15 @@ const void *ll_thread_token();
 
 inline qlong ll_iterating(linklist *x) {
     return std::atomic_ref<int32_t>(x->l_iterating).load(std::memory_order_acquire);
+}
+inline qlong ll_edits(const linklist *x) {
+    return std::atomic_ref<qlong>(const_cast<qlong &>(x->l_edits)).load(std::memory_order_relaxed);
+}
+inline linklist_element *ll_walk_visiting(_linklist_walk *w) {
+    return std::atomic_ref<linklist_element *>(w->visiting).load(std::memory_order_relaxed);
+}
+inline void ll_walk_setvisiting(_linklist_walk *w, linklist_element *e) {
+    std::atomic_ref<linklist_element *>(w->visiting).store(e, std::memory_order_relaxed);
 }
 inline void ll_setcount(linklist *x, qlong n) {
     std::atomic_ref<qlong>(x->l_count).store(n, std::memory_order_relaxed);
@@ -80,5 +110,11 @@ void linklist_sweep(linklist *x);
 // Walk bookkeeping.
 void ll_walk_begin(linklist *x, _linklist_walk *w);
 void ll_walk_end(linklist *x, _linklist_walk *w);
+// Keeps a walk's `next` off an element leaving the list (under the write
+// lock); `me` is the calling thread.
+void ll_walk_passed(_linklist_walk *w, linklist_element *e, const void *me);
+// Applies the departures noted for a walk that read ahead (under the lock,
+// or on the walk's own thread inside one of its calls).
+void ll_walk_catch_up(_linklist_walk *w);
 
 } // namespace qor

@@ -33,10 +33,21 @@ ListLock ll_lock(linklist *x, bool write) {
     return {nullptr, NOTHING};
 }
 
+// Every taking of the write side counts as an edit, before anything
+// changes, so that a walk reading ahead sees that it must look again.
+void ll_count_edit(linklist *x) {
+    std::atomic_ref<qlong> edits(x->l_edits);
+    edits.store(edits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 ListLock ll_rdlock(linklist *x) { return ll_lock(x, false); }
-ListLock ll_wrlock(linklist *x) { return ll_lock(x, true); }
+ListLock ll_wrlock(linklist *x) {
+    ListLock held = ll_lock(x, true);
+    ll_count_edit(x);
+    return held;
+}
 
 void ll_unlock(ListLock held) {
     switch (held.side) {

@@ -2,6 +2,7 @@
 ** core/dictionaries/dictionary.cpp — making, clearing and freeing dictionaries, class
 ** prototypes, the transaction lock and read-only mode.
 */
+#include "core/dictionaries/dictionary_index.h"
 #include "core/dictionaries/dictionary_internal.h"
 
 #include "qor/object.h"
@@ -18,12 +19,14 @@ std::mutex g_prototype_lock; // one prototype per class, even when two threads a
 
 // A fresh table and order list, or false with neither made.
 bool make_storage(qlong slotcount, hashtab **table, linklist **order) {
-    *table = hashtab_new(slotcount);
+    *table = dictionary_table_new(slotcount);
     *order = linklist_new();
     if (*table && *order)
         return true;
-    if (*table)
+    if (*table) {
+        dictionary_index_detach(*table);
         object_free(*table);
+    }
     if (*order)
         object_free(*order);
     *table = nullptr;
@@ -35,12 +38,23 @@ bool make_storage(qlong slotcount, hashtab **table, linklist **order) {
 // every entry and, through them, every value they own.
 void release_storage(hashtab *table, linklist *order) {
     if (table)
-        hashtab_chuck(table);
+        dictionary_table_free(table);
     if (order)
         object_free(order);
 }
 
 } // namespace
+
+hashtab *dictionary_table_new(qlong slotcount) {
+    hashtab *table = hashtab_new(slotcount);
+    dictionary_index_attach(table);
+    return table;
+}
+
+void dictionary_table_free(hashtab *table) {
+    dictionary_index_detach(table);
+    hashtab_chuck(table);
+}
 
 qlong dictionary_instances() { return g_instances.load(std::memory_order_relaxed); }
 

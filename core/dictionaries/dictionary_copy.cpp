@@ -108,14 +108,14 @@ qerr dictionary_clone_to_existing(dictionary *src, dictionary *dst) {
     if (dictionary_clear(dst) != 0)
         return QERR_GENERIC;
     if (src->d_table && dst->d_table && src->d_table->t_slotcount != dst->d_table->t_slotcount) {
-        hashtab *table = hashtab_new(src->d_table->t_slotcount);
+        hashtab *table = dictionary_table_new(src->d_table->t_slotcount);
         if (!table)
             return QERR_GENERIC;
         {
             DictionaryEdit edit(dst);
             std::swap(table, dst->d_table);
         }
-        hashtab_chuck(table); // the cleared table held nothing
+        dictionary_table_free(table); // the cleared table held nothing
     }
     return copy_all(src, dst, "dictionary_clone_cb", false);
 }

@@ -62,6 +62,11 @@ private:
 
 bool dictionary_isreadonly(const dictionary *d);
 
+// A dictionary's table, with its look-up index (dictionary_index.h); freed
+// with hashtab_chuck, since the table never owns the entries.
+hashtab *dictionary_table_new(qlong slotcount);
+void dictionary_table_free(hashtab *table);
+
 // Objects set aside under a lock, let go after it is given back.
 using Leftovers = std::vector<object *>;
 void leftovers_free(Leftovers &objects);
@@ -78,7 +83,9 @@ bool binarydata_is_packed(const atomarray *array);
 // An entry's value and flags are read and changed only under its lock, so
 // that two readers never both turn one string into a symbol (and free it
 // twice) and no reader sees half a value. Never held while posting or
-// freeing; never two at once.
+// freeing; never two at once. (The atom getters read plain values from
+// the look-up index instead, dictionary_index.h, which every store and
+// removal keeps in step.)
 std::mutex &entry_lock(const dictionary_entry *e);
 
 // Runs fn(entry) with the key's entry under its lock, with the bucket

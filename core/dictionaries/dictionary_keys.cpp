@@ -3,6 +3,7 @@
 ** key lists in table and in insertion order, removing entries, and walking
 ** them in order.
 */
+#include "core/dictionaries/dictionary_index.h"
 #include "core/dictionaries/dictionary_internal.h"
 
 #include "qor/atom.h"
@@ -19,10 +20,12 @@ dictionary_entry *take_entry(dictionary *d, symbol *key) {
     if (!d || !d->d_table || !d->d_order)
         return nullptr;
     DictionaryEdit edit(d);
+    IndexWrite index(d->d_table);
     void *found = nullptr;
     if (hashtab_lookup(d->d_table, key, &found) != 0 || !found)
         return nullptr;
     hashtab_chuckkey(d->d_table, key);
+    index.remove(key); // after the announcement, which may have written back
     linklist_chuckobject(d->d_order, found);
     return static_cast<dictionary_entry *>(found);
 }

@@ -3,6 +3,7 @@
 ** string values into symbols first), the text getter (which does not), the
 ** getters with defaults and the tests of what an entry holds.
 */
+#include "core/dictionaries/dictionary_index.h"
 #include "core/dictionaries/dictionary_internal.h"
 
 #include "core/utilities/c_edge.h"
@@ -15,8 +16,18 @@
 namespace qor {
 namespace {
 
-// A copy of the key's value after conversion; false when absent.
+// A copy of the key's value after conversion; false when absent. Plain
+// values come from the index; the rest, and every read that meets a
+// writer, go through the table under its locks.
 bool value_of(dictionary *d, symbol *key, atom *out) {
+    switch (d ? dictionary_index_read(d->d_table, key, out) : IndexAnswer::ask_table) {
+    case IndexAnswer::found:
+        return true;
+    case IndexAnswer::absent:
+        return false;
+    case IndexAnswer::ask_table:
+        break;
+    }
     return dictionary_visit(d, key, true, [&](dictionary_entry *e) { *out = e->e_value; });
 }
 
@@ -108,7 +119,7 @@ qerr dictionary_getlong(dictionary *d, symbol *key, qlong *value) {
     atom a;
     if (!value || !value_of(d, key, &a))
         return QERR_GENERIC;
-    *value = atom_getlong(&a);
+    *value = a.a_type == ATOM_LONG ? a.a_w.w_long : atom_getlong(&a); // the common case inline
     return 0;
 }
 
@@ -159,8 +170,18 @@ qerr dictionary_getatoms_ext(dictionary *d, symbol *key, qlong stringstosymbols,
                              atom **atoms) {
     if (!d || !count || !atoms)
         return QERR_GENERIC;
-    bool found = dictionary_visit(d, key, stringstosymbols != 0,
-                                  [&](dictionary_entry *e) { atoms_of(e, count, atoms); });
+    bool inside = false;
+    bool found = dictionary_visit(d, key, stringstosymbols != 0, [&](dictionary_entry *e) {
+        atoms_of(e, count, atoms);
+        inside = *atoms == &e->e_value;
+    });
+    // The caller holds the entry's own atom now and may change it through
+    // the pointer, past the index: the index leaves this key to the table.
+    if (inside && !dictionary_index_pinned(d->d_table, key)) {
+        DictionaryEdit edit(d);
+        IndexWrite index(d->d_table);
+        index.pin(key);
+    }
     return found ? 0 : -1;
 }
 
@@ -234,6 +255,15 @@ qerr dictionary_copydefatoms(dictionary *d, symbol *key, qlong *count, atom **at
 }
 
 qlong dictionary_hasentry(dictionary *d, symbol *key) {
+    atom unused;
+    switch (d ? dictionary_index_read(d->d_table, key, &unused) : IndexAnswer::ask_table) {
+    case IndexAnswer::found:
+        return 1;
+    case IndexAnswer::absent:
+        return 0;
+    case IndexAnswer::ask_table:
+        break;
+    }
     return dictionary_visit(d, key, false, [](dictionary_entry *) {}) ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 ** appended), and the typed appends built on it.
 */
 #include "core/containers/container_notify.h"
+#include "core/dictionaries/dictionary_index.h"
 #include "core/dictionaries/dictionary_internal.h"
 
 #include "qor/atom.h"
@@ -27,16 +28,20 @@ bool replace_value(dictionary *d, symbol *key, const atom &value, qlong flags, a
     });
 }
 
-qerr append_entry(dictionary *d, symbol *key, const atom &value, qlong flags) {
+// The index learns the key before the table announces it, so that a
+// client writing back from the announcement has the last word there too.
+qerr append_entry(dictionary *d, symbol *key, const atom &value, qlong flags, IndexWrite &index) {
     dictionary_entry *e = dictionary_entry_new(key, &value);
     if (!e)
         return QERR_GENERIC;
     e->e_flags = flags;
+    index.store(key, value);
     qerr stored = hashtab_store(d->d_table, key, e);
     if (stored == 0 && linklist_append(d->d_order, e) >= 0)
         return 0;
     if (stored == 0)
         hashtab_chuckkey(d->d_table, key);
+    index.remove(key);
     e->e_value = atom{}; // the caller keeps what it tried to store
     object_free(e);
     return QERR_GENERIC;
@@ -68,9 +73,11 @@ qerr dictionary_store(dictionary *d, symbol *key, const atom &value, qlong flags
     bool replaced;
     {
         DictionaryEdit edit(d);
+        IndexWrite index(d->d_table);
         replaced = replace_value(d, key, value, flags, &old, &oldflags);
         if (!replaced)
-            return append_entry(d, key, value, flags); // the table announces it
+            return append_entry(d, key, value, flags, index); // the table announces it
+        index.store(key, value);
     }
     container_notify(d->d_table, dictionary_symbols().entry_new, key);
     // The entry already held this very object: it stays, whatever the flags.

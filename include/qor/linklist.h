@@ -55,6 +55,7 @@ struct _linklist {
     /* Bookkeeping that keeps every walk off freed elements. */
     struct _linklist_walk *l_walks; /* walks in progress, innermost first */
     linklist_element *l_orphans;    /* cleared during a walk, freed by the sweep */
+    qlong l_edits; /* write-side entries so far; a walk between two calls compares it */
 };
 typedef struct _linklist linklist;
 
