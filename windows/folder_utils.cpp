@@ -37,4 +37,9 @@ qerr cocoa_utils_path_deletefolder(int16_t path, const char *name) {
     return path_deletefolder(path, name);
 }
 
+qerr cocoa_utils_path_copyfolder(int16_t srcpath, int16_t dstpath, const char *name,
+                                 int16_t *newpath, atomarray *exclusions) {
+    return qor::path_do_copyfolder(srcpath, dstpath, name, true, newpath, false, exclusions);
+}
+
 } // extern "C"

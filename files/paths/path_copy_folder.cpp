@@ -7,12 +7,17 @@
 ** Links are copied as links, never followed. A copy is made beside its
 ** target and put in place only once it is whole, so a failure leaves an
 ** existing folder as it was; a merge that fails removes what it added
-** and nothing that was there before.
+** and nothing that was there before. Names on an exclusion list are left
+** out at every level.
 */
 #include "core/utilities/c_edge.h"
 #include "files/handles/sysfile_internal.h"
 #include "files/paths/path_internal.h"
 #include "platform/file_calls.h"
+#include "qor/atom.h"
+#include "qor/atomarray.h"
+#include "qor/stringobj.h"
+#include "qor/symbol.h"
 
 #include <atomic>
 #include <cerrno>
@@ -26,6 +31,31 @@
 
 namespace qor {
 namespace {
+
+using Exclusions = std::vector<std::string>;
+
+// The names of the string objects of the list; anything else in it names
+// nothing.
+Exclusions exclusions_of(atomarray *list) {
+    Exclusions names;
+    qlong count = 0;
+    atom *atoms = nullptr;
+    if (!list || atomarray_getatoms(list, &count, &atoms) != QERR_NONE || !atoms)
+        return names;
+    for (qlong i = 0; i < count; ++i) {
+        auto *text = static_cast<stringobj *>(atom_getobjclass(&atoms[i], gensym("string")));
+        if (const char *name = text ? string_getptr(text) : nullptr)
+            names.emplace_back(name);
+    }
+    return names;
+}
+
+bool excluded(const Exclusions &names, const std::string &entry) {
+    for (const std::string &name : names)
+        if (name == entry)
+            return true;
+    return false;
+}
 
 std::atomic<unsigned> g_aside_serial{0};
 
@@ -81,12 +111,27 @@ bool aside_name(const std::string &target, std::string &out) {
 // in the target is kept as it is, and what is made is listed so that a
 // failure can take it away again.
 bool copy_entries(const std::string &from, const std::string &to, bool subfolders,
-                  std::vector<std::string> &made) {
+                  std::vector<std::string> &made, const Exclusions &skip);
+
+// A folder made anew at `to` with what `from` holds, less the excluded
+// names; the whole tree at once when nothing is excluded.
+bool copy_folder_tree(const std::string &from, const std::string &to, const Exclusions &skip) {
+    if (skip.empty())
+        return path_copytree(from, to);
+    struct stat st;
+    std::vector<std::string> made;
+    return lstat_of(from, st) && file_calls().mkdir(to.c_str(), 0700) == 0 &&
+           copy_entries(from, to, true, made, skip) &&
+           file_calls().chmod(to.c_str(), st.st_mode & 07777) == 0;
+}
+
+bool copy_entries(const std::string &from, const std::string &to, bool subfolders,
+                  std::vector<std::string> &made, const Exclusions &skip) {
     std::vector<std::string> entries;
     if (!path_folderentries(from, entries))
         return false;
     for (const std::string &entry : entries) {
-        if (entry == ".DS_Store")
+        if (entry == ".DS_Store" || excluded(skip, entry))
             continue;
         const std::string source = from + "/" + entry, target = to + "/" + entry;
         struct stat st, there;
@@ -97,12 +142,13 @@ bool copy_entries(const std::string &from, const std::string &to, bool subfolder
         if (lstat_of(target, there)) {
             // Kept: a file stays, and a folder only takes what it lacks.
             if (S_ISDIR(st.st_mode) && S_ISDIR(there.st_mode) &&
-                !copy_entries(source, target, subfolders, made))
+                !copy_entries(source, target, subfolders, made, skip))
                 return false;
             continue;
         }
         made.push_back(target);
-        if (!path_copytree(source, target))
+        if (S_ISDIR(st.st_mode) ? !copy_folder_tree(source, target, skip)
+                                : !path_copytree(source, target))
             return false;
     }
     return true;
@@ -111,12 +157,13 @@ bool copy_entries(const std::string &from, const std::string &to, bool subfolder
 // The code of the last failure, or -1 when the system gave none.
 qerr failure() { return errno ? file_error_from_errno(errno) : qerr(QERR_GENERIC); }
 
-qerr merge_into(const std::string &from, const std::string &to, bool exists, bool subfolders) {
+qerr merge_into(const std::string &from, const std::string &to, bool exists, bool subfolders,
+                const Exclusions &skip) {
     std::vector<std::string> made;
     if (!exists && file_calls().mkdir(to.c_str(), 0777) != 0)
         return failure();
     errno = 0;
-    if (copy_entries(from, to, subfolders, made))
+    if (copy_entries(from, to, subfolders, made, skip))
         return QERR_NONE;
     const qerr err = failure();
     for (auto it = made.rbegin(); it != made.rend(); ++it)
@@ -127,19 +174,20 @@ qerr merge_into(const std::string &from, const std::string &to, bool exists, boo
 }
 
 // Builds the copy beside the target, then puts it in the target's place.
-qerr copy_into(const std::string &from, const std::string &to, bool exists, bool subfolders) {
+qerr copy_into(const std::string &from, const std::string &to, bool exists, bool subfolders,
+               const Exclusions &skip) {
     std::string aside;
     if (!aside_name(to, aside))
         return QERR_GENERIC;
     errno = 0;
     bool ok;
     if (subfolders) {
-        ok = path_copytree(from, aside);
+        ok = copy_folder_tree(from, aside, skip);
     } else {
         struct stat st;
         std::vector<std::string> made;
         ok = lstat_of(from, st) && file_calls().mkdir(aside.c_str(), 0700) == 0 &&
-             copy_entries(from, aside, false, made) &&
+             copy_entries(from, aside, false, made, skip) &&
              file_calls().chmod(aside.c_str(), st.st_mode & 07777) == 0;
     }
     if (!ok) {
@@ -170,8 +218,10 @@ qerr copy_into(const std::string &from, const std::string &to, bool exists, bool
     return QERR_NONE;
 }
 
-qerr do_copyfolder(int16_t srcpath, int16_t dstpath, const char *name, bool subfolders,
-                   int16_t *newpath, bool merge) {
+} // namespace
+
+qerr path_do_copyfolder(int16_t srcpath, int16_t dstpath, const char *name, bool subfolders,
+                        int16_t *newpath, bool merge, atomarray *exclusions) {
     if (newpath)
         *newpath = 0;
     std::string from, to;
@@ -188,8 +238,9 @@ qerr do_copyfolder(int16_t srcpath, int16_t dstpath, const char *name, bool subf
     const bool exists = lstat_of(to, st);
     if (exists && !S_ISDIR(st.st_mode))
         return SYSFILE_ERR_EXISTS; // a file or a link of that name stays
-    const qerr err =
-        merge ? merge_into(from, to, exists, subfolders) : copy_into(from, to, exists, subfolders);
+    const Exclusions skip = exclusions_of(exclusions);
+    const qerr err = merge ? merge_into(from, to, exists, subfolders, skip)
+                           : copy_into(from, to, exists, subfolders, skip);
     if (err != QERR_NONE)
         return err;
     const int16_t id = path_idofnative(to);
@@ -198,7 +249,6 @@ qerr do_copyfolder(int16_t srcpath, int16_t dstpath, const char *name, bool subf
     return id ? QERR_NONE : QERR_GENERIC;
 }
 
-} // namespace
 } // namespace qor
 
 using namespace qor;
@@ -208,14 +258,16 @@ extern "C" {
 qerr path_copyfolder(int16_t srcpath, int16_t dstpath, const char *name, qlong subfolders,
                      int16_t *newpath) {
     return edge(QERR_GENERIC, [&] {
-        return do_copyfolder(srcpath, dstpath, name, subfolders != 0, newpath, false);
+        return path_do_copyfolder(srcpath, dstpath, name, subfolders != 0, newpath, false,
+                                  nullptr);
     });
 }
 
 qerr path_mergefolder(int16_t srcpath, int16_t dstpath, const char *name, qlong subfolders,
                       int16_t *newpath) {
     return edge(QERR_GENERIC, [&] {
-        return do_copyfolder(srcpath, dstpath, name, subfolders != 0, newpath, true);
+        return path_do_copyfolder(srcpath, dstpath, name, subfolders != 0, newpath, true,
+                                  nullptr);
     });
 }
 

@@ -71,25 +71,47 @@ std::string resources_native(const std::string &app) {
     return app.empty() ? "" : parent_of(app) + "/share/qor";
 }
 
-// Needs g_known_lock held. The first of the candidates that exists.
-int16_t supportpath_locked() {
-    if (g_supportpath)
-        return g_supportpath;
-    const std::string app = native_of(apppath_locked());
+// The record of the first candidate support folder that exists, below
+// the application folder's native name.
+qerr plugpaths_of(const std::string &app, PathObject &out) {
+    out = PathObject();
     if (app.empty())
-        return 0;
+        return QERR_GENERIC;
     const std::string resources = resources_native(app);
     for (const std::string &candidate :
          {resources + "/Q52", resources + "/resources", app + "/resources", app}) {
-        if (const int16_t id = id_of(candidate)) {
-            g_supportpath = id;
-            const std::string folder = native_of(id);
-            const std::string name = folder.substr(folder.rfind('/') + 1);
-            *g_supportname = name.empty() ? "resources" : name;
-            break;
-        }
+        if (pathobject_fromnative(&out, candidate) == QERR_NONE)
+            return QERR_NONE;
+    }
+    out = PathObject();
+    return QERR_GENERIC;
+}
+
+// Needs g_known_lock held.
+int16_t supportpath_locked() {
+    if (g_supportpath)
+        return g_supportpath;
+    PathObject support;
+    if (plugpaths_of(native_of(apppath_locked()), support) != QERR_NONE)
+        return 0;
+    if (const int16_t id = pathobject_genpath_dir(support)) {
+        g_supportpath = id;
+        const std::string folder = native_of(id);
+        const std::string name = folder.substr(folder.rfind('/') + 1);
+        *g_supportname = name.empty() ? "resources" : name;
     }
     return g_supportpath;
+}
+
+// The record of a folder by native name; -1 when it is missing.
+qerr record_of(const std::string &native, PathObject &out) {
+    out = PathObject();
+    return native.empty() ? qerr(QERR_GENERIC) : pathobject_fromnative(&out, native);
+}
+
+int16_t id_of_record(qerr (*find)(PathObject &)) {
+    PathObject p;
+    return find(p) == QERR_NONE ? pathobject_genpath_dir(p) : int16_t(0);
 }
 
 std::mutex g_temp_lock;
@@ -166,6 +188,49 @@ void path_findsupport() {
     supportpath_locked();
 }
 
+qerr pathobject_userfolder(PathObject &out) {
+    return edge(QERR_GENERIC, [&] { return record_of(platform::home_folder(), out); });
+}
+
+qerr pathobject_desktopfolder(PathObject &out) {
+    return edge(QERR_GENERIC,
+                [&] { return record_of(platform::user_dir("XDG_DESKTOP_DIR", "Desktop"), out); });
+}
+
+qerr path_getresourcespathobject(PathObject &out) {
+    return edge(QERR_GENERIC,
+                [&] { return record_of(resources_native(native_of(path_getapppath())), out); });
+}
+
+qerr path_getplugpaths(PathObject &out) {
+    return edge(QERR_GENERIC, [&] { return plugpaths_of(native_of(path_getapppath()), out); });
+}
+
+// The first call in the process makes the folder anew; later calls take
+// it as it is, making it when missing.
+qerr pathobject_tempfolder(PathObject &out) {
+    out = PathObject();
+    int16_t prefs = 0;
+    if (preferences_path(nullptr, 1, &prefs) != QERR_NONE || !prefs)
+        return QERR_GENERIC;
+    return edge(QERR_GENERIC, [&]() -> qerr {
+        const std::string name = path_tempfoldername(kBundleIdentifier);
+        std::lock_guard<std::mutex> guard(g_temp_lock);
+        if (g_temp_first) {
+            g_temp_first = false;
+            const std::string folder = native_of(prefs) + "/" + name;
+            if (may_empty(folder) && path_exists(prefs, name.c_str()))
+                delete_folder(prefs, name.c_str());
+            if (g_temp_lock_fd >= 0)
+                ::flock(g_temp_lock_fd, LOCK_SH);
+        }
+        int16_t id = 0;
+        if (path_createfolder(prefs, name.c_str(), &id) != QERR_NONE || !path_lookupcopy(id, out))
+            return QERR_GENERIC;
+        return QERR_NONE;
+    });
+}
+
 bool path_knownfolder(KnownFolder which, std::string &out) {
     int16_t id = 0;
     switch (which) {
@@ -215,17 +280,11 @@ int16_t path_getsupportpath(void) {
     return supportpath_locked();
 }
 
-int16_t path_resourcespath(void) {
-    return edge(int16_t(0), [] { return id_of(resources_native(native_of(path_getapppath()))); });
-}
+int16_t path_resourcespath(void) { return id_of_record(path_getresourcespathobject); }
 
-int16_t path_userfolder(void) {
-    return edge(int16_t(0), [] { return id_of(platform::home_folder()); });
-}
+int16_t path_userfolder(void) { return id_of_record(pathobject_userfolder); }
 
-int16_t path_desktopfolder(void) {
-    return edge(int16_t(0), [] { return id_of(platform::user_dir("XDG_DESKTOP_DIR", "Desktop")); });
-}
+int16_t path_desktopfolder(void) { return id_of_record(pathobject_desktopfolder); }
 
 int16_t path_userdocfolder(void) {
     return edge(int16_t(0),
@@ -272,26 +331,9 @@ int16_t path_appsupport_q52folder(void) {
     return id;
 }
 
-// The first call in the process makes the folder anew; later calls take
-// it as it is, making it when missing.
 int16_t path_tempfolder(void) {
-    int16_t prefs = 0;
-    if (preferences_path(nullptr, 1, &prefs) != QERR_NONE || !prefs)
-        return 0;
-    return edge(int16_t(0), [&] {
-        const std::string name = path_tempfoldername(kBundleIdentifier);
-        std::lock_guard<std::mutex> guard(g_temp_lock);
-        if (g_temp_first) {
-            g_temp_first = false;
-            const std::string folder = native_of(prefs) + "/" + name;
-            if (may_empty(folder) && path_exists(prefs, name.c_str()))
-                delete_folder(prefs, name.c_str());
-            if (g_temp_lock_fd >= 0)
-                ::flock(g_temp_lock_fd, LOCK_SH);
-        }
-        int16_t id = 0;
-        return path_createfolder(prefs, name.c_str(), &id) == QERR_NONE ? id : int16_t(0);
-    });
+    PathObject p;
+    return pathobject_tempfolder(p) == QERR_NONE ? p.id : int16_t(0);
 }
 
 int16_t path_examplesfolder(void) { return 0; }

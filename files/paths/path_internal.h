@@ -5,6 +5,7 @@
 */
 #pragma once
 
+#include "qor/atomarray.h"
 #include "qor/class.h"
 #include "qor/path.h"
 
@@ -75,6 +76,11 @@ bool path_deletetree(const std::string &name);
 bool path_copytree(const std::string &from, const std::string &to);
 bool path_copydata(const std::string &from, const std::string &to, mode_t mode);
 
+/* path_copyfolder (merge false) and path_mergefolder (merge true), leaving
+   out at every level the entries named by the string objects of
+   `exclusions` (exact names; null leaves out nothing). */
+qerr path_do_copyfolder(int16_t srcpath, int16_t dstpath, const char *name, bool subfolders,
+                        int16_t *newpath, bool merge, atomarray *exclusions);
 /* The name as it is handed to the file system, in composed form (NFC);
    `folder` (ending in '/', or empty for a full name) is where it lives.
    An item already stored under the given, decomposed spelling keeps it

@@ -90,6 +90,25 @@ bool pathobject_isroot(const PathObject &p);
    item of the folder. */
 qerr pathobject_subfolder(const PathObject &parent, const char *name, PathObject &out);
 
+/* The records behind path_userfolder, path_desktopfolder and
+   path_tempfolder (which makes the folder, emptied on the first use in
+   the process), the bundle's resources folder, and the support folder
+   (the first candidate that exists, as platform/README.md lists them).
+   A record not yet in the table has id 0. -1, with an empty record, when
+   the folder is missing or cannot be made. */
+qerr pathobject_userfolder(PathObject &out);
+qerr pathobject_desktopfolder(PathObject &out);
+qerr pathobject_tempfolder(PathObject &out);
+qerr path_getresourcespathobject(PathObject &out);
+qerr path_getplugpaths(PathObject &out);
+
+/* The record of the folder that holds the application file, found from
+   the running code (here the running executable, or the executable given),
+   its file name kept for path_juv_getapppath. An empty record (id 0), with
+   a message posted, when it cannot be found. */
+PathObject path_juv_apppath();
+PathObject path_juv_apppath_of(const std::string &executable);
+
 /* The symbol of the name lower-cased and reversed: the key of a record. */
 symbol *pathobject_revlowerhash(const char *name);
 

@@ -67,6 +67,10 @@ QOR_API int16_t path_appsupport_q52folder(void);
 QOR_API int16_t path_doqorfolder(int16_t path);
 /* The application's name, which names the product folders. */
 QOR_API const char *path_userqorfoldername(void);
+/* The program's full name of the application file (PATH_CHARS_MAX
+   bytes), for code of this interface that runs outside the application;
+   nonzero, with an empty name, when it cannot be found. */
+QOR_API qerr path_juv_getapppath(char *name);
 /* Does nothing: there is no examples folder to copy. */
 QOR_API void path_copyexamples(void);
 

@@ -1,6 +1,6 @@
 // The folder services the file layer asks of the windows layer: where
-// Application Support is, that no shared folder exists, and deleting a
-// folder tree without following its links.
+// Application Support is, that no shared folder exists, and copying and
+// deleting a folder tree without following its links.
 #include "windows/folder_utils.h"
 
 #include "qor/path.h"
@@ -53,6 +53,29 @@ TEST(FolderUtils, DeletingATreeLeavesWhatItsLinksPointTo) {
     for (const char *bad : {"tree", "..", "outside/kept", ""})
         EXPECT_NE(cocoa_utils_path_deletefolder(folder, bad), 0) << bad;
     EXPECT_TRUE(fs::exists(temp.dir + "/outside/kept"));
+}
+
+TEST(FolderUtils, CopyingATreeMakesTheFolderAnewUnderItsName) {
+    qor::test::TempFolder temp{"qor_copytree"};
+    fs::create_directories(temp.dir + "/src/inner");
+    fs::create_directories(temp.dir + "/dst");
+    temp.put("src/inner/a", "alpha");
+    int16_t src = 0, dst = 0, made = 0;
+    ASSERT_EQ(path_frompathname((temp.dir + "/src").c_str(), &src, nullptr), 0);
+    ASSERT_EQ(path_frompathname((temp.dir + "/dst").c_str(), &dst, nullptr), 0);
+    ASSERT_EQ(cocoa_utils_path_copyfolder(src, dst, "copy", &made, nullptr), 0);
+    EXPECT_LT(made, 0);
+    char full[PATH_CHARS_MAX];
+    ASSERT_EQ(path_topathname(made, "", full), 0);
+    EXPECT_EQ(std::string(full), "Qor HD:" + temp.dir + "/dst/copy");
+    EXPECT_TRUE(fs::exists(temp.dir + "/dst/copy/inner/a"));
+    // Copying again replaces the earlier copy with the source's tree.
+    temp.put("dst/copy/stale", "x");
+    ASSERT_EQ(cocoa_utils_path_copyfolder(src, dst, "copy", &made, nullptr), 0);
+    EXPECT_FALSE(fs::exists(temp.dir + "/dst/copy/stale"));
+    EXPECT_TRUE(fs::exists(temp.dir + "/dst/copy/inner/a"));
+    for (const char *bad : {"..", "a/b", ""})
+        EXPECT_NE(cocoa_utils_path_copyfolder(src, dst, bad, &made, nullptr), 0) << bad;
 }
 
 } // namespace

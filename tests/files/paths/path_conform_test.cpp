@@ -3,6 +3,7 @@
 // over a fresh home folder per test.
 #include "qor/path.h"
 #include "platform/os_facts.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = std::getenv(name))
-            saved_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (saved_)
-            setenv(name_, saved_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::optional<std::string> saved_;
-};
 
 class PathConform : public ::testing::Test {
 protected:

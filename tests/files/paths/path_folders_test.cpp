@@ -10,6 +10,7 @@
 #include "qor/symbol.h"
 #include "support/hook_scope.h"
 #include "support/post_capture.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using qor::test::PostCapture;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = std::getenv(name))
-            saved_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (saved_)
-            setenv(name_, saved_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::optional<std::string> saved_;
-};
 
 class WellKnownFolders : public ::testing::Test {
 protected:
