@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 namespace qor::test {
@@ -39,5 +40,15 @@ public:
 
     std::string dir;
 };
+
+// The names in a folder, and below it, relative to it.
+inline std::set<std::string> folder_tree(const std::string &folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        names.insert(it->path().lexically_relative(folder).string());
+    return names;
+}
 
 } // namespace qor::test

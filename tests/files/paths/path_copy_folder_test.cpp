@@ -17,15 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names in a folder, and below it, relative to it.
-std::set<std::string> tree(const std::string &folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec))
-        names.insert(it->path().lexically_relative(folder).string());
-    return names;
-}
+std::set<std::string> tree(const std::string &folder) { return qor::test::folder_tree(folder); }
 
 class CopyFolder : public ::testing::Test {
 protected:
