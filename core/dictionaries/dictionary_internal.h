@@ -62,6 +62,13 @@ private:
 
 bool dictionary_isreadonly(const dictionary *d);
 
+// Calls fn for every entry in order, as dictionary_funall does, for callers
+// that only read. A read-only dictionary has no other thread to fear, so
+// its order is walked straight down, without a walk record or the lock
+// taken again at every step; any other goes through dictionary_funall.
+// fn must not change the dictionary.
+void dictionary_walk_reading(dictionary *d, dictionary_fun fn, void *data);
+
 // A dictionary's table, with its look-up index (dictionary_index.h); freed
 // with hashtab_chuck, since the table never owns the entries.
 hashtab *dictionary_table_new(qlong slotcount);

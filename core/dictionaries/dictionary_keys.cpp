@@ -10,6 +10,7 @@
 #include "qor/object.h"
 #include "qor/sysmem.h"
 
+#include <cassert>
 #include <utility>
 
 namespace qor {
@@ -38,6 +39,29 @@ qlong walk_entry(void *item, void *data) {
 }
 
 } // namespace
+
+void dictionary_walk_reading(dictionary *d, dictionary_fun fn, void *data) {
+    if (!d || !d->d_order || !fn)
+        return;
+    linklist *order = d->d_order;
+    if (!dictionary_isreadonly(d) || ll_iterating(order)) {
+        dictionary_funall(d, fn, data);
+        return;
+    }
+    [[maybe_unused]] qlong edits = ll_edits(order);
+    for (linklist_element *e = order->l_head; e; e = e->next) {
+        // Entries lie wherever they were allocated: ask for the next ones
+        // while this one is written.
+        if (linklist_element *n = e->next) {
+            __builtin_prefetch(n->next);
+            __builtin_prefetch(n->item);
+        }
+        if (e->item)
+            fn(static_cast<dictionary_entry *>(e->item), data);
+        assert(ll_edits(order) == edits);
+    }
+}
+
 } // namespace qor
 
 using namespace qor;

@@ -276,7 +276,7 @@ qerr dictionary_value(JsonWriter *w, dictionary *d) {
     w->level++;
     qlong first = w->first;
     w->first = 0;
-    dictionary_funall(d, entry_fn, &w->ob);
+    qor::dictionary_walk_reading(d, entry_fn, &w->ob);
     w->first = first;
     w->level--;
     append(w, "\n", 1);
