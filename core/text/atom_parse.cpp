@@ -6,6 +6,7 @@
 */
 #include "core/text/atom_parse.h"
 #include "core/symbols/symbol_table.h"
+#include "core/text/short_names.h"
 #include "qor/symbol.h"
 
 #include <array>
@@ -132,6 +133,17 @@ void set_symbol(atom &out, int16_t type, const char *text, size_t length) {
     out.a_w.w_sym = symbol_intern(text, length < kEnough ? length : kEnough);
 }
 
+// A short token goes through the thread's cache of names, read from
+// wherever sixteen bytes can be: the text itself, else the scratch of
+// `size` bytes.
+void set_token_symbol(atom &out, const char *token, const char *source, size_t length,
+                      size_t size) {
+    if (length == 0 || length > kShortNameMax || (!source && size < 16))
+        return set_symbol(out, ATOM_SYM, token, length);
+    out.a_type = ATOM_SYM;
+    out.a_w.w_sym = short_name_intern(source ? source : token, length);
+}
+
 void set_float(atom &out, double value) {
     out.a_type = ATOM_FLOAT;
     out.a_w.w_float = value;
@@ -149,6 +161,10 @@ struct Scan {
     // without a second look.
     bool classes_known = false;
     uint8_t classes = 0;
+    // The same characters in the text itself, when the token was one run
+    // and sixteen bytes of the text can be read there: reading them back
+    // from the scratch just written would stall on the stores.
+    const char *source = nullptr;
 };
 
 // A token is made into an atom as C text: a zero byte read from the text
@@ -193,6 +209,7 @@ bool skip_blanks(const char *text, size_t len, size_t &i) {
     if (first == '-') // the sign is not a stop, and limit > i
         token[n++] = first;
     uint8_t seen = 0;
+    const size_t start = i;
     size_t j = i + n;
 #if defined(__SSE2__)
     // Sixteen characters at a time while they lie inside the text.
@@ -229,6 +246,8 @@ bool skip_blanks(const char *text, size_t len, size_t &i) {
         scan.length = seen & kClassZero ? text_length(token, n) : n;
         scan.classes_known = !(seen & kClassZero);
         scan.classes = seen;
+        if (len - start >= 16)
+            scan.source = text + start;
         pos = i;
         return scan;
     }
@@ -471,7 +490,8 @@ bool classify_number(const char *token, size_t n, atom &out) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool make_atom(const Scan &scan, const char *token, atom &out) {
+[[gnu::always_inline]] inline bool make_atom(const Scan &scan, const char *token, size_t size,
+                                             atom &out) {
     switch (scan.kind) {
     case Scan::Nothing:
         return false;
@@ -501,7 +521,7 @@ bool classify_number(const char *token, size_t n, atom &out) {
             return true;
         }
         if ((k & kClassOther) && !(token[0] == '0' && token[1] == 'x')) {
-            set_symbol(out, ATOM_SYM, token, scan.length);
+            set_token_symbol(out, token, scan.source, scan.length, size);
             return true;
         }
         // Digits and exactly one point: a float.
@@ -516,7 +536,7 @@ bool classify_number(const char *token, size_t n, atom &out) {
         }
     }
     if (!classify_number(token, scan.length, out))
-        set_symbol(out, ATOM_SYM, token, scan.length);
+        set_token_symbol(out, token, scan.source, scan.length, size);
     return true;
 }
 
@@ -526,14 +546,14 @@ bool lex_atom(const char *text, size_t len, size_t &pos, atom &out, qlong flags,
               size_t size) {
     assert(token && size >= 2);
     Scan scan = scan_current(text, len, pos, flags, token, size);
-    return make_atom(scan, token, out);
+    return make_atom(scan, token, size, out);
 }
 
 bool lex_atom_legacy(const char *text, size_t len, size_t &pos, atom &out, char *token,
                      size_t size) {
     assert(token && size >= 2);
     Scan scan = scan_legacy(text, len, pos, token, size);
-    return make_atom(scan, token, out);
+    return make_atom(scan, token, size, out);
 }
 
 bool lexer_legacy_selected() { return g_legacy_lexer.load(std::memory_order_relaxed); }
