@@ -7,6 +7,7 @@
 #include "qor/atom.h"
 #include "qor/legacysyms.h"
 #include "qor/symbol.h"
+#include "support/context_numbering.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,6 @@ std::string fresh_text(const char *what) {
 bool is_builtin(const symbol *s) {
     return s >= qor::builtin_symbols && s < qor::builtin_symbols + qor::builtin_symbol_count;
 }
-
-// Turns context numbering on with a number for one test, and back off after.
-class ContextNumbering {
-public:
-    explicit ContextNumbering(qlong number) {
-        utils_setcontext(nullptr, number);
-        utils_usecontext(1);
-    }
-    ~ContextNumbering() {
-        utils_usecontext(0);
-        utils_setcontext(nullptr, 0);
-    }
-};
 
 } // namespace
 

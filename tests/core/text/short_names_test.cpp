@@ -8,6 +8,7 @@
 #include "qor/atom.h"
 #include "qor/symbol.h"
 #include "qor/utils.h"
+#include "support/context_numbering.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +52,6 @@ void expect_names(const std::vector<atom> &atoms, const std::vector<std::string>
         EXPECT_EQ(atoms[i].a_w.w_sym, gensym(names[i].c_str())) << where << ": " << names[i];
     }
 }
-
-class ContextNumbering {
-public:
-    explicit ContextNumbering(qlong number) {
-        utils_setcontext(nullptr, number);
-        utils_usecontext(1);
-    }
-    ~ContextNumbering() {
-        utils_usecontext(0);
-        utils_setcontext(nullptr, 0);
-    }
-};
 
 } // namespace
 
