@@ -69,16 +69,10 @@ qerr sysfile_getrawpos(filehandle fh, qlong *position) {
 }
 
 qerr sysfile_getpos_64(filehandle fh, qlong *position) {
-    if (!fh || !position)
-        return SYSFILE_ERR_PARAM;
-    if (sysfile_is_memory(fh)) {
-        *position = fh->position;
-        return QERR_NONE;
-    }
-    int64_t at = 0;
-    const qerr err = sysfile_filepos(fh, &at);
+    qlong raw = 0;
+    const qerr err = sysfile_getrawpos(fh, position ? &raw : nullptr);
     if (err == QERR_NONE)
-        *position = at - qlong(sysfile_is_window(fh) ? fh->offset : 0);
+        *position = raw - qlong(sysfile_is_memory(fh) || sysfile_is_window(fh) ? fh->offset : 0);
     return err;
 }
 
