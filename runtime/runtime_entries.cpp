@@ -18,8 +18,6 @@ void m_obj_init() { qor::application_object_init(); }
 // Least forms until the code they stand for is built.
 void menucommands_init() {}
 void qor_cancelwelcome() {}
-void multigraph_init() {}
-void backgroundtask_terminate() {}
 
 namespace {
 

@@ -5,6 +5,7 @@
 */
 #pragma once
 
+#include "qor/backgroundtask.h" // backgroundtask_terminate, run at shut-down
 #include "qor/itm.h" // itm_initclass, a step of start-up and exported
 
 extern "C" {
@@ -16,9 +17,7 @@ void m_obj_init();
 void menucommands_init();
 void qor_cancelwelcome();
 
-/* The dependency graph made at the object system's boot, and the
-   background tasks stopped at its shut-down. */
+/* The dependency graph's classes, made at the object system's boot. */
 void multigraph_init();
-void backgroundtask_terminate();
 
 } // extern "C"
