@@ -45,6 +45,8 @@ void stripnote_initclass();
 void random_initclass();
 void seq_initclass();
 void select_initclass();
+/* The "setclock" box (objects/setclock.cpp). */
+void setclock_initclass();
 void objects_initclasses();
 
 /* The dictionary box class, made by the object system's boot. */

@@ -126,9 +126,15 @@ void itm_settimesigorigin(itm *t, double oldticks, double newticks) {
     t->originunits = units;
 }
 
-// Time objects keep their ticks from bars.beats.units themselves; what is
-// left here is to aim the permanent clock at the right clock again.
+// Values of permanent clocks written in bars.beats.units mean other ticks
+// under the new signature; then the permanent clock is aimed again.
 void itm_updatepermtimesignature(itm *t) {
+    std::vector<object *> timeobjects;
+    for (linklist_element *n = t->permanent->l_head; n; n = n->next)
+        if (auto *c = static_cast<itmclock *>(n->item); c && c->timeobject)
+            timeobjects.push_back(c->timeobject);
+    for (object *x : timeobjects)
+        time_updatetimesignature(x);
     itmclock *next = itm_checkperm(t->permanent, itm_getticks(t));
     if (next && next != t->lastperm)
         itm_pokeperm(t, next);

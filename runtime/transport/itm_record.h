@@ -117,6 +117,9 @@ void itm_tick(itm *t);
 void itm_permtick(itm *t);
 void itm_sync_new(itm *t);
 void itmclock_initclass();
+/* Time-valued attributes (runtime/timing/). */
+void time_initclass();
+void time_updatetimesignature(object *timeobject);
 void itm_clocksource_initclass();
 void itm_makenotevalues();
 double itm_source_tempo(itm *t);

@@ -326,6 +326,7 @@ void itm_initclass(void) {
     make_itm_class();
     qor::itm_clocksource_initclass();
     qor::itmclock_initclass();
+    qor::time_initclass();
     g.global = itm_new(gensym("internal"), nullptr, nullptr);
     itm_reference(g.global);
     itm_reference(g.global);
