@@ -5,15 +5,19 @@
 */
 #include "files/files_entries.h"
 
+#include "core/attributes/attr_internal.h"
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "core/text/binbuf_file_hooks.h"
 #include "files/class_loader.h"
+#include "files/formats/fileformat_internal.h"
+#include "files/json/object_defaults_file.h"
 #include "files/paths/path_internal.h"
 #include "files/handles/sysfile_internal.h"
 #include "files/toolfile_internal.h"
 #include "qor/path.h"
+#include "qor/pathlist.h"
 #include "runtime/startup/startup_hooks.h"
 #include "qor/startup.h"
 
@@ -21,20 +25,14 @@
 
 // Least forms until the code they stand for is built.
 void filepreferences_initclass() {}
-void fileformat_init() {}
-void fileformat_shutdown() {}
 void translation_init() {}
 void preferences_preload() {}
 void translation_initpaths() {}
 void simpleprefs_init() {}
-void qorpcre_init() {}
 void fileutils_init() {}
 void fileutils_saveprefs() {}
 void preferences_startup() {}
 void preferences_shutdown() {}
-void onecopy_init() {}
-void path_buildcache() {}
-void path_saveprefpaths() {}
 void recent_save() {}
 void translation_getpreferredlanguage(char **code, char **name) {
     if (code)
@@ -46,7 +44,6 @@ qlong startupfile(const char *, short, uint32_t) { return 0; }
 qlong dropload(const char *, short) { return 0; }
 void dropload_markready() {}
 void obfile_init() {}
-qerr xmltree_init() { return QERR_NONE; }
 
 namespace {
 
@@ -82,6 +79,8 @@ void files_install_hooks() {
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.path_tempfolder = path_tempfolder;
     startup.path_addappmessages = qor::path_addappmessages;
+    startup.path_sysnameinpath = path_sysnameinpath;
+    startup.file_type = qor::fileformat_listedtype;
     startup.startupfile = startupfile;
     startup.dropload = dropload;
     startup.dropload_markready = dropload_markready;
@@ -93,6 +92,7 @@ void files_install_hooks() {
     binbuf.stream_close = qor::toolfile_close;
     binbuf.file_sync = qor::sysfile_sync;
     qor::classes_hooks().strip_external_suffix = qor::external_stripsuffix;
+    qor::attr_defaults_install(qor::object_defaults_read);
 }
 
 } // namespace

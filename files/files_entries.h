@@ -40,6 +40,9 @@ qlong startupfile(const char *name, short path, uint32_t type);
 qlong dropload(const char *name, short path);
 void dropload_markready();
 
+/* The file-kind class, made on first use by the format table. */
+void filekind_initclass();
+
 /* The file object and the XML tree classes, made by the object system's
    boot. */
 void obfile_init();

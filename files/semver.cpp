@@ -1,20 +1,29 @@
 /*
 ** files/semver.cpp
 ** Parsing and ordering semantic versions, as packages and version checks
-** write them.
+** write them: read loosely, ordered as semantic versioning 2.0.0 orders
+** them.
 */
 #include "qor/semver.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace qor {
 namespace {
 
+// The longest number, pre-release or build part a version may have.
+constexpr size_t kPieceMax = 50;
+// Texts this long or longer are not versions.
+constexpr size_t kTextMax = 256;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_ident_char(char c) {
-    return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+// The characters a version text may hold at all.
+bool is_version_char(char c) {
+    return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
+           c == '-' || c == '+';
 }
 
 bool all_digits(std::string_view s) {
@@ -24,43 +33,63 @@ bool all_digits(std::string_view s) {
     return !s.empty();
 }
 
-// A version number: digits without a leading zero, fitting 64 bits.
-bool read_number(const char *&p, qlong &out) {
-    if (!is_digit(*p) || (p[0] == '0' && is_digit(p[1])))
+// Calls fn with each non-empty piece of the text between dots; stops
+// early when fn answers false, and answers what it answered last.
+template <typename F> bool each_piece(std::string_view text, F fn) {
+    while (!text.empty()) {
+        size_t dot = text.find('.');
+        std::string_view piece = text.substr(0, dot);
+        if (!piece.empty() && !fn(piece))
+            return false;
+        if (dot == std::string_view::npos)
+            break;
+        text.remove_prefix(dot + 1);
+    }
+    return true;
+}
+
+// A version number: all digits, leading zeros allowed, fitting 32 bits.
+bool read_number(std::string_view piece, qlong &out) {
+    if (piece.size() > kPieceMax || !all_digits(piece))
         return false;
     qlong v = 0;
-    for (; is_digit(*p); ++p)
-        if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, *p - '0', &v))
+    for (char c : piece)
+        if ((v = v * 10 + (c - '0')) > INT32_MAX)
             return false;
     out = v;
     return true;
 }
 
-// Dot-separated non-empty identifiers up to the stop character or the end.
-// Pre-release numbers may not have leading zeros; build numbers may.
-bool read_identifiers(const char *&p, char stop, bool strict_numbers, char *out) {
-    const char *start = p;
-    while (*p && *p != stop) {
-        const char *ident = p;
-        while (is_ident_char(*p))
-            ++p;
-        std::string_view id(ident, static_cast<size_t>(p - ident));
-        if (id.empty())
+// The numbers before any "-" or "+": up to three kept, a fourth checked,
+// later ones not looked at; missing ones are 0.
+bool read_numbers(std::string_view text, semver &v) {
+    qlong *fields[] = {&v.major, &v.minor, &v.patch};
+    int n = 0;
+    return each_piece(text, [&](std::string_view piece) {
+        if (n >= 4)
+            return true;
+        qlong value = 0;
+        if (!read_number(piece, value))
             return false;
-        if (strict_numbers && all_digits(id) && id.size() > 1 && id[0] == '0')
-            return false;
-        if (*p == '.') {
-            ++p;
-            if (!*p || *p == stop)
-                return false;
-        } else if (*p && *p != stop) {
-            return false;
-        }
-    }
-    size_t n = static_cast<size_t>(p - start);
-    if (n == 0 || n >= SEMVER_PART_MAX)
+        if (n < 3)
+            *fields[n] = value;
+        ++n;
+        return true;
+    });
+}
+
+// A pre-release or build part, its empty identifiers dropped.
+bool read_part(std::string_view text, char *out) {
+    if (text.size() > kPieceMax)
         return false;
-    std::memcpy(out, start, n);
+    size_t n = 0;
+    each_piece(text, [&](std::string_view piece) {
+        if (n)
+            out[n++] = '.';
+        std::memcpy(out + n, piece.data(), piece.size());
+        n += piece.size();
+        return true;
+    });
     out[n] = 0;
     return true;
 }
@@ -98,20 +127,40 @@ int compare_numbers(qlong a, qlong b) { return (a > b) - (a < b); }
 
 extern "C" {
 
+qlong semver_is_valid(const char *text) {
+    using namespace qor;
+    if (!text)
+        return 0;
+    size_t n = 0;
+    for (; text[n]; ++n)
+        if (n + 1 >= kTextMax || !is_version_char(text[n]))
+            return 0;
+    return 1;
+}
+
+// Loose on purpose: packages write "1.2" and "1.2.3.4". A "+" starts the
+// build part, then the first "-" before it starts the pre-release part.
 qerr semver_parse(const char *text, semver *version) {
     using namespace qor;
     if (!text || !version)
         return QERR_BADARG;
+    if (!semver_is_valid(text))
+        return QERR_GENERIC;
     semver v{};
-    const char *p = text;
-    if (!read_number(p, v.major) || *p++ != '.' || !read_number(p, v.minor) || *p++ != '.' ||
-        !read_number(p, v.patch))
-        return QERR_GENERIC;
-    if (*p == '-' && !read_identifiers(++p, '+', true, v.prerelease))
-        return QERR_GENERIC;
-    if (*p == '+' && !read_identifiers(++p, 0, false, v.build))
-        return QERR_GENERIC;
-    if (*p)
+    std::string_view rest(text);
+    size_t plus = rest.find('+');
+    if (plus != std::string_view::npos) {
+        if (!read_part(rest.substr(plus + 1), v.build))
+            return QERR_GENERIC;
+        rest = rest.substr(0, plus);
+    }
+    size_t minus = rest.find('-');
+    if (minus != std::string_view::npos) {
+        if (!read_part(rest.substr(minus + 1), v.prerelease))
+            return QERR_GENERIC;
+        rest = rest.substr(0, minus);
+    }
+    if (!read_numbers(rest, v))
         return QERR_GENERIC;
     *version = v;
     return 0;

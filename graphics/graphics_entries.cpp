@@ -7,6 +7,8 @@
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
+#include "files/formats/formats_hooks.h"
+#include "qor/jgraphics.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -26,6 +28,10 @@ constexpr qor::StartupEntry graphics_steps[] = {
 void graphics_install_hooks() {
     qor::startup_entries_add(graphics_steps, std::size(graphics_steps));
     qor::obex_hooks().sketch_image_init = sketch_image_init;
+    qor::FormatsHooks &formats = qor::formats_hooks();
+    formats.image_surface_create_referenced = jgraphics_image_surface_create_referenced;
+    formats.surface_reference = jgraphics_surface_reference;
+    formats.surface_destroy = jgraphics_surface_destroy;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ packages=(
   juce-modules-source
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
-  libssl-dev libpcre3-dev libexpat1-dev libicu-dev
+  libssl-dev libpcre3-dev libexpat1-dev libicu-dev libyaml-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   xvfb xauth clang lld python3
 )

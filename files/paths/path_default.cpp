@@ -7,6 +7,7 @@
 #include "files/paths/path_internal.h"
 #include "files/paths/path_object.h"
 #include "files/paths/paths_hooks.h"
+#include "files/search/search_internal.h"
 #include "qor/eventcontext.h"
 
 #include <atomic>
@@ -29,16 +30,21 @@ bool project_current() {
     return current && current(nullptr);
 }
 
-// The list holds the folder alone until the search-path lists build it
-// with its subfolders.
-void rebuild_default(int16_t path) {
-    if (path_indexlookup(path))
-        g_default.store(path);
+void rebuild_default(int16_t path, qlong subfolders) {
+    if (!path_indexlookup(path))
+        return;
+    t_pathlink **list = path_defaultlist();
+    pathlist_clear(list);
+    path_build(list, path, subfolders);
+    g_default.store(path);
 }
 
 } // namespace
 
-void path_cleardefault() { g_default.store(0); }
+void path_cleardefault() {
+    pathlist_clear(path_defaultlist());
+    g_default.store(0);
+}
 
 } // namespace qor
 
@@ -48,15 +54,15 @@ extern "C" {
 
 int16_t path_getdefault(void) { return g_default.load(); }
 
-void path_setdefault(int16_t path, qlong) {
+void path_setdefault(int16_t path, qlong subfolders) {
     if (path >= 0 || project_current() || starting_up())
         return;
-    rebuild_default(path);
+    rebuild_default(path, subfolders);
 }
 
 void path_restoredefault(int16_t path) {
     if (path < 0)
-        rebuild_default(path);
+        rebuild_default(path, 0);
 }
 
 } // extern "C"

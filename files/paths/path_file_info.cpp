@@ -8,6 +8,7 @@
 ** seconds since 1904-01-01 00:00 UTC; the creation date is the birth time
 ** where the file system records one, else the modification time.
 */
+#include "files/formats/fileformat_internal.h"
 #include "files/paths/path_internal.h"
 #include "platform/file_calls.h"
 
@@ -78,6 +79,13 @@ uint32_t path_typeattribute(const std::string &native) {
 }
 
 bool path_ispackagename(const char *name) {
+    // Once the format table is built it alone says which suffixes make a
+    // folder a package; before then, the bundle suffixes known to the path
+    // layer stand in.
+    if (fileformat_table()) {
+        const char *slash = name ? std::strrchr(name, '/') : nullptr;
+        return fileformat_isbundlename(slash ? slash + 1 : name);
+    }
     static const char *const suffixes[] = {".wqo", ".component", ".app"};
     const size_t length = name ? std::strlen(name) : 0;
     for (const char *suffix : suffixes) {

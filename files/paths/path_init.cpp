@@ -8,6 +8,7 @@
 #include "files/paths/path_internal.h"
 #include "files/paths/path_object.h"
 #include "files/paths/paths_hooks.h"
+#include "files/search/search_internal.h"
 #include "qor/path.h"
 #include "qor/startup.h"
 #include "qor/symbol.h"
@@ -32,8 +33,7 @@ extern "C" {
 void path_getappfileref() { path_readappfile(); }
 
 void path_init() {
-    // The remote path-sync class is registered here once the search-path
-    // lists it keeps in step exist.
+    remoteqorpathsync_initclass();
     gensym("addpath");
     gensym("removepath");
     gensym("<none>");
@@ -47,16 +47,10 @@ void path_init() {
         path_setdefault(app, 0);
     g_standalone = single_check() != 0;
     path_findsupport();
-    // The support folder's resource folders and the application's search
-    // paths are entered here, and the list heads published by name, once
-    // the search-path lists exist.
+    path_buildresources();
+    path_getapppaths();
+    path_publishlists();
     get_qorversion();
-}
-
-// Early start-up, after the preferences are preloaded.
-void path_initprefs() {
-    if (auto build = paths_hooks().packages_path_build)
-        build();
 }
 
 } // extern "C"

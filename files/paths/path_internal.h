@@ -62,7 +62,8 @@ qerr preferences_dopath(const char *name, qlong create, int16_t *path, qlong res
 
 /* The type kept with a file (its native name), or 0. */
 uint32_t path_typeattribute(const std::string &native);
-/* A name with a bundle suffix (".wqo", ".component", ".app"). */
+/* A name with a bundle suffix: one the format table registers for a
+   bundle type, or before the table is built ".wqo", ".component", ".app". */
 bool path_ispackagename(const char *name);
 
 /* Items of a tree, by native name, never following a symbolic link (a

@@ -5,7 +5,10 @@
 ** a name in the default path converts to.
 */
 #include "core/classes/class_record.h"
+#include "files/formats/fileformat_internal.h"
 #include "files/paths/path_internal.h"
+#include "files/search/locate_internal.h"
+#include "files/search/search_internal.h"
 #include "qor/class.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -40,6 +43,9 @@ void path_test(object *, symbol *name) {
 void path_addappmessages(qorclass *c) {
     class_addmethod(c, as_method(path_sendapppath), "sendapppath", ATOM_SYM, 0);
     class_addmethod(c, as_method(path_test), "pathtest", ATOM_SYM, 0);
+    fileformat_addappmessages(c);
+    path_addsearchmessages(c);
+    locate_addappmessages(c);
 }
 
 } // namespace qor

@@ -38,12 +38,6 @@ void report(const char *format, const char *name) {
         about("%s", line);
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // The folder's entries in name order, so that loading does not depend on
 // how the file system happens to list them.
 std::vector<std::filesystem::directory_entry> entries_of(const std::string &folder) {
@@ -62,7 +56,7 @@ void load_file(const std::filesystem::path &file) {
     char name[PATH_FILENAME_MAX];
     if (path_frompathname(file.string().c_str(), &path, name) != QERR_NONE)
         return;
-    startup_load_one(qor::startup_filetype(name), name, path);
+    startup_load_one(qor::startup_filetype(name, path), name, path);
 }
 
 void load_folder(const std::string &folder, bool recurse) {
@@ -77,9 +71,17 @@ void load_folder(const std::string &folder, bool recurse) {
     }
 }
 
-// Where the installation keeps a start-up folder: the support folder,
-// the application folder, "support" next to it.
+// Where the installation keeps a start-up folder: the path layer decides
+// once it is there, the folder beside the application otherwise.
 std::string installation_folder(const char *name) {
+    if (auto find = qor::startup_hooks().path_sysnameinpath) {
+        short path = 0;
+        char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
+        if (find(name, &path) == QERR_NONE && path_topathname(path, "", full) == QERR_NONE &&
+            path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) == QERR_NONE)
+            return native;
+        return {};
+    }
     const std::filesystem::path app = qor::application_folder();
     for (const std::filesystem::path &base : {app, app / "support"}) {
         std::error_code ec;
@@ -97,17 +99,9 @@ StartupLoaders &startup_loaders() {
     return loaders;
 }
 
-uint32_t startup_filetype(const std::string &name) {
-    const std::string ext = lower(std::filesystem::path(name).extension().string());
-    if (ext == ".json" || ext == ".qorpat" || ext == ".qorhelp")
-        return kTypeJson;
-    if (ext == ".txt")
-        return kTypeText;
-    if (ext == ".qorb")
-        return kTypeBinbuf;
-    if (ext == ".wqo")
-        return kTypeExternal;
-    return 0;
+uint32_t startup_filetype(const char *name, int16_t path) {
+    auto type = startup_hooks().file_type;
+    return type ? type(name, path) : 0;
 }
 
 // A folder that cannot be listed loads nothing.

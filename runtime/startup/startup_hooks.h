@@ -60,6 +60,13 @@ struct StartupHooks {
     bool (*clue_startupwind)();                      // null: the clue window stays closed
     // Adds the path layer's messages to the application object's class.
     void (*path_addappmessages)(qorclass *c); // null: only the class's own messages
+    // A named folder of the installation (support folder, application
+    // folder, search path); 0 with its id. Null: looked for beside the
+    // application alone.
+    qerr (*path_sysnameinpath)(const char *name, short *path);
+    // The type of a file in a folder as the format table tells it from the
+    // name, without reading the file; 0 when none.
+    uint32_t (*file_type)(const char *name, int16_t path); // null: every type unknown
 };
 
 StartupHooks &startup_hooks();

@@ -47,8 +47,9 @@ std::vector<std::string> split_command_line(const std::string &line);
 /* Opens each argument in order until one ends the list. */
 void process_command_line(const std::vector<std::string> &arguments);
 
-/* The four-character type of a start-up file, from its suffix. */
-uint32_t startup_filetype(const std::string &name);
+/* The four-character type of a start-up file, as the file layer's format
+   table tells it; 0 when none is known. */
+uint32_t startup_filetype(const char *name, int16_t path);
 /* Loads a folder given by its name in the file system. */
 void startup_doload_folder(const std::string &folder);
 

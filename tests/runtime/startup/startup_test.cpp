@@ -1,9 +1,12 @@
 // Start-up and shut-down: the order of the steps (read without running
 // them), the command line's rules, the start-up folders, the locale and
 // safe mode, version packing, and the built application itself.
+#include "files/files_entries.h"
 #include "runtime/startup/qor_application.h"
 #include "runtime/startup/startup_internal.h"
+#include "qor/fileformat.h"
 #include "qor/path.h"
+#include "qor/symbol.h"
 #include "qor/startup.h"
 #include "qor/legacy.h"
 #include "support/post_capture.h"
@@ -250,7 +253,13 @@ TEST(StartupFolders, DisabledIsSkippedAtAnyDepthAndDisabledCapitalisedLoads) {
         run.push_back(name);
         return 1;
     };
+    // The format table types the files, knowing the suffixes that the
+    // installation's start-up files register besides the built-in ones.
+    fileformat_init();
+    fileformat_add(gensym(".json"), gensym("JSON"), 0, nullptr, gensym(""));
+    fileformat_add(gensym(".qorb"), gensym("qorb"), 0, nullptr, gensym(""));
     qor::startup_doload_folder(root.string());
+    fileformat_shutdown();
     qor::startup_loaders() = saved;
     fs::remove_all(root);
 
