@@ -5,8 +5,11 @@
 */
 #include "boxes/boxes_entries.h"
 
+#include "boxes/box_record.h"
+#include "boxes/patchline_record.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -18,6 +21,8 @@ void pvar_initclass() {}
 void boxes_initclasses() {
     static constexpr void (*classes[])() = {
         pvar_initclass,
+        jpatchline_initclass,
+        jbox_placeholder_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -32,6 +37,17 @@ constexpr qor::StartupEntry box_steps[] = {
 void boxes_install_hooks() {
     qor::startup_entries_add(box_steps, std::size(box_steps));
     qor::obex_hooks().freshbox_take = qor::freshbox_take;
+    qor::PatchersHooks &patchers = qor::patchers_hooks();
+    patchers.box_id = qor::box_id;
+    patchers.box_setid = qor::box_setid;
+    patchers.box_varname = qor::box_varname;
+    patchers.box_mark = qor::box_mark;
+    patchers.box_redraw_spooled = qor::box_redraw_spooled;
+    patchers.line_ends = qor::line_ends;
+    patchers.line_update = qor::line_update;
+    patchers.line_mark = qor::line_mark;
+    patchers.line_joins = qor::line_joins;
+    patchers.box_initclasses = boxes_initclasses;
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 */
 #pragma once
 
+#include "qor/types.h"
+
+#include <cstdint>
+
 extern "C" {
 
 /* The "pvar" class, made by boxes_initclasses with the other built-in
@@ -21,5 +25,16 @@ namespace qor {
 void freshbox_set(bool fresh);
 /* Reads and clears the flag. */
 bool freshbox_take();
+
+/* What the patcher reads of boxes and lines (box_services.cpp). */
+symbol *box_id(object *box);
+void box_setid(object *box, symbol *id);
+symbol *box_varname(object *box);
+qlong *box_mark(object *box);
+bool box_redraw_spooled(object *box);
+void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong *inlet);
+void line_update(object *line);
+uint8_t *line_mark(object *line);
+bool line_joins(object *line, void *inlet_or_outlet);
 
 } // namespace qor

@@ -8,7 +8,9 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "core/text/text_hooks.h"
+#include "objects/loadbang_queue.h"
 #include "objects/table_hook.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -92,6 +94,7 @@ void objects_initclasses() {
         random_initclass,
         seq_initclass,
         select_initclass,
+        setclock_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -110,6 +113,8 @@ void objects_install_hooks() {
     qor::startup_entries_add(object_steps, std::size(object_steps));
     qor::obex_hooks().dictobj_initclass = dictobj_initclass;
     qor::text_hooks().table_from_values = tabfromhandle;
+    qor::patchers_hooks().loadbang_queueobject = loadbang_queueobject;
+    qor::patchers_hooks().loadbang_deleteobject = loadbang_deleteobject;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "parameters/class_parameters.h"
+#include "parameters/patcher_parameters.h"
+#include "patcher/patchers/patchers_hooks.h"
 
 // Least forms until the code they stand for is built.
 void parameter_init() {}
@@ -23,6 +25,7 @@ void parameters_install_hooks() {
     obex.parameter_free = parameter_free;
     obex.object_parameter_alloc = object_parameter_alloc;
     qor::classes_hooks().parameter_init = class_parameter_init;
+    qor::patchers_hooks().snapshotlist_new = snapshotlist_setup;
 }
 
 } // namespace

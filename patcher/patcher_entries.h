@@ -7,7 +7,8 @@
 
 extern "C" {
 
-/* Registers the "jpatcher" class. */
+/* Registers the patcher interface classes: the patcher symbol table, then
+   "jpatcher", its class factories and file watchers. */
 void jpatcher_api_init();
 /* Object prototypes. */
 void prototype_init5();

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "qor/patcher.h"
 #include "qor/types.h"
 
 #include <atomic>
@@ -33,8 +34,12 @@ namespace qor {
    the outlet code sets and clears it. */
 std::atomic<uint8_t> *patcher_outletsdisabled(object *p);
 
-/* Nesting, views and the bar as the document layer will keep them. */
+/* Nesting without a box: p names parent its enclosing patcher until
+   either is freed (null undoes it). Hosts that make patchers without
+   boxes, and tests, nest them this way. */
 void patcher_setparent(object *p, object *parent);
+/* Any object standing for p's first view while no view of the view layer
+   is linked; it takes no notifications. */
 void patcher_setview(object *p, object *view);
 /* Texts of the message bar, oldest first; null past the end. */
 const char *patcher_messagebar_text(object *p, qlong index);

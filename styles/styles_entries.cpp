@@ -7,8 +7,10 @@
 
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/class_styles.h"
+#include "styles/patcher_styles.h"
 
 #include <iterator>
 
@@ -39,6 +41,11 @@ void styles_install_hooks() {
     qor::ClassesHooks &classes = qor::classes_hooks();
     classes.register_default = defaults_register;
     classes.is_style_attr = attribute_isstyleattr;
+    qor::PatchersHooks &patchers = qor::patchers_hooks();
+    patchers.class_style_init = jpatcher_class_style_init;
+    patchers.initstyle = jpatcher_initstyle;
+    patchers.defaults_instance = defaults_getinstance;
+    patchers.style_attrchanged = jpatcher_style_attrchanged;
 }
 
 } // namespace

@@ -106,11 +106,12 @@ void *object_dictionaryarg(qlong argc, atom *argv) {
 
 void *object_dictionary_fromnewargs(void *patcher, qorclass *c, qlong argc, atom *argv, qlong flags,
                                     qlong *owned) {
-    // Creation dictionaries are made from dictionaries and class prototypes;
-    // until those exist there is none to make.
+    // A box dictionary given as the one argument is the creation
+    // dictionary itself, still the caller's. Making one from legacy
+    // arguments and class prototypes comes later; until then there is none.
     if (owned)
         *owned = 0;
-    return nullptr;
+    return argc == 1 ? object_dictionaryarg(argc, argv) : nullptr;
 }
 
 } // extern "C"

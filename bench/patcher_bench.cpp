@@ -1,0 +1,111 @@
+// The patcher's box ids: finding a box by id among 10,000 against a
+// standard hash map from id to box, and making boxes with fresh ids, where
+// twice the boxes should take about twice the time (checking a candidate
+// id never walks the box list).
+#include "boxes/box_record.h"
+#include "core/memory/alloc_failure.h"
+#include "patcher/patchers/patcher_object.h"
+
+#include "qor/class.h"
+#include "qor/obex.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include "bench/bench_ratio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct BenchBox {
+    jbox b;
+};
+
+void benchbox_free(BenchBox *x) { jbox_free(&x->b); }
+
+qorclass *benchbox_class() {
+    static qorclass *c =
+        class_new("patcher_bench_box", nullptr,
+                  reinterpret_cast<method>(reinterpret_cast<void (*)()>(benchbox_free)),
+                  sizeof(BenchBox), nullptr, 0);
+    return c;
+}
+
+object *new_patcher() {
+    jpatcher_initclass();
+    symbol *pound_p = gensym("#P");
+    object *loading = pound_p->thing;
+    pound_p->thing = nullptr;
+    auto *p = static_cast<object *>(object_new(gensym("nobox"), gensym("jpatcher")));
+    pound_p->thing = loading;
+    return p;
+}
+
+BenchBox *new_box(object *patcher) {
+    auto *x = static_cast<BenchBox *>(object_alloc(benchbox_class()));
+    object_obex_store(x, gensym("#P"), patcher);
+    jbox_new(&x->b, 0, 0, nullptr);
+    return x;
+}
+
+void BM_GetBoxFromIdVsMap(benchmark::State &state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    object *p = new_patcher();
+    std::vector<symbol *> ids;
+    std::unordered_map<symbol *, object *> map;
+    for (size_t i = 0; i < count; i++) {
+        BenchBox *b = new_box(p);
+        ids.push_back(b->b.b_id);
+        map.emplace(b->b.b_id, &b->b.b_ob);
+    }
+    qor::bench::RatioTimer pair(state, double(count), "lookup", "map");
+    qlong allocations = 0;
+    for (auto _ : state) {
+        // Any allocation of the memory layer during the lookups would take
+        // the one failure armed here.
+        qor::alloc_fail_next(1, 0);
+        double ours = qor::bench::seconds([&] {
+            for (symbol *id : ids)
+                benchmark::DoNotOptimize(jpatcher_getboxfromid(p, id));
+        });
+        allocations += 1 - qor::alloc_failures_left();
+        qor::alloc_fail_next(0);
+        double theirs = qor::bench::seconds([&] {
+            for (symbol *id : ids)
+                benchmark::DoNotOptimize(map.find(id)->second);
+        });
+        pair.add(ours, theirs);
+    }
+    state.counters["memory_layer_allocations"] = double(allocations);
+    object_free(p);
+}
+BENCHMARK(BM_GetBoxFromIdVsMap)->Arg(10000)->UseManualTime();
+
+// "ratio": the time for 10,000 new boxes over the time for 5,000.
+void BM_MakeBoxesWithFreshIds(benchmark::State &state) {
+    auto make = [](size_t count) {
+        object *p = new_patcher();
+        double t = qor::bench::seconds([&] {
+            for (size_t i = 0; i < count; i++)
+                new_box(p);
+        });
+        object_free(p);
+        return t;
+    };
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small += make(5000);
+        double t = make(10000);
+        large += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["ns_per_box_5000"] = small * 1e9 / (5000.0 * double(state.iterations()));
+    state.counters["ns_per_box_10000"] = large * 1e9 / (10000.0 * double(state.iterations()));
+    state.counters["ratio"] = small > 0 ? large / small : 0;
+}
+BENCHMARK(BM_MakeBoxesWithFreshIds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

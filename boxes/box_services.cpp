@@ -1,0 +1,66 @@
+/*
+** boxes/box_services.cpp
+** What the patcher object reads of boxes and patch lines, handed down
+** through its hook table: ids, scripting names, mark words, spooled
+** redraws and the ends of lines.
+*/
+#include "boxes/boxes_entries.h"
+
+#include "boxes/box_record.h"
+#include "boxes/patchline_record.h"
+
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+namespace {
+
+bool is_line(object *x) { return x && object_classname(x) == gensym("jpatchline"); }
+
+} // namespace
+
+namespace qor {
+
+symbol *box_id(object *box) { return box ? reinterpret_cast<jbox *>(box)->b_id : nullptr; }
+
+void box_setid(object *box, symbol *id) { jbox_set_id(reinterpret_cast<jbox *>(box), id); }
+
+symbol *box_varname(object *box) {
+    return box ? reinterpret_cast<jbox *>(box)->b_varname : nullptr;
+}
+
+qlong *box_mark(object *box) { return box ? &reinterpret_cast<jbox *>(box)->b_mark : nullptr; }
+
+bool box_redraw_spooled(object *box) {
+    auto *b = reinterpret_cast<jbox *>(box);
+    if (!b || !b->b_spool.exchange(0, std::memory_order_relaxed))
+        return false;
+    b->b_redraws++;
+    return true;
+}
+
+void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong *inlet) {
+    if (!is_line(line))
+        return;
+    auto *l = reinterpret_cast<jpatchline *>(line);
+    *box1 = l->l_box1;
+    *outlet = l->l_outletnum;
+    *box2 = l->l_box2;
+    *inlet = l->l_inletnum;
+}
+
+void line_update(object *line) {
+    if (is_line(line))
+        reinterpret_cast<jpatchline *>(line)->l_updates++;
+}
+
+uint8_t *line_mark(object *line) {
+    return is_line(line) ? &reinterpret_cast<jpatchline *>(line)->l_tempmark : nullptr;
+}
+
+bool line_joins(object *line, void *inlet_or_outlet) {
+    auto *l = reinterpret_cast<jpatchline *>(line);
+    return is_line(line) && inlet_or_outlet &&
+           (l->l_outlet == inlet_or_outlet || l->l_inlet == inlet_or_outlet);
+}
+
+} // namespace qor

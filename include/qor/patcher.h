@@ -1,0 +1,85 @@
+/*
+** qor/patcher.h
+** The patcher accessors: what other subsystems and external objects read
+** and set of a patcher ("jpatcher"). Each reads or writes one named
+** attribute through the attribute layer, so a set runs that attribute's
+** own setter and its "attr_modified" notification, and adds none of its
+** own. A getter of something the object lacks answers 0, null or the
+** empty symbol; a setter answers the attribute layer's error.
+*/
+#ifndef QOR_PATCHER_H
+#define QOR_PATCHER_H
+
+#include "qor/geometry.h"
+
+QOR_BEGIN_DECLS
+
+/* The box holding the patcher; null at top level. */
+QOR_API object *jpatcher_get_box(object *p);
+QOR_API char jpatcher_get_noedit(object *p);
+QOR_API object *jpatcher_get_collective(object *p);
+/* The number of boxes. */
+QOR_API qlong jpatcher_get_count(object *p);
+QOR_API char jpatcher_get_locked(object *p);
+QOR_API qerr jpatcher_set_locked(object *p, char locked);
+/* -1 when presentation is on and the patcher has no view. */
+QOR_API char jpatcher_get_presentation(object *p);
+QOR_API qerr jpatcher_set_presentation(object *p, char presentation);
+/* Newest and oldest box, first patch line, first view. */
+QOR_API object *jpatcher_get_firstobject(object *p);
+QOR_API object *jpatcher_get_lastobject(object *p);
+QOR_API object *jpatcher_get_firstline(object *p);
+QOR_API object *jpatcher_get_firstview(object *p);
+QOR_API symbol *jpatcher_get_title(object *p);
+QOR_API qerr jpatcher_set_title(object *p, symbol *title);
+QOR_API symbol *jpatcher_get_name(object *p);
+QOR_API symbol *jpatcher_get_filepath(object *p);
+/* The file name, else the title. */
+QOR_API symbol *jpatcher_get_filename(object *p);
+QOR_API char jpatcher_get_dirty(object *p);
+QOR_API qerr jpatcher_set_dirty(object *p, char dirty);
+QOR_API char jpatcher_get_bglocked(object *p);
+/* The locked background colour. */
+QOR_API qerr jpatcher_get_bgcolor(object *p, jrgba *color);
+QOR_API qerr jpatcher_set_bgcolor(object *p, const jrgba *color);
+QOR_API qerr jpatcher_get_editing_bgcolor(object *p, jrgba *color);
+/* Either out-argument may be null; -1 for a null patcher or a grid that
+   is not two values. */
+QOR_API qerr jpatcher_get_gridsize(object *p, double *x, double *y);
+QOR_API qerr jpatcher_set_gridsize(object *p, double x, double y);
+QOR_API object *jpatcher_get_controller(object *p);
+/* The outermost enclosing patcher, p itself at top level. */
+QOR_API object *jpatcher_get_toppatcher(object *p);
+/* "jpatcher"; the enclosing patcher's class name, empty at top level. */
+QOR_API symbol *jpatcher_get_qorclass(object *p);
+QOR_API symbol *jpatcher_get_parentclass(object *p);
+/* The window rectangle, and the one used for a first view. */
+QOR_API qerr jpatcher_get_rect(object *p, qrect *rect);
+QOR_API qerr jpatcher_set_rect(object *p, const qrect *rect);
+QOR_API qerr jpatcher_get_defrect(object *p, qrect *rect);
+QOR_API qerr jpatcher_set_defrect(object *p, const qrect *rect);
+QOR_API symbol *jpatcher_get_default_fontname(object *p);
+QOR_API float jpatcher_get_default_fontsize(object *p);
+QOR_API qlong jpatcher_get_default_fontface(object *p);
+QOR_API char jpatcher_get_imprint(object *p);
+QOR_API qlong jpatcher_get_fileversion(object *p);
+
+/* The enclosing patcher; null at top level. */
+QOR_API object *jpatcher_get_parentpatcher(object *p);
+/* The box, also while it is still being built: the "box" attribute, else
+   the object kept in the patcher's extension under "###box###", else the
+   box being loaded when the patcher was made (when still valid). */
+QOR_API object *jpatcher_get_box_loadsafe(object *p);
+/* Nonzero when x is a patcher. */
+QOR_API qlong jpatcher_is_patcher(void *x);
+/* 1 when the patcher's boxes are made in the "box" name space (also for
+   a null or empty "classnamespace"), else 0. */
+QOR_API qlong jpatcher_is_box_namespace(object *p);
+/* The document format version written today. */
+QOR_API qlong jpatcher_get_currentfileversion(void);
+/* A new send context number; the first is 1. */
+QOR_API qlong jpatcher_inc_qorsendcontext(void);
+
+QOR_END_DECLS
+
+#endif

@@ -1,0 +1,55 @@
+/*
+** patcher/notify/patcher_notify.h
+** Document notifications: every change of a box, a patch line or the
+** patcher reaches each view on the main thread; the patcher's own
+** "notify" method; the dirty state; redraw requests.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+extern "C" {
+
+/* On the main thread each returns after every view has the notification;
+   on another thread at once, and the delivery runs later on the main
+   thread in posting order. */
+void jpatcher_boxnotify(object *p, object *box, symbol *change);
+void jpatcher_linenotify(object *p, object *line, symbol *change);
+void jpatcher_patchernotify(object *p, symbol *change);
+
+/* The deliveries: atoms (change name, object). */
+void jpatcher_doboxnotify(object *p, symbol *s, short argc, atom *argv);
+void jpatcher_dolinenotify(object *p, symbol *s, short argc, atom *argv);
+void jpatcher_dopatchernotify(object *p, symbol *s, short argc, atom *argv);
+/* A view's presentation mode changed: nothing to do. */
+void jpatcher_viewnotify(object *p, object *view, symbol *change);
+
+/* The patcher's "notify" method. */
+qerr jpatcher_notify(object *p, symbol *name_space, symbol *message, void *sender, void *data);
+
+/* 1 when the patcher may be saved and it or a nested patcher changed
+   since its last save. */
+qlong jpatcher_getdirty(object *p);
+/* 1 in *dirty (and the answer) when this one patcher changed. */
+qlong jpatcher_getdirty_fun(object *p, qlong *dirty);
+void jpatcher_dirty(object *p);
+void jpatcher_clean(object *p);
+/* "dirty" for the patcher and outwards up to the first with a file. */
+void jpatcher_updatedirty(object *p);
+
+/* A "redraw" notification, at once on the main thread. */
+void jpatcher_redraw(object *p);
+void jpatcher_doredraw(object *p, symbol *s, short argc, atom *argv);
+/* Every box with a spooled redraw redraws; the redraw element's task. */
+void jpatcher_redrawqfn(object *p, void *element);
+void jpatcher_redrawpendingnow(object *p);
+
+} // extern "C"
+
+namespace qor {
+
+/* Spools a redraw of the patcher's boxes from any thread: sets the redraw
+   element only. */
+void patcher_spoolredraw(object *p);
+
+} // namespace qor

@@ -1,0 +1,54 @@
+/*
+** patcher/notify/patcher_redraw.cpp
+** Redraw requests. A box asks from any thread by setting its spool byte
+** and the patcher's redraw element; the element's task, on the main
+** thread, redraws every box with a spooled request.
+*/
+#include "patcher/notify/patcher_notify.h"
+
+#include "patcher/patchers/patcher_internal.h"
+#include "patcher/patchers/patcher_symbols.h"
+#include "patcher/patchers/patchers_hooks.h"
+
+#include "qor/defer.h"
+#include "qor/linklist.h"
+#include "qor/qelem.h"
+
+#include <vector>
+
+extern "C" {
+
+void jpatcher_redraw(object *p) {
+    if (qor::patcher_record(p))
+        defer(p, reinterpret_cast<deferfn>(jpatcher_doredraw), nullptr, 0, nullptr);
+}
+
+void jpatcher_doredraw(object *p, symbol *, short, atom *) { jpatcher_patchernotify(p, ps_redraw); }
+
+void jpatcher_redrawqfn(object *p, void *) { jpatcher_redrawpendingnow(p); }
+
+void jpatcher_redrawpendingnow(object *p) {
+    jpatcher *x = qor::patcher_record(p);
+    qor::PatchersHooks &h = qor::patchers_hooks();
+    if (!x || !x->p_boxes || !h.box_redraw_spooled)
+        return;
+    std::vector<object *> boxes;
+    for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
+        if (e->item)
+            boxes.push_back(static_cast<object *>(e->item));
+    for (object *box : boxes)
+        if (qor::patcher_holdsbox(x, box))
+            h.box_redraw_spooled(box);
+}
+
+} // extern "C"
+
+namespace qor {
+
+void patcher_spoolredraw(object *p) {
+    jpatcher *x = patcher_record(p);
+    if (x && x->p_redrawqelem)
+        sysqelem_set(x->p_redrawqelem);
+}
+
+} // namespace qor

@@ -1,0 +1,62 @@
+/*
+** patcher/patchers/patcher_extra.h
+** The parts of the patcher record that are C++ containers: the box-id
+** cache, the sets that say whether a box or line is still the patcher's,
+** the message bar and the bookkeeping of nesting and the scheduler.
+*/
+#pragma once
+
+#include "patcher/patchers/patcher_record.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+/* Every linked box under its id. Holding every id, not only the ones
+   asked for, lets a candidate id be checked without walking the boxes. */
+struct jpatcher_boxids {
+    std::unordered_map<symbol *, object *> byid;
+};
+
+/* The four ends of a connection: a patcher holds one line per key, so
+   a duplicate is refused without walking the lines. */
+struct jpatcher_linekey {
+    object *box1;
+    qlong outlet;
+    object *box2;
+    qlong inlet;
+    bool operator==(const jpatcher_linekey &) const = default;
+};
+
+struct jpatcher_linekey_hash {
+    size_t operator()(const jpatcher_linekey &k) const {
+        size_t h = std::hash<const void *>()(k.box1);
+        h = h * 31 + std::hash<qlong>()(k.outlet);
+        h = h * 31 + std::hash<const void *>()(k.box2);
+        return h * 31 + std::hash<qlong>()(k.inlet);
+    }
+};
+
+struct jpatcher_messagebar {
+    std::string text;
+    object *owner;
+};
+
+struct jpatcher_extra {
+    /* Membership of the box and line lists, checked before a notification
+       queued from another thread is delivered. */
+    std::unordered_set<object *> boxes;
+    std::unordered_set<object *> lines;
+    std::unordered_map<jpatcher_linekey, object *, jpatcher_linekey_hash> linekeys;
+    object *lastline; /* the last line made by connecting, while it lives */
+    object *announcedfree; /* a box being freed after its "free" went out */
+    std::vector<jpatcher_messagebar> bars;
+    object *standin_view; /* a view given without the view layer */
+    object *scheduler;    /* "#S" */
+    bool owns_scheduler;
+    bool owns_prototype; /* "##obexprototype##" was made here */
+    bool counted;        /* in the instance count */
+    object *snapshotlist;
+    jpatcher *nestedin; /* enclosing patcher without a box */
+};

@@ -1,0 +1,43 @@
+/*
+** patcher/patchers/patcher_internal.h
+** What the files of the patcher object share among themselves: the class,
+** nesting outside a box, the process-wide counters and the message bar.
+*/
+#pragma once
+
+#include "patcher/patchers/patcher_extra.h"
+#include "patcher/patchers/patcher_record.h"
+
+struct qorclass;
+
+namespace qor {
+
+/* The "jpatcher" class, null before jpatcher_initclass. */
+struct qorclass *patcher_class();
+
+/* child names parent as its enclosing patcher without a box (a patcher
+   of the legacy text form, or one nested by hand); null undoes it. The
+   parent's free undoes it for every such child. */
+void patcher_nest(jpatcher *child, jpatcher *parent);
+/* The patcher child was nested in, or null. */
+jpatcher *patcher_nestedin(jpatcher *child);
+
+/* Live patchers, and the newest patcher made with a document or none. */
+qlong patcher_instances();
+void patcher_count(qlong delta);
+object *patcher_newest();
+void patcher_setnewest(object *p);
+
+/* Enters and drops the patcher in the patcher-id table. */
+void patcherid_enter(jpatcher *x);
+void patcherid_remove(jpatcher *x);
+
+/* The box-id cache: enters a box under its id, drops it. */
+void boxids_enter(jpatcher *x, object *box);
+void boxids_remove(jpatcher *x, object *box);
+
+/* True while the box or line is in the patcher's lists. */
+bool patcher_holdsbox(jpatcher *x, object *box);
+bool patcher_holdsline(jpatcher *x, object *line);
+
+} // namespace qor

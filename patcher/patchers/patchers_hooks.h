@@ -1,0 +1,77 @@
+/*
+** patcher/patchers/patchers_hooks.h
+** What the patcher object asks of the folders above it: the fields of a
+** box and the ends of a patch line (boxes/), the load-bang queue
+** (objects/), the style layer and object defaults (styles/), the snapshot
+** list (parameters/). Those folders fill the table when the library is
+** loaded; an empty slot does what its comment says, so the patcher also
+** runs with none of them built.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+#include <cstdint>
+
+struct _dictionary;
+struct qorclass;
+
+namespace qor {
+
+struct PatchersHooks {
+    // ---- boxes and patch lines (boxes/) ----
+    // The box id ("obj-%ld"). Null: the box's "id" attribute.
+    symbol *(*box_id)(object *box);
+    // Sets the box id; the patcher calls it for a box linked without one.
+    // Null: the box's "id" attribute is set.
+    void (*box_setid)(object *box, symbol *id);
+    // The scripting name. Null: the box's "varname" attribute.
+    symbol *(*box_varname)(object *box);
+    // The mark word, one bit per marking level. Null: boxes carry no mark.
+    qlong *(*box_mark)(object *box);
+    // The object the box holds. Null: the box itself.
+    object *(*box_object)(object *box);
+    // Clears the box's spooled redraw and redraws it; true when one was
+    // spooled. Null: no box spools a redraw.
+    bool (*box_redraw_spooled)(object *box);
+    // The two ends of a patch line. Null: no line has known ends.
+    void (*line_ends)(object *line, object **box1, qlong *outlet, object **box2, qlong *inlet);
+    // Re-lays a line after one of its boxes moved. Null: nothing to do.
+    void (*line_update)(object *line);
+    // The line's one-byte temporary mark. Null: lines carry no mark.
+    uint8_t *(*line_mark)(object *line);
+    // True when the line joins the given outlet or inlet object. Null: no
+    // line is known to join any.
+    bool (*line_joins)(object *line, void *inlet_or_outlet);
+
+    // Makes the classes the patcher makes by name: the patch line
+    // ("jpatchline") and the placeholder box ("juibogus"). Null: neither
+    // exists, so no line or placeholder is made.
+    void (*box_initclasses)();
+
+    // ---- the load-bang queue (objects/) ----
+    // Null: no patcher waits for its load bang.
+    void (*loadbang_queueobject)(object *patcher);
+    void (*loadbang_deleteobject)(object *patcher);
+
+    // ---- styles and object defaults (styles/) ----
+    // Registers the style attributes on the patcher class. Null: none.
+    void (*class_style_init)(struct qorclass *c);
+    // A new patcher's initial style state. Null: nothing to set.
+    void (*initstyle)(object *patcher);
+    // The object-defaults instance. Null: there is none to attach to.
+    object *(*defaults_instance)();
+    // A style attribute of the patcher changed. Null: nothing to update.
+    void (*style_attrchanged)(object *patcher, symbol *attribute);
+
+    // ---- parameters and snapshots (parameters/) ----
+    // The snapshot list of a new top-level patcher, from its document or
+    // null. Null, or answering null: the patcher has none.
+    object *(*snapshotlist_new)(object *patcher, struct _dictionary *document);
+    // Deletes every snapshot of a list. Null: nothing to delete.
+    void (*snapshotlist_deleteall)(object *list);
+};
+
+PatchersHooks &patchers_hooks();
+
+} // namespace qor

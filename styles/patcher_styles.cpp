@@ -1,0 +1,80 @@
+/*
+** styles/patcher_styles.cpp
+** The patcher's style attributes and its initial style colours. Themes,
+** style sheets and user defaults come with the styles subsystem; until
+** then every patcher starts from the same colours and no default changes.
+*/
+#include "styles/patcher_styles.h"
+
+#include "patcher/patchers/patcher_object.h"
+#include "patcher/patchers/patcher_record.h"
+
+#include "qor/attr.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+struct StyleColour {
+    const char *name;
+    size_t offset;
+    double initial[4];
+};
+
+#define STYLE_COLOUR(field, r, g, b, a)                                                            \
+    {                                                                                              \
+#field, offsetof(jpatcher, field), { r, g, b, a }                                          \
+    }
+
+const StyleColour colours[] = {
+    STYLE_COLOUR(bgcolor, 0.9, 0.9, 0.9, 1.0),
+    STYLE_COLOUR(bgfillcolor, 0.9, 0.9, 0.9, 1.0),
+    STYLE_COLOUR(color, 0.2, 0.2, 0.2, 1.0),
+    STYLE_COLOUR(elementcolor, 0.6, 0.6, 0.6, 1.0),
+    STYLE_COLOUR(selectioncolor, 0.4, 0.6, 0.9, 1.0),
+    STYLE_COLOUR(accentcolor, 0.5, 0.5, 0.5, 1.0),
+    STYLE_COLOUR(stripecolor, 0.8, 0.8, 0.8, 1.0),
+    STYLE_COLOUR(textcolor, 0.0, 0.0, 0.0, 1.0),
+    STYLE_COLOUR(textcolor_inverse, 1.0, 1.0, 1.0, 1.0),
+    STYLE_COLOUR(darkcolor, 0.2, 0.2, 0.2, 1.0),
+    STYLE_COLOUR(lightcolor, 0.9, 0.9, 0.9, 1.0),
+    STYLE_COLOUR(patchlinecolor, 0.1, 0.1, 0.1, 0.9),
+    STYLE_COLOUR(clearcolor, 0.0, 0.0, 0.0, 0.0),
+    STYLE_COLOUR(locked_bgcolor, 0.9, 0.9, 0.9, 1.0),
+    STYLE_COLOUR(editing_bgcolor, 0.9, 0.9, 0.9, 1.0),
+};
+
+#undef STYLE_COLOUR
+
+} // namespace
+
+extern "C" {
+
+void jpatcher_class_style_init(qorclass *c) {
+    if (!c)
+        return;
+    for (const StyleColour &colour : colours)
+        if (object *attr = attr_offset_array_new(gensym(colour.name), gensym("float64"), 4, 0,
+                                                 nullptr, nullptr, 0, qlong(colour.offset)))
+            class_addattr(c, attr);
+    if (object *attr = attr_offset_new(gensym("textjustification"), gensym("char"), 0, nullptr,
+                                       nullptr, qlong(offsetof(jpatcher, textjustification))))
+        class_addattr(c, attr);
+}
+
+void jpatcher_initstyle(object *patcher) {
+    auto *bytes = reinterpret_cast<char *>(patcher);
+    if (!patcher)
+        return;
+    for (const StyleColour &colour : colours)
+        std::memcpy(bytes + colour.offset, colour.initial, sizeof colour.initial);
+}
+
+void jpatcher_style_attrchanged(object *, symbol *) {}
+
+object *defaults_getinstance(void) { return nullptr; }
+
+} // extern "C"

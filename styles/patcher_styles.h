@@ -1,0 +1,23 @@
+/*
+** styles/patcher_styles.h
+** The patcher's part in styles: the style attributes of the patcher class,
+** a new patcher's style state, and the object-defaults instance.
+*/
+#pragma once
+
+#include "qor/class.h"
+
+extern "C" {
+
+/* Registers the patcher's style colours and "textjustification", and marks
+   its font attributes as style attributes. "locked_bgcolor" and
+   "editing_bgcolor" get their setters from the patcher afterwards. */
+void jpatcher_class_style_init(qorclass *c);
+/* A new patcher's style colours. */
+void jpatcher_initstyle(object *patcher);
+/* A style attribute of the patcher changed; nothing follows a style yet. */
+void jpatcher_style_attrchanged(object *patcher, symbol *attribute);
+/* The object-defaults object; none is kept yet. */
+object *defaults_getinstance(void);
+
+} // extern "C"

@@ -1,0 +1,276 @@
+// Box, line and patcher notifications reaching the views, on the main
+// thread and from others; what a box notification does to the name table
+// and the lines; the dirty state; redraw requests.
+#include "tests/patcher/patcher_fixture.h"
+
+#include "patcher/controller/controller_record.h"
+#include "patcher/notify/patcher_notify.h"
+#include "patcher/patchers/patcher_internal.h"
+#include "patcher/patchers/patcher_symbols.h"
+#include "patcher/patchers/patchers_hooks.h"
+#include "patcherview/patcherview_object.h"
+#include "qor/patcher.h"
+#include "qor/hashtab.h"
+#include "qor/linklist.h"
+#include "qor/qelem.h"
+#include "qor/scheduler.h"
+#include "support/hook_scope.h"
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+using qor::test::PatcherTest;
+using qor::test::TestBox;
+using Log = std::vector<std::string>;
+
+using PatcherNotifyTest = PatcherTest;
+
+void on_thread(const std::function<void()> &work) { std::thread(work).join(); }
+
+TEST_F(PatcherNotifyTest, OnTheMainThreadEveryViewHasItBeforeTheCallReturns) {
+    object *p = patcher();
+    Log first, second;
+    view(p, &first);
+    view(p, &second);
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    object *ab = line(p, a, 0, b, 0);
+    jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
+    jpatcher_linenotify(p, ab, gensym("linechanged"));
+    jpatcher_patchernotify(p, gensym("title"));
+    Log expected = {"boxnotify hint obj-1", "linenotify linechanged jpatchline",
+                    "patchernotify title jpatcher"};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(second, expected);
+}
+
+TEST_F(PatcherNotifyTest, FromAnotherThreadTheyArriveLaterInPostingOrder) {
+    object *p = patcher();
+    Log log;
+    view(p, &log);
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    object *ab = line(p, a, 0, b, 0);
+    on_thread([&] {
+        jpatcher_patchernotify(p, gensym("vis"));
+        jpatcher_boxnotify(p, &b->b.b_ob, gensym("hint"));
+        jpatcher_linenotify(p, ab, gensym("linechanged"));
+        jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
+    });
+    EXPECT_TRUE(log.empty());
+    sched_dequeue();
+    EXPECT_EQ(log, (Log{"patchernotify vis jpatcher", "boxnotify hint obj-2",
+                        "linenotify linechanged jpatchline", "boxnotify hint obj-1"}));
+}
+
+// A notification that waits on the queue must not hand a view a box or
+// line freed meanwhile.
+TEST_F(PatcherNotifyTest, AQueuedNotificationOfAFreedBoxOrLineIsDropped) {
+    object *p = patcher();
+    Log log;
+    view(p, &log);
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    TestBox *c = box(p);
+    object *bc = line(p, b, 0, c, 0);
+    object *ab = line(p, a, 0, b, 0);
+    on_thread([&] {
+        jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
+        jpatcher_linenotify(p, bc, gensym("linechanged"));
+        jpatcher_linenotify(p, ab, gensym("linechanged"));
+        jpatcher_boxnotify(p, &c->b.b_ob, gensym("hint"));
+    });
+    object_free(a); // frees ab with it
+    object_free(bc);
+    log.clear();
+    sched_dequeue();
+    EXPECT_EQ(log, (Log{"boxnotify hint obj-3"}));
+}
+
+TEST_F(PatcherNotifyTest, ABoxsNameIsInTheTableFromSetUntilUnsetOrFree) {
+    object *p = patcher();
+    Log log;
+    view(p, &log);
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    hashtab *names = record(p)->p_varnames;
+    void *found = nullptr;
+    jbox_set_varname(&a->b, gensym("alpha"));
+    ASSERT_EQ(hashtab_lookup(names, gensym("alpha"), &found), QERR_NONE);
+    EXPECT_EQ(found, &a->b.b_ob);
+    jbox_set_varname(&a->b, gensym("beta"));
+    EXPECT_NE(hashtab_lookup(names, gensym("alpha"), &found), QERR_NONE);
+    EXPECT_EQ(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
+    // Another box taking the name owns it; the first one's end leaves it.
+    jbox_set_varname(&b->b, gensym("beta"));
+    object_free(a);
+    ASSERT_EQ(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
+    EXPECT_EQ(found, &b->b.b_ob);
+    object_free(b);
+    EXPECT_NE(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
+    EXPECT_EQ(log, (Log{"boxnotify varname_set obj-1", "boxnotify varname_unset obj-1",
+                        "boxnotify varname_set obj-1", "boxnotify varname_set obj-2",
+                        "boxnotify free obj-1", "boxnotify free obj-2"}));
+}
+
+TEST_F(PatcherNotifyTest, FreeingABoxFreesItsLinesAndMovingItRelaysThem) {
+    object *p = patcher();
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    TestBox *c = box(p);
+    auto *ab = reinterpret_cast<jpatchline *>(line(p, a, 0, b, 0));
+    auto *bc = reinterpret_cast<jpatchline *>(line(p, b, 0, c, 0));
+    auto *ac = reinterpret_cast<jpatchline *>(line(p, a, 1, c, 1));
+
+    jpatcher_boxnotify(p, &b->b.b_ob, ps_patching_rect);
+    EXPECT_EQ(ab->l_updates, 1);
+    EXPECT_EQ(bc->l_updates, 1);
+    EXPECT_EQ(ac->l_updates, 0);
+
+    // Under the deferred line update a move only marks the box.
+    record(p)->p_deferredlineupdate = 1;
+    record(p)->p_tempmark = 4;
+    jpatcher_boxnotify(p, &b->b.b_ob, ps_patching_rect);
+    EXPECT_EQ(ab->l_updates, 1);
+    EXPECT_EQ(b->b.b_mark & 4, 4);
+    record(p)->p_deferredlineupdate = 0;
+
+    object_free(b);
+    EXPECT_EQ(linklist_getsize(record(p)->p_lines), 1);
+    EXPECT_EQ(jpatcher_getpatchline(p, &a->b.b_ob, 1, &c->b.b_ob, 1), &ac->l_ob);
+}
+
+// ---- dirty state ------------------------------------------------------------
+
+TEST_F(PatcherNotifyTest, APatcherIsDirtyWhenItOrANestedPatcherChangedSinceItsSave) {
+    object *top = patcher();
+    object *sub = subpatcher(top);
+    box(top, sub);
+    EXPECT_EQ(jpatcher_getdirty(top), 0) << "no history, nothing changed";
+
+    qlong serial = qor::undomanager_record(record(sub)->controller);
+    EXPECT_EQ(jpatcher_getdirty(sub), 1);
+    EXPECT_EQ(jpatcher_getdirty(top), 1) << "a nested edit makes the document dirty";
+    qlong flag = -1;
+    EXPECT_EQ(jpatcher_getdirty_fun(top, &flag), 0);
+    EXPECT_EQ(flag, 0);
+
+    record(sub)->p_savedserial = serial;
+    EXPECT_EQ(jpatcher_getdirty(top), 0);
+
+    qor::undomanager_record(record(top)->controller);
+    EXPECT_EQ(jpatcher_getdirty(top), 1);
+    record(top)->cansave = 0;
+    EXPECT_EQ(jpatcher_getdirty(top), 0) << "what cannot be saved is never dirty";
+    record(top)->cansave = 1;
+    record(top)->collective = top; // anything stands for a collective
+    EXPECT_EQ(jpatcher_getdirty(top), 0) << "a patcher of a collective is never dirty";
+    record(top)->collective = nullptr;
+}
+
+TEST_F(PatcherNotifyTest, UpdatingTheDirtyStateGoesOutwardsToTheFirstPatcherWithAFile) {
+    object *top = patcher();
+    object *mid = subpatcher(top);
+    box(top, mid);
+    object *leaf = subpatcher(mid);
+    box(mid, leaf);
+    Log top_log, mid_log, leaf_log;
+    view(top, &top_log);
+    view(mid, &mid_log);
+    view(leaf, &leaf_log);
+    jpatcher_updatedirty(leaf);
+    Log dirty = {"patchernotify dirty jpatcher"};
+    EXPECT_EQ(leaf_log, dirty);
+    EXPECT_EQ(mid_log, dirty);
+    EXPECT_EQ(top_log, dirty);
+
+    top_log.clear();
+    mid_log.clear();
+    leaf_log.clear();
+    record(mid)->vol = -5; // an abstraction with its own file
+    jpatcher_updatedirty(leaf);
+    EXPECT_EQ(leaf_log, dirty);
+    EXPECT_EQ(mid_log, dirty);
+    EXPECT_TRUE(top_log.empty());
+}
+
+// ---- redraw -----------------------------------------------------------------
+
+TEST_F(PatcherNotifyTest, ARedrawRequestFromAnyThreadOnlySpoolsUntilTheQueueRuns) {
+    object *p = patcher();
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    on_thread([&] { jbox_redraw(&a->b); });
+    EXPECT_EQ(a->b.b_spool.load(), JBOX_SPOOL_REDRAW);
+    EXPECT_EQ(a->b.b_redraws, 0);
+    sysqelem_dequeue();
+    EXPECT_EQ(a->b.b_redraws, 1);
+    EXPECT_EQ(b->b.b_redraws, 0);
+    EXPECT_EQ(a->b.b_spool.load(), 0);
+
+    jbox_redraw(&b->b);
+    jpatcher_redrawpendingnow(p);
+    EXPECT_EQ(b->b.b_redraws, 1);
+    sysqelem_dequeue();
+    EXPECT_EQ(b->b.b_redraws, 1) << "nothing left spooled";
+
+    Log log;
+    view(p, &log);
+    jpatcher_redraw(p);
+    EXPECT_EQ(log, (Log{"patchernotify redraw jpatcher"}));
+}
+
+} // namespace
+
+namespace {
+
+using PatcherViewLeastTest = qor::test::PatcherTest;
+
+TEST_F(PatcherViewLeastTest, AViewJoinsItsPatcherTakesItsNoticesAndOutlivesIt) {
+    object *p = patcher();
+    object *v = patcherview_new(p);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(jpatcher_get_firstview(p), v);
+    auto *view = reinterpret_cast<patcherview *>(v);
+    TestBox *a = box(p);
+    jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
+    jpatcher_patchernotify(p, gensym("title"));
+    EXPECT_EQ(view->v_notices, 2);
+    object *w = patcherview_new(p);
+    object_free(w);
+    EXPECT_EQ(linklist_getsize(record(p)->p_views), 1);
+    free_now(p);
+    EXPECT_EQ(view->v_patcher, nullptr);
+    object_free(v);
+}
+
+} // namespace
+
+namespace {
+
+using PatcherSnapshotTest = qor::test::PatcherTest;
+
+int g_deleted = 0;
+
+TEST_F(PatcherSnapshotTest, ClosingANeverSavedUntitledPatcherDeletesItsSnapshots) {
+    qor::test::HooksEmptied<qor::PatchersHooks> scope(qor::patchers_hooks());
+    qor::patchers_hooks().snapshotlist_new = +[](object *, struct _dictionary *) -> object * {
+        return static_cast<object *>(object_new(gensym("nobox"), gensym("linklist")));
+    };
+    qor::patchers_hooks().snapshotlist_deleteall = +[](object *) { g_deleted++; };
+    g_deleted = 0;
+    object *untitled = patcher();
+    object *named = patcher();
+    ASSERT_NE(jpatcher_get_snapshotlist(untitled), nullptr);
+    record(untitled)->name = gensym("Untitled2");
+    record(named)->name = gensym("Untitled3");
+    record(named)->filename = gensym("Untitled3.qorpat");
+    free_now(named);
+    EXPECT_EQ(g_deleted, 0) << "a saved patcher keeps its snapshots";
+    free_now(untitled);
+    EXPECT_EQ(g_deleted, 1);
+}
+
+} // namespace

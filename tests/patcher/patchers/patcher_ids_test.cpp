@@ -1,0 +1,102 @@
+// Box ids and the box-id cache, the box list's order, and the lookups of
+// boxes and patch lines.
+#include "tests/patcher/patcher_fixture.h"
+
+#include "qor/linklist.h"
+#include "qor/sysmem.h"
+
+namespace {
+
+using qor::test::PatcherTest;
+using qor::test::TestBox;
+
+using PatcherIdsTest = PatcherTest;
+
+TEST_F(PatcherIdsTest, NewIdsSkipIdsInUse) {
+    object *p = patcher();
+    TestBox *a = box(p);
+    EXPECT_EQ(id(a), "obj-1");
+    // A box that came with its id (pasted, read) holds the next one.
+    jbox_set_id(&a->b, gensym("obj-2"));
+    EXPECT_EQ(jpatcher_newobjid(p), gensym("obj-3"));
+    TestBox *b = box(p);
+    EXPECT_EQ(id(b), "obj-4");
+    // An id freed by its box may be taken again only by counting past it.
+    object_free(b);
+    EXPECT_EQ(jpatcher_newobjid(p), gensym("obj-5"));
+    EXPECT_EQ(jpatcher_newobjid(nullptr), nullptr);
+}
+
+TEST_F(PatcherIdsTest, BoxesAreFoundByIdAlsoAfterTheyChangeIt) {
+    object *p = patcher();
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-1")), &a->b.b_ob);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-2")), &b->b.b_ob);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-9")), nullptr);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("")), nullptr);
+    EXPECT_EQ(jpatcher_getboxfromid(nullptr, gensym("obj-1")), nullptr);
+
+    jbox_set_id(&a->b, gensym("renamed"));
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("renamed")), &a->b.b_ob);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-1")), nullptr);
+    // Changed without telling the patcher: found by the list, not the stale entry.
+    a->b.b_id = gensym("quiet");
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("renamed")), nullptr);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("quiet")), &a->b.b_ob);
+
+    atom as_id, as_box, other;
+    atom_setsym(&as_id, gensym("obj-2"));
+    atom_setobj(&as_box, &b->b.b_ob);
+    atom_setlong(&other, 2);
+    EXPECT_EQ(jpatcher_boxfromatom(p, &as_id), &b->b.b_ob);
+    EXPECT_EQ(jpatcher_boxfromatom(p, &as_box), &b->b.b_ob);
+    EXPECT_EQ(jpatcher_boxfromatom(p, &other), nullptr);
+
+    object_free(a);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("quiet")), nullptr);
+    EXPECT_EQ(jpatcher_boxfromatom(p, &as_box), &b->b.b_ob);
+}
+
+TEST_F(PatcherIdsTest, BoxesAreListedNewestFirst) {
+    object *p = patcher();
+    qlong count = -1;
+    atom *boxes = nullptr;
+    EXPECT_EQ(jpatcher_getboxes(p, &count, &boxes), 0);
+    EXPECT_EQ(count, 0);
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    TestBox *c = box(p);
+    ASSERT_EQ(jpatcher_getboxes(p, &count, &boxes), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(atom_getobj(boxes), &c->b.b_ob);
+    EXPECT_EQ(atom_getobj(boxes + 1), &b->b.b_ob);
+    EXPECT_EQ(atom_getobj(boxes + 2), &a->b.b_ob);
+    sysmem_freeptr(boxes);
+    EXPECT_EQ(jpatcher_getnthobject(p, 0), &c->b.b_ob);
+    EXPECT_EQ(jpatcher_getnthobject(p, 2), &a->b.b_ob);
+    EXPECT_EQ(jpatcher_getboxes(p, nullptr, &boxes), -1);
+    EXPECT_EQ(jpatcher_getboxes(p, &count, nullptr), -1);
+    // Linking a box twice, or unlinking one the patcher lacks, changes nothing.
+    jpatcher_linkbox(p, &a->b.b_ob);
+    jpatcher_unlinkbox(p, &record(p)->p_ob);
+    EXPECT_EQ(linklist_getsize(record(p)->p_boxes), 3);
+}
+
+TEST_F(PatcherIdsTest, PatchLinesAreFoundByTheirEnds) {
+    object *p = patcher();
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    object *ab = line(p, a, 0, b, 1);
+    object *ba = line(p, b, 2, a, 0);
+    object *ao = &a->b.b_ob, *bo = &b->b.b_ob;
+    EXPECT_EQ(jpatcher_getpatchline(p, ao, 0, bo, 1), ab);
+    EXPECT_EQ(jpatcher_getpatchline(p, bo, 2, ao, 0), ba);
+    EXPECT_EQ(jpatcher_getpatchline(p, ao, 0, bo, 0), nullptr);
+    EXPECT_EQ(jpatcher_getpatchline(p, ao, 1, bo, 1), nullptr);
+    void *data[3] = {ao, bo, reinterpret_cast<void *>(qlong{0})};
+    EXPECT_EQ(jpatcher_linefromobjects_cb(ab, data), 1);
+    EXPECT_EQ(jpatcher_linefromobjects_cb(ba, data), 0);
+}
+
+} // namespace
