@@ -639,7 +639,7 @@ atom parsed(const std::string &text) {
 
 TEST(JsonWriterRoundTrip, ControlBytesTinyFloatsAndMessageAtomsComeBackAsWritten) {
     dictionary *d = dictionary_new();
-    const char *control = "a\x01b\x0c\x1fc\x0b";
+    const char *control = "a\x01b\x0c\x1f" "c\x0b";
     dictionary_appendstring(d, S("control"), control);
     dictionary_appendstring(d, S(";\x02"), "k");
     const double floats_back[] = {1e-20, -4e-16, 0.12345678901234568, 123.456, 1e300, -0.0};
