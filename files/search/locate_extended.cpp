@@ -67,7 +67,7 @@ bool collectives_answer(qerr (*search)(char *, int16_t *, uint32_t *, const uint
 qerr hooked_filesearch(char *name, int16_t *path, uint32_t *type, const uint32_t *typelist,
                        int16_t count, qlong *provisional) {
     auto search = locate_hooks().collective_filesearch;
-    return search ? search(name, path, type, typelist, count, provisional) : QERR_GENERIC;
+    return search ? search(name, path, type, typelist, count, provisional) : qerr(QERR_GENERIC);
 }
 
 // The folder of the top-level patcher that the innermost context able to

@@ -119,10 +119,10 @@ qerr locatefiletype(char *name, int16_t *path, uint32_t type, uint32_t creator) 
     if (collective == 1)
         return take();
     if (locate_exclusive())
-        return collective == 2 ? take() : qerr(1);
+        return collective == 2 ? qerr(take()) : qerr(1);
     if (in_default_then_search(name, path, &found, &type, creator, count, 0) == 0)
         return QERR_NONE;
-    return collective == 2 ? take() : qerr(1);
+    return collective == 2 ? qerr(take()) : qerr(1);
 }
 
 qerr locatefilelist(char *name, int16_t *path, uint32_t *type, const uint32_t *typelist,
@@ -161,7 +161,7 @@ qerr locatefile_pathlist(t_pathlink *list, char *name, int16_t *path, uint32_t *
     }
     if (path_searchfilelist(list, name, path, type, typelist, 0, count, 1) == 0)
         return QERR_NONE;
-    return collective == 2 ? take() : qerr(1);
+    return collective == 2 ? qerr(take()) : qerr(1);
 }
 
 } // extern "C"

@@ -109,8 +109,9 @@ TEST(QorpcreTest, PartCasesAsOneTable) {
         EXPECT_EQ(run.result, c.result);
         EXPECT_EQ(run.matches, c.matches);
         EXPECT_EQ(run.has_replaced, c.replaced != nullptr);
-        if (c.replaced)
+        if (c.replaced) {
             EXPECT_EQ(run.replaced, c.replaced);
+        }
         if (c.posted)
             EXPECT_TRUE(posts.contains(c.posted));
         else

@@ -54,8 +54,9 @@ TEST(PrivateFonts, PackageFontsBecomeKnownOnce) {
     g_package_fonts = {fonts_id, fonts_id, empty_id, 0};
     EXPECT_EQ(qor::QorApplication::addPrivateFonts(), 1);
     EXPECT_STREQ(g_asked, "fonts");
-    if (!known_before)
+    if (!known_before) {
         EXPECT_TRUE(juce::Font::findAllTypefaceNames().contains(kFamily));
+    }
     EXPECT_EQ(qor::QorApplication::addPrivateFonts(), 0); // read once per run
     unsetenv("JUCE_FONT_PATH");
 }
