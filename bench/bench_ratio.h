@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace qor::bench {
@@ -43,5 +45,18 @@ private:
     std::string unit, baseline;
     double ours = 0, theirs = 0;
 };
+
+// The plain baseline of folder reading: every entry listed and asked
+// for its information once.
+inline void readdir_and_stat(const std::string &folder) {
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent *e = readdir(dir)) {
+        struct stat st;
+        benchmark::DoNotOptimize(stat((folder + "/" + e->d_name).c_str(), &st));
+    }
+    closedir(dir);
+}
 
 } // namespace qor::bench

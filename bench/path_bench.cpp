@@ -74,14 +74,7 @@ void BM_ListFolderVsReaddir(benchmark::State &state) {
                 benchmark::DoNotOptimize(type);
             path_closefolder(it);
         });
-        double theirs = qor::bench::seconds([&] {
-            DIR *dir = opendir(folder.c_str());
-            while (const dirent *e = readdir(dir)) {
-                struct stat st;
-                benchmark::DoNotOptimize(stat((folder + "/" + e->d_name).c_str(), &st));
-            }
-            closedir(dir);
-        });
+        double theirs = qor::bench::seconds([&] { qor::bench::readdir_and_stat(folder); });
         pair.add(ours, theirs);
     }
 }

@@ -101,14 +101,8 @@ void BM_BuildCacheVsReaddirStat(benchmark::State &state) {
         });
         pathcache_fast_free(cache);
         double theirs = qor::bench::seconds([&] {
-            for (const std::string &folder : tree.folders) {
-                DIR *dir = opendir(folder.c_str());
-                while (const dirent *e = readdir(dir)) {
-                    struct stat st;
-                    benchmark::DoNotOptimize(stat((folder + "/" + e->d_name).c_str(), &st));
-                }
-                closedir(dir);
-            }
+            for (const std::string &folder : tree.folders)
+                qor::bench::readdir_and_stat(folder);
         });
         pair.add(ours, theirs);
     }

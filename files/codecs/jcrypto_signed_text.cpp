@@ -9,6 +9,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "files/codecs/codecs_internal.h"
+#include "files/json/json_file.h"
 #include "qor/atom.h"
 #include "qor/compression.h"
 #include "qor/crypto.h"
@@ -49,15 +50,12 @@ struct OwnedHandle {
 // The dictionary's JSON text as the writer lays it out, or false when no
 // writer can be made or it fails.
 bool json_text(struct _dictionary *d, std::string &text) {
-    OwnedObject writer{jsonwriter_new()};
-    if (!writer.x)
-        return false;
-    handle out = nullptr;
-    if (jsonwriter_writedictionary(static_cast<object *>(writer.x), d) != 0 ||
-        jsonwriter_getoutput(static_cast<object *>(writer.x), &out) != 0 || !out)
+    handle out = json_dictionarytext(d);
+    if (!out)
         return false;
     const qlong size = sysmem_handlesize(out);
     text.assign(*out, strnlen(*out, size_t(size)));
+    sysmem_freehandle(out);
     return true;
 }
 

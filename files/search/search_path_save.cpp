@@ -7,7 +7,6 @@
 */
 #include "core/utilities/c_edge.h"
 #include "files/files_entries.h"
-#include "files/handles/sysfile_atomic.h"
 #include "files/json/json_file.h"
 #include "files/paths/paths_hooks.h"
 #include "files/search/search_internal.h"
@@ -29,7 +28,6 @@ constexpr const char *kFileName = "qorsearchpaths.json";
 // Where a file that could not be read whole is kept, so that the next save
 // loses none of what the user wrote.
 constexpr const char *kKeptName = "qorsearchpaths-unreadable.json";
-constexpr uint32_t kJsonType = 'J' << 24 | 'S' << 16 | 'O' << 8 | 'N';
 
 int16_t folder_or_prefs(int16_t folder, bool create) {
     if (folder)
@@ -123,19 +121,10 @@ qerr path_writeprefpaths(int16_t folder) {
     symbol *help = nullptr;
     path_getprefstring(3, 0, &help);
     dictionary *d = dictionary_new();
-    object *writer = d ? jsonwriter_new() : nullptr;
-    handle text = nullptr;
     qerr err = QERR_OUTOFMEM;
-    if (writer && dictionary_appendatoms(d, gensym("searchpaths"), qlong(slots.size()), slots.data()) == QERR_NONE &&
-        dictionary_appendsym(d, gensym("helppath"), help) == QERR_NONE &&
-        jsonwriter_writedictionary(writer, d) == QERR_NONE && jsonwriter_getoutput(writer, &text) == QERR_NONE &&
-        text) {
-        jsonwriter_detachoutput(writer, 1);
-        err = sysfile_writetext_atomic(kFileName, folder, kJsonType, text, SYSFILE_TEXT_NATIVE);
-        sysmem_freehandle(text);
-    }
-    if (writer)
-        object_free(writer);
+    if (d && dictionary_appendatoms(d, gensym("searchpaths"), qlong(slots.size()), slots.data()) == QERR_NONE &&
+        dictionary_appendsym(d, gensym("helppath"), help) == QERR_NONE)
+        err = json_writedictionary_file(d, kFileName, folder);
     if (d)
         object_free(d);
     if (err != QERR_NONE)

@@ -96,21 +96,7 @@ void init_locked() {
 }
 
 // The text of the index, or null; under the lock.
-handle index_text_locked() {
-    if (!s_index)
-        return nullptr;
-    object *writer = jsonwriter_new();
-    if (!writer)
-        return nullptr;
-    handle text = nullptr;
-    if (jsonwriter_writedictionary(writer, s_index) == QERR_NONE &&
-        jsonwriter_getoutput(writer, &text) == QERR_NONE && text)
-        jsonwriter_detachoutput(writer, 1);
-    else
-        text = nullptr;
-    object_free(writer);
-    return text;
-}
+handle index_text_locked() { return json_dictionarytext(s_index); }
 
 // The entry of a cache file, made (and added) when missing; under the lock.
 dictionary *entry_locked(symbol *key) {

@@ -4,6 +4,8 @@
 ** by a JSON reader; a parse error is told in the system log with the
 ** file's name.
 */
+#include "files/json/json_file.h"
+
 #include "qor/class.h"
 #include "qor/dictionaryfile.h"
 #include "qor/json.h"
@@ -25,20 +27,6 @@ struct ObjectFree {
     void operator()(object *x) const { object_free(x); }
 };
 
-// The file's text, ending in a zero byte; 0 or the file's error code.
-qerr read_text(const char *name, int16_t path, std::unique_ptr<char *, HandleFree> &text) {
-    filehandle fh = nullptr;
-    qerr err = path_opensysfile(name, path, &fh, PATH_READ_PERM);
-    if (err != QERR_NONE)
-        return err;
-    text.reset(sysmem_newhandle(0));
-    err = text ? sysfile_readtextfile(fh, text.get(), 0,
-                                      SYSFILE_TEXT_LINEFEEDS | SYSFILE_TEXT_TERMINATE)
-               : qerr(QERR_OUTOFMEM);
-    sysfile_close(fh);
-    return err;
-}
-
 } // namespace
 
 extern "C" {
@@ -49,10 +37,11 @@ qerr dictionary_read(const char *name, int16_t path, dictionary **d) {
     *d = nullptr;
     if (!name)
         return QERR_GENERIC;
-    std::unique_ptr<char *, HandleFree> text;
-    qerr err = read_text(name, path, text);
+    handle read = nullptr;
+    qerr err = qor::json_readtext_file(name, path, &read);
     if (err != QERR_NONE)
         return err;
+    std::unique_ptr<char *, HandleFree> text(read);
     std::unique_ptr<object, ObjectFree> reader(jsonreader_new());
     if (!reader)
         return QERR_GENERIC;
