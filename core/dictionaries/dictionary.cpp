@@ -17,12 +17,17 @@ namespace {
 std::atomic<qlong> g_instances{0};
 std::mutex g_prototype_lock; // one prototype per class, even when two threads ask first
 
-// A fresh table and order list, or false with neither made.
-bool make_storage(qlong slotcount, hashtab **table, linklist **order) {
+// A fresh table and order list, or false with neither made. Read-only
+// ones make no lock for the order list (it comes if the mode is left), and
+// the table has no buckets yet to hand its mode to.
+bool make_storage(qlong slotcount, hashtab **table, linklist **order, bool readonly = false) {
     *table = dictionary_table_new(slotcount);
-    *order = linklist_new();
-    if (*table && *order)
+    *order = readonly ? linklist_new_readonly(1) : linklist_new();
+    if (*table && *order) {
+        if (readonly)
+            (*table)->t_readonly = 1;
         return true;
+    }
     if (*table) {
         dictionary_index_detach(*table);
         object_free(*table);
@@ -87,6 +92,12 @@ extern "C" {
 dictionary *dictionary_new(void) { return dictionary_new_hashsize(0); }
 
 dictionary *dictionary_new_hashsize(qlong slotcount) {
+    return qor::dictionary_make(slotcount, false);
+}
+
+} // extern "C"
+
+dictionary *qor::dictionary_make(qlong slotcount, bool readonly) {
     auto *d = static_cast<dictionary *>(object_alloc(dictionary_class()));
     if (!d)
         return nullptr;
@@ -94,7 +105,7 @@ dictionary *dictionary_new_hashsize(qlong slotcount) {
     d->d_order = nullptr;
     d->d_lock = nullptr;
     d->d_edit = nullptr;
-    if (!make_storage(slotcount, &d->d_table, &d->d_order) ||
+    if (!make_storage(slotcount, &d->d_table, &d->d_order, readonly) ||
         systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0 ||
         systhread_mutex_new(&d->d_edit, SYSTHREAD_MUTEX_RECURSIVE) != 0) {
         object_free(d);
@@ -103,6 +114,8 @@ dictionary *dictionary_new_hashsize(qlong slotcount) {
     dictionary_count_instance(1);
     return d;
 }
+
+extern "C" {
 
 void dictionary_free(dictionary *d) {
     if (!d)

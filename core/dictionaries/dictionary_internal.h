@@ -62,6 +62,11 @@ private:
 
 bool dictionary_isreadonly(const dictionary *d);
 
+// dictionary_new_hashsize, and with readonly the dictionary is in
+// read-only mode from the start, as if dictionary_readonly had been
+// called on it, for a maker that fills it on one thread.
+dictionary *dictionary_make(qlong slotcount, bool readonly);
+
 // Calls fn for every entry in order, as dictionary_funall does, for callers
 // that only read. A read-only dictionary has no other thread to fear, so
 // its order is walked straight down, without a walk record or the lock

@@ -41,6 +41,7 @@ void start_state(jsonreader *r) {
     r->r_state = JS_START;
     r->r_code = 0;
     r->r_high = 0;
+    r->r_prescan = nullptr;
 }
 
 void *reader_new() {
@@ -52,6 +53,7 @@ void *reader_new() {
 
 void reader_free(jsonreader *r) {
     jsonreader_stack_clear(r, true);
+    jsonreader_prescan_free(r);
     if (r->r_buf)
         sysmem_freeptr(r->r_buf);
     r->r_buf = nullptr;
@@ -61,6 +63,7 @@ void reader_free(jsonreader *r) {
 void end_parse(jsonreader *r) {
     r->r_endmode = r->r_stack ? r->r_stack->e_mode : -1;
     jsonreader_stack_clear(r, r->r_result != 0);
+    jsonreader_prescan_free(r);
     sysmem_freeptr(r->r_buf);
     r->r_buf = nullptr;
     r->r_text = nullptr;
@@ -68,6 +71,7 @@ void end_parse(jsonreader *r) {
 
 bool begin_parse(jsonreader *r, const char *text, qlong length) {
     jsonreader_stack_clear(r, true);
+    jsonreader_prescan_free(r);
     if (r->r_buf)
         sysmem_freeptr(r->r_buf);
     start_state(r);

@@ -4,6 +4,7 @@
 ** gives the next state or an action, and the text of strings and numbers
 ** is collected on the way. Ends by deciding what the end of the text means.
 */
+#include "core/dictionaries/dictionary_internal.h"
 #include "files/json/json_reader_record.h"
 
 #include "qor/atom.h"
@@ -288,12 +289,11 @@ bool collect(jsonreader *r, qlong state, qlong next, unsigned char c) {
 bool append_top(jsonreader *r, const atom &a) { return jsonreader_append(r->r_stack, a); }
 
 bool open_dictionary(jsonreader *r) {
-    dictionary *d = dictionary_new_hashsize(jsonreader_hashsize(r));
-    if (!d)
-        return false;
     // Nobody else sees the dictionary while it is built, and most callers
     // only read it: no locking from the start.
-    dictionary_readonly(d, 1);
+    dictionary *d = dictionary_make(jsonreader_hashsize(r), true);
+    if (!d)
+        return false;
     atom a;
     atom_setobj(&a, d);
     jsonreader_stack_entry *e = jsonreader_push(r, JSONMODE_DICTIONARY);

@@ -47,6 +47,7 @@ struct _jsonreader {
     qlong r_state;  /* automaton state or action; the failing one after a failure */
     uint32_t r_code; /* the \u escape's digits so far */
     uint32_t r_high; /* a high surrogate waiting for its low half, or 0 */
+    void *r_prescan; /* the key counts of this parse's dictionaries, once counted */
 };
 typedef struct _jsonreader jsonreader;
 
@@ -104,6 +105,8 @@ void jsonreader_number_atom(jsonreader *r, bool integer, atom *a);
 
 /* The hash-table size for the dictionary opened at the reader's position. */
 qlong jsonreader_hashsize(jsonreader *r);
+/* Lets the key counts of the parse go. */
+void jsonreader_prescan_free(jsonreader *r);
 
 /* The error text of the last parse into out (JSONREADER_ERRORSTRING_MAX
    bytes). */

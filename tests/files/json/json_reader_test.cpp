@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -199,6 +201,18 @@ TEST_F(JsonReader, DictionariesArriveReadOnlyAtEveryLevel) {
     ASSERT_EQ(dictionary_getatomarray(reinterpret_cast<dictionary *>(inner), gensym("b"), &array), 0);
     auto *deepest = reinterpret_cast<dictionary *>(reinterpret_cast<atomarray *>(array)->a_atoms[0].a_w.w_obj);
     EXPECT_TRUE(qor::dictionary_isreadonly(deepest));
+    // The table is in the mode as well, and leaving it gives the order list
+    // and every bucket their locks back.
+    EXPECT_EQ(top->d_table->t_readonly, 1);
+    dictionary_readonly(top, 0);
+    EXPECT_FALSE(qor::dictionary_isreadonly(top));
+    EXPECT_NE(top->d_order->l_lock, nullptr);
+    linklist *bucket = qor::ht_bucket(top->d_table, gensym("a"));
+    ASSERT_NE(bucket, nullptr);
+    EXPECT_EQ(bucket->l_readonly, 0);
+    EXPECT_NE(bucket->l_lock, nullptr);
+    EXPECT_EQ(dictionary_appendlong(top, gensym("z"), 5), 0);
+    EXPECT_EQ(dictionary_getentrycount(top), 2);
     object_free(v.a_w.w_obj);
     object_free(r);
 }
@@ -413,6 +427,191 @@ std::string dictionary_with_keys(qlong keys, qlong size) {
     while (static_cast<qlong>(text.size()) < size - 2)
         text += 'p';
     return text + "\"}";
+}
+
+// Keys are counted by level of nesting, braces and colons inside strings
+// count as well (the count is only a hint), and a brace that closes early
+// hands the rest of its keys to the dictionary around it: every
+// dictionary of one large text, nested or not, gets the size this gives.
+TEST_F(JsonReader, NestedDictionariesOfALargeTextAreSizedByTheirOwnKeys) {
+    auto keys = [](qlong n, const std::string &prefix) {
+        std::string t;
+        for (qlong i = 0; i < n; i++)
+            t += ",\"" + prefix + std::to_string(i) + "\":1";
+        return t;
+    };
+    std::string text = "{\"outer\":{\"q\":\"}\"" + keys(600, "o") + ",\"inner\":{\"i\":0" +
+                       keys(10000, "i") + "}},\"list\":[{\"x\":1},{\"y\":0" + keys(700, "y") +
+                       "}],\"tail\":{\"t\":0" + keys(600, "t") + ",\"pad\":\"";
+    text += std::string(300000 - text.size(), 'p') + "\"}}";
+    object *r = jsonreader_new();
+    atom v{};
+    ASSERT_EQ(jsonreader_parse(r, text.c_str(), &v), 0);
+    auto *top = reinterpret_cast<dictionary *>(v.a_w.w_obj);
+    auto slots = [](dictionary *d, const char *key) {
+        atom a{};
+        dictionary_getatom(d, gensym(key), &a);
+        return reinterpret_cast<dictionary *>(a.a_w.w_obj)->d_table->t_slotcount;
+    };
+    EXPECT_EQ(top->d_table->t_slotcount, 113); // "outer" and the 600 keys after the "}"
+    atom a{};
+    dictionary_getatom(top, gensym("outer"), &a);
+    auto *outer = reinterpret_cast<dictionary *>(a.a_w.w_obj);
+    EXPECT_EQ(outer->d_table->t_slotcount, HASHTAB_DEFAULT_SLOTS); // only "q" before it
+    EXPECT_EQ(slots(outer, "inner"), 557);
+    dictionary_getatom(top, gensym("list"), &a);
+    auto *list = reinterpret_cast<atomarray *>(a.a_w.w_obj);
+    ASSERT_EQ(list->a_count, 2);
+    EXPECT_EQ(reinterpret_cast<dictionary *>(list->a_atoms[0].a_w.w_obj)->d_table->t_slotcount,
+              HASHTAB_DEFAULT_SLOTS);
+    EXPECT_EQ(reinterpret_cast<dictionary *>(list->a_atoms[1].a_w.w_obj)->d_table->t_slotcount,
+              113);
+    EXPECT_EQ(slots(top, "tail"), 113);
+    object_free(top);
+
+    // The same reader, on a second text, counts that text afresh.
+    std::string small = "{\"a\":{\"b\":1" + keys(550, "b") + ",\"pad\":\"";
+    small += std::string(260000 - small.size(), 'p') + "\"}}";
+    ASSERT_EQ(jsonreader_parse(r, small.c_str(), &v), 0);
+    top = reinterpret_cast<dictionary *>(v.a_w.w_obj);
+    EXPECT_EQ(top->d_table->t_slotcount, HASHTAB_DEFAULT_SLOTS);
+    EXPECT_EQ(slots(top, "a"), 113);
+    object_free(top);
+    object_free(r);
+}
+
+// Random large texts, their dictionaries nested in dictionaries and arrays,
+// braces and colons inside their strings: each dictionary gets the table
+// that counting its own keys from its own brace gives, in the rule's words
+// (and none past the first nest of more than ten levels).
+class RandomDocument {
+public:
+    explicit RandomDocument(unsigned seed, bool deep_nests) : rng(seed), deep(deep_nests) {
+        dictionary(0);
+    }
+    std::string text;
+    std::vector<size_t> starts; // each dictionary's brace, in document order
+
+private:
+    std::mt19937 rng;
+    bool deep;
+    int keys_made = 0;
+    int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+    void value(int depth) {
+        // Dictionaries nest at most eight deep, but for the nests of eleven.
+        int kind = depth > 14 ? 0 : depth > 7 ? pick(7) : pick(10);
+        if (kind < 3 || (kind == 9 && !deep)) {
+            // A lone "{" in a string opens a level for good, so only the
+            // deep texts have them.
+            const char *strings[] = {"\"}\"", "\"a:b\"", "\"plain\"", "\"{:}\"", "\"{\""};
+            text += strings[pick(deep ? 5 : 4)];
+        } else if (kind < 5) {
+            text += std::to_string(pick(1000));
+        } else if (kind < 7) {
+            text += "[";
+            for (int i = 0, n = pick(4); i < n; i++) {
+                text += i ? "," : "";
+                value(depth + 1);
+            }
+            text += "]";
+        } else if (kind == 9 && deep && pick(40) == 0) {
+            for (int i = 0; i < 11; i++) {
+                starts.push_back(text.size());
+                text += "{\"n\":";
+            }
+            text += "1" + std::string(11, '}');
+        } else {
+            dictionary(depth + 1);
+        }
+    }
+    void dictionary(int depth) {
+        if (depth == 0)
+            starts.clear();
+        starts.push_back(text.size());
+        text += "{";
+        int n = pick(8) == 0 ? 500 + pick(40) : pick(5);
+        if (depth == 0 && !deep) { // ten levels with the top: one short of too deep
+            text += "\"ten\":";
+            for (int i = 0; i < 9; i++) {
+                starts.push_back(text.size());
+                text += "{\"n\":";
+            }
+            text += "1" + std::string(9, '}') + (n ? "," : "");
+        }
+        for (int i = 0; i < n; i++) {
+            text += (i ? ",\"k" : "\"k") + std::to_string(keys_made++) + "\":";
+            if (n >= 500)
+                text += "1";
+            else
+                value(depth);
+        }
+        if (depth == 0) {
+            while (text.size() < 300000) {
+                text += (n++ ? ",\"d" : "\"d") + std::to_string(keys_made++) + "\":";
+                value(1);
+            }
+        }
+        text += "}";
+    }
+};
+
+qlong rule_slots(const std::string &t, size_t brace, bool &deep) {
+    if (deep)
+        return HASHTAB_DEFAULT_SLOTS;
+    qlong depth = 1, keys = 0;
+    for (size_t pos = brace + 1; pos < t.size() && depth > 0; pos++) {
+        if (t[pos] == '{' && ++depth > 10)
+            deep = true;
+        else if (t[pos] == '}')
+            depth--;
+        else if (t[pos] == ':' && depth == 1)
+            keys++;
+    }
+    return keys >= 50000 ? 1997 : keys >= 10000 ? 557 : keys >= 500 ? 113 : HASHTAB_DEFAULT_SLOTS;
+}
+
+void collect_dictionaries(const atom &a, std::vector<dictionary *> &out) {
+    if (a.a_type != ATOM_OBJ || !a.a_w.w_obj)
+        return;
+    object *x = a.a_w.w_obj;
+    if (object_classname_compare(x, gensym("atomarray"))) {
+        auto *array = reinterpret_cast<atomarray *>(x);
+        for (qlong i = 0; i < array->a_count; i++)
+            collect_dictionaries(array->a_atoms[i], out);
+    } else if (object_classname_compare(x, gensym("dictionary"))) {
+        auto *d = reinterpret_cast<dictionary *>(x);
+        out.push_back(d);
+        for (linklist_element *e = d->d_order->l_head; e; e = e->next)
+            collect_dictionaries(static_cast<dictionary_entry *>(e->item)->e_value, out);
+    }
+}
+
+TEST_F(JsonReader, EveryDictionaryOfARandomLargeTextIsSizedByTheRule) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        for (bool deep : {false, true}) {
+            RandomDocument doc(seed, deep);
+            object *r = jsonreader_new();
+            atom v{};
+            ASSERT_EQ(jsonreader_parse(r, doc.text.c_str(), &v), 0) << seed;
+            std::vector<dictionary *> found;
+            collect_dictionaries(v, found);
+            ASSERT_EQ(found.size(), doc.starts.size()) << seed;
+            bool too_deep = false;
+            size_t large = 0;
+            for (size_t i = 0; i < found.size(); i++) {
+                EXPECT_EQ(found[i]->d_table->t_slotcount,
+                          rule_slots(doc.text, doc.starts[i], too_deep))
+                    << "seed " << seed << ", dictionary at " << doc.starts[i];
+                large += found[i]->d_table->t_slotcount == 113;
+            }
+            // The texts hold what they are meant to.
+            EXPECT_EQ(too_deep, deep) << seed;
+            if (!deep)
+                EXPECT_GT(large, 0u) << seed;
+            object_free(v.a_w.w_obj);
+            object_free(r);
+        }
+    }
 }
 
 TEST_F(JsonReader, LargeTextsGiveManyKeyedDictionariesALargeTable) {
