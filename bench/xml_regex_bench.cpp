@@ -14,6 +14,7 @@
 #include <pcre.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,36 +35,60 @@ const std::string &xml_document() {
     return text;
 }
 
+// The thread's processor time, kernel time included: on a loaded machine
+// the wall clock counts other processes too, this does not.
+template <class F> double cpu_seconds(F &&f) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    f();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
+}
+
 void empty_start(void *, const XML_Char *, const XML_Char **) {}
 void empty_end(void *, const XML_Char *) {}
 void empty_chars(void *, const XML_Char *, int) {}
 
-double expat_alone(const std::string &text) {
+double expat_alone(const std::string &text, double *cpu = nullptr) {
     XML_Parser p = XML_ParserCreate(nullptr);
     XML_SetElementHandler(p, empty_start, empty_end);
     XML_SetCharacterDataHandler(p, empty_chars);
+    double used = 0;
     double t = seconds([&] {
-        if (XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK)
-            std::abort();
+        used = cpu_seconds([&] {
+            if (XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK)
+                std::abort();
+        });
     });
     XML_ParserFree(p);
+    if (cpu)
+        *cpu = used;
     return t;
 }
 
 void BM_XmlReadDocument(benchmark::State &state) {
     const std::string &text = xml_document();
     qor::bench::RatioTimer timer(state, static_cast<double>(text.size()) / 1e6, "MB", "expat");
+    double ours_cpu = 0, expat_cpu = 0;
     for (auto _ : state) {
         xmltree_document *d = xmltree_document_new();
         qerr r = 0;
+        double used = 0, theirs_used = 0;
         double ours = seconds([&] {
-            r = xmltree_document_read_frombuffer(d, text.data(), static_cast<qlong>(text.size()));
+            used = cpu_seconds([&] {
+                r = xmltree_document_read_frombuffer(d, text.data(),
+                                                     static_cast<qlong>(text.size()));
+            });
         });
         if (r != 0)
             std::abort();
         object_free(d);
-        timer.add(ours, expat_alone(text));
+        timer.add(ours, expat_alone(text, &theirs_used));
+        ours_cpu += used;
+        expat_cpu += theirs_used;
     }
+    if (expat_cpu > 0)
+        state.counters["cpu_ratio"] = ours_cpu / expat_cpu;
 }
 BENCHMARK(BM_XmlReadDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -24,40 +24,55 @@ namespace {
 
 constexpr qlong kReadOnly = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
 
-void *new_node(symbol *classname) {
-    qorclass *c = class_findbyname(xml_symbols().nobox, classname);
-    return c ? object_alloc(c) : nullptr;
+// The node classes, kept once made: a document read from text makes a
+// node for every tag, attribute and run of text, and finding the class by
+// name each time would cost more than the node itself.
+struct NodeClasses {
+    qorclass *document, *element, *attribute, *text, *comment, *cdata;
+};
+NodeClasses s_classes;
+
+// The value of "nodetype" of each kind of node.
+struct NodeTypes {
+    symbol *document, *element, *attribute, *text, *comment, *cdata;
+};
+const NodeTypes &node_types() {
+    static const NodeTypes t = {gensym("document"), gensym("element"), gensym("attribute"),
+                                gensym("text"),     gensym("comment"), gensym("cdata")};
+    return t;
 }
 
+void *new_node(qorclass *c) { return c ? object_alloc(c) : nullptr; }
+
 void *element_new() {
-    auto *x = static_cast<xmltree_node *>(new_node(xml_symbols().element));
+    auto *x = static_cast<xmltree_node *>(new_node(s_classes.element));
     if (x)
-        xmltree_node_new(x, gensym("element"));
+        xmltree_node_new(x, node_types().element);
     return x;
 }
 void *attribute_new_node() {
-    auto *x = static_cast<xmltree_attribute *>(new_node(xml_symbols().attribute));
+    auto *x = static_cast<xmltree_attribute *>(new_node(s_classes.attribute));
     if (x) {
-        xmltree_node_new(&x->a_node, gensym("attribute"));
+        xmltree_node_new(&x->a_node, node_types().attribute);
         x->a_specified = 0;
     }
     return x;
 }
-void *charnode_of(symbol *classname, symbol *type) {
-    auto *x = static_cast<xmltree_charnode *>(new_node(classname));
+void *charnode_of(qorclass *c, symbol *type) {
+    auto *x = static_cast<xmltree_charnode *>(new_node(c));
     if (x)
         xmltree_charnode_new(x, type);
     return x;
 }
-void *text_new() { return charnode_of(xml_symbols().text, gensym("text")); }
-void *comment_new() { return charnode_of(xml_symbols().comment, gensym("comment")); }
-void *cdata_new() { return charnode_of(xml_symbols().cdata, gensym("cdata")); }
+void *text_new() { return charnode_of(s_classes.text, node_types().text); }
+void *comment_new() { return charnode_of(s_classes.comment, node_types().comment); }
+void *cdata_new() { return charnode_of(s_classes.cdata, node_types().cdata); }
 
 void *document_new_node() {
-    auto *d = static_cast<xmltree_document *>(new_node(xml_symbols().document));
+    auto *d = static_cast<xmltree_document *>(new_node(s_classes.document));
     if (!d)
         return nullptr;
-    xmltree_node_new(&d->d_node, gensym("document"));
+    xmltree_node_new(&d->d_node, node_types().document);
     d->d_node.n_name = xml_symbols().empty;
     d->d_filename = xml_symbols().empty;
     d->d_path = 0;
@@ -150,26 +165,30 @@ void make_classes() {
                            as_method(document_free), sizeof(xmltree_document))) {
         add_document_methods(c);
         class_register(xml_symbols().nobox, c);
+        s_classes.document = c;
     }
     if (qorclass *c = make("xmltree_element", as_method(element_new), as_method(xmltree_node_free),
                            sizeof(xmltree_node))) {
         add_offset_attr(c, "tagname", "symbol", kReadOnly, offsetof(xmltree_node, n_name));
         add_element_methods(c);
         class_register(xml_symbols().nobox, c);
+        s_classes.element = c;
     }
     if (qorclass *c = make("xmltree_attribute", as_method(attribute_new_node),
                            as_method(xmltree_node_free), sizeof(xmltree_attribute))) {
         add_offset_attr(c, "name", "symbol", kReadOnly, offsetof(xmltree_node, n_name));
         add_offset_attr(c, "specified", "long", 0, offsetof(xmltree_attribute, a_specified));
         class_register(xml_symbols().nobox, c);
+        s_classes.attribute = c;
     }
     const struct {
         const char *name;
         method mnew;
         bool splits;
-    } chars[] = {{"xmltree_text", as_method(text_new), true},
-                 {"xmltree_comment", as_method(comment_new), false},
-                 {"xmltree_cdata", as_method(cdata_new), true}};
+        qorclass **kept;
+    } chars[] = {{"xmltree_text", as_method(text_new), true, &s_classes.text},
+                 {"xmltree_comment", as_method(comment_new), false, &s_classes.comment},
+                 {"xmltree_cdata", as_method(cdata_new), true, &s_classes.cdata}};
     for (const auto &k : chars) {
         if (qorclass *c = make(k.name, k.mnew, as_method(xmltree_charnode_free),
                                sizeof(xmltree_charnode))) {
@@ -177,8 +196,28 @@ void make_classes() {
             if (k.splits)
                 class_addmethod(c, as_method(splittext), "splittext", ATOM_CANT, 0);
             class_register(xml_symbols().nobox, c);
+            *k.kept = c;
         }
     }
+}
+
+// The constructor of a node class by its name, without the lookups of
+// making an object by name.
+void *construct(symbol *classname) {
+    const XmlSymbols &s = xml_symbols();
+    if (classname == s.element)
+        return element_new();
+    if (classname == s.text)
+        return text_new();
+    if (classname == s.attribute)
+        return attribute_new_node();
+    if (classname == s.comment)
+        return comment_new();
+    if (classname == s.cdata)
+        return cdata_new();
+    if (classname == s.document)
+        return document_new_node();
+    return nullptr;
 }
 
 } // namespace
@@ -193,7 +232,7 @@ const XmlSymbols &xml_symbols() {
 
 xmltree_node *xmltree_make(symbol *classname, xmltree_document *owner) {
     xmltree_init();
-    auto *x = static_cast<xmltree_node *>(object_new(xml_symbols().nobox, classname));
+    auto *x = static_cast<xmltree_node *>(construct(classname));
     if (x)
         x->n_owner = &owner->d_node;
     return x;

@@ -50,9 +50,12 @@ void adopt(xmltree_node *parent, xmltree_node *node) {
     node->n_owner = owner_for(parent);
 }
 
+// The tree's own lists change only inside the global critical region, so
+// they need no lock of their own (one mutex a parent would cost more than
+// the node).
 bool ensure_children(xmltree_node *parent) {
     if (!parent->n_children)
-        parent->n_children = linklist_new();
+        parent->n_children = linklist_new_readonly(1);
     return parent->n_children != nullptr;
 }
 

@@ -63,6 +63,18 @@ void flush(Parse *p) {
 
 xmltree_node *current(Parse *p) { return p->doc->d_current; }
 
+// Names and values straight from Expat unless a converter must go first.
+symbol *name_of(Parse *p, const char *text) {
+    return p->converter ? gensym(decoded(p, text).c_str()) : gensym(text ? text : "");
+}
+
+void set_value(Parse *p, xmltree_node *node, const char *text) {
+    if (p->converter)
+        xmltree_node_setnodevalasstring(node, decoded(p, text).c_str());
+    else
+        xmltree_node_setnodevalasstring(node, text ? text : "");
+}
+
 void on_declaration(void *data, const XML_Char *, const XML_Char *encoding, int) {
     auto *p = static_cast<Parse *>(data);
     symbol *found = encoding ? gensym(encoding) : nullptr;
@@ -85,18 +97,17 @@ void on_start(void *data, const XML_Char *tag, const XML_Char **attributes) {
         XML_StopParser(p->parser, XML_FALSE);
         return;
     }
-    xmltree_node *e = xmltree_document_createelement(p->doc, gensym(decoded(p, tag).c_str()));
+    xmltree_node *e = xmltree_document_createelement(p->doc, name_of(p, tag));
     if (!e)
         return;
     xmltree_node_appendchild(current(p), e);
     p->doc->d_current = e;
     p->doc->d_depth++;
     for (const XML_Char **a = attributes; a && a[0]; a += 2) {
-        xmltree_attribute *node =
-            xmltree_document_createattribute(p->doc, gensym(decoded(p, a[0]).c_str()));
+        xmltree_attribute *node = xmltree_document_createattribute(p->doc, name_of(p, a[0]));
         if (!node)
             continue;
-        xmltree_node_setnodevalasstring(&node->a_node, decoded(p, a[1]).c_str());
+        set_value(p, &node->a_node, a[1]);
         node->a_specified = 1;
         xmltree_element_setattributenode(e, node);
     }
@@ -130,8 +141,10 @@ void on_characters(void *data, const XML_Char *text, int length) {
     }
     if (!p->pending_node)
         return;
-    std::string piece(text, static_cast<size_t>(length));
-    p->pending += p->converter ? decoded(p, piece.c_str()) : piece;
+    if (p->converter)
+        p->pending += decoded(p, std::string(text, static_cast<size_t>(length)).c_str());
+    else
+        p->pending.append(text, static_cast<size_t>(length));
 }
 
 void on_comment(void *data, const XML_Char *text) {

@@ -120,7 +120,9 @@ QOR_API void toolfile_initclass(void);
 /* With type 0 opens the file for reading; else creates (truncates) it for
    writing. Null when that fails (g_qor_fileerror holds why). */
 QOR_API toolfile *toolfile_new(const char *name, int16_t path, uint32_t type);
-/* A stream reading `size` bytes of the handle, locked while in use. */
+/* A stream reading `size` bytes of the handle, locked while in use and
+   left with its earlier lock state when the stream is freed. Bytes
+   written to it are appended after those `size` bytes. */
 QOR_API toolfile *toolfile_fromhandle(handle h, qlong size);
 /* Reads the rest of the file into memory and closes the file; the stream
    then reads from that memory, from its start. 0, or -1. */
@@ -135,8 +137,8 @@ QOR_API qlong toolfile_fread(toolfile *f, void *bytes, qlong n);
 QOR_API qlong toolfile_fwrite(toolfile *f, const void *bytes, qlong n);
 /* The error word: 0 while every write succeeded. */
 QOR_API qlong toolfile_error(toolfile *f);
-/* Records the header word; 0 when it is the binary message-buffer
-   version word 2, else 1. */
+/* Records the binary message-buffer format version; 0 when it is one
+   this reader accepts (2 or 3), else 1. */
 QOR_API qlong toolfile_check(toolfile *f, qlong word);
 QOR_API qlong toolfile_length(toolfile *f);
 /* Flushes a writer and moves to the position. */

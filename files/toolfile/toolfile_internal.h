@@ -1,12 +1,18 @@
 /*
-** files/toolfile_internal.h
-** Closing a buffered file stream with the outcome of its writes.
+** files/toolfile/toolfile_internal.h
+** Flushing a buffered stream, and closing it with the outcome of its
+** writes.
 */
 #pragma once
 
 #include "qor/sysfile.h"
 
 namespace qor {
+
+/* Writes the bytes waiting in a writing stream's buffer (to its file, or
+   after a memory stream's data) and empties the buffer; a failure sets
+   the error state -1. */
+void toolfile_flush(toolfile *f);
 
 /* Flushes, makes durable (a written stream) and closes the stream's file
    and frees the stream: 0 when every write, the sync and the close
