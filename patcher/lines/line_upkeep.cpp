@@ -28,6 +28,7 @@ void relay(object *line) {
     if (patchers_hooks().line_update)
         patchers_hooks().line_update(line);
     object_method(line, gensym("straighten"));
+    line_tell_ends(line, 2);
 }
 
 // A line as {"patchline": {"source": [id, outlet], "destination": [id,

@@ -21,6 +21,10 @@ struct LineEnds {
 };
 
 LineEnds line_ends_of(object *line);
+/* Sends "patchlineupdate" (line, type, source, outlet, destination, inlet)
+   to the objects at both ends that answer it: type 1 when the line was
+   made, 0 when it goes, 2 when it moved in its outlet's order. */
+void line_tell_ends(object *line, qlong type);
 /* The box's mark word, or null when boxes carry none. */
 qlong *box_markword(object *box);
 /* The current marking bit of the patcher; 0 outside any level. */
