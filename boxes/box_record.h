@@ -1,9 +1,9 @@
 /*
 ** boxes/box_record.h
-** The box record as far as the patcher reads it today: its patcher, id,
-** scripting name, rectangles, flags, mark word and spool byte. A box
-** class puts this record first in its instances; the rest of the box
-** comes with the box layer.
+** The box record: its patcher, id, scripting name, rectangles, held
+** object and text field, font, colour, hint and annotation texts, the
+** one-byte flags, mark word and spool byte. A box class puts this record
+** first in its instances and calls jbox_initclass for its attributes.
 */
 #pragma once
 
@@ -11,6 +11,23 @@
 
 #include <atomic>
 #include <cstdint>
+
+/* Bits of the flag word given to jbox_initclass and jbox_new. */
+enum jbox_flag {
+    JBOX_DRAWFIRSTIN = 0x1,
+    JBOX_NODRAWBOX = 0x2,
+    JBOX_DRAWINLAST = 0x4,
+    JBOX_NOGROW = 0x10,
+    JBOX_GROWY = 0x20,
+    JBOX_GROWBOTH = 0x40,
+    JBOX_IGNORECLICK = 0x80,
+    JBOX_HILITE = 0x100,
+    JBOX_BACKGROUND = 0x200,
+    JBOX_TEXTFIELD = 0x800,
+    JBOX_MOUSEDRAGDELTA = 0x1000,
+    JBOX_COLOR = 0x2000,
+    JBOX_FONTATTR = 0x40000,
+};
 
 /* Bits of the spool byte. */
 enum jbox_spool {
@@ -21,15 +38,34 @@ enum jbox_spool {
 struct jbox {
     object b_ob;
     object *b_patcher;
-    symbol *b_id;                 /* "obj-%ld" */
-    symbol *b_varname;            /* scripting name; empty when none */
-    qlong b_mark;                 /* one bit per marking level */
-    std::atomic<uint8_t> b_spool; /* a redraw waits; set from any thread */
-    qlong b_redraws;              /* redraws done, for the views to come */
+    symbol *b_id;                  /* "obj-%ld" */
+    symbol *b_varname;             /* scripting name; empty when none */
+    qlong b_mark;                  /* one bit per marking level */
+    std::atomic<uint8_t> b_spool;  /* a redraw waits; set from any thread */
+    qlong b_redraws;               /* redraws done, for the views to come */
     double b_patching_rect[4];     /* "patching_rect": x, y, width, height */
     double b_presentation_rect[4]; /* "presentation_rect" */
     char b_hidden;                 /* "hidden" */
     char b_presentation;           /* "presentation" */
+    object *b_object;              /* the held object; null: the box itself */
+    object *b_textfield;           /* made by the text layer; null without one */
+    symbol *b_fontname;
+    double b_fontsize;
+    char b_fontface;
+    char *b_hint;       /* owned; null when none */
+    char *b_annotation; /* owned; null when none */
+    double b_color[4];  /* "color": 1 1 1 1 at creation */
+    symbol *b_prototypename;
+    char b_canhilite;
+    char b_background;
+    char b_ignoreclick;
+    char b_drawfirstin;
+    char b_drawsbox;
+    char b_growy;
+    char b_growboth;
+    char b_nogrow;
+    char b_drawinlast;
+    char b_mousedragdelta;
 };
 
 extern "C" {
@@ -45,9 +81,20 @@ void jbox_free(jbox *b);
 /* Asks for a redraw from any thread. */
 void jbox_redraw(jbox *b);
 /* Sets the scripting name, telling the patcher of the old and new one. */
-void jbox_set_varname(jbox *b, symbol *name);
+void jbox_setname(jbox *b, symbol *name);
 /* Gives the box another id. */
 void jbox_set_id(jbox *b, symbol *id);
+
+/* Inlets of the held object (its own leftmost always counts) and its
+   outlets. */
+qlong jbox_numinlets(object *box);
+qlong jbox_numoutlets(object *box);
+/* Where inlet (or, with outlet nonzero, outlet) index sits on the box,
+   relative to the top-left corner of its patching rectangle; value (when
+   given) receives the look's iolet value that follows the spacing ratio.
+   -1 for a null box or rect, or an index not below the count. */
+qerr jbox_ioplacement(object *box, void *ignored, qlong index, struct _rect *rect, double *value,
+                      qlong outlet);
 
 /* Makes the placeholder class ("juibogus", box); once. */
 void jbox_placeholder_initclass(void);

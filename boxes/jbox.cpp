@@ -18,6 +18,7 @@
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <cstddef>
 
@@ -50,40 +51,29 @@ void read_dictionary(jbox *b, dictionary *d) {
         b->b_presentation = flag ? 1 : 0;
 }
 
-qerr set_id(jbox *b, object *, qlong argc, atom *argv) {
-    if (argc >= 1 && argv[0].a_type == ATOM_SYM)
-        jbox_set_id(b, argv[0].a_w.w_sym);
-    return QERR_NONE;
-}
-
-qerr set_varname(jbox *b, object *, qlong argc, atom *argv) {
-    jbox_set_varname(b, argc >= 1 && argv[0].a_type == ATOM_SYM ? argv[0].a_w.w_sym : gensym(""));
-    return QERR_NONE;
+// The creation flags, and what every box starts with.
+void apply_flags(jbox *b, qlong flags) {
+    for (double &c : b->b_color)
+        c = 1.0;
+    b->b_prototypename = gensym("");
+    b->b_fontname = gensym("");
+    b->b_drawfirstin = (flags & JBOX_DRAWFIRSTIN) != 0;
+    b->b_drawsbox = (flags & JBOX_NODRAWBOX) == 0;
+    b->b_drawinlast = (flags & JBOX_DRAWINLAST) != 0;
+    b->b_nogrow = (flags & JBOX_NOGROW) != 0;
+    b->b_growy = (flags & JBOX_GROWY) != 0;
+    b->b_growboth = (flags & JBOX_GROWBOTH) != 0;
+    b->b_ignoreclick = (flags & JBOX_IGNORECLICK) != 0;
+    b->b_canhilite = (flags & JBOX_HILITE) != 0 || object_attr_get(b, gensym("nextfocus"));
+    b->b_background = (flags & JBOX_BACKGROUND) != 0;
+    b->b_mousedragdelta = (flags & JBOX_MOUSEDRAGDELTA) != 0;
 }
 
 } // namespace
 
 extern "C" {
 
-void jbox_initclass(qorclass *c, qlong) {
-    if (!c)
-        return;
-    class_addattr(c, attr_offset_array_new(gensym("patching_rect"), gensym("float64"), 4, 0,
-                                           nullptr, nullptr, 0, offsetof(jbox, b_patching_rect)));
-    class_addattr(c, attr_offset_array_new(gensym("presentation_rect"), gensym("float64"), 4, 0,
-                                           nullptr, nullptr, 0,
-                                           offsetof(jbox, b_presentation_rect)));
-    class_addattr(c, attr_offset_new(gensym("hidden"), gensym("char"), 0, nullptr, nullptr,
-                                     offsetof(jbox, b_hidden)));
-    class_addattr(c, attr_offset_new(gensym("presentation"), gensym("char"), 0, nullptr, nullptr,
-                                     offsetof(jbox, b_presentation)));
-    class_addattr(c, attr_offset_new(gensym("id"), gensym("symbol"), 0, nullptr,
-                                     qor::as_method(set_id), offsetof(jbox, b_id)));
-    class_addattr(c, attr_offset_new(gensym("varname"), gensym("symbol"), 0, nullptr,
-                                     qor::as_method(set_varname), offsetof(jbox, b_varname)));
-}
-
-qerr jbox_new(jbox *b, qlong, qlong argc, atom *argv) {
+qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv) {
     if (!b)
         return QERR_GENERIC;
     dictionary *d = argc >= 1 && argv ? box_dictionary(argv) : nullptr;
@@ -96,26 +86,37 @@ qerr jbox_new(jbox *b, qlong, qlong argc, atom *argv) {
     b->b_varname = gensym("");
     new (&b->b_spool) std::atomic<uint8_t>(0);
     b->b_patcher = patcher;
+    apply_flags(b, flags);
     if (d)
         read_dictionary(b, d);
     if (!patcher)
         return QERR_NONE;
+    // A box starts in its patcher's font.
+    if (symbol *font = object_attr_getsym(patcher, gensym("fontname")); font && font->name[0]) {
+        b->b_fontname = font;
+        b->b_fontsize = object_attr_getfloat(patcher, gensym("fontsize"));
+    }
     object_obex_store(b, gensym("#P"), patcher);
     symbol *id = nullptr;
     if (d && dictionary_getsym(d, gensym("id"), &id) == QERR_NONE && id && id->name[0] &&
-        !jpatcher_getboxfromid(patcher, id))
+        !jpatcher_boxidinuse(patcher, id))
         b->b_id = id;
     else
         b->b_id = jpatcher_newobjid(patcher);
     jpatcher_linkbox(patcher, &b->b_ob);
     symbol *varname = nullptr;
     if (d && dictionary_getsym(d, gensym("varname"), &varname) == QERR_NONE && varname)
-        jbox_set_varname(b, varname);
+        jbox_setname(b, varname);
     return QERR_NONE;
 }
 
 void jbox_free(jbox *b) {
-    if (!b || !b->b_patcher)
+    if (!b)
+        return;
+    sysmem_freeptr(b->b_hint);
+    sysmem_freeptr(b->b_annotation);
+    b->b_hint = b->b_annotation = nullptr;
+    if (!b->b_patcher)
         return;
     jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym("free"));
     jpatcher_unlinkbox(b->b_patcher, &b->b_ob);
@@ -129,7 +130,7 @@ void jbox_redraw(jbox *b) {
     qor::patcher_spoolredraw(b->b_patcher);
 }
 
-void jbox_set_varname(jbox *b, symbol *name) {
+void jbox_setname(jbox *b, symbol *name) {
     if (!b || !name || name == b->b_varname)
         return;
     if (b->b_patcher && b->b_varname && b->b_varname->name[0])

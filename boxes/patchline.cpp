@@ -8,6 +8,8 @@
 */
 #include "boxes/patchline_record.h"
 
+#include "boxes/box_record.h"
+
 #include "core/classes/class_record.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcher/patchers/patcher_object.h"
@@ -108,6 +110,7 @@ void *line_new(symbol *, qlong argc, atom *argv) {
     x->l_outletnum = outlet;
     x->l_box2 = box2;
     x->l_inletnum = inlet;
+    x->l_straightthresh = 6.0;
     if (format) {
         read_midpoints(x, format);
         jpatchline_applyformatting(&x->l_ob, format);
@@ -148,6 +151,67 @@ qerr get_nextline(jpatchline *x, object *, qlong *argc, atom **argv) {
     return QERR_NONE;
 }
 
+// Where the line leaves its outlet (start) or meets its inlet (end, one
+// unit above the inlet's centre). A line missing that box borrows its
+// nearest midpoint, else the other end.
+qerr line_point(jpatchline *x, bool start, double *pt) {
+    object *box = start ? x->l_box1 : x->l_box2;
+    if (box) {
+        qrect io, r;
+        qerr err = jbox_ioplacement(box, nullptr, start ? x->l_outletnum : x->l_inletnum, &io,
+                                    nullptr, start ? 1 : 0);
+        if (err != QERR_NONE)
+            return err;
+        if (object_attr_get_rect(box, gensym("patching_rect"), &r) != 0)
+            return QERR_GENERIC;
+        pt[0] = r.x + io.x + io.width / 2;
+        pt[1] = r.y + io.y + io.height / 2 - (start ? 0 : 1);
+        return QERR_NONE;
+    }
+    if (x->l_midpointvalues >= 2) {
+        const double *mid = start ? x->l_midpoints : x->l_midpoints + x->l_midpointvalues - 2;
+        pt[0] = mid[0];
+        pt[1] = mid[1];
+        return QERR_NONE;
+    }
+    if (start ? x->l_box2 : x->l_box1)
+        return line_point(x, !start, pt);
+    pt[0] = pt[1] = 0;
+    return QERR_GENERIC;
+}
+
+qerr answer_point(jpatchline *x, bool start, qlong *argc, atom **argv) {
+    double pt[2];
+    char alloc = 0;
+    if (!argc || !argv)
+        return QERR_GENERIC;
+    qerr err = line_point(x, start, pt);
+    if (err != QERR_NONE)
+        return err;
+    if (atom_alloc_array(2, argc, argv, &alloc) != QERR_NONE || *argc < 2)
+        return QERR_OUTOFMEM;
+    *argc = 2;
+    atom_setfloat(*argv, pt[0]);
+    atom_setfloat(*argv + 1, pt[1]);
+    return QERR_NONE;
+}
+
+qerr get_startpoint(jpatchline *x, object *, qlong *argc, atom **argv) {
+    return answer_point(x, true, argc, argv);
+}
+
+qerr get_endpoint(jpatchline *x, object *, qlong *argc, atom **argv) {
+    return answer_point(x, false, argc, argv);
+}
+
+qerr get_pending(jpatchline *x, object *, qlong *argc, atom **argv) {
+    char alloc = 0;
+    if (!argc || !argv || atom_alloc(argc, argv, &alloc))
+        return QERR_GENERIC;
+    atom_setlong(*argv, x->l_box2 ? 0 : 1);
+    return QERR_NONE;
+}
+
 qerr set_readonly(jpatchline *, object *, qlong, atom *) { return QERR_NONE; }
 
 void add_attr(qorclass *c, const char *name, const char *type, qlong offset, qlong flags) {
@@ -161,8 +225,17 @@ void make_class() {
     if (!c)
         return;
     constexpr qlong RO = 0x202; // set opaque to users and to code
+    class_addattr(c, attribute_new(gensym("startpoint"), gensym("float64"), RO,
+                                   qor::as_method(get_startpoint), qor::as_method(set_readonly)));
+    class_addattr(c, attribute_new(gensym("endpoint"), gensym("float64"), RO,
+                                   qor::as_method(get_endpoint), qor::as_method(set_readonly)));
     add_attr(c, "hidden", "char", offsetof(jpatchline, l_hidden), 0);
     add_attr(c, "disabled", "char", offsetof(jpatchline, l_disabled), 0);
+    class_addattr(c, attribute_new(gensym("pending"), gensym("char"), RO,
+                                   qor::as_method(get_pending), qor::as_method(set_readonly)));
+    add_attr(c, "straightthresh", "float64", offsetof(jpatchline, l_straightthresh), 0);
+    add_attr(c, "straightstart", "char", offsetof(jpatchline, l_straightstart), 0);
+    add_attr(c, "straightend", "char", offsetof(jpatchline, l_straightend), 0);
     add_attr(c, "box1", "object", offsetof(jpatchline, l_box1), RO);
     add_attr(c, "box2", "object", offsetof(jpatchline, l_box2), RO);
     add_attr(c, "outletnum", "long", offsetof(jpatchline, l_outletnum), RO);

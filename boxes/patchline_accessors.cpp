@@ -72,6 +72,30 @@ qlong jpatchline_get_inletnum(object *line) {
     return object_attr_getlong(line, gensym("inletnum"));
 }
 
+double jpatchline_get_straightthresh(object *line) {
+    return object_attr_getfloat(line, gensym("straightthresh"));
+}
+
+qerr jpatchline_set_straightthresh(object *line, double threshold) {
+    return object_attr_setfloat(line, gensym("straightthresh"), threshold);
+}
+
+char jpatchline_get_straightstart(object *line) {
+    return object_attr_getchar(line, gensym("straightstart"));
+}
+
+qerr jpatchline_set_straightstart(object *line, char straight) {
+    return object_attr_setchar(line, gensym("straightstart"), straight);
+}
+
+char jpatchline_get_straightend(object *line) {
+    return object_attr_getchar(line, gensym("straightend"));
+}
+
+qerr jpatchline_set_straightend(object *line, char straight) {
+    return object_attr_setchar(line, gensym("straightend"), straight);
+}
+
 object *jpatchline_get_nextline(object *line) {
     return static_cast<object *>(object_attr_getobj(line, gensym("nextline")));
 }

@@ -24,9 +24,12 @@ struct jpatchline {
     qlong l_inletnum;
     qlong l_updates; /* times re-laid after a box moved */
 
-    double l_color[4]; /* "color", rgba */
-    char l_hidden;     /* "hidden" */
-    char l_disabled;   /* "disabled" */
+    double l_color[4];       /* "color", rgba */
+    char l_hidden;           /* "hidden" */
+    char l_disabled;         /* "disabled" */
+    char l_straightstart;    /* the first midpoint stays under the outlet */
+    char l_straightend;      /* the last midpoint stays above the inlet */
+    double l_straightthresh; /* midpoints snap within this distance; 6 at first */
     uint8_t l_tempmark;
     qlong l_midpointvalues; /* doubles in l_midpoints (two per midpoint) */
     double l_midpoints[2 * JPATCHLINE_MAXMIDPOINTS];

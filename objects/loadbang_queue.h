@@ -1,6 +1,7 @@
 /*
 ** objects/loadbang_queue.h
-** The queue of patchers waiting for their load bang.
+** The queue of patchers waiting for their load bang, its suspension while
+** boxes are made, and sending the load bangs of a whole nesting.
 */
 #pragma once
 
@@ -12,6 +13,17 @@ extern "C" {
 void loadbang_queueobject(object *patcher);
 /* Takes the patcher out of the queue. */
 void loadbang_deleteobject(object *patcher);
+/* Empties the queue; not while load bangs are being sent. */
+void loadbang_clearqueue(void);
+/* Every queued patcher, head first, gets the load bang of its nesting. */
+void loadbang_dequeue(void);
+/* "loadbang" to the patcher and every patcher nested in it, innermost
+   first, inside a loading event; each leaves the queue. */
+void loadbang_patcher(object *patcher);
+/* Raises the suspension count (clearing the queue when it leaves 0) and
+   answers it; resuming to 0 outside a document load dequeues. */
+qlong loadbang_suspend(void);
+void loadbang_resume(void);
 
 } // extern "C"
 

@@ -8,9 +8,11 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "core/text/text_hooks.h"
+#include "files/loading/loading_hooks.h"
 #include "objects/loadbang_queue.h"
 #include "objects/table_hook.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -115,6 +117,11 @@ void objects_install_hooks() {
     qor::text_hooks().table_from_values = tabfromhandle;
     qor::patchers_hooks().loadbang_queueobject = loadbang_queueobject;
     qor::patchers_hooks().loadbang_deleteobject = loadbang_deleteobject;
+    qor::patchers_hooks().loadbang_suspend = loadbang_suspend;
+    qor::patchers_hooks().loadbang_resume = loadbang_resume;
+    qor::loading_hooks().loadbang_patcher = loadbang_patcher;
+    qor::loading_hooks().loadbang_clearqueue = loadbang_clearqueue;
+    qor::application_hooks().qnew_make = qnew_make;
 }
 
 } // namespace

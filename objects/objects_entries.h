@@ -5,6 +5,8 @@
 */
 #pragma once
 
+#include "qor/class.h"
+
 extern "C" {
 
 /* The built-in object classes. "key" and "keyup" are also start-up steps
@@ -51,5 +53,10 @@ void objects_initclasses();
 
 /* The dictionary box class, made by the object system's boot. */
 void dictobj_initclass();
+
+/* The legacy "qnew" class behind "#N": never found ready-made (null),
+   and one object of it made with its creation routine. */
+qorclass *qnew_getclass();
+object *qnew_make();
 
 } // extern "C"

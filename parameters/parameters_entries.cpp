@@ -23,6 +23,7 @@ void parameters_install_hooks() {
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.parameter_init = parameter_init;
     obex.parameter_free = parameter_free;
+    qor::patchers_hooks().parameter_hub = parameter_get_hub_for_patcher;
     obex.object_parameter_alloc = object_parameter_alloc;
     qor::classes_hooks().parameter_init = class_parameter_init;
     qor::patchers_hooks().snapshotlist_new = snapshotlist_setup;

@@ -6,6 +6,8 @@
 */
 #pragma once
 
+#include "qor/jbox.h"
+#include "patcher/notify/patcher_messagebar.h"
 #include "qor/patcher.h"
 #include "qor/types.h"
 
@@ -19,12 +21,6 @@ object *jpatcher_get_toppatcher(object *p);
 object *jpatcher_get_firstview(object *p);
 /* The patcher whose box holds the object, or null. */
 object *jbox_get_patcher(object *x);
-/* Shows the text in p's message bar for the object x. */
-void jpatcher_error_obtrusive(object *p, object *x, const char *text);
-/* The same, and the owner is sent "errordismissed" when the bar is
-   dismissed. A text already shown is not added again. Without a view the
-   text is posted as an error of x and the owner is never told. */
-void jpatcher_error_obtrusive_owner(object *p, object *x, const char *text, object *owner);
 
 } // extern "C"
 

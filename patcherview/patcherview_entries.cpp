@@ -6,6 +6,8 @@
 #include "patcherview/patcherview_entries.h"
 
 #include "core/hooks/install.h"
+#include "patcher/patchers/patchers_hooks.h"
+#include "patcherview/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -19,8 +21,12 @@ constexpr qor::StartupEntry patcherview_steps[] = {
     {"patcherview_uninitjuce", patcherview_uninitjuce},
 };
 
+// The least view keeps no owner.
+object *view_new(object *patcher, object *) { return patcherview_new(patcher); }
+
 void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
+    qor::patchers_hooks().view_new = view_new;
 }
 
 } // namespace

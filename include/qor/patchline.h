@@ -14,9 +14,15 @@ QOR_BEGIN_DECLS
 /* Entry 1..16 of the legacy box-colour palette; entry 1 (white) for any
    other number. */
 QOR_API void set_jrgba_from_boxcolor_index(qlong number, jrgba *color);
+/* Entry 0..47 of the legacy 48-colour table (16-bit channels over
+   65535, alpha 1); entry 0 (white) for any other index. */
+QOR_API void set_jrgba_from_palette_index(qlong index, jrgba *color);
 /* The slot 0..15 whose 16-bit channels equal the colour's, or -1. */
 QOR_API qlong get_boxcolor_index_from_jrgba(const jrgba *color);
 
+/* Where the line leaves its outlet and meets its inlet, in patcher
+   coordinates; either out-argument may be null; -1 for a null line or
+   one whose ends cannot be placed. */
 QOR_API qerr jpatchline_get_startpoint(object *line, double *x, double *y);
 QOR_API qerr jpatchline_get_endpoint(object *line, double *x, double *y);
 QOR_API qlong jpatchline_get_nummidpoints(object *line);
@@ -29,6 +35,15 @@ QOR_API object *jpatchline_get_box1(object *line);
 QOR_API object *jpatchline_get_box2(object *line);
 QOR_API qlong jpatchline_get_outletnum(object *line);
 QOR_API qlong jpatchline_get_inletnum(object *line);
+/* Midpoints snap straight within this distance (6 for a new line). */
+QOR_API double jpatchline_get_straightthresh(object *line);
+QOR_API qerr jpatchline_set_straightthresh(object *line, double threshold);
+/* Whether the first midpoint stays under the outlet, the last above the
+   inlet. */
+QOR_API char jpatchline_get_straightstart(object *line);
+QOR_API qerr jpatchline_set_straightstart(object *line, char straight);
+QOR_API char jpatchline_get_straightend(object *line);
+QOR_API qerr jpatchline_set_straightend(object *line, char straight);
 QOR_API object *jpatchline_get_nextline(object *line);
 /* No line carries a wiretap yet: null. */
 QOR_API object *jpatchline_get_wiretap(object *line);

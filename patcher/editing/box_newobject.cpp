@@ -12,6 +12,7 @@
 #include "patcher/editing/editing_internal.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/patchers/patchers_hooks.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -55,6 +56,21 @@ void box_made(jpatcher *x, object *box) {
 } // namespace qor
 
 namespace {
+
+// Load bangs wait while a box is made.
+class LoadbangSuspension {
+public:
+    LoadbangSuspension() {
+        if (patchers_hooks().loadbang_suspend)
+            patchers_hooks().loadbang_suspend();
+    }
+    ~LoadbangSuspension() {
+        if (patchers_hooks().loadbang_resume)
+            patchers_hooks().loadbang_resume();
+    }
+    LoadbangSuspension(const LoadbangSuspension &) = delete;
+    LoadbangSuspension &operator=(const LoadbangSuspension &) = delete;
+};
 
 // Each key of "replaced_args" replaces the box dictionary's own.
 void replace_args(dictionary *d) {
@@ -110,6 +126,7 @@ qerr jpatcher_newobject(object *p, symbol *, qlong argc, atom *argv, atom *resul
     if (!x || argc < 1 || !argv)
         return QERR_GENERIC;
     LoadingScope loading(x, true);
+    LoadbangSuspension suspended;
     object *box = nullptr;
     if (argv[0].a_type == ATOM_OBJ && argv[0].a_w.w_obj &&
         object_classname(argv[0].a_w.w_obj) == gensym("dictionary")) {

@@ -8,9 +8,13 @@
 
 #include "core/classes/class_record.h"
 #include "patcher/attributes/patcher_attributes.h"
+#include "patcher/document/patcher_bangs.h"
+#include "patcher/document/patcher_document.h"
+#include "patcher/document/patcher_vis.h"
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcher/notify/patcher_notify.h"
+#include "patcher/notify/patcher_snapshotpayload.h"
 #include "patcher/patchers/class_factory.h"
 #include "patcher/patchers/filewatcher_client.h"
 #include "patcher/patchers/patcher_internal.h"
@@ -92,6 +96,10 @@ void make_class() {
     class_addmethod(c, qor::as_method(patcher_traverseunique), "traverseunique", ATOM_CANT, 0);
     jpatcher_lines_initclass(c);
     jpatcher_editing_initclass(c);
+    jpatcher_bangs_initclass(c);
+    jpatcher_vis_initclass(c);
+    jpatcher_document_initclass(c);
+    jpatcher_snapshot_initclass(c);
     class_addmethod(c, qor::as_method(jpatcher_notify), "notify", ATOM_CANT, 0);
     class_register(gensym("nobox"), c);
     g_class = c;

@@ -38,11 +38,6 @@ struct jpatcher_linekey_hash {
     }
 };
 
-struct jpatcher_messagebar {
-    std::string text;
-    object *owner;
-};
-
 struct jpatcher_extra {
     /* Membership of the box and line lists, checked before a notification
        queued from another thread is delivered. */
@@ -51,7 +46,7 @@ struct jpatcher_extra {
     std::unordered_map<jpatcher_linekey, object *, jpatcher_linekey_hash> linekeys;
     object *lastline; /* the last line made by connecting, while it lives */
     object *announcedfree; /* a box being freed after its "free" went out */
-    std::vector<jpatcher_messagebar> bars;
+    std::vector<object *> boxlisteners; /* told "boxmouseenter", "boxmouseleave" */
     object *standin_view; /* a view given without the view layer */
     object *scheduler;    /* "#S" */
     bool owns_scheduler;

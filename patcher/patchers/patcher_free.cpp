@@ -7,6 +7,7 @@
 */
 #include "patcher/patchers/patcher_object.h"
 
+#include "patcher/document/patcher_bangs.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/filewatcher_client.h"
 #include "patcher/patchers/patcher_internal.h"
@@ -91,6 +92,8 @@ extern "C" void jpatcher_free(object *p) {
     jpatcher *x = qor::patcher_record(p);
     if (!x || !x->p_extra)
         return;
+    // Objects hear of the end while everything still stands.
+    jpatcher_freebang(p);
     qor::PatchersHooks &h = qor::patchers_hooks();
     if (h.loadbang_deleteobject)
         h.loadbang_deleteobject(p);

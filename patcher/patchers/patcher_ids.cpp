@@ -5,6 +5,7 @@
 ** checked and a box found by id without walking the box list; the list is
 ** walked only when a box's id changed behind the patcher's back.
 */
+#include "patcher/lines/lines_internal.h"
 #include "patcher/patchers/patcher_object.h"
 
 #include "patcher/patchers/patcher_internal.h"
@@ -134,12 +135,14 @@ void jpatcher_linkline(object *p, object *line) {
     jpatcher_linekey k = line_key(line);
     if (k.box1 && k.box2)
         x->p_extra->linekeys.try_emplace(k, line);
+    qor::line_tell_ends(line, 1);
 }
 
 void jpatcher_unlinkline(object *p, object *line) {
     jpatcher *x = qor::patcher_record(p);
     if (!x || x->p_freeingboxes || !x->p_extra->lines.count(line))
         return;
+    qor::line_tell_ends(line, 0);
     linklist_chuckobject(x->p_lines, line);
     x->p_extra->lines.erase(line);
     auto it = x->p_extra->linekeys.find(line_key(line));
@@ -172,6 +175,11 @@ symbol *jpatcher_newobjid(object *p) {
         if (!x->p_boxids->byid.count(id))
             return id;
     }
+}
+
+qlong jpatcher_boxidinuse(object *p, symbol *id) {
+    jpatcher *x = qor::patcher_record(p);
+    return x && x->p_boxids && usable(id) && x->p_boxids->byid.count(id) ? 1 : 0;
 }
 
 object *jpatcher_getboxfromid(object *p, symbol *id) {

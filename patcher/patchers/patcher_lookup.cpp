@@ -8,6 +8,7 @@
 
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/undo/moniker.h"
 
 #include "qor/atom.h"
 #include "qor/eventcontext.h"
@@ -160,7 +161,9 @@ object *jpatcher_boxfromatom(object *p, atom *a) {
         if (x && qor::patcher_holdsbox(x, o))
             return o;
         object *resolved = nullptr;
-        if (o && object_getmethod(o, gensym("resolve")))
+        if (qor::moniker_is(o))
+            resolved = jpatcher_objectformoniker(p, o);
+        else if (o && object_getmethod(o, gensym("resolve")))
             object_method(o, gensym("resolve"), p, &resolved);
         return x && resolved && qor::patcher_holdsbox(x, resolved) ? resolved : nullptr;
     }

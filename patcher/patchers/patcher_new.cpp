@@ -8,6 +8,7 @@
 #include "patcher/patchers/patcher_object.h"
 
 #include "patcher/controller/controller_record.h"
+#include "patcher/document/patcher_document.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
 
@@ -136,6 +137,7 @@ bool make_tables(jpatcher *x) {
 
 // Step 7 with a document: what the reader leaves to the constructor.
 void apply_document(jpatcher *x, Arguments &args) {
+    jpatcher_fromdictionary(&x->p_ob, args.document);
     dictionary *d = args.document;
     dictionary *inner = nullptr;
     if (dictionary_getdictionary(d, sym("patcher"), reinterpret_cast<object **>(&inner)) ==

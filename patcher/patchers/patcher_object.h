@@ -41,6 +41,9 @@ void jpatcher_unlinkview(object *p, object *view);
 /* "obj-%ld", skipping ids that name a box of the patcher. */
 symbol *jpatcher_newobjid(object *p);
 object *jpatcher_getboxfromid(object *p, symbol *id);
+/* 1 when a linked box was given the id, by the id table alone: a new
+   box's candidate id is checked without walking the boxes. */
+qlong jpatcher_boxidinuse(object *p, symbol *id);
 object *jpatcher_getpatchline(object *p, object *box1, qlong outlet, object *box2, qlong inlet);
 /* data: (object1, object2, outlet number) as three pointers. */
 qlong jpatcher_linefromobjects_cb(object *line, void **data);

@@ -7,6 +7,7 @@
 */
 #include "patcher/patcher_services.h"
 
+#include "patcher/notify/patcher_messagebar.h"
 #include "patcher/patchers/patcher_internal.h"
 
 #include "qor/linklist.h"
@@ -36,22 +37,14 @@ void patcher_setview(object *p, object *view) {
 }
 
 const char *patcher_messagebar_text(object *p, qlong index) {
-    jpatcher *x = patcher_record(p);
-    if (!x || !x->p_extra || index < 0 || index >= qlong(x->p_extra->bars.size()))
+    const char *message = nullptr;
+    if (jpatcher_get_obtrusiveerror(p, index, nullptr, &message, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr) != 0)
         return nullptr;
-    return x->p_extra->bars[size_t(index)].text.c_str();
+    return message;
 }
 
-void patcher_messagebar_dismiss(object *p) {
-    jpatcher *x = patcher_record(p);
-    if (!x || !x->p_extra)
-        return;
-    std::vector<jpatcher_messagebar> bars;
-    bars.swap(x->p_extra->bars);
-    for (jpatcher_messagebar &bar : bars)
-        if (bar.owner)
-            object_method(bar.owner, gensym("errordismissed"));
-}
+void patcher_messagebar_dismiss(object *p) { jpatcher_clearall_obtrusiveerrors(p); }
 
 } // namespace qor
 
@@ -70,24 +63,6 @@ object *jbox_get_patcher(object *x) {
     void *patcher = nullptr;
     object_obex_lookup(x, gensym("#P"), &patcher);
     return static_cast<object *>(patcher);
-}
-
-void jpatcher_error_obtrusive(object *p, object *x, const char *text) {
-    jpatcher_error_obtrusive_owner(p, x, text, nullptr);
-}
-
-void jpatcher_error_obtrusive_owner(object *p, object *x, const char *text, object *owner) {
-    jpatcher *pat = qor::patcher_record(p);
-    if (!text)
-        return;
-    if (!pat || !pat->p_extra || !jpatcher_get_firstview(p)) {
-        object_error(x, "%s", text);
-        return;
-    }
-    for (const jpatcher_messagebar &bar : pat->p_extra->bars)
-        if (bar.text == text)
-            return;
-    pat->p_extra->bars.push_back({text, owner});
 }
 
 } // extern "C"

@@ -49,10 +49,26 @@ struct PatchersHooks {
     // exists, so no line or placeholder is made.
     void (*box_initclasses)();
 
+    // ---- fonts (graphics/) ----
+    // The ratio of the font's height to its character height at that
+    // size, 0 when there is no such font. Null: no font exists, so sizes
+    // of old documents are read unchanged.
+    double (*font_heightratio)(symbol *fontname, double size);
+
+    // ---- views (patcherview/) ----
+    // A view of the patcher in its view list, with the owner when given.
+    // Null: showing a patcher makes no view.
+    object *(*view_new)(object *patcher, object *owner);
+
     // ---- the load-bang queue (objects/) ----
     // Null: no patcher waits for its load bang.
     void (*loadbang_queueobject)(object *patcher);
     void (*loadbang_deleteobject)(object *patcher);
+    // Held while a box is made, so that patchers loaded inside it get
+    // their load bangs once it is complete. Null: load bangs wait for
+    // whoever loads the document.
+    qlong (*loadbang_suspend)();
+    void (*loadbang_resume)();
 
     // ---- styles and object defaults (styles/) ----
     // Registers the style attributes on the patcher class. Null: none.
@@ -68,6 +84,9 @@ struct PatchersHooks {
     // The snapshot list of a new top-level patcher, from its document or
     // null. Null, or answering null: the patcher has none.
     object *(*snapshotlist_new)(object *patcher, struct _dictionary *document);
+    // The patcher's parameter hub, made when asked to. Null, or answering
+    // null: the patcher has none, so documents keep no parameters.
+    object *(*parameter_hub)(object *patcher, qlong make);
     // Deletes every snapshot of a list. Null: nothing to delete.
     void (*snapshotlist_deleteall)(object *list);
 };

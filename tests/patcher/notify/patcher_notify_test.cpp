@@ -97,14 +97,14 @@ TEST_F(PatcherNotifyTest, ABoxsNameIsInTheTableFromSetUntilUnsetOrFree) {
     TestBox *b = box(p);
     hashtab *names = record(p)->p_varnames;
     void *found = nullptr;
-    jbox_set_varname(&a->b, gensym("alpha"));
+    jbox_setname(&a->b, gensym("alpha"));
     ASSERT_EQ(hashtab_lookup(names, gensym("alpha"), &found), QERR_NONE);
     EXPECT_EQ(found, &a->b.b_ob);
-    jbox_set_varname(&a->b, gensym("beta"));
+    jbox_setname(&a->b, gensym("beta"));
     EXPECT_NE(hashtab_lookup(names, gensym("alpha"), &found), QERR_NONE);
     EXPECT_EQ(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
     // Another box taking the name owns it; the first one's end leaves it.
-    jbox_set_varname(&b->b, gensym("beta"));
+    jbox_setname(&b->b, gensym("beta"));
     object_free(a);
     ASSERT_EQ(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
     EXPECT_EQ(found, &b->b.b_ob);

@@ -1,0 +1,101 @@
+// JSON text as a patcher document: read into a dictionary, applied to a
+// patcher whose boxes are of a light class, written back to a dictionary
+// and to text, and read again. The first writing settles the document
+// (ids made unique, duplicate and broken lines dropped), so the second
+// round must give the same text; nothing may crash or leak on the way.
+#include "tests/patcher/document/light_box.h"
+
+#include "qor/json.h"
+#include "qor/legacy.h"
+#include "support/boot.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+dictionary *parse(const char *text, qlong length) {
+    object *reader = jsonreader_new();
+    if (!reader)
+        std::abort();
+    atom value;
+    atom_setlong(&value, 0);
+    qerr r = jsonreader_parse_len(reader, text, length, &value);
+    object_free(reader);
+    if (r != QERR_NONE || value.a_type != ATOM_OBJ || !value.a_w.w_obj)
+        return nullptr;
+    if (object_classname(value.a_w.w_obj) != gensym("dictionary")) {
+        object_free(value.a_w.w_obj);
+        return nullptr;
+    }
+    return reinterpret_cast<dictionary *>(value.a_w.w_obj);
+}
+
+std::string text_of(dictionary *d) {
+    object *writer = jsonwriter_new();
+    if (!writer)
+        std::abort();
+    jsonwriter_writedictionary(writer, d);
+    handle out = nullptr;
+    std::string text;
+    if (jsonwriter_getoutput(writer, &out) == QERR_NONE && out && *out)
+        text = *out;
+    object_free(writer);
+    return text;
+}
+
+// The document's text after one pass through a patcher.
+std::string round_trip(dictionary *document) {
+    symbol *pound_p = gensym("#P");
+    object *loading = pound_p->thing;
+    pound_p->thing = nullptr;
+    atom a;
+    atom_setobj(&a, document);
+    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    pound_p->thing = loading;
+    if (!p)
+        return "";
+    dictionary *out = dictionary_new();
+    jpatcher_appendtodictionary(p, out);
+    std::string text = text_of(out);
+    object_free(out);
+    object_free(p);
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    qor::test::boot();
+    jpatcher_initclass();
+    qor::test::light_box_class();
+    g_qor_version = 0x0812;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
+    if (size)
+        std::memcpy(bytes, data, size);
+    dictionary *document = parse(bytes, qlong(size));
+    std::free(bytes);
+    if (!document)
+        return 0;
+    std::string first = round_trip(document);
+    object_free(document);
+    if (first.empty())
+        return 0;
+    dictionary *again = parse(first.c_str(), qlong(first.size()));
+    if (!again)
+        std::abort(); // the writer's own text must read
+    std::string second = round_trip(again);
+    object_free(again);
+    if (second != first) {
+        std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", first.c_str(), second.c_str());
+        std::abort();
+    }
+    return 0;
+}
