@@ -40,16 +40,13 @@ object *top_of(object *p) {
     return top ? top(p) : p;
 }
 
-bool has_view(object *p) {
-    auto view = qor::patcher_hooks().first_view;
-    return view && view(p);
-}
-
-void show_bar(listener *x) {
+// True when a message bar shows the text; otherwise it was posted.
+bool show_bar(listener *x) {
     if (auto bar = qor::patcher_hooks().error_obtrusive_owner)
-        bar(x->l_patcher, x->l_object, kOverflowText, &x->l_ob);
-    else
-        object_error(x->l_object, "%s", kOverflowText);
+        return bar(x->l_patcher, x->l_object, kOverflowText, &x->l_ob, 0, nullptr, nullptr,
+                   nullptr);
+    object_error(x->l_object, "%s", kOverflowText);
+    return false;
 }
 
 qorclass *g_listener_class = nullptr;
@@ -81,14 +78,11 @@ void make_listener_class() {
     g_listener_class = c;
 }
 
-// On the main thread: the bar, or the posted line when nobody can see one.
+// On the main thread: the bar, or the posted line when nobody can see one;
+// a posted line counts as acknowledged, so the outlets come back at once.
 void listener_show(listener *x) {
-    if (!has_view(x->l_patcher)) {
-        show_bar(x);
+    if (!show_bar(x))
         object_free(x);
-        return;
-    }
-    show_bar(x);
 }
 
 void listener_new(object *patcher, object *x) {

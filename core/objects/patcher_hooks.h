@@ -28,13 +28,18 @@ struct PatcherHooks {
     // The outlets-disabled byte of a patcher; null for anything else.
     // Null: no object has one, so the outlets are never switched off.
     std::atomic<uint8_t> *(*outlets_disabled)(object *p);
-    // Shows the text in p's message bar for the object x. Null: the text
-    // is posted as an error of x.
-    void (*error_obtrusive)(object *p, object *x, const char *text);
-    // As error_obtrusive; the owner is sent "errordismissed" when the bar
-    // is dismissed. Without a view the text is posted as an error of x and
+    // Shows the text in the message bar of p's nearest window for the
+    // object x, with an optional link and don't-show id. Null: the text is
+    // posted as an error of x.
+    void (*error_obtrusive)(object *p, object *x, const char *text, const char *linktext,
+                            const char *hyperlink, symbol *dontshowid);
+    // As error_obtrusive; the owner is sent "errordismissed" with param
+    // when the bar is dismissed. True when a bar shows it; without any
+    // window the text is posted as an error of x, the answer is false and
     // the owner is never told. Null: the text is posted as an error of x.
-    void (*error_obtrusive_owner)(object *p, object *x, const char *text, object *owner);
+    bool (*error_obtrusive_owner)(object *p, object *x, const char *text, object *owner,
+                                  qlong param, const char *linktext, const char *hyperlink,
+                                  symbol *dontshowid);
 };
 
 PatcherHooks &patcher_hooks();

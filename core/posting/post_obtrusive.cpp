@@ -38,7 +38,8 @@ void object_error_obtrusive(void *x, const char *fmt, ...) {
     }
     object *patcher = patcher_of(x);
     if (patcher && qor::patcher_hooks().error_obtrusive)
-        qor::patcher_hooks().error_obtrusive(patcher, static_cast<object *>(x), line);
+        qor::patcher_hooks().error_obtrusive(patcher, static_cast<object *>(x), line, nullptr,
+                                             nullptr, nullptr);
     else
         object_error(x, "%s", line);
 }

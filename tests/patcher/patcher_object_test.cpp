@@ -86,16 +86,18 @@ TEST(PatcherObjectTest, TheMessageBarShowsEachTextOnceAndTellsItsOwners) {
     object *p = new_patcher();
     auto *owner = static_cast<Owner *>(object_alloc(owner_class()));
     PostCapture cap;
-    jpatcher_error_obtrusive_owner(p, nullptr, "no view yet", &owner->ob);
+    jpatcher_error_obtrusive_owner(p, nullptr, "no view yet", &owner->ob, 0, nullptr, nullptr,
+                                   nullptr);
     EXPECT_TRUE(cap.contains("no view yet", POST_KIND_ERROR));
     EXPECT_EQ(qor::patcher_messagebar_text(p, 0), nullptr);
 
     object *view = new_patcher();
     qor::patcher_setview(p, view);
     EXPECT_EQ(jpatcher_get_firstview(p), view);
-    jpatcher_error_obtrusive_owner(p, nullptr, "shown", &owner->ob);
-    jpatcher_error_obtrusive_owner(p, nullptr, "shown", &owner->ob);
-    jpatcher_error_obtrusive(p, nullptr, "plain");
+    for (int i = 0; i < 2; i++)
+        jpatcher_error_obtrusive_owner(p, nullptr, "shown", &owner->ob, 0, nullptr, nullptr,
+                                       nullptr);
+    jpatcher_error_obtrusive(p, nullptr, "plain", nullptr, nullptr, nullptr);
     EXPECT_STREQ(qor::patcher_messagebar_text(p, 0), "shown");
     EXPECT_STREQ(qor::patcher_messagebar_text(p, 1), "plain");
     EXPECT_EQ(qor::patcher_messagebar_text(p, 2), nullptr);
