@@ -12,8 +12,8 @@
 namespace qor {
 
 /* Loads the external object defining the class: 0 when it ran, else
-   nonzero. Until the search path and the external loader exist, a hook
-   installed here is the only way a class gets loaded. */
+   nonzero. A hook installed here answers instead of the name table, the
+   search path and the external loader (tests use it to count requests). */
 using ClassLoadHook = qerr (*)(symbol *classname, void *context);
 struct ClassLoadHookSlot {
     ClassLoadHook hook;

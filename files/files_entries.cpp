@@ -13,12 +13,16 @@
 #include "files/class_loader.h"
 #include "files/formats/fileformat_internal.h"
 #include "files/json/object_defaults_file.h"
+#include "files/loading/loading_internal.h"
 #include "files/paths/path_internal.h"
 #include "files/handles/sysfile_internal.h"
-#include "files/toolfile_internal.h"
+#include "files/toolfile/toolfile_internal.h"
+#include "qor/nametab.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "runtime/startup/startup_internal.h"
 #include "qor/startup.h"
 
 #include <iterator>
@@ -26,13 +30,10 @@
 // Least forms until the code they stand for is built.
 void filepreferences_initclass() {}
 void translation_init() {}
-void preferences_preload() {}
 void translation_initpaths() {}
 void simpleprefs_init() {}
 void fileutils_init() {}
 void fileutils_saveprefs() {}
-void preferences_startup() {}
-void preferences_shutdown() {}
 void recent_save() {}
 void translation_getpreferredlanguage(char **code, char **name) {
     if (code)
@@ -40,10 +41,6 @@ void translation_getpreferredlanguage(char **code, char **name) {
     if (name)
         *name = nullptr;
 }
-qlong startupfile(const char *, short, uint32_t) { return 0; }
-qlong dropload(const char *, short) { return 0; }
-void dropload_markready() {}
-void obfile_init() {}
 
 namespace {
 
@@ -76,6 +73,8 @@ constexpr qor::StartupEntry file_steps[] = {
 
 void files_install_hooks() {
     qor::startup_entries_add(file_steps, std::size(file_steps));
+    qor::application_hooks().preferences_qorclass = preferences_qorclass;
+    qor::application_hooks().preferences_defaults = preferences_defaults;
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.path_tempfolder = path_tempfolder;
     startup.path_addappmessages = qor::path_addappmessages;
@@ -92,6 +91,8 @@ void files_install_hooks() {
     binbuf.stream_close = qor::toolfile_close;
     binbuf.file_sync = qor::sysfile_sync;
     qor::classes_hooks().strip_external_suffix = qor::external_stripsuffix;
+    qor::classes_hooks().make_aliases = [](symbol *file) { nametab_makealiases(file); };
+    qor::startup_loaders().load_external = qor::external_loadfile;
     qor::attr_defaults_install(qor::object_defaults_read);
 }
 

@@ -40,6 +40,11 @@ qlong startupfile(const char *name, short path, uint32_t type);
 qlong dropload(const char *name, short path);
 void dropload_markready();
 
+/* The preference attributes of the application object, and their
+   default values written into it. */
+void preferences_qorclass(struct qorclass *c);
+void preferences_defaults();
+
 /* The file-kind class, made on first use by the format table. */
 void filekind_initclass();
 

@@ -114,8 +114,11 @@ void register_aliases(qorclass *c, symbol *name_space, install_record *r) {
 // itself, and only its aliases are left to make.
 void finish_self_registered(install_record *r) {
     symbol *name = stripped(r->loadfile ? r->loadfile : r->tmpl.c_filename);
-    if (qorclass *c = class_getifloaded(qor::g_sym.box, name))
+    if (qorclass *c = class_getifloaded(qor::g_sym.box, name)) {
+        if (r->loadfile && qor::classes_hooks().make_aliases)
+            qor::classes_hooks().make_aliases(r->loadfile);
         register_aliases(c, qor::g_sym.box, r);
+    }
 }
 
 // The message list: the class entry, the entries in the order added, the
@@ -379,8 +382,9 @@ void *c_install(messlist **holder) {
     }
     symbol *name_space = (c->c_flags & CLASS_FLAG_BOX) ? g_sym.box : g_sym.nobox;
     class_doregister(name_space, c);
-    // The object-name table learns the aliases here once the file layer
-    // keeps one.
+    // The other names the object-name table gives for the class's file.
+    if (r->loadfile && qor::classes_hooks().make_aliases)
+        qor::classes_hooks().make_aliases(r->loadfile);
     register_aliases(c, name_space, r);
     pop_and_free(r);
     return result;

@@ -6,6 +6,7 @@
 */
 #include "core/classes/class_record.h"
 #include "files/formats/fileformat_internal.h"
+#include "files/loading/loading_internal.h"
 #include "files/paths/path_internal.h"
 #include "files/search/locate_internal.h"
 #include "files/search/search_internal.h"
@@ -46,6 +47,9 @@ void path_addappmessages(qorclass *c) {
     fileformat_addappmessages(c);
     path_addsearchmessages(c);
     locate_addappmessages(c);
+    nametab_addappmessages(c);
+    external_addappmessages(c);
+    dialog_addappmessages(c);
 }
 
 } // namespace qor

@@ -1,0 +1,139 @@
+/*
+** files/loading/qdev_load.cpp
+** Loading a device document: its patcher chunk read inside a loading event
+** whose data is the device's loading information, and built into a
+** top-level patcher that knows the device file through its prototype
+** table; the queries the patcher code asks while a device loads.
+*/
+#include "files/loading/document_internal.h"
+
+#include "qor/dictionary.h"
+#include "qor/eventcontext.h"
+#include "qor/fileformat.h"
+#include "qor/hashtab.h"
+#include "qor/json.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+namespace {
+
+constexpr uint32_t kCollective = FOURCC('w', 'q', '@', 'c');
+
+eventcontext *device_context() {
+    for (eventcontext *c = eventcontext_get(); c; c = c->previous)
+        if (c->kind == EVENTCONTEXT_LOADING && c->variant == EVENTCONTEXT_VARIANT_QDEV)
+            return c;
+    return nullptr;
+}
+
+// The application object may refuse documents of versions it cannot run.
+bool refused_by_version(const char *text, qlong length) {
+    object *reader = jsonreader_new();
+    if (!reader)
+        return false;
+    atom value{};
+    const bool parsed = jsonreader_parse_len(reader, text, length, &value) == QERR_NONE;
+    object_free(reader);
+    object *o = parsed && value.a_type == ATOM_OBJ ? value.a_w.w_obj : nullptr;
+    if (!o)
+        return false;
+    bool refused = false;
+    auto *d = reinterpret_cast<dictionary *>(o);
+    object *version = nullptr;
+    object *app = gensym("qor")->thing;
+    if (object_classname(o) == gensym("dictionary") && dictionary_hasentry(d, gensym("patcher")) &&
+        dictionary_getdictionary(d, gensym("appversion"), &version) == QERR_NONE && version &&
+        app && zgetfn(app, gensym("checkpatcherversion"))) {
+        auto *v = reinterpret_cast<dictionary *>(version);
+        qlong major = 5, minor = 1, revision = 8;
+        dictionary_getlong(v, gensym("major"), &major);
+        dictionary_getlong(v, gensym("minor"), &minor);
+        dictionary_getlong(v, gensym("revision"), &revision);
+        refused = object_method(app, gensym("checkpatcherversion"), major, minor, revision) != nullptr;
+    }
+    object_free(o);
+    return refused;
+}
+
+} // namespace
+
+extern "C" {
+
+dictionary *fileutils_get_qdev_info(void) {
+    eventcontext *c = device_context();
+    return c ? static_cast<dictionary *>(c->data) : nullptr;
+}
+
+qlong fileutils_is_lowload_qdev(object *patcher) {
+    dictionary *info = fileutils_get_qdev_info();
+    if (!info)
+        return 0;
+    if (!patcher) {
+        dictionary_deleteentry(info, gensym("patcher"));
+        return 1;
+    }
+    object *held = nullptr;
+    if (dictionary_getobject(info, gensym("patcher"), &held) == QERR_NONE && held)
+        return held == patcher ? 1 : 0;
+    dictionary_appendobject_flags(info, gensym("patcher"), patcher, DICTIONARY_ENTRY_REFERENCE);
+    return 1;
+}
+
+object *lowload_jpatcher_fromqdev_data(symbol *name, const char *data, qlong length,
+                                       hashtab *prototype) {
+    if (!data || length <= 0)
+        return nullptr;
+    uint32_t type = 0;
+    // A frozen device carries its files as a collective, which comes with
+    // the collectives: such a device does not open yet.
+    if (fileformat_sniffdata(data, length, &type, nullptr, 0) && type == kCollective)
+        return nullptr;
+    if (refused_by_version(data, length))
+        return nullptr;
+    hashtab *table = prototype ? prototype : hashtab_new(0);
+    // The device's abstractions are parsed once for this build.
+    const bool made_cache = qor::loader_cache_make();
+    symbol *slot = gensym("##nextobexprototype##");
+    object *previous = slot->thing;
+    slot->thing = reinterpret_cast<object *>(table);
+    (void)name;
+    object *result = lowload_jpatcher_frombuffer(data, length);
+    slot->thing = previous;
+    if (made_cache)
+        qor::loader_cache_free();
+    if (!prototype && table)
+        object_free(reinterpret_cast<object *>(table));
+    return result;
+}
+
+} // extern "C"
+
+namespace qor {
+
+object *lowload_qdev(const char *name, int16_t path) {
+    dictionary *info = dictionary_new();
+    if (!info)
+        return nullptr;
+    eventcontext_begin(EVENTCONTEXT_LOADING, EVENTCONTEXT_VARIANT_QDEV, info, nullptr);
+    handle payload = nullptr;
+    object *result = nullptr;
+    if (loader_loadqdev_tohandle(name, path, &payload) == QERR_NONE) {
+        dictionary_appendsym(info, gensym("name"), gensym(name));
+        hashtab *table = hashtab_new(0);
+        if (table) {
+            hashtab_storelong(table, gensym("###pluginvol###"), path);
+            hashtab_storesym(table, gensym("###pluginfilename###"), gensym(name));
+            result = lowload_jpatcher_fromqdev_data(gensym(name), *payload,
+                                                    sysmem_handlesize(payload), table);
+            object_free(reinterpret_cast<object *>(table));
+        }
+        sysmem_freehandle(payload);
+    }
+    eventcontext_end();
+    object_free(reinterpret_cast<object *>(info));
+    return result;
+}
+
+} // namespace qor

@@ -1,0 +1,256 @@
+// Loading documents from files: patcher JSON by type and by its first
+// bytes, the loader's messages for text that is no patcher, a patcher that
+// loads itself, arguments, the JSON cache of a bulk load, load bangs of the
+// outermost load only, dropped files by type, and device documents read
+// chunk by chunk.
+#include "files/loading/document_internal.h"
+#include "files/loading/loading_hooks.h"
+#include "patcher/patcher_entries.h"
+#include "runtime/startup/startup_internal.h"
+#include "patcher/patchers/patchers_hooks.h"
+#include "qor/atom.h"
+#include "qor/dictionary.h"
+#include "qor/dictionaryfile.h"
+#include "qor/loadargs.h"
+#include "qor/eventcontext.h"
+#include "qor/loader.h"
+#include "qor/obex.h"
+#include "qor/object.h"
+#include "qor/path.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+#include "support/post_capture.h"
+#include "support/temp_folder.h"
+
+#include "loading_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qor::test::PostCapture;
+using qor::test::TempFolder;
+
+constexpr uint32_t kJson = FOURCC('J', 'S', 'O', 'N');
+
+const std::string kPatcher = "{\n\t\"patcher\" : {\n\t\t\"rect\" : [ 10.0, 20.0, 300.0, 200.0 ],\n"
+                             "\t\t\"boxes\" : [ ],\n\t\t\"lines\" : [ ]\n\t}\n}\n";
+
+std::vector<object *> g_loadbangs;
+
+class DocumentLoad : public qor::test::WithFormats {
+protected:
+    void SetUp() override {
+        WithFormats::SetUp();
+        jpatcher_api_init();
+        ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
+        saved = qor::loading_hooks();
+        g_loadbangs.clear();
+        qor::loading_hooks().loadbang_patcher = [](object *p) { g_loadbangs.push_back(p); };
+    }
+    void TearDown() override {
+        for (object *x : made)
+            object_free(x);
+        qor::loading_hooks() = saved;
+        WithFormats::TearDown();
+    }
+    object *keep(object *x) {
+        if (x)
+            made.push_back(x);
+        return x;
+    }
+    // The arguments the loader wrote into the patcher's document.
+    static std::vector<std::string> arguments_of(dictionary *document) {
+        object *p = nullptr;
+        dictionary_getdictionary(document, gensym("patcher"), &p);
+        qlong n = 0;
+        atom *argv = nullptr;
+        dictionary_getatoms(reinterpret_cast<dictionary *>(p), gensym("arguments"), &n, &argv);
+        std::vector<std::string> out;
+        for (qlong i = 0; i < n; i++)
+            out.push_back(argv[i].a_type == ATOM_SYM ? argv[i].a_w.w_sym->name
+                                                      : std::to_string(atom_getlong(argv + i)));
+        return out;
+    }
+
+    TempFolder folder{"qor_documents"};
+    int16_t path = 0;
+    qor::LoadingHooks saved{};
+    std::vector<object *> made;
+};
+
+TEST_F(DocumentLoad, APatcherFileOpensAsAPatcherWithItsLoadBang) {
+    folder.put("hello.qorpat", kPatcher);
+    object *p = keep(fileload("hello.qorpat", path));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_classname(p), gensym("jpatcher"));
+    ASSERT_EQ(g_loadbangs.size(), 1u);
+    EXPECT_EQ(g_loadbangs[0], p);
+    EXPECT_FALSE(qor::loader_inload());
+}
+
+TEST_F(DocumentLoad, TextThatIsNoPatcherIsToldApart) {
+    struct Case {
+        const char *name;
+        std::string text;
+        const char *message; // null: nothing is posted
+    };
+    const Case cases[] = {
+        // "patcher" beyond the first 256 bytes: read as message text.
+        {"late.json", "{ \"pad\" : \"" + std::string(300, 'x') + "\", \"patcher\" : { } }", nullptr},
+        {"broken.json", "{ \"patcher\" : { \"boxes\" : [ }", "error parsing patcher file broken.json"},
+        {"other.json", "{ \"notes\" : \"patcher\" }", nullptr},
+        {"wrapped.json", "{ \"x\" : { \"patcher\" : 1 } }", "patcher file wrapped.json missing patcher!"},
+    };
+    for (const Case &c : cases) {
+        folder.put(c.name, c.text);
+        PostCapture posts;
+        EXPECT_EQ(keep(lowload_type(c.name, path, kJson, 0, nullptr, 0)), nullptr) << c.name;
+        if (c.message)
+            EXPECT_TRUE(posts.contains(c.message, POST_KIND_ERROR)) << c.name;
+        EXPECT_FALSE(qor::loader_inload()) << c.name;
+    }
+    EXPECT_EQ(keep(fileload("nothing_here.qorpat", path)), nullptr);
+}
+
+TEST_F(DocumentLoad, APatcherLoadingItselfIsRefused) {
+    folder.put("self.qorpat", kPatcher);
+    loader_startrecursecheck();
+    ASSERT_EQ(loader_checkrecurse("self.qorpat"), 0);
+    PostCapture posts;
+    EXPECT_EQ(lowload_type("self.qorpat", path, kJson, 0, nullptr, 0), nullptr);
+    EXPECT_TRUE(posts.contains("patcher attempting to load itself: self.qorpat", POST_KIND_ERROR));
+    EXPECT_TRUE(posts.contains("perhaps you have mistakenly named a patcher file the same name as "
+                               "an object it contains. this is not permitted."));
+    loader_collapserecurse();
+    EXPECT_EQ(loader_checkrecurse("self.qorpat"), 0); // the list shrank again
+    loader_startrecursecheck();
+}
+
+TEST_F(DocumentLoad, ABulkLoadParsesAnAbstractionOnceAndGivesEachItsArguments) {
+    folder.put("abs.qorpat", kPatcher);
+    const qlong before = qor::loader_parsecount();
+    jpatcher_bulk_load_begin();
+    for (int i = 0; i < 200; i++) {
+        atom arg;
+        atom_setlong(&arg, i);
+        ASSERT_NE(keep(intload_type("abs.qorpat", path, kJson, 0, 1, &arg, 0)), nullptr) << i;
+    }
+    jpatcher_bulk_load_end();
+    EXPECT_EQ(qor::loader_parsecount() - before, 1);
+    // Outside a bulk load each load parses again.
+    keep(intload_type("abs.qorpat", path, kJson, 0, 0, nullptr, 0));
+    EXPECT_EQ(qor::loader_parsecount() - before, 2);
+}
+
+TEST_F(DocumentLoad, AbstractionArgumentsAreAUniqueNumberThenTheBoxsArgumentsPaddedWithZero) {
+    const std::string text = kPatcher;
+    atom two[2];
+    atom_setsym(two, gensym("gain"));
+    atom_setlong(two + 1, 7);
+    dictionary *first = nullptr, *second = nullptr;
+    for (dictionary **out : {&first, &second}) {
+        atom padded[10];
+        qlong n = 0;
+        argpad(2, two, &n, padded);
+        folder.put("args.json", text);
+        ASSERT_EQ(dictionary_read("args.json", path, out), 0);
+        keep(jpatcher_load_fromdictionary("args.json", path, *out, n, padded));
+    }
+    const auto a = arguments_of(first), b = arguments_of(second);
+    ASSERT_EQ(a.size(), 10u);
+    EXPECT_NE(a[0], b[0]);
+    EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
+              (std::vector<std::string>{"gain", "7", "0", "0", "0", "0", "0", "0", "0"}));
+    object_free(reinterpret_cast<object *>(first));
+    object_free(reinterpret_cast<object *>(second));
+}
+
+TEST_F(DocumentLoad, DroppedFilesOpenByType) {
+    // The dropped patcher is shown; this test is about types, not views.
+    auto &view_new = qor::patchers_hooks().view_new;
+    const auto saved_view_new = view_new;
+    view_new = nullptr;
+    folder.put("drop.qorpat", kPatcher);
+    folder.put("drop.xyz", "whatever");
+    EXPECT_EQ(dropload("drop.qorpat", path), 1);
+    ASSERT_EQ(g_loadbangs.size(), 1u);
+    keep(g_loadbangs[0]);
+    EXPECT_EQ(dropload("drop.xyz", path), 0);
+    EXPECT_EQ(dropload("absent.qorpat", path), 0);
+    view_new = saved_view_new;
+}
+
+TEST_F(DocumentLoad, TheCommandLineOpensADocumentThroughTheDropLoader) {
+    auto &view_new = qor::patchers_hooks().view_new;
+    const auto saved_view_new = view_new;
+    view_new = nullptr;
+    std::filesystem::copy_file(std::string(QOR_TESTS_FILES_DIR) + "/loading/hello.qorpat",
+                               folder.full("hello.qorpat"));
+    PostCapture posts;
+    qor::process_command_line({folder.full("hello.qorpat"), folder.full("absent.qorpat")});
+    ASSERT_EQ(g_loadbangs.size(), 1u);
+    keep(g_loadbangs[0]);
+    EXPECT_FALSE(posts.contains("unable to open " + folder.full("hello.qorpat")));
+    EXPECT_TRUE(posts.contains("Qor: unable to open " + folder.full("absent.qorpat")));
+    view_new = saved_view_new;
+}
+
+std::string chunk(const char *tag, const std::string &payload) {
+    std::string s(tag, 4);
+    const uint32_t n = uint32_t(payload.size());
+    for (int i = 0; i < 4; i++)
+        s += char((n >> (8 * i)) & 0xff);
+    return s + payload;
+}
+
+TEST_F(DocumentLoad, DeviceDocumentsLoadFromTheirPatcherChunkAfterTheHeader) {
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool loads;
+    };
+    const std::string header = chunk("qdpf", "aaaa"), patcher = chunk("ptch", kPatcher);
+    std::string huge = header + "ptch" + std::string("\xf0\xff\xff\x7f", 4) + "{}";
+    const Case cases[] = {
+        {"ordered.qdev", header + chunk("anno", "notes") + patcher, true},
+        {"patcher_first.qdev", patcher + header, false},
+        {"truncated.qdev", (header + patcher).substr(0, header.size() + patcher.size() - 5), false},
+        {"huge.qdev", huge, false},
+        {"no_patcher.qdev", header + chunk("anno", "x"), false},
+    };
+    for (const Case &c : cases) {
+        folder.put(c.name, c.bytes);
+        object *p = keep(lowload_type(c.name, path, FOURCC('q', 'd', 'e', 'v'), 0, nullptr, 0));
+        EXPECT_EQ(p != nullptr, c.loads) << c.name;
+    }
+}
+
+TEST_F(DocumentLoad, TheDeviceKindIsRecordedInTheLoadingInformation) {
+    folder.put("midi.qdev", chunk("qdpf", "mmmm") + chunk("ptch", kPatcher));
+    folder.put("odd.qdev", chunk("qdpf", "zzzz") + chunk("ptch", kPatcher));
+    for (const char *name : {"midi.qdev", "odd.qdev"}) {
+        dictionary *info = dictionary_new();
+        eventcontext_begin(EVENTCONTEXT_LOADING, EVENTCONTEXT_VARIANT_QDEV, info, nullptr);
+        EXPECT_EQ(fileutils_get_qdev_info(), info);
+        handle payload = nullptr;
+        ASSERT_EQ(loader_loadqdev_tohandle(name, path, &payload), 0) << name;
+        EXPECT_EQ(std::string(*payload, size_t(sysmem_handlesize(payload))), kPatcher);
+        sysmem_freehandle(payload);
+        qlong kind = 0;
+        const bool known = dictionary_getlong(info, gensym("qdevtype"), &kind) == 0;
+        EXPECT_EQ(known, std::string(name) == "midi.qdev") << name;
+        if (known)
+            EXPECT_EQ(kind, qlong(FOURCC('m', 'm', 'm', 'm')));
+        eventcontext_end();
+        object_free(reinterpret_cast<object *>(info));
+    }
+    EXPECT_EQ(fileutils_get_qdev_info(), nullptr);
+}
+
+} // namespace
