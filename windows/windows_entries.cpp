@@ -6,10 +6,18 @@
 #include "windows/windows_entries.h"
 
 #include "core/hooks/install.h"
+#include "core/legacy/legacy_keystate.h"
 #include "core/posting/posting_hooks.h"
+#include "files/loading/loading_hooks.h"
 #include "files/paths/paths_hooks.h"
+#include "files/xml/xml_hooks.h"
+#include "qor/filedialog.h"
+#include "runtime/application/application_hooks.h"
+#include "patcher/controller/controller_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "windows/alert_utils.h"
+#include "windows/command_lookup.h"
+#include "windows/file_chooser.h"
 #include "windows/folder_utils.h"
 
 #include <iterator>
@@ -38,6 +46,27 @@ void windows_install_hooks() {
     paths.appsupportfolderpath = cocoa_utils_appsupportfolderpath;
     paths.usersharedfolderpath = cocoa_utils_usersharedfolderpath;
     paths.deletefolder = cocoa_utils_path_deletefolder;
+    qor::ApplicationHooks &application = qor::application_hooks();
+    application.wind_quit = wind_quit;
+    application.cursor_setvisible = wind_setcursorvisible;
+    qor::KeyStateSource keys = qor::keystate_setsource({});
+    keys.movecursor = wind_movecursor;
+    qor::keystate_setsource(keys);
+    qor::ControllerHooks &controller = qor::controller_hooks();
+    controller.command_label = qor::command_label;
+    controller.menu_title = qor::menu_title;
+    qor::LoadingHooks &loading = qor::loading_hooks();
+    loading.jdialog_getfile = jdialog_getfile;
+    loading.jdialog_savefile = jdialog_savefile;
+    loading.jdialog_choosefolder = jdialog_choosefolder;
+    qor::xml_hooks().open_dialog = [](char *name, int16_t *path) -> qerr {
+        uint32_t type = 0;
+        return open_dialog(name, path, &type, nullptr, 0);
+    };
+    qor::xml_hooks().save_dialog = [](char *name, int16_t *path, uint32_t type) -> qerr {
+        uint32_t chosen = type;
+        return saveasdialog_extended(name, path, &chosen, &type, 1);
+    };
 }
 
 } // namespace

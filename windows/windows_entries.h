@@ -16,4 +16,9 @@ void jwind_close_temporaries();
 void jwind_notifyprocessactive(qlong active);
 void sysabout_post(const char *format, ...);
 
+/* The quit sequence (least form: the run loop ends), and the pointer. */
+void wind_quit();
+void wind_setcursorvisible(bool visible);
+void wind_movecursor(int horizontal, int vertical);
+
 } // extern "C"

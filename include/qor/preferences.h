@@ -1,11 +1,16 @@
 /*
 ** qor/preferences.h
-** The preferences folder, where every per-user settings file lives.
+** The preferences folder, where every per-user settings file lives, and
+** the preferences: attributes of the application object "qor" defined at
+** run time by name, kept in "qorpreferences.qorpref" there.
 */
 #ifndef QOR_PREFERENCES_H
 #define QOR_PREFERENCES_H
 
+#include "qor/class.h"
 #include "qor/types.h"
+
+struct _dictionary;
 
 QOR_BEGIN_DECLS
 
@@ -15,6 +20,62 @@ QOR_BEGIN_DECLS
    name in Application Support. With `create` set, missing folders are
    made. 0, or the error of the look-up or creation that failed. */
 QOR_API qerr preferences_path(const char *name, qlong create, int16_t *path);
+
+/* Definition flags, the last argument of every define call. */
+enum {
+    PREFERENCES_FLAG_INVISIBLE = 1, /* hidden from the preferences window */
+    PREFERENCES_FLAG_DONTSAVE = 2   /* never written to the preference file */
+};
+
+/* Defines the preference `name` on the application object's class, with
+   its label, style and category (any may be null), and returns the
+   attribute. A preference restored from the file before its definition
+   keeps its value: a given setter is called with it, then installed. */
+QOR_API object *preferences_define(const char *name, const char *type, const char *label,
+                                   const char *style, const char *category, qlong attrflags,
+                                   method getter, method setter, qlong flags);
+/* A "char" preference that reads and writes the byte at `flag`, telling
+   notifier(attribute, value) after each change; a value restored before
+   the definition is handed to the byte. */
+QOR_API object *preferences_defineoption(const char *name, const char *label,
+                                         const char *category, char *flag, method notifier,
+                                         qlong flags);
+/* The same on another class while it is being registered; `reserved` is
+   ignored and `flags` serve as attribute and definition flags. */
+QOR_API object *preferences_class_define(qorclass *c, const char *name, const char *type,
+                                         const char *label, const char *style,
+                                         const char *category, qlong reserved, method getter,
+                                         method setter, qlong flags);
+QOR_API object *preferences_class_defineoption(qorclass *c, const char *name, const char *label,
+                                               const char *category, char *flag,
+                                               method notifier, qlong flags);
+/* The application object's class, or null before it exists. */
+QOR_API qorclass *preferences_class(void);
+
+/* Values by name, on the application object. */
+QOR_API symbol *preferences_getsym(const char *name);
+QOR_API qlong preferences_getlong(const char *name);
+QOR_API int8_t preferences_getchar(const char *name);
+QOR_API qerr preferences_setsym(const char *name, symbol *value);
+QOR_API qerr preferences_setlong(const char *name, qlong value);
+QOR_API qerr preferences_setchar(const char *name, int8_t value);
+/* The caller frees atoms it receives. */
+QOR_API qerr preferences_getatoms(const char *name, qlong *argc, atom **argv);
+QOR_API qerr preferences_setatoms(const char *name, qlong argc, atom *argv);
+
+/* The value the key had in the preference file read at start-up: 0, else
+   -1 (no file read, or no such key). */
+QOR_API qerr preferences_getatomforkey(const char *key, atom *value);
+
+/* A JSON file of the preferences folder read into a new dictionary (the
+   caller frees it), and a dictionary written there whole; 0 or an error. */
+QOR_API qerr preferences_readdictionary(const char *filename, struct _dictionary **d);
+QOR_API qerr preferences_writedictionary(struct _dictionary *d, const char *filename);
+
+/* A function told client(1, folder) after the start-up restore and
+   client(2, folder) after each save of the preference file. */
+typedef void (*preferences_client)(qlong code, int16_t path);
+QOR_API void preferences_addclient(preferences_client client);
 
 QOR_END_DECLS
 

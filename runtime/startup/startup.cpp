@@ -115,6 +115,7 @@ void start_proper_classes() {
     step("key_initclass");
     step("keyup_initclass");
     step("itm_initclass", itm_initclass);
+    step("jipcwrapper_initclass", jipcwrapper_initclass);
 }
 
 void start_folders_and_devices() {

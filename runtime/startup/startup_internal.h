@@ -62,7 +62,7 @@ struct StartupLoaders {
 };
 StartupLoaders &startup_loaders();
 
-/* The application object bound to "qor", made once (least form). */
+/* The application object bound to "qor", made once (m_obj_init). */
 object *application_object_init();
 
 /* The folder that holds the running executable. */

@@ -9,6 +9,7 @@
 #include "qor/eventpump.h"
 #include "qor/message.h"
 #include "qor/symbol.h"
+#include "tests/runtime/runtime_fixture.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -279,6 +280,7 @@ TEST_F(RunLoopObjectTest, QuitLeavesOneLevelOrTheApplication) {
 TEST_F(RunLoopObjectTest, AppObjectQuitReachesTheRunLoop) {
     qorapplication_init();
     object_method(gensym("qor")->thing, gensym("quit"));
+    qor::test::drain_queues(); // the quit waits for the main queue
     EXPECT_EQ(quits, 1);
 }
 

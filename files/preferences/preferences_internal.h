@@ -1,0 +1,50 @@
+/*
+** files/preferences/preferences_internal.h
+** What the preference files share: the application object they act on,
+** the store operations behind the preference file (also serving the
+** other stores under their own top-level key), and the life cycle.
+*/
+#pragma once
+
+#include "qor/dictionary.h"
+#include "qor/preferences.h"
+#include "qor/sysmem.h"
+
+namespace qor {
+
+constexpr const char *kPreferencesFile = "qorpreferences.qorpref";
+constexpr const char *kPreferencesKey = "preferences";
+
+/* The application object, or null before it is made. */
+object *preferences_object();
+
+/* The value as single precision; not part of the C API. */
+float preferences_getfloat(const char *name);
+
+/* Write modes of preferences_savetohandle and preferences_savefile. */
+enum PreferencesWriteMode : qlong {
+    PREFERENCES_WRITE_ALL = 1,        /* clear: only attributes marked "save" */
+    PREFERENCES_WRITE_NONDEFAULT = 2, /* leave out values equal to the class prototype's */
+};
+
+/* Sets the object's attributes from the file's dictionary under `key`,
+   adding hidden saved generic attributes for names it lacks: 0 with both
+   dictionaries handed over (either pointer may be null to free it), else
+   -1 and nothing changed. */
+qerr preferences_restore(object *x, const char *filename, const char *key, int16_t path,
+                         dictionary **readdict, dictionary **subdict);
+/* The object's attributes as JSON text under `key`; the caller frees the
+   handle. Null when it cannot be made. */
+handle preferences_savetohandle(object *x, const char *key, qlong mode);
+/* Writes that text to the file in the folder, whole or not at all; on
+   failure posts "error %d writing %s" and returns the code. */
+qerr preferences_savefile(object *x, const char *key, const char *filename, int16_t path,
+                          qlong mode);
+
+/* Writes the preference file now and tells the clients. */
+void preferences_savenow();
+
+/* Whether a key is one that no store keeps any longer. */
+bool preferences_isobsolete(symbol *key);
+
+} // namespace qor

@@ -1,0 +1,40 @@
+/*
+** objects/qnew.cpp
+** The legacy "qnew" class behind "#N", the receiver of old-style document
+** creation messages, in its least form: a selector naming a class makes
+** an object of it, and "vpatcher" makes a patcher with a window
+** rectangle.
+*/
+#include "objects/objects_entries.h"
+
+#include "core/classes/class_record.h"
+#include "qor/legacy.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+namespace {
+
+messlist *qnew_holder = nullptr;
+
+void *qnew_anything(object *, symbol *s, qlong argc, atom *argv) {
+    return newinstance(s, argc, argv);
+}
+
+void *qnew_vpatcher(object *, qlong left, qlong top, qlong right, qlong bottom) {
+    return vpatcher_new(left, top, right, bottom);
+}
+
+void c_qnew() {
+    c_new(gensym("qnew"), nullptr, sizeof(object), 1, 1);
+    addmess(qor::as_method(qnew_anything), "anything", ATOM_GIMME, 0);
+    addmess(qor::as_method(qnew_vpatcher), "vpatcher", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG,
+            0);
+}
+
+} // namespace
+
+// The class is never found ready-made: each caller builds its receiver
+// from an object made by qnew_make.
+qorclass *qnew_getclass() { return nullptr; }
+
+object *qnew_make() { return static_cast<object *>(obj_new(&qnew_holder, qor::as_method(c_qnew))); }

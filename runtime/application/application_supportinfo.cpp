@@ -1,0 +1,37 @@
+/*
+** runtime/application/application_supportinfo.cpp
+** The support information a user copies into a report: the program's
+** version, platform words and the system's version, kept in a dictionary
+** bound to "#qor:supportinfo".
+*/
+#include "runtime/application/application_record.h"
+#include "qor/dictionary.h"
+#include "qor/startup.h"
+#include "qor/symbol.h"
+#include "qor/sysinfo.h"
+
+#include <cstdio>
+
+namespace qor {
+
+// The platform words stay those older documents and scripts test for.
+void qor_initsupportinfo() {
+    symbol *name = gensym("#qor:supportinfo");
+    if (name->thing)
+        return;
+    dictionary *d = dictionary_new();
+    if (!d)
+        return;
+    const unsigned v = static_cast<uint16_t>(get_qorversion());
+    char version[64];
+    std::snprintf(version, sizeof version, "Version %u.%u.%u (64-bit mac)", (v >> 8) & 15,
+                  (v >> 4) & 15, v & 15);
+    dictionary_appendsym(d, gensym("version"), gensym(version));
+    dictionary_appendsym(d, gensym("platform"), gensym("mac"));
+    dictionary_appendsym(d, gensym("arch"), gensym("x64"));
+    const char *os = sysinfo_getosversionstring();
+    dictionary_appendsym(d, gensym("osversion"), gensym(os ? os : ""));
+    name->thing = reinterpret_cast<object *>(d);
+}
+
+} // namespace qor
