@@ -51,6 +51,8 @@ pkg_check_modules(QOR_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
+# URL streams go through libcurl (http and https only, juce-patches/).
+pkg_check_modules(QOR_CURL REQUIRED IMPORTED_TARGET libcurl)
 
 add_library(qor_juce_headers INTERFACE)
 target_include_directories(qor_juce_headers SYSTEM INTERFACE "${QOR_JUCE_DIR}/modules")
@@ -59,7 +61,7 @@ target_compile_definitions(qor_juce_headers INTERFACE
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_USE_DARK_SPLASH_SCREEN=1
   JUCE_REPORT_APP_USAGE=0
-  JUCE_USE_CURL=0
+  JUCE_USE_CURL=1
   JUCE_WEB_BROWSER=0
   JUCE_STRICT_REFCOUNTEDPOINTER=1
   JUCE_STANDALONE_APPLICATION=1
@@ -75,7 +77,8 @@ foreach(m IN LISTS QOR_JUCE_MODULES)
 endforeach()
 add_library(qor_juce STATIC ${_juce_srcs})
 target_link_libraries(qor_juce PUBLIC qor_juce_headers PkgConfig::QOR_FREETYPE
-  PkgConfig::QOR_FONTCONFIG PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
+  PkgConfig::QOR_FONTCONFIG PkgConfig::QOR_CURL PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads
+  ${CMAKE_DL_LIBS} rt)
 target_include_directories(qor_juce PRIVATE /usr/include/freetype2)
 target_compile_options(qor_juce PRIVATE -w)
 # JUCE is an implementation detail of libqor: none of it is exported.

@@ -7,14 +7,12 @@
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
+#include "runtime/application/application_overdrive.h"
 #include "runtime/scheduler/scheduler_seams.h"
 #include "runtime/startup/startup_internal.h"
 #include "runtime/transport/itm_record.h"
 #include "qor/scheduler.h"
 
-// The application object, in the least form the event pump and "quit"
-// need.
-void m_obj_init() { qor::application_object_init(); }
 // Least forms until the code they stand for is built.
 void menucommands_init() {}
 void qor_cancelwelcome() {}
@@ -27,6 +25,8 @@ void runtime_install_hooks() {
     obex.multigraph_init = multigraph_init;
     obex.backgroundtask_terminate = backgroundtask_terminate;
     qor::runtime_seams().notify_transport = qor::itm_notify_transport;
+    qor::runtime_seams().overdrive_lock = qor::application_trace_hold;
+    qor::runtime_seams().overdrive_unlock = qor::application_trace_release;
 }
 
 } // namespace

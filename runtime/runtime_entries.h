@@ -7,6 +7,7 @@
 
 #include "qor/backgroundtask.h" // backgroundtask_terminate, run at shut-down
 #include "qor/itm.h" // itm_initclass, a step of start-up and exported
+#include "qor/ipcwrapper.h" // jipcwrapper_initclass, a step of start-up and exported
 
 extern "C" {
 
@@ -19,5 +20,9 @@ void qor_cancelwelcome();
 
 /* The dependency graph's classes, made at the object system's boot. */
 void multigraph_init();
+
+/* The remote-object layer's set-up: the per-user folder of local sockets
+   and pipes, and the named-pipe class. Once; later calls do nothing. */
+void qorremote_init();
 
 } // extern "C"

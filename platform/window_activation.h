@@ -1,0 +1,17 @@
+/*
+** platform/window_activation.h
+** Bringing another process's window to the front through the window
+** manager.
+*/
+#pragma once
+
+#include <sys/types.h>
+
+namespace qor::platform {
+
+/* Asks the window manager to activate a top-level window whose _NET_WM_PID
+   is pid: 0 when one was found, -1 without such a window or without a
+   display. */
+int activate_process_window(pid_t pid);
+
+} // namespace qor::platform
