@@ -1,14 +1,17 @@
 /*
 ** objects/qnew.cpp
 ** The legacy "qnew" class behind "#N", the receiver of old-style document
-** creation messages, in its least form: a selector naming a class makes
-** an object of it, and "vpatcher" makes a patcher with a window
-** rectangle.
+** creation messages and the class factory of "box" patchers: a selector
+** naming a class makes an object of it through the loader (loaded
+** classes, externals and abstractions on the search path), and
+** "vpatcher" makes a patcher with a window rectangle.
 */
 #include "objects/objects_entries.h"
 
 #include "core/classes/class_record.h"
+#include "core/legacy/legacy_creation.h"
 #include "qor/legacy.h"
+#include "qor/loader.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
@@ -16,8 +19,12 @@ namespace {
 
 messlist *qnew_holder = nullptr;
 
+// Old documents still name classes of the built-in creation list, which
+// the loader reaches only through the object-name table.
 void *qnew_anything(object *, symbol *s, qlong argc, atom *argv) {
-    return newinstance(s, argc, argv);
+    if (qor::legacy_creation_entry(s))
+        return newinstance(s, argc, argv);
+    return newload(s, argc, argv);
 }
 
 void *qnew_vpatcher(object *, qlong left, qlong top, qlong right, qlong bottom) {
