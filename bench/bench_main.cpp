@@ -1,9 +1,11 @@
 // Benchmarks run against a booted run time, like the application.
+#include "core/memory/sysmem_heap_policy.h"
 #include "support/boot.h"
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv) {
+    qor::sysmem_heap_policy_apply();
     qor::test::boot();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

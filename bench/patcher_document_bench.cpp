@@ -118,16 +118,20 @@ void BM_DocumentScaling(benchmark::State &state) {
     setup();
     const std::string small_text = document_text(5000), large_text = document_text(10000);
     double small = 0, large = 0, json_small = 0, json_large = 0;
+    double apply_small = 0, apply_large = 0;
     for (auto _ : state) {
         Times s = run_once(small_text);
         Times l = run_once(large_text);
         small += s.apply + s.write;
         large += l.apply + l.write;
+        apply_small += s.apply;
+        apply_large += l.apply;
         json_small += s.read + s.text;
         json_large += l.read + l.text;
         state.SetIterationTime(l.apply + l.write);
     }
     state.counters["ratio"] = small > 0 ? large / small : 0;
+    state.counters["apply_ratio"] = apply_small > 0 ? apply_large / apply_small : 0;
     // The JSON reader and writer on the same two texts, for comparison.
     state.counters["json_ratio"] = json_small > 0 ? json_large / json_small : 0;
 }

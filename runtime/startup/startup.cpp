@@ -8,6 +8,7 @@
 */
 #include "core/core_entries.h"
 #include "core/utilities/c_edge.h"
+#include "core/memory/sysmem_heap_policy.h"
 #include "runtime/runtime_entries.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
@@ -204,6 +205,7 @@ bool startup_ran() { return proper_ran; }
 extern "C" {
 
 void qor_early_startup(void) {
+    qor::sysmem_heap_policy_apply();
     step("locale", [] {
         unsetenv("LANG");
         qor::startup_set_locale("en_US.UTF-8");
