@@ -14,8 +14,11 @@
 #include "qor/message.h"
 #include "qor/patcherdomain.h"
 #include "qor/patchline.h"
+#include "qor/multigraph.h"
 #include "qor/registry.h"
 
+#include <atomic>
+#include <map>
 #include <vector>
 
 namespace {
@@ -153,6 +156,60 @@ TEST_F(Domains, ALineThatWouldCloseACycleIsRefusedAndReported) {
     // Only the call at the source end acts.
     EXPECT_EQ(patcherdomain_simple_patchlineupdate(ob(b), nullptr, 1, ob(a), 1, ob(b), 1), 0);
     EXPECT_EQ(edges(a->graph), 2);
+}
+
+// The graph the patch lines made is what a domain runs on its workers:
+// four workers over a diamond lattice run every box once, each after the
+// boxes its lines come from (run under the thread checker too).
+TEST_F(Domains, ThePatchersGraphRunsOnWorkersInLineOrder) {
+    object *p = patcher();
+    constexpr int layers = 6, width = 4;
+    std::vector<DomainBox *> boxes;
+    for (int i = 0; i < layers * width; i++)
+        boxes.push_back(member(p, 60.0 * (i % width), 40.0 * (i / width)));
+    for (int l = 0; l + 1 < layers; l++)
+        for (int i = 0; i < width; i++) {
+            line(p, boxes[l * width + i], 0, boxes[(l + 1) * width + i], 0);
+            line(p, boxes[l * width + i], 1, boxes[(l + 1) * width + (i + 1) % width], 1);
+        }
+    multigraph *g = boxes[0]->graph;
+    ASSERT_EQ(edges(g), 2 * (layers - 1) * width);
+
+    struct Run {
+        std::atomic<int> clock{0};
+        std::map<multinode *, int> slot; // filled before the run, read only during it
+        std::vector<std::atomic<int>> at;
+        explicit Run(size_t n) : at(n) {}
+    } run(boxes.size());
+    for (size_t i = 0; i < boxes.size(); i++)
+        run.slot[boxes[i]->node] = static_cast<int>(i);
+    for (auto &a : run.at)
+        a.store(-1);
+    multigraph_scheduler *s = multigraph_scheduler_new(g);
+    multigraph_parallel_iterator *it = multigraph_parallel_iterator_new(
+        s, &run,
+        [](sysparallel_worker *, multinode *n, void *data) {
+            auto *r = static_cast<Run *>(data);
+            r->at[r->slot.at(n)].store(r->clock.fetch_add(1) + 1);
+        },
+        4, 0);
+    ASSERT_TRUE(it);
+    for (int pass = 0; pass < 3; pass++) {
+        run.clock = 0;
+        for (auto &a : run.at)
+            a.store(-1);
+        ASSERT_EQ(multigraph_parallel_iterator_execute(it), QERR_NONE);
+        multigraph_scheduler_complete(s);
+        EXPECT_EQ(run.clock.load(), layers * width);
+        for (int l = 0; l + 1 < layers; l++)
+            for (int i = 0; i < width; i++) {
+                const int from = run.at[l * width + i].load();
+                EXPECT_LT(from, run.at[(l + 1) * width + i].load());
+                EXPECT_LT(from, run.at[(l + 1) * width + (i + 1) % width].load());
+            }
+    }
+    multigraph_parallel_iterator_free(it);
+    object_free(s);
 }
 
 TEST_F(Domains, AnObjectOutsideAnyDomainChangesNothing) {
