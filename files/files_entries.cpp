@@ -13,34 +13,27 @@
 #include "files/class_loader.h"
 #include "files/formats/fileformat_internal.h"
 #include "files/json/object_defaults_file.h"
+#include "files/json/workspace_file.h"
 #include "files/loading/loading_internal.h"
 #include "files/paths/path_internal.h"
 #include "files/handles/sysfile_internal.h"
 #include "files/toolfile/toolfile_internal.h"
+#include "files/translation/translation.h"
 #include "qor/nametab.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
+#include "runtime/workspace/workspace_hooks.h"
 #include "qor/startup.h"
 
 #include <iterator>
 
 // Least forms until the code they stand for is built.
 void filepreferences_initclass() {}
-void translation_init() {}
 void translation_initpaths() {}
-void simpleprefs_init() {}
-void fileutils_init() {}
-void fileutils_saveprefs() {}
 void recent_save() {}
-void translation_getpreferredlanguage(char **code, char **name) {
-    if (code)
-        *code = nullptr;
-    if (name)
-        *name = nullptr;
-}
 
 namespace {
 
@@ -69,9 +62,11 @@ constexpr qor::StartupEntry file_steps[] = {
     {"path_saveprefpaths", path_saveprefpaths},
     {"recent_save", recent_save},
     {"path_deletetempfiles", path_deletetempfiles},
+    {"qorworkspace_startup", qor::workspace_file_startup},
 };
 
 void files_install_hooks() {
+    qor::translation_captureenvironment(); // before start-up sets its own locale
     qor::startup_entries_add(file_steps, std::size(file_steps));
     qor::application_hooks().preferences_qorclass = preferences_qorclass;
     qor::application_hooks().preferences_defaults = preferences_defaults;
@@ -94,6 +89,8 @@ void files_install_hooks() {
     qor::classes_hooks().make_aliases = [](symbol *file) { nametab_makealiases(file); };
     qor::startup_loaders().load_external = qor::external_loadfile;
     qor::attr_defaults_install(qor::object_defaults_read);
+    qor::workspace_hooks().write = qor::workspace_file_write;
+    qor::workspace_hooks().end_session = qor::workspace_file_endsession;
 }
 
 } // namespace

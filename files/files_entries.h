@@ -45,6 +45,9 @@ void dropload_markready();
 void preferences_qorclass(struct qorclass *c);
 void preferences_defaults();
 
+/* Writes the simple preferences now (its queue element's function). */
+void simpleprefs_watcher_qfn(void *owner);
+
 /* The file-kind class, made on first use by the format table. */
 void filekind_initclass();
 

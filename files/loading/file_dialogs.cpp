@@ -3,7 +3,8 @@
 ** The open, save and choose-folder dialogs as the file layer offers them:
 ** one-shot settings for the next dialog, the folder remembered under a
 ** dialog key, "testing_dialogsuppress", and the platform's dialogs reached
-** through the loader's hook table. Remembered folders last for the run.
+** through the loader's hook table. Remembered folders outlast the run in
+** the text preference file "qordialogpaths.txt".
 */
 #include "files/loading/loading_hooks.h"
 #include "files/loading/loading_internal.h"
@@ -12,6 +13,8 @@
 #include "qor/fileformat.h"
 #include "qor/filedialog.h"
 #include "qor/path.h"
+#include "qor/post.h"
+#include "qor/preferences.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "qor/utils.h"
@@ -25,6 +28,7 @@ namespace {
 constexpr uint32_t kText = FOURCC('T', 'E', 'X', 'T');
 constexpr uint32_t kBinary = FOURCC('q', 'o', 'r', 'b');
 constexpr uint32_t kFolderKey = FOURCC('f', 'o', 'l', 'd');
+constexpr const char *kDialogPathsFile = "qordialogpaths.txt";
 
 struct DialogFolder {
     uint32_t key;
@@ -72,6 +76,25 @@ void testing_dialogsuppress(object *, qlong on) { g_suppress = on; }
 
 const char *text_or_null(const std::string &s) { return s.empty() ? nullptr : s.c_str(); }
 
+// The key as the file spells it: its four characters without blanks.
+std::string key_text(uint32_t key) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((key >> shift) & 0xff);
+        if (c != ' ' && c != 0)
+            text += c;
+    }
+    return text;
+}
+
+void savepref(binbuf *b, const DialogFolder &f) {
+    char name[PATH_CHARS_MAX];
+    const std::string key = key_text(f.key);
+    if (f.dontsave || key.empty() || path_topathname(f.path, "", name) != QERR_NONE)
+        return;
+    textpreferences_add(b, "sss", gensym("setdialogpath"), gensym(key.c_str()), gensym(name));
+}
+
 } // namespace
 
 namespace qor {
@@ -88,6 +111,26 @@ void dialog_addappmessages(qorclass *c) {
 extern "C" {
 
 void dialog_setkey(uint32_t key) { g_key = key; }
+
+void fileutils_init() {
+    // External code finds the key setter through the symbol's binding.
+    gensym("dialog_setkey")->thing = reinterpret_cast<object *>(dialog_setkey);
+    textpreferences_read(kDialogPathsFile, 0, 0);
+}
+
+void fileutils_saveprefs() {
+    int16_t folder = 0;
+    if (preferences_path(nullptr, 1, &folder) != QERR_NONE)
+        return;
+    binbuf *b = textpreferences_open();
+    if (!b)
+        return;
+    for (const DialogFolder &f : g_folders)
+        savepref(b, f);
+    const qerr err = textpreferences_close(b, kDialogPathsFile, folder);
+    if (err != QERR_NONE)
+        error("error %d writing %s", int(err), kDialogPathsFile);
+}
 
 void fileutils_savedialogpath(uint32_t key, int16_t path, int16_t dontsave) {
     if (DialogFolder *f = find(key)) {

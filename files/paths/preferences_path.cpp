@@ -2,7 +2,8 @@
 ** files/paths/preferences_path.cpp
 ** Finding the preferences folder inside Application Support, making it
 ** and the folders above it when asked. Found again on every call, so a
-** folder deleted while the program runs is made anew.
+** folder deleted while the program runs is made anew; and the named
+** subfolders of a folder there.
 */
 #include "files/paths/path_internal.h"
 #include "files/paths/paths_hooks.h"
@@ -72,4 +73,12 @@ extern "C" qerr preferences_path(const char *name, qlong create, int16_t *path) 
         return QERR_GENERIC;
     *path = 0;
     return qor::preferences_dopath(name, create, path, 4013);
+}
+
+extern "C" qerr preferences_subpath(const char *name, int16_t folder, qlong create,
+                                    int16_t *path) {
+    if (!name || !*name || !path)
+        return QERR_GENERIC;
+    *path = 0;
+    return qor::subfolder(folder, name, create != 0, path);
 }

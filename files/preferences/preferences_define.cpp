@@ -144,6 +144,18 @@ void install(object *attr, const char *which, method fn) {
 
 object *preferences_object() { return gensym("qor")->thing; }
 
+object *preferences_class_definevalue(qorclass *c, const char *name, const char *type,
+                                      const char *label, const char *style,
+                                      const char *category, qlong attrflags, method getter,
+                                      method setter, qlong flags) {
+    if (!c || !name || !*name)
+        return nullptr;
+    object *attr = make(c, name, type, attrflags, getter, setter);
+    if (attr)
+        describe(attr, label, style, category, nullptr, nullptr, flags);
+    return attr;
+}
+
 } // namespace qor
 
 using namespace qor;

@@ -18,6 +18,17 @@ constexpr const char *kPreferencesKey = "preferences";
 /* The application object, or null before it is made. */
 object *preferences_object();
 
+/* preferences_class_define with the attribute's flags apart from the
+   definition flags. */
+object *preferences_class_definevalue(qorclass *c, const char *name, const char *type,
+                                      const char *label, const char *style,
+                                      const char *category, qlong attrflags, method getter,
+                                      method setter, qlong flags);
+
+/* The methods through which the inspector shows the application object
+   as the preferences window. */
+void preferences_addinspector(qorclass *c);
+
 /* The value as single precision; not part of the C API. */
 float preferences_getfloat(const char *name);
 
@@ -43,6 +54,10 @@ qerr preferences_savefile(object *x, const char *key, const char *filename, int1
 
 /* Writes the preference file now and tells the clients. */
 void preferences_savenow();
+
+/* Forgets the simple preferences without writing them, so that the next
+   simpleprefs_init reads the file again. */
+void simpleprefs_free();
 
 /* Whether a key is one that no store keeps any longer. */
 bool preferences_isobsolete(symbol *key);

@@ -9,6 +9,7 @@
 
 #include "core/classes/class_record.h"
 #include "files/files_entries.h"
+#include "files/translation/translation.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -101,9 +102,9 @@ void preferences_savenow() {
 
 using namespace qor;
 
-// The interface language's preference comes with translation; nothing
-// stored is applied this early.
-void preferences_preload() {}
+// The interface language's preference; nothing stored is applied this
+// early.
+void preferences_preload() { translation_initpreferences(); }
 
 void preferences_startup() {
     object *x = preferences_object();

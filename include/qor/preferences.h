@@ -7,6 +7,7 @@
 #ifndef QOR_PREFERENCES_H
 #define QOR_PREFERENCES_H
 
+#include "qor/binbuf.h"
 #include "qor/class.h"
 #include "qor/types.h"
 
@@ -20,6 +21,37 @@ QOR_BEGIN_DECLS
    name in Application Support. With `create` set, missing folders are
    made. 0, or the error of the look-up or creation that failed. */
 QOR_API qerr preferences_path(const char *name, qlong create, int16_t *path);
+/* The path id of the subfolder `name` of the folder: 0, else -1 when it
+   is missing, or (with `create`) the error of making it. */
+QOR_API qerr preferences_subpath(const char *name, int16_t folder, qlong create, int16_t *path);
+
+/* Text preference files: messages to the application object, one a line,
+   that run again when the file is read. Open a buffer, add lines (types
+   as binbuf_vinsert: 'l' long, 'f' float, 's' symbol, 'o' object) and
+   close it into a file of the preferences folder. */
+QOR_API binbuf *textpreferences_open(void);
+/* "qor" and the message. */
+QOR_API void textpreferences_add(binbuf *b, const char *types, ...);
+/* "qor setoption" and the message. */
+QOR_API void textpreferences_addoption(binbuf *b, const char *types, ...);
+/* The message as it is: its first atom names its receiver. */
+QOR_API void textpreferences_addraw(binbuf *b, const char *types, ...);
+/* "qor", the rectangle's name and its four edges. */
+QOR_API void textpreferences_addrect(binbuf *b, const char *name, qlong left, qlong top,
+                                     qlong right, qlong bottom);
+/* Writes the buffer's text to the file whole (the old file stays when
+   that fails) and frees the buffer: 0, or the error. */
+QOR_API qerr textpreferences_close(binbuf *b, const char *filename, int16_t path);
+/* Runs the file's messages when `folder` is 0 (the preferences folder),
+   else does nothing and answers 0. A missing file answers its error, or
+   -1 with a bug report when `flags` are set. */
+QOR_API qerr textpreferences_read(const char *filename, int16_t folder, qlong flags);
+/* No longer supported: reports a bug and answers -1. */
+QOR_API qerr textpreferences_default(const char *filename, ...);
+
+/* The dictionary of small remembered values, "qorsimplepreferences.json";
+   it is written once after each burst of stores. Never freed by callers. */
+QOR_API struct _dictionary *simpleprefs_dictionary(void);
 
 /* Definition flags, the last argument of every define call. */
 enum {
@@ -71,6 +103,13 @@ QOR_API qerr preferences_getatomforkey(const char *key, atom *value);
    caller frees it), and a dictionary written there whole; 0 or an error. */
 QOR_API qerr preferences_readdictionary(const char *filename, struct _dictionary **d);
 QOR_API qerr preferences_writedictionary(struct _dictionary *d, const char *filename);
+
+/* The built-in font names and size. The system font's style: bold and
+   italic count only when exactly 1. */
+QOR_API symbol *preferences_getdefaultfontname(void);
+QOR_API double preferences_getdefaultfontsize(void);
+QOR_API symbol *preferences_getsystemfontname(void);
+QOR_API symbol *preferences_getsystemfontname_style(qlong bold, qlong italic);
 
 /* A function told client(1, folder) after the start-up restore and
    client(2, folder) after each save of the preference file. */

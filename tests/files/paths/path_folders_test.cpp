@@ -113,6 +113,25 @@ TEST_F(WellKnownFolders, PreferencesFolderFailures) {
     EXPECT_EQ(path_appsupport_q52folder(), 0);
 }
 
+TEST_F(WellKnownFolders, SubfoldersOfThePreferencesFolder) {
+    int16_t prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    int16_t id = 5;
+    // Missing and not to be made: -1, nothing made.
+    EXPECT_EQ(preferences_subpath("Cache", prefs, 0, &id), -1);
+    EXPECT_EQ(id, 0);
+    EXPECT_FALSE(fs::exists(settings + "/Cache"));
+    ASSERT_EQ(preferences_subpath("Cache", prefs, 1, &id), 0);
+    EXPECT_EQ(native(id), settings + "/Cache");
+    int16_t again = 0;
+    ASSERT_EQ(preferences_subpath("Cache", prefs, 0, &again), 0);
+    EXPECT_EQ(again, id);
+    // A file of that name is no folder, and none can be made over it.
+    std::ofstream(settings + "/Taken") << "x";
+    EXPECT_NE(preferences_subpath("Taken", prefs, 1, &id), 0);
+    EXPECT_NE(preferences_subpath("", prefs, 1, &id), 0);
+}
+
 TEST_F(WellKnownFolders, TemporaryFolderName) {
     struct Case {
         const char *identifier;
