@@ -14,7 +14,6 @@
 #include "qor/scheduler.h"
 
 // Least forms until the code they stand for is built.
-void menucommands_init() {}
 void qor_cancelwelcome() {}
 
 namespace {

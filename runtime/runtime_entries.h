@@ -12,10 +12,9 @@
 extern "C" {
 
 /* Start-up steps of runtime parts: the application object's early
-   symbols, the transport class and the interface commands; and the
-   welcome window, closed once a document opens from the command line. */
+   symbols and the transport class; and the welcome window, closed once
+   a document opens from the command line. */
 void m_obj_init();
-void menucommands_init();
 void qor_cancelwelcome();
 
 /* The dependency graph's classes, made at the object system's boot. */

@@ -1,33 +1,22 @@
 /*
 ** windows/command_lookup.cpp
-** Commands and menus by name: the least form, until the interface
-** definition is read and the menus are built, knows none.
+** The label of a command and the title of a menu by name, as the editing
+** controller names interface commands and menus in its texts.
 */
 #include "windows/command_lookup.h"
 
-#include "qor/attr.h"
-#include "qor/symbol.h"
-
-extern "C" {
-
-object *jcommand_lookup(symbol *) { return nullptr; }
-
-object *jmenu_lookup(symbol *) { return nullptr; }
-
-} // extern "C"
+#include "windows/jmenu.h"
 
 namespace qor {
 
 const char *command_label(symbol *name) {
-    object *command = jcommand_lookup(name);
-    symbol *label = command ? object_attr_getsym(command, gensym("label")) : nullptr;
-    return label ? label->name : nullptr;
+    auto *command = reinterpret_cast<t_jcommand *>(jcommand_lookup(name));
+    return command && command->c_label->name[0] ? command->c_label->name : nullptr;
 }
 
 const char *menu_title(symbol *name) {
-    object *menu = jmenu_lookup(name);
-    symbol *title = menu ? object_attr_getsym(menu, gensym("title")) : nullptr;
-    return title ? title->name : nullptr;
+    auto *menu = reinterpret_cast<t_jmenu *>(jmenu_lookup(name));
+    return menu && menu->m_label->name[0] ? menu->m_label->name : nullptr;
 }
 
 } // namespace qor

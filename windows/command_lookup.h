@@ -1,8 +1,7 @@
 /*
 ** windows/command_lookup.h
 ** Interface commands and menus by name, as the editing controller asks for
-** their labels and titles. In its least form no command or menu exists
-** yet: every look-up answers none.
+** their labels and titles; the command model answers.
 */
 #pragma once
 

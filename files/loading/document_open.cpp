@@ -10,6 +10,7 @@
 #include "files/files_entries.h"
 #include "files/formats/fileformat_internal.h"
 #include "files/loading/loading_hooks.h"
+#include "qor/binbuf.h"
 #include "qor/fileformat.h"
 #include "qor/filedialog.h"
 #include "qor/locatefile.h"
@@ -42,6 +43,17 @@ void send_vis(object *x) {
 
 bool is_document_type(uint32_t type) {
     return type == kJson || type == kText || type == kDevice || type == kSnippet || type == kBinary;
+}
+
+// A start-up file that is no document ("; qor quit") is message text:
+// its lines run as messages, each to the receiver it names.
+void run_message_lines(const char *name, short path) {
+    auto *b = binbuf_new();
+    if (!b)
+        return;
+    if (binbuf_read(b, name, path, 0) == QERR_NONE)
+        binbuf_eval(b, 0, nullptr, nullptr);
+    freeobject(reinterpret_cast<object *>(b));
 }
 
 } // namespace
@@ -89,6 +101,8 @@ qlong startupfile(const char *name, short path, uint32_t type) {
     object *previous = comment->thing;
     comment->thing = gensym("qor")->thing;
     object *x = primload_type(name, path, type);
+    if (!x && type == FOURCC('T', 'E', 'X', 'T'))
+        run_message_lines(name, path);
     comment->thing = previous;
     if (x && zgetfn(x, gensym("front")))
         object_method(x, gensym("front"));

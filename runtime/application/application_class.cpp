@@ -6,6 +6,8 @@
 */
 #include "runtime/application/application_hooks.h"
 #include "runtime/application/application_record.h"
+#include "runtime/application/document_messages.h"
+#include "runtime/application/interface.h"
 #include "runtime/runtime_entries.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
@@ -143,8 +145,11 @@ void add_messages(qorclass *c) {
     if (undocumented)
         class_sticky_clear(c, sym("sticky_method"), sym("undocumented"));
     qor::application_addsearchfilemessages(c);
+    qor::application_adddocumentmessages(c);
     qor::application_addignoredmessages(c, "documents");
     qor::application_adddevicemessages(c);
+    qor::application_adddocumentationmessages(c);
+    qor::application_addmenumessages(c);
 }
 
 void *qor_new() {
@@ -185,6 +190,7 @@ void qor_initclass() {
     class_register(sym("nobox"), c);
     app_class = c;
     qor::plivetdummy_initclass();
+    qor::workspace_reveal_initclass();
     qor::qor_initsupportinfo();
 }
 

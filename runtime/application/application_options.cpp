@@ -6,6 +6,7 @@
 ** path.
 */
 #include "runtime/application/application_record.h"
+#include "runtime/application/interface.h"
 #include "core/classes/class_record.h"
 #include "qor/application.h"
 #include "qor/atom.h"
@@ -205,6 +206,7 @@ void application_addflagmessages(qorclass *c) {
     class_addmethod(c, as_method(qor_sendattr), "sendattr", ATOM_SYM, ATOM_SYM, 0);
     class_addmethod(c, as_method(ignore), "newobj_border", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_dbenable), "db.enable", ATOM_LONG, 0);
+    application_addmenuflagmessages(c);
     application_addignoredmessages(c, "flags");
     for (const char *name : {"setdefaultpatcherwidth", "getdefaultpatcherwidth",
                              "setdefaultpatcherheight", "getdefaultpatcherheight"})

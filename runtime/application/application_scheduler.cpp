@@ -8,6 +8,7 @@
 #include "runtime/application/application_hooks.h"
 #include "runtime/application/application_overdrive.h"
 #include "runtime/application/application_record.h"
+#include "runtime/application/interface.h"
 #include "core/classes/class_record.h"
 #include "qor/application.h"
 #include "qor/atom.h"
@@ -166,6 +167,7 @@ void qor_overdrive(qlong value) {
     g_qor_wantpreempt = now;
     g_qor_preempt = now;
     sched_preempt(was, now);
+    interface_overdrive_changed(now);
 }
 
 void qor_setoverdrive(qlong value) {

@@ -10,6 +10,7 @@
 #include "core/utilities/c_edge.h"
 #include "core/memory/sysmem_heap_policy.h"
 #include "runtime/runtime_entries.h"
+#include "runtime/application/interface.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
 #include "qor/globalsymbol.h"
@@ -130,7 +131,7 @@ void start_folders_and_devices() {
     step("startup_load extensions", [] { startup_load("extensions"); });
     step("db_init");
     step("sysmenu_init");
-    step("menucommands_init", menucommands_init);
+    step("menucommands_init", interface_init);
     step("startup_load_from_packages extensions", [] { startup_load_from_packages("extensions"); });
 }
 
@@ -164,6 +165,7 @@ void finish_interactive_startup() {
     step("avauthchecker_init");
     step("preferred_language", post_preferred_language);
     step("eventreporter_init", eventreporter_init);
+    step("qorworkspace_startup");
     step("close_startup_context", close_startup_context);
     step("path_setdefault", [] {
         if (const int16_t app = path_getapppath())

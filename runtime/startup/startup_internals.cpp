@@ -16,7 +16,8 @@ void internals_initclass(void) {
     toolfile_initclass();
     // Each folder's own list, lower folders first, so that a class may
     // build on the classes of the folders beneath it.
-    for (const char *classes : {"boxes_initclasses", "objects_initclasses", "midiaudio_initclasses"})
+    for (const char *classes : {"boxes_initclasses", "objects_initclasses", "midiaudio_initclasses",
+                                "docs_initclasses"})
         qor::startup_run(classes);
 }
 

@@ -1,0 +1,70 @@
+// Arbitrary bytes as an interface definition: whatever JSON they make, the
+// command model reads the commands and menus it can and skips the rest,
+// never reading outside a value, and every command it made is found by
+// its name afterwards.
+#include "windows/jmenu.h"
+
+#include "qor/atom.h"
+#include "qor/atomarray.h"
+#include "qor/dictionary.h"
+#include "qor/json.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+#include "support/boot.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool is(const atom &a, const char *classname) {
+    return a.a_type == ATOM_OBJ && a.a_w.w_obj &&
+           object_classname_compare(a.a_w.w_obj, gensym(classname));
+}
+
+// Commands named in the value must all be known once it was read.
+void check_commands(dictionary *interface) {
+    atom list;
+    if (dictionary_getatom(interface, gensym("commands"), &list) != 0 || !is(list, "atomarray"))
+        return;
+    auto *entries = reinterpret_cast<atomarray *>(list.a_w.w_obj);
+    for (qlong i = 0; i < entries->a_count; ++i) {
+        if (!is(entries->a_atoms[i], "dictionary"))
+            continue;
+        auto *d = reinterpret_cast<dictionary *>(entries->a_atoms[i].a_w.w_obj);
+        symbol *message = nullptr;
+        if (dictionary_getsym(d, gensym("message"), &message) == 0 && message &&
+            message->name[0] && !jcommand_lookup(message))
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    qor::test::boot();
+    jmenu_init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
+    if (size)
+        std::memcpy(bytes, data, size);
+    object *reader = jsonreader_new();
+    atom value;
+    atom_setlong(&value, 0);
+    if (reader && jsonreader_parse_len(reader, bytes, static_cast<qlong>(size), &value) == 0) {
+        if (is(value, "dictionary")) {
+            auto *d = reinterpret_cast<dictionary *>(value.a_w.w_obj);
+            jmenu_interface_fromdictionary(d);
+            check_commands(d);
+        }
+        object_free(value.a_w.w_obj);
+    }
+    if (reader)
+        object_free(reader);
+    std::free(bytes);
+    return 0;
+}
