@@ -9,19 +9,38 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "docs/class_info.h"
+#include "docs/text_window.h"
+#include "patcher/clipboard/clipboard_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
 
 // Least forms until the code they stand for is built.
 uint8_t g_clue_startupwind = 0;
 void object_refpage_init() {}
 void *object_refpage_free() { return nullptr; }
 
+// The one list of this folder's classes, in the order they are made.
+void docs_initclasses() {
+    static constexpr void (*classes[])() = {
+        vov_initclass,
+    };
+    for (auto initclass : classes)
+        initclass();
+}
+
 namespace {
+
+constexpr qor::StartupEntry docs_steps[] = {
+    {"docs_initclasses", docs_initclasses},
+};
 
 bool clue_startupwind() { return g_clue_startupwind != 0; }
 
 void docs_install_hooks() {
+    qor::startup_entries_add(docs_steps, std::size(docs_steps));
     qor::startup_hooks().clue_startupwind = clue_startupwind;
+    qor::clipboard_hooks().texteditor_new = vov_new;
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.object_refpage_init = object_refpage_init;
     obex.object_refpage_free = object_refpage_free;

@@ -6,6 +6,7 @@
 */
 #include "patcher/attributes/attribute_internal.h"
 
+#include "patcher/naming/patcher_naming.h"
 #include "patcher/patchers/patcher_object.h"
 
 #include "qor/dictionary.h"
@@ -230,14 +231,11 @@ qerr jpatcher_attrset_tags(void *p, object *, qlong argc, atom *argv) {
     return set_described(attr_patcher(p), &jpatcher::tags, "tags", argc, argv);
 }
 
-// Uniqueness in the global name table comes with patcher scripting; until
-// then the name is kept as given.
+// The name is made unique among global patcher names.
 qerr jpatcher_attrset_globalpatchername(void *p, object *, qlong argc, atom *argv) {
-    jpatcher *x = attr_patcher(p);
-    if (!x)
+    if (!attr_patcher(p))
         return QERR_GENERIC;
-    x->globalpatchername = symbol_arg(argc, argv);
-    return QERR_NONE;
+    return jpatcher_setglobalpatchername(static_cast<object *>(p), symbol_arg(argc, argv));
 }
 
 void jpatcher_setproject(object *p, object *project) {

@@ -37,6 +37,8 @@ void *creation_msg(object *p, symbol *s, qlong argc, atom *argv) {
 extern "C" void jpatcher_editing_initclass(qorclass *c) {
     class_addmethod(c, qor::as_method(newobject_msg), "newobject", ATOM_GIMMEBACK, 0);
     class_addmethod(c, qor::as_method(remove_msg), "remove", ATOM_GIMME, 0);
-    for (const char *name : {"newex", "newobj", "message", "comment", "user"})
+    for (const char *name : {"button", "toggle", "slider", "message", "newobj", "newex", "comment",
+                             "number", "flonum", "inlet", "outlet", "user", "bpatcher", "vpicture",
+                             "preset"})
         class_addmethod(c, qor::as_method(creation_msg), name, ATOM_GIMME, 0);
 }

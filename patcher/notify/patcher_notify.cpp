@@ -8,6 +8,7 @@
 */
 #include "patcher/notify/patcher_notify.h"
 
+#include "patcher/naming/patcher_naming.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -59,6 +60,8 @@ void drop_varname(jpatcher *x, object *box) {
         return;
     object_notify(x, ps_varname_unset, name);
     hashtab_chuckkey(x->p_varnames, name);
+    defer(x, [](void *p, symbol *s, short, atom *) { jpatcher_varname_unset(static_cast<object *>(p), s); },
+          name, 0, nullptr);
 }
 
 // The lines at a box: freed with it, or re-laid when it moved.
@@ -141,8 +144,17 @@ void jpatcher_doboxnotify(object *p, symbol *, short argc, atom *argv) {
         drop_varname(x, box);
     if (change == ps_varname_set)
         if (symbol *name = varname_of(box))
-            if (x->p_varnames)
+            if (x->p_varnames) {
                 hashtab_storeflags(x->p_varnames, name, box, HASHTAB_REFERENCE);
+                // Listeners of a patcher still being built find their boxes
+                // when its load ends.
+                if (!(x->p_construction & JPATCHER_UNDER_CONSTRUCTION))
+                    defer(p,
+                          [](void *q, symbol *s, short, atom *) {
+                              jpatcher_varname_set(static_cast<object *>(q), s);
+                          },
+                          name, 0, nullptr);
+            }
     tell_views(x, ps_boxnotify, argc, argv);
     if (change == ps_free || change == ps_patching_rect)
         lines_at(x, box, change);

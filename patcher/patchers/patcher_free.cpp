@@ -10,6 +10,7 @@
 #include "patcher/document/patcher_bangs.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/filewatcher_client.h"
+#include "patcher/naming/patcher_naming.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -98,6 +99,7 @@ extern "C" void jpatcher_free(object *p) {
     if (h.loadbang_deleteobject)
         h.loadbang_deleteobject(p);
     x->p_beingfreed = 1;
+    jpatcher_dropglobalpatchername(p);
     if (x->p_owner && object_getmethod(x->p_owner, gensym("pclose")))
         object_method(x->p_owner, gensym("pclose"), p);
     free_object(x->p_tab);

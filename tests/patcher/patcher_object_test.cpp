@@ -57,8 +57,10 @@ TEST(PatcherObjectTest, TheTopLevelPatcherIsTheOutermost) {
     EXPECT_EQ(jpatcher_get_toppatcher(top), top);
     EXPECT_EQ(jpatcher_get_toppatcher(nullptr), nullptr);
     object *parent = nullptr;
+    // The message answers none; the parent is asked for by function.
     object_method(leaf, gensym("getparent"), &parent);
-    EXPECT_EQ(parent, mid);
+    EXPECT_EQ(parent, nullptr);
+    EXPECT_EQ(jpatcher_get_parentpatcher(leaf), mid);
     EXPECT_NE(qor::patcher_outletsdisabled(top), nullptr);
     EXPECT_EQ(qor::patcher_outletsdisabled(top)->load(), 0);
 

@@ -1,0 +1,35 @@
+/*
+** qor/help.h
+** Help, reference pages and documentation searches asked for by class,
+** object or text, and the interface font's name.
+*/
+#ifndef QOR_HELP_H
+#define QOR_HELP_H
+
+#include "qor/types.h"
+
+QOR_BEGIN_DECLS
+
+/* Reports that no help patcher is found for the class, under the name its
+   help would have. No help window opens. */
+QOR_API void classname_openhelp(const char *classname);
+/* classname_openhelp with the object's class, inside a help event. */
+QOR_API void object_openhelp(object *x);
+/* Reference pages open by other paths; these show nothing. */
+QOR_API void object_openrefpage(object *x);
+QOR_API void classname_openrefpage(const char *classname);
+QOR_API void classname_openrefpage_ext(symbol *name_space, const char *classname);
+QOR_API qerr openhelp(const char *name);
+QOR_API qerr openrefpage(const char *name);
+QOR_API void openrefbar(const char *name);
+QOR_API void object_openquery(object *x);
+/* Opens the documentation browser on a search for the text. */
+QOR_API void classname_openquery(const char *text);
+
+/* The interface font's name, and its text quoted when it holds spaces. */
+QOR_API symbol *systemfontsym(void);
+QOR_API const char *systemfontname(void);
+
+QOR_END_DECLS
+
+#endif

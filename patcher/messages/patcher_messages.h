@@ -1,0 +1,40 @@
+/*
+** patcher/messages/patcher_messages.h
+** The patcher's plain messages, added to its class by topic, and the one
+** order all of the class's messages are brought into at the end.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+struct qorclass;
+
+extern "C" {
+
+/* Brings the class's messages into the table's order, those it does not
+   name after them as they came; marks all but "noedit" and "allowedit"
+   undocumented and labels "editobject" "Open". Run after every topic has
+   added its messages. */
+void jpatcher_messages_order(struct qorclass *c);
+/* The table: its length and the selector at an index (null outside). */
+qlong jpatcher_messageorder_count(void);
+const char *jpatcher_messageorder_name(qlong index);
+
+/* Sets (flag nonzero) or clears the current temporary-mark bit in a box. */
+void jpatcher_box_settemp(object *p, object *box, qlong flag);
+/* Box rectangles, or font sizes, to the factor clamped to 1..10. */
+void jpatcher_scale(object *p, double factor);
+void jpatcher_scalefonts(object *p, double factor);
+/* The word "allowedit" takes: the "allowedit_word" simple preference,
+   "gotvan" when it is not set. */
+symbol *jpatcher_allowedit_word(void);
+
+void jpatcher_boxorder_initclass(struct qorclass *c);
+void jpatcher_boxgeometry_initclass(struct qorclass *c);
+void jpatcher_editflags_initclass(struct qorclass *c);
+void jpatcher_queries_initclass(struct qorclass *c);
+void jpatcher_legacymessages_initclass(struct qorclass *c);
+void jpatcher_plainmessages_initclass(struct qorclass *c);
+void jpatcher_fileupdates_initclass(struct qorclass *c);
+
+} // extern "C"
