@@ -9,6 +9,7 @@
 #include "boxes/patchline_record.h"
 
 #include "boxes/box_record.h"
+#include "boxes/jbox_geometry.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/lines/patcher_lines.h"
@@ -253,6 +254,8 @@ void make_class() {
     class_addmethod(c, qor::as_method(line_offsetmidpoints), "offsetmidpoints", ATOM_FLOAT,
                     ATOM_FLOAT, 0);
     class_addmethod(c, qor::as_method(line_straighten), "straighten", 0);
+    class_addmethod(c, qor::as_method(jpatchline_hittest), "hittest", ATOM_FLOAT, ATOM_FLOAT,
+                    ATOM_FLOAT, ATOM_FLOAT, 0);
     class_addmethod(c, qor::as_method(line_applyformatting), "applyformatting", ATOM_CANT, 0);
     class_register(gensym("nobox"), c);
     g_class = c;

@@ -1,17 +1,34 @@
 /*
 ** patcherview/patcherview_object.h
 ** The patcher view's least form: a "patcherview" (nobox) that enters its
-** patcher's view list and takes the box, line and patcher notifications.
-** Drawing, selection and editing come with the view layer.
+** patcher's view list and takes the box, line and patcher notifications,
+** and keeps what the editing controller drives: the selected boxes and
+** lines, presentation, lock and grid-snap state, the visible canvas
+** rectangle, the last area it was asked to show, the box opened for
+** typing and the box groups. Drawing and editing by pointer come with the view layer.
 */
 #pragma once
 
 #include "qor/types.h"
 
+#include <vector>
+
+class BoxGroups;
+
 struct patcherview {
     object v_ob;
     object *v_patcher;
     qlong v_notices; /* notifications taken so far */
+    std::vector<object *> *v_selectedboxes;
+    std::vector<object *> *v_selectedlines;
+    char v_presentation;
+    char v_locked;
+    char v_gridsnap;
+    double v_visible[4]; /* the visible canvas rectangle: x, y, width, height */
+    double v_shown[4];   /* the last rectangle "scrollviewtoshow" asked for */
+    qlong v_showcount;   /* how often it was asked */
+    object *v_editbox;   /* the box "begineditbox" opened for typing */
+    BoxGroups *v_groups; /* the box groups of the patcher shown */
 };
 
 extern "C" {

@@ -5,6 +5,7 @@
 ** views, keeps the settings the edit operations read, and deletes the
 ** patcher's undo log when it goes.
 */
+#include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
 
 #include "patcher/notify/patcher_notify.h"
@@ -87,6 +88,7 @@ void make_class() {
     for (auto &one : direct)
         class_addmethod(c, one.fn, one.name, ATOM_CANT, 0);
     class_addmethod(c, as_method(jpatchercontroller_disableoffset), "disableoffset", ATOM_LONG, 0);
+    jpatchercontroller_edits_initclass(c);
     class_register(gensym("nobox"), c);
     g_class = c;
 }

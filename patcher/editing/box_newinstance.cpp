@@ -9,6 +9,7 @@
 
 #include "core/classes/class_record.h"
 #include "patcher/editing/editing_internal.h"
+#include "patcher/geometry/patcher_geometry.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 
@@ -138,8 +139,10 @@ object *jpatcher_newinstance(object *p, symbol *classname, qlong argc, atom *arg
         if (d)
             object_free(d);
     }
-    if (box)
+    if (box) {
+        jpatcher_offsetobject(p, box);
         box_made(x, box);
+    }
     return box;
 }
 

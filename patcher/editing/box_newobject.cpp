@@ -10,6 +10,7 @@
 
 #include "core/classes/class_record.h"
 #include "patcher/editing/editing_internal.h"
+#include "patcher/geometry/patcher_geometry.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -143,6 +144,7 @@ qerr jpatcher_newobject(object *p, symbol *, qlong argc, atom *argv, atom *resul
             box = make_placeholder(x, classname, d);
         if (!box)
             return QERR_NONE;
+        jpatcher_offsetobject(p, box);
     } else if (argv[0].a_type == ATOM_SYM) {
         // Creation messages answer the box they made.
         using Creation = void *(*)(object *, symbol *, qlong, atom *);

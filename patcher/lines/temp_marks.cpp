@@ -108,7 +108,7 @@ void jpatcher_patchline_marktemp(object *p, qlong argc, atom *argv) {
         // A moniker answers "resolve" with its line; a line stands for itself.
         object *o = argv[i].a_w.w_obj;
         object *line = patcher_holdsline(x, o) ? o : nullptr;
-        if (!line && o && object_getmethod(o, gensym("resolve"))) {
+        if (!line && o && my_object_getmethod(o, gensym("resolve"))) {
             object_method(o, gensym("resolve"), p, &line);
             if (line && !patcher_holdsline(x, line))
                 line = nullptr;
