@@ -6,6 +6,7 @@
 #include "boxes/boxes_entries.h"
 
 #include "boxes/box_record.h"
+#include "boxes/jbox_geometry.h"
 #include "boxes/patchline_record.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -47,7 +48,10 @@ void boxes_install_hooks() {
     patchers.line_update = qor::line_update;
     patchers.line_mark = qor::line_mark;
     patchers.line_joins = qor::line_joins;
+    patchers.pvar_connectsym = qor::pvar_connectsym;
+    patchers.pvar_disconnectsym = qor::pvar_disconnectsym;
     patchers.box_initclasses = boxes_initclasses;
+    qor::box_geometry_install();
 }
 
 } // namespace

@@ -36,5 +36,8 @@ void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong 
 void line_update(object *line);
 uint8_t *line_mark(object *line);
 bool line_joins(object *line, void *inlet_or_outlet);
+/* A named-box listener follows or leaves a name (pvar_names.cpp). */
+void pvar_connectsym(object *listener, symbol *name);
+void pvar_disconnectsym(object *listener, symbol *name);
 
 } // namespace qor

@@ -8,6 +8,8 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "files/formats/formats_hooks.h"
+#include "graphics/image_surface.h"
+#include "patcher/clipboard/clipboard_hooks.h"
 #include "qor/jgraphics.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -32,6 +34,7 @@ void graphics_install_hooks() {
     formats.image_surface_create_referenced = jgraphics_image_surface_create_referenced;
     formats.surface_reference = jgraphics_surface_reference;
     formats.surface_destroy = jgraphics_surface_destroy;
+    qor::clipboard_hooks().surface_from_encoded = qor::image_surface_from_encoded;
 }
 
 } // namespace

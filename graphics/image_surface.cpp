@@ -40,6 +40,15 @@ namespace qor {
 
 const juce::Image &image_surface_image(const t_jsurface *surface) { return surface->image; }
 
+t_jsurface *image_surface_from_encoded(const uint8_t *bytes, size_t size) {
+    if (!bytes || !size)
+        return nullptr;
+    juce::Image image = juce::ImageFileFormat::loadFrom(bytes, size);
+    if (!image.isValid())
+        return nullptr;
+    return new _jsurface{1, std::move(image), nullptr};
+}
+
 } // namespace qor
 
 extern "C" {

@@ -6,6 +6,7 @@
 #include "midiaudio/midiaudio_entries.h"
 
 #include "core/hooks/install.h"
+#include "patcher/dragdrop/dragdrop_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -30,6 +31,8 @@ void rtin_initclass() {}
 void sysexin_initclass() {}
 void touchin_initclass() {}
 void touchout_initclass() {}
+// No audio file's header is read yet: no channel count is known.
+qerr soundfile_info(const char *, int16_t, uint32_t, qlong *) { return QERR_GENERIC; }
 
 // The one list of this folder's classes, in the order they are made.
 void midiaudio_initclasses() {
@@ -66,6 +69,7 @@ constexpr qor::StartupEntry midiaudio_steps[] = {
 
 void midiaudio_install_hooks() {
     qor::startup_entries_add(midiaudio_steps, std::size(midiaudio_steps));
+    qor::dragdrop_hooks().soundfile_info = soundfile_info;
 }
 
 } // namespace

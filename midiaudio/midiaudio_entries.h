@@ -5,6 +5,8 @@
 */
 #pragma once
 
+#include "qor/types.h"
+
 extern "C" {
 
 /* The media-permission checker, a start-up step. */
@@ -30,5 +32,8 @@ void sysexin_initclass();
 void touchin_initclass();
 void touchout_initclass();
 void midiaudio_initclasses();
+/* The header of a WAVE, AIFF, AIFC or AU file: 0 with its channel count;
+   nonzero until audio files are read. */
+qerr soundfile_info(const char *name, int16_t path, uint32_t type, qlong *channels);
 
 } // extern "C"

@@ -41,13 +41,10 @@ void gate_initclass() {}
 void grab_initclass() {}
 void if_initclass() {}
 void int_initclass() {}
-void key_initclass() {}
-void keyup_initclass() {}
 void pack_initclass() {}
 void pcontrol_initclass() {}
 void unpack_initclass() {}
 void trigger_initclass() {}
-void thispatcher_initclass() {}
 void route_initclass() {}
 void switch_initclass() {}
 void stripnote_initclass() {}

@@ -14,9 +14,6 @@
 
 #include <iterator>
 
-// Least forms until the code they stand for is built.
-void prototype_init5() {}
-
 namespace {
 
 constexpr qor::StartupEntry patcher_steps[] = {

@@ -6,7 +6,9 @@
 #include "patcherview/patcherview_entries.h"
 
 #include "core/hooks/install.h"
+#include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcherview/jdrag.h"
 #include "patcherview/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -27,6 +29,18 @@ object *view_new(object *patcher, object *) { return patcherview_new(patcher); }
 void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
     qor::patchers_hooks().view_new = view_new;
+    qor::DragDropHooks &drag = qor::dragdrop_hooks();
+    drag.itemcount = jdrag_itemcount;
+    drag.actioncount = jdrag_actioncount;
+    drag.matchdragrole = jdrag_matchdragrole;
+    drag.getitemsymbol = jdrag_getitemsymbol;
+    drag.getobject = jdrag_getobject;
+    drag.getlocation = jdrag_getlocation;
+    drag.add_iterated = jdrag_add_iterated;
+    drag.createobject = jdrag_createobject;
+    drag.createnewobj = jdrag_createnewobj;
+    drag.createmessage = jdrag_createmessage;
+    drag.process_drop = jdrag_process_drop;
 }
 
 } // namespace

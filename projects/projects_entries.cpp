@@ -8,6 +8,7 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "files/paths/paths_hooks.h"
+#include "patcher/prototypes/prototypes_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -40,6 +41,7 @@ constexpr qor::StartupEntry project_steps[] = {
 void projects_install_hooks() {
     qor::startup_entries_add(project_steps, std::size(project_steps));
     qor::startup_hooks().packages_getsubfolders = packages_getsubfolders;
+    qor::prototypes_hooks().createsubpathlist = packages_createsubpathlist;
     qor::PathsHooks &paths = qor::paths_hooks();
     paths.event_getproject = event_getproject;
     paths.packages_getpackagepath_caseinsensitive = packages_getpackagepath_caseinsensitive;

@@ -15,6 +15,9 @@ void xpcoll_init();
 void xpcoll_close();
 void packages_startup();
 qlong packages_getsubfolders(const char *name, qlong *count, short **paths);
+/* The folders of that name in the installation's support folder, then in
+   the packages: their count and a new array (sysmem_freeptr). */
+qlong packages_createsubpathlist(const char *foldername, qlong flag, int16_t **paths);
 /* The project of the object that caused the current event (none is ever
    current yet); the installed package of a name, any letter case (none
    is installed yet: 0); entering the packages' folders in the search

@@ -10,15 +10,24 @@
 #include "core/posting/posting_hooks.h"
 #include "files/loading/loading_hooks.h"
 #include "files/paths/paths_hooks.h"
+#include "files/translation/translation.h"
 #include "files/xml/xml_hooks.h"
 #include "qor/filedialog.h"
+#include "qor/preferences.h"
+#include "qor/symbol.h"
 #include "runtime/application/application_hooks.h"
+#include "patcher/clipboard/clipboard_hooks.h"
 #include "patcher/controller/controller_hooks.h"
+#include "patcher/prototypes/prototypes_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "runtime/workspace/workspace.h"
 #include "windows/alert_utils.h"
 #include "windows/command_lookup.h"
+#include "windows/jmenu.h"
 #include "windows/file_chooser.h"
 #include "windows/folder_utils.h"
+#include "windows/jmenu_enumerate_path.h"
+#include "windows/jwind.h"
 
 #include <iterator>
 
@@ -55,6 +64,25 @@ void windows_install_hooks() {
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.command_label = qor::command_label;
     controller.menu_title = qor::menu_title;
+    qor::jmenu_install_interface_hooks();
+    controller.localize = [](symbol *table, symbol *key) -> const char * {
+        const char *text = nullptr;
+        return localize_lookupstring(table, key, &text) == QERR_NONE ? text : nullptr;
+    };
+    controller.crashrecovery_never = [] {
+        return preferences_getsym("crashrecovery") == gensym("Never");
+    };
+    qor::clipboard_hooks().nextuntitled = jwind_nextuntitled;
+    qor::prototypes_hooks().menu_enumerate_path = [](object *menu, object *command, int16_t folder,
+                                                     qlong flags, qlong types, object *items) {
+        jmenu_enumerate_path(reinterpret_cast<t_jmenu *>(menu), reinterpret_cast<t_jcommand *>(command),
+                             folder, flags, nullptr, types, reinterpret_cast<hashtab *>(items), nullptr);
+    };
+    controller.workspace_inside_restore = [] {
+        char recovering = 0;
+        return qorworkspace_inside_restore(qor::qorworkspace_current(), &recovering) != 0 &&
+               recovering != 0;
+    };
     qor::LoadingHooks &loading = qor::loading_hooks();
     loading.jdialog_getfile = jdialog_getfile;
     loading.jdialog_savefile = jdialog_savefile;

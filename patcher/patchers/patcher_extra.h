@@ -54,4 +54,12 @@ struct jpatcher_extra {
     bool counted;        /* in the instance count */
     object *snapshotlist;
     jpatcher *nestedin; /* enclosing patcher without a box */
+    double pasteoffset[2]; /* added to every box made while nonzero */
+    std::vector<object *> pvars; /* named-box listeners ("addpvar") */
+    bool visited;                /* cleared by "traverseclear" */
+    double boxscale = 1.0;       /* the factor of "scale" */
+    double fontscale = 1.0;      /* the factor of "scalefonts" */
+    qlong linecount;             /* "window linecount" */
+    bool compiled;               /* "setcompiledflag" */
+    object *dspchain;            /* the patcher's own signal chain */
 };

@@ -43,6 +43,10 @@ struct PatchersHooks {
     // True when the line joins the given outlet or inlet object. Null: no
     // line is known to join any.
     bool (*line_joins)(object *line, void *inlet_or_outlet);
+    // A named-box listener follows the box that now holds the name, or
+    // stops following it. Null: listeners follow no name.
+    void (*pvar_connectsym)(object *listener, symbol *name);
+    void (*pvar_disconnectsym)(object *listener, symbol *name);
 
     // Makes the classes the patcher makes by name: the patch line
     // ("jpatchline") and the placeholder box ("juibogus"). Null: neither

@@ -44,6 +44,9 @@ private:
 
 int main(int argc, char **argv) {
     PrivateHome home;
+    // Tests share one display and so its clipboard; each binary keeps its
+    // own unless a test of the display's clipboard asks for it.
+    setenv("QOR_PRIVATE_CLIPBOARD", "1", 1);
     testing::InitGoogleTest(&argc, argv);
     qor::test::boot();
     return RUN_ALL_TESTS();
