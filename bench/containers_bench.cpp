@@ -52,18 +52,23 @@ qlong add_word(void *item, void *sum) {
     return 0;
 }
 
+// Both sides make the same call for each item, through a pointer the
+// compiler cannot see into, so what is compared is the walk: a loop the
+// compiler could fold into a vector sum would measure no walk at all.
 void BM_LinklistIterate(benchmark::State &state) {
     linklist *x = filled_list();
     std::vector<void *> v;
     for (qlong i = 0; i < kEntries; i++)
         v.push_back(word(i));
     qor::bench::RatioTimer pair(state, kEntries, "entry", "std");
+    linklist_fun fn = add_word;
+    benchmark::DoNotOptimize(fn);
     for (auto _ : state) {
         uintptr_t a = 0, b = 0;
-        double ours = seconds([&] { linklist_funall(x, add_word, &a); });
+        double ours = seconds([&] { linklist_funall(x, fn, &a); });
         double theirs = seconds([&] {
             for (void *item : v)
-                add_word(item, &b);
+                fn(item, &b);
         });
         benchmark::DoNotOptimize(a + b);
         pair.add(ours, theirs);

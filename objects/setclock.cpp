@@ -138,11 +138,12 @@ void setclock_dblclick(setclock *x) {
     post("setclock %s at %.4f:", x->name->name, x->time);
     systhread_mutex_lock(x->list.mutex);
     long n = 0;
-    for (qorclock *c = qor::clocklist_first(&x->list); c; c = c->link[0].next, ++n) {
+    for (qorclock *c : qor::clocklist_inorder(&x->list)) {
         symbol *cls = qor::object_isvalid(c->owner) ? object_classname(c->owner) : nullptr;
         post(" %ld time %.4f fun %lx owner %s", n, c->time,
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(c->callback)),
              cls ? cls->name : "?");
+        ++n;
     }
     systhread_mutex_unlock(x->list.mutex);
 }

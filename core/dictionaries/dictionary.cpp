@@ -71,11 +71,12 @@ void dictionary_count_instance(int delta) {
 
 bool dictionary_isreadonly(const dictionary *d) { return d->d_order && d->d_order->l_readonly; }
 
+// The edit lock is made at the first edit that needs it: a dictionary read
+// from a document is filled in read-only mode and most never take it.
 DictionaryEdit::DictionaryEdit(dictionary *d) : held(nullptr) {
-    if (d && d->d_edit && !dictionary_isreadonly(d)) {
-        held = d->d_edit;
-        systhread_mutex_lock(held);
-    }
+    if (d && d->d_table && !dictionary_isreadonly(d) &&
+        systhread_mutex_newlock(&d->d_edit, SYSTHREAD_MUTEX_RECURSIVE) == 0)
+        held = std::atomic_ref<systhread_mutex>(d->d_edit).load(std::memory_order_acquire);
 }
 
 DictionaryEdit::~DictionaryEdit() {
@@ -105,9 +106,9 @@ dictionary *qor::dictionary_make(qlong slotcount, bool readonly) {
     d->d_order = nullptr;
     d->d_lock = nullptr;
     d->d_edit = nullptr;
-    if (!make_storage(slotcount, &d->d_table, &d->d_order, readonly) ||
-        systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0 ||
-        systhread_mutex_new(&d->d_edit, SYSTHREAD_MUTEX_RECURSIVE) != 0) {
+    // Both locks come on first use (systhread_mutex_newlock), so a
+    // dictionary nobody locks never pays for them.
+    if (!make_storage(slotcount, &d->d_table, &d->d_order, readonly)) {
         object_free(d);
         return nullptr;
     }
@@ -120,7 +121,7 @@ extern "C" {
 void dictionary_free(dictionary *d) {
     if (!d)
         return;
-    bool counted = d->d_edit != nullptr;
+    bool counted = d->d_table != nullptr;
     release_storage(d->d_table, d->d_order);
     d->d_table = nullptr;
     d->d_order = nullptr;
@@ -168,13 +169,16 @@ dictionary *dictionary_prototypefromclass(qorclass *c) {
 }
 
 void dictionary_transaction_lock(dictionary *d) {
-    if (d && d->d_lock)
-        systhread_mutex_lock(d->d_lock);
+    if (d && d->d_table)
+        systhread_mutex_newlock(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE);
 }
 
 void dictionary_transaction_unlock(dictionary *d) {
-    if (d && d->d_lock)
-        systhread_mutex_unlock(d->d_lock);
+    if (!d)
+        return;
+    // Only a caller that locked may unlock, and its lock made the mutex.
+    if (systhread_mutex m = std::atomic_ref<systhread_mutex>(d->d_lock).load(std::memory_order_acquire))
+        systhread_mutex_unlock(m);
 }
 
 void dictionary_readonly(dictionary *d, qlong readonly) {

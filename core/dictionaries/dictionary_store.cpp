@@ -70,12 +70,14 @@ qerr dictionary_store(dictionary *d, symbol *key, const atom &value, qlong flags
         return QERR_GENERIC;
     atom old{};
     qlong oldflags = 0;
-    bool replaced;
     {
         DictionaryEdit edit(d);
+        // No other writer is about while the edit lock is held, so a key
+        // the index does not know is not in the table either.
+        atom seen;
+        bool known = dictionary_index_read(d->d_table, key, &seen) != IndexAnswer::absent;
         IndexWrite index(d->d_table);
-        replaced = replace_value(d, key, value, flags, &old, &oldflags);
-        if (!replaced)
+        if (!known || !replace_value(d, key, value, flags, &old, &oldflags))
             return append_entry(d, key, value, flags, index); // the table announces it
         index.store(key, value);
     }

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -120,17 +121,36 @@ inline bool is_separator(char c, qlong flags) {
            (c == ',' && !(flags & ATOMTEXT_COMMA_PLAIN));
 }
 
-void set_word(atom &out, int16_t type, qlong value) {
+static_assert(sizeof(atom) == 16 && offsetof(atom, a_w) == 8, "an atom is a type word and a value");
+
+// The atom goes out in one store: its reader copies it whole at once, and
+// a copy that spans two smaller stores still in flight waits for both to
+// land, which costs more than lexing a short token.
+inline void store_atom(atom &out, int16_t type, uint64_t bits) {
+#if defined(__SSE2__)
+    const __m128i whole =
+        _mm_set_epi64x(static_cast<int64_t>(bits), static_cast<int64_t>(static_cast<uint16_t>(type)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(&out), whole);
+#else
     out.a_type = type;
-    out.a_w.w_long = value;
+    std::memcpy(&out.a_w, &bits, sizeof bits);
+#endif
 }
+
+template <class T> inline uint64_t bits_of(T value) {
+    static_assert(sizeof(T) == sizeof(uint64_t));
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void set_word(atom &out, int16_t type, qlong value) { store_atom(out, type, bits_of(value)); }
 
 // `text` holds `length` characters and no zero byte: gensym's interning
 // without its measuring.
 void set_symbol(atom &out, int16_t type, const char *text, size_t length) {
-    out.a_type = type;
     constexpr size_t kEnough = SYMBOL_TEXT_MAX + 1; // as gensym measures: one past the cut
-    out.a_w.w_sym = symbol_intern(text, length < kEnough ? length : kEnough);
+    store_atom(out, type, bits_of(symbol_intern(text, length < kEnough ? length : kEnough)));
 }
 
 // A short token goes through the thread's cache of names, read from
@@ -140,13 +160,11 @@ void set_token_symbol(atom &out, const char *token, const char *source, size_t l
                       size_t size) {
     if (length == 0 || length > kShortNameMax || (!source && size < 16))
         return set_symbol(out, ATOM_SYM, token, length);
-    out.a_type = ATOM_SYM;
-    out.a_w.w_sym = short_name_intern(source ? source : token, length);
+    store_atom(out, ATOM_SYM, bits_of(short_name_intern(source ? source : token, length)));
 }
 
 void set_float(atom &out, double value) {
-    out.a_type = ATOM_FLOAT;
-    out.a_w.w_float = value;
+    store_atom(out, ATOM_FLOAT, bits_of(value));
 }
 
 // What the scan of one token found; the token's text is in the scratch.

@@ -28,8 +28,9 @@ struct _dictionary {
     object d_ob;
     hashtab *d_table;       /* key symbol -> entry, never frees the entries */
     linklist *d_order;      /* the same entries in insertion order; owns them */
-    systhread_mutex d_lock; /* the transaction lock (recursive) */
-    systhread_mutex d_edit; /* keeps table and order in step while keys come and go */
+    systhread_mutex d_lock; /* the transaction lock (recursive); null until first taken */
+    systhread_mutex d_edit; /* keeps table and order in step while keys come and go;
+                               null until the first edit outside read-only mode */
 };
 typedef struct _dictionary dictionary;
 

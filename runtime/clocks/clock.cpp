@@ -128,12 +128,21 @@ void clock_insert2(qorclock *c, double time, double offset) {
     if (!list)
         return;
     systhread_mutex_lock(list->mutex);
+    if (c->clockSet.load(std::memory_order_relaxed) != list && !qor::clocklist_reserve(list)) {
+        systhread_mutex_unlock(list->mutex);
+        error("clock: out of memory");
+        return;
+    }
     take_off_for_reset(list, c);
     const qorclock *first = qor::clocklist_first(list);
     const double first_due = first ? first->due : 0.0;
     c->due = due;
     c->time = time;
-    qor::clocklist_insert(list, c);
+    if (!qor::clocklist_insert(list, c)) {
+        systhread_mutex_unlock(list->mutex);
+        error("clock: out of memory");
+        return;
+    }
     c->clockSet.store(list, std::memory_order_release);
     // The timer thread sleeps until the global list's first due time; it
     // is woken only when that time changes (an empty list counts as a

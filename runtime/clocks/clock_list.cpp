@@ -1,127 +1,156 @@
 /*
 ** runtime/clocks/clock_list.cpp
-** The clock list: a chain in due order with skip links above it. Keys are
-** (due, serial), a total order once not-a-number times are refused, so
-** equal due times keep the order they were set in.
+** The clock list: a binary heap keyed by (due, serial), a total order once
+** not-a-number times are refused, so equal due times keep the order they
+** were set in. Entries carry their key, so sifting reads the array alone
+** and writes only the slot of each clock it moves.
 */
 #include "runtime/clocks/clock_record.h"
 
+#include "qor/sysmem.h"
+
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace qor {
 namespace {
 
-// One level more for one clock in four: xorshift32 bits two at a time.
-int choose_levels(ClockList *list) {
-    uint32_t x = list->seed;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    list->seed = x;
-    int levels = 1;
-    while (levels < kClockLevels && (x & 3) == 0) {
-        ++levels;
-        x >>= 2;
+inline bool earlier(const ClockEntry &a, const ClockEntry &b) {
+    return a.due < b.due || (a.due == b.due && a.serial < b.serial);
+}
+
+inline void place(ClockList *list, uint32_t slot, const ClockEntry &e) {
+    list->heap[slot] = e;
+    e.clock->slot = slot;
+}
+
+void sift_up(ClockList *list, uint32_t slot, ClockEntry e) {
+    while (slot > 0) {
+        const uint32_t parent = (slot - 1) / 2;
+        if (!earlier(e, list->heap[parent]))
+            break;
+        place(list, slot, list->heap[parent]);
+        slot = parent;
     }
-    return levels;
+    place(list, slot, e);
 }
 
-// The link, on each level, behind which a new clock due at `due` belongs:
-// after every clock due at or before it, since it was set last. Each step
-// reads the due time beside the link it stands on, so only the clocks the
-// search moves onto are touched.
-void find_insertion(ClockList *list, double due, ClockLink *before[kClockLevels]) {
-    ClockLink *links = list->head;
-    for (int level = list->levels - 1; level >= 0; --level) {
-        ClockLink *at = &links[level];
-        while (at->next && at->due <= due) {
-            links = at->next->link;
-            at = &links[level];
-        }
-        before[level] = at;
+void sift_down(ClockList *list, uint32_t slot, ClockEntry e) {
+    const uint32_t count = list->count;
+    for (uint32_t child = 2 * slot + 1; child < count; child = 2 * slot + 1) {
+        if (child + 1 < count)
+            child += earlier(list->heap[child + 1], list->heap[child]);
+        if (!earlier(list->heap[child], e))
+            break;
+        place(list, slot, list->heap[child]);
+        slot = child;
     }
+    place(list, slot, e);
 }
 
-// Whether the clock behind `at` sorts before c. Equal due times are rare
-// enough that only they read the clock's serial.
-bool leads_to_earlier(const ClockLink *at, const qorclock *c) {
-    return at->next && (at->due < c->due || (at->due == c->due && at->next->serial < c->serial));
+// The array doubles, so a scheduler that once held n clocks sets n again
+// without touching the heap. A failed growth keeps the array as it was.
+} // namespace
+
+bool clocklist_reserve(ClockList *list) {
+    if (list->count < list->capacity)
+        return true;
+    const uint32_t capacity = list->capacity ? list->capacity * 2 : 64;
+    auto *grown = static_cast<ClockEntry *>(sysmem_newptr(qlong(sizeof(ClockEntry) * capacity)));
+    if (!grown)
+        return false;
+    if (list->count)
+        std::memcpy(grown, list->heap, sizeof(ClockEntry) * list->count);
+    sysmem_freeptr(list->heap);
+    list->heap = grown;
+    list->capacity = capacity;
+    return true;
 }
 
-// The link, on each level, behind which c belongs (or stands).
-void find_predecessors(ClockList *list, const qorclock *c, ClockLink *before[kClockLevels]) {
-    ClockLink *links = list->head;
-    for (int level = list->levels - 1; level >= 0; --level) {
-        ClockLink *at = &links[level];
-        while (leads_to_earlier(at, c)) {
-            links = at->next->link;
-            at = &links[level];
-        }
-        before[level] = at;
-    }
+namespace {
+
+bool linked_here(const ClockList *list, const qorclock *c) {
+    return c->slot < list->count && list->heap[c->slot].clock == c;
 }
 
-void shed_empty_levels(ClockList *list) {
-    while (list->levels > 1 && !list->head[list->levels - 1].next)
-        --list->levels;
+// Unlinks the entry in `slot`, filling the hole with the last entry.
+void take_slot(ClockList *list, uint32_t slot) {
+    const ClockEntry last = list->heap[--list->count];
+    if (slot == list->count)
+        return;
+    if (slot > 0 && earlier(last, list->heap[(slot - 1) / 2]))
+        sift_up(list, slot, last);
+    else
+        sift_down(list, slot, last);
 }
 
 } // namespace
 
 void clocklist_init(ClockList *list, systhread_mutex mutex) {
     *list = ClockList{};
-    list->levels = 1;
-    list->seed = 0x9E3779B9u;
     list->mutex = mutex;
 }
 
-void clocklist_insert(ClockList *list, qorclock *c) {
+void clocklist_release(ClockList *list) {
+    assert(list->count == 0);
+    sysmem_freeptr(list->heap);
+    list->heap = nullptr;
+    list->capacity = 0;
+    list->count = 0;
+}
+
+bool clocklist_insert(ClockList *list, qorclock *c) {
     assert(!std::isnan(c->due));
+    assert(!linked_here(list, c));
+    if (!clocklist_reserve(list))
+        return false;
     c->serial = ++list->serial;
-    c->levels = choose_levels(list);
-    for (; list->levels < c->levels; ++list->levels)
-        list->head[list->levels] = ClockLink{nullptr, 0.0};
-    ClockLink *before[kClockLevels];
-    find_insertion(list, c->due, before);
-    for (int level = 0; level < c->levels; ++level) {
-        c->link[level] = *before[level];
-        *before[level] = ClockLink{c, c->due};
-    }
+    sift_up(list, list->count++, ClockEntry{c->due, c->serial, c});
+    return true;
 }
 
 bool clocklist_remove(ClockList *list, qorclock *c) {
-    ClockLink *before[kClockLevels] = {};
-    find_predecessors(list, c, before);
-    if (before[0]->next != c)
+    if (!linked_here(list, c))
         return false;
-    for (int level = 0; level < c->levels; ++level) {
-        assert(before[level]->next == c);
-        *before[level] = c->link[level];
-        c->link[level] = ClockLink{nullptr, 0.0};
-    }
-    shed_empty_levels(list);
+    take_slot(list, c->slot);
     return true;
 }
 
 qorclock *clocklist_popfront(ClockList *list) {
-    qorclock *c = list->head[0].next;
-    if (!c)
+    if (!list->count)
         return nullptr;
-    // The first clock heads every level it is linked on.
-    for (int level = 0; level < c->levels; ++level) {
-        assert(list->head[level].next == c);
-        list->head[level] = c->link[level];
-        c->link[level] = ClockLink{nullptr, 0.0};
-    }
-    shed_empty_levels(list);
+    qorclock *c = list->heap[0].clock;
+    take_slot(list, 0);
     return c;
 }
 
+std::vector<qorclock *> clocklist_inorder(const ClockList *list) {
+    std::vector<ClockEntry> entries(list->heap, list->heap + list->count);
+    std::sort(entries.begin(), entries.end(), earlier);
+    std::vector<qorclock *> clocks;
+    clocks.reserve(entries.size());
+    for (const ClockEntry &e : entries)
+        clocks.push_back(e.clock);
+    return clocks;
+}
+
 void clocklist_refresh_dues(ClockList *list) {
-    for (int level = 0; level < list->levels; ++level)
-        for (ClockLink *at = &list->head[level]; at->next; at = &at->next->link[level])
-            at->due = at->next->due;
+    // The entries still hold the old keys: their order is the order the
+    // clocks had, which ties among the new times keep.
+    std::sort(list->heap, list->heap + list->count, earlier);
+    uint64_t serial = 0;
+    for (uint32_t slot = 0; slot < list->count; ++slot) {
+        qorclock *c = list->heap[slot].clock;
+        c->serial = ++serial;
+        list->heap[slot] = ClockEntry{c->due, c->serial, c};
+    }
+    list->serial = serial;
+    // Serials are unique now, so the keys are; a sorted array is a heap.
+    std::sort(list->heap, list->heap + list->count, earlier);
+    for (uint32_t slot = 0; slot < list->count; ++slot)
+        list->heap[slot].clock->slot = slot;
 }
 
 void clocklist_clear(ClockList *list) {

@@ -1,12 +1,12 @@
 /*
 ** runtime/clocks/clock_record.h
-** The clock record and the clock list. A list is kept in due order, clocks
-** of equal due time in the order they were set; besides the plain chain
-** (link[0], the "next" of every clock) it carries skip links on higher
-** levels so that inserting and removing stay logarithmic when thousands of
-** clocks are set at once. Each link carries the due time of the clock it
-** leads to, so a search decides from the clock it stands on and touches
-** only the clocks it moves onto. All list work happens under the list's mutex.
+** The clock record and the clock list. A list answers its clocks in due
+** order, clocks of equal due time in the order they were set. It is a
+** binary heap of (due, serial, clock) entries in one array: setting a
+** clock among thousands costs a few steps through that array and touches
+** no other clock's record, where a chain walks from clock to clock. Each
+** clock knows its slot, so unsetting one is as cheap. All list work
+** happens under the list's mutex.
 */
 #pragma once
 
@@ -16,39 +16,34 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace qor {
 
-/* Skip levels: with one clock in four promoted a level, ten levels keep
-   searches short up to a million clocks (and correct beyond). */
-constexpr int kClockLevels = 10;
-
-/* A link and the due time of the clock it leads to (0 while it leads
-   nowhere). */
-struct ClockLink {
-    qorclock *next;
+/* One linked clock: its sort key, copied beside it so that the heap's
+   steps read only the array. */
+struct ClockEntry {
     double due;
+    uint64_t serial;
+    qorclock *clock;
 };
 
 struct ClockList {
-    ClockLink head[kClockLevels]; /* head[0].next: the first clock */
-    int levels;                   /* levels in use, at least 1 */
-    uint64_t serial;              /* insertion count: orders equal due times */
-    uint32_t seed;                /* level choice */
-    systhread_mutex mutex;        /* the owning scheduler's clock mutex */
+    ClockEntry *heap;      /* heap[0]: the first clock; null until the first set */
+    uint32_t count;        /* clocks linked */
+    uint32_t capacity;     /* entries the array holds */
+    uint64_t serial;       /* insertion count: orders equal due times */
+    systhread_mutex mutex; /* the owning scheduler's clock mutex */
 };
 
 } // namespace qor
 
-/* The sort key and the lower links lead, so that a search step along a
-   list reads one cache line of each clock it moves onto. */
 struct qorclock {
     messlist *c_messlist; /* short header */
     int64_t c_magic;
     double due;                             /* time + offset: sort key and firing test */
     uint64_t serial;                        /* insertion order among equal dues */
-    qor::ClockLink link[qor::kClockLevels]; /* link[0].next: next clock in its list */
-    int levels;                             /* skip levels it is linked on */
+    uint32_t slot;                          /* its entry in the list's heap while linked */
     bool freeWithPurge;                     /* its owner is a scheduled call, freed by the purge */
     void *owner;                            /* passed to callback */
     clockfn callback;
@@ -62,15 +57,27 @@ struct qorclock {
 namespace qor {
 
 void clocklist_init(ClockList *list, systhread_mutex mutex);
-/* Links the clock in after every clock due at or before its `due`. */
-void clocklist_insert(ClockList *list, qorclock *c);
+/* Frees the list's array; its clocks must be unlinked first. */
+void clocklist_release(ClockList *list);
+/* Makes room for one more clock; false when the array cannot grow. */
+bool clocklist_reserve(ClockList *list);
+/* Links the clock in after every clock due at or before its `due`; false
+   (the clock left off) when the array cannot grow. */
+bool clocklist_insert(ClockList *list, qorclock *c);
 /* Unlinks the clock; false when it is not on the list. */
 bool clocklist_remove(ClockList *list, qorclock *c);
 /* Unlinks and answers the first clock, or null. */
 qorclock *clocklist_popfront(ClockList *list);
-inline qorclock *clocklist_first(const ClockList *list) { return list->head[0].next; }
-/* After the due times of linked clocks changed in place, keeping their
-   order: the links learn the new times. */
+inline qorclock *clocklist_first(const ClockList *list) {
+    return list->count ? list->heap[0].clock : nullptr;
+}
+inline uint32_t clocklist_count(const ClockList *list) { return list->count; }
+/* Every linked clock, in the order they would fire: a copy, for walks
+   that may unlink what they visit. */
+std::vector<qorclock *> clocklist_inorder(const ClockList *list);
+/* After the due times of linked clocks changed in place: the list learns
+   the new times. Clocks keep their firing order among themselves where
+   their new times tie, renumbered in the order they had. */
 void clocklist_refresh_dues(ClockList *list);
 /* Unlinks every clock, each left unset. */
 void clocklist_clear(ClockList *list);

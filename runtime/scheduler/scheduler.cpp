@@ -108,14 +108,15 @@ scheduler *make_scheduler(critical region) {
 // offset is dropped. Both lists' mutexes are held.
 int move_clocks(scheduler *s, qor::ClockList *from, qor::ClockList *to) {
     int moved = 0;
-    qorclock *next = nullptr;
-    for (qorclock *c = qor::clocklist_first(from); c; c = next) {
-        next = c->link[0].next;
+    for (qorclock *c : qor::clocklist_inorder(from)) {
         if (c->home != s)
             continue;
         qor::clocklist_remove(from, c);
         c->due = c->time;
-        qor::clocklist_insert(to, c);
+        if (!qor::clocklist_insert(to, c)) {
+            qor::clock_mark_unset(c);
+            continue;
+        }
         c->clockSet.store(to, std::memory_order_release);
         ++moved;
     }
@@ -163,9 +164,7 @@ void scheduler_free(scheduler *s) {
         current_scheduler = nullptr;
     if (qor::ClockList *list = qor::sched_clocklist(s)) {
         systhread_mutex_lock(list->mutex);
-        qorclock *next = nullptr;
-        for (qorclock *c = qor::clocklist_first(list); c; c = next) {
-            next = c->link[0].next;
+        for (qorclock *c : qor::clocklist_inorder(list)) {
             if (c->home == s) {
                 qor::clocklist_remove(list, c);
                 qor::clock_mark_unset(c);
@@ -175,6 +174,8 @@ void scheduler_free(scheduler *s) {
     }
     // Clocks of s that were never set still point at it; their lists are
     // the global one from now on.
+    qor::clocklist_clear(&s->clocks);
+    qor::clocklist_release(&s->clocks);
     if (s->clockMutex)
         systhread_mutex_free(s->clockMutex);
     if (s->timerCritical && s->timerCritical != qor::critical_global())

@@ -157,7 +157,7 @@ void sched_takedump(void) {
     systhread_mutex_lock(g->clockMutex);
     post("time %.4f", g->time.load(std::memory_order_relaxed));
     qlong position = 1;
-    for (qorclock *c = qor::clocklist_first(&g->clocks); c; c = c->link[0].next)
+    for (qorclock *c : qor::clocklist_inorder(&g->clocks))
         post("%3ld: t %8.2f %8.2f", static_cast<long>(position++), c->due, c->time);
     systhread_mutex_unlock(g->clockMutex);
 }

@@ -14,9 +14,7 @@ namespace {
 // must be freed with it is handed back (the caller frees it without the
 // mutex), the others are only unset.
 qorclock *purge_some(qor::ClockList *list, scheduler *s, void *x, bool is_global) {
-    qorclock *next = nullptr;
-    for (qorclock *c = qor::clocklist_first(list); c; c = next) {
-        next = c->link[0].next;
+    for (qorclock *c : qor::clocklist_inorder(list)) {
         if (c->purgeOwner != x || !(c->home == s || (is_global && !c->home)))
             continue;
         qor::clocklist_remove(list, c);

@@ -115,17 +115,15 @@ void scheduler_shift(scheduler *s, double delta) {
         return;
     systhread_mutex_lock(list->mutex);
     s->time.store(s->time.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
-    // Adding one delta keeps the order, but rounding can make two clocks
-    // equal: renumbering along the chain keeps (due, serial) in chain order.
-    uint64_t serial = 0;
-    for (qorclock *c = qor::clocklist_first(&s->clocks); c; c = c->link[0].next) {
+    // Rounding can make two clocks equal: the refresh keeps such ties in
+    // the order the clocks had.
+    for (uint32_t slot = 0; slot < s->clocks.count; ++slot) {
+        qorclock *c = s->clocks.heap[slot].clock;
         if (c->home == s) {
             c->due += delta;
             c->time += delta;
         }
-        c->serial = ++serial;
     }
-    s->clocks.serial = serial;
     qor::clocklist_refresh_dues(&s->clocks);
     systhread_mutex_unlock(list->mutex);
 }

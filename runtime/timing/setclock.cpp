@@ -31,7 +31,8 @@ double scheduler_now() { return clock_returntime(); }
 
 void shift_pending(setclock *s, double d) {
     systhread_mutex_lock(s->list.mutex);
-    for (qorclock *c = qor::clocklist_first(&s->list); c; c = c->link[0].next) {
+    for (uint32_t slot = 0; slot < s->list.count; ++slot) {
+        qorclock *c = s->list.heap[slot].clock;
         c->time += d;
         c->due += d;
     }
@@ -171,6 +172,7 @@ void setclock_release(setclock *s) {
     if (s->list.mutex) {
         systhread_mutex_lock(s->list.mutex);
         clocklist_clear(&s->list);
+        clocklist_release(&s->list);
         systhread_mutex_unlock(s->list.mutex);
     }
     clock_free(s->tick);
@@ -230,8 +232,8 @@ void setclock_fdelay(setclock *s, qorclock *c, double ms) {
     systhread_mutex_lock(s->list.mutex);
     c->time = s->time + ms;
     c->due = c->time;
-    qor::clocklist_insert(&s->list, c);
-    c->clockSet.store(&s->list, std::memory_order_release);
+    if (qor::clocklist_insert(&s->list, c))
+        c->clockSet.store(&s->list, std::memory_order_release);
     systhread_mutex_unlock(s->list.mutex);
 }
 

@@ -49,9 +49,7 @@ inline void clear_global_clocks() {
 inline qlong global_clock_count() {
     scheduler *g = scheduler_getglobal();
     systhread_mutex_lock(g->clockMutex);
-    qlong n = 0;
-    for (qorclock *c = qor::clocklist_first(&g->clocks); c; c = c->link[0].next)
-        ++n;
+    const qlong n = qor::clocklist_count(&g->clocks);
     systhread_mutex_unlock(g->clockMutex);
     return n;
 }

@@ -745,6 +745,34 @@ TEST_F(Dictionary, ConcurrentStoresAndReadsKeepTableAndOrderInStep) {
     dictionary_freekeys(d, count, keys);
 }
 
+// The transaction lock is made by whichever thread takes it first; every
+// thread must still get the same one, and it nests on one thread.
+TEST_F(Dictionary, TheTransactionLockGroupsOperationsAcrossThreads) {
+    constexpr int kThreads = 4, kRounds = 300;
+    dictionary_appendlong(d, S("count"), 0);
+    std::barrier start(kThreads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; t++)
+        workers.emplace_back([&] {
+            start.arrive_and_wait(); // first takers race to make the lock
+            for (int i = 0; i < kRounds; i++) {
+                dictionary_transaction_lock(d);
+                dictionary_transaction_lock(d); // recursive
+                qlong n = -1;
+                dictionary_getlong(d, S("count"), &n);
+                std::this_thread::yield();
+                dictionary_appendlong(d, S("count"), n + 1);
+                dictionary_transaction_unlock(d);
+                dictionary_transaction_unlock(d);
+            }
+        });
+    for (auto &w : workers)
+        w.join();
+    qlong n = 0;
+    dictionary_getlong(d, S("count"), &n);
+    EXPECT_EQ(n, kThreads * kRounds);
+}
+
 TEST_F(Dictionary, AnswersItsMessages) {
     auto *made = static_cast<dictionary *>(object_new(S("nobox"), S("dictionary")));
     ASSERT_NE(made, nullptr);

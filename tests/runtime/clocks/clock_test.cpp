@@ -4,9 +4,13 @@
 #include "tests/runtime/runtime_fixture.h"
 #include "support/post_capture.h"
 #include "qor/clock.h"
+#include "core/memory/alloc_failure.h"
+#include "runtime/clocks/clock_record.h"
+#include "runtime/scheduler/scheduler_record.h"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <random>
 #include <thread>
@@ -202,6 +206,46 @@ TEST_F(ClockTest, ATimeThatIsNotANumberIsRefused) {
     EXPECT_EQ(clock_isset_nolock(b.clock), 0);
     poll_at(t0 + 10);
     EXPECT_EQ(fired_tags(), (std::vector<int>{1})) << "a refused set leaves the clock as it was";
+}
+
+TEST_F(ClockTest, AClockTheListCannotMakeRoomForIsRefusedAndTheOthersFire) {
+    // Fill the global list to what its array holds, so that the next set
+    // must grow it, and make that growth fail.
+    qor::ClockList &list = scheduler_getglobal()->clocks;
+    std::deque<Tagged> many;
+    auto add = [&](int tag) {
+        many.push_back({tag});
+        many.back().clock = clock_new(&many.back(), record);
+        return many.back().clock;
+    };
+    std::multimap<double, int> model;
+    for (int tag = 0; list.capacity == 0 || list.count < list.capacity; ++tag) {
+        const double due = t0 + 1 + tag % 7;
+        clock_fset(add(tag), due);
+        model.insert({due, tag});
+    }
+    qorclock *refused = add(-1);
+    PostCapture cap;
+    qor::alloc_fail_next(1);
+    clock_fset(refused, t0 + 2);
+    // Moving a clock that is set needs no room: it works while the list is full.
+    clock_fset(many[1].clock, t0 + 3);
+    qor::alloc_fail_next(0);
+    EXPECT_EQ(cap.count("clock: out of memory", POST_KIND_ERROR), 1u);
+    EXPECT_EQ(clock_isset_nolock(refused), 0);
+    for (auto at = model.begin(); at != model.end(); ++at)
+        if (at->second == 1) {
+            model.erase(at);
+            break;
+        }
+    model.insert({t0 + 3, 1});
+    poll_at(t0 + 100);
+    std::vector<int> want;
+    for (auto &[due, tag] : model)
+        want.push_back(tag);
+    EXPECT_EQ(fired_tags(), want);
+    for (Tagged &t : many)
+        clock_free(t.clock);
 }
 
 TEST_F(ClockTest, UnsettingAnUnsetClockTakesNoLock) {

@@ -182,7 +182,7 @@ TEST_F(SchedulerTest, ARunMakesItsSchedulerCurrentAndStopsAtTheThrottle) {
 
 // A shift changes the times of clocks already in order; clocks set and
 // unset after it must find their places among the new times, whatever
-// skip links the list had built over the old ones.
+// order the list had built over the old ones.
 TEST_F(SchedulerTest, ClocksSetAndUnsetAfterAShiftSortAmongTheShiftedOnes) {
     struct Due {
         void *not_an_object; // first word null: not taken for an object
