@@ -5,6 +5,7 @@
 */
 #include "qor/charset.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qor {
@@ -37,6 +38,22 @@ Lead lead_of(unsigned char b) {
 
 bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// Where the run of ASCII bytes from i ends, sixteen bytes a step: most
+// text is ASCII, and a file of megabytes is checked before it is used.
+size_t ascii_run_end(const unsigned char *p, size_t i, size_t n) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    for (; n - i >= 16; i += 16) {
+        uint64_t a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        if ((a | b) & kHigh)
+            break;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
 } // namespace
 } // namespace qor
 
@@ -51,11 +68,10 @@ qlong charset_isvalidutf8(const char *bytes, qlong length, qlong *ascii) {
     auto *p = reinterpret_cast<const unsigned char *>(bytes);
     bool only_ascii = true;
     for (size_t i = 0; i < n;) {
+        i = qor::ascii_run_end(p, i, n);
+        if (i == n)
+            break;
         unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
         only_ascii = false;
         qor::Lead lead = qor::lead_of(b);
         if (!lead.length || n - i < static_cast<size_t>(lead.length))

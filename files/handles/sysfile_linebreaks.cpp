@@ -2,7 +2,8 @@
 ** files/handles/sysfile_linebreaks.cpp
 ** Converting line breaks of a byte stream piece by piece. Text is read
 ** with one-byte breaks almost always, so those search for the one byte
-** that matters and copy the runs between; CR LF goes byte by byte.
+** that matters and move the runs between (they may convert in place);
+** CR LF goes byte by byte.
 */
 #include "files/handles/sysfile_linebreaks.h"
 #include "qor/sysfile.h"
@@ -46,7 +47,7 @@ size_t to_linefeeds(LineBreaks &lb, const char *in, size_t n, char *out) {
     while (i < n) {
         const auto *cr = static_cast<const char *>(std::memchr(in + i, '\r', n - i));
         const size_t run = cr ? size_t(cr - (in + i)) : n - i;
-        std::memcpy(o, in + i, run);
+        std::memmove(o, in + i, run);
         o += run;
         i += run;
         if (!cr)
@@ -69,7 +70,7 @@ size_t to_returns(LineBreaks &lb, const char *in, size_t n, char *out) {
     while (i < n) {
         const auto *lf = static_cast<const char *>(std::memchr(in + i, '\n', n - i));
         const size_t run = lf ? size_t(lf - (in + i)) : n - i;
-        std::memcpy(o, in + i, run);
+        std::memmove(o, in + i, run);
         o += run;
         if (!lf)
             break;

@@ -23,7 +23,7 @@ struct LineBreaks {
 LineBreaks linebreaks_for(qlong flags);
 
 /* Converts the next n bytes into `out`, which holds n * size bytes;
-   answers the bytes written. */
+   answers the bytes written. With one-byte breaks `out` may be `in`. */
 size_t linebreaks_convert(LineBreaks &lb, const char *in, size_t n, char *out);
 
 } // namespace qor

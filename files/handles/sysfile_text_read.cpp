@@ -46,9 +46,33 @@ qerr read_straight(filehandle fh, handle h, qlong n) {
     return QERR_NONE;
 }
 
+// One-byte breaks never lengthen the text, so the bytes are read straight
+// into the handle and converted where they lie: one read for the whole
+// file when it did not grow since its length was taken (the byte asked
+// for beyond the end makes that read meet the end), larger steps after.
+qerr read_in_place(filehandle fh, handle h, qlong n, LineBreaks lb, qlong *out) {
+    qlong raw = 0, want = n + 1;
+    for (;;) {
+        if (sysmem_resizehandle(h, raw + want) != QERR_NONE)
+            return QERR_GENERIC;
+        qlong got = want;
+        const qerr err = sysfile_read(fh, &got, *h + raw);
+        if (err != QERR_NONE && err != SYSFILE_ERR_EOF)
+            return QERR_GENERIC;
+        raw += got > 0 ? got : 0;
+        if (err == SYSFILE_ERR_EOF || got < want)
+            break;
+        want = 16 * kChunk;
+    }
+    *out = qlong(linebreaks_convert(lb, *h, size_t(raw), *h));
+    return sysmem_resizehandle(h, *out);
+}
+
 // Reads to the end of the handle whatever the first size was: a file
 // may have grown since its length was taken.
 qerr read_converting(filehandle fh, handle h, qlong n, LineBreaks lb, qlong *out) {
+    if (lb.size == 1)
+        return read_in_place(fh, h, n, lb, out);
     // Breaks that grow from one byte to two leave room for a few more.
     const qlong slack = lb.size == 2 ? 32 : 0;
     if (sysmem_resizehandle(h, n) != QERR_NONE)

@@ -52,3 +52,33 @@ TEST(Charset, LengthBoundsTheCheck) {
     EXPECT_EQ(charset_isvalidutf8(nullptr, -1, &ascii), 0);
     EXPECT_EQ(charset_isvalidutf8("abc", -2, &ascii), 0);
 }
+
+TEST(Charset, ASequenceIsJudgedTheSameWhereverItStandsInLongText) {
+    // Long ASCII runs are passed over a word at a time: a sequence right
+    // after, inside or before such a run, and one cut by the length at any
+    // offset, must be judged as on its own.
+    const struct {
+        std::string bytes;
+        qlong valid;
+    } sequences[] = {
+        {"\xC3\xA9", 1}, {"\xF0\x9F\x8E\xB9", 1}, {"\xE9", 0}, {"\x80", 0}, {"\xED\xA0\x80", 0},
+    };
+    for (const auto &s : sequences)
+        for (size_t before = 0; before <= 17; ++before)
+            for (size_t after : {0, 1, 7, 8, 9, 16}) {
+                std::string text = std::string(before, 'a') + s.bytes + std::string(after, 'b');
+                qlong ascii = -1;
+                EXPECT_EQ(charset_isvalidutf8(text.data(), qlong(text.size()), &ascii), s.valid)
+                    << before << " " << after << " " << testing::PrintToString(s.bytes);
+                if (s.valid)
+                    EXPECT_EQ(ascii, 0);
+                // Cut one byte into the sequence: never valid, and the bytes
+                // past the length are not looked at.
+                if (s.bytes.size() > 1)
+                    EXPECT_EQ(charset_isvalidutf8(text.data(), qlong(before + 1), nullptr), 0);
+            }
+    std::string plain(1000, 'x');
+    qlong ascii = 0;
+    EXPECT_EQ(charset_isvalidutf8(plain.data(), qlong(plain.size()), &ascii), 1);
+    EXPECT_EQ(ascii, 1);
+}

@@ -13,7 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,6 +101,40 @@ TEST_F(Text, ABreakSplitAcrossReadingStepsStaysOneBreak) {
     qerr result = 1;
     EXPECT_TRUE(read(lines, SYSFILE_TEXT_CRLF, &result) == expected);
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(Text, AFileLongerThanItsLengthSaidIsReadToItsEnd) {
+    // The length is taken before the bytes are read: a file that grows in
+    // between (here: one whose length is reported far too short) is still
+    // read whole, its breaks converted across every reading step.
+    std::string bytes, lf, cr, crlf;
+    for (int i = 0; i < 30000; ++i) {
+        const char *brk = i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n";
+        bytes += "line" + std::to_string(i) + brk;
+        lf += "line" + std::to_string(i) + "\n";
+        cr += "line" + std::to_string(i) + "\r";
+        crlf += "line" + std::to_string(i) + "\r\n";
+    }
+    qor::FileCalls shrinking = qor::system_file_calls();
+    shrinking.fstat = [](int fd, struct stat *st) {
+        const int err = ::fstat(fd, st);
+        st->st_size = st->st_size > 100 ? 100 : st->st_size;
+        return err;
+    };
+    struct Case {
+        qlong flags;
+        const std::string &text;
+    } cases[] = {{SYSFILE_TEXT_LINEFEEDS, lf}, {SYSFILE_TEXT_CR, cr}, {SYSFILE_TEXT_CRLF, crlf}};
+    for (bool shrunk : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.flags << (shrunk ? " length too short" : ""));
+            std::optional<qor::ScopedFileCalls> scope;
+            if (shrunk)
+                scope.emplace(shrinking);
+            qerr result = 1;
+            EXPECT_TRUE(read(bytes, c.flags, &result) == c.text);
+            EXPECT_EQ(result, 0);
+        }
 }
 
 TEST_F(Text, EncodingsAndTheTerminator) {
