@@ -11,7 +11,8 @@ namespace qor::platform {
 
 /* The effective user id of the process on the other end of a connected
    local socket (SO_PEERCRED) or loopback IPv4 TCP socket (the owner of
-   the peer's socket, as the kernel lists it in /proc/net/tcp). Returns
+   the peer's socket, as the kernel's socket diagnostics or, failing them,
+   /proc/net/tcp tell it). Returns
    false when it cannot be told, which callers treat as a stranger. */
 bool stream_peer_user(int fd, uid_t &uid);
 

@@ -47,10 +47,15 @@ RemoteAddress remote_address_split(const char *url);
 /* How long a connection's read waits for its peer, and the longest line
    it takes from one; tests shorten them. */
 void remote_set_limits(int read_timeout_ms, qlong max_line);
+/* The longest line, and so the longest content block, a peer may send;
+   how long a read waits. */
+qlong remote_content_cap();
+int remote_read_timeout();
 
 /* Writes a trace line of the remote-object layer to the system log,
    stamped with the wall clock, while the application's IPC debugging is
    on. */
+bool remote_trace_on();
 void remote_trace(const char *fmt, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
@@ -58,6 +63,8 @@ void remote_trace(const char *fmt, ...)
     ;
 
 void tcpconnection_initclass();
+void remoteobject_initclass();
+void namedpipeconnection_initclass();
 
 /* One message of the remote-object protocol; argv and content are blocks
    the holder frees (remote_message_clear). */

@@ -1,11 +1,12 @@
 /*
 ** runtime/ipc/qorremote_init.cpp
 ** The remote-object layer's initialisation: the per-user private folder
-** its pipes and local sockets live in, the pipe class and the stream
-** connection class. Runs once however often it is called.
+** its pipes and local sockets live in, the pipe class, both connection
+** classes, the proxy class and the server's classes. Runs once however
+** often it is called.
 */
 #include "platform/ipc_names.h"
-#include "runtime/ipc/ipc_internal.h"
+#include "runtime/ipc/qorserver_internal.h"
 #include "runtime/runtime_entries.h"
 #include "qor/post.h"
 
@@ -43,5 +44,8 @@ void qorremote_init() {
                   qor::kRemoteFolderPrefix, unsigned(geteuid()), std::strerror(errno));
         qor::namedpipewrapper_initclass();
         qor::tcpconnection_initclass();
+        qor::namedpipeconnection_initclass();
+        qor::remoteobject_initclass();
+        qor::qorserver_initclasses();
     });
 }

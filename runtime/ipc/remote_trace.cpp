@@ -13,6 +13,8 @@
 
 namespace qor {
 
+bool remote_trace_on() { return g_qorremote_cpost_enable != 0; }
+
 void remote_trace(const char *fmt, ...) {
     if (!g_qorremote_cpost_enable)
         return;

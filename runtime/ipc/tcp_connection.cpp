@@ -20,6 +20,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -60,6 +61,11 @@ struct Stream {
     }
 };
 
+/* Bytes taken from the stream ahead of the reader: a line is read one
+   byte at a time, and one receive per byte would dominate a call. What
+   follows the line stays here for the next read. */
+constexpr int kReadAhead = 512;
+
 struct tcpconnection {
     object ob;
     Stream *socket;
@@ -68,6 +74,8 @@ struct tcpconnection {
     object *handler;
     char handleimmediate;
     char wantsprefix;
+    int ahead_at, ahead_end;
+    char ahead[kReadAhead];
 };
 
 qlong as_long(void *v) { return reinterpret_cast<qlong>(v); }
@@ -108,6 +116,7 @@ void *connection_new() {
     x->handler = nullptr;
     x->handleimmediate = 0;
     x->wantsprefix = 1;
+    x->ahead_at = x->ahead_end = 0;
     return x;
 }
 
@@ -151,6 +160,7 @@ void *connection_connect(tcpconnection *x, const char *url) {
     }
     delete x->socket;
     x->socket = stream.release();
+    x->ahead_at = x->ahead_end = 0;
     return as_result(0);
 }
 
@@ -188,14 +198,25 @@ void *connection_write(tcpconnection *x, const void *data, qlong length) {
 /* One read of at most `length` bytes after waiting for the stream to be
    readable: the count, 0 at the end, -1 on failure or time-out. */
 qlong read_some(tcpconnection *x, char *buffer, qlong length) {
+    if (x->ahead_at < x->ahead_end) {
+        const qlong n = std::min<qlong>(length, x->ahead_end - x->ahead_at);
+        std::memcpy(buffer, x->ahead + x->ahead_at, size_t(n));
+        x->ahead_at += int(n);
+        return n;
+    }
     const int fd = x->socket ? x->socket->fd() : -1;
     if (fd < 0 || !wait_readable(fd, read_timeout_ms.load()))
         return -1;
+    const bool small = length < kReadAhead;
     ssize_t n;
     do
-        n = ::recv(fd, buffer, size_t(length), 0);
+        n = ::recv(fd, small ? x->ahead : buffer, small ? size_t(kReadAhead) : size_t(length), 0);
     while (n < 0 && errno == EINTR);
-    return n;
+    if (!small || n <= 0)
+        return n;
+    x->ahead_at = 0;
+    x->ahead_end = int(n);
+    return read_some(x, buffer, length);
 }
 
 void *connection_read(tcpconnection *x, void *buffer, qlong length) {
@@ -355,6 +376,10 @@ RemoteAddress remote_address_split(const char *url) {
     where.port = std::atoi(rest.c_str() + colon + 1);
     return where;
 }
+
+qlong remote_content_cap() { return line_cap.load(); }
+
+int remote_read_timeout() { return read_timeout_ms.load(); }
 
 void remote_set_limits(int read_timeout, qlong max_line) {
     read_timeout_ms.store(read_timeout);

@@ -201,7 +201,7 @@ TEST_F(ApplicationDocuments, SupportInformationKeepsItsKeysInOrderAcrossCopies) 
     object_free(d);
 }
 
-TEST_F(ApplicationDocuments, TheServerRequestIsOnlyReported) {
+TEST_F(ApplicationDocuments, StartingTheServerIsReportedInTheSystemLog) {
     send("startqorserver", {L(7474)});
     EXPECT_TRUE(posts.contains("qor_startqorserver", PostCapture::kSystemLog));
 }
