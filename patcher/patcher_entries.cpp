@@ -10,6 +10,7 @@
 #include "core/text/text_hooks.h"
 #include "patcher/patcher_modernui.h"
 #include "patcher/patcher_services.h"
+#include "patcher/recovery/patcher_recovery.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -19,6 +20,7 @@ namespace {
 constexpr qor::StartupEntry patcher_steps[] = {
     {"jpatcher_api_init", jpatcher_api_init},
     {"prototype_init5", prototype_init5},
+    {"qorworkspace_restore", qor::recovery_startup},
 };
 
 void patcher_install_hooks() {

@@ -9,6 +9,8 @@
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/jdrag.h"
+#include "patcherview/patcherview_export.h"
+#include "runtime/application/document_hooks.h"
 #include "patcherview/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -29,6 +31,8 @@ object *view_new(object *patcher, object *) { return patcherview_new(patcher); }
 void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
     qor::patchers_hooks().view_new = view_new;
+    qor::patchers_hooks().view_make = patcherview_new_owned;
+    qor::document_hooks().patcherview_exportimage = patcherview_doexportimage;
     qor::DragDropHooks &drag = qor::dragdrop_hooks();
     drag.itemcount = jdrag_itemcount;
     drag.actioncount = jdrag_actioncount;

@@ -3,13 +3,15 @@
 ** A view in its least form: it joins its patcher's view list when made,
 ** leaves it when freed, takes every notification its patcher sends, and
 ** keeps the selection and view state the editing controller reads and
-** sets.
+** sets, and what its patcher's window requests leave behind. Its patcher
+** listens to it, so that selection changes reach the other views.
 */
 #include "patcherview/patcherview_object.h"
 
 #include "boxes/box_groups.h"
 #include "core/classes/class_record.h"
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/windows/patcher_windows.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -18,6 +20,7 @@
 #include "qor/message.h"
 #include "qor/patcher.h"
 #include "qor/object.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
@@ -36,8 +39,11 @@ std::once_flag g_once;
 // the selection.
 void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
     x->v_notices++;
-    if (s == gensym("patchernotify") && argc > 0 && atom_getsym(argv) == gensym("free"))
+    if (s == gensym("patchernotify") && argc > 0 && atom_getsym(argv) == gensym("free") &&
+        x->v_patcher) {
+        object_detach_byptr(x->v_patcher, x);
         x->v_patcher = nullptr;
+    }
     if (argc > 1 && atom_getsym(argv) == gensym("free")) {
         auto *gone = static_cast<object *>(atom_getobj(argv + 1));
         for (auto *list : {x->v_selectedboxes, x->v_selectedlines})
@@ -50,12 +56,17 @@ void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
 }
 
 void view_free(patcherview *x) {
-    if (x->v_patcher)
+    if (x->v_patcher) {
+        object_detach_byptr(x->v_patcher, x);
         jpatcher_unlinkview(x->v_patcher, &x->v_ob);
+    }
     delete x->v_selectedboxes;
     delete x->v_selectedlines;
     delete x->v_groups;
+    delete x->v_tinged;
+    delete x->v_progress;
     x->v_selectedboxes = x->v_selectedlines = nullptr;
+    x->v_tinged = x->v_progress = nullptr;
     x->v_groups = nullptr;
 }
 
@@ -189,9 +200,174 @@ void add_flag(qorclass *c, const char *name, size_t offset) {
     class_addattr(c, attr_offset_new(gensym(name), gensym("char"), 0, nullptr, nullptr, offset));
 }
 
+// ---- what the patcher's window requests leave in the least view ----
+
+void *window_request(patcherview *x, object *, qlong, atom *) {
+    x->v_windowcalls++;
+    return nullptr;
+}
+
+void *vis(patcherview *x) {
+    x->v_visiblef = 1;
+    return &x->v_ob;
+}
+
+// Closing the window ends the view, once its patcher lets it go.
+void *wclose(patcherview *x) {
+    if (x->v_patcher && jpatcher_forbidclose(x->v_patcher))
+        return nullptr;
+    object_free(&x->v_ob);
+    return nullptr;
+}
+
+void *select_view(patcherview *x) {
+    x->v_selects++;
+    return nullptr;
+}
+
+// The answer is what "fadetinge" is later given back: the boxes tinted.
+void *tinge(patcherview *x, qlong count, atom *boxes, qlong) {
+    if (!x->v_tinged)
+        return nullptr;
+    x->v_tinged->clear();
+    for (qlong i = 0; boxes && i < count; i++)
+        if (auto *box = static_cast<object *>(atom_getobj(boxes + i)))
+            x->v_tinged->push_back(box);
+    return reinterpret_cast<void *>(qlong(x->v_tinged->size()));
+}
+
+void *fadetinge(patcherview *x, void *) {
+    if (x->v_tinged)
+        x->v_tinged->clear();
+    return nullptr;
+}
+
+void *startprogress(patcherview *x, object *box, void *) {
+    if (x->v_progress && box &&
+        std::find(x->v_progress->begin(), x->v_progress->end(), box) == x->v_progress->end())
+        x->v_progress->push_back(box);
+    return nullptr;
+}
+
+void *stopprogress(patcherview *x, object *box) {
+    if (x->v_progress)
+        std::erase(*x->v_progress, box);
+    return nullptr;
+}
+
+void *highlight(patcherview *x, qlong start, qlong end) {
+    x->v_highlight[0] = start;
+    x->v_highlight[1] = end;
+    return nullptr;
+}
+
+// Not shown in another view's tab, and held by nothing: both answer null.
+void *rootpatcherview(patcherview *, object **out) {
+    if (out)
+        *out = nullptr;
+    return nullptr;
+}
+void *getholder(patcherview *, object **out) {
+    if (out)
+        *out = nullptr;
+    return nullptr;
+}
+
+// The canvas, scrolled to its visible rectangle and zoomed, sits at the
+// window rectangle's origin on the screen.
+qerr canvastoscreen(patcherview *x, double cx, double cy, double *sx, double *sy) {
+    if (sx)
+        *sx = x->v_rect[0] + (cx - x->v_visible[0]) * x->v_zoom;
+    if (sy)
+        *sy = x->v_rect[1] + (cy - x->v_visible[1]) * x->v_zoom;
+    return QERR_NONE;
+}
+
+qerr screentocanvas(patcherview *x, double sx, double sy, double *cx, double *cy) {
+    double zoom = x->v_zoom != 0 ? x->v_zoom : 1;
+    if (cx)
+        *cx = (sx - x->v_rect[0]) / zoom + x->v_visible[0];
+    if (cy)
+        *cy = (sy - x->v_rect[1]) / zoom + x->v_visible[1];
+    return QERR_NONE;
+}
+
+qerr answer_object(qlong *argc, atom **argv, object *o) {
+    char alloc = 0;
+    if (!argc || !argv || atom_alloc(argc, argv, &alloc) != QERR_NONE)
+        return QERR_GENERIC;
+    atom_setobj(*argv, o);
+    return QERR_NONE;
+}
+
+qerr get_patcher(patcherview *x, object *, qlong *argc, atom **argv) {
+    return answer_object(argc, argv, x->v_patcher);
+}
+
+qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
+    auto nth = [x](qlong i) {
+        return static_cast<object *>(
+            object_method(x->v_patcher, gensym("getnthview"), reinterpret_cast<void *>(i)));
+    };
+    qlong i = 0;
+    while (x->v_patcher && nth(i) && nth(i) != &x->v_ob)
+        i++;
+    object *next = x->v_patcher && nth(i) ? nth(i + 1) : nullptr;
+    return answer_object(argc, argv, next);
+}
+
+// A view in a box would answer the view of the window around it; the
+// least view is always its window's own.
+qerr get_topview(patcherview *x, object *, qlong *argc, atom **argv) {
+    return answer_object(argc, argv, &x->v_ob);
+}
+
+void add_requests(qorclass *c) {
+    auto cant = [c](auto *fn, const char *name) {
+        class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
+    };
+    cant(window_request, "window");
+    class_addmethod(c, qor::as_method(vis), "vis", 0);
+    cant(wclose, "wclose");
+    cant(select_view, "select");
+    cant(tinge, "tinge");
+    cant(fadetinge, "fadetinge");
+    cant(startprogress, "startprogress");
+    cant(stopprogress, "stopprogress");
+    cant(highlight, "seteditboxhighlightedregion");
+    cant(rootpatcherview, "rootpatcherview");
+    cant(getholder, "getholder");
+    cant(canvastoscreen, "canvastoscreen");
+    cant(screentocanvas, "screentocanvas");
+    add_flag(c, "visible", offsetof(patcherview, v_visiblef));
+    add_flag(c, "viewownswindow", offsetof(patcherview, v_ownswindow));
+    class_addattr(c, attr_offset_array_new(gensym("rect"), gensym("float64"), 4, 0, nullptr,
+                                           nullptr, 0, offsetof(patcherview, v_rect)));
+    class_addattr(c, attr_offset_new(gensym("zoomfactor"), gensym("float64"), 0, nullptr, nullptr,
+                                     offsetof(patcherview, v_zoom)));
+    class_addattr(c, attr_offset_new(gensym("owner"), gensym("object"), 0, nullptr, nullptr,
+                                     offsetof(patcherview, v_owner)));
+    class_addattr(c, attribute_new(gensym("patcher"), gensym("object"), 0,
+                                   qor::as_method(get_patcher), nullptr));
+    class_addattr(c, attribute_new(gensym("nextview"), gensym("object"), 0,
+                                   qor::as_method(get_nextview), nullptr));
+    class_addattr(c, attribute_new(gensym("topview"), gensym("object"), 0,
+                                   qor::as_method(get_topview), nullptr));
+}
+
+void *view_make(symbol *, qlong argc, atom *argv) {
+    if (argc < 1 || !argv || argv[0].a_type != ATOM_OBJ)
+        return nullptr;
+    auto *patcher = static_cast<object *>(atom_getobj(argv));
+    bool boxview = argc > 1 && argv[1].a_type == ATOM_SYM;
+    auto *owner =
+        argc > 1 && argv[1].a_type == ATOM_OBJ ? static_cast<object *>(atom_getobj(argv + 1)) : nullptr;
+    return patcherview_new_owned(patcher, owner, boxview);
+}
+
 void make_class() {
-    qorclass *c = class_new("patcherview", nullptr, qor::as_method(view_free), sizeof(patcherview),
-                            nullptr, 0);
+    qorclass *c = class_new("patcherview", qor::as_method(view_make), qor::as_method(view_free),
+                            sizeof(patcherview), nullptr, ATOM_GIMME, 0);
     if (!c)
         return;
     for (const char *name : {"boxnotify", "linenotify", "patchernotify"})
@@ -210,6 +386,7 @@ void make_class() {
     class_addmethod(c, qor::as_method(removefromgroup), "removefromgroup_withboxes", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(appendtogroup), "appendtogroup_withboxes", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(freegroup), "freegroup_withboxes", ATOM_CANT, 0);
+    add_requests(c);
     class_register(gensym("nobox"), c);
     g_class = c;
 }
@@ -220,9 +397,11 @@ extern "C" {
 
 void patcherview_initclass(void) { std::call_once(g_once, make_class); }
 
-object *patcherview_new(object *patcher) {
+object *patcherview_new(object *patcher) { return patcherview_new_owned(patcher, nullptr, 0); }
+
+object *patcherview_new_owned(object *patcher, object *owner, qlong boxview) {
     patcherview_initclass();
-    if (!g_class || !patcher)
+    if (!g_class || !jpatcher_is_patcher(patcher))
         return nullptr;
     auto *x = static_cast<patcherview *>(object_alloc(g_class));
     if (!x)
@@ -230,11 +409,17 @@ object *patcherview_new(object *patcher) {
     x->v_selectedboxes = new (std::nothrow) std::vector<object *>;
     x->v_selectedlines = new (std::nothrow) std::vector<object *>;
     x->v_groups = new (std::nothrow) BoxGroups;
+    x->v_tinged = new (std::nothrow) std::vector<object *>;
+    x->v_progress = new (std::nothrow) std::vector<object *>;
+    x->v_owner = owner;
+    x->v_ownswindow = !boxview && !owner;
+    x->v_zoom = 1;
     // A window-sized canvas until a window gives the view its size.
     x->v_visible[2] = 640;
     x->v_visible[3] = 480;
     x->v_patcher = patcher;
     jpatcher_linkview(patcher, &x->v_ob);
+    object_attach_byptr_register(patcher, &x->v_ob, gensym("nobox"));
     return &x->v_ob;
 }
 

@@ -123,8 +123,16 @@ object *jwind_gettopwindow() { return stack().empty() ? nullptr : &stack().back(
 
 symbol *jwind_nextuntitled() {
     char name[64];
-    std::snprintf(name, sizeof name, "%s%lld", "Untitled", static_cast<long long>(++s_untitled));
+    std::snprintf(name, sizeof name, "%s%lld", jwind_getuntitledprefix(),
+                  static_cast<long long>(++s_untitled));
     return gensym(name);
+}
+
+const char *jwind_getuntitledprefix() { return "Untitled"; }
+
+void jwind_setuntitlednum_inuse(qlong number) {
+    if (number > s_untitled)
+        s_untitled = number;
 }
 
 // A copy is walked: the function may close or open windows.

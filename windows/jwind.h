@@ -8,6 +8,7 @@
 #pragma once
 
 #include "qor/types.h"
+#include "qor/window.h"
 
 struct t_jwind {
     object w_ob;
@@ -30,6 +31,11 @@ object *jwind_getat(qlong index);
 object *jwind_gettopwindow();
 /* "Untitled" and the next number. */
 symbol *jwind_nextuntitled();
+/* The prefix of untitled names: "Untitled". */
+const char *jwind_getuntitledprefix();
+/* A window came back under an untitled name with this number: later
+   untitled names take numbers above it. */
+void jwind_setuntitlednum_inuse(qlong number);
 /* Calls fn with each window and arg, bottom to top; the walk ends when
    fn answers non-zero. */
 void jwind_iterate(qlong (*fn)(object *window, void *arg), void *arg);

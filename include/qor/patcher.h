@@ -80,6 +80,24 @@ QOR_API qlong jpatcher_get_currentfileversion(void);
 /* A new send context number; the first is 1. */
 QOR_API qlong jpatcher_inc_qorsendcontext(void);
 
+/* Windows and views. The title when set and not empty (*istitle 1), else
+   the name (0; the empty symbol without one); istitle may be null. */
+QOR_API symbol *jpatcher_get_windowtitle(object *p, qlong *istitle);
+/* The top-level patcher of that file shown in a document window (any
+   folder when path is 0), or null. */
+QOR_API object *jpatcher_windowalreadyopen(const char *filename, int16_t path);
+/* Nonzero when the patcher may not close now: one of its boxes' objects
+   is in a message the debugger holds (the error is shown on it). */
+QOR_API qlong jpatcher_forbidclose(object *p);
+/* The font of a box made from the legacy text form: the font table's for
+   the number while no "setfont" ran (answering the number), else the one
+   "setfont" chose (answering 0). size and fontname may be null. */
+QOR_API qlong jpatcher_getboxfont(object *p, int16_t fontnum, int16_t *size, symbol **fontname);
+/* 1 when the patcher's owner is a code-generating object's patcher, or a
+   patch exporter's. */
+QOR_API qlong jpatcher_is_yez_patcher(object *p);
+QOR_API qlong jpatcher_is_welk_patcher(object *p);
+
 QOR_END_DECLS
 
 #endif

@@ -11,6 +11,8 @@
 #include "patcher/attributes/value_internal.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/tabs/patcher_tabs.h"
+#include "patcher/recovery/patcher_recovery.h"
 
 #include "qor/attr.h"
 #include "qor/message.h"
@@ -291,35 +293,36 @@ qerr jpatcher_attrset_zoomfactor(void *p, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-// Tab records and the tab lists of the target patchers come with patcher
-// tabs; until then the patcher keeps the mode itself.
+// The mode lives in the patcher's tab record, which the setter makes.
 qerr jpatcher_attrget_showontab(void *p, object *, qlong *argc, atom **argv) {
     jpatcher *x = attr_patcher(p);
-    return attr_answer_long(argc, argv, x ? x->p_showontab : 0);
+    return attr_answer_long(argc, argv, x ? jpatcher_getshowontab(&x->p_ob) : 0);
 }
 
 qerr jpatcher_attrset_showontab(void *p, object *, qlong argc, atom *argv) {
     jpatcher *x = attr_patcher(p);
     if (!x)
         return QERR_GENERIC;
-    x->p_showontab = char(has_value(argc, argv) ? atom_getlong(argv) : 0);
-    return QERR_NONE;
+    return jpatcher_setshowontab(&x->p_ob, has_value(argc, argv) ? atom_getlong(argv) : 0);
 }
 
 qerr jpatcher_attrset_showrootpatcherontab(void *p, object *, qlong argc, atom *argv) {
     jpatcher *x = attr_patcher(p);
     if (!x)
         return QERR_GENERIC;
-    x->showrootpatcherontab = has_value(argc, argv) && atom_getlong(argv) > 0;
+    jpatcher_set_showrootpatcherontab(&x->p_ob, has_value(argc, argv) && atom_getlong(argv) > 0);
     return QERR_NONE;
 }
 
-// The global workspace keeps no clients yet: only the flag changes.
 qerr jpatcher_attrset_workspacedisabled(void *p, object *, qlong argc, atom *argv) {
     jpatcher *x = attr_patcher(p);
     if (!x)
         return QERR_GENERIC;
     x->workspacedisabled = has_value(argc, argv) && atom_getlong(argv) != 0;
+    if (x->workspacedisabled)
+        qor::recovery_leave_workspace(&x->p_ob);
+    else
+        qor::recovery_join_workspace(&x->p_ob);
     return QERR_NONE;
 }
 

@@ -103,7 +103,7 @@ void put_settings(dictionary *d, jpatcher *x) {
         put_attr(d, key, x, key);
     if (!x->showrootpatcherontab)
         dictionary_appendlong(d, sym("showrootpatcherontab"), 0);
-    if (x->p_showontab)
+    if (x->p_tab)
         put_attr(d, "showontab", x, "showontab");
     if (x->helpsidebarclosed)
         dictionary_appendlong(d, sym("helpsidebarclosed"), 1);

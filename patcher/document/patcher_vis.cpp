@@ -10,6 +10,7 @@
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/recovery/patcher_recovery.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -27,14 +28,6 @@ using namespace qor;
 namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
-
-std::vector<object *> views_of(jpatcher *x) {
-    std::vector<object *> views;
-    for (linklist_element *e = x->p_views ? x->p_views->l_head : nullptr; e; e = e->next)
-        if (e->item)
-            views.push_back(static_cast<object *>(e->item));
-    return views;
-}
 
 object *first_view(jpatcher *x) {
     return x->p_views && linklist_getsize(x->p_views) > 0
@@ -81,7 +74,7 @@ object *jpatcher_vis_imp(object *p, qlong move) {
     if (!x)
         return nullptr;
     bool windowed = false;
-    for (object *view : views_of(x))
+    for (object *view : qor::patcher_views(x))
         windowed = windowed || owns_window(view);
     if (!windowed)
         make_view(x, nullptr);
@@ -93,10 +86,11 @@ object *jpatcher_vis_imp(object *p, qlong move) {
         object_free(pending);
     }
     if (move)
-        for (object *view : views_of(x))
+        for (object *view : qor::patcher_views(x))
             if (object_getmethod(view, sym("moveifoffdisplay")))
                 object_method(view, sym("moveifoffdisplay"));
     jpatcher_patchernotify(p, sym("vis"));
+    qor::recovery_join_workspace(p);
     return first_view(x);
 }
 
@@ -120,7 +114,7 @@ object *jpatcher_getview(object *p, qlong flags) {
     jpatcher *x = patcher_record(p);
     if (!x)
         return nullptr;
-    for (object *view : views_of(x))
+    for (object *view : qor::patcher_views(x))
         if ((!(flags & 1) || object_attr_getlong(view, sym("visible"))) &&
             (!(flags & 2) || has_frame(view)))
             return view;

@@ -14,6 +14,7 @@
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/recovery/patcher_recovery.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -157,6 +158,8 @@ qerr jpatcher_newobject(object *p, symbol *, qlong argc, atom *argv, atom *resul
     } else {
         return QERR_GENERIC;
     }
+    // A restore under way gives the patchers inside the box their state.
+    qor::recovery_prepare_subpatchers(box);
     if (result) {
         atom_setobj(result, box);
         box_made(x, box);

@@ -16,6 +16,7 @@
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/tabs/patcher_tabs.h"
 
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -106,6 +107,7 @@ void *imbed_msg(object *p, object *box) {
         if (!x->editedabstraction)
             x->editedabstraction = outer->editedabstraction;
     }
+    jpatcher_tabs_imbedded(p);
     return nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/windows/patcher_windows.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -66,7 +67,7 @@ void *pop_msg(object *p, qlong show) {
     x->p_loadparent = nullptr;
     x->p_loadparentbox = nullptr;
     if (show && !gensym("inhibit_subpatcher_vis")->thing &&
-        !object_attr_getlong(p, gensym("dontshowsubpatcher")))
+        !jpatcher_dontshowsubpatcher())
         jpatcher_vis_imp(p, 1);
     x->importing = 0;
     if (x->p_legacy)

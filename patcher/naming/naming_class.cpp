@@ -9,6 +9,7 @@
 #include "patcher/naming/naming_internal.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/patcher_internal.h"
+#include "patcher/tabs/patcher_tabs.h"
 
 #include "qor/class.h"
 #include "qor/hashtab.h"
@@ -90,8 +91,14 @@ void *getmenuclassname_msg(object *p, symbol **name) {
     return s;
 }
 
-// Tab records are not kept yet, so no patcher shows tabs to pick from.
-void *gettabpatcher_msg(object *, void *) { return nullptr; }
+// Among the tabs the patcher shows: null when it shows none.
+void *gettabpatcherbyname_msg(object *p, symbol *name) {
+    return jpatcher_gettabpatcherbyname(p, name);
+}
+
+void *gettabpatcherbyindex_msg(object *p, qlong index) {
+    return jpatcher_gettabpatcherbyindex(p, index);
+}
 
 void *addpvar_msg(object *p, object *listener) {
     jpatcher_addpvar(p, listener);
@@ -123,6 +130,6 @@ extern "C" void jpatcher_naming_initclass(qorclass *c) {
     class_addmethod(c, as_method(listfiles_msg), "listfiles", 0);
     class_addmethod(c, as_method(helpname_msg), "helpname", 0);
     class_addmethod(c, as_method(getmenuclassname_msg), "getmenuclassname", ATOM_CANT, 0);
-    class_addmethod(c, as_method(gettabpatcher_msg), "gettabpatcherbyname", ATOM_CANT, 0);
-    class_addmethod(c, as_method(gettabpatcher_msg), "gettabpatcherbyindex", ATOM_CANT, 0);
+    class_addmethod(c, as_method(gettabpatcherbyname_msg), "gettabpatcherbyname", ATOM_CANT, 0);
+    class_addmethod(c, as_method(gettabpatcherbyindex_msg), "gettabpatcherbyindex", ATOM_CANT, 0);
 }

@@ -1,15 +1,19 @@
 /*
 ** patcher/notify/patcher_notify_method.cpp
 ** What the patcher hears: its own attribute changes (it is attached to
-** itself), its project going away and the views' drag notices.
+** itself), its project going away and its views' selection and drag
+** notices.
 */
 #include "patcher/notify/patcher_notify.h"
 
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/tabs/patcher_tabs.h"
+#include "patcher/windows/patcher_windows.h"
 
 #include "qor/attr.h"
+#include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -39,13 +43,18 @@ extern "C" qerr jpatcher_notify(object *p, symbol *, symbol *message, void *send
             qor::patchers_hooks().style_attrchanged(p, name);
         jpatcher_redraw(p);
     } else if (sender == p && message == sym("attr_modified")) {
-        if (attribute_name(data) == ps_title)
+        if (attribute_name(data) == ps_title) {
             if (object *view = jpatcher_get_firstview(p))
                 if (object_getmethod(view, sym("commandupdate")))
                     object_method(view, sym("commandupdate"));
+            patchertabimpl_updatename(x->p_tab);
+        }
     } else if (message == ps_free && sender && sender == x->project) {
         object_detach_byptr(x, x->project);
         x->project = nullptr;
+    } else if (sender && sender != p && x->p_views &&
+               linklist_objptr2index(x->p_views, sender) >= 0) {
+        jpatcher_tinge_viewnotice(p, static_cast<object *>(sender), message, data);
     } else if (message == sym("param_valuechanged") && data == reinterpret_cast<void *>(1)) {
         if (x->p_extra && x->p_extra->snapshotlist &&
             object_getmethod(x->p_extra->snapshotlist, sym("devalidate")))

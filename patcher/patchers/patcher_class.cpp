@@ -26,8 +26,11 @@
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/recovery/patcher_recovery.h"
 #include "patcher/scripting/patcher_scripting.h"
+#include "patcher/tabs/patcher_tabs.h"
 #include "patcher/transforms/object_transforms.h"
+#include "patcher/windows/patcher_windows.h"
 #include "patcher/patcher_entries.h"
 
 #include "qor/class.h"
@@ -59,6 +62,7 @@ void make_class() {
     jpatcher_legacymessages_initclass(c);
     jpatcher_plainmessages_initclass(c);
     jpatcher_fileupdates_initclass(c);
+    jpatcher_companions_initclass(c);
     jpatcher_lines_initclass(c);
     jpatcher_editing_initclass(c);
     jpatcher_bangs_initclass(c);
@@ -70,6 +74,8 @@ void make_class() {
     jpatcher_dependencies_initclass(c);
     jpatcher_transforms_initclass(c);
     jpatcher_geometry_initclass(c);
+    jpatcher_windows_initclass(c);
+    jpatcher_recovery_initclass(c);
     class_addmethod(c, qor::as_method(jpatcher_notify), "notify", ATOM_CANT, 0);
     // Last before registering: every topic's messages are in by now.
     jpatcher_messages_order(c);
@@ -79,6 +85,7 @@ void make_class() {
     jclipboard_initclass();
     filewatchermanager_initclass();
     filewatcherclient_initclass();
+    patchertabimpl_initclass();
     if (qor::PatchersHooks &h = qor::patchers_hooks(); h.box_initclasses)
         h.box_initclasses();
 }

@@ -62,4 +62,8 @@ struct jpatcher_extra {
     qlong linecount;             /* "window linecount" */
     bool compiled;               /* "setcompiledflag" */
     object *dspchain;            /* the patcher's own signal chain */
+    struct _linklist *tinges;    /* views tinted since "startmoveboxes" */
+    bool dragging;               /* a view's drag holds the tinges back */
+    struct _linklist *tabs;      /* the tab records this patcher shows */
+    object *roottab;             /* the tab showing this patcher among them */
 };

@@ -14,6 +14,9 @@
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/tabs/patcher_tabs.h"
+#include "patcher/windows/patcher_windows.h"
+#include "patcher/recovery/patcher_recovery.h"
 
 #include "qor/defer.h"
 #include "qor/hashtab.h"
@@ -93,6 +96,7 @@ extern "C" void jpatcher_free(object *p) {
     jpatcher *x = qor::patcher_record(p);
     if (!x || !x->p_extra)
         return;
+    qor::recovery_leave_workspace(p);
     // Objects hear of the end while everything still stands.
     jpatcher_freebang(p);
     qor::PatchersHooks &h = qor::patchers_hooks();
@@ -111,7 +115,9 @@ extern "C" void jpatcher_free(object *p) {
             object_detach_byptr(x, defaults);
     if (x->p_views)
         linklist_clear(x->p_views);
+    jpatcher_tinge_free(p);
     free_contents(x);
+    jpatcher_tabs_free(p);
     free_object(x->controller);
     x->collective = nullptr;
     free_object(x->p_redrawqelem);

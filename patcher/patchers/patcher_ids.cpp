@@ -91,6 +91,14 @@ bool patcher_holdsline(jpatcher *x, object *line) {
     return x->p_extra && x->p_extra->lines.count(line);
 }
 
+std::vector<object *> patcher_views(jpatcher *x) {
+    std::vector<object *> views;
+    for (linklist_element *e = x->p_views ? x->p_views->l_head : nullptr; e; e = e->next)
+        if (e->item)
+            views.push_back(static_cast<object *>(e->item));
+    return views;
+}
+
 } // namespace qor
 
 extern "C" {

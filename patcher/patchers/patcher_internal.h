@@ -8,6 +8,8 @@
 #include "patcher/patchers/patcher_extra.h"
 #include "patcher/patchers/patcher_record.h"
 
+#include <vector>
+
 struct qorclass;
 
 namespace qor {
@@ -39,5 +41,9 @@ void boxids_remove(jpatcher *x, object *box);
 /* True while the box or line is in the patcher's lists. */
 bool patcher_holdsbox(jpatcher *x, object *box);
 bool patcher_holdsline(jpatcher *x, object *line);
+
+/* The patcher's views, copied: views may leave the list while they
+   handle a message. */
+std::vector<object *> patcher_views(jpatcher *x);
 
 } // namespace qor

@@ -11,6 +11,7 @@
 #include "patcher/document/patcher_document.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/recovery/patcher_recovery.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -313,6 +314,9 @@ object *jpatcher_new(symbol *, qlong argc, atom *argv) {
     }
     qor::patcher_count(1);
     x->p_extra->counted = true;
+
+    // 14. A patcher made to take a workspace record back.
+    qor::recovery_restore_on_creation(&x->p_ob);
 
     // 15. The prototype slot as the caller had it.
     if (consumed)

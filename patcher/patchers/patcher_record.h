@@ -176,7 +176,6 @@ struct jpatcher {
     char textjustification;
 
     /* ---- fields added by the patcher attributes (patcher/attributes/) ---- */
-    char p_showontab; /* the tab mode ("showontab") until tab records exist */
     /* ---- end of the attributes' fields ---- */
 };
 

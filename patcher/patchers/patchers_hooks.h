@@ -58,11 +58,33 @@ struct PatchersHooks {
     // size, 0 when there is no such font. Null: no font exists, so sizes
     // of old documents are read unchanged.
     double (*font_heightratio)(symbol *fontname, double size);
+    // The font table's number of a font name, -1 when it has none; its
+    // name of a number, the empty symbol when it has none; its size for a
+    // 16-bit size. Null: the table knows no font and sizes stay as given.
+    qlong (*fontinfo_getnumber)(symbol *fontname);
+    symbol *(*fontinfo_getname)(qlong number);
+    double (*fontinfo_getsize)(int16_t size);
+    // The font to use for a name, setting *replaced when the font map
+    // replaced it. Null: every name is used as it is.
+    symbol *(*fontmap_getmapping)(symbol *fontname, char *replaced);
 
     // ---- views (patcherview/) ----
     // A view of the patcher in its view list, with the owner when given.
     // Null: showing a patcher makes no view.
     object *(*view_new)(object *patcher, object *owner);
+    // A view made on request ("makeview", "getboxview"): owned by `owner`
+    // when given, a box's view when `boxview` is set. Null: no view is made.
+    object *(*view_make)(object *patcher, object *owner, qlong boxview);
+    // True when the box is a box view of a patcher; true when it shows the
+    // contents of the patcher it views. Null: no box views a patcher.
+    bool (*box_containsbpatcher)(object *box);
+    bool (*boxview_display_containingview)(object *box);
+
+    // ---- windows (windows/) ----
+    // The frontmost window, and each document window in order until fn
+    // answers nonzero. Null: there are no windows.
+    object *(*window_front)();
+    void (*window_iterate)(qlong (*fn)(object *window, void *arg), void *arg);
 
     // ---- the load-bang queue (objects/) ----
     // Null: no patcher waits for its load bang.

@@ -166,6 +166,7 @@ void finish_interactive_startup() {
     step("preferred_language", post_preferred_language);
     step("eventreporter_init", eventreporter_init);
     step("qorworkspace_startup");
+    step("qorworkspace_restore");
     step("close_startup_context", close_startup_context);
     step("path_setdefault", [] {
         if (const int16_t app = path_getapppath())

@@ -48,7 +48,10 @@ void qorworkspace_notifyquitcancelled(qorworkspace *ws);
    way) to disk. 0, or -1 when nothing could be written. */
 qlong qorworkspace_writetodisk();
 
-/* Clients: no patcher is registered yet, so these change nothing. */
+/* Clients: the top-level patchers whose state the workspace keeps. A
+   change notice asks the client for its record ("getqorworkspacedata")
+   and stores it under the client's own key, or drops the entry when the
+   record is empty; a client that leaves takes its entry with it. */
 qlong qorworkspace_hasclient(qorworkspace *ws, object *patcher);
 qlong qorworkspace_addclient(qorworkspace *ws, object *patcher);
 void qorworkspace_notifychange(qorworkspace *ws, object *patcher);

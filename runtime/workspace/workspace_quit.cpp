@@ -2,8 +2,7 @@
 ** runtime/workspace/workspace_quit.cpp
 ** The workspace's side of a quit and of a restore: the copy kept while a
 ** quit may happen, its writing out when the quit goes ahead, the restore
-** depth the patcher loader brackets its work with, and the clients that
-** no patcher joins yet.
+** depth the patcher loader brackets its work with.
 */
 #include "runtime/workspace/workspace.h"
 #include "runtime/workspace/workspace_hooks.h"
@@ -75,14 +74,5 @@ qlong qorworkspace_writetodisk() {
         return -1;
     return write(d) == QERR_NONE ? 0 : -1;
 }
-
-qlong qorworkspace_hasclient(qorworkspace *ws, object *patcher) {
-    return ws && ws->clients && patcher && linklist_objptr2index(ws->clients, patcher) >= 0;
-}
-
-qlong qorworkspace_addclient(qorworkspace *, object *) { return 0; }
-void qorworkspace_notifychange(qorworkspace *, object *) {}
-void qorworkspace_removeclient_sync(qorworkspace *, object *) {}
-void qorworkspace_removeclient(qorworkspace *, object *) {}
 
 } // extern "C"

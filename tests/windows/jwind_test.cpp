@@ -127,4 +127,18 @@ TEST_F(JWind, UntitledNamesCount) {
     EXPECT_EQ(std::stol(second.substr(8)), std::stol(first.substr(8)) + 1);
 }
 
+// A window restored as "UntitledN" keeps later windows from taking N; a
+// number already passed changes nothing.
+TEST_F(JWind, UntitledNumbersInUseAreSkipped) {
+    const long now = std::stol(std::string(jwind_nextuntitled()->name).substr(8));
+    EXPECT_STREQ(jwind_getuntitledprefix(), "Untitled");
+    const struct {
+        long inuse, next;
+    } cases[] = {{now + 5, now + 6}, {now + 2, now + 7}, {0, now + 8}};
+    for (const auto &k : cases) {
+        jwind_setuntitlednum_inuse(k.inuse);
+        EXPECT_EQ(std::stol(std::string(jwind_nextuntitled()->name).substr(8)), k.next) << k.inuse;
+    }
+}
+
 } // namespace

@@ -131,6 +131,7 @@ TEST_F(StepOrder, StartupProperLoadsPackageExtensionsAfterTheMenus) {
                   "showclue",
                   "preferred_language",
                   "eventreporter_init",
+                  "qorworkspace_restore",
                   "close_startup_context",
                   "path_setdefault"});
 }

@@ -1,0 +1,105 @@
+// The patcher-view accessors on the least view: its flags, rectangle and
+// zoom through their attributes, its neighbours and patcher, and points
+// carried between the canvas and the screen.
+#include "tests/patcher/patcher_fixture.h"
+
+#include "patcherview/patcherview_object.h"
+
+#include "qor/attr.h"
+#include "qor/patcher.h"
+#include "qor/patcherview.h"
+
+namespace {
+
+using namespace qor::test;
+
+class PatcherViewAccessors : public PatcherTest {
+protected:
+    void TearDown() override {
+        for (object *v : views_)
+            object_free(v);
+        PatcherTest::TearDown();
+    }
+    object *least_view(object *p) {
+        views_.push_back(patcherview_new(p));
+        return views_.back();
+    }
+    std::vector<object *> views_;
+};
+
+using flag_get = char (*)(object *);
+using flag_set = qerr (*)(object *, char);
+
+TEST_F(PatcherViewAccessors, FlagsRectangleAndZoomGoThroughTheAttributes) {
+    object *v = least_view(patcher());
+    struct Case {
+        const char *name;
+        flag_get get;
+        flag_set set;
+    } cases[] = {
+        {"visible", patcherview_get_visible, patcherview_set_visible},
+        {"locked", patcherview_get_locked, patcherview_set_locked},
+        {"presentation", patcherview_get_presentation, patcherview_set_presentation},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.get(v), 0);
+        ASSERT_EQ(c.set(v, 1), QERR_NONE);
+        EXPECT_EQ(c.get(v), 1);
+        EXPECT_EQ(object_attr_getlong(v, gensym(c.name)), 1);
+        for (const Case &other : cases) {
+            if (&other != &c)
+                EXPECT_EQ(other.get(v), 0) << other.name;
+        }
+        ASSERT_EQ(c.set(v, 0), QERR_NONE);
+    }
+    EXPECT_EQ(patcherview_get_zoomfactor(v), 1.0);
+    ASSERT_EQ(patcherview_set_zoomfactor(v, 1.5), QERR_NONE);
+    EXPECT_EQ(patcherview_get_zoomfactor(v), 1.5);
+    qrect r{10, 20, 300, 200}, out{};
+    ASSERT_EQ(patcherview_set_rect(v, &r), QERR_NONE);
+    ASSERT_EQ(patcherview_get_rect(v, &out), QERR_NONE);
+    EXPECT_EQ(std::vector<double>({out.x, out.y, out.width, out.height}),
+              std::vector<double>({10, 20, 300, 200}));
+    EXPECT_NE(patcherview_get_rect(v, nullptr), QERR_NONE);
+}
+
+TEST_F(PatcherViewAccessors, NeighboursAndPatcher) {
+    object *p = patcher();
+    object *a = least_view(p), *b = least_view(p);
+    EXPECT_EQ(patcherview_get_patcher(a), p);
+    EXPECT_EQ(patcherview_get_nextview(a), b);
+    EXPECT_EQ(patcherview_get_nextview(b), nullptr);
+    EXPECT_EQ(patcherview_get_topview(b), b);
+    EXPECT_EQ(jpatcher_get_firstview(p), a);
+}
+
+TEST_F(PatcherViewAccessors, PointsMoveBetweenCanvasAndScreen) {
+    object *v = least_view(patcher());
+    qrect window{100, 50, 640, 480};
+    patcherview_set_rect(v, &window);
+    patcherview_set_zoomfactor(v, 2);
+    auto *x = reinterpret_cast<patcherview *>(v);
+    x->v_visible[0] = 10;
+    x->v_visible[1] = 20;
+    struct Case {
+        double cx, cy, sx, sy;
+    } cases[] = {{10, 20, 100, 50}, {15, 25, 110, 60}, {0, 0, 80, 10}, {-5, 40.5, 70, 91}};
+    for (const Case &c : cases) {
+        double sx = 0, sy = 0, cx = 0, cy = 0;
+        ASSERT_EQ(patcherview_canvas_to_screen(v, c.cx, c.cy, &sx, &sy), QERR_NONE);
+        EXPECT_EQ(sx, c.sx);
+        EXPECT_EQ(sy, c.sy);
+        ASSERT_EQ(patcherview_screen_to_canvas(v, c.sx, c.sy, &cx, &cy), QERR_NONE);
+        EXPECT_EQ(cx, c.cx);
+        EXPECT_EQ(cy, c.cy);
+    }
+    double only = 0;
+    EXPECT_EQ(patcherview_canvas_to_screen(v, 15, 25, nullptr, &only), QERR_NONE);
+    EXPECT_EQ(only, 60);
+    // Something that is no view has no such methods.
+    EXPECT_EQ(patcherview_canvas_to_screen(patcher(), 1, 1, &only, &only), QERR_GENERIC);
+    EXPECT_EQ(patcherview_screen_to_canvas(nullptr, 1, 1, &only, &only), QERR_GENERIC);
+}
+
+} // namespace
