@@ -2,13 +2,14 @@
 ** boxes/box_services.cpp
 ** What the patcher object reads of boxes and patch lines, handed down
 ** through its hook table: ids, scripting names, mark words, spooled
-** redraws and the ends of lines.
+** redraws, the objects boxes hold and the ends of lines.
 */
 #include "boxes/boxes_entries.h"
 
 #include "boxes/box_record.h"
 #include "boxes/patchline_record.h"
 
+#include "qor/attr.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
@@ -26,6 +27,13 @@ void box_setid(object *box, symbol *id) { jbox_set_id(reinterpret_cast<jbox *>(b
 
 symbol *box_varname(object *box) {
     return box ? reinterpret_cast<jbox *>(box)->b_varname : nullptr;
+}
+
+object *box_object(object *box) {
+    if (!box || !object_attr_get(box, gensym("object")))
+        return box;
+    object *held = reinterpret_cast<jbox *>(box)->b_object;
+    return held ? held : box;
 }
 
 qlong *box_mark(object *box) { return box ? &reinterpret_cast<jbox *>(box)->b_mark : nullptr; }

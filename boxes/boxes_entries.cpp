@@ -8,6 +8,7 @@
 #include "boxes/box_record.h"
 #include "boxes/jbox_geometry.h"
 #include "boxes/patchline_record.h"
+#include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -24,6 +25,7 @@ void boxes_initclasses() {
         pvar_initclass,
         jpatchline_initclass,
         jbox_placeholder_initclass,
+        jnewobj_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -42,6 +44,7 @@ void boxes_install_hooks() {
     patchers.box_id = qor::box_id;
     patchers.box_setid = qor::box_setid;
     patchers.box_varname = qor::box_varname;
+    qor::attr_box_object_install(qor::box_object);
     patchers.box_mark = qor::box_mark;
     patchers.box_redraw_spooled = qor::box_redraw_spooled;
     patchers.line_ends = qor::line_ends;

@@ -15,6 +15,8 @@ extern "C" {
    classes. */
 void pvar_initclass();
 void boxes_initclasses();
+/* The object box class ("newobj"), made once. */
+void jnewobj_initclass(void);
 
 } // extern "C"
 
@@ -30,6 +32,9 @@ bool freshbox_take();
 symbol *box_id(object *box);
 void box_setid(object *box, symbol *id);
 symbol *box_varname(object *box);
+/* The object a box holds, or the box itself (also for any object that is
+   no box). */
+object *box_object(object *box);
 qlong *box_mark(object *box);
 bool box_redraw_spooled(object *box);
 void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong *inlet);

@@ -9,6 +9,7 @@
 #include "boxes/patchline_record.h"
 
 #include "boxes/box_record.h"
+#include "boxes/boxes_entries.h"
 #include "boxes/jbox_geometry.h"
 
 #include "core/classes/class_record.h"
@@ -32,15 +33,28 @@ namespace {
 qorclass *g_class = nullptr;
 std::once_flag g_once;
 
-// Joins the objects when both ends exist; a refused connection leaves a
-// line that is drawn but carries nothing, as a document may ask for.
+// The object a line end joins: the one the box holds, the box itself for
+// a box that is its own object, none for an object box whose text made
+// nothing (its lines stay in the document and carry nothing).
+object *line_end(object *box) {
+    object *held = qor::box_object(box);
+    return held == box && object_classname(box) == gensym("newobj") ? nullptr : held;
+}
+
+// Joins the objects the boxes hold when both ends exist; a refused
+// connection leaves a line that is drawn but carries nothing, as a
+// document may ask for.
 void join(jpatchline *x) {
-    outlet *o = outlet_nth(x->l_box1, x->l_outletnum);
-    void *in = inlet_nth(x->l_box2, x->l_inletnum);
+    object *from = line_end(x->l_box1);
+    object *to = line_end(x->l_box2);
+    if (!from || !to)
+        return;
+    outlet *o = outlet_nth(from, x->l_outletnum);
+    void *in = inlet_nth(to, x->l_inletnum);
     // The leftmost inlet is the object itself, also when its inlet chain
     // holds only its extension container.
     if (!in && x->l_inletnum == 0)
-        in = x->l_box2;
+        in = to;
     if (o && in && outlet_canadd(o, in) && outlet_add(o, in) == QERR_NONE) {
         x->l_outlet = o;
         x->l_inlet = in;

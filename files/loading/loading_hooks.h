@@ -1,12 +1,15 @@
 /*
 ** files/loading/loading_hooks.h
 ** What the document loader asks of the folders above it: the load bangs
-** that run when the outermost load ends, and the open windows of a file.
+** that run when the outermost load ends, the open windows of a file, the
+** packages offered on the server list and the platform's dialogs.
 ** Null: that service is not there, and the loader does without it.
 */
 #pragma once
 
 #include "qor/types.h"
+
+struct _dictionary;
 
 namespace qor {
 
@@ -23,6 +26,10 @@ struct LoadingHooks {
     // The patcher of an open top-level window showing the file. Null: no
     // window is ever reused.
     object *(*findtoplevelwindow)(const char *name, int16_t path);
+    // The packages on the server list, by name, each a dictionary whose
+    // "filelist" dictionary holds an "externals" array of file names; the
+    // list stays its owner's. Null: no list, and no package is hinted at.
+    struct _dictionary *(*serverpackages)();
 
     // The platform's dialogs (the window layer): 0 when the user chose,
     // nonzero when cancelled. Null: no dialog can be shown, and every

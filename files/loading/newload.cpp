@@ -7,10 +7,13 @@
 ** loaded as an abstraction with the box's arguments.
 */
 #include "files/loading/document_internal.h"
+#include "files/loading/loading_hooks.h"
 #include "files/loading/loading_internal.h"
+#include "files/translation/translation.h"
 
 #include "core/legacy/legacy_creation.h"
 #include "qor/class.h"
+#include "qor/dictionary.h"
 #include "qor/fileformat.h"
 #include "qor/filekind.h"
 #include "qor/legacy.h"
@@ -54,9 +57,46 @@ bool is_external_type(uint32_t type) {
     return typelist_included(type, types, count) && count > 0;
 }
 
+// The first package on the server list whose externals hold a file of
+// the name (without its suffix), or null.
+symbol *package_offering(symbol *name) {
+    auto listed = qor::loading_hooks().serverpackages;
+    dictionary *packages = listed ? listed() : nullptr;
+    qlong count = 0;
+    symbol **keys = nullptr;
+    if (!packages || dictionary_getkeys_ordered(packages, &count, &keys) != QERR_NONE)
+        return nullptr;
+    symbol *found = nullptr;
+    for (qlong i = 0; i < count && !found; i++) {
+        object *package = nullptr, *filelist = nullptr;
+        qlong n = 0;
+        atom *files = nullptr;
+        if (dictionary_getdictionary(packages, keys[i], &package) != QERR_NONE || !package ||
+            dictionary_getdictionary(reinterpret_cast<dictionary *>(package), gensym("filelist"),
+                                     &filelist) != QERR_NONE ||
+            !filelist ||
+            dictionary_getatoms(reinterpret_cast<dictionary *>(filelist), gensym("externals"), &n,
+                                &files) != QERR_NONE)
+            continue;
+        for (qlong k = 0; k < n && !found; k++) {
+            if (files[k].a_type != ATOM_SYM)
+                continue;
+            const char *file = files[k].a_w.w_sym->name;
+            const char *dot = std::strrchr(file, '.');
+            const size_t stem = dot ? size_t(dot - file) : std::strlen(file);
+            if (stem == std::strlen(name->name) && std::strncmp(file, name->name, stem) == 0)
+                found = keys[i];
+        }
+    }
+    dictionary_freekeys(packages, count, keys);
+    return found;
+}
+
 void no_such_object(symbol *name) {
     object *box = gensym("#B")->thing;
-    object_error(box, "%s: %s", name->name, "No such object");
+    object_error(box, "%s: %s", name->name, gensym_tr("No such object")->name);
+    if (symbol *package = package_offering(name))
+        object_bug(box, "%s: object is available in the %s package", name->name, package->name);
 }
 
 void *resolve(symbol *name, qlong argc, atom *argv, bool setclass) {

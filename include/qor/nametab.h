@@ -57,6 +57,13 @@ QOR_API void nametab_definehelpnameforcategory(symbol *category, symbol *helpfil
 /* Appends the category's help files to a and its help items to b. */
 QOR_API void nametab_entriesforcategory(symbol *category, struct _linklist *a,
                                         struct _linklist *b);
+/* The general help topics of a box, chosen by its object's class, the
+   object's general help name, the first word of its text and its
+   patcher's tags: their count, and (for the outputs given) new arrays of
+   the help file names and help item names, in step, that the caller frees
+   with sysmem_freeptr. None: count 0 and null arrays. */
+QOR_API void nametab_generalhelpforbox(object *box, qlong *count, symbol ***files,
+                                       symbol ***items);
 QOR_END_DECLS
 
 #endif

@@ -4,13 +4,16 @@
 ** from the patcher's dictionary and written as JSON text through a
 ** temporary file put in place in one step, so a failed save leaves the
 ** old file; the patcher is then named after the file and marked clean.
+** Its own file watcher rests while it writes its own file.
 */
 #include "files/json/json_file.h"
 #include "patcher/document/patcher_document.h"
+#include "patcher/patchers/filewatcher_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 
 #include "qor/dictionary.h"
+#include "qor/filewatcher.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
@@ -36,6 +39,23 @@ object *document_of(object *p) {
         q = parent;
     }
     return p;
+}
+
+// The running watcher of the patcher's own file, stopped (it is started
+// again by watcher_restart), or null.
+filewatchermanager *watcher_rest(jpatcher *x) {
+    auto *client = reinterpret_cast<filewatcherclient *>(x->p_filewatcher);
+    filewatchermanager *m = client ? client->c_manager : nullptr;
+    if (!m || !m->m_started || !m->m_watcher)
+        return nullptr;
+    filewatcher_stop(m->m_watcher);
+    m->m_started = 0;
+    return m;
+}
+
+void watcher_restart(filewatchermanager *m) {
+    if (m && filewatcher_start(m->m_watcher) == QERR_NONE)
+        m->m_started = 1;
 }
 
 bool same_file(jpatcher *x, const char *filename, int16_t path) {
@@ -73,8 +93,11 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
     x->p_savepath = path;
     dictionary *document = dictionary_new();
     qerr err = document ? jpatcher_appendtodictionary(p, document) : QERR_OUTOFMEM;
-    if (err == QERR_NONE)
+    if (err == QERR_NONE) {
+        filewatchermanager *resting = save_as ? nullptr : watcher_rest(x);
         err = qor::json_writedictionary_file(document, filename, path);
+        watcher_restart(resting);
+    }
     x->p_savepath = previous_savepath;
     if (document)
         object_free(reinterpret_cast<object *>(document));

@@ -5,7 +5,9 @@
 // chunk by chunk.
 #include "files/loading/document_internal.h"
 #include "files/loading/loading_hooks.h"
+#include "objects/objects_entries.h"
 #include "patcher/patcher_entries.h"
+#include "patcher/patchers/patcher_object.h"
 #include "runtime/startup/startup_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "qor/atom.h"
@@ -13,6 +15,8 @@
 #include "qor/dictionaryfile.h"
 #include "qor/loadargs.h"
 #include "qor/eventcontext.h"
+#include "qor/jbox.h"
+#include "qor/patcher.h"
 #include "qor/loader.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -190,13 +194,20 @@ TEST_F(DocumentLoad, TheCommandLineOpensADocumentThroughTheDropLoader) {
     auto &view_new = qor::patchers_hooks().view_new;
     const auto saved_view_new = view_new;
     view_new = nullptr;
-    std::filesystem::copy_file(std::string(QOR_TESTS_FILES_DIR) + "/loading/hello.qorpat",
-                               folder.full("hello.qorpat"));
+    for (const char *name : {"hello.qorpat", "hello_inner.qorpat"})
+        std::filesystem::copy_file(std::string(QOR_TESTS_FILES_DIR) + "/loading/" + name,
+                                   folder.full(name));
+    thispatcher_initclass();
     PostCapture posts;
     qor::process_command_line({folder.full("hello.qorpat"), folder.full("absent.qorpat")});
     ASSERT_EQ(g_loadbangs.size(), 1u);
     keep(g_loadbangs[0]);
     EXPECT_FALSE(posts.contains("unable to open " + folder.full("hello.qorpat")));
+    // Its object boxes made their objects: a built-in class and an
+    // abstraction beside it.
+    EXPECT_FALSE(posts.contains("No such object"));
+    object *abstraction = jbox_get_object(jpatcher_getboxfromid(g_loadbangs[0], gensym("obj-2")));
+    EXPECT_TRUE(jpatcher_is_patcher(abstraction));
     EXPECT_TRUE(posts.contains("Qor: unable to open " + folder.full("absent.qorpat")));
     view_new = saved_view_new;
 }

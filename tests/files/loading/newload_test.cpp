@@ -2,9 +2,11 @@
 // case, patcher files on the search path as abstractions (one parse per
 // bulk load), and the error for a name nothing answers.
 #include "files/loading/document_internal.h"
+#include "files/loading/loading_hooks.h"
 #include "patcher/patcher_entries.h"
 #include "qor/atom.h"
 #include "qor/class.h"
+#include "qor/dictionary.h"
 #include "qor/loader.h"
 #include "qor/object.h"
 #include "qor/path.h"
@@ -93,6 +95,49 @@ TEST_F(Newload, ANameNothingAnswersIsNoSuchObject) {
     PostCapture posts;
     EXPECT_EQ(newload(gensym("nl_nothing_by_this_name"), 0, nullptr), nullptr);
     EXPECT_EQ(posts.count("nl_nothing_by_this_name: No such object", POST_KIND_ERROR), 1u);
+}
+
+dictionary *g_serverpackages = nullptr;
+
+TEST_F(Newload, AMissingNameListedInAServerPackageGetsTheHintAfterTheError) {
+    g_serverpackages = dictionary_fromjson(
+        "{ \"nl_tools\" : { \"filelist\" : { \"externals\" : [ \"nl_other.wqo\" ] } },"
+        "  \"nl_broken\" : { \"filelist\" : 3 },"
+        "  \"nl_synths\" : { \"filelist\" : { \"externals\" : [ 5, \"nl_offered.wqo\" ] } },"
+        "  \"nl_more\" : { \"filelist\" : { \"externals\" : [ \"nl_offered\" ] } } }");
+    ASSERT_NE(g_serverpackages, nullptr);
+    auto &listed = qor::loading_hooks().serverpackages;
+    const auto saved = listed;
+    struct Case {
+        const char *name;
+        bool list; // the server list is there
+        const char *hint; // null: no hint
+    };
+    const Case cases[] = {
+        {"nl_offered", true, "nl_offered: object is available in the nl_synths package"},
+        {"nl_other", true, "nl_other: object is available in the nl_tools package"},
+        {"nl_offe", true, nullptr},       // a stem, not the name
+        {"nl_offered.wqo", true, nullptr}, // the name is compared without the suffix
+        {"nl_offered", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        listed = c.list ? +[]() -> dictionary * { return g_serverpackages; } : nullptr;
+        PostCapture posts;
+        EXPECT_EQ(newload(gensym(c.name), 0, nullptr), nullptr) << c.name;
+        const auto lines = posts.lines();
+        ASSERT_GE(lines.size(), 1u) << c.name;
+        EXPECT_EQ(lines[0].kind, POST_KIND_ERROR) << c.name;
+        EXPECT_NE(lines[0].text.find("No such object"), std::string::npos) << c.name;
+        EXPECT_EQ(posts.count("object is available in"), c.hint ? 1u : 0u) << c.name;
+        if (c.hint) {
+            ASSERT_EQ(lines.size(), 2u) << c.name;
+            EXPECT_EQ(lines[1].kind, POST_KIND_BUG) << c.name;
+            EXPECT_NE(lines[1].text.find(c.hint), std::string::npos) << lines[1].text;
+        }
+    }
+    listed = saved;
+    object_free(g_serverpackages);
+    g_serverpackages = nullptr;
 }
 
 TEST_F(Newload, TwoHundredBoxesOfOneAbstractionInABulkLoadParseItsFileOnce) {

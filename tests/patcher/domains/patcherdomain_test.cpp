@@ -292,7 +292,9 @@ TEST_F(Domains, ANamespaceGetsItsFactoryAndItsBoxClasses) {
     patcherdomain_namespace_init(ns, make_nothing);
     EXPECT_EQ(object_findregistered(gensym("jpatcher_classfactory"), ns), factory); // kept
     for (const char *name : {"newobj", "comment"})
-        EXPECT_EQ(class_getifloaded(ns, gensym(name)) != nullptr, boxes) << name;
+        EXPECT_EQ(class_getifloaded(ns, gensym(name)) != nullptr,
+                  class_getifloaded(gensym("box"), gensym(name)) != nullptr)
+            << name;
 
     // A namespace with its own "newobj" keeps it, and needs no creator.
     symbol *own = gensym("patcherdomain_test_own_ns");

@@ -5,6 +5,7 @@
 #include "files/files_entries.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patcher_fixture.h"
+#include "patcher/patchers/filewatcher_client.h"
 #include "platform/scoped_file_calls.h"
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
@@ -19,6 +20,9 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +87,44 @@ TEST_F(PatcherSave, AFailedWriteKeepsTheOldFileNameAndDirtyState) {
     EXPECT_EQ(qor::test::folder_tree(temp.dir), std::set<std::string>{"keep.qorpat"});
     EXPECT_NE(qor::patcher_record(p)->name, gensym("keep"));
     EXPECT_EQ(jpatcher_get_dirty(p), dirty);
+}
+
+// Whether the watcher of the file being saved ran at each write of it.
+std::vector<bool> g_watching;
+object *g_manager = nullptr;
+
+TEST_F(PatcherSave, ItsOwnFileWatcherRestsWhileItWritesItsOwnFile) {
+    object *p = patcher();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "watched.qorpat", folder, 0), QERR_NONE);
+    jpatcher_watchfile(p, folder, "watched.qorpat");
+    g_manager = filewatcherclient_manager(qor::patcher_record(p)->p_filewatcher);
+    ASSERT_NE(g_manager, nullptr);
+    ASSERT_TRUE(qor::filewatchermanager_started(g_manager));
+    qor::FileCalls observed = qor::file_calls();
+    observed.write = [](int fd, const void *bytes, size_t count) -> ssize_t {
+        g_watching.push_back(qor::filewatchermanager_started(g_manager));
+        return ::write(fd, bytes, count);
+    };
+    struct Case {
+        const char *name;
+        bool watching; // while the bytes are written
+    };
+    for (const Case &c : {Case{"watched.qorpat", false}, Case{"other.qorpat", true}}) {
+        // A save as another file leaves the watcher of the first running.
+        g_watching.clear();
+        {
+            qor::ScopedFileCalls watch(observed);
+            ASSERT_EQ(jpatcher_saveto(p, nullptr, c.name, folder, 0), QERR_NONE) << c.name;
+        }
+        ASSERT_FALSE(g_watching.empty()) << c.name;
+        for (bool running : g_watching)
+            EXPECT_EQ(running, c.watching) << c.name;
+    }
+    object *now = filewatcherclient_manager(qor::patcher_record(p)->p_filewatcher);
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(qor::filewatchermanager_started(now));
+    g_manager = nullptr;
 }
 
 TEST_F(PatcherSave, TheFileTypeFollowsTheClassNamespace) {
