@@ -51,6 +51,14 @@ void textwindow_insert(TextWindow *x, const char *text, symbol *encoding) {
     x->dirty = 1;
 }
 
+// The whole text replaced, as a list of paths is shown.
+void textwindow_settext(TextWindow *x, const char *text, symbol *encoding) {
+    if (!text || (encoding && encoding->name[0] && encoding != gensym("utf-8")))
+        return;
+    x->text->assign(text);
+    x->dirty = 0;
+}
+
 const char *textwindow_gettext(TextWindow *x) { return x->text->c_str(); }
 
 void make_class() {
@@ -60,6 +68,7 @@ void make_class() {
     if (!c)
         return;
     class_addmethod(c, qor::as_method(textwindow_insert), "insert", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(textwindow_settext), "settext", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(textwindow_gettext), "gettext", ATOM_CANT, 0);
     class_addattr(c, attr_offset_new(gensym("title"), gensym("symbol"), 0, nullptr, nullptr,
                                      offsetof(TextWindow, title)));

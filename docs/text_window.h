@@ -1,7 +1,8 @@
 /*
 ** docs/text_window.h
 ** The text window "vov" (nobox): "title" and "dirty" attributes, "insert"
-** (text, encoding) appending text, "gettext" answering all of it.
+** (text, encoding) appending text, "settext" (text, encoding) replacing
+** it, "gettext" answering all of it.
 */
 #pragma once
 

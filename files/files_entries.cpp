@@ -16,6 +16,7 @@
 #include "files/json/workspace_file.h"
 #include "files/loading/loading_internal.h"
 #include "files/paths/path_internal.h"
+#include "files/preferences/preferences_internal.h"
 #include "files/handles/sysfile_internal.h"
 #include "files/toolfile/toolfile_internal.h"
 #include "files/translation/translation.h"
@@ -31,15 +32,12 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void filepreferences_initclass() {}
-void translation_initpaths() {}
 void recent_save() {}
 
 namespace {
 
 constexpr qor::StartupEntry file_steps[] = {
     {"charset_init", charset_init},
-    {"filepreferences_initclass", filepreferences_initclass},
     {"jsonreader_initclass", jsonreader_initclass},
     {"jsonwriter_initclass", jsonwriter_initclass},
     {"fileformat_init", fileformat_init},
@@ -70,6 +68,8 @@ void files_install_hooks() {
     qor::startup_entries_add(file_steps, std::size(file_steps));
     qor::application_hooks().preferences_qorclass = preferences_qorclass;
     qor::application_hooks().preferences_defaults = preferences_defaults;
+    qor::application_hooks().prefeditors_enumerate = qor::prefeditors_enumerate;
+    qor::application_hooks().prefeditors_fromcmd = qor::prefeditors_fromcmd;
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.path_tempfolder = path_tempfolder;
     startup.path_addappmessages = qor::path_addappmessages;

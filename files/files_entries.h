@@ -12,7 +12,6 @@ extern "C" {
 /* Start-up and shut-down steps of files, search paths, preferences,
    translation and the drop loader. */
 void charset_init();
-void filepreferences_initclass();
 void jsonreader_initclass();
 void jsonwriter_initclass();
 void fileformat_init();

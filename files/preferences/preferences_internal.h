@@ -62,4 +62,13 @@ void simpleprefs_free();
 /* Whether a key is one that no store keeps any longer. */
 bool preferences_isobsolete(symbol *key);
 
+/* The menu of the installation's preference editors ("preference-editors"
+   folder, looked for once per run): its documents without suffix, "..."
+   added, any named "Audio Status" left out. */
+void prefeditors_enumerate(object *menu, object *command);
+/* Opens the editor of a chosen item of that menu, at most once. */
+void prefeditors_fromcmd(qlong id);
+/* Forgets the folder and the items, as before the first listing. */
+void prefeditors_reset();
+
 } // namespace qor

@@ -42,6 +42,14 @@ bool translation_matchsym(symbol *a, symbol *b);
 qerr translation_set(symbol *name);
 /* The preference "translation" on the application object. */
 void translation_initpreferences();
+/* Puts the active language's help, content, docs, tours, extras and
+   interface folders in place of the installation's on the search path;
+   nothing for English. */
+void translation_initpaths();
+/* The folder holding an interface file of that name: the active
+   language's "interfaces" folder when the file is anywhere beneath it,
+   else the installation's (0, or the lookup's error). */
+qerr translation_getinterfacepath(const char *name, int16_t *path);
 
 } // extern "C"
 
@@ -63,5 +71,8 @@ void localize_reset();
 
 /* Forgets every language and the map, as before translation_init. */
 void translation_reset();
+
+/* The extras folder of the active language, 0 when it has none. */
+int16_t translation_extraspath();
 
 } // namespace qor

@@ -7,7 +7,9 @@
 
 #include "qor/types.h"
 
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qor {
@@ -24,6 +26,12 @@ struct TranslationState {
     symbol *current = nullptr;                 // "English (en)" at start
     const TranslationLanguage *active = nullptr; // none for English
     bool waiting = true;                       // until the preferences are loaded
+    // What the active language put in place of the installation's folders.
+    std::vector<int16_t> substituted;          // its folders now searched
+    int16_t docs_added = 0, docs_removed = 0;
+    int16_t extras = 0;                        // its "extras", the application's extras folder
+    int16_t interfaces = 0;                    // its "interfaces" folder
+    std::unordered_set<std::string> interface_files; // every file name beneath that
 };
 
 TranslationState &translation_state();

@@ -190,6 +190,9 @@ void translation_reset() {
     s.active = nullptr;
     s.current = gensym(kEnglish);
     s.waiting = true;
+    s.substituted.clear();
+    s.docs_added = s.docs_removed = s.extras = s.interfaces = 0;
+    s.interface_files.clear();
     if (g_preferences)
         object_free(g_preferences);
     g_preferences = nullptr;

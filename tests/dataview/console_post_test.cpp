@@ -83,6 +83,11 @@ void *writer_getoutput(Writer *w, handle *out) {
     *out = w->output;
     return nullptr;
 }
+// The caller takes the text, as from the real writer.
+void *writer_detachoutput(Writer *w, qlong) {
+    w->output = nullptr;
+    return nullptr;
+}
 
 TEST(ConsolePost, ADictionaryIsPostedAsItsText) {
     auto *d = reinterpret_cast<struct _dictionary *>(&g_written); // the writer never reads it
@@ -91,6 +96,7 @@ TEST(ConsolePost, ADictionaryIsPostedAsItsText) {
         class_new("jsonwriter", M(writer_new), M(writer_free), sizeof(Writer), nullptr, 0);
     class_addmethod(c, M(writer_writedictionary), "writedictionary", ATOM_CANT, 0);
     class_addmethod(c, M(writer_getoutput), "getoutput", ATOM_CANT, 0);
+    class_addmethod(c, M(writer_detachoutput), "detachoutput", ATOM_CANT, 0);
     ASSERT_EQ(class_register(gensym("nobox"), c), QERR_NONE);
 
     PostCapture capture;
