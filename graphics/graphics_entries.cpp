@@ -9,7 +9,9 @@
 #include "core/objects/obex_hooks.h"
 #include "files/formats/formats_hooks.h"
 #include "graphics/image_surface.h"
+#include "graphics/input_state.h"
 #include "patcher/clipboard/clipboard_hooks.h"
+#include "patcher/controller/controller_hooks.h"
 #include "qor/jgraphics.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -21,6 +23,8 @@ void bitwrap_quit() {}
 void sketch_image_init() {}
 
 namespace {
+
+bool mouse_position(double *x, double *y) { return jmouse_getposition_global(x, y) == QERR_NONE; }
 
 constexpr qor::StartupEntry graphics_steps[] = {
     {"bitwrap_init", bitwrap_init},
@@ -35,6 +39,9 @@ void graphics_install_hooks() {
     formats.surface_reference = jgraphics_surface_reference;
     formats.surface_destroy = jgraphics_surface_destroy;
     qor::clipboard_hooks().surface_from_encoded = qor::image_surface_from_encoded;
+    qor::ControllerHooks &controller = qor::controller_hooks();
+    controller.key_modifiers = jkeyboard_getcurrentmodifiers;
+    controller.mouse_position = mouse_position;
 }
 
 } // namespace

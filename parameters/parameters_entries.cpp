@@ -9,11 +9,16 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "parameters/class_parameters.h"
+#include "parameters/parameter_banks.h"
+#include "parameters/parameter_hub.h"
+#include "parameters/parameter_map.h"
 #include "parameters/patcher_parameters.h"
+#include "patcher/controller/controller_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 
+void parameter_init() { param_hub_initclass(); }
+
 // Least forms until the code they stand for is built.
-void parameter_init() {}
 void parameter_free() {}
 qerr object_parameter_alloc(void *) { return QERR_NONE; }
 
@@ -27,6 +32,19 @@ void parameters_install_hooks() {
     obex.object_parameter_alloc = object_parameter_alloc;
     qor::classes_hooks().parameter_init = class_parameter_init;
     qor::patchers_hooks().snapshotlist_new = snapshotlist_setup;
+    qor::ControllerHooks &controller = qor::controller_hooks();
+    controller.parameter_object = object_parameter_get_param_object;
+    controller.banks_count = param_banks_getbankcount;
+    controller.banks_name = param_banks_getbankname;
+    controller.banks_paramnames = param_banks_getbankparamnames;
+    controller.banks_new = param_banks_newbank_fromcontroller;
+    controller.banks_edit = param_banks_editbank_fromcontroller;
+    controller.banks_delete = param_banks_deletebank_fromcontroller;
+    controller.map_create = parameter_map_docreate_direct;
+    controller.map_delete = parameter_map_dodelete_direct;
+    controller.map_update = parameter_map_doupdate_direct;
+    controller.map_appendtodictionary = parameter_map_appendtodictionary;
+    controller.map_fromdictionary = parameter_map_fromdictionary_direct;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
+#include "qor/legacy.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
@@ -46,7 +47,9 @@ struct t_jdrag {
     object *receiver; // the patcher of the drop under way
     double x, y;
     qlong wantsmenu;
-    qlong choice;
+    qlong choice;     // chosen ahead of the drop; -1: none yet
+    bool menuopen;    // the drop waits for the menu's choice
+    object *menuview; // the view of that drop
 };
 
 qorclass *g_class = nullptr;
@@ -66,7 +69,9 @@ void *jdrag_new_instance(symbol *, qlong, atom *) {
     x->receiver = nullptr;
     x->x = x->y = 0;
     x->wantsmenu = 0;
-    x->choice = 0;
+    x->choice = -1;
+    x->menuopen = false;
+    x->menuview = nullptr;
     return x;
 }
 
@@ -95,6 +100,15 @@ void place(dictionary *box, double x, double y) {
         rect[3] = old[3];
     }
     dictionary_appendatoms(box, gensym("patching_rect"), 4, rect);
+}
+
+// Runs the action once per item with (drag, index, view, argument).
+void run_action(t_jdrag *d, size_t chosen, object *view) {
+    const DragAction action = (*d->actions)[chosen];
+    object *drag = &d->d_ob;
+    for (qlong i = 0; i < qlong(d->items->size()); i++)
+        object_method(action.receiver ? action.receiver : d->receiver, action.message, drag,
+                      reinterpret_cast<void *>(i), view, action.argument);
 }
 
 } // namespace
@@ -266,13 +280,35 @@ void jdrag_process_drop(object *drag, object *receiver, object *view, double x, 
     d->receiver = receiver;
     d->x = x;
     d->y = y;
-    size_t chosen = 0;
-    if (d->actions->size() > 1 || d->wantsmenu)
-        chosen = d->choice >= 0 && size_t(d->choice) < d->actions->size() ? size_t(d->choice) : 0;
-    const DragAction action = (*d->actions)[chosen];
-    for (qlong i = 0; i < qlong(d->items->size()); i++)
-        object_method(action.receiver ? action.receiver : receiver, action.message, drag,
-                      reinterpret_cast<void *>(i), view, action.argument);
+    d->menuopen = false;
+    const bool menu = d->actions->size() > 1 || d->wantsmenu || OptionKeyDown();
+    if (!menu)
+        return run_action(d, 0, view);
+    // A choice made ahead (a scripted drop) runs at once; otherwise the
+    // menu of the actions waits for the user's choice.
+    if (d->choice >= 0 && size_t(d->choice) < d->actions->size())
+        return run_action(d, size_t(d->choice), view);
+    d->menuopen = true;
+    d->menuview = view;
+}
+
+qlong jdrag_menuisopen(object *drag) {
+    t_jdrag *d = rec(drag);
+    return d && d->menuopen ? 1 : 0;
+}
+
+qerr jdrag_choosemenuitem(object *drag, qlong index) {
+    t_jdrag *d = rec(drag);
+    if (!d || !d->menuopen || index < 0 || size_t(index) >= d->actions->size())
+        return -1;
+    d->menuopen = false;
+    run_action(d, size_t(index), d->menuview);
+    return 0;
+}
+
+void jdrag_dismissmenu(object *drag) {
+    if (t_jdrag *d = rec(drag))
+        d->menuopen = false;
 }
 
 } // extern "C"

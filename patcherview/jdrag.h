@@ -2,8 +2,9 @@
 ** patcherview/jdrag.h
 ** The drag descriptor in its least form: a "jdrag" (nobox) holding the
 ** dragged items (role, text, object), the drop actions a receiver offers
-** for them, and a drop that runs the only action or the chosen one once
-** per item. Toolkit drags that fill it come with the canvas.
+** for them, and a drop that runs the only action, or offers them all as
+** a menu whose chosen item runs once per item. The menu is data the view
+** shows; toolkit drags that fill the descriptor come with the canvas.
 */
 #pragma once
 
@@ -46,8 +47,18 @@ object *jdrag_createnewobj(object *drag, object *view, const char *classtext, co
                            qlong index);
 object *jdrag_createmessage(object *drag, object *view, symbol *selector, qlong argc,
                             atom *argv, qlong index);
-/* Drops at (x, y): the only action runs, or the chosen one, once per item
-   with (drag, index, view, argument). */
+/* Drops at (x, y): the only action runs once per item with (drag, index,
+   view, argument). With several actions, a drag that asks for the menu,
+   or the Option key held, the action chosen ahead runs, or else the menu
+   of the actions opens: its items are the actions (their labels), and
+   choosing one runs it as above. */
 void jdrag_process_drop(object *drag, object *receiver, object *view, double x, double y);
+/* 1 while a drop's menu waits for a choice. */
+qlong jdrag_menuisopen(object *drag);
+/* Runs the action of that menu item and closes the menu; -1 when no menu
+   is open or there is no such item. */
+qerr jdrag_choosemenuitem(object *drag, qlong index);
+/* Closes the menu; nothing runs. */
+void jdrag_dismissmenu(object *drag);
 
 } // extern "C"

@@ -3,7 +3,7 @@
 ** Attribute values as undoable edits: of boxes and lines ("setattr", and
 ** the menu commands that set one flag of many boxes), of the patcher
 ** ("setpatcherattr"), and of an object bound to a name ("setglobalattr",
-** which leaves no undo step).
+** which leaves no undo step); and the appearance defaults restored.
 */
 #include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
@@ -12,6 +12,8 @@
 
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/attrprops.h"
+#include "qor/post.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/message.h"
@@ -25,8 +27,11 @@ namespace {
 
 void *as_result(qlong v) { return reinterpret_cast<void *>(v); }
 
-// The current values of an attribute as atoms the caller owns.
-std::vector<atom> current_values(object *o, symbol *attr) {
+} // namespace
+
+namespace qor {
+
+std::vector<atom> controller_attrvalues(object *o, symbol *attr) {
     qlong n = 0;
     atom *values = nullptr;
     object_attr_getvalueof(o, attr, &n, &values);
@@ -41,6 +46,12 @@ std::vector<atom> current_values(object *o, symbol *attr) {
         sysmem_freeptr(values);
     return out;
 }
+
+} // namespace qor
+
+namespace {
+
+using qor::controller_attrvalues;
 
 void *setattr_msg(object *c, symbol *, qlong argc, atom *argv) {
     if (argc < 4)
@@ -113,7 +124,7 @@ qerr jpatchercontroller_saveattr(object *c, qlong todo, qlong count, atom *boxes
     if (!jpatchercontroller_opencommand(c) || !attr)
         return -1;
     for (object *o : qor::controller_resolve(c, count, boxes)) {
-        std::vector<atom> values = current_values(o, attr);
+        std::vector<atom> values = controller_attrvalues(o, attr);
         std::vector<atom> args = qor::controller_monikers(c, {o});
         if (args.empty()) {
             for (atom &a : values)
@@ -208,7 +219,7 @@ qerr jpatchercontroller_savepatcherattr(object *c, qlong todo, symbol *attr) {
     jpatchercontroller *x = qor::controller_record(c);
     if (!x || !jpatchercontroller_opencommand(c) || !attr)
         return -1;
-    std::vector<atom> values = current_values(x->c_patcher, attr);
+    std::vector<atom> values = controller_attrvalues(x->c_patcher, attr);
     std::vector<atom> args(2);
     atom_setsym(&args[0], attr);
     atom_setlong(&args[1], qlong(values.size()));
@@ -232,6 +243,53 @@ qerr jpatchercontroller_setpatcherattr(object *c, symbol *attr, qlong n, atom *v
     object_notify(x->c_patcher, gensym("patcherattrchange"), attr);
     if (t.opened())
         jpatchercontroller_savepatcherattr(c, 1, attr);
+    return 0;
+}
+
+// Restores the appearance defaults of the boxes. Style attributes come
+// with the style layer: until then no attribute follows a style, so the
+// step back to the style is "style" and "parentstyle" cleared.
+qerr jpatchercontroller_setdefaults(object *c, qlong count, atom *boxes, qlong keepstyle) {
+    if (!qor::controller_record(c))
+        return -1;
+    qor::EditTransaction t(c, nullptr, gensym("setdefaults"), true);
+    symbol *style = gensym("style"), *parentstyle = gensym("parentstyle");
+    for (object *box : qor::controller_resolve(c, count, boxes)) {
+        atom one;
+        atom_setobj(&one, box);
+        if (!keepstyle && object_attr_get(box, style)) {
+            atom none;
+            atom_setsym(&none, gensym(""));
+            jpatchercontroller_setattr(c, 1, &one, style, 0, 1, &none);
+            if (object_attr_get(box, parentstyle))
+                jpatchercontroller_setattr(c, 1, &one, parentstyle, 0, 1, &none);
+        }
+        qlong n = 0;
+        symbol **names = nullptr;
+        if (object_attr_getnames(box, &n, &names) != 0 || !names)
+            continue;
+        for (qlong i = 0; i < n; i++) {
+            symbol *attr = names[i];
+            if (keepstyle && (attr == style || attr == parentstyle))
+                continue;
+            bool hasdefault = object_attr_attr_get(box, attr, gensym("default")) ||
+                              object_attr_attr_get(box, attr, gensym("defaultname"));
+            if (!hasdefault || !object_attr_attr_getlong(box, attr, gensym("appearance_default")))
+                continue;
+            qlong k = 0;
+            atom *values = nullptr;
+            if (object_attr_attr_getvalueof(box, attr, gensym("default"), &k, &values) != 0 ||
+                k <= 0) {
+                bug("%s: %s attr uses defaultname, no longer supported",
+                    object_classname(box)->name, attr->name);
+            } else {
+                jpatchercontroller_setattr(c, 1, &one, attr, -1, k, values);
+            }
+            if (values)
+                sysmem_freeptr(values);
+        }
+        sysmem_freeptr(names);
+    }
     return 0;
 }
 

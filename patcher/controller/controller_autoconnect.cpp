@@ -3,12 +3,20 @@
 ** Automatic connection of a new box to what was selected before it was
 ** made: to the one selected box (above it: the new box feeds it; below:
 ** it feeds the new box), or into the one selected patch line, which is
-** split so that the new box stands between its ends.
+** split so that the new box stands between its ends. With the
+** "autoconnectusesmouseposition" preference on, the pointer picks the
+** inlet or outlet and the side the new box goes to.
 */
 #include "patcher/controller/controller_edits.h"
+#include "patcher/controller/controller_hooks.h"
 #include "patcher/controller/controller_record.h"
 
+#include "patcher/geometry/geometry_hooks.h"
+#include "patcher/geometry/patcher_geometry.h"
 #include "patcher/lines/patcher_lines.h"
+
+#include "qor/attr.h"
+#include "qor/preferences.h"
 
 #include "qor/atom.h"
 #include "qor/geometry.h"
@@ -22,13 +30,70 @@
 
 namespace {
 
-// The mouse position and the "autoconnectusesmouseposition" preference
-// reach the patcher once windows give them; until then the layout of the
-// two boxes decides, as with the preference off.
-void connect_to_box(object *c, object *selected, object *made) {
+// The pointer in the patcher's coordinates, when the preference asks for
+// it and it is known. Views that scroll or zoom convert it once they
+// exist; until then screen and canvas coincide.
+bool pointer(double *x, double *y) {
+    auto where = qor::controller_hooks().mouse_position;
+    return preferences_getlong("autoconnectusesmouseposition") && where && where(x, y);
+}
+
+// The centre of an inlet (outlet nonzero: outlet) from the box's left
+// edge; 0 when its place is not known.
+double io_centre(object *box, object *view, qlong index, qlong outlet) {
+    auto place = qor::geometry_hooks().box_ioplacement;
+    qrect r = {0, 0, 0, 0};
+    if (!place || place(box, view, index, &r, outlet) != 0)
+        return 0;
+    return r.x + r.width / 2;
+}
+
+// Places the new box above the selected box's inlet nearest the pointer
+// (the new box feeds it) or below its nearest outlet (it feeds the new
+// box), lined up with that inlet or outlet.
+void connect_by_pointer(jpatchercontroller *x, object *selected, object *made, const qrect &s,
+                        qrect m, double px, double py) {
+    object *c = &x->c_ob;
+    double gx = 0, gy = 0;
+    jpatcher_get_gridsize(x->c_patcher, &gx, &gy);
+    const double gap = std::min(gy, 10.0);
+    atom sel;
+    atom_setobj(&sel, selected);
+    object *found = nullptr;
+    qlong index = -1;
+    const bool above = py < s.y + s.height / 2;
+    if (above)
+        jpatcher_nearestinlet(x->c_patcher, x->c_view, 1, &sel, &found, &index, px, py);
+    else
+        jpatcher_nearestoutlet(x->c_patcher, x->c_view, 1, &sel, &found, &index, px, py);
+    if (index < 0)
+        index = 0;
+    if (above) {
+        m.y = s.y - gap - (m.height > 0 ? m.height : 25);
+        m.x = s.x + io_centre(selected, x->c_view, index, 0) - io_centre(made, x->c_view, 0, 1);
+    } else {
+        m.y = s.y + s.height + gap;
+        m.x = s.x + io_centre(selected, x->c_view, index, 1) - io_centre(made, x->c_view, 0, 0);
+    }
+    if (x->c_view && object_attr_getlong(x->c_view, gensym("gridsnap")))
+        jpatcher_snappointtogrid(x->c_patcher, nullptr, &m.y);
+    atom boxatom;
+    atom_setobj(&boxatom, made);
+    jpatchercontroller_setboxrect(c, 0, &boxatom, gensym("patching_rect"), &m);
+    if (above)
+        jpatchercontroller_connectobjects(c, made, 0, selected, index, nullptr);
+    else
+        jpatchercontroller_connectobjects(c, selected, index, made, 0, nullptr);
+}
+
+void connect_to_box(jpatchercontroller *x, object *selected, object *made) {
+    object *c = &x->c_ob;
     qrect s, m;
     if (jbox_get_patching_rect(selected, &s) != 0 || jbox_get_patching_rect(made, &m) != 0)
         return;
+    double px = 0, py = 0;
+    if (pointer(&px, &py))
+        return connect_by_pointer(x, selected, made, s, m, px, py);
     if (m.y < s.y)
         jpatchercontroller_connectobjects(c, made, 0, selected, 0, nullptr);
     else
@@ -74,7 +139,7 @@ extern "C" void jpatchercontroller_autoconnectnewobjects(object *c, qlong count,
     std::vector<object *> selboxes = qor::controller_resolve(c, x->c_savedboxcount, x->c_savedboxes);
     std::vector<object *> sellines = qor::controller_resolve(c, x->c_savedlinecount, x->c_savedlines);
     if (selboxes.size() == 1)
-        connect_to_box(c, selboxes[0], made[0]);
+        connect_to_box(x, selboxes[0], made[0]);
     else if (selboxes.empty() && sellines.size() == 1)
         split_line(x, sellines[0], made[0]);
 }

@@ -223,22 +223,16 @@ symbol *controller_rectname_for(object *view) {
 }
 
 bool controller_span(const std::vector<object *> &boxes, symbol *rectname, double span[4]) {
-    double l = 1e10, t = 1e10, r = -1e10, b = -1e10;
-    for (object *box : boxes) {
-        qrect rect;
-        if (jbox_get_rect_for_sym(box, rectname, &rect) != 0)
-            continue;
-        l = std::min(l, rect.x);
-        t = std::min(t, rect.y);
-        r = std::max(r, rect.x + rect.width);
-        b = std::max(b, rect.y + rect.height);
-    }
-    if (l > r)
+    std::vector<atom> atoms(boxes.size());
+    for (size_t i = 0; i < boxes.size(); i++)
+        atom_setobj(&atoms[i], boxes[i]);
+    qrect r;
+    if (jpatcher_boxrectspan(nullptr, rectname, qlong(atoms.size()), atoms.data(), &r) != 0)
         return false;
-    span[0] = l;
-    span[1] = t;
-    span[2] = r - l;
-    span[3] = b - t;
+    span[0] = r.x;
+    span[1] = r.y;
+    span[2] = r.width;
+    span[3] = r.height;
     return true;
 }
 

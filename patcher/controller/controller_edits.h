@@ -98,6 +98,12 @@ qerr jpatchercontroller_copytodictionary(object *c, qlong count, atom *boxes,
 qerr jpatchercontroller_pastefromdictionary(object *c, struct _dictionary *d, qlong flags);
 qerr jpatchercontroller_pastefrombinbuf(object *c, void *b, qlong mode, qlong flags);
 qerr jpatchercontroller_pastedictobjat(object *c, struct _dictionary *d, double x, double y);
+/* The dictionary registered under the name, pasted at x, y; -1 (and the
+   bug line "no dict for %s") when none is. */
+qerr jpatchercontroller_pastedictionaryat(object *c, symbol *name, double x, double y);
+/* Replaces the box with the named prototype of its class, inside one
+   transaction named after the prototype; -1 when there is none. */
+qerr jpatchercontroller_applyboxprototype(object *c, object *box, symbol *name, qlong flags);
 
 /* ---- rectangles, alignment and z-order ---- */
 qerr jpatchercontroller_moveboxes(object *c, qlong count, atom *boxes, symbol *rectname, double dx,
@@ -142,6 +148,10 @@ qerr jpatchercontroller_dictionary_setattr(object *c, symbol *attr, struct _dict
                                            qlong inherited, qlong count, atom *boxes);
 qerr jpatchercontroller_savepatcherattr(object *c, qlong todo, symbol *attr);
 qerr jpatchercontroller_setpatcherattr(object *c, symbol *attr, qlong n, atom *values);
+/* Every attribute of the boxes that is an appearance default goes back
+   to its default, in one step; without keep-style the boxes also leave
+   their style. */
+qerr jpatchercontroller_setdefaults(object *c, qlong count, atom *boxes, qlong keepstyle);
 
 /* ---- snapshots ---- */
 qerr jpatchercontroller_replacesnapshot(object *c, object *owner, qlong id, struct _dictionary *d);
@@ -151,6 +161,15 @@ qerr jpatchercontroller_movesnapshot(object *c, object *owner, qlong id, qlong i
 qerr jpatchercontroller_namesnapshot(object *c, object *owner, qlong id, symbol *oldname,
                                      symbol *newname);
 qerr jpatchercontroller_autosavesnapshot(object *c, object *owner, qlong state);
+
+/* ---- parameters, banks and mappings ---- */
+qerr jpatchercontroller_setparameterattr(object *c, symbol *name, symbol *attr, qlong n,
+                                         atom *values);
+qerr jpatchercontroller_mapping_state(object *c, struct _dictionary *state);
+qerr jpatchercontroller_mapping_update(object *c, struct _dictionary *oldmapping,
+                                       struct _dictionary *newmapping);
+qerr jpatchercontroller_mapping_create(object *c, struct _dictionary *mapping, qlong apply);
+qerr jpatchercontroller_mapping_delete(object *c, struct _dictionary *mapping, qlong apply);
 
 /* ---- box groups ---- */
 qerr jpatchercontroller_jboxgroup_create(object *c, qlong count, atom *boxes);
@@ -210,6 +229,9 @@ private:
 void controller_beginlog(object *patcher);
 std::vector<object *> controller_loggedboxes(object *patcher);
 void controller_endlog(object *patcher);
+/* The current values of an attribute as atoms the caller owns (objects
+   among them are copies). */
+std::vector<atom> controller_attrvalues(object *o, symbol *attr);
 /* Moves boxes by dx, dy in the named rectangle through "setboxrect". */
 void controller_moveby(object *c, const std::vector<object *> &boxes, symbol *rectname,
                        double dx, double dy);

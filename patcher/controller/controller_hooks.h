@@ -4,14 +4,21 @@
 ** the patcher: the labels of interface commands and menus (windows/), the
 ** interface text of transaction names, the "crashrecovery" preference,
 ** whether a workspace restore is under way, and the clock that decides
-** whether two transactions merge. A slot left empty does what its
-** comment says, so the controller also runs with none of them built.
+** whether two transactions merge; the keys held and the pointer
+** (graphics/); named dictionaries (objects/); parameters, their banks and
+** their mappings (parameters/). A slot left empty does what its comment
+** says, so the controller also runs with none of them built.
 */
 #pragma once
 
 #include "qor/types.h"
 
+struct _dictionary;
+
 namespace qor {
+
+/* The modifier bit of the shift key. */
+constexpr qlong kModifierShift = 2;
 
 struct ControllerHooks {
     // The label of the interface command of that name, or null when there
@@ -31,6 +38,51 @@ struct ControllerHooks {
     // Milliseconds of the clock transactions merge by. Null: the timer
     // thread's clock (systimer_gettime).
     double (*now)();
+
+    // ---- the keys held and the pointer (graphics/) ----
+    // The modifier bits now held (kModifierShift among them). Null: no
+    // key is held.
+    qlong (*key_modifiers)();
+    // The pointer in screen coordinates; false when it is not known.
+    // Null: it is never known.
+    bool (*mouse_position)(double *x, double *y);
+
+    // ---- named dictionaries (objects/) ----
+    // The dictionary registered under the name with a reference for the
+    // caller, or null; the release gives that reference back. Null: no
+    // dictionary is registered by name.
+    struct _dictionary *(*named_dictionary_retain)(symbol *name);
+    void (*named_dictionary_release)(struct _dictionary *d);
+
+    // ---- parameters, banks and mappings (parameters/) ----
+    // The parameter of that name in the patcher's hub, or null. Null: no
+    // patcher has parameters.
+    object *(*parameter_object)(object *patcher, symbol *name);
+    // The index after a hub's last bank; a bank's name (the empty symbol
+    // when absent); its slot names into count atoms ("-" where empty).
+    // Null: a hub has no banks.
+    qlong (*banks_count)(object *hub);
+    symbol *(*banks_name)(object *hub, qlong index);
+    qerr (*banks_paramnames)(object *hub, qlong index, qlong count, atom *names);
+    // The bank edits the controller makes undoable; an error code. Null:
+    // no bank can be made, edited or deleted.
+    qerr (*banks_new)(object *hub, object *box, qlong index, symbol *name, qlong count,
+                      atom *names);
+    qerr (*banks_edit)(object *hub, object *box, qlong index, symbol *name, qlong count,
+                       atom *names);
+    qerr (*banks_delete)(object *hub, object *box, qlong index);
+    // A mapping (its dictionary with names) made, deleted or changed in
+    // the top-level patcher's mapping table; an error code. Null: no
+    // mapping can be made.
+    qerr (*map_create)(object *patcher, struct _dictionary *mapping);
+    qerr (*map_delete)(object *patcher, struct _dictionary *mapping);
+    qerr (*map_update)(object *patcher, struct _dictionary *oldmapping,
+                       struct _dictionary *newmapping);
+    // The table's state written into a dictionary (under
+    // "parameter_map"), and a state replacing the table. Null: the state
+    // is empty and cannot be set.
+    qerr (*map_appendtodictionary)(object *patcher, struct _dictionary *d);
+    qerr (*map_fromdictionary)(object *patcher, struct _dictionary *d, qlong only_existing);
 };
 
 ControllerHooks &controller_hooks();

@@ -16,6 +16,7 @@ void controller_lines_addmethods(qorclass *c);
 void controller_attributes_addmethods(qorclass *c);
 void controller_snapshots_addmethods(qorclass *c);
 void controller_groups_addmethods(qorclass *c);
+void controller_parameters_addmethods(qorclass *c);
 
 } // namespace qor
 
@@ -29,4 +30,5 @@ extern "C" void jpatchercontroller_edits_initclass(qorclass *c) {
     qor::controller_attributes_addmethods(c);
     qor::controller_snapshots_addmethods(c);
     qor::controller_groups_addmethods(c);
+    qor::controller_parameters_addmethods(c);
 }

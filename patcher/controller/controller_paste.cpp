@@ -7,20 +7,26 @@
 ** so that the new boxes are treated by the creation flags and recorded.
 */
 #include "patcher/controller/controller_edits.h"
+#include "patcher/controller/controller_hooks.h"
 #include "patcher/controller/controller_record.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/document/patcher_document.h"
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/lines/patcher_lines.h"
+#include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
+#include "patcher/prototypes/patcher_prototypes.h"
 
 #include "qor/atom.h"
+#include "qor/atomarray.h"
 #include "qor/binbuf.h"
 #include "qor/dictionaryfile.h"
 #include "qor/fileformat.h"
 #include "qor/locatefile.h"
 #include "qor/path.h"
+#include "qor/post.h"
+#include "qor/preferences.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"
@@ -133,6 +139,49 @@ void *pastereplace_msg(object *c, symbol *, qlong argc, atom *argv) {
 
 void *duplicate_msg(object *c, symbol *, qlong argc, atom *argv) {
     return as_result(jpatchercontroller_duplicateboxes(c, argc, argv));
+}
+
+// A prototype as a patcher dictionary of one box: its dictionary file,
+// else its message-buffer form made into a box of a scratch patcher.
+dictionary *prototype_dictionary(symbol *classname, symbol *name) {
+    dictionary *d = nullptr;
+    if (prototype_getdictionary(classname, name, &d) == QERR_NONE && d)
+        return d;
+    if (d)
+        object_free(d);
+    binbuf *b = nullptr;
+    qerr read = prototype_getbinbuf(classname, name, &b);
+    object *scratch = b && read == QERR_NONE ? jpatcher_new(gensym("jpatcher"), 0, nullptr)
+                                             : nullptr;
+    dictionary *written = scratch ? dictionary_new() : nullptr;
+    object *inner = nullptr, *first = nullptr;
+    qlong n = 0;
+    atom *boxes = nullptr;
+    if (written && jpatcher_pastefrombinbuf(scratch, b, 0) == QERR_NONE &&
+        jpatcher_appendtodictionary(scratch, written) == QERR_NONE &&
+        dictionary_getdictionary(written, gensym("patcher"), &inner) == QERR_NONE && inner &&
+        dictionary_getatoms(reinterpret_cast<dictionary *>(inner), gensym("boxes"), &n, &boxes) ==
+            QERR_NONE &&
+        n > 0)
+        first = static_cast<object *>(atom_getobjclass(boxes, gensym("dictionary")));
+    if (first && (d = dictionary_new())) {
+        atom one;
+        atom_setobj(&one, dictionary_clone(reinterpret_cast<dictionary *>(first)));
+        atomarray *array = atomarray_new(1, &one);
+        if (array) {
+            atomarray_flags(array, ATOMARRAY_OWNS_OBJECTS);
+            dictionary_appendatomarray(d, gensym("boxes"), &array->a_ob);
+        } else {
+            object_free(one.a_w.w_obj);
+        }
+    }
+    if (written)
+        object_free(written);
+    if (scratch)
+        object_free(scratch);
+    if (b)
+        object_free(b);
+    return d;
 }
 
 } // namespace
@@ -248,6 +297,40 @@ qerr jpatchercontroller_pastedictobjat(object *c, dictionary *d, double px, doub
     return err;
 }
 
+qerr jpatchercontroller_pastedictionaryat(object *c, symbol *name, double px, double py) {
+    const qor::ControllerHooks &h = qor::controller_hooks();
+    dictionary *d = controller_record(c) && name && h.named_dictionary_retain
+                        ? h.named_dictionary_retain(name)
+                        : nullptr;
+    if (!d) {
+        bug("no dict for %s", name ? name->name : "");
+        return -1;
+    }
+    qerr err = jpatchercontroller_pastedictobjat(c, d, px, py);
+    if (h.named_dictionary_release)
+        h.named_dictionary_release(d);
+    return err;
+}
+
+qerr jpatchercontroller_applyboxprototype(object *c, object *box, symbol *name, qlong flags) {
+    jpatchercontroller *x = controller_record(c);
+    if (!x || !box || !name || !name->name[0])
+        return -1;
+    dictionary *d = prototype_dictionary(object_classname(jbox_get_object(box)), name);
+    if (!d)
+        return -1;
+    char title[256];
+    std::snprintf(title, sizeof title, "%s (%s)",
+                  jpatchercontroller_localizedtransaction(gensym("applyprototype")), name->name);
+    qor::EditTransaction t(c, title);
+    atom a;
+    atom_setobj(&a, box);
+    qerr err = jpatchercontroller_replaceboxes(c, d, 1, &a, flags);
+    t.end();
+    object_free(d);
+    return err;
+}
+
 qerr jpatchercontroller_dopastefileat(object *c, const char *name, void *, qlong asgroup,
                                       double px, double py) {
     jpatchercontroller *x = controller_record(c);
@@ -315,9 +398,14 @@ qerr jpatchercontroller_duplicateboxes(object *c, qlong count, atom *boxes) {
     dictionary_getdictionary(d, gensym("patcher"), &inner);
     if (inner)
         jpatcher_appendappversiontodictionary(reinterpret_cast<dictionary *>(inner));
-    // One box with the shift key held connects the copy to the original
-    // once key modifiers reach the patcher; until then a plain duplicate.
-    qerr err = jpatchercontroller_pastefromdictionary(c, d, 19);
+    // One box duplicated with the shift key held (and patching mechanics
+    // on) is connected to the original, as a new box is to the selection.
+    qlong flags = 19;
+    auto held = qor::controller_hooks().key_modifiers;
+    if (qor::controller_resolve(c, count, boxes).size() == 1 &&
+        preferences_getlong("patchingmechanics") && held && (held() & qor::kModifierShift))
+        flags |= NEWOBJ_AUTOCONNECT;
+    qerr err = jpatchercontroller_pastefromdictionary(c, d, flags);
     jpatcher_setoffset(x->c_patcher, 0, 0);
     jpatchercontroller_disableoffset(c, previous);
     object_free(d);

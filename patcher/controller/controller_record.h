@@ -55,6 +55,8 @@ qerr jpatchercontroller_begintransaction(object *c, const char *name);
 qerr jpatchercontroller_begintransaction_command(object *c, symbol *command);
 qerr jpatchercontroller_begintransaction_submenu_command(object *c, symbol *menu, symbol *command);
 qerr jpatchercontroller_begintransaction_localized(object *c, symbol *key);
+/* The interface text of a key of the "transactions" table. */
+const char *jpatchercontroller_localizedtransaction(symbol *key);
 qerr jpatchercontroller_renametransaction_localized(object *c, symbol *key);
 qerr jpatchercontroller_endtransaction(object *c);
 qerr jpatchercontroller_canceltransaction(object *c, qlong undofirst);

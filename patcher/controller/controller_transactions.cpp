@@ -118,6 +118,8 @@ qerr jpatchercontroller_begintransaction_submenu_command(object *c, symbol *menu
     return jpatchercontroller_begintransaction(c, name.c_str());
 }
 
+const char *jpatchercontroller_localizedtransaction(symbol *key) { return localized(key); }
+
 qerr jpatchercontroller_begintransaction_localized(object *c, symbol *key) {
     return jpatchercontroller_begintransaction(c, localized(key));
 }

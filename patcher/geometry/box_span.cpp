@@ -59,6 +59,22 @@ void widen_by_lines(object *p, object *view, qlong count, atom *boxes, Span &spa
 
 extern "C" {
 
+qerr jpatcher_boxrectspan(object *view, symbol *rectname, qlong count, atom *atoms, qrect *rect) {
+    if (!rect || !rectname)
+        return QERR_GENERIC;
+    Span span;
+    for (qlong i = 0; atoms && i < count; i++) {
+        object *box = atom_box(atoms + i);
+        qrect r;
+        if (box && !hidden_for(box, view) && geometry_box_rect(box, rectname, &r))
+            span.widen(r);
+    }
+    if (!span.any)
+        return QERR_GENERIC;
+    *rect = {span.left, span.top, span.right - span.left, span.bottom - span.top};
+    return QERR_NONE;
+}
+
 qerr jpatcher_boxspan(object *p, object *view, qlong count, atom *atoms, qrect *rect) {
     if (!patcher_record(p) || !rect)
         return QERR_GENERIC;
@@ -72,14 +88,10 @@ qerr jpatcher_boxspan(object *p, object *view, qlong count, atom *atoms, qrect *
     if (count == 0)
         return QERR_NONE;
     Span span;
-    symbol *attr = rect_attr_for_view(view);
-    for (qlong i = 0; i < count; i++) {
-        object *box = atom_box(atoms + i);
-        qrect r;
-        if (box && !hidden_for(box, view) && geometry_box_rect(box, attr, &r))
-            span.widen(r);
-    }
-    if (!span.any)
+    qrect boxes;
+    if (jpatcher_boxrectspan(view, rect_attr_for_view(view), count, atoms, &boxes) == QERR_NONE)
+        span.widen(boxes);
+    else
         span = Span{0, 0, 0, 0, false};
     if (!view_presents(view))
         widen_by_lines(p, view, count, atoms, span);

@@ -191,6 +191,9 @@ qerr jpatcher_atomrealloc(qlong count, qlong *stored, atom **array);
 
 /* With count 0 every box of the patcher. */
 qerr jpatcher_boxspan(object *p, object *view, qlong count, atom *atoms, qrect *rect);
+/* The rectangle the boxes' rectangles of that name cover, leaving out
+   boxes the view (when given) hides; -1 when no box has one. */
+qerr jpatcher_boxrectspan(object *view, symbol *rectname, qlong count, atom *atoms, qrect *rect);
 /* The front-most box whose own hit test reports a part at (x, y). */
 qerr jpatcher_hittest(object *p, object *view, qlong *part, object **box, qlong *extra, double x,
                       double y);

@@ -36,5 +36,7 @@ void jpatcher_queries_initclass(struct qorclass *c);
 void jpatcher_legacymessages_initclass(struct qorclass *c);
 void jpatcher_plainmessages_initclass(struct qorclass *c);
 void jpatcher_fileupdates_initclass(struct qorclass *c);
+/* "newboxgroup" and "makemixerpatcherowner". */
+void jpatcher_companions_initclass(struct qorclass *c);
 
 } // extern "C"

@@ -1,0 +1,127 @@
+// The mapping table of a top-level patcher: one mapping per source type
+// and parameter, its table form, and a state replacing the table.
+#include "../patcher/patcher_fixture.h"
+#include "patcher/patcher_services.h"
+
+#include "parameters/parameter_hub.h"
+#include "parameters/parameter_map.h"
+#include "parameters/patcher_parameters.h"
+#include "qor/dictionary.h"
+
+#include <string>
+
+namespace qor::test {
+namespace {
+
+dictionary *mapping(const char *type, const char *src, const char *dst, double zod = 1) {
+    dictionary *d = dictionary_new();
+    if (type)
+        dictionary_appendsym(d, gensym("srctype"), gensym(type));
+    if (src)
+        dictionary_appendsym(d, gensym("srcname"), gensym(src));
+    if (dst)
+        dictionary_appendsym(d, gensym("dstname"), gensym(dst));
+    dictionary_appendfloat(d, gensym("zod"), zod);
+    return d;
+}
+
+// The table form as "type/param=srcname" entries, in order.
+std::string table(object *p) {
+    dictionary *d = dictionary_new();
+    parameter_map_appendtodictionary(p, d);
+    std::string out;
+    object *state = nullptr;
+    if (dictionary_getdictionary(d, gensym("parameter_map"), &state) == QERR_NONE && state) {
+        auto *sd = reinterpret_cast<dictionary *>(state);
+        qlong nt = 0;
+        symbol **types = nullptr;
+        dictionary_getkeys_ordered(sd, &nt, &types);
+        for (qlong t = 0; t < nt; t++) {
+            object *td = nullptr;
+            dictionary_getdictionary(sd, types[t], &td);
+            qlong nn = 0;
+            symbol **names = nullptr;
+            dictionary_getkeys_ordered(reinterpret_cast<dictionary *>(td), &nn, &names);
+            for (qlong k = 0; k < nn; k++) {
+                object *m = nullptr;
+                symbol *src = nullptr;
+                dictionary_getdictionary(reinterpret_cast<dictionary *>(td), names[k], &m);
+                dictionary_getsym(reinterpret_cast<dictionary *>(m), gensym("srcname"), &src);
+                EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<dictionary *>(m), gensym("dstname")))
+                    << "the table form names no parameter inside a mapping";
+                out += std::string(out.empty() ? "" : " ") + types[t]->name + "/" +
+                       names[k]->name + "=" + (src ? src->name : "?");
+            }
+            dictionary_freekeys(reinterpret_cast<dictionary *>(td), nn, names);
+        }
+        dictionary_freekeys(sd, nt, types);
+    }
+    object_free(d);
+    return out;
+}
+
+class ParameterMap : public PatcherTest {};
+
+TEST_F(ParameterMap, OneMappingPerTypeAndParameter) {
+    object *p = patcher();
+    object *sub = subpatcher(p);
+    patcher_setparent(sub, p);
+    struct Step {
+        const char *op; // c create, d delete
+        dictionary *m;
+        qerr result;
+        std::string after;
+    };
+    const Step steps[] = {
+        {"c", mapping("midi", "7.ctrl", "cutoff"), 0, "midi/cutoff=7.ctrl"},
+        {"c", mapping("key", "a.key", "cutoff"), 0, "midi/cutoff=7.ctrl key/cutoff=a.key"},
+        {"c", mapping("midi", "8.ctrl", "cutoff"), 0, "midi/cutoff=8.ctrl key/cutoff=a.key"},
+        {"c", mapping("midi", nullptr, "reso"), -1, "midi/cutoff=8.ctrl key/cutoff=a.key"},
+        {"c", mapping(nullptr, "1.ctrl", "reso"), -1, "midi/cutoff=8.ctrl key/cutoff=a.key"},
+        {"d", mapping("midi", "whatever", "reso"), -1, "midi/cutoff=8.ctrl key/cutoff=a.key"},
+        {"d", mapping("key", "a.key", "cutoff"), 0, "midi/cutoff=8.ctrl"},
+        {"d", mapping("midi", "8.ctrl", "cutoff"), 0, ""},
+    };
+    for (const Step &s : steps) {
+        // Edits through a subpatcher reach its top-level patcher's table.
+        qerr r = s.op[0] == 'c' ? parameter_map_docreate_direct(sub, s.m)
+                                : parameter_map_dodelete_direct(sub, s.m);
+        EXPECT_EQ(r, s.result) << s.after;
+        EXPECT_EQ(table(p), s.after);
+        object_free(s.m);
+    }
+    object_free(sub);
+}
+
+TEST_F(ParameterMap, UpdateNeedsTheOldMappingAndAStateReplacesTheTable) {
+    object *p = patcher();
+    dictionary *a = mapping("midi", "7.ctrl", "cutoff");
+    dictionary *b = mapping("key", "q.key", "reso");
+    ASSERT_EQ(parameter_map_docreate_direct(p, a), 0);
+    EXPECT_EQ(parameter_map_doupdate_direct(p, b, a), -1) << "the old one is not there";
+    EXPECT_EQ(table(p), "midi/cutoff=7.ctrl");
+    EXPECT_EQ(parameter_map_doupdate_direct(p, a, b), 0);
+    EXPECT_EQ(table(p), "key/reso=q.key");
+    EXPECT_EQ(parameter_map_ismapped(p, gensym("key"), gensym("reso")), 1);
+    EXPECT_EQ(parameter_map_ismapped(p, gensym("midi"), gensym("cutoff")), 0);
+
+    dictionary *state = dictionary_new();
+    ASSERT_EQ(parameter_map_docreate_direct(p, a), 0);
+    parameter_map_appendtodictionary(p, state);
+    object *q = patcher();
+    ASSERT_EQ(parameter_map_fromdictionary_direct(q, state, 0), 0);
+    EXPECT_EQ(table(q), "key/reso=q.key midi/cutoff=7.ctrl");
+    dictionary *nothing = dictionary_new();
+    parameter_map_fromdictionary_direct(q, nothing, 0);
+    EXPECT_EQ(table(q), "key/reso=q.key midi/cutoff=7.ctrl") << "no table form changes nothing";
+
+    object *hub = parameter_get_hub_for_patcher(q, 1);
+    param_hub_addparameter(hub, gensym("reso"), q);
+    ASSERT_EQ(parameter_map_fromdictionary_direct(q, state, 1), 0);
+    EXPECT_EQ(table(q), "key/reso=q.key") << "only parameters the patcher has";
+    for (dictionary *d : {a, b, state, nothing})
+        object_free(d);
+}
+
+} // namespace
+} // namespace qor::test

@@ -1,0 +1,242 @@
+// Parameters through the controller: a parameter's attribute by name,
+// bank edits with their undo names, and mapping edits in the
+// "parameter_map" category, each undone and redone.
+#include "edit_fixture.h"
+#include "support/post_capture.h"
+
+#include "parameters/parameter_banks.h"
+#include "parameters/parameter_hub.h"
+#include "parameters/parameter_map.h"
+#include "parameters/patcher_parameters.h"
+#include "qor/attr.h"
+
+#include <cstddef>
+#include <functional>
+
+namespace qor::test {
+namespace {
+
+struct Param {
+    object ob;
+    symbol *longname;
+    double gain;
+};
+
+qorclass *param_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("ctl_test_param", nullptr, nullptr, sizeof(Param), nullptr, 0);
+        class_addattr(k, attr_offset_new(gensym("parameter_longname"), gensym("symbol"), 0,
+                                         nullptr, nullptr, offsetof(Param, longname)));
+        class_addattr(k, attr_offset_new(gensym("gain"), gensym("float64"), 0, nullptr, nullptr,
+                                         offsetof(Param, gain)));
+        return k;
+    }();
+    return c;
+}
+
+class EditParameters : public EditTest {
+protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        p_ = patcher();
+        c_ = controller_of(p_);
+        hub_ = parameter_get_hub_for_patcher(p_, 1);
+        param_ = static_cast<Param *>(object_alloc(param_class()));
+        param_->longname = gensym("cutoff");
+        param_->gain = 0.5;
+        param_hub_addparameter(hub_, gensym("cutoff"), &param_->ob);
+        param_hub_addparameter(hub_, gensym("reso"), &param_->ob);
+    }
+    void TearDown() override {
+        object_free(&param_->ob);
+        EditTest::TearDown();
+    }
+    std::string bank(qlong index) const {
+        atom slots[8];
+        param_banks_getbankparamnames(hub_, index, 8, slots);
+        std::string s = std::string(param_banks_getbankname(hub_, index)->name) + ":" +
+                        atom_getsym(slots)->name + "," + atom_getsym(slots + 1)->name;
+        return s;
+    }
+    object *p_ = nullptr, *c_ = nullptr, *hub_ = nullptr;
+    Param *param_ = nullptr;
+};
+
+TEST_F(EditParameters, ParameterAttributeUndoesAndRedoes) {
+    EXPECT_EQ(send(c_, "setparameterattr", {sym("cutoff"), sym("gain"), lng(1), num(0.9)}), 0);
+    EXPECT_DOUBLE_EQ(param_->gain, 0.9);
+    EXPECT_EQ(steps(p_), 1u);
+    ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+    EXPECT_DOUBLE_EQ(param_->gain, 0.5);
+    ASSERT_EQ(jpatchercontroller_redo(c_), 0);
+    EXPECT_DOUBLE_EQ(param_->gain, 0.9);
+    struct Case {
+        const char *why;
+        std::vector<atom> args;
+    };
+    const Case refused[] = {
+        {"too few atoms", {sym("cutoff"), sym("gain")}},
+        {"fewer values than counted", {sym("cutoff"), sym("gain"), lng(2), num(1)}},
+        {"no such parameter", {sym("gain"), sym("gain"), lng(1), num(1)}},
+    };
+    for (const Case &k : refused) {
+        EXPECT_EQ(send(c_, "setparameterattr", k.args), -1) << k.why;
+        EXPECT_EQ(jpatchercontroller_insidetransaction(c_), 0) << k.why;
+    }
+    EXPECT_EQ(steps(p_), 1u);
+}
+
+TEST_F(EditParameters, UndoFindsARenamedParameterUnderItsNewName) {
+    ASSERT_EQ(send(c_, "setparameterattr",
+                   {sym("cutoff"), sym("parameter_longname"), lng(1), sym("mixer")}),
+              0);
+    // The hub follows the rename, and another parameter takes the old name.
+    auto *decoy = static_cast<Param *>(object_alloc(param_class()));
+    decoy->longname = gensym("cutoff");
+    param_hub_removeparameter(hub_, gensym("cutoff"));
+    param_hub_addparameter(hub_, gensym("mixer"), &param_->ob);
+    param_hub_addparameter(hub_, gensym("cutoff"), &decoy->ob);
+    ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+    EXPECT_EQ(param_->longname, gensym("cutoff"));
+    EXPECT_EQ(decoy->longname, gensym("cutoff")) << "the other parameter is left alone";
+    param_hub_removeparameter(hub_, gensym("cutoff"));
+    object_free(&decoy->ob);
+}
+
+TEST_F(EditParameters, BankEditsUndoWithTheirNamesAndSlots) {
+    object *box = make(p_, 0, 0);
+    struct Step {
+        const char *message;
+        std::vector<atom> args;
+        const char *undoname; // the transactions key, shown as its own text here
+        std::vector<std::string> after;
+    };
+    const Step steps_[] = {
+        {"parameterbanks_newbank", {obj(box), lng(-1), sym("A"), sym("cutoff"), sym("reso")},
+         "parameterbanks_newbank", {"A:cutoff,reso"}},
+        {"parameterbanks_newbank", {obj(box), lng(0), sym("B"), sym("reso")},
+         "parameterbanks_newbank", {"B:reso,-", "A:cutoff,reso"}},
+        {"parameterbanks_editbank", {obj(box), lng(1), sym("C"), sym("reso")},
+         "parameterbanks_editbank", {"B:reso,-", "C:reso,reso"}},
+        {"parameterbanks_deletebank", {obj(box), lng(0)}, "parameterbanks_newbank", {"C:reso,reso"}},
+    };
+    std::vector<std::vector<std::string>> states{{}};
+    for (const Step &s : steps_) {
+        test_now() += 1000; // steps of one name made at once would merge
+        ASSERT_EQ(send(c_, s.message, s.args), 0) << s.message;
+        EXPECT_STREQ(jpatchercontroller_topundoname(c_), s.undoname) << s.message;
+        std::vector<std::string> now;
+        for (qlong i = 0; i < param_banks_getbankcount(hub_); i++)
+            now.push_back(bank(i));
+        EXPECT_EQ(now, s.after) << s.message;
+        states.push_back(now);
+    }
+    // Back through every step, then forward again.
+    for (size_t i = states.size() - 1; i > 0; i--) {
+        ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+        std::vector<std::string> now;
+        for (qlong k = 0; k < param_banks_getbankcount(hub_); k++)
+            now.push_back(bank(k));
+        EXPECT_EQ(now, states[i - 1]) << "undo to state " << i - 1;
+    }
+    for (size_t i = 1; i < states.size(); i++)
+        ASSERT_EQ(jpatchercontroller_redo(c_), 0);
+    EXPECT_EQ(bank(0), "C:reso,reso");
+}
+
+TEST_F(EditParameters, AFailedBankEditLeavesNoStep) {
+    PostCapture posts;
+    object *box = make(p_, 0, 0);
+    EXPECT_NE(send(c_, "parameterbanks_deletebank", {obj(box), lng(3)}), 0);
+    EXPECT_NE(send(c_, "parameterbanks_newbank", {obj(box), lng(-1)}), 0) << "too few atoms";
+    EXPECT_EQ(steps(p_), 0u);
+    EXPECT_EQ(jpatchercontroller_insidetransaction(c_), 0);
+    EXPECT_TRUE(posts.contains("cannot delete missing bank 3"));
+    object *bare = patcher();
+    EXPECT_EQ(send(controller_of(bare), "parameterbanks_newbank", {lng(0), lng(-1), sym("A")}), -1)
+        << "a patcher without a hub";
+}
+
+dictionary *mapping(const char *src, const char *dst) {
+    dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("srctype"), gensym("midi"));
+    dictionary_appendsym(d, gensym("srcname"), gensym(src));
+    dictionary_appendsym(d, gensym("dstname"), gensym(dst));
+    return d;
+}
+
+std::string mapped(object *p) {
+    std::string out;
+    for (const char *name : {"cutoff", "reso"})
+        if (parameter_map_ismapped(p, gensym("midi"), gensym(name)))
+            out += std::string(out.empty() ? "" : ",") + name;
+    return out;
+}
+
+TEST_F(EditParameters, MappingEditsCarryTheCategoryAndUndo) {
+    dictionary *a = mapping("7.ctrl", "cutoff"), *b = mapping("8.ctrl", "reso");
+    struct Step {
+        const char *what;
+        std::function<qerr()> edit;
+        std::string after;
+    };
+    const Step steps_[] = {
+        {"create", [&] { return jpatchercontroller_mapping_create(c_, a, 1); }, "cutoff"},
+        {"update", [&] { return jpatchercontroller_mapping_update(c_, a, b); }, "reso"},
+        {"create", [&] { return qerr(send(c_, "mapping_create", {obj(&a->d_ob)})); }, "cutoff,reso"},
+        {"delete", [&] { return jpatchercontroller_mapping_delete(c_, b, 1); }, "cutoff"},
+    };
+    std::vector<std::string> states{""};
+    for (const Step &s : steps_) {
+        test_now() += 1000;
+        ASSERT_EQ(s.edit(), 0) << s.what;
+        EXPECT_EQ(jpatchercontroller_topundocategory(c_), gensym("parameter_map")) << s.what;
+        EXPECT_EQ(mapped(p_), s.after) << s.what;
+        states.push_back(s.after);
+    }
+    for (size_t i = states.size() - 1; i > 0; i--) {
+        ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+        EXPECT_EQ(mapped(p_), states[i - 1]) << "undo to state " << i - 1;
+    }
+    for (size_t i = 1; i < states.size(); i++)
+        ASSERT_EQ(jpatchercontroller_redo(c_), 0);
+    EXPECT_EQ(mapped(p_), "cutoff");
+    EXPECT_EQ(jpatchercontroller_mapping_update(c_, b, a), -1) << "the old mapping is not there";
+    EXPECT_EQ(jpatchercontroller_insidetransaction(c_), 0);
+    object_free(a);
+    object_free(b);
+}
+
+TEST_F(EditParameters, MappingStateUndoesBackToAnEmptyTable) {
+    dictionary *a = mapping("7.ctrl", "cutoff");
+    dictionary *state = dictionary_new();
+    object *q = patcher();
+    parameter_map_docreate_direct(q, a);
+    parameter_map_appendtodictionary(q, state);
+    ASSERT_EQ(jpatchercontroller_mapping_state(c_, state), 0);
+    EXPECT_EQ(mapped(p_), "cutoff");
+    EXPECT_EQ(jpatchercontroller_topundocategory(c_), gensym("parameter_map"));
+    ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+    EXPECT_EQ(mapped(p_), "") << "the table before held nothing";
+    ASSERT_EQ(jpatchercontroller_redo(c_), 0);
+    EXPECT_EQ(mapped(p_), "cutoff");
+    object_free(a);
+    object_free(state);
+}
+
+// Creating without applying records the step for a change the caller
+// already made: undo takes it away.
+TEST_F(EditParameters, ACreateNotAppliedIsRecordedForTheCallersChange) {
+    dictionary *a = mapping("7.ctrl", "cutoff");
+    ASSERT_EQ(jpatchercontroller_wrapper_begin(c_, gensym("mapping_create")), 0);
+    parameter_map_docreate_direct(p_, a);
+    ASSERT_EQ(jpatchercontroller_mapping_create(c_, a, 0), 0);
+    jpatchercontroller_wrapper_end(c_, 0);
+    EXPECT_EQ(mapped(p_), "cutoff");
+    ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+    EXPECT_EQ(mapped(p_), "");
+    object_free(a);
+}
+
+} // namespace
+} // namespace qor::test
