@@ -11,5 +11,7 @@ extern "C" {
 void qorwindow_shutdown();
 /* Called when an object flagged for the console is freed. */
 void object_consolepurge();
+/* The file preferences window's classes, at early start-up. */
+void filepreferences_initclass();
 
 } // extern "C"

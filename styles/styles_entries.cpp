@@ -8,7 +8,12 @@
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "runtime/application/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "styles/box_colors.h"
+#include "styles/default_style.h"
+#include "styles/jcolor.h"
+#include "styles/jcolor_theme.h"
 #include "styles/class_styles.h"
 #include "styles/patcher_styles.h"
 
@@ -17,7 +22,6 @@
 // Least forms until the code they stand for is built.
 void fontinfo_init() {}
 void fontmap_init() {}
-void boxcolor_init() {}
 void defaults_startup() {}
 void defaults_shutdown() {}
 void swatches_shutdown() {}
@@ -46,6 +50,26 @@ void styles_install_hooks() {
     patchers.initstyle = jpatcher_initstyle;
     patchers.defaults_instance = defaults_getinstance;
     patchers.style_attrchanged = jpatcher_style_attrchanged;
+    qor::DocumentHooks &documents = qor::document_hooks();
+    documents.boxcolor_set = [](qlong slot, const uint16_t rgb[3]) {
+        const t_boxcolor color = {rgb[0], rgb[1], rgb[2]};
+        boxcolor_setcolor(slot, &color, 0);
+    };
+    documents.boxcolor_get = [](qlong slot, uint16_t rgb[3]) {
+        t_boxcolor color = {0, 0, 0};
+        box_getcolor(nullptr, slot, &color);
+        rgb[0] = color.red, rgb[1] = color.green, rgb[2] = color.blue;
+    };
+    documents.boxcolor_save = boxcolor_saveprefs;
+    documents.jcolor_setcolor = [](symbol *id, const double rgba[4]) {
+        const jrgba on = {rgba[0], rgba[1], rgba[2], rgba[3]};
+        jcolor_setcolor(id, &on, nullptr);
+    };
+    documents.style_setdefaultvalue = style_setdefaultvalue;
+    documents.style_resetdefault = style_resetdefault;
+    documents.jcolor_savetheme = jcolor_savetheme;
+    documents.jcolor_loadtheme = jcolor_loadtheme;
+    documents.jcolor_initthemes = jcolor_initthemes;
 }
 
 } // namespace

@@ -32,6 +32,8 @@ void command_free(t_jcommand *x) {
         object_free(x->c_references);
     if (x->c_enummenus)
         object_free(x->c_enummenus);
+    if (x->c_pathwatchers)
+        object_free(x->c_pathwatchers);
 }
 
 // The item no longer shows in its id's tables once it goes.

@@ -1,13 +1,20 @@
 /*
 ** windows/jmenu_interface_file.cpp
 ** The interface definition file: a JSON dictionary whose "interface"
-** holds the commands and the menus of the command model. Keys may come
+** holds the command model and the interface's colours. Keys may come
 ** in platform variants; labels pass through the interface translation.
-** The file is outside data: entries of the wrong shape are skipped.
+** Its sections are read in an order where each refers only to those
+** before it: colours, style defaults, commands, menus, the menu bar,
+** controls, command groups, toolbars and toolbar groups. The file is
+** outside data: entries of the wrong shape are skipped.
 */
 #include "windows/jmenu.h"
 
-#include "files/translation/translation.h"
+#include "styles/default_style.h"
+#include "styles/jcolor.h"
+#include "windows/jcommand_attributes.h"
+#include "windows/jmenu_platform.h"
+#include "windows/jtoolbar.h"
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/dictionary.h"
@@ -41,95 +48,37 @@ uint32_t suffix_type(const char *name) {
     return 0;
 }
 
-symbol *suffixed(const char *key, const char *format) {
-    char name[256];
-    std::snprintf(name, sizeof name, format, key);
-    return gensym(name);
-}
-
-// A symbol of the atom, a string object read as its text; else null.
-symbol *symbol_of(const atom &a) {
-    if (atom_gettype(&a) == ATOM_SYM)
-        return atom_getsym(&a);
-    if (atom_gettype(&a) == ATOM_OBJ) {
-        object *o = static_cast<object *>(atom_getobj(&a));
-        if (o && object_classname(o) == gensym("string"))
-            return gensym(string_getptr(reinterpret_cast<stringobj *>(o)));
-    }
-    return nullptr;
-}
-
-bool entry(dictionary *d, const char *key, atom *a) {
-    return dictionary_getatom(d, gensym(key), a) == QERR_NONE ||
-           dictionary_getatom(d, suffixed(key, "%s_mac"), a) == QERR_NONE;
-}
+using qor::jmenu_platform_getlong;
+using qor::jmenu_platform_getsym;
 
 symbol *platform_sym(dictionary *d, const char *key, bool translated = false) {
-    atom a;
-    symbol *s = entry(d, key, &a) ? symbol_of(a) : nullptr;
-    if (!s)
-        return gensym("");
-    return translated && s->name[0] ? gensym_tr(s->name) : s;
+    return jmenu_platform_getsym(d, key, translated);
 }
 
-qlong platform_long(dictionary *d, const char *key) {
-    atom a;
-    if (!entry(d, key, &a))
-        return 0;
-    const short type = atom_gettype(&a);
-    return type == ATOM_LONG || type == ATOM_FLOAT ? atom_getlong(&a) : 0;
-}
-
-// The first present of the runtime, runtime-mac, plain and mac keys.
-atomarray *platform_list(dictionary *d, const char *key) {
-    symbol *runtime = suffixed(key, "%s_runtime");
-    for (symbol *k : {runtime, suffixed(runtime->name, "%s_mac"), gensym(key),
-                      suffixed(key, "%s_mac")}) {
-        atom a;
-        if (dictionary_getatom(d, k, &a) != QERR_NONE)
-            continue;
-        object *o = atom_gettype(&a) == ATOM_OBJ ? static_cast<object *>(atom_getobj(&a)) : nullptr;
-        return o && object_classname(o) == gensym("atomarray") ? reinterpret_cast<atomarray *>(o)
-                                                               : nullptr;
-    }
-    return nullptr;
-}
-
-dictionary *dictionary_at(const atom &a) {
-    if (atom_gettype(&a) != ATOM_OBJ)
-        return nullptr;
-    object *o = static_cast<object *>(atom_getobj(&a));
-    return o && object_classname(o) == gensym("dictionary") ? reinterpret_cast<dictionary *>(o)
-                                                             : nullptr;
-}
+qlong platform_long(dictionary *d, const char *key) { return jmenu_platform_getlong(d, key, 0); }
 
 void command_fromdictionary(dictionary *d) {
     symbol *message = platform_sym(d, "message");
     if (!message->name[0])
         return;
-    jcommand_new(message, platform_sym(d, "label", true), platform_sym(d, "target"),
-                 platform_sym(d, "enumtarget"), platform_sym(d, "enummsg"),
-                 platform_sym(d, "invmsg"), platform_sym(d, "invlabel", true),
-                 platform_sym(d, "shortcut"), platform_long(d, "flags"),
-                 platform_sym(d, "navkey"), platform_sym(d, "icon"),
-                 platform_sym(d, "downicon"), platform_sym(d, "caption", true),
-                 platform_sym(d, "downcaption", true), platform_sym(d, "cluename"),
-                 platform_sym(d, "color"));
+    t_jcommand *command = jcommand_new(
+        message, platform_sym(d, "label", true), platform_sym(d, "target"),
+        platform_sym(d, "enumtarget"), platform_sym(d, "enummsg"), platform_sym(d, "invmsg"),
+        platform_sym(d, "invlabel", true), platform_sym(d, "shortcut"), platform_long(d, "flags"),
+        platform_sym(d, "navkey"), platform_sym(d, "icon"), platform_sym(d, "downicon"),
+        platform_sym(d, "caption", true), platform_sym(d, "downcaption", true),
+        platform_sym(d, "cluename"), platform_sym(d, "color"));
+    qor::jcommand_addattributes(command, d);
 }
 
 void menu_fromdictionary(dictionary *d) {
-    qlong count = 0;
-    atom *names = nullptr;
-    if (atomarray *list = platform_list(d, "commands"))
-        atomarray_getatoms(list, &count, &names);
     // Entries of a list may be string objects, read as their text; what
     // names nothing at all is left out.
     std::vector<atom> items;
-    for (qlong i = 0; i < count; ++i)
-        if (symbol *s = symbol_of(names[i])) {
-            items.emplace_back();
-            atom_setsym(&items.back(), s);
-        }
+    for (symbol *s : qor::jmenu_platform_getnames(d, "commands")) {
+        items.emplace_back();
+        atom_setsym(&items.back(), s);
+    }
     jmenu_new(platform_sym(d, "id"), platform_sym(d, "label", true), platform_sym(d, "enabler"),
               platform_sym(d, "defaultcommand"), platform_long(d, "flags"),
               static_cast<qlong>(items.size()), items.data());
@@ -147,7 +96,15 @@ void read_section(dictionary *interface, const char *name, void (*read)(dictiona
     atom *entries = nullptr;
     atomarray_getatoms(reinterpret_cast<atomarray *>(o), &count, &entries);
     for (qlong i = 0; i < count; ++i)
-        if (dictionary *d = dictionary_at(entries[i]))
+        if (dictionary *d = qor::jmenu_dictionary_of(entries[i]))
+            read(d);
+}
+
+// A section that is one dictionary rather than a list of them.
+void read_single(dictionary *interface, const char *name, void (*read)(dictionary *)) {
+    atom a;
+    if (dictionary_getatom(interface, gensym(name), &a) == QERR_NONE)
+        if (dictionary *d = qor::jmenu_dictionary_of(a))
             read(d);
 }
 
@@ -159,8 +116,15 @@ qerr jmenu_interface_fromdictionary(dictionary *interface) {
     if (!interface)
         return QERR_GENERIC;
     jmenu_init();
+    read_section(interface, "colors", jcolor_fromdictionary);
+    read_single(interface, "styledefaults", style_defaultcolors_fromdictionary);
     read_section(interface, "commands", command_fromdictionary);
     read_section(interface, "menus", menu_fromdictionary);
+    read_single(interface, "menubar", qor::jmenubar_fromdictionary);
+    read_section(interface, "controls", qor::jcontrol_fromdictionary);
+    read_section(interface, "commandgroups", qor::jcommandgroup_fromdictionary);
+    read_section(interface, "toolbars", qor::jtoolbar_fromdictionary);
+    read_section(interface, "toolbargroups", qor::jtoolbargroup_fromdictionary);
     return QERR_NONE;
 }
 

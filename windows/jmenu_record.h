@@ -9,6 +9,7 @@
 #pragma once
 
 #include "qor/linklist.h"
+#include "qor/menu.h"
 #include "qor/types.h"
 
 #include <cstdint>
@@ -57,6 +58,7 @@ struct _jcommand {
     qlong c_id;              /* the id it was last entered under */
     linklist *c_references;  /* menus showing plain items of it */
     linklist *c_enummenus;   /* menus it enumerates into; null when plain */
+    linklist *c_pathwatchers; /* watchers of folders it lists; null until one */
 };
 typedef struct _jcommand t_jcommand;
 

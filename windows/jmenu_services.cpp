@@ -4,6 +4,7 @@
 ** the runtime layer: records passed as plain objects, items by id.
 */
 #include "windows/jmenu.h"
+#include "windows/jmenu_enumerate_path.h"
 #include "windows/jwind.h"
 #include "windows/windows_entries.h"
 
@@ -65,6 +66,15 @@ void enumerate_folder(object *menu, object *command, symbol *submenu, const char
                            record, context);
 }
 
+void enumerate_path(object *menu, object *command, int16_t path, qlong flags,
+                    qlong (*filter)(uint32_t, const char *, int16_t), qlong typeflags,
+                    object *items) {
+    if (object_classname(menu) != gensym("menu") || object_classname(command) != gensym("command"))
+        return;
+    jmenu_enumerate_path(reinterpret_cast<t_jmenu *>(menu), reinterpret_cast<t_jcommand *>(command),
+                         path, flags, filter, typeflags, reinterpret_cast<hashtab *>(items), nullptr);
+}
+
 qlong getindex(qlong id) {
     t_jmenuitem *item = jmenuitem_fromid(id);
     return item && item->i_parent ? item->i_index : 0;
@@ -93,6 +103,7 @@ void jmenu_install_interface_hooks() {
     h.jmenuitem_getdata = getdata;
     h.jmenuitem_getindex = getindex;
     h.jmenu_enumerate_folder = enumerate_folder;
+    h.jmenu_enumerate_path = enumerate_path;
 }
 
 } // namespace qor

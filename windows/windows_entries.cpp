@@ -19,15 +19,25 @@
 #include "patcher/clipboard/clipboard_hooks.h"
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/prototypes/prototypes_hooks.h"
+#include "patcher/recovery/recovery_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/workspace/workspace.h"
+#include "runtime/application/document_hooks.h"
 #include "windows/alert_utils.h"
+#include "patcher/attributes/attributes_hooks.h"
+#include "windows/clue_window.h"
+#include "runtime/application/interface_hooks.h"
+#include "windows/jmenu_pathwatcher.h"
+#include "windows/jtoolbar.h"
+#include "patcher/prototypes/patcher_templates.h"
+#include "windows/wind_refresh.h"
 #include "windows/command_lookup.h"
 #include "windows/jmenu.h"
 #include "windows/file_chooser.h"
 #include "windows/folder_utils.h"
 #include "windows/jmenu_enumerate_path.h"
 #include "windows/jwind.h"
+#include "windows/window_find.h"
 
 #include <iterator>
 
@@ -58,6 +68,20 @@ void windows_install_hooks() {
     qor::ApplicationHooks &application = qor::application_hooks();
     application.wind_quit = wind_quit;
     application.cursor_setvisible = wind_setcursorvisible;
+    qor::DocumentHooks &documents = qor::document_hooks();
+    documents.refreshall = wind_refreshall;
+    documents.clue_writetext = [](const char *headline, const char *text) {
+        jclue_writetext(-1, headline, text);
+    };
+    documents.clue_show = jclue_show;
+    qor::attributes_hooks().toolbar_flags = qor::jtoolbar_getflags;
+    qor::prototypes_hooks().command_watchpath = [](object *command, int16_t folder) {
+        jcommand_watchpath(reinterpret_cast<t_jcommand *>(command), folder, 0);
+    };
+    qor::prototypes_hooks().command_iswatchingpath = [](object *command, int16_t folder) {
+        return jcommand_iswatchingpath(reinterpret_cast<t_jcommand *>(command), folder);
+    };
+    qor::interface_hooks().templates_enumerate = templates_enumerate;
     qor::KeyStateSource keys = qor::keystate_setsource({});
     keys.movecursor = wind_movecursor;
     qor::keystate_setsource(keys);
@@ -73,6 +97,8 @@ void windows_install_hooks() {
         return preferences_getsym("crashrecovery") == gensym("Never");
     };
     qor::clipboard_hooks().nextuntitled = jwind_nextuntitled;
+    qor::recovery_hooks().untitled_prefix = jwind_getuntitledprefix;
+    qor::recovery_hooks().untitled_inuse = jwind_setuntitlednum_inuse;
     qor::prototypes_hooks().menu_enumerate_path = [](object *menu, object *command, int16_t folder,
                                                      qlong flags, qlong types, object *items) {
         jmenu_enumerate_path(reinterpret_cast<t_jmenu *>(menu), reinterpret_cast<t_jcommand *>(command),
@@ -87,6 +113,7 @@ void windows_install_hooks() {
     loading.jdialog_getfile = jdialog_getfile;
     loading.jdialog_savefile = jdialog_savefile;
     loading.jdialog_choosefolder = jdialog_choosefolder;
+    loading.findtoplevelwindow = jwind_findtoplevelwindow;
     qor::xml_hooks().open_dialog = [](char *name, int16_t *path) -> qerr {
         uint32_t type = 0;
         return open_dialog(name, path, &type, nullptr, 0);

@@ -24,6 +24,7 @@
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/registry.h"
+#include "qor/remote.h"
 #include "qor/symbol.h"
 #include "qor/systhread.h"
 #include "qor/through.h"
@@ -222,11 +223,20 @@ void qor_dspstatus(object *, symbol *, qlong, atom *) {
         object_free(probe);
 }
 
-// The remote server of the remote-object layer is not built: the request
-// is only reported, as the server reports it when it starts.
-void qor_startqorserver(object *, symbol *, qlong, atom *) { cpost("qor_startqorserver\n"); }
+// One server per process; a second start leaves the running one alone.
+void qor_startqorserver(object *, symbol *, qlong argc, atom *argv) {
+    cpost("qor_startqorserver\n");
+    if (gensym("s_qorserver_instance")->thing)
+        return;
+    object *server = qorserver_new();
+    if (server && qorserver_start(server, nullptr, argc > 0 ? 1 : 0, argv) != QERR_NONE)
+        error("qor: the remote-object server could not start");
+}
 
-void qor_stopqorserver(object *) {}
+void qor_stopqorserver(object *) {
+    if (object *server = gensym("s_qorserver_instance")->thing)
+        object_free(server);
+}
 
 } // namespace qor
 
@@ -238,10 +248,13 @@ void application_adddocumentmessages(qorclass *c) {
     class_addmethod(c, as_method(qor_boxcolor), "boxcolor", L, L, L, L, L, 0);
     class_addmethod(c, as_method(qor_getboxcolor), "getboxcolor", L, S, 0);
     class_addmethod(c, as_method(qor_refresh), "refresh", 0);
+    class_addmethod(c, as_method(qor_clearqorwindow), "clearqorwindow", 0);
     class_addmethod(c, as_method(qor_openfile), "openfile", S, S, ATOM_DEFLONG, 0);
     class_addmethod(c, as_method(qor_openfilefront), "openfilefront", S, S, ATOM_DEFLONG, 0);
+    class_addmethod(c, as_method(qor_openhelp), "openhelp", S, ATOM_DEFSYM, 0);
     class_addmethod(c, as_method(qor_tinge), "tinge", G, 0);
     class_addmethod(c, as_method(qor_tinge), "showtinge", G, 0);
+    class_addmethod(c, as_method(qor_exportimage), "exportimage", G, 0);
     class_addmethod(c, as_method(qor_closefile), "closefile", S, 0);
     class_addmethod(c, as_method(qor_jargon), "jargon", G, 0);
     class_addmethod(c, as_method(qor_definejargon), "definejargon", G, 0);

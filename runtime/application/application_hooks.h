@@ -43,6 +43,10 @@ struct ApplicationHooks {
     // A patcher made from device data under the name; null when none
     // results. Null: no patcher is made.
     object *(*lowload_jpatcher_fromqdev_data)(const char *name, const char *data, qlong size);
+    // The menu of the installation's preference editors, and opening the
+    // editor of a chosen item. Null: the menu stays empty.
+    void (*prefeditors_enumerate)(object *menu, object *command);
+    void (*prefeditors_fromcmd)(qlong id);
 };
 
 ApplicationHooks &application_hooks();

@@ -37,8 +37,20 @@ struct DocumentHooks {
     // Theme files: 0 when written or loaded. Null: -1.
     qerr (*jcolor_savetheme)(const char *name, int16_t path, qlong flags);
     qerr (*jcolor_loadtheme)(const char *name, int16_t path, qlong flags);
-    // The clue window shows the headline and body. Null: nothing shown.
+    // Start-up: the themes of the interfaces folder. Null: none loaded.
+    void (*jcolor_initthemes)(int16_t interfaces);
+    // The clue window shows the headline and body; the clue window opens.
+    // Null: nothing shown.
     void (*clue_writetext)(const char *headline, const char *body);
+    void (*clue_show)();
+    // Writes a PNG image of the view's canvas at `dpi` (0 or less: the
+    // "export_dpi" preference), of `region` (x, y, width, height; null or
+    // empty: everything); a null file name asks for one with a save dialog
+    // proposing "<patcher name>.png". 0 when written. Null: -1.
+    qerr (*patcherview_exportimage)(object *view, const char *filename, qlong dpi,
+                                    const double *region);
+    // Empties the console. Null: nothing to empty.
+    void (*console_clear)();
     // A copy of the package information, the caller's. Null: none.
     dictionary *(*packages_cloneinfo)();
 };

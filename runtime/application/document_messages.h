@@ -33,6 +33,8 @@ void qor_openhelp(object *x, symbol *name, symbol *kind);
 void qor_boxcolor(object *x, qlong index, qlong red, qlong green, qlong blue, qlong save);
 void qor_getboxcolor(object *x, qlong index, symbol *receiver);
 void qor_refresh(object *x);
+/* Empties the console. */
+void qor_clearqorwindow(object *x);
 void qor_setcolor(object *x, symbol *s, qlong argc, atom *argv);
 void qor_setdefaultstylecolor(object *x, symbol *s, qlong argc, atom *argv);
 void qor_resetdefaultstyle(object *x, symbol *s, qlong argc, atom *argv);

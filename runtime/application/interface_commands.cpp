@@ -7,6 +7,8 @@
 */
 #include "runtime/application/interface.h"
 #include "runtime/application/interface_hooks.h"
+#include "runtime/application/document_hooks.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/application/application_record.h"
 #include "runtime/startup/startup_hooks.h"
 #include "core/classes/class_record.h"
@@ -153,6 +155,16 @@ void qor_listcolors(ApplicationObject *, object *menu, object *command) {
 
 void qor_listnothing(ApplicationObject *, object *, object *) {}
 
+void qor_listtemplates(ApplicationObject *, object *menu, object *command) {
+    if (auto list = hooks().templates_enumerate)
+        list(menu, command);
+}
+
+void qor_listeditors(ApplicationObject *, object *menu, object *command) {
+    if (auto list = qor::application_hooks().prefeditors_enumerate)
+        list(menu, command);
+}
+
 void qor_refreshmenu(ApplicationObject *, object *record) {
     if (symbol *command = record_name(record))
         invalidate(command, nullptr, nullptr);
@@ -252,10 +264,11 @@ void application_addmenuflagmessages(qorclass *c) {
 }
 
 void application_addinterfacelistings(qorclass *c) {
-    for (const char *name : {"listrecent", "listrecentprojects", "listtemplates"})
+    for (const char *name : {"listrecent", "listrecentprojects"})
         class_addmethod(c, as_method(qor_listnothing), name, ATOM_CANT, 0);
+    class_addmethod(c, as_method(qor_listtemplates), "listtemplates", ATOM_CANT, 0);
     class_addmethod(c, as_method(qor_listcolors), "listcolors", ATOM_CANT, 0);
-    class_addmethod(c, as_method(qor_listnothing), "listeditors", ATOM_CANT, 0);
+    class_addmethod(c, as_method(qor_listeditors), "listeditors", ATOM_CANT, 0);
 }
 
 void application_addinterfaceupdates(qorclass *c) {
@@ -286,6 +299,8 @@ void interface_init() {
         init();
     if (auto read = hooks().jmenu_interface_fromfile)
         read("qorinterface.json", folder);
+    if (auto themes = qor::document_hooks().jcolor_initthemes)
+        themes(folder);
     if (auto setid = hooks().jmenu_command_setid) {
         setid(sym("quit"), four("quit"));
         setid(sym("about"), four("abou"));

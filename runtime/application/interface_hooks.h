@@ -49,6 +49,18 @@ struct InterfaceHooks {
                                    void (*record)(void *context, qlong id, const char *name,
                                                   int16_t path),
                                    void *context);
+    // Fills the command's items from the folder's files of the type-list
+    // flags (flags: 1 subfolders as submenus, 2 suffixes stripped, 4 "..."
+    // appended, 8 items appended); a filter answering non-zero leaves a
+    // file out. Each item's file goes into `items` under the item id's
+    // text as {"name", "path"}.
+    void (*jmenu_enumerate_path)(object *menu, object *command, int16_t path, qlong flags,
+                                 qlong (*filter)(uint32_t type, const char *name, int16_t path),
+                                 qlong typeflags, object *items);
+    // The templates menu: the files of every "templates" folder, each
+    // folder watched so that the menu follows templates added and removed.
+    // Null: the menu stays empty.
+    void (*templates_enumerate)(object *menu, object *command);
 };
 
 InterfaceHooks &interface_hooks();

@@ -7,6 +7,7 @@
 */
 #include "runtime/application/interface.h"
 #include "runtime/application/application_record.h"
+#include "runtime/application/application_hooks.h"
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
 #include "qor/class.h"
@@ -54,6 +55,13 @@ void qor_preferences(ApplicationObject *x, symbol *, qlong, atom *) {
 
 void qor_nothing(ApplicationObject *, symbol *, qlong, atom *) {}
 
+// A chosen item of the editors menu: its id comes second.
+void qor_editor(ApplicationObject *, symbol *, qlong argc, atom *argv) {
+    auto open = qor::application_hooks().prefeditors_fromcmd;
+    if (open && argc >= 2 && argv && atom_gettype(argv + 1) == ATOM_LONG)
+        open(atom_getlong(argv + 1));
+}
+
 void qor_listnothing(ApplicationObject *, object *, object *) {}
 
 } // namespace
@@ -84,7 +92,7 @@ void application_addmenumessages(qorclass *c) {
         class_addmethod(c, as_method(qor_opennothing), name, ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_nothing), "midisetup", ATOM_GIMME, 0);
     application_addclippingsupdate(c);
-    class_addmethod(c, as_method(qor_nothing), "editor", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_editor), "editor", ATOM_GIMME, 0);
     for (const char *name : {"extra", "extrapackage"})
         class_addmethod(c, as_method(qor_itemcommand), name, ATOM_GIMMEBACK, 0);
     class_addmethod(c, as_method(qor_nothing), "extrabyname", ATOM_GIMME, 0);

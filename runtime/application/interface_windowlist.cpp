@@ -7,6 +7,7 @@
 #include "runtime/application/interface.h"
 #include "runtime/application/interface_hooks.h"
 #include "runtime/application/application_record.h"
+#include "runtime/application/document_hooks.h"
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -82,12 +83,12 @@ qlong item_id(qlong argc, atom *argv) {
     return argc > 1 && atom_gettype(argv + 1) == ATOM_LONG ? atom_getlong(argv + 1) : 0;
 }
 
-qerr qor_window(ApplicationObject *, symbol *, qlong argc, atom *argv, atom *rv) {
-    if (rv)
-        atom_setlong(rv, 0);
+// A plain message, so that the item's text and id also arrive as message
+// text (a start-up file, a message box); the menu model reaches it the
+// same way and reads no answer.
+void qor_window(ApplicationObject *, symbol *, qlong argc, atom *argv) {
     if (const qlong id = item_id(argc, argv))
         interface_selectwindow_fromcmd(id);
-    return QERR_NONE;
 }
 
 // Windows of the whole application: each action, then the menu bar is
@@ -98,6 +99,9 @@ void window_action(symbol *s, qlong argc, atom *argv) {
         method closeall = windows ? class_method(windows, sym("closeall")) : nullptr;
         if (closeall && closeall != method_false)
             reinterpret_cast<void *(*)()>(reinterpret_cast<void (*)()>(closeall))();
+    } else if (s == sym("showclue")) {
+        if (auto show = qor::document_hooks().clue_show)
+            show();
     }
     if (argc > 0)
         interface_menubar_process(atom_getlong(argv));
@@ -113,7 +117,7 @@ namespace qor {
 
 void application_addwindowmessages(qorclass *c) {
     for (const char *name : {"window", "subwindow", "subwindow2"})
-        class_addmethod(c, as_method(qor_window), name, ATOM_GIMMEBACK, 0);
+        class_addmethod(c, as_method(qor_window), name, ATOM_GIMME, 0);
     for (const char *name :
          {"closeall", "minimizeall", "bringalltofront"})
         class_addmethod(c, as_method(qor_windowcommand), name, ATOM_GIMME, 0);

@@ -216,6 +216,29 @@ TEST_F(Interface, ChoosingAWindowWithOptionMovesItToTheMainScreenFirst) {
     object_free(&bar->ob);
 }
 
+// A start-up file or a message box sends "window" as message text, which
+// reaches the same choice as the menu model does.
+TEST_F(Interface, WindowChosenByMessageTextAsByTheMenu) {
+    std::vector<std::string> heard;
+    auto *window = static_cast<Probe *>(object_alloc(probe_class()));
+    window->heard = &heard;
+    t_jmenu *m = menu();
+    t_jcommand *c = command(unique("window"));
+    t_jmenuitem *item = nullptr;
+    const qlong id = jmenu_addenum2(m, c, "probe", &item);
+    item->i_data = &window->ob;
+    for (const char *selector : {"window", "subwindow", "subwindow2"}) {
+        heard.clear();
+        send(selector, {S("probe"), L(id)});
+        EXPECT_EQ(heard, (std::vector<std::string>{"getwind", "bringtofront"})) << selector;
+    }
+    heard.clear();
+    send("window", {S("probe")});
+    send("window", {S("probe"), S("not an id")});
+    EXPECT_TRUE(heard.empty());
+    object_free(&window->ob);
+}
+
 TEST_F(Interface, KeyCommandsAreDefinedKeyFirstAndLookedUpContextFirst) {
     send("definecommand", {S("n"), S("patcher"), S("insertobj"), S("newobj")});
     atom found = {};
