@@ -9,7 +9,7 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "dataview/console_clear.h"
-#include "runtime/application/document_hooks.h"
+#include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>

@@ -26,7 +26,7 @@
 #include "qor/registry.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
-#include "runtime/application/interface_hooks.h"
+#include "runtime/application/interface/interface_hooks.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // command model reads the commands and menus it can and skips the rest,
 // never reading outside a value, and every command it made is found by
 // its name afterwards.
-#include "windows/jmenu.h"
+#include "windows/menus/jmenu.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"

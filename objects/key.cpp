@@ -7,7 +7,7 @@
 */
 #include "objects/objects_entries.h"
 
-#include "runtime/application/key_listeners.h"
+#include "runtime/application/interface/key_listeners.h"
 #include "core/classes/class_record.h"
 #include "qor/class.h"
 #include "qor/inout.h"

@@ -10,7 +10,7 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/jdrag.h"
 #include "patcherview/patcherview_export.h"
-#include "runtime/application/document_hooks.h"
+#include "runtime/application/documents/document_hooks.h"
 #include "patcherview/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 

@@ -8,7 +8,7 @@
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "patcher/patchers/patchers_hooks.h"
-#include "runtime/application/document_hooks.h"
+#include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/box_colors.h"
 #include "styles/default_style.h"

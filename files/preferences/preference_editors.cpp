@@ -14,7 +14,7 @@
 #include "qor/pathlist.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
-#include "runtime/application/interface_hooks.h"
+#include "runtime/application/interface/interface_hooks.h"
 
 #include <cstring>
 #include <string>

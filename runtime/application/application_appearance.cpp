@@ -6,8 +6,8 @@
 ** and the refresh of every window that follows a change.
 */
 #include "runtime/application/application_record.h"
-#include "runtime/application/document_hooks.h"
-#include "runtime/application/document_messages.h"
+#include "runtime/application/documents/document_hooks.h"
+#include "runtime/application/documents/document_messages.h"
 #include "runtime/startup/startup_hooks.h"
 #include "qor/atom.h"
 #include "qor/defer.h"

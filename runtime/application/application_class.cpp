@@ -6,8 +6,8 @@
 */
 #include "runtime/application/application_hooks.h"
 #include "runtime/application/application_record.h"
-#include "runtime/application/document_messages.h"
-#include "runtime/application/interface.h"
+#include "runtime/application/documents/document_messages.h"
+#include "runtime/application/interface/interface.h"
 #include "runtime/runtime_entries.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"

@@ -3,8 +3,8 @@
 ** "exportimage": a PNG image of a patcher bound to a name, drawn by its
 ** first view; and "clearqorwindow", which empties the console.
 */
-#include "runtime/application/document_hooks.h"
-#include "runtime/application/document_messages.h"
+#include "runtime/application/documents/document_hooks.h"
+#include "runtime/application/documents/document_messages.h"
 #include "qor/atom.h"
 #include "qor/object.h"
 #include "qor/patcher.h"

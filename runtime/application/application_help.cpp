@@ -4,7 +4,7 @@
 ** opened from the low-priority queue so that a menu or a start-up file
 ** that asks for it has finished first.
 */
-#include "runtime/application/document_messages.h"
+#include "runtime/application/documents/document_messages.h"
 #include "qor/atom.h"
 #include "qor/defer.h"
 #include "qor/help.h"

@@ -4,7 +4,7 @@
 ** notifier, then output right to left through the outlets all key
 ** listeners share, so one output reaches every listener.
 */
-#include "runtime/application/key_listeners.h"
+#include "runtime/application/interface/key_listeners.h"
 
 #include "qor/keyevents.h"
 #include "qor/message.h"

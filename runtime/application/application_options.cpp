@@ -6,7 +6,7 @@
 ** path.
 */
 #include "runtime/application/application_record.h"
-#include "runtime/application/interface.h"
+#include "runtime/application/interface/interface.h"
 #include "core/classes/class_record.h"
 #include "qor/application.h"
 #include "qor/atom.h"

@@ -8,7 +8,7 @@
 #include "runtime/application/application_hooks.h"
 #include "runtime/application/application_overdrive.h"
 #include "runtime/application/application_record.h"
-#include "runtime/application/interface.h"
+#include "runtime/application/interface/interface.h"
 #include "core/classes/class_record.h"
 #include "qor/application.h"
 #include "qor/atom.h"

@@ -6,7 +6,7 @@
 ** saved again under the snippet suffix.
 */
 #include "runtime/application/application_record.h"
-#include "runtime/application/document_messages.h"
+#include "runtime/application/documents/document_messages.h"
 #include "qor/filedialog.h"
 #include "qor/fileformat.h"
 #include "qor/loader.h"

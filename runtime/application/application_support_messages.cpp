@@ -6,8 +6,8 @@
 ** and checking of dictionary texts.
 */
 #include "runtime/application/application_record.h"
-#include "runtime/application/document_hooks.h"
-#include "runtime/application/document_messages.h"
+#include "runtime/application/documents/document_hooks.h"
+#include "runtime/application/documents/document_messages.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/clipboard.h"

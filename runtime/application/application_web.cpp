@@ -7,7 +7,7 @@
 ** kept for the documentation tools.
 */
 #include "runtime/application/application_record.h"
-#include "runtime/application/document_messages.h"
+#include "runtime/application/documents/document_messages.h"
 #include "core/classes/class_record.h"
 #include "platform/url_launcher.h"
 #include "qor/atom.h"

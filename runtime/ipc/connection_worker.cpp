@@ -95,6 +95,7 @@ void ConnectionWorker::run() {
 
 void ConnectionWorker::handleMessage(const juce::Message &message) {
     const auto &response = static_cast<const HTTPResponseMessage &>(message);
+    answered_ = true;
     if (!receiver_) {
         object_free(jurl_); // deletes this worker: nothing of it may be touched after
         return;

@@ -43,6 +43,10 @@ public:
     object *receiver() const { return receiver_; }
     /* The receiver is gone: the response will free the jurl instead. */
     void forgetReceiver() { receiver_ = nullptr; }
+    /* The request is still under way: its response has not been handed
+       over. The thread may outlive that hand-over by a moment, and a
+       receiver that asks again from its response must not be refused. */
+    bool busy() const { return !answered_ && isThreadRunning(); }
 
     void run() override;
     void handleMessage(const juce::Message &message) override;
@@ -55,6 +59,7 @@ private:
     std::mutex lock_; // guards stream_ and cancelled_ between the thread and cancel()
     juce::WebInputStream *stream_ = nullptr;
     bool cancelled_ = false;
+    bool answered_ = false; // main thread only
 };
 
 } // namespace qor

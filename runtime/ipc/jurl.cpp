@@ -126,7 +126,7 @@ char *fetch(const UrlRequest &request) {
 }
 
 qerr request(jurl *x, dictionary *d, char **result) {
-    if (x->worker && x->worker->isThreadRunning()) {
+    if (x->worker && x->worker->busy()) {
         object_error(&x->ob, "url is busy");
         return QERR_GENERIC;
     }

@@ -10,7 +10,7 @@
 #include "core/utilities/c_edge.h"
 #include "core/memory/sysmem_heap_policy.h"
 #include "runtime/runtime_entries.h"
-#include "runtime/application/interface.h"
+#include "runtime/application/interface/interface.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
 #include "qor/globalsymbol.h"

@@ -9,7 +9,7 @@
 #include "files/preferences/path_slots.h"
 #include "files/search/search_internal.h"
 #include "patcher/patchers/patcher_object.h"
-#include "windows/jmenu.h"
+#include "windows/menus/jmenu.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"

@@ -4,7 +4,7 @@
 // honoured; the event notifier hears every key first.
 #include "objects/objects_entries.h"
 #include "core/classes/class_record.h"
-#include "runtime/application/key_listeners.h"
+#include "runtime/application/interface/key_listeners.h"
 #include "support/boot.h"
 #include "qor/class.h"
 #include "qor/eventcontext.h"

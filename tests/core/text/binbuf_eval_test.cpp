@@ -14,7 +14,7 @@
 #include "tests/core/binbuf_fixtures.h"
 #include "support/atom_builders.h"
 #include "support/post_capture.h"
-#include "windows/alert_utils.h"
+#include "windows/dialogs/alert_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "files/files_entries.h"
 #include "files/preferences/preferences_internal.h"
 #include "files/watch/watch_hooks.h"
-#include "windows/jmenu.h"
+#include "windows/menus/jmenu.h"
 
 #include "qor/atom.h"
 #include "qor/fileformat.h"

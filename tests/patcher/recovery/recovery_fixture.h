@@ -15,7 +15,7 @@
 #include "patcher/recovery/patcher_recovery.h"
 #include "runtime/workspace/workspace.h"
 #include "support/temp_folder.h"
-#include "windows/jwind.h"
+#include "windows/wind/jwind.h"
 
 #include "qor/attr.h"
 #include "qor/dictionary.h"

@@ -52,6 +52,8 @@ struct IpcReceiver {
     std::string *body;
     std::string *header; // the value of X-Test in the header table
     qlong status;
+    void (*then)(void *) = nullptr; // run after each answer is recorded
+    void *then_arg = nullptr;
 
     static void *answer(IpcReceiver *x, const char *selector, object *from, const char *body,
                         hashtab *headers, qlong status) {
@@ -64,6 +66,8 @@ struct IpcReceiver {
         if (headers && hashtab_lookupsym(headers, gensym("X-Test"), &value) == QERR_NONE && value)
             *x->header = value->name;
         x->status = status;
+        if (x->then)
+            x->then(x->then_arg);
         return nullptr;
     }
     static void *response(IpcReceiver *x, object *j, const char *b, hashtab *h, qlong s) {
@@ -99,6 +103,8 @@ struct IpcReceiver {
         x->selector = new std::string;
         x->body = new std::string;
         x->header = new std::string;
+        x->then = nullptr;
+        x->then_arg = nullptr;
         return x;
     }
 };

@@ -200,6 +200,24 @@ TEST_F(JurlReceiverTest, TheResponseReachesTheReceiverWithItsRealStatus) {
     }
 }
 
+// The worker thread may still be ending when its response arrives; a
+// receiver that asks again from its response is not "busy".
+TEST_F(JurlReceiverTest, AReceiverMayAskAgainFromItsResponse) {
+    Server server([](const Server::Request &r) { return Server::reply(200, r.target); });
+    set("url", server.url("/again"));
+    PostCapture posted;
+    receiver->then_arg = this;
+    receiver->then = [](void *self) {
+        auto *t = static_cast<JurlReceiverTest_AReceiverMayAskAgainFromItsResponse_Test *>(self);
+        if (t->receiver->calls == 1)
+            t->fetch();
+    };
+    fetch();
+    ASSERT_TRUE(pump_until([&] { return receiver->calls == 2; }));
+    EXPECT_FALSE(posted.contains("url is busy"));
+    EXPECT_EQ(server.accepted(), 2);
+}
+
 TEST_F(JurlReceiverTest, NoConnectionGivesStatusZeroAndAnEmptyBody) {
     int unused_port = 0;
     {

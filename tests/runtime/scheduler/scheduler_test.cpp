@@ -5,7 +5,7 @@
 #include "tests/runtime/runtime_fixture.h"
 #include "runtime/scheduler/scheduler_midi.h"
 #include "support/post_capture.h"
-#include "windows/alert_utils.h"
+#include "windows/dialogs/alert_utils.h"
 #include "qor/attr.h"
 #include "qor/clock.h"
 #include "qor/obex.h"

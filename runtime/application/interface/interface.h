@@ -1,0 +1,64 @@
+/*
+** runtime/application/interface/interface.h
+** The application side of the menus: starting the command model at
+** start-up, processing a chosen id, the enable rule, the listings that
+** fill enumerated menus, the window list, key commands and the menu
+** messages of the application object "qor".
+*/
+#pragma once
+
+#include "qor/class.h"
+#include "qor/types.h"
+
+#include <cstdint>
+#include <string>
+
+extern "C" {
+
+/* Snap to grid, bound by address to the symbol "g_qor_snaptogrid". */
+extern qlong g_qor_snaptogrid;
+
+/* Start-up: the command model and the interface definition. */
+void interface_init();
+/* Runs the command of the item id for the window; 0, or -1 when none. */
+int16_t interface_process(qlong id, object *window);
+/* The key symbol of the "insertobj" key command for the class, or null. */
+symbol *interface_lookupinsertobj(symbol *classname);
+/* Whether a key command's record may run in a patcher of the namespace. */
+qlong interface_keycommand_enabled(object *record, symbol *name_space);
+/* The snippet menu of plain patchers keeps a file when this answers 0:
+   a patcher, or a snippet of no particular kind. */
+qlong interface_snippetfilter_box(uint32_t type, const char *name, int16_t path);
+/* Selects the window of a window-list item id. */
+void interface_selectwindow_fromcmd(qlong id);
+/* Tells the menu bar which Windows menu entry was chosen. */
+void interface_menubar_process(qlong id);
+
+} // extern "C"
+
+namespace qor {
+
+/* The message groups of "qor" this side adds: the menu preferences among
+   the flag messages, and the menu commands. */
+void application_addmenuflagmessages(qorclass *c);
+void application_addmenumessages(qorclass *c);
+/* The key-command and window-list parts of the menu commands. */
+void application_addkeycommandmessages(qorclass *c);
+void application_addenginemessages(qorclass *c);
+void application_addsnippetlistings(qorclass *c);
+/* The snippet filter of a class namespace ("box", "dsp.yez" or
+   "wug.yez"): 0 keeps the file. */
+qlong interface_snippetfilter(const char *name_space, uint32_t type, const char *name,
+                              int16_t path);
+/* The file behind an item id of the last snippet listing of that
+   namespace. */
+bool interface_snippetfile(const char *name_space, qlong id, std::string &name, int16_t &path);
+/* Shows the overdrive switch in its command: the check mark, and the
+   command offered only while no hold keeps overdrive as it is. */
+void interface_overdrive_changed(qlong value);
+/* The pages the documentation commands open ("#documentation/<name>"
+   and the suffix), and the release page of a packed version. */
+std::string interface_pagename(const char *name, const char *suffix);
+std::string interface_versionpage(qlong packedversion);
+
+} // namespace qor

@@ -1,0 +1,81 @@
+// The folder services the file layer asks of the windows layer: where
+// Application Support is, that no shared folder exists, and copying and
+// deleting a folder tree without following its links.
+#include "windows/dialogs/folder_utils.h"
+
+#include "qor/path.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FolderUtils, ApplicationSupportFollowsTheConfigurationFolder) {
+    qor::test::TempFolder temp{"qor_appsupport"};
+    const char *old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", (temp.dir + "/config").c_str(), 1);
+    int16_t id = 0;
+    EXPECT_EQ(cocoa_utils_appsupportfolderpath(&id), 0);
+    char full[PATH_CHARS_MAX];
+    ASSERT_EQ(path_topathname(id, "", full), 0);
+    EXPECT_EQ(std::string(full), "Qor HD:" + temp.dir + "/config"); // made when missing
+    EXPECT_NE(cocoa_utils_appsupportfolderpath(nullptr), 0);
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+
+    id = 5;
+    cocoa_utils_usersharedfolderpath(&id);
+    EXPECT_EQ(id, 0);
+    cocoa_utils_usersharedfolderpath(nullptr);
+}
+
+TEST(FolderUtils, DeletingATreeLeavesWhatItsLinksPointTo) {
+    qor::test::TempFolder temp{"qor_deltree"};
+    fs::create_directories(temp.dir + "/tree/inner");
+    fs::create_directories(temp.dir + "/outside");
+    temp.put("tree/inner/a", "x");
+    temp.put("outside/kept", "x");
+    fs::create_directory_symlink(temp.dir + "/outside", temp.dir + "/tree/link");
+    int16_t folder = 0;
+    ASSERT_EQ(path_frompathname(temp.dir.c_str(), &folder, nullptr), 0);
+    EXPECT_EQ(cocoa_utils_path_deletefolder(folder, "tree"), 0);
+    EXPECT_FALSE(fs::exists(temp.dir + "/tree"));
+    EXPECT_TRUE(fs::exists(temp.dir + "/outside/kept"));
+    for (const char *bad : {"tree", "..", "outside/kept", ""})
+        EXPECT_NE(cocoa_utils_path_deletefolder(folder, bad), 0) << bad;
+    EXPECT_TRUE(fs::exists(temp.dir + "/outside/kept"));
+}
+
+TEST(FolderUtils, CopyingATreeMakesTheFolderAnewUnderItsName) {
+    qor::test::TempFolder temp{"qor_copytree"};
+    fs::create_directories(temp.dir + "/src/inner");
+    fs::create_directories(temp.dir + "/dst");
+    temp.put("src/inner/a", "alpha");
+    int16_t src = 0, dst = 0, made = 0;
+    ASSERT_EQ(path_frompathname((temp.dir + "/src").c_str(), &src, nullptr), 0);
+    ASSERT_EQ(path_frompathname((temp.dir + "/dst").c_str(), &dst, nullptr), 0);
+    ASSERT_EQ(cocoa_utils_path_copyfolder(src, dst, "copy", &made, nullptr), 0);
+    EXPECT_LT(made, 0);
+    char full[PATH_CHARS_MAX];
+    ASSERT_EQ(path_topathname(made, "", full), 0);
+    EXPECT_EQ(std::string(full), "Qor HD:" + temp.dir + "/dst/copy");
+    EXPECT_TRUE(fs::exists(temp.dir + "/dst/copy/inner/a"));
+    // Copying again replaces the earlier copy with the source's tree.
+    temp.put("dst/copy/stale", "x");
+    ASSERT_EQ(cocoa_utils_path_copyfolder(src, dst, "copy", &made, nullptr), 0);
+    EXPECT_FALSE(fs::exists(temp.dir + "/dst/copy/stale"));
+    EXPECT_TRUE(fs::exists(temp.dir + "/dst/copy/inner/a"));
+    for (const char *bad : {"..", "a/b", ""})
+        EXPECT_NE(cocoa_utils_path_copyfolder(src, dst, bad, &made, nullptr), 0) << bad;
+}
+
+} // namespace

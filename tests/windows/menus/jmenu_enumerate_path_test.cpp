@@ -1,0 +1,93 @@
+// A command's menu filled from a fixture folder: the document files only,
+// suffixes stripped or kept, "..." added, subfolders as submenus, items
+// appended or replaced, a filter leaving files out, and each item's file
+// kept under its id.
+#include "windows/menus/jmenu_enumerate_path.h"
+
+#include "files/files_entries.h"
+#include "support/boot.h"
+#include "support/temp_folder.h"
+#include "windows/menus/jmenu.h"
+
+#include "qor/dictionary.h"
+#include "qor/fileformat.h"
+#include "qor/hashtab.h"
+#include "qor/linklist.h"
+#include "qor/object.h"
+#include "qor/path.h"
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qor::test::TempFolder;
+
+std::vector<std::string> texts(t_jmenu *menu) {
+    std::vector<std::string> out;
+    for (qlong i = 0; i < linklist_getsize(menu->m_items); i++) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+        if (item->i_kind == JMENUITEM_SUBMENU)
+            out.push_back("[" + std::string(item->i_submenu->m_label->name) + ": " +
+                          std::to_string(linklist_getsize(item->i_submenu->m_items)) + "]");
+        else
+            out.push_back(item->i_text ? item->i_text->name : "");
+    }
+    return out;
+}
+
+qlong leave_out_b(uint32_t, const char *name, int16_t) { return name[0] == 'b'; }
+
+TEST(JMenuEnumeratePath, FillsTheMenuFromTheFolder) {
+    qor::test::boot();
+    jmenu_init();
+    fileformat_init();
+    TempFolder folder("qor_jmenu_path");
+    folder.put("a.qorpat", "{ }");
+    folder.put("b.txt", "text");
+    folder.put("c.unknownkind", "?");
+    std::filesystem::create_directories(folder.full("sub"));
+    folder.put("sub/d.qorpat", "{ }");
+    int16_t id = 0;
+    ASSERT_EQ(path_frompathname(folder.dir.c_str(), &id, nullptr), 0);
+
+    static int n = 0;
+    const struct {
+        qlong flags;
+        qlong (*filter)(uint32_t, const char *, int16_t);
+        std::vector<std::string> shown;
+    } cases[] = {
+        {0, nullptr, {"a.qorpat", "b.txt"}},
+        {2, nullptr, {"a", "b"}},
+        {3, nullptr, {"a", "b", "[sub: 1]"}},
+        {6, leave_out_b, {"a..."}},
+    };
+    for (const auto &c : cases) {
+        const std::string name = "jmenu_path_test_" + std::to_string(++n);
+        t_jmenu *menu = jmenu_new(gensym(name.c_str()), gensym("Templates"), nullptr, nullptr, 0, 0, nullptr);
+        t_jcommand *command = jcommand_new(gensym((name + "_command").c_str()), gensym("T"),
+                                           gensym("qor"), gensym(""), gensym(""), gensym(""),
+                                           gensym(""), gensym(""), 0, gensym(""), nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr);
+        hashtab *items = hashtab_new(0);
+        jmenu_enumerate_path(menu, command, id, c.flags, c.filter, TYPELIST_DOCUMENTS, items, nullptr);
+        EXPECT_EQ(texts(menu), c.shown) << c.flags;
+        // Every plain item's file is kept under its id.
+        auto *first = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, 0));
+        object *kept = nullptr;
+        ASSERT_EQ(hashtab_lookup(items, gensym(std::to_string(first->i_id).c_str()), reinterpret_cast<void **>(&kept)), 0);
+        symbol *file = nullptr;
+        dictionary_getsym(reinterpret_cast<dictionary *>(kept), gensym("name"), &file);
+        EXPECT_EQ(file, gensym("a.qorpat"));
+        // Flag 8 appends; without it the items are replaced.
+        jmenu_enumerate_path(menu, command, id, c.flags | 8, c.filter, TYPELIST_DOCUMENTS, items, nullptr);
+        EXPECT_GT(texts(menu).size(), c.shown.size()) << c.flags;
+        object_free(items);
+    }
+}
+
+} // namespace

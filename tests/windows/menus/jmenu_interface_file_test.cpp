@@ -1,0 +1,159 @@
+// The interface definition file: commands and menus read from JSON with
+// their platform key variants, what is skipped, files of the wrong type
+// or shape, and the file the installation ships, every one of whose
+// application commands the application object must understand.
+#include "windows/menus/jmenu.h"
+
+#include "runtime/startup/startup_internal.h"
+#include "support/boot.h"
+#include "support/post_capture.h"
+#include "support/temp_folder.h"
+#include "qor/atom.h"
+#include "qor/atomarray.h"
+#include "qor/class.h"
+#include "qor/dictionary.h"
+#include "qor/message.h"
+#include "qor/path.h"
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using qor::test::PostCapture;
+using qor::test::TempFolder;
+
+class InterfaceFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qor::test::boot();
+        ASSERT_EQ(path_frompathname(temp.dir.c_str(), &folder, nullptr), 0);
+    }
+
+    qerr read(const std::string &name, const std::string &json) {
+        temp.put(name, json);
+        return jmenu_interface_fromfile(name.c_str(), folder);
+    }
+
+    t_jcommand *command(const char *name) {
+        return reinterpret_cast<t_jcommand *>(jcommand_lookup(gensym(name)));
+    }
+
+    TempFolder temp;
+    int16_t folder = 0;
+};
+
+TEST_F(InterfaceFile, CommandsTakeTheirKeysWithPlatformVariants) {
+    ASSERT_EQ(read("a.json", R"({"interface": {"commands": [
+        {"message": "iff_plain", "label": "Plain", "shortcut": "ctrl P", "shortcut_mac": "F2"},
+        {"message": "iff_maconly", "label_mac": "Mac Only", "shortcut_mac": "F7",
+         "flags_mac": 17, "target": "window"},
+        {"message": "iff_listing", "enummsg": "listwindows", "enumtarget": "qor",
+         "invmsg": "iff_off", "invlabel": "Off", "navkey": "xyz"},
+        {"label": "no message: skipped"},
+        "not a dictionary",
+        7
+    ]}})"),
+              0);
+    t_jcommand *plain = command("iff_plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->c_label->name, "Plain");
+    EXPECT_EQ(plain->c_target, gensym("qor")) << "the default receiver";
+    EXPECT_EQ(plain->c_shortcut.kind, 1) << "the plain key wins over its mac variant";
+    EXPECT_EQ(plain->c_shortcut.key, 'P');
+    EXPECT_EQ(plain->c_enummenus, nullptr);
+
+    t_jcommand *mac = command("iff_maconly");
+    ASSERT_NE(mac, nullptr);
+    EXPECT_STREQ(mac->c_label->name, "Mac Only");
+    EXPECT_EQ(mac->c_shortcut.kind, 2);
+    EXPECT_EQ(mac->c_shortcut.fkey, 7);
+    EXPECT_EQ(mac->c_flags, 17);
+    EXPECT_EQ(mac->c_state, 1) << "flag 0x10 is the initial check";
+    EXPECT_EQ(mac->c_target, gensym("window"));
+
+    t_jcommand *listing = command("iff_listing");
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(listing->c_enummsg, gensym("listwindows"));
+    EXPECT_NE(listing->c_enummenus, nullptr);
+    EXPECT_EQ(listing->c_invmsg, gensym("iff_off"));
+    EXPECT_EQ(listing->c_navkey, 'x');
+    EXPECT_NE(jmenu_interface_getdictionary(), nullptr) << "kept for later menu bars";
+}
+
+TEST_F(InterfaceFile, MenusTakeTheRuntimeListAndReportUndefinedNames) {
+    PostCapture posts;
+    ASSERT_EQ(read("m.json", R"({"interface": {
+        "commands": [{"message": "iff_m1", "label": "One"}, {"message": "iff_m2"}],
+        "menus": [
+            {"id": "iff_sub", "label": "Sub", "commands": ["iff_m2"]},
+            {"id": "iff_top", "label": "Top",
+             "commands": ["iff_m2"],
+             "commands_runtime": ["iff_m1", "-", "iff_sub", "iff_nowhere"]}
+        ]}})"),
+              0);
+    auto *top = reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym("iff_top")));
+    ASSERT_NE(top, nullptr);
+    EXPECT_STREQ(top->m_label->name, "Top");
+    ASSERT_EQ(linklist_getsize(top->m_items), 3);
+    auto *first = static_cast<t_jmenuitem *>(linklist_getindex(top->m_items, 0));
+    auto *second = static_cast<t_jmenuitem *>(linklist_getindex(top->m_items, 1));
+    auto *third = static_cast<t_jmenuitem *>(linklist_getindex(top->m_items, 2));
+    EXPECT_EQ(first->i_command, command("iff_m1"));
+    EXPECT_EQ(second->i_kind, JMENUITEM_SEPARATOR);
+    EXPECT_EQ(third->i_kind, JMENUITEM_SUBMENU);
+    EXPECT_EQ(top->m_defaultcommand, gensym("iff_m1"));
+    EXPECT_TRUE(posts.contains("jmenu: iff_nowhere: reference to undefined command or submenu"));
+}
+
+TEST_F(InterfaceFile, BadFilesReadNothingAndDoNotCrash) {
+    EXPECT_EQ(jmenu_interface_fromfile("missing.json", folder), -1);
+    EXPECT_NE(read("broken.json", R"({"interface": {"commands": [{"message": )"), 0);
+    EXPECT_NE(read("nointerface.json", R"({"commands": [{"message": "iff_outer"}]})"), 0);
+    EXPECT_EQ(command("iff_outer"), nullptr);
+    // Sections of the wrong shape are skipped.
+    EXPECT_EQ(read("shapes.json", R"({"interface": {"commands": {"message": "iff_shape"},
+                                                      "menus": 3}})"),
+              0);
+    EXPECT_EQ(command("iff_shape"), nullptr);
+    // A file of another type is not read at all.
+    EXPECT_EQ(read("image.png", R"({"interface": {"commands": [{"message": "iff_png"}]}})"), 0);
+    EXPECT_EQ(command("iff_png"), nullptr);
+}
+
+TEST(ShippedInterface, EveryApplicationCommandIsUnderstood) {
+    qor::test::boot();
+    int16_t interfaces = 0;
+    ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces", &interfaces, nullptr), 0);
+    ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+    dictionary *d = jmenu_interface_getdictionary();
+    ASSERT_NE(d, nullptr);
+    object *app = qor::application_object_init();
+    ASSERT_NE(app, nullptr);
+    object *list = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, gensym("commands"), &list), 0);
+    qlong count = 0;
+    atom *entries = nullptr;
+    atomarray_getatoms(reinterpret_cast<atomarray *>(list), &count, &entries);
+    ASSERT_GT(count, 20);
+    for (qlong i = 0; i < count; ++i) {
+        auto *entry = static_cast<dictionary *>(atom_getobj(entries + i));
+        symbol *message = nullptr, *target = gensym("qor"), *enummsg = nullptr;
+        ASSERT_EQ(dictionary_getsym(entry, gensym("message"), &message), 0) << i;
+        dictionary_getsym(entry, gensym("target"), &target);
+        if (target != gensym("qor"))
+            continue;
+        // Attributes answer as messages too (the preference toggles).
+        EXPECT_NE(object_getmethod(app, message), reinterpret_cast<method>(method_false))
+            << message->name;
+        if (dictionary_getsym(entry, gensym("enummsg"), &enummsg) == 0) {
+            EXPECT_NE(object_getmethod(app, enummsg), reinterpret_cast<method>(method_false))
+                << message->name << " lists with " << enummsg->name;
+        }
+        EXPECT_NE(jcommand_lookup(message), nullptr) << message->name;
+    }
+}
+
+} // namespace

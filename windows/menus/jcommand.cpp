@@ -1,0 +1,211 @@
+/*
+** windows/menus/jcommand.cpp
+** Commands of the command model: the record and its class, the tables by
+** name and id, parsing a shortcut text, fixed ids and the id counter.
+*/
+#include "windows/menus/jmenu.h"
+#include "windows/menus/jmenu_tables.h"
+
+#include "core/classes/class_record.h"
+#include "qor/class.h"
+#include "qor/linklist.h"
+#include "qor/object.h"
+#include "qor/post.h"
+#include "qor/symbol.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+qorclass *command_class = nullptr;
+qorclass *item_class = nullptr;
+qorclass *menu_record_class = nullptr;
+
+symbol *or_empty(symbol *s) { return s ? s : gensym(""); }
+
+void command_free(t_jcommand *x) {
+    if (x->c_references)
+        object_free(x->c_references);
+    if (x->c_enummenus)
+        object_free(x->c_enummenus);
+    if (x->c_pathwatchers)
+        object_free(x->c_pathwatchers);
+}
+
+// The item no longer shows in its id's tables once it goes.
+void item_free(t_jmenuitem *x) {
+    auto &tables = qor::menu_tables();
+    auto found = tables.id_items.find(x->i_id);
+    if (found != tables.id_items.end() && found->second == x)
+        tables.id_items.erase(found);
+}
+
+void menu_free(t_jmenu *x) {
+    auto &tables = qor::menu_tables();
+    auto found = tables.menus.find(x->m_name);
+    if (found != tables.menus.end() && found->second == x)
+        tables.menus.erase(found);
+    if (x->m_items)
+        object_free(x->m_items);
+}
+
+qorclass *make_class(const char *name, method mfree, qlong size) {
+    qorclass *c = class_new(name, nullptr, mfree, size, nullptr, 0);
+    if (c)
+        class_register(gensym("nobox"), c);
+    return c;
+}
+
+// The toolkit's own ids for the standard editing commands, so that its
+// key handling and the menus meet on one id.
+qlong standard_id(symbol *name) {
+    using namespace juce::StandardApplicationCommandIDs;
+    static const struct {
+        const char *name;
+        qlong id;
+    } standard[] = {{"cut", cut},       {"copy", copy}, {"paste", paste},
+                    {"selectall", selectAll}, {"undo", undo}, {"redo", redo}};
+    for (const auto &s : standard)
+        if (std::strcmp(name->name, s.name) == 0)
+            return s.id;
+    return 0;
+}
+
+} // namespace
+
+namespace qor {
+
+MenuTables &menu_tables() {
+    static MenuTables *tables = new MenuTables; // used until exit, never freed
+    return *tables;
+}
+
+qlong menu_newid(t_jcommand *command) {
+    if (command)
+        if (qlong id = standard_id(command->c_name))
+            return id;
+    return ++menu_tables().next_id;
+}
+
+qorclass *menu_itemclass() { return item_class; }
+qorclass *menu_class() { return menu_record_class; }
+qorclass *menu_commandclass() { return command_class; }
+
+} // namespace qor
+
+extern "C" {
+
+void jmenu_init() {
+    if (command_class)
+        return;
+    command_class = make_class("command", qor::as_method(command_free), sizeof(t_jcommand));
+    item_class = make_class("jmenuitem", qor::as_method(item_free), sizeof(t_jmenuitem));
+    menu_record_class = make_class("menu", qor::as_method(menu_free), sizeof(t_jmenu));
+}
+
+void jmenu_parseshortcut(const char *text, t_jshortcut *shortcut) {
+    *shortcut = t_jshortcut{};
+    if (!text)
+        return;
+    int16_t modifiers = 0;
+    if (std::strstr(text, "shift"))
+        modifiers |= 1;
+    if (std::strstr(text, "alt") || std::strstr(text, "opt"))
+        modifiers |= 2;
+    if (std::strstr(text, "ctrl"))
+        modifiers |= 4;
+    if (const char *f = std::strchr(text, 'F'); f && f[1]) {
+        const long number = std::strtol(f + 1, nullptr, 10);
+        if (number > 0 && number <= INT16_MAX)
+            *shortcut = {16, 2, static_cast<int16_t>(number), modifiers, 0};
+        return;
+    }
+    shortcut->kind = 1;
+    shortcut->modifiers = modifiers;
+    if (std::strstr(text, "del")) {
+        shortcut->key = 9;
+        shortcut->vkey = 23;
+    } else if (const size_t n = std::strlen(text)) {
+        shortcut->key = static_cast<unsigned char>(text[n - 1]);
+    }
+}
+
+t_jcommand *jcommand_new(symbol *name, symbol *label, symbol *target, symbol *enumtarget,
+                         symbol *enummsg, symbol *invmsg, symbol *invlabel, symbol *shortcut,
+                         qlong flags, symbol *navkey, symbol *icon, symbol *downicon,
+                         symbol *caption, symbol *downcaption, symbol *cluename, symbol *color) {
+    if (!name)
+        return nullptr;
+    jmenu_init();
+    auto *x = static_cast<t_jcommand *>(object_alloc(command_class));
+    if (!x)
+        return nullptr;
+    x->c_name = name;
+    x->c_label = or_empty(label);
+    x->c_target = target && target->name[0] ? target : gensym("qor");
+    x->c_invmsg = or_empty(invmsg);
+    x->c_invlabel = or_empty(invlabel);
+    x->c_enummsg = or_empty(enummsg);
+    x->c_enumtarget = or_empty(enumtarget);
+    x->c_icon = or_empty(icon);
+    x->c_downicon = or_empty(downicon);
+    x->c_caption = or_empty(caption);
+    x->c_downcaption = or_empty(downcaption);
+    x->c_cluename = or_empty(cluename);
+    x->c_color = or_empty(color);
+    x->c_flags = flags;
+    if (shortcut && shortcut->name[0])
+        jmenu_parseshortcut(shortcut->name, &x->c_shortcut);
+    x->c_state = (flags & JCOMMAND_CHECKED) ? 1 : 0;
+    x->c_enabled = 1;
+    x->c_navkey = navkey ? navkey->name[0] : 0;
+    x->c_references = linklist_new();
+    if (x->c_references)
+        linklist_flags(x->c_references, LINKLIST_REFERENCE);
+    if (x->c_enummsg->name[0]) {
+        x->c_enummenus = linklist_new();
+        if (x->c_enummenus)
+            linklist_flags(x->c_enummenus, LINKLIST_REFERENCE);
+    }
+    auto &tables = qor::menu_tables();
+    if (auto earlier = tables.commands.find(name); earlier != tables.commands.end()) {
+        cpost("jcommand_new: duplicate command for %s\n", name->name);
+        tables.replaced.push_back(&earlier->second->c_ob);
+    }
+    tables.commands[name] = x;
+    return x;
+}
+
+object *jcommand_lookup(symbol *name) {
+    auto &commands = qor::menu_tables().commands;
+    auto found = name ? commands.find(name) : commands.end();
+    return found == commands.end() ? nullptr : &found->second->c_ob;
+}
+
+t_jcommand *jcommand_fromid(qlong id) {
+    auto &ids = qor::menu_tables().id_commands;
+    auto found = ids.find(id);
+    return found == ids.end() ? nullptr : found->second;
+}
+
+t_jmenuitem *jmenuitem_fromid(qlong id) {
+    auto &ids = qor::menu_tables().id_items;
+    auto found = ids.find(id);
+    return found == ids.end() ? nullptr : found->second;
+}
+
+qlong jmenu_command_setid(symbol *name, qlong id) {
+    auto *x = reinterpret_cast<t_jcommand *>(jcommand_lookup(name));
+    auto &ids = qor::menu_tables().id_commands;
+    if (!x || ids.count(id))
+        return -1;
+    ids[id] = x;
+    x->c_id = id;
+    return 0;
+}
+
+} // extern "C"

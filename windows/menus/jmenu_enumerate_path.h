@@ -1,0 +1,22 @@
+/*
+** windows/menus/jmenu_enumerate_path.h
+** A command's menu filled from a folder's files of a type list.
+*/
+#pragma once
+
+#include "windows/menus/jmenu_record.h"
+#include "qor/hashtab.h"
+#include "qor/types.h"
+
+extern "C" {
+
+/* Fills the command's items in the menu from the folder's files of the
+   type-list flags: flag 1 enters subfolders (one submenu each), 2 strips
+   suffixes, 4 appends "...", 8 appends to the items already there; a
+   filter answering nonzero leaves a file out. Each item's file goes into
+   the item table under the item id's text as {"name", "path"}. */
+void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
+                          qlong (*filter)(uint32_t, const char *, int16_t), qlong typeflags,
+                          hashtab *items, void *ignored);
+
+} // extern "C"

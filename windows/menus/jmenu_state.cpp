@@ -1,0 +1,82 @@
+/*
+** windows/menus/jmenu_state.cpp
+** The enable and check state of commands, carried to every item that
+** shows them, and the update pass that asks each command's receiver.
+*/
+#include "windows/menus/jmenu.h"
+#include "windows/menus/jmenu_tables.h"
+
+#include "qor/message.h"
+#include "qor/symbol.h"
+
+#include <vector>
+
+namespace {
+
+t_jcommand *command_named(symbol *name) {
+    return reinterpret_cast<t_jcommand *>(jcommand_lookup(name));
+}
+
+template <typename Fn> void each_item(t_jcommand *command, Fn fn) {
+    for (auto &[id, item] : qor::menu_tables().id_items)
+        if (item->i_command == command)
+            fn(item);
+}
+
+void enable(t_jcommand *command, qlong enabled) {
+    command->c_enabled = enabled != 0;
+    each_item(command, [&](t_jmenuitem *item) { item->i_enabled = command->c_enabled; });
+}
+
+} // namespace
+
+extern "C" {
+
+qlong jmenu_command_enable(symbol *name, qlong enabled) {
+    t_jcommand *command = command_named(name);
+    if (!command)
+        return -1;
+    enable(command, enabled);
+    return 0;
+}
+
+qlong jmenu_command_enableall_fortarget(symbol *target, qlong enabled) {
+    for (auto &[name, command] : qor::menu_tables().commands)
+        if (command->c_target == target)
+            enable(command, enabled);
+    return 0;
+}
+
+qlong jmenu_command_setstate(symbol *name, qlong state) {
+    t_jcommand *command = command_named(name);
+    if (!command)
+        return -1;
+    command->c_state = state;
+    each_item(command, [&](t_jmenuitem *item) { item->i_checked = state != 0; });
+    return 0;
+}
+
+qlong jmenu_command_getstate(symbol *name) {
+    t_jcommand *command = command_named(name);
+    return command ? command->c_state : -1;
+}
+
+// Receivers bound to a name answer for their commands; "window" and
+// "owner" commands wait for the window layer, which knows the front one.
+void jm_update() {
+    std::vector<t_jcommand *> commands;
+    for (auto &[name, command] : qor::menu_tables().commands)
+        commands.push_back(command);
+    for (t_jcommand *command : commands) {
+        symbol *target = command->c_target;
+        if (target == gensym("window") || target == gensym("owner") || !target->thing ||
+            !zgetfn(target->thing, gensym("updatecommand")))
+            continue;
+        void *answer = object_method(target->thing, gensym("updatecommand"), command);
+        const auto enabled = reinterpret_cast<qlong>(answer);
+        if (enabled != -1)
+            enable(command, enabled);
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,53 @@
+/*
+** windows/wind/wind_refresh.cpp
+** Refreshing every window after a colour or theme change: each window,
+** from the top down, redraws. A window that answers "refresh" does it
+** itself; a window record asks the views of the patcher it shows, which
+** is what a drawn patcher window does.
+*/
+#include "windows/wind/wind_refresh.h"
+
+#include "patcher/notify/patcher_notify.h"
+#include "windows/wind/jwind.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include <vector>
+
+namespace {
+
+bool still_open(object *window) {
+    for (qlong i = 0, n = jwind_getcount(); i < n; ++i)
+        if (jwind_getat(i) == window)
+            return true;
+    return false;
+}
+
+} // namespace
+
+extern "C" {
+
+void wind_refreshall() {
+    // Refreshing may open or close windows; the windows of this moment
+    // are refreshed, each if it still exists.
+    std::vector<object *> windows;
+    for (qlong i = jwind_getcount() - 1; i >= 0; --i)
+        windows.push_back(jwind_getat(i));
+    symbol *refresh = gensym("refresh");
+    for (object *window : windows) {
+        if (!window || !still_open(window))
+            continue;
+        if (my_object_getmethod(window, refresh)) {
+            object_method(window, refresh);
+            continue;
+        }
+        if (object_classname(window) != gensym("jwind"))
+            continue;
+        object *patcher = reinterpret_cast<t_jwind *>(window)->w_patcher;
+        if (patcher && !object_isnogood(patcher))
+            jpatcher_doredraw(patcher, nullptr, 0, nullptr);
+    }
+}
+
+} // extern "C"
