@@ -6,6 +6,7 @@
 #include "core/containers/container_notify.h"
 #include "core/containers/hashtab_internal.h"
 #include "core/containers/linklist_internal.h"
+#include "core/memory/sysmem_arena.h"
 
 #include "qor/object.h"
 
@@ -33,8 +34,10 @@ void ht_entry_discard(hashtab_entry *entry) {
 }
 
 void ht_announce(hashtab *x, qlong entryflags, symbol *message, void *key) {
-    if (!((x->t_flags | entryflags) & HASHTAB_SILENT))
+    if (!((x->t_flags | entryflags) & HASHTAB_SILENT)) {
+        ArenaScope clients(nullptr); // what clients make is theirs, not the table's
         container_notify(x, message, key);
+    }
 }
 
 qerr ht_store(hashtab *x, void *key, void *value, qlong flags, Replace mode) {
@@ -43,10 +46,18 @@ qerr ht_store(hashtab *x, void *key, void *value, qlong flags, Replace mode) {
     linklist *bucket = ht_bucket_make(x, key);
     if (!bucket)
         return QERR_GENERIC;
+    // An empty bucket cannot hold the key: its entry is made before the
+    // lock rather than between two takings of it (a key that came
+    // meanwhile still wins, and the entry made goes).
     hashtab_entry *made = nullptr;
+    if (std::atomic_ref<qlong>(bucket->l_count).load(std::memory_order_relaxed) == 0) {
+        made = ht_entry_make(x, key, value, flags);
+        if (!made)
+            return QERR_GENERIC;
+    }
     ListLock held = ll_wrlock(bucket);
     hashtab_entry *entry = ht_find(bucket, key);
-    if (!entry) {
+    if (!entry && !made) {
         // Allocated without the lock; the key may have come meanwhile.
         ll_unlock(held);
         made = ht_entry_make(x, key, value, flags);

@@ -77,6 +77,8 @@ void make_classes() {
         class_free(entry);
         return;
     }
+    // The entry's constructor sets every field.
+    entry->c_flags |= CLASS_FLAG_NO_ZERO_FILL;
     add_dictionary_methods(dict);
     add_entry_methods(entry);
     symbol *nobox = qor::dictionary_symbols().nobox;

@@ -11,6 +11,7 @@
 ** kept until the table goes, since a reader may still be looking into them.
 */
 #include "core/dictionaries/dictionary_index.h"
+#include "core/memory/sysmem_arena.h"
 
 #include "qor/sysmem.h"
 
@@ -140,6 +141,7 @@ struct DictionaryIndex {
     IndexSlots *retired = nullptr;            // outgrown arrays a reader may still look into
     uint64_t count = 0;                       // keys present
     int depth = 0;                            // writes nest when a notification writes back
+    SysmemArena arena{};                      // the table's records, carved side by side
 };
 
 namespace {
@@ -234,6 +236,7 @@ void dictionary_index_detach(hashtab *table) {
     if (!x)
         return;
     table->t_extra = nullptr;
+    arena_release(&x->arena);
     slots_free(x->slots.load(std::memory_order_relaxed));
     slots_free(x->retired);
     x->~DictionaryIndex();
@@ -301,6 +304,16 @@ IndexAnswer dictionary_index_read(const hashtab *table, const symbol *key, atom 
         std::memcpy(&out->a_w, &word, sizeof word);
     }
     return answer;
+}
+
+// A dictionary of a few keys (most of a document's) keeps its records in
+// the system heap, where they pack as tightly as it can; an arena's chunk
+// would be mostly empty.
+constexpr uint64_t kArenaKeys = 32;
+
+SysmemArena *dictionary_index_arena(hashtab *table) {
+    DictionaryIndex *x = index_of(table);
+    return x && x->count >= kArenaKeys ? &x->arena : nullptr;
 }
 
 bool dictionary_index_pinned(const hashtab *table, const symbol *key) {

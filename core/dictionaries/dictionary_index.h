@@ -53,4 +53,11 @@ private:
 // Whether the key is known to be pinned already (a hint, read without lock).
 bool dictionary_index_pinned(const hashtab *table, const symbol *key);
 
+// The arena the table's entries, their list elements and buckets are
+// carved from (core/memory/sysmem_arena.h), so that a key's records lie
+// together and cost no search of the system heap; null while the table
+// holds few keys, or has no index. Open it only under the dictionary's
+// edit lock (or on the only thread of a read-only one).
+struct SysmemArena *dictionary_index_arena(hashtab *table);
+
 } // namespace qor

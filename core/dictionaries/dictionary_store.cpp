@@ -6,6 +6,7 @@
 #include "core/containers/container_notify.h"
 #include "core/dictionaries/dictionary_index.h"
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/memory/sysmem_arena.h"
 
 #include "qor/atom.h"
 #include "qor/object.h"
@@ -31,13 +32,26 @@ bool replace_value(dictionary *d, symbol *key, const atom &value, qlong flags, a
 // The index learns the key before the table announces it, so that a
 // client writing back from the announcement has the last word there too.
 qerr append_entry(dictionary *d, symbol *key, const atom &value, qlong flags, IndexWrite &index) {
-    dictionary_entry *e = dictionary_entry_new(key, &value);
-    if (!e)
-        return QERR_GENERIC;
-    e->e_flags = flags;
     index.store(key, value);
-    qerr stored = hashtab_store(d->d_table, key, e);
-    if (stored == 0 && linklist_append(d->d_order, e) >= 0)
+    qerr stored = QERR_GENERIC;
+    bool ordered = false;
+    dictionary_entry *e = nullptr;
+    {
+        // The entry, its table entry, bucket and both list elements are
+        // carved side by side; the table's announcement is not.
+        ArenaScope carving(dictionary_index_arena(d->d_table));
+        e = dictionary_entry_new(key, &value);
+        if (e) {
+            e->e_flags = flags;
+            stored = hashtab_store(d->d_table, key, e);
+            ordered = stored == 0 && linklist_append(d->d_order, e) >= 0;
+        }
+    }
+    if (!e) {
+        index.remove(key);
+        return QERR_GENERIC;
+    }
+    if (ordered)
         return 0;
     if (stored == 0)
         hashtab_chuckkey(d->d_table, key);

@@ -4,6 +4,7 @@
 ** requested size and a tag that release checks before giving memory back.
 */
 #include "core/memory/alloc_failure.h"
+#include "core/memory/sysmem_arena.h"
 #include "qor/post.h"
 #include "qor/sysmem.h"
 
@@ -48,19 +49,39 @@ bool plausible_block(void *block) {
     return true;
 }
 
+// A block's header and bytes, rounded to whole 16-byte steps.
+size_t arena_bytes(qlong size) {
+    return (sizeof(BlockHeader) + static_cast<size_t>(size) + 15) & ~size_t(15);
+}
+
+// Small blocks come from the arena the calling thread has open, if any.
+void *raw_alloc(qlong size, bool clear, uint64_t *tag) {
+    if (qor::alloc_should_fail())
+        return nullptr;
+    qor::SysmemArena *arena = qor::arena_current();
+    if (arena && arena_bytes(size) <= qor::kArenaLargest) {
+        void *raw = qor::arena_take(arena, arena_bytes(size), tag);
+        if (raw && clear)
+            std::memset(static_cast<BlockHeader *>(raw) + 1, 0, static_cast<size_t>(size));
+        return raw;
+    }
+    *tag = SYSMEM_TAG_LARGE;
+    return clear ? std::calloc(1, sizeof(BlockHeader) + size)
+                 : std::malloc(sizeof(BlockHeader) + size);
+}
+
 void *block_alloc(qlong size, bool clear) {
     if (size <= 0)
         return nullptr;
-    void *raw = qor::alloc_should_fail() ? nullptr
-                : clear                   ? std::calloc(1, sizeof(BlockHeader) + size)
-                                          : std::malloc(sizeof(BlockHeader) + size);
+    uint64_t tag = 0;
+    void *raw = raw_alloc(size, clear, &tag);
     if (!raw) {
         cpost("sysmem_newptr: unable to allocate block of size %d!\n", static_cast<int>(size));
         return nullptr;
     }
     auto *h = static_cast<BlockHeader *>(raw);
     h->size = static_cast<uint64_t>(size);
-    h->tag = SYSMEM_TAG_LARGE;
+    h->tag = tag;
     return h + 1;
 }
 
@@ -97,12 +118,17 @@ qerr sysmem_freeptr(void *block) {
     if (!block)
         return 0;
     BlockHeader *h = plausible_block(block) ? header_of(block) : nullptr;
-    if (!h || (h->tag != SYSMEM_TAG_LARGE && h->tag != SYSMEM_TAG_SMALL)) {
+    if (!h ||
+        (h->tag != SYSMEM_TAG_LARGE && h->tag != SYSMEM_TAG_SMALL && !qor::arena_tagged(h->tag))) {
         cpost("sysmem_freeptr: trying to free bad ptr %p\n", block);
         return 0;
     }
+    uint64_t tag = h->tag;
     h->tag = 0;
-    std::free(h);
+    if (qor::arena_tagged(tag))
+        qor::arena_give(h, tag, arena_bytes(static_cast<qlong>(h->size)));
+    else
+        std::free(h);
     return 0;
 }
 

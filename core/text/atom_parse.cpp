@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cctype>
 #include <charconv>
@@ -438,6 +439,52 @@ double read_short_decimal(const char *token, size_t n) {
 
 qlong read_long(const char *token, size_t n, bool hex);
 
+// Reading digits eight at a time in one 64-bit word, the first digit in
+// its lowest byte: no loop whose end the processor must guess, which in
+// text where numbers of every length follow one another it guesses
+// wrong. Little-endian machines only; elsewhere the digit loops answer.
+constexpr bool kSwarDigits = std::endian::native == std::endian::little;
+
+uint64_t load8(const char *p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The m digits (0 < m <= 8) in the high bytes of `word`, the bytes below
+// them to be ignored: their value.
+uint64_t top_digits(uint64_t word, size_t m) {
+    const unsigned drop = static_cast<unsigned>(8 * (8 - m));
+    const uint64_t keep = ~uint64_t{0} << drop;
+    uint64_t v = (word & keep) - (0x3030303030303030ull & keep);
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    return v & 0xFFFFFFFFu;
+}
+
+// The m digits (m <= 8) at p; eight bytes at p must be readable.
+uint64_t digits_at(const char *p, size_t m) {
+    return m ? top_digits(load8(p) << (8 * (8 - m)), m) : 0;
+}
+
+// The m digits (m <= 8) that end at `end`; eight bytes before it must be
+// readable.
+uint64_t digits_ending(const char *end, size_t m) {
+    return m ? top_digits(load8(end - 8), m) : 0;
+}
+
+// An optional "-" and 1 to 16 digits in n <= 16 characters at p, where
+// sixteen bytes are readable.
+qlong read_decimal16(const char *p, size_t n) {
+    const size_t k = p[0] == '-' ? 1 : 0;
+    const size_t m = n - k;
+    uint64_t value = m <= 8 ? digits_at(p + k, m)
+                            : digits_at(p + k, m - 8) * 100000000u + digits_ending(p + n, 8);
+    return k ? -static_cast<qlong>(value) : static_cast<qlong>(value);
+}
+
 // Digits with an optional "-": up to 18 digits cannot overflow.
 qlong read_decimal(const char *token, size_t n) {
     const size_t k = token[0] == '-' ? 1 : 0;
@@ -462,6 +509,57 @@ qlong read_long(const char *token, size_t n, bool hex) {
     if (r.ec == std::errc::result_out_of_range)
         value = token[0] == '-' ? LLONG_MIN : LLONG_MAX;
     return value;
+}
+
+// An optional "-", digits and the one point at `point`, in n <= 16
+// characters at p (sixteen bytes readable) with at most eight digits on
+// each side: read_short_decimal's answer, each side's digits read at once.
+double read_decimal_point16(const char *p, size_t n, size_t point) {
+    const size_t k = p[0] == '-' ? 1 : 0;
+    const size_t after = n - point - 1;
+    const uint64_t whole = digits_at(p + k, point - k);
+    const uint64_t part = n >= 8 ? digits_ending(p + n, after) : digits_at(p + point + 1, after);
+    const double value =
+        static_cast<double>(whole * static_cast<uint64_t>(kExactTens[after]) + part) /
+        kExactTens[after];
+    return k ? -value : value;
+}
+
+// The points among the first n <= 16 characters at p, a bit each; sixteen
+// bytes at p must be readable.
+uint32_t point_mask(const char *p, size_t n) {
+    const uint32_t in_token = n >= 16 ? 0xFFFFu : (1u << n) - 1;
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(bytes_equal(v, '.'))) & in_token;
+#else
+    uint32_t mask = 0;
+    for (size_t d = 0; d < n; ++d)
+        mask |= static_cast<uint32_t>(p[d] == '.') << d;
+    return mask & in_token;
+#endif
+}
+
+// "0x" and one to sixteen hexadecimal digits, which cannot overflow: the
+// long classify_number would make, without its general shape test. False
+// for anything else, which classify_number then judges.
+bool read_short_hex(const char *token, size_t n, atom &out) {
+    if (n < 3 || n > 18 || token[0] != '0' || token[1] != 'x')
+        return false;
+    uint64_t value = 0;
+    for (size_t d = 2; d < n; ++d) {
+        const unsigned c = static_cast<unsigned char>(token[d]);
+        unsigned digit;
+        if (c - '0' < 10)
+            digit = c - '0';
+        else if ((c | 0x20) - 'a' < 6)
+            digit = (c | 0x20) - 'a' + 10;
+        else
+            return false;
+        value = value << 4 | digit;
+    }
+    set_word(out, ATOM_LONG, static_cast<qlong>(value));
+    return true;
 }
 
 // Numbers: an optional "-", digits and points; "0x" then hexadecimal
@@ -508,6 +606,21 @@ bool classify_number(const char *token, size_t n, atom &out) {
     return true;
 }
 
+// What a token's character classes (after a leading "-") make of it, as
+// one look-up and one jump in place of a chain of tests, each of which
+// text with longs, words and floats in random order makes hard to guess.
+// Digits alone: a long; digits and points: a float if there is one point;
+// any other character: a word, unless the token starts "0x"; anything
+// else is judged whole by classify_number.
+enum Shape : uint8_t { kShapeOther, kShapeLong, kShapeFloat, kShapeWord, kShapeHex };
+
+static_assert(kClassDigit == 32 && kClassPoint == 64 && kClassOther == 128,
+              "the three classes index the table in order");
+constexpr Shape kShapes[8] = {kShapeOther, kShapeLong, kShapeOther, kShapeFloat,
+                              kShapeWord,  kShapeWord, kShapeWord,  kShapeWord};
+
+inline Shape shape_of(uint8_t classes) { return kShapes[(classes >> 5) & 7]; }
+
 [[gnu::always_inline]] inline bool make_atom(const Scan &scan, const char *token, size_t size,
                                              atom &out) {
     switch (scan.kind) {
@@ -525,25 +638,41 @@ bool classify_number(const char *token, size_t n, atom &out) {
     if (scan.stored == 0 && !scan.quoted)
         return false;
     if (scan.quoted || scan.length == 0) {
-        set_symbol(out, ATOM_SYM, token, scan.length);
+        set_token_symbol(out, token, nullptr, scan.length, size);
         return true;
     }
     if (scan.dollar && classify_dollar(token, scan.length, out))
         return true;
     if (scan.classes_known) {
-        // Digits alone are a long; any other character but a point makes
-        // a symbol, unless the token may be hexadecimal ("0x...").
-        const uint8_t k = scan.classes;
-        if ((k & kClassDigit) && !(k & (kClassOther | kClassPoint))) {
-            set_word(out, ATOM_LONG, read_decimal(token, scan.length));
+        // Sixteen bytes of the token, read where they can be.
+        const char *whole = scan.source ? scan.source : size >= 32 ? token : nullptr;
+        const bool swar = kSwarDigits && whole && scan.length <= 16;
+        Shape shape = shape_of(scan.classes);
+        if (shape == kShapeWord && token[0] == '0' && token[1] == 'x')
+            shape = scan.classes & kClassPoint ? kShapeOther : kShapeHex;
+        switch (shape) {
+        case kShapeLong:
+            set_word(out, ATOM_LONG,
+                     swar ? read_decimal16(whole, scan.length) : read_decimal(token, scan.length));
             return true;
-        }
-        if ((k & kClassOther) && !(token[0] == '0' && token[1] == 'x')) {
+        case kShapeWord:
             set_token_symbol(out, token, scan.source, scan.length, size);
             return true;
-        }
-        // Digits and exactly one point: a float.
-        if (k == (kClassDigit | kClassPoint)) {
+        case kShapeHex:
+            if (read_short_hex(token, scan.length, out))
+                return true;
+            break;
+        case kShapeFloat: {
+            if (swar) {
+                const uint32_t points = point_mask(whole, scan.length);
+                const size_t point = static_cast<size_t>(__builtin_ctz(points));
+                const size_t minus = whole[0] == '-' ? 1 : 0;
+                if ((points & (points - 1)) == 0 && point - minus <= 8 &&
+                    scan.length - point <= 9) {
+                    set_float(out, read_decimal_point16(whole, scan.length, point));
+                    return true;
+                }
+            }
             size_t points = 0;
             for (size_t d = 0; d < scan.length; ++d)
                 points += token[d] == '.';
@@ -551,6 +680,10 @@ bool classify_number(const char *token, size_t n, atom &out) {
                 set_float(out, read_short_decimal(token, scan.length));
                 return true;
             }
+            break;
+        }
+        case kShapeOther:
+            break;
         }
     }
     if (!classify_number(token, scan.length, out))

@@ -127,19 +127,19 @@ void clock_insert2(qorclock *c, double time, double offset) {
     qor::ClockList *list = qor::sched_clocklist(c->home);
     if (!list)
         return;
-    systhread_mutex_lock(list->mutex);
+    qor::clocklist_lock(list);
     if (c->clockSet.load(std::memory_order_relaxed) != list && !qor::clocklist_reserve(list)) {
-        systhread_mutex_unlock(list->mutex);
+        qor::clocklist_unlock(list);
         error("clock: out of memory");
         return;
     }
     take_off_for_reset(list, c);
-    const qorclock *first = qor::clocklist_first(list);
-    const double first_due = first ? first->due : 0.0;
+    const bool was_empty = qor::clocklist_count(list) == 0;
+    const uint64_t first_key = was_empty ? 0 : list->heap[0].key;
     c->due = due;
     c->time = time;
     if (!qor::clocklist_insert(list, c)) {
-        systhread_mutex_unlock(list->mutex);
+        qor::clocklist_unlock(list);
         error("clock: out of memory");
         return;
     }
@@ -147,12 +147,12 @@ void clock_insert2(qorclock *c, double time, double offset) {
     // The timer thread sleeps until the global list's first due time; it
     // is woken only when that time changes (an empty list counts as a
     // change, whatever the new time).
-    if (!first || qor::clocklist_first(list)->due != first_due) {
+    if (was_empty || list->heap[0].key != first_key) {
         scheduler *global = scheduler_getglobal();
         if (global && list == &global->clocks)
             qor::timer_signal();
     }
-    systhread_mutex_unlock(list->mutex);
+    qor::clocklist_unlock(list);
 }
 
 void clock_set(qorclock *c, qlong time) { clock_insert2(c, static_cast<double>(time), 0.0); }

@@ -29,9 +29,9 @@ std::atomic<bool> g_sched_ignorestopkey{false};
 
 qorclock *sched_take_due(scheduler *global, double now, bool audio) {
     ClockList *list = &global->clocks;
-    systhread_mutex_lock(list->mutex);
+    clocklist_lock(list);
     qorclock *c = clocklist_first(list);
-    if (c && c->due <= now) {
+    if (c && clocklist_firstdue(list) <= now) {
         clocklist_popfront(list);
         c->clockSet.store(nullptr, std::memory_order_release);
         // A late clock does not drag logical time back.
@@ -40,7 +40,7 @@ qorclock *sched_take_due(scheduler *global, double now, bool audio) {
     } else {
         c = nullptr;
     }
-    systhread_mutex_unlock(list->mutex);
+    clocklist_unlock(list);
     return c;
 }
 

@@ -48,7 +48,11 @@ void set_takeover_time(double ms);
 
 /* Sets the logical time of s (and its audio time when the caller runs on
    an audio thread). */
-void sched_settime_here(scheduler *s, double t, bool audio);
+inline void sched_settime_here(scheduler *s, double t, bool audio) {
+    s->time.store(t, std::memory_order_relaxed);
+    if (audio)
+        s->audioTime.store(t, std::memory_order_relaxed);
+}
 /* True while the caller polls or runs s's clocks, so that its time is
    exact. */
 bool sched_time_is_exact(scheduler *s);

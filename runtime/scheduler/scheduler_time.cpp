@@ -33,16 +33,6 @@ double report(scheduler *s, double x) {
 
 } // namespace
 
-namespace qor {
-
-void sched_settime_here(scheduler *s, double t, bool audio) {
-    s->time.store(t, std::memory_order_relaxed);
-    if (audio)
-        s->audioTime.store(t, std::memory_order_relaxed);
-}
-
-} // namespace qor
-
 extern "C" {
 
 void scheduler_settime(scheduler *s, double time) {

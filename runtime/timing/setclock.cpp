@@ -209,6 +209,7 @@ void setclock_release(setclock *s) {
         systhread_mutex_free(s->mutex);
         s->mutex = nullptr;
         s->list.mutex = nullptr;
+        s->list.native = nullptr;
     }
 }
 

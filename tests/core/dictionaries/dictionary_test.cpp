@@ -1,5 +1,6 @@
 #include "core/containers/container_notify.h"
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/memory/sysmem_arena.h"
 #include "core/json_fake.h"
 
 #include "qor/atom.h"
@@ -743,6 +744,65 @@ TEST_F(Dictionary, ConcurrentStoresAndReadsKeepTableAndOrderInStep) {
     dictionary_getkeys(d, &count, &keys);
     EXPECT_EQ(count, dictionary_getentrycount(d));
     dictionary_freekeys(d, count, keys);
+}
+
+// A dictionary past a few keys carves its records from one arena. Keys
+// that come, go and come back, replaced values, clearing and cloning must
+// leave every record whole at every size (the sanitizer build checks each
+// block, and that every chunk goes with the dictionary), and what a
+// client of the table makes when told of a store is never the arena's.
+TEST_F(Dictionary, ManyKeysComeGoAndComeBackWithEveryRecordWhole) {
+    static int carving_clients;
+    carving_clients = 0;
+    qor::container_notify_observe([](void *, symbol *, void *) {
+        if (qor::arena_current())
+            carving_clients++;
+    });
+    for (int keys : {5, 31, 32, 33, 500, 5000}) {
+        dictionary *x = dictionary_new_hashsize(keys > 100 ? keys : 0);
+        auto key = [](int i) { return S(("many" + std::to_string(i)).c_str()); };
+        for (int i = 0; i < keys; i++)
+            ASSERT_EQ(dictionary_appendlong(x, key(i), i), 0);
+        for (int i = 0; i < keys; i += 2)
+            dictionary_appendstring(x, key(i), "replaced"); // in place, order kept
+        for (int i = 0; i < keys; i += 3)
+            EXPECT_EQ(dictionary_deleteentry(x, key(i)), 0);
+        for (int i = 0; i < keys; i += 6)
+            dictionary_appendsym(x, key(i), S("back")); // at the end now
+        dictionary *copy = dictionary_clone(x);
+        for (dictionary *each : {x, copy}) {
+            int expected = 0;
+            for (int i = 0; i < keys; i++) {
+                bool present = i % 3 != 0 || i % 6 == 0;
+                expected += present;
+                const char *text = nullptr;
+                ASSERT_EQ(dictionary_getstring(each, key(i), &text) == 0, present) << keys << " " << i;
+                qlong n = -1;
+                if (i % 6 == 0)
+                    EXPECT_STREQ(text, "back");
+                else if (present && i % 2 == 0)
+                    EXPECT_STREQ(text, "replaced");
+                else if (present)
+                    EXPECT_TRUE(dictionary_getlong(each, key(i), &n) == 0 && n == i) << i;
+            }
+            EXPECT_EQ(dictionary_getentrycount(each), expected) << keys;
+        }
+        // The keys that came back stand after all the others.
+        if (keys > 6) {
+            qlong count = 0;
+            symbol **order = nullptr;
+            dictionary_getkeys_ordered(x, &count, &order);
+            EXPECT_EQ(order[count - 1], key((keys - 1) / 6 * 6));
+            dictionary_freekeys(x, count, order);
+        }
+        dictionary_clear(copy);
+        EXPECT_EQ(dictionary_getentrycount(copy), 0);
+        dictionary_appendlong(copy, key(1), 1);
+        object_free(x);
+        object_free(copy);
+    }
+    qor::container_notify_observe(nullptr);
+    EXPECT_EQ(carving_clients, 0);
 }
 
 // The transaction lock is made by whichever thread takes it first; every

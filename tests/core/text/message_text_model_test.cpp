@@ -260,3 +260,60 @@ TEST(MessageTextModel, LongTokensAreCutAtTheScratchLikeTheRules) {
 }
 
 } // namespace
+
+// Numbers of every length, read where the lexer can take them straight
+// from the text (a long text after them) and where it reads its scratch
+// (the number ends the text), at every offset of the first 16 bytes:
+// digits read a word at a time must give what the rules give at each
+// length, on both sides of a point, with and without a sign, and past
+// the lengths a word holds.
+TEST(MessageTextModel, NumbersOfEveryLengthReadAsTheRulesSayWhereverTheyStand) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> digit(0, 9), hex_digit(0, 21);
+    auto digits = [&](int n) {
+        std::string d;
+        for (int k = 0; k < n; ++k) {
+            const int r = digit(rng);
+            d += static_cast<char>('0' + (r < 2 ? 9 : r < 4 ? 0 : digit(rng)));
+        }
+        return d;
+    };
+    std::vector<std::string> numbers;
+    for (int round = 0; round < 10; ++round) {
+        for (int n = 1; n <= 20; ++n) {
+            numbers.push_back(digits(n));
+            numbers.push_back("-" + digits(n));
+            std::string hex = "0x";
+            for (int k = 0; k < n; ++k)
+                hex += "0123456789abcdefABCDEF"[hex_digit(rng)];
+            numbers.push_back(hex);
+            for (int point = 0; point <= n; ++point) {
+                const std::string d = digits(n);
+                const std::string decimal = d.substr(0, point) + "." + d.substr(point);
+                numbers.push_back(decimal);
+                numbers.push_back("-" + decimal);
+            }
+        }
+    }
+    std::vector<char> scratch(ATOMTEXT_TOKEN_SIZE);
+    const std::string after = " and a long tail of text after it";
+    for (const std::string &number : numbers) {
+        atom want{};
+        ASSERT_TRUE(model_number(number, want)) << number;
+        for (size_t offset = 0; offset < 16; ++offset) {
+            for (const std::string &tail : {after, std::string()}) {
+                const std::string text = std::string(offset, ' ') + number + tail;
+                size_t pos = 0;
+                atom got{};
+                ASSERT_TRUE(qor::lex_atom(text.data(), text.size(), pos, got, 0, scratch.data(),
+                                          scratch.size()))
+                    << number;
+                ASSERT_TRUE(same_atom(got, want))
+                    << "'" << number << "' at offset " << offset
+                    << (tail.empty() ? " ending the text" : "") << ": type " << got.a_type
+                    << " wanted " << want.a_type;
+                ASSERT_EQ(pos, offset + number.size()) << number;
+            }
+        }
+    }
+}

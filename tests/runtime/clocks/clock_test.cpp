@@ -110,6 +110,33 @@ TEST_F(ClockTest, ManyClocksAgreeWithAReferenceQueue) {
     EXPECT_EQ(qor::test::global_clock_count(), 0);
 }
 
+TEST_F(ClockTest, DueTimesOfEverySignAndSizeKeepTheirOrder) {
+    // Times as the list compares them: negative ones, both zeros (one
+    // time, so set order decides), the smallest and largest doubles and
+    // the infinities, each set twice in a scattered order.
+    const double times[] = {5.0,     -0.0,    -INFINITY, 1e300, 0.0,      -5.5,   4.9e-324,
+                            -1e300,  INFINITY, -4.9e-324, 1.0,  -0.0,     5.0,    -5.5,
+                            INFINITY, 0.0,     -1e300,   1e300, -INFINITY, 4.9e-324};
+    std::vector<std::pair<double, int>> want; // stable by time: set order among equals
+    int tag = 0;
+    for (double t : times) {
+        clock_fset(make(tag).clock, t);
+        want.push_back({t, tag++});
+    }
+    std::stable_sort(want.begin(), want.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    const double now = std::max(t0, 5.0);
+    poll_at(now);
+    std::vector<int> fired_want;
+    for (const auto &[t, k] : want)
+        if (t <= now)
+            fired_want.push_back(k);
+    EXPECT_EQ(fired_tags(), fired_want);
+    EXPECT_EQ(qor::test::global_clock_count(), 4) << "1e300 and infinity wait";
+    for (Tagged &t : tags_)
+        clock_unset(t.clock);
+}
+
 TEST_F(ClockTest, SettingASetClockMovesIt) {
     Tagged &a = make(1);
     clock_fset(a.clock, t0 + 10);
