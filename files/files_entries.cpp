@@ -24,6 +24,7 @@
 #include "qor/path.h"
 #include "qor/pathlist.h"
 #include "runtime/application/application_hooks.h"
+#include "runtime/application/interface/interface_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/startup/startup_internal.h"
 #include "runtime/workspace/workspace_hooks.h"
@@ -70,6 +71,8 @@ void files_install_hooks() {
     qor::application_hooks().preferences_defaults = preferences_defaults;
     qor::application_hooks().prefeditors_enumerate = qor::prefeditors_enumerate;
     qor::application_hooks().prefeditors_fromcmd = qor::prefeditors_fromcmd;
+    qor::interface_hooks().translation_getinterfacepath = translation_getinterfacepath;
+    qor::interface_hooks().translation_extraspath = qor::translation_extraspath;
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.path_tempfolder = path_tempfolder;
     startup.path_addappmessages = qor::path_addappmessages;

@@ -9,6 +9,7 @@
 #include "patcherview/patcherview_object.h"
 
 #include "boxes/box_groups.h"
+#include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/windows/patcher_windows.h"
@@ -292,16 +293,8 @@ qerr screentocanvas(patcherview *x, double sx, double sy, double *cx, double *cy
     return QERR_NONE;
 }
 
-qerr answer_object(qlong *argc, atom **argv, object *o) {
-    char alloc = 0;
-    if (!argc || !argv || atom_alloc(argc, argv, &alloc) != QERR_NONE)
-        return QERR_GENERIC;
-    atom_setobj(*argv, o);
-    return QERR_NONE;
-}
-
 qerr get_patcher(patcherview *x, object *, qlong *argc, atom **argv) {
-    return answer_object(argc, argv, x->v_patcher);
+    return qor::attr_answer_obj(argc, argv, x->v_patcher);
 }
 
 qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
@@ -313,13 +306,13 @@ qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
     while (x->v_patcher && nth(i) && nth(i) != &x->v_ob)
         i++;
     object *next = x->v_patcher && nth(i) ? nth(i + 1) : nullptr;
-    return answer_object(argc, argv, next);
+    return qor::attr_answer_obj(argc, argv, next);
 }
 
 // A view in a box would answer the view of the window around it; the
 // least view is always its window's own.
 qerr get_topview(patcherview *x, object *, qlong *argc, atom **argv) {
-    return answer_object(argc, argv, &x->v_ob);
+    return qor::attr_answer_obj(argc, argv, &x->v_ob);
 }
 
 void add_requests(qorclass *c) {

@@ -20,6 +20,7 @@
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/prototypes/prototypes_hooks.h"
 #include "patcher/recovery/recovery_hooks.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "runtime/workspace/workspace.h"
 #include "runtime/application/documents/document_hooks.h"
@@ -99,6 +100,8 @@ void windows_install_hooks() {
     qor::clipboard_hooks().nextuntitled = jwind_nextuntitled;
     qor::recovery_hooks().untitled_prefix = jwind_getuntitledprefix;
     qor::recovery_hooks().untitled_inuse = jwind_setuntitlednum_inuse;
+    qor::patchers_hooks().window_front = jwind_gettopwindow;
+    qor::patchers_hooks().window_iterate = jwind_iterate;
     qor::prototypes_hooks().menu_enumerate_path = [](object *menu, object *command, int16_t folder,
                                                      qlong flags, qlong types, object *items) {
         jmenu_enumerate_path(reinterpret_cast<t_jmenu *>(menu), reinterpret_cast<t_jcommand *>(command),

@@ -35,6 +35,9 @@ QOR_API t_jmenu *jmenu_new(symbol *name, symbol *label, symbol *enabler, symbol 
                            qlong flags, qlong count, atom *atoms);
 QOR_API void jmenu_addsubmenu(t_jmenu *menu, t_jmenu *submenu, t_jcommand *command);
 QOR_API void jmenu_addseparator(t_jmenu *menu);
+/* Appends an item made elsewhere (it leaves the menu it was in) with the
+   text, kept to 511 bytes. */
+QOR_API void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text);
 /* One enumerated item: its id, and the item when asked. */
 QOR_API qlong jmenu_addenum(t_jmenu *menu, t_jcommand *command, const char *text);
 QOR_API qlong jmenu_addenum2(t_jmenu *menu, t_jcommand *command, const char *text,
@@ -52,6 +55,26 @@ QOR_API void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t fo
                                   qlong (*filter)(uint32_t, const char *, int16_t),
                                   qlong typeflags, hashtab *items, void *ignored);
 
+/* Enumerated items from a callback: for index 0, 1, ... it fills a text
+   of 512 bytes and its data until it answers 0; each other answer
+   appends an item, and its data (never freed) goes into `items` under
+   the item id's text. The command's earlier items in the menu go first. */
+QOR_API void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *command, void *unused,
+                                  qlong (*callback)(qlong index, void *arg, char *text,
+                                                    void **data),
+                                  void *arg, hashtab *items);
+/* The file behind an item of jmenu_enumerate_path's table (the name
+   buffer holds PATH_FILENAME_MAX bytes; data answers null): 0, the
+   table's error when the id is not there, or another error for an item
+   that is not a file. */
+QOR_API qerr jmenu_enumerate_getfile(hashtab *items, qlong id, uint32_t *type, char *name,
+                                     int16_t *path, void **data);
+
+/* Pops up the texts over the window of the object: "-" is a separator, a
+   text beginning with "(" a disabled item of the rest. The index of the
+   text chosen, or -1 when none was or the object has no window. */
+QOR_API qlong jmenu_proxy_popup(qlong count, symbol **texts, object *x, qlong sx, qlong sy);
+
 /* Reads the commands, menus and colours of an interface definition file
    ("TEXT" or "JSON"): -1 when it can't be found, the read's error, or 0. */
 QOR_API qerr jmenu_interface_fromfile(const char *name, int16_t path);
@@ -66,6 +89,14 @@ QOR_API qlong jmenu_command_enable(symbol *name, qlong enabled);
 QOR_API qlong jmenu_command_enableall_fortarget(symbol *target, qlong enabled);
 QOR_API qlong jmenu_command_setstate(symbol *name, qlong state);
 QOR_API qlong jmenu_command_getstate(symbol *name);
+/* Every item of the command shows the text, or its inverse label
+   (inverted non-zero) or label, until the next update: 0, or -1 for an
+   unknown command. */
+QOR_API qlong jmenu_command_settext(symbol *name, const char *text);
+QOR_API qlong jmenu_command_invert(symbol *name, qlong inverted);
+/* Updates the menu's items for the target (the object answering for
+   commands of the target "owner") before the menu shows. */
+QOR_API void jmenu_update(t_jmenu *menu, object *target);
 /* Asks each command's receiver "updatecommand" for its enable state. */
 QOR_API void jm_update(void);
 

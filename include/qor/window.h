@@ -1,7 +1,8 @@
 /*
 ** qor/window.h
 ** The application's document windows seen from outside: their order (the
-** last is the top) and the names of untitled documents.
+** last is the top), the active one, whether one fills the screen, and the
+** names of untitled documents.
 */
 #ifndef QOR_WINDOW_H
 #define QOR_WINDOW_H
@@ -14,6 +15,10 @@ QOR_BEGIN_DECLS
 QOR_API qlong jwind_getcount(void);
 QOR_API object *jwind_getat(qlong index);
 QOR_API object *jwind_gettopwindow(void);
+/* The window the user works in, or null. */
+QOR_API object *jwind_getactive(void);
+/* 1 unless a window is zoomed to fill the screen. */
+QOR_API qlong jwind_canfullscreen(void);
 /* "Untitled" and the next number. */
 QOR_API symbol *jwind_nextuntitled(void);
 

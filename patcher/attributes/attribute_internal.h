@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "core/attributes/attr_answer.h"
 #include "patcher/attributes/patcher_attributes.h"
 #include "patcher/patchers/patcher_internal.h"
 
@@ -21,19 +22,6 @@ using PatcherSetter = qerr (*)(void *target, object *attr, qlong argc, atom *arg
 inline jpatcher *attr_patcher(void *target) {
     return patcher_record(static_cast<object *>(target));
 }
-
-/* Room for n atoms in the getter's result array (the caller's, or a new
-   one): 0, or the error that left none. */
-inline qerr attr_room(qlong *argc, atom **argv, qlong n) {
-    return argc && argv ? atom_alloc_array(n, argc, argv, nullptr) : qerr(QERR_GENERIC);
-}
-
-/* The one-atom answers. */
-qerr attr_answer_long(qlong *argc, atom **argv, qlong value);
-qerr attr_answer_float(qlong *argc, atom **argv, double value);
-qerr attr_answer_sym(qlong *argc, atom **argv, symbol *value);
-qerr attr_answer_obj(qlong *argc, atom **argv, object *value);
-qerr attr_answer_doubles(qlong *argc, atom **argv, qlong n, const double *values);
 
 /* Every view of the patcher in order (a view given by hand when the list
    is empty). */

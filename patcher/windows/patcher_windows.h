@@ -26,6 +26,12 @@ void jpatcher_inspector_initclass(struct qorclass *c);
 /* jpatcher_forbidclose, jpatcher_get_windowtitle, jpatcher_windowalreadyopen
    and jpatcher_getboxfont are in qor/patcher.h. */
 
+/* "defaultvaluechanged" from a defaults store: the patcher and each of
+   its boxes follow the change (jpatcher_box_updatedefaultvalue), unless
+   the patcher keeps its own defaults object, the sender is another, and
+   its own defines that default. */
+void jpatcher_defaultvaluechanged(object *p, object *sender, const t_defaultchange *change);
+
 /* Tints the other unlocked views of the other presentation mode with the
    changed view's selection; with wantlist, answers a list of each tinted
    view followed by what it answered (null otherwise or when none was). */

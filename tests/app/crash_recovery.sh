@@ -74,6 +74,7 @@ expect() {
   grep -qxF "$1" <<<"$observed" || complain "expected \"$1\""
 }
 expect "saved boxes=2 dirty=1 restored=1"
+expect "saved window=1"
 expect "saved-after-undo boxes=1 dirty=0 restored=1"
 expect "Untitled1 boxes=2 dirty=1 restored=1"
 if [ $fail -ne 0 ]; then

@@ -123,6 +123,10 @@ static void observe_phase(driver *x) {
             object *c = jpatcher_get_controller(p);
             int undos = 0;
             describe(p, "saved", report, sizeof report);
+            /* Its restored changes are announced in its window's message
+               bar: the restore brings that window forward. */
+            snprintf(report + strlen(report), sizeof report - strlen(report),
+                     "saved window=%d\n", jpatcher_get_firstview(p) != NULL);
             while (undos < 100 && object_method(c, gensym("canundo"))) {
                 object_method(c, gensym("undo"));
                 undos++;

@@ -1,8 +1,9 @@
 /*
 ** windows/menus/jmenu.cpp
 ** Menus of the command model: making a menu from names, adding command,
-** submenu and separator items, enumerated items with fresh ids, clearing
-** a command's items and listing an enumerating command's items again.
+** submenu and separator items, appending an item made elsewhere,
+** enumerated items with fresh ids, clearing a command's items and listing
+** an enumerating command's items again.
 */
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
@@ -13,6 +14,7 @@
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
+#include "qor/utils.h"
 
 #include <vector>
 
@@ -51,6 +53,16 @@ void append(t_jmenu *menu, t_jmenuitem *item, const char *text) {
     tables.id_items[item->i_id] = item;
     item->i_command->c_id = item->i_id;
     item->i_checked = item->i_command->c_state != 0;
+}
+
+// An item appended elsewhere leaves the menu it was in.
+void leave_parent(t_jmenuitem *item) {
+    t_jmenu *old = item->i_parent;
+    if (!old || !old->m_items)
+        return;
+    linklist_chuckobject(old->m_items, item);
+    item->i_parent = nullptr;
+    renumber(old);
 }
 
 void enumerate(t_jmenu *menu, t_jcommand *command, object *owner) {
@@ -133,6 +145,20 @@ void jmenu_addsubmenu(t_jmenu *menu, t_jmenu *submenu, t_jcommand *command) {
     append(menu, item, submenu->m_label->name);
     if (command)
         linklist_append_unique(command->c_references, submenu);
+}
+
+void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text) {
+    if (!menu || !item || object_classname(&item->i_ob) != gensym("jmenuitem"))
+        return;
+    leave_parent(item);
+    if (item->i_kind == JMENUITEM_SEPARATOR) {
+        append(menu, item, "-");
+        return;
+    }
+    // Menu texts are kept to 511 bytes, as the native menus take them.
+    char copy[512];
+    strncpy_zero(copy, text ? text : "", sizeof copy);
+    append(menu, item, copy);
 }
 
 void jmenu_addseparator(t_jmenu *menu) {

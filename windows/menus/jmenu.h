@@ -8,6 +8,7 @@
 
 #include "windows/menus/jmenu_record.h"
 #include "qor/dictionary.h"
+#include "qor/hashtab.h"
 #include "qor/types.h"
 
 extern "C" {
@@ -37,6 +38,9 @@ t_jmenu *jmenu_new(symbol *name, symbol *label, symbol *enabler, symbol *default
 t_jmenuitem *jmenu_add(t_jmenu *menu, t_jcommand *command);
 void jmenu_addsubmenu(t_jmenu *menu, t_jmenu *submenu, t_jcommand *command);
 void jmenu_addseparator(t_jmenu *menu);
+/* Appends an item made elsewhere (it leaves the menu it was in) with the
+   text, kept to 511 bytes; a separator item shows "-". */
+void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text);
 /* One enumerated item; answers its id and, when asked, the item. */
 qlong jmenu_addenum(t_jmenu *menu, t_jcommand *command, const char *text);
 qlong jmenu_addenum2(t_jmenu *menu, t_jcommand *command, const char *text, t_jmenuitem **item);
@@ -55,11 +59,25 @@ void jmenu_enumerate_folder(t_jmenu *menu, t_jcommand *command, symbol *name, co
                             int16_t path, qlong (*filter)(uint32_t, const char *, int16_t),
                             void (*record)(void *, qlong, const char *, int16_t), void *context);
 
+/* Enumerated items from a callback: for index 0, 1, ... it fills a text
+   of 512 bytes and its data until it answers 0; each other answer
+   appends an item, and its data (never freed) goes into `items` under
+   the item id's text. The command's earlier items in the menu go first. */
+void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *command, void *unused,
+                          qlong (*callback)(qlong index, void *arg, char *text, void **data),
+                          void *arg, hashtab *items);
+/* The file of a folder listing's item (the name buffer holds
+   PATH_FILENAME_MAX bytes; data answers null): 0, the table's error when
+   the id is not there, or QERR_GENERIC for an item that is not a file. */
+qerr jmenu_enumerate_getfile(hashtab *items, qlong id, uint32_t *type, char *name,
+                             int16_t *path, void **data);
+
 /* Runs the command of that id for the window: 0, or -1 when no command
    has the id or no receiver is found. */
 qlong jmenu_process(qlong id, object *window);
 /* The window a command is being carried out for, else null. */
 object *jmenu_gettargetwind();
+void jmenu_settargetwind(object *window);
 void jmenu_cleartargetwind(object *window);
 
 /* States: 0, or -1 for an unknown command. */
@@ -67,6 +85,22 @@ qlong jmenu_command_enable(symbol *name, qlong enabled);
 qlong jmenu_command_enableall_fortarget(symbol *target, qlong enabled);
 qlong jmenu_command_setstate(symbol *name, qlong state);
 qlong jmenu_command_getstate(symbol *name);
+/* Every item of the command shows the text (kept to 511 bytes), or its
+   inverse label (inverted non-zero) or label, until the next update
+   pass: 0, or -1 for an unknown command. */
+qlong jmenu_command_settext(symbol *name, const char *text);
+qlong jmenu_command_invert(symbol *name, qlong inverted);
+/* Suspends (non-zero) or resumes update passes and state changes. */
+void jmenu_inhibitupdates(qlong suspended);
+/* The receiver's "updatecommand" answer for the command, 1 or 0; -1
+   when there is no receiver (`owner` for the target "owner") or it has
+   no such method or does not know. */
+qlong jcommand_getenable(t_jcommand *command, object *owner);
+/* Updates the menu's items for the target before the menu shows: item
+   enable states, changed texts back to labels, submenus by their
+   enabler. The owner of a window a menu pops up over answers instead
+   while it is up. */
+void jmenu_update(t_jmenu *menu, object *target);
 /* Asks each command's receiver "updatecommand" and keeps an answer
    other than -1 as the command's enable state. */
 void jm_update();

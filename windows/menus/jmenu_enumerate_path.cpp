@@ -31,7 +31,7 @@ struct Listing {
     hashtab *items;
 };
 
-void record(Listing &l, qlong id, const char *file, int16_t folder) {
+void record(Listing &l, qlong id, const char *file, int16_t folder, uint32_t type) {
     if (!l.items || !id)
         return;
     dictionary *d = dictionary_new();
@@ -39,6 +39,7 @@ void record(Listing &l, qlong id, const char *file, int16_t folder) {
         return;
     dictionary_appendsym(d, gensym("name"), gensym(file));
     dictionary_appendlong(d, gensym("path"), folder);
+    dictionary_appendlong(d, gensym("type"), static_cast<qlong>(type));
     const std::string key = std::to_string(id);
     hashtab_store(l.items, gensym(key.c_str()), &d->d_ob);
 }
@@ -84,7 +85,7 @@ void fill(Listing &l, t_jmenu *menu, t_jcommand *command, int16_t folder, int de
         }
         if (l.flags & 4)
             text += "...";
-        record(l, jmenu_addenum(menu, command, text.c_str()), file.c_str(), folder);
+        record(l, jmenu_addenum(menu, command, text.c_str()), file.c_str(), folder, kind);
     }
 }
 

@@ -14,7 +14,7 @@ extern "C" {
    type-list flags: flag 1 enters subfolders (one submenu each), 2 strips
    suffixes, 4 appends "...", 8 appends to the items already there; a
    filter answering nonzero leaves a file out. Each item's file goes into
-   the item table under the item id's text as {"name", "path"}. */
+   the item table under the item id's text as {"name", "path", "type"}. */
 void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
                           qlong (*filter)(uint32_t, const char *, int16_t), qlong typeflags,
                           hashtab *items, void *ignored);

@@ -81,6 +81,8 @@ qlong jmenu_process(qlong id, object *window) {
 
 object *jmenu_gettargetwind() { return s_targetwind; }
 
+void jmenu_settargetwind(object *window) { s_targetwind = window; }
+
 void jmenu_cleartargetwind(object *window) {
     if (s_targetwind == window)
         s_targetwind = nullptr;

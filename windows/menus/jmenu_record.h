@@ -74,6 +74,7 @@ struct t_jmenuitem {
     qlong i_enabled;
     qlong i_checked;
     symbol *i_text; /* what the item shows */
+    char i_textchanged; /* shows other than its command's label until the next update */
     int16_t i_index; /* 1-based position in its menu */
     qlong i_value;   /* the caller's value of an enumerated item */
     object *i_data;  /* an object the caller keeps with the item */
@@ -86,5 +87,7 @@ struct t_jmenu {
     symbol *m_enabler;
     symbol *m_defaultcommand;
     linklist *m_items; /* in order, separators included */
-    qlong m_flags;
+    qlong m_flags; /* JMENU_ENUMERATED: filled by enumeration, never updated */
 };
+
+enum { JMENU_ENUMERATED = 1 };

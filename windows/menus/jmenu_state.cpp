@@ -1,13 +1,15 @@
 /*
 ** windows/menus/jmenu_state.cpp
-** The enable and check state of commands, carried to every item that
-** shows them, and the update pass that asks each command's receiver.
+** The enable and check state and the texts of commands, carried to every
+** item that shows them, and the update pass that asks each command's
+** receiver.
 */
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
 
 #include "qor/message.h"
 #include "qor/symbol.h"
+#include "qor/utils.h"
 
 #include <vector>
 
@@ -49,12 +51,42 @@ qlong jmenu_command_enableall_fortarget(symbol *target, qlong enabled) {
 
 qlong jmenu_command_setstate(symbol *name, qlong state) {
     t_jcommand *command = command_named(name);
-    if (!command)
+    if (!command || qor::menu_tables().noupdate)
         return -1;
     command->c_state = state;
     each_item(command, [&](t_jmenuitem *item) { item->i_checked = state != 0; });
     return 0;
 }
+
+// The item keeps the new text until the next update pass gives it back
+// its command's label.
+qlong jmenu_command_settext(symbol *name, const char *text) {
+    t_jcommand *command = command_named(name);
+    if (!command)
+        return -1;
+    char copy[512];
+    strncpy_zero(copy, text ? text : "", sizeof copy);
+    symbol *s = gensym(copy);
+    each_item(command, [&](t_jmenuitem *item) {
+        item->i_text = s;
+        item->i_textchanged = 1;
+    });
+    return 0;
+}
+
+qlong jmenu_command_invert(symbol *name, qlong inverted) {
+    t_jcommand *command = command_named(name);
+    if (!command)
+        return -1;
+    symbol *s = inverted ? command->c_invlabel : command->c_label;
+    each_item(command, [&](t_jmenuitem *item) {
+        item->i_text = s;
+        item->i_textchanged = 1;
+    });
+    return 0;
+}
+
+void jmenu_inhibitupdates(qlong suspended) { qor::menu_tables().noupdate = suspended != 0; }
 
 qlong jmenu_command_getstate(symbol *name) {
     t_jcommand *command = command_named(name);

@@ -21,6 +21,8 @@ struct MenuTables {
     // Records replaced under their name: items may still show them.
     std::vector<object *> replaced;
     qlong next_id = 4352; // the first id handed out is one more
+    bool noupdate = false;       // updates suspended
+    object *popup_target = nullptr; // the owner of the window a menu pops up over
 };
 
 MenuTables &menu_tables();

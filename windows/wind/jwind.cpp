@@ -2,15 +2,21 @@
 ** windows/wind/jwind.cpp
 ** Window records and their order. A record stands for a document window
 ** before any is drawn: it carries what the menus and the quit sequence
-** ask of a window ("title", "visible", "listwindow", its patcher, whether
-** it may close) and keeps its place in the stack of windows.
+** ask of a window ("title", "visible", "listwindow", its patcher, the
+** object it shows, whether it is active, whether it may close) and keeps
+** its place in the stack of windows.
 */
 #include "windows/wind/jwind.h"
 
+#include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
+#include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/class.h"
+#include "qor/message.h"
 #include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
 
 #include <algorithm>
@@ -28,6 +34,26 @@ std::vector<t_jwind *> &stack() {
     return *windows;
 }
 
+// At most one window is active: the one the user last brought forward.
+void make_active(t_jwind *x) {
+    for (t_jwind *w : stack())
+        w->w_active = w == x;
+}
+
+// The window hears its object go, so that it never answers a freed one.
+void show(t_jwind *x, object *assoc) {
+    if (!assoc || object_isnogood(assoc))
+        return;
+    if (object_attach_byptr_register(x, assoc, gensym("nobox")) == QERR_NONE)
+        x->w_assoc = assoc;
+}
+
+void forget(t_jwind *x) {
+    if (x->w_assoc)
+        object_detach_byptr(x, x->w_assoc);
+    x->w_assoc = nullptr;
+}
+
 void *wind_new(symbol *, qlong argc, atom *argv) {
     auto *x = static_cast<t_jwind *>(object_alloc(s_class));
     if (!x)
@@ -35,14 +61,37 @@ void *wind_new(symbol *, qlong argc, atom *argv) {
     x->w_title = gensym("");
     x->w_visible = 1;
     x->w_listwindow = 1;
+    if (argc > 0 && argv && atom_gettype(argv) == ATOM_OBJ) {
+        show(x, static_cast<object *>(atom_getobj(argv)));
+        argc--, argv++;
+    }
     attr_args_process(x, argc, argv);
     stack().push_back(x);
+    make_active(x);
     return x;
 }
 
+// The window under it becomes active, as the desktop does when the
+// active window closes.
 void wind_free(t_jwind *x) {
+    forget(x);
     auto &windows = stack();
     windows.erase(std::remove(windows.begin(), windows.end(), x), windows.end());
+    if (x->w_active && !windows.empty())
+        make_active(windows.back());
+}
+
+void *wind_notify(t_jwind *x, symbol *, symbol *message, void *sender, void *) {
+    if (message == gensym("free") && sender && sender == x->w_assoc)
+        forget(x);
+    return nullptr;
+}
+
+// Answered and, for callers that pass one, stored in the out argument.
+void *wind_getassoc(t_jwind *x, object **out) {
+    if (out)
+        *out = x->w_assoc;
+    return x->w_assoc;
 }
 
 qlong wind_canclose(t_jwind *x) { return x->w_forbidclose ? 0 : 1; }
@@ -52,6 +101,7 @@ void wind_bringtofront(t_jwind *x) {
     windows.erase(std::remove(windows.begin(), windows.end(), x), windows.end());
     windows.push_back(x);
     x->w_visible = 1;
+    make_active(x);
 }
 
 // There is no screen other than the main one until windows are drawn.
@@ -67,11 +117,35 @@ void *class_iterate(method fn, void *arg) {
 
 void *class_closeall() { return reinterpret_cast<void *>(jwind_closeall()); }
 
-void add_attr(qorclass *c, const char *name, const char *type, size_t offset) {
-    object *attr = attr_offset_new(gensym(name), gensym(type), 0, nullptr, nullptr,
+void add_attr(qorclass *c, const char *name, const char *type, size_t offset,
+              method getter = nullptr, method setter = nullptr, qlong flags = 0) {
+    object *attr = attr_offset_new(gensym(name), gensym(type), flags, getter, setter,
                                    static_cast<qlong>(offset));
     if (attr && class_addattr(c, attr) != QERR_NONE)
         object_free(attr);
+}
+
+qerr get_patcher(t_jwind *x, object *, qlong *argc, atom **argv) {
+    return qor::attr_answer_obj(argc, argv, jwind_getpatcher(&x->w_ob));
+}
+
+qerr set_patcher(t_jwind *x, object *, qlong argc, atom *argv) {
+    x->w_patcher = argc > 0 && argv && atom_gettype(argv) == ATOM_OBJ
+                       ? static_cast<object *>(atom_getobj(argv))
+                       : nullptr;
+    return QERR_NONE;
+}
+
+// What a window shows is given when it is made.
+qerr refuse(t_jwind *, object *, qlong, atom *) { return QERR_GENERIC; }
+
+// Setting a window active makes it the only one; clearing leaves none.
+qerr set_active(t_jwind *x, object *, qlong argc, atom *argv) {
+    if (argc > 0 && argv && atom_getlong(argv))
+        make_active(x);
+    else
+        x->w_active = 0;
+    return QERR_NONE;
 }
 
 } // namespace
@@ -95,7 +169,16 @@ void jwind_initclass() {
     add_attr(c, "visible", "long", offsetof(t_jwind, w_visible));
     add_attr(c, "listwindow", "long", offsetof(t_jwind, w_listwindow));
     add_attr(c, "forbidclose", "long", offsetof(t_jwind, w_forbidclose));
-    add_attr(c, "patcher", "object", offsetof(t_jwind, w_patcher));
+    add_attr(c, "patcher", "object", offsetof(t_jwind, w_patcher), qor::as_method(get_patcher),
+             qor::as_method(set_patcher));
+    add_attr(c, "assoc", "object", offsetof(t_jwind, w_assoc), nullptr, qor::as_method(refuse),
+             ATTR_FLAG_NOSET);
+    add_attr(c, "active", "char", offsetof(t_jwind, w_active), nullptr,
+             qor::as_method(set_active));
+    add_attr(c, "zoomed", "char", offsetof(t_jwind, w_zoomed));
+    class_addmethod(c, qor::as_method(wind_notify), "notify", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_getassoc), "getassoc", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_getassoc), "getowner", ATOM_CANT, 0);
     class_register(gensym("nobox"), c);
     s_class = c;
 }
@@ -108,6 +191,50 @@ t_jwind *jwind_new(symbol *title, object *patcher) {
         x->w_patcher = patcher;
     }
     return x;
+}
+
+t_jwind *jwind_new_assoc(symbol *title, object *assoc) {
+    t_jwind *x = jwind_new(title, nullptr);
+    if (x)
+        show(x, assoc);
+    return x;
+}
+
+object *jwind_findassoc(object *assoc) {
+    if (!assoc)
+        return nullptr;
+    const auto &windows = stack();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->w_assoc == assoc)
+            return &(*it)->w_ob;
+    return nullptr;
+}
+
+object *jwind_getpatcher(object *window) {
+    if (!window || object_classname(window) != gensym("jwind"))
+        return nullptr;
+    auto *x = reinterpret_cast<t_jwind *>(window);
+    if (x->w_patcher || !x->w_assoc)
+        return x->w_patcher;
+    if (jpatcher_is_patcher(x->w_assoc))
+        return x->w_assoc;
+    if (object_classname(x->w_assoc) == gensym("patcherview"))
+        return static_cast<object *>(object_attr_getobj(x->w_assoc, gensym("patcher")));
+    return nullptr;
+}
+
+object *jwind_getactive() {
+    for (t_jwind *x : stack())
+        if (x->w_active)
+            return &x->w_ob;
+    return nullptr;
+}
+
+qlong jwind_canfullscreen() {
+    for (t_jwind *x : stack())
+        if (object_attr_getlong(x, gensym("zoomed")))
+            return 0;
+    return 1;
 }
 
 qlong jwind_getcount() { return static_cast<qlong>(stack().size()); }

@@ -2,8 +2,9 @@
 ** windows/wind/jwind.h
 ** Window records: the class "jwind" whose objects stand for the
 ** application's document windows, with their title, visibility and
-** whether they are listed in the window list, the order they stand in
-** (the last is the top), and the class methods "iterate" and "closeall".
+** whether they are listed in the window list, the object each shows
+** ("assoc"), which one is active, the order they stand in (the last is
+** the top), and the class methods "iterate" and "closeall".
 */
 #pragma once
 
@@ -17,14 +18,31 @@ struct t_jwind {
     qlong w_listwindow;
     qlong w_forbidclose; /* the window refuses to close */
     object *w_patcher;   /* the document it shows, or null */
+    object *w_assoc;     /* the object it shows (a patcher's view), or null */
+    char w_active;       /* the window the user works in; at most one is */
+    char w_zoomed;       /* fills the screen */
 };
 
 extern "C" {
 
 /* The class, registered in "nobox"; once. */
 void jwind_initclass();
-/* A new window record, on top of the others. */
+/* A new window record, on top of the others and active. The class's
+   constructor takes the object it shows as its first atom ("assoc"),
+   then attribute arguments. */
 t_jwind *jwind_new(symbol *title, object *patcher);
+/* A window showing the object (a patcher's view): it hears the object
+   go and then shows nothing. */
+t_jwind *jwind_new_assoc(symbol *title, object *assoc);
+/* The window showing that object, the top one first; null when none. */
+object *jwind_findassoc(object *assoc);
+/* The patcher a window shows: its own, else that of the view it shows,
+   else the object it shows when that is a patcher; null for none. */
+object *jwind_getpatcher(object *window);
+/* The active window, or null. */
+object *jwind_getactive();
+/* 1 unless a window's "zoomed" is set. */
+qlong jwind_canfullscreen();
 /* The windows from the bottom (0) to the top. */
 qlong jwind_getcount();
 object *jwind_getat(qlong index);

@@ -44,7 +44,7 @@ void wind_refreshall() {
         }
         if (object_classname(window) != gensym("jwind"))
             continue;
-        object *patcher = reinterpret_cast<t_jwind *>(window)->w_patcher;
+        object *patcher = jwind_getpatcher(window);
         if (patcher && !object_isnogood(patcher))
             jpatcher_doredraw(patcher, nullptr, 0, nullptr);
     }

@@ -23,7 +23,7 @@ struct Search {
 
 qlong matches(object *window, void *arg) {
     auto *s = static_cast<Search *>(arg);
-    object *patcher = reinterpret_cast<t_jwind *>(window)->w_patcher;
+    object *patcher = jwind_getpatcher(window);
     symbol *filepath = patcher ? jpatcher_get_filepath(patcher) : nullptr;
     if (!filepath || !filepath->name[0] || std::strcmp(filepath->name, s->wanted) != 0)
         return 0;

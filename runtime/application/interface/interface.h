@@ -38,6 +38,18 @@ void interface_menubar_process(qlong id);
 
 namespace qor {
 
+struct ApplicationObject;
+
+/* The program's own Extras menu: "listextras" fills it from the extras
+   folder (the interface language's, else the installation's while the
+   interface is English), "extra" opens the file of a chosen item id (the
+   second atom), "extrabyname" the first item's file of that name. */
+void extras_enumerate(ApplicationObject *x, object *menu, object *command);
+qerr extras_fromcmd(ApplicationObject *x, symbol *s, qlong argc, atom *argv, atom *rv);
+void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv);
+/* Forgets the folder and the items, as before the first listing. */
+void extras_reset();
+
 /* The message groups of "qor" this side adds: the menu preferences among
    the flag messages, and the menu commands. */
 void application_addmenuflagmessages(qorclass *c);

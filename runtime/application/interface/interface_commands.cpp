@@ -284,6 +284,20 @@ void application_addclippingsupdate(qorclass *c) {
 
 } // namespace qor
 
+namespace {
+
+// Where an interface file is read: the interface language's copy when it
+// brings one, else the installation's folder.
+int16_t interface_filefolder(const char *name, int16_t installed) {
+    int16_t folder = 0;
+    auto find = hooks().translation_getinterfacepath;
+    if (find && find(name, &folder) == QERR_NONE && folder)
+        return folder;
+    return installed;
+}
+
+} // namespace
+
 extern "C" {
 
 void interface_init() {
@@ -298,7 +312,7 @@ void interface_init() {
     if (auto init = hooks().jmenu_init)
         init();
     if (auto read = hooks().jmenu_interface_fromfile)
-        read("qorinterface.json", folder);
+        read("qorinterface.json", interface_filefolder("qorinterface.json", folder));
     if (auto themes = qor::document_hooks().jcolor_initthemes)
         themes(folder);
     if (auto setid = hooks().jmenu_command_setid) {

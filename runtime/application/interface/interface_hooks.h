@@ -3,7 +3,8 @@
 ** What the application's menu commands ask of the command model in the
 ** window layer: starting it, reading the interface definition, fixed
 ** ids, running a chosen id, states, enumerated items and the object an
-** item keeps. A null slot is a model not built: commands have no items,
+** item keeps; and the interface language's folders the files layer
+** chooses. A null slot is a model not built: commands have no items,
 ** ids run nothing and states are not kept.
 */
 #pragma once
@@ -61,6 +62,13 @@ struct InterfaceHooks {
     // folder watched so that the menu follows templates added and removed.
     // Null: the menu stays empty.
     void (*templates_enumerate)(object *menu, object *command);
+    // The folder holding an interface file in the interface language: the
+    // language's own copy when it has one, else the installation's (0, or
+    // an error). Null: the installation's "interfaces" folder.
+    qerr (*translation_getinterfacepath)(const char *name, int16_t *path);
+    // The extras folder the interface language brings, 0 when none. Null:
+    // none.
+    int16_t (*translation_extraspath)();
 };
 
 InterfaceHooks &interface_hooks();

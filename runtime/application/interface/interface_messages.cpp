@@ -93,9 +93,9 @@ void application_addmenumessages(qorclass *c) {
     class_addmethod(c, as_method(qor_nothing), "midisetup", ATOM_GIMME, 0);
     application_addclippingsupdate(c);
     class_addmethod(c, as_method(qor_editor), "editor", ATOM_GIMME, 0);
-    for (const char *name : {"extra", "extrapackage"})
-        class_addmethod(c, as_method(qor_itemcommand), name, ATOM_GIMMEBACK, 0);
-    class_addmethod(c, as_method(qor_nothing), "extrabyname", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor::extras_fromcmd), "extra", ATOM_GIMMEBACK, 0);
+    class_addmethod(c, as_method(qor_itemcommand), "extrapackage", ATOM_GIMMEBACK, 0);
+    class_addmethod(c, as_method(qor::extras_fromname), "extrabyname", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_itemcommand), "example", ATOM_GIMMEBACK, 0);
     class_addmethod(c, as_method(qor_nothing), "examplebyname", ATOM_GIMME, 0);
     application_addwindowhides(c);
@@ -103,7 +103,8 @@ void application_addmenumessages(qorclass *c) {
     application_addwindowmessages(c);
     application_addinterfacelistings(c);
     application_addwindowlisting(c);
-    for (const char *name : {"listextras", "listextras_packages", "listexamples"})
+    class_addmethod(c, as_method(qor::extras_enumerate), "listextras", ATOM_CANT, 0);
+    for (const char *name : {"listextras_packages", "listexamples"})
         class_addmethod(c, as_method(qor_listnothing), name, ATOM_CANT, 0);
     application_addsnippetlistings(c);
     application_addinterfaceupdates(c);

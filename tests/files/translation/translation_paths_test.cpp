@@ -23,6 +23,11 @@ class TranslatedFolders : public qor::test::SettingsHome {
 protected:
     void SetUp() override {
         SettingsHome::SetUp();
+        // Only this test's folders: earlier tests in the same process may
+        // have left folders on the search path (the build tree's own
+        // "help" folders among them) that a language would swap first.
+        saved_searchlist = *path_searchlist();
+        *path_searchlist() = nullptr;
         for (const char *f : {"install/help/ref/deep", "install/help/tutorials", "install/content/c1",
                               "install/docs/pages", "install/tours/t", "install/extras/e",
                               "install/interfaces", "languages/de/help/ref/deep",
@@ -39,9 +44,12 @@ protected:
         for (const std::string &name : searched_below())
             if (int16_t at = 0; path_frompathname((home + "/" + name).c_str(), &at, nullptr) == 0)
                 path_remove(path_searchlist(), at, 0);
+        EXPECT_EQ(*path_searchlist(), nullptr) << "a folder outside the test was searched";
+        *path_searchlist() = saved_searchlist;
         qor::translation_reset();
         SettingsHome::TearDown();
     }
+    t_pathlink *saved_searchlist = nullptr;
     int16_t id(const std::string &name) const {
         int16_t at = 0;
         EXPECT_EQ(path_frompathname((home + "/" + name).c_str(), &at, nullptr), 0) << name;

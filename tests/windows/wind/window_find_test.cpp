@@ -6,6 +6,7 @@
 
 #include "files/files_entries.h"
 #include "patcher/patcher_entries.h"
+#include "patcherview/patcherview_object.h"
 #include "support/boot.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -77,6 +78,19 @@ TEST_F(WindowFind, AFileShownInAWindowIsNotLoadedTwice) {
     object *fresh = open_again("song.qorpat");
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, song);
+}
+
+// A window showing the patcher's view finds its file as one holding the
+// patcher does, until the view goes.
+TEST_F(WindowFind, AFileShownThroughItsViewIsFoundToo) {
+    object *song = saved_as("song.qorpat");
+    object *view = patcherview_new(song);
+    ASSERT_NE(view, nullptr);
+    jwind_new_assoc(gensym("song"), view);
+    EXPECT_EQ(jwind_findtoplevelwindow("song.qorpat", path), song);
+    EXPECT_EQ(open_again("song.qorpat"), song);
+    object_free(view);
+    EXPECT_EQ(jwind_findtoplevelwindow("song.qorpat", path), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,243 @@
+// Menus popped up over a window, chosen by a responder: a model menu
+// carries out the item chosen for the window (never a disabled or
+// unknown one), its items updated for the window's owner; the menu of
+// texts answers the index chosen, finds the window of a view through the
+// window showing it, and leaves no command, menu or id behind. Under a
+// display, the UI library's own pop-up menu is chosen from by keys.
+#include "windows/menus/jmenu_popup.h"
+
+#include "tests/windows/menus/menu_receiver.h"
+
+#include "support/boot.h"
+#include "support/window_manager_atoms.h"
+#include "windows/menus/jmenu.h"
+#include "windows/wind/jwind.h"
+
+#include "qor/linklist.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+// Chooses the item showing `choose` (or the raw id when set) and keeps
+// what it was shown.
+struct Chooser {
+    std::string choose;
+    qlong raw = 0;
+    object *closes = nullptr; // a window closed while the menu is up
+    std::vector<PopupRequest> shown;
+    PopupResponderSlot previous;
+
+    Chooser() { previous = popup_setresponder(&Chooser::respond, this); }
+    ~Chooser() { popup_setresponder(previous.responder, previous.context); }
+
+    static qlong find(const std::vector<PopupItem> &items, const std::string &text) {
+        for (const PopupItem &item : items)
+            if (item.text == text && item.id)
+                return item.id;
+        return 0;
+    }
+    static qlong respond(void *self, const PopupRequest &request) {
+        auto *me = static_cast<Chooser *>(self);
+        me->shown.push_back(request);
+        if (me->closes)
+            object_free(std::exchange(me->closes, nullptr));
+        return me->raw ? me->raw : find(request.items, me->choose);
+    }
+};
+
+std::vector<std::string> described(const PopupRequest &r) {
+    std::vector<std::string> out;
+    for (const PopupItem &item : r.items)
+        out.push_back(item.separator ? "-"
+                                     : item.text + (item.enabled ? "" : " off") +
+                                           (item.checked ? " checked" : ""));
+    return out;
+}
+
+class JMenuPopup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        boot();
+        jmenu_init();
+        jwind_initclass();
+    }
+    void TearDown() override {
+        for (t_jwind *w : windows)
+            object_free(w);
+    }
+    t_jwind *window(object *assoc) {
+        windows.push_back(jwind_new_assoc(gensym("w"), assoc));
+        return windows.back();
+    }
+    BoundReceiver r, owner;
+    std::vector<t_jwind *> windows;
+};
+
+TEST_F(JMenuPopup, TheChosenItemIsCarriedOutForTheWindow) {
+    t_jmenu *menu = BoundReceiver::menu();
+    t_jcommand *open = r.command("Open"), *off = r.command("Off");
+    t_jcommand *mine = owner.command("Mine", gensym("owner"));
+    jmenu_add(menu, open);
+    jmenu_addseparator(menu);
+    jmenu_add(menu, off);
+    t_jmenuitem *owned = jmenu_add(menu, mine);
+    jmenu_command_enable(off->c_name, 0);
+    owner.enable[mine->c_name->name] = 0;
+    t_jwind *w = window(owner.ob());
+    Chooser chooser;
+
+    const struct {
+        const char *choose;
+        qlong raw;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"Open", 0, {std::string(open->c_name->name) + " " + std::to_string(open->c_id)}},
+        {"Off", 0, {}},      // disabled
+        {"Mine", 0, {}},     // disabled by the window's owner while up
+        {"", 0, {}},         // nothing chosen
+        {"", 123456789, {}}, // an id the menu does not show
+    };
+    for (const auto &c : cases) {
+        r.heard.clear();
+        owner.heard.clear();
+        chooser.choose = c.choose;
+        chooser.raw = c.raw;
+        jmenu_popup(menu, &w->w_ob, 10, 20, open->c_name);
+        EXPECT_EQ(r.heard, c.heard) << c.choose;
+        EXPECT_TRUE(owner.heard.empty());
+    }
+    const PopupRequest &last = chooser.shown.back();
+    EXPECT_EQ(last.window, &w->w_ob);
+    EXPECT_EQ(last.x, 10);
+    EXPECT_EQ(last.y, 20);
+    EXPECT_EQ(described(last),
+              (std::vector<std::string>{"Open checked", "-", "Off off", "Mine off"}));
+    EXPECT_EQ(jmenu_gettargetwind(), nullptr);
+
+    // Enabled by the owner, the owner's command goes to the window's owner.
+    owner.enable[mine->c_name->name] = 1;
+    chooser.choose = "Mine";
+    chooser.raw = 0;
+    jmenu_popup(menu, &w->w_ob, 0, 0, nullptr);
+    EXPECT_EQ(owner.heard, (std::vector<std::string>{std::string(mine->c_name->name) + " " +
+                                                     std::to_string(owned->i_id)}));
+
+    // A window closed while its menu is up gets no command.
+    t_jwind *closing = jwind_new_assoc(gensym("closing"), owner.ob());
+    owner.heard.clear();
+    chooser.closes = &closing->w_ob;
+    jmenu_popup(menu, &closing->w_ob, 0, 0, nullptr);
+    EXPECT_TRUE(owner.heard.empty());
+    EXPECT_EQ(chooser.closes, nullptr);
+}
+
+TEST_F(JMenuPopup, TheMenuOfTextsAnswersTheIndexChosen) {
+    symbol *texts[] = {gensym("One"), gensym("-"),   gensym("(Off"),
+                       gensym("Two"), gensym("One"), nullptr};
+    t_jwind *w = window(r.ob());
+    // What the names "invoke" and "proxypop" found before, they find after.
+    t_jcommand *invoke = jcommand_new(gensym("invoke"), gensym("Own"), r.name, gensym(""),
+                                      gensym(""), gensym(""), gensym(""), gensym(""), 0, gensym(""),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    t_jmenu *proxypop =
+        jmenu_new(gensym("proxypop"), gensym("Own"), nullptr, nullptr, 0, 0, nullptr);
+    Chooser chooser;
+    const struct {
+        const char *choose;
+        qlong index;
+    } cases[] = {{"Two", 3}, {"One", 0}, {"Off", -1}, {"", -1}};
+    for (const auto &c : cases) {
+        chooser.choose = c.choose;
+        EXPECT_EQ(jmenu_proxy_popup(6, texts, &w->w_ob, 5, 6), c.index) << c.choose;
+    }
+    ASSERT_EQ(chooser.shown.size(), 4u);
+    EXPECT_EQ(described(chooser.shown[0]),
+              (std::vector<std::string>{"One", "-", "Off off", "Two", "One", ""}));
+    EXPECT_EQ(chooser.shown[0].window, &w->w_ob);
+    EXPECT_EQ(jcommand_lookup(gensym("invoke")), &invoke->c_ob);
+    EXPECT_EQ(jmenu_lookup(gensym("proxypop")), &proxypop->m_ob);
+    EXPECT_EQ(gensym("__jmenu_proxy__")->thing, nullptr);
+    for (const PopupItem &item : chooser.shown[0].items)
+        if (item.id)
+            EXPECT_EQ(jmenuitem_fromid(item.id), nullptr) << "the items went with the menu";
+    EXPECT_TRUE(r.heard.empty());
+}
+
+TEST_F(JMenuPopup, TheMenuOfTextsNeedsAWindow) {
+    symbol *texts[] = {gensym("A")};
+    Chooser chooser;
+    chooser.choose = "A";
+    // The object answers "getwind" (a window record), or a window shows it.
+    t_jwind *shows = window(owner.ob());
+    const struct {
+        object *x;
+        qlong count;
+        symbol **texts;
+        qlong index;
+        object *over;
+    } cases[] = {
+        {&shows->w_ob, 1, texts, 0, &shows->w_ob},
+        {owner.ob(), 1, texts, 0, &shows->w_ob},
+        {r.ob(), 1, texts, -1, nullptr}, // nothing shows it
+        {nullptr, 1, texts, -1, nullptr},
+        {owner.ob(), 1, nullptr, -1, nullptr},
+        {owner.ob(), -1, texts, -1, nullptr},
+        {owner.ob(), 0, nullptr, -1, &shows->w_ob}, // an empty menu
+    };
+    for (const auto &c : cases) {
+        chooser.shown.clear();
+        EXPECT_EQ(jmenu_proxy_popup(c.count, c.texts, c.x, 0, 0), c.index);
+        EXPECT_EQ(chooser.shown.empty() ? nullptr : chooser.shown[0].window, c.over);
+    }
+}
+
+// The UI library's menu, shown under the test display and chosen from
+// with the keys a person would press: down to the first enabled item,
+// then return.
+TEST_F(JMenuPopup, TheLibrarysMenuShowsUnderADisplayAndIsChosenFromByKeys) {
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    WindowManagerAtoms atoms(display);
+    if (!atoms.made())
+        GTEST_SKIP() << "no X display";
+    juce::ScopedJuceInitialiser_GUI ui;
+    struct Keys {
+        int tries = 0;
+        bool pressed = false;
+        void press() {
+            auto &desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); i++)
+                if (auto *c = desktop.getComponent(i);
+                    c && c->getName() == "menu" && c->isShowing()) {
+                    c->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+                    c->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+                    pressed = true;
+                    return;
+                }
+            // Not up yet: try again on a later pass, and give up (the menu
+            // is dismissed, nothing chosen) rather than wait for ever.
+            if (++tries < 10000)
+                juce::MessageManager::callAsync([this] { press(); });
+            else
+                juce::PopupMenu::dismissAllActiveMenus();
+        }
+    } keys;
+    juce::MessageManager::callAsync([&keys] { keys.press(); });
+    symbol *texts[] = {gensym("(Heading"), gensym("First"), gensym("Second")};
+    t_jwind *w = window(owner.ob());
+    EXPECT_EQ(jmenu_proxy_popup(3, texts, &w->w_ob, 40, 40), 1);
+    EXPECT_TRUE(keys.pressed);
+}
+
+} // namespace
+} // namespace qor::test

@@ -1,0 +1,122 @@
+// The update pass before a menu shows: each command item takes its
+// receiver's "updatecommand" answer (an unknown answer leaves it), the
+// target answers for "owner" commands, submenus follow their command,
+// their enabler or their own items, menus filled by enumeration are left
+// alone, and nothing changes while updates are suspended.
+#include "tests/windows/menus/menu_receiver.h"
+
+#include "support/boot.h"
+#include "windows/menus/jmenu.h"
+
+#include "qor/linklist.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+class JMenuUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        boot();
+        jmenu_init();
+    }
+    void TearDown() override { jmenu_inhibitupdates(0); }
+    BoundReceiver r, owner;
+};
+
+TEST_F(JMenuUpdate, CommandItemsTakeTheReceiversAnswer) {
+    const struct {
+        qlong answer; // -2: not in the receiver's table, so it answers -1
+        qlong before, after;
+    } cases[] = {
+        {1, 0, 1}, {0, 1, 0}, {7, 0, 1}, {-1, 0, 0}, {-1, 1, 1}, {-2, 0, 0}, {-2, 1, 1},
+    };
+    for (const auto &c : cases) {
+        t_jmenu *menu = BoundReceiver::menu();
+        t_jcommand *command = r.command();
+        t_jmenuitem *item = jmenu_add(menu, command);
+        if (c.answer != -2)
+            r.enable[command->c_name->name] = c.answer;
+        item->i_enabled = c.before;
+        EXPECT_EQ(jcommand_getenable(command, nullptr),
+                  c.answer == -2 ? -1 : (c.answer == -1 ? -1 : c.answer != 0));
+        jmenu_update(menu, nullptr);
+        EXPECT_EQ(item->i_enabled, c.after) << c.answer << " " << c.before;
+    }
+}
+
+TEST_F(JMenuUpdate, TheTargetAnswersForOwnerCommandsOnly) {
+    t_jmenu *menu = BoundReceiver::menu();
+    t_jcommand *mine = owner.command("Owner's", gensym("owner"));
+    t_jcommand *nobody = r.command("Unbound", fresh_name("unbound"));
+    t_jmenuitem *owned = jmenu_add(menu, mine), *unbound = jmenu_add(menu, nobody);
+    owner.enable[mine->c_name->name] = 0;
+    owner.enable[nobody->c_name->name] = 0;
+    jmenu_update(menu, nullptr); // no target: the owner's command is left
+    EXPECT_EQ(owned->i_enabled, 1);
+    jmenu_update(menu, owner.ob());
+    EXPECT_EQ(owned->i_enabled, 0);
+    EXPECT_EQ(unbound->i_enabled, 1) << "a receiver bound to nothing knows nothing";
+    EXPECT_EQ(jcommand_getenable(nullptr, owner.ob()), -1);
+}
+
+TEST_F(JMenuUpdate, SubmenusFollowTheirCommandTheirEnablerOrTheirItems) {
+    t_jcommand *owned = owner.command("Owned", gensym("owner"));
+    t_jcommand *plain = r.command("Plain");
+    owner.enable[owned->c_name->name] = 0;
+    r.enable[plain->c_name->name] = 0;
+
+    t_jmenu *top = BoundReceiver::menu();
+    // Its own command has the target "owner": the target answers.
+    t_jmenu *by_command = BoundReceiver::menu();
+    jmenu_addsubmenu(top, by_command, owned);
+    // An empty enabler: the submenu's items are updated.
+    t_jmenu *by_items = BoundReceiver::menu();
+    t_jmenuitem *inner = jmenu_add(by_items, plain);
+    jmenu_addsubmenu(top, by_items, nullptr);
+    // An enabler naming an "owner" command: the target answers for it.
+    t_jmenu *by_enabler = BoundReceiver::menu(owned->c_name);
+    jmenu_addsubmenu(top, by_enabler, nullptr);
+    // An enabler naming any other command: nothing.
+    t_jmenu *untouched = BoundReceiver::menu(plain->c_name);
+    jmenu_addsubmenu(top, untouched, nullptr);
+    // Submenus naming each other end the walk rather than looping.
+    jmenu_addsubmenu(by_items, top, nullptr);
+
+    jmenu_update(top, owner.ob());
+    std::vector<qlong> enabled;
+    for (qlong i = 0; i < linklist_getsize(top->m_items); i++)
+        enabled.push_back(
+            static_cast<t_jmenuitem *>(linklist_getindex(top->m_items, i))->i_enabled);
+    EXPECT_EQ(enabled, (std::vector<qlong>{0, 1, 0, 1}));
+    EXPECT_EQ(inner->i_enabled, 0);
+}
+
+TEST_F(JMenuUpdate, EnumeratedMenusAndSuspendedUpdatesAreLeftAlone) {
+    t_jcommand *command = r.command("Label");
+    r.enable[command->c_name->name] = 0;
+    t_jmenu *listed = BoundReceiver::menu(nullptr, JMENU_ENUMERATED);
+    t_jmenu *plain = BoundReceiver::menu();
+    t_jmenuitem *in_listed = jmenu_add(listed, command), *in_plain = jmenu_add(plain, command);
+    jmenu_command_settext(command->c_name, "Changed");
+    jmenu_update(listed, nullptr);
+    EXPECT_EQ(in_listed->i_enabled, 1);
+    EXPECT_STREQ(in_listed->i_text->name, "Changed");
+
+    jmenu_inhibitupdates(1);
+    jmenu_update(plain, nullptr);
+    EXPECT_EQ(in_plain->i_enabled, 1);
+    EXPECT_STREQ(in_plain->i_text->name, "Changed");
+    EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), -1);
+    EXPECT_EQ(jmenu_command_getstate(command->c_name), 0);
+
+    jmenu_inhibitupdates(0);
+    jmenu_update(plain, nullptr);
+    EXPECT_EQ(in_plain->i_enabled, 0);
+    EXPECT_STREQ(in_plain->i_text->name, "Label");
+    EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), 0);
+}
+
+} // namespace
+} // namespace qor::test

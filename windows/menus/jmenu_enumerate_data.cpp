@@ -1,0 +1,82 @@
+/*
+** windows/menus/jmenu_enumerate_data.cpp
+** Enumerated items from a caller's callback, each with the caller's data
+** kept under its id, and the file behind an item of a folder listing.
+** Item tables are keyed by the item id's decimal text.
+*/
+#include "windows/menus/jmenu.h"
+#include "windows/menus/jmenu_enumerate_path.h"
+
+#include "qor/dictionary.h"
+#include "qor/hashtab.h"
+#include "qor/object.h"
+#include "qor/path.h"
+#include "qor/symbol.h"
+#include "qor/utils.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+symbol *item_key(qlong id) { return gensym(std::to_string(id).c_str()); }
+
+// A menu's items are numbered in 16 bits: a callback that never answers
+// 0 stops there rather than running on.
+constexpr qlong kMaxItems = INT16_MAX;
+
+} // namespace
+
+extern "C" {
+
+void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *command, void *,
+                          qlong (*callback)(qlong index, void *arg, char *text, void **data),
+                          void *arg, hashtab *items) {
+    if (!menu || !command || !callback)
+        return;
+    jmenu_clearenums(menu, command);
+    for (qlong i = 0; i < kMaxItems; ++i) {
+        char text[512] = "";
+        void *data = nullptr;
+        if (!callback(i, arg, text, &data))
+            break;
+        text[sizeof text - 1] = 0;
+        const qlong id = jmenu_addenum(menu, command, text);
+        // The data stays the caller's: the table never frees it.
+        if (id && items && data)
+            hashtab_storeflags(items, item_key(id), data, HASHTAB_DATA);
+    }
+}
+
+qerr jmenu_enumerate_getfile(hashtab *items, qlong id, uint32_t *type, char *name, int16_t *path,
+                             void **data) {
+    if (!items)
+        return QERR_GENERIC;
+    void *value = nullptr;
+    qlong flags = 0;
+    const qerr err = hashtab_lookupflags(items, item_key(id), &value, &flags);
+    if (err != QERR_NONE)
+        return err;
+    // An item of a callback listing holds the caller's data, not a file.
+    if ((flags & HASHTAB_DATA) || !value ||
+        object_classname(static_cast<object *>(value)) != gensym("dictionary"))
+        return QERR_GENERIC;
+    auto *file = static_cast<dictionary *>(value);
+    symbol *filename = nullptr;
+    qlong folder = 0, kind = 0;
+    if (dictionary_getsym(file, gensym("name"), &filename) != QERR_NONE || !filename ||
+        dictionary_getlong(file, gensym("path"), &folder) != QERR_NONE)
+        return QERR_GENERIC;
+    dictionary_getlong(file, gensym("type"), &kind);
+    if (type)
+        *type = static_cast<uint32_t>(kind);
+    if (name)
+        strncpy_zero(name, filename->name, PATH_FILENAME_MAX);
+    if (path)
+        *path = static_cast<int16_t>(folder);
+    if (data)
+        *data = nullptr;
+    return QERR_NONE;
+}
+
+} // extern "C"
