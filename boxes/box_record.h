@@ -48,6 +48,8 @@ struct jbox {
     char b_hidden;                 /* "hidden" */
     char b_presentation;           /* "presentation" */
     object *b_object;              /* the held object; null: the box itself */
+    qlong b_textcount;             /* an object box's saved text: its atoms */
+    atom *b_textatoms;             /* owned; null when it keeps none */
     object *b_textfield;           /* made by the text layer; null without one */
     symbol *b_fontname;
     double b_fontsize;
@@ -84,6 +86,9 @@ void jbox_redraw(jbox *b);
 void jbox_setname(jbox *b, symbol *name);
 /* Gives the box another id. */
 void jbox_set_id(jbox *b, symbol *id);
+/* Keeps a copy of an object box's text as atoms, in place of any it kept;
+   argc 0 keeps none. QERR_OUTOFMEM keeps the old text. */
+qerr jbox_set_savedtext(jbox *b, qlong argc, const atom *argv);
 
 /* Inlets of the held object (its own leftmost always counts) and its
    outlets. */

@@ -2,7 +2,8 @@
 ** boxes/box_services.cpp
 ** What the patcher object reads of boxes and patch lines, handed down
 ** through its hook table: ids, scripting names, mark words, spooled
-** redraws, the objects boxes hold and the ends of lines.
+** redraws, the objects boxes hold, the saved text of object boxes and
+** the ends of lines.
 */
 #include "boxes/boxes_entries.h"
 
@@ -37,6 +38,12 @@ object *box_object(object *box) {
 }
 
 qlong *box_mark(object *box) { return box ? &reinterpret_cast<jbox *>(box)->b_mark : nullptr; }
+
+void box_savedtext(object *box, qlong *argc, atom **argv) {
+    auto *b = reinterpret_cast<jbox *>(box);
+    *argc = b ? b->b_textcount : 0;
+    *argv = b ? b->b_textatoms : nullptr;
+}
 
 bool box_redraw_spooled(object *box) {
     auto *b = reinterpret_cast<jbox *>(box);

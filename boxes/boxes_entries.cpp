@@ -8,6 +8,7 @@
 #include "boxes/box_record.h"
 #include "boxes/jbox_geometry.h"
 #include "boxes/patchline_record.h"
+#include "boxes/placeholder_object.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -25,6 +26,7 @@ void boxes_initclasses() {
         pvar_initclass,
         jpatchline_initclass,
         jbox_placeholder_initclass,
+        jbogus_initclass,
         jnewobj_initclass,
     };
     for (auto initclass : classes)
@@ -45,7 +47,9 @@ void boxes_install_hooks() {
     patchers.box_setid = qor::box_setid;
     patchers.box_varname = qor::box_varname;
     qor::attr_box_object_install(qor::box_object);
+    patchers.box_object = qor::box_object;
     patchers.box_mark = qor::box_mark;
+    patchers.box_savedtext = qor::box_savedtext;
     patchers.box_redraw_spooled = qor::box_redraw_spooled;
     patchers.line_ends = qor::line_ends;
     patchers.line_update = qor::line_update;

@@ -21,6 +21,7 @@
 #include "qor/sysmem.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -116,6 +117,7 @@ void jbox_free(jbox *b) {
     sysmem_freeptr(b->b_hint);
     sysmem_freeptr(b->b_annotation);
     b->b_hint = b->b_annotation = nullptr;
+    jbox_set_savedtext(b, 0, nullptr);
     if (!b->b_patcher)
         return;
     jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym("free"));
@@ -146,6 +148,22 @@ void jbox_set_id(jbox *b, symbol *id) {
     b->b_id = id;
     if (b->b_patcher)
         jpatcher_boxidchanged(b->b_patcher, &b->b_ob);
+}
+
+qerr jbox_set_savedtext(jbox *b, qlong argc, const atom *argv) {
+    if (!b || argc < 0 || (argc > 0 && !argv))
+        return QERR_BADARG;
+    atom *copy = nullptr;
+    if (argc > 0) {
+        copy = static_cast<atom *>(sysmem_newptr(qlong(sizeof(atom)) * argc));
+        if (!copy)
+            return QERR_OUTOFMEM;
+        std::memcpy(copy, argv, sizeof(atom) * size_t(argc));
+    }
+    sysmem_freeptr(b->b_textatoms);
+    b->b_textatoms = copy;
+    b->b_textcount = argc;
+    return QERR_NONE;
 }
 
 } // extern "C"

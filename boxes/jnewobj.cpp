@@ -6,10 +6,13 @@
 ** classes, externals and abstractions on the search path), holds the
 ** object that results, and takes its inlets and outlets from it, so patch
 ** lines join the held object. Text that makes nothing leaves a failed box
-** that keeps its text, its place and its connections in the document.
+** that keeps its text, its place and its connections in the document: it
+** holds a placeholder object that grows the inlets and outlets its lines
+** need.
 */
 #include "boxes/box_record.h"
 #include "boxes/boxes_entries.h"
+#include "boxes/placeholder_object.h"
 
 #include "core/classes/class_record.h"
 #include "files/translation/translation.h"
@@ -115,15 +118,33 @@ void hold(jnewobj *x, object *made) {
         object_method(made, sym("imbed"), &x->b.b_ob);
 }
 
-void make_object(jnewobj *x) {
+// A placeholder in place of the object the text did not make. An empty
+// box (or one told not to evaluate) is not a failure: it shows one inlet
+// and one outlet, ready for lines, and is not painted as failed.
+void hold_placeholder(jnewobj *x, bool failed) {
+    x->bogus = failed ? 1 : 0;
+    object *placeholder = jbogus_new();
+    if (!placeholder)
+        return;
+    hold(x, placeholder);
+    if (!failed) {
+        jbogus_makeinlet(&x->b.b_ob, 0);
+        jbogus_makeoutlet(&x->b.b_ob, 0);
+    }
+}
+
+void make_object(jnewobj *x, bool noeval) {
     qlong argc = 0;
     atom *argv = nullptr;
     if (atom_setparse(&argc, &argv, x->text) != QERR_NONE) {
-        x->bogus = 1;
+        hold_placeholder(x, true);
         return;
     }
-    if (argc <= 0) {
+    // Kept as parsed, so that scripting tells the int 100 from 100.
+    jbox_set_savedtext(&x->b, argc, argv);
+    if (argc <= 0 || noeval) {
         sysmem_freeptr(argv);
+        hold_placeholder(x, false);
         return;
     }
     object *made = nullptr;
@@ -135,7 +156,7 @@ void make_object(jnewobj *x) {
     if (made)
         hold(x, made);
     else
-        x->bogus = 1;
+        hold_placeholder(x, true);
 }
 
 void *jnewobj_new(symbol *, qlong argc, atom *argv) {
@@ -162,8 +183,11 @@ void *jnewobj_new(symbol *, qlong argc, atom *argv) {
     symbol *pound_b = sym("#B");
     object *previous = pound_b->thing;
     pound_b->thing = &x->b.b_ob;
+    qlong noeval = 0;
+    if (dictionary_getlong(d, sym("noeval"), &noeval) != QERR_NONE)
+        noeval = 0;
     qor::freshbox_set(true);
-    make_object(x);
+    make_object(x, noeval != 0);
     qor::freshbox_take();
     pound_b->thing = previous;
     return x;

@@ -11,6 +11,7 @@
 #include "boxes/box_record.h"
 #include "boxes/boxes_entries.h"
 #include "boxes/jbox_geometry.h"
+#include "boxes/placeholder_object.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/lines/patcher_lines.h"
@@ -49,6 +50,11 @@ void join(jpatchline *x) {
     object *to = line_end(x->l_box2);
     if (!from || !to)
         return;
+    // A placeholder grows the ends the document's lines name.
+    if (jbogus_is(from))
+        jbogus_makeoutlet(x->l_box1, x->l_outletnum);
+    if (jbogus_is(to))
+        jbogus_makeinlet(x->l_box2, x->l_inletnum);
     outlet *o = outlet_nth(from, x->l_outletnum);
     void *in = inlet_nth(to, x->l_inletnum);
     // The leftmost inlet is the object itself, also when its inlet chain

@@ -11,19 +11,22 @@
 #include "files/translation/translation.h"
 
 #include "qor/atom.h"
+#include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
 
+#include <cstddef>
 #include <mutex>
 
 namespace {
 
 struct Placeholder {
     jbox b;
-    dictionary *kept; /* the box dictionary as the document gave it */
+    dictionary *kept;  /* the box dictionary as the document gave it */
+    symbol *realclass; /* "realclass": the class it stands for */
 };
 
 qorclass *g_class = nullptr;
@@ -38,12 +41,17 @@ void *placeholder_new(symbol *, qlong argc, atom *argv) {
     if (!x)
         return nullptr;
     x->kept = dictionary_clone(given);
-    if (x->kept)
+    // "#P" and "realclass" came from the patcher, not from the document;
+    // the real class goes back as the "qorclass" the document gave.
+    if (x->kept) {
         dictionary_chuckentry(x->kept, gensym("#P"));
+        dictionary_chuckentry(x->kept, gensym("realclass"));
+    }
     jbox_new(&x->b, 0, argc, argv);
     symbol *realclass = nullptr;
     if (dictionary_getsym(given, gensym("realclass"), &realclass) != QERR_NONE || !realclass)
         realclass = gensym("");
+    x->realclass = realclass;
     object_error(&x->b.b_ob, gensym_tr("%s: no such object")->name, realclass->name);
     return x;
 }
@@ -54,10 +62,15 @@ void placeholder_free(Placeholder *x) {
         object_free(x->kept);
 }
 
-// Every entry the document gave, written back as it came.
+// Every entry the document gave, written back as it came; the class it
+// stands for is its class in the document, whatever made it.
 void placeholder_appendtodictionary(Placeholder *x, dictionary *d) {
-    if (x->kept && d)
+    if (!d)
+        return;
+    if (x->kept)
         dictionary_copyunique(d, x->kept);
+    if (x->realclass && x->realclass->name[0])
+        dictionary_appendsym(d, gensym("qorclass"), x->realclass);
 }
 
 dictionary *placeholder_getkept(Placeholder *x) { return x->kept; }
@@ -69,6 +82,8 @@ void make_class() {
     if (!c)
         return;
     jbox_initclass(c, 0);
+    class_addattr(c, attr_offset_new(gensym("realclass"), gensym("symbol"), 0, nullptr, nullptr,
+                                     offsetof(Placeholder, realclass)));
     class_addmethod(c, qor::as_method(placeholder_appendtodictionary), "appendtodictionary",
                     ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(placeholder_getkept), "getkeptdictionary", ATOM_CANT, 0);

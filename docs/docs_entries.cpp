@@ -10,6 +10,8 @@
 #include "core/objects/obex_hooks.h"
 #include "docs/class_info.h"
 #include "docs/text_window.h"
+#include "docs/text_window_open.h"
+#include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -41,6 +43,8 @@ void docs_install_hooks() {
     qor::startup_entries_add(docs_steps, std::size(docs_steps));
     qor::startup_hooks().clue_startupwind = clue_startupwind;
     qor::clipboard_hooks().texteditor_new = vov_new;
+    qor::loading_hooks().texteditor_openfile = qor::textwindow_open_kept;
+    qor::loading_hooks().texteditor_showbinbuf = qor::textwindow_binbuf_kept;
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.object_refpage_init = object_refpage_init;
     obex.object_refpage_free = object_refpage_free;

@@ -115,9 +115,10 @@ qerr parameter_map_doupdate_direct(object *patcher, dictionary *oldmapping,
 }
 
 qerr parameter_map_appendtodictionary(object *patcher, dictionary *d) {
-    dictionary *table = table_of(patcher, false);
     if (!d)
         return QERR_BADARG;
+    dictionary *table = jpatcher_get_toppatcher(patcher) == patcher ? table_of(patcher, false)
+                                                                    : nullptr;
     if (!table || dictionary_getentrycount(table) == 0)
         return QERR_NONE;
     dictionary *copy = dictionary_clone(table);

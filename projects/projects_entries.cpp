@@ -4,6 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "projects/projects_entries.h"
+#include "projects/dependency_list.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -14,8 +15,6 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void xpcoll_init() {}
-void xpcoll_close() {}
 void packages_startup() {}
 qlong packages_getsubfolders(const char *, qlong *count, short **paths) {
     if (count)
@@ -49,6 +48,8 @@ void projects_install_hooks() {
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.project_init = project_init;
     obex.project_shutdown = project_shutdown;
+    qor::collective_install_hooks();
+    qor::dependency_list_install_hooks();
 }
 
 } // namespace

@@ -32,3 +32,11 @@ void project_init();
 qerr project_shutdown();
 
 } // extern "C"
+
+namespace qor {
+
+/* The collectives' services in the hook tables of the path layer, the
+   file search and the document loader (collective_services.cpp). */
+void collective_install_hooks();
+
+} // namespace qor

@@ -11,9 +11,11 @@
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/box_colors.h"
+#include "styles/default_changes.h"
 #include "styles/default_style.h"
 #include "styles/jcolor.h"
 #include "styles/jcolor_theme.h"
+#include "styles/named_styles.h"
 #include "styles/class_styles.h"
 #include "styles/patcher_styles.h"
 
@@ -49,7 +51,10 @@ void styles_install_hooks() {
     patchers.class_style_init = jpatcher_class_style_init;
     patchers.initstyle = jpatcher_initstyle;
     patchers.defaults_instance = defaults_getinstance;
+    patchers.defaults_setdefaultvalue = defaults_setdefaultvalue;
     patchers.style_attrchanged = jpatcher_style_attrchanged;
+    patchers.style_merge = qor::named_style_merge;
+    patchers.styles_appendtodictionary = qor::named_styles_appendtodictionary;
     qor::DocumentHooks &documents = qor::document_hooks();
     documents.boxcolor_set = [](qlong slot, const uint16_t rgb[3]) {
         const t_boxcolor color = {rgb[0], rgb[1], rgb[2]};

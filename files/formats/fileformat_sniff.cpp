@@ -7,6 +7,7 @@
 ** the sniffers ask (at most 256 bytes).
 */
 #include "files/formats/fileformat_internal.h"
+#include "files/paths/paths_hooks.h"
 #include "qor/path.h"
 
 #include <algorithm>
@@ -187,9 +188,11 @@ qlong fileformat_filetype(const char *name, int16_t path, uint32_t *type, const 
 
 qerr getfiletype(const char *name, int16_t path, uint32_t *type) {
     // Positive ids are collective volumes, whose own directory knows its
-    // files' types; none is open here.
-    if (path > 0)
-        return QERR_GENERIC;
+    // files' types.
+    if (path > 0) {
+        auto gettype = qor::paths_hooks().collective_gettype;
+        return gettype && name && type ? gettype(name, path, type) : qerr(QERR_GENERIC);
+    }
     return fileformat_filetype(name, path, type, nullptr, 0, 0) ? QERR_NONE : QERR_GENERIC;
 }
 

@@ -26,4 +26,17 @@ void loader_cache_free();
 /* How many patcher texts were parsed so far in this process. */
 qlong loader_parsecount();
 
+/* The openers of documents that are no patchers (document_openers.cpp):
+   a collective opened with its patchers, a project, a project or package
+   archive, a lesson. Each posts why when it cannot. */
+object *document_open_collective(const char *name, int16_t path, uint32_t type, qlong argc,
+                                 atom *argv);
+object *document_open_project(const char *name, int16_t path);
+object *document_unpack_project(const char *name, int16_t path);
+qlong document_unpack_package(const char *name, int16_t path);
+void document_open_lesson(const char *name, int16_t path);
+// Offers a file no opener took to the objects that take such files; 1
+// when one took it.
+qlong document_offer(const char *name, int16_t path, uint32_t type);
+
 } // namespace qor

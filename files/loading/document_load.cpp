@@ -27,6 +27,7 @@
 #include "qor/sysmem.h"
 #include "qor/utils.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,15 +87,55 @@ Reading reading_for(const char *name, int16_t path, uint32_t type) {
     return Reading::none;
 }
 
-object *read_legacy(const char *name, int16_t path, bool binary, qlong argc, atom *argv) {
+// Message text that is no document is what the user asked to see: with
+// the editor fallback it opens in the text editor (a binary buffer as its
+// text), and the load itself makes nothing.
+void show_as_text(binbuf *b, const char *name, int16_t path, bool binary) {
+    const qor::LoadingHooks &hooks = qor::loading_hooks();
+    if (binary) {
+        if (hooks.texteditor_showbinbuf)
+            hooks.texteditor_showbinbuf(b, name);
+    } else if (hooks.texteditor_openfile) {
+        hooks.texteditor_openfile(name, path);
+    }
+}
+
+// A documentation page ("name.qorref.xml" and its kin) is for the
+// documentation viewer: the application is asked to show it, and it never
+// opens as text.
+bool documentation_page(const char *name, int16_t path, uint32_t type) {
+    char suffix[FILEFORMAT_SUFFIX_MAX];
+    fileformat_suffix(name, suffix);
+    if (type != kText || !fileformat_isxml_doublesuffix(name, suffix))
+        return false;
+    std::string lower(suffix);
+    for (char &c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    bool page = false;
+    for (const char *kind : {".qorref.", ".qortut.", ".qorvig."})
+        page = page || lower.find(kind) != std::string::npos;
+    char full[PATH_CHARS_MAX];
+    object *app = gensym("qor")->thing;
+    if (page && app && path_topathname(path, name, full) == QERR_NONE) {
+        atom a;
+        atom_setsym(&a, gensym(full));
+        typedmess(app, gensym("showdoc"), 1, &a);
+    }
+    return page;
+}
+
+object *read_legacy(const char *name, int16_t path, bool binary, qlong argc, atom *argv,
+                    bool editor) {
     auto *b = static_cast<binbuf *>(binbuf_new());
     if (!b)
         return nullptr;
     object *result = nullptr;
-    if (binbuf_read(b, name, path, binary) == QERR_NONE && binbuf_chkload(b))
-        result = static_cast<object *>(binbuf_loadeval(b, argc, argv, nullptr));
-    // Message text that is no document would open in the text editor,
-    // which is not built yet: nothing is made.
+    if (binbuf_read(b, name, path, binary) == QERR_NONE) {
+        if (binbuf_chkload(b))
+            result = static_cast<object *>(binbuf_loadeval(b, argc, argv, nullptr));
+        else if (editor)
+            show_as_text(b, name, path, binary);
+    }
     freeobject(reinterpret_cast<object *>(b));
     return result;
 }
@@ -308,7 +349,6 @@ void lowload_postload(object *x, qlong nested) {
 
 object *lowload_type(const char *name, int16_t path, uint32_t type, qlong argc, atom *argv,
                      qlong editor) {
-    (void)editor;
     if (!name)
         return nullptr;
     const Reading reading = reading_for(name, path, type);
@@ -317,9 +357,11 @@ object *lowload_type(const char *name, int16_t path, uint32_t type, qlong argc, 
     if (reading == Reading::device)
         return qor::lowload_qdev(name, path);
     if (loader_checkrecurse(name)) {
-        error("patcher attempting to load itself: %s", name);
-        error("perhaps you have mistakenly named a patcher file the same name as an object it "
-              "contains. this is not permitted.");
+        // Said on the box that names the file, when a box is being made.
+        object *box = gensym("#B")->thing;
+        object_error(box, "patcher attempting to load itself: %s", name);
+        object_error(box, "perhaps you have mistakenly named a patcher file the same name as an "
+                          "object it contains. this is not permitted.");
         return nullptr;
     }
     const bool nested = g_inload;
@@ -336,7 +378,9 @@ object *lowload_type(const char *name, int16_t path, uint32_t type, qlong argc, 
         result = jpatcher_load_namespace(name, path, argc, argv, gensym("box"));
     } else {
         mode = reading == Reading::binary ? 1 : 0;
-        result = read_legacy(name, path, reading == Reading::binary, argc, argv);
+        const bool page = documentation_page(name, path, type);
+        result = read_legacy(name, path, reading == Reading::binary, argc, argv,
+                             editor != 0 && !page);
     }
     if (result && zgetfn(result, gensym("filename")))
         object_method(result, gensym("filename"), name, qlong(path), mode);

@@ -32,6 +32,12 @@ constexpr uint32_t kDevice = FOURCC('q', 'd', 'e', 'v');
 constexpr uint32_t kSnippet = FOURCC('q', 'S', 'n', 'p');
 constexpr uint32_t kBinary = FOURCC('q', 'o', 'r', 'b');
 constexpr uint32_t kExternal = FOURCC('i', 'L', 'a', 'X');
+constexpr uint32_t kCollective = FOURCC('w', 'q', '@', 'c');
+constexpr uint32_t kCollectiveOld = FOURCC('q', 'o', 'r', 'c');
+constexpr uint32_t kLesson = FOURCC('q', 'L', 's', 'n');
+constexpr uint32_t kPackage = FOURCC('q', 'P', 'a', 'k');
+constexpr uint32_t kProject = FOURCC('q', 'P', 'r', 'j');
+constexpr uint32_t kProjectArchive = FOURCC('q', 'Z', 'i', 'p');
 
 bool g_ready = false;
 std::vector<std::pair<std::string, int16_t>> g_held;
@@ -63,24 +69,41 @@ extern "C" {
 qlong dropload(const char *name, short path) {
     if (!name)
         return 0;
-    uint32_t types[TYPELIST_MAX];
-    int16_t count = 0;
-    typelist_make(types,
-                  TYPELIST_DOCUMENTS | TYPELIST_EXTERNALS | TYPELIST_COLLECTIVES |
-                      TYPELIST_DEVICES | TYPELIST_SNIPPETS,
-                  &count);
     const uint32_t type = qor::fileformat_listedtype(name, path);
-    if (!type || !typelist_included(type, types, count))
+    if (!type)
         return 0;
     if (type == kExternal)
         return qor::external_loadfile(name, path);
     if (is_document_type(type)) {
         object *x = fileload_unique(name, path, type, 1);
         send_vis(x);
+        // What could not be made a document may still be wanted by an
+        // object that takes such files; the drop is handled only when a
+        // document was opened.
+        if (!x)
+            qor::document_offer(name, path, type);
         return x ? 1 : 0;
     }
-    // Collectives, lessons, packages and projects have openers of their
-    // own, which are not built yet.
+    if (type == kCollective || type == kCollectiveOld) {
+        // Files the collective names without a folder are looked for
+        // beside it first.
+        path_setdefault(path, 0);
+        atom args[10];
+        qor::crosshatch(args);
+        return qor::document_open_collective(name, path, type, 10, args) ? 1 : 0;
+    }
+    if (type == kLesson) {
+        qor::document_open_lesson(name, path);
+        qor::document_offer(name, path, type);
+        return 0;
+    }
+    if (type == kPackage)
+        return qor::document_unpack_package(name, path) >= 0 ? 1 : 0;
+    if (type == kProject)
+        return qor::document_open_project(name, path) ? 1 : 0;
+    if (type == kProjectArchive)
+        return qor::document_unpack_project(name, path) ? 1 : 0;
+    qor::document_offer(name, path, type);
     return 0;
 }
 
@@ -111,12 +134,27 @@ qlong startupfile(const char *name, short path, uint32_t type) {
 
 object *menuload_doload(const char *name, int16_t path, uint32_t type, uint32_t actual) {
     // Lessons, packages, projects and collectives have openers of their
-    // own, which are not built yet.
-    for (uint32_t own : {FOURCC('q', 'L', 's', 'n'), FOURCC('q', 'P', 'a', 'k'),
-                         FOURCC('q', 'P', 'r', 'j'), FOURCC('q', 'Z', 'i', 'p'),
-                         FOURCC('q', 'o', 'r', 'c'), FOURCC('w', 'q', '@', 'c')})
-        if (type == own)
-            return nullptr;
+    // own; only a document opened as a window is answered.
+    switch (type) {
+    case kLesson:
+        qor::document_open_lesson(name, path);
+        return nullptr;
+    case kPackage:
+        qor::document_unpack_package(name, path);
+        return nullptr;
+    case kProject:
+        qor::document_open_project(name, path);
+        return nullptr;
+    case kProjectArchive:
+        qor::document_unpack_project(name, path);
+        return nullptr;
+    case kCollective:
+    case kCollectiveOld:
+        qor::document_open_collective(name, path, type, 0, nullptr);
+        return nullptr;
+    default:
+        break;
+    }
     atom args[10];
     qor::crosshatch(args);
     return fileload_extended(name, path, actual, 10, args, nullptr);
@@ -146,6 +184,10 @@ object *nameload_unique_internal(const char *name, int16_t path, uint32_t type, 
                 object_method(open, gensym("front"));
             return open;
         }
+    if (type == kCollective || type == kCollectiveOld) {
+        qor::document_open_collective(name, path, type, argc, argv);
+        return nullptr;
+    }
     if (type != kJson && type != kText && type != kSnippet && type != kBinary)
         return nullptr;
     loader_startrecursecheck();

@@ -6,6 +6,7 @@
 ** table; the queries the patcher code asks while a device loads.
 */
 #include "files/loading/document_internal.h"
+#include "files/loading/loading_hooks.h"
 
 #include "qor/dictionary.h"
 #include "qor/eventcontext.h"
@@ -86,13 +87,37 @@ object *lowload_jpatcher_fromqdev_data(symbol *name, const char *data, qlong len
     if (!data || length <= 0)
         return nullptr;
     uint32_t type = 0;
-    // A frozen device carries its files as a collective, which comes with
-    // the collectives: such a device does not open yet.
-    if (fileformat_sniffdata(data, length, &type, nullptr, 0) && type == kCollective)
+    // A frozen device carries its files as a collective: its patcher is
+    // the collective's main file, and the rest is found in it.
+    object *collective = nullptr;
+    char *frozen_text = nullptr;
+    int16_t volume = 0;
+    if (fileformat_sniffdata(data, length, &type, nullptr, 0) && type == kCollective) {
+        auto open = qor::loading_hooks().collective_fromdevice;
+        qlong text_length = 0;
+        collective = open ? open(name ? name->name : "", data, length, &volume, &frozen_text,
+                                 &text_length)
+                          : nullptr;
+        if (!collective)
+            return nullptr;
+        data = frozen_text;
+        length = text_length;
+    }
+    if (length <= 0 || refused_by_version(data, length)) {
+        if (collective)
+            object_method(collective, gensym("fclose"));
+        sysmem_freeptr(frozen_text);
         return nullptr;
-    if (refused_by_version(data, length))
-        return nullptr;
+    }
     hashtab *table = prototype ? prototype : hashtab_new(0);
+    if (collective && table) {
+        hashtab_storelong(table, gensym("vol"), volume);
+        if (dictionary *info = fileutils_get_qdev_info()) {
+            dictionary_appendobject_flags(info, gensym("collective"), collective,
+                                          DICTIONARY_ENTRY_REFERENCE);
+            dictionary_appendlong(info, gensym("frozen"), 1);
+        }
+    }
     // The device's abstractions are parsed once for this build.
     const bool made_cache = qor::loader_cache_make();
     symbol *slot = gensym("##nextobexprototype##");
@@ -105,6 +130,14 @@ object *lowload_jpatcher_fromqdev_data(symbol *name, const char *data, qlong len
         qor::loader_cache_free();
     if (!prototype && table)
         object_free(reinterpret_cast<object *>(table));
+    // The device's patcher takes its own hold on the collective; the load's
+    // ends here.
+    if (collective) {
+        if (result && zgetfn(result, gensym("setcoll")))
+            object_method(result, gensym("setcoll"), collective);
+        object_method(collective, gensym("fclose"));
+    }
+    sysmem_freeptr(frozen_text);
     return result;
 }
 

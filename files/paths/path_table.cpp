@@ -9,6 +9,7 @@
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
 #include "files/paths/path_object.h"
+#include "files/paths/paths_hooks.h"
 #include "files/handles/sysfile_internal.h"
 #include "platform/file_calls.h"
 #include "qor/post.h"
@@ -317,6 +318,11 @@ qerr path_opensysfile(const char *name, int16_t path, filehandle *fh, qlong perm
     std::string full;
     if (!fh || !name || !name[0])
         return file_error_set(SYSFILE_ERR_PARAM);
+    // A positive id is a volume: its files are stored in a collective.
+    if (path > 0) {
+        auto open = qor::paths_hooks().collective_openfile;
+        return file_error_set(open ? open(name, path, fh, perm) : qerr(SYSFILE_ERR_NOTFOUND));
+    }
     if (!path_resolve(path, name, full))
         return file_error_set(SYSFILE_ERR_NOTFOUND);
     const int mode = perm == PATH_RW_PERM ? O_RDWR : perm == PATH_WRITE_PERM ? O_WRONLY : O_RDONLY;

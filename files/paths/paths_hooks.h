@@ -34,6 +34,14 @@ struct PathsHooks {
     // Enters the enabled packages' folders in the search path. Null:
     // nothing to enter.
     void (*packages_path_build)();
+    // A file stored in the open collective of a volume (a positive path
+    // id): a handle on its bytes, 0 or an error. Null: no collective is
+    // open, and no such file is found.
+    qerr (*collective_openfile)(const char *name, int16_t volume, struct _filestruct **fh,
+                                qlong perm);
+    // The type of a file stored in the collective of a volume: 0 or -1.
+    // Null: none is found.
+    qerr (*collective_gettype)(const char *name, int16_t volume, uint32_t *type);
 };
 
 PathsHooks &paths_hooks();

@@ -93,6 +93,23 @@ QOR_API qlong jpatcher_forbidclose(object *p);
    the number while no "setfont" ran (answering the number), else the one
    "setfont" chose (answering 0). size and fontname may be null. */
 QOR_API qlong jpatcher_getboxfont(object *p, int16_t fontnum, int16_t *size, symbol **fontname);
+/* A changed object default, as a defaults store announces it to its
+   clients with "defaultvaluechanged": one attribute of one class, its old
+   and new values, and the store's name for that default. */
+typedef struct _defaultchange {
+    object *store;
+    qlong oldcount;
+    atom *oldatoms;
+    symbol *attrname;
+    symbol *classname;
+    qlong newcount;
+    atom *newatoms;
+    symbol *defname;
+} t_defaultchange;
+/* Gives the box's object the changed default: only an object of that
+   class whose attribute carries a "defaultname" and still holds the old
+   value takes the new one. */
+QOR_API void jpatcher_box_updatedefaultvalue(const t_defaultchange *change, object *box);
 /* 1 when the patcher's owner is a code-generating object's patcher, or a
    patch exporter's. */
 QOR_API qlong jpatcher_is_yez_patcher(object *p);

@@ -8,6 +8,7 @@
 */
 #include "patcher/document/patcher_document.h"
 
+#include "patcher/controller/controller_hooks.h"
 #include "patcher/document/document_internal.h"
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/patchers/patcher_internal.h"
@@ -131,6 +132,15 @@ void restore_parameters(jpatcher *x, dictionary *d) {
         object_free(copy);
 }
 
+// A document loaded or pasted into a top-level patcher replaces its
+// mapping table when it carries one.
+void restore_mappings(jpatcher *x, dictionary *d) {
+    auto mappings = controller_hooks().map_fromdictionary;
+    if (mappings && !jpatcher_getparentpatcher(&x->p_ob) &&
+        dictionary_hasentry(d, sym("parameter_map")))
+        mappings(&x->p_ob, d, 0);
+}
+
 void report_missing() {
     std::vector<std::pair<object *, std::string>> missing;
     missing.swap(g_missing);
@@ -188,6 +198,7 @@ void *jpatcher_pastefromdictionary(object *p, dictionary *document) {
             dictionary_appenddictionary(d, sym("appversion"), &fallback->d_ob);
     g_depth++;
     restore_parameters(x, d);
+    restore_mappings(x, d);
     for (dictionary *box : document_dictionaries(d, "boxes"))
         paste_box(x, box);
     // The writer lists lines newest first; making them from the end of

@@ -182,6 +182,7 @@ qerr jpatcher_fromdictionary(object *p, dictionary *document) {
     read_file(x, d);
     read_snippetinfo(x, d);
     jpatcher_toolbarmods_fromdictionary(p, d);
+    jpatcher_definestylesfromdictionary(p, d, nullptr);
     jpatcher_pastefromdictionary(p, d);
     if (stored_box)
         object_obex_storeflags(x, sym("###box###"), nullptr, HASHTAB_REFERENCE);

@@ -7,6 +7,7 @@
 */
 #include "patcher/document/patcher_document.h"
 
+#include "patcher/controller/controller_hooks.h"
 #include "patcher/document/document_internal.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
@@ -176,10 +177,16 @@ qerr jpatcher_appendtodictionary(object *p, dictionary *d) {
     if (PatchersHooks &h = patchers_hooks(); h.parameter_hub)
         if (object *hub = h.parameter_hub(p, 0))
             object_method(hub, sym("appendtodictionary"), inner);
+    // The mapping table belongs to the top-level patcher; it is written
+    // also without a hub, so that no mapping is lost on save.
+    if (auto mappings = controller_hooks().map_appendtodictionary;
+        mappings && !jpatcher_getparentpatcher(p))
+        mappings(p, inner);
     if (!jpatcher_getparentpatcher(p))
         jpatcher_doappenddependencycachetodictionary(p, inner, 0);
     put_companions(inner, x);
     put_snippetinfo(inner, x);
+    jpatcher_styles_appendtodictionary(p, inner);
     jpatcher_toolbarmods_appendtodictionary(p, inner);
     if (outermost)
         g_outermost = nullptr;

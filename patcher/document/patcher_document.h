@@ -31,6 +31,8 @@ qerr jpatcher_doappenddependencycachetodictionary(object *p, struct _dictionary 
 void jpatcher_unique3rdpartyexternslist(struct _linklist *list, object *o);
 qerr jpatcher_savedependencies(object *p, struct _dictionary *d);
 void jpatcher_toolbarmods_appendtodictionary(object *p, struct _dictionary *d);
+/* The named styles the patcher defines, as "styles". */
+void jpatcher_styles_appendtodictionary(object *p, struct _dictionary *d);
 
 /* Reading. */
 qerr jpatcher_fromdictionary(object *p, struct _dictionary *d);
@@ -38,6 +40,10 @@ void *jpatcher_pastefromdictionary(object *p, struct _dictionary *d);
 qerr jpatcher_pastefrombinbuf(object *p, void *b, qlong offset);
 qerr jpatcher_restoredependencies(object *p, struct _dictionary *d);
 void jpatcher_toolbarmods_fromdictionary(object *p, struct _dictionary *d);
+/* Merges each style of the document's "styles" into the patcher's named
+   styles; *conflict (when given) becomes 1 when a style of a name the
+   patcher already defines differs from the saved one. */
+qerr jpatcher_definestylesfromdictionary(object *p, struct _dictionary *d, qlong *conflict);
 
 /* "replace": a patcher dictionary whose first box replaces each box
    named after it (an optional number first keeps annotations); -1 for a

@@ -58,15 +58,28 @@ void *snaptogrid_notify_msg(object *p) {
     return nullptr;
 }
 
+// A collective counts the patchers that hold it ("fopen", "fclose") and
+// closes after the last; any other object is retained.
+void collective_hold(object *collective, bool hold) {
+    symbol *how = gensym(hold ? "fopen" : "fclose");
+    if (zgetfn(collective, how))
+        object_method(collective, how);
+    else if (hold)
+        object_retain(collective);
+    else
+        object_release(collective);
+}
+
 void *setcoll_msg(object *p, object *collective) {
     jpatcher *x = qor::patcher_record(p);
-    if (!x || x->collective == collective)
+    if (!x || !x->p_extra || x->collective == collective)
         return nullptr;
-    if (x->collective)
-        object_release(x->collective);
+    if (x->collective && x->p_extra->holds_collective)
+        collective_hold(x->collective, false);
     x->collective = collective;
+    x->p_extra->holds_collective = collective != nullptr;
     if (collective)
-        object_retain(collective);
+        collective_hold(collective, true);
     return nullptr;
 }
 

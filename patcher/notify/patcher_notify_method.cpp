@@ -1,8 +1,8 @@
 /*
 ** patcher/notify/patcher_notify_method.cpp
 ** What the patcher hears: its own attribute changes (it is attached to
-** itself), its project going away and its views' selection and drag
-** notices.
+** itself), changed object defaults, its project going away and its
+** views' selection and drag notices.
 */
 #include "patcher/notify/patcher_notify.h"
 
@@ -49,6 +49,9 @@ extern "C" qerr jpatcher_notify(object *p, symbol *, symbol *message, void *send
                     object_method(view, sym("commandupdate"));
             patchertabimpl_updatename(x->p_tab);
         }
+    } else if (message == sym("defaultvaluechanged")) {
+        jpatcher_defaultvaluechanged(p, static_cast<object *>(sender),
+                                     static_cast<const t_defaultchange *>(data));
     } else if (message == ps_free && sender && sender == x->project) {
         object_detach_byptr(x, x->project);
         x->project = nullptr;

@@ -30,7 +30,7 @@ filewatcherclient *as_client(object *x) {
 }
 
 void *client_filechanged(filewatcherclient *x) {
-    if (x->c_owner)
+    if (x->c_owner && !x->c_ownwrite)
         object_method(x->c_owner, gensym("filechanged"));
     return nullptr;
 }
@@ -107,6 +107,19 @@ void jpatcher_watchfile(object *p, int16_t path, const char *name) {
         x->p_filewatcher = filewatcherclient_new(p, path, name);
     if (x->p_filewatcher)
         filewatcherclient_start(x->p_filewatcher);
+}
+
+// The writer's own watcher rested while it wrote, so nobody heard of the
+// write: the others are told here. The writer's client outlives the
+// notice, since only a patcher that reloads frees its own.
+void jpatcher_watchfile_ownwrite(object *p) {
+    jpatcher *x = qor::patcher_record(p);
+    filewatcherclient *c = x ? as_client(x->p_filewatcher) : nullptr;
+    if (!c || !c->c_manager)
+        return;
+    c->c_ownwrite = 1;
+    filewatchermanager_notify(&c->c_manager->m_ob);
+    c->c_ownwrite = 0;
 }
 
 } // extern "C"

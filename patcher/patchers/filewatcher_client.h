@@ -29,6 +29,9 @@ object *filewatcherclient_manager(object *client);
    freed, one is made for a folder of the folder table (negative path)
    and started. */
 void jpatcher_watchfile(object *p, int16_t path, const char *name);
+/* The patcher has just written its own file: every other patcher of the
+   file hears "filechanged", this one does not. */
+void jpatcher_watchfile_ownwrite(object *p);
 
 } // extern "C"
 

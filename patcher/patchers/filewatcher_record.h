@@ -21,6 +21,7 @@ struct filewatcherclient {
     object c_ob;
     filewatchermanager *c_manager; /* null when none could be made */
     object *c_owner;               /* the patcher */
+    char c_ownwrite;               /* its patcher wrote the file: not told */
 };
 
 namespace qor {

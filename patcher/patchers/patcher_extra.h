@@ -66,4 +66,5 @@ struct jpatcher_extra {
     bool dragging;               /* a view's drag holds the tinges back */
     struct _linklist *tabs;      /* the tab records this patcher shows */
     object *roottab;             /* the tab showing this patcher among them */
+    bool holds_collective;       /* "setcoll" holds the collective it names */
 };

@@ -3,7 +3,8 @@
 ** A template's attributes applied to a patcher: the entries of its
 ** "patcher" dictionary that the copy list names, that the patcher saves,
 ** that styles govern, or that are background fills, with the document's
-** default font and colour keys going to the patcher's own attributes.
+** default font and colour keys going to the patcher's own attributes;
+** then its toolbar changes and the styles it defines.
 */
 #include "patcher/prototypes/patcher_templates.h"
 
@@ -102,6 +103,7 @@ void templates_applyattributesfrompatcherdictionary(object *patcher, dictionary 
             apply_entry(patcher, d, keys[i]);
     dictionary_freekeys(d, count, keys);
     jpatcher_toolbarmods_fromdictionary(patcher, d);
+    jpatcher_definestylesfromdictionary(patcher, d, nullptr);
 }
 
 void templates_applyattributes(object *patcher, symbol *name) {

@@ -8,6 +8,7 @@
 
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/patchers/patchers_hooks.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -26,28 +27,14 @@ namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
 
-// The atoms of the box's saved text, read from its "text" attribute: the
-// box layer keeps no other copy yet. A new atombuf, null without text.
+// The box's saved text as a new atombuf, null when it keeps none.
 atombuf *saved_text(object *box) {
-    if (!object_attr_get(box, sym("text")))
-        return nullptr;
+    void (*savedtext)(object *, qlong *, atom **) = patchers_hooks().box_savedtext;
     qlong n = 0;
     atom *v = nullptr;
-    if (object_attr_getvalueof(box, sym("text"), &n, &v) != QERR_NONE || !v)
-        return nullptr;
-    atombuf *ab = nullptr;
-    if (n == 1 && v[0].a_type == ATOM_SYM) {
-        qlong count = 0;
-        atom *parsed = nullptr;
-        if (atom_setparse(&count, &parsed, v[0].a_w.w_sym->name) == QERR_NONE)
-            ab = atombuf_new(count, parsed);
-        if (parsed)
-            sysmem_freeptr(parsed);
-    } else {
-        ab = atombuf_new(n, v);
-    }
-    sysmem_freeptr(v);
-    return ab;
+    if (savedtext)
+        savedtext(box, &n, &v);
+    return n > 0 && v ? atombuf_new(n, v) : nullptr;
 }
 
 bool of_class(object *box, symbol *classname) {

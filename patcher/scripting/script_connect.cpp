@@ -6,6 +6,7 @@
 */
 #include "patcher/scripting/patcher_scripting.h"
 
+#include "patcher/geometry/geometry_hooks.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcher/patchers/patcher_object.h"
 
@@ -34,11 +35,14 @@ LineArgs named_ends(object *p, atom *argv) {
             script_namedbox(p, atom_getsym(argv + 2)), atom_getlong(argv + 3)};
 }
 
-// What the box layer will answer through its own outlet-to-inlet test;
-// until then: two distinct boxes and numbers that are not negative.
+// The box layer's outlet-to-inlet test; without it any two distinct boxes
+// join at numbers that are not negative.
 bool can_join(object *p, const LineArgs &l) {
-    return l.box1 && l.box2 && l.box1 != l.box2 && l.outlet >= 0 && l.inlet >= 0 &&
-           !jpatcher_getpatchline(p, l.box1, l.outlet, l.box2, l.inlet);
+    if (!l.box1 || !l.box2 || l.outlet < 0 || l.inlet < 0 ||
+        jpatcher_getpatchline(p, l.box1, l.outlet, l.box2, l.inlet))
+        return false;
+    auto joins = geometry_hooks().box_outletcanconnecttoinlet;
+    return joins ? joins(l.box2, l.box1, l.outlet, l.inlet) : l.box1 != l.box2;
 }
 
 void four_atoms(const LineArgs &l, atom out[4]) {

@@ -4,9 +4,12 @@
 ** patcher is saved as.
 */
 #include "patcher/notify/patcher_notify.h"
+#include "patcher/patchers/filewatcher_client.h"
 #include "patcher/patchers/patcher_record.h"
 
 #include "qor/fileformat.h"
+#include "qor/obex.h"
+#include "qor/object.h"
 #include "qor/patcherfile.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
@@ -21,6 +24,9 @@ symbol *jpatcher_getfiletype(object *p) {
     jpatcher *x = qor::patcher_record(p);
     if (!x)
         return gensym("JSON");
+    void *device = nullptr;
+    if (x->project && object_obex_lookup(p, gensym("##qdev##"), &device) == QERR_NONE)
+        return gensym("qdev");
     if (x->p_snippetinfo)
         return gensym("qSnp");
     symbol *space = x->classnamespace;
@@ -61,6 +67,7 @@ void jpatcher_filename(object *p, const char *filename, int16_t path) {
         x->name = gensym(stripped);
         x->filename = gensym(filename);
     }
+    jpatcher_watchfile(p, path, filename);
     jpatcher_patchernotify(p, gensym("filepath"));
     jpatcher_patchernotify(p, gensym("title"));
 }

@@ -4,21 +4,32 @@
 ** from the patcher's dictionary and written as JSON text through a
 ** temporary file put in place in one step, so a failed save leaves the
 ** old file; the patcher is then named after the file and marked clean.
-** Its own file watcher rests while it writes its own file.
+** Its own file watcher rests while it writes its own file. A frozen
+** device is written as the bytes its project builds, and a saved patcher
+** may join the search path.
 */
+#include "files/handles/sysfile_atomic.h"
 #include "files/json/json_file.h"
+#include "files/paths/paths_hooks.h"
 #include "patcher/document/patcher_document.h"
+#include "patcher/patchers/filewatcher_client.h"
 #include "patcher/patchers/filewatcher_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 
+#include "qor/atom.h"
+#include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/filewatcher.h"
 #include "qor/message.h"
+#include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/patcherfile.h"
+#include "qor/path.h"
+#include "qor/pathlist.h"
 #include "qor/post.h"
+#include "qor/preferences.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
@@ -58,6 +69,91 @@ void watcher_restart(filewatchermanager *m) {
         m->m_started = 1;
 }
 
+// A device whose files were frozen into it when it was loaded, or when
+// it was last saved.
+bool frozen_device(object *p, jpatcher *x) {
+    void *frozen = nullptr;
+    return x->project && jpatcher_filetype(p) == FOURCC('q', 'd', 'e', 'v') &&
+           object_obex_lookup(p, gensym("frozen"), &frozen) == QERR_NONE && frozen;
+}
+
+// The project builds the frozen device's bytes. A build that leaves
+// nothing would write an empty device over the old one: refused.
+qerr freeze_device(jpatcher *x, const char *filename, handle *built) {
+    post("freezing device...");
+    qerr err = QERR_NONE;
+    if (zgetfn(x->project, gensym("buildtohandle")))
+        err = qerr(reinterpret_cast<intptr_t>(
+            object_method(x->project, gensym("buildtohandle"), built, qlong(1), qlong(0))));
+    if (err == QERR_NONE && (!*built || sysmem_handlesize(*built) <= 0)) {
+        error("jpatcher_saveto: nothing was built to write %s", filename);
+        err = QERR_GENERIC;
+    }
+    if (err != QERR_NONE) {
+        if (*built)
+            sysmem_freehandle(*built);
+        *built = nullptr;
+        return err;
+    }
+    post("freeze complete");
+    return QERR_NONE;
+}
+
+// "Add Patchers to Search Path on Save": a saved patcher is found by name
+// from then on, unless a project (which keeps its own files) is current.
+void add_to_searchpath(object *p, const char *filename, int16_t path) {
+    if (!preferences_getchar("savesingletons") || jpatcher_filetype(p) == FOURCC('q', 'S', 'n', 'p'))
+        return;
+    if (auto current = qor::paths_hooks().event_getproject; current && current(nullptr))
+        return;
+    char full[PATH_CHARS_MAX];
+    if (path_topathname(path, filename, full) == QERR_NONE)
+        path_addfile(full);
+}
+
+// The kind of device the project says it is, by the name the device
+// document writer takes.
+symbol *device_kind(object *project) {
+    if (!project || !zgetfn(project, gensym("getqdevtype")))
+        return gensym("audio");
+    const auto code = uint32_t(reinterpret_cast<uintptr_t>(
+        object_method(project, gensym("getqdevtype"))));
+    if (code == FOURCC('m', 'm', 'm', 'm'))
+        return gensym("midi");
+    if (code == FOURCC('i', 'i', 'i', 'i'))
+        return gensym("instrument");
+    return gensym("audio");
+}
+
+// A saved device is packed as a device document by the application.
+void make_device(jpatcher *x, const char *filename, int16_t path) {
+    object *app = gensym("qor")->thing;
+    if (!app)
+        return;
+    atom av[4];
+    long ac = 3;
+    atom_setsym(av, device_kind(x->project));
+    atom_setsym(av + 1, gensym(filename));
+    atom_setlong(av + 2, path);
+    symbol *text = x->project ? object_attr_getsym(x->project, gensym("browsertext")) : nullptr;
+    if (text && text->name[0])
+        atom_setsym(av + ac++, text);
+    object_method_typed(app, gensym("makeqdev"), ac, av, nullptr);
+}
+
+// A patcher that owns its project tells it where it now lives.
+void tell_project(object *p, jpatcher *x, int16_t path) {
+    if (!x->project || !x->p_projectowned)
+        return;
+    object_attr_setlong(x->project, gensym("pluginvol"), path);
+    object *collective = jpatcher_get_collective(p);
+    const qlong vol = collective ? qlong(reinterpret_cast<uintptr_t>(
+                                       object_method(collective, gensym("getvol"))))
+                                 : qlong(x->vol);
+    object_obex_storeflags(p, gensym("vol"), reinterpret_cast<void *>(vol), HASHTAB_REFERENCE);
+    object_method(x->project, gensym("parentpatcher_changed"), p);
+}
+
 bool same_file(jpatcher *x, const char *filename, int16_t path) {
     return x->filename && x->filename->name[0] && x->vol && x->vol == path &&
            std::strcmp(x->filename->name, filename) == 0;
@@ -91,28 +187,49 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
     const bool save_as = !same_file(x, filename, path);
     const qlong previous_savepath = x->p_savepath;
     x->p_savepath = path;
-    dictionary *document = dictionary_new();
-    qerr err = document ? jpatcher_appendtodictionary(p, document) : QERR_OUTOFMEM;
+    handle frozen = nullptr;
+    if (frozen_device(p, x)) {
+        if (qerr built = freeze_device(x, filename, &frozen); built != QERR_NONE) {
+            x->p_savepath = previous_savepath;
+            x->p_saveview = nullptr;
+            return built;
+        }
+    }
+    dictionary *document = frozen ? nullptr : dictionary_new();
+    qerr err = frozen     ? QERR_NONE
+               : document ? jpatcher_appendtodictionary(p, document)
+                          : QERR_OUTOFMEM;
     if (err == QERR_NONE) {
         filewatchermanager *resting = save_as ? nullptr : watcher_rest(x);
-        err = qor::json_writedictionary_file(document, filename, path);
+        // A device's bytes are written as they are.
+        err = frozen ? qor::sysfile_writetext_atomic(filename, path, FOURCC('q', 'd', 'e', 'v'),
+                                                     frozen, 0)
+                     : qor::json_writedictionary_file(document, filename, path);
         watcher_restart(resting);
     }
     x->p_savepath = previous_savepath;
     if (document)
         object_free(reinterpret_cast<object *>(document));
+    if (frozen)
+        sysmem_freehandle(frozen);
     x->p_saveview = nullptr;
     if (err != QERR_NONE) {
         error("jpatcher_saveto: error %d writing %s", int(err), filename);
         return err;
     }
+    add_to_searchpath(p, filename, path);
+    if (jpatcher_filetype(p) == FOURCC('q', 'd', 'e', 'v'))
+        make_device(x, filename, path);
     x->p_imported = 0;
     // A save-as of a subpatcher keeps the subpatcher's own name and state.
     if (!(save_as && x->box)) {
         jpatcher_filename(p, filename, path);
         jpatcher_set_dirty(p, 0);
     }
+    if (!save_as)
+        jpatcher_watchfile_ownwrite(p);
     x->p_importedfilename = gensym("");
+    tell_project(p, x, path);
     return QERR_NONE;
 }
 

@@ -1,13 +1,14 @@
 /*
 ** tests/boxes/jnewobj_test.cpp
 ** The object box: what its text makes (a loaded class in any case, an
-** abstraction beside the patcher, nothing with one error on the box),
+** abstraction beside the patcher, a placeholder with one error on the box),
 ** lines that join the objects it holds, the document entries it writes
 ** back, and the held object freed with it.
 */
 #include "boxes/boxes_entries.h"
 #include "files/loading/loading_fixture.h"
 #include "patcher/editing/patcher_editing.h"
+#include "patcher/naming/patcher_naming.h"
 #include "patcher/patcher_fixture.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -20,6 +21,7 @@
 #include "qor/patcher.h"
 #include "qor/patchline.h"
 #include "qor/path.h"
+#include "qor/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -125,18 +127,18 @@ protected:
 TEST_F(ObjectBox, ItsTextMakesTheObjectItHolds) {
     struct Case {
         const char *text;
-        const char *made;  // class of the held object; null: holds nothing
+        const char *made;  // class of the held object
         const char *error; // the one error posted on the box; null: none
     };
     const Case cases[] = {
         {"nb_Hear", "nb_Hear", nullptr},
         {"NB_HEAR 1 2", "nb_Hear", nullptr},
         {"nb_abs 7", "jpatcher", nullptr},
-        {"", nullptr, nullptr},
-        {"nb_nothing_by_this_name 1", nullptr, "nb_nothing_by_this_name: No such object"},
-        {"5 nb_Hear", nullptr, "5: No such object"},
-        {"nb_Hear , 1", nullptr, "object box has comma or semicolon"},
-        {"nb_Hear ; nb_send", nullptr, "object box has comma or semicolon"},
+        {"", "jbogus", nullptr},
+        {"nb_nothing_by_this_name 1", "jbogus", "nb_nothing_by_this_name: No such object"},
+        {"5 nb_Hear", "jbogus", "5: No such object"},
+        {"nb_Hear , 1", "jbogus", "object box has comma or semicolon"},
+        {"nb_Hear ; nb_send", "jbogus", "object box has comma or semicolon"},
     };
     for (const Case &c : cases) {
         PostCapture posts;
@@ -145,17 +147,13 @@ TEST_F(ObjectBox, ItsTextMakesTheObjectItHolds) {
         EXPECT_EQ(object_classname(box), gensym("newobj")) << c.text;
         EXPECT_EQ(object_attr_getsym(box, gensym("text")), gensym(c.text)) << c.text;
         object *o = held(box);
-        if (c.made) {
-            ASSERT_NE(o, box) << c.text;
-            EXPECT_EQ(object_classname(o), gensym(c.made)) << c.text;
-            void *b = nullptr, *q = nullptr;
-            object_obex_lookup(o, gensym("#B"), &b);
-            object_obex_lookup(o, gensym("#P"), &q);
-            EXPECT_EQ(b, box) << c.text;
-            EXPECT_EQ(q, p) << c.text;
-        } else {
-            EXPECT_EQ(o, box) << c.text;
-        }
+        ASSERT_NE(o, box) << c.text;
+        EXPECT_EQ(object_classname(o), gensym(c.made)) << c.text;
+        void *b = nullptr, *q = nullptr;
+        object_obex_lookup(o, gensym("#B"), &b);
+        object_obex_lookup(o, gensym("#P"), &q);
+        EXPECT_EQ(b, box) << c.text;
+        EXPECT_EQ(q, p) << c.text;
         size_t errors = 0;
         for (const auto &line : posts.lines())
             if (line.kind == POST_KIND_ERROR) {
@@ -181,7 +179,7 @@ TEST_F(ObjectBox, AnAbstractionSitsInItsBoxAndAFailedBoxPostsUnderItsFirstWord) 
         const char *postname;
     };
     for (const Case &c : {Case{"nb_missing 1 2", "nb_missing"}, Case{"nb_Hear 1", "nb_Hear"},
-                          Case{"", ""}}) {
+                          Case{"", "jbogus"}}) {
         PostCapture quiet;
         object *box = objectbox(c.text);
         symbol *name = nullptr;
@@ -201,8 +199,8 @@ TEST_F(ObjectBox, LinesJoinTheHeldObjects) {
     EXPECT_EQ(jbox_numoutlets(send), 1);
     ASSERT_NE(jpatchline_new(p, send, 0, hear, 0), nullptr);
     ASSERT_NE(jpatchline_new(p, send, 0, hear, 1), nullptr);
-    // A line to or from a failed box stays in the document and carries
-    // nothing.
+    // A line to or from a failed box stays in the document and its
+    // placeholder swallows what comes.
     EXPECT_NE(jpatchline_new(p, send, 0, failed, 0), nullptr);
     EXPECT_NE(jpatchline_new(p, failed, 0, hear, 0), nullptr);
     PostCapture sent;
@@ -253,6 +251,50 @@ TEST_F(ObjectBox, TheDocumentGetsItsEntriesBackAndTheHeldObjectGoesWithTheBox) {
     atom_setobj(&a, box);
     jpatcher_remove(p, gensym("remove"), 1, &a);
     EXPECT_EQ(g_hearers_freed, before + 1);
+}
+
+// Scripting names a box by class and saved text: the text is kept as
+// parsed atoms, so the int 100 and the float 100. stay apart, also for a
+// box whose text made nothing.
+TEST_F(ObjectBox, KeepsItsTextAsParsedAtomsThatScriptingMatches) {
+    struct Case {
+        const char *text;
+        std::vector<short> types;
+    };
+    const Case cases[] = {
+        {"nb_send 100", {ATOM_SYM, ATOM_LONG}},
+        {"nb_send 100.", {ATOM_SYM, ATOM_FLOAT}},
+        {"nb_nothing_by_this_name 1 x", {ATOM_SYM, ATOM_LONG, ATOM_SYM}},
+        {"", {}},
+    };
+    std::vector<object *> boxes;
+    {
+        PostCapture quiet;
+        for (const Case &c : cases)
+            boxes.push_back(objectbox(c.text));
+    }
+    for (size_t i = 0; i < std::size(cases); i++) {
+        auto *b = reinterpret_cast<jbox *>(boxes[i]);
+        ASSERT_TRUE(b) << cases[i].text;
+        std::vector<short> types;
+        for (qlong k = 0; k < b->b_textcount; k++)
+            types.push_back(b->b_textatoms[k].a_type);
+        EXPECT_EQ(types, cases[i].types) << cases[i].text;
+    }
+    auto script = [&](const char *text) {
+        qlong argc = 0;
+        atom *argv = nullptr;
+        ASSERT_EQ(atom_setparse(&argc, &argv, text), QERR_NONE);
+        object_method_typed(p, gensym("script"), argc, argv, nullptr);
+        sysmem_freeptr(argv);
+    };
+    auto named = [&](const char *name) { return jpatcher_getnamedbox(p, gensym(name)); };
+    script("class asint nb_send 100");
+    script("class asfloat nb_send 100.");
+    script("class none nb_send 100 1");
+    EXPECT_EQ(named("asint"), boxes[0]);
+    EXPECT_EQ(named("asfloat"), boxes[1]);
+    EXPECT_EQ(named("none"), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and parameter, its table form, and a state replacing the table.
 #include "../patcher/patcher_fixture.h"
 #include "patcher/patcher_services.h"
+#include "patcher/document/patcher_document.h"
 
 #include "parameters/parameter_hub.h"
 #include "parameters/parameter_map.h"
@@ -120,6 +121,50 @@ TEST_F(ParameterMap, UpdateNeedsTheOldMappingAndAStateReplacesTheTable) {
     ASSERT_EQ(parameter_map_fromdictionary_direct(q, state, 1), 0);
     EXPECT_EQ(table(q), "key/reso=q.key") << "only parameters the patcher has";
     for (dictionary *d : {a, b, state, nothing})
+        object_free(d);
+}
+
+// The table travels with the document of its top-level patcher: written
+// also without a parameter hub, read back on load, and neither written
+// nor replaced through a subpatcher's document.
+TEST_F(ParameterMap, ADocumentCarriesTheTableOfItsTopLevelPatcher) {
+    object *p = patcher();
+    dictionary *a = mapping("midi", "7.ctrl", "cutoff");
+    dictionary *b = mapping("key", "q.key", "reso");
+    ASSERT_EQ(parameter_map_docreate_direct(p, a), 0);
+    ASSERT_EQ(parameter_map_docreate_direct(p, b), 0);
+    ASSERT_EQ(parameter_get_hub_for_patcher(p, 0), nullptr);
+    dictionary *doc = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(p, doc), 0);
+    object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(doc, gensym("patcher"), &inner), 0);
+    EXPECT_TRUE(
+        dictionary_hasentry(reinterpret_cast<dictionary *>(inner), gensym("parameter_map")));
+
+    atom arg;
+    atom_setobj(&arg, doc);
+    object *loaded = patcher(1, &arg);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(table(loaded), "midi/cutoff=7.ctrl key/reso=q.key");
+
+    // A subpatcher neither writes its top-level patcher's table nor takes
+    // one from a document pasted into it.
+    object *top = patcher();
+    object *sub = subpatcher(top);
+    patcher_setparent(sub, top);
+    dictionary *c = mapping("midi", "1.ctrl", "gain");
+    ASSERT_EQ(parameter_map_docreate_direct(top, c), 0);
+    dictionary *subdoc = dictionary_new();
+    jpatcher_appendtodictionary(sub, subdoc);
+    object *subinner = nullptr;
+    dictionary_getdictionary(subdoc, gensym("patcher"), &subinner);
+    ASSERT_TRUE(subinner);
+    EXPECT_FALSE(
+        dictionary_hasentry(reinterpret_cast<dictionary *>(subinner), gensym("parameter_map")));
+    jpatcher_pastefromdictionary(sub, doc);
+    EXPECT_EQ(table(top), "midi/gain=1.ctrl");
+    object_free(sub);
+    for (dictionary *d : {a, b, c, doc, subdoc})
         object_free(d);
 }
 

@@ -252,6 +252,7 @@ void application_adddocumentmessages(qorclass *c) {
     class_addmethod(c, as_method(qor_openfile), "openfile", S, S, ATOM_DEFLONG, 0);
     class_addmethod(c, as_method(qor_openfilefront), "openfilefront", S, S, ATOM_DEFLONG, 0);
     class_addmethod(c, as_method(qor_openhelp), "openhelp", S, ATOM_DEFSYM, 0);
+    class_addmethod(c, as_method(qor_openlesson), "openlesson", G, 0);
     class_addmethod(c, as_method(qor_tinge), "tinge", G, 0);
     class_addmethod(c, as_method(qor_tinge), "showtinge", G, 0);
     class_addmethod(c, as_method(qor_exportimage), "exportimage", G, 0);
@@ -298,6 +299,7 @@ void application_adddocumentmessages(qorclass *c) {
                              "resetdefaultstyle",
                              "savetheme",
                              "loadtheme",
+                             "openlesson",
                              "notify"})
         application_setdocumented(c, name, 1);
 }

@@ -28,6 +28,8 @@ void qor_stopqorserver(object *x);
 void qor_reveal(object *x, symbol *file);
 void qor_reveal_resources(object *x, symbol *s, qlong argc, atom *argv);
 void qor_openhelp(object *x, symbol *name, symbol *kind);
+/* A lesson found by name, given to the lesson opener. */
+void qor_openlesson(object *x, symbol *s, qlong argc, atom *argv);
 
 /* Box colours, interface colours, styles and themes. */
 void qor_boxcolor(object *x, qlong index, qlong red, qlong green, qlong blue, qlong save);

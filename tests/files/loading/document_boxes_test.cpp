@@ -145,7 +145,7 @@ TEST_F(DocumentBoxes, ObjectBoxesMakeTheirObjectsAndLinesJoinThem) {
     EXPECT_EQ(object_classname(held(abstraction, 1)), gensym("thispatcher"));
     EXPECT_EQ(object_classname(held(p, 3)), gensym("db_send"));
     EXPECT_EQ(object_classname(held(p, 4)), gensym("db_hear"));
-    EXPECT_EQ(held(p, 5), boxof(p, 5)); // nothing made, the box stays
+    EXPECT_EQ(object_classname(held(p, 5)), gensym("jbogus")); // nothing made, the box stays
 
     atom n;
     atom_setlong(&n, 11);

@@ -107,6 +107,7 @@ TEST_F(EditPrototypes, ANamedDictionaryIsPastedAtThePointOrReported) {
     g_named = dictionary_new();
     dictionary_appendatomarray(g_named, gensym("boxes"), &boxes->a_ob);
     PostCapture posts;
+    const ControllerHooks installed = controller_hooks();
     controller_hooks().named_dictionary_retain = named_retain;
     controller_hooks().named_dictionary_release = named_release;
     EXPECT_EQ(jpatchercontroller_pastedictionaryat(c, gensym("absent"), 0, 0), -1);
@@ -122,6 +123,7 @@ TEST_F(EditPrototypes, ANamedDictionaryIsPastedAtThePointOrReported) {
         << "no dictionary is registered by name while none can be";
     object_free(g_named);
     g_named = nullptr;
+    controller_hooks() = installed;
 }
 
 } // namespace

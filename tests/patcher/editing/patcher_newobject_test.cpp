@@ -123,9 +123,13 @@ TEST_F(PatcherNewObject, AnUnknownClassLeavesAPlaceholderKeepingTheWholeBox) {
     atom *v = nullptr;
     ASSERT_EQ(dictionary_getatoms(back, gensym("custom"), &n, &v), 0);
     EXPECT_EQ(n, 3);
-    symbol *realclass = nullptr;
-    dictionary_getsym(back, gensym("realclass"), &realclass);
-    EXPECT_EQ(realclass, gensym("nosuchthing"));
+    // It knows the class it stands for, which goes back as the class the
+    // document named, and adds no entry of its own.
+    EXPECT_EQ(object_attr_getsym(made, gensym("realclass")), gensym("nosuchthing"));
+    symbol *qorclass = nullptr;
+    dictionary_getsym(back, gensym("qorclass"), &qorclass);
+    EXPECT_EQ(qorclass, gensym("nosuchthing"));
+    EXPECT_FALSE(dictionary_hasentry(back, gensym("realclass")));
     EXPECT_FALSE(dictionary_hasentry(back, gensym("#P")));
     object_free(back);
     object_free(d);

@@ -127,6 +127,7 @@ TEST_F(SnapshotPayloadTest, ApplyingNothingStillAnnouncesAndValidates) {
     TestBox *b = box(p);
     (void)b;
     g_held = heard_object();
+    const PatchersHooks installed = patchers_hooks();
     patchers_hooks().box_object = [](object *) { return g_held; };
     object *client = heard_object();
     object_attach_byptr_register(client, p, gensym("nobox"));
@@ -141,6 +142,7 @@ TEST_F(SnapshotPayloadTest, ApplyingNothingStillAnnouncesAndValidates) {
     sched_dequeue();
     EXPECT_EQ(object_attr_getlong(p, gensym("snapshotvalid")), 1);
     object_detach_byptr(client, p);
+    patchers_hooks() = installed;
 }
 
 TEST_F(SnapshotPayloadTest, SearchDataNamesThePatcher) {

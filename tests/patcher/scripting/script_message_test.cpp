@@ -13,6 +13,7 @@
 #include "qor/attr.h"
 #include "qor/boxtext.h"
 #include "qor/dictionary.h"
+#include "qor/inout.h"
 #include "qor/patcher.h"
 #include "qor/message.h"
 #include "qor/sysmem.h"
@@ -28,12 +29,18 @@ using qor::test::PatcherTest;
 using qor::test::PostCapture;
 
 // A box class of the test's own namespace that keeps the dictionary it
-// was made from and every message it was sent.
+// was made from and every message it was sent. Like an object box it
+// keeps its text in the box record, and it has four inlets and three
+// outlets, so lines are judged by the box layer's own test.
+constexpr qlong probe_inlets = 4;
+constexpr qlong probe_outlets = 3;
+
 struct ProbeBox {
     jbox b;
     dictionary *made;
     symbol *text;
     std::vector<std::string> *heard;
+    proxy *right[probe_inlets - 1];
 };
 
 symbol *ns() { return gensym("scripttest_ns"); }
@@ -54,23 +61,37 @@ void *probe_new(symbol *s, qlong argc, atom *argv) {
         dictionary_getsym(d, gensym("text"), &x->text);
         if (!patcher)
             dictionary_getobject(d, gensym("#P"), &patcher);
-    } else if (argc > 3) { // (patcher, x, y, text ...)
-        char *text = nullptr;
-        qlong size = 0;
-        atom_gettext(argc - 3, argv + 3, &size, &text, 0);
-        x->text = gensym(text ? text : "");
-        if (text)
-            sysmem_freeptr(text);
     }
     if (patcher)
         object_obex_store(x, gensym("#P"), patcher);
     atom a;
     atom_setobj(&a, d);
     jbox_new(&x->b, 0, d ? 1 : 0, d ? &a : nullptr);
+    if (d && x->text->name[0]) {
+        qlong n = 0;
+        atom *v = nullptr;
+        if (atom_setparse(&n, &v, x->text->name) == QERR_NONE)
+            jbox_set_savedtext(&x->b, n, v);
+        sysmem_freeptr(v);
+    } else if (!d && argc > 3) { // (patcher, x, y, text ...)
+        char *text = nullptr;
+        qlong size = 0;
+        atom_gettext(argc - 3, argv + 3, &size, &text, 0);
+        x->text = gensym(text ? text : "");
+        if (text)
+            sysmem_freeptr(text);
+        jbox_set_savedtext(&x->b, argc - 3, argv + 3);
+    }
+    for (qlong i = 1; i < probe_inlets; i++)
+        x->right[i - 1] = proxy_new(x, i, nullptr);
+    for (qlong i = 0; i < probe_outlets; i++)
+        c_outlet_new(x, nullptr);
     return x;
 }
 
 void probe_free(ProbeBox *x) {
+    for (proxy *in : x->right)
+        object_free(in);
     jbox_free(&x->b);
     if (x->made)
         object_free(x->made);
@@ -100,8 +121,6 @@ qorclass *probe_class(const char *name, bool fromdictionary) {
     qorclass *c = class_new(name, M(probe_new), M(probe_free), sizeof(ProbeBox), nullptr,
                             ATOM_GIMME, 0);
     jbox_initclass(c, 0);
-    class_addattr(c, attr_offset_new(gensym("text"), gensym("symbol"), 0, nullptr, nullptr,
-                                     offsetof(ProbeBox, text)));
     for (const char *sel : {"int", "float", "list", "anything"})
         class_addmethod(c, M(probe_hear), sel, ATOM_GIMME, 0);
     class_addmethod(c, M(probe_appendtodictionary), "appendtodictionary", ATOM_CANT, 0);
@@ -326,8 +345,28 @@ TEST_F(Script, ConnectAndDisconnectPostOnlyWhatTheyCouldNotDo) {
     EXPECT_FALSE(posts.contains("can't make connection")) << "the line exists";
     script(p, "connect a 0 missing 1");
     EXPECT_TRUE(posts.contains("script connect: can't make connection (a 0 -> missing 1)"));
-    script(p, "connect a -1 b 0");
-    EXPECT_TRUE(posts.contains("(a -1 -> b 0)"));
+    // The box layer judges the numbers: the last outlet and inlet join,
+    // one past them or a box to itself does not.
+    struct Refused {
+        const char *command;
+        const char *posted;
+    } refused[] = {
+        {"connect a -1 b 0", "(a -1 -> b 0)"},
+        {"connect a 3 b 0", "(a 3 -> b 0)"},
+        {"connect a 0 b 4", "(a 0 -> b 4)"},
+        {"connect a 0 a 1", "(a 0 -> a 1)"},
+    };
+    for (const Refused &r : refused) {
+        posts.clear();
+        script(p, r.command);
+        EXPECT_TRUE(posts.contains(r.posted)) << r.command;
+    }
+    object *ab = &a->b.b_ob, *bb = &b->b.b_ob;
+    EXPECT_FALSE(jpatcher_getpatchline(p, ab, 3, bb, 0));
+    EXPECT_FALSE(jpatcher_getpatchline(p, ab, 0, bb, 4));
+    EXPECT_FALSE(jpatcher_getpatchline(p, ab, 0, ab, 1));
+    EXPECT_EQ(jbox_numoutlets(&a->b.b_ob), probe_outlets);
+    EXPECT_EQ(jbox_numinlets(&a->b.b_ob), probe_inlets);
     posts.clear();
     script(p, "hidden connect b 2 a 3");
     object *hiddenline = jpatcher_getpatchline(p, &b->b.b_ob, 2, &a->b.b_ob, 3);

@@ -1,0 +1,24 @@
+/*
+** boxes/placeholder_object.h
+** The placeholder object ("jbogus", box namespace): what an object box
+** holds when its text makes nothing, so that the box keeps its lines.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+extern "C" {
+
+/* Makes the class; once. */
+void jbogus_initclass(void);
+/* A new placeholder object with no inlets or outlets; null without memory. */
+object *jbogus_new(void);
+/* True for an object of the placeholder class. */
+bool jbogus_is(object *x);
+/* Grows the placeholder held by the box until inlet (outlet) index exists
+   and answers that inlet (outlet); null when the box holds no placeholder
+   or the index is negative or too large. */
+void *jbogus_makeinlet(object *box, qlong index);
+void *jbogus_makeoutlet(object *box, qlong index);
+
+} // extern "C"

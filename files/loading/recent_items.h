@@ -1,0 +1,34 @@
+/*
+** files/loading/recent_items.h
+** The recent files and projects, which this system never records, the
+** opener they would use, the examples, of which it has none, and the
+** internal-error print.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+extern "C" {
+
+/* Records nothing: 0. */
+qlong recent_add(const char *name, int16_t path, uint32_t type, qlong flags);
+/* The lists are made on first need; 1 until then. */
+void recent_init(void);
+qlong recent_initializing(void);
+/* No entry ever matches, so nothing opens. */
+void recent_fromname(symbol *pathname);
+void recent_project_fromname(symbol *pathname);
+/* Count 0 and no array: the list is empty. */
+void recent_project_getlist(qlong *count, atom **atoms);
+/* Opens the file as its type asks; the time of opening in seconds. */
+qlong recent_openfile(const char *name, int16_t path, uint32_t type);
+
+/* There is no examples folder: no name is an item, so nothing opens. */
+void examples_fromname(const char *name);
+/* Opens the file once; a patcher opened so is not listed among windows. */
+void examples_openfile(const char *name, int16_t path);
+
+/* An internal error, for the debug output only. */
+void hate(const char *text);
+
+} // extern "C"

@@ -1,0 +1,27 @@
+/*
+** styles/named_styles.h
+** The named styles a patcher defines, kept in their saved form: merging
+** a saved style, looking one up, their names in order, and the
+** document's "styles" array.
+*/
+#pragma once
+
+#include "qor/dictionary.h"
+
+#include <vector>
+
+namespace qor {
+
+/* Keeps the saved style when the patcher has none of its name (a style
+   without a name gets a unique one); otherwise keeps the patcher's and
+   sets *changed (when given) to 1 when the two differ. */
+qerr named_style_merge(object *patcher, dictionary *style, qlong *changed);
+/* The patcher's style of that name in its saved form, or null. */
+dictionary *named_style_lookup(object *patcher, symbol *name);
+/* The names of the patcher's styles in alphabetical order. */
+std::vector<symbol *> named_style_names(object *patcher);
+/* Appends "styles": one element per style in name order, "name" first
+   and then the style's entries. Nothing when the patcher has none. */
+void named_styles_appendtodictionary(object *patcher, dictionary *d);
+
+} // namespace qor
