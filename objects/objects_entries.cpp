@@ -9,7 +9,10 @@
 #include "core/objects/obex_hooks.h"
 #include "core/text/text_hooks.h"
 #include "files/loading/loading_hooks.h"
+#include "patcher/controller/controller_hooks.h"
+#include "objects/dictobj_registry.h"
 #include "objects/loadbang_queue.h"
+#include "objects/open_handlers.h"
 #include "objects/table_hook.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/application_hooks.h"
@@ -118,7 +121,10 @@ void objects_install_hooks() {
     qor::patchers_hooks().loadbang_resume = loadbang_resume;
     qor::loading_hooks().loadbang_patcher = loadbang_patcher;
     qor::loading_hooks().loadbang_clearqueue = loadbang_clearqueue;
+    qor::loading_hooks().opened_load = opened_load;
     qor::application_hooks().qnew_make = qnew_make;
+    qor::controller_hooks().named_dictionary_retain = qor::named_dictionary_retain;
+    qor::controller_hooks().named_dictionary_release = qor::named_dictionary_release;
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 ** The legacy "qnew" class behind "#N", the receiver of old-style document
 ** creation messages and the class factory of "box" patchers: a selector
 ** naming a class makes an object of it through the loader (loaded
-** classes, externals and abstractions on the search path), and
-** "vpatcher" makes a patcher with a window rectangle.
+** classes, externals and abstractions on the search path), "vpatcher"
+** makes a patcher with a window rectangle, and "jbogus" the placeholder
+** an object box holds when its text makes nothing.
 */
 #include "objects/objects_entries.h"
+
+#include "boxes/placeholder_object.h"
 
 #include "core/classes/class_record.h"
 #include "core/legacy/legacy_creation.h"
@@ -31,11 +34,14 @@ void *qnew_vpatcher(object *, qlong left, qlong top, qlong right, qlong bottom) 
     return vpatcher_new(left, top, right, bottom);
 }
 
+void *qnew_jbogus(object *) { return jbogus_new(); }
+
 void c_qnew() {
     c_new(gensym("qnew"), nullptr, sizeof(object), 1, 1);
     addmess(qor::as_method(qnew_anything), "anything", ATOM_GIMME, 0);
     addmess(qor::as_method(qnew_vpatcher), "vpatcher", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG,
             0);
+    addmess(qor::as_method(qnew_jbogus), "jbogus", 0);
 }
 
 } // namespace

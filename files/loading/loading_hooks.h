@@ -2,7 +2,9 @@
 ** files/loading/loading_hooks.h
 ** What the document loader asks of the folders above it: the load bangs
 ** that run when the outermost load ends, the open windows of a file, the
-** packages offered on the server list and the platform's dialogs.
+** packages offered on the server list, the text editor that opens what is
+** no document, the platform's dialogs, the openers of what is no patcher,
+** and the objects that take what no opener takes.
 ** Null: that service is not there, and the loader does without it.
 */
 #pragma once
@@ -10,6 +12,7 @@
 #include "qor/types.h"
 
 struct _dictionary;
+struct binbuf;
 
 namespace qor {
 
@@ -26,6 +29,12 @@ struct LoadingHooks {
     // The patcher of an open top-level window showing the file. Null: no
     // window is ever reused.
     object *(*findtoplevelwindow)(const char *name, int16_t path);
+    // The text editor, for a file opened as a document that is none: the
+    // file opened as text, or a binary message buffer shown as text under
+    // the file's name; the editor keeps what it opens. Null: the file is
+    // not shown.
+    void (*texteditor_openfile)(const char *name, int16_t path);
+    void (*texteditor_showbinbuf)(struct binbuf *b, const char *name);
     // The packages on the server list, by name, each a dictionary whose
     // "filelist" dictionary holds an "externals" array of file names; the
     // list stays its owner's. Null: no list, and no package is hinted at.
@@ -41,6 +50,28 @@ struct LoadingHooks {
                              qlong count, int16_t folder, const char *defaultname,
                              const char *prompt, const char *message, qlong autoextension);
     qerr (*jdialog_choosefolder)(int16_t *path, int16_t folder);
+
+    // Collectives (projects). Opens a collective file of that type and,
+    // when load is set, its patchers with the arguments; the collective,
+    // or null with the failure posted. Null: no collective can be opened.
+    object *(*collective_open)(const char *name, int16_t path, uint32_t type, qlong load,
+                               qlong argc, atom *argv);
+    // A frozen device's collective made from a copy of its bytes: the
+    // collective, held once for the caller (who releases it with
+    // "fclose"), its volume and its main file's text (sysmem_newptr, the
+    // caller frees it), or null. Null: a frozen device cannot be opened.
+    object *(*collective_fromdevice)(const char *name, const char *data, qlong size,
+                                     int16_t *volume, char **text, qlong *length);
+    // Projects and archives (projects), lessons (docs). Null: such a file
+    // cannot be opened, and saying so is all the loader does.
+    object *(*project_load)(const char *name, int16_t path);
+    object *(*project_unpack)(const char *name, int16_t path);
+    qlong (*packages_unpack)(const char *name, int16_t path, qlong replace, qlong mark);
+    void (*lesson_open)(const char *name, int16_t path, qlong flag);
+
+    // The objects that take a document no opener takes (objects): 1 when
+    // one took it. Null: nobody takes such a document.
+    qlong (*opened_load)(const char *name, int16_t path, uint32_t type);
 };
 
 LoadingHooks &loading_hooks();

@@ -33,32 +33,6 @@ hashtab *table(Table t) {
     return g_help[t];
 }
 
-void appendsym(hashtab *t, symbol *key, symbol *value) {
-    if (!t || !key || !value)
-        return;
-    atom a;
-    atom_setsym(&a, value);
-    void *found = nullptr;
-    if (hashtab_lookup(t, key, &found) == QERR_NONE && found) {
-        auto *array = static_cast<atomarray *>(found);
-        qlong n = 0;
-        atom *atoms = nullptr;
-        if (atomarray_copyatoms(array, &n, &atoms) != QERR_NONE)
-            return;
-        auto grown = static_cast<atom *>(sysmem_newptr((n + 1) * qlong(sizeof(atom))));
-        if (grown) {
-            for (qlong i = 0; i < n; i++)
-                grown[i] = atoms[i];
-            grown[n] = a;
-            atomarray_setatoms(array, n + 1, grown);
-            sysmem_freeptr(grown);
-        }
-        sysmem_freeptr(atoms);
-        return;
-    }
-    if (atomarray *array = atomarray_new(1, &a))
-        hashtab_store(t, key, array);
-}
 
 void append_all(Table t, symbol *key, linklist *out) {
     void *found = nullptr;
@@ -163,20 +137,47 @@ void nametab_generalhelpforbox(object *box, qlong *count, symbol ***files, symbo
     object_free(b);
 }
 
+void nametab_appendsym(hashtab *t, symbol *key, symbol *value) {
+    if (!t || !key || !value)
+        return;
+    atom a;
+    atom_setsym(&a, value);
+    void *found = nullptr;
+    if (hashtab_lookup(t, key, &found) == QERR_NONE && found) {
+        auto *array = static_cast<atomarray *>(found);
+        qlong n = 0;
+        atom *atoms = nullptr;
+        if (atomarray_copyatoms(array, &n, &atoms) != QERR_NONE)
+            return;
+        auto grown = static_cast<atom *>(sysmem_newptr((n + 1) * qlong(sizeof(atom))));
+        if (grown) {
+            for (qlong i = 0; i < n; i++)
+                grown[i] = atoms[i];
+            grown[n] = a;
+            atomarray_setatoms(array, n + 1, grown);
+            sysmem_freeptr(grown);
+        }
+        sysmem_freeptr(atoms);
+        return;
+    }
+    if (atomarray *array = atomarray_new(1, &a))
+        hashtab_store(t, key, array);
+}
+
 void nametab_defineclassnamehelpcategory(symbol *classname, symbol *category) {
-    appendsym(table(kClassname), classname, category);
+    nametab_appendsym(table(kClassname), classname, category);
 }
 
 void nametab_definetexthelpcategory(symbol *word, symbol *category) {
-    appendsym(table(kText), word, category);
+    nametab_appendsym(table(kText), word, category);
 }
 
 void nametab_definetaghelpcategory(symbol *tag, symbol *category) {
-    appendsym(table(kTag), tag, category);
+    nametab_appendsym(table(kTag), tag, category);
 }
 
 void nametab_definegeneralhelpcategory(symbol *helpname, symbol *category) {
-    appendsym(table(kGeneral), helpname, category);
+    nametab_appendsym(table(kGeneral), helpname, category);
 }
 
 void nametab_definehelpnameforcategory(symbol *category, symbol *helpfile, symbol *helpitem) {
@@ -184,8 +185,8 @@ void nametab_definehelpnameforcategory(symbol *category, symbol *helpfile, symbo
         return;
     // The two tables are filled in step, so the n-th file goes with the
     // n-th item.
-    appendsym(table(kHelpfiles), category, helpfile);
-    appendsym(table(kHelpitems), category, helpitem);
+    nametab_appendsym(table(kHelpfiles), category, helpfile);
+    nametab_appendsym(table(kHelpitems), category, helpitem);
 }
 
 void nametab_entriesforcategory(symbol *category, linklist *a, linklist *b) {

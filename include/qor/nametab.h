@@ -12,6 +12,7 @@
 QOR_BEGIN_DECLS
 
 struct _linklist;
+struct _hashtab;
 
 /* One "objectfile" line. */
 typedef struct _nametab_entry {
@@ -54,6 +55,9 @@ QOR_API void nametab_definetaghelpcategory(symbol *tag, symbol *category);
 QOR_API void nametab_definegeneralhelpcategory(symbol *helpname, symbol *category);
 QOR_API void nametab_definehelpnameforcategory(symbol *category, symbol *helpfile,
                                                symbol *helpitem);
+/* Appends the symbol to the key's array in the table, making the array
+   when the key has none; null arguments change nothing. */
+QOR_API void nametab_appendsym(struct _hashtab *table, symbol *key, symbol *value);
 /* Appends the category's help files to a and its help items to b. */
 QOR_API void nametab_entriesforcategory(symbol *category, struct _linklist *a,
                                         struct _linklist *b);

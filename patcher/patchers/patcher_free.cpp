@@ -119,6 +119,8 @@ extern "C" void jpatcher_free(object *p) {
     free_contents(x);
     jpatcher_tabs_free(p);
     free_object(x->controller);
+    if (x->collective && x->p_extra->holds_collective)
+        object_method(&x->p_ob, gensym("setcoll"), nullptr);
     x->collective = nullptr;
     free_object(x->p_redrawqelem);
     free_object(x->p_redrawqelem2);
@@ -130,7 +132,10 @@ extern "C" void jpatcher_free(object *p) {
     free_list(x->p_pendingvis);
     free_object(x->p_obtrusiveerrors);
     free_list(x->p_newobjlog);
+    if (x->project && x->p_projectowned)
+        object_free(x->project);
     x->project = nullptr;
+    x->p_projectowned = 0;
     free_list(x->p_dependencies);
     free_object(x->p_dependencycompanion);
     if (x->p_snippetinfo)

@@ -10,6 +10,7 @@
 #include "patcher/controller/controller_record.h"
 #include "patcher/document/patcher_document.h"
 #include "patcher/patchers/patcher_internal.h"
+#include "patcher/patchers/patcher_project.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcher/recovery/patcher_recovery.h"
 
@@ -19,6 +20,7 @@
 #include "qor/eventcontext.h"
 #include "qor/hashtab.h"
 #include "qor/linklist.h"
+#include "qor/loader.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -103,6 +105,13 @@ void inherit_prototype(jpatcher *x, hashtab *table, bool consumed) {
     if (hashtab_lookup(table, sym("collective"), &value) == QERR_NONE) {
         x->collective = static_cast<object *>(value);
         hashtab_chuckkey(table, sym("collective"));
+    }
+    // A device's patcher knows whether its files came frozen into it.
+    if (dictionary *device = fileutils_get_qdev_info()) {
+        qlong frozen = 0;
+        dictionary_getlong(device, sym("frozen"), &frozen);
+        if (frozen)
+            object_obex_storeflags(x, sym("frozen"), reinterpret_cast<void *>(frozen), BORROWED);
     }
     CopyContext c = {x, consumed ? hashtab_new(0) : nullptr};
     hashtab_funall(table, copy_entry, &c);
@@ -257,7 +266,10 @@ object *jpatcher_new(symbol *, qlong argc, atom *argv) {
         }
     }
 
-    // 7. The document, or the legacy rectangle.
+    // 7. The project a top-level patcher works in, then the document or
+    // the legacy rectangle.
+    if (made)
+        qor::patcher_takeproject(x, args.document);
     if (made && args.document)
         apply_document(x, args);
     else if (made && args.legacy)
@@ -271,6 +283,10 @@ object *jpatcher_new(symbol *, qlong argc, atom *argv) {
     object *d = definer ? static_cast<object *>(definer) : &x->p_ob;
     if (made && object_getmethod(d, sym("defineattributes")))
         object_method(d, sym("defineattributes"), x, args.document);
+
+    // 9. The project learns of its top-level patcher.
+    if (made)
+        qor::patcher_tellproject(x);
 
     // 10. Locked. Showing a visible patcher (args.visible) is the window
     // layer's, and waits for it.

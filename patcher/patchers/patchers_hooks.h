@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+struct _defaultchange;
 struct _dictionary;
 struct qorclass;
 
@@ -29,6 +30,9 @@ struct PatchersHooks {
     symbol *(*box_varname)(object *box);
     // The mark word, one bit per marking level. Null: boxes carry no mark.
     qlong *(*box_mark)(object *box);
+    // The saved text atoms of an object box, read in place (0 and null
+    // when it keeps none). Null: no box keeps its text.
+    void (*box_savedtext)(object *box, qlong *argc, atom **argv);
     // The object the box holds. Null: the box itself.
     object *(*box_object)(object *box);
     // Clears the box's spooled redraw and redraws it; true when one was
@@ -105,6 +109,16 @@ struct PatchersHooks {
     object *(*defaults_instance)();
     // A style attribute of the patcher changed. Null: nothing to update.
     void (*style_attrchanged)(object *patcher, symbol *attribute);
+    // Merges a saved style into the patcher's named styles: kept when the
+    // patcher has none of that name, else *changed says whether the two
+    // differ. Null: patchers keep no named styles.
+    qerr (*style_merge)(object *patcher, struct _dictionary *style, qlong *changed);
+    // Appends the document's "styles" array when the patcher defines any.
+    // Null: none is written.
+    void (*styles_appendtodictionary)(object *patcher, struct _dictionary *d);
+    // Sets the object's attribute to the change's new value when it still
+    // holds the old one. Null: objects keep their values.
+    void (*defaults_setdefaultvalue)(object *x, const struct _defaultchange *change);
 
     // ---- parameters and snapshots (parameters/) ----
     // The snapshot list of a new top-level patcher, from its document or
@@ -115,6 +129,12 @@ struct PatchersHooks {
     object *(*parameter_hub)(object *patcher, qlong make);
     // Deletes every snapshot of a list. Null: nothing to delete.
     void (*snapshotlist_deleteall)(object *list);
+
+    // ---- projects (projects/) ----
+    // A new project for a device's top-level patcher, from its document's
+    // "project" dictionary, else named after the device; the patcher owns
+    // it and frees it. Null, or answering null: the patcher has none.
+    object *(*project_new)(struct _dictionary *project, symbol *name);
 };
 
 PatchersHooks &patchers_hooks();

@@ -15,6 +15,7 @@
 #include "patcher/patchers/filewatcher_client.h"
 #include "patcher/patchers/filewatcher_record.h"
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/patchers/patcher_project.h"
 #include "patcher/patchers/patcher_record.h"
 
 #include "qor/atom.h"
@@ -146,12 +147,7 @@ void tell_project(object *p, jpatcher *x, int16_t path) {
     if (!x->project || !x->p_projectowned)
         return;
     object_attr_setlong(x->project, gensym("pluginvol"), path);
-    object *collective = jpatcher_get_collective(p);
-    const qlong vol = collective ? qlong(reinterpret_cast<uintptr_t>(
-                                       object_method(collective, gensym("getvol"))))
-                                 : qlong(x->vol);
-    object_obex_storeflags(p, gensym("vol"), reinterpret_cast<void *>(vol), HASHTAB_REFERENCE);
-    object_method(x->project, gensym("parentpatcher_changed"), p);
+    jpatcher_parentpatcher_changed(p, x->project);
 }
 
 bool same_file(jpatcher *x, const char *filename, int16_t path) {

@@ -3,7 +3,10 @@
 // a class gets from its file's other names when it is installed.
 #include "core/classes/class_record.h"
 #include "files/loading/loading_internal.h"
+#include "qor/atom.h"
+#include "qor/atomarray.h"
 #include "qor/class.h"
+#include "qor/hashtab.h"
 #include "qor/legacy.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
@@ -128,6 +131,25 @@ TEST_F(NameTable, HelpCategoriesGiveFilesAndItemsInStep) {
     EXPECT_EQ(linklist_getindex(b, 0), S("item_a"));
     object_free(a);
     object_free(b);
+}
+
+TEST_F(NameTable, AppendingMakesTheKeysArrayAndGrowsItInOrder) {
+    hashtab *t = hashtab_new(0);
+    nametab_appendsym(t, S("k"), S("one"));
+    nametab_appendsym(t, S("k"), S("two"));
+    nametab_appendsym(t, S("k"), nullptr);
+    nametab_appendsym(t, nullptr, S("three"));
+    nametab_appendsym(nullptr, S("k"), S("four"));
+    void *found = nullptr;
+    ASSERT_EQ(hashtab_lookup(t, S("k"), &found), QERR_NONE);
+    qlong n = 0;
+    atom *atoms = nullptr;
+    ASSERT_EQ(atomarray_getatoms(static_cast<atomarray *>(found), &n, &atoms), QERR_NONE);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(atom_getsym(atoms), S("one"));
+    EXPECT_EQ(atom_getsym(atoms + 1), S("two"));
+    EXPECT_EQ(hashtab_getsize(t), 1);
+    object_free(t);
 }
 
 struct Plain {

@@ -28,7 +28,7 @@ using qor::test::TempFolder;
 std::vector<std::string> g_routes;
 std::vector<object *> g_loaded;
 
-class RecentItems : public qor::test::WithFormats {
+class RecentOpening : public qor::test::WithFormats {
 protected:
     void SetUp() override {
         WithFormats::SetUp();
@@ -75,7 +75,7 @@ protected:
     decltype(qor::patchers_hooks().view_new) saved_view_new = nullptr;
 };
 
-TEST_F(RecentItems, ARecentFileOpensByItsType) {
+TEST_F(RecentOpening, ARecentFileOpensByItsType) {
     folder.put("doc.qorpat", "{ \"patcher\" : { \"boxes\" : [ ], \"lines\" : [ ] } }\n");
     const struct Case {
         const char *name;
@@ -106,7 +106,7 @@ TEST_F(RecentItems, ARecentFileOpensByItsType) {
     EXPECT_EQ(recent_openfile(nullptr, path, FOURCC('J', 'S', 'O', 'N')) > 0, true);
 }
 
-TEST_F(RecentItems, NothingIsRecordedAndThereAreNoExamples) {
+TEST_F(RecentOpening, NothingIsRecordedAndThereAreNoExamples) {
     recent_init();
     EXPECT_EQ(recent_initializing(), 0);
     EXPECT_EQ(recent_add("doc.qorpat", path, FOURCC('J', 'S', 'O', 'N'), 0), 0);

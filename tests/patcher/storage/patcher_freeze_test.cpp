@@ -66,11 +66,16 @@ protected:
         fileformat_init();
         ASSERT_EQ(path_frompathname((temp.dir + "/").c_str(), &folder, nullptr), 0);
         project = static_cast<object *>(object_alloc(project_class()));
+        // No application unless a test binds its own: a saved device is
+        // packed by whatever answers to "qor".
+        application = gensym("qor")->thing;
+        gensym("qor")->thing = nullptr;
         g_built.clear();
         g_result = QERR_NONE;
     }
     void TearDown() override {
         PatcherTest::TearDown();
+        gensym("qor")->thing = application;
         object_free(project);
         fileformat_shutdown();
     }
@@ -85,6 +90,7 @@ protected:
     TempFolder temp{"qor_freeze"};
     int16_t folder = 0;
     object *project = nullptr;
+    object *application = nullptr;
 };
 
 TEST_F(PatcherFreeze, AFrozenDeviceIsWrittenAsTheBytesItsProjectBuilds) {
