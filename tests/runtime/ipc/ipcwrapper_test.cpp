@@ -117,6 +117,9 @@ TEST_F(IpcWrapperTest, SendingReconnectsFirstAndIsSilentWithoutAPeer) {
     object_free(wrapper);
     server.stop();
     server.drop_peers();
+    // The peer's reply to "again" may have reached the owner already; a
+    // freed wrapper delivers nothing more, so only what follows counts.
+    owner->calls = 0;
     PostCapture posted;
     wrapper = make(port);
     ASSERT_NE(wrapper, nullptr);
