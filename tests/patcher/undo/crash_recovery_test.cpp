@@ -100,7 +100,12 @@ TEST_F(CrashRecoveryTest, AKilledEditorsLoggedEditsComeBackAndUndoToTheFile) {
     box_values() = saved;
     record(p)->p_savedserial = kSavedAfter;
 
-    std::set<std::string> logs = editorlogs();
+    // A kill in the middle of a log write also leaves that write's hidden
+    // partial file, which is never taken for a log.
+    std::set<std::string> logs;
+    for (const std::string &name : editorlogs())
+        if (name[0] != '.')
+            logs.insert(name);
     ASSERT_EQ(logs.size(), 1u) << "the killed child leaves exactly its log";
     object *c = controller_of(p);
     jpatchercontroller_setlogfilename(c, logs.begin()->c_str());
