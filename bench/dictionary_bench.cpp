@@ -6,6 +6,8 @@
 // side by side; "ratio" is dictionary time over map time.
 #include "qor/atom.h"
 #include "qor/dictionary.h"
+#include "qor/hashtab.h"
+#include "qor/linklist.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
@@ -15,7 +17,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <malloc.h>
+#include <pthread.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +75,86 @@ void BM_DictionaryStore(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_DictionaryStore)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor under the store: only the records a dictionary's published
+// layout needs for a new key (its entry object, the table's entry object,
+// the bucket list with its mutex the first time a slot is used, and two
+// list elements), allocated with plain malloc and linked under the two
+// locks every store takes (the bucket's and the order list's), with no
+// look-up, notification, index or check. Its ratio to the map is the best
+// any store keeping that layout can reach on this machine.
+struct FloorBucket {
+    linklist list;
+    pthread_mutex_t lock;
+};
+
+void floor_link(linklist *list, linklist_element *e, void *item) {
+    e->item = item;
+    e->next = nullptr;
+    e->prev = list->l_tail;
+    if (list->l_tail)
+        list->l_tail->next = e;
+    else
+        list->l_head = e;
+    list->l_tail = e;
+    list->l_count++;
+}
+
+struct FloorTable {
+    std::vector<FloorBucket *> slots = std::vector<FloorBucket *>(kSlots, nullptr);
+    FloorBucket order{};
+    std::vector<void *> blocks;
+};
+
+void floor_fill(FloorTable &t) {
+    pthread_mutex_init(&t.order.lock, nullptr);
+    for (qlong i = 0; i < kKeys; i++) {
+        symbol *key = keys()[i];
+        auto *entry = static_cast<dictionary_entry *>(std::malloc(sizeof(dictionary_entry)));
+        entry->e_key = key;
+        atom_setlong(&entry->e_value, i);
+        entry->e_flags = 0;
+        FloorBucket *&bucket = t.slots[reinterpret_cast<uintptr_t>(key) % kSlots];
+        if (!bucket) {
+            bucket = static_cast<FloorBucket *>(std::calloc(1, sizeof(FloorBucket)));
+            pthread_mutex_init(&bucket->lock, nullptr);
+            t.blocks.push_back(bucket);
+        }
+        pthread_mutex_lock(&bucket->lock);
+        auto *hentry = static_cast<hashtab_entry *>(std::malloc(sizeof(hashtab_entry)));
+        hentry->e_key = key;
+        hentry->e_value = entry;
+        hentry->e_flags = 0;
+        auto *element = static_cast<linklist_element *>(std::malloc(sizeof(linklist_element)));
+        floor_link(&bucket->list, element, hentry);
+        pthread_mutex_unlock(&bucket->lock);
+        pthread_mutex_lock(&t.order.lock);
+        auto *ordered = static_cast<linklist_element *>(std::malloc(sizeof(linklist_element)));
+        floor_link(&t.order.list, ordered, entry);
+        pthread_mutex_unlock(&t.order.lock);
+        t.blocks.push_back(entry);
+        t.blocks.push_back(hentry);
+        t.blocks.push_back(element);
+        t.blocks.push_back(ordered);
+    }
+}
+
+void BM_DictionaryStoreFloor(benchmark::State &state) {
+    keys();
+    qor::bench::RatioTimer pair(state, kKeys, "key", "map");
+    for (auto _ : state) {
+        FloorTable t;
+        t.blocks.reserve(5 * kKeys);
+        double ours = seconds([&] { floor_fill(t); });
+        Map m;
+        double theirs = seconds([&] { m = filled_map(); });
+        benchmark::DoNotOptimize(m.size());
+        pair.add(ours, theirs);
+        for (void *b : t.blocks)
+            std::free(b);
+    }
+}
+BENCHMARK(BM_DictionaryStoreFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Heap bytes held per key once filled: the dictionary (table, buckets,
 // entries, order list) against the map (nodes and bucket array). The keys

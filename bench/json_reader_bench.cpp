@@ -6,7 +6,9 @@
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/dictionary.h"
+#include "qor/hashtab.h"
 #include "qor/json.h"
+#include "qor/linklist.h"
 #include "qor/object.h"
 #include "qor/stringobj.h"
 #include "qor/symbol.h"
@@ -14,6 +16,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -205,5 +208,125 @@ BENCHMARK(BM_JsonReadPatcherOverBuilding)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The floor under any reader that keeps the published records: RapidJSON's
+// own parse, then a walk of its DOM that only allocates and links what the
+// records of one read need (for each object a dictionary, its table with
+// the default 59 zeroed slots and its order list; for each key the interned
+// symbol, the entry, the table's entry, the bucket list the first time a
+// slot is used, and two list elements; a string object and its text for
+// each string; an atom array and its atoms for each array), with plain
+// malloc, no locks (read dictionaries are read-only) and no checks. Its
+// ratio to RapidJSON alone is the best such a reader can reach here.
+struct FloorRecords {
+    std::vector<void *> blocks;
+    void *take(size_t bytes) {
+        void *b = std::malloc(bytes);
+        blocks.push_back(b);
+        return b;
+    }
+    void *take_zeroed(size_t bytes) {
+        void *b = std::calloc(1, bytes);
+        blocks.push_back(b);
+        return b;
+    }
+    ~FloorRecords() {
+        for (void *b : blocks)
+            std::free(b);
+    }
+};
+
+constexpr qlong kDefaultSlots = 59;
+
+void floor_link(linklist *list, void *item, FloorRecords &r) {
+    auto *e = static_cast<linklist_element *>(r.take(sizeof(linklist_element)));
+    e->item = item;
+    e->next = nullptr;
+    e->prev = list->l_tail;
+    if (list->l_tail)
+        list->l_tail->next = e;
+    else
+        list->l_head = e;
+    list->l_tail = e;
+    list->l_count++;
+}
+
+atom floor_value(const rapidjson::Value &v, FloorRecords &r);
+
+atom floor_object(const rapidjson::Value &v, FloorRecords &r) {
+    auto *d = static_cast<dictionary *>(r.take_zeroed(sizeof(dictionary)));
+    auto *table = static_cast<hashtab *>(r.take_zeroed(sizeof(hashtab)));
+    table->t_slotcount = kDefaultSlots;
+    table->t_slots = static_cast<linklist **>(r.take_zeroed(kDefaultSlots * sizeof(linklist *)));
+    d->d_table = table;
+    d->d_order = static_cast<linklist *>(r.take_zeroed(sizeof(linklist)));
+    for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
+        symbol *key = gensym(m->name.GetString());
+        auto *entry = static_cast<dictionary_entry *>(r.take(sizeof(dictionary_entry)));
+        entry->e_key = key;
+        entry->e_value = floor_value(m->value, r);
+        entry->e_flags = 0;
+        linklist *&bucket = table->t_slots[reinterpret_cast<uintptr_t>(key) % kDefaultSlots];
+        if (!bucket)
+            bucket = static_cast<linklist *>(r.take_zeroed(sizeof(linklist)));
+        auto *hentry = static_cast<hashtab_entry *>(r.take(sizeof(hashtab_entry)));
+        hentry->e_key = key;
+        hentry->e_value = entry;
+        hentry->e_flags = 0;
+        hentry->e_owner = table;
+        floor_link(bucket, hentry, r);
+        floor_link(d->d_order, entry, r);
+    }
+    atom a;
+    atom_setobj(&a, d);
+    return a;
+}
+
+atom floor_value(const rapidjson::Value &v, FloorRecords &r) {
+    atom a{};
+    if (v.IsObject())
+        return floor_object(v, r);
+    if (v.IsArray()) {
+        auto *array = static_cast<atomarray *>(r.take(sizeof(atomarray)));
+        array->a_count = static_cast<qlong>(v.Size());
+        array->a_atoms = static_cast<atom *>(r.take(v.Size() * sizeof(atom)));
+        array->a_flags = ATOMARRAY_OWNS_OBJECTS;
+        for (rapidjson::SizeType i = 0; i < v.Size(); i++)
+            array->a_atoms[i] = floor_value(v[i], r);
+        atom_setobj(&a, array);
+    } else if (v.IsString()) {
+        auto *s = static_cast<stringobj *>(r.take(sizeof(stringobj)));
+        s->s_capacity = static_cast<qlong>(v.GetStringLength()) + 1;
+        s->s_text = static_cast<char *>(r.take(static_cast<size_t>(s->s_capacity)));
+        std::memcpy(s->s_text, v.GetString(), static_cast<size_t>(s->s_capacity));
+        atom_setobj(&a, s);
+    } else if (v.IsInt64()) {
+        atom_setlong(&a, v.GetInt64());
+    } else if (v.IsNumber()) {
+        atom_setfloat(&a, v.GetDouble());
+    }
+    return a;
+}
+
+void BM_JsonReadFloor(benchmark::State &state) {
+    const std::string &text = document();
+    warm_up(text);
+    qor::bench::RatioTimer timer(state, static_cast<double>(text.size()) / 1e6, "MB", "rapidjson");
+    for (auto _ : state) {
+        FloorRecords records;
+        records.blocks.reserve(2000000);
+        auto *floor_doc = new rapidjson::Document;
+        double floor = seconds([&] {
+            floor_doc->Parse(text.c_str());
+            benchmark::DoNotOptimize(floor_value(*floor_doc, records));
+        });
+        delete floor_doc;
+        auto *doc = new rapidjson::Document;
+        double theirs = seconds([&] { doc->Parse(text.c_str()); });
+        delete doc;
+        timer.add(floor, theirs);
+    }
+}
+BENCHMARK(BM_JsonReadFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

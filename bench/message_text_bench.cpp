@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,18 +31,25 @@ template <class F> double seconds(F &&f) {
 
 // Messages as patches hold them: selectors and names from a small
 // vocabulary, integers, floats, quoted texts, arguments and separators.
-const std::string &message_text() {
-    static const std::string text = [] {
+// Each token comes with the blank after it and the kind it was drawn as.
+struct Piece {
+    unsigned kind;
+    std::string text;
+};
+
+const std::vector<Piece> &message_pieces() {
+    static const std::vector<Piece> pieces = [] {
         static const char *const words[] = {"set",    "bang",  "int",  "float", "list",
                                             "append", "clear", "pack", "route", "metro",
                                             "line",   "send",  "dict", "gain~", "freq"};
-        std::string t;
-        t.reserve(kTextBytes + 64);
+        std::vector<Piece> out;
+        size_t bytes = 0;
         unsigned state = 12345;
         auto next = [&state] { return state = state * 1103515245u + 12345u; };
         char piece[64];
-        while (t.size() < kTextBytes) {
+        while (bytes < kTextBytes) {
             unsigned r = next() >> 8;
+            std::string t;
             switch (r % 10) {
             case 0:
             case 1:
@@ -69,8 +77,35 @@ const std::string &message_text() {
                 break;
             }
             t += (r >> 12) % 16 ? " " : "\n";
+            bytes += t.size();
+            out.push_back({r % 10, std::move(t)});
         }
-        return t;
+        return out;
+    }();
+    return pieces;
+}
+
+std::string joined(const std::vector<Piece> &pieces) {
+    std::string t;
+    t.reserve(kTextBytes + 64);
+    for (const Piece &p : pieces)
+        t += p.text;
+    return t;
+}
+
+const std::string &message_text() {
+    static const std::string text = joined(message_pieces());
+    return text;
+}
+
+// The same tokens, each kind in one run: what the lexer does when the
+// processor can foresee the next token's kind.
+const std::string &message_text_grouped() {
+    static const std::string text = [] {
+        std::vector<Piece> pieces = message_pieces();
+        std::stable_sort(pieces.begin(), pieces.end(),
+                         [](const Piece &a, const Piece &b) { return a.kind < b.kind; });
+        return joined(pieces);
     }();
     return text;
 }
@@ -223,6 +258,37 @@ void BM_MessageTextLex(benchmark::State &state) {
     state.counters["atoms"] = static_cast<double>(atoms.size());
 }
 BENCHMARK(BM_MessageTextLex)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The lexer over the mixed text against the lexer over the same tokens
+// grouped by kind; "ratio" is mixed time over grouped time, the cost of
+// tokens of unforeseeable kinds.
+void BM_MessageTextLexMixedOverGrouped(benchmark::State &state) {
+    const std::string &mixed = message_text();
+    const std::string &grouped = message_text_grouped();
+    std::vector<char> token(ATOMTEXT_TOKEN_SIZE);
+    std::vector<atom> atoms, other;
+    atoms.reserve(mixed.size() / 3);
+    other.reserve(mixed.size() / 3);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        double mine = seconds([&] { lex_all(mixed, atoms, token.data()); });
+        double sorted = seconds([&] { lex_all(grouped, other, token.data()); });
+        benchmark::DoNotOptimize(atoms.data());
+        benchmark::DoNotOptimize(other.data());
+        state.SetIterationTime(mine);
+        ours += mine;
+        theirs += sorted;
+    }
+    if (ours > 0 && theirs > 0) {
+        double n = static_cast<double>(state.iterations()) * static_cast<double>(atoms.size());
+        state.counters["mixed_ns_per_atom"] = ours * 1e9 / n;
+        state.counters["grouped_ns_per_atom"] = theirs * 1e9 / n;
+        state.counters["grouped_MB_per_s"] =
+            static_cast<double>(state.iterations()) * static_cast<double>(grouped.size()) / theirs / 1e6;
+        state.counters["ratio"] = ours / theirs;
+    }
+}
+BENCHMARK(BM_MessageTextLexMixedOverGrouped)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MessageTextWrite(benchmark::State &state) {
     const std::string &text = message_text();

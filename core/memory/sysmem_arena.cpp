@@ -3,7 +3,10 @@
 ** Arenas: chunks carved front to back, each counting the blocks it still
 ** holds. The owner's reference keeps the chunk it carves from; a chunk it
 ** has moved on from (or let go) is freed by whichever sysmem_freeptr frees
-** its last block. A block's tag carries its distance from the chunk's
+** its last block. Carving counts its blocks without an atomic operation:
+** while the owner carves, the live count holds a bias far above any count
+** of blocks, so no free can bring it to zero, and the owner trades the bias
+** for the blocks it carved when it moves on. A block's tag carries its distance from the chunk's
 ** start, so freeing needs no look-up. Blocks are never carved twice: the
 ** sanitizer builds keep a freed one poisoned, and a guard after each.
 */
@@ -28,10 +31,11 @@
 namespace qor {
 
 struct ArenaChunk {
-    std::atomic<int64_t> live; // blocks not yet freed, and 1 while the owner carves here
+    std::atomic<int64_t> live; // blocks not yet freed, less those carved, plus kCarving
+                               // while the owner carves here
     size_t size;               // bytes, this header included
     size_t used;               // bytes carved, this header included
-    size_t pad;
+    int64_t carved;            // blocks carved; the owner's alone
 };
 static_assert(sizeof(ArenaChunk) % 16 == 0);
 
@@ -45,6 +49,8 @@ constexpr size_t kGuard = 16;
 #else
 constexpr size_t kGuard = 0;
 #endif
+
+constexpr int64_t kCarving = int64_t(1) << 62;
 
 thread_local SysmemArena *t_open = nullptr;
 
@@ -65,8 +71,18 @@ void chunk_free(ArenaChunk *c) {
     std::free(c);
 }
 
+// A block of the chunk is freed.
+void chunk_release(ArenaChunk *c) {
+    if (c->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        chunk_free(c);
+}
+
+// The owner moves on: the blocks it carved replace the bias.
 void chunk_drop(ArenaChunk *c) {
-    if (c && c->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (!c)
+        return;
+    int64_t change = c->carved - kCarving;
+    if (c->live.fetch_add(change, std::memory_order_acq_rel) + change == 0)
         chunk_free(c);
 }
 
@@ -75,10 +91,10 @@ ArenaChunk *chunk_new(size_t size) {
     if (!raw)
         return nullptr;
     auto *c = new (raw) ArenaChunk;
-    c->live.store(1, std::memory_order_relaxed);
+    c->live.store(kCarving, std::memory_order_relaxed);
     c->size = size;
     c->used = sizeof(ArenaChunk);
-    c->pad = 0;
+    c->carved = 0;
     poison(reinterpret_cast<char *>(c) + c->used, size - c->used);
     return c;
 }
@@ -125,7 +141,7 @@ void *arena_take(SysmemArena *a, size_t bytes, uint64_t *tag) {
 #endif
     *tag = kMagic | (uint64_t(c->used / 16) << 32);
     c->used += bytes + kGuard;
-    c->live.fetch_add(1, std::memory_order_relaxed);
+    c->carved++;
     return block;
 }
 
@@ -135,7 +151,7 @@ void arena_give(void *block, uint64_t tag, size_t bytes) {
     auto *c = reinterpret_cast<ArenaChunk *>(static_cast<char *>(block) - (tag >> 32) * 16);
     // The header stays readable, so that a second free is still refused.
     poison(static_cast<char *>(block) + 16, bytes - 16);
-    chunk_drop(c);
+    chunk_release(c);
 }
 
 } // namespace qor

@@ -121,6 +121,15 @@ void *typedmess_fun(void *x, messlist *m, symbol *s, qlong argc, atom *argv) {
             g_qor_newest = static_cast<object *>(r);
         return r;
     }
+    if (!creating && argc == 1 && m->m_type[1] == 0) {
+        // One number to a method declaring just that type, as every "int"
+        // and "float" a patch line carries: nothing to convert or check.
+        int declared = first_type(m);
+        if (declared == ATOM_LONG && argv->a_type == ATOM_LONG)
+            return function_cast<void *(*)(void *, qlong)>(m->m_fun)(x, argv->a_w.w_long);
+        if (declared == ATOM_FLOAT && argv->a_type == ATOM_FLOAT)
+            return function_cast<void *(*)(void *, double)>(m->m_fun)(x, argv->a_w.w_float);
+    }
     atom args[TYPED_ARGS_MAX];
     qlong n = 0;
     switch (typedmess_checkandconverttypes(m, argc, argv, &n, args)) {

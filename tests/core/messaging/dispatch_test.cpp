@@ -137,6 +137,7 @@ qorclass *make_class(bool anything, int64_t flags = 0) {
     class_addmethod(c, M(m_long_long), "ldl", ATOM_LONG, ATOM_DEFLONG, 0);
     class_addmethod(c, M(m_long_long), "ll", ATOM_LONG, ATOM_LONG, 0);
     class_addmethod(c, M(m_float), "df", ATOM_DEFFLOAT, 0);
+    class_addmethod(c, M(m_float), "f", ATOM_FLOAT, 0);
     class_addmethod(c, M(m_sym_sym), "sds", ATOM_SYM, ATOM_DEFSYM, 0);
     class_addmethod(c, M(m_obj), "o", ATOM_OBJ, 0);
     class_addmethod(c, M(m_gimme), "g", ATOM_GIMME, 0);
@@ -246,6 +247,14 @@ TEST(DispatchTyped, AtomsAreConvertedToTheDeclaredTypes) {
          POST_KIND_WARNING},
         {"lf", {S("abc")}, "", "bad arguments for message \"lf\"", POST_KIND_ERROR},
         {"lf", {L(1)}, "", "missing arguments for message \"lf\"", POST_KIND_ERROR},
+        // One number of the declared type goes straight to the method; any
+        // other single atom still takes the converting path.
+        {"l", {L(-7)}, "l:-7", nullptr, 0},
+        {"l", {F(-7.9)}, "l:-7", nullptr, 0},
+        {"f", {F(0.25)}, "f:0.25f", nullptr, 0},
+        {"f", {L(3)}, "f:3f", nullptr, 0},
+        {"f", {S("x")}, "", "bad arguments for message \"f\"", POST_KIND_ERROR},
+        {"l", {L(1), L(2)}, "l:1", "extra arguments for message \"l\"", POST_KIND_WARNING},
         {"l", {S("#1")}, "l:0", nullptr, 0},
         {"df", {S("#2")}, "f:0f", nullptr, 0},
         {"df", {}, "f:0f", nullptr, 0},
