@@ -425,12 +425,46 @@ qlong string_run(jsonreader *r, const unsigned char *t, qlong pos, qlong n) {
     return pos;
 }
 
+// The digits of a number's integer, fraction or exponent part, which the
+// state takes one after another, collected in one run.
+qlong digit_run(jsonreader *r, const unsigned char *t, qlong pos, qlong n) {
+    qlong state = r->r_state;
+    if (state != 22 && state != 23 && state != 26)
+        return pos;
+    qlong start = pos;
+    while (pos < n && t[pos] >= '0' && t[pos] <= '9')
+        pos++;
+    if (pos > start) {
+        if (!put_bytes(r, reinterpret_cast<const char *>(t + start), pos - start))
+            return -1;
+        r->r_char += pos - start;
+    }
+    return pos;
+}
+
 void count_line(jsonreader *r, const unsigned char *t, qlong pos) {
     unsigned char c = t[pos];
     if (c == '\r' || (c == '\n' && (pos == 0 || t[pos - 1] != '\r')))
         r->r_line++;
     if (c == '\r' || c == '\n')
         r->r_char = 0;
+}
+
+bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The blanks between tokens, where the state waits for them to end and
+// collects nothing (every state but those inside a string or a number),
+// taken in one run; the layout's indentation is most of a document.
+qlong blank_run(jsonreader *r, const unsigned char *t, qlong pos, qlong n) {
+    qlong state = r->r_state;
+    if (state == 3 || state == 4 || (state >= 5 && state <= 8) || is_number(state))
+        return pos;
+    while (pos < n && is_blank(t[pos]) && kTable[state][kClassOf[t[pos]]] == state) {
+        r->r_char++;
+        count_line(r, t, pos);
+        pos++;
+    }
+    return pos;
 }
 
 bool fail(jsonreader *r, qlong pos) {
@@ -468,6 +502,12 @@ void jsonreader_run(jsonreader *r) {
             if (pos >= n || !t[pos])
                 break;
         }
+        qlong after = digit_run(r, t, pos, n);
+        if (after < 0)
+            return (void)fail(r, pos);
+        pos = blank_run(r, t, after, n);
+        if (pos >= n || !t[pos])
+            break;
         unsigned char c = t[pos];
         r->r_char++;
         int cls = kClassOf[c];
