@@ -106,10 +106,7 @@ std::vector<object *> boxes_of(object *p) {
 class JdragDropTargetTest : public PatcherTest {};
 
 TEST_F(JdragDropTargetTest, ALibraryDragOfAClassNameMakesItsBoxWhereItIsDropped) {
-    const char *display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    WindowManagerAtoms atoms(display);
+    WindowManagerAtoms atoms;
     if (!atoms.made())
         GTEST_SKIP() << "no X display";
     juce::ScopedJuceInitialiser_GUI ui;

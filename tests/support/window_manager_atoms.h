@@ -8,13 +8,18 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include <initializer_list>
 
 namespace qor::test {
 
 class WindowManagerAtoms {
 public:
-    explicit WindowManagerAtoms(const char *display) {
+    // The display the tests run under (DISPLAY); made() is false without one.
+    explicit WindowManagerAtoms(const char *display = std::getenv("DISPLAY")) {
+        if (!display || !*display)
+            return;
         x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
         if (!x11_)
             return;

@@ -67,10 +67,7 @@ struct CancelPresser {
 };
 
 TEST(FileChooser, UnderADisplayTheRealChooserShowsAndItsCancelAnswersCancelled) {
-    const char *display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    qor::test::WindowManagerAtoms atoms(display);
+    qor::test::WindowManagerAtoms atoms;
     if (!atoms.made())
         GTEST_SKIP() << "no X display";
     juce::ScopedJuceInitialiser_GUI ui;

@@ -204,10 +204,7 @@ TEST_F(JMenuPopup, TheMenuOfTextsNeedsAWindow) {
 // with the keys a person would press: down to the first enabled item,
 // then return.
 TEST_F(JMenuPopup, TheLibrarysMenuShowsUnderADisplayAndIsChosenFromByKeys) {
-    const char *display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    WindowManagerAtoms atoms(display);
+    WindowManagerAtoms atoms;
     if (!atoms.made())
         GTEST_SKIP() << "no X display";
     juce::ScopedJuceInitialiser_GUI ui;
