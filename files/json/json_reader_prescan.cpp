@@ -11,6 +11,7 @@
 #include "files/json/json_reader_record.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct Prescan {
     qlong length;
     qlong from;                     // braces before it were not counted
     std::vector<BraceCount> braces; // in the order of the text
+    size_t cursor = 0;              // where the last look-up ended
 };
 
 // The count of a single dictionary, as the prescan is written down:
@@ -171,8 +173,15 @@ qlong jsonreader_hashsize(jsonreader *r) {
     Prescan *p = prescan_of(r);
     if (!p)
         return scan_one(r);
-    auto at = std::lower_bound(p->braces.begin(), p->braces.end(), r->r_pos,
-                               [](const BraceCount &b, qlong pos) { return b.pos < pos; });
+    // Dictionaries open in the order of the text, so each look-up starts
+    // where the last one ended; a search only when the reader went back.
+    auto by_pos = [](const BraceCount &b, qlong pos) { return b.pos < pos; };
+    auto at = p->braces.begin() + static_cast<std::ptrdiff_t>(p->cursor);
+    if (at != p->braces.begin() && std::prev(at)->pos >= r->r_pos)
+        at = std::lower_bound(p->braces.begin(), at, r->r_pos, by_pos);
+    while (at != p->braces.end() && at->pos < r->r_pos)
+        ++at;
+    p->cursor = static_cast<size_t>(at - p->braces.begin());
     if (at == p->braces.end())
         return 0;
     if (at->deepest - at->level + 1 > kDeepNesting)
