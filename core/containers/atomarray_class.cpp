@@ -11,6 +11,7 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -69,8 +70,13 @@ using namespace qor;
 extern "C" {
 
 void atomarray_initclass(void) {
+    // Asked at every instance made: once made, a plain flag answers.
+    static std::atomic<bool> made{false};
+    if (made.load(std::memory_order_acquire))
+        return;
     static std::once_flag once;
     std::call_once(once, make_class);
+    made.store(true, std::memory_order_release);
 }
 
 atomarray *atomarray_clone(atomarray *x) {

@@ -13,6 +13,7 @@
 #include "qor/utils.h"
 
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -65,8 +66,13 @@ qorclass *string_class() {
 extern "C" {
 
 void string_initclass(void) {
+    // Asked at every instance made: once made, a plain flag answers.
+    static std::atomic<bool> made{false};
+    if (made.load(std::memory_order_acquire))
+        return;
     static std::once_flag once;
     std::call_once(once, make_class);
+    made.store(true, std::memory_order_release);
 }
 
 qerr string_getvalueof(stringobj *x, qlong *count, atom **atoms) {
