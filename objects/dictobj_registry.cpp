@@ -37,7 +37,7 @@ dictionary *dictobj_register(dictionary *d, symbol **name) {
     return is_dictionary(held) ? static_cast<dictionary *>(held) : nullptr;
 }
 
-qerr dictobj_unregister(dictionary *d) { return d ? object_unregister(d) : QERR_BADARG; }
+qerr dictobj_unregister(dictionary *d) { return d ? object_unregister(d) : qerr(QERR_BADARG); }
 
 dictionary *dictobj_findregistered_retain(symbol *name) {
     if (!name || !name->name[0])
@@ -57,7 +57,7 @@ dictionary *dictobj_findregistered_clone(symbol *name) {
     return copy;
 }
 
-qerr dictobj_release(dictionary *d) { return d ? object_release(d) : QERR_BADARG; }
+qerr dictobj_release(dictionary *d) { return d ? object_release(d) : qerr(QERR_BADARG); }
 
 symbol *dictobj_namefromptr(dictionary *d) {
     symbol *ns = nullptr, *name = nullptr;

@@ -93,7 +93,7 @@ qerr parameter_map_docreate_direct(object *patcher, dictionary *mapping) {
     if (!names_of(mapping, n))
         return QERR_GENERIC;
     dictionary *table = table_of(patcher, true);
-    return table ? put(table, n, mapping) : QERR_GENERIC;
+    return table ? put(table, n, mapping) : qerr(QERR_GENERIC);
 }
 
 qerr parameter_map_dodelete_direct(object *patcher, dictionary *mapping) {
@@ -123,7 +123,7 @@ qerr parameter_map_appendtodictionary(object *patcher, dictionary *d) {
         return QERR_NONE;
     dictionary *copy = dictionary_clone(table);
     return copy ? dictionary_appenddictionary(d, gensym("parameter_map"), &copy->d_ob)
-                : QERR_OUTOFMEM;
+                : qerr(QERR_OUTOFMEM);
 }
 
 qerr parameter_map_fromdictionary_direct(object *patcher, dictionary *d, qlong only_existing) {

@@ -66,7 +66,7 @@ qerr search_with_variants(char *name, int16_t volume, int16_t *path, uint32_t *t
             if (found == Found::no)
                 continue;
             std::strcpy(name, trial);
-            return found == Found::yes ? QERR_NONE : qerr(1);
+            return found == Found::yes ? qerr(QERR_NONE) : qerr(1);
         }
     }
     return 1;

@@ -8,6 +8,8 @@
 */
 #include "projects/collective_writer.h"
 
+#include "core/classes/class_record.h"
+
 #include "qor/class.h"
 #include "qor/object.h"
 #include "qor/path.h"
@@ -51,7 +53,7 @@ void writer_free(collectivewriter *x) {
 }
 
 void make_class() {
-    g_class = class_new("collectivewriter", nullptr, reinterpret_cast<method>(writer_free),
+    g_class = class_new("collectivewriter", nullptr, qor::as_method(writer_free),
                         sizeof(collectivewriter), nullptr, 0);
     class_register(gensym("nobox"), g_class);
 }

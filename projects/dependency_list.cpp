@@ -125,8 +125,8 @@ void list_free(dependencylist *x) {
 
 void make_classes() {
     g_dependency =
-        class_new("dependency", reinterpret_cast<method>(dependency_new),
-                  reinterpret_cast<method>(dependency_free), sizeof(dependency), nullptr, 0);
+        class_new("dependency", qor::as_method(dependency_new),
+                  qor::as_method(dependency_free), sizeof(dependency), nullptr, 0);
     class_addattr(g_dependency, attr_offset_new(sym("name"), sym("symbol"), 0, nullptr, nullptr,
                                                 offsetof(dependency, name)));
     for (auto [name, offset] : {std::pair{"type", offsetof(dependency, type)},
@@ -137,21 +137,21 @@ void make_classes() {
         class_addattr(g_dependency,
                       attr_offset_new(sym(name), sym("long"), 0, nullptr, nullptr, offset));
     class_addattr(g_dependency, attribute_new(sym("sources"), sym("symbol"), 514,
-                                              reinterpret_cast<method>(get_sources), nullptr));
+                                              qor::as_method(get_sources), nullptr));
     class_register(sym("nobox"), g_dependency);
-    g_list = class_new("dependencylist", nullptr, reinterpret_cast<method>(list_free),
+    g_list = class_new("dependencylist", nullptr, qor::as_method(list_free),
                        sizeof(dependencylist), nullptr, 0);
-    class_addmethod(g_list, reinterpret_cast<method>(report_file), "addfile", ATOM_LONG, ATOM_SYM,
+    class_addmethod(g_list, qor::as_method(report_file), "addfile", ATOM_LONG, ATOM_SYM,
                     ATOM_LONG, 0);
     for (const char *name : {"addfilename", "addpathname"})
-        class_addmethod(g_list, reinterpret_cast<method>(report_filename), name, ATOM_LONG,
+        class_addmethod(g_list, qor::as_method(report_filename), name, ATOM_LONG,
                         ATOM_SYM, 0);
-    class_addmethod(g_list, reinterpret_cast<method>(report_folder), "addfolder", ATOM_LONG,
+    class_addmethod(g_list, qor::as_method(report_folder), "addfolder", ATOM_LONG,
                     ATOM_LONG, 0);
-    class_addmethod(g_list, reinterpret_cast<method>(report_package), "addpackage", ATOM_SYM,
+    class_addmethod(g_list, qor::as_method(report_package), "addpackage", ATOM_SYM,
                     ATOM_SYM, 0);
     for (const char *name : {"copyfolder", "makefolder"})
-        class_addmethod(g_list, reinterpret_cast<method>(report_ignored), name, ATOM_GIMME, 0);
+        class_addmethod(g_list, qor::as_method(report_ignored), name, ATOM_GIMME, 0);
     class_register(sym("nobox"), g_list);
 }
 
@@ -205,7 +205,7 @@ void add(dependencylist *x, symbol *name, int16_t path, uint32_t type, qlong fla
 }
 
 qlong reported(qlong flags) {
-    return (flags & 1 ? REPORTED_BIT0 : 0) | (flags & 4 ? REPORTED_BIT2 : 0);
+    return (flags & 1 ? qlong(REPORTED_BIT0) : 0) | (flags & 4 ? qlong(REPORTED_BIT2) : 0);
 }
 
 void report_file(dependencylist *x, qlong flags, symbol *name, qlong path) {
@@ -224,7 +224,7 @@ void report_folder(dependencylist *x, qlong path, qlong flag) {
     if (path_getname(int16_t(path), name, &parent) != QERR_NONE || !name[0])
         return;
     add(x, sym(name), int16_t(path), fourcc("fold"),
-        REPORTED_FOLDER | (flag ? REPORTED_FOLDERFLAG : 0), x->source);
+        REPORTED_FOLDER | (flag ? qlong(REPORTED_FOLDERFLAG) : 0), x->source);
 }
 
 void report_package(dependencylist *x, symbol *package, symbol *) {

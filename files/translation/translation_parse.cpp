@@ -10,8 +10,8 @@ namespace {
 
 struct CsvLine {
     std::string_view line;
-    std::vector<std::string> fields;
-    std::string field;
+    std::vector<std::string> fields{};
+    std::string field{};
     bool quoted = false; // inside a quoted part
     bool seen = false;   // field text seen
 

@@ -169,12 +169,12 @@ qerr jpatcher_replace(object *p, symbol *, qlong argc, atom *argv) {
     atom *boxes = nullptr;
     qerr r = dictionary_getatoms(d, sym("boxes"), &n, &boxes);
     if (r != QERR_NONE || n < 1)
-        return r != QERR_NONE ? r : QERR_GENERIC;
+        return r != QERR_NONE ? r : qerr(QERR_GENERIC);
     object *boxdict = nullptr;
     auto *first = static_cast<dictionary *>(atom_getobj(boxes));
     if (!first || (r = dictionary_getdictionary(first, sym("box"), &boxdict)) != QERR_NONE ||
         !boxdict)
-        return r != QERR_NONE ? r : QERR_GENERIC;
+        return r != QERR_NONE ? r : qerr(QERR_GENERIC);
     qlong next = 1;
     bool keep = false;
     if (argc > 1 && (argv[1].a_type == ATOM_LONG || argv[1].a_type == ATOM_FLOAT)) {

@@ -153,7 +153,7 @@ object *find_open(const std::string &file, symbol *title) {
         return nullptr;
     void *search[2] = {title, nullptr};
     using Iterate = void *(*)(method, void *);
-    reinterpret_cast<Iterate>(iterate)(reinterpret_cast<method>(jpatcher_find_title_cb), search);
+    reinterpret_cast<Iterate>(iterate)(qor::as_method(jpatcher_find_title_cb), search);
     return static_cast<object *>(search[1]);
 }
 

@@ -192,9 +192,9 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
         }
     }
     dictionary *document = frozen ? nullptr : dictionary_new();
-    qerr err = frozen     ? QERR_NONE
+    qerr err = frozen     ? qerr(QERR_NONE)
                : document ? jpatcher_appendtodictionary(p, document)
-                          : QERR_OUTOFMEM;
+                          : qerr(QERR_OUTOFMEM);
     if (err == QERR_NONE) {
         filewatchermanager *resting = save_as ? nullptr : watcher_rest(x);
         // A device's bytes are written as they are.

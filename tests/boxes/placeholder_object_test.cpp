@@ -153,8 +153,9 @@ TEST_F(Placeholder, AnEmptyOrUnevaluatedBoxIsReadyForLinesAndNoFailure) {
             EXPECT_EQ(jbox_numinlets(box), 1) << c.text;
             EXPECT_EQ(jbox_numoutlets(box), 1) << c.text;
         }
-        if (c.failed)
+        if (c.failed) {
             EXPECT_EQ(jbox_numoutlets(box), 0) << c.text;
+        }
     }
 }
 

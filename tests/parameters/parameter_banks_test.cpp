@@ -116,8 +116,9 @@ TEST_F(ParameterBanks, FailuresPostAndChangeNothing) {
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.result, -1) << (c.post ? c.post : "");
-        if (c.post)
+        if (c.post) {
             EXPECT_TRUE(posts.contains(c.post)) << c.post;
+        }
     }
     EXPECT_EQ(banks(), (std::vector<std::string>{"A:cutoff,-,-,drive"}));
     param_banks_deletebank_fromcontroller(hub_, nullptr, 0);

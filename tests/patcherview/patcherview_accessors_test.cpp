@@ -48,8 +48,9 @@ TEST_F(PatcherViewAccessors, FlagsRectangleAndZoomGoThroughTheAttributes) {
         EXPECT_EQ(c.get(v), 1);
         EXPECT_EQ(object_attr_getlong(v, gensym(c.name)), 1);
         for (const Case &other : cases) {
-            if (&other != &c)
+            if (&other != &c) {
                 EXPECT_EQ(other.get(v), 0) << other.name;
+            }
         }
         ASSERT_EQ(c.set(v, 0), QERR_NONE);
     }

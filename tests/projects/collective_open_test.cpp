@@ -397,8 +397,9 @@ TEST_F(Collectives, WhileItsPatcherMakesBoxesTheLoadingCollectiveAnswersFirst) {
         EXPECT_EQ(event_locatefile_collectiveload(name, &found, &type, types, 1), c.answer)
             << c.asked;
         EXPECT_STREQ(name, c.name_after) << c.asked;
-        if (c.answer == 0)
+        if (c.answer == 0) {
             EXPECT_EQ(found, c.where) << c.asked;
+        }
     }
     // The whole search: the loading collective wins over the older one.
     char name[PATH_FILENAME_MAX] = "helper";

@@ -6,6 +6,7 @@
 ** "dependency dumpall" printing it; what objects report they use; and
 ** "dependency build" writing a collective.
 */
+#include "core/classes/class_record.h"
 #include "files/files_entries.h"
 #include "files/formats/filekind_internal.h"
 #include "files/paths/path_internal.h"
@@ -259,7 +260,7 @@ TEST_F(DependencyList, ObjectsReportTheFilesTheyUseAndAFolderTakesWhatLiesInIt) 
     static bool made = [] {
         qorclass *c = class_new("dl_reporter", reinterpret_cast<method>(reporter_new), nullptr,
                                 sizeof(Reporter), nullptr, ATOM_GIMME, 0);
-        class_addmethod(c, reinterpret_cast<method>(reporter_fileusage), "fileusage", ATOM_CANT, 0);
+        class_addmethod(c, qor::as_method(reporter_fileusage), "fileusage", ATOM_CANT, 0);
         class_register(gensym("box"), c);
         return true;
     }();

@@ -46,8 +46,9 @@ TEST_F(BoxColors, OnlySlotsOneToFifteenChange) {
     for (const Case &c : cases) {
         boxcolor_reset();
         boxcolor_setcolor(c.slot, &red, 0);
-        if (c.slot >= 0 && c.slot <= 15)
+        if (c.slot >= 0 && c.slot <= 15) {
             EXPECT_EQ(same(slot(c.slot), red), c.changes) << c.slot;
+        }
     }
     boxcolor_reset();
     boxcolor_setcolor(0, &red, 0);

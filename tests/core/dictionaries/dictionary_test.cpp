@@ -778,12 +778,13 @@ TEST_F(Dictionary, ManyKeysComeGoAndComeBackWithEveryRecordWhole) {
                 const char *text = nullptr;
                 ASSERT_EQ(dictionary_getstring(each, key(i), &text) == 0, present) << keys << " " << i;
                 qlong n = -1;
-                if (i % 6 == 0)
+                if (i % 6 == 0) {
                     EXPECT_STREQ(text, "back");
-                else if (present && i % 2 == 0)
+                } else if (present && i % 2 == 0) {
                     EXPECT_STREQ(text, "replaced");
-                else if (present)
+                } else if (present) {
                     EXPECT_TRUE(dictionary_getlong(each, key(i), &n) == 0 && n == i) << i;
+                }
             }
             EXPECT_EQ(dictionary_getentrycount(each), expected) << keys;
         }

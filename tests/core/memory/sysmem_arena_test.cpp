@@ -62,8 +62,9 @@ TEST(SysmemArena, SmallBlocksComeFromTheOpenArenaAndLargeOnesDoNot) {
         EXPECT_EQ(sysmem_ptrsize(small[i]), sizes[i]);
         std::memset(small[i], 0x5A, static_cast<size_t>(sizes[i]));
         // Each follows the one before, within one chunk.
-        if (i)
+        if (i) {
             EXPECT_TRUE(close_to(small[i], small[i - 1], 512)) << i;
+        }
     }
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(static_cast<char *>(large)[4095], 0);

@@ -70,12 +70,14 @@ TEST(Charset, ASequenceIsJudgedTheSameWhereverItStandsInLongText) {
                 qlong ascii = -1;
                 EXPECT_EQ(charset_isvalidutf8(text.data(), qlong(text.size()), &ascii), s.valid)
                     << before << " " << after << " " << testing::PrintToString(s.bytes);
-                if (s.valid)
+                if (s.valid) {
                     EXPECT_EQ(ascii, 0);
+                }
                 // Cut one byte into the sequence: never valid, and the bytes
                 // past the length are not looked at.
-                if (s.bytes.size() > 1)
+                if (s.bytes.size() > 1) {
                     EXPECT_EQ(charset_isvalidutf8(text.data(), qlong(before + 1), nullptr), 0);
+                }
             }
     std::string plain(1000, 'x');
     qlong ascii = 0;

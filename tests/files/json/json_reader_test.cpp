@@ -606,8 +606,9 @@ TEST_F(JsonReader, EveryDictionaryOfARandomLargeTextIsSizedByTheRule) {
             }
             // The texts hold what they are meant to.
             EXPECT_EQ(too_deep, deep) << seed;
-            if (!deep)
+            if (!deep) {
                 EXPECT_GT(large, 0u) << seed;
+            }
             object_free(v.a_w.w_obj);
             object_free(r);
         }

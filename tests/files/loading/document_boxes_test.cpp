@@ -2,6 +2,7 @@
 // already loaded, abstractions beside the document (one parse for many
 // boxes), one error on the box for a name nothing answers; lines join the
 // objects, and the document writes back what it read.
+#include "core/classes/class_record.h"
 #include "files/loading/document_internal.h"
 #include "files/loading/loading_hooks.h"
 #include "objects/objects_entries.h"
@@ -59,11 +60,11 @@ void make_classes() {
         return;
     g_sender = class_new("db_send", reinterpret_cast<method>(sender_new), nullptr, sizeof(Sender),
                          nullptr, ATOM_GIMME, 0);
-    class_addmethod(g_sender, reinterpret_cast<method>(sender_int), "int", ATOM_LONG, 0);
+    class_addmethod(g_sender, qor::as_method(sender_int), "int", ATOM_LONG, 0);
     class_register(gensym("box"), g_sender);
     g_hearer = class_new("db_hear", reinterpret_cast<method>(hearer_new), nullptr, sizeof(object),
                          nullptr, ATOM_GIMME, 0);
-    class_addmethod(g_hearer, reinterpret_cast<method>(hearer_int), "int", ATOM_LONG, 0);
+    class_addmethod(g_hearer, qor::as_method(hearer_int), "int", ATOM_LONG, 0);
     class_register(gensym("box"), g_hearer);
 }
 

@@ -115,8 +115,9 @@ TEST_F(DocumentLoad, TextThatIsNoPatcherIsToldApart) {
         folder.put(c.name, c.text);
         PostCapture posts;
         EXPECT_EQ(keep(lowload_type(c.name, path, kJson, 0, nullptr, 0)), nullptr) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(posts.contains(c.message, POST_KIND_ERROR)) << c.name;
+        }
         EXPECT_FALSE(qor::loader_inload()) << c.name;
     }
     EXPECT_EQ(keep(fileload("nothing_here.qorpat", path)), nullptr);
@@ -256,8 +257,9 @@ TEST_F(DocumentLoad, TheDeviceKindIsRecordedInTheLoadingInformation) {
         qlong kind = 0;
         const bool known = dictionary_getlong(info, gensym("qdevtype"), &kind) == 0;
         EXPECT_EQ(known, std::string(name) == "midi.qdev") << name;
-        if (known)
+        if (known) {
             EXPECT_EQ(kind, qlong(FOURCC('m', 'm', 'm', 'm')));
+        }
         eventcontext_end();
         object_free(reinterpret_cast<object *>(info));
     }

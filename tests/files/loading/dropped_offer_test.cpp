@@ -135,8 +135,9 @@ TEST_F(DroppedOffer, EachDropReachesTheHandlersOfItsTypeOnly) {
         for (const std::string &h : c.takers)
             expected.push_back({h, full(c.name), c.name, c.typecode});
         EXPECT_EQ(g_told, expected);
-        if (c.post)
+        if (c.post) {
             EXPECT_TRUE(posts.contains(c.post));
+        }
     }
     EXPECT_EQ(opened.size(), 1u);
 }

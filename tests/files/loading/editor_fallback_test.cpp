@@ -3,6 +3,7 @@
 // buffer as its text) and nothing is made; without it, nothing is shown.
 // A documentation page goes to the application's documentation viewer
 // instead, never to the text editor.
+#include "core/classes/class_record.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/patcher_entries.h"
 #include "qor/atom.h"
@@ -73,7 +74,7 @@ protected:
         g_pages.clear();
         if (!g_app_class) {
             g_app_class = class_new("ef_application", nullptr, nullptr, sizeof(object), nullptr, 0);
-            class_addmethod(g_app_class, reinterpret_cast<method>(app_showdoc), "showdoc",
+            class_addmethod(g_app_class, qor::as_method(app_showdoc), "showdoc",
                             ATOM_GIMME, 0);
         }
         app = static_cast<object *>(object_alloc(g_app_class));

@@ -2,6 +2,7 @@
 // own general help name, the first word of an object box's text and the
 // tags of a patcher it holds lead to, in that order, files and items in
 // step.
+#include "core/classes/class_record.h"
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/patcher_entries.h"
 #include "patcher/patchers/patcher_record.h"
@@ -38,7 +39,7 @@ void make_classes() {
         return;
     g_helped = class_new("gh_helped", reinterpret_cast<method>(helped_new), nullptr,
                          sizeof(object), nullptr, ATOM_GIMME, 0);
-    class_addmethod(g_helped, reinterpret_cast<method>(helped_generalhelpname), "generalhelpname",
+    class_addmethod(g_helped, qor::as_method(helped_generalhelpname), "generalhelpname",
                     ATOM_CANT, 0);
     class_register(gensym("box"), g_helped);
     g_plain = class_new("gh_plain", reinterpret_cast<method>(plain_new), nullptr, sizeof(object),

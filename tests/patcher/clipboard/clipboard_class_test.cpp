@@ -276,8 +276,9 @@ TEST_F(Clipboard, BadJsonIsPostedAndReturned) {
         EXPECT_NE(clipboard_todictionary(clip, &d), 0) << c.text;
         EXPECT_EQ(d, before) << c.text;
         EXPECT_EQ(posts.contains("clipboard JSON conversion"), c.posted) << c.text;
-        if (c.posted)
+        if (c.posted) {
             EXPECT_GE(posts.lines().size(), 2u) << c.text;
+        }
     }
 }
 

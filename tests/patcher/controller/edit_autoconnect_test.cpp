@@ -93,8 +93,9 @@ TEST_F(EditAutoconnect, ShiftDuplicateOfOneBoxConnectsTheCopy) {
         ASSERT_EQ(jpatchercontroller_duplicateboxes(c, 1, boxes), 0);
         ASSERT_EQ(boxcount(p), 2u);
         EXPECT_EQ(linecount(p), k.lines) << "modifiers " << k.modifiers << " mechanics " << k.mechanics;
-        if (k.lines)
+        if (k.lines) {
             EXPECT_EQ(lines(p), (std::vector<std::string>{"orig->orig"}));
+        }
         EXPECT_EQ(steps(p), 1u);
         ASSERT_EQ(jpatchercontroller_undo(c), 0);
         EXPECT_EQ(boxcount(p), 1u);
@@ -135,8 +136,9 @@ TEST_F(EditAutoconnect, ThePointerPicksTheSideOfTheNewBox) {
             if (e->item != sel)
                 made = static_cast<object *>(e->item);
         EXPECT_EQ(rect(made).y, k.made_y) << k.why;
-        if (k.bymouse)
+        if (k.bymouse) {
             EXPECT_EQ(rect(made).x, 100) << k.why << ": lined up with the inlet or outlet";
+        }
         EXPECT_EQ(lines(p), (std::vector<std::string>{k.line})) << k.why;
         ASSERT_EQ(jpatchercontroller_undo(c), 0);
         EXPECT_EQ(boxcount(p), 1u) << k.why;

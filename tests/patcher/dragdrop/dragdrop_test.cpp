@@ -308,8 +308,9 @@ TEST_F(DragDrop, DroppedNamesStayOneAtom) {
         ASSERT_EQ(atom_setparse(&count, &atoms, args.c_str()), 0) << name;
         ASSERT_EQ(count, 1) << name << ": " << args;
         EXPECT_EQ(atom_gettype(atoms), ATOM_SYM) << name;
-        if (atom_gettype(atoms) == ATOM_SYM)
+        if (atom_gettype(atoms) == ATOM_SYM) {
             EXPECT_STREQ(atom_getsym(atoms)->name, name) << args;
+        }
         sysmem_freeptr(atoms);
     }
 }

@@ -298,8 +298,9 @@ TEST_F(NamingTest, FindMatchesClassTextAndNamesOnceWithIdsAndCounts) {
         atom *boxes = nullptr, *patchers = nullptr;
         ASSERT_EQ(jpatcher_find(p, c.pattern, c.flags, &nb, &boxes, &np, &patchers), QERR_NONE);
         EXPECT_EQ(nb, c.boxes) << c.pattern << " " << c.flags;
-        if (nb > 0)
+        if (nb > 0) {
             EXPECT_EQ(atom_getsym(boxes + nb - 1), top_box->b.b_id);
+        }
         EXPECT_EQ(np, c.inner_count ? 1 : 0) << c.pattern << " " << c.flags;
         if (np > 0) {
             EXPECT_EQ(atom_getsym(patchers), record(inner)->p_patcherid);

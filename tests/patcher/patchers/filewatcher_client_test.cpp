@@ -153,8 +153,9 @@ TEST_F(FileWatcherClientTest, APatcherNamedAfterAFileWatchesIt) {
         ASSERT_NE(manager, nullptr) << c.name;
         EXPECT_EQ(filewatcherclient_manager(client), manager) << c.name;
         EXPECT_TRUE(qor::filewatchermanager_started(manager)) << c.name;
-        if (previous && previous_name == c.name)
+        if (previous && previous_name == c.name) {
             EXPECT_EQ(client, previous) << c.name;
+        }
         previous = client;
         previous_name = c.name;
     }

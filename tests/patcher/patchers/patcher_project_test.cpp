@@ -4,6 +4,7 @@
 // top-level patcher works in the project of the event that made it; a
 // frozen device's files go into the project later, and the project
 // hears where its patcher lives.
+#include "core/classes/class_record.h"
 #include "files/files_entries.h"
 #include "files/paths/paths_hooks.h"
 #include "patcher/patcher_entries.h"
@@ -63,11 +64,11 @@ void project_free(FakeProject *) { g_projects_freed++; }
 qorclass *project_class() {
     static qorclass *c = [] {
         qorclass *k = class_new("patcher_project_test_project", nullptr,
-                                reinterpret_cast<method>(project_free), sizeof(FakeProject),
+                                qor::as_method(project_free), sizeof(FakeProject),
                                 nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(project_setkind), "setqdevtype", ATOM_CANT, 0);
-        class_addmethod(k, reinterpret_cast<method>(project_folder), "getfoldername", ATOM_CANT, 0);
-        class_addmethod(k, reinterpret_cast<method>(project_moved), "parentpatcher_changed",
+        class_addmethod(k, qor::as_method(project_setkind), "setqdevtype", ATOM_CANT, 0);
+        class_addmethod(k, qor::as_method(project_folder), "getfoldername", ATOM_CANT, 0);
+        class_addmethod(k, qor::as_method(project_moved), "parentpatcher_changed",
                         ATOM_CANT, 0);
         class_addattr(k, attr_offset_new(gensym("name"), gensym("symbol"), 0, nullptr, nullptr,
                                          offsetof(FakeProject, name)));
@@ -106,7 +107,7 @@ qorclass *collective_class() {
     static qorclass *c = [] {
         qorclass *k = class_new("patcher_project_test_collective", nullptr, nullptr,
                                 sizeof(FakeCollective), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(collective_unfreeze), "unfreezedevice",
+        class_addmethod(k, qor::as_method(collective_unfreeze), "unfreezedevice",
                         ATOM_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(collective_vol), "getvol", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);

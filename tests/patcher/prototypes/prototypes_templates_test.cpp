@@ -286,8 +286,9 @@ TEST_F(Templates, SavesThePatchersDocument) {
     for (const auto &c : cases) {
         PostCapture posts;
         templates_savepatcher(p, gensym(c.name), 0);
-        if (c.posted)
+        if (c.posted) {
             EXPECT_TRUE(posts.contains(c.posted)) << c.name;
+        }
         if (!c.file)
             continue;
         dictionary *d = qor::json_readdictionary_file(c.file, library);

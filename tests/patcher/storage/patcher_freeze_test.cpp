@@ -5,6 +5,7 @@
 // Search Path on Save" is on and no project is current. A saved device is
 // packed by the application, and a project its patcher owns learns where
 // the patcher now lives.
+#include "core/classes/class_record.h"
 #include "files/files_entries.h"
 #include "files/search/path_cache.h"
 #include "patcher/patcher_fixture.h"
@@ -130,8 +131,9 @@ TEST_F(PatcherFreeze, AFailedOrEmptyBuildKeepsTheOldFile) {
         EXPECT_EQ(temp.text("keep.qdev"), "old device") << c.what;
         EXPECT_TRUE(posts.contains("freezing device...")) << c.what;
         EXPECT_FALSE(posts.contains("freeze complete")) << c.what;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(posts.contains(c.message)) << c.what;
+        }
         EXPECT_NE(qor::patcher_record(p)->name, gensym("keep")) << c.what;
     }
 }
@@ -227,7 +229,7 @@ qorclass *device_project_class() {
         qorclass *k = class_new("save_test_project", nullptr, nullptr, sizeof(DeviceProject),
                                 nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(device_kind), "getqdevtype", ATOM_CANT, 0);
-        class_addmethod(k, reinterpret_cast<method>(parent_changed), "parentpatcher_changed",
+        class_addmethod(k, qor::as_method(parent_changed), "parentpatcher_changed",
                         ATOM_CANT, 0);
         class_addattr(k, attr_offset_new(gensym("browsertext"), gensym("symbol"), 0, nullptr,
                                          nullptr, offsetof(DeviceProject, browsertext)));
@@ -259,7 +261,7 @@ qorclass *device_application_class() {
     static qorclass *c = [] {
         qorclass *k = class_new("save_test_application", nullptr, nullptr,
                                 sizeof(DeviceApplication), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(make_qdev), "makeqdev", ATOM_GIMME, 0);
+        class_addmethod(k, qor::as_method(make_qdev), "makeqdev", ATOM_GIMME, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();

@@ -227,8 +227,9 @@ TEST_F(LegacyFonts, SetfontFillsTheLegacyStateWithOrWithoutAView) {
             EXPECT_EQ(record(p)->p_legacy->fontnum, c.number);
             EXPECT_EQ(record(p)->p_legacy->fontsize, 12);
             EXPECT_EQ(record(p)->p_pendingvis, nullptr);
-            if (v)
+            if (v) {
                 EXPECT_EQ(least(v)->v_windowcalls, 0);
+            }
             if (v)
                 object_free(v);
         }

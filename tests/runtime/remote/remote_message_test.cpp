@@ -129,8 +129,9 @@ TEST_F(RemoteMessageTest, ReaderTakesWhatPeersSendAndRefusesTheRest) {
         Bytes b{c.bytes};
         RemoteMessage m;
         EXPECT_EQ(remote_message_read(b.source(), m, 1 << 20) == QERR_NONE, c.ok) << c.bytes;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(m.selector, gensym(c.selector)) << c.bytes;
+        }
         remote_message_clear(m);
     }
     Bytes long_selector{"remote message " + std::string(5000, 's') + "\r\n"};

@@ -167,8 +167,9 @@ TEST_F(JMenuPopup, TheMenuOfTextsAnswersTheIndexChosen) {
     EXPECT_EQ(jmenu_lookup(gensym("proxypop")), &proxypop->m_ob);
     EXPECT_EQ(gensym("__jmenu_proxy__")->thing, nullptr);
     for (const PopupItem &item : chooser.shown[0].items)
-        if (item.id)
+        if (item.id) {
             EXPECT_EQ(jmenuitem_fromid(item.id), nullptr) << "the items went with the menu";
+        }
     EXPECT_TRUE(r.heard.empty());
 }
 
