@@ -502,8 +502,9 @@ TEST(DispatchWords, ObjectsWithoutGetvalueofAnswerWithTheirClassName) {
     ASSERT_EQ(argc, 1);
     EXPECT_EQ(text_of(argv[0]), "'object (" + std::string(r.c->c_sym->name) + ")'");
     sysmem_freeptr(argv);
-    // Without the out-arguments nothing answers.
-    EXPECT_EQ(object_method(r.x, sym("getvalueof")), nullptr);
+    // With null out-arguments nothing answers. (They are passed: a word the
+    // caller leaves out is whatever its register or stack slot holds.)
+    EXPECT_EQ(object_method(r.x, sym("getvalueof"), nullptr, nullptr), nullptr);
 }
 
 // An old-style object: its first word points at a plain list whose entry
