@@ -11,6 +11,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include "bench/bench_floor.h"
 #include "bench/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
@@ -88,17 +89,7 @@ struct FloorBucket {
     pthread_mutex_t lock;
 };
 
-void floor_link(linklist *list, linklist_element *e, void *item) {
-    e->item = item;
-    e->next = nullptr;
-    e->prev = list->l_tail;
-    if (list->l_tail)
-        list->l_tail->next = e;
-    else
-        list->l_head = e;
-    list->l_tail = e;
-    list->l_count++;
-}
+using qor::bench::floor_link;
 
 struct FloorTable {
     std::vector<FloorBucket *> slots = std::vector<FloorBucket *>(kSlots, nullptr);

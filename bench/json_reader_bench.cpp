@@ -1,6 +1,7 @@
 // Reading a patcher-like JSON document of about 10 MB into dictionaries
 // (interned keys, "string" objects, atom arrays), against RapidJSON parsing
 // the same text into its DOM.
+#include "bench_floor.h"
 #include "bench_ratio.h"
 
 #include "qor/atom.h"
@@ -238,17 +239,9 @@ struct FloorRecords {
 
 constexpr qlong kDefaultSlots = 59;
 
-void floor_link(linklist *list, void *item, FloorRecords &r) {
-    auto *e = static_cast<linklist_element *>(r.take(sizeof(linklist_element)));
-    e->item = item;
-    e->next = nullptr;
-    e->prev = list->l_tail;
-    if (list->l_tail)
-        list->l_tail->next = e;
-    else
-        list->l_head = e;
-    list->l_tail = e;
-    list->l_count++;
+void floor_append(linklist *list, void *item, FloorRecords &r) {
+    qor::bench::floor_link(list, static_cast<linklist_element *>(r.take(sizeof(linklist_element))),
+                           item);
 }
 
 atom floor_value(const rapidjson::Value &v, FloorRecords &r);
@@ -274,8 +267,8 @@ atom floor_object(const rapidjson::Value &v, FloorRecords &r) {
         hentry->e_value = entry;
         hentry->e_flags = 0;
         hentry->e_owner = table;
-        floor_link(bucket, hentry, r);
-        floor_link(d->d_order, entry, r);
+        floor_append(bucket, hentry, r);
+        floor_append(d->d_order, entry, r);
     }
     atom a;
     atom_setobj(&a, d);

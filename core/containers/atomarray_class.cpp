@@ -4,6 +4,7 @@
 */
 #include "core/classes/class_record.h"
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/utilities/run_once.h"
 
 #include "qor/atom.h"
 #include "qor/json.h"
@@ -11,8 +12,6 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 
-#include <atomic>
-#include <mutex>
 
 namespace {
 
@@ -70,13 +69,8 @@ using namespace qor;
 extern "C" {
 
 void atomarray_initclass(void) {
-    // Asked at every instance made: once made, a plain flag answers.
-    static std::atomic<bool> made{false};
-    if (made.load(std::memory_order_acquire))
-        return;
-    static std::once_flag once;
-    std::call_once(once, make_class);
-    made.store(true, std::memory_order_release);
+    static qor::RunOnce once; // asked at every instance made
+    once(make_class);
 }
 
 atomarray *atomarray_clone(atomarray *x) {

@@ -5,6 +5,7 @@
 */
 #include "core/classes/class_record.h"
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/utilities/run_once.h"
 
 #include "qor/atom.h"
 #include "qor/object.h"
@@ -13,8 +14,6 @@
 #include "qor/utils.h"
 
 #include <cstring>
-#include <atomic>
-#include <mutex>
 
 namespace {
 
@@ -66,13 +65,8 @@ qorclass *string_class() {
 extern "C" {
 
 void string_initclass(void) {
-    // Asked at every instance made: once made, a plain flag answers.
-    static std::atomic<bool> made{false};
-    if (made.load(std::memory_order_acquire))
-        return;
-    static std::once_flag once;
-    std::call_once(once, make_class);
-    made.store(true, std::memory_order_release);
+    static qor::RunOnce once; // asked at every instance made
+    once(make_class);
 }
 
 qerr string_getvalueof(stringobj *x, qlong *count, atom **atoms) {

@@ -5,12 +5,11 @@
 */
 #include "core/classes/class_record.h"
 #include "core/dictionaries/dictionary_internal.h"
+#include "core/utilities/run_once.h"
 
 #include "qor/object.h"
 #include "qor/symbol.h"
 
-#include <atomic>
-#include <mutex>
 
 namespace {
 
@@ -120,11 +119,6 @@ bool object_is_named(const void *p, symbol *classname) {
 } // namespace qor
 
 extern "C" void dictionary_initclass(void) {
-    // Asked at every instance made: once made, a plain flag answers.
-    static std::atomic<bool> made{false};
-    if (made.load(std::memory_order_acquire))
-        return;
-    static std::once_flag once;
-    std::call_once(once, make_classes);
-    made.store(true, std::memory_order_release);
+    static qor::RunOnce once; // asked at every instance made
+    once(make_classes);
 }

@@ -12,6 +12,7 @@
 #include "patcher/patcher_fixture.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
+#include "support/object_box.h"
 
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -107,15 +108,7 @@ protected:
     // An object box of that text made by the patcher, as a document makes
     // it; extra keys go into its dictionary as given.
     object *objectbox(const char *text, dictionary *extra = nullptr) {
-        dictionary *d = extra ? extra : dictionary_new();
-        dictionary_appendsym(d, gensym("qorclass"), gensym("newobj"));
-        dictionary_appendstring(d, gensym("text"), text);
-        atom a, rv;
-        atom_setobj(&a, d);
-        atom_setobj(&rv, nullptr);
-        jpatcher_newobject(p, gensym("newobject"), 1, &a, &rv);
-        object_free(d);
-        return static_cast<object *>(atom_getobj(&rv));
+        return qor::test::make_object_box(p, text, extra);
     }
     static object *held(object *box) { return jbox_get_object(box); }
 

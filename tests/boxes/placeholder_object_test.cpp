@@ -9,6 +9,7 @@
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/patcher_fixture.h"
 #include "support/post_capture.h"
+#include "support/object_box.h"
 
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -58,14 +59,7 @@ protected:
         dictionary *d = dictionary_new();
         if (noeval >= 0)
             dictionary_appendlong(d, gensym("noeval"), noeval);
-        dictionary_appendsym(d, gensym("qorclass"), gensym("newobj"));
-        dictionary_appendstring(d, gensym("text"), text);
-        atom a, rv;
-        atom_setobj(&a, d);
-        atom_setobj(&rv, nullptr);
-        jpatcher_newobject(p, gensym("newobject"), 1, &a, &rv);
-        object_free(d);
-        return static_cast<object *>(atom_getobj(&rv));
+        return qor::test::make_object_box(p, text, d);
     }
     object *p = nullptr;
 };

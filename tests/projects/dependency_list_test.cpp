@@ -18,6 +18,7 @@
 #include "projects/dependency_list.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
+#include "support/object_box.h"
 
 #include "patcher/document/patcher_document.h"
 #include "patcher/editing/patcher_editing.h"
@@ -152,15 +153,7 @@ TEST_F(DependencyList, AnAbstractionIsListedAndWalkedWithItsFileAsSource) {
     object *p = patcher();
     record(p)->vol = path;
     ASSERT_EQ(jpatcher_adddependency(p, gensym("dl_data.txt"), kText), 0);
-    dictionary *d = dictionary_new();
-    dictionary_appendsym(d, gensym("qorclass"), gensym("newobj"));
-    dictionary_appendstring(d, gensym("text"), "dl_abs");
-    atom a, rv;
-    atom_setobj(&a, d);
-    atom_setobj(&rv, nullptr);
-    jpatcher_newobject(p, gensym("newobject"), 1, &a, &rv);
-    object_free(d);
-    object *box = static_cast<object *>(atom_getobj(&rv));
+    object *box = qor::test::make_object_box(p, "dl_abs");
     ASSERT_TRUE(box);
     ASSERT_TRUE(jpatcher_is_patcher(jbox_get_object(box))) << "the abstraction loaded";
 
@@ -267,15 +260,7 @@ TEST_F(DependencyList, ObjectsReportTheFilesTheyUseAndAFolderTakesWhatLiesInIt) 
     (void)made;
     g_reportfolder = path;
     object *p = patcher();
-    dictionary *d = dictionary_new();
-    dictionary_appendsym(d, gensym("qorclass"), gensym("newobj"));
-    dictionary_appendstring(d, gensym("text"), "dl_reporter");
-    atom a, rv;
-    atom_setobj(&a, d);
-    atom_setobj(&rv, nullptr);
-    jpatcher_newobject(p, gensym("newobject"), 1, &a, &rv);
-    object_free(d);
-    ASSERT_TRUE(atom_getobj(&rv));
+    ASSERT_TRUE(qor::test::make_object_box(p, "dl_reporter"));
 
     PostCapture posts;
     object *list = dependencylist_new(p);

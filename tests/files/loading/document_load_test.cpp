@@ -38,7 +38,6 @@
 namespace {
 
 using qor::test::PostCapture;
-using qor::test::TempFolder;
 
 constexpr uint32_t kJson = FOURCC('J', 'S', 'O', 'N');
 
@@ -47,21 +46,18 @@ const std::string kPatcher = "{\n\t\"patcher\" : {\n\t\t\"rect\" : [ 10.0, 20.0,
 
 std::vector<object *> g_loadbangs;
 
-class DocumentLoad : public qor::test::WithFormats {
+class DocumentLoad : public qor::test::WithDocumentFolder {
 protected:
+    DocumentLoad() : WithDocumentFolder("qor_documents") {}
     void SetUp() override {
-        WithFormats::SetUp();
-        jpatcher_api_init();
-        ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
-        saved = qor::loading_hooks();
+        WithDocumentFolder::SetUp();
         g_loadbangs.clear();
         qor::loading_hooks().loadbang_patcher = [](object *p) { g_loadbangs.push_back(p); };
     }
     void TearDown() override {
         for (object *x : made)
             object_free(x);
-        qor::loading_hooks() = saved;
-        WithFormats::TearDown();
+        WithDocumentFolder::TearDown();
     }
     object *keep(object *x) {
         if (x)
@@ -82,9 +78,6 @@ protected:
         return out;
     }
 
-    TempFolder folder{"qor_documents"};
-    int16_t path = 0;
-    qor::LoadingHooks saved{};
     std::vector<object *> made;
 };
 
@@ -178,9 +171,7 @@ TEST_F(DocumentLoad, AbstractionArgumentsAreAUniqueNumberThenTheBoxsArgumentsPad
 
 TEST_F(DocumentLoad, DroppedFilesOpenByType) {
     // The dropped patcher is shown; this test is about types, not views.
-    auto &view_new = qor::patchers_hooks().view_new;
-    const auto saved_view_new = view_new;
-    view_new = nullptr;
+    qor::patchers_hooks().view_new = nullptr; // the fixture gives it back
     folder.put("drop.qorpat", kPatcher);
     folder.put("drop.xyz", "whatever");
     EXPECT_EQ(dropload("drop.qorpat", path), 1);
@@ -188,13 +179,10 @@ TEST_F(DocumentLoad, DroppedFilesOpenByType) {
     keep(g_loadbangs[0]);
     EXPECT_EQ(dropload("drop.xyz", path), 0);
     EXPECT_EQ(dropload("absent.qorpat", path), 0);
-    view_new = saved_view_new;
 }
 
 TEST_F(DocumentLoad, TheCommandLineOpensADocumentThroughTheDropLoader) {
-    auto &view_new = qor::patchers_hooks().view_new;
-    const auto saved_view_new = view_new;
-    view_new = nullptr;
+    qor::patchers_hooks().view_new = nullptr; // the fixture gives it back
     for (const char *name : {"hello.qorpat", "hello_inner.qorpat"})
         std::filesystem::copy_file(std::string(QOR_TESTS_FILES_DIR) + "/loading/" + name,
                                    folder.full(name));
@@ -210,7 +198,6 @@ TEST_F(DocumentLoad, TheCommandLineOpensADocumentThroughTheDropLoader) {
     object *abstraction = jbox_get_object(jpatcher_getboxfromid(g_loadbangs[0], gensym("obj-2")));
     EXPECT_TRUE(jpatcher_is_patcher(abstraction));
     EXPECT_TRUE(posts.contains("Qor: unable to open " + folder.full("absent.qorpat")));
-    view_new = saved_view_new;
 }
 
 std::string chunk(const char *tag, const std::string &payload) {

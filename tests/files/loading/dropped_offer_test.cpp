@@ -26,7 +26,6 @@ namespace {
 
 using qor::OpenHandler;
 using qor::test::PostCapture;
-using qor::test::TempFolder;
 
 // What one handler was told, in order.
 struct Told {
@@ -43,14 +42,11 @@ void note(OpenHandler *h, void *owner) {
                       h->typecode->name});
 }
 
-class DroppedOffer : public qor::test::WithFormats {
+class DroppedOffer : public qor::test::WithDocumentFolder {
 protected:
+    DroppedOffer() : WithDocumentFolder("qor_dropped_offer") {}
     void SetUp() override {
-        WithFormats::SetUp();
-        jpatcher_api_init();
-        ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
-        saved = qor::loading_hooks();
-        saved_view_new = qor::patchers_hooks().view_new;
+        WithDocumentFolder::SetUp();
         // Documents are opened without windows or editors: this is about
         // who is offered what.
         qor::patchers_hooks().view_new = nullptr;
@@ -84,16 +80,10 @@ protected:
         qor::openhandler_remove(&any);
         for (object *x : opened)
             object_free(x);
-        qor::patchers_hooks().view_new = saved_view_new;
-        qor::loading_hooks() = saved;
-        WithFormats::TearDown();
+        WithDocumentFolder::TearDown();
     }
 
-    TempFolder folder{"qor_dropped_offer"};
-    int16_t path = 0;
     std::string folder_name;
-    qor::LoadingHooks saved{};
-    decltype(qor::patchers_hooks().view_new) saved_view_new = nullptr;
     OpenHandler text, any;
     static inline std::vector<object *> opened;
 };

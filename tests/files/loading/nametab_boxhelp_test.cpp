@@ -17,6 +17,7 @@
 #include "qor/sysmem.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
+#include "support/object_box.h"
 
 #include "loading_fixture.h"
 
@@ -77,16 +78,8 @@ protected:
         WithFormats::TearDown();
     }
     object *objectbox(const char *text) {
-        dictionary *d = dictionary_new();
-        dictionary_appendsym(d, gensym("qorclass"), gensym("newobj"));
-        dictionary_appendstring(d, gensym("text"), text);
-        atom a, rv;
-        atom_setobj(&a, d);
-        atom_setobj(&rv, nullptr);
         qor::test::PostCapture quiet;
-        jpatcher_newobject(p, gensym("newobject"), 1, &a, &rv);
-        object_free(d);
-        return static_cast<object *>(atom_getobj(&rv));
+        return qor::test::make_object_box(p, text);
     }
     struct Topics {
         std::vector<std::string> files, items;

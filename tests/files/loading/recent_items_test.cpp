@@ -23,19 +23,15 @@
 
 namespace {
 
-using qor::test::TempFolder;
 
 std::vector<std::string> g_routes;
 std::vector<object *> g_loaded;
 
-class RecentOpening : public qor::test::WithFormats {
+class RecentOpening : public qor::test::WithDocumentFolder {
 protected:
+    RecentOpening() : WithDocumentFolder("qor_recent_items") {}
     void SetUp() override {
-        WithFormats::SetUp();
-        jpatcher_api_init();
-        ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
-        saved = qor::loading_hooks();
-        saved_view_new = qor::patchers_hooks().view_new;
+        WithDocumentFolder::SetUp();
         qor::patchers_hooks().view_new = nullptr;
         auto &h = qor::loading_hooks();
         h.lesson_open = [](const char *name, int16_t, qlong) {
@@ -64,15 +60,8 @@ protected:
     void TearDown() override {
         for (object *x : g_loaded)
             object_free(x);
-        qor::patchers_hooks().view_new = saved_view_new;
-        qor::loading_hooks() = saved;
-        WithFormats::TearDown();
+        WithDocumentFolder::TearDown();
     }
-
-    TempFolder folder{"qor_recent_items"};
-    int16_t path = 0;
-    qor::LoadingHooks saved{};
-    decltype(qor::patchers_hooks().view_new) saved_view_new = nullptr;
 };
 
 TEST_F(RecentOpening, ARecentFileOpensByItsType) {

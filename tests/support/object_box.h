@@ -1,0 +1,26 @@
+#pragma once
+
+// An object box of that text made by the patcher, as a document makes it.
+// Extra keys go into its dictionary as given; the call takes the extra
+// dictionary over. Null when no box was made.
+#include "patcher/editing/patcher_editing.h"
+#include "qor/atom.h"
+#include "qor/dictionary.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+namespace qor::test {
+
+inline object *make_object_box(object *patcher, const char *text, dictionary *extra = nullptr) {
+    dictionary *d = extra ? extra : dictionary_new();
+    dictionary_appendsym(d, gensym("qorclass"), gensym("newobj"));
+    dictionary_appendstring(d, gensym("text"), text);
+    atom a, rv;
+    atom_setobj(&a, d);
+    atom_setobj(&rv, nullptr);
+    jpatcher_newobject(patcher, gensym("newobject"), 1, &a, &rv);
+    object_free(d);
+    return static_cast<object *>(atom_getobj(&rv));
+}
+
+} // namespace qor::test
