@@ -9,7 +9,10 @@
 ** where the file system records one, else the modification time.
 */
 #include "files/formats/fileformat_internal.h"
+#include "files/paths/fileref_record.h"
 #include "files/paths/path_internal.h"
+#include "files/paths/paths_hooks.h"
+#include "qor/fileformat.h"
 #include "platform/file_calls.h"
 
 #include <cerrno>
@@ -96,6 +99,48 @@ bool path_ispackagename(const char *name) {
     return false;
 }
 
+bool listed(uint32_t type, const uint32_t *types, int16_t count) {
+    for (int16_t i = 0; i < count; ++i)
+        if (types[i] == type)
+            return true;
+    return false;
+}
+
+qerr pathobject_getfileinfo(const PathObject &folder, const char *name, t_fileinfo *info,
+                            const uint32_t *types, int16_t count, qlong sniff) {
+    if (!info)
+        return QERR_GENERIC;
+    std::memset(info, 0, sizeof *info);
+    FileRef ref;
+    if (pathobject_getfileref_name_doit(folder, &ref, name, true) != QERR_NONE)
+        return QERR_GENERIC;
+    const bool is_folder = (ref.flags & FILEREF_FOLDER) != 0;
+    if (!is_folder) {
+        info->type = ref.type;
+        info->creator = ref.creator;
+        if (count > 0 && types && !listed(info->type, types, count))
+            info->type = 0;
+    }
+    if (!info->type) {
+        PathObject holder = folder;
+        const int16_t id = pathobject_genpath_dir(holder);
+        uint32_t type = 0;
+        if (count > 0 && types) {
+            if (id && name && name[0] && fileformat_filetype(name, id, &type, types, count, sniff))
+                info->type = type;
+            else if (is_folder)
+                info->type = fileref_getfiletype(&ref, sniff != 0);
+        } else {
+            info->type = fileref_getfiletype(&ref, sniff != 0);
+        }
+    }
+    // A folder with a bundle suffix stands for the platform's bundle bit.
+    if (is_folder)
+        info->flags = PATH_FILEINFO_FOLDER |
+                      (path_ispackagename(ref.ref.native.c_str()) ? PATH_FILEINFO_PACKAGE : 0);
+    return QERR_NONE;
+}
+
 } // namespace qor
 
 using namespace qor;
@@ -118,6 +163,33 @@ qerr path_fileinfo(const char *name, int16_t path, t_fileinfo *info) {
         info->creator = code_attribute(item.name, kCreatorAttribute);
     }
     return QERR_NONE;
+}
+
+qerr path_extendedfileinfo(const char *name, int16_t path, t_fileinfo *info, const uint32_t *types,
+                           int16_t count, qlong sniff) {
+    if (!info)
+        return QERR_GENERIC;
+    std::memset(info, 0, sizeof *info);
+    // A positive id is a collective volume, whose directory knows its
+    // files' types.
+    if (path > 0) {
+        auto gettype = paths_hooks().collective_gettype;
+        return name && gettype ? gettype(name, path, &info->type) : qerr(QERR_GENERIC);
+    }
+    PathObject folder;
+    if (!path_lookupcopy(path, folder))
+        return QERR_GENERIC;
+    return pathobject_getfileinfo(folder, name, info, types, count, sniff);
+}
+
+qerr path_getqorfiletype(const char *name, int16_t path, uint32_t *type) {
+    static const uint32_t kDocumentTypes[] = {FOURCC('q', 'o', 'r', 'b'), FOURCC('T', 'E', 'X', 'T'),
+                                              FOURCC('Y', 'e', 'z', 'X')};
+    t_fileinfo info;
+    const qerr err = path_extendedfileinfo(name, path, &info, kDocumentTypes, 3, 1);
+    if (type)
+        *type = info.type;
+    return err;
 }
 
 qerr path_setfileinfo(const char *name, int16_t path, const t_fileinfo *info) {

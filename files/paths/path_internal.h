@@ -21,6 +21,20 @@ namespace qor {
    False for an unknown path id or a refused name. */
 bool path_resolve(int16_t path, const char *name, std::string &out);
 
+/* The native root name of an existing item of a folder as a new UTF-16
+   text (sysmem; the caller frees it) and its length in units. 0, or the
+   error of the name's conversion; -1 for a null output. */
+qerr path_topotentialunicodename(int16_t path, const char *name, uint16_t **text, qlong *length);
+/* path_frompathname (must_exist nonzero) or path_frompotentialpathname
+   of a zero-terminated UTF-16 name; -1 when it is no valid text. */
+qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filename, qlong must_exist);
+/* The platform's absolute path of an item of a folder (it need not
+   exist), into dest (PATH_CHARS_MAX): the root form, which names other
+   volumes under their mount points. This platform has no "/Volumes"
+   folder that also holds the boot volume, so the boot volume's items
+   keep their path from the root. 0, or the error of path_topotentialname. */
+qerr path_toabsolutesystempath(int16_t path, const char *name, char *dest);
+
 /* The path id of an existing folder given by its native name, made when
    new; 0 when it is no folder or the table is full. */
 int16_t path_idofnative(const std::string &native);

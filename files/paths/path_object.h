@@ -90,6 +90,22 @@ bool pathobject_isroot(const PathObject &p);
    item of the folder. */
 qerr pathobject_subfolder(const PathObject &parent, const char *name, PathObject &out);
 
+/* The program's full name (PATH_CHARS_MAX) of an item of the folder, or
+   of the folder for an empty or null name: path_topotentialname for a
+   record. */
+qerr pathobject_topotentialname(const PathObject &folder, const char *name, char *dest,
+                                qlong must_exist);
+/* The program's full name of the folder; fills its cached name. */
+qerr pathobject_tostring(PathObject &folder, char *dest);
+/* The record of an existing folder named by a full name in any form, its
+   native name cached. 0, or -1 when it is no folder. */
+qerr pathobject_fromstring(PathObject &out, const char *fullname);
+/* The folder record and file name (PATH_FILENAME_MAX, may be null) of an
+   existing item as path_frompathname gives them; with
+   PATHOBJECT_PARSE_KEEPLINK a final link is the item itself. 0 or -1. */
+enum : qlong { PATHOBJECT_PARSE_KEEPLINK = 1 };
+qerr pathobject_parse(const char *fullname, PathObject &out, char *filename, qlong flags);
+
 /* The records behind path_userfolder, path_desktopfolder and
    path_tempfolder (which makes the folder, emptied on the first use in
    the process), the bundle's resources folder, and the support folder

@@ -237,54 +237,6 @@ using namespace qor;
 
 extern "C" {
 
-qerr path_frompathname(const char *fullname, int16_t *path, char *filename) {
-    if (filename)
-        filename[0] = 0;
-    if (!fullname || !fullname[0] || !path)
-        return QERR_GENERIC;
-    // Full names in any form reach the platform in the native root form.
-    char native[PATH_CHARS_MAX];
-    if (path_nameconform(fullname, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) != QERR_NONE)
-        return QERR_GENERIC;
-    return qor::edge(QERR_GENERIC, [&]() -> qerr {
-        std::string full = path_composed("", native);
-        while (full.size() > 1 && full.back() == '/')
-            full.pop_back();
-        if (full.empty() || full[0] != '/')
-            return QERR_GENERIC;
-        const size_t slash = full.rfind('/');
-        const std::string name = full.substr(slash + 1);
-        // A folder names itself, except a package, which is one item of
-        // its folder as a file is.
-        PathObject p;
-        if (!path_ispackagename(name.c_str()) && pathobject_fromnative(&p, full) == QERR_NONE) {
-            *path = pathobject_genpath_dir(p);
-            return *path ? QERR_NONE : QERR_GENERIC;
-        }
-        const std::string parent = slash == 0 ? "/" : full.substr(0, slash);
-        if (name.empty() || name.size() >= PATH_FILENAME_MAX)
-            return QERR_GENERIC;
-        if (pathobject_fromnative(&p, parent) != QERR_NONE)
-            return QERR_GENERIC;
-        *path = pathobject_genpath_dir(p);
-        if (!*path)
-            return QERR_GENERIC;
-        if (filename)
-            strncpy_zero(filename, name.c_str(), PATH_FILENAME_MAX);
-        return path_exists(*path, name.c_str()) ? QERR_NONE : QERR_GENERIC;
-    });
-}
-
-qerr path_topathname(int16_t path, const char *name, char *fullpath) {
-    if (!fullpath)
-        return QERR_GENERIC;
-    fullpath[0] = 0;
-    std::string full;
-    if (!path_resolve(path, name, full) || full.size() >= PATH_CHARS_MAX)
-        return QERR_GENERIC;
-    return path_nameconform(full.c_str(), fullpath, PATH_STYLE_PROGRAM, PATH_TYPE_ABSOLUTE);
-}
-
 qlong path_exists(int16_t path, const char *name) {
     std::string full;
     struct stat st;

@@ -42,6 +42,12 @@ struct PathsHooks {
     // The type of a file stored in the collective of a volume: 0 or -1.
     // Null: none is found.
     qerr (*collective_gettype)(const char *name, int16_t volume, uint32_t *type);
+    // Whether the collective of a volume is marked as a source of
+    // resources. Null: none is.
+    qlong (*collective_isresource)(int16_t volume);
+    // The folder and file name (PATH_FILENAME_MAX) of the collective open
+    // as a volume: 0, or -1 when none is. Null: none is open.
+    qerr (*collective_location)(int16_t volume, int16_t *path, char *name);
 };
 
 PathsHooks &paths_hooks();

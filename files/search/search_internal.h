@@ -107,5 +107,11 @@ bool remotesession_isopen(qlong session);
    applying the peer's own change, that a root folder was added ("addpath")
    or will be removed ("removepath"). */
 void remoteqorpathsync_notify(int16_t path, symbol *selector, qlong recursive);
+/* Sends the peer the selector with the folder's full name and the
+   recursive flag through the instance's proxy of the peer's object, made
+   on first use from the URL this process calls its peer at. Nothing is
+   sent while the instance applies the peer's own change, without a URL
+   or when the peer's object cannot be reached. */
+void remoteqorpathsync_handlenotify(object *instance, int16_t path, symbol *selector, qlong recursive);
 
 } // namespace qor

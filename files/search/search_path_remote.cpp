@@ -17,6 +17,8 @@
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/registry.h"
+#include "qor/remote.h"
+#include "qor/message.h"
 #include "qor/symbol.h"
 
 #include <cstddef>
@@ -125,20 +127,12 @@ qerr sync_getallpaths(RemotePathSync *, symbol *, qlong, atom *, atom *rv) {
     return QERR_NONE;
 }
 
-// The peer is told of the folder's change, except while the change is
-// the peer's own. The remote object layer is not built yet: without the
-// peer's object there is nothing to send to, and nothing is sent.
-void handlenotify(RemotePathSync *x, int16_t, symbol *, qlong) {
-    if (x->busy || !x->remote)
-        return;
-}
-
 void sync_notifypathadded(RemotePathSync *x, qlong path, qlong recursive) {
-    handlenotify(x, int16_t(path), gensym("addpath"), recursive);
+    qor::remoteqorpathsync_handlenotify(&x->ob, int16_t(path), gensym("addpath"), recursive);
 }
 
 void sync_notifypathwillberemoved(RemotePathSync *x, qlong path) {
-    handlenotify(x, int16_t(path), gensym("removepath"), 0);
+    qor::remoteqorpathsync_handlenotify(&x->ob, int16_t(path), gensym("removepath"), 0);
 }
 
 // Made by the remote server with the peer object's name and the session
@@ -164,6 +158,12 @@ void *sync_new(symbol *, qlong argc, atom *argv) {
 void sync_free(RemotePathSync *x) {
     if (g_instance == x)
         g_instance = nullptr;
+    // The proxy stands for the peer's own object, which outlives this one.
+    if (auto *proxy = static_cast<object *>(x->remote)) {
+        object_method(proxy, gensym("detach"));
+        object_free(proxy);
+        x->remote = nullptr;
+    }
     if (x->localobjid && x->localobjid->thing == &x->ob)
         x->localobjid->thing = nullptr;
 }
@@ -210,9 +210,32 @@ bool remotesession_isopen(qlong session) { return session > 0 && open_sessions()
 
 void remoteqorpathsync_initclass() { std::call_once(s_class_once, make_class); }
 
+// The peer is told of the folder's change, except while the change is
+// the peer's own; without the peer's URL or object nothing is sent.
+void remoteqorpathsync_handlenotify(object *instance, int16_t path, symbol *selector, qlong recursive) {
+    auto *x = reinterpret_cast<RemotePathSync *>(instance);
+    if (!x || x->busy || !selector)
+        return;
+    if (!x->remote) {
+        symbol *url = qorserver_getremoteurl();
+        if (!url || !url->name[0] || !x->remoteobjid || !x->remoteobjid->name[0])
+            return;
+        x->remote = remote_object_get(url->name, x->remoteobjid, 0, nullptr);
+        if (!x->remote)
+            return;
+    }
+    char full[PATH_CHARS_MAX];
+    if (path_topathname(path, "", full) != QERR_NONE)
+        return;
+    atom args[2];
+    atom_setsym(&args[0], gensym(full));
+    atom_setlong(&args[1], recursive);
+    remote_object_method_typed(static_cast<object *>(x->remote), selector, 2, args, nullptr, 0, nullptr);
+}
+
 void remoteqorpathsync_notify(int16_t path, symbol *selector, qlong recursive) {
     if (g_instance)
-        handlenotify(g_instance, path, selector, recursive);
+        remoteqorpathsync_handlenotify(&g_instance->ob, path, selector, recursive);
 }
 
 } // namespace qor

@@ -26,11 +26,17 @@ enum { PATH_READ_PERM = 1, PATH_WRITE_PERM = 2, PATH_RW_PERM = 3 };
    may be null; empty when the name is a folder). 0 when it exists; -1
    otherwise, with *path and the name still set when the folder exists. */
 QOR_API qerr path_frompathname(const char *fullname, int16_t *path, char *filename);
+/* The same, except that only the folder must exist: the name of an item
+   that is not there yet is the folder and the name's last part. */
+QOR_API qerr path_frompotentialpathname(const char *fullname, int16_t *path, char *filename);
 /* The program's full name (Volume:/path) of a file in a folder, or of the
-   folder for an empty name, into `fullpath` (PATH_CHARS_MAX bytes); the
-   file need not exist. 0, or -1 for an unknown path id, a name that is
-   not one item of the folder, or a name too long. Before handing it to
-   the system, convert it with path_nameconform to the native form. */
+   folder for an empty or null name, into `fullpath` (PATH_CHARS_MAX
+   bytes). 0, or -1 for an unknown path id, a name that is not one item of
+   the folder, a name too long, or, when `must_exist` is nonzero, an item
+   that does not exist. Before handing it to the system, convert it with
+   path_nameconform to the native form. */
+QOR_API qerr path_topotentialname(int16_t path, const char *name, char *fullpath, qlong must_exist);
+/* path_topotentialname with the item required to exist. */
 QOR_API qerr path_topathname(int16_t path, const char *name, char *fullpath);
 /* The default folder's path id, or 0 when none was set (every table
    operation given folder 0 then fails). */
@@ -181,6 +187,45 @@ QOR_API qerr path_fileinfo(const char *name, int16_t path, t_fileinfo *info);
 QOR_API qerr path_setfileinfo(const char *name, int16_t path, const t_fileinfo *info);
 /* 1 when the item is a folder (and, when asked, not a package). */
 QOR_API qlong path_namesfolder(int16_t path, const char *name, qlong exclude_packages);
+/* What path_fileinfo gives, except that a type not in the list (count
+   above 0) is dropped, and an item without a type gets the one the format
+   table tells within the list (its contents read when `sniff` is
+   nonzero); a folder's type is 'fold' or its package's type. For a
+   collective volume (positive id), the type of the collective's entry,
+   creator and flags 0. 0, or -1. */
+QOR_API qerr path_extendedfileinfo(const char *name, int16_t path, t_fileinfo *info,
+                                   const uint32_t *types, int16_t count, qlong sniff);
+/* path_extendedfileinfo within the document types, contents read. */
+QOR_API qerr path_getqorfiletype(const char *name, int16_t path, uint32_t *type);
+/* For a collective volume, whether its collective is marked as a source of
+   resources; 0 for every folder of the table. The name is not used. */
+QOR_API qlong path_fileisresource(const char *name, int16_t path);
+/* The folder and file name (PATH_FILENAME_MAX) of the open collective
+   behind a volume (positive path id). 0, or -1 when none is open there. */
+QOR_API qerr path_collpathnamefrompath(int16_t volume, int16_t *path, char *name);
+/* The folder and name (PATH_FILENAME_MAX) of the file behind an open
+   handle; the folder's id is made when new. 0, or -1 for a handle on
+   memory or a file that is gone. */
+QOR_API qerr path_infoforopensysfile(filehandle fh, char *name, int16_t *path);
+
+/* Resource forks. Files on this platform have one stream of data and no
+   resource fork, so these answer -1, make no file and give no handle
+   (*fh and *refnum are cleared). */
+QOR_API qerr path_openresfile(const char *name, int16_t path, int16_t *refnum, qlong perm);
+QOR_API qerr path_openressysfile(const char *name, int16_t path, filehandle *fh, qlong perm);
+QOR_API qerr path_createressysfile(const char *name, int16_t path, uint32_t type, filehandle *fh);
+
+/* The platform's opaque reference to a file or folder (80 bytes) as
+   plug-ins written for another platform's file manager pass it. This
+   platform has no such references: nothing can be made from or into one,
+   so path_fromfsref answers 0, path_tofsref and pathname_fromfsref -1
+   (their outputs cleared). Name items by path id and name instead. */
+typedef struct _fsref {
+    unsigned char hidden[80];
+} t_fsref;
+QOR_API int16_t path_fromfsref(const t_fsref *ref);
+QOR_API qerr path_tofsref(int16_t path, const char *name, t_fsref *ref);
+QOR_API qerr pathname_fromfsref(int16_t *path, char *name, const t_fsref *ref);
 
 /* Dates are whole seconds since 1904-01-01 00:00 UTC. Any output may be
    null; on failure (-1) the outputs are 0. The creation date is the birth
@@ -197,9 +242,14 @@ QOR_API qerr path_setfilemoddate(const char *name, int16_t path, uint64_t date);
 /* A folder's entries in case-insensitive name order, without ".DS_Store".
    Null for an unknown or positive folder id. */
 typedef struct _folder_iterator t_folder_iterator;
-enum { PATH_ITER_PACKAGES_AS_FOLDERS = 1 };
+/* Flags of path_foldernextfile: report packages as folders; read a
+   file's contents when its name does not tell its type. */
+enum { PATH_ITER_PACKAGES_AS_FOLDERS = 1, PATH_ITER_SNIFF = 2 };
 QOR_API t_folder_iterator *path_openfolder(int16_t path);
-/* 1 with the next entry's type and name (PATH_FILENAME_MAX), 0 at the end. */
+/* 1 with the next entry's type and name (PATH_FILENAME_MAX), 0 at the end.
+   A folder's type is 'fold', a package's its own type (an external
+   object's 'iLaX'); a file's type is what the format table tells from its
+   name, else the type kept with it, else 0. */
 QOR_API qlong path_foldernextfile(t_folder_iterator *it, uint32_t *type, char *name, qlong flags);
 QOR_API void path_closefolder(t_folder_iterator *it);
 

@@ -60,7 +60,7 @@ symbol *folder_path(jpatcher *x, symbol *filename) {
     if (x->vol >= 0)
         return nullptr;
     char full[PATH_CHARS_MAX];
-    if (path_topathname(int16_t(x->vol), filename ? filename->name : "", full) != QERR_NONE)
+    if (path_topotentialname(int16_t(x->vol), filename ? filename->name : "", full, 0) != QERR_NONE)
         return nullptr;
     return gensym(full);
 }

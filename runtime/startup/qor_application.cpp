@@ -128,7 +128,7 @@ void QorApplication::hideAllTemporaryWindows() {
 
 juce::File QorApplication::getJuceFileFromQorPath(short pathId, const char *fileName) {
     char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
-    if (path_topathname(pathId, fileName ? fileName : "", full) != QERR_NONE ||
+    if (path_topotentialname(pathId, fileName ? fileName : "", full, 0) != QERR_NONE ||
         path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_ROOT) != QERR_NONE)
         return {};
     return juce::File::createFileWithoutCheckingPath(native);

@@ -37,7 +37,7 @@ object *jwind_findtoplevelwindow(const char *name, int16_t path) {
     if (!name || !name[0])
         return nullptr;
     char full[PATH_CHARS_MAX];
-    const bool real = path < 0 && path_topathname(path, name, full) == QERR_NONE;
+    const bool real = path < 0 && path_topotentialname(path, name, full, 0) == QERR_NONE;
     Search s{real ? full : name, nullptr};
     jwind_iterate(matches, &s);
     return s.found;
