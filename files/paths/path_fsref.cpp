@@ -5,6 +5,7 @@
 ** platform has no such references, so nothing is made from or into one;
 ** the entries answer failure and clear what they would have filled.
 */
+#include "files/paths/path_internal.h"
 #include "qor/path.h"
 
 #include <cstring>
@@ -28,3 +29,13 @@ qerr pathname_fromfsref(int16_t *path, char *name, const t_fsref *) {
 }
 
 } // extern "C"
+
+namespace qor {
+
+qerr FSRefMakePathFormC(const t_fsref *, char *dest, qlong size) {
+    if (dest && size > 0)
+        dest[0] = 0;
+    return QERR_GENERIC;
+}
+
+} // namespace qor

@@ -35,6 +35,11 @@ qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filenam
    keep their path from the root. 0, or the error of path_topotentialname. */
 qerr path_toabsolutesystempath(int16_t path, const char *name, char *dest);
 
+/* The native path of an item given by the other platform's file
+   reference; there are none here (see path_fromfsref), so -1 with an
+   empty destination. */
+qerr FSRefMakePathFormC(const t_fsref *ref, char *dest, qlong size);
+
 /* The path id of an existing folder given by its native name, made when
    new; 0 when it is no folder or the table is full. */
 int16_t path_idofnative(const std::string &native);

@@ -110,12 +110,13 @@ TEST(CEdge, ExportedEntriesAnswerTheirFailureResultWhenAllocationFails) {
     char full[PATH_CHARS_MAX] = "untouched";
     int16_t folder = 0;
     ASSERT_EQ(path_frompathname("/tmp", &folder, nullptr), QERR_NONE);
+    // The file is one still to be made, so its name is a potential one.
     {
         FailingNew failing;
-        EXPECT_EQ(path_topathname(folder, name.c_str(), full), QERR_GENERIC);
+        EXPECT_EQ(path_topotentialname(folder, name.c_str(), full, 0), QERR_GENERIC);
     }
     EXPECT_STREQ(full, "");
-    ASSERT_EQ(path_topathname(folder, name.c_str(), full), QERR_NONE);
+    ASSERT_EQ(path_topotentialname(folder, name.c_str(), full, 0), QERR_NONE);
     EXPECT_NE(std::string(full).find(name), std::string::npos);
 }
 
