@@ -92,8 +92,9 @@ uint64_t fileref_date(const struct timespec &t) {
     return seconds < -kEpochOffset ? 0 : uint64_t(seconds + kEpochOffset);
 }
 
-qerr fileref_fromfsref_catinfo_doit(FileRef *out, const PlatformRef *ref, const struct stat *catinfo,
-                                    const char *name, const PathObject *folder, bool resolve) {
+qerr fileref_fromfsref_catinfo_doit(FileRef *out, const PlatformRef *ref,
+                                    const struct stat *catinfo, const char *name,
+                                    const PathObject *folder, bool resolve) {
     if (!out || !ref || ref->native.empty())
         return QERR_GENERIC;
     return edge(QERR_GENERIC, [&]() -> qerr {
@@ -136,14 +137,16 @@ qerr pathobject_getfileref_name_doit(const PathObject &folder, FileRef *out, con
     return edge(QERR_GENERIC, [&]() -> qerr {
         // The folder itself is an item of its own parent.
         if (!own[0])
-            return fileref_fromfsref_catinfo_doit(out, &folder.ref, nullptr, nullptr, nullptr, true);
+            return fileref_fromfsref_catinfo_doit(out, &folder.ref, nullptr, nullptr, nullptr,
+                                                  true);
         std::string base = folder.ref.native;
         if (base.back() != '/')
             base += '/';
         const std::string full = base + path_composed(base, own);
         PlatformRef ref;
         if (!make_ref(full, resolve, ref) ||
-            fileref_fromfsref_catinfo_doit(out, &ref, nullptr, nullptr, nullptr, false) != QERR_NONE)
+            fileref_fromfsref_catinfo_doit(out, &ref, nullptr, nullptr, nullptr, false) !=
+                QERR_NONE)
             return QERR_GENERIC;
         out->name = gensym(own);
         PathObject holder = folder;
@@ -201,7 +204,9 @@ qerr fileref_getparent(FileRef *ref, PathObject &out) {
         return QERR_GENERIC;
     if (ref->parent && path_lookupcopy(ref->parent, out))
         return QERR_NONE;
-    return edge(QERR_GENERIC, [&]() -> qerr { return pathobject_fromnative(&out, parent_native(ref->ref.native)); });
+    return edge(QERR_GENERIC, [&]() -> qerr {
+        return pathobject_fromnative(&out, parent_native(ref->ref.native));
+    });
 }
 
 int16_t fileref_getparentpath(FileRef *ref) {
@@ -272,7 +277,8 @@ uint32_t fileref_getfiletype(FileRef *ref, bool sniff) {
         uint32_t type = 0;
         const int16_t parent = fileref_getparentpath(ref);
         if (parent && fileref_getname(ref, name) == QERR_NONE &&
-            fileformat_filetype_foldertest(name, parent, &type, nullptr, 0, sniff ? 1 : 0, 0) && type)
+            fileformat_filetype_foldertest(name, parent, &type, nullptr, 0, sniff ? 1 : 0, 0) &&
+            type)
             ref->type = type;
         else
             ref->type = path_typeattribute(ref->ref.native);

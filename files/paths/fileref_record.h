@@ -19,9 +19,9 @@
 namespace qor {
 
 enum : uint64_t {
-    FILEREF_FOLDER = 1,    /* the item is a folder */
-    FILEREF_PACKAGE = 2,   /* found to be a package */
-    FILEREF_TYPEKNOWN = 4  /* `type` holds the worked-out type */
+    FILEREF_FOLDER = 1,   /* the item is a folder */
+    FILEREF_PACKAGE = 2,  /* found to be a package */
+    FILEREF_TYPEKNOWN = 4 /* `type` holds the worked-out type */
 };
 
 /* Package state. Files start not a package, folders unknown. */
@@ -29,10 +29,10 @@ enum : int { FILEREF_PKG_UNKNOWN = 0, FILEREF_PKG_YES = 1, FILEREF_PKG_NO = 2 };
 
 struct FileRef {
     uint64_t flags = 0;
-    int16_t parent = 0;      /* the folder's id; 0 until asked for */
-    PlatformRef ref;         /* the item (a link itself when not resolved) */
-    symbol *name = nullptr;  /* null until asked for */
-    uint32_t type = 0;       /* 'fold' for a folder */
+    int16_t parent = 0;     /* the folder's id; 0 until asked for */
+    PlatformRef ref;        /* the item (a link itself when not resolved) */
+    symbol *name = nullptr; /* null until asked for */
+    uint32_t type = 0;      /* 'fold' for a folder */
     uint32_t creator = 0;
     int package = FILEREF_PKG_UNKNOWN;
     /* Whole seconds since 1904-01-01 00:00 UTC; 0 until read. */
@@ -53,8 +53,9 @@ qerr pathobject_getfileref_name_doit(const PathObject &folder, FileRef *out, con
    read by a listing (null: read here), the name and the folder (either
    null: found when asked for). With `resolve` a link is followed first.
    0 or -1. */
-qerr fileref_fromfsref_catinfo_doit(FileRef *out, const PlatformRef *ref, const struct stat *catinfo,
-                                    const char *name, const PathObject *folder, bool resolve);
+qerr fileref_fromfsref_catinfo_doit(FileRef *out, const PlatformRef *ref,
+                                    const struct stat *catinfo, const char *name,
+                                    const PathObject *folder, bool resolve);
 /* The reference of an existing item given by a full path name in any
    form; links followed when `resolve` is set. 0 or -1. */
 qerr fileref_fromstring_impl(FileRef *out, const char *fullname, bool resolve);

@@ -70,7 +70,8 @@ bool item_of(int16_t path, const char *name, Item &item) {
 
 uint64_t creation_of(const Item &item) {
     struct statx sx;
-    if (::statx(AT_FDCWD, item.name.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+    if (::statx(AT_FDCWD, item.name.c_str(), 0, STATX_BTIME, &sx) == 0 &&
+        (sx.stx_mask & STATX_BTIME))
         return from_unix(sx.stx_btime.tv_sec);
     return from_unix(item.st.st_mtime);
 }
@@ -183,8 +184,8 @@ qerr path_extendedfileinfo(const char *name, int16_t path, t_fileinfo *info, con
 }
 
 qerr path_getqorfiletype(const char *name, int16_t path, uint32_t *type) {
-    static const uint32_t kDocumentTypes[] = {FOURCC('q', 'o', 'r', 'b'), FOURCC('T', 'E', 'X', 'T'),
-                                              FOURCC('Y', 'e', 'z', 'X')};
+    static const uint32_t kDocumentTypes[] = {
+        FOURCC('q', 'o', 'r', 'b'), FOURCC('T', 'E', 'X', 'T'), FOURCC('Y', 'e', 'z', 'X')};
     t_fileinfo info;
     const qerr err = path_extendedfileinfo(name, path, &info, kDocumentTypes, 3, 1);
     if (type)

@@ -21,7 +21,7 @@
 #include <vector>
 
 struct _folder_iterator {
-    qor::FileRef current;            /* the entry last handed out */
+    qor::FileRef current; /* the entry last handed out */
     qor::PathObject folder;
     std::vector<qor::FileRef> entries; /* sorted; handed out from `next` on */
     size_t next;
@@ -39,8 +39,8 @@ bool folderfiles_cmpfn(const FileRef &a, const FileRef &b) {
 // (a link whose target is gone is listed as itself).
 bool read_entry(t_folder_iterator *it, const char *name, qlong flags, FileRef &out) {
     PlatformRef ref;
-    ref.native = it->folder.ref.native == "/" ? std::string("/") + name
-                                              : it->folder.ref.native + "/" + name;
+    ref.native =
+        it->folder.ref.native == "/" ? std::string("/") + name : it->folder.ref.native + "/" + name;
     struct stat st;
     if (file_calls().lstat(ref.native.c_str(), &st) != 0)
         return false;
@@ -59,7 +59,8 @@ bool read_entry(t_folder_iterator *it, const char *name, qlong flags, FileRef &o
 void read_folder(t_folder_iterator *it, DIR *dir, qlong flags) {
     while (const dirent *entry = ::readdir(dir)) {
         const char *n = entry->d_name;
-        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || std::strcmp(n, ".DS_Store") == 0)
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 ||
+            std::strcmp(n, ".DS_Store") == 0)
             continue;
         FileRef ref;
         if (read_entry(it, n, flags, ref))
@@ -98,7 +99,8 @@ qlong path_foldernextfileref(t_folder_iterator *it, FileRef *out) {
 // Links are not followed, so a link that leads back up the tree cannot
 // make the walk endless; a link counts as an entry.
 qlong path_folder_is_essentially_empty(int16_t path) {
-    t_folder_iterator *it = path_openfolder_flags(path, qlong(PATH_ITER_PACKAGES_AS_FOLDERS) | PATH_OPENFOLDER_NORESOLVE);
+    t_folder_iterator *it = path_openfolder_flags(path, qlong(PATH_ITER_PACKAGES_AS_FOLDERS) |
+                                                            PATH_OPENFOLDER_NORESOLVE);
     if (!it)
         return 1;
     qlong empty = 1;

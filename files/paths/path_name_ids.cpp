@@ -37,7 +37,8 @@ bool native_of(const char *fullname, std::string &out) {
 
 bool item_exists(const std::string &native, bool follow) {
     struct stat st;
-    return (follow ? file_calls().stat(native.c_str(), &st) : file_calls().lstat(native.c_str(), &st)) == 0;
+    return (follow ? file_calls().stat(native.c_str(), &st)
+                   : file_calls().lstat(native.c_str(), &st)) == 0;
 }
 
 // The folder record and file name of a native name. A folder (not a
@@ -49,8 +50,10 @@ qerr parse_native(const std::string &full, PathObject &folder, std::string &file
     const size_t slash = full.rfind('/');
     const std::string name = full.substr(slash + 1);
     struct stat link;
-    const bool is_link = keep_link && file_calls().lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-    if (!is_link && !path_ispackagename(name.c_str()) && pathobject_fromnative(&folder, full) == QERR_NONE) {
+    const bool is_link =
+        keep_link && file_calls().lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (!is_link && !path_ispackagename(name.c_str()) &&
+        pathobject_fromnative(&folder, full) == QERR_NONE) {
         file.clear();
         return QERR_NONE;
     }
@@ -72,7 +75,8 @@ qerr frompathname(const char *fullname, int16_t *path, char *filename, bool must
     return edge(QERR_GENERIC, [&]() -> qerr {
         std::string full, file;
         PathObject folder;
-        if (!native_of(fullname, full) || parse_native(full, folder, file, false, false) != QERR_NONE)
+        if (!native_of(fullname, full) ||
+            parse_native(full, folder, file, false, false) != QERR_NONE)
             return QERR_GENERIC;
         *path = pathobject_genpath_dir(folder);
         if (!*path)
@@ -80,7 +84,7 @@ qerr frompathname(const char *fullname, int16_t *path, char *filename, bool must
         if (filename)
             strncpy_zero(filename, file.c_str(), PATH_FILENAME_MAX);
         return !must_exist || file.empty() || path_exists(*path, file.c_str()) ? QERR_NONE
-                                                                              : QERR_GENERIC;
+                                                                               : QERR_GENERIC;
     });
 }
 
@@ -131,7 +135,8 @@ qerr pathobject_parse(const char *fullname, PathObject &out, char *filename, qlo
     return edge(QERR_GENERIC, [&]() -> qerr {
         std::string full, file;
         if (!native_of(fullname, full) ||
-            parse_native(full, out, file, true, (flags & PATHOBJECT_PARSE_KEEPLINK) != 0) != QERR_NONE)
+            parse_native(full, out, file, true, (flags & PATHOBJECT_PARSE_KEEPLINK) != 0) !=
+                QERR_NONE)
             return QERR_GENERIC;
         if (filename)
             strncpy_zero(filename, file.c_str(), PATH_FILENAME_MAX);
@@ -159,7 +164,8 @@ qerr path_topotentialunicodename(int16_t path, const char *name, uint16_t **text
     return QERR_NONE;
 }
 
-qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filename, qlong must_exist) {
+qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filename,
+                              qlong must_exist) {
     if (filename)
         filename[0] = 0;
     if (!text || !path)

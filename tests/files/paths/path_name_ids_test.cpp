@@ -121,7 +121,9 @@ TEST_F(PathNameIds, RecordsFromNames) {
     ASSERT_EQ(qor::pathobject_parse(program("link").c_str(), record, name, 0), 0);
     EXPECT_EQ(record.ref.native, temp.full("sub"));
     EXPECT_STREQ(name, "");
-    ASSERT_EQ(qor::pathobject_parse(program("link").c_str(), record, name, qor::PATHOBJECT_PARSE_KEEPLINK), 0);
+    ASSERT_EQ(qor::pathobject_parse(program("link").c_str(), record, name,
+                                    qor::PATHOBJECT_PARSE_KEEPLINK),
+              0);
     EXPECT_EQ(record.ref.native, temp.dir);
     EXPECT_STREQ(name, "link");
     EXPECT_EQ(qor::pathobject_parse(program("gone.txt").c_str(), record, name, 0), -1);
