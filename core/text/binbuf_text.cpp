@@ -220,7 +220,11 @@ qerr binbuf_dotext(binbuf *b, handle h, qlong len, qlong replace) {
         if (converted) {
             binbuf_smartquotestoquotes(converted, newlen);
             text = converted;
-            len = qlong(strnlen(converted, size_t(newlen)));
+            // A terminator the text carried is no atom; text after an inner
+            // zero is still text.
+            while (newlen > 0 && converted[newlen - 1] == 0)
+                --newlen;
+            len = newlen;
         } else {
             len = 0; // no converter: read no text rather than guess
         }
