@@ -20,6 +20,12 @@ void nametab_addappmessages(qorclass *c);
 
 /* The dialog messages of the application object. */
 void dialog_addappmessages(qorclass *c);
+/* "setdialogpath" (key, full path name): the folder remembered under the
+   key's first four characters (padded with blanks), to be saved; a path
+   name that no longer resolves is dropped. */
+void fileutils_setdialogpath(object *x, symbol *key, symbol *pathname);
+/* Whether a remembered folder's key is the one looked for. */
+bool fileutils_findpathkey(uint32_t entrykey, uint32_t key);
 
 /* The external-object messages of the application object. */
 void external_addappmessages(qorclass *c);
