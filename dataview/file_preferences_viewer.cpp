@@ -18,6 +18,7 @@
 #include "qor/fileformat.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
+#include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -78,6 +79,7 @@ void *fpviewer_new(symbol *, qlong argc, atom *argv) {
         jbox_set_patching_rect(&x->b.b_ob, &r);
     }
     attr_dictionary_process(x, d);
+    object_obex_autostimulate_set(x, 1); // its own attribute changes reach fpviewer_notify
     g_current = x;
     return x;
 }
