@@ -61,15 +61,13 @@ void fpviewer_getcellfiletypes(FpViewer *x, symbol *colname, t_rowref rr, qlong 
                                uint32_t *types);
 /* Clues from the reference "filepreferenceswindow". */
 void fpviewer_columnclue(FpViewer *x, symbol *colname, symbol **reference, symbol **key);
-void fpviewer_cellclue(FpViewer *x, symbol *colname, t_rowref rr, symbol **reference,
-                       symbol **key);
+void fpviewer_cellclue(FpViewer *x, symbol *colname, t_rowref rr, symbol **reference, symbol **key);
 void fpviewer_textcolor(FpViewer *x, double *rgba);
 /* Components: plain text (0) for read-only slots, else text editing (2)
    with option 1 for names and 25 for paths; check boxes (1). */
 void fpviewer_name_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options);
 void fpviewer_path_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options);
-void fpviewer_recursive_rowcomponent(FpViewer *x, t_rowref rr, qlong *component,
-                                     qlong *options);
+void fpviewer_recursive_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options);
 void fpviewer_includeincollective_rowcomponent(FpViewer *x, t_rowref rr, qlong *component,
                                                qlong *options);
 /* Edits, ignored for read-only slots; the row is redrawn. "Embedded"

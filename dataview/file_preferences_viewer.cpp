@@ -334,7 +334,7 @@ static void make_class() {
 }
 
 static void add_column(t_jdataview *dv, const char *name, const char *label, qlong width, qlong min,
-                qlong max, bool numeric) {
+                       qlong max, bool numeric) {
     t_jcolumn *col = jdataview_addcolumn(dv, sym(name), nullptr, 1);
     if (!col)
         return;

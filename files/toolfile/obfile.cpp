@@ -281,7 +281,8 @@ void make_class() {
                offsetof(obfile_record, f_byteorder));
     add_offset(c, "linebreak", "symbol", 0, as_method(obfile_linebreak),
                offsetof(obfile_record, f_linebreak));
-    add_offset(c, "access", "symbol", 0, as_method(obfile_access), offsetof(obfile_record, f_access));
+    add_offset(c, "access", "symbol", 0, as_method(obfile_access),
+               offsetof(obfile_record, f_access));
     add_offset(c, "isopen", "long", ATTR_FLAG_NOSET, nullptr, offsetof(obfile_record, f_isopen));
     add_computed(c, "foldername", "symbol", as_method(obfile_getfoldername), nullptr);
     add_computed(c, "position", "long", as_method(obfile_getposition), as_method(obfile_position));

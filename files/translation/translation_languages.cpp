@@ -273,9 +273,9 @@ qerr preferences_attr_settranslation(void *, object *, qlong argc, atom *argv) {
         return QERR_NONE;
     if (translation_set(atom_getsym(argv)) != QERR_NONE)
         return QERR_NONE;
-    const qlong answer = advise_explain(str_tr("Restart Qor?"),
-                                        str_tr("Restart Qor to change Qor Translation"),
-                                        str_tr("OK"), str_tr("Cancel"), nullptr);
+    const qlong answer =
+        advise_explain(str_tr("Restart Qor?"), str_tr("Restart Qor to change Qor Translation"),
+                       str_tr("OK"), str_tr("Cancel"), nullptr);
     warn("%s", gensym_tr("Restart Qor to change Qor Translation.")->name);
     if (answer == 1)
         relaunch_on_main_thread();
@@ -288,8 +288,8 @@ void translation_prefsloaded(qlong code, int16_t) {
 }
 
 void translation_initpreferences() {
-    object *attr = preferences_define("translation", "symbol", "Language", nullptr, "Language",
-                                      0, as_method(preferences_attr_gettranslation),
+    object *attr = preferences_define("translation", "symbol", "Language", nullptr, "Language", 0,
+                                      as_method(preferences_attr_gettranslation),
                                       as_method(preferences_attr_settranslation), 0);
     qorclass *c = preferences_class();
     if (!attr || !c)

@@ -51,7 +51,6 @@ symbol *sym_last() { return gensym("last_accessed"); }
 symbol *sym_path() { return gensym("path"); }
 symbol *sym_modified() { return gensym("modified"); }
 
-
 // Under the lock.
 void init_locked() {
     if (s_ready)
