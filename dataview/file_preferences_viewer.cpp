@@ -18,6 +18,7 @@
 #include "qor/fileformat.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
+#include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -57,6 +58,8 @@ void set_rgba(double *to, double r, double g, double b, double a) {
     to[3] = a;
 }
 
+} // namespace
+
 void *fpviewer_new(symbol *, qlong argc, atom *argv) {
     auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
     if (!d)
@@ -76,6 +79,7 @@ void *fpviewer_new(symbol *, qlong argc, atom *argv) {
         jbox_set_patching_rect(&x->b.b_ob, &r);
     }
     attr_dictionary_process(x, d);
+    object_obex_autostimulate_set(x, 1); // its own attribute changes reach fpviewer_notify
     g_current = x;
     return x;
 }
@@ -86,6 +90,19 @@ void fpviewer_free(FpViewer *x) {
     if (x->dv)
         object_free(x->dv);
     jbox_free(&x->b);
+}
+
+// The table follows the box's own attributes: the selection colour and
+// the row height.
+void *fpviewer_notify(FpViewer *x, symbol *, symbol *msg, void *sender, void *data) {
+    if (msg != sym("attr_modified") || sender != x || !data || !x->dv)
+        return nullptr;
+    auto *name = static_cast<symbol *>(object_method(data, sym("getname")));
+    if (name == sym("frgba2"))
+        jdataview_setselectcolor(x->dv, x->frgba2);
+    else if (name == sym("rowheight"))
+        jdataview_setheight(x->dv, static_cast<qlong>(x->rowheight));
+    return nullptr;
 }
 
 void fpviewer_getcelltext(FpViewer *x, symbol *colname, t_rowref rr, char *text, qlong size) {
@@ -157,7 +174,7 @@ void fpviewer_textcolor(FpViewer *x, double *rgba) {
 }
 
 // Components of a row's cells: 0 plain text, 1 check box, 2 text editing.
-void text_component(FpViewer *x, t_rowref rr, qlong options, qlong *component, qlong *opts) {
+static void text_component(FpViewer *x, t_rowref rr, qlong options, qlong *component, qlong *opts) {
     const bool readonly = qor::pathslot_isreadonly(slots_of(x), filepreferences_slot(rr));
     if (component)
         *component = readonly ? 0 : 2;
@@ -170,18 +187,25 @@ void fpviewer_name_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlon
 void fpviewer_path_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options) {
     text_component(x, rr, 25, component, options);
 }
-void fpviewer_checkbox_rowcomponent(FpViewer *, t_rowref, qlong *component, qlong *options) {
+static void checkbox_component(qlong *component, qlong *options) {
     if (component)
         *component = 1;
     if (options)
         *options = 0;
 }
+void fpviewer_recursive_rowcomponent(FpViewer *, t_rowref, qlong *component, qlong *options) {
+    checkbox_component(component, options);
+}
+void fpviewer_includeincollective_rowcomponent(FpViewer *, t_rowref, qlong *component,
+                                               qlong *options) {
+    checkbox_component(component, options);
+}
 
-bool editable(FpViewer *x, t_rowref rr) {
+static bool editable(FpViewer *x, t_rowref rr) {
     return !qor::pathslot_isreadonly(slots_of(x), filepreferences_slot(rr));
 }
 
-symbol *symbol_arg(qlong argc, atom *argv) {
+static symbol *symbol_arg(qlong argc, atom *argv) {
     return argc > 0 && argv && atom_gettype(argv) == ATOM_SYM ? atom_getsym(argv) : nullptr;
 }
 
@@ -202,7 +226,7 @@ void fpviewer_path_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv) {
 }
 
 // Sets or clears one flag of the slot; false when the edit is ignored.
-bool set_flag(FpViewer *x, t_rowref rr, qlong argc, atom *argv, qlong flag) {
+static bool set_flag(FpViewer *x, t_rowref rr, qlong argc, atom *argv, qlong flag) {
     if (argc < 1 || !argv || !editable(x, rr))
         return false;
     const qlong slot = filepreferences_slot(rr);
@@ -226,7 +250,7 @@ void fpviewer_includeincollective_setvalue(FpViewer *x, t_rowref rr, qlong argc,
     jdataview_redrawrow(x->dv, rr);
 }
 
-void refresh_window(FpViewer *x) {
+static void refresh_window(FpViewer *x) {
     if (x->owner)
         object_method(x->owner, sym("refreshcommands"));
 }
@@ -254,13 +278,13 @@ qlong fpviewer_containersizechange(FpViewer *x, double width, double height) {
     return 1;
 }
 
-void add_colour(qorclass *c, const char *name, size_t offset) {
+static void add_colour(qorclass *c, const char *name, size_t offset) {
     object *a = attr_offset_array_new(sym(name), sym("float64"), 4, 0, nullptr, nullptr, 0,
                                       static_cast<qlong>(offset));
     class_addattr(c, a);
 }
 
-void make_class() {
+static void make_class() {
     qorclass *c = class_new("fpviewer", qor::as_method(fpviewer_new),
                             qor::as_method(fpviewer_free), sizeof(FpViewer), nullptr, ATOM_GIMME, 0);
     if (!c)
@@ -279,8 +303,9 @@ void make_class() {
         {"textcolor", qor::as_method(fpviewer_textcolor)},
         {"name_rowcomponent", qor::as_method(fpviewer_name_rowcomponent)},
         {"path_rowcomponent", qor::as_method(fpviewer_path_rowcomponent)},
-        {"recursive_rowcomponent", qor::as_method(fpviewer_checkbox_rowcomponent)},
-        {"includeincollective_rowcomponent", qor::as_method(fpviewer_checkbox_rowcomponent)},
+        {"recursive_rowcomponent", qor::as_method(fpviewer_recursive_rowcomponent)},
+        {"includeincollective_rowcomponent",
+         qor::as_method(fpviewer_includeincollective_rowcomponent)},
         {"name_setvalue", qor::as_method(fpviewer_name_setvalue)},
         {"path_setvalue", qor::as_method(fpviewer_path_setvalue)},
         {"recursive_setvalue", qor::as_method(fpviewer_recursive_setvalue)},
@@ -291,6 +316,7 @@ void make_class() {
         {"newpatcherview", qor::as_method(fpviewer_newpatcherview)},
         {"freepatcherview", qor::as_method(fpviewer_freepatcherview)},
         {"containersizechange", qor::as_method(fpviewer_containersizechange)},
+        {"notify", qor::as_method(fpviewer_notify)},
     };
     for (const auto &m : methods)
         class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
@@ -307,8 +333,8 @@ void make_class() {
     g_class = c;
 }
 
-void add_column(t_jdataview *dv, const char *name, const char *label, qlong width, qlong min,
-                qlong max, bool numeric) {
+static void add_column(t_jdataview *dv, const char *name, const char *label, qlong width, qlong min,
+                       qlong max, bool numeric) {
     t_jcolumn *col = jdataview_addcolumn(dv, sym(name), nullptr, 1);
     if (!col)
         return;
@@ -323,8 +349,6 @@ void add_column(t_jdataview *dv, const char *name, const char *label, qlong widt
         jcolumn_setvaluemsg(col, gensym((base + "_setvalue").c_str()), nullptr, nullptr);
     }
 }
-
-} // namespace
 
 namespace qor {
 

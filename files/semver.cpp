@@ -4,6 +4,7 @@
 ** write them: read loosely, ordered as semantic versioning 2.0.0 orders
 ** them.
 */
+#include "files/semver_internal.h"
 #include "qor/semver.h"
 
 #include <cstdint>
@@ -60,24 +61,6 @@ bool read_number(std::string_view piece, qlong &out) {
     return true;
 }
 
-// The numbers before any "-" or "+": up to three kept, a fourth checked,
-// later ones not looked at; missing ones are 0.
-bool read_numbers(std::string_view text, semver &v) {
-    qlong *fields[] = {&v.major, &v.minor, &v.patch};
-    int n = 0;
-    return each_piece(text, [&](std::string_view piece) {
-        if (n >= 4)
-            return true;
-        qlong value = 0;
-        if (!read_number(piece, value))
-            return false;
-        if (n < 3)
-            *fields[n] = value;
-        ++n;
-        return true;
-    });
-}
-
 // A pre-release or build part, its empty identifiers dropped.
 bool read_part(std::string_view text, char *out) {
     if (text.size() > kPieceMax)
@@ -123,6 +106,34 @@ int compare_identifiers(std::string_view a, std::string_view b) {
 int compare_numbers(qlong a, qlong b) { return (a > b) - (a < b); }
 
 } // namespace
+
+bool parse_slice(std::string_view &text, char separator, std::string_view &slice) {
+    const size_t at = text.find(separator);
+    if (at == std::string_view::npos)
+        return false;
+    slice = text.substr(at + 1);
+    text = text.substr(0, at);
+    return true;
+}
+
+// Up to three numbers kept, a fourth checked, later ones not looked at;
+// missing ones are 0.
+bool semver_parse_version(std::string_view text, semver &v) {
+    qlong *fields[] = {&v.major, &v.minor, &v.patch};
+    int n = 0;
+    return each_piece(text, [&](std::string_view piece) {
+        if (n >= 4)
+            return true;
+        qlong value = 0;
+        if (!read_number(piece, value))
+            return false;
+        if (n < 3)
+            *fields[n] = value;
+        ++n;
+        return true;
+    });
+}
+
 } // namespace qor
 
 extern "C" {
@@ -147,20 +158,12 @@ qerr semver_parse(const char *text, semver *version) {
     if (!semver_is_valid(text))
         return QERR_GENERIC;
     semver v{};
-    std::string_view rest(text);
-    size_t plus = rest.find('+');
-    if (plus != std::string_view::npos) {
-        if (!read_part(rest.substr(plus + 1), v.build))
-            return QERR_GENERIC;
-        rest = rest.substr(0, plus);
-    }
-    size_t minus = rest.find('-');
-    if (minus != std::string_view::npos) {
-        if (!read_part(rest.substr(minus + 1), v.prerelease))
-            return QERR_GENERIC;
-        rest = rest.substr(0, minus);
-    }
-    if (!read_numbers(rest, v))
+    std::string_view rest(text), part;
+    if (parse_slice(rest, '+', part) && !read_part(part, v.build))
+        return QERR_GENERIC;
+    if (parse_slice(rest, '-', part) && !read_part(part, v.prerelease))
+        return QERR_GENERIC;
+    if (!semver_parse_version(rest, v))
         return QERR_GENERIC;
     *version = v;
     return 0;

@@ -72,8 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if ((flags & 1) && body.find('\r') != std::string::npos)
         std::abort();
     if (!(flags & SYSFILE_TEXT_KEEP_ENCODING)) {
-        if (!charset_isvalidutf8(body.data(), qlong(body.size()), nullptr))
-            std::abort();
+        // Zero bytes a file held pass through; the text between them is UTF-8.
+        for (size_t start = 0; start <= body.size();) {
+            size_t end = body.find('\0', start);
+            if (end == std::string::npos)
+                end = body.size();
+            if (!charset_isvalidutf8(body.data() + start, qlong(end - start), nullptr))
+                std::abort();
+            start = end + 1;
+        }
     }
     // Text with line feeds survives a write and a read as it was.
     if ((flags & 1) && !(flags & SYSFILE_TEXT_KEEP_ENCODING) && body.find('\0') == std::string::npos &&

@@ -14,6 +14,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace qor {
 namespace {
@@ -207,6 +208,19 @@ qerr binbuf_totext(binbuf *b, handle h, qlong *size) {
     return 0;
 }
 
+// Text that is UTF-8 apart from zero bytes in it is taken as it is: only
+// a legacy encoding is converted, never text already converted once.
+static bool utf8_between_zeros(const char *text, qlong len) {
+    for (qlong start = 0; start < len;) {
+        const void *zero = std::memchr(text + start, 0, size_t(len - start));
+        const qlong end = zero ? qlong(static_cast<const char *>(zero) - text) : len;
+        if (end > start && !charset_isvalidutf8(text + start, end - start, nullptr))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 qerr binbuf_dotext(binbuf *b, handle h, qlong len, qlong replace) {
     if (!b)
         return 1;
@@ -214,7 +228,7 @@ qerr binbuf_dotext(binbuf *b, handle h, qlong len, qlong replace) {
     if (!text || len < 0)
         len = 0;
     char *converted = nullptr;
-    if (len > 0 && !charset_isvalidutf8(text, len, nullptr)) {
+    if (len > 0 && !utf8_between_zeros(text, len)) {
         qlong newlen = 0;
         converted = charset_macromantoutf8(text, len, &newlen);
         if (converted) {

@@ -48,6 +48,25 @@ size_t encode(uint16_t cp, char *out) {
     return 3;
 }
 
+// Bytes to convert: a negative length takes the text with its terminator,
+// which is converted (and counted) like any other byte.
+size_t span_of(const char *bytes, qlong length) {
+    return length < 0 ? std::strlen(bytes) + 1 : size_t(length);
+}
+
+// UTF-8 judged piece by piece between zero bytes: the converters hand on
+// whatever bytes they were given, zeros included.
+bool valid_between_zeros(const char *bytes, size_t n) {
+    for (size_t start = 0; start <= n;) {
+        const void *zero = std::memchr(bytes + start, 0, n - start);
+        const size_t end = zero ? size_t(static_cast<const char *>(zero) - bytes) : n;
+        if (end > start && !charset_isvalidutf8(bytes + start, qlong(end - start), nullptr))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 } // namespace qor
 
@@ -58,7 +77,7 @@ char *charset_macromantoutf8(const char *bytes, qlong length, qlong *newlength) 
         *newlength = 0;
     if (!bytes)
         return nullptr;
-    size_t n = length < 0 ? std::strlen(bytes) : size_t(length);
+    const size_t n = qor::span_of(bytes, length);
     // Every byte becomes at most three.
     if (n > (SIZE_MAX - 1) / 3)
         return nullptr;
@@ -81,8 +100,8 @@ char *charset_utf8tomacroman(const char *bytes, qlong length, qlong *newlength) 
         *newlength = 0;
     if (!bytes)
         return nullptr;
-    const size_t n = length < 0 ? std::strlen(bytes) : size_t(length);
-    if (!charset_isvalidutf8(bytes, qlong(n), nullptr))
+    const size_t n = qor::span_of(bytes, length);
+    if (!qor::valid_between_zeros(bytes, n))
         return nullptr;
     auto out = static_cast<char *>(sysmem_newptr(qlong(n + 1)));
     if (!out)
@@ -125,9 +144,7 @@ char *charset_utf8tomacroman(const char *bytes, qlong length, qlong *newlength) 
 symbol *charset_macromantoutf8_sym(symbol *s) {
     if (!s || !s->name)
         return s;
-    qlong ascii = 1;
-    charset_isvalidutf8(s->name, -1, &ascii);
-    if (ascii)
+    if (charset_isvalidutf8(s->name, -1, nullptr))
         return s;
     char *converted = charset_macromantoutf8(s->name, -1, nullptr);
     if (!converted)

@@ -60,12 +60,24 @@ size_t ascii_run_end(const unsigned char *p, size_t i, size_t n) {
 extern "C" {
 
 qlong charset_isvalidutf8(const char *bytes, qlong length, qlong *ascii) {
+    if (!bytes)
+        return 0; // no text: nothing judged, the caller's flag as it was
     if (ascii)
         *ascii = 0;
-    if (!bytes || length < -1)
+    if (length < -1)
         return 0;
-    size_t n = length == -1 ? std::strlen(bytes) : static_cast<size_t>(length);
+    // Without a length the terminator ends the text; with one, a zero
+    // byte is only allowed as the last counted byte: text that goes on
+    // after a zero is no text the system can hand on as a C string.
+    const bool counted = length != -1;
+    size_t n = counted ? static_cast<size_t>(length) : std::strlen(bytes);
     auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    if (counted && n > 1 && std::memchr(p, 0, n - 1)) {
+        n = static_cast<size_t>(static_cast<const unsigned char *>(std::memchr(p, 0, n - 1)) - p);
+        if (ascii)
+            *ascii = qor::ascii_run_end(p, 0, n) == n ? 1 : 0;
+        return 0;
+    }
     bool only_ascii = true;
     for (size_t i = 0; i < n;) {
         i = qor::ascii_run_end(p, i, n);

@@ -75,5 +75,9 @@ bool fileformat_isbundlename(const char *name);
 /* The application object's "fileformat", "definesniffer", "formats",
    "definekind" and "dumpkinds". */
 void fileformat_addappmessages(qorclass *c);
+/* "definesniffer": type, then one pattern byte per argument (a number its
+   value, a symbol its first character, "*" or anything else any byte). A
+   message without a leading symbol does nothing. */
+void fileformat_definesniffer(object *x, symbol *s, qlong argc, atom *argv);
 
 } // namespace qor

@@ -45,6 +45,8 @@ void fileformat_message(object *, symbol *, qlong argc, atom *argv) {
                         qlong(kinds.size()), kinds.data());
 }
 
+} // namespace
+
 // type byte ...: a number is the byte, a symbol its first character, "*"
 // (or anything else) any byte.
 void fileformat_definesniffer(object *, symbol *, qlong argc, atom *argv) {
@@ -65,6 +67,8 @@ void fileformat_definesniffer(object *, symbol *, qlong argc, atom *argv) {
     }
     fileformat_installpattern(type, std::move(pattern), std::min<qlong>(length, FILEFORMAT_SNIFF_BYTES));
 }
+
+namespace {
 
 void fileformat_formats(object *) { fileformat_printlist(); }
 

@@ -34,6 +34,17 @@ using namespace qor;
 
 extern "C" {
 
+// No platform reference reaches the C API here (items are named by path
+// id and file name), so nothing given as one can be judged a package.
+qlong fileformat_ispackage(const void *ref, char *extension, uint32_t *type) {
+    (void)ref;
+    if (extension)
+        extension[0] = 0;
+    if (type)
+        *type = 0;
+    return 0;
+}
+
 qlong fileformat_ispkg(const char *name, int16_t path, char *suffix, uint32_t *type) {
     if (suffix)
         suffix[0] = 0;

@@ -44,6 +44,9 @@ qerr filekind_getname_fromfilename(const char *name, uint32_t type, symbol **kin
 void filekind_getnames(qlong *count, symbol ***names);
 void filekind_iconfileforname(symbol *kind, symbol *iconfile);
 void filekind_loadiconfile(t_filekind *kind);
+/* One step of filekind_getfiletypes: the pair's type symbol as a file type
+   at types[*count], which then grows by one. */
+void filekind_addtotypes(symbol *type, uint32_t *types, qlong *count);
 /* The kinds' type map in the order keys were stored, for the dump. */
 const std::vector<std::pair<symbol *, t_filekind *>> *filekind_typemap();
 

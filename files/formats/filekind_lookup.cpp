@@ -12,6 +12,7 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -121,6 +122,12 @@ qerr filekind_getname_fromfilename(const char *name, uint32_t type, symbol **kin
     return QERR_NONE;
 }
 
+void filekind_addtotypes(symbol *type, uint32_t *types, qlong *count) {
+    assert(types && count);
+    fileformat_symtofiletype(type, &types[*count]);
+    ++*count;
+}
+
 qerr filekind_getfiletypes(symbol *kind, qlong *count, uint32_t **types, qlong *allocated) {
     if (count)
         *count = 0;
@@ -135,8 +142,8 @@ qerr filekind_getfiletypes(symbol *kind, qlong *count, uint32_t **types, qlong *
     if (!list)
         return QERR_OUTOFMEM;
     qlong n = 0;
-    for (const auto &[suffix, type] : *x->pairs)
-        fileformat_symtofiletype(type, &list[n++]);
+    for (const auto &pair : *x->pairs)
+        filekind_addtotypes(pair.second, list, &n);
     *types = list;
     if (count)
         *count = n;

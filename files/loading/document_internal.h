@@ -13,6 +13,11 @@ namespace qor {
 /* The "qdev" case of the loader: a device document's patcher, or null. */
 object *lowload_qdev(const char *name, int16_t path);
 
+/* The patcher of an open top-level window showing the file, asked of the
+   window layer (whose document windows know their files); null when none
+   is open or no window layer is there. */
+object *loader_findtoplevelwindow(const char *name, int16_t path);
+
 /* The ten symbols "#0" to "#9". */
 void crosshatch(atom *args);
 

@@ -160,6 +160,11 @@ void loader_cache_free() {
         cache_free();
 }
 
+object *loader_findtoplevelwindow(const char *name, int16_t path) {
+    auto find = loading_hooks().findtoplevelwindow;
+    return find && name ? find(name, path) : nullptr;
+}
+
 } // namespace qor
 
 extern "C" {
@@ -413,8 +418,8 @@ object *fileload_type(const char *name, int16_t path, uint32_t type) {
 object *fileload(const char *name, int16_t path) { return fileload_type(name, path, 0); }
 
 object *fileload_unique(const char *name, int16_t path, uint32_t type, qlong reuse) {
-    if (reuse && qor::loading_hooks().findtoplevelwindow)
-        if (object *open = qor::loading_hooks().findtoplevelwindow(name, path))
+    if (reuse)
+        if (object *open = qor::loader_findtoplevelwindow(name, path))
             return open;
     return fileload_type(name, path, type);
 }

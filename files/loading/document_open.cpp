@@ -178,8 +178,8 @@ void menuload(void) {
 
 object *nameload_unique_internal(const char *name, int16_t path, uint32_t type, qlong argc,
                                  atom *argv, qlong show, qlong reuse) {
-    if (reuse && qor::loading_hooks().findtoplevelwindow)
-        if (object *open = qor::loading_hooks().findtoplevelwindow(name, path)) {
+    if (reuse)
+        if (object *open = qor::loader_findtoplevelwindow(name, path)) {
             if (show && zgetfn(open, gensym("front")))
                 object_method(open, gensym("front"));
             return open;

@@ -9,6 +9,7 @@
 #include "files/loading/loading_internal.h"
 
 #include "core/classes/class_record.h"
+#include "core/objects/patcher_hooks.h"
 #include "platform/external_library.h"
 #include "qor/defer.h"
 #include "qor/fileformat.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr uint32_t kTypeExternal = FOURCC('i', 'L', 'a', 'X');
 constexpr char kSuffix[] = ".wqo";
 constexpr size_t kClassNameMax = 256;
+constexpr char kUnsignedExternalsPage[] = "https://qor.example.org/unsigned-externals";
 
 std::unordered_set<symbol *> g_failed;
 bool g_clear_pending = false;
@@ -150,10 +152,18 @@ qlong external_bundleload_isvalid(const char *nativepath) {
     return qor::platform::external_check(nativepath) == qor::platform::ExternalRefusal::none;
 }
 
+// In the message bar of the patcher in front (or the console's), with a
+// link to the page on loading unsigned externals; on the console when no
+// patcher can show it.
 void external_bundleload_obtrusiveerror(void) {
-    // The message bar of the frontmost patcher comes with the editing
-    // layer; until then the alert's text goes to the console.
-    error("Could not load external(s) due to system security policy.");
+    const char *text = "Could not load external(s) due to system security policy.";
+    object *patcher = qor::jpatcher_frontmost_or_qorwindow();
+    auto show = qor::patcher_hooks().error_obtrusive;
+    if (patcher && show)
+        show(patcher, nullptr, text, "Learn more...", kUnsignedExternalsPage,
+             gensym("external_bundleload_security"));
+    else
+        error("%s", text);
 }
 
 qerr external_fragload(const char *filename, int16_t path) {

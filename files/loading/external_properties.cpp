@@ -54,19 +54,19 @@ bool read_info(const char *filename, int16_t path, qor::ExternalInfo &info) {
     return !native.empty() && qor::external_readinfo(native, info);
 }
 
-bool read_properties(const char *filename, int16_t path,
-                                  std::unordered_map<symbol *, symbol *> &table) {
-    qor::ExternalInfo info;
-    if (!filename || !read_info(filename, path, info))
-        return false;
-    for (const auto &[key, value] : info.properties)
-        table[gensym(cut(key, kKeyMax).c_str())] = gensym(cut(value, kValueMax).c_str());
-    return true;
-}
-
 } // namespace
 
 namespace qor {
+
+qerr classfilename_readproperties(const char *filename, int16_t path,
+                                  std::unordered_map<symbol *, symbol *> &table) {
+    ExternalInfo info;
+    if (!filename || !read_info(filename, path, info))
+        return QERR_GENERIC;
+    for (const auto &[key, value] : info.properties)
+        table[gensym(cut(key, kKeyMax).c_str())] = gensym(cut(value, kValueMax).c_str());
+    return QERR_NONE;
+}
 
 Version3 application_version() {
     if (g_version_override)
@@ -117,7 +117,7 @@ symbol *classfilename_getproperty_forfile(symbol *filename, int16_t path, symbol
     auto found = g_properties.find(filename);
     if (found == g_properties.end()) {
         found = g_properties.emplace(filename, std::unordered_map<symbol *, symbol *>{}).first;
-        read_properties(filename->name, path, found->second);
+        qor::classfilename_readproperties(filename->name, path, found->second);
     }
     auto value = found->second.find(key);
     return value == found->second.end() ? nullptr : value->second;

@@ -46,8 +46,9 @@ qlong g_suppress = 0;
 std::string g_open_prompt, g_open_message, g_save_prompt, g_save_message;
 
 DialogFolder *find(uint32_t key) {
-    auto it = std::find_if(g_folders.begin(), g_folders.end(),
-                           [key](const DialogFolder &f) { return f.key == key; });
+    auto it = std::find_if(g_folders.begin(), g_folders.end(), [key](const DialogFolder &f) {
+        return qor::fileutils_findpathkey(f.key, key);
+    });
     return it == g_folders.end() ? nullptr : &*it;
 }
 
@@ -56,18 +57,6 @@ int16_t folder_for_key() {
     if (g_key)
         fileutils_getdialogpath(g_key, &path);
     return path;
-}
-
-void setdialogpath(object *, symbol *key, symbol *pathname) {
-    if (!key || !pathname)
-        return;
-    int16_t path = 0;
-    if (path_frompathname(pathname->name, &path, nullptr) != QERR_NONE)
-        return;
-    char four[5] = "    ";
-    for (int i = 0; i < 4 && key->name[i]; i++)
-        four[i] = key->name[i];
-    fileutils_savedialogpath(FOURCC(four[0], four[1], four[2], four[3]), path, 0);
 }
 
 void setdlgtofilepath(object *, qlong on) { g_dlgtofilepath = on; }
@@ -99,8 +88,22 @@ void savepref(binbuf *b, const DialogFolder &f) {
 
 namespace qor {
 
+bool fileutils_findpathkey(uint32_t entrykey, uint32_t key) { return entrykey == key; }
+
+void fileutils_setdialogpath(object *, symbol *key, symbol *pathname) {
+    if (!key || !pathname)
+        return;
+    int16_t path = 0;
+    if (path_frompathname(pathname->name, &path, nullptr) != QERR_NONE)
+        return;
+    char four[5] = "    ";
+    for (int i = 0; i < 4 && key->name[i]; i++)
+        four[i] = key->name[i];
+    fileutils_savedialogpath(FOURCC(four[0], four[1], four[2], four[3]), path, 0);
+}
+
 void dialog_addappmessages(qorclass *c) {
-    class_addmethod(c, as_method(setdialogpath), "setdialogpath", ATOM_SYM, ATOM_SYM, 0);
+    class_addmethod(c, as_method(fileutils_setdialogpath), "setdialogpath", ATOM_SYM, ATOM_SYM, 0);
     class_addmethod(c, as_method(setdlgtofilepath), "setdlgtofilepath", ATOM_LONG, 0);
     class_addmethod(c, as_method(getsetdlgtofilepath), "getsetdlgtofilepath", ATOM_CANT, 0);
     class_addmethod(c, as_method(testing_dialogsuppress), "testing_dialogsuppress", ATOM_LONG, 0);

@@ -69,6 +69,10 @@ struct LoadingHooks {
     qlong (*packages_unpack)(const char *name, int16_t path, qlong replace, qlong mark);
     void (*lesson_open)(const char *name, int16_t path, qlong flag);
 
+    // The patcher of the console window, which the caller has just shown
+    // (dataview). Null: there is no console patcher to show a message in.
+    object *(*console_patcher)();
+
     // The objects that take a document no opener takes (objects): 1 when
     // one took it. Null: nobody takes such a document.
     qlong (*opened_load)(const char *name, int16_t path, uint32_t type);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace qor {
 
@@ -19,6 +20,12 @@ void nametab_addappmessages(qorclass *c);
 
 /* The dialog messages of the application object. */
 void dialog_addappmessages(qorclass *c);
+/* "setdialogpath" (key, full path name): the folder remembered under the
+   key's first four characters (padded with blanks), to be saved; a path
+   name that no longer resolves is dropped. */
+void fileutils_setdialogpath(object *x, symbol *key, symbol *pathname);
+/* Whether a remembered folder's key is the one looked for. */
+bool fileutils_findpathkey(uint32_t entrykey, uint32_t key);
 
 /* The external-object messages of the application object. */
 void external_addappmessages(qorclass *c);
@@ -41,6 +48,18 @@ bool external_parseinfojson(const char *text, ExternalInfo &info);
    gives for it (its own name without the suffix when none): 1 when
    loaded. Start-up folders and dropped files load externals this way. */
 qlong external_loadfile(const char *name, int16_t path);
+
+/* Fills the table with the class properties (key symbol to value symbol)
+   of an external given by file name and folder (0: found along the
+   search path as an external): 0, or -1 when the file cannot be found or
+   holds no information dictionary. */
+qerr classfilename_readproperties(const char *name, int16_t path,
+                                  std::unordered_map<symbol *, symbol *> &table);
+
+/* The patcher in which to show a message: that of the application's
+   active window when it is a patcher shown in a visible view, else the
+   console window's (shown first); null when there is neither. */
+object *jpatcher_frontmost_or_qorwindow();
 
 /* The native path of a file in a folder; empty when it has none. */
 std::string loading_nativepath(const char *name, int16_t path);

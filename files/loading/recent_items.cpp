@@ -10,6 +10,11 @@
 #include "files/loading/document_internal.h"
 
 #include "qor/attr.h"
+#include "qor/dictionary.h"
+#include "qor/filedialog.h"
+#include "qor/fileformat.h"
+#include "qor/hashtab.h"
+#include "qor/path.h"
 #include "qor/loader.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -19,7 +24,10 @@
 #include "qor/systime.h"
 #include "qor/utils.h"
 
+#include "runtime/application/interface/interface_hooks.h"
+
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -30,6 +38,30 @@ constexpr uint32_t kCollective = FOURCC('w', 'q', '@', 'c');
 constexpr uint32_t kCollectiveOld = FOURCC('q', 'o', 'r', 'c');
 
 bool g_ready = false;
+
+// The examples folder is asked for once; the files of the menu's items
+// are kept by item id.
+struct ExamplesMenu {
+    bool looked = false;
+    int16_t folder = 0;
+    hashtab *items = nullptr;
+};
+
+ExamplesMenu &examples() {
+    static ExamplesMenu menu;
+    return menu;
+}
+
+qlong leave_out_example(uint32_t type, const char *name, int16_t) {
+    return examples_filter(qlong(type), name);
+}
+
+// Every recent list is empty: the menu loses its items and gains none.
+void enumerate_recent(object *menu, object *command) {
+    recent_init();
+    if (auto clear = qor::interface_hooks().jmenu_clearenums)
+        clear(menu, command);
+}
 
 void empty_list(qlong *count, atom **atoms) {
     if (count)
@@ -47,6 +79,14 @@ qlong recent_add(const char *, int16_t, uint32_t, qlong) { return 0; }
 void recent_init(void) { g_ready = true; }
 
 qlong recent_initializing(void) { return g_ready ? 0 : 1; }
+
+void recent_enumerate(object *menu, object *command) { enumerate_recent(menu, command); }
+
+void recent_project_enumerate(object *menu, object *command) { enumerate_recent(menu, command); }
+
+void recent_fromcmd(qlong) { recent_init(); }
+
+void recent_project_fromcmd(qlong) { recent_init(); }
 
 void recent_fromname(symbol *) { recent_init(); }
 
@@ -82,6 +122,37 @@ qlong recent_openfile(const char *name, int16_t path, uint32_t type) {
         break;
     }
     return now;
+}
+
+void examples_enumerate(object *menu, object *command) {
+    ExamplesMenu &m = examples();
+    if (!m.looked) {
+        m.looked = true;
+        m.folder = path_examplesfolder();
+    }
+    auto fill = qor::interface_hooks().jmenu_enumerate_path;
+    if (!m.folder || !fill)
+        return;
+    if (m.items)
+        object_free(reinterpret_cast<object *>(m.items));
+    m.items = hashtab_new(0);
+    if (m.items)
+        fill(menu, command, m.folder, 1, leave_out_example, TYPELIST_DOCUMENTS,
+             reinterpret_cast<object *>(m.items));
+}
+
+void examples_fromcmd(qlong id) {
+    ExamplesMenu &m = examples();
+    void *kept = nullptr;
+    const std::string key = std::to_string(id);
+    if (!m.items || hashtab_lookup(m.items, gensym(key.c_str()), &kept) != QERR_NONE || !kept)
+        return;
+    auto *file = static_cast<dictionary *>(kept);
+    symbol *name = nullptr;
+    qlong path = 0;
+    if (dictionary_getsym(file, gensym("name"), &name) == QERR_NONE && name &&
+        dictionary_getlong(file, gensym("path"), &path) == QERR_NONE)
+        examples_openfile(name->name, int16_t(path));
 }
 
 // The examples menu is filled from the examples folder, and there is

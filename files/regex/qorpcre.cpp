@@ -78,16 +78,6 @@ void *pcre_new(const char *pattern, const char *substitution) {
     return x;
 }
 
-void pcre_free_record(qorpcre_record *x) {
-    release_pattern(x->p_pattern, x->p_study, x->p_tables);
-    x->p_pattern = nullptr;
-    x->p_study = nullptr;
-    x->p_tables = nullptr;
-    if (x->p_template)
-        object_free(x->p_template);
-    x->p_template = nullptr;
-}
-
 void *word(qlong n) { return reinterpret_cast<void *>(static_cast<intptr_t>(n)); }
 
 void *method_set(qorpcre_record *x, const char *pattern) {
@@ -101,7 +91,7 @@ void *method_execute(qorpcre_record *x, const char *subject, atomarray **results
 }
 
 void make_class() {
-    qorclass *c = class_new("qorpcre", as_method(pcre_new), as_method(pcre_free_record),
+    qorclass *c = class_new("qorpcre", as_method(pcre_new), as_method(qorpcre_free),
                             sizeof(qorpcre_record), nullptr, ATOM_CANT, 0);
     if (!c)
         return;
@@ -113,6 +103,16 @@ void make_class() {
 }
 
 } // namespace
+
+void qorpcre_free(qorpcre_record *x) {
+    release_pattern(x->p_pattern, x->p_study, x->p_tables);
+    x->p_pattern = nullptr;
+    x->p_study = nullptr;
+    x->p_tables = nullptr;
+    if (x->p_template)
+        object_free(x->p_template);
+    x->p_template = nullptr;
+}
 
 bool qorpcre_is(object *x) { return x && s_pcre_class && object_classname_compare(x, gensym("qorpcre")); }
 

@@ -33,6 +33,9 @@ constexpr unsigned long kPcreRecursionLimit = 2000;
 constexpr int kPcreVectorSize = 768;
 
 bool qorpcre_is(object *x);
+/* The class's free method: the pattern, its study data and tables, and
+   the template. */
+void qorpcre_free(qorpcre_record *x);
 /* The global match loop: the start and end offsets of each match into
    positions, the results as the header describes. PCRE's result. */
 int qorpcre_do_execute(qorpcre_record *x, const char *subject, atomarray *positions,

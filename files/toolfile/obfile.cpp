@@ -146,6 +146,8 @@ qerr open_and_tell(obfile_record *x) {
     return err;
 }
 
+} // namespace
+
 void *obfile_new(symbol *, qlong argc, atom *argv) {
     auto *x = static_cast<obfile_record *>(object_alloc(s_obfile_class));
     if (!x)
@@ -170,6 +172,8 @@ void *obfile_new(symbol *, qlong argc, atom *argv) {
 
 void obfile_free(obfile_record *x) { close_handle(x); }
 
+namespace {
+
 void *method_open(obfile_record *x, symbol *, qlong, atom *, atom *rv) {
     const qerr err = open_and_tell(x);
     atom_setlong(rv, err);
@@ -186,18 +190,22 @@ symbol *one_of(qlong argc, atom *argv, std::initializer_list<symbol *> allowed) 
     return *allowed.begin();
 }
 
-qerr set_byteorder(obfile_record *x, object *, qlong argc, atom *argv) {
+} // namespace
+
+qerr obfile_byteorder(obfile_record *x, object *, qlong argc, atom *argv) {
     x->f_byteorder = one_of(argc, argv, {s_names.native, s_names.big, s_names.little});
     return QERR_NONE;
 }
-qerr set_linebreak(obfile_record *x, object *, qlong argc, atom *argv) {
+qerr obfile_linebreak(obfile_record *x, object *, qlong argc, atom *argv) {
     x->f_linebreak = one_of(argc, argv, {s_names.native, s_names.dos, s_names.mac, s_names.unix_});
     return QERR_NONE;
 }
-qerr set_access(obfile_record *x, object *, qlong argc, atom *argv) {
+qerr obfile_access(obfile_record *x, object *, qlong argc, atom *argv) {
     x->f_access = one_of(argc, argv, {s_names.read, s_names.write, s_names.readwrite});
     return QERR_NONE;
 }
+
+namespace {
 
 qerr answer_long(qlong *argc, atom **argv, qlong value) {
     if (atom_alloc(argc, argv, nullptr) == QERR_NONE)
@@ -205,7 +213,9 @@ qerr answer_long(qlong *argc, atom **argv, qlong value) {
     return QERR_NONE;
 }
 
-qerr get_foldername(obfile_record *x, object *, qlong *argc, atom **argv) {
+} // namespace
+
+qerr obfile_getfoldername(obfile_record *x, object *, qlong *argc, atom **argv) {
     char full[PATH_CHARS_MAX] = "";
     if (x->f_path && path_topathname(x->f_path, "", full) != QERR_NONE)
         full[0] = 0;
@@ -214,29 +224,31 @@ qerr get_foldername(obfile_record *x, object *, qlong *argc, atom **argv) {
     return QERR_NONE;
 }
 
-qerr get_position(obfile_record *x, object *, qlong *argc, atom **argv) {
+qerr obfile_getposition(obfile_record *x, object *, qlong *argc, atom **argv) {
     qlong position = 0;
     if (x->f_fh && sysfile_getpos(x->f_fh, &position) != QERR_NONE)
         position = 0;
     return answer_long(argc, argv, position);
 }
-qerr set_position(obfile_record *x, object *, qlong argc, atom *argv) {
+qerr obfile_position(obfile_record *x, object *, qlong argc, atom *argv) {
     if (x->f_fh && argc > 0 && argv)
         sysfile_setpos(x->f_fh, SYSFILE_FROMSTART, std::max<qlong>(atom_getlong(argv), 0));
     return QERR_NONE;
 }
 
-qerr get_eof(obfile_record *x, object *, qlong *argc, atom **argv) {
+qerr obfile_geteof(obfile_record *x, object *, qlong *argc, atom **argv) {
     qlong size = 0;
     if (x->f_fh && sysfile_geteof(x->f_fh, &size) != QERR_NONE)
         size = 0;
     return answer_long(argc, argv, size);
 }
-qerr set_eof(obfile_record *x, object *, qlong argc, atom *argv) {
+qerr obfile_eof(obfile_record *x, object *, qlong argc, atom *argv) {
     if (x->f_fh && argc > 0 && argv && atom_getlong(argv) >= 0)
         sysfile_seteof(x->f_fh, atom_getlong(argv));
     return QERR_NONE;
 }
+
+namespace {
 
 void add_attr(qorclass *c, object *attr) {
     if (attr && class_addattr(c, attr) != QERR_NONE)
@@ -265,15 +277,16 @@ void make_class() {
                                       nullptr, nullptr, offsetof(obfile_record, f_typecount),
                                       offsetof(obfile_record, f_typelist)));
     add_offset(c, "filetype", "symbol", 0, nullptr, offsetof(obfile_record, f_filetype));
-    add_offset(c, "byteorder", "symbol", 0, as_method(set_byteorder),
+    add_offset(c, "byteorder", "symbol", 0, as_method(obfile_byteorder),
                offsetof(obfile_record, f_byteorder));
-    add_offset(c, "linebreak", "symbol", 0, as_method(set_linebreak),
+    add_offset(c, "linebreak", "symbol", 0, as_method(obfile_linebreak),
                offsetof(obfile_record, f_linebreak));
-    add_offset(c, "access", "symbol", 0, as_method(set_access), offsetof(obfile_record, f_access));
+    add_offset(c, "access", "symbol", 0, as_method(obfile_access),
+               offsetof(obfile_record, f_access));
     add_offset(c, "isopen", "long", ATTR_FLAG_NOSET, nullptr, offsetof(obfile_record, f_isopen));
-    add_computed(c, "foldername", "symbol", as_method(get_foldername), nullptr);
-    add_computed(c, "position", "long", as_method(get_position), as_method(set_position));
-    add_computed(c, "eof", "long", as_method(get_eof), as_method(set_eof));
+    add_computed(c, "foldername", "symbol", as_method(obfile_getfoldername), nullptr);
+    add_computed(c, "position", "long", as_method(obfile_getposition), as_method(obfile_position));
+    add_computed(c, "eof", "long", as_method(obfile_geteof), as_method(obfile_eof));
     class_addmethod(c, as_method(method_open), "open", ATOM_GIMMEBACK, 0);
     class_addmethod(c, as_method(method_close), "close", 0);
     obfile_addreaders(c);

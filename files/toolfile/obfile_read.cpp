@@ -112,9 +112,12 @@ void *readint32(obfile_record *x, symbol *, qlong argc, atom *argv, atom *rv) {
 
 void *readfloat32(obfile_record *x, symbol *, qlong argc, atom *argv, atom *rv) {
     answer_values(x, argc, argv, rv, 4, [](atom *a, const unsigned char *p, bool big) {
-        const uint32_t bits = uint32_t(value_at(p, 4, big));
+        unsigned char bytes[4];
+        std::memcpy(bytes, p, sizeof bytes);
+        if (big)
+            byteorder_swap_pointer_32(bytes);
         float f;
-        std::memcpy(&f, &bits, sizeof f);
+        std::memcpy(&f, bytes, sizeof f);
         atom_setfloat(a, f);
     });
     return nullptr;
@@ -122,9 +125,12 @@ void *readfloat32(obfile_record *x, symbol *, qlong argc, atom *argv, atom *rv) 
 
 void *readfloat64(obfile_record *x, symbol *, qlong argc, atom *argv, atom *rv) {
     answer_values(x, argc, argv, rv, 8, [](atom *a, const unsigned char *p, bool big) {
-        const uint64_t bits = value_at(p, 8, big);
+        unsigned char bytes[8];
+        std::memcpy(bytes, p, sizeof bytes);
+        if (big)
+            byteorder_swap_pointer_64(bytes);
         double d;
-        std::memcpy(&d, &bits, sizeof d);
+        std::memcpy(&d, bytes, sizeof d);
         atom_setfloat(a, d);
     });
     return nullptr;

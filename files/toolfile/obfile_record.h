@@ -5,6 +5,7 @@
 */
 #pragma once
 
+#include "qor/class.h"
 #include "qor/sysfile.h"
 #include "qor/types.h"
 
@@ -40,5 +41,27 @@ void obfile_addwriters(qorclass *c);
 
 /* Each symbol of the type list as a four-character file type. */
 void obfile_typelistconvert(const obfile_record *x, uint32_t *types);
+
+/* The class's constructor (file name, access, types...: then "open") and
+   its free method (closes the file). */
+void *obfile_new(symbol *s, qlong argc, atom *argv);
+void obfile_free(obfile_record *x);
+
+/* Attribute accessors: the setters of "byteorder", "linebreak" and
+   "access" take only their known values (else the first); "foldername",
+   "position" and "eof" are computed from the path and the open file. */
+qerr obfile_byteorder(obfile_record *x, object *attr, qlong argc, atom *argv);
+qerr obfile_linebreak(obfile_record *x, object *attr, qlong argc, atom *argv);
+qerr obfile_access(obfile_record *x, object *attr, qlong argc, atom *argv);
+qerr obfile_getfoldername(obfile_record *x, object *attr, qlong *argc, atom **argv);
+qerr obfile_getposition(obfile_record *x, object *attr, qlong *argc, atom **argv);
+qerr obfile_position(obfile_record *x, object *attr, qlong argc, atom *argv);
+qerr obfile_geteof(obfile_record *x, object *attr, qlong *argc, atom **argv);
+qerr obfile_eof(obfile_record *x, object *attr, qlong argc, atom *argv);
+
+/* Reverse 4 or 8 bytes in place: this platform keeps values least
+   significant byte first, "big" files most significant first. */
+void byteorder_swap_pointer_32(unsigned char *bytes);
+void byteorder_swap_pointer_64(unsigned char *bytes);
 
 } // namespace qor

@@ -132,22 +132,6 @@ void release_data(toolfile *f) {
     point_at(f, f->t_buffer, 0, 0);
 }
 
-// A caller's handle outlives the stream with its lock state as before.
-// Bytes the stream pulled in itself go with it when no one freed them
-// first, so forgetting toolfile_freedata leaks nothing.
-void toolfile_free(toolfile *f) {
-    flush(f);
-    if (f->t_data) {
-        if (f->t_owndata)
-            release_data(f);
-        else
-            sysmem_lockhandle(f->t_data, f->t_savedlock);
-        return;
-    }
-    if (!f->t_keepfile)
-        close_file(f);
-}
-
 void make_class() {
     qorclass *c = class_new("toolfile", nullptr, as_method(toolfile_free), sizeof(toolfile),
                             nullptr, ATOM_CANT, 0);
@@ -193,6 +177,22 @@ toolfile *make_stream() {
 }
 
 } // namespace
+
+// A caller's handle outlives the stream with its lock state as before.
+// Bytes the stream pulled in itself go with it when no one freed them
+// first, so forgetting toolfile_freedata leaks nothing.
+void toolfile_free(toolfile *f) {
+    flush(f);
+    if (f->t_data) {
+        if (f->t_owndata)
+            release_data(f);
+        else
+            sysmem_lockhandle(f->t_data, f->t_savedlock);
+        return;
+    }
+    if (!f->t_keepfile)
+        close_file(f);
+}
 
 void toolfile_flush(toolfile *f) {
     if (f)

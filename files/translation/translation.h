@@ -2,28 +2,15 @@
 ** files/translation/translation.h
 ** Interface text in the user's language: labels, categories and other
 ** texts pass through here as English source texts, and come back in the
-** language chosen for this run when one is active.
+** language chosen for this run when one is active. The lookups external
+** objects use are in qor/translation.h.
 */
 #pragma once
 
+#include "qor/translation.h"
 #include "qor/types.h"
 
 extern "C" {
-
-/* The symbol of the text translated into the interface language; the
-   text itself while no translation is active. */
-symbol *gensym_tr(const char *text);
-/* The map's translation of the symbol, else the symbol; null for null. */
-symbol *symbol_tr(symbol *s);
-/* The translated text while a translation is active, else `text` itself.
-   Never freed by the caller. */
-const char *str_tr(const char *text);
-/* sprintf with the translated format, used only when its conversions are
-   those of the English format in number, order and type. */
-int sprintf_tr(char *buffer, const char *format, ...);
-/* The text, quoted when it has a space and is not quoted already; the
-   quoted form lives in a shared buffer the next call overwrites. */
-const char *mayquote(const char *text);
 
 /* Labels of interface elements, per class, from "qorelements.json":
    {"qorelements": [{"class": c, "elements": [{"id": k, "label": t}]}]}.
@@ -42,15 +29,20 @@ bool translation_matchsym(symbol *a, symbol *b);
 qerr translation_set(symbol *name);
 /* The preference "translation" on the application object. */
 void translation_initpreferences();
+/* Its getter: the current language name. */
+qerr preferences_attr_gettranslation(void *x, object *attr, qlong *argc, atom **argv);
+/* Its setter: ignored until the preferences are loaded or without a
+   value; otherwise the language chosen for the next run
+   (translation_set), the restart alert shown, the warning posted, and
+   on "OK" the application relaunched (from the main thread). */
+qerr preferences_attr_settranslation(void *x, object *attr, qlong argc, atom *argv);
+/* The preference client: code 1 (the preferences are loaded) lets the
+   setter work. */
+void translation_prefsloaded(qlong code, int16_t path);
 /* Puts the active language's help, content, docs, tours, extras and
    interface folders in place of the installation's on the search path;
    nothing for English. */
 void translation_initpaths();
-/* The folder holding an interface file of that name: the active
-   language's "interfaces" folder when the file is anywhere beneath it,
-   else the installation's (0, or the lookup's error). */
-qerr translation_getinterfacepath(const char *name, int16_t *path);
-
 } // extern "C"
 
 namespace qor {

@@ -16,12 +16,15 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
+#include "qor/defer.h"
 #include "qor/dictionary.h"
+#include "qor/message.h"
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/preferences.h"
 #include "qor/symbol.h"
+#include "qor/systhread.h"
 #include "qor/utils.h"
 
 #include <unicode/uloc.h>
@@ -156,29 +159,16 @@ std::string choice(const char *name, bool first) {
     return std::string(first ? "" : " ") + "\"" + display_name(name) + " (" + name + ")\"";
 }
 
-qerr translation_get(void *, object *, qlong *argc, atom **argv) {
-    qlong capacity = 0;
-    atom *out = result_atoms(argc, argv, 1, &capacity);
-    if (!out || capacity < 1)
-        return QERR_OUTOFMEM;
-    symbol *current = translation_state().current;
-    atom_setsym(out, current ? current : gensym(kEnglish));
-    *argc = 1;
-    *argv = out;
-    return QERR_NONE;
+void relaunch(void *, symbol *, short, atom *) {
+    if (object *application = gensym("qor")->thing)
+        object_method(application, gensym("relaunchqor"));
 }
 
-qerr translation_setter(void *, object *, qlong argc, atom *argv) {
-    if (translation_state().waiting || argc < 1 || !argv)
-        return QERR_NONE;
-    if (translation_set(atom_getsym(argv)) == QERR_NONE)
-        warn("%s", gensym_tr("Restart Qor to change Qor Translation.")->name);
-    return QERR_NONE;
-}
-
-void prefs_loaded(qlong code, int16_t) {
-    if (code == 1)
-        translation_state().waiting = false;
+void relaunch_on_main_thread() {
+    if (systhread_ismainthread())
+        relaunch(nullptr, nullptr, 0, nullptr);
+    else
+        defer(nullptr, relaunch, nullptr, 0, nullptr);
 }
 
 } // namespace
@@ -220,7 +210,7 @@ void translation_init() { translation_start(translations_folder()); }
 void qor::translation_start(int16_t folder) {
     static bool client = false;
     if (!client)
-        preferences_addclient(prefs_loaded);
+        preferences_addclient(translation_prefsloaded);
     client = true;
     translation_reset();
     TranslationState &s = translation_state();
@@ -265,10 +255,42 @@ qerr translation_set(symbol *name) {
     return err;
 }
 
+qerr preferences_attr_gettranslation(void *, object *, qlong *argc, atom **argv) {
+    qlong capacity = 0;
+    atom *out = result_atoms(argc, argv, 1, &capacity);
+    if (!out || capacity < 1)
+        return QERR_OUTOFMEM;
+    symbol *current = translation_state().current;
+    atom_setsym(out, current ? current : gensym(kEnglish));
+    *argc = 1;
+    *argv = out;
+    return QERR_NONE;
+}
+
+// The choice takes effect at the next run: the user is offered a restart.
+qerr preferences_attr_settranslation(void *, object *, qlong argc, atom *argv) {
+    if (translation_state().waiting || argc < 1 || !argv)
+        return QERR_NONE;
+    if (translation_set(atom_getsym(argv)) != QERR_NONE)
+        return QERR_NONE;
+    const qlong answer =
+        advise_explain(str_tr("Restart Qor?"), str_tr("Restart Qor to change Qor Translation"),
+                       str_tr("OK"), str_tr("Cancel"), nullptr);
+    warn("%s", gensym_tr("Restart Qor to change Qor Translation.")->name);
+    if (answer == 1)
+        relaunch_on_main_thread();
+    return QERR_NONE;
+}
+
+void translation_prefsloaded(qlong code, int16_t) {
+    if (code == 1)
+        translation_state().waiting = false;
+}
+
 void translation_initpreferences() {
-    object *attr = preferences_define("translation", "symbol", "Language", nullptr, "Language",
-                                      0, as_method(translation_get),
-                                      as_method(translation_setter), 0);
+    object *attr = preferences_define("translation", "symbol", "Language", nullptr, "Language", 0,
+                                      as_method(preferences_attr_gettranslation),
+                                      as_method(preferences_attr_settranslation), 0);
     qorclass *c = preferences_class();
     if (!attr || !c)
         return;

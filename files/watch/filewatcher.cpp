@@ -22,6 +22,7 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -78,14 +79,6 @@ bool read_dates(FileWatcher *w) {
 void notified(void *watcher) { filewatcher_callback_fsevents(static_cast<object *>(watcher)); }
 void clock_task(void *watcher) { filewatcher_update(static_cast<object *>(watcher)); }
 
-void watcher_free(FileWatcher *w) {
-    if (w->started)
-        filewatcher_stop(&w->ob);
-    if (w->clock)
-        clock_free(w->clock);
-    w->clock = nullptr;
-}
-
 void add_attributes(qorclass *c) {
     constexpr qlong kReadOnly = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
     if (object *a = attr_offset_new(gensym("path"), gensym("filepath"), kReadOnly, nullptr, nullptr,
@@ -100,7 +93,7 @@ void add_attributes(qorclass *c) {
 }
 
 void make_watcher_class() {
-    qorclass *c = class_new("filewatcher", as_method(filewatcher_new), as_method(watcher_free),
+    qorclass *c = class_new("filewatcher", as_method(filewatcher_new), as_method(filewatcher_free),
                             sizeof(FileWatcher), nullptr, 0);
     if (!c)
         return;
@@ -125,6 +118,16 @@ using namespace qor;
 extern "C" {
 
 void filewatcher_initclass() { std::call_once(s_class_once, make_watcher_class); }
+
+void filewatcher_free(object *watcher) {
+    auto *w = reinterpret_cast<FileWatcher *>(watcher);
+    assert(w);
+    if (w->started)
+        filewatcher_stop(&w->ob);
+    if (w->clock)
+        clock_free(w->clock);
+    w->clock = nullptr;
+}
 
 // No outside event watcher can be loaded here, so every watcher uses the
 // folder notifications.

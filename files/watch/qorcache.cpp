@@ -51,36 +51,14 @@ symbol *sym_last() { return gensym("last_accessed"); }
 symbol *sym_path() { return gensym("path"); }
 symbol *sym_modified() { return gensym("modified"); }
 
-void write_task(void *) { qorcache_writeindex(); }
-
-void cache_free(QorCache *x) {
-    if (x->writer)
-        qelem_free(x->writer);
-    x->writer = nullptr;
-}
-
-void make_class() {
-    if (s_class)
-        return;
-    qorclass *c =
-        class_new("qorcache", nullptr, as_method(cache_free), sizeof(QorCache), nullptr, 0);
-    if (!c)
-        return;
-    class_register(gensym("nobox"), c);
-    s_class = c;
-}
-
 // Under the lock.
 void init_locked() {
     if (s_ready)
         return;
     s_ready = true;
-    make_class();
-    if (s_class && !s_instance) {
-        s_instance = static_cast<QorCache *>(object_alloc(s_class));
-        if (s_instance)
-            s_instance->writer = qelem_new(s_instance, write_task);
-    }
+    qorcache_initclass();
+    if (!s_instance)
+        s_instance = reinterpret_cast<QorCache *>(qorcache_new());
     s_index = nullptr;
     int16_t prefs = 0;
     if (preferences_path(nullptr, 1, &prefs) != QERR_NONE)
@@ -152,6 +130,34 @@ void qorcache_reset() {
 using namespace qor;
 
 extern "C" {
+
+void qorcache_qfn(object *) { qorcache_writeindex(); }
+
+void qorcache_free(object *x) {
+    auto *cache = reinterpret_cast<QorCache *>(x);
+    if (cache->writer)
+        qelem_free(cache->writer);
+    cache->writer = nullptr;
+}
+
+void qorcache_initclass() {
+    if (s_class)
+        return;
+    qorclass *c =
+        class_new("qorcache", nullptr, as_method(qorcache_free), sizeof(QorCache), nullptr, 0);
+    if (!c)
+        return;
+    class_register(gensym("nobox"), c);
+    s_class = c;
+}
+
+object *qorcache_new() {
+    qorcache_initclass();
+    auto *x = s_class ? static_cast<QorCache *>(object_alloc(s_class)) : nullptr;
+    if (x)
+        x->writer = qelem_new(x, [](void *owner) { qorcache_qfn(static_cast<object *>(owner)); });
+    return x ? &x->ob : nullptr;
+}
 
 void qorcache_init() {
     std::lock_guard<std::mutex> hold(s_lock);

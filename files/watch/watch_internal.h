@@ -18,10 +18,19 @@ void filewatcher_init();
 void filewatcher_callback_fsevents(object *watcher);
 /* The clock's task on the main thread. */
 void filewatcher_update(object *watcher);
+/* The class's free method: stops a started watcher and frees its clock. */
+void filewatcher_free(object *watcher);
 
 /* Once per run: the class, its instance, the "Cache" folder and the index
    read from "cacheinfo.json" (empty when unreadable). */
 void qorcache_init();
+/* The class "qorcache" (once, with the lock of qorcache_init held) and its
+   one instance, which holds the queue element that writes the index on
+   the main thread (qorcache_qfn); qorcache_free frees that element. */
+void qorcache_initclass();
+object *qorcache_new();
+void qorcache_free(object *x);
+void qorcache_qfn(object *x);
 
 /* Makes the "yaml" object when its class exists and finds its methods. */
 void dictionary_yaml_init();

@@ -87,9 +87,7 @@ void *document_new_node() {
 }
 
 void document_free(xmltree_document *d) {
-    if (d->d_converter)
-        object_free(d->d_converter);
-    d->d_converter = nullptr;
+    xmltree_document_converter_free(d);
     xmltree_node_free(&d->d_node);
 }
 

@@ -231,8 +231,7 @@ extern "C" qerr xmltree_document_parse(xmltree_document *d, const char *text, ql
         return QERR_OUTOFMEM;
     }
     Parse p{d, parser, nullptr, nullptr, std::string(), false};
-    if (d->d_encoding != gensym("utf-8"))
-        p.converter = charset_converter_new(d->d_encoding, gensym("utf-8"));
+    p.converter = xmltree_document_decode_converter_create(d);
     set_handlers(parser, &p);
     qerr result = QERR_NONE;
     qlong done = 0;
@@ -248,8 +247,7 @@ extern "C" qerr xmltree_document_parse(xmltree_document *d, const char *text, ql
         done += piece;
     } while (done < length);
     flush(&p);
-    if (p.converter)
-        charset_converter_free(p.converter);
+    xmltree_document_converter_free(d);
     XML_ParserFree(parser);
     d->d_current = nullptr;
     d->d_depth = 0;

@@ -172,9 +172,7 @@ qerr xmltree_document_writefile(xmltree_document *d, const char *name, short pat
     d->d_filename = gensym(name);
     d->d_path = path;
     t_charset_converter *previous = t_converter;
-    t_converter = d->d_encoding != gensym("utf-8")
-                      ? charset_converter_new(gensym("utf-8"), d->d_encoding)
-                      : nullptr;
+    t_converter = xmltree_document_encode_converter_create(d);
     if (d->d_header)
         put(fh, std::string("<?xml version=\"1.0\" encoding=\"") + d->d_encoding->name +
                     "\" standalone=\"yes\"?>\n\n");
@@ -182,8 +180,7 @@ qerr xmltree_document_writefile(xmltree_document *d, const char *name, short pat
         put(fh, std::string("<?") + d->d_pitarget->name + " " + d->d_pidata->name + "?>\n\n");
     for (xmltree_node *c = d->d_node.n_firstchild; c; c = c->n_next)
         xmltree_node_write(c, fh, 0);
-    if (t_converter)
-        charset_converter_free(t_converter);
+    xmltree_document_converter_free(d);
     t_converter = previous;
     qlong end = 0;
     sysfile_getpos(fh, &end);

@@ -11,17 +11,21 @@
 QOR_BEGIN_DECLS
 
 /* 1 when the bytes are well-formed UTF-8 (no overlong forms, surrogates
-   or values above U+10FFFF), else 0 (also for null). A length of -1 reads
-   up to the terminator. When given, *ascii becomes 1 when every byte is
-   below 0x80, else 0. */
+   or values above U+10FFFF), else 0. A length of -1 reads up to the
+   terminator; with a length, a zero byte is allowed only as the last
+   counted byte. When given, *ascii becomes 1 when no byte of 0x80 or above
+   came before the test ended, else 0; a null text answers 0 and leaves
+   *ascii untouched. */
 QOR_API qlong charset_isvalidutf8(const char *bytes, qlong length, qlong *ascii);
 
 /* A new zero-terminated block (sysmem_newptr; the caller frees it) holding
-   the Mac Roman bytes converted to UTF-8, or null. A length of -1 reads up
-   to the terminator; *newlength (optional) gets the converted length. */
+   the Mac Roman bytes converted to UTF-8, or null. A negative length means
+   the zero-terminated text including its terminator, so *newlength
+   (optional) then counts the converted terminator too; with a length it
+   counts the converted bytes alone. */
 QOR_API char *charset_macromantoutf8(const char *bytes, qlong length, qlong *newlength);
-/* The symbol itself when its text is pure ASCII, else the symbol of its
-   text converted from Mac Roman. */
+/* The symbol itself when its text is valid UTF-8 (pure ASCII included),
+   else the symbol of its text converted from Mac Roman. */
 QOR_API symbol *charset_macromantoutf8_sym(symbol *s);
 
 /* The encoding of text read from a file: "utf-8" for valid UTF-8,
@@ -56,7 +60,8 @@ QOR_API uint16_t *charset_utf8tounicode(const char *text, qlong *length);
 QOR_API char *charset_unicodetoutf8(const uint16_t *units, qlong count, qlong *length);
 
 /* Mac Roman from UTF-8: a new block, or null when the text is no valid
-   UTF-8 or holds a character Mac Roman lacks. */
+   UTF-8 or holds a character Mac Roman lacks. Lengths and the count as
+   for charset_macromantoutf8. */
 QOR_API char *charset_utf8tomacroman(const char *bytes, qlong length, qlong *newlength);
 
 /* Converters between the encodings "utf-8", "utf-16" (big-endian),

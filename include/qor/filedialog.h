@@ -39,6 +39,9 @@ QOR_API qerr saveasdialog_extended(char *name, int16_t *path, uint32_t *type,
 QOR_API qerr saveas_dialog(char *name, int16_t *path, qlong *binary);
 QOR_API qerr getfolder(int16_t *path);
 
+/* Would add a file to the recent files or projects; this system records
+   no recent items, so it does nothing and answers 0. */
+QOR_API qlong recent_add(const char *name, int16_t path, uint32_t type, qlong flags);
 /* The recent files as path-name symbols (none are recorded). */
 QOR_API void recent_getlist(qlong *count, atom **atoms);
 /* 1 when the examples menu leaves the item out. */

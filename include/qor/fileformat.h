@@ -97,6 +97,11 @@ QOR_API qerr getfiletype(const char *name, int16_t path, uint32_t *type);
    package's extension; *type (may be null) the item's recorded type, 0
    when none. */
 QOR_API qlong fileformat_ispkg(const char *name, int16_t path, char *suffix, uint32_t *type);
+/* The same asked of a platform file reference. This platform names items
+   by path id and file name and hands out no file references, so the
+   answer is always 0 (not a package): the extension (may be null) becomes
+   empty and *type (may be null) 0. */
+QOR_API qlong fileformat_ispackage(const void *ref, char *extension, uint32_t *type);
 
 /* Suffixes (FILEFORMAT_SUFFIX_MAX bytes each). The text from the last
    dot; from the next-to-last dot; ".xml" widened to the double suffix (1

@@ -153,6 +153,17 @@ TEST_F(FilePreferencesWindow, ShowsTheApplicationsSlotsWithReadOnlyRows) {
     EXPECT_EQ(jbox_get_qorclass(w->viewer), sym("fpviewer"));
     EXPECT_EQ(object_attr_getsym(w->patcher, sym("title")), sym("File Preferences"));
     EXPECT_EQ(object_attr_getfloat(w->viewer, sym("rowheight")), 22.0);
+    EXPECT_EQ(qor::jdataview_settings(table(w))->rowheight, 22);
+    // The table follows the viewer's row height and selection colour.
+    object_attr_setfloat(w->viewer, sym("rowheight"), 30.0);
+    EXPECT_EQ(qor::jdataview_settings(table(w))->rowheight, 30);
+    const double blue[4] = {0, 0, 1, 1};
+    atom rgba[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(rgba + i, blue[i]);
+    object_attr_setvalueof(w->viewer, sym("frgba2"), 4, rgba);
+    EXPECT_EQ(qor::jdataview_settings(table(w))->selectcolor[2], 1.0);
+    EXPECT_EQ(qor::jdataview_settings(table(w))->selectcolor[0], 0.0);
 
     // The columns as the window lists them; "Embedded" only when asked for.
     const struct {

@@ -448,6 +448,13 @@ TEST(BinbufText, MacRomanTextIsConvertedAndItsCurlyQuotesQuote) {
     all = contents(u.get());
     ASSERT_EQ(all.size(), 2u);
     EXPECT_STREQ(all[1].a_w.w_sym->name, "\xE2\x80\x98x\xE2\x80\x99");
+
+    // A zero byte in UTF-8 text does not make it Mac Roman: nothing is
+    // converted a second time.
+    BinbufPtr z = from_text(std::string("caf\xC3\xA9 \0 y", 9));
+    all = contents(z.get());
+    ASSERT_FALSE(all.empty());
+    EXPECT_STREQ(all[0].a_w.w_sym->name, "caf\xC3\xA9");
 }
 
 TEST(BinbufText, SmartQuotesBecomeDoubleQuotesInPlace) {

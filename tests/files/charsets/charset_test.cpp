@@ -44,13 +44,37 @@ TEST(Charset, LengthBoundsTheCheck) {
     const char euro[] = "\xE2\x82\xAC";
     EXPECT_EQ(charset_isvalidutf8(euro, 2, nullptr), 0);
     EXPECT_EQ(charset_isvalidutf8(euro, 0, nullptr), 1);
-    // With a length, a zero byte is just a character.
-    const char withzero[] = {'a', 0, 'b'};
     qlong ascii = 0;
-    EXPECT_EQ(charset_isvalidutf8(withzero, 3, &ascii), 1);
-    EXPECT_EQ(ascii, 1);
-    EXPECT_EQ(charset_isvalidutf8(nullptr, -1, &ascii), 0);
     EXPECT_EQ(charset_isvalidutf8("abc", -2, &ascii), 0);
+}
+
+TEST(Charset, AZeroByteEndsTheTextAndANullTextLeavesTheFlag) {
+    // A zero may only close the counted bytes; one inside them makes the
+    // text invalid, and the flag tells what came before it.
+    const struct {
+        std::string bytes;
+        qlong length; // -1: up to the terminator
+        qlong valid;
+        qlong ascii;
+    } cases[] = {
+        {std::string("a\0b", 3), 3, 0, 1},
+        {std::string("\0", 1), 1, 1, 1},
+        {std::string("ab\0", 3), 3, 1, 1},
+        {std::string("\0\0", 2), 2, 0, 1},
+        {std::string("\xC3\xA9\0x", 4), 4, 0, 0},
+        {std::string("\xC3\xA9\0", 3), 3, 1, 0},
+        {std::string("ab\0\xFF", 4), -1, 1, 1}, // the terminator ends it first
+    };
+    for (const auto &c : cases) {
+        qlong ascii = -1;
+        EXPECT_EQ(charset_isvalidutf8(c.bytes.data(), c.length, &ascii), c.valid)
+            << testing::PrintToString(c.bytes);
+        EXPECT_EQ(ascii, c.ascii) << testing::PrintToString(c.bytes);
+    }
+    qlong untouched = 7;
+    EXPECT_EQ(charset_isvalidutf8(nullptr, -1, &untouched), 0);
+    EXPECT_EQ(charset_isvalidutf8(nullptr, 5, &untouched), 0);
+    EXPECT_EQ(untouched, 7);
 }
 
 TEST(Charset, ASequenceIsJudgedTheSameWhereverItStandsInLongText) {

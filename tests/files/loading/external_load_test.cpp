@@ -2,6 +2,8 @@
 // the external loader from a fresh folder: single files and ".wqo" folders,
 // "ext_main" or "main", the refusals and their messages, the failure cache
 // of one burst, class properties and the factory version check.
+#include "core/objects/patcher_hooks.h"
+#include "files/loading/loading_hooks.h"
 #include "files/loading/loading_internal.h"
 #include "platform/external_library.h"
 #include "platform/stderr_capture.h"
@@ -12,6 +14,7 @@
 #include "qor/path.h"
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
+#include "support/hook_scope.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -257,6 +261,40 @@ TEST(StderrCapture, KeepsTheLinesWrittenWhileOpenInAPrivateFile) {
     EXPECT_EQ(lines[0], "first line");
     EXPECT_EQ(lines[1].size(), 255u);
     EXPECT_TRUE(capture.take_lines().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The security alert goes to the message bar of the patcher a loader's
+// message is shown in (here the console's, no patcher window being
+// active), with its link and id; with no such patcher, to the console.
+TEST(ExternalSecurityAlert, ShownInTheConsolesPatcherElseOnTheConsole) {
+    qor::test::HooksEmptied<qor::LoadingHooks> loading(qor::loading_hooks());
+    qor::test::HooksEmptied<qor::PatcherHooks> patcher(qor::patcher_hooks());
+    static object console_patcher;
+    static std::vector<std::string> shown;
+    shown.clear();
+    qor::patcher_hooks().error_obtrusive = [](object *p, object *, const char *text,
+                                              const char *link, const char *url, symbol *id) {
+        shown.push_back(std::string(p == &console_patcher ? "console: " : "other: ") + text +
+                        " | " + link + " | " + (url ? "url" : "no url") + " | " + id->name);
+    };
+    {
+        PostCapture posts;
+        external_bundleload_obtrusiveerror();
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(posts.count("Could not load external(s) due to system security policy."), 1u);
+    }
+    qor::loading_hooks().console_patcher = []() -> object * { return &console_patcher; };
+    EXPECT_EQ(qor::jpatcher_frontmost_or_qorwindow(), &console_patcher);
+    PostCapture posts;
+    external_bundleload_obtrusiveerror();
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "console: Could not load external(s) due to system security policy. | "
+                         "Learn more... | url | external_bundleload_security"}));
+    EXPECT_EQ(posts.count("Could not load external(s) due to system security policy."), 0u);
 }
 
 } // namespace

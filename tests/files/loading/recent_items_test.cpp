@@ -12,6 +12,8 @@
 #include "qor/path.h"
 #include "qor/symbol.h"
 #include "qor/systime.h"
+#include "runtime/application/interface/interface_hooks.h"
+#include "support/hook_scope.h"
 #include "support/temp_folder.h"
 
 #include "loading_fixture.h"
@@ -113,6 +115,31 @@ TEST_F(RecentOpening, NothingIsRecordedAndThereAreNoExamples) {
     // The internal-error print takes any text, or none.
     hate("internal: a test's own message");
     hate(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The recent menus lose their items and gain none; without an examples
+// folder the Examples menu is not filled and no item opens anything.
+TEST(RecentAndExampleMenus, RecentMenusAreEmptiedAndExamplesNeedAFolder) {
+    qor::test::HooksEmptied<qor::InterfaceHooks> scope(qor::interface_hooks());
+    static int cleared, filled;
+    cleared = filled = 0;
+    auto &h = qor::interface_hooks();
+    h.jmenu_clearenums = [](object *, object *) { ++cleared; };
+    h.jmenu_addenum = [](object *, object *, const char *) -> qlong { return ++filled; };
+    h.jmenu_enumerate_path = [](object *, object *, int16_t, qlong,
+                                qlong (*)(uint32_t, const char *, int16_t), qlong,
+                                object *) { ++filled; };
+    recent_enumerate(nullptr, nullptr);
+    recent_project_enumerate(nullptr, nullptr);
+    EXPECT_EQ(cleared, 2);
+    ASSERT_EQ(path_examplesfolder(), 0);
+    examples_enumerate(nullptr, nullptr);
+    EXPECT_EQ(filled, 0);
+    EXPECT_EQ(recent_initializing(), 0);
 }
 
 } // namespace

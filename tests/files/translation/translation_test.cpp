@@ -5,12 +5,15 @@
 // run, and the language the environment named.
 #include "tests/files/preferences/settings_home.h"
 
+#include "core/posting/posting_hooks.h"
 #include "files/files_entries.h"
 #include "files/translation/translation.h"
 #include "files/translation/translation_parse.h"
+#include "qor/atom.h"
 #include "qor/path.h"
 #include "qor/preferences.h"
 #include "qor/symbol.h"
+#include "runtime/application/application_hooks.h"
 #include "support/post_capture.h"
 
 #include <cstdlib>
@@ -268,6 +271,75 @@ TEST_F(ElementLabels, LabelsByClassAndKeyWithTheKeyAsFallback) {
             << c.table << " " << c.key;
         EXPECT_STREQ(text, c.text);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The language preference's setter: nothing before the preferences are
+// loaded; afterwards the choice is written for the next run and the
+// restart alert decides whether the program relaunches now.
+class TranslationPreference : public Translation {
+protected:
+    void SetUp() override {
+        Translation::SetUp();
+        saved_posting = qor::posting_hooks();
+        saved_application = qor::application_hooks();
+        qor::posting_hooks().advise = [](void *, const char *message, const char *, const char *,
+                                          const char *, const char *, qlong, qlong,
+                                          qlong) -> qlong {
+            alerts.push_back(message ? message : "");
+            return answer;
+        };
+        qor::application_hooks().relaunch = []() -> qlong {
+            ++relaunches;
+            return -1; // not started: the test process goes on
+        };
+        alerts.clear();
+        relaunches = 0;
+        qor::translation_start(folder());
+    }
+    void TearDown() override {
+        qor::posting_hooks() = saved_posting;
+        qor::application_hooks() = saved_application;
+        Translation::TearDown();
+    }
+    void choose(const char *language) {
+        atom a;
+        atom_setsym(&a, gensym(language));
+        preferences_attr_settranslation(nullptr, nullptr, 1, &a);
+    }
+    static inline std::vector<std::string> alerts;
+    static inline qlong answer = 1;
+    static inline int relaunches = 0;
+    qor::PostingHooks saved_posting;
+    qor::ApplicationHooks saved_application;
+};
+
+TEST_F(TranslationPreference, AChoiceOffersARestartAndRelaunchesOnlyOnOk) {
+    choose("fr"); // the preferences are not loaded yet
+    EXPECT_FALSE(exists("translation2.qorpref"));
+    EXPECT_TRUE(alerts.empty());
+    translation_prefsloaded(1, 0);
+    const struct {
+        const char *language;
+        qlong answer;
+        int relaunches;
+    } cases[] = {{"fr", 3, 0}, {"de", 1, 1}, {"en", 1, 2}};
+    for (const auto &c : cases) {
+        answer = c.answer;
+        qor::test::PostCapture posts;
+        choose(c.language);
+        EXPECT_EQ(relaunches, c.relaunches) << c.language;
+        EXPECT_TRUE(posts.contains("Restart Qor to change Qor Translation.")) << c.language;
+    }
+    EXPECT_EQ(alerts, (std::vector<std::string>(3, "Restart Qor?")));
+    EXPECT_NE(text("translation2.qorpref").find("English (en)"), std::string::npos);
+    // A language there is no folder for changes nothing and asks nothing.
+    choose("xx");
+    EXPECT_EQ(alerts.size(), 3u);
+    EXPECT_EQ(relaunches, 2);
 }
 
 } // namespace

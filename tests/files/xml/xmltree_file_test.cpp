@@ -80,6 +80,25 @@ TEST_F(XmlFileTest, ReadThenWritten) {
     }
 }
 
+// A document in another encoding is written back in it through a
+// converter it holds only while the write runs.
+TEST_F(XmlFileTest, ADocumentIsWrittenInItsOwnEncoding) {
+    ASSERT_EQ(parse("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>caf\xE9</a>"), 0);
+    EXPECT_EQ(doc->d_converter, nullptr);
+    EXPECT_EQ(written(), "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>\n\n"
+                         "<a>\n\tcaf\xE9\n</a>\n");
+    EXPECT_EQ(doc->d_converter, nullptr);
+    // A read with that encoding in force ends with no converter either.
+    object_free(doc);
+    doc = xmltree_document_new();
+    doc->d_encoding = gensym("iso-8859-1");
+    ASSERT_EQ(parse("<a>plain</a>"), 0);
+    EXPECT_EQ(doc->d_converter, nullptr);
+    xmltree_node *a = doc->d_node.n_firstchild;
+    ASSERT_TRUE(a && a->n_firstchild);
+    EXPECT_STREQ(reinterpret_cast<xmltree_charnode *>(a->n_firstchild)->c_data, "plain");
+}
+
 TEST_F(XmlFileTest, TextSplitByAnEntityIsOneNode) {
     ASSERT_EQ(parse("<a>fish &amp; chips</a>"), 0);
     xmltree_node *a = doc->d_node.n_firstchild;
