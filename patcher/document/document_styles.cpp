@@ -38,7 +38,7 @@ qerr jpatcher_definestylesfromdictionary(object *p, dictionary *d, qlong *confli
     return QERR_NONE;
 }
 
-void jpatcher_styles_appendtodictionary(object *p, dictionary *d) {
+void jpatcher_boxstyles_appendtodictionary(object *p, dictionary *d) {
     if (auto write = patchers_hooks().styles_appendtodictionary; write && p && d)
         write(p, d);
 }
