@@ -82,6 +82,25 @@ void *cut_msg(object *c, symbol *, qlong argc, atom *argv) {
     return as_result(jpatchercontroller_cutboxes(c, argc, argv));
 }
 
+bool clipboard_has(object *clip, qlong kind) {
+    return object_method(clip, gensym("hasdatatype"), reinterpret_cast<void *>(kind)) != nullptr;
+}
+
+// Legacy patcher text goes into this patcher, so it is not wrapped into a
+// document of its own; the clipboard answers whether it was one already,
+// and that is the mode the message-buffer paste takes.
+qerr paste_legacy_text(object *c, object *clip, qlong flags) {
+    binbuf *b = binbuf_new();
+    if (!b)
+        return QERR_OUTOFMEM;
+    short mode = 0;
+    qerr err = qerr(reinterpret_cast<qlong>(object_method(clip, gensym("tobinbuf"), b, &mode)));
+    if (err == QERR_NONE)
+        jpatchercontroller_pastefrombinbuf(c, b, mode, flags);
+    freeobject(b);
+    return err;
+}
+
 qerr paste_flags(object *c, qlong flags) {
     jpatchercontroller *x = controller_record(c);
     if (!x)
@@ -91,13 +110,15 @@ qerr paste_flags(object *c, qlong flags) {
     if (!clip)
         return -1;
     qerr err = -1;
-    if (object_method(clip, gensym("hasdatatype"), reinterpret_cast<void *>(qlong(CLIPBOARD_DICTIONARY)))) {
+    if (clipboard_has(clip, CLIPBOARD_DICTIONARY)) {
         dictionary *d = nullptr;
         err = qerr(reinterpret_cast<qlong>(object_method(clip, gensym("todictionary"), &d)));
         if (d) {
             jpatchercontroller_pastefromdictionary(c, d, flags);
             object_free(d);
         }
+    } else if (clipboard_has(clip, CLIPBOARD_BINBUF)) {
+        err = paste_legacy_text(c, clip, flags);
     }
     x->c_pasteoffset[0] += 15;
     x->c_pasteoffset[1] += 15;
