@@ -48,6 +48,35 @@ TEST_F(EditBoxes, UndoOfCreationRemovesExactlyTheNewBoxesAndRedoBringsBackIdsAnd
     EXPECT_EQ(order(p), before);
 }
 
+// A box of a class nobody knows stands as a placeholder; undo and redo
+// give back that same box, with its id, next to the others.
+TEST_F(EditBoxes, PlaceholderBoxesComeBackOnceWithTheirIds) {
+    object *p = patcher();
+    object *c = controller_of(p);
+    object *old = make(p, 300, 300);
+    const char *specs[] = {
+        "@qorclass ctl_no_such_class @patching_rect 10 10 40 20",
+        "@qorclass ctl_no_such_class @patching_rect 10 10 40 20 @id obj-77",
+        "@qorclass ctl_no_such_class @patching_rect 10 10 40 20 @id obj-1", // taken: renamed
+    };
+    for (const char *spec : specs) {
+        test_now() += 1000;
+        std::vector<atom> args = {lng(0), box_dictionary(spec)};
+        send(c, "newobjects", args);
+        object_free(atom_getobj(&args[1]));
+        ASSERT_EQ(boxcount(p), 2u) << spec;
+        std::vector<std::string> made = order(p);
+        ASSERT_EQ(jpatchercontroller_undo(c), 0);
+        EXPECT_EQ(order(p), std::vector<std::string>{jbox_get_id(old)->name}) << spec;
+        for (int round = 0; round < 2; round++) {
+            ASSERT_EQ(jpatchercontroller_redo(c), 0);
+            EXPECT_EQ(order(p), made) << spec << " round " << round;
+            ASSERT_EQ(jpatchercontroller_undo(c), 0);
+            EXPECT_EQ(boxcount(p), 1u) << spec << " round " << round;
+        }
+    }
+}
+
 TEST_F(EditBoxes, NamesFollowTheNumberOfBoxes) {
     const struct {
         int boxes;
