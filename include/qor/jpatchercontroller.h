@@ -5,8 +5,9 @@
 ** to paste a file at a point. The controller is reached through the
 ** patcher (jpatcher_get_controller); every call opens its own named
 ** transaction, so one call is one undo step. The controller, boxes,
-** views and patchers are passed as plain objects and the box description
-** as a dictionary, as the patcher accessors do.
+** views and patchers are passed as plain objects, the box description as
+** a dictionary and file names as text, and the answers are the result
+** codes (qerr), as the patcher accessors have them.
 */
 #ifndef QOR_JPATCHERCONTROLLER_H
 #define QOR_JPATCHERCONTROLLER_H
@@ -33,6 +34,11 @@ QOR_API qerr jpatchercontroller_connectobjects(object *c, object *box1, qlong ou
    argument is ignored. -1 when the file is found nowhere. */
 QOR_API qerr jpatchercontroller_pastefileat(object *c, const char *name, void *ignored,
                                             double x, double y);
+
+/* The file pasted, at 0, 0, into every subpatcher of the object (those it
+   answers "subpatcher" with), each through that subpatcher's own
+   controller; -1 when the object holds no subpatchers, else 0. */
+QOR_API qerr jpatchercontroller_pastefileintoobject(object *c, object *o, const char *name);
 
 QOR_END_DECLS
 

@@ -24,6 +24,7 @@
 #include "qor/dictionaryfile.h"
 #include "qor/fileformat.h"
 #include "qor/locatefile.h"
+#include "qor/patcher.h"
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/preferences.h"
@@ -404,6 +405,23 @@ qerr jpatchercontroller_dopastefileat(object *c, const char *name, void *, qlong
 qerr jpatchercontroller_pastefileat(object *c, const char *name, void *ignored, double px,
                                     double py) {
     return jpatchercontroller_dopastefileat(c, name, ignored, 0, px, py);
+}
+
+qerr jpatchercontroller_pastefileintoobject(object *c, object *o, const char *name) {
+    jpatchercontroller *x = controller_record(c);
+    if (!x || !o || !name || !zgetfn(o, gensym("subpatcher")))
+        return -1;
+    // Every subpatcher takes the file at its own origin, each as an edit
+    // of its own document.
+    for (qlong i = 0;; i++) {
+        auto *sub = static_cast<object *>(
+            object_method(o, gensym("subpatcher"), reinterpret_cast<void *>(i), nullptr));
+        if (!sub || sub == x->c_patcher || !jpatcher_is_patcher(sub))
+            break;
+        if (object *own = jpatcher_get_controller(sub))
+            jpatchercontroller_pastefileat(own, name, nullptr, 0, 0);
+    }
+    return 0;
 }
 
 qerr jpatchercontroller_duplicateboxes(object *c, qlong count, atom *boxes) {
