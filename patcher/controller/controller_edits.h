@@ -12,6 +12,8 @@
 
 #include "patcher/undo/undo_record.h"
 
+#include "qor/jpatchercontroller.h"
+
 #include "qor/types.h"
 
 #include <deque>
@@ -67,7 +69,6 @@ qerr jpatchercontroller_checkdebugstack(object *c, qlong count, atom *boxes, con
 
 /* ---- creating and removing ---- */
 qerr jpatchercontroller_newobjects(object *c, qlong flags, qlong count, atom *dictionaries);
-object *jpatchercontroller_createobject(object *c, struct _dictionary *box, qlong flags);
 qerr jpatchercontroller_removeobjects(object *c, qlong count, atom *boxes);
 void jpatchercontroller_processnewobjects(object *c, object *view, qlong flags);
 void jpatchercontroller_movetoavoidcollision(object *c, qlong count, atom *boxes, object *view);
@@ -86,11 +87,8 @@ qerr jpatchercontroller_pasteat(object *c, double x, double y);
 qerr jpatchercontroller_replaceboxes(object *c, struct _dictionary *d, qlong count, atom *boxes,
                                      qlong flags);
 qerr jpatchercontroller_duplicateboxes(object *c, qlong count, atom *boxes);
-/* A patcher document, snippet or message-buffer file found along the
-   search path, pasted with its boxes' top-left at x, y; with as-group its
-   boxes form a group named after the file. */
-qerr jpatchercontroller_pastefileat(object *c, const char *name, void *ignored, double x,
-                                    double y);
+/* jpatchercontroller_pastefileat (qor/jpatchercontroller.h) with as-group:
+   the file's boxes form a group named after the file. */
 qerr jpatchercontroller_dopastefileat(object *c, const char *name, void *ignored, qlong asgroup,
                                       double x, double y);
 qerr jpatchercontroller_copytodictionary(object *c, qlong count, atom *boxes,
@@ -126,8 +124,6 @@ qerr jpatchercontroller_modifyzorder_imp(object *c, symbol *command, symbol *mes
 /* ---- lines ---- */
 qerr jpatchercontroller_removelines(object *c, qlong count, atom *lines);
 qerr jpatchercontroller_completeconnection(object *c, object *line, object *box, qlong inlet);
-qerr jpatchercontroller_connectobjects(object *c, object *box1, qlong outlet, object *box2,
-                                       qlong inlet, symbol *key);
 qerr jpatchercontroller_doconnectobj(object *p, object *box1, qlong outlet, object *box2,
                                      qlong inlet, qlong ignored, qlong colour, qlong hidden);
 qerr jpatchercontroller_savelinemidpoints(object *c, qlong todo, qlong count, atom *lines);

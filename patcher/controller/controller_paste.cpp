@@ -24,6 +24,7 @@
 #include "qor/dictionaryfile.h"
 #include "qor/fileformat.h"
 #include "qor/locatefile.h"
+#include "qor/patcher.h"
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/preferences.h"
@@ -82,6 +83,25 @@ void *cut_msg(object *c, symbol *, qlong argc, atom *argv) {
     return as_result(jpatchercontroller_cutboxes(c, argc, argv));
 }
 
+bool clipboard_has(object *clip, qlong kind) {
+    return object_method(clip, gensym("hasdatatype"), reinterpret_cast<void *>(kind)) != nullptr;
+}
+
+// Legacy patcher text goes into this patcher, so it is not wrapped into a
+// document of its own; the clipboard answers whether it was one already,
+// and that is the mode the message-buffer paste takes.
+qerr paste_legacy_text(object *c, object *clip, qlong flags) {
+    binbuf *b = binbuf_new();
+    if (!b)
+        return QERR_OUTOFMEM;
+    short mode = 0;
+    qerr err = qerr(reinterpret_cast<qlong>(object_method(clip, gensym("tobinbuf"), b, &mode)));
+    if (err == QERR_NONE)
+        jpatchercontroller_pastefrombinbuf(c, b, mode, flags);
+    freeobject(b);
+    return err;
+}
+
 qerr paste_flags(object *c, qlong flags) {
     jpatchercontroller *x = controller_record(c);
     if (!x)
@@ -91,13 +111,15 @@ qerr paste_flags(object *c, qlong flags) {
     if (!clip)
         return -1;
     qerr err = -1;
-    if (object_method(clip, gensym("hasdatatype"), reinterpret_cast<void *>(qlong(CLIPBOARD_DICTIONARY)))) {
+    if (clipboard_has(clip, CLIPBOARD_DICTIONARY)) {
         dictionary *d = nullptr;
         err = qerr(reinterpret_cast<qlong>(object_method(clip, gensym("todictionary"), &d)));
         if (d) {
             jpatchercontroller_pastefromdictionary(c, d, flags);
             object_free(d);
         }
+    } else if (clipboard_has(clip, CLIPBOARD_BINBUF)) {
+        err = paste_legacy_text(c, clip, flags);
     }
     x->c_pasteoffset[0] += 15;
     x->c_pasteoffset[1] += 15;
@@ -383,6 +405,23 @@ qerr jpatchercontroller_dopastefileat(object *c, const char *name, void *, qlong
 qerr jpatchercontroller_pastefileat(object *c, const char *name, void *ignored, double px,
                                     double py) {
     return jpatchercontroller_dopastefileat(c, name, ignored, 0, px, py);
+}
+
+qerr jpatchercontroller_pastefileintoobject(object *c, object *o, const char *name) {
+    jpatchercontroller *x = controller_record(c);
+    if (!x || !o || !name || !zgetfn(o, gensym("subpatcher")))
+        return -1;
+    // Every subpatcher takes the file at its own origin, each as an edit
+    // of its own document.
+    for (qlong i = 0;; i++) {
+        auto *sub = static_cast<object *>(
+            object_method(o, gensym("subpatcher"), reinterpret_cast<void *>(i), nullptr));
+        if (!sub || sub == x->c_patcher || !jpatcher_is_patcher(sub))
+            break;
+        if (object *own = jpatcher_get_controller(sub))
+            jpatchercontroller_pastefileat(own, name, nullptr, 0, 0);
+    }
+    return 0;
 }
 
 qerr jpatchercontroller_duplicateboxes(object *c, qlong count, atom *boxes) {

@@ -8,6 +8,7 @@
 
 #include "patcher/undo/undo_record.h"
 
+#include "qor/jpatchercontroller.h"
 #include "qor/types.h"
 
 #include <cstdint>
@@ -47,6 +48,9 @@ extern "C" {
 void jpatchercontroller_initclass(void);
 /* A controller for the patcher, or null. */
 object *jpatchercontroller_new(object *patcher);
+/* The class's free method: the open and saved commands, the saved
+   selections and the undo manager go, and so does the undo log file. */
+void jpatchercontroller_free(object *c);
 /* The serial number at the top of the controller's undo stack. */
 qlong jpatchercontroller_topserial(object *controller);
 
@@ -81,7 +85,6 @@ qerr jpatchercontroller_redo(object *c);
 void jpatchercontroller_undo_or_redo_to_position(object *c, qlong position);
 
 /* ---- settings the edit operations read ---- */
-void jpatchercontroller_setpatcherview(object *c, object *view);
 void jpatchercontroller_setautoeditnextbox(object *c);
 void jpatchercontroller_setkeepnewobjects(object *c, qlong flag);
 qlong jpatchercontroller_disableoffset(object *c, qlong flag);

@@ -38,12 +38,21 @@ object *patcher_of(object *c) {
     return x ? x->c_patcher : nullptr;
 }
 
+// Only a box or line of the patcher itself: an edit frees and changes what
+// it resolves, so an object from elsewhere must not pass as one.
+bool member_of(object *p, object *o) {
+    jpatcher *x = qor::patcher_record(p);
+    return x && ((x->p_boxes && linklist_objptr2index(x->p_boxes, o) >= 0) ||
+                 (x->p_lines && linklist_objptr2index(x->p_lines, o) >= 0));
+}
+
 object *resolve_atom(object *p, atom *a) {
     if (a->a_type == ATOM_SYM)
         return jpatcher_getboxfromid(p, a->a_w.w_sym);
     if (a->a_type != ATOM_OBJ || !a->a_w.w_obj)
         return nullptr;
-    return jpatcher_objectformoniker(p, a->a_w.w_obj);
+    object *o = jpatcher_objectformoniker(p, a->a_w.w_obj);
+    return o && member_of(p, o) ? o : nullptr;
 }
 
 // The box an invocation's argument names, for the merge keys.

@@ -33,38 +33,16 @@ void free_atoms(qlong &count, atom *&atoms) {
     count = 0;
 }
 
-void controller_free(jpatchercontroller *x) {
-    if (x->c_open)
-        object_free(x->c_open);
-    if (x->c_savedbox)
-        object_free(x->c_savedbox);
-    if (x->c_savedtext)
-        object_free(x->c_savedtext);
-    x->c_open = x->c_savedbox = x->c_savedtext = nullptr;
-    jpatchercontroller_freesavedselections(&x->c_ob);
-    // A patcher closed normally leaves no log behind.
-    jpatchercontroller_deletelogfile(&x->c_ob, 0);
-    if (x->c_undo)
-        object_free(x->c_undo);
-    x->c_undo = nullptr;
-}
-
-qlong method_topundoname(jpatchercontroller *x, const char **name) {
-    if (name)
-        *name = jpatchercontroller_topundoname(&x->c_ob);
-    return 0;
-}
-
-qlong method_topredoname(jpatchercontroller *x, const char **name) {
-    if (name)
-        *name = jpatchercontroller_topredoname(&x->c_ob);
-    return 0;
+// The dependency edits of the atom-list family change nothing here: the
+// patcher's "dependency" message reaches its list without an undo step.
+void *dependency_refused(object *, symbol *, qlong, atom *) {
+    return reinterpret_cast<void *>(qlong(QERR_GENERIC));
 }
 
 void make_class() {
     using qor::as_method;
     undomanager_initclass();
-    qorclass *c = class_new("jpatchercontroller", nullptr, as_method(controller_free),
+    qorclass *c = class_new("jpatchercontroller", nullptr, as_method(jpatchercontroller_free),
                             sizeof(jpatchercontroller), nullptr, 0);
     if (!c)
         return;
@@ -77,17 +55,22 @@ void make_class() {
         {"canceltransaction", as_method(jpatchercontroller_canceltransaction)},
         {"canundo", as_method(jpatchercontroller_canundo)},
         {"canredo", as_method(jpatchercontroller_canredo)},
-        {"topundoname", as_method(method_topundoname)},
-        {"topredoname", as_method(method_topredoname)},
+        {"topundoname", as_method(jpatchercontroller_topundoname)},
+        {"topredoname", as_method(jpatchercontroller_topredoname)},
         {"topserialnumber", as_method(jpatchercontroller_topserialnumber)},
         {"topundocategory", as_method(jpatchercontroller_topundocategory)},
         {"topredocategory", as_method(jpatchercontroller_topredocategory)},
         {"undo", as_method(jpatchercontroller_undo)},
         {"redo", as_method(jpatchercontroller_redo)},
+        {"createobject", as_method(jpatchercontroller_createobject)},
+        {"connectobjects", as_method(jpatchercontroller_connectobjects)},
     };
     for (auto &one : direct)
         class_addmethod(c, one.fn, one.name, ATOM_CANT, 0);
     class_addmethod(c, as_method(jpatchercontroller_disableoffset), "disableoffset", ATOM_LONG, 0);
+    for (const char *name :
+         {"adddependency", "setdependency", "removedependency", "restoredependencies"})
+        class_addmethod(c, as_method(dependency_refused), name, ATOM_GIMME, 0);
     jpatchercontroller_edits_initclass(c);
     class_register(gensym("nobox"), c);
     g_class = c;
@@ -131,6 +114,25 @@ object *jpatchercontroller_new(object *patcher) {
         return nullptr;
     }
     return &x->c_ob;
+}
+
+void jpatchercontroller_free(object *c) {
+    jpatchercontroller *x = qor::controller_record(c);
+    if (!x)
+        return;
+    if (x->c_open)
+        object_free(x->c_open);
+    if (x->c_savedbox)
+        object_free(x->c_savedbox);
+    if (x->c_savedtext)
+        object_free(x->c_savedtext);
+    x->c_open = x->c_savedbox = x->c_savedtext = nullptr;
+    jpatchercontroller_freesavedselections(&x->c_ob);
+    // A patcher closed normally leaves no log behind.
+    jpatchercontroller_deletelogfile(&x->c_ob, 0);
+    if (x->c_undo)
+        object_free(x->c_undo);
+    x->c_undo = nullptr;
 }
 
 qlong jpatchercontroller_topserial(object *controller) {

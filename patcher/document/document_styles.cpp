@@ -3,6 +3,12 @@
 ** The named styles a document defines: each element of its "styles"
 ** array merged into the patcher's styles when it is read or a template
 ** is applied, and the array written back by the styles layer.
+**
+** A saved document must read back to itself: the first style of a name
+** in a document is the one kept (a later one of that name only tells of
+** a conflict, as a style the patcher already has does), and the scalar
+** entries of a style may come as one-atom arrays, which is how the
+** writer gives them back.
 */
 #include "patcher/document/patcher_document.h"
 
@@ -14,7 +20,31 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include <initializer_list>
+
 using namespace qor;
+
+namespace {
+
+// The style with its "name", "parentstyle" and "multi" as plain atoms.
+dictionary *with_scalars(dictionary *style) {
+    dictionary *copy = dictionary_clone(style);
+    if (!copy)
+        return nullptr;
+    for (const char *key : {"name", "parentstyle", "multi"}) {
+        qlong n = 0;
+        atom *values = nullptr;
+        if (!dictionary_entryisatomarray(copy, gensym(key)) ||
+            dictionary_getatoms(copy, gensym(key), &n, &values) != QERR_NONE || n < 1 ||
+            atom_gettype(values) == ATOM_OBJ)
+            continue;
+        atom first = values[0];
+        dictionary_appendatom(copy, gensym(key), &first); // in place: the key keeps its row
+    }
+    return copy;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -27,18 +57,22 @@ qerr jpatcher_definestylesfromdictionary(object *p, dictionary *d, qlong *confli
     if (!p || !d || !merge || dictionary_getatoms(d, gensym("styles"), &n, &elements) != QERR_NONE)
         return QERR_NONE;
     for (qlong i = 0; i < n; i++) {
-        auto *style = static_cast<object *>(atom_getobj(elements + i));
-        if (!style || object_classname(style) != gensym("dictionary"))
+        auto *element = static_cast<object *>(atom_getobj(elements + i));
+        if (!element || object_classname(element) != gensym("dictionary"))
+            continue;
+        dictionary *style = with_scalars(reinterpret_cast<dictionary *>(element));
+        if (!style)
             continue;
         qlong changed = 0;
-        merge(p, reinterpret_cast<dictionary *>(style), &changed);
+        merge(p, style, &changed); // a name already merged keeps its first style
+        object_free(style);
         if (changed && conflict)
             *conflict = 1;
     }
     return QERR_NONE;
 }
 
-void jpatcher_styles_appendtodictionary(object *p, dictionary *d) {
+void jpatcher_boxstyles_appendtodictionary(object *p, dictionary *d) {
     if (auto write = patchers_hooks().styles_appendtodictionary; write && p && d)
         write(p, d);
 }

@@ -186,7 +186,8 @@ qerr jpatcher_appendtodictionary(object *p, dictionary *d) {
         jpatcher_doappenddependencycachetodictionary(p, inner, 0);
     put_companions(inner, x);
     put_snippetinfo(inner, x);
-    jpatcher_styles_appendtodictionary(p, inner);
+    jpatcher_snapshot_appendtodictionary(p, inner);
+    jpatcher_boxstyles_appendtodictionary(p, inner);
     jpatcher_toolbarmods_appendtodictionary(p, inner);
     if (outermost)
         g_outermost = nullptr;
@@ -206,6 +207,12 @@ qerr jpatcher_appendappversiontodictionary(dictionary *d) {
     dictionary_appendsym(v, sym("architecture"), sym("x64"));
     dictionary_appendlong(v, sym("modernui"), 1);
     return dictionary_appenddictionary(d, sym("appversion"), &v->d_ob);
+}
+
+void jpatcher_snapshot_appendtodictionary(object *p, dictionary *d) {
+    object *list = jpatcher_get_snapshotlist(p);
+    if (list && d && object_getmethod(list, sym("appendtodictionary")))
+        object_method(list, sym("appendtodictionary"), d);
 }
 
 void jpatcher_appendclassnamespacetodictionary(object *p, dictionary *d) {

@@ -31,8 +31,11 @@ qerr jpatcher_doappenddependencycachetodictionary(object *p, struct _dictionary 
 void jpatcher_unique3rdpartyexternslist(struct _linklist *list, object *o);
 qerr jpatcher_savedependencies(object *p, struct _dictionary *d);
 void jpatcher_toolbarmods_appendtodictionary(object *p, struct _dictionary *d);
+/* The entries of the patcher's snapshot list ("autosave", "snapshot"),
+   written by the list itself; nothing without a list. */
+void jpatcher_snapshot_appendtodictionary(object *p, struct _dictionary *d);
 /* The named styles the patcher defines, as "styles". */
-void jpatcher_styles_appendtodictionary(object *p, struct _dictionary *d);
+void jpatcher_boxstyles_appendtodictionary(object *p, struct _dictionary *d);
 
 /* Reading. */
 qerr jpatcher_fromdictionary(object *p, struct _dictionary *d);

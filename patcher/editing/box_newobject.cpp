@@ -20,6 +20,7 @@
 #include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
+#include "qor/jbox.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -99,6 +100,24 @@ object *make_from_dictionary(jpatcher *x, qorclass *c, dictionary *d) {
     atom_setobj(args, &x->p_ob);
     atom_setobj(args + 1, d);
     return static_cast<object *>(object_new_typed(box_namespace(x), c->c_sym, 2, args));
+}
+
+// The placeholder writes back the dictionary it was given; the id it
+// writes must be the one it has (given, renamed on a clash or new), or
+// undo records and line ends would name a box that is not there. The
+// controller's stacking keys are no part of the box.
+void keep_own_id(object *placeholder) {
+    auto *kept = placeholder && object_getmethod(placeholder, gensym("getkeptdictionary"))
+                     ? static_cast<dictionary *>(
+                           object_method(placeholder, gensym("getkeptdictionary")))
+                     : nullptr;
+    symbol *id = placeholder ? jbox_get_id(placeholder) : nullptr;
+    if (!kept)
+        return;
+    if (id && id->name[0])
+        dictionary_appendsym(kept, gensym("id"), id);
+    dictionary_chuckentry(kept, gensym("orderbefore"));
+    dictionary_chuckentry(kept, gensym("orderfront"));
 }
 
 // A placeholder at "patching_position" when the dictionary has no
@@ -182,6 +201,7 @@ object *jpatcher_makejuibogus(object *p, symbol *classname, dictionary *box) {
     LoadingScope loading(x, false);
     auto *made = static_cast<object *>(object_new_typed(gensym("box"), gensym("juibogus"), 1, &arg));
     object_free(d);
+    keep_own_id(made);
     return made;
 }
 

@@ -13,6 +13,7 @@
 #include "qor/sysmem.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace qor;
 
@@ -72,30 +73,21 @@ double axis_gap(double v, double low, double high) {
     return 0;
 }
 
-// The front-most of the candidates that contain the point: those are
-// marked at a level of their own and the box list is read from its last
-// (front-most) entry. Null when none contains it.
+// The front-most of the candidates that contain the point, by the
+// patcher's z-order sort. Null when none contains it.
 object *frontmost_containing(object *p, symbol *attr, qlong count, atom *atoms, double x,
                              double y) {
-    jpatcher *xp = patcher_record(p);
-    jpatcher_box_pushtemp(p);
-    jpatcher_box_cleartemp(p);
-    bool any = false;
+    std::vector<atom> inside;
     for (qlong i = 0; i < count; i++) {
         qrect r;
         object *box = atom_box(atoms + i);
-        if (box && geometry_box_rect(box, attr, &r) && rect_contains(r, x, y)) {
-            jpatcher_box_marktemp(p, 1, atoms + i);
-            any = true;
-        }
+        if (box && geometry_box_rect(box, attr, &r) && rect_contains(r, x, y))
+            inside.push_back(atoms[i]);
     }
-    object *found = nullptr;
-    if (any && xp->p_boxes)
-        for (linklist_element *e = xp->p_boxes->l_tail; e && !found; e = e->prev)
-            if (e->item && jpatcher_box_checktemp(p, static_cast<object *>(e->item)))
-                found = static_cast<object *>(e->item);
-    jpatcher_box_poptemp(p);
-    return found;
+    if (inside.empty())
+        return nullptr;
+    jpatcher_sortboxes_byzorder(p, 1, qlong(inside.size()), inside.data());
+    return atom_box(inside.data());
 }
 
 } // namespace

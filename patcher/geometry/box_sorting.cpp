@@ -118,9 +118,11 @@ qerr jpatcher_sortboxes_byzorder(object *p, qlong direction, qlong count, atom *
     jpatcher_box_pushtemp(p);
     jpatcher_box_cleartemp(p);
     jpatcher_box_marktemp(p, count, atoms);
+    // The box list runs from the front (newest) to the back, so front to
+    // back is the list's own order.
     qlong n = 0;
-    linklist_element *e = direction ? x->p_boxes->l_tail : x->p_boxes->l_head;
-    for (; e && n < count; e = direction ? e->prev : e->next) {
+    linklist_element *e = direction ? x->p_boxes->l_head : x->p_boxes->l_tail;
+    for (; e && n < count; e = direction ? e->next : e->prev) {
         auto *box = static_cast<object *>(e->item);
         if (box && jpatcher_box_checktemp(p, box))
             atom_setobj(atoms + n++, box);

@@ -8,6 +8,8 @@
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
 #include "patcher/controller/controller_edits.h"
+#include "patcher/controller/controller_record.h"
+#include "patcher/document/patcher_document.h"
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/patchers/patcher_object.h"
 #include "platform/system_clipboard.h"
@@ -360,6 +362,32 @@ TEST_F(Clipboard, CopyAndPasteThroughTheController) {
         object_free(to);
         object_free(from);
     }
+}
+
+// Legacy patcher lines on the clipboard paste through the controller as
+// they do through the patcher's own message-buffer paste, in one step.
+TEST_F(Clipboard, LegacyTextPastesThroughTheController) {
+    const std::string text =
+        "#P newex 300 400 60 196617 metro 100;\n#P comment 300 450 60 196617 hi;";
+    object *p = patcher_with_box();
+    object *c = jpatcher_get_controller(p);
+    put(text);
+    EXPECT_EQ(clipboard_datatypes(clip), 3);
+    EXPECT_EQ(jpatchercontroller_paste(c), 0);
+    EXPECT_EQ(jpatcher_get_count(p), 3) << "both lines made boxes";
+    EXPECT_EQ(jpatchercontroller_canundo(c), 1);
+    ASSERT_EQ(jpatchercontroller_undo(c), 0);
+    EXPECT_EQ(jpatcher_get_count(p), 1) << "one undo removes the pasted boxes";
+    object_free(p);
+    // The patcher's own road gives the same boxes.
+    object *q = patcher_with_box();
+    binbuf *b = binbuf_new();
+    short mode = 0;
+    ASSERT_EQ(clipboard_tobinbuf(clip, b, &mode), 0);
+    jpatcher_pastefrombinbuf(q, b, mode);
+    EXPECT_EQ(jpatcher_get_count(q), 3);
+    freeobject(b);
+    object_free(q);
 }
 
 // The text window "New From Clipboard" opens, caught as it is made.

@@ -4,6 +4,8 @@
 #include "edit_fixture.h"
 
 #include "support/post_capture.h"
+#include "qor/path.h"
+#include "files/formats/fileformat_internal.h"
 #include "qor/stringobj.h"
 
 namespace qor::test {
@@ -46,6 +48,35 @@ TEST_F(EditBoxes, UndoOfCreationRemovesExactlyTheNewBoxesAndRedoBringsBackIdsAnd
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
     ASSERT_EQ(jpatchercontroller_redo(c), 0);
     EXPECT_EQ(order(p), before);
+}
+
+// A box of a class nobody knows stands as a placeholder; undo and redo
+// give back that same box, with its id, next to the others.
+TEST_F(EditBoxes, PlaceholderBoxesComeBackOnceWithTheirIds) {
+    object *p = patcher();
+    object *c = controller_of(p);
+    object *old = make(p, 300, 300);
+    const char *specs[] = {
+        "@qorclass ctl_no_such_class @patching_rect 10 10 40 20",
+        "@qorclass ctl_no_such_class @patching_rect 10 10 40 20 @id obj-77",
+        "@qorclass ctl_no_such_class @patching_rect 10 10 40 20 @id obj-1", // taken: renamed
+    };
+    for (const char *spec : specs) {
+        test_now() += 1000;
+        std::vector<atom> args = {lng(0), box_dictionary(spec)};
+        send(c, "newobjects", args);
+        object_free(atom_getobj(&args[1]));
+        ASSERT_EQ(boxcount(p), 2u) << spec;
+        std::vector<std::string> made = order(p);
+        ASSERT_EQ(jpatchercontroller_undo(c), 0);
+        EXPECT_EQ(order(p), std::vector<std::string>{jbox_get_id(old)->name}) << spec;
+        for (int round = 0; round < 2; round++) {
+            ASSERT_EQ(jpatchercontroller_redo(c), 0);
+            EXPECT_EQ(order(p), made) << spec << " round " << round;
+            ASSERT_EQ(jpatchercontroller_undo(c), 0);
+            EXPECT_EQ(boxcount(p), 1u) << spec << " round " << round;
+        }
+    }
 }
 
 TEST_F(EditBoxes, NamesFollowTheNumberOfBoxes) {
@@ -319,6 +350,67 @@ TEST_F(EditBoxes, AFileFoundNowherePastesNothingAndLeavesNoStep) {
     EXPECT_EQ(boxcount(p), 0u);
     EXPECT_EQ(steps(p), 0u);
     EXPECT_FALSE(jpatchercontroller_insidetransaction(c));
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// An object holding patchers, as a box with subpatchers answers for them.
+struct Holder {
+    object ob;
+    object *subs[2];
+};
+
+void *holder_subpatcher(Holder *x, qlong index, void *) {
+    return index >= 0 && index < 2 ? x->subs[index] : nullptr;
+}
+
+TEST_F(EditBoxes, AFileGoesIntoEverySubpatcherAsItsOwnStep) {
+    static qorclass *k = [] {
+        qorclass *c = class_new("ctl_holder", nullptr, nullptr, sizeof(Holder), nullptr, 0);
+        class_addmethod(c, M(holder_subpatcher), "subpatcher", ATOM_CANT, 0);
+        return c;
+    }();
+    // The file is found in the default folder.
+    const std::string folder = testing::TempDir(), file = folder + "ctl_paste_into.qorpat";
+    int16_t where = 0;
+    ASSERT_EQ(path_frompathname(folder.c_str(), &where, nullptr), 0);
+    const int16_t previous = path_getdefault();
+    path_setdefault(where, 0);
+    {
+        FILE *f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{\"patcher\": {\"boxes\": [{\"box\": {\"qorclass\": \"ctl_editbox\", "
+                   "\"patching_rect\": [5, 5, 40, 20], \"text\": \"pasted\"}}], \"lines\": []}}",
+                   f);
+        std::fclose(f);
+    }
+    object *outer = patcher();
+    object *a = patcher(), *b = patcher();
+    qor::fileformat_ensure(); // the file's type comes from its suffix
+    auto *h = static_cast<Holder *>(object_alloc(k));
+    h->subs[0] = a;
+    h->subs[1] = b;
+    EXPECT_EQ(jpatchercontroller_pastefileintoobject(controller_of(outer), &h->ob,
+                                                     "ctl_paste_into.qorpat"),
+              0);
+    for (object *sub : {a, b}) {
+        EXPECT_EQ(boxcount(sub), 1u);
+        EXPECT_EQ(steps(sub), 1u) << "the step is the subpatcher's own";
+    }
+    EXPECT_EQ(steps(outer), 0u);
+    dictionary *plain = dictionary_new();
+    EXPECT_EQ(jpatchercontroller_pastefileintoobject(controller_of(outer), &plain->d_ob,
+                                                     "ctl_paste_into.qorpat"),
+              -1)
+        << "an object without subpatchers";
+    object_free(plain);
+    object_free(&h->ob);
+    path_setdefault(previous, 0);
+    std::remove(file.c_str());
 }
 
 } // namespace

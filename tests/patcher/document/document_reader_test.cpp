@@ -224,3 +224,21 @@ TEST_F(DocumentReaderTest, LegacyTextRunsWithThePatcherBoundAndArgumentsKept) {
 }
 
 } // namespace
+
+// A document read and written twice gives the same text: the first style
+// of a name is kept, and the writer's one-atom arrays read back as the
+// values they hold.
+TEST_F(DocumentReaderTest, NamedStylesReadBackAsTheyWereWritten) {
+    const char *documents[] = {
+        R"({"patcher": {"styles": [{"name": "warm", "multi": 0}, {"name": "warm", "multi": 1}]}})",
+        R"({"patcher": {"styles": [{"name": "warm", "multi": 1}, {"name": "warm", "multi": 0}]}})",
+        R"({"patcher": {"styles": [{"name": "warm", "multi": 2, "parentstyle": "cool"}]}})",
+        R"({"patcher": {"styles": [{"name": ["warm"], "multi": [3]}]}})",
+    };
+    for (const char *text : documents) {
+        const std::string once = to_json(write(load(json(text))));
+        EXPECT_EQ(to_json(write(load(json(once)))), once) << text;
+    }
+    dictionary *d = sub(write(load(json(documents[1]))), "patcher");
+    EXPECT_NE(to_json(d).find("\"multi\" : [ 1 ]"), std::string::npos) << "the first one is kept";
+}

@@ -6,6 +6,7 @@
 
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/lines/patcher_lines.h"
+#include "patcher/patchers/patcher_extra.h"
 #include "qor/attr.h"
 #include "qor/class.h"
 
@@ -199,3 +200,38 @@ TEST_F(DocumentWriterTest, DependencyCacheListsEachExternalClassOnceAtTopLevelOn
 }
 
 } // namespace
+
+// The snapshot list writes its own entries, after the top-level rows and
+// before the styles.
+namespace {
+
+void *snapshots_append(object *, dictionary *d) {
+    dictionary_appendlong(d, gensym("autosave"), 1);
+    dictionary_appendsym(d, gensym("snapshot"), gensym("kept"));
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(DocumentWriterTest, SnapshotListWritesItsEntriesInTheirRow) {
+    static qorclass *c = [] {
+        qorclass *k = class_new("qortest_snapshots", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(snapshots_append), "appendtodictionary",
+                        ATOM_CANT, 0);
+        return k;
+    }();
+    object *p = patcher();
+    EXPECT_FALSE(dictionary_hasentry(sub(write(p), "patcher"), gensym("autosave")));
+    auto *list = static_cast<object *>(object_alloc(c));
+    jpatcher_extra *extra = record(p)->p_extra;
+    ASSERT_NE(extra, nullptr);
+    extra->snapshotlist = list;
+    std::vector<std::string> keys = keys_of(sub(write(p), "patcher"));
+    extra->snapshotlist = nullptr;
+    object_free(list);
+    auto at = [&](const char *key) {
+        return std::find(keys.begin(), keys.end(), key) - keys.begin();
+    };
+    EXPECT_EQ(at("autosave") + 1, at("snapshot"));
+    EXPECT_GT(at("autosave"), at("dependency_cache"));
+}

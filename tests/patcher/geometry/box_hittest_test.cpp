@@ -176,12 +176,13 @@ TEST_F(HitTest, LineHitUsesAFiveByFiveRectangle) {
 }
 
 TEST_F(Sorting, ZOrderBothWays) {
-    object *a = at(0, 0, 1, 1), *b = at(0, 0, 1, 1), *c = at(0, 0, 1, 1); // list: c, b, a
+    // The newest box is in front: the list runs c, b, a.
+    object *a = at(0, 0, 1, 1), *b = at(0, 0, 1, 1), *c = at(0, 0, 1, 1);
     std::vector<atom> v = atoms({b, a, c});
     ASSERT_EQ(jpatcher_sortboxes_byzorder(p, 1, 3, v.data()), 0);
-    EXPECT_EQ(objects(v, 3), (std::vector<object *>{a, b, c})) << "front to back";
+    EXPECT_EQ(objects(v, 3), (std::vector<object *>{c, b, a})) << "front to back";
     ASSERT_EQ(jpatcher_sortboxes_byzorder(p, 0, 3, v.data()), 0);
-    EXPECT_EQ(objects(v, 3), (std::vector<object *>{c, b, a})) << "back to front";
+    EXPECT_EQ(objects(v, 3), (std::vector<object *>{a, b, c})) << "back to front";
     EXPECT_EQ(jpatcher_sortboxes_byzorder(p, 0, 3, nullptr), -1);
 }
 

@@ -84,9 +84,16 @@ TEST_F(Snapping, GridSnapsHalvesAwayFromZero) {
 
 TEST_F(Snapping, NearestBoxPrefersTheFrontMostContainingThePoint) {
     object *first = at(0, 0, 100, 100);
-    object *second = at(50, 50, 100, 100); // made later: behind the first
-    std::vector<atom> v = atoms({second, first});
+    object *second = at(50, 50, 100, 100); // made later: in front of the first
     object *found = nullptr;
+    for (auto order : {atoms({second, first}), atoms({first, second})}) {
+        ASSERT_EQ(jpatcher_nearestbox(p, nullptr, 2, order.data(), &found, 75, 75), 0);
+        EXPECT_EQ(found, second) << "the overlap belongs to the box in front";
+    }
+    // Brought to the front, the first box owns the overlap.
+    atom a = atoms({first})[0];
+    object_method_typed(p, gensym("bringtofront"), 1, &a, nullptr);
+    std::vector<atom> v = atoms({second, first});
     ASSERT_EQ(jpatcher_nearestbox(p, nullptr, 2, v.data(), &found, 75, 75), 0);
     EXPECT_EQ(found, first);
     ASSERT_EQ(jpatcher_nearestbox(p, nullptr, 2, v.data(), &found, 120, 120), 0);
