@@ -152,48 +152,6 @@ void add_messages(qorclass *c) {
     qor::application_addmenumessages(c);
 }
 
-void *qor_new() {
-    auto *x = static_cast<ApplicationObject *>(object_alloc(app_class));
-    if (!x)
-        return nullptr;
-    x->activewindow = nullptr;
-    x->eventinterval = 2;
-    x->mixerlatency = 30.0;
-    x->mixerramptime = 10.0;
-    x->mixerparallel = 0;
-    x->mixerasyncmode = 0;
-    x->mixergbitmode = 0;
-    x->openqorzip = 1;
-    x->scrollbarmode = 2;
-    x->arrowkeysscrollpatcher = 0;
-    x->nativefontpanel = 0;
-    x->qorurlproxy = sym("");
-    x->islib = 0;
-    x->locked = 1;
-    x->isruntime = 1;
-    x->packagebuildstate = sym("production");
-    x->disablevirtualmidisources = 0;
-    x->disablevirtualmididestinations = 0;
-    return x;
-}
-
-void qor_initclass() {
-    qorclass *c = class_new("qor", qor::as_method(qor_new), nullptr, sizeof(ApplicationObject),
-                            nullptr, ATOM_CANT, 0);
-    if (!c)
-        return;
-    class_obexoffset_set(c, offsetof(ApplicationObject, obex));
-    add_messages(c);
-    add_attributes(c);
-    if (auto add = qor::application_hooks().preferences_qorclass)
-        add(c);
-    class_register(sym("nobox"), c);
-    app_class = c;
-    qor::plivetdummy_initclass();
-    qor::workspace_reveal_initclass();
-    qor::qor_initsupportinfo();
-}
-
 void bind_hash_n() {
     auto make = qor::application_hooks().qnew_make;
     object *made = make ? make() : nullptr;
@@ -244,6 +202,50 @@ object *application_object_init() {
 } // namespace qor
 
 extern "C" {
+
+void *qor_new() {
+    auto *x = static_cast<ApplicationObject *>(object_alloc(app_class));
+    if (!x)
+        return nullptr;
+    x->activewindow = nullptr;
+    x->eventinterval = 2;
+    x->mixerlatency = 30.0;
+    x->mixerramptime = 10.0;
+    x->mixerparallel = 0;
+    x->mixerasyncmode = 0;
+    x->mixergbitmode = 0;
+    x->openqorzip = 1;
+    x->scrollbarmode = 2;
+    x->arrowkeysscrollpatcher = 0;
+    x->nativefontpanel = 0;
+    x->qorurlproxy = sym("");
+    x->islib = 0;
+    x->locked = 1;
+    x->isruntime = 1;
+    x->packagebuildstate = sym("production");
+    x->disablevirtualmidisources = 0;
+    x->disablevirtualmididestinations = 0;
+    return x;
+}
+
+void qor_initclass() {
+    if (app_class)
+        return;
+    qorclass *c = class_new("qor", qor::as_method(qor_new), nullptr, sizeof(ApplicationObject),
+                            nullptr, ATOM_CANT, 0);
+    if (!c)
+        return;
+    class_obexoffset_set(c, offsetof(ApplicationObject, obex));
+    add_messages(c);
+    add_attributes(c);
+    if (auto add = qor::application_hooks().preferences_qorclass)
+        add(c);
+    class_register(sym("nobox"), c);
+    app_class = c;
+    qor::plivetdummy_initclass();
+    qor::workspace_reveal_initclass();
+    qor::qor_initsupportinfo();
+}
 
 void m_obj_init() {
     symbol *name = gensym("qor");
