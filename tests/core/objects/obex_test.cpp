@@ -9,6 +9,7 @@
 #include "qor/class.h"
 #include "qor/hashtab.h"
 #include "qor/inout.h"
+#include "qor/legacy.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/obex.h"

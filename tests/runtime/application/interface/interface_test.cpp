@@ -429,6 +429,55 @@ TEST_F(Interface, ProcessingRunsTheIdAndThenUpdatesTheMenus) {
     EXPECT_EQ(interface_process(-5, nullptr), -1);
 }
 
+TEST_F(Interface, MenuStatesFollowTheWindowAndADialogOwningTheEditCommands) {
+    auto targeted = [](const char *name, const char *target) {
+        return jcommand_new(gensym(name), gensym(name), gensym(target), nullptr, nullptr, nullptr,
+                            nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr);
+    };
+    t_jcommand *cut = targeted("cut", "window");
+    t_jcommand *zoom = targeted("iface_test_zoom", "window");
+    t_jcommand *info = targeted("iface_test_info", "owner");
+    auto states = [&] {
+        return std::vector<qlong>{cut->c_enabled != 0, zoom->c_enabled != 0, info->c_enabled != 0};
+    };
+    t_jwind *window = jwind_new(gensym("front"), nullptr);
+
+    interface_setmenus_default();
+    EXPECT_EQ(states(), (std::vector<qlong>{0, 0, 0}));
+    interface_setmenus_forwindow(&window->w_ob, nullptr);
+    EXPECT_EQ(states(), (std::vector<qlong>{1, 1, 0})) << "a window serves its own commands";
+    interface_setmenus_forwindow(nullptr, nullptr);
+    EXPECT_EQ(states(), (std::vector<qlong>{0, 0, 0}));
+
+    // While a native dialog owns the Edit commands, only they stay on,
+    // whatever window is in front.
+    interface_editmenuoverride_enable(1);
+    interface_setmenus_forwindow(&window->w_ob, nullptr);
+    EXPECT_EQ(states(), (std::vector<qlong>{1, 0, 0}));
+    interface_editmenuoverride_enable(0);
+    interface_setmenus_default();
+    EXPECT_EQ(states(), (std::vector<qlong>{0, 0, 0}));
+}
+
+TEST_F(Interface, TopWindowsAndTheReferenceCommandFollowTheApplicationsAttributes) {
+    qor::ApplicationObject *x = record();
+    object *saved[2] = {x->activewindow, x->activenonfloatingwindow};
+    x->activewindow = nullptr;
+    EXPECT_EQ(interface_gettopwindow(), nullptr);
+    EXPECT_EQ(qor_reference_enable(gensym("reference")), 1) << "no front window: offered";
+
+    t_jwind *floating = jwind_new(gensym("palette"), nullptr);
+    t_jwind *document = jwind_new(gensym("document"), nullptr);
+    x->activewindow = &floating->w_ob;
+    x->activenonfloatingwindow = &document->w_ob;
+    EXPECT_EQ(interface_gettopwindow(), &floating->w_ob);
+    EXPECT_EQ(interface_gettopnonfloatingwindow(), &document->w_ob);
+    EXPECT_EQ(qor_reference_enable(gensym("reference")), 1) << "a window without an answer";
+    x->activewindow = saved[0];
+    x->activenonfloatingwindow = saved[1];
+}
+
 TEST(InterfacePages, DocumentationAndReleasePagesAreNamedAsTheSiteExpects) {
     EXPECT_EQ(qor::interface_pagename("docnew", ".qorvig.xml"), "#documentation/docnew.qorvig.xml");
     EXPECT_EQ(qor::interface_pagename("qorindex", ".qortut.xml"),
