@@ -123,6 +123,17 @@ void add_attributes(qorclass *c) {
         class_attr_addattr_format(c, sym(name), sym("documented"), sym("long"), 0, "l", qlong(1));
 }
 
+// No menu command is documented as a message: a menu sends it, people do
+// not, so each carries the mark whichever file adds it.
+void add_menumessages(qorclass *c) {
+    object *undocumented = attribute_new_format(sym("undocumented"), sym("long"), 0, "l", qlong(1));
+    if (undocumented)
+        class_sticky(c, sym("sticky_method"), sym("undocumented"), undocumented);
+    qor::application_addmenumessages(c);
+    if (undocumented)
+        class_sticky_clear(c, sym("sticky_method"), sym("undocumented"));
+}
+
 // Every message added while the sticky entry holds is marked undocumented
 // unless marked otherwise; once it is cleared, a message carries a mark
 // only when given one.
@@ -149,7 +160,7 @@ void add_messages(qorclass *c) {
     qor::application_addignoredmessages(c, "documents");
     qor::application_adddevicemessages(c);
     qor::application_adddocumentationmessages(c);
-    qor::application_addmenumessages(c);
+    add_menumessages(c);
 }
 
 void bind_hash_n() {
