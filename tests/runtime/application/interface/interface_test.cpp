@@ -53,6 +53,12 @@ protected:
                          nullptr);
     }
 
+    // A command's check state; -99 when the model has no such command.
+    static qlong checkmark(symbol *name) {
+        qlong state = -99;
+        return jmenu_command_getstate(name, &state) == 0 ? state : -99;
+    }
+
     qlong update(t_jcommand *c) {
         return reinterpret_cast<qlong>(object_method(app, gensym("updatecommand"), c));
     }
@@ -104,14 +110,14 @@ TEST_F(Interface, ACommandNamedLikeALongAttributeShowsItAsItsCheckMark) {
     t_jcommand *locked = command(gensym("locked"));
     jmenu_command_setstate(gensym("locked"), 0);
     EXPECT_EQ(update(locked), -1) << "no opinion on enabling";
-    EXPECT_EQ(jmenu_command_getstate(gensym("locked")), 1);
+    EXPECT_EQ(checkmark(gensym("locked")), 1);
 
     // A symbol attribute or no attribute leaves the check mark alone.
     for (const char *name : {"qorurlproxy", "iface_test_no_such_attribute"}) {
         command(gensym(name));
         jmenu_command_setstate(gensym(name), 7);
         EXPECT_EQ(update(reinterpret_cast<t_jcommand *>(jcommand_lookup(gensym(name)))), -1);
-        EXPECT_EQ(jmenu_command_getstate(gensym(name)), 7) << name;
+        EXPECT_EQ(checkmark(gensym(name)), 7) << name;
     }
 }
 
@@ -360,7 +366,7 @@ TEST_F(Interface, SnapToGridIsKeptAndShownInItsCommand) {
     const qlong saved = g_qor_snaptogrid;
     send("snaptogrid", {L(saved ? 0 : 1)});
     EXPECT_EQ(g_qor_snaptogrid, saved ? 0 : 1);
-    EXPECT_EQ(jmenu_command_getstate(gensym("snaptogrid")), saved ? 0 : 1);
+    EXPECT_EQ(checkmark(gensym("snaptogrid")), saved ? 0 : 1);
     send("snaptogrid", {L(saved)});
     EXPECT_EQ(g_qor_snaptogrid, saved);
 }
@@ -368,14 +374,14 @@ TEST_F(Interface, SnapToGridIsKeptAndShownInItsCommand) {
 TEST_F(Interface, OverdriveCommandIsCheckedAndOfferedOnlyWithoutHolds) {
     t_jcommand *overdrive = command(gensym("overdrive"));
     qor::qor_overdrive(1);
-    EXPECT_EQ(jmenu_command_getstate(gensym("overdrive")), 1);
+    EXPECT_EQ(checkmark(gensym("overdrive")), 1);
     EXPECT_EQ(overdrive->c_enabled, 1);
     qor::qor_lockoverdrive(0);
     EXPECT_EQ(overdrive->c_enabled, 0) << "a hold keeps it as it is";
     qor::qor_unlockoverdrive(0);
     EXPECT_EQ(overdrive->c_enabled, 1);
     qor::qor_overdrive(0);
-    EXPECT_EQ(jmenu_command_getstate(gensym("overdrive")), 0);
+    EXPECT_EQ(checkmark(gensym("overdrive")), 0);
 }
 
 TEST_F(Interface, StartUpReadsTheInterfacesFolderAndGivesTheFixedIds) {
