@@ -164,6 +164,11 @@ void probe_say(Probe *x, symbol *s, qlong argc, atom *argv) {
     x->heard->push_back(line);
 }
 void probe_movetomainscreen(Probe *x) { x->heard->push_back("movetomainscreen"); }
+object *g_updated_owner = nullptr;
+void probe_update(Probe *x, object *menu, object *owner) {
+    g_updated_owner = owner;
+    x->heard->push_back(menu == &x->ob ? "update" : "update of another menu");
+}
 void probe_bringtofront(Probe *x) { x->heard->push_back("bringtofront"); }
 
 qorclass *probe_class() {
@@ -173,6 +178,7 @@ qorclass *probe_class() {
         class_addmethod(k, qor::as_method(probe_movetomainscreen), "movetomainscreen", 0);
         class_addmethod(k, qor::as_method(probe_bringtofront), "bringtofront", 0);
         class_addmethod(k, qor::as_method(probe_say), "windowmenuindex", ATOM_GIMME, 0);
+        class_addmethod(k, qor::as_method(probe_update), "update", ATOM_CANT, 0);
         return k;
     }();
     return c;
@@ -464,6 +470,21 @@ TEST_F(Interface, MenuStatesFollowTheWindowAndADialogOwningTheEditCommands) {
     interface_editmenuoverride_enable(0);
     interface_setmenus_default();
     EXPECT_EQ(states(), (std::vector<qlong>{0, 0, 0}));
+
+    // A menu object with its own "update" hears the window's owner.
+    std::vector<std::string> heard;
+    auto *updater = static_cast<Probe *>(object_alloc(probe_class()));
+    updater->heard = &heard;
+    auto *shown = static_cast<Probe *>(object_alloc(probe_class()));
+    t_jwind *showing = jwind_new_assoc(gensym("view"), &shown->ob);
+    interface_setmenus_forwindow(&showing->w_ob, &updater->ob);
+    EXPECT_EQ(g_updated_owner, &shown->ob);
+    interface_setmenus_forwindow(nullptr, &updater->ob);
+    EXPECT_EQ(g_updated_owner, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"update", "update"}));
+    jwind_closeall();
+    object_free(updater);
+    object_free(shown);
 }
 
 TEST_F(Interface, TopWindowsAndTheReferenceCommandFollowTheApplicationsAttributes) {
