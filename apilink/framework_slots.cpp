@@ -5,7 +5,7 @@
 */
 #include "apilink/framework_slots.h"
 
-#include "runtime/timing/spawn.h"
+#include "qor/spawn.h"
 
 #include <cstring>
 

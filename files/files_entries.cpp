@@ -20,9 +20,11 @@
 #include "files/handles/sysfile_internal.h"
 #include "files/toolfile/toolfile_internal.h"
 #include "files/translation/translation.h"
+#include "qor/loader.h"
 #include "qor/nametab.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
+#include "qor/symbol.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/application/interface/interface_hooks.h"
 #include "runtime/startup/startup_hooks.h"
@@ -71,6 +73,10 @@ void files_install_hooks() {
     qor::application_hooks().preferences_defaults = preferences_defaults;
     qor::application_hooks().prefeditors_enumerate = qor::prefeditors_enumerate;
     qor::application_hooks().prefeditors_fromcmd = qor::prefeditors_fromcmd;
+    qor::application_hooks().lowload_jpatcher_fromqdev_data = [](const char *name,
+                                                                 const char *data, qlong size) {
+        return lowload_jpatcher_fromqdev_data(gensym(name), data, size, nullptr);
+    };
     qor::interface_hooks().translation_getinterfacepath = translation_getinterfacepath;
     qor::interface_hooks().translation_extraspath = qor::translation_extraspath;
     qor::StartupHooks &startup = qor::startup_hooks();

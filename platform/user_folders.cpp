@@ -1,9 +1,11 @@
 /*
 ** platform/user_folders.cpp
-** The user's folders from $HOME, $XDG_CONFIG_HOME and the user-dirs file.
+** The user's folders from $HOME, $XDG_CONFIG_HOME, the XDG data folders
+** and the user-dirs file.
 */
 #include "platform/user_folders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -25,6 +27,32 @@ std::string config_folder() {
         return env;
     const std::string home = home_folder();
     return home.empty() ? "" : home + "/.config";
+}
+
+std::string data_folder() {
+    const char *env = std::getenv("XDG_DATA_HOME");
+    if (env && env[0] == '/')
+        return env;
+    const std::string home = home_folder();
+    return home.empty() ? "" : home + "/.local/share";
+}
+
+// Entries that are not full names are ignored, as the XDG rules ask.
+std::vector<std::string> data_dirs() {
+    std::vector<std::string> dirs;
+    const char *env = std::getenv("XDG_DATA_DIRS");
+    const std::string list = env ? env : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        if (!entry.empty() && entry[0] == '/')
+            dirs.push_back(entry);
+        start = end + 1;
+    }
+    if (dirs.empty())
+        dirs = {"/usr/local/share", "/usr/share"};
+    return dirs;
 }
 
 // One entry of the user-dirs file reads XDG_DESKTOP_DIR="$HOME/Desktop".

@@ -68,6 +68,7 @@ void windows_install_hooks() {
     paths.deletefolder = cocoa_utils_path_deletefolder;
     qor::ApplicationHooks &application = qor::application_hooks();
     application.wind_quit = wind_quit;
+    application.wind_allclean = wind_allclean;
     application.cursor_setvisible = wind_setcursorvisible;
     qor::DocumentHooks &documents = qor::document_hooks();
     documents.refreshall = wind_refreshall;

@@ -18,6 +18,8 @@ void sysabout_post(const char *format, ...);
 
 /* The quit sequence (least form: the run loop ends), and the pointer. */
 void wind_quit();
+/* Every window's patcher is marked as having no unsaved changes. */
+void wind_allclean();
 void wind_setcursorvisible(bool visible);
 void wind_movecursor(int horizontal, int vertical);
 

@@ -104,11 +104,19 @@ qerr dictionary_serializeblob(dictionary *d, handle *out) {
     return r;
 }
 
-qerr dictionary_deserializeblob(dictionary *d, qlong, const char *text) {
+// A host hands its blob over as bytes and a count, often without a
+// terminator: only those bytes are read, from a terminated copy.
+qerr dictionary_deserializeblob(dictionary *d, qlong size, const char *text) {
     atom value;
-    if (!d || !text)
-        return QERR_GENERIC;
-    qerr r = parse_json(text, &value);
+    if (!d || !text || size <= 0)
+        return QERR_BADARG;
+    char *copy = static_cast<char *>(sysmem_newptr(size + 1));
+    if (!copy)
+        return QERR_OUTOFMEM;
+    std::memcpy(copy, text, static_cast<size_t>(size));
+    copy[size] = '\0';
+    qerr r = parse_json(copy, &value);
+    sysmem_freeptr(copy);
     if (r != 0)
         return r;
     if (value.a_type == ATOM_OBJ &&
@@ -122,8 +130,9 @@ qerr dictionary_deserializeblob(dictionary *d, qlong, const char *text) {
         object_free(parsed); // and with it d's former contents
         return r;
     }
+    // Valid JSON that is no dictionary is refused like broken text.
     discard(value);
-    return r;
+    return QERR_GENERIC;
 }
 
 } // extern "C"

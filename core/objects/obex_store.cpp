@@ -7,6 +7,7 @@
 #include "core/objects/obex_record.h"
 #include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
+#include "qor/inout.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -204,6 +205,17 @@ qerr object_obex_chuck(void *x, symbol *key) {
     const Mirror m = mirror_of(key);
     mirror_write(qor::obex_record(obex), m, nullptr);
     return record_only(m) ? qerr(QERR_NONE) : hashtab_chuckkey(obex, key);
+}
+
+// The "dumpout" entry is a reference to one of the object's own outlets;
+// a lookup that finds nothing (or an empty entry) says why nothing went.
+qerr object_obex_dumpout(void *x, symbol *selector, qlong argc, atom *argv) {
+    void *out = nullptr;
+    const qerr found = object_obex_lookup(x, qor::obex_keys().dumpout, &out);
+    if (found != QERR_NONE || !out)
+        return found;
+    outlet_anything(static_cast<outlet *>(out), selector, argc, argv);
+    return QERR_NONE;
 }
 
 void object_obex_free_internal(void *x) {

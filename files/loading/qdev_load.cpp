@@ -29,6 +29,18 @@ eventcontext *device_context() {
     return nullptr;
 }
 
+// The version a document was saved with, kept inside its patcher.
+dictionary *saved_version(dictionary *document) {
+    object *patcher = nullptr;
+    object *version = nullptr;
+    if (dictionary_getdictionary(document, gensym("patcher"), &patcher) != QERR_NONE || !patcher)
+        return nullptr;
+    auto *p = reinterpret_cast<dictionary *>(patcher);
+    if (dictionary_getdictionary(p, gensym("appversion"), &version) != QERR_NONE)
+        return nullptr;
+    return reinterpret_cast<dictionary *>(version);
+}
+
 // The application object may refuse documents of versions it cannot run.
 bool refused_by_version(const char *text, qlong length) {
     object *reader = jsonreader_new();
@@ -41,13 +53,11 @@ bool refused_by_version(const char *text, qlong length) {
     if (!o)
         return false;
     bool refused = false;
-    auto *d = reinterpret_cast<dictionary *>(o);
-    object *version = nullptr;
+    dictionary *v = object_classname(o) == gensym("dictionary")
+                        ? saved_version(reinterpret_cast<dictionary *>(o))
+                        : nullptr;
     object *app = gensym("qor")->thing;
-    if (object_classname(o) == gensym("dictionary") && dictionary_hasentry(d, gensym("patcher")) &&
-        dictionary_getdictionary(d, gensym("appversion"), &version) == QERR_NONE && version &&
-        app && zgetfn(app, gensym("checkpatcherversion"))) {
-        auto *v = reinterpret_cast<dictionary *>(version);
+    if (v && app && zgetfn(app, gensym("checkpatcherversion"))) {
         qlong major = 5, minor = 1, revision = 8;
         dictionary_getlong(v, gensym("major"), &major);
         dictionary_getlong(v, gensym("minor"), &minor);

@@ -197,7 +197,10 @@ QOR_API dictionary *dictionary_sprintf(const char *fmt, ...) QOR_PRINTF(1, 2);
 QOR_API dictionary *dictionary_fromjson(const char *text);
 /* The dictionary as JSON text in a new handle the caller frees. */
 QOR_API qerr dictionary_serializeblob(dictionary *d, handle *out);
-/* Replaces d's contents with those of a JSON object text (size unused). */
+/* Replaces d's contents with those of the JSON object in exactly `size`
+   bytes of text (no terminator needed; trailing zero bytes are allowed).
+   Text that holds no complete dictionary is refused (non-zero) and d is
+   left as it was. */
 QOR_API qerr dictionary_deserializeblob(dictionary *d, qlong size, const char *text);
 /* Posts "key: %s, type %ld, value %s" per entry, to the console or (with
    tosystemlog) through cpost; recurse descends into dictionaries and atom

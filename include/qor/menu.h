@@ -88,7 +88,9 @@ QOR_API object *jmenu_gettargetwind(void);
 QOR_API qlong jmenu_command_enable(symbol *name, qlong enabled);
 QOR_API qlong jmenu_command_enableall_fortarget(symbol *target, qlong enabled);
 QOR_API qlong jmenu_command_setstate(symbol *name, qlong state);
-QOR_API qlong jmenu_command_getstate(symbol *name);
+/* 0 with the command's check state in *state, or -1 for an unknown
+   command (or no place for the state). */
+QOR_API qlong jmenu_command_getstate(symbol *name, qlong *state);
 /* Every item of the command shows the text, or its inverse label
    (inverted non-zero) or label, until the next update: 0, or -1 for an
    unknown command. */

@@ -54,6 +54,10 @@ QOR_API qerr object_obex_storesym(void *x, symbol *key, symbol *value);
 /* Removes the key without freeing its value. */
 QOR_API qerr object_obex_chuck(void *x, symbol *key);
 
+/* Sends the message through the outlet stored under "dumpout": 0; when
+   there is none, the lookup's result (-1 without the entry). */
+QOR_API qerr object_obex_dumpout(void *x, symbol *selector, qlong argc, atom *argv);
+
 /* The end of an extension, run by freeobject after the destructors. */
 QOR_API void object_obex_free_internal(void *x);
 /* Frees an extension and what it owns ("dumpout", "#P", "#B" excepted). */

@@ -123,6 +123,17 @@ void add_attributes(qorclass *c) {
         class_attr_addattr_format(c, sym(name), sym("documented"), sym("long"), 0, "l", qlong(1));
 }
 
+// No menu command is documented as a message: a menu sends it, people do
+// not, so each carries the mark whichever file adds it.
+void add_menumessages(qorclass *c) {
+    object *undocumented = attribute_new_format(sym("undocumented"), sym("long"), 0, "l", qlong(1));
+    if (undocumented)
+        class_sticky(c, sym("sticky_method"), sym("undocumented"), undocumented);
+    qor::application_addmenumessages(c);
+    if (undocumented)
+        class_sticky_clear(c, sym("sticky_method"), sym("undocumented"));
+}
+
 // Every message added while the sticky entry holds is marked undocumented
 // unless marked otherwise; once it is cleared, a message carries a mark
 // only when given one.
@@ -149,49 +160,7 @@ void add_messages(qorclass *c) {
     qor::application_addignoredmessages(c, "documents");
     qor::application_adddevicemessages(c);
     qor::application_adddocumentationmessages(c);
-    qor::application_addmenumessages(c);
-}
-
-void *qor_new() {
-    auto *x = static_cast<ApplicationObject *>(object_alloc(app_class));
-    if (!x)
-        return nullptr;
-    x->activewindow = nullptr;
-    x->eventinterval = 2;
-    x->mixerlatency = 30.0;
-    x->mixerramptime = 10.0;
-    x->mixerparallel = 0;
-    x->mixerasyncmode = 0;
-    x->mixergbitmode = 0;
-    x->openqorzip = 1;
-    x->scrollbarmode = 2;
-    x->arrowkeysscrollpatcher = 0;
-    x->nativefontpanel = 0;
-    x->qorurlproxy = sym("");
-    x->islib = 0;
-    x->locked = 1;
-    x->isruntime = 1;
-    x->packagebuildstate = sym("production");
-    x->disablevirtualmidisources = 0;
-    x->disablevirtualmididestinations = 0;
-    return x;
-}
-
-void qor_initclass() {
-    qorclass *c = class_new("qor", qor::as_method(qor_new), nullptr, sizeof(ApplicationObject),
-                            nullptr, ATOM_CANT, 0);
-    if (!c)
-        return;
-    class_obexoffset_set(c, offsetof(ApplicationObject, obex));
-    add_messages(c);
-    add_attributes(c);
-    if (auto add = qor::application_hooks().preferences_qorclass)
-        add(c);
-    class_register(sym("nobox"), c);
-    app_class = c;
-    qor::plivetdummy_initclass();
-    qor::workspace_reveal_initclass();
-    qor::qor_initsupportinfo();
+    add_menumessages(c);
 }
 
 void bind_hash_n() {
@@ -244,6 +213,50 @@ object *application_object_init() {
 } // namespace qor
 
 extern "C" {
+
+void *qor_new() {
+    auto *x = static_cast<ApplicationObject *>(object_alloc(app_class));
+    if (!x)
+        return nullptr;
+    x->activewindow = nullptr;
+    x->eventinterval = 2;
+    x->mixerlatency = 30.0;
+    x->mixerramptime = 10.0;
+    x->mixerparallel = 0;
+    x->mixerasyncmode = 0;
+    x->mixergbitmode = 0;
+    x->openqorzip = 1;
+    x->scrollbarmode = 2;
+    x->arrowkeysscrollpatcher = 0;
+    x->nativefontpanel = 0;
+    x->qorurlproxy = sym("");
+    x->islib = 0;
+    x->locked = 1;
+    x->isruntime = 1;
+    x->packagebuildstate = sym("production");
+    x->disablevirtualmidisources = 0;
+    x->disablevirtualmididestinations = 0;
+    return x;
+}
+
+void qor_initclass() {
+    if (app_class)
+        return;
+    qorclass *c = class_new("qor", qor::as_method(qor_new), nullptr, sizeof(ApplicationObject),
+                            nullptr, ATOM_CANT, 0);
+    if (!c)
+        return;
+    class_obexoffset_set(c, offsetof(ApplicationObject, obex));
+    add_messages(c);
+    add_attributes(c);
+    if (auto add = qor::application_hooks().preferences_qorclass)
+        add(c);
+    class_register(sym("nobox"), c);
+    app_class = c;
+    qor::plivetdummy_initclass();
+    qor::workspace_reveal_initclass();
+    qor::qor_initsupportinfo();
+}
 
 void m_obj_init() {
     symbol *name = gensym("qor");

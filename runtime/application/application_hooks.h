@@ -2,8 +2,8 @@
 ** runtime/application/application_hooks.h
 ** What the application object asks of the folders above it: the legacy
 ** "qnew" class behind "#N", the preference attributes, the quit sequence,
-** the load-bang suspension, the cursor and relaunch, the open dialog and
-** the patcher made from a device document. Each folder fills its slots
+** marking every window clean, the load-bang suspension, the cursor and
+** relaunch, the open dialog and the patcher made from a device document. Each folder fills its slots
 ** when the library loads; a null slot is a service not built yet, and
 ** the handler does without it as noted.
 */
@@ -28,6 +28,8 @@ struct ApplicationHooks {
     // The window layer's quit sequence, which may be refused. Null: the
     // run loop ends at once.
     void (*wind_quit)();
+    // Marks every window's document as saved. Null: there are no windows.
+    void (*wind_allclean)();
     // Nesting suspension of load bangs. Null: load bangs are never held.
     void (*loadbang_suspend)();
     void (*loadbang_resume)();

@@ -45,30 +45,6 @@ namespace {
 
 using qor::ApplicationObject;
 
-
-void menu_setoption(ApplicationObject *x, symbol *, qlong argc, atom *argv) {
-    if (argc < 2 || !argv)
-        return;
-    symbol *option = atom_getsym(argv);
-    const qlong value = atom_getlong(argv + 1);
-    if (option == gensym("cantclosetoplevelpatchers")) {
-        g_qor_nocloseflag = value != 0;
-    } else if (option == gensym("usesearchpath")) {
-        if (value)
-            if (const int16_t app = path_getapppath())
-                path_addpath(app, 1, 0);
-    } else if (option == gensym("noloadbangdisable")) {
-        noloadbangdisable_set(static_cast<char>(value));
-    } else if (option == gensym("searchformissingfiles")) {
-        g_qor_collective_exclusive = value == 0;
-    } else if (option == gensym("overdrive")) {
-        object_attr_setchar(x, gensym("overdrive"), static_cast<int8_t>(value & 0xff));
-    } else if (option == gensym("qorwindowvisible")) {
-        object_attr_setchar(x, gensym("qoratstartup"), static_cast<int8_t>(value & 0xff));
-        post_mayshow();
-    }
-}
-
 void qor_setpbs(ApplicationObject *x, symbol *state) {
     x->packagebuildstate =
         state == gensym("development") ? gensym("development") : gensym("production");
@@ -159,6 +135,30 @@ void ignore(ApplicationObject *) {}
 } // namespace
 
 extern "C" {
+
+void menu_setoption(object *x, symbol *, qlong argc, atom *argv) {
+    if (argc < 2 || !argv)
+        return;
+    symbol *option = atom_getsym(argv);
+    const qlong value = atom_getlong(argv + 1);
+    if (option == gensym("cantclosetoplevelpatchers")) {
+        g_qor_nocloseflag = value != 0;
+    } else if (option == gensym("usesearchpath")) {
+        if (value)
+            if (const int16_t app = path_getapppath())
+                path_addpath(app, 1, 0);
+    } else if (option == gensym("noloadbangdisable")) {
+        noloadbangdisable_set(static_cast<char>(value));
+    } else if (option == gensym("searchformissingfiles")) {
+        g_qor_collective_exclusive = value == 0;
+    } else if (option == gensym("overdrive")) {
+        object_attr_setchar(x, gensym("overdrive"), static_cast<int8_t>(value & 0xff));
+    } else if (option == gensym("qorwindowvisible")) {
+        object_attr_setchar(x, gensym("qoratstartup"), static_cast<int8_t>(value & 0xff));
+        post_mayshow();
+    }
+}
+
 
 char *noloadbangdisable_set(char value) {
     g_qor_noloadbangdisable = static_cast<uint8_t>(value);

@@ -77,6 +77,15 @@ void qor_initsupportinfo();
 
 extern "C" {
 
+/* The class "qor" with its messages and attributes, registered in
+   "nobox" (once), and a new instance with its values at creation. */
+void qor_initclass(void);
+void *qor_new(void);
+/* The handlers of "defaultgen" (nothing) and "setoption" (an option
+   name and a number; other names are ignored). */
+void qor_defaultgen(object *x, symbol *s, qlong argc, atom *argv);
+void menu_setoption(object *x, symbol *s, qlong argc, atom *argv);
+
 /* Process-wide values kept for the rest of the system; see the handlers. */
 extern uint8_t g_qor_wantpreempt;
 extern uint8_t g_qor_lockpreempt;

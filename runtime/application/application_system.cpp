@@ -57,9 +57,10 @@ void qor_quit(ApplicationObject *x, symbol *, qlong, atom *) {
 }
 void qor_quitnow(ApplicationObject *, symbol *, qlong, atom *) { do_quit(); }
 
-// Windows here keep no dirty mark of their own for the application to
-// clear; the window layer's documents answer for themselves.
-void qor_clean(ApplicationObject *) {}
+void qor_clean(ApplicationObject *) {
+    if (auto clean = qor::application_hooks().wind_allclean)
+        clean();
+}
 
 void qor_getversion(ApplicationObject *, symbol *to) {
     qor::application_answer_int(to, static_cast<uint16_t>(get_qorversion()));

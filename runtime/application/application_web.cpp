@@ -85,6 +85,14 @@ atom *float_atoms(atom *a, std::initializer_list<double> values) {
 
 } // namespace
 
+extern "C" {
+
+// Generating the object defaults' reference belongs to the documentation
+// tools, which this program does not carry.
+void qor_defaultgen(object *, symbol *, qlong, atom *) {}
+
+} // extern "C"
+
 namespace qor {
 
 void qor_launchbrowser(object *x, symbol *s, qlong argc, atom *argv) {
@@ -165,8 +173,9 @@ void application_adddocumentationmessages(qorclass *c) {
     class_addmethod(c, as_method(qor_invalidaterefcache), "invalidaterefcache", 0);
     class_addmethod(c, as_method(qor_openrefbar), "openrefbar", ATOM_SYM, 0);
     class_addmethod(c, as_method(qor_openweb), "openweb", ATOM_GIMME, 0);
-    for (const char *name : {"refgen", "ref_generate", "defaultgen"})
+    for (const char *name : {"refgen", "ref_generate"})
         class_addmethod(c, as_method(ignore), name, ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_defaultgen), "defaultgen", ATOM_GIMME, 0);
     for (const char *name : {"launch_browser", "html_ref", "setrefgensourcepath",
                              "setrefgendestinationpath", "setrefgentestpath", "invalidaterefcache",
                              "openrefbar", "openweb", "refgen", "ref_generate", "defaultgen"})

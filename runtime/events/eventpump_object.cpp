@@ -11,7 +11,6 @@
 #include "core/classes/class_record.h"
 #include "qor/attr.h"
 #include "qor/class.h"
-#include "qor/eventcontext.h"
 #include "qor/eventpump.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -89,24 +88,11 @@ void quit_application() {
         juce::JUCEApplicationBase::quit();
 }
 
-void *begin_context(qlong kind, void *owner) { return eventcontext_begin(kind, 0, nullptr, owner); }
-
-void end_context(void *context) {
-    if (context && eventcontext_get() == context)
-        eventcontext_end();
-}
-
 void route_scheduler_requests() {
     qor::RuntimeSeams &s = qor::runtime_seams();
     s.request_queue_pass = qorapplication_triggerscheddequeue;
     s.request_redraw_pass = qorapplication_triggersysqelemdequeue;
     s.request_poll = qorapplication_triggerschedpoll;
-    // Each element a pass runs says what caused it, unless the wiring of
-    // event contexts has already said how.
-    if (!s.context_begin && !s.context_end) {
-        s.context_begin = begin_context;
-        s.context_end = end_context;
-    }
 }
 
 bool loop_must_end() {

@@ -6,6 +6,7 @@
 ** call never has to find out by reading its owner's memory whether the
 ** owner still exists.
 */
+#include "runtime/queues/defer_internal.h"
 #include "runtime/queues/qelem_record.h"
 #include "runtime/scheduler/scheduler_seams.h"
 #include "core/classes/class_record.h"
@@ -39,20 +40,6 @@ struct defercall {
 qorclass *defer_class = nullptr;
 std::once_flag defer_once;
 symbol *idlepriority = nullptr;
-
-void defer_free(defercall *d) {
-    if (d->argv) {
-        sysmem_freeptr(d->argv);
-        d->argv = nullptr;
-    }
-    if (d->element) {
-        if (d->redraw)
-            freeobject(d->element);
-        else
-            qelem_free(static_cast<qelem *>(d->element));
-        d->element = nullptr;
-    }
-}
 
 void make_defer_class() {
     qorclass *c =
@@ -122,6 +109,21 @@ void *queue_call(void *owner, deferfn fn, symbol *selector, short argc, atom *ar
 } // namespace
 
 extern "C" {
+
+void defer_free(void *call) {
+    auto *d = static_cast<defercall *>(call);
+    if (d->argv) {
+        sysmem_freeptr(d->argv);
+        d->argv = nullptr;
+    }
+    if (d->element) {
+        if (d->redraw)
+            freeobject(d->element);
+        else
+            qelem_free(static_cast<qelem *>(d->element));
+        d->element = nullptr;
+    }
+}
 
 void defer_init(void) { idlepriority = gensym("idlepriority"); }
 

@@ -5,6 +5,7 @@
 ** queues (pointers from one producer thread, delivered from a clock).
 */
 #include "runtime/clocks/clock_record.h"
+#include "runtime/queues/defer_internal.h"
 #include "runtime/queues/lockfreequeue_record.h"
 #include "runtime/scheduler/scheduler_record.h"
 #include "core/classes/class_record.h"
@@ -48,15 +49,6 @@ qorclass *call_class = nullptr;
 qorclass *queue_class = nullptr;
 std::once_flag classes_once;
 
-void schedule_free(schedcall *call) {
-    if (call->argv) {
-        sysmem_freeptr(call->argv);
-        call->argv = nullptr;
-    }
-    clock_free(call->clock);
-    call->clock = nullptr;
-}
-
 qorclass *make_short_class(const char *name, method freefn, qlong size) {
     qorclass *c = class_new(name, nullptr, freefn, size, nullptr, 0);
     if (!c)
@@ -73,17 +65,6 @@ void make_classes() {
 
 bool owner_may_run(const schedcall *call) {
     return !call->owner || call->ownerTracked || qor::object_isvalid(call->owner);
-}
-
-void schedule_exec(void *p) {
-    auto *call = static_cast<schedcall *>(p);
-    if (call->function && owner_may_run(call)) {
-        if (call->viaDefer)
-            defer(call->owner, call->function, call->selector, call->argc, call->argv);
-        else
-            call->function(call->owner, call->selector, call->argc, call->argv);
-    }
-    freeobject(call);
 }
 
 // Makes the call and its clock on the owner's scheduler; the owner's free
@@ -134,6 +115,37 @@ double delay_until(double time) {
     return delay > 0 ? delay : 0;
 }
 
+} // namespace
+
+namespace qor {
+
+void schedule_purgefree(void *call) { freeobject(call); }
+
+} // namespace qor
+
+extern "C" {
+
+void schedule_free(void *p) {
+    auto *call = static_cast<schedcall *>(p);
+    if (call->argv) {
+        sysmem_freeptr(call->argv);
+        call->argv = nullptr;
+    }
+    clock_free(call->clock);
+    call->clock = nullptr;
+}
+
+void schedule_exec(void *p) {
+    auto *call = static_cast<schedcall *>(p);
+    if (call->function && owner_may_run(call)) {
+        if (call->viaDefer)
+            defer(call->owner, call->function, call->selector, call->argc, call->argv);
+        else
+            call->function(call->owner, call->selector, call->argc, call->argv);
+    }
+    freeobject(call);
+}
+
 void schedule_queue_exec(void *p) {
     auto *q = static_cast<schedqueue *>(p);
     void *item = nullptr;
@@ -149,16 +161,6 @@ void schedule_queue_exec(void *p) {
         q->queue->write.load(std::memory_order_acquire) != q->queue->read.load())
         clock_fdelay(q->clock, 0);
 }
-
-} // namespace
-
-namespace qor {
-
-void schedule_purgefree(void *call) { freeobject(call); }
-
-} // namespace qor
-
-extern "C" {
 
 void schedule(void *owner, deferfn fn, qlong time, symbol *selector, short argc, atom *argv) {
     schedule_after(owner, fn, selector, argc, argv, delay_until(static_cast<double>(time)), false);

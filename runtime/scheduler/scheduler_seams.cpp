@@ -6,6 +6,7 @@
 #include "runtime/scheduler/scheduler_seams.h"
 
 #include "core/messaging/msgdebug_record.h"
+#include "qor/eventcontext.h"
 #include "qor/msgdebug.h"
 #include "qor/symbol.h"
 
@@ -16,10 +17,30 @@ namespace {
 
 bool tracer_at_breakpoint() { return msg_debug_canstep() != 0; }
 
-// The tracer is the message debugger below this layer, so its slots start
-// filled; the others wait for the layers above.
+void *begin_context(qlong kind, void *object) {
+    return eventcontext_begin(kind, 0, nullptr, object);
+}
+
+void end_context(void *context) {
+    if (context && eventcontext_get() == context)
+        eventcontext_end();
+}
+
+void retarget_context(void *from, void *to) {
+    eventcontext *c = eventcontext_get();
+    if (c && c->object == from)
+        c->object = to;
+}
+
+// The tracer is the message debugger below this layer and event contexts
+// are this folder's own, so their slots start filled: a clock that fires
+// during start-up, before any run loop exists, already says it is the
+// scheduler's work. The others wait for the layers above.
 constexpr RuntimeSeams initial_seams() {
     RuntimeSeams seams{};
+    seams.context_begin = begin_context;
+    seams.context_end = end_context;
+    seams.context_retarget = retarget_context;
     seams.tracer_can_step = tracer_at_breakpoint;
     seams.tracer_continue = msg_debug_autocontinue;
     seams.tracer_state_changed = msgdebug_set_tracing;

@@ -6,7 +6,7 @@
 ** freed when that owner is freed, like the owner's own clocks and queue
 ** elements, so it never runs on (or tests) freed memory.
 */
-#include "runtime/timing/spawn.h"
+#include "qor/spawn.h"
 
 #include "runtime/clocks/clock_record.h"
 #include "runtime/queues/qelem_record.h"

@@ -83,6 +83,31 @@ struct ItmGlobals {
 };
 ItmGlobals &itm_globals();
 
+/* What one parse of a time value writes: the steps of itm_parse below
+   fill it, and itm_parse hands it out. */
+struct ItmParse {
+    itm *t;
+    qlong flags;
+    double ticks = 0;
+    double ms = 0;
+    symbol *unit = nullptr;
+    qlong bbu[3] = {0, 0, 0};
+    char isbbu = 0;
+    bool ticksonly() const { return flags & ITM_TIME_TICKSONLY; }
+    bool fixedonly() const { return flags & ITM_TIME_FIXEDONLY; }
+};
+
+/* The steps of itm_parse; each answers 0, or -1 when its atoms or text
+   form no time value. A unit `given` after the value may be null. */
+bool itm_validunit(symbol *u);
+/* A symbol's own value v (a note value, hh:mm:ss or bars.beats.units)
+   and the unit it was written in. */
+int itm_parse_symlist(ItmParse &p, const char *text, double &v, symbol *&found);
+int itm_parse_symbol(ItmParse &p, symbol *s, symbol *given);
+/* Up to four whole numbers: hh mm ss ms when a fixed unit is wanted, else
+   bars beats units. */
+int itm_parse_list(ItmParse &p, qlong argc, const atom *argv, symbol *given);
+
 /* The fixed ticks per quarter note of the millisecond conversions. */
 constexpr double kFixedResolution = 480.0;
 

@@ -16,6 +16,7 @@
 
 namespace {
 
+using qor::itm_validunit;
 using qor::itm_whole;
 using qor::kFixedResolution;
 
@@ -37,26 +38,7 @@ const Units &units() {
 
 bool is_bbu(symbol *u) { return u == units().barsbeatsunits || u == units().bbu; }
 
-bool valid_unit(symbol *u) {
-    const Units &k = units();
-    return u == k.ms || u == k.hms || u == k.hz || u == k.samples || u == k.ticks ||
-           is_bbu(u) || u == k.notevalues;
-}
-
-/* What one parse writes. */
-struct Parse {
-    itm *t;
-    qlong flags;
-    double ticks = 0;
-    double ms = 0;
-    symbol *unit = nullptr;
-    qlong bbu[3] = {0, 0, 0};
-    char isbbu = 0;
-    bool ticksonly() const { return flags & ITM_TIME_TICKSONLY; }
-    bool fixedonly() const { return flags & ITM_TIME_FIXEDONLY; }
-};
-
-void set_bbu(Parse &p, qlong bars, qlong beats, qlong u) {
+void set_bbu(qor::ItmParse &p, qlong bars, qlong beats, qlong u) {
     p.bbu[0] = bars;
     p.bbu[1] = beats;
     p.bbu[2] = u;
@@ -81,8 +63,18 @@ void read_fields(const char *text, const char *separators, qlong *fields, int co
     }
 }
 
+} // namespace
+
+namespace qor {
+
+bool itm_validunit(symbol *u) {
+    const Units &k = units();
+    return u == k.ms || u == k.hms || u == k.hz || u == k.samples || u == k.ticks ||
+           is_bbu(u) || u == k.notevalues;
+}
+
 /* A symbol's own value: v, and the unit p it was written in. */
-int parse_symlist(Parse &p, const char *text, double &v, symbol *&found) {
+int itm_parse_symlist(ItmParse &p, const char *text, double &v, symbol *&found) {
     const Units &k = units();
     if (std::strchr(text, 'n')) {
         void *count = nullptr;
@@ -111,11 +103,11 @@ int parse_symlist(Parse &p, const char *text, double &v, symbol *&found) {
     return -1;
 }
 
-int parse_symbol(Parse &p, symbol *s, symbol *given) {
+int itm_parse_symbol(ItmParse &p, symbol *s, symbol *given) {
     const Units &k = units();
     double v = 0;
     symbol *found = nullptr;
-    if (parse_symlist(p, s->name, v, found) != 0)
+    if (!s || itm_parse_symlist(p, s->name, v, found) != 0)
         return -1;
     bool clock = found == k.hms;
     if (p.fixedonly()) {
@@ -139,7 +131,11 @@ int parse_symbol(Parse &p, symbol *s, symbol *given) {
     return 0;
 }
 
-void parse_number_unit(Parse &p, double n, symbol *u) {
+} // namespace qor
+
+namespace {
+
+void parse_number_unit(qor::ItmParse &p, double n, symbol *u) {
     const Units &k = units();
     if (u == k.ms || u == k.hz || u == k.samples) {
         double ms = u == k.ms ? n : u == k.hz ? (n == 0 ? 0 : 1000.0 / n) : itm_sampstoms(p.t, n);
@@ -169,7 +165,11 @@ void parse_number_unit(Parse &p, double n, symbol *u) {
     }
 }
 
-int parse_list(Parse &p, qlong argc, const atom *argv, symbol *given) {
+} // namespace
+
+namespace qor {
+
+int itm_parse_list(ItmParse &p, qlong argc, const atom *argv, symbol *given) {
     qlong a[4] = {0, 0, 0, 0};
     for (qlong i = 0; i < argc && i < 4; ++i) {
         qlong type = atom_gettype(&argv[i]);
@@ -200,13 +200,17 @@ int parse_list(Parse &p, qlong argc, const atom *argv, symbol *given) {
     return 0;
 }
 
-int parse_atoms(Parse &p, qlong argc, const atom *argv) {
+} // namespace qor
+
+namespace {
+
+int parse_atoms(qor::ItmParse &p, qlong argc, const atom *argv) {
     if (argc < 1 || !argv)
         return -1;
     if (argc == 1) {
         qlong type = atom_gettype(argv);
         if (type == ATOM_SYM)
-            return parse_symbol(p, atom_getsym(argv), nullptr);
+            return itm_parse_symbol(p, atom_getsym(argv), nullptr);
         if (type != ATOM_LONG && type != ATOM_FLOAT)
             return -1;
         double n = atom_getfloat(argv);
@@ -221,10 +225,10 @@ int parse_atoms(Parse &p, qlong argc, const atom *argv) {
     }
     const atom *last = &argv[argc - 1];
     symbol *u = atom_gettype(last) == ATOM_SYM ? atom_getsym(last) : nullptr;
-    if (!u || !valid_unit(u))
-        return parse_list(p, argc, argv, nullptr);
+    if (!u || !itm_validunit(u))
+        return itm_parse_list(p, argc, argv, nullptr);
     if (atom_gettype(argv) == ATOM_SYM)
-        return parse_symbol(p, atom_getsym(argv), u);
+        return itm_parse_symbol(p, atom_getsym(argv), u);
     if (argc == 2) {
         qlong type = atom_gettype(argv);
         if (type != ATOM_LONG && type != ATOM_FLOAT)
@@ -232,7 +236,7 @@ int parse_atoms(Parse &p, qlong argc, const atom *argv) {
         parse_number_unit(p, atom_getfloat(argv), u);
         return 0;
     }
-    return parse_list(p, argc - 1, argv, u);
+    return itm_parse_list(p, argc - 1, argv, u);
 }
 
 double tempo_of(itm *t) { return t ? qor::itm_source_tempo(t) : 120.0; }
@@ -331,7 +335,7 @@ qlong itm_parse(itm *t, qlong argc, atom *argv, qlong flags, double *ticks, doub
         t = itm_getglobal();
     if (!t)
         return -1;
-    Parse p{t, flags};
+    qor::ItmParse p{t, flags};
     if (parse_atoms(p, argc, argv) != 0)
         return -1;
     if (flags & ITM_TIME_CLIPNEGATIVE) {
@@ -368,7 +372,7 @@ qerr itm_format(itm *t, qlong flags, symbol *unit, qlong *argc, atom **argv, dou
     if (qerr err = atom_alloc_array(count, argc, argv, &alloc); err != QERR_NONE)
         return err; // out of memory, or the caller's array is too small
     *argc = count;
-    if (!t || !unit || !valid_unit(unit)) {
+    if (!t || !unit || !itm_validunit(unit)) {
         for (qlong i = 0; i < count; ++i)
             atom_setlong(&(*argv)[i], 0);
         return QERR_BADARG;

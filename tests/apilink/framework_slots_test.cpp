@@ -1,7 +1,7 @@
 // The slots of functions only the API framework reaches: each hands over
 // the function of its own name.
 #include "apilink/framework_slots.h"
-#include "runtime/timing/spawn.h"
+#include "qor/spawn.h"
 
 #include <gtest/gtest.h>
 

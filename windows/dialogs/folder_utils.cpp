@@ -1,8 +1,8 @@
 /*
 ** windows/dialogs/folder_utils.cpp
 ** Folder services over the platform's user folders: Application Support
-** is the configuration folder ($XDG_CONFIG_HOME, else ~/.config); there is
-** no folder shared by all users.
+** is the configuration folder ($XDG_CONFIG_HOME, else ~/.config); the
+** shared folder is one of the XDG data folders.
 */
 #include "windows/dialogs/folder_utils.h"
 
@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 extern "C" {
 
@@ -28,9 +30,29 @@ qerr cocoa_utils_appsupportfolderpath(int16_t *path) {
     return *path ? QERR_NONE : QERR_GENERIC;
 }
 
+// Shared material is installed into a system data folder or the user's
+// own; the folder that already holds the product's wins, and a normal
+// install always has the user's data folder to fall back on.
 void cocoa_utils_usersharedfolderpath(int16_t *path) {
-    if (path)
-        *path = 0;
+    if (!path)
+        return;
+    *path = 0;
+    const std::string own = qor::platform::data_folder();
+    std::vector<std::string> folders = qor::platform::data_dirs();
+    if (!own.empty())
+        folders.insert(folders.begin(), own);
+    std::error_code ec;
+    for (const std::string &folder : folders)
+        if (std::filesystem::is_directory(folder + "/" + path_userqorfoldername(), ec)) {
+            *path = qor::path_idofnative(folder);
+            return;
+        }
+    if (!own.empty())
+        std::filesystem::create_directories(own, ec);
+    for (const std::string &folder : folders)
+        if (std::filesystem::is_directory(folder, ec))
+            if ((*path = qor::path_idofnative(folder)) != 0)
+                return;
 }
 
 qerr cocoa_utils_path_deletefolder(int16_t path, const char *name) {

@@ -14,8 +14,10 @@ extern "C" {
 /* The path id of the user's Application Support folder (made when
    missing); 0, or -1 when there is no home to hold it. */
 qerr cocoa_utils_appsupportfolderpath(int16_t *path);
-/* The path id of the system's shared user data folder; 0 when there is
-   none, as on this platform. */
+/* The path id of the folder of data shared by the system's users, one of
+   the XDG data folders: the one that holds the product's folder, else the
+   user's data folder (made when missing), else the first system data
+   folder that exists; 0 only when none of them can be had. */
 void cocoa_utils_usersharedfolderpath(int16_t *path);
 /* Deletes the subfolder with its contents, never following a symbolic
    link; 0, or nonzero when it cannot be deleted. */

@@ -84,7 +84,9 @@ void jmenu_cleartargetwind(object *window);
 qlong jmenu_command_enable(symbol *name, qlong enabled);
 qlong jmenu_command_enableall_fortarget(symbol *target, qlong enabled);
 qlong jmenu_command_setstate(symbol *name, qlong state);
-qlong jmenu_command_getstate(symbol *name);
+/* 0 with the command's check state in *state, or -1 for an unknown
+   command (or no place for the state). */
+qlong jmenu_command_getstate(symbol *name, qlong *state);
 /* Every item of the command shows the text (kept to 511 bytes), or its
    inverse label (inverted non-zero) or label, until the next update
    pass: 0, or -1 for an unknown command. */

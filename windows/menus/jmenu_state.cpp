@@ -88,9 +88,12 @@ qlong jmenu_command_invert(symbol *name, qlong inverted) {
 
 void jmenu_inhibitupdates(qlong suspended) { qor::menu_tables().noupdate = suspended != 0; }
 
-qlong jmenu_command_getstate(symbol *name) {
+qlong jmenu_command_getstate(symbol *name, qlong *state) {
     t_jcommand *command = command_named(name);
-    return command ? command->c_state : -1;
+    if (!command || !state)
+        return -1;
+    *state = command->c_state;
+    return 0;
 }
 
 // Receivers bound to a name answer for their commands; "window" and

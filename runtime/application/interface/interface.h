@@ -33,6 +33,21 @@ qlong interface_snippetfilter_box(uint32_t type, const char *name, int16_t path)
 void interface_selectwindow_fromcmd(qlong id);
 /* Tells the menu bar which Windows menu entry was chosen. */
 void interface_menubar_process(qlong id);
+/* The application object's "activewindow" and "activenonfloatingwindow";
+   null before the application object exists. */
+object *interface_gettopwindow(void);
+object *interface_gettopnonfloatingwindow(void);
+/* Non-zero while a native file dialog owns the Edit commands. */
+void interface_editmenuoverride_enable(qlong flag);
+/* The menu states without a window: window and owner commands off, the
+   Edit commands on while a dialog owns them. */
+void interface_setmenus_default(void);
+/* The menu states for the window (null: none) before the menu object
+   (null: none) opens; the menu's own "update" method runs last. */
+void interface_setmenus_forwindow(object *window, object *menu);
+/* The front window's "reference_enable" answer for the command, or 1
+   without a front window (or one that has no answer). */
+qlong qor_reference_enable(symbol *command);
 
 } // extern "C"
 

@@ -32,6 +32,11 @@ extern uint8_t g_qor_lockpreempt;
 }
 
 namespace {
+// While a native file dialog is open it owns the Edit commands.
+int16_t s_interface_editmenuoverride = 0;
+} // namespace
+
+namespace {
 
 using qor::ApplicationObject;
 
@@ -92,13 +97,6 @@ bool scheduler_stopped() { return g_qor_ouchstop != 0; }
 // No wiretap exists until patch lines can carry one.
 qlong wiretap_count() { return 0; }
 
-qlong reference_enable(ApplicationObject *x, symbol *command) {
-    object *front = x->activewindow;
-    if (!front || !zgetfn(front, sym("reference_enable")))
-        return 1;
-    return reinterpret_cast<qlong>(object_method(front, sym("reference_enable"), command));
-}
-
 // Step 8: a command named like an attribute holding a long shows it as
 // its check mark (how preference toggles show theirs); no opinion on
 // whether it is enabled.
@@ -136,7 +134,7 @@ void *qor_updatecommand(ApplicationObject *x, object *record) {
         invalidate(command, nullptr, nullptr);
         result = attribute_checkmark(x, command);
     } else if (command == sym("reference"))
-        result = reference_enable(x, command);
+        result = qor_reference_enable(command);
     else if (command == c.newproj)
         result = 1;
     else
@@ -211,40 +209,10 @@ void qor_dbupdated(ApplicationObject *) {
 
 void qor_updateclippings(ApplicationObject *x) { invalidate(sym("pastefrom"), nullptr, &x->ob); }
 
-// Commands whose receiver is a window or its owner are off without one.
-void setmenus_default() {
-    if (auto all = hooks().jmenu_command_enableall_fortarget) {
-        all(sym("owner"), 0);
-        all(sym("window"), 0);
-    }
-}
-
-object *front_window(ApplicationObject *x) { return x->activewindow; }
-
-void setmenus_forwindow(ApplicationObject *x, object *window, symbol *menuname) {
-    if (window && object_classname(window) == sym("jwind")) {
-        if (auto all = hooks().jmenu_command_enableall_fortarget)
-            all(sym("window"), 1);
-    } else {
-        setmenus_default();
-    }
-    if (window) {
-        const bool closes = zgetfn(window, sym("canclose")) &&
-                            object_method(window, sym("canclose")) != nullptr;
-        enable(sym("close"), closes);
-        enable(sym("selectwindow"), window != front_window(x));
-    }
-    if (menuname == sym("windowmenu") || menuname == sym("windowsubmenu"))
-        invalidate(sym("window"), nullptr, nullptr);
-    if (sym("__wug_matrix_probe_receive")->thing)
-        setstate(sym("showmatrixprobe"), 1);
-}
-
 void qor_updatemenu(ApplicationObject *x, object *menu) {
-    symbol *name = record_name(menu);
-    if (name)
+    if (symbol *name = record_name(menu))
         refresh_pastefrom(x, name);
-    setmenus_forwindow(x, front_window(x), name);
+    interface_setmenus_forwindow(x->activewindow, menu);
 }
 
 } // namespace
@@ -320,6 +288,74 @@ void interface_init() {
         setid(sym("about"), four("abou"));
         setid(sym("preferences"), four("pref"));
     }
+}
+
+object *interface_gettopwindow() {
+    ApplicationObject *x = qor::application();
+    return x ? x->activewindow : nullptr;
+}
+
+object *interface_gettopnonfloatingwindow() {
+    ApplicationObject *x = qor::application();
+    return x ? x->activenonfloatingwindow : nullptr;
+}
+
+void interface_editmenuoverride_enable(qlong flag) {
+    s_interface_editmenuoverride = static_cast<int16_t>(flag);
+}
+
+// Commands whose receiver is a window or its owner are off without one;
+// a native dialog that owns the Edit commands keeps them on.
+void interface_setmenus_default() {
+    if (auto all = hooks().jmenu_command_enableall_fortarget) {
+        all(sym("owner"), 0);
+        all(sym("window"), 0);
+    }
+    if (!s_interface_editmenuoverride)
+        return;
+    for (const char *name : {"cut", "copy", "paste", "undo", "redo", "selectall"})
+        enable(sym(name), 1);
+}
+
+// The window's owner answers for the "owner" commands; a menu object with
+// an "update" method brings its own commands up to date with it.
+void interface_setmenus_forwindow(object *window, object *menu) {
+    if (s_interface_editmenuoverride) {
+        interface_setmenus_default();
+        return;
+    }
+    object *owner = nullptr;
+    if (window) {
+        if (object_classname(window) == sym("jwind")) {
+            if (auto all = hooks().jmenu_command_enableall_fortarget)
+                all(sym("window"), 1);
+        } else {
+            interface_setmenus_default();
+        }
+        // "getassoc" answers through its out-argument.
+        if (zgetfn(window, sym("getassoc")))
+            object_method(window, sym("getassoc"), &owner);
+        const bool closes = zgetfn(window, sym("canclose")) &&
+                            object_method(window, sym("canclose")) != nullptr;
+        enable(sym("close"), closes);
+        enable(sym("selectwindow"), window != interface_gettopwindow());
+    } else {
+        interface_setmenus_default();
+    }
+    if (menu && zgetfn(menu, sym("update")))
+        object_method(menu, sym("update"), menu, owner);
+    symbol *menuname = record_name(menu);
+    if (menuname == sym("windowmenu") || menuname == sym("windowsubmenu"))
+        invalidate(sym("window"), nullptr, nullptr);
+    if (sym("__wug_matrix_probe_receive")->thing)
+        setstate(sym("showmatrixprobe"), 1);
+}
+
+qlong qor_reference_enable(symbol *command) {
+    object *front = interface_gettopwindow();
+    if (!front || !zgetfn(front, sym("reference_enable")))
+        return 1;
+    return reinterpret_cast<qlong>(object_method(front, sym("reference_enable"), command));
 }
 
 int16_t interface_process(qlong id, object *window) {

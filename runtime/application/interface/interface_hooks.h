@@ -25,7 +25,8 @@ struct InterfaceHooks {
     // Asks the receivers of the commands for their enable state.
     void (*jm_update)();
     qlong (*jmenu_command_setstate)(symbol *command, qlong state);
-    qlong (*jmenu_command_getstate)(symbol *command);
+    // 0 with the check state, or -1 for an unknown command.
+    qlong (*jmenu_command_getstate)(symbol *command, qlong *state);
     qlong (*jmenu_command_enable)(symbol *command, qlong enabled);
     qlong (*jmenu_command_enableall_fortarget)(symbol *target, qlong enabled);
     // Lists an enumerating command's items again; `owner` stands in for

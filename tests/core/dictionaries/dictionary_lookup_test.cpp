@@ -123,7 +123,7 @@ TEST(DictionaryLookup, ReadsFollowEveryKindOfChange) {
                  atom_setobj(out, parsed);
                  return 0;
              };
-             dictionary_deserializeblob(d, 0, "{}");
+             dictionary_deserializeblob(d, 2, "{}");
              qor::test::FakeJson::parse = nullptr;
          },
          "long:4"},

@@ -898,7 +898,7 @@ TEST_F(Dictionary, JsonFormsGoThroughTheReaderAndWriter) {
         return 0;
     };
     dictionary *before = d;
-    EXPECT_EQ(dictionary_deserializeblob(d, 0, "{\"parsed\":1}"), 0);
+    EXPECT_EQ(dictionary_deserializeblob(d, 12, "{\"parsed\":1}"), 0);
     EXPECT_EQ(d, before);
     EXPECT_EQ(ordered_keys(d), "parsed");
     EXPECT_EQ(qor::dictionary_instances(), live); // the parsed shell went
@@ -913,7 +913,7 @@ TEST_F(Dictionary, JsonFormsGoThroughTheReaderAndWriter) {
     };
     EXPECT_EQ(dictionary_fromjson("[]"), nullptr);
     qor::test::FakeJson::parse = [](const char *, atom *) -> qerr { return 3; };
-    EXPECT_EQ(dictionary_deserializeblob(d, 0, "bad"), 3);
+    EXPECT_EQ(dictionary_deserializeblob(d, 3, "bad"), 3);
     EXPECT_EQ(ordered_keys(d), "parsed");
     qor::test::FakeJson::parse = nullptr;
 }

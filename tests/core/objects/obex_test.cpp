@@ -8,6 +8,8 @@
 #include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/hashtab.h"
+#include "qor/inout.h"
+#include "qor/legacy.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/obex.h"
@@ -212,6 +214,36 @@ TEST(ObexValues, ChuckingAMirroredKeyForgetsItInTheRecord) {
     EXPECT_EQ(v, nullptr) << "no answer for a table the extension gave up";
     object_free(attrs);
     EXPECT_EQ(object_obex_chuck(nullptr, sym("x")), -1);
+}
+
+// What reached the far end of a dump outlet.
+std::vector<std::string> dumped;
+void dump_heard(object *, symbol *s, qlong argc, atom *argv) {
+    std::string line = s->name;
+    for (qlong i = 0; i < argc; ++i)
+        line += " " + std::to_string(atom_getlong(argv + i));
+    dumped.push_back(line);
+}
+
+TEST(ObexDumpout, SendsThroughTheStoredOutletOrAnswersTheLookup) {
+    Scoped sender(0, 32);
+    Scoped listener(0, 32);
+    class_addmethod(listener.c, M(dump_heard), "anything", ATOM_GIMME, 0);
+    dumped.clear();
+    atom args[2];
+    atom_setlong(args, 4);
+    atom_setlong(args + 1, 5);
+    EXPECT_EQ(object_obex_dumpout(sender.x, sym("size"), 2, args), -1) << "no entry";
+    EXPECT_EQ(object_obex_dumpout(nullptr, sym("size"), 2, args), -1);
+
+    outlet *out = outlet_new(sender.x, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(outlet_add(out, listener.x), 0);
+    ASSERT_EQ(object_obex_storeflags(sender.x, sym("dumpout"), out, OBEX_STORE_REF), 0);
+    EXPECT_EQ(object_obex_dumpout(sender.x, sym("size"), 2, args), 0);
+    EXPECT_EQ(object_obex_dumpout(sender.x, sym("empty"), 0, nullptr), 0);
+    EXPECT_EQ(dumped, (std::vector<std::string>{"size 4 5", "empty"}));
+    outlet_rm(out, listener.x);
 }
 
 TEST(ObexFlags, SettersMakeTheExtensionAndFlipTheirBit) {

@@ -697,6 +697,37 @@ TEST(JsonSkipSection, SkipsToTheMatchingCloseOutsideQuotes) {
     EXPECT_EQ(json_skipobject("[]"), nullptr);
 }
 
+// A host's state chunk: bytes and a count, no terminator. Exactly the
+// counted bytes are read; anything short of a whole dictionary is refused.
+TEST_F(JsonReader, ABlobIsReadToItsSizeAndNoFurther) {
+    dictionary *d = dictionary_fromjson("{\"kept\":1}");
+    ASSERT_NE(d, nullptr);
+    // A chunk cut out of a larger buffer: what follows it is not its own.
+    const char chunk[] = {'{', '"', 'a', '"', ':', '7', '}', '{', '"', 'b', '"', ':', '8', '}'};
+    const char terminated[] = "{\"c\":9}";
+    struct Case {
+        const char *what;
+        const char *bytes;
+        qlong size;
+        const char *after; // null: refused
+    } cases[] = {
+        {"a chunk without a terminator", chunk, 7, "{a:7}"},
+        {"the same chunk cut short", chunk, 6, nullptr},
+        {"two dictionaries back to back", chunk, qlong(sizeof chunk), nullptr},
+        {"a terminator counted in", terminated, qlong(sizeof terminated), "{c:9}"},
+        {"no bytes", chunk, 0, nullptr},
+        {"a negative size", chunk, -1, nullptr},
+        {"valid JSON that is no dictionary", "[1,2]", 5, nullptr},
+    };
+    for (const Case &c : cases) {
+        const std::string was = render_dictionary(d);
+        const qerr r = dictionary_deserializeblob(d, c.size, c.bytes);
+        EXPECT_EQ(r == 0, c.after != nullptr) << c.what;
+        EXPECT_EQ(render_dictionary(d), c.after ? c.after : was) << c.what;
+    }
+    object_free(d);
+}
+
 // The dictionary and atom-array entries that read JSON, through the reader.
 TEST_F(JsonReader, DictionaryAndAtomArrayEntriesReadThroughIt) {
     dictionary *d = dictionary_fromjson("{\"b\":[1,\"x\"],\"a\":{\"c\":\";\"}}");
@@ -707,11 +738,11 @@ TEST_F(JsonReader, DictionaryAndAtomArrayEntriesReadThroughIt) {
     EXPECT_EQ(dictionary_fromjson(""), nullptr);
 
     dictionary *before = d;
-    EXPECT_EQ(dictionary_deserializeblob(d, 0, "{\"z\":2.5}"), 0);
+    EXPECT_EQ(dictionary_deserializeblob(d, 9, "{\"z\":2.5}"), 0);
     EXPECT_EQ(d, before);
     EXPECT_EQ(render_dictionary(d), "{z:f2.5}");
-    EXPECT_NE(dictionary_deserializeblob(d, 0, "{\"z\":"), 0);
-    EXPECT_NE(dictionary_deserializeblob(d, 0, "{\"y\":1,}"), 0);
+    EXPECT_NE(dictionary_deserializeblob(d, 5, "{\"z\":"), 0);
+    EXPECT_NE(dictionary_deserializeblob(d, 8, "{\"y\":1,}"), 0);
     EXPECT_EQ(render_dictionary(d), "{z:f2.5}") << "a failed read changes nothing";
     object_free(d);
 

@@ -8,6 +8,7 @@
 #include "objects/objects_entries.h"
 #include "patcher/patcher_entries.h"
 #include "patcher/patchers/patcher_object.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "qor/atom.h"
@@ -21,6 +22,7 @@
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/path.h"
+#include "qor/startup.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "support/post_capture.h"
@@ -227,6 +229,39 @@ TEST_F(DocumentLoad, DeviceDocumentsLoadFromTheirPatcherChunkAfterTheHeader) {
         folder.put(c.name, c.bytes);
         object *p = keep(lowload_type(c.name, path, FOURCC('q', 'd', 'e', 'v'), 0, nullptr, 0));
         EXPECT_EQ(p != nullptr, c.loads) << c.name;
+    }
+}
+
+TEST_F(DocumentLoad, TheProgramMakesDevicePatchersAndWarnsOfANewerVersionInsideThePatcher) {
+    ASSERT_NE(qor::application_object_init(), nullptr);
+    auto make = qor::application_hooks().lowload_jpatcher_fromqdev_data;
+    ASSERT_NE(make, nullptr) << "\"openqdev\" needs the program's own patcher maker";
+
+    const qlong newer = ((static_cast<uint16_t>(get_qorversion()) >> 8) & 15) + 1;
+    const std::string version = "{ \"major\" : " + std::to_string(newer) +
+                                ", \"minor\" : 0, \"revision\" : 0 }";
+    const std::string body = "\"rect\" : [ 10.0, 20.0, 300.0, 200.0 ], \"boxes\" : [ ], "
+                             "\"lines\" : [ ]";
+    const std::string warning = "created with Qor " + std::to_string(newer) + " in an older";
+    struct Case {
+        const char *what;
+        std::string text;
+        bool warned;
+    } cases[] = {
+        {"version inside the patcher", "{ \"patcher\" : { \"appversion\" : " + version + ", " +
+                                           body + " } }",
+         true},
+        {"no version", kPatcher, false},
+        {"version beside the patcher", "{ \"appversion\" : " + version + ", \"patcher\" : { " +
+                                           body + " } }",
+         false},
+    };
+    for (const Case &c : cases) {
+        PostCapture posts;
+        object *p = keep(make("testdevice", c.text.data(), qlong(c.text.size())));
+        ASSERT_NE(p, nullptr) << c.what << ": a warning does not stop the load";
+        EXPECT_EQ(object_classname(p), gensym("jpatcher")) << c.what;
+        EXPECT_EQ(posts.contains(warning), c.warned) << c.what;
     }
 }
 

@@ -173,10 +173,20 @@ TEST_F(WellKnownFolders, ProductAndUserFolders) {
     ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
     EXPECT_EQ(native(path_appsupport_q52folder()), config + "/Vantrell");
 
-    // This platform has no folder shared by all users.
-    PostCapture cap;
-    EXPECT_EQ(path_systemqorfolder(), 0);
-    EXPECT_TRUE(cap.contains("could not locate shared folder"));
+    // The shared folder is the user's data folder on a fresh machine: it
+    // is found, though it holds no product folder yet. Only without any
+    // shared folder is that an error.
+    {
+        ScopedEnv data_home("XDG_DATA_HOME", home + "/.local/share");
+        ScopedEnv data_dirs("XDG_DATA_DIRS", home + "/no_system_share");
+        PostCapture cap;
+        EXPECT_EQ(path_systemqorfolder(), 0);
+        EXPECT_TRUE(cap.lines().empty());
+        EXPECT_TRUE(fs::is_directory(home + "/.local/share"));
+        qor::test::HooksEmptied<qor::PathsHooks> alone(qor::paths_hooks());
+        EXPECT_EQ(path_systemqorfolder(), 0);
+        EXPECT_TRUE(cap.contains("could not locate shared folder"));
+    }
 
     const int16_t app = path_getapppath();
     ASSERT_LT(app, 0);

@@ -103,6 +103,15 @@ TEST_F(ApplicationClass, DocumentationMarksFollowTheStickyEntryAndItsClearing) {
         {"addfiletosearchpath", 1},
         {"makeqdev", 1},
         {"openqdev", 1},
+        // Menu commands, whichever group of the table adds them.
+        {"open", 1},
+        {"newtable", 1},
+        {"closeall", 1},
+        {"listwindows", 1},
+        {"updatecommand", 1},
+        {"definecommand", 1},
+        {"showwelcomescreen", 1},
+        {"dspstatus", -1},
     };
     qorclass *c = object_class(app);
     for (const Row &row : rows) {

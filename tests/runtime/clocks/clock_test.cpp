@@ -4,6 +4,7 @@
 #include "tests/runtime/runtime_fixture.h"
 #include "support/post_capture.h"
 #include "qor/clock.h"
+#include "qor/eventcontext.h"
 #include "core/memory/alloc_failure.h"
 #include "runtime/clocks/clock_record.h"
 #include "runtime/scheduler/scheduler_record.h"
@@ -207,6 +208,35 @@ TEST_F(ClockTest, AMainThreadClockFiresAtTheNextQueuePass) {
     clock_fset(a.clock, t0 + 6);
     poll_at(t0 + 6);
     EXPECT_EQ(fired_tags(), (std::vector<int>{1, 1})) << "fires in the poll again";
+}
+
+// The kind and object of the context each firing ran in.
+std::vector<std::pair<qlong, void *>> g_contexts;
+void note_context(void *) {
+    eventcontext *c = eventcontext_get();
+    g_contexts.emplace_back(c ? c->kind : -1, c ? c->object : nullptr);
+}
+
+TEST_F(ClockTest, AClockFiresAsTheSchedulersWorkForItsOwnerEvenDuringStartUp) {
+    // As start-up proper leaves the main thread, before any run loop.
+    eventcontext_begin(EVENTCONTEXT_STARTUP, 0, nullptr, nullptr);
+    g_contexts.clear();
+    Owner *owner = new_owner();
+    qorclock *c = clock_new(owner, note_context);
+    clock_fset(c, t0 + 5);
+    poll_at(t0 + 5);
+    clock_set_mainthread(c, 1);
+    clock_fset(c, t0 + 6);
+    poll_at(t0 + 6);
+    sched_dequeue();
+    using Seen = std::vector<std::pair<qlong, void *>>;
+    EXPECT_EQ(g_contexts, (Seen{{EVENTCONTEXT_SCHEDULER, owner}, {EVENTCONTEXT_QUEUE, owner}}))
+        << "a main-thread clock's queue pass names the owner, not the clock";
+    ASSERT_NE(eventcontext_get(), nullptr);
+    EXPECT_EQ(eventcontext_get()->kind, EVENTCONTEXT_STARTUP) << "each firing closed its own";
+    clock_free(c);
+    freeobject(owner);
+    eventcontext_end();
 }
 
 TEST_F(ClockTest, TheTimerThreadIsWokenOnlyWhenTheFirstDueTimeChanges) {

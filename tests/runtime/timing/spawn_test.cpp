@@ -2,7 +2,7 @@
 // the one call of the free function, and the withdrawal of a task whose
 // owner is freed while it waits or while it runs. Main-queue passes and
 // scheduler polls are driven by hand.
-#include "runtime/timing/spawn.h"
+#include "qor/spawn.h"
 #include "tests/runtime/runtime_fixture.h"
 #include "qor/atom.h"
 

@@ -141,6 +141,34 @@ std::string render(qlong argc, const atom *argv) {
     return out;
 }
 
+TEST_F(TimeValueTest, TheParseStepsWorkOnTheirOwn) {
+    qor::ItmParse beats{t, 0};
+    ASSERT_EQ(qor::itm_parse_symbol(beats, gensym("2.1.0"), nullptr), 0);
+    EXPECT_EQ(beats.isbbu, 1);
+    EXPECT_EQ(beats.unit, gensym("bbu"));
+    EXPECT_NEAR(beats.ticks, 2 * 1920 + 480, 1e-6);
+
+    qor::ItmParse given{t, 0};
+    ASSERT_EQ(qor::itm_parse_symbol(given, gensym("4n"), gensym("samples")), 0);
+    EXPECT_NEAR(given.ms, 500, 1e-6) << "a fixed unit after the symbol wants milliseconds";
+    EXPECT_EQ(given.unit, gensym("samples"));
+    qor::ItmParse refused{t, 0};
+    EXPECT_EQ(qor::itm_parse_symbol(refused, gensym("abc"), gensym("ms")), -1);
+    EXPECT_EQ(qor::itm_parse_symbol(refused, nullptr, nullptr), -1);
+
+    atom clock[] = {L(1), L(2), L(3), L(4), L(99)};
+    qor::ItmParse hms{t, ITM_TIME_FIXEDONLY};
+    ASSERT_EQ(qor::itm_parse_list(hms, 5, clock, nullptr), 0);
+    EXPECT_NEAR(hms.ms, 3723004, 1e-6) << "a fifth number is ignored";
+    EXPECT_EQ(hms.unit, gensym("hh:mm:ss"));
+    atom mixed[] = {L(1), S("x")};
+    qor::ItmParse bad{t, 0};
+    EXPECT_EQ(qor::itm_parse_list(bad, 2, mixed, nullptr), -1);
+
+    EXPECT_TRUE(qor::itm_validunit(gensym("notevalues")));
+    EXPECT_FALSE(qor::itm_validunit(gensym("beats")));
+}
+
 TEST_F(TimeValueTest, FormatsEveryUnitWithItsAtomCount) {
     struct Case {
         const char *unit;

@@ -1,9 +1,10 @@
 // The folder services the file layer asks of the windows layer: where
-// Application Support is, that no shared folder exists, and copying and
+// Application Support and the shared folder are, and copying and
 // deleting a folder tree without following its links.
 #include "windows/dialogs/folder_utils.h"
 
 #include "qor/path.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,43 @@ TEST(FolderUtils, ApplicationSupportFollowsTheConfigurationFolder) {
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
 
-    id = 5;
-    cocoa_utils_usersharedfolderpath(&id);
-    EXPECT_EQ(id, 0);
+TEST(FolderUtils, TheSharedFolderIsAnXdgDataFolder) {
+    qor::test::TempFolder temp{"qor_shared"};
+    auto shared = [] {
+        int16_t id = 5;
+        cocoa_utils_usersharedfolderpath(&id);
+        char full[PATH_CHARS_MAX] = "";
+        return id && path_topathname(id, "", full) == 0 ? std::string(full) : std::string();
+    };
+    const std::string disk = "Qor HD:";
+    ScopedEnv home("HOME", temp.dir + "/home");
+    ScopedEnv data_home("XDG_DATA_HOME", temp.dir + "/home/.local/share");
+    ScopedEnv data_dirs("XDG_DATA_DIRS", temp.dir + "/usr/share:relative/ignored");
+
+    // A fresh machine: the user's data folder is made and is the one.
+    EXPECT_EQ(shared(), disk + temp.dir + "/home/.local/share");
+    EXPECT_TRUE(fs::is_directory(temp.dir + "/home/.local/share"));
+
+    // A system data folder holding the product's own folder comes first.
+    fs::create_directories(temp.dir + "/usr/share/qor");
+    EXPECT_EQ(shared(), disk + temp.dir + "/usr/share");
+    fs::remove_all(temp.dir + "/usr/share/qor");
+
+    // Without XDG_DATA_HOME, ~/.local/share.
+    {
+        ScopedEnv unset("XDG_DATA_HOME", "not/a/full/name");
+        EXPECT_EQ(shared(), disk + temp.dir + "/home/.local/share");
+    }
+
+    // A user folder that cannot be made: the first system folder there is.
+    temp.put("file", "x");
+    ScopedEnv blocked("XDG_DATA_HOME", temp.dir + "/file/share");
+    EXPECT_EQ(shared(), disk + temp.dir + "/usr/share");
+    // Truly none: no id.
+    fs::remove_all(temp.dir + "/usr");
+    EXPECT_EQ(shared(), "");
     cocoa_utils_usersharedfolderpath(nullptr);
 }
 

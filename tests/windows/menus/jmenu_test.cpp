@@ -251,19 +251,26 @@ TEST_F(JMenu, EnumeratingCommandsListOnAddAndAgainOnInvalidate) {
 TEST_F(JMenu, StatesReachEveryItemOfTheCommand) {
     symbol *name = unique("stated");
     t_jcommand *c = command(name, JCOMMAND_CHECKED);
-    EXPECT_EQ(jmenu_command_getstate(name), 1) << "flag 0x10 checks it at creation";
+    qlong state = -5;
+    EXPECT_EQ(jmenu_command_getstate(name, &state), 0);
+    EXPECT_EQ(state, 1) << "flag 0x10 checks it at creation";
     t_jmenuitem *a = jmenu_add(menu(), c);
     t_jmenuitem *b = jmenu_add(menu(), c);
     EXPECT_TRUE(a->i_checked && b->i_checked);
     EXPECT_EQ(jmenu_command_setstate(name, 0), 0);
     EXPECT_FALSE(a->i_checked || b->i_checked);
+    EXPECT_EQ(jmenu_command_getstate(name, &state), 0);
+    EXPECT_EQ(state, 0);
     EXPECT_EQ(jmenu_command_enable(name, 0), 0);
     EXPECT_FALSE(a->i_enabled || b->i_enabled);
 
     symbol *unknown = unique("unknown");
     EXPECT_EQ(jmenu_command_setstate(unknown, 1), -1);
     EXPECT_EQ(jmenu_command_enable(unknown, 1), -1);
-    EXPECT_EQ(jmenu_command_getstate(unknown), -1);
+    state = -5;
+    EXPECT_EQ(jmenu_command_getstate(unknown, &state), -1);
+    EXPECT_EQ(state, -5) << "nothing is written for an unknown command";
+    EXPECT_EQ(jmenu_command_getstate(name, nullptr), -1);
 
     jmenu_command_enableall_fortarget(target, 1);
     EXPECT_TRUE(a->i_enabled && b->i_enabled);

@@ -109,7 +109,9 @@ TEST_F(JMenuUpdate, EnumeratedMenusAndSuspendedUpdatesAreLeftAlone) {
     EXPECT_EQ(in_plain->i_enabled, 1);
     EXPECT_STREQ(in_plain->i_text->name, "Changed");
     EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), -1);
-    EXPECT_EQ(jmenu_command_getstate(command->c_name), 0);
+    qlong state = -1;
+    EXPECT_EQ(jmenu_command_getstate(command->c_name, &state), 0);
+    EXPECT_EQ(state, 0);
 
     jmenu_inhibitupdates(0);
     jmenu_update(plain, nullptr);

@@ -53,6 +53,12 @@ protected:
                          nullptr);
     }
 
+    // A command's check state; -99 when the model has no such command.
+    static qlong checkmark(symbol *name) {
+        qlong state = -99;
+        return jmenu_command_getstate(name, &state) == 0 ? state : -99;
+    }
+
     qlong update(t_jcommand *c) {
         return reinterpret_cast<qlong>(object_method(app, gensym("updatecommand"), c));
     }
@@ -104,14 +110,14 @@ TEST_F(Interface, ACommandNamedLikeALongAttributeShowsItAsItsCheckMark) {
     t_jcommand *locked = command(gensym("locked"));
     jmenu_command_setstate(gensym("locked"), 0);
     EXPECT_EQ(update(locked), -1) << "no opinion on enabling";
-    EXPECT_EQ(jmenu_command_getstate(gensym("locked")), 1);
+    EXPECT_EQ(checkmark(gensym("locked")), 1);
 
     // A symbol attribute or no attribute leaves the check mark alone.
     for (const char *name : {"qorurlproxy", "iface_test_no_such_attribute"}) {
         command(gensym(name));
         jmenu_command_setstate(gensym(name), 7);
         EXPECT_EQ(update(reinterpret_cast<t_jcommand *>(jcommand_lookup(gensym(name)))), -1);
-        EXPECT_EQ(jmenu_command_getstate(gensym(name)), 7) << name;
+        EXPECT_EQ(checkmark(gensym(name)), 7) << name;
     }
 }
 
@@ -158,6 +164,11 @@ void probe_say(Probe *x, symbol *s, qlong argc, atom *argv) {
     x->heard->push_back(line);
 }
 void probe_movetomainscreen(Probe *x) { x->heard->push_back("movetomainscreen"); }
+object *g_updated_owner = nullptr;
+void probe_update(Probe *x, object *menu, object *owner) {
+    g_updated_owner = owner;
+    x->heard->push_back(menu == &x->ob ? "update" : "update of another menu");
+}
 void probe_bringtofront(Probe *x) { x->heard->push_back("bringtofront"); }
 
 qorclass *probe_class() {
@@ -167,6 +178,7 @@ qorclass *probe_class() {
         class_addmethod(k, qor::as_method(probe_movetomainscreen), "movetomainscreen", 0);
         class_addmethod(k, qor::as_method(probe_bringtofront), "bringtofront", 0);
         class_addmethod(k, qor::as_method(probe_say), "windowmenuindex", ATOM_GIMME, 0);
+        class_addmethod(k, qor::as_method(probe_update), "update", ATOM_CANT, 0);
         return k;
     }();
     return c;
@@ -360,7 +372,7 @@ TEST_F(Interface, SnapToGridIsKeptAndShownInItsCommand) {
     const qlong saved = g_qor_snaptogrid;
     send("snaptogrid", {L(saved ? 0 : 1)});
     EXPECT_EQ(g_qor_snaptogrid, saved ? 0 : 1);
-    EXPECT_EQ(jmenu_command_getstate(gensym("snaptogrid")), saved ? 0 : 1);
+    EXPECT_EQ(checkmark(gensym("snaptogrid")), saved ? 0 : 1);
     send("snaptogrid", {L(saved)});
     EXPECT_EQ(g_qor_snaptogrid, saved);
 }
@@ -368,14 +380,14 @@ TEST_F(Interface, SnapToGridIsKeptAndShownInItsCommand) {
 TEST_F(Interface, OverdriveCommandIsCheckedAndOfferedOnlyWithoutHolds) {
     t_jcommand *overdrive = command(gensym("overdrive"));
     qor::qor_overdrive(1);
-    EXPECT_EQ(jmenu_command_getstate(gensym("overdrive")), 1);
+    EXPECT_EQ(checkmark(gensym("overdrive")), 1);
     EXPECT_EQ(overdrive->c_enabled, 1);
     qor::qor_lockoverdrive(0);
     EXPECT_EQ(overdrive->c_enabled, 0) << "a hold keeps it as it is";
     qor::qor_unlockoverdrive(0);
     EXPECT_EQ(overdrive->c_enabled, 1);
     qor::qor_overdrive(0);
-    EXPECT_EQ(jmenu_command_getstate(gensym("overdrive")), 0);
+    EXPECT_EQ(checkmark(gensym("overdrive")), 0);
 }
 
 TEST_F(Interface, StartUpReadsTheInterfacesFolderAndGivesTheFixedIds) {
@@ -427,6 +439,70 @@ TEST_F(Interface, ProcessingRunsTheIdAndThenUpdatesTheMenus) {
                                                        std::to_string(item->i_id)});
     EXPECT_EQ(resume->c_enabled, g_qor_ouchstop != 0) << "the update pass asked the application";
     EXPECT_EQ(interface_process(-5, nullptr), -1);
+}
+
+TEST_F(Interface, MenuStatesFollowTheWindowAndADialogOwningTheEditCommands) {
+    auto targeted = [](const char *name, const char *target) {
+        return jcommand_new(gensym(name), gensym(name), gensym(target), nullptr, nullptr, nullptr,
+                            nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr);
+    };
+    t_jcommand *cut = targeted("cut", "window");
+    t_jcommand *zoom = targeted("iface_test_zoom", "window");
+    t_jcommand *info = targeted("iface_test_info", "owner");
+    auto states = [&] {
+        return std::vector<qlong>{cut->c_enabled != 0, zoom->c_enabled != 0, info->c_enabled != 0};
+    };
+    t_jwind *window = jwind_new(gensym("front"), nullptr);
+
+    interface_setmenus_default();
+    EXPECT_EQ(states(), (std::vector<qlong>{0, 0, 0}));
+    interface_setmenus_forwindow(&window->w_ob, nullptr);
+    EXPECT_EQ(states(), (std::vector<qlong>{1, 1, 0})) << "a window serves its own commands";
+    interface_setmenus_forwindow(nullptr, nullptr);
+    EXPECT_EQ(states(), (std::vector<qlong>{0, 0, 0}));
+
+    // While a native dialog owns the Edit commands, only they stay on,
+    // whatever window is in front.
+    interface_editmenuoverride_enable(1);
+    interface_setmenus_forwindow(&window->w_ob, nullptr);
+    EXPECT_EQ(states(), (std::vector<qlong>{1, 0, 0}));
+    interface_editmenuoverride_enable(0);
+    interface_setmenus_default();
+    EXPECT_EQ(states(), (std::vector<qlong>{0, 0, 0}));
+
+    // A menu object with its own "update" hears the window's owner.
+    std::vector<std::string> heard;
+    auto *updater = static_cast<Probe *>(object_alloc(probe_class()));
+    updater->heard = &heard;
+    auto *shown = static_cast<Probe *>(object_alloc(probe_class()));
+    t_jwind *showing = jwind_new_assoc(gensym("view"), &shown->ob);
+    interface_setmenus_forwindow(&showing->w_ob, &updater->ob);
+    EXPECT_EQ(g_updated_owner, &shown->ob);
+    interface_setmenus_forwindow(nullptr, &updater->ob);
+    EXPECT_EQ(g_updated_owner, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"update", "update"}));
+    jwind_closeall();
+    object_free(updater);
+    object_free(shown);
+}
+
+TEST_F(Interface, TopWindowsAndTheReferenceCommandFollowTheApplicationsAttributes) {
+    qor::ApplicationObject *x = record();
+    object *saved[2] = {x->activewindow, x->activenonfloatingwindow};
+    x->activewindow = nullptr;
+    EXPECT_EQ(interface_gettopwindow(), nullptr);
+    EXPECT_EQ(qor_reference_enable(gensym("reference")), 1) << "no front window: offered";
+
+    t_jwind *floating = jwind_new(gensym("palette"), nullptr);
+    t_jwind *document = jwind_new(gensym("document"), nullptr);
+    x->activewindow = &floating->w_ob;
+    x->activenonfloatingwindow = &document->w_ob;
+    EXPECT_EQ(interface_gettopwindow(), &floating->w_ob);
+    EXPECT_EQ(interface_gettopnonfloatingwindow(), &document->w_ob);
+    EXPECT_EQ(qor_reference_enable(gensym("reference")), 1) << "a window without an answer";
+    x->activewindow = saved[0];
+    x->activenonfloatingwindow = saved[1];
 }
 
 TEST(InterfacePages, DocumentationAndReleasePagesAreNamedAsTheSiteExpects) {

@@ -1,0 +1,72 @@
+// Marking every window clean: the application's "clean" reaches the
+// patcher each window shows, and windows showing nothing are passed by.
+#include "core/classes/class_record.h"
+#include "runtime/startup/startup_internal.h"
+#include "support/boot.h"
+#include "windows/wind/jwind.h"
+#include "windows/windows_entries.h"
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/class.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+// A document that records every value its "dirty" attribute is given.
+struct Doc {
+    object ob;
+    char dirty;
+    std::vector<qlong> *heard;
+};
+
+qerr doc_setdirty(Doc *x, object *, qlong argc, atom *argv) {
+    if (argc > 0 && argv)
+        x->heard->push_back(atom_getlong(argv));
+    x->dirty = 0;
+    return QERR_NONE;
+}
+
+qorclass *doc_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("wind_allclean_test_doc", nullptr, nullptr, sizeof(Doc), nullptr, 0);
+        class_addattr(k, attr_offset_new(gensym("dirty"), gensym("char"), 0, nullptr,
+                                         qor::as_method(doc_setdirty), offsetof(Doc, dirty)));
+        return k;
+    }();
+    return c;
+}
+
+TEST(WindAllClean, TheApplicationsCleanReachesEveryWindowsPatcher) {
+    qor::test::boot();
+    object *app = qor::application_object_init();
+    ASSERT_NE(app, nullptr);
+    jwind_initclass();
+    jwind_closeall();
+    std::vector<qlong> first, second;
+    auto *a = static_cast<Doc *>(object_alloc(doc_class()));
+    auto *b = static_cast<Doc *>(object_alloc(doc_class()));
+    a->heard = &first;
+    b->heard = &second;
+    jwind_new(gensym("a"), &a->ob);
+    jwind_new(gensym("empty"), nullptr);
+    jwind_new(gensym("b"), &b->ob);
+
+    object_method(app, gensym("clean"));
+    EXPECT_EQ(first, std::vector<qlong>{0});
+    EXPECT_EQ(second, std::vector<qlong>{0});
+
+    wind_allclean();
+    EXPECT_EQ(first.size(), 2u);
+    jwind_closeall();
+    object_free(a);
+    object_free(b);
+}
+
+} // namespace
