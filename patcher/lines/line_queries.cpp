@@ -111,8 +111,7 @@ qerr jpatcher_getfullyconnectedlines(object *p, qlong argc, atom *argv, qlong *c
     return collect(p, argc, argv, count, lines, Touch::full);
 }
 
-qerr jpatcher_getsemiconnectedlines(object *p, qlong argc, atom *argv, qlong *count,
-                                    atom **lines) {
+qerr jpatcher_getsemiconnectedlines(object *p, qlong argc, atom *argv, qlong *count, atom **lines) {
     if (!count || !lines)
         return QERR_GENERIC;
     *count = 0;
@@ -144,14 +143,16 @@ qerr jpatcher_getsemiconnectedlines(object *p, qlong argc, atom *argv, qlong *co
 
 void jpatchline_countsemiconnected(object *line, jpatcher_linecollect *c) {
     LineEnds ends = line_ends_of(line);
-    if (jpatcher_box_checktemp(c->patcher, ends.box1) || jpatcher_box_checktemp(c->patcher, ends.box2))
+    if (jpatcher_box_checktemp(c->patcher, ends.box1) ||
+        jpatcher_box_checktemp(c->patcher, ends.box2))
         c->count++;
 }
 
 // The lines are the ones just counted: the array has room for each.
 void jpatchline_getsemiconnected(object *line, jpatcher_linecollect *c) {
     LineEnds ends = line_ends_of(line);
-    if (jpatcher_box_checktemp(c->patcher, ends.box1) || jpatcher_box_checktemp(c->patcher, ends.box2))
+    if (jpatcher_box_checktemp(c->patcher, ends.box1) ||
+        jpatcher_box_checktemp(c->patcher, ends.box2))
         atom_setobj(c->lines + c->count++, line);
 }
 

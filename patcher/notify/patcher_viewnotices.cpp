@@ -117,8 +117,13 @@ extern "C" void jpatcher_bgcolor_override(object *p, jrgba *color) {
     if (!x || !color || !x->box || !shows || !shows(x->box))
         return;
     switch (object_attr_getlong(x->box, gensym("bgmode"))) {
-    case 1: break;
-    case 2: object_attr_getcolor(x->box, gensym("bgcolor"), color); break;
-    default: color->alpha = 0; break;
+    case 1:
+        break;
+    case 2:
+        object_attr_getcolor(x->box, gensym("bgcolor"), color);
+        break;
+    default:
+        color->alpha = 0;
+        break;
     }
 }

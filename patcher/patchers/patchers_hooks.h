@@ -141,8 +141,8 @@ struct PatchersHooks {
     // of them when count is 0 or boxes null) as the view shows them (the
     // first view when null); 0, or an error. Null: the information stays
     // as it was read.
-    qerr (*snippetinfo_update)(object *patcher, object *view, struct _dictionary *info,
-                               qlong count, atom *boxes);
+    qerr (*snippetinfo_update)(object *patcher, object *view, struct _dictionary *info, qlong count,
+                               atom *boxes);
 
     // ---- projects (projects/) ----
     // Shows the window that lists the files of the patcher's collective

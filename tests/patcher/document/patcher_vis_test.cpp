@@ -54,8 +54,8 @@ TEST_F(PatcherVisTest, EveryBoxIsBroughtUpToDateBeforeTheFirstView) {
     qor::patchers_hooks().box_update_before_vis = [](object *box) { g_updated.push_back(box); };
     object *view = static_cast<object *>(object_method(p, gensym("vis")));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(g_updated, (std::vector<object *>{jpatcher_getnthobject(p, 0),
-                                                jpatcher_getnthobject(p, 1)}));
+    EXPECT_EQ(g_updated,
+              (std::vector<object *>{jpatcher_getnthobject(p, 0), jpatcher_getnthobject(p, 1)}));
     qor::patchers_hooks() = installed;
     object_free(view);
 }

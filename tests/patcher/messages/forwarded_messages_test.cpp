@@ -59,7 +59,8 @@ void *heard_createprototype(Heard *, symbol *name) {
 
 qorclass *heard_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("forwarded_test_heard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+        qorclass *k =
+            class_new("forwarded_test_heard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
         class_addmethod(k, M(heard_notify), "notify", ATOM_CANT, 0);
         class_addmethod(k, M(heard_createprototype), "createoverriddenprototype", ATOM_CANT, 0);
         return k;
@@ -234,7 +235,8 @@ TEST_F(ForwardedMessages, TheSnippetAndConflictServicesAreReachedThroughTheirHoo
         return QERR_NONE;
     };
     patchers_hooks().resolveconflicts_show = [](object *x) { heard().push_back(x ? "show" : ""); };
-    EXPECT_EQ(object_method(p, gensym("getsnippetinfo"), nullptr, info, qlong(0), nullptr), nullptr);
+    EXPECT_EQ(object_method(p, gensym("getsnippetinfo"), nullptr, info, qlong(0), nullptr),
+              nullptr);
     EXPECT_EQ(g_asked, p);
     EXPECT_TRUE(dictionary_hasentry(info, gensym("name")));
     object_method(p, gensym("resolveconflicts"));

@@ -330,7 +330,8 @@ void objectbox_free(ObjectBox *x) {
 
 qorclass *objectbox_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("newobj", nullptr, M(objectbox_free), sizeof(ObjectBox), nullptr, 0);
+        qorclass *k =
+            class_new("newobj", nullptr, M(objectbox_free), sizeof(ObjectBox), nullptr, 0);
         jbox_initclass(k, 0);
         class_addattr(k, attr_offset_new(gensym("text"), gensym("symbol"), 0, nullptr, nullptr,
                                          offsetof(ObjectBox, text)));
