@@ -45,12 +45,12 @@ void box_savedtext(object *box, qlong *argc, atom **argv) {
     *argv = b ? b->b_textatoms : nullptr;
 }
 
-bool box_redraw_spooled(object *box) {
+uint8_t box_redraw_spooled(object *box) {
     auto *b = reinterpret_cast<jbox *>(box);
-    if (!b || !b->b_spool.exchange(0, std::memory_order_relaxed))
-        return false;
-    b->b_redraws++;
-    return true;
+    const uint8_t spooled = b ? b->b_spool.exchange(0, std::memory_order_relaxed) : 0;
+    if (spooled)
+        b->b_redraws++;
+    return spooled;
 }
 
 void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong *inlet) {

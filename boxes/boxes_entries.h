@@ -39,7 +39,7 @@ qlong *box_mark(object *box);
 /* The saved text atoms of an object box, read in place; 0 and null when
    it keeps none. */
 void box_savedtext(object *box, qlong *argc, atom **argv);
-bool box_redraw_spooled(object *box);
+uint8_t box_redraw_spooled(object *box);
 void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong *inlet);
 void line_update(object *line);
 uint8_t *line_mark(object *line);

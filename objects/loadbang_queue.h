@@ -5,6 +5,7 @@
 */
 #pragma once
 
+#include "qor/loadbang.h"
 #include "qor/types.h"
 
 extern "C" {
@@ -20,10 +21,7 @@ void loadbang_dequeue(void);
 /* "loadbang" to the patcher and every patcher nested in it, innermost
    first, inside a loading event; each leaves the queue. */
 void loadbang_patcher(object *patcher);
-/* Raises the suspension count (clearing the queue when it leaves 0) and
-   answers it; resuming to 0 outside a document load dequeues. */
-qlong loadbang_suspend(void);
-void loadbang_resume(void);
+/* loadbang_suspend and loadbang_resume: qor/loadbang.h. */
 
 } // extern "C"
 

@@ -115,6 +115,16 @@ QOR_API void jpatcher_box_updatedefaultvalue(const t_defaultchange *change, obje
 QOR_API qlong jpatcher_is_yez_patcher(object *p);
 QOR_API qlong jpatcher_is_welk_patcher(object *p);
 
+/* A scripting name no box of the patcher holds yet: the name itself, else
+   "%s[%d]" of the whole name with 1, 2, 3 ...; null for a name over 511
+   bytes, one whose candidates would be, or an object that is no patcher. */
+QOR_API symbol *jpatcher_uniqueboxname(object *p, symbol *name);
+/* Objects that hear "boxmouseenter" and "boxmouseleave" (box, view) from
+   the patcher's views. The list is the patcher's, made on first use and
+   dropped when it empties; it holds no reference on the listeners. */
+QOR_API void jpatcher_addboxlistener(object *p, object *listener);
+QOR_API void jpatcher_removeboxlistener(object *p, object *listener);
+
 QOR_END_DECLS
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "patcher/naming/patcher_naming.h"
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/storage/patcher_storage.h"
 
 #include "qor/dictionary.h"
 #include "qor/message.h"
@@ -56,21 +57,6 @@ void append_atom(std::string &text, const atom *a) {
 
 // The full name of the document's folder, with the file name when given;
 // null for a patcher whose folder is not a real one.
-symbol *folder_path(jpatcher *x, symbol *filename) {
-    if (x->vol >= 0)
-        return nullptr;
-    char full[PATH_CHARS_MAX];
-    if (path_topotentialname(int16_t(x->vol), filename ? filename->name : "", full, 0) != QERR_NONE)
-        return nullptr;
-    return gensym(full);
-}
-
-symbol *file_path(jpatcher *x) {
-    if (symbol *full = is_empty(x->filename) ? nullptr : folder_path(x, x->filename))
-        return full;
-    return x->filename ? x->filename : empty();
-}
-
 symbol *symbol_arg(qlong argc, atom *argv) {
     return argc > 0 && argv && argv->a_type == ATOM_SYM && argv->a_w.w_sym ? argv->a_w.w_sym
                                                                              : empty();
@@ -141,14 +127,14 @@ qerr jpatcher_attrget_filename(void *p, object *, qlong *argc, atom **argv) {
 
 qerr jpatcher_attrget_filepath(void *p, object *, qlong *argc, atom **argv) {
     jpatcher *x = attr_patcher(p);
-    return attr_answer_sym(argc, argv, x ? file_path(x) : empty());
+    return attr_answer_sym(argc, argv, x ? jpatcher_getfilepath(&x->p_ob) : empty());
 }
 
 qerr jpatcher_attrget_savefilepath(void *p, object *, qlong *argc, atom **argv) {
     jpatcher *x = attr_patcher(p);
     symbol *found = empty();
     while (x) {
-        found = file_path(x);
+        found = jpatcher_getfilepath(&x->p_ob);
         if (!is_empty(found) || !x->box)
             break;
         x = patcher_record(jpatcher_getparentpatcher(&x->p_ob));
@@ -158,8 +144,7 @@ qerr jpatcher_attrget_savefilepath(void *p, object *, qlong *argc, atom **argv) 
 
 qerr jpatcher_attrget_pathname(void *p, object *, qlong *argc, atom **argv) {
     jpatcher *x = attr_patcher(p);
-    symbol *folder = x ? folder_path(x, nullptr) : nullptr;
-    return attr_answer_sym(argc, argv, folder ? folder : empty());
+    return attr_answer_sym(argc, argv, x ? jpatcher_getpathname(&x->p_ob) : empty());
 }
 
 qerr jpatcher_attrget_filetype(void *p, object *, qlong *argc, atom **argv) {

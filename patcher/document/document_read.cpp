@@ -18,6 +18,7 @@
 #include "qor/linklist.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/patcherfile.h"
 #include "qor/symbol.h"
 
 #include <cstring>
@@ -137,11 +138,9 @@ void read_file(jpatcher *x, dictionary *d) {
     qlong vol = 0;
     bool hasvol = dictionary_getlong(d, sym("vol"), &vol) == QERR_NONE ||
                   object_obex_lookuplong(x, sym("vol"), &vol) == QERR_NONE;
-    if (filename && filename->name[0] && hasvol) {
-        x->filename = filename;
-        x->name = filename;
-    }
-    if (hasvol)
+    if (filename && filename->name[0] && hasvol)
+        jpatcher_filename(&x->p_ob, filename->name, static_cast<int16_t>(vol));
+    else if (hasvol)
         x->vol = vol;
 }
 

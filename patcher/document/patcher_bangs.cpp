@@ -10,8 +10,8 @@
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patchers_hooks.h"
 
+#include "qor/application.h"
 #include "qor/class.h"
-#include "qor/eventcontext.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/obex.h"
@@ -82,8 +82,9 @@ void jpatcher_loadbang(object *p) {
     jpatcher *x = patcher_record(p);
     if (!x)
         return;
-    eventcontext *c = eventcontext_get();
-    qlong serial = c ? c->serial : 0;
+    // One load bang per pass of the main queue: a traversal and the queue
+    // may both reach a patcher while the same event runs.
+    const qlong serial = serialno();
     if (serial == x->p_loadbangserial)
         return;
     x->p_loadbangserial = serial;
@@ -171,4 +172,6 @@ extern "C" void jpatcher_bangs_initclass(qorclass *c) {
     };
     class_addmethod(c, as_method(jpatcher_loadbang), "loadbang", 0);
     class_addmethod(c, as_method(jpatcher_closebang), "closebang", 0);
+    class_addmethod(c, as_method(jpatcher_getnextloadbang), "getnextloadbang", ATOM_CANT, 0);
+    class_addmethod(c, as_method(jpatcher_setnextloadbang), "setnextloadbang", ATOM_CANT, 0);
 }

@@ -2,7 +2,8 @@
 ** patcher/document/patcher_vis.cpp
 ** Showing a patcher: a view is made when none owns a window, the messages
 ** queued for the showing run, the views may move back onto the display,
-** and the patcher announces "vis".
+** and the patcher announces "vis". Before its first view, boxes made
+** from legacy text are brought up to date.
 */
 #include "patcher/document/patcher_vis.h"
 
@@ -76,8 +77,11 @@ object *jpatcher_vis_imp(object *p, qlong move) {
     bool windowed = false;
     for (object *view : qor::patcher_views(x))
         windowed = windowed || owns_window(view);
-    if (!windowed)
+    if (!windowed) {
+        if (!first_view(x))
+            jpatcher_update_boxes_before_vis(p);
         make_view(x, nullptr);
+    }
     if (linklist *pending = x->p_pendingvis) {
         x->p_pendingvis = nullptr;
         for (linklist_element *e = pending->l_head; e; e = e->next)
@@ -149,6 +153,24 @@ void jpatcher_appendvismessage(object *p, symbol *s, qlong argc, atom *argv) {
     if (argc > 0 && argv)
         atomarray_appendatoms(message, argc, argv);
     linklist_append(x->p_pendingvis, message);
+}
+
+void jpatcher_update_boxes_before_vis(object *p) {
+    jpatcher *x = patcher_record(p);
+    if (!x || !x->p_boxes)
+        return;
+    std::vector<object *> boxes;
+    for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
+        if (e->item)
+            boxes.push_back(static_cast<object *>(e->item));
+    for (object *box : boxes)
+        if (patcher_holdsbox(x, box))
+            jpatcher_update_box_before_vis(box);
+}
+
+void jpatcher_update_box_before_vis(object *box) {
+    if (auto update = patchers_hooks().box_update_before_vis; box && update)
+        update(box);
 }
 
 void jpatcher_vis_initclass(qorclass *c) {

@@ -25,6 +25,12 @@ qlong jpatcher_canbevisible(object *p);
 /* A message to the patcher run when it is next shown. */
 void jpatcher_appendvismessage(object *p, symbol *s, qlong argc, atom *argv);
 
+/* Before the first view: every box made from legacy text applies and
+   drops the text information it kept (the box layer's service; nothing
+   while that layer keeps none). */
+void jpatcher_update_boxes_before_vis(object *p);
+void jpatcher_update_box_before_vis(object *box);
+
 /* Adds "vis" and "ownervis" to the patcher class. */
 void jpatcher_vis_initclass(struct qorclass *c);
 

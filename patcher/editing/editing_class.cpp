@@ -10,6 +10,7 @@
 #include "qor/atom.h"
 #include "qor/class.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace {
@@ -19,8 +20,7 @@ void *newobject_msg(object *p, symbol *s, qlong argc, atom *argv, atom *result) 
 }
 
 void *remove_msg(object *p, symbol *s, qlong argc, atom *argv) {
-    jpatcher_remove(p, s, argc, argv);
-    return nullptr;
+    return reinterpret_cast<void *>(static_cast<intptr_t>(jpatcher_remove(p, s, argc, argv)));
 }
 
 // Called from "newobject" the atoms still start with the message's name.

@@ -22,14 +22,12 @@ using namespace qor;
 
 namespace {
 
-enum class Touch { full, semi, inlet, outlet };
+enum class Touch { full, inlet, outlet };
 
 bool wanted(Touch t, bool from, bool to) {
     switch (t) {
     case Touch::full:
         return from && to;
-    case Touch::semi:
-        return from || to;
     case Touch::inlet:
         return to;
     case Touch::outlet:
@@ -113,9 +111,49 @@ qerr jpatcher_getfullyconnectedlines(object *p, qlong argc, atom *argv, qlong *c
     return collect(p, argc, argv, count, lines, Touch::full);
 }
 
-qerr jpatcher_getsemiconnectedlines(object *p, qlong argc, atom *argv, qlong *count,
-                                    atom **lines) {
-    return collect(p, argc, argv, count, lines, Touch::semi);
+qerr jpatcher_getsemiconnectedlines(object *p, qlong argc, atom *argv, qlong *count, atom **lines) {
+    if (!count || !lines)
+        return QERR_GENERIC;
+    *count = 0;
+    *lines = nullptr;
+    jpatcher *x = patcher_record(p);
+    if (!x || !x->p_lines)
+        return QERR_NONE;
+    jpatcher_box_pushtemp(p);
+    jpatcher_box_cleartemp(p);
+    jpatcher_box_marktemp(p, argc, argv);
+    jpatcher_linecollect c{p, 0, nullptr};
+    for (linklist_element *e = x->p_lines->l_head; e; e = e->next)
+        jpatchline_countsemiconnected(static_cast<object *>(e->item), &c);
+    qerr err = QERR_NONE;
+    if (c.count > 0) {
+        const qlong n = c.count;
+        c = {p, 0, static_cast<atom *>(sysmem_newptr(qlong(n * sizeof(atom))))};
+        if (c.lines)
+            for (linklist_element *e = x->p_lines->l_head; e; e = e->next)
+                jpatchline_getsemiconnected(static_cast<object *>(e->item), &c);
+        else
+            err = QERR_OUTOFMEM;
+    }
+    jpatcher_box_poptemp(p);
+    *count = c.count;
+    *lines = c.lines;
+    return err;
+}
+
+void jpatchline_countsemiconnected(object *line, jpatcher_linecollect *c) {
+    LineEnds ends = line_ends_of(line);
+    if (jpatcher_box_checktemp(c->patcher, ends.box1) ||
+        jpatcher_box_checktemp(c->patcher, ends.box2))
+        c->count++;
+}
+
+// The lines are the ones just counted: the array has room for each.
+void jpatchline_getsemiconnected(object *line, jpatcher_linecollect *c) {
+    LineEnds ends = line_ends_of(line);
+    if (jpatcher_box_checktemp(c->patcher, ends.box1) ||
+        jpatcher_box_checktemp(c->patcher, ends.box2))
+        atom_setobj(c->lines + c->count++, line);
 }
 
 qerr jpatcher_getinletlines(object *p, qlong argc, atom *argv, qlong *count, atom **lines) {

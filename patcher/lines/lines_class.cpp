@@ -9,21 +9,23 @@
 #include "qor/atom.h"
 #include "qor/class.h"
 
+#include <cstdint>
+
 namespace {
 
+// A message's answer carries the code, -1 included, as its pointer value.
+void *answer(qerr err) { return reinterpret_cast<void *>(static_cast<intptr_t>(err)); }
+
 void *connect_msg(object *p, symbol *s, qlong argc, atom *argv) {
-    jpatcher_connect(p, s, argc, argv);
-    return nullptr;
+    return answer(jpatcher_connect(p, s, argc, argv));
 }
 
 void *disconnect_msg(object *p, symbol *s, qlong argc, atom *argv) {
-    jpatcher_disconnect(p, s, argc, argv);
-    return nullptr;
+    return answer(jpatcher_disconnect(p, s, argc, argv));
 }
 
 void *sendpatchline_msg(object *p, symbol *s, qlong argc, atom *argv) {
-    jpatcher_sendpatchline(p, s, argc, argv);
-    return nullptr;
+    return answer(jpatcher_sendpatchline(p, s, argc, argv));
 }
 
 void *newpatchline_msg(object *p, symbol *s, qlong argc, atom *argv, atom *result) {
@@ -32,8 +34,7 @@ void *newpatchline_msg(object *p, symbol *s, qlong argc, atom *argv, atom *resul
 }
 
 void *restorelines_msg(object *p, symbol *, qlong argc, atom *argv) {
-    jpatcher_restorelines(p, argc, argv);
-    return nullptr;
+    return answer(jpatcher_restorelines(p, argc, argv));
 }
 
 } // namespace

@@ -40,6 +40,16 @@ qerr jpatcher_getfullyconnectedlines(object *p, qlong argc, atom *argv, qlong *c
                                      atom **lines);
 qerr jpatcher_getsemiconnectedlines(object *p, qlong argc, atom *argv, qlong *count,
                                     atom **lines);
+/* The per-line steps of the semi-connected collection: count a line
+   with either end marked at the patcher's current level, then put it in
+   the array made for the count. */
+struct jpatcher_linecollect {
+    object *patcher;
+    qlong count;
+    atom *lines;
+};
+void jpatchline_countsemiconnected(object *line, struct jpatcher_linecollect *c);
+void jpatchline_getsemiconnected(object *line, struct jpatcher_linecollect *c);
 qerr jpatcher_getinletlines(object *p, qlong argc, atom *argv, qlong *count, atom **lines);
 qerr jpatcher_getoutletlines(object *p, qlong argc, atom *argv, qlong *count, atom **lines);
 qerr jpatcher_getboxconnectioncounts(object *p, object *box, qlong *outgoing, qlong *incoming);

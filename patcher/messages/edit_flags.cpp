@@ -95,8 +95,7 @@ void *imbed_msg(object *p, object *box) {
     }
     x->box = box;
     for (object *b : boxes_of(x))
-        if (answers(b, gensym("imbed")))
-            object_method(b, gensym("imbed"), box);
+        jpatcher_imbedboxes(b, box);
     jpatcher_patchernotify(p, gensym("imbed"));
     object_notify(p, gensym("imbed"), box);
     if (jpatcher *outer = qor::patcher_record(box_patcher(box))) {
@@ -121,14 +120,7 @@ void *allowmod_msg(object *p) {
     if (!x)
         return nullptr;
     x->editedabstraction = 1;
-    jpatcher_traverse_walk(
-        q,
-        [](object *r, void *) -> qlong {
-            if (jpatcher *y = qor::patcher_record(r); y && !y->vol)
-                y->editedabstraction = 1;
-            return 0;
-        },
-        nullptr, 0, nullptr, nullptr);
+    jpatcher_traverse_walk(q, jpatcher_allowmod_fun, nullptr, 0, nullptr, nullptr);
     return nullptr;
 }
 
@@ -143,6 +135,17 @@ symbol *jpatcher_allowedit_word(void) {
             word->name[0])
             return word;
     return gensym("gotvan");
+}
+
+void jpatcher_imbedboxes(object *box, object *value) {
+    if (answers(box, gensym("imbed")))
+        object_method(box, gensym("imbed"), value);
+}
+
+qlong jpatcher_allowmod_fun(object *p, void *) {
+    if (jpatcher *x = qor::patcher_record(p); x && !x->vol)
+        x->editedabstraction = 1;
+    return 0;
 }
 
 void jpatcher_editflags_initclass(qorclass *c) {

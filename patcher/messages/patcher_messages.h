@@ -8,6 +8,7 @@
 #include "qor/types.h"
 
 struct qorclass;
+struct _dictionary;
 
 extern "C" {
 
@@ -29,6 +30,18 @@ void jpatcher_scalefonts(object *p, double factor);
    "gotvan" when it is not set. */
 symbol *jpatcher_allowedit_word(void);
 
+/* The steps of "imbed" and "allowmod": a box that answers "imbed" takes
+   the holding box; a patcher without a file of its own (path id 0)
+   becomes an edited abstraction. The second is a traversal function and
+   answers 0 to go on. */
+void jpatcher_imbedboxes(object *box, object *value);
+qlong jpatcher_allowmod_fun(object *p, void *arg);
+
+/* The prototype the patcher's own object defaults make for the name,
+   kept by the patcher after the first request ("#P" names the patcher
+   in it); null when the patcher has no defaults of its own. */
+struct _dictionary *jpatcher_getoverriddenprototype(object *p, symbol *name);
+
 void jpatcher_boxorder_initclass(struct qorclass *c);
 void jpatcher_boxgeometry_initclass(struct qorclass *c);
 void jpatcher_editflags_initclass(struct qorclass *c);
@@ -38,5 +51,7 @@ void jpatcher_plainmessages_initclass(struct qorclass *c);
 void jpatcher_fileupdates_initclass(struct qorclass *c);
 /* "newboxgroup" and "makemixerpatcherowner". */
 void jpatcher_companions_initclass(struct qorclass *c);
+/* The messages other topics and higher layers answer for the patcher. */
+void jpatcher_forwarded_initclass(struct qorclass *c);
 
 } // extern "C"

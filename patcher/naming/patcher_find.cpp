@@ -38,6 +38,8 @@ std::string prepared(const char *text, bool keepcase) {
     return s;
 }
 
+// The text as typed: a box's text is one symbol that may hold blanks, and
+// quoting it would put marks into the text that are not there.
 std::string attr_text(object *x, symbol *name) {
     qlong argc = 0;
     atom *argv = nullptr;
@@ -46,7 +48,7 @@ std::string attr_text(object *x, symbol *name) {
     std::string out;
     char *text = nullptr;
     qlong size = 0;
-    if (argc > 0 && atom_gettext(argc, argv, &size, &text, 0) == QERR_NONE && text)
+    if (argc > 0 && atom_gettext(argc, argv, &size, &text, GETTEXT_NO_QUOTES) == QERR_NONE && text)
         out = text;
     sysmem_freeptr(text);
     sysmem_freeptr(argv);

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "qor/patcher.h"
 #include "qor/types.h"
 
 struct qorclass;
@@ -16,10 +17,7 @@ struct _hashtab;
 
 extern "C" {
 
-/* A scripting name no box of the patcher holds yet: the name itself, else
-   "%s[%d]" of the whole name with 1, 2, 3 ...; null for a name over the
-   limit or one whose candidates would be. */
-symbol *jpatcher_uniqueboxname(object *p, symbol *name);
+/* jpatcher_uniqueboxname: qor/patcher.h. */
 /* The box holding the scripting name, or null. */
 object *jpatcher_getnamedbox(object *p, symbol *name);
 /* Every scripting name in a new array the caller frees; -1 for a null

@@ -41,9 +41,10 @@ void tell_views(jpatcher *x, symbol *selector, short argc, atom *argv) {
     for (linklist_element *e = x->p_views->l_head; e; e = e->next)
         if (e->item)
             views.push_back(static_cast<object *>(e->item));
+    jpatcher_typedcall call{selector, argc, argv};
     for (object *view : views)
         if (linklist_objptr2index(x->p_views, view) >= 0)
-            object_method_typed(view, selector, argc, argv, nullptr);
+            jpatcher_call_object_method_typed(view, &call);
 }
 
 symbol *varname_of(object *box) {
@@ -117,6 +118,11 @@ void jpatcher_boxnotify(object *p, object *box, symbol *change) {
 void jpatcher_linenotify(object *p, object *line, symbol *change) {
     if (qor::patcher_record(p) && line && change)
         post(p, reinterpret_cast<deferfn>(jpatcher_dolinenotify), change, line);
+}
+
+void jpatcher_call_object_method_typed(object *x, jpatcher_typedcall *call) {
+    if (x && call && call->selector)
+        object_method_typed(x, call->selector, call->argc, call->argv, nullptr);
 }
 
 void jpatcher_patchernotify(object *p, symbol *change) {

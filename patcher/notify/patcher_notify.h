@@ -21,6 +21,14 @@ void jpatcher_patchernotify(object *p, symbol *change);
 void jpatcher_doboxnotify(object *p, symbol *s, short argc, atom *argv);
 void jpatcher_dolinenotify(object *p, symbol *s, short argc, atom *argv);
 void jpatcher_dopatchernotify(object *p, symbol *s, short argc, atom *argv);
+/* One typed message for every item of a list (views, listeners): the
+   per-item step sends it to x. */
+struct jpatcher_typedcall {
+    symbol *selector;
+    qlong argc;
+    atom *argv;
+};
+void jpatcher_call_object_method_typed(object *x, struct jpatcher_typedcall *call);
 /* A view's presentation mode changed: nothing to do. */
 void jpatcher_viewnotify(object *p, object *view, symbol *change);
 
@@ -43,6 +51,9 @@ void jpatcher_doredraw(object *p, symbol *s, short argc, atom *argv);
 /* Every box with a spooled redraw redraws; the redraw element's task. */
 void jpatcher_redrawqfn(object *p, void *element);
 void jpatcher_redrawpendingnow(object *p);
+/* A box with a spooled redraw: the spool is cleared and the views hear
+   "redrawcontents" when its contents bit was set, else "redraw". */
+void jbox_boxnotifyredrawifspooled(object *box);
 
 } // extern "C"
 

@@ -2,7 +2,7 @@
 ** patcher/notify/patcher_redraw.cpp
 ** Redraw requests. A box asks from any thread by setting its spool byte
 ** and the patcher's redraw element; the element's task, on the main
-** thread, redraws every box with a spooled request.
+** thread, redraws every box with a spooled request and tells the views.
 */
 #include "patcher/notify/patcher_notify.h"
 
@@ -11,8 +11,10 @@
 #include "patcher/patchers/patchers_hooks.h"
 
 #include "qor/defer.h"
+#include "qor/jbox.h"
 #include "qor/linklist.h"
 #include "qor/qelem.h"
+#include "qor/symbol.h"
 
 #include <vector>
 
@@ -29,8 +31,7 @@ void jpatcher_redrawqfn(object *p, void *) { jpatcher_redrawpendingnow(p); }
 
 void jpatcher_redrawpendingnow(object *p) {
     jpatcher *x = qor::patcher_record(p);
-    qor::PatchersHooks &h = qor::patchers_hooks();
-    if (!x || !x->p_boxes || !h.box_redraw_spooled)
+    if (!x || !x->p_boxes)
         return;
     std::vector<object *> boxes;
     for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
@@ -38,7 +39,18 @@ void jpatcher_redrawpendingnow(object *p) {
             boxes.push_back(static_cast<object *>(e->item));
     for (object *box : boxes)
         if (qor::patcher_holdsbox(x, box))
-            h.box_redraw_spooled(box);
+            jbox_boxnotifyredrawifspooled(box);
+}
+
+void jbox_boxnotifyredrawifspooled(object *box) {
+    auto taken = qor::patchers_hooks().box_redraw_spooled;
+    const uint8_t spooled = box && taken ? taken(box) : 0;
+    if (!spooled)
+        return;
+    // The spool's contents bit asks the views to draw the box's inside too.
+    constexpr uint8_t kContents = 1 << 1;
+    jpatcher_boxnotify(jbox_get_patcher(box), box,
+                       gensym(spooled & kContents ? "redrawcontents" : "redraw"));
 }
 
 } // extern "C"

@@ -9,7 +9,11 @@
 #include "patcher/lines/patcher_lines.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patchers/patcher_internal.h"
+#include "patcher/patchers/patchers_hooks.h"
 
+#include "core/utilities/c_edge.h"
+
+#include "qor/attr.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -64,7 +68,7 @@ void jpatcher_notifypreview_fun(object *value, object *x) {
 void jpatcher_addboxlistener(object *p, object *listener) {
     jpatcher *x = qor::patcher_record(p);
     if (x && x->p_extra && listener)
-        x->p_extra->boxlisteners.push_back(listener);
+        qor::edge([&] { x->p_extra->boxlisteners.push_back(listener); });
 }
 
 void jpatcher_removeboxlistener(object *p, object *listener) {
@@ -106,3 +110,20 @@ void jpatcher_finishbulkupdate(object *p) {
 }
 
 } // extern "C"
+
+extern "C" void jpatcher_bgcolor_override(object *p, jrgba *color) {
+    jpatcher *x = qor::patcher_record(p);
+    auto shows = qor::patchers_hooks().boxview_display_containingview;
+    if (!x || !color || !x->box || !shows || !shows(x->box))
+        return;
+    switch (object_attr_getlong(x->box, gensym("bgmode"))) {
+    case 1:
+        break;
+    case 2:
+        object_attr_getcolor(x->box, gensym("bgcolor"), color);
+        break;
+    default:
+        color->alpha = 0;
+        break;
+    }
+}

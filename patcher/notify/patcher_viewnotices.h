@@ -7,6 +7,7 @@
 */
 #pragma once
 
+#include "qor/patcher.h"
 #include "qor/types.h"
 
 extern "C" {
@@ -18,9 +19,7 @@ void jpatcher_notifyendtransaction(object *p, object *view);
 /* The object's "notifypreview" with the value, when it has one. */
 void jpatcher_notifypreview_fun(object *value, object *x);
 
-/* The box-listener list, made on first use, freed when it empties. */
-void jpatcher_addboxlistener(object *p, object *listener);
-void jpatcher_removeboxlistener(object *p, object *listener);
+/* jpatcher_addboxlistener and jpatcher_removeboxlistener: qor/patcher.h. */
 /* The listeners in order (not owned); count in *count. */
 object **jpatcher_boxlisteners(object *p, qlong *count);
 
@@ -28,5 +27,11 @@ object **jpatcher_boxlisteners(object *p, qlong *count);
    the finish relays every line touching a marked box once. */
 void jpatcher_beginbulkupdate(object *p);
 void jpatcher_finishbulkupdate(object *p);
+
+/* A patcher a box view shows inside another patcher draws its background
+   with *color as this leaves it: the box's "bgcolor" for the view's
+   background mode ("bgmode") 2, as it was for 1, transparent otherwise.
+   Any other patcher leaves *color alone. */
+void jpatcher_bgcolor_override(object *p, jrgba *color);
 
 } // extern "C"

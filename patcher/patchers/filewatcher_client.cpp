@@ -35,21 +35,8 @@ void *client_filechanged(filewatcherclient *x) {
     return nullptr;
 }
 
-void client_free(filewatcherclient *x) {
-    filewatchermanager *m = x->c_manager;
-    if (!m)
-        return;
-    linklist_chuckobject(m->m_clients, x);
-    if (m->m_pending) {
-        linklist_chuckobject(m->m_pending, x);
-        return; // the notification decides the manager's fate when it ends
-    }
-    if (linklist_getsize(m->m_clients) == 0)
-        object_free(m);
-}
-
 void make_class() {
-    qorclass *c = class_new("filewatcherclient", nullptr, qor::as_method(client_free),
+    qorclass *c = class_new("filewatcherclient", nullptr, qor::as_method(filewatcherclient_free),
                             sizeof(filewatcherclient), nullptr, 0);
     if (!c)
         return;
@@ -77,6 +64,26 @@ object *filewatcherclient_new(object *patcher, int16_t path, const char *name) {
     if (m)
         linklist_append(m->m_pending ? m->m_pending : m->m_clients, x);
     return &x->c_ob;
+}
+
+void filewatcherclient_free(object *client) {
+    filewatcherclient *x = as_client(client);
+    filewatchermanager *m = x ? x->c_manager : nullptr;
+    if (!m)
+        return;
+    linklist_chuckobject(m->m_clients, x);
+    if (m->m_pending) {
+        linklist_chuckobject(m->m_pending, x);
+        return; // the notification decides the manager's fate when it ends
+    }
+    if (linklist_getsize(m->m_clients) == 0)
+        object_free(m);
+}
+
+void filewatcherclient_appendclient(object *client) {
+    filewatcherclient *x = as_client(client);
+    if (x && x->c_manager && linklist_objptr2index(x->c_manager->m_clients, x) < 0)
+        linklist_append(x->c_manager->m_clients, x);
 }
 
 void filewatcherclient_start(object *client) {

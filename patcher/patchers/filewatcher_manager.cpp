@@ -43,23 +43,8 @@ void *manager_filechanged(filewatchermanager *x, const char *, qlong) {
     return nullptr;
 }
 
-void manager_free(filewatchermanager *x) {
-    if (x->m_clients)
-        object_free(x->m_clients);
-    if (x->m_watcher) {
-        if (x->m_started)
-            filewatcher_stop(x->m_watcher);
-        object_free(x->m_watcher);
-    }
-    void *found = nullptr;
-    if (g_managers && x->m_key && hashtab_lookup(g_managers, x->m_key, &found) == QERR_NONE &&
-        found == x)
-        hashtab_chuckkey(g_managers, x->m_key);
-    g_count--;
-}
-
 void make_class() {
-    qorclass *c = class_new("filewatchermanager", nullptr, qor::as_method(manager_free),
+    qorclass *c = class_new("filewatchermanager", nullptr, qor::as_method(filewatchermanager_free),
                             sizeof(filewatchermanager), nullptr, 0);
     if (!c)
         return;
@@ -118,6 +103,24 @@ object *filewatchermanager_new(int16_t path, const char *name) {
     return &x->m_ob;
 }
 
+void filewatchermanager_free(object *manager) {
+    filewatchermanager *x = qor::as_manager(manager);
+    if (!x)
+        return;
+    if (x->m_clients)
+        object_free(x->m_clients);
+    if (x->m_watcher) {
+        if (x->m_started)
+            filewatcher_stop(x->m_watcher);
+        object_free(x->m_watcher);
+    }
+    void *found = nullptr;
+    if (g_managers && x->m_key && hashtab_lookup(g_managers, x->m_key, &found) == QERR_NONE &&
+        found == x)
+        hashtab_chuckkey(g_managers, x->m_key);
+    g_count--;
+}
+
 void filewatchermanager_notify(object *manager) {
     filewatchermanager *x = qor::as_manager(manager);
     if (!x || x->m_pending)
@@ -136,7 +139,7 @@ void filewatchermanager_notify(object *manager) {
             object_method(client, gensym("filechanged"));
     for (linklist_element *e = x->m_pending->l_head; e; e = e->next)
         if (e->item)
-            linklist_append(x->m_clients, e->item);
+            filewatcherclient_appendclient(static_cast<object *>(e->item));
     object_free(x->m_pending);
     x->m_pending = nullptr;
     if (linklist_getsize(x->m_clients) == 0)

@@ -28,6 +28,7 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcher/recovery/patcher_recovery.h"
 #include "patcher/scripting/patcher_scripting.h"
+#include "patcher/storage/patcher_storage.h"
 #include "patcher/tabs/patcher_tabs.h"
 #include "patcher/transforms/object_transforms.h"
 #include "patcher/windows/patcher_windows.h"
@@ -76,6 +77,9 @@ void make_class() {
     jpatcher_geometry_initclass(c);
     jpatcher_windows_initclass(c);
     jpatcher_recovery_initclass(c);
+    jpatcher_forwarded_initclass(c);
+    jpatcher_storage_initclass(c);
+    jpatcher_latency_initclass(c);
     class_addmethod(c, qor::as_method(jpatcher_notify), "notify", ATOM_CANT, 0);
     // Last before registering: every topic's messages are in by now.
     jpatcher_messages_order(c);

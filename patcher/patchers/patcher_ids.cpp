@@ -1,7 +1,8 @@
 /*
 ** patcher/patchers/patcher_ids.cpp
 ** Patcher ids and box ids. Patchers are found by id in one process-wide
-** table. Each patcher keeps every linked box under its id, so a new id is
+** table, which also reaches every live patcher when a file they load
+** changed. Each patcher keeps every linked box under its id, so a new id is
 ** checked and a box found by id without walking the box list; the list is
 ** walked only when a box's id changed behind the patcher's back.
 */
@@ -14,10 +15,14 @@
 #include "qor/attr.h"
 #include "qor/hashtab.h"
 #include "qor/linklist.h"
+#include "qor/loader.h"
+#include "qor/message.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -107,6 +112,23 @@ symbol *jpatcher_newpatcherid(void) {
     char text[32];
     std::snprintf(text, sizeof text, "pat-%lld", static_cast<long long>(g_nextpatcherid++));
     return gensym(text);
+}
+
+// Every live patcher is in the id table. Their ids are taken first: a
+// reload frees patchers and makes others while the walk goes on.
+void jpatcher_dopupdate(symbol *name) {
+    if (!name || !name->name[0])
+        return;
+    loader_startrecursecheck();
+    qlong count = 0;
+    symbol **keys = nullptr;
+    if (hashtab_getkeys(patcherids(), &count, &keys) != QERR_NONE)
+        return;
+    std::vector<symbol *> ids(keys, keys + count);
+    sysmem_freeptr(keys);
+    for (symbol *id : ids)
+        if (object *p = jpatcher_frompatcherid(id))
+            object_method(p, gensym("classupdate"), name);
 }
 
 object *jpatcher_frompatcherid(symbol *id) {

@@ -346,7 +346,9 @@ void jpatcher_initdefaults(object *p) {
         return;
     symbol *empty = sym("");
     x->box = nullptr;
-    x->p_loadbangserial = 0;
+    // No pass of the main queue has this number: the first load bang runs
+    // even before the queue ever ran.
+    x->p_loadbangserial = -1;
     x->p_nextloadbang = nullptr;
     x->defrect[0] = 0;
     x->defrect[1] = 0;

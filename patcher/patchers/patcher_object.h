@@ -9,6 +9,7 @@
 #include "qor/types.h"
 
 struct jpatcher;
+struct qorclass;
 
 extern "C" {
 
@@ -66,6 +67,17 @@ qlong jpatcher_is_tlp_loading(object *p);
 object *jpatcher_get_snapshotlist(object *p);
 void jpatcher_free_snapshotlist(object *p);
 void jpatcher_setclassnamespace(object *p, symbol *name_space);
+
+/* The "latency" attribute of a device's patcher: reads 0, takes nothing.
+   The class's "defineattributes" adds it to a patcher that is its own
+   attribute definer; "saveattributes" writes "latency" 0. */
+qerr jpatcher_latency_get(object *p, object *attr, qlong *argc, atom **argv);
+qerr jpatcher_latency_set(object *p, object *attr, qlong argc, atom *argv);
+void jpatcher_latency_initclass(struct qorclass *c);
+
+/* Restarts the loader's recursion check, then every live patcher reloads
+   the instances it holds of the updated abstraction or class file. */
+void jpatcher_dopupdate(symbol *name);
 
 /* Sets the prototype table the next patcher takes; answers the former. */
 object *jpatcher_setnextobexprototype(object *table);

@@ -42,7 +42,7 @@ struct jpatcher {
     struct _linklist *p_views;
 
     object *box;            /* the holding box, null at top level */
-    qlong p_loadbangserial; /* event serial of the last load bang */
+    qlong p_loadbangserial; /* serialno() of its last load bang; -1: none */
     object *p_nextloadbang; /* next patcher of the load-bang queue */
     double defrect[4];      /* x, y, width, height */
     symbol *title;

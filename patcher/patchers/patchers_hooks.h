@@ -35,9 +35,15 @@ struct PatchersHooks {
     void (*box_savedtext)(object *box, qlong *argc, atom **argv);
     // The object the box holds. Null: the box itself.
     object *(*box_object)(object *box);
-    // Clears the box's spooled redraw and redraws it; true when one was
-    // spooled. Null: no box spools a redraw.
-    bool (*box_redraw_spooled)(object *box);
+    // Clears the box's spooled redraw and redraws it; answers the spool
+    // byte it cleared (0: none was spooled; JBOX_SPOOL_CONTENTS set: the
+    // contents too). Null: no box spools a redraw.
+    uint8_t (*box_redraw_spooled)(object *box);
+    // A box made from legacy text, before its patcher is first shown: the
+    // text information it kept is applied and dropped, its width fixed
+    // and its rectangles re-lined and validated. Null: no box waits for
+    // that.
+    void (*box_update_before_vis)(object *box);
     // The two ends of a patch line. Null: no line has known ends.
     void (*line_ends)(object *line, object **box1, qlong *outlet, object **box2, qlong *inlet);
     // Re-lays a line after one of its boxes moved. Null: nothing to do.
@@ -130,7 +136,18 @@ struct PatchersHooks {
     // Deletes every snapshot of a list. Null: nothing to delete.
     void (*snapshotlist_deleteall)(object *list);
 
+    // ---- file browser (browser/) ----
+    // Refreshes a snippet patcher's information over the given boxes (all
+    // of them when count is 0 or boxes null) as the view shows them (the
+    // first view when null); 0, or an error. Null: the information stays
+    // as it was read.
+    qerr (*snippetinfo_update)(object *patcher, object *view, struct _dictionary *info, qlong count,
+                               atom *boxes);
+
     // ---- projects (projects/) ----
+    // Shows the window that lists the files of the patcher's collective
+    // that differ from those on disk. Null: there is no such window.
+    void (*resolveconflicts_show)(object *patcher);
     // A new project for a device's top-level patcher, from its document's
     // "project" dictionary, else named after the device; the patcher owns
     // it and frees it. Null, or answering null: the patcher has none.

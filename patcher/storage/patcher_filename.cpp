@@ -1,13 +1,14 @@
 /*
 ** patcher/storage/patcher_filename.cpp
-** jpatcher_filename: a patcher named after its file; and the file type a
-** patcher is saved as.
+** jpatcher_filename: a patcher named after its file; the file type a
+** patcher is saved as; and the full paths of its file and folder.
 */
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/filewatcher_client.h"
 #include "patcher/patchers/patcher_record.h"
 
 #include "qor/fileformat.h"
+#include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/patcherfile.h"
@@ -18,7 +19,57 @@
 #include <cctype>
 #include <string>
 
+namespace {
+
+bool filled(symbol *s) { return s && s->name[0]; }
+
+// The file may be gone (or the name the folder itself): the name is what
+// the patcher would be saved as, so it need not exist.
+symbol *full_path(int16_t path, const char *name) {
+    char full[PATH_CHARS_MAX];
+    if (path_topotentialname(path, name, full, 0) != QERR_NONE)
+        return nullptr;
+    return gensym(full);
+}
+
+// A file inside a collective's volume has a full path only for a device,
+// or a patcher the plug-in host runs: the device file it came from.
+bool from_device_file(object *p, qlong *vol, symbol **name) {
+    if (jpatcher_getfiletype(p) != gensym("qdev") && !object_method(p, gensym("isinqortilde")))
+        return false;
+    return object_obex_lookuplong(p, gensym("###pluginvol###"), vol) == QERR_NONE &&
+           object_obex_lookupsym(p, gensym("###pluginfilename###"), name) == QERR_NONE && *name;
+}
+
+} // namespace
+
 extern "C" {
+
+symbol *jpatcher_getfilepath(object *p) {
+    jpatcher *x = qor::patcher_record(p);
+    if (!x)
+        return gensym("");
+    symbol *made = nullptr;
+    qlong vol = 0;
+    symbol *name = nullptr;
+    if (x->vol < 0 && filled(x->filename))
+        made = full_path(int16_t(x->vol), x->filename->name);
+    else if (x->vol > 0 && from_device_file(p, &vol, &name))
+        made = full_path(int16_t(vol), name->name);
+    return made ? made : x->filename ? x->filename : gensym("");
+}
+
+symbol *jpatcher_getpathname(object *p) {
+    jpatcher *x = qor::patcher_record(p);
+    symbol *made = nullptr;
+    qlong vol = 0;
+    symbol *name = nullptr;
+    if (x && x->vol < 0)
+        made = full_path(int16_t(x->vol), "");
+    else if (x && x->vol > 0 && from_device_file(p, &vol, &name))
+        made = full_path(int16_t(vol), "");
+    return made ? made : gensym("");
+}
 
 symbol *jpatcher_getfiletype(object *p) {
     jpatcher *x = qor::patcher_record(p);

@@ -28,6 +28,15 @@ void patchertabimpl_setshowontab(object *record, qlong value);
 /* The box holding the tab patcher, else the box its owner answers to
    "parentbox", else null. */
 object *patchertabimpl_getbox(object *record);
+/* The class's free method: the record leaves its host's list and stops
+   watching the box. */
+void patchertabimpl_free(object *record);
+/* The watched box moved ("attr_modified" of "patching_rect"): the host's
+   tabs are sorted again. */
+qerr patchertabimpl_notify(object *record, symbol *s, symbol *message, void *sender, void *data);
+/* The getter of "tabname": the tab patcher's window title, "unnamed"
+   without one, "%s (root)" for the host's own tab. */
+qerr patchertabimpl_attrget_tabname(object *record, object *attr, qlong *argc, atom **argv);
 /* Tells the host "tabschanged" while the record is in its list. */
 void patchertabimpl_updatename(object *record);
 /* The record's host (null while in no list) and its tab patcher. */

@@ -45,48 +45,16 @@ void watch(patchertabimpl *x) {
             x->watched = box;
 }
 
-void record_free(patchertabimpl *x) {
-    if (x->host)
-        jpatcher_removetab(x->host, &x->t_ob);
-    if (x->watched)
-        object_detach_byptr(x, x->watched);
-    x->watched = nullptr;
-}
-
-qerr record_notify(patchertabimpl *x, symbol *, symbol *message, void *sender, void *data) {
-    if (!sender || sender != x->watched)
-        return QERR_NONE;
-    if (message == sym("free"))
-        x->watched = nullptr;
-    else if (message == sym("attr_modified") && attribute_name(data) == sym("patching_rect") &&
-             x->host)
-        jpatcher_resorttabs(x->host);
-    return QERR_NONE;
-}
-
-// The window title, "unnamed" without one, and the host's own tab marked.
-qerr get_tabname(patchertabimpl *x, object *, qlong *argc, atom **argv) {
-    char alloc = 0;
-    if (!argc || !argv || atom_alloc(argc, argv, &alloc) != QERR_NONE)
-        return QERR_GENERIC;
-    symbol *title = jpatcher_get_windowtitle(x->tabpatcher, nullptr);
-    std::string name = title && title->name[0] ? title->name : "unnamed";
-    if (x->root)
-        name += " (root)";
-    atom_setsym(*argv, gensym(name.c_str()));
-    return QERR_NONE;
-}
-
 void make_class() {
-    qorclass *c = class_new("patchertabimpl", nullptr, qor::as_method(record_free),
+    qorclass *c = class_new("patchertabimpl", nullptr, qor::as_method(patchertabimpl_free),
                             sizeof(patchertabimpl), nullptr, 0);
     if (!c)
         return;
-    class_addmethod(c, qor::as_method(record_notify), "notify", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(patchertabimpl_notify), "notify", ATOM_CANT, 0);
     class_addattr(c, attr_offset_new(sym("tabpatcher"), sym("object"), 0, nullptr, nullptr,
                                      offsetof(patchertabimpl, tabpatcher)));
     class_addattr(c, attribute_new(sym("tabname"), sym("symbol"), ATTR_FLAG_NOSET,
-                                   qor::as_method(get_tabname), nullptr));
+                                   qor::as_method(patchertabimpl_attrget_tabname), nullptr));
     class_register(sym("nobox"), c);
     g_class = c;
 }
@@ -107,6 +75,43 @@ patchertabimpl *tab_record(void *x) {
 extern "C" {
 
 void patchertabimpl_initclass(void) { std::call_once(g_once, make_class); }
+
+void patchertabimpl_free(object *record) {
+    patchertabimpl *x = qor::tab_record(record);
+    if (!x)
+        return;
+    if (x->host)
+        jpatcher_removetab(x->host, record);
+    if (x->watched)
+        object_detach_byptr(x, x->watched);
+    x->watched = nullptr;
+}
+
+qerr patchertabimpl_notify(object *record, symbol *, symbol *message, void *sender, void *data) {
+    patchertabimpl *x = qor::tab_record(record);
+    if (!x || !sender || sender != x->watched)
+        return QERR_NONE;
+    if (message == sym("free"))
+        x->watched = nullptr;
+    else if (message == sym("attr_modified") && attribute_name(data) == sym("patching_rect") &&
+             x->host)
+        jpatcher_resorttabs(x->host);
+    return QERR_NONE;
+}
+
+// The window title, "unnamed" without one, and the host's own tab marked.
+qerr patchertabimpl_attrget_tabname(object *record, object *, qlong *argc, atom **argv) {
+    patchertabimpl *x = qor::tab_record(record);
+    char alloc = 0;
+    if (!x || !argc || !argv || atom_alloc(argc, argv, &alloc) != QERR_NONE)
+        return QERR_GENERIC;
+    symbol *title = jpatcher_get_windowtitle(x->tabpatcher, nullptr);
+    std::string name = title && title->name[0] ? title->name : "unnamed";
+    if (x->root)
+        name += " (root)";
+    atom_setsym(*argv, gensym(name.c_str()));
+    return QERR_NONE;
+}
 
 object *patchertabimpl_new(object *tabpatcher, qlong value) {
     patchertabimpl_initclass();

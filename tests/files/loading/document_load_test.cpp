@@ -93,6 +93,18 @@ TEST_F(DocumentLoad, APatcherFileOpensAsAPatcherWithItsLoadBang) {
     EXPECT_FALSE(qor::loader_inload());
 }
 
+TEST_F(DocumentLoad, APatcherReadFromAFileIsNamedWithoutTheDocumentSuffix) {
+    folder.put("named.qorpat", kPatcher);
+    object *p = keep(jpatcher_load("named.qorpat", path, 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_get_name(p), gensym("named"));
+    EXPECT_EQ(jpatcher_get_filename(p), gensym("named.qorpat"));
+    EXPECT_EQ(jpatcher_get_windowtitle(p, nullptr), gensym("named")) << "the title shows the name";
+    const std::string filepath = jpatcher_get_filepath(p)->name;
+    EXPECT_EQ(filepath.substr(filepath.rfind('/') + 1), "named.qorpat");
+    EXPECT_NE(filepath, "named.qorpat") << "a full path";
+}
+
 TEST_F(DocumentLoad, TextThatIsNoPatcherIsToldApart) {
     struct Case {
         const char *name;

@@ -91,6 +91,15 @@ TEST_F(Newload, APatcherFileOfTheNameLoadsAsAnAbstraction) {
     EXPECT_EQ(posts.count("", POST_KIND_ERROR), 0u);
 }
 
+TEST_F(Newload, AnAbstractionIsNamedAfterItsFileWithoutTheSuffix) {
+    folder.put("nl_named.qorpat", kAbstraction);
+    object *x = keep(newload(gensym("nl_named"), 0, nullptr));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(jpatcher_get_name(x), gensym("nl_named"));
+    EXPECT_EQ(jpatcher_get_filename(x), gensym("nl_named.qorpat"));
+    EXPECT_EQ(jpatcher_get_windowtitle(x, nullptr), gensym("nl_named"));
+}
+
 TEST_F(Newload, ANameNothingAnswersIsNoSuchObject) {
     PostCapture posts;
     EXPECT_EQ(newload(gensym("nl_nothing_by_this_name"), 0, nullptr), nullptr);

@@ -7,6 +7,7 @@
 #include "patcher/editing/patcher_editing.h"
 #include "qor/eventcontext.h"
 #include "qor/message.h"
+#include "qor/scheduler.h"
 
 namespace {
 
@@ -73,6 +74,25 @@ TEST_F(PatcherBangsTest, ClosebangStaysInThePatcherFreebangGoesInnermostFirstOnc
     free_now(p);
     EXPECT_EQ(light_log(),
               (std::vector<std::string>{"freebang inner", "freebang holder", "freebang outer"}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace qor::test;
+
+TEST_F(PatcherBangsTest, ALaterPassOfTheMainQueueBangsAgain) {
+    object *p = load(json(kNested));
+    light_log().clear();
+    object_method(p, gensym("loadbang"));
+    object_method(p, gensym("loadbang"));
+    EXPECT_EQ(light_log(), (std::vector<std::string>{"loadbang holder", "loadbang outer"}))
+        << "once in one pass";
+    sched_dequeue(); // the next pass of the main queue
+    light_log().clear();
+    object_method(p, gensym("loadbang"));
+    EXPECT_EQ(light_log(), (std::vector<std::string>{"loadbang holder", "loadbang outer"}));
 }
 
 } // namespace

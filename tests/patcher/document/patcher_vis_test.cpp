@@ -4,6 +4,7 @@
 #include "tests/patcher/document/document_fixture.h"
 
 #include "patcher/document/patcher_vis.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 
@@ -40,6 +41,23 @@ TEST_F(PatcherVisTest, AViewIsFoundInTheParentWhenAsked) {
     object *v = view(p, &log);
     EXPECT_EQ(jpatcher_getview(holder->sub, 0), nullptr);
     EXPECT_EQ(jpatcher_getview(holder->sub, 4), v);
+}
+
+std::vector<object *> g_updated;
+
+TEST_F(PatcherVisTest, EveryBoxIsBroughtUpToDateBeforeTheFirstView) {
+    object *p = load(json(R"({"patcher": {"boxes": [
+        {"box": {"qorclass": "qortest_lightbox", "text": "a"}},
+        {"box": {"qorclass": "qortest_lightbox", "text": "b"}}]}})"));
+    const qor::PatchersHooks installed = qor::patchers_hooks();
+    g_updated.clear();
+    qor::patchers_hooks().box_update_before_vis = [](object *box) { g_updated.push_back(box); };
+    object *view = static_cast<object *>(object_method(p, gensym("vis")));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(g_updated,
+              (std::vector<object *>{jpatcher_getnthobject(p, 0), jpatcher_getnthobject(p, 1)}));
+    qor::patchers_hooks() = installed;
+    object_free(view);
 }
 
 } // namespace

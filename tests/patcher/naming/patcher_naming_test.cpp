@@ -14,6 +14,7 @@
 #include "qor/registry.h"
 #include "qor/sysmem.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,54 @@ TEST_F(NamingTest, FindMatchesClassTextAndNamesOnceWithIdsAndCounts) {
     qlong n = 0;
     atom *a = nullptr;
     EXPECT_EQ(jpatcher_find(p, nullptr, 7, &n, &a, &n, &a), QERR_GENERIC);
+}
+
+// An object box: class "newobj", its text as typed in one symbol.
+struct ObjectBox {
+    jbox b;
+    symbol *text;
+    object *sub;
+};
+
+void objectbox_free(ObjectBox *x) {
+    jbox_free(&x->b);
+    if (x->sub)
+        object_free(x->sub);
+}
+
+qorclass *objectbox_class() {
+    static qorclass *c = [] {
+        qorclass *k =
+            class_new("newobj", nullptr, M(objectbox_free), sizeof(ObjectBox), nullptr, 0);
+        jbox_initclass(k, 0);
+        class_addattr(k, attr_offset_new(gensym("text"), gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(ObjectBox, text)));
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(NamingTest, AnObjectBoxDescribesItsSubpatcherByTheTextAsTyped) {
+    object *p = patcher();
+    struct Case {
+        const char *text, *filename, *expected;
+    } cases[] = {
+        {"nosuch inner 3", "", "subpatcher inner 3"},
+        {"p", "", "subpatcher "},
+        {"voice 1", "voice.qorpat", "abstraction voice.qorpat"},
+    };
+    for (const Case &c : cases) {
+        auto *x = static_cast<ObjectBox *>(object_alloc(objectbox_class()));
+        object_obex_store(x, gensym("#P"), p);
+        jbox_new(&x->b, 0, 0, nullptr);
+        x->text = gensym(c.text);
+        x->sub = held();
+        record(x->sub)->box = &x->b.b_ob;
+        record(x->sub)->filename = gensym(c.filename);
+        char text[64];
+        jpatcher_getdescription(x->sub, text, sizeof text);
+        EXPECT_STREQ(text, c.expected) << c.text;
+    }
 }
 
 TEST_F(NamingTest, DescribingTextsNameHowAPatcherIsHeld) {

@@ -5,12 +5,15 @@
 
 #include "patcher/controller/controller_record.h"
 #include "patcher/notify/patcher_notify.h"
+#include "patcher/notify/patcher_viewnotices.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/patcherview_object.h"
 #include "qor/patcher.h"
 #include "qor/hashtab.h"
+#include "qor/attr.h"
+#include "qor/attrprops.h"
 #include "qor/linklist.h"
 #include "qor/qelem.h"
 #include "qor/scheduler.h"
@@ -220,6 +223,53 @@ TEST_F(PatcherNotifyTest, ARedrawRequestFromAnyThreadOnlySpoolsUntilTheQueueRuns
     view(p, &log);
     jpatcher_redraw(p);
     EXPECT_EQ(log, (Log{"patchernotify redraw jpatcher"}));
+}
+
+TEST_F(PatcherNotifyTest, ASpooledRedrawReachesTheViewsAsRedrawOrRedrawcontents) {
+    object *p = patcher();
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    Log log;
+    view(p, &log);
+    jbox_redraw(&a->b);
+    b->b.b_spool.store(JBOX_SPOOL_REDRAW | JBOX_SPOOL_CONTENTS);
+    jpatcher_redrawpendingnow(p);
+    EXPECT_EQ(log, (Log{"boxnotify redrawcontents obj-2", "boxnotify redraw obj-1"}));
+    EXPECT_EQ(a->b.b_spool.load(), 0);
+    EXPECT_EQ(b->b.b_spool.load(), 0);
+    log.clear();
+    jbox_boxnotifyredrawifspooled(&a->b.b_ob);
+    EXPECT_TRUE(log.empty()) << "nothing spooled, nothing told";
+}
+
+// A patcher a box shows inside another patcher's view.
+bool g_shown_in_box = false;
+
+TEST_F(PatcherNotifyTest, ABoxViewSetsTheBackgroundByItsModeAndLeavesOthersAlone) {
+    object *p = patcher();
+    object *inner = subpatcher(p);
+    TestBox *holder = box(p, inner);
+    object *holder_ob = &holder->b.b_ob;
+    const qor::PatchersHooks installed = qor::patchers_hooks();
+    qor::patchers_hooks().boxview_display_containingview = [](object *) { return g_shown_in_box; };
+    object_addattr_parse(holder_ob, gensym("bgmode"), gensym("long"), 0, "0");
+    const jrgba drawn{0.5, 0.5, 0.5, 1};
+    struct Case {
+        bool shown;
+        qlong mode;
+        double alpha;
+    } cases[] = {{false, 0, 1}, {true, 0, 0}, {true, 1, 1}, {true, 7, 0}};
+    for (const Case &c : cases) {
+        g_shown_in_box = c.shown;
+        object_attr_setlong(holder_ob, gensym("bgmode"), c.mode);
+        jrgba colour = drawn;
+        jpatcher_bgcolor_override(inner, &colour);
+        EXPECT_EQ(colour.alpha, c.alpha) << c.shown << " " << c.mode;
+        EXPECT_EQ(colour.red, 0.5);
+        jpatcher_bgcolor_override(p, &colour); // held by no box: untouched
+        EXPECT_EQ(colour.alpha, c.alpha);
+    }
+    qor::patchers_hooks() = installed;
 }
 
 } // namespace

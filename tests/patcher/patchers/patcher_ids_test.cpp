@@ -3,7 +3,11 @@
 #include "tests/patcher/patcher_fixture.h"
 
 #include "qor/linklist.h"
+#include "qor/loader.h"
 #include "qor/sysmem.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +101,69 @@ TEST_F(PatcherIdsTest, PatchLinesAreFoundByTheirEnds) {
     void *data[3] = {ao, bo, reinterpret_cast<void *>(qlong{0})};
     EXPECT_EQ(jpatcher_linefromobjects_cb(ab, data), 1);
     EXPECT_EQ(jpatcher_linefromobjects_cb(ba, data), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The object of a box that holds a nested patcher and reloads it.
+struct Holder {
+    object ob;
+    object *sub;
+};
+
+std::vector<std::string> &reloads() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+void *holder_subpatcher(Holder *x, qlong index, void *) { return index == 0 ? x->sub : nullptr; }
+
+void *holder_pupdate(Holder *x, object *o, object *box, object *sub) {
+    reloads().push_back(std::string(reinterpret_cast<jpatcher *>(sub)->filename->name) +
+                        (o == &x->ob && box ? "" : " (wrong)"));
+    return nullptr;
+}
+
+qorclass *holder_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("patcher_ids_holder", nullptr, nullptr, sizeof(Holder), nullptr, 0);
+        class_addmethod(k, qor::test::M(holder_subpatcher), "subpatcher", ATOM_CANT, 0);
+        class_addmethod(k, qor::test::M(holder_pupdate), "pupdate", ATOM_CANT, 0);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(PatcherIdsTest, AnUpdatedFileReloadsItsInstancesInEveryPatcher) {
+    std::vector<object *> holders, subs, tops;
+    for (const char *file : {"abs.qorpat", "abs.qorpat", "other.qorpat"}) {
+        object *top = patcher();
+        TestBox *b = box(top);
+        auto *h = static_cast<Holder *>(object_alloc(holder_class()));
+        h->sub = subpatcher(top);
+        record(h->sub)->filename = gensym(file);
+        b->b.b_object = &h->ob;
+        holders.push_back(&h->ob);
+        subs.push_back(h->sub);
+        tops.push_back(top);
+    }
+    reloads().clear();
+    EXPECT_EQ(loader_checkrecurse("abs.qorpat"), 0);
+    EXPECT_EQ(loader_checkrecurse("abs.qorpat"), 1) << "being loaded";
+    jpatcher_dopupdate(gensym("abs.qorpat"));
+    EXPECT_EQ(reloads(), (std::vector<std::string>{"abs.qorpat", "abs.qorpat"}));
+    EXPECT_EQ(loader_checkrecurse("abs.qorpat"), 0) << "the check starts again";
+    loader_startrecursecheck();
+    for (object *top : tops) {
+        reinterpret_cast<jbox *>(jpatcher_getnthobject(top, 0))->b_object = nullptr;
+        free_now(top);
+    }
+    for (object *x : subs)
+        object_free(x);
+    for (object *x : holders)
+        object_free(x);
 }
 
 } // namespace
