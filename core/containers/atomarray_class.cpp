@@ -109,15 +109,12 @@ qerr atomarray_serializeblob(atomarray *x, handle *out) {
     return r;
 }
 
-qerr atomarray_deserializeblob(atomarray *x, qlong, const char *text) {
-    if (!x || !text)
-        return QERR_GENERIC;
-    object *reader = jsonreader_new();
-    if (!reader)
+// Read like a dictionary's blob: exactly size bytes, never past them.
+qerr atomarray_deserializeblob(atomarray *x, qlong size, const char *text) {
+    if (!x || !text || size <= 0)
         return QERR_GENERIC;
     atom value{};
-    qerr r = jsonreader_parse(reader, text, &value);
-    object_free(reader);
+    qerr r = qor::blob_parse(size, text, &value);
     if (r != 0)
         return r;
     object *parsed = value.a_type == ATOM_OBJ ? value.a_w.w_obj : nullptr;

@@ -139,4 +139,10 @@ void dictionary_copy_entry(dictionary_entry *e, dictionary *dst, const char *cal
 // frees its own); null when there is none.
 handle json_output_copy(object *writer);
 
+// Parses the JSON of a serialised blob: exactly size bytes, which need not
+// end in a zero (a host hands its state over as bytes and a count). The
+// value, an object the caller owns, is left in *value; non-zero when the
+// bytes hold no complete JSON value.
+qerr blob_parse(qlong size, const char *text, atom *value);
+
 } // namespace qor

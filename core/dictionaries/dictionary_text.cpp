@@ -39,6 +39,19 @@ void discard(const atom &value) {
 
 } // namespace
 
+// A host hands its blob over as bytes and a count, often without a
+// terminator: only those bytes are read, from a terminated copy.
+qerr blob_parse(qlong size, const char *text, atom *value) {
+    char *copy = static_cast<char *>(sysmem_newptr(size + 1));
+    if (!copy)
+        return QERR_OUTOFMEM;
+    std::memcpy(copy, text, static_cast<size_t>(size));
+    copy[size] = '\0';
+    qerr r = parse_json(copy, value);
+    sysmem_freeptr(copy);
+    return r;
+}
+
 // A copy of a writer's output, which stays the writer's to free.
 handle json_output_copy(object *writer) {
     handle out = nullptr;
@@ -104,19 +117,11 @@ qerr dictionary_serializeblob(dictionary *d, handle *out) {
     return r;
 }
 
-// A host hands its blob over as bytes and a count, often without a
-// terminator: only those bytes are read, from a terminated copy.
 qerr dictionary_deserializeblob(dictionary *d, qlong size, const char *text) {
     atom value;
     if (!d || !text || size <= 0)
         return QERR_BADARG;
-    char *copy = static_cast<char *>(sysmem_newptr(size + 1));
-    if (!copy)
-        return QERR_OUTOFMEM;
-    std::memcpy(copy, text, static_cast<size_t>(size));
-    copy[size] = '\0';
-    qerr r = parse_json(copy, &value);
-    sysmem_freeptr(copy);
+    qerr r = blob_parse(size, text, &value);
     if (r != 0)
         return r;
     if (value.a_type == ATOM_OBJ &&

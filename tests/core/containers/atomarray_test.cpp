@@ -319,7 +319,7 @@ TEST(AtomArray, DeserialisingTakesTheParsedAtomsAndTurnsStringsIntoSymbols) {
     atom a;
     atom_setobj(&a, borrowed);
     atomarray *x = atomarray_new(1, &a);
-    EXPECT_EQ(atomarray_deserializeblob(x, 0, "[1,\"hi\"]"), 0);
+    EXPECT_EQ(atomarray_deserializeblob(x, 8, "[1,\"hi\"]"), 0);
     EXPECT_EQ(show(x), "1 hi");
     EXPECT_EQ(atomarray_getflags(x), 0);
     EXPECT_EQ(dictionary_getentrycount(borrowed), 0); // still alive
@@ -330,7 +330,7 @@ TEST(AtomArray, DeserialisingTakesTheParsedAtomsAndTurnsStringsIntoSymbols) {
         return 0;
     };
     qlong live = qor::dictionary_instances();
-    EXPECT_EQ(atomarray_deserializeblob(x, 0, "{}"), 0);
+    EXPECT_EQ(atomarray_deserializeblob(x, 2, "{}"), 0);
     EXPECT_EQ(qor::dictionary_instances(), live); // the other result was freed
     EXPECT_EQ(show(x), "1 hi");
     qor::test::FakeJson::parse = nullptr;

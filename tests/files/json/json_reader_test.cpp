@@ -747,14 +747,23 @@ TEST_F(JsonReader, DictionaryAndAtomArrayEntriesReadThroughIt) {
     object_free(d);
 
     atomarray *x = atomarray_new(0, nullptr);
-    EXPECT_EQ(atomarray_deserializeblob(x, 0, "[1,\"two\",{\"k\":3},\"$1\"]"), 0);
+    const char array_text[] = "[1,\"two\",{\"k\":3},\"$1\"]";
+    EXPECT_EQ(atomarray_deserializeblob(x, qlong(sizeof array_text), array_text), 0);
     ASSERT_EQ(x->a_count, 4);
     EXPECT_EQ(render(x->a_atoms[1]), "s:two");
     EXPECT_EQ(render(x->a_atoms[2]), "{k:3}");
     EXPECT_EQ(render(x->a_atoms[3]), "$1");
-    EXPECT_NE(atomarray_deserializeblob(x, 0, "[1,"), 0);
+    EXPECT_NE(atomarray_deserializeblob(x, 3, "[1,"), 0);
     EXPECT_EQ(x->a_count, 4);
     atomarray_flags(x, ATOMARRAY_OWNS_OBJECTS);
+    // Like a dictionary's, an array's blob is read to its size and no further.
+    const char chunk[] = {'[', '5', ']', '[', '6'};
+    EXPECT_NE(atomarray_deserializeblob(x, qlong(sizeof chunk), chunk), 0);
+    EXPECT_NE(atomarray_deserializeblob(x, 0, chunk), 0);
+    EXPECT_EQ(x->a_count, 4) << "a refused blob changes nothing";
+    EXPECT_EQ(atomarray_deserializeblob(x, 3, chunk), 0);
+    ASSERT_EQ(x->a_count, 1);
+    EXPECT_EQ(render(x->a_atoms[0]), "5");
     object_free(x);
 }
 
