@@ -8,6 +8,7 @@
 #include "files/loading/recent_items.h"
 
 #include "files/loading/document_internal.h"
+#include "files/loading/folder_menu.h"
 
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -41,14 +42,8 @@ bool g_ready = false;
 
 // The examples folder is asked for once; the files of the menu's items
 // are kept by item id.
-struct ExamplesMenu {
-    bool looked = false;
-    int16_t folder = 0;
-    hashtab *items = nullptr;
-};
-
-ExamplesMenu &examples() {
-    static ExamplesMenu menu;
+qor::FolderMenu &examples() {
+    static qor::FolderMenu menu;
     return menu;
 }
 
@@ -125,34 +120,19 @@ qlong recent_openfile(const char *name, int16_t path, uint32_t type) {
 }
 
 void examples_enumerate(object *menu, object *command) {
-    ExamplesMenu &m = examples();
+    qor::FolderMenu &m = examples();
     if (!m.looked) {
         m.looked = true;
         m.folder = path_examplesfolder();
     }
-    auto fill = qor::interface_hooks().jmenu_enumerate_path;
-    if (!m.folder || !fill)
-        return;
-    if (m.items)
-        object_free(reinterpret_cast<object *>(m.items));
-    m.items = hashtab_new(0);
-    if (m.items)
-        fill(menu, command, m.folder, 1, leave_out_example, TYPELIST_DOCUMENTS,
-             reinterpret_cast<object *>(m.items));
+    qor::folder_menu_fill(m, menu, command, 1, leave_out_example);
 }
 
 void examples_fromcmd(qlong id) {
-    ExamplesMenu &m = examples();
-    void *kept = nullptr;
-    const std::string key = std::to_string(id);
-    if (!m.items || hashtab_lookup(m.items, gensym(key.c_str()), &kept) != QERR_NONE || !kept)
-        return;
-    auto *file = static_cast<dictionary *>(kept);
     symbol *name = nullptr;
-    qlong path = 0;
-    if (dictionary_getsym(file, gensym("name"), &name) == QERR_NONE && name &&
-        dictionary_getlong(file, gensym("path"), &path) == QERR_NONE)
-        examples_openfile(name->name, int16_t(path));
+    int16_t path = 0;
+    if (qor::folder_menu_file(examples(), id, &name, &path))
+        examples_openfile(name->name, path);
 }
 
 // The examples menu is filled from the examples folder, and there is

@@ -6,6 +6,8 @@
 */
 #include "files/preferences/preferences_internal.h"
 
+#include "files/loading/folder_menu.h"
+
 #include "qor/dictionary.h"
 #include "qor/fileformat.h"
 #include "qor/hashtab.h"
@@ -22,14 +24,8 @@
 namespace qor {
 namespace {
 
-struct EditorsMenu {
-    bool looked = false; // the folder is looked for once per run
-    int16_t folder = 0;  // 0: the installation has none
-    hashtab *items = nullptr;
-};
-
-EditorsMenu &editors() {
-    static EditorsMenu menu;
+FolderMenu &editors() {
+    static FolderMenu menu;
     return menu;
 }
 
@@ -41,44 +37,25 @@ qlong leave_out(uint32_t, const char *name, int16_t) {
 } // namespace
 
 void prefeditors_reset() {
-    EditorsMenu &m = editors();
-    if (m.items)
-        object_free(reinterpret_cast<object *>(m.items));
-    m = EditorsMenu{};
+    folder_menu_reset(editors());
 }
 
 void prefeditors_enumerate(object *menu, object *command) {
-    EditorsMenu &m = editors();
+    FolderMenu &m = editors();
     if (!m.looked) {
         m.looked = true;
         if (path_sysnameinpath("preference-editors", &m.folder) != QERR_NONE)
             m.folder = 0;
     }
-    if (!m.folder)
-        return;
-    if (m.items)
-        object_free(reinterpret_cast<object *>(m.items));
-    m.items = hashtab_new(0);
-    auto fill = interface_hooks().jmenu_enumerate_path;
-    if (fill && m.items)
-        fill(menu, command, m.folder, 2 | 4, leave_out, TYPELIST_DOCUMENTS,
-             reinterpret_cast<object *>(m.items));
+    folder_menu_fill(m, menu, command, 2 | 4, leave_out);
 }
 
 void prefeditors_fromcmd(qlong id) {
     cpost("prefeditors_fromcmd cmd %lx\n", static_cast<unsigned long>(id));
-    EditorsMenu &m = editors();
-    void *kept = nullptr;
-    const std::string key = std::to_string(id);
-    if (!m.items || hashtab_lookup(m.items, gensym(key.c_str()), &kept) != QERR_NONE || !kept)
-        return;
-    auto *file = static_cast<dictionary *>(kept);
     symbol *name = nullptr;
-    qlong path = 0;
-    if (dictionary_getsym(file, gensym("name"), &name) != QERR_NONE || !name ||
-        dictionary_getlong(file, gensym("path"), &path) != QERR_NONE)
-        return;
-    onecopy_fileload(name->name, static_cast<int16_t>(path));
+    int16_t path = 0;
+    if (folder_menu_file(editors(), id, &name, &path))
+        onecopy_fileload(name->name, path);
 }
 
 } // namespace qor

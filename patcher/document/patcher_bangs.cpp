@@ -34,13 +34,7 @@ object *object_of(object *box) {
 
 // The patcher's boxes in list order (newest first), taken before a pass
 // so that a bang may add or free boxes.
-std::vector<object *> boxes_of(jpatcher *x) {
-    std::vector<object *> boxes;
-    for (linklist_element *e = x->p_boxes ? x->p_boxes->l_head : nullptr; e; e = e->next)
-        if (e->item)
-            boxes.push_back(static_cast<object *>(e->item));
-    return boxes;
-}
+std::vector<object *> boxes_of(jpatcher *x) { return patcher_boxes(x); }
 
 bool is_one_of(symbol *name, std::initializer_list<const char *> names) {
     for (const char *n : names)

@@ -157,15 +157,8 @@ void jpatcher_appendvismessage(object *p, symbol *s, qlong argc, atom *argv) {
 
 void jpatcher_update_boxes_before_vis(object *p) {
     jpatcher *x = patcher_record(p);
-    if (!x || !x->p_boxes)
-        return;
-    std::vector<object *> boxes;
-    for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
-        if (e->item)
-            boxes.push_back(static_cast<object *>(e->item));
-    for (object *box : boxes)
-        if (patcher_holdsbox(x, box))
-            jpatcher_update_box_before_vis(box);
+    if (x)
+        each_box(x, jpatcher_update_box_before_vis);
 }
 
 void jpatcher_update_box_before_vis(object *box) {

@@ -36,19 +36,27 @@ bool wanted(Touch t, bool from, bool to) {
     return false;
 }
 
-// Marks the boxes at a level of its own, then gathers the lines in
-// line-list order.
-qerr collect(object *p, qlong argc, atom *argv, qlong *count, atom **lines, Touch t) {
-    if (!count || !lines)
-        return QERR_GENERIC;
+// Empties the answer and marks the boxes at a level of its own; null, with
+// no level pushed, when the patcher has no lines to collect.
+jpatcher *begin_collect(object *p, qlong argc, atom *argv, qlong *count, atom **lines) {
     *count = 0;
     *lines = nullptr;
     jpatcher *x = patcher_record(p);
     if (!x || !x->p_lines)
-        return QERR_NONE;
+        return nullptr;
     jpatcher_box_pushtemp(p);
     jpatcher_box_cleartemp(p);
     jpatcher_box_marktemp(p, argc, argv);
+    return x;
+}
+
+// Marks the boxes, then gathers the lines in line-list order.
+qerr collect(object *p, qlong argc, atom *argv, qlong *count, atom **lines, Touch t) {
+    if (!count || !lines)
+        return QERR_GENERIC;
+    jpatcher *x = begin_collect(p, argc, argv, count, lines);
+    if (!x)
+        return QERR_NONE;
     std::vector<object *> found;
     for (linklist_element *e = x->p_lines->l_head; e; e = e->next) {
         auto *line = static_cast<object *>(e->item);
@@ -114,14 +122,9 @@ qerr jpatcher_getfullyconnectedlines(object *p, qlong argc, atom *argv, qlong *c
 qerr jpatcher_getsemiconnectedlines(object *p, qlong argc, atom *argv, qlong *count, atom **lines) {
     if (!count || !lines)
         return QERR_GENERIC;
-    *count = 0;
-    *lines = nullptr;
-    jpatcher *x = patcher_record(p);
-    if (!x || !x->p_lines)
+    jpatcher *x = begin_collect(p, argc, argv, count, lines);
+    if (!x)
         return QERR_NONE;
-    jpatcher_box_pushtemp(p);
-    jpatcher_box_cleartemp(p);
-    jpatcher_box_marktemp(p, argc, argv);
     jpatcher_linecollect c{p, 0, nullptr};
     for (linklist_element *e = x->p_lines->l_head; e; e = e->next)
         jpatchline_countsemiconnected(static_cast<object *>(e->item), &c);

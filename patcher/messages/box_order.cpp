@@ -109,10 +109,7 @@ qerr order(object *p, qlong argc, atom *argv, Order how) {
     jpatcher_box_marktemp(p, argc, argv);
     // A jump to an end takes the boxes from the far side, a step from the
     // near side, so that boxes moved together keep their order.
-    std::vector<object *> boxes;
-    for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
-        if (e->item)
-            boxes.push_back(static_cast<object *>(e->item));
+    std::vector<object *> boxes = qor::patcher_boxes(x);
     bool fromback = how == Order::ToFront || how == Order::Backward;
     size_t n = boxes.size();
     for (size_t k = 0; k < n; k++) {

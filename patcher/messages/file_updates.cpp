@@ -77,11 +77,7 @@ void *classupdate_msg(object *p, symbol *file) {
     jpatcher *x = qor::patcher_record(p);
     if (!x || !file || x->collective || !x->p_boxes)
         return nullptr;
-    std::vector<object *> boxes;
-    for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
-        if (e->item)
-            boxes.push_back(static_cast<object *>(e->item));
-    for (object *box : boxes) {
+    for (object *box : qor::patcher_boxes(x)) {
         if (!qor::patcher_holdsbox(x, box))
             continue;
         auto *o = static_cast<object *>(object_attr_getobj(box, gensym("object")));

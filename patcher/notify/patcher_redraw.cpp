@@ -31,15 +31,8 @@ void jpatcher_redrawqfn(object *p, void *) { jpatcher_redrawpendingnow(p); }
 
 void jpatcher_redrawpendingnow(object *p) {
     jpatcher *x = qor::patcher_record(p);
-    if (!x || !x->p_boxes)
-        return;
-    std::vector<object *> boxes;
-    for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
-        if (e->item)
-            boxes.push_back(static_cast<object *>(e->item));
-    for (object *box : boxes)
-        if (qor::patcher_holdsbox(x, box))
-            jbox_boxnotifyredrawifspooled(box);
+    if (x)
+        qor::each_box(x, jbox_boxnotifyredrawifspooled);
 }
 
 void jbox_boxnotifyredrawifspooled(object *box) {

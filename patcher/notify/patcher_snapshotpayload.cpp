@@ -124,11 +124,7 @@ qerr jpatcher_applysnapshotpayload(object *p, dictionary *payload) {
             apply_children(p, reinterpret_cast<dictionary *>(children));
     }
     object_notify(p, gensym("aftersnapshotrestore"), nullptr);
-    std::vector<object *> boxes;
-    if (x->p_boxes)
-        for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
-            if (e->item)
-                boxes.push_back(static_cast<object *>(e->item));
+    std::vector<object *> boxes = qor::patcher_boxes(x);
     symbol *after = gensym("aftersnapshotrestore");
     for (object *box : boxes) {
         object *held =

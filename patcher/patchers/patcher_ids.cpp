@@ -96,13 +96,21 @@ bool patcher_holdsline(jpatcher *x, object *line) {
     return x->p_extra && x->p_extra->lines.count(line);
 }
 
-std::vector<object *> patcher_views(jpatcher *x) {
-    std::vector<object *> views;
-    for (linklist_element *e = x->p_views ? x->p_views->l_head : nullptr; e; e = e->next)
+namespace {
+
+std::vector<object *> list_items(linklist *list) {
+    std::vector<object *> items;
+    for (linklist_element *e = list ? list->l_head : nullptr; e; e = e->next)
         if (e->item)
-            views.push_back(static_cast<object *>(e->item));
-    return views;
+            items.push_back(static_cast<object *>(e->item));
+    return items;
 }
+
+} // namespace
+
+std::vector<object *> patcher_views(jpatcher *x) { return list_items(x->p_views); }
+
+std::vector<object *> patcher_boxes(jpatcher *x) { return list_items(x->p_boxes); }
 
 } // namespace qor
 

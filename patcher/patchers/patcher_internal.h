@@ -46,4 +46,16 @@ bool patcher_holdsline(jpatcher *x, object *line);
    handle a message. */
 std::vector<object *> patcher_views(jpatcher *x);
 
+/* The patcher's boxes in list order (front first), copied: a box may be
+   freed, or make others, while one is handled. */
+std::vector<object *> patcher_boxes(jpatcher *x);
+
+/* fn(box) for each box of that copy still in the patcher when its turn
+   comes. */
+template <typename F> void each_box(jpatcher *x, F fn) {
+    for (object *box : patcher_boxes(x))
+        if (patcher_holdsbox(x, box))
+            fn(box);
+}
+
 } // namespace qor
