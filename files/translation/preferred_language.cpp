@@ -2,7 +2,7 @@
 ** files/translation/preferred_language.cpp
 ** The user's preferred language, as LANGUAGE, LC_ALL, LC_MESSAGES and
 ** LANG named it when the library was loaded (start-up later removes LANG
-** for its own locale), and its display name from ICU.
+** for its own locale), else English, and its display name from ICU.
 */
 #include "files/files_entries.h"
 #include "files/translation/translation.h"
@@ -59,9 +59,9 @@ void translation_getpreferredlanguage(char **code, char **name) {
         *code = nullptr;
     if (name)
         *name = nullptr;
-    const std::string &found = qor::captured();
-    if (found.empty())
-        return;
+    // A session that names no language (or only "C" or "POSIX") speaks
+    // the C locale's language, English: the interface's own.
+    const std::string found = qor::captured().empty() ? "en" : qor::captured();
     if (code)
         *code = qor::copy(found);
     if (!name)

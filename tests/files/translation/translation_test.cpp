@@ -205,7 +205,8 @@ TEST(PreferredLanguage, TheFirstOfTheEnvironmentsNames) {
         {"de_AT:fr", "fr_FR.UTF-8", "it_IT", "de_AT"},
         {nullptr, "fr_FR.UTF-8@euro", "it_IT", "fr_FR"},
         {nullptr, "C", "it_IT.UTF-8", "it_IT"},
-        {nullptr, nullptr, "POSIX", nullptr},
+        {nullptr, nullptr, "POSIX", "en"},
+        {nullptr, nullptr, nullptr, "en"},
     };
     for (const Case &c : cases) {
         std::optional<ScopedEnv> language, all, messages, lang;
