@@ -156,7 +156,10 @@ void *pipe_connect(namedpipeconnection *x, const char *name) {
 }
 
 void *pipe_disconnect(namedpipeconnection *x) {
-    if (!x->pipe)
+    // A listener's pipe is its listen thread's: that thread goes first.
+    const bool had = x->pipe || x->listen_thread;
+    pipe_stoplistening(x);
+    if (!had)
         return as_result(-1);
     drop_pipe(x);
     end_turn(x);

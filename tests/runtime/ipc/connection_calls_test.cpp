@@ -10,6 +10,7 @@
 #include "support/boot.h"
 #include "qor/atom.h"
 #include "qor/class.h"
+#include "qor/message.h"
 #include "qor/object.h"
 #include "qor/remote.h"
 #include "qor/symbol.h"
@@ -267,6 +268,7 @@ TEST_P(ListenerEnding, NoThreadServingAConnectionOutlivesItsListener) {
         {"stoplistening", &kTcp, [](object *&l) { EXPECT_EQ(tcpconnection_stoplistening(l), 0); }},
         {"disconnect", &kTcp, [](object *&l) { EXPECT_EQ(tcpconnection_disconnect(l), 0); }},
         {"stoplistening", &kPipe, [](object *&l) { EXPECT_EQ(namedpipeconnection_stoplistening(l), 0); }},
+        {"disconnect", &kPipe, [](object *&l) { EXPECT_EQ(object_method(l, gensym("disconnect")), nullptr); }},
         {"free", nullptr, [](object *&l) { object_free(l), l = nullptr; }},
     };
     for (const Ending &e : endings) {
