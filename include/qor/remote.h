@@ -86,6 +86,16 @@ QOR_API symbol *qorserver_getremoteurl(void);
    or -1 (both set to null) outside a request. */
 QOR_API qerr qorserver_getcontent(qlong *content_length, char **content);
 
+/* ---- Connections ----
+   The remote layer's connections are objects of class "tcpconnection"
+   (a stream socket) or "namedpipeconnection" (a named pipe in this
+   user's private folder), made with object_new in "nobox" and driven by
+   their messages. */
+
+/* 1 while a "namedpipeconnection" has its pipe open; 0 when it has none,
+   or for anything that is not one. */
+QOR_API qlong namedpipeconnection_isconnected(object *connection);
+
 QOR_END_DECLS
 
 #endif

@@ -6,11 +6,14 @@
 ** client from the client's first byte, which it keeps for the connection
 ** it hands over. A pipe carries one conversation at a time, so the
 ** listener waits for the connection it handed over to end before it
-** listens again.
+** listens again. The threads it hands connections over on are its own,
+** joined when it stops.
 */
 #include "core/classes/class_record.h"
 #include "core/utilities/c_edge.h"
+#include "runtime/ipc/connection_crew.h"
 #include "runtime/ipc/ipc_internal.h"
+#include "runtime/ipc/namedpipe_connection.h"
 #include "runtime/runtime_entries.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -59,6 +62,7 @@ struct namedpipeconnection {
     object ob;
     SharedPipe *pipe; // null when none
     std::thread *listen_thread;
+    qor::ConnectionCrew *crew; // of a listener: the threads it handed connections to
     std::mutex *lock; // the listener's pipe, which stopping closes
     std::atomic<bool> stop;
     object *handler;
@@ -91,6 +95,7 @@ void *pipe_new() {
         return nullptr;
     x->pipe = nullptr;
     x->listen_thread = nullptr;
+    x->crew = nullptr;
     x->lock = nullptr;
     new (&x->stop) std::atomic<bool>(false);
     x->handler = nullptr;
@@ -123,6 +128,7 @@ void drop_pipe(namedpipeconnection *x) {
 
 void pipe_free(namedpipeconnection *x) {
     pipe_stoplistening(x);
+    delete x->crew;
     end_turn(x);
     drop_pipe(x);
     delete x->lock;
@@ -150,7 +156,10 @@ void *pipe_connect(namedpipeconnection *x, const char *name) {
 }
 
 void *pipe_disconnect(namedpipeconnection *x) {
-    if (!x->pipe)
+    // A listener's pipe is its listen thread's: that thread goes first.
+    const bool had = x->pipe || x->listen_thread;
+    pipe_stoplistening(x);
+    if (!had)
         return as_result(-1);
     drop_pipe(x);
     end_turn(x);
@@ -223,7 +232,7 @@ void hand_over(namedpipeconnection *listener, namedpipeconnection *connection) {
         handle();
         return;
     }
-    if (!qor::edge([&] { std::thread(handle).detach(); })) {
+    if (!qor::edge(false, [&] { return listener->crew->start(-1, handle); })) {
         qor::remote_trace("namedpipeconnection_listenthread: systhread_create returned error %x\n", 1);
         object_free(connection);
     }
@@ -248,6 +257,7 @@ void listen_loop(namedpipeconnection *x) {
     const std::string path = pipe_path(x->name);
     SharedPipe pipe;
     while (!x->stop.load()) {
+        x->crew->reap();
         if (!pipe) {
             bool made = qor::edge(false, [&] {
                 auto fresh = std::make_shared<juce::NamedPipe>();
@@ -300,7 +310,11 @@ void *pipe_startlistening(namedpipeconnection *x, symbol *, qlong argc, atom *ar
     x->stop.store(false);
     x->handler = static_cast<object *>(atom_getobj(argv + 1));
     x->name = atom_getsym(argv);
-    bool started = qor::edge([x] { x->listen_thread = new std::thread(listen_loop, x); });
+    bool started = qor::edge([x] {
+        if (!x->crew)
+            x->crew = new qor::ConnectionCrew;
+        x->listen_thread = new std::thread(listen_loop, x);
+    });
     return as_result(started ? 0 : -1);
 }
 
@@ -316,6 +330,9 @@ void *pipe_stoplistening(namedpipeconnection *x) {
     x->listen_thread->join();
     delete x->listen_thread;
     x->listen_thread = nullptr;
+    // The pipe they read from is closed: their reads end, and no thread
+    // outlives the listener.
+    x->crew->stop();
     drop_pipe(x);
     return as_result(0);
 }
@@ -347,3 +364,63 @@ void namedpipeconnection_initclass() {
 }
 
 } // namespace qor
+
+/* ---- The C calls: the messages' own code, behind one check ---- */
+
+namespace {
+
+namedpipeconnection *as_connection(object *x) {
+    static symbol *const name = gensym("namedpipeconnection");
+    return x && object_classname(x) == name ? reinterpret_cast<namedpipeconnection *>(x) : nullptr;
+}
+
+qlong as_long(void *v) { return reinterpret_cast<qlong>(v); }
+
+} // namespace
+
+qerr namedpipeconnection_connect(object *connection, const char *name) {
+    namedpipeconnection *x = as_connection(connection);
+    return x && name ? qerr(as_long(pipe_connect(x, name))) : qerr(QERR_GENERIC);
+}
+
+qerr namedpipeconnection_startlistening(object *connection, symbol *s, qlong argc, atom *argv) {
+    namedpipeconnection *x = as_connection(connection);
+    return x ? qerr(as_long(pipe_startlistening(x, s, argc, argv))) : qerr(QERR_GENERIC);
+}
+
+qerr namedpipeconnection_stoplistening(object *connection) {
+    namedpipeconnection *x = as_connection(connection);
+    return x ? qerr(as_long(pipe_stoplistening(x))) : qerr(QERR_GENERIC);
+}
+
+qlong namedpipeconnection_isconnected(object *connection) {
+    namedpipeconnection *x = as_connection(connection);
+    return x ? as_long(pipe_isconnected(x)) : 0;
+}
+
+qlong namedpipeconnection_write(object *connection, const void *data, qlong length) {
+    namedpipeconnection *x = as_connection(connection);
+    return x ? as_long(pipe_write(x, data, length)) : 0;
+}
+
+qlong namedpipeconnection_read(object *connection, void *buffer, qlong length) {
+    namedpipeconnection *x = as_connection(connection);
+    return x ? as_long(pipe_read(x, buffer, length)) : 0;
+}
+
+qerr namedpipeconnection_readline(object *connection, char **line, qlong *length) {
+    namedpipeconnection *x = as_connection(connection);
+    if (!x) {
+        if (line)
+            *line = nullptr;
+        if (length)
+            *length = 0;
+        return QERR_GENERIC;
+    }
+    return qerr(as_long(pipe_readline(x, line, length)));
+}
+
+qerr namedpipeconnection_waitforclientdisconnect(object *connection) {
+    namedpipeconnection *x = as_connection(connection);
+    return x ? qerr(as_long(pipe_waitforclientdisconnect(x))) : qerr(QERR_GENERIC);
+}

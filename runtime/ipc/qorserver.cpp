@@ -21,6 +21,7 @@
 #include "qor/startup.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+#include "qor/systhread.h"
 
 #include <atomic>
 #include <cstddef>
@@ -55,9 +56,10 @@ void *server_new() {
     x->remote_url = nullptr;
     x->pending = nullptr;
     x->service = nullptr;
+    x->closing = false;
     bool made = edge([x] {
         x->objects = new std::map<qlong, object *>;
-        x->pending = new std::deque<QorServerContext *>;
+        x->pending = new std::list<QorServerContext *>;
     });
     x->service = qelem_new(x, [](void *) { qorserver_serviceconnections(0); });
     if (!made || !x->service) {
@@ -76,21 +78,6 @@ void server_free(QorServer *x) {
         instance.store(nullptr);
         gensym("s_qorserver_instance")->thing = nullptr;
         quittask_remove(server_freeinstance);
-    }
-    if (x->pending) {
-        // Their connection threads wait for an answer that will not come.
-        std::deque<QorServerContext *> left;
-        {
-            std::lock_guard<std::mutex> hold(qorserver_lock());
-            left.swap(*x->pending);
-        }
-        for (QorServerContext *context : left) {
-            remote_message_clear(context->message);
-            std::lock_guard<std::mutex> hold(*context->lock);
-            context->server = nullptr;
-            context->done = true;
-            context->answered->notify_all();
-        }
     }
     if (x->objects) {
         for (auto &[id, record] : *x->objects)
@@ -164,6 +151,26 @@ void qorserver_initclasses() {
 
 namespace {
 
+/* Stopping: no request is taken any more, and the connection threads
+   that wait for answers stop waiting, so that the listener can join them.
+   The requests not yet served are handed back, for freeing once their
+   threads are gone. */
+std::list<QorServerContext *> release_requests(QorServer *x) {
+    std::list<QorServerContext *> waiting;
+    if (!x->pending)
+        return waiting;
+    {
+        std::lock_guard<std::mutex> hold(qorserver_lock());
+        x->closing = true;
+        waiting.swap(*x->pending);
+    }
+    for (QorServerContext *context : waiting)
+        qorservercontext_abandon(context);
+    if (systhread_ismainthread())
+        qorserver_abandon_serving(x);
+    return waiting;
+}
+
 void *server_handleconnection(QorServer *x, object *connection) {
     RemoteMessage m;
     // The request is read here, on the connection's own thread.
@@ -181,14 +188,23 @@ void *server_handleconnection(QorServer *x, object *connection) {
     }
     context->message = m;
     {
-        std::lock_guard<std::mutex> hold(qorserver_lock());
+        std::unique_lock<std::mutex> hold(qorserver_lock());
+        if (x->closing) {
+            hold.unlock();
+            object_free(context); // and the connection with it
+            return reinterpret_cast<void *>(-1);
+        }
         x->pending->push_back(context);
         qorserver_wake().notify_all();
     }
     qelem_set(x->service);
     {
         std::unique_lock<std::mutex> hold(*context->lock);
-        context->answered->wait(hold, [context] { return context->done; });
+        context->answered->wait(hold, [context] { return context->done || context->abandoned; });
+        // Stopped first: the main thread keeps the request and answers it
+        // if it is being served; this thread touches it no more.
+        if (context->abandoned)
+            return reinterpret_cast<void *>(-1);
     }
     object_method(connection, gensym("waitforclientdisconnect"));
     object_method(connection, gensym("disconnect"));
@@ -236,11 +252,18 @@ qerr qorserver_stop(object *server) {
     if (!server || object_classname(server) != gensym("qorserver"))
         return QERR_GENERIC;
     auto *x = reinterpret_cast<QorServer *>(server);
-    if (!x->listener)
-        return QERR_GENERIC;
-    auto r = qerr(reinterpret_cast<qlong>(object_method(x->listener, gensym("stoplistening"))));
-    object_free(x->listener);
-    x->listener = nullptr;
+    std::list<QorServerContext *> waiting = release_requests(x);
+    qerr r = QERR_GENERIC;
+    if (x->listener) {
+        // Joins every connection thread: none outlives the listener.
+        r = qerr(reinterpret_cast<qlong>(object_method(x->listener, gensym("stoplistening"))));
+        object_free(x->listener);
+        x->listener = nullptr;
+    }
+    for (QorServerContext *context : waiting)
+        object_free(context);
+    std::lock_guard<std::mutex> hold(qorserver_lock());
+    x->closing = false;
     return r;
 }
 

@@ -250,6 +250,7 @@ void *context_new(QorServer *server, object *connection) {
     x->lock = nullptr;
     x->answered = nullptr;
     x->done = false;
+    x->abandoned = false;
     x->free_element = qelem_new(x, [](void *owner) { object_free(owner); });
     bool made = edge([x] {
         x->lock = new std::mutex;
@@ -267,6 +268,14 @@ void *context_new(QorServer *server, object *connection) {
 
 QorServerContext *qorservercontext_new(QorServer *server, object *connection) {
     return static_cast<QorServerContext *>(context_new(server, connection));
+}
+
+void qorservercontext_abandon(QorServerContext *context) {
+    std::lock_guard<std::mutex> hold(*context->lock);
+    // Whatever the request still does, it does without the stopped server.
+    context->server = nullptr;
+    context->abandoned = true;
+    context->answered->notify_all();
 }
 
 void qorservercontext_process(QorServerContext *context) {

@@ -6,17 +6,23 @@
 ** being served is the one whose content qorserver_getcontent hands out.
 */
 #include "runtime/ipc/qorserver_internal.h"
+#include "qor/object.h"
 #include "qor/remote.h"
 #include "qor/systhread.h"
 
 #include <cassert>
+#include <vector>
 
 namespace qor {
 
 namespace {
 
-// Main thread only; nested servicing restores the outer request.
-QorServerContext *current = nullptr;
+// The requests being served, outermost first: servicing nests while a
+// request's own remote call waits. Main thread only; the last is the one
+// whose content qorserver_getcontent hands out.
+std::vector<QorServerContext *> serving;
+
+QorServerContext *current() { return serving.empty() ? nullptr : serving.back(); }
 
 bool held_back(const QorServerContext *context, qlong from_read) {
     return from_read && (context->message.flags & REMOTE_FLAGS_HOLDBACK);
@@ -54,27 +60,43 @@ void qorserver_serviceconnections(qlong from_read) {
         QorServerContext *context = take_servable(server, from_read);
         if (!context)
             break;
-        QorServerContext *outer = current;
-        current = context;
+        serving.push_back(context);
         qorservercontext_process(context);
-        current = outer;
-        std::lock_guard<std::mutex> hold(*context->lock);
-        context->done = true;
-        context->answered->notify_all();
+        serving.pop_back();
+        bool abandoned;
+        {
+            std::lock_guard<std::mutex> hold(*context->lock);
+            abandoned = context->abandoned;
+            context->done = !abandoned;
+            context->answered->notify_all();
+        }
+        // Its thread was joined when the server stopped: it is ours now.
+        if (abandoned)
+            object_free(context);
     }
     // What a waiting read held back is served by the queue element once
     // the read is over.
-    if (from_read && (server = qorserver_instance())) {
-        std::lock_guard<std::mutex> hold(qorserver_lock());
-        if (!server->pending->empty())
-            qelem_set(server->service);
-    }
+    if (from_read && (server = qorserver_instance()) && qorserver_connectionspending())
+        qelem_set(server->service);
+}
+
+qlong qorserver_connectionspending() {
+    std::lock_guard<std::mutex> hold(qorserver_lock());
+    QorServer *server = qorserver_instance();
+    return server ? qlong(server->pending->size()) : 0;
+}
+
+void qorserver_abandon_serving(QorServer *server) {
+    assert(systhread_ismainthread());
+    for (QorServerContext *context : serving)
+        if (context->server == server)
+            qorservercontext_abandon(context);
 }
 
 } // namespace qor
 
 qerr qorserver_getcontent(qlong *content_length, char **content) {
-    qor::QorServerContext *context = systhread_ismainthread() ? qor::current : nullptr;
+    qor::QorServerContext *context = systhread_ismainthread() ? qor::current() : nullptr;
     if (content_length)
         *content_length = context ? context->message.content_length : 0;
     if (content)

@@ -22,15 +22,18 @@ std::atomic<int> read_number{0};
 
 const char *thread_name() { return systhread_ismainthread() ? "main" : "secondary"; }
 
-qerr read_direct(object *connection, RemoteMessage &m) {
-    const qerr r = remote_message_read(remote_connection_source(connection), m, remote_content_cap());
+} // namespace
+
+qerr qorremote_doreadmessage(object *connection, RemoteMessage &m) {
+    m = RemoteMessage{};
+    const qerr r = edge(qerr(QERR_GENERIC), [&] {
+        return remote_message_read(remote_connection_source(connection), m, remote_content_cap());
+    });
     remote_trace("qorremote_readmessage out(%d): err=%d s=%s argc=%d flags=%d contentlength=%d\n",
                  ++read_number, int(r), m.selector ? m.selector->name : "", int(m.argc),
                  int(m.flags), int(m.content_length));
     return r;
 }
-
-} // namespace
 
 qerr qorremote_sendmessage(object *connection, symbol *selector, qlong argc, const atom *argv,
                            qlong flags, qlong content_length, const char *content) {
@@ -58,7 +61,7 @@ qerr qorremote_readmessage(object *connection, RemoteMessage &m) {
     m = RemoteMessage{};
     QorServer *server = systhread_ismainthread() ? qorserver_instance() : nullptr;
     if (!server)
-        return edge(qerr(QERR_GENERIC), [&] { return read_direct(connection, m); });
+        return qorremote_doreadmessage(connection, m);
     struct Reader {
         RemoteMessage m;
         qerr result = QERR_GENERIC;
@@ -67,7 +70,7 @@ qerr qorremote_readmessage(object *connection, RemoteMessage &m) {
     std::thread thread;
     bool started = edge([&] {
         thread = std::thread([&reader, connection] {
-            const qerr r = edge(qerr(QERR_GENERIC), [&] { return read_direct(connection, reader.m); });
+            const qerr r = qorremote_doreadmessage(connection, reader.m);
             std::lock_guard<std::mutex> hold(qorserver_lock());
             reader.result = r;
             reader.done = true;
@@ -75,7 +78,7 @@ qerr qorremote_readmessage(object *connection, RemoteMessage &m) {
         });
     });
     if (!started)
-        return edge(qerr(QERR_GENERIC), [&] { return read_direct(connection, m); });
+        return qorremote_doreadmessage(connection, m);
     for (;;) {
         qorserver_serviceconnections(1);
         std::unique_lock<std::mutex> hold(qorserver_lock());

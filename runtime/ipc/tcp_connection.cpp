@@ -4,12 +4,16 @@
 ** layer: TCP on the loopback address (JUCE's socket) or a local stream
 ** socket in the per-user private folder. Only this user is ever a peer:
 ** every connection's other end is checked before a byte crosses it.
+** Accepted connections are served on threads the listener owns and joins
+** when it stops.
 */
 #include "core/classes/class_record.h"
 #include "core/utilities/c_edge.h"
 #include "platform/local_socket.h"
 #include "platform/peer_user.h"
+#include "runtime/ipc/connection_crew.h"
 #include "runtime/ipc/ipc_internal.h"
+#include "runtime/ipc/tcp_connection.h"
 #include "runtime/runtime_entries.h"
 #include "qor/attr.h"
 #include "qor/class.h"
@@ -70,6 +74,7 @@ struct tcpconnection {
     object ob;
     Stream *socket;
     std::thread *listen_thread;
+    qor::ConnectionCrew *crew; // of a listener: its accepted connections' threads
     std::atomic<bool> stop;
     object *handler;
     char handleimmediate;
@@ -112,6 +117,7 @@ void *connection_new() {
         return nullptr;
     x->socket = nullptr;
     x->listen_thread = nullptr;
+    x->crew = nullptr;
     new (&x->stop) std::atomic<bool>(false);
     x->handler = nullptr;
     x->handleimmediate = 0;
@@ -133,6 +139,8 @@ void *connection_stoplistening(tcpconnection *x);
 
 void connection_free(tcpconnection *x) {
     connection_stoplistening(x);
+    delete x->crew;
+    x->crew = nullptr;
     delete x->socket;
     x->socket = nullptr;
 }
@@ -167,6 +175,8 @@ void *connection_connect(tcpconnection *x, const char *url) {
 void *connection_disconnect(tcpconnection *x) {
     if (!x->socket)
         return as_result(-1);
+    // A listener's socket is its listen thread's: that thread goes first.
+    connection_stoplistening(x);
     x->socket->close();
     return as_result(0);
 }
@@ -260,7 +270,7 @@ void *connection_waitforclientdisconnect(tcpconnection *x) {
 }
 
 /* Hands an accepted connection to the handler, on this thread or on one
-   of its own; a stranger's connection is closed unread. */
+   of the listener's crew; a stranger's connection is closed unread. */
 void hand_over(tcpconnection *listener, std::unique_ptr<Stream> stream) {
     if (!peer_is_this_user(stream->fd())) {
         qor::remote_trace("tcpconnection_listenthread: a connection from another user: closed\n");
@@ -277,7 +287,8 @@ void hand_over(tcpconnection *listener, std::unique_ptr<Stream> stream) {
         handle();
         return;
     }
-    if (!qor::edge([&] { std::thread(handle).detach(); })) {
+    const int fd = connection->socket->fd();
+    if (!qor::edge(false, [&] { return listener->crew->start(fd, handle); })) {
         qor::remote_trace("tcpconnection_listenthread: systhread_create returned error %x\n", 1);
         object_free(connection);
     }
@@ -286,6 +297,7 @@ void hand_over(tcpconnection *listener, std::unique_ptr<Stream> stream) {
 void listen_loop(tcpconnection *x) {
     Stream *listener = x->socket;
     while (!x->stop.load()) {
+        x->crew->reap();
         auto accepted = std::make_unique<Stream>();
         if (listener->tcp) {
             if (!wait_readable(listener->fd(), kAcceptWaitMs))
@@ -328,7 +340,12 @@ void *connection_startlistening(tcpconnection *x, symbol *, qlong argc, atom *ar
     x->stop.store(false);
     x->handler = static_cast<object *>(atom_getobj(argv + 1));
     std::unique_ptr<Stream> listener;
-    if (!qor::edge([&] { listener = make_listener(x, argv[0]); }) || !listener)
+    if (!qor::edge([&] {
+            if (!x->crew)
+                x->crew = new qor::ConnectionCrew;
+            listener = make_listener(x, argv[0]);
+        }) ||
+        !listener)
         return as_result(-1);
     delete x->socket;
     x->socket = listener.release();
@@ -343,6 +360,9 @@ void *connection_stoplistening(tcpconnection *x) {
     x->listen_thread->join();
     delete x->listen_thread;
     x->listen_thread = nullptr;
+    // Nothing is accepted any more: end the connections' reads and wait
+    // for their threads, so none outlives the listener.
+    x->crew->stop();
     if (x->socket)
         x->socket->close();
     return as_result(0);
@@ -409,3 +429,66 @@ void tcpconnection_initclass() {
 }
 
 } // namespace qor
+
+/* ---- The C calls: the messages' own code, behind one check ---- */
+
+namespace {
+
+tcpconnection *as_connection(object *x) {
+    static symbol *const name = gensym("tcpconnection");
+    return x && object_classname(x) == name ? reinterpret_cast<tcpconnection *>(x) : nullptr;
+}
+
+} // namespace
+
+qerr tcpconnection_connect(object *connection, const char *url) {
+    tcpconnection *x = as_connection(connection);
+    return x && url ? qerr(as_long(connection_connect(x, url))) : qerr(QERR_GENERIC);
+}
+
+qerr tcpconnection_disconnect(object *connection) {
+    tcpconnection *x = as_connection(connection);
+    return x ? qerr(as_long(connection_disconnect(x))) : qerr(QERR_GENERIC);
+}
+
+qerr tcpconnection_startlistening(object *connection, symbol *s, qlong argc, atom *argv) {
+    tcpconnection *x = as_connection(connection);
+    return x ? qerr(as_long(connection_startlistening(x, s, argc, argv))) : qerr(QERR_GENERIC);
+}
+
+qerr tcpconnection_stoplistening(object *connection) {
+    tcpconnection *x = as_connection(connection);
+    return x ? qerr(as_long(connection_stoplistening(x))) : qerr(QERR_GENERIC);
+}
+
+qlong tcpconnection_isconnected(object *connection) {
+    tcpconnection *x = as_connection(connection);
+    return x ? as_long(connection_isconnected(x)) : 0;
+}
+
+qlong tcpconnection_write(object *connection, const void *data, qlong length) {
+    tcpconnection *x = as_connection(connection);
+    return x ? as_long(connection_write(x, data, length)) : 0;
+}
+
+qlong tcpconnection_read(object *connection, void *buffer, qlong length) {
+    tcpconnection *x = as_connection(connection);
+    return x ? as_long(connection_read(x, buffer, length)) : -1;
+}
+
+qerr tcpconnection_readline(object *connection, char **line, qlong *length) {
+    tcpconnection *x = as_connection(connection);
+    if (!x) {
+        if (line)
+            *line = nullptr;
+        if (length)
+            *length = 0;
+        return QERR_GENERIC;
+    }
+    return qerr(as_long(connection_readline(x, line, length)));
+}
+
+qerr tcpconnection_waitforclientdisconnect(object *connection) {
+    tcpconnection *x = as_connection(connection);
+    return x ? qerr(as_long(connection_waitforclientdisconnect(x))) : qerr(QERR_GENERIC);
+}

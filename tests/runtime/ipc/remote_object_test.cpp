@@ -2,11 +2,13 @@
 // by raw requests (ids, records, answers to every request, the content of
 // the request being served, start parameters), the client calls against a
 // peer process (tests/runtime/ipc/remote_peer.cpp), calls back into this
-// process while it waits, the held-back flag, and a stranger's request.
+// process while it waits, the held-back flag, a stop that leaves no
+// connection thread behind, and a stranger's request.
 #include "core/classes/class_record.h"
 #include "runtime/application/application_record.h"
 #include "runtime/ipc/qorserver_internal.h"
 #include "runtime/runtime_entries.h"
+#include "runtime/scheduler/scheduler_seams.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/boot.h"
 #include "support/post_capture.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <grp.h>
@@ -298,6 +301,57 @@ TEST_F(RemoteServerTest, AnOverlongSelectorIsCutAndStillAnswered) {
     EXPECT_EQ(std::string(m.selector->name).find_first_not_of('s'), std::string::npos);
     EXPECT_EQ(longs(m), std::vector<qlong>{-1});
     remote_message_clear(m);
+}
+
+object *connected(const std::string &url) {
+    auto *c = static_cast<object *>(object_new(gensym("nobox"), gensym("tcpconnection")));
+    EXPECT_EQ(object_method(c, gensym("connect"), const_cast<char *>(url.c_str())), nullptr) << url;
+    return c;
+}
+
+std::atomic<int> late_queue_requests{0};
+
+// One client has its answer but keeps its connection open, another's
+// request was never served: stopping ends both at once, and afterwards no
+// thread of the server is left to reach into the process.
+TEST_F(RemoteServerTest, AStoppedServerLeavesNoConnectionThreadBehind) {
+    atom name = S("remote_test_target");
+    object *answered = connected(url);
+    ASSERT_EQ(qorremote_sendmessage(answered, gensym("object_get"), 1, &name, 0, 0, nullptr), QERR_NONE);
+    RemoteMessage m;
+    ASSERT_EQ(qorremote_readmessage(answered, m), QERR_NONE); // served while it waits
+    EXPECT_EQ(m.selector, gensym("object_get_response"));
+    remote_message_clear(m);
+    object *waiting = connected(url);
+    ASSERT_EQ(qorremote_sendmessage(waiting, gensym("object_get"), 1, &name, 0, 0, nullptr), QERR_NONE);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (qorserver_connectionspending() < 1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(qorserver_connectionspending(), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(qorserver_stop(server), QERR_NONE);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(qorserver_connectionspending(), 0);
+
+    pump(); // an empty queue asks for a pass when anything is queued
+    const RuntimeSeams saved = runtime_seams();
+    late_queue_requests = 0;
+    runtime_seams().request_queue_pass = [] { ++late_queue_requests; };
+    EXPECT_EQ(qorremote_doreadmessage(waiting, m), QERR_GENERIC) << "dropped, not answered";
+    object_free(waiting);
+    object_free(answered);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    runtime_seams() = saved;
+    EXPECT_EQ(late_queue_requests.load(), 0) << "a connection thread outlived the stop";
+
+    // Stopping is not the end: started again, it serves.
+    atom p = L(port);
+    ASSERT_EQ(qorserver_start(server, nullptr, 1, &p), QERR_NONE);
+    pump();
+    RemoteMessage again = request(url, "object_get", {name});
+    EXPECT_EQ(longs(again).at(0), 0);
+    remote_message_clear(again);
 }
 
 TEST_F(RemoteServerTest, TraceLinesFollowACallWhileIpcDebuggingIsOn) {
