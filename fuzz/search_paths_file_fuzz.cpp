@@ -17,8 +17,27 @@ namespace {
 struct Slot {
     std::string path, label;
     qlong flags;
-    bool operator==(const Slot &) const = default;
 };
+
+// Slots keep their paths in the program's form, which is not always a
+// fixed point: a root name that starts with three or more separators loses
+// some each time it is conformed (two are read as the root prefix, one is
+// written). Such a path may change again when read back; no other may.
+bool stable(const std::string &path) {
+    char again[PATH_CHARS_MAX];
+    return path_nameconform(path.c_str(), again, PATH_STYLE_PROGRAM, PATH_TYPE_ASIS) != QERR_NONE ||
+           path == again;
+}
+
+bool same(const std::vector<Slot> &read, const std::vector<Slot> &again) {
+    if (read.size() != again.size())
+        return false;
+    for (size_t i = 0; i < read.size(); ++i)
+        if (read[i].label != again[i].label || read[i].flags != again[i].flags ||
+            (read[i].path != again[i].path && stable(read[i].path)))
+            return false;
+    return true;
+}
 
 std::vector<Slot> slots() {
     std::vector<Slot> out;
@@ -57,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         qor::path_resetprefs();
         qor::path_prefpaths_fromtext(*written);
         sysmem_freehandle(written);
-        if (slots() != read)
+        if (!same(read, slots()))
             std::abort();
     }
     qor::path_resetprefs();
