@@ -66,5 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (reader)
         object_free(reader);
     std::free(bytes);
+    // Each input starts from an empty model, as the program's one read
+    // does; a model kept growing would also run the leak check every time.
+    jmenu_clear();
     return 0;
 }

@@ -65,19 +65,13 @@ bool holds(object *p, object *box) {
     return false;
 }
 
-} // namespace
+// The patcher pair every input scripts: a top patcher of three light boxes
+// and a subpatcher of one, made as a loading document makes them.
+struct Patchers {
+    object *top, *sub;
+};
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    qor::test::boot();
-    jpatcher_initclass();
-    qor::test::light_box_class();
-    g_qor_version = 0x0812;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::string text(reinterpret_cast<const char *>(data), size);
-    text.resize(std::strlen(text.c_str()));
+Patchers make_patchers() {
     symbol *pound_p = gensym("#P");
     object *loading = pound_p->thing;
     pound_p->thing = nullptr;
@@ -89,6 +83,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     light(top, "b");
     light(top, "sub", sub);
     light(sub, "a");
+    return {top, sub};
+}
+
+void free_patchers(Patchers p) {
+    object_free(p.top);
+    // The boxes' bangs are logged for tests; nobody reads them here.
+    qor::test::light_log().clear();
+}
+
+} // namespace
+
+// Freed patcher names wait in a pool of ten thousand before any is reused,
+// and the registry keeps a bucket for every slot once used. Cycling patchers
+// through that pool once here leaves each input as many frees as
+// allocations, so the leak check runs only when an input truly leaks.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    qor::test::boot();
+    jpatcher_initclass();
+    qor::test::light_box_class();
+    g_qor_version = 0x0812;
+    for (int i = 0; i < 5200; i++)
+        free_patchers(make_patchers());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    std::string text(reinterpret_cast<const char *>(data), size);
+    text.resize(std::strlen(text.c_str()));
+    const Patchers p = make_patchers();
+    object *top = p.top, *sub = p.sub;
 
     object *found = nullptr;
     if (object *box = jpatcher_resolvebox_ex(top, gensym(text.c_str()), nullptr, &found))
@@ -105,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         object_method_typed(top, gensym("script"), argc, argv, nullptr);
     if (argv)
         sysmem_freeptr(argv);
-    object_free(top);
+    free_patchers(p);
     return 0;
 }

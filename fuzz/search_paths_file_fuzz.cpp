@@ -1,16 +1,15 @@
-// The file of search path slots kept between runs, of any bytes: reading
-// it never crashes and never makes more slots than allowed, and what was
-// read is written back and read again unchanged.
+// The text of the file of search path slots kept between runs, of any
+// bytes: reading it never crashes and never makes more slots than allowed,
+// and what was read is written back and read again unchanged.
 #include "files/search/search_internal.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
+#include "qor/sysmem.h"
 #include "support/boot.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,8 +17,27 @@ namespace {
 struct Slot {
     std::string path, label;
     qlong flags;
-    bool operator==(const Slot &) const = default;
 };
+
+// Slots keep their paths in the program's form, which is not always a
+// fixed point: a root name that starts with three or more separators loses
+// some each time it is conformed (two are read as the root prefix, one is
+// written). Such a path may change again when read back; no other may.
+bool stable(const std::string &path) {
+    char again[PATH_CHARS_MAX];
+    return path_nameconform(path.c_str(), again, PATH_STYLE_PROGRAM, PATH_TYPE_ASIS) != QERR_NONE ||
+           path == again;
+}
+
+bool same(const std::vector<Slot> &read, const std::vector<Slot> &again) {
+    if (read.size() != again.size())
+        return false;
+    for (size_t i = 0; i < read.size(); ++i)
+        if (read[i].label != again[i].label || read[i].flags != again[i].flags ||
+            (read[i].path != again[i].path && stable(read[i].path)))
+            return false;
+    return true;
+}
 
 std::vector<Slot> slots() {
     std::vector<Slot> out;
@@ -35,47 +53,30 @@ std::vector<Slot> slots() {
     return out;
 }
 
-// One folder for the whole run, removed when the process ends.
-std::string &folder_name() {
-    static std::string *name = [] {
-        auto *n = new std::string("/tmp/qor_fuzz_searchpaths_XXXXXX");
-        if (!mkdtemp(n->data()))
-            std::abort();
-        std::atexit([] {
-            std::remove((folder_name() + "/qorsearchpaths.json").c_str());
-            std::remove((folder_name() + "/qorsearchpaths-unreadable.json").c_str());
-            rmdir(folder_name().c_str());
-        });
-        return n;
-    }();
-    return *name;
-}
-
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+// The file's text as the reader gets it, read and written in memory: the
+// file around it is the file layer's, fuzzed on its own.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
-    int16_t folder = 0;
-    if (path_frompathname(folder_name().c_str(), &folder, nullptr) != 0)
-        std::abort();
-    FILE *f = std::fopen((folder_name() + "/qorsearchpaths.json").c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    return 0;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
     qor::path_resetprefs();
-    qor::path_readprefpaths(folder);
+    qor::path_prefpaths_fromtext(text.c_str());
     if (path_getprefsize(1) > 4096)
         std::abort();
     const std::vector<Slot> read = slots();
     if (qor::path_prefs_stored()) {
-        if (qor::path_writeprefpaths(folder) != 0)
+        handle written = qor::path_prefpaths_totext();
+        if (!written)
             std::abort();
         qor::path_resetprefs();
-        qor::path_readprefpaths(folder);
-        if (slots() != read)
+        qor::path_prefpaths_fromtext(*written);
+        sysmem_freehandle(written);
+        if (!same(read, slots()))
             std::abort();
     }
     qor::path_resetprefs();

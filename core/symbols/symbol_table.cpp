@@ -4,7 +4,7 @@
 ** run-time hash of symbols made by gensym, and the blocks their records and
 ** texts are carved from. Lookups take no lock; creation is serialised.
 ** Index and chains are placed by a word-at-a-time hash of the text's length,
-** head and tail; the fixed byte-at-a-time hash is worked out only for the
+** head and tail, and of its middle when it has one; the fixed byte-at-a-time hash is worked out only for the
 ** bucket number lookupsym reports and for rawhash.
 */
 #include "core/symbols/symbol_table.h"
@@ -146,19 +146,40 @@ inline __attribute__((always_inline)) uint64_t place_hash(const char *head, cons
     return h;
 }
 
+// Texts longer than head and tail together also fold in what lies between,
+// a word at a time: texts of one length that differ only inside, such as
+// paths through sibling folders, would otherwise all share one chain, and
+// every lookup would compare each of them in full. A found text is
+// compared in full anyway, so reading it once more costs no more than that.
+// `at(i)` is the joined text's word at byte i; the words cover bytes 16 to
+// len - 16, the last one overlapping its neighbour, and none starts before
+// byte 9, so the digits of a substituted key are never read through it.
+template <typename WordAt> uint64_t fold_middle(uint64_t h, size_t len, WordAt at) {
+    constexpr uint64_t k4 = 0x589965cc75374cc3ull;
+    for (size_t i = 16; i < len - 16; i += 8)
+        h = fold_mix(h ^ at(std::min(i, len - 24)), k4);
+    return h;
+}
+
 uint64_t key_place(const Key &k) {
     const size_t len = k.plen + k.blen;
     const size_t edge = std::min<size_t>(len, 16);
-    if (k.plen == 0)
-        return place_hash(k.body, k.body + len - edge, len);
-    // The digits and the body as one text, head and tail only.
-    auto at = [&k](size_t i) { return i < k.plen ? k.prefix[i] : k.body[i - k.plen]; };
-    char head[16], tail[16];
-    for (size_t i = 0; i < edge; i++) {
-        head[i] = at(i);
-        tail[i] = at(len - edge + i);
+    uint64_t h;
+    if (k.plen == 0) {
+        h = place_hash(k.body, k.body + len - edge, len);
+    } else {
+        // The digits and the body as one text, head and tail only.
+        auto at = [&k](size_t i) { return i < k.plen ? k.prefix[i] : k.body[i - k.plen]; };
+        char head[16], tail[16];
+        for (size_t i = 0; i < edge; i++) {
+            head[i] = at(i);
+            tail[i] = at(len - edge + i);
+        }
+        h = place_hash(head, tail, len);
     }
-    return place_hash(head, tail, len);
+    if (len <= 32)
+        return h;
+    return fold_middle(h, len, [&k](size_t i) { return load8(k.body + (i - k.plen)); });
 }
 
 Key plain_key(const char *text, size_t len) {

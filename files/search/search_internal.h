@@ -91,6 +91,12 @@ bool path_prefs_stored();
    given for tests; 0 is the preferences folder. */
 void path_readprefpaths(int16_t folder);
 qerr path_writeprefpaths(int16_t folder);
+/* The same in memory: the slots and help path name restored from the
+   file's text (up to its first zero byte), and the text written for the
+   slots stored (the caller frees it; null when it cannot be had). */
+enum class PrefPathsRead { whole, malformed, unreadable };
+PrefPathsRead path_prefpaths_fromtext(const char *text);
+handle path_prefpaths_totext();
 
 /* ---- Remote path sync ------------------------------------------------- */
 

@@ -7,6 +7,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "files/files_entries.h"
+#include "files/handles/sysfile_atomic.h"
 #include "files/json/json_file.h"
 #include "files/paths/paths_hooks.h"
 #include "files/search/search_internal.h"
@@ -80,31 +81,19 @@ void keep_damaged(int16_t folder, const char *what) {
 
 } // namespace
 
-void path_readprefpaths(int16_t folder) {
-    folder = folder_or_prefs(folder, false);
-    if (!folder || !path_exists(folder, kFileName))
-        return;
-    dictionary *d = json_readdictionary_file(kFileName, folder);
-    if (!d) {
-        keep_damaged(folder, "unreadable, search path slots not restored");
-        return;
-    }
-    if (!restore_slots(d))
-        keep_damaged(folder, "some search path slots are malformed and were skipped");
+PrefPathsRead path_prefpaths_fromtext(const char *text) {
+    dictionary *d = text && *text ? dictionary_fromjson(text) : nullptr;
+    if (!d)
+        return PrefPathsRead::unreadable;
+    const bool whole = restore_slots(d);
     symbol *help = nullptr;
     if (dictionary_getsym(d, gensym("helppath"), &help) == QERR_NONE && help)
         path_sethelppath(nullptr, help);
     object_free(d);
+    return whole ? PrefPathsRead::whole : PrefPathsRead::malformed;
 }
 
-qerr path_writeprefpaths(int16_t folder) {
-    // Nothing stored this run: a file from an earlier run (even one that
-    // could not be read) stays as it is.
-    if (!path_prefs_stored())
-        return QERR_NONE;
-    folder = folder_or_prefs(folder, true);
-    if (!folder)
-        return QERR_GENERIC;
+handle path_prefpaths_totext() {
     const qlong size = path_getprefsize(1);
     std::vector<atom> slots(size_t(size * 3));
     for (qlong slot = 1; slot <= size; ++slot) {
@@ -121,12 +110,45 @@ qerr path_writeprefpaths(int16_t folder) {
     symbol *help = nullptr;
     path_getprefstring(3, 0, &help);
     dictionary *d = dictionary_new();
-    qerr err = QERR_OUTOFMEM;
+    handle text = nullptr;
     if (d && dictionary_appendatoms(d, gensym("searchpaths"), qlong(slots.size()), slots.data()) == QERR_NONE &&
         dictionary_appendsym(d, gensym("helppath"), help) == QERR_NONE)
-        err = json_writedictionary_file(d, kFileName, folder);
+        text = json_dictionarytext(d);
     if (d)
         object_free(d);
+    return text;
+}
+
+void path_readprefpaths(int16_t folder) {
+    folder = folder_or_prefs(folder, false);
+    if (!folder || !path_exists(folder, kFileName))
+        return;
+    handle text = nullptr;
+    if (json_readtext_file(kFileName, folder, &text) != QERR_NONE)
+        text = nullptr;
+    const PrefPathsRead read = path_prefpaths_fromtext(text ? *text : nullptr);
+    if (text)
+        sysmem_freehandle(text);
+    if (read == PrefPathsRead::unreadable)
+        keep_damaged(folder, "unreadable, search path slots not restored");
+    else if (read == PrefPathsRead::malformed)
+        keep_damaged(folder, "some search path slots are malformed and were skipped");
+}
+
+qerr path_writeprefpaths(int16_t folder) {
+    // Nothing stored this run: a file from an earlier run (even one that
+    // could not be read) stays as it is.
+    if (!path_prefs_stored())
+        return QERR_NONE;
+    folder = folder_or_prefs(folder, true);
+    if (!folder)
+        return QERR_GENERIC;
+    handle text = path_prefpaths_totext();
+    const qerr err = text ? sysfile_writetext_atomic(kFileName, folder, FOURCC('J', 'S', 'O', 'N'),
+                                                     text, SYSFILE_TEXT_NATIVE)
+                          : qerr(QERR_OUTOFMEM);
+    if (text)
+        sysmem_freehandle(text);
     if (err != QERR_NONE)
         object_error(nullptr, "%s: search path slots not saved (%d)", kFileName, int(err));
     return err;

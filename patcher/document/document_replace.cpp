@@ -24,6 +24,9 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace qor;
 
 namespace {
@@ -181,8 +184,15 @@ qerr jpatcher_replace(object *p, symbol *, qlong argc, atom *argv) {
         keep = atom_getlong(argv + 1) != 0;
         next = 2;
     }
+    // Every target is found before any is replaced: a replaced box is freed,
+    // so a box named twice would be looked at after its end.
+    std::vector<object *> targets;
     for (qlong i = next; i < argc; i++)
         if (object *old = jpatcher_boxfromatom(p, argv + i))
+            if (std::find(targets.begin(), targets.end(), old) == targets.end())
+                targets.push_back(old);
+    for (object *old : targets)
+        if (qor::patcher_holdsbox(x, old))
             replace_one(x, d, reinterpret_cast<dictionary *>(boxdict), old, keep);
     return QERR_NONE;
 }

@@ -4,6 +4,7 @@
 ** name and id, parsing a shortcut text, fixed ids and the id counter.
 */
 #include "windows/menus/jmenu.h"
+#include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_tables.h"
 
 #include "core/classes/class_record.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,7 @@ qorclass *menu_record_class = nullptr;
 symbol *or_empty(symbol *s) { return s ? s : gensym(""); }
 
 void command_free(t_jcommand *x) {
+    qor::jcommand_forgetattributes(x);
     if (x->c_references)
         object_free(x->c_references);
     if (x->c_enummenus)
@@ -178,6 +181,20 @@ t_jcommand *jcommand_new(symbol *name, symbol *label, symbol *target, symbol *en
     }
     tables.commands[name] = x;
     return x;
+}
+
+void jmenu_clear() {
+    auto &tables = qor::menu_tables();
+    // Gathered first: a menu leaves the table as it goes. Its items go with
+    // it; commands and items own nothing of each other.
+    std::vector<object *> gone(tables.replaced);
+    for (const auto &entry : tables.menus)
+        gone.push_back(&entry.second->m_ob);
+    for (const auto &entry : tables.commands)
+        gone.push_back(&entry.second->c_ob);
+    for (object *record : gone)
+        object_free(record);
+    tables = qor::MenuTables{};
 }
 
 object *jcommand_lookup(symbol *name) {

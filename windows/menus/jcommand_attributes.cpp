@@ -28,10 +28,14 @@ namespace {
 
 enum class Match { name, number, index };
 
-// The kind of each command attribute. Commands, and so their attributes,
-// live until the process ends.
-std::unordered_map<object *, Match> &kinds() {
-    static auto *table = new std::unordered_map<object *, Match>; // until exit
+struct Kind {
+    Match match;
+    t_jcommand *command; // whose attribute it is
+};
+
+// The kind of each command attribute, until its command goes.
+std::unordered_map<object *, Kind> &kinds() {
+    static auto *table = new std::unordered_map<object *, Kind>; // until exit
     return *table;
 }
 
@@ -39,7 +43,7 @@ bool kind_of(object *attr, Match *match) {
     auto found = kinds().find(attr);
     if (found == kinds().end())
         return false;
-    *match = found->second;
+    *match = found->second.match;
     return true;
 }
 
@@ -132,10 +136,15 @@ void jcommand_addattributes(t_jcommand *command, dictionary *entry) {
             object_free(attr);
             continue;
         }
-        kinds()[attr] = type == gensym("number") ? Match::number
-                        : type == gensym("index") ? Match::index
-                                                  : Match::name;
+        const Match match = type == gensym("number") ? Match::number
+                            : type == gensym("index") ? Match::index
+                                                      : Match::name;
+        kinds()[attr] = Kind{match, command};
     }
+}
+
+void jcommand_forgetattributes(t_jcommand *command) {
+    std::erase_if(kinds(), [command](const auto &entry) { return entry.second.command == command; });
 }
 
 } // namespace qor

@@ -14,5 +14,7 @@ namespace qor {
    dictionary {"name", "type": "name", "number" or "index"}; others are
    skipped. */
 void jcommand_addattributes(t_jcommand *command, dictionary *entry);
+/* Forgets the kinds of the command's attributes as the command goes. */
+void jcommand_forgetattributes(t_jcommand *command);
 
 } // namespace qor

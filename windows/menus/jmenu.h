@@ -16,6 +16,10 @@ extern "C" {
 /* The classes and tables; once, later calls do nothing. */
 void jmenu_init();
 
+/* Frees every command, menu and item and starts the ids again: the model
+   as jmenu_init left it, for starting over from another definition. */
+void jmenu_clear();
+
 /* Commands. jcommand_new replaces an earlier command of the same name
    (and logs it). The shortcut text follows jmenu_parseshortcut. */
 t_jcommand *jcommand_new(symbol *name, symbol *label, symbol *target, symbol *enumtarget,

@@ -483,6 +483,12 @@ TEST_F(Script, PastereplaceCopiesTheSourceOverEveryNamedTarget) {
     script(p, "pastereplace nosource t1");
     EXPECT_EQ(text_of("t1"), "source");
     EXPECT_EQ(jpatcher_get_count(p), 3);
+
+    // A target named twice, or named as its own source, is replaced once.
+    script(p, "pastereplace src t1 nobody t1 src t1");
+    EXPECT_EQ(text_of("t1"), "source");
+    EXPECT_EQ(text_of("src"), "source");
+    EXPECT_EQ(jpatcher_get_count(p), 3);
 }
 
 TEST_F(Script, DuplicateCopiesNamedBoxesWithoutAnUndoStep) {

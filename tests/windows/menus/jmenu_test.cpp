@@ -308,4 +308,29 @@ TEST_F(JMenu, UpdateKeepsReceiversAnswersOtherThanNoOpinion) {
     EXPECT_EQ(item->i_enabled, 0);
 }
 
+// Other tests of this binary keep no records across tests, so the model
+// may be emptied here.
+TEST_F(JMenu, ClearingFreesEveryRecordAndStartsTheIdsAgain) {
+    symbol *name = unique("cleared");
+    t_jmenu *m = menu();
+    symbol *menu_name = m->m_name;
+    command(name);
+    t_jmenuitem *item = jmenu_add(m, command(name)); // the first is replaced, and kept
+    ASSERT_TRUE(item);
+    const qlong id = item->i_id;
+    jmenu_addseparator(m);
+    jmenu_add(menu(), command(unique("enum"), 0, "", "", "listthree"));
+
+    jmenu_clear();
+    EXPECT_EQ(jcommand_lookup(name), nullptr);
+    EXPECT_EQ(jmenu_lookup(menu_name), nullptr);
+    EXPECT_EQ(jcommand_fromid(id), nullptr);
+    EXPECT_EQ(jmenuitem_fromid(id), nullptr);
+
+    t_jmenuitem *again = jmenu_add(menu(), command(name));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->i_id, 4353) << "ids start again";
+    EXPECT_EQ(jcommand_lookup(name), &again->i_command->c_ob);
+}
+
 } // namespace
