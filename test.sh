@@ -39,7 +39,10 @@ if [ "${1:-}" = "--fuzz" ]; then
     mkdir -p "build/fuzz/corpus/$name" "build/fuzz/artifacts/$name"
     seeds=$(ls -d "fuzz/corpus/$name" "fuzz/crashes/$name" 2>/dev/null || true)
     # shellcheck disable=SC2086
-    "$f" -max_total_time=30 -print_final_stats=1 -artifact_prefix="build/fuzz/artifacts/$name/" \
+    # Symbols are never freed, so the symbol table's target grows by design:
+    # the limit leaves it room on a fast machine.
+    "$f" -max_total_time=30 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/artifacts/$name/" \
       "build/fuzz/corpus/$name" $seeds || status=1
   done
 fi
