@@ -4,7 +4,7 @@
 // installation's "interfaces/fileicons".
 #include "format_fixture.h"
 
-#include "graphics/image_surface.h"
+#include "graphics/surface/image_surface.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/jgraphics.h"

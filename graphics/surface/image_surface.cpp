@@ -1,22 +1,17 @@
 /*
-** graphics/image_surface.cpp
+** graphics/surface/image_surface.cpp
 ** Image surfaces read from files, shared per file: the key "<name>_<path
 ** id>" finds a surface already loaded, which gets one more reference; the
 ** last release forgets the key, so the next request reads the file again.
 */
-#include "graphics/image_surface.h"
+#include "graphics/surface/image_surface.h"
+#include "graphics/surface/surface_record.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
 
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
-
-struct _jsurface {
-    int references;
-    juce::Image image;
-    symbol *key; // null when not shared
-};
 
 namespace {
 
@@ -46,7 +41,9 @@ t_jsurface *image_surface_from_encoded(const uint8_t *bytes, size_t size) {
     juce::Image image = juce::ImageFileFormat::loadFrom(bytes, size);
     if (!image.isValid())
         return nullptr;
-    return new _jsurface{1, std::move(image), nullptr};
+    auto *surface = new _jsurface;
+    surface->image = std::move(image);
+    return surface;
 }
 
 } // namespace qor
@@ -77,7 +74,9 @@ t_jsurface *jgraphics_image_surface_create_referenced(const char *name, int16_t 
         ++found->second->references;
         return found->second;
     }
-    auto *surface = new _jsurface{1, std::move(image), sym};
+    auto *surface = new _jsurface;
+    surface->image = std::move(image);
+    surface->key = sym;
     s_shared[sym] = surface;
     return surface;
 }

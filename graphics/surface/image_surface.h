@@ -1,5 +1,5 @@
 /*
-** graphics/image_surface.h
+** graphics/surface/image_surface.h
 ** The drawing surface record in its least form: an image and its
 ** references. The drawing subsystem grows it into the full surface.
 */
