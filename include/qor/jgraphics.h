@@ -35,6 +35,67 @@ typedef struct _jmatrix {
     double y0;
 } t_jmatrix;
 
+/* Pixel values are rounded to the nearest integer, halves upwards
+   (2.5 -> 3, -2.5 -> -2). */
+QOR_API int jgraphics_round(double value);
+/* Clamps the four components to 0..1 in place. A colour becomes bytes by
+   clamping each component, multiplying by 255 and rounding as above; it
+   comes back as each byte divided by 255. */
+QOR_API void jgraphics_clip_rgba(jrgba *color);
+
+QOR_API void jrgba_set(jrgba *color, double red, double green, double blue, double alpha);
+/* Nothing when either is null. */
+QOR_API void jrgba_copy(jrgba *dest, const jrgba *src);
+/* 1 when all four components are exactly equal; 0 otherwise or for null. */
+QOR_API int jrgba_compare(const jrgba *a, const jrgba *b);
+
+/* Colour arithmetic. Each works on the colours as bytes, so results step
+   by 1/255; an output may be the same record as an input; nothing happens
+   for a null record. */
+/* Brighter by amount when it is above 0, else darker by -amount. */
+QOR_API void jgraphics_jrgba_set_brightness(jrgba *color, double amount);
+QOR_API void jgraphics_jrgba_brighter(jrgba *out, const jrgba *color, double amount);
+QOR_API void jgraphics_jrgba_darker(jrgba *out, const jrgba *color, double amount);
+/* A colour contrasting with the colour, by amount 0..1. */
+QOR_API void jgraphics_jrgba_contrasting(jrgba *out, const jrgba *color, double amount);
+/* A colour contrasting with both. */
+QOR_API void jgraphics_jrgba_contrastwith(jrgba *out, const jrgba *color1, const jrgba *color2);
+/* overlay composited over base by its alpha. */
+QOR_API void jgraphics_jrgba_overlay(jrgba *out, const jrgba *base, const jrgba *overlay);
+/* color1 at proportion 0, color2 at 1. */
+QOR_API void jgraphics_jrgba_interpolate(jrgba *out, const jrgba *color1, const jrgba *color2,
+                                         double proportion);
+/* Hue, saturation and brightness, each 0..1; any output may be null. */
+QOR_API void jgraphics_jrgba_gethsb(const jrgba *color, double *hue, double *saturation,
+                                    double *brightness);
+QOR_API void jgraphics_jrgba_fromhsb(jrgba *out, double hue, double saturation, double brightness,
+                                     double alpha);
+/* Upper-case hexadecimal RRGGBB, or AARRGGBB when withalpha is non-zero.
+   The text is in a buffer of the calling thread that its next call
+   overwrites: copy it first. Empty for null. */
+QOR_API const char *jgraphics_jrgba_tohexstring(const jrgba *color, int withalpha);
+
+/* ---- Geometric tests --------------------------------------------------- */
+
+/* 1 when x <= p.x < x + width and y <= p.y < y + height: the left and top
+   edges are inside, the right and bottom ones outside. */
+QOR_API int jgraphics_ptinrect(qpt p, qrect r);
+/* -1 when the rects overlap by more than an edge and a has a positive
+   width and height (b's size is not tested), else 0. */
+QOR_API int jgraphics_rectintersectsrect(const qrect *a, const qrect *b);
+/* -1 when inner lies inside outer (shared edges count), else 0. */
+QOR_API int jgraphics_rectcontainsrect(const qrect *outer, const qrect *inner);
+/* 1 when p1 and p2 lie strictly on the same side of the infinite line
+   through l1 and l2; a point on the line answers 0. */
+QOR_API int jgraphics_points_on_same_side_of_line(double p1x, double p1y, double p2x, double p2y,
+                                                  double l1x, double l1y, double l2x,
+                                                  double l2y);
+/* 1 when the segment crosses an edge of r, the edges tried top, left,
+   right, bottom in single precision; the first crossing is written to ix,
+   iy (either may be null). 0, the outputs untouched, when none is. */
+QOR_API int jgraphics_line_intersects_rect(double x1, double y1, double x2, double y2, qrect r,
+                                           double *ix, double *iy);
+
 /* The handles. */
 typedef struct _jsurface t_jsurface;
 typedef struct _jgraphics t_jgraphics;
@@ -44,12 +105,91 @@ typedef struct _jfont t_jfont;
 
 /* ---- Image surfaces ---------------------------------------------------- */
 
-/* The surface of the image file in the folder, with one reference for the
-   caller; null when the file cannot be read as an image. */
+/* Pixel formats of the creators. ARGB32 pixels hold premultiplied colour,
+   in memory the bytes blue, green, red, alpha. Any value other than 0 and
+   1 means A8, whose pixels in caller memory are 4 bytes apart, of which
+   only the first (the alpha) is read. */
+enum {
+    JGRAPHICS_FORMAT_ARGB32 = 0, /* 4 bytes a pixel */
+    JGRAPHICS_FORMAT_RGB24 = 1,  /* 3 bytes a pixel */
+    JGRAPHICS_FORMAT_A8 = 2      /* 4 bytes a pixel in caller memory */
+};
+
+/* The largest width or height of a surface; larger ones are refused. */
+#define JGRAPHICS_SURFACE_SIDE_MAX 16384
+
+/* Called once, with its argument, when the last user of caller memory
+   wrapped by a surface has gone. */
+typedef void (*t_jsurface_release)(void *arg);
+
+/* Every creator gives the caller one reference, and answers null when the
+   surface cannot be made (a side above the largest, out of memory). */
+
+/* A cleared image (every byte 0); a width or height of 0 becomes 1. Its
+   strides are the toolkit's: a pixel lock tells them. */
+QOR_API t_jsurface *jgraphics_image_surface_create(int format, int width, int height);
+/* Wraps the caller's memory without copying: the pixel (x, y) is at
+   data + x * pixel stride + y * stride. The memory must stay until
+   release (or null) is called with arg. Null, and release never called,
+   when data is null, a side is below 1 or above the largest, or stride is
+   below width * pixel stride. */
+QOR_API t_jsurface *jgraphics_image_surface_create_for_data(unsigned char *data, int format,
+                                                            int width, int height, int stride,
+                                                            t_jsurface_release release,
+                                                            void *arg);
+/* The same, but ARGB32 memory is first premultiplied in place: alpha 255
+   stays, alpha 0 clears the colour bytes, else c = (c * a + 127) >> 8. */
+QOR_API t_jsurface *jgraphics_image_surface_create_for_data_premult(
+    unsigned char *data, int format, int width, int height, int stride,
+    t_jsurface_release release, void *arg);
+
+/* Pixels; 0 for null or a surface without image. */
+QOR_API int jgraphics_image_surface_get_width(t_jsurface *surface);
+QOR_API int jgraphics_image_surface_get_height(t_jsurface *surface);
+/* One pixel, through the colour conversion; outside the image nothing. */
+QOR_API void jgraphics_image_surface_set_pixel(t_jsurface *surface, int x, int y, jrgba color);
+/* One pixel un-premultiplied, each channel byte / 255; transparent black
+   outside the image or without one. */
+QOR_API void jgraphics_image_surface_get_pixel(t_jsurface *surface, int x, int y, jrgba *color);
+/* Makes the area transparent black. */
+QOR_API void jgraphics_image_surface_clear(t_jsurface *surface, int x, int y, int width,
+                                           int height);
+
+/* The pixel (x, y) of the locked area, whose size is cut to the image;
+   the strides go to the outputs (either may be null). A surface holds one
+   lock: locking again releases the previous one. Null for null, a surface
+   without image, or (x, y) outside it. Releasing a read-write lock tells
+   the toolkit the pixels changed; the pointer argument is not used. */
+QOR_API unsigned char *jgraphics_image_surface_lockpixels(t_jsurface *surface, int x, int y,
+                                                          int width, int height, int *rowstride,
+                                                          int *pixelstride);
+QOR_API unsigned char *jgraphics_image_surface_lockpixels_readonly(t_jsurface *surface, int x,
+                                                                   int y, int width, int height,
+                                                                   int *rowstride,
+                                                                   int *pixelstride);
+QOR_API void jgraphics_image_surface_unlockpixels(t_jsurface *surface, unsigned char *data);
+QOR_API void jgraphics_image_surface_unlockpixels_readonly(t_jsurface *surface,
+                                                           unsigned char *data);
+
+/* Moves the area's content by (dx, dy) inside the image. With exposed, a
+   new path (freed with jgraphics_path_destroy) of what the move laid bare:
+   the area minus the area moved, for the caller to repaint. */
+QOR_API void jgraphics_image_surface_scroll(t_jsurface *surface, int x, int y, int width,
+                                            int height, int dx, int dy, t_jpath **exposed);
+
+/* The offset moves the origin of the surface's graphics by the change,
+   rounded; either output may be null. */
+QOR_API void jgraphics_surface_set_device_offset(t_jsurface *surface, double x, double y);
+QOR_API void jgraphics_surface_get_device_offset(t_jsurface *surface, double *x, double *y);
+
+/* The surface of the image file in the folder, shared by everyone who asks
+   for the same file name and path id, with one reference for the caller;
+   null when the file cannot be read as an image. */
 QOR_API t_jsurface *jgraphics_image_surface_create_referenced(const char *name, int16_t path);
 /* The surface with one more reference. */
 QOR_API t_jsurface *jgraphics_surface_reference(t_jsurface *surface);
-/* Drops one reference; the last frees the surface (null is ignored). */
+/* Drops one reference; the last frees the surface, its graphics when it
+   made them and a pixel lock still held (null is ignored). */
 QOR_API void jgraphics_surface_destroy(t_jsurface *surface);
 
 /* ---- Fill specifications ---------------------------------------------- */

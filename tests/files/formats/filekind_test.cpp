@@ -228,7 +228,7 @@ TEST_F(KindIcons, NoIconsFolderNoIconAndTheNextRequestLooksAgain) {
     path_build(path_searchlist(), interfaces, 1);
     t_jsurface *icon = filekind_nametoicon(gensym("patcher"));
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(qor::image_surface_image(icon).getWidth(), 2);
+    EXPECT_EQ(jgraphics_image_from_surface(icon).getWidth(), 2);
     jgraphics_surface_destroy(icon);
 }
 
