@@ -211,6 +211,224 @@ struct _fillspec {
 };
 typedef struct _fillspec t_fillspec;
 
+/* ---- Drawing contexts, states and matrices ---------------------------- */
+
+/* Line caps, joins and fill rules are 32-bit values; any cap above ROUND
+   strokes as SQUARE and any join above ROUND as BEVEL, and the getters
+   answer the value set. */
+typedef enum _jgraphics_line_cap {
+    JGRAPHICS_LINE_CAP_BUTT = 0,
+    JGRAPHICS_LINE_CAP_ROUND = 1,
+    JGRAPHICS_LINE_CAP_SQUARE = 2,
+    JGRAPHICS_LINE_CAP_ANY_ = 0x7fffffff
+} t_jgraphics_line_cap;
+
+typedef enum _jgraphics_line_join {
+    JGRAPHICS_LINE_JOIN_MITER = 0,
+    JGRAPHICS_LINE_JOIN_ROUND = 1,
+    JGRAPHICS_LINE_JOIN_BEVEL = 2,
+    JGRAPHICS_LINE_JOIN_ANY_ = 0x7fffffff
+} t_jgraphics_line_join;
+
+typedef enum _jgraphics_fill_rule {
+    JGRAPHICS_FILL_RULE_WINDING = 0,
+    JGRAPHICS_FILL_RULE_EVEN_ODD = 1,
+    JGRAPHICS_FILL_RULE_ANY_ = 0x7fffffff
+} t_jgraphics_fill_rule;
+
+/* A context on the surface, holding one reference on it; on a private
+   1 x 1 surface for null. The zoomed form draws everything scaled by the
+   zoom. One reference for the caller; null when out of memory. */
+QOR_API t_jgraphics *jgraphics_create(t_jsurface *surface);
+QOR_API t_jgraphics *jgraphics_create_zoomed(t_jsurface *surface, double zoom);
+QOR_API t_jgraphics *jgraphics_reference(t_jgraphics *g);
+/* Releases one reference; the last frees the states, the path and the
+   context's hold on its surface. Null is ignored. */
+QOR_API void jgraphics_destroy(t_jgraphics *g);
+/* The surface the context was made on, and the one it draws on now (a
+   group's while one is open); neither gets a new reference. */
+QOR_API t_jsurface *jgraphics_get_target(t_jgraphics *g);
+QOR_API t_jsurface *jgraphics_get_group_target(t_jgraphics *g);
+
+/* Save pushes a copy of the state (matrix, line settings, source, font,
+   clip); restore pops it, and does nothing with nothing saved. The current
+   path is not part of the state. */
+QOR_API void jgraphics_save(t_jgraphics *g);
+QOR_API void jgraphics_restore(t_jgraphics *g);
+
+/* The user matrix maps user space into the path. Each change is applied
+   before the matrix in force (after translate (10, 0) the user origin lands
+   where (10, 0) did) and is computed in single precision. */
+QOR_API void jgraphics_translate(t_jgraphics *g, double tx, double ty);
+QOR_API void jgraphics_scale(t_jgraphics *g, double sx, double sy);
+QOR_API void jgraphics_rotate(t_jgraphics *g, double angle); /* radians */
+QOR_API void jgraphics_transform(t_jgraphics *g, const t_jmatrix *matrix);
+QOR_API void jgraphics_set_matrix(t_jgraphics *g, const t_jmatrix *matrix);
+QOR_API void jgraphics_identity_matrix(t_jgraphics *g);
+QOR_API void jgraphics_get_matrix(t_jgraphics *g, t_jmatrix *matrix);
+/* Through the user matrix, or its inverse; never the context's zoom. */
+QOR_API void jgraphics_user_to_device(t_jgraphics *g, double *x, double *y);
+QOR_API void jgraphics_device_to_user(t_jgraphics *g, double *x, double *y);
+
+/* Matrix records, changed in place in single precision. The changing
+   calls apply their step after the matrix (a point goes through the old
+   matrix first); multiply gives a followed by b; invert leaves a matrix
+   without inverse unchanged. */
+QOR_API void jgraphics_matrix_init(t_jmatrix *m, double xx, double yx, double xy, double yy,
+                                   double x0, double y0);
+QOR_API void jgraphics_matrix_init_identity(t_jmatrix *m);
+QOR_API void jgraphics_matrix_init_translate(t_jmatrix *m, double tx, double ty);
+QOR_API void jgraphics_matrix_init_scale(t_jmatrix *m, double sx, double sy);
+QOR_API void jgraphics_matrix_init_rotate(t_jmatrix *m, double angle);
+QOR_API void jgraphics_matrix_translate(t_jmatrix *m, double tx, double ty);
+QOR_API void jgraphics_matrix_scale(t_jmatrix *m, double sx, double sy);
+QOR_API void jgraphics_matrix_rotate(t_jmatrix *m, double angle);
+QOR_API void jgraphics_matrix_invert(t_jmatrix *m);
+QOR_API void jgraphics_matrix_multiply(t_jmatrix *result, const t_jmatrix *a, const t_jmatrix *b);
+QOR_API void jgraphics_matrix_transform_point(const t_jmatrix *m, double *x, double *y);
+
+/* Line settings of the current state. Dash lengths are kept in single
+   precision (count 0: solid); the offset is kept but strokes always start
+   at the beginning of the first dash. */
+QOR_API void jgraphics_set_line_width(t_jgraphics *g, double width);
+QOR_API double jgraphics_get_line_width(t_jgraphics *g);
+QOR_API void jgraphics_set_line_cap(t_jgraphics *g, t_jgraphics_line_cap cap);
+QOR_API t_jgraphics_line_cap jgraphics_get_line_cap(t_jgraphics *g);
+QOR_API void jgraphics_set_line_join(t_jgraphics *g, t_jgraphics_line_join join);
+QOR_API t_jgraphics_line_join jgraphics_get_line_join(t_jgraphics *g);
+QOR_API void jgraphics_set_fill_rule(t_jgraphics *g, t_jgraphics_fill_rule rule);
+QOR_API t_jgraphics_fill_rule jgraphics_get_fill_rule(t_jgraphics *g);
+QOR_API void jgraphics_set_dash(t_jgraphics *g, const double *dashes, int count, double offset);
+
+/* Narrows the clip to the whole-pixel rect between the two corners mapped
+   through the user matrix and the zoom, truncated towards zero (under a
+   rotation, the rect between the two mapped corners). Saved and restored
+   with the state. */
+QOR_API void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double height);
+
+/* Groups: push saves the state and draws into a fresh transparent surface
+   the size of the target's pixels until the group is popped, which
+   restores the state. pop_group answers an image pattern of the group
+   (one reference for the caller; its matrix is the user matrix then in
+   force); pop_group_to_source makes that pattern the source; and
+   pop_group_surface answers the group surface itself (one reference). All
+   three answer null, or do nothing, without an open group. */
+QOR_API void jgraphics_push_group(t_jgraphics *g);
+QOR_API t_jpattern *jgraphics_pop_group(t_jgraphics *g);
+QOR_API void jgraphics_pop_group_to_source(t_jgraphics *g);
+QOR_API t_jsurface *jgraphics_pop_group_surface(t_jgraphics *g);
+
+/* ---- Paths and shapes ------------------------------------------------- */
+
+/* One element of a path as jgraphics_path_getpathelems answers it; points
+   an element does not use are 0. */
+typedef enum _jgraphics_path_type {
+    JGRAPHICS_PATH_STARTNEWSUBPATH = 0, /* at (x1, y1) */
+    JGRAPHICS_PATH_LINETO = 1,          /* to (x1, y1) */
+    JGRAPHICS_PATH_QUADRATICTO = 2,     /* control (x1, y1), to (x2, y2) */
+    JGRAPHICS_PATH_CUBICTO = 3,         /* controls (x1, y1), (x2, y2), to (x3, y3) */
+    JGRAPHICS_PATH_CLOSEPATH = 4
+} t_jgraphics_path_type;
+
+typedef struct _jgraphics_pathelem {
+    float x1;
+    float y1;
+    float x2;
+    float y2;
+    float x3;
+    float y3;
+    int32_t type; /* t_jgraphics_path_type */
+} t_jgraphics_pathelem;
+
+/* The side of a speech bubble its pointer leaves from. */
+typedef enum _jgraphics_bubble_side {
+    JGRAPHICS_BUBBLE_SIDE_TOP = 0,
+    JGRAPHICS_BUBBLE_SIDE_LEFT = 1,
+    JGRAPHICS_BUBBLE_SIDE_BOTTOM = 2,
+    JGRAPHICS_BUBBLE_SIDE_RIGHT = 3
+} t_jgraphics_bubble_side;
+
+/* Building the current path. Every point is in user space and goes
+   through the user matrix, except jgraphics_oval's, which go in as given.
+   Angles are radians from the positive x axis, clockwise on screen. */
+QOR_API void jgraphics_new_path(t_jgraphics *g);
+QOR_API void jgraphics_move_to(t_jgraphics *g, double x, double y);
+QOR_API void jgraphics_line_to(t_jgraphics *g, double x, double y);
+QOR_API void jgraphics_curve_to(t_jgraphics *g, double x1, double y1, double x2, double y2,
+                                double x3, double y3);
+QOR_API void jgraphics_rel_move_to(t_jgraphics *g, double dx, double dy);
+QOR_API void jgraphics_rel_line_to(t_jgraphics *g, double dx, double dy);
+QOR_API void jgraphics_rel_curve_to(t_jgraphics *g, double dx1, double dy1, double dx2, double dy2,
+                                    double dx3, double dy3);
+QOR_API void jgraphics_close_path(t_jgraphics *g);
+QOR_API void jgraphics_append_path(t_jgraphics *g, t_jpath *path);
+QOR_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, double height);
+QOR_API void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double width,
+                                         double height, double ovalwidth, double ovalheight);
+QOR_API void jgraphics_ellipse(t_jgraphics *g, double x, double y, double width, double height);
+QOR_API void jgraphics_oval(t_jgraphics *g, double x, double y, double width, double height);
+QOR_API void jgraphics_triangle(t_jgraphics *g, double x1, double y1, double x2, double y2,
+                                double x3, double y3);
+/* Clockwise from angle 1 to angle 2 (which grows by whole turns to reach
+   angle 1; at most one turn); joined by a line to a path that is not
+   empty. The negative form runs counter-clockwise. */
+QOR_API void jgraphics_arc(t_jgraphics *g, double x, double y, double radius, double angle1,
+                           double angle2);
+QOR_API void jgraphics_arc_negative(t_jgraphics *g, double x, double y, double radius,
+                                    double angle1, double angle2);
+QOR_API void jgraphics_ovalarc(t_jgraphics *g, double x, double y, double radiusx, double radiusy,
+                               double angle1, double angle2);
+/* A closed pie segment; its inner edge is the centre for proportion 0,
+   otherwise an arc of radius times the proportion. */
+QOR_API void jgraphics_piesegment(t_jgraphics *g, double x, double y, double radius,
+                                  double angle1, double angle2, double innerproportion);
+/* A rounded body with a pointer on one side (t_jgraphics_bubble_side; any
+   other value: no pointer) whose base sits at the position (0..1) along
+   that side's straight part and whose tip is (tipx, tipy). */
+QOR_API void jgraphics_bubble(t_jgraphics *g, double bodyx, double bodyy, double bodywidth,
+                              double bodyheight, double cornersize, double tipx, double tipy,
+                              int32_t side, double position, double width);
+QOR_API void jgraphics_path_roundcorners(t_jgraphics *g, double radius);
+
+/* Reading the current path, in user space. The current point of an empty
+   path is the origin; the extents of an empty path are (1e9, 1e9) and
+   (-1e9, -1e9); any output may be null. The tests answer 1 or 0. */
+QOR_API void jgraphics_get_current_point(t_jgraphics *g, double *x, double *y);
+QOR_API void jgraphics_fill_extents(t_jgraphics *g, double *x1, double *y1, double *x2, double *y2);
+QOR_API int jgraphics_in_fill(t_jgraphics *g, double x, double y);
+QOR_API int jgraphics_path_intersects_line(t_jgraphics *g, double x1, double y1, double x2,
+                                           double y2);
+/* A copy of the current path, which the caller frees; null when out of
+   memory. */
+QOR_API t_jpath *jgraphics_copy_path(t_jgraphics *g);
+
+/* Path handles, in their own coordinates. */
+QOR_API void jgraphics_path_destroy(t_jpath *path);
+QOR_API t_jpath *jgraphics_path_createstroked(t_jpath *path, double thickness,
+                                              t_jgraphics_line_join join,
+                                              t_jgraphics_line_cap cap);
+QOR_API int jgraphics_path_intersectsline(t_jpath *path, double x1, double y1, double x2,
+                                          double y2);
+QOR_API double jgraphics_path_getlength(t_jpath *path);
+QOR_API void jgraphics_path_getpointalongpath(t_jpath *path, double distance, double *x,
+                                              double *y);
+/* The distance along the path of its point nearest (x, y), whose position
+   goes to the outputs (either may be null). */
+QOR_API double jgraphics_path_getnearestpoint(t_jpath *path, double x, double y, double *nx,
+                                              double *ny);
+/* The element count; *elems gets a zero-filled array of them, which the
+   caller frees with sysmem_freeptr (null and 0 for an empty path). */
+QOR_API qlong jgraphics_path_getpathelems(t_jpath *path, t_jgraphics_pathelem **elems);
+
+/* 1 when the point lies in the rect with corners of the radii: the left
+   and top edges are inside, the right and bottom edges outside. */
+QOR_API int jgraphics_ptinroundedrect(qpt pt, qrect rect, double ovalwidth, double ovalheight);
+/* Hatches the rect (x and y are expected at 0) with strokes at 45 degrees
+   every 2.5 line widths in the current source; nothing unless the line
+   width, width and height are above 0. The current path ends empty. */
+QOR_API void jgraphics_diagonal_line_fill(t_jgraphics *g, double linewidth, double x, double y,
+                                          double width, double height);
+
 QOR_END_DECLS
 
 #endif

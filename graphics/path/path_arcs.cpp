@@ -1,0 +1,100 @@
+/*
+** graphics/path/path_arcs.cpp
+** Arcs and pie segments. Angles are radians from the positive x axis and
+** run clockwise on screen; the toolkit counts from twelve o'clock, hence
+** the quarter turn added to each. An arc is drawn in user space: under a
+** user matrix the whole path is taken back to user space, the arc added,
+** and the path mapped forward again, so a non-uniform scale turns a
+** circle into an ellipse.
+*/
+#include "graphics/context/context_record.h"
+#include "core/utilities/c_edge.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double two_pi = 2.0 * juce::MathConstants<double>::pi;
+constexpr double quarter = juce::MathConstants<double>::halfPi;
+
+// Angle 2 moved by whole turns to the far side of angle 1 (clockwise: at
+// or after it; counter-clockwise: at or before it), at most one turn
+// away. Counted rather than stepped, so a far angle costs no more than a
+// near one.
+double reach(double angle1, double angle2, bool clockwise) {
+    if (clockwise) {
+        if (angle2 < angle1)
+            angle2 += std::ceil((angle1 - angle2) / two_pi) * two_pi;
+        while (angle2 < angle1) // rounding left it short
+            angle2 += two_pi;
+        return angle2 - angle1 > two_pi ? angle1 + two_pi : angle2;
+    }
+    if (angle2 > angle1)
+        angle2 -= std::ceil((angle2 - angle1) / two_pi) * two_pi;
+    while (angle2 > angle1)
+        angle2 -= two_pi;
+    return angle1 - angle2 > two_pi ? angle1 - two_pi : angle2;
+}
+
+bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+// Runs `add` on the path in user space.
+template <class F> void in_user_space(t_jgraphics *g, F &&add) {
+    qor::edge([&] {
+        const t_jgraphics_state *s = g->state;
+        const bool mapped = !s->user.isIdentity();
+        if (mapped)
+            g->path.applyTransform(s->inverse);
+        add(g->path);
+        if (mapped)
+            g->path.applyTransform(s->user);
+    });
+}
+
+void arc(t_jgraphics *g, juce::Rectangle<float> box, double angle1, double angle2,
+         bool clockwise) {
+    if (!g || !finite(angle1, angle2))
+        return;
+    angle2 = reach(angle1, angle2, clockwise);
+    in_user_space(g, [&](juce::Path &p) {
+        p.addArc(box.getX(), box.getY(), box.getWidth(), box.getHeight(), float(angle1 + quarter),
+                 float(angle2 + quarter), p.isEmpty());
+    });
+}
+
+juce::Rectangle<float> circle_box(double x, double y, double rx, double ry) {
+    return {float(x - rx), float(y - ry), float(2 * rx), float(2 * ry)};
+}
+
+} // namespace
+
+extern "C" {
+
+void jgraphics_arc(t_jgraphics *g, double x, double y, double radius, double angle1,
+                   double angle2) {
+    arc(g, circle_box(x, y, radius, radius), angle1, angle2, true);
+}
+
+void jgraphics_arc_negative(t_jgraphics *g, double x, double y, double radius, double angle1,
+                            double angle2) {
+    arc(g, circle_box(x, y, radius, radius), angle1, angle2, false);
+}
+
+void jgraphics_ovalarc(t_jgraphics *g, double x, double y, double radiusx, double radiusy,
+                       double angle1, double angle2) {
+    arc(g, circle_box(x, y, radiusx, radiusy), angle1, angle2, true);
+}
+
+void jgraphics_piesegment(t_jgraphics *g, double x, double y, double radius, double angle1,
+                          double angle2, double innerproportion) {
+    if (!g || !finite(angle1, angle2))
+        return;
+    angle2 = reach(angle1, angle2, true);
+    const juce::Rectangle<float> box = circle_box(x, y, radius, radius);
+    in_user_space(g, [&](juce::Path &p) {
+        p.addPieSegment(box, float(angle1 + quarter), float(angle2 + quarter),
+                        float(innerproportion));
+    });
+}
+
+} // extern "C"
