@@ -42,6 +42,29 @@ constexpr auto PAINT_BOUND = std::chrono::seconds(20);
 
 Display *display_of(void *x) { return static_cast<Display *>(x); }
 
+::Window window_of(juce::Component &c) {
+    return ::Window(reinterpret_cast<uintptr_t>(c.getPeer()->getNativeHandle()));
+}
+
+int s_x_errors = 0;
+int count_x_error(Display *, XErrorEvent *) {
+    ++s_x_errors;
+    return 0;
+}
+
+// True when the window is one of the server's: the UI library may speak
+// to another display, opened before the private one started.
+bool on_server(Display *x, ::Window window) {
+    XSync(x, False);
+    s_x_errors = 0;
+    auto *previous = XSetErrorHandler(count_x_error);
+    XWindowAttributes attributes;
+    const Status found = XGetWindowAttributes(x, window, &attributes);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return found != 0 && s_x_errors == 0;
+}
+
 // One channel of an X pixel by its mask, as 8 bits.
 juce::uint8 channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0)
@@ -58,11 +81,6 @@ juce::uint8 channel(unsigned long pixel, unsigned long mask) {
 WindowGrab::WindowGrab() {
     if (!display_.started()) {
         failure_ = display_.failure();
-        return;
-    }
-    if (juce::Desktop::getInstanceWithoutCreating() != nullptr) {
-        failure_ = "the UI library already speaks to a display: grab windows before any other "
-                   "window of this process";
         return;
     }
     ui_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
@@ -104,7 +122,12 @@ bool WindowGrab::show(juce::Component &component) {
     host_->addToDesktop(juce::ComponentPeer::windowIsTemporary);
     host_->setVisible(true);
     juce::ComponentPeer *peer = host_->getPeer();
-    if (!peer || peer->getPlatformScaleFactor() != 1.0) {
+    if (!peer || !on_server(display_of(x_), window_of(*host_))) {
+        failure_ = "the window is not on the private display: the UI library spoke to another "
+                   "display first (grab before any other window of this process)";
+        return false;
+    }
+    if (peer->getPlatformScaleFactor() != 1.0) {
         failure_ = "the window does not map component pixels one to one";
         return false;
     }
@@ -118,7 +141,7 @@ juce::Image WindowGrab::pixels() {
     if (!host_ || !x_)
         return {};
     Display *x = display_of(x_);
-    const auto window = ::Window(reinterpret_cast<uintptr_t>(host_->getPeer()->getNativeHandle()));
+    const ::Window window = window_of(*host_);
     const int w = host_->getWidth(), h = host_->getHeight();
     XSync(x, False);
     XImage *ximage = XGetImage(x, window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);

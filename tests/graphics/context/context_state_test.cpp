@@ -1,6 +1,7 @@
 // Contexts, their saved states, the clip and groups.
 #include "context_fixture.h"
 #include "graphics/context/context_create.h"
+#include "graphics/paint/pattern_record.h"
 #include "graphics/surface/surface_record.h"
 
 #include <cmath>
@@ -257,6 +258,50 @@ TEST_F(ContextOnImage, PopsWithoutAGroupAnswerNothing) {
     EXPECT_EQ(jgraphics_pop_group_surface(g_), nullptr);
     EXPECT_EQ(jgraphics_get_line_width(g_), 3); // the save was not popped
     jgraphics_restore(g_);
+}
+
+} // namespace
+
+namespace {
+
+using qor::test::ContextOnImage;
+
+TEST_F(ContextOnImage, APoppedGroupIsAPatternUnderTheUserMatrix) {
+    jgraphics_push_group(g_);
+    t_jsurface *group = jgraphics_get_group_target(g_);
+    jgraphics_translate(g_, 5, 0); // dropped with the group's state
+    jgraphics_scale(g_, 3, 3);
+    t_jpattern *pattern = jgraphics_pop_group(g_);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(static_cast<qor::PatternImage *>(pattern)->surface, group);
+    EXPECT_EQ(group->references, 1); // the pattern's alone
+    t_jmatrix m;
+    jgraphics_pattern_get_matrix(pattern, &m);
+    EXPECT_EQ(m.xx, 1); // the matrix in force after the pop
+    EXPECT_EQ(m.x0, 0);
+    jgraphics_pattern_destroy(pattern);
+
+    jgraphics_scale(g_, 2, 2);
+    jgraphics_push_group(g_);
+    pattern = jgraphics_pop_group(g_);
+    jgraphics_pattern_get_matrix(pattern, &m);
+    EXPECT_EQ(m.xx, 2);
+    EXPECT_EQ(m.yy, 2);
+    jgraphics_pattern_destroy(pattern);
+    EXPECT_EQ(jgraphics_pop_group(g_), nullptr); // nothing open
+}
+
+TEST_F(ContextOnImage, EverySavedStateHoldsItsSource) {
+    t_jpattern *source = g_->state->source;
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(jgraphics_pattern_get_type(source), JGRAPHICS_PATTERN_TYPE_SOLID);
+    EXPECT_EQ(source->references, 1);
+    jgraphics_save(g_);
+    jgraphics_save(g_);
+    EXPECT_EQ(source->references, 3);
+    jgraphics_restore(g_);
+    EXPECT_EQ(source->references, 2);
+    EXPECT_EQ(g_->state->source, source);
 }
 
 } // namespace
