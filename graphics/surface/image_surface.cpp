@@ -81,9 +81,13 @@ t_jsurface *jgraphics_image_surface_create(int format, int width, int height) {
     if (width < 0 || height < 0 || width > JGRAPHICS_SURFACE_SIDE_MAX ||
         height > JGRAPHICS_SURFACE_SIDE_MAX)
         return nullptr;
-    return qor::edge(nullptr, [&] {
-        return holding(juce::Image(pixel_format(format), width ? width : 1, height ? height : 1,
-                                   true));
+    return qor::edge(nullptr, [&]() -> t_jsurface * {
+        juce::Image image(pixel_format(format), width ? width : 1, height ? height : 1, true);
+        // The toolkit's own images do not always throw when their memory
+        // cannot be had: they are left without pixels.
+        if (!juce::Image::BitmapData(image, juce::Image::BitmapData::readOnly).data)
+            return nullptr;
+        return holding(std::move(image));
     });
 }
 
