@@ -16,18 +16,22 @@ t_jgraphics_state *state_new(t_jsurface *surface, const juce::AffineTransform &b
     auto *state = new t_jgraphics_state;
     state->surface = jgraphics_surface_reference(surface);
     state->base = base;
+    state->source = jgraphics_pattern_create_rgba(0, 0, 0, 1);
     return state;
 }
 
 t_jgraphics_state *state_copy(const t_jgraphics_state *from) {
     auto *state = new t_jgraphics_state(*from);
     jgraphics_surface_reference(state->surface);
+    if (state->source)
+        jgraphics_pattern_reference(state->source);
     return state;
 }
 
 void state_free(t_jgraphics_state *state) {
     if (!state)
         return;
+    jgraphics_pattern_destroy(state->source);
     jgraphics_surface_destroy(state->surface);
     delete state;
 }

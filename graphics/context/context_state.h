@@ -22,3 +22,12 @@ void state_free(t_jgraphics_state *state);
 void context_save(t_jgraphics *g);
 
 } // namespace qor
+
+namespace qor {
+
+/* Closes the open group: the group surface with one reference for the
+   caller, the state from before the push restored. Null, changing
+   nothing, without an open group. */
+t_jsurface *group_pop(t_jgraphics *g);
+
+} // namespace qor

@@ -38,6 +38,13 @@ double reach(double angle1, double angle2, bool clockwise) {
 
 bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
+// No element at all: the toolkit's own test calls a path holding only a
+// move empty, but an arc after a move joins it.
+bool no_elements(const juce::Path &p) {
+    juce::Path::Iterator it(p);
+    return !it.next();
+}
+
 // Runs `add` on the path in user space.
 template <class F> void in_user_space(t_jgraphics *g, F &&add) {
     qor::edge([&] {
@@ -58,7 +65,7 @@ void arc(t_jgraphics *g, juce::Rectangle<float> box, double angle1, double angle
     angle2 = reach(angle1, angle2, clockwise);
     in_user_space(g, [&](juce::Path &p) {
         p.addArc(box.getX(), box.getY(), box.getWidth(), box.getHeight(), float(angle1 + quarter),
-                 float(angle2 + quarter), p.isEmpty());
+                 float(angle2 + quarter), no_elements(p));
     });
 }
 

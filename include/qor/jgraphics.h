@@ -429,6 +429,107 @@ QOR_API int jgraphics_ptinroundedrect(qpt pt, qrect rect, double ovalwidth, doub
 QOR_API void jgraphics_diagonal_line_fill(t_jgraphics *g, double linewidth, double x, double y,
                                           double width, double height);
 
+/* ---- Patterns, sources and painting ----------------------------------- */
+
+/* What a pattern paints: jgraphics_pattern_get_type answers one of these
+   (-1 for null). */
+typedef enum _jgraphics_pattern_type {
+    JGRAPHICS_PATTERN_TYPE_SOLID = 0,
+    JGRAPHICS_PATTERN_TYPE_SURFACE = 1,
+    JGRAPHICS_PATTERN_TYPE_LINEAR = 2,
+    JGRAPHICS_PATTERN_TYPE_RADIAL = 3
+} t_jgraphics_pattern_type;
+
+/* A pattern's extend value: kept and answered, but images always repeat
+   and gradients always continue their end colours. Images and solid
+   colours start at NONE, gradients at PAD. */
+typedef enum _jgraphics_extend {
+    JGRAPHICS_EXTEND_NONE = 0,
+    JGRAPHICS_EXTEND_REPEAT = 1,
+    JGRAPHICS_EXTEND_REFLECT = 2,
+    JGRAPHICS_EXTEND_PAD = 3
+} t_jgraphics_extend;
+
+/* Each creator gives the caller one reference (null when out of memory).
+   Colours are 0..1 and clamped only when converted. */
+QOR_API t_jpattern *jgraphics_pattern_create_rgba(double red, double green, double blue,
+                                                  double alpha);
+/* Holds a reference on the surface; its image starts at the user origin
+   and repeats. Null for a null surface. */
+QOR_API t_jpattern *jgraphics_pattern_create_for_surface(t_jsurface *surface);
+/* From point 1 to point 2, with no stops yet. */
+QOR_API t_jpattern *jgraphics_pattern_create_linear(double x1, double y1, double x2, double y2);
+/* Centred on point 1, reaching its last stop at the distance of point 2;
+   the radii are kept and do not change the drawing. */
+QOR_API t_jpattern *jgraphics_pattern_create_radial(double x1, double y1, double radius1,
+                                                    double x2, double y2, double radius2);
+/* A stop at the offset (limited to 0..1) of a gradient; ignored for other
+   kinds. A gradient paints nothing with no stop and its colour with one. */
+QOR_API void jgraphics_pattern_add_color_stop_rgba(t_jpattern *pattern, double offset,
+                                                   double red, double green, double blue,
+                                                   double alpha);
+QOR_API t_jpattern *jgraphics_pattern_reference(t_jpattern *pattern);
+/* Releases one reference; the last frees the pattern (an image pattern
+   releases its surface). Null is ignored. */
+QOR_API void jgraphics_pattern_destroy(t_jpattern *pattern);
+QOR_API t_jgraphics_pattern_type jgraphics_pattern_get_type(t_jpattern *pattern);
+QOR_API void jgraphics_pattern_set_extend(t_jpattern *pattern, t_jgraphics_extend extend);
+QOR_API t_jgraphics_extend jgraphics_pattern_get_extend(t_jpattern *pattern);
+/* The pattern matrix maps user space to pattern space. */
+QOR_API void jgraphics_pattern_set_matrix(t_jpattern *pattern, const t_jmatrix *matrix);
+QOR_API void jgraphics_pattern_get_matrix(t_jpattern *pattern, t_jmatrix *matrix);
+
+/* The context's source: nothing when the pattern already is; otherwise the
+   context holds a reference on it and takes the user matrix in force as
+   the source matrix. Null leaves the context without source. */
+QOR_API void jgraphics_set_source(t_jgraphics *g, t_jpattern *pattern);
+/* A solid source of each value times its channel scale plus its channel
+   offset; it also becomes the current colour of the fast calls. */
+QOR_API void jgraphics_set_source_rgba(t_jgraphics *g, double red, double green, double blue,
+                                       double alpha);
+QOR_API void jgraphics_set_source_jrgba(t_jgraphics *g, const jrgba *rgba);
+QOR_API void jgraphics_set_source_rgb(t_jgraphics *g, double red, double green, double blue);
+/* The surface's image with its top-left at user (x, y). */
+QOR_API void jgraphics_set_source_surface(t_jgraphics *g, t_jsurface *surface, double x,
+                                          double y);
+/* The shared 8 x 8 black and white checkerboard. */
+QOR_API void jgraphics_set_source_shared(t_jgraphics *g);
+/* Multiply the channel scales, or add to the channel offsets, of later
+   colour sources. */
+QOR_API void jgraphics_scale_source_rgba(t_jgraphics *g, double red, double green, double blue,
+                                         double alpha);
+QOR_API void jgraphics_translate_source_rgba(t_jgraphics *g, double red, double green,
+                                             double blue, double alpha);
+
+/* Fill or stroke the current path with the source; the _preserve forms
+   keep the path, the others empty it. A stroke's width follows the user
+   matrix and the context's zoom; dashes follow the user matrix and always
+   start at the beginning of the first dash. */
+QOR_API void jgraphics_fill(t_jgraphics *g);
+QOR_API void jgraphics_fill_preserve(t_jgraphics *g);
+QOR_API void jgraphics_stroke(t_jgraphics *g);
+QOR_API void jgraphics_stroke_preserve(t_jgraphics *g);
+/* Fill the whole clip with the source (the path is kept). */
+QOR_API void jgraphics_paint(t_jgraphics *g);
+QOR_API void jgraphics_paint_with_alpha(t_jgraphics *g, double alpha);
+
+/* The fast calls paint the current colour without path or source: whole
+   pixels between the two mapped and rounded corners. Nothing unless width
+   and height are above 0. */
+QOR_API void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double width,
+                                           double height);
+QOR_API void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double width,
+                                           double height, double linewidth);
+QOR_API void jgraphics_line_draw_fast(t_jgraphics *g, double x1, double y1, double x2, double y2,
+                                      double linewidth);
+/* The source rect of the surface's image scaled into the destination rect
+   (only its two corners are mapped, so rotation is not followed), with the
+   current colour's opacity. */
+QOR_API void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *surface, qrect srcRect,
+                                          qrect destRect);
+/* The whole image unscaled, its top-left at the mapped user origin. */
+QOR_API void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *surface);
+
 QOR_END_DECLS
 
 #endif
