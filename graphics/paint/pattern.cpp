@@ -5,6 +5,7 @@
 ** matrix does (the new operation after the existing matrix, in single
 ** precision).
 */
+#include "graphics/context/jmatrix.h"
 #include "graphics/paint/paint.h"
 #include "graphics/paint/pattern_record.h"
 
@@ -19,10 +20,6 @@ const juce::FillType &_jpattern::keep(juce::FillType built, const juce::AffineTr
 }
 
 namespace {
-
-juce::AffineTransform affine_of(const t_jmatrix &m) {
-    return {float(m.xx), float(m.xy), float(m.x0), float(m.yx), float(m.yy), float(m.y0)};
-}
 
 void set_matrix(t_jpattern *pattern, const juce::AffineTransform &matrix) {
     pattern->matrix = matrix;
@@ -59,14 +56,13 @@ t_jgraphics_extend jgraphics_pattern_get_extend(t_jpattern *pattern) {
 
 void jgraphics_pattern_set_matrix(t_jpattern *pattern, const t_jmatrix *matrix) {
     if (pattern && matrix)
-        set_matrix(pattern, affine_of(*matrix));
+        set_matrix(pattern, qor::transform_of(*matrix));
 }
 
 void jgraphics_pattern_get_matrix(t_jpattern *pattern, t_jmatrix *matrix) {
     if (!pattern || !matrix)
         return;
-    const juce::AffineTransform &m = pattern->matrix;
-    *matrix = {m.mat00, m.mat10, m.mat01, m.mat11, m.mat02, m.mat12};
+    *matrix = qor::jmatrix_of(pattern->matrix);
 }
 
 void jgraphics_pattern_identity_matrix(t_jpattern *pattern) {

@@ -20,12 +20,27 @@ qor::PatternGradient *gradient_of(t_jpattern *pattern) {
                : nullptr;
 }
 
+// The toolkit's stop at 0 replaces its first stop, wherever that is:
+// a stop at 0 added after later ones goes in front of them instead.
+void add_stop(juce::ColourGradient &g, double offset, juce::Colour colour) {
+    if (offset > 0.0 || g.getNumColours() == 0 || g.getColourPosition(0) <= 0.0) {
+        g.addColour(offset, colour);
+        return;
+    }
+    juce::ColourGradient front(g);
+    front.clearColours();
+    front.addColour(0.0, colour);
+    for (int i = 0; i < g.getNumColours(); i++)
+        front.addColour(g.getColourPosition(i), g.getColour(i));
+    g = std::move(front);
+}
+
 // The gradient with its first colour also at 0, where the toolkit
 // expects a stop: before its first stop a gradient shows that colour.
 juce::ColourGradient padded(const juce::ColourGradient &g) {
     juce::ColourGradient copy(g);
     if (copy.getNumColours() > 0 && copy.getColourPosition(0) > 0.0)
-        copy.addColour(0.0, copy.getColour(0));
+        add_stop(copy, 0.0, copy.getColour(0));
     return copy;
 }
 
@@ -89,8 +104,8 @@ void jgraphics_pattern_add_color_stop_rgba(t_jpattern *pattern, double offset, d
     if (!g)
         return;
     qor::edge([&] {
-        g->gradient.addColour(juce::jlimit(0.0, 1.0, offset),
-                              juce_color_from_doubles(red, green, blue, alpha));
+        add_stop(g->gradient, juce::jlimit(0.0, 1.0, offset),
+                 juce_color_from_doubles(red, green, blue, alpha));
         g->clearFillType();
     });
 }
@@ -102,7 +117,7 @@ void jgraphics_pattern_add_color_for_proportion(t_jpattern *pattern, double prop
         return;
     qor::edge([&] {
         const juce::Colour middle = padded(g->gradient).getColourAtPosition(0.5);
-        g->gradient.addColour(juce::jlimit(0.0, 1.0, proportion), middle);
+        add_stop(g->gradient, juce::jlimit(0.0, 1.0, proportion), middle);
         g->clearFillType();
     });
 }

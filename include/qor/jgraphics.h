@@ -431,9 +431,9 @@ QOR_API void jgraphics_diagonal_line_fill(t_jgraphics *g, double linewidth, doub
 
 /* ---- Patterns, sources and painting ----------------------------------- */
 
-/* What a pattern paints: jgraphics_pattern_get_type answers one of these
-   (-1 for null). */
+/* What a pattern paints, as jgraphics_pattern_get_type answers it. */
 typedef enum _jgraphics_pattern_type {
+    JGRAPHICS_PATTERN_TYPE_NONE = -1, /* no pattern (null) */
     JGRAPHICS_PATTERN_TYPE_SOLID = 0,
     JGRAPHICS_PATTERN_TYPE_SURFACE = 1,
     JGRAPHICS_PATTERN_TYPE_LINEAR = 2,
