@@ -21,4 +21,12 @@ t_jpattern *jgraphics_pop_group(t_jgraphics *g) {
     return pattern;
 }
 
+void jgraphics_pop_group_to_source(t_jgraphics *g) {
+    t_jpattern *pattern = jgraphics_pop_group(g);
+    if (!pattern)
+        return;
+    jgraphics_set_source(g, pattern);
+    jgraphics_pattern_destroy(pattern); // the context holds the only reference
+}
+
 } // extern "C"
