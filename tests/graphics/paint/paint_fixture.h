@@ -3,6 +3,7 @@
 // ARGB32 surface, and the pixels read back as 8-bit un-premultiplied
 // channels, so expected values are whole numbers the test computes.
 
+#include "graphics/paint/paint.h"
 #include "graphics/surface/surface_record.h"
 #include "qor/jgraphics.h"
 
@@ -10,6 +11,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 
 namespace qor::test {
@@ -20,6 +22,13 @@ struct Rgba8 {
 };
 inline std::ostream &operator<<(std::ostream &os, const Rgba8 &c) {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+// Equal but for the rounding premultiplied storage adds to the colour of
+// a translucent pixel.
+inline bool near(const Rgba8 &x, const Rgba8 &y) {
+    auto close = [](int a, int b) { return std::abs(a - b) <= 2; };
+    return x.a == y.a && close(x.r, y.r) && close(x.g, y.g) && close(x.b, y.b);
 }
 
 constexpr Rgba8 CLEAR{0, 0, 0, 0};
@@ -42,7 +51,10 @@ protected:
     static constexpr int W = 100, H = 100;
 
     void SetUp() override { open(1.0); }
-    void TearDown() override { close(); }
+    void TearDown() override {
+        close();
+        jgraphics_cleanup(); // the shared pattern, which a quit task frees in the program
+    }
 
     // A new transparent surface and a context on it at the zoom.
     void open(double zoom) {
