@@ -9,6 +9,7 @@
 #include "core/utilities/c_edge.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +51,22 @@ unsigned char *lock(t_jsurface *surface, int x, int y, int width, int height, in
     return data->data;
 }
 
+// Zeroes the pixels of the area, and only their bytes: a single-channel
+// pixel of caller memory keeps the rest of its word.
+void zero(juce::Image &image, const juce::Rectangle<int> &area) {
+    const BitmapData bits(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          BitmapData::writeOnly);
+    const int bytes = bits.pixelFormat == juce::Image::SingleChannel ? 1 : bits.pixelStride;
+    for (int y = 0; y < bits.height; ++y) {
+        juce::uint8 *line = bits.getLinePointer(y);
+        if (bytes == bits.pixelStride)
+            std::memset(line, 0, size_t(bits.width) * size_t(bytes));
+        else
+            for (int x = 0; x < bits.width; ++x)
+                line[size_t(x) * size_t(bits.pixelStride)] = 0;
+    }
+}
+
 } // namespace
 
 namespace qor {
@@ -87,7 +104,7 @@ void jgraphics_image_surface_clear(t_jsurface *surface, int x, int y, int width,
         return;
     const juce::Rectangle<int> area = inside(surface->image, x, y, width, height);
     if (!area.isEmpty())
-        qor::edge([&] { surface->image.clear(area); });
+        zero(surface->image, area);
 }
 
 unsigned char *jgraphics_image_surface_lockpixels(t_jsurface *surface, int x, int y, int width,

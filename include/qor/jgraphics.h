@@ -35,6 +35,14 @@ typedef struct _jmatrix {
     double y0;
 } t_jmatrix;
 
+/* The handles: surfaces, contexts, patterns and fonts are counted;
+   a path has one owner. */
+typedef struct _jsurface t_jsurface;
+typedef struct _jgraphics t_jgraphics;
+typedef struct _jpattern t_jpattern;
+typedef struct _jpath t_jpath;
+typedef struct _jfont t_jfont;
+
 /* Pixel values are rounded to the nearest integer, halves upwards
    (2.5 -> 3, -2.5 -> -2). */
 QOR_API int jgraphics_round(double value);
@@ -95,13 +103,6 @@ QOR_API int jgraphics_points_on_same_side_of_line(double p1x, double p1y, double
    iy (either may be null). 0, the outputs untouched, when none is. */
 QOR_API int jgraphics_line_intersects_rect(double x1, double y1, double x2, double y2, qrect r,
                                            double *ix, double *iy);
-
-/* The handles. */
-typedef struct _jsurface t_jsurface;
-typedef struct _jgraphics t_jgraphics;
-typedef struct _jpattern t_jpattern;
-typedef struct _jpath t_jpath;
-typedef struct _jfont t_jfont;
 
 /* ---- Image surfaces ---------------------------------------------------- */
 

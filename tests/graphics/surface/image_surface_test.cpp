@@ -137,6 +137,21 @@ TEST(ImageSurfaceForData, FormatsStrideThreeAndFour) {
     }
 }
 
+TEST(ImageSurfaceForData, SingleChannelPixelsAreFourBytesApart) {
+    unsigned char memory[2 * 4 * 2];
+    std::memset(memory, 0xEE, sizeof memory);
+    t_jsurface *s = jgraphics_image_surface_create_for_data(memory, 2, 2, 2, 8, nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    jgraphics_image_surface_set_pixel(s, 1, 1, jrgba{0, 0, 0, 0.5});
+    EXPECT_EQ(memory[8 + 4], 128);
+    for (int i = 13; i < 16; ++i)
+        EXPECT_EQ(memory[i], 0xEE) << i; // the rest of the word is never touched
+    jgraphics_image_surface_clear(s, 0, 0, 2, 2);
+    EXPECT_EQ(memory[0] | memory[4] | memory[8] | memory[12], 0);
+    EXPECT_EQ(memory[1], 0xEE);
+    jgraphics_surface_destroy(s);
+}
+
 TEST(ImageSurfaceForData, ReleasedOnceByTheLastUser) {
     std::vector<unsigned char> memory(4 * 4 * 4);
     Release r;
