@@ -10,6 +10,7 @@
 #include "graphics/context/context_record.h"
 #include "core/utilities/c_edge.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,20 +21,25 @@ constexpr double quarter = juce::MathConstants<double>::halfPi;
 // Angle 2 moved by whole turns to the far side of angle 1 (clockwise: at
 // or after it; counter-clockwise: at or before it), at most one turn
 // away. Counted rather than stepped, so a far angle costs no more than a
-// near one.
-double reach(double angle1, double angle2, bool clockwise) {
-    if (clockwise) {
-        if (angle2 < angle1)
-            angle2 += std::ceil((angle1 - angle2) / two_pi) * two_pi;
-        while (angle2 < angle1) // rounding left it short
-            angle2 += two_pi;
-        return angle2 - angle1 > two_pi ? angle1 + two_pi : angle2;
-    }
-    if (angle2 > angle1)
-        angle2 -= std::ceil((angle2 - angle1) / two_pi) * two_pi;
-    while (angle2 > angle1)
-        angle2 -= two_pi;
-    return angle1 - angle2 > two_pi ? angle1 - two_pi : angle2;
+// near one; answered as the signed sweep from angle 1.
+double sweep(double angle1, double angle2, bool clockwise) {
+    double d = clockwise ? angle2 - angle1 : angle1 - angle2;
+    if (d < 0)
+        d += std::ceil(-d / two_pi) * two_pi;
+    d = std::clamp(d, 0.0, two_pi); // rounding may leave it just outside
+    return clockwise ? d : -d;
+}
+
+// The same arc from an angle within one turn of 0: the toolkit steps
+// through the angles in single precision, and a large angle would not
+// step at all.
+struct Angles {
+    float from, to;
+};
+Angles toolkit_angles(double angle1, double angle2, bool clockwise) {
+    const double start = std::remainder(angle1, two_pi);
+    const double d = sweep(angle1, angle2, clockwise);
+    return {float(start + quarter), float(start + d + quarter)};
 }
 
 bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
@@ -62,10 +68,10 @@ void arc(t_jgraphics *g, juce::Rectangle<float> box, double angle1, double angle
          bool clockwise) {
     if (!g || !finite(angle1, angle2))
         return;
-    angle2 = reach(angle1, angle2, clockwise);
+    const Angles a = toolkit_angles(angle1, angle2, clockwise);
     in_user_space(g, [&](juce::Path &p) {
-        p.addArc(box.getX(), box.getY(), box.getWidth(), box.getHeight(), float(angle1 + quarter),
-                 float(angle2 + quarter), no_elements(p));
+        p.addArc(box.getX(), box.getY(), box.getWidth(), box.getHeight(), a.from, a.to,
+                 no_elements(p));
     });
 }
 
@@ -96,12 +102,9 @@ void jgraphics_piesegment(t_jgraphics *g, double x, double y, double radius, dou
                           double angle2, double innerproportion) {
     if (!g || !finite(angle1, angle2))
         return;
-    angle2 = reach(angle1, angle2, true);
+    const Angles a = toolkit_angles(angle1, angle2, true);
     const juce::Rectangle<float> box = circle_box(x, y, radius, radius);
-    in_user_space(g, [&](juce::Path &p) {
-        p.addPieSegment(box, float(angle1 + quarter), float(angle2 + quarter),
-                        float(innerproportion));
-    });
+    in_user_space(g, [&](juce::Path &p) { p.addPieSegment(box, a.from, a.to, float(innerproportion)); });
 }
 
 } // extern "C"

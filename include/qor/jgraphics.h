@@ -216,7 +216,8 @@ typedef struct _fillspec t_fillspec;
 
 /* Line caps, joins and fill rules are 32-bit values; any cap above ROUND
    strokes as SQUARE and any join above ROUND as BEVEL, and the getters
-   answer the value set. */
+   answer the value set. The last member of each only makes the type hold
+   every such value. */
 typedef enum _jgraphics_line_cap {
     JGRAPHICS_LINE_CAP_BUTT = 0,
     JGRAPHICS_LINE_CAP_ROUND = 1,
@@ -393,7 +394,8 @@ QOR_API void jgraphics_path_roundcorners(t_jgraphics *g, double radius);
 
 /* Reading the current path, in user space. The current point of an empty
    path is the origin; the extents of an empty path are (1e9, 1e9) and
-   (-1e9, -1e9); any output may be null. The tests answer 1 or 0. */
+   (-1e9, -1e9); any output may be null. The tests answer 1 or 0 as an
+   int, like jgraphics_ptinrect. */
 QOR_API void jgraphics_get_current_point(t_jgraphics *g, double *x, double *y);
 QOR_API void jgraphics_fill_extents(t_jgraphics *g, double *x1, double *y1, double *x2, double *y2);
 QOR_API int jgraphics_in_fill(t_jgraphics *g, double x, double y);

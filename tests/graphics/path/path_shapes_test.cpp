@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArcCase{"NegativeQuarter", true, 0, -pi / 2, -pi / 2},
                       ArcCase{"NegativeForwardsBecomesThreeQuarters", true, 0, pi / 2,
                               -3 * pi / 2},
-                      ArcCase{"NegativeAtMostOneTurn", true, 0, -5 * pi, -2 * pi}),
+                      ArcCase{"NegativeAtMostOneTurn", true, 0, -5 * pi, -2 * pi},
+                      // Far from 0, single precision would not step through them.
+                      ArcCase{"FarAngles", false, 1e8, 1e8 + pi / 2, pi / 2},
+                      ArcCase{"FarAnglesNegative", true, -3e9, -3e9 - pi, -pi}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ContextOnImage, AnArcAfterAPointBeginsWithALine) {
