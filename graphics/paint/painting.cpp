@@ -33,6 +33,61 @@ void use_source(const t_jgraphics *g, juce::Graphics &out, double alpha) {
                                                float(std::max(alpha, 0.0))));
 }
 
+// The corners of a path that is one axis-aligned rectangle, in order
+// (four or five points, the fifth back at the first, then closed); false
+// for any other path.
+bool one_rectangle(const juce::Path &path, juce::Point<float> (&corner)[4]) {
+    juce::Path::Iterator it(path);
+    int points = 0;
+    bool closed = false;
+    while (it.next()) {
+        using E = juce::Path::Iterator::PathElementType;
+        const bool first = it.elementType == E::startNewSubPath;
+        if (closed || (first != (points == 0)) ||
+            (it.elementType != E::lineTo && !first && it.elementType != E::closePath))
+            return false;
+        if (it.elementType == E::closePath) {
+            closed = true;
+            continue;
+        }
+        const juce::Point<float> p(it.x1, it.y1);
+        if (points == 4 && p == corner[0]) {
+            ++points;
+            continue;
+        }
+        if (points >= 4)
+            return false;
+        corner[points++] = p;
+    }
+    if (points < 4)
+        return false;
+    const bool across_first = corner[0].y == corner[1].y;
+    for (int i = 0; i < 4; i++) {
+        const juce::Point<float> &a = corner[i], &b = corner[(i + 1) % 4];
+        if ((i % 2 == 0) == across_first ? a.y != b.y : a.x != b.x)
+            return false;
+    }
+    return true;
+}
+
+bool whole(float v) { return v == std::floor(v) && std::abs(v) < 1.0e8f; }
+
+// A path of one rectangle whose edges land on whole pixels fills exactly
+// the pixels inside it: filling the integer rect gives them without
+// tracing an outline (boxes fill rects more than anything else).
+bool whole_pixel_rect(const juce::Path &path, const juce::AffineTransform &base,
+                      juce::Rectangle<int> &out) {
+    juce::Point<float> corner[4];
+    if (base.mat01 != 0.0f || base.mat10 != 0.0f || !one_rectangle(path, corner))
+        return false;
+    const juce::Point<float> a = corner[0].transformedBy(base), b = corner[2].transformedBy(base);
+    if (!whole(a.x) || !whole(a.y) || !whole(b.x) || !whole(b.y))
+        return false;
+    out = juce::Rectangle<int>::leftTopRightBottom(int(std::min(a.x, b.x)), int(std::min(a.y, b.y)),
+                                                   int(std::max(a.x, b.x)), int(std::max(a.y, b.y)));
+    return true;
+}
+
 void set_winding(t_jgraphics *g) { g->path.setUsingNonZeroWinding(g->state->fill_rule == 0); }
 
 juce::PathStrokeType stroke_type(const t_jgraphics_state *s, float width) {
@@ -94,7 +149,11 @@ void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha) {
         juce::Graphics &out = qor::context_graphics(g);
         set_winding(g);
         use_source(g, out, alpha);
-        out.fillPath(g->path, g->state->base);
+        juce::Rectangle<int> pixels;
+        if (whole_pixel_rect(g->path, g->state->base, pixels))
+            out.fillRect(pixels);
+        else
+            out.fillPath(g->path, g->state->base);
     });
 }
 

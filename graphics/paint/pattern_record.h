@@ -63,8 +63,11 @@ constexpr int32_t PATTERN_EXTEND_PAD = 3;
 
 struct PatternSolid final : _jpattern {
     double red, green, blue, alpha; // not clamped until converted
-    PatternSolid(double r, double g, double b, double a)
-        : _jpattern(PATTERN_EXTEND_NONE), red(r), green(g), blue(b), alpha(a) {}
+    juce::Colour colour;            // the four converted
+    PatternSolid(double r, double g, double b, double a) : _jpattern(PATTERN_EXTEND_NONE) {
+        set(r, g, b, a);
+    }
+    void set(double r, double g, double b, double a);
     int getType() const override { return PATTERN_SOLID; }
     const juce::FillType &getFillType(const juce::AffineTransform &transform, float alpha) override;
 };

@@ -36,17 +36,16 @@ void set_colour_source(t_jgraphics *g, double r, double gr, double b, double a) 
     gr = gr * s->green_scale + s->green_offset;
     b = b * s->blue_scale + s->blue_offset;
     a = a * s->alpha_scale + s->alpha_offset;
-    if (qor::PatternSolid *same = private_solid(s)) {
-        same->red = r, same->green = gr, same->blue = b, same->alpha = a;
-        same->clearFillType();
+    qor::PatternSolid *solid = private_solid(s);
+    if (solid) {
+        solid->set(r, gr, b, a);
         qor::context_graphics(g).setFillType(juce::FillType());
     } else {
         release_source(g);
-        s->source = qor::edge(nullptr, [&]() -> t_jpattern * {
-            return new qor::PatternSolid(r, gr, b, a);
-        });
+        solid = qor::edge(nullptr, [&] { return new qor::PatternSolid(r, gr, b, a); });
+        s->source = solid;
     }
-    s->colour = juce_color_from_doubles(r, gr, b, a);
+    s->colour = solid ? solid->colour : juce_color_from_doubles(r, gr, b, a);
 }
 
 } // namespace

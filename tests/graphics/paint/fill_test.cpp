@@ -275,3 +275,85 @@ TEST_F(Fill, PaintFillsTheClip) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace qor::test;
+
+// Rects on whole pixels are filled as integer rects; every other outline
+// is traced. Both must give the pixels tracing gives.
+class RectFill : public PaintTest {
+protected:
+    juce::Image fill_with(const std::function<void()> &source, double zoom,
+                          const std::function<void(t_jgraphics *)> &outline) {
+        open(zoom);
+        source();
+        outline(g);
+        jgraphics_fill(g);
+        return surface->image.createCopy();
+    }
+};
+
+TEST_F(RectFill, WholePixelRectsFillAsTracedOutlinesDo) {
+    struct Case {
+        const char *name;
+        double zoom, x, y, w, h;
+    } cases[] = {
+        {"whole", 1, 10, 10, 30, 20},  {"negative size", 1, 40, 30, -30, -20},
+        {"half", 1, 10.5, 10, 30, 20}, {"zoom 2", 2, 5, 5, 15, 10},
+        {"zoom 2, half units", 2, 5.5, 5, 15, 10},
+    };
+    const std::function<void()> sources[] = {
+        [this] { jgraphics_set_source_rgba(g, 0.2, 0.6, 0.9, 0.5); },
+        [this] {
+            t_jpattern *p = jgraphics_pattern_create_linear(0, 0, 60, 30);
+            jgraphics_pattern_add_color_stop_rgba(p, 0, 1, 0, 0, 1);
+            jgraphics_pattern_add_color_stop_rgba(p, 1, 0, 0, 1, 0.5);
+            jgraphics_set_source(g, p);
+            jgraphics_pattern_destroy(p);
+        },
+    };
+    for (const Case &c : cases)
+        for (size_t s = 0; s < std::size(sources); s++) {
+            SCOPED_TRACE(testing::Message() << c.name << ", source " << s);
+            const juce::Image as_rect = fill_with(sources[s], c.zoom, [&](t_jgraphics *ctx) {
+                jgraphics_rectangle(ctx, c.x, c.y, c.w, c.h);
+            });
+            // The same outline with one more point along its top edge is
+            // no longer one rectangle, so it is traced.
+            const juce::Image traced = fill_with(sources[s], c.zoom, [&](t_jgraphics *ctx) {
+                jgraphics_move_to(ctx, c.x, c.y);
+                jgraphics_line_to(ctx, c.x + c.w / 2, c.y);
+                jgraphics_line_to(ctx, c.x + c.w, c.y);
+                jgraphics_line_to(ctx, c.x + c.w, c.y + c.h);
+                jgraphics_line_to(ctx, c.x, c.y + c.h);
+                jgraphics_close_path(ctx);
+            });
+            int differing = 0;
+            for (int y = 0; y < H; y++)
+                for (int x = 0; x < W; x++)
+                    differing += as_rect.getPixelAt(x, y) != traced.getPixelAt(x, y);
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(inked().right, 0);
+        }
+}
+
+TEST_F(RectFill, FourCornersThatAreNoRectangleAreTraced) {
+    jgraphics_set_source_rgb(g, 1, 0, 0);
+    jgraphics_move_to(g, 10, 10);
+    jgraphics_line_to(g, 50, 10);
+    jgraphics_line_to(g, 50, 50);
+    jgraphics_line_to(g, 20, 50);
+    jgraphics_close_path(g);
+    jgraphics_fill(g);
+    EXPECT_EQ(at(45, 45), OPAQUE_RED);
+    EXPECT_EQ(at(12, 45), CLEAR) << "outside the slanted side";
+    // Two rectangles in one path are both filled.
+    jgraphics_rectangle(g, 60, 10, 10, 10);
+    jgraphics_rectangle(g, 80, 10, 10, 10);
+    jgraphics_fill(g);
+    EXPECT_EQ(at(85, 15), OPAQUE_RED);
+    EXPECT_EQ(at(75, 15), CLEAR);
+}
+
+} // namespace
