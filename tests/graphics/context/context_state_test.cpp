@@ -141,6 +141,18 @@ TEST(Context, AroundALentGraphicsObjectItNeverDeletesIt) {
     lent.fillAll(juce::Colours::red); // still ours, still alive
 }
 
+TEST(Context, SavesLeftOpenAreUnwoundFromALentGraphicsObject) {
+    juce::Image image(juce::Image::ARGB, 30, 20, true);
+    juce::Graphics lent(image);
+    t_jgraphics *g = jgraphics_create_internal(&lent, {}, 30, 20);
+    jgraphics_save(g);
+    jgraphics_clip(g, 0, 0, 5, 5);
+    jgraphics_push_group(g); // a save on the lent object too
+    jgraphics_destroy(g);
+    // The next box painted with this object is not clipped by this one.
+    EXPECT_EQ(lent.getClipBounds(), juce::Rectangle<int>(0, 0, 30, 20));
+}
+
 // The clip: the two corners mapped through the user matrix and the zoom,
 // each truncated towards zero.
 struct ClipCase {
