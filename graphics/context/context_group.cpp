@@ -24,7 +24,10 @@ juce::Point<int> group_size(const t_jgraphics *g) {
         return {target->image.getWidth(), target->image.getHeight()};
     double x = target->logical_width, y = target->logical_height;
     g->state->base.transformPoint(x, y);
-    return {std::max(1, rounded(x)), std::max(1, rounded(y))};
+    // No surface can be larger: a group as large as one still covers
+    // every pixel a target can have.
+    const auto side = [](double v) { return std::clamp(rounded(v), 1, JGRAPHICS_SURFACE_SIDE_MAX); };
+    return {side(x), side(y)};
 }
 
 // A cleared ARGB surface with its own graphics object, drawing in the
