@@ -6,6 +6,18 @@
 */
 #include "graphics/context/context_record.h"
 
+#include <cmath>
+
+namespace {
+
+// Towards zero, held to a range whose differences still fit an int.
+int truncated(float v) {
+    constexpr float limit = 1 << 29;
+    return std::isnan(v) ? 0 : int(std::trunc(std::fmax(-limit, std::fmin(v, limit))));
+}
+
+} // namespace
+
 extern "C" {
 
 void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double height) {
@@ -13,8 +25,8 @@ void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double hei
         return;
     const juce::Point<float> a = qor::context_to_pixels(g, x, y);
     const juce::Point<float> b = qor::context_to_pixels(g, x + width, y + height);
-    const int left = int(a.x), top = int(a.y);
-    const int right = int(b.x), bottom = int(b.y);
+    const int left = truncated(a.x), top = truncated(a.y);
+    const int right = truncated(b.x), bottom = truncated(b.y);
     qor::context_graphics(g).reduceClipRegion(left, top, right - left, bottom - top);
 }
 

@@ -95,8 +95,12 @@ void jgraphics_destroy(t_jgraphics *g) {
     if (!g || --g->references > 0)
         return;
     qor::state_free(g->state);
+    // Saves never restored would leave their clips on a graphics object
+    // that outlives the context (a lent one paints the next box too).
     while (!g->saved.empty()) {
-        qor::state_free(g->saved.back());
+        t_jgraphics_state *top = g->saved.back();
+        top->surface->graphics->restoreState();
+        qor::state_free(top);
         g->saved.pop_back();
     }
     jgraphics_surface_destroy(g->surface);

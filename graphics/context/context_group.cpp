@@ -1,7 +1,7 @@
 /*
 ** graphics/context/context_group.cpp
-** Groups: drawing gathered on a surface of its own and handed back as a
-** pattern or a surface. The group surface covers the target's pixels: the
+** Groups: drawing gathered on a surface of its own and handed back as
+** that surface (group_pattern.cpp hands it back as a pattern). The group surface covers the target's pixels: the
 ** logical size mapped through the base transform for a context around a
 ** component's graphics, the image's own size for a context on an image.
 */
@@ -10,12 +10,9 @@
 #include "core/utilities/c_edge.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace {
-
-int rounded(double v) { return jgraphics_round(v); }
 
 // The pixel size of what the context draws on now.
 juce::Point<int> group_size(const t_jgraphics *g) {
@@ -24,7 +21,10 @@ juce::Point<int> group_size(const t_jgraphics *g) {
         return {target->image.getWidth(), target->image.getHeight()};
     double x = target->logical_width, y = target->logical_height;
     g->state->base.transformPoint(x, y);
-    return {std::max(1, rounded(x)), std::max(1, rounded(y))};
+    // No surface can be larger: a group as large as one still covers
+    // every pixel a target can have.
+    const auto side = [](double v) { return std::clamp(jgraphics_round(v), 1, JGRAPHICS_SURFACE_SIDE_MAX); };
+    return {side(x), side(y)};
 }
 
 // A cleared ARGB surface with its own graphics object, drawing in the

@@ -4,6 +4,7 @@
 #include "graphics/paint/pattern_record.h"
 #include "graphics/surface/surface_record.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -141,6 +142,18 @@ TEST(Context, AroundALentGraphicsObjectItNeverDeletesIt) {
     lent.fillAll(juce::Colours::red); // still ours, still alive
 }
 
+TEST(Context, SavesLeftOpenAreUnwoundFromALentGraphicsObject) {
+    juce::Image image(juce::Image::ARGB, 30, 20, true);
+    juce::Graphics lent(image);
+    t_jgraphics *g = jgraphics_create_internal(&lent, {}, 30, 20);
+    jgraphics_save(g);
+    jgraphics_clip(g, 0, 0, 5, 5);
+    jgraphics_push_group(g); // a save on the lent object too
+    jgraphics_destroy(g);
+    // The next box painted with this object is not clipped by this one.
+    EXPECT_EQ(lent.getClipBounds(), juce::Rectangle<int>(0, 0, 30, 20));
+}
+
 // The clip: the two corners mapped through the user matrix and the zoom,
 // each truncated towards zero.
 struct ClipCase {
@@ -157,9 +170,10 @@ TEST_P(ContextClip, IsTheRectBetweenTheTruncatedCorners) {
     jgraphics_translate(g_, c.tx, c.ty);
     jgraphics_scale(g_, c.sx, c.sy);
     jgraphics_clip(g_, c.x, c.y, c.w, c.h);
+    // Beyond the image only the side matters.
+    const auto held = [](double v) { return int(std::trunc(std::clamp(v, -1e6, 1e6))); };
     const auto corner = [&](double x, double y) {
-        return juce::Point<int>(int(std::trunc((x * c.sx + c.tx) * c.zoom)),
-                                int(std::trunc((y * c.sy + c.ty) * c.zoom)));
+        return juce::Point<int>(held((x * c.sx + c.tx) * c.zoom), held((y * c.sy + c.ty) * c.zoom));
     };
     const auto a = corner(c.x, c.y), b = corner(c.x + c.w, c.y + c.h);
     const auto expected = juce::Rectangle<int>(a.x, a.y, b.x - a.x, b.y - a.y)
@@ -173,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"Fractions", 1, 0, 0, 1, 1, 1.7, 2.2, 3.9, 4.9},
                       ClipCase{"NegativeTruncatesUp", 1, 0, 0, 1, 1, -1.5, -1.5, 4, 4},
                       ClipCase{"Zoomed", 2, 0, 0, 1, 1, 0.3, 0.3, 2, 2},
-                      ClipCase{"UnderUserMatrix", 1, 2.5, 1.25, 1.5, 2, 1, 1, 5, 3}),
+                      ClipCase{"UnderUserMatrix", 1, 2.5, 1.25, 1.5, 2, 1, 1, 5, 3},
+                      ClipCase{"FarBeyondTheImage", 1, 0, 0, 1, 1, -1e20, 5, 2e20, 1e12}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ContextOnImage, TheClipIsSavedAndRestored) {
@@ -232,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GroupSize{"Plain", {}, 24, 10, 24, 10},
                       GroupSize{"Zoomed", juce::AffineTransform::scale(2), 12.25, 5, 25, 10},
                       GroupSize{"HalfRoundsUp", juce::AffineTransform::scale(0.5f), 5, 3, 3, 2},
-                      GroupSize{"AtLeastOne", {}, 0.2, 0, 1, 1}),
+                      GroupSize{"AtLeastOne", {}, 0.2, 0, 1, 1},
+                      GroupSize{"AtMostTheLargestSurface", {}, 1e9, 3, JGRAPHICS_SURFACE_SIDE_MAX, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ContextOnImage, DrawingInAGroupStaysInTheGroupUntilPopped) {
