@@ -492,7 +492,8 @@ QOR_API void jgraphics_set_source_rgba(t_jgraphics *g, double red, double green,
                                        double alpha);
 QOR_API void jgraphics_set_source_jrgba(t_jgraphics *g, const jrgba *rgba);
 QOR_API void jgraphics_set_source_rgb(t_jgraphics *g, double red, double green, double blue);
-/* The surface's image with its top-left at user (x, y). */
+/* The surface's image with its top-left at user (x, y); a null surface
+   changes nothing. */
 QOR_API void jgraphics_set_source_surface(t_jgraphics *g, t_jsurface *surface, double x,
                                           double y);
 /* The shared 8 x 8 black and white checkerboard. */
