@@ -36,13 +36,23 @@ t_jpattern *make_checkerboard() {
 
 void cleanup_task(void *) { jgraphics_cleanup(); }
 
+// A process that ends without its quit tasks (a host, a test) frees the
+// pattern as its statics go, before the toolkit counts the images still
+// alive: this guard is made after the pattern's first image, so it goes
+// first.
+struct ReleaseAtExit {
+    ~ReleaseAtExit() { jgraphics_cleanup(); }
+};
+
 } // namespace
 
 namespace qor {
 
 t_jpattern *shared_pattern() {
-    if (!s_shared)
+    if (!s_shared) {
         s_shared = make_checkerboard();
+        static ReleaseAtExit release;
+    }
     return s_shared;
 }
 
