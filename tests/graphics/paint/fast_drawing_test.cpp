@@ -115,6 +115,13 @@ TEST_F(FastDrawing, ImageScaledIntoTheMappedRectWithTheCurrentOpacity) {
     jgraphics_image_surface_draw_fast(g, nullptr);
     jgraphics_image_surface_draw(g, nullptr, qrect{0, 0, 1, 1}, qrect{0, 0, 1, 1});
     EXPECT_EQ(inked(), (Box{0, 0, 0, 0}));
+    // An empty part of an image: nothing, at no scale.
+    image = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 8, 8);
+    image->image.clear({0, 0, 8, 8}, juce::Colours::red);
+    for (qrect part : {qrect{0, 0, 0, 8}, qrect{0, 0, 8, 0.4}, qrect{4, 4, -2, 2}})
+        jgraphics_image_surface_draw(g, image, part, qrect{0, 0, 50, 50});
+    EXPECT_EQ(inked(), (Box{0, 0, 0, 0}));
+    jgraphics_surface_destroy(image);
 }
 
 } // namespace
