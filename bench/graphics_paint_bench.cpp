@@ -94,7 +94,8 @@ void BM_SourceRectFillVsSetColourFillRect(benchmark::State &state) {
         });
         const double theirs = qor::bench::seconds([&] {
             for (int i = 0; i < rects; i++) {
-                on.direct.setColour(juce::Colour::fromFloatRGBA(float(i & 255) / 255, 0.5f, 0.25f, 1));
+                on.direct.setColour(
+                    juce::Colour::fromFloatRGBA(float(i & 255) / 255, 0.5f, 0.25f, 1));
                 on.direct.fillRect(spot(i, 7), spot(i, 13), 20, 20);
             }
         });

@@ -80,8 +80,8 @@ void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double wi
     });
 }
 
-void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double width,
-                                   double height, double linewidth) {
+void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double width, double height,
+                                   double linewidth) {
     if (!g || !(width > 0 && height > 0))
         return;
     qor::edge([&] {

@@ -88,12 +88,11 @@ t_jpattern *jgraphics_setfill_fromfillspec(t_jgraphics *g, const t_fillspec *fil
     const jrgba color2 = second_colour(fill);
     t_jpattern *pattern = nullptr;
     if (fill->points)
-        jgraphics_gradient_with_points(nullptr, &fill->color1, &color2, rect, &pattern,
-                                       fill->pt1.x, fill->pt1.y, fill->pt2.x, fill->pt2.y,
-                                       fill->proportion);
+        jgraphics_gradient_with_points(nullptr, &fill->color1, &color2, rect, &pattern, fill->pt1.x,
+                                       fill->pt1.y, fill->pt2.x, fill->pt2.y, fill->proportion);
     else
-        jgraphics_gradient_setup(nullptr, &fill->color1, &color2, rect, &pattern,
-                                 fill->proportion, fill->angle);
+        jgraphics_gradient_setup(nullptr, &fill->color1, &color2, rect, &pattern, fill->proportion,
+                                 fill->angle);
     if (g && pattern)
         jgraphics_set_source(g, pattern);
     return pattern;
@@ -110,10 +109,10 @@ void jgraphics_filltype_from_fillspec(const t_fillspec *fill, double x, double y
         return;
     }
     const juce::Colour c2 = juce_color_from_jrgba(&fill->color2);
-    juce::ColourGradient gradient(
-        juce_color_from_jrgba(&fill->color1), float(x + fill->pt1.x * width),
-        float(y + fill->pt1.y * height), c2, float(x + fill->pt2.x * width),
-        float(y + fill->pt2.y * height), false);
+    juce::ColourGradient gradient(juce_color_from_jrgba(&fill->color1),
+                                  float(x + fill->pt1.x * width), float(y + fill->pt1.y * height),
+                                  c2, float(x + fill->pt2.x * width),
+                                  float(y + fill->pt2.y * height), false);
     // Ends that meet leave the toolkit nothing to lay the colours along.
     if (gradient.point1 == gradient.point2) {
         out = juce::FillType(c2);

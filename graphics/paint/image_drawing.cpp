@@ -24,8 +24,8 @@ void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *surface, qrect src
         return;
     qor::edge([&] {
         const juce::Point<float> a = qor::context_to_pixels(g, destRect.x, destRect.y);
-        const juce::Point<float> b = qor::context_to_pixels(g, destRect.x + destRect.width,
-                                                            destRect.y + destRect.height);
+        const juce::Point<float> b =
+            qor::context_to_pixels(g, destRect.x + destRect.width, destRect.y + destRect.height);
         const int dx = jgraphics_round(a.x), dy = jgraphics_round(a.y);
         juce::Graphics &out = qor::context_graphics(g);
         out.setColour(g->state->colour);

@@ -61,8 +61,8 @@ void jgraphics_filltype_from_fillspec(const t_fillspec *fill, double x, double y
                                       double height, juce::FillType &out);
 /* The same for a fill dictionary, whose "width" and "height", when given,
    stand for the width and height. */
-void jgraphics_filltype_from_dictionary(struct _dictionary *fill, double x, double y,
-                                        double width, double height, juce::FillType &out);
+void jgraphics_filltype_from_dictionary(struct _dictionary *fill, double x, double y, double width,
+                                        double height, juce::FillType &out);
 
 namespace qor {
 

@@ -83,8 +83,9 @@ bool whole_pixel_rect(const juce::Path &path, const juce::AffineTransform &base,
     const juce::Point<float> a = corner[0].transformedBy(base), b = corner[2].transformedBy(base);
     if (!whole(a.x) || !whole(a.y) || !whole(b.x) || !whole(b.y))
         return false;
-    out = juce::Rectangle<int>::leftTopRightBottom(int(std::min(a.x, b.x)), int(std::min(a.y, b.y)),
-                                                   int(std::max(a.x, b.x)), int(std::max(a.y, b.y)));
+    out =
+        juce::Rectangle<int>::leftTopRightBottom(int(std::min(a.x, b.x)), int(std::min(a.y, b.y)),
+                                                 int(std::max(a.x, b.x)), int(std::max(a.y, b.y)));
     return true;
 }
 

@@ -21,9 +21,8 @@ const juce::FillType &PatternImage::getFillType(const juce::AffineTransform &tra
     if (const juce::FillType *same = kept(transform, a))
         return *same;
     // A surface without pixels (around a borrowed graphics object) paints nothing.
-    juce::FillType built = image.isValid()
-                               ? juce::FillType(image, fill_transform_for(transform))
-                               : juce::FillType(juce::Colours::transparentBlack);
+    juce::FillType built = image.isValid() ? juce::FillType(image, fill_transform_for(transform))
+                                           : juce::FillType(juce::Colours::transparentBlack);
     fill_fade(built, a);
     return keep(std::move(built), transform, a);
 }

@@ -19,15 +19,15 @@ bool s_cleanup_installed = false;
 constexpr int CHECKER_SIDE = 8;
 
 t_jpattern *make_checkerboard() {
-    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_RGB24, CHECKER_SIDE,
-                                                         CHECKER_SIDE);
+    t_jsurface *surface =
+        jgraphics_image_surface_create(JGRAPHICS_FORMAT_RGB24, CHECKER_SIDE, CHECKER_SIDE);
     if (!surface)
         return nullptr;
     const bool painted = qor::edge([&] {
         for (int row = 0; row < CHECKER_SIDE; row++)
             for (int column = 0; column < CHECKER_SIDE; column++)
-                surface->image.setPixelAt(column, row, (column ^ row) & 1 ? juce::Colours::white
-                                                                          : juce::Colours::black);
+                surface->image.setPixelAt(
+                    column, row, (column ^ row) & 1 ? juce::Colours::white : juce::Colours::black);
     });
     t_jpattern *pattern = painted ? jgraphics_pattern_create_for_surface(surface) : nullptr;
     jgraphics_surface_destroy(surface); // the pattern holds its own reference

@@ -30,7 +30,6 @@ const juce::FillType &PatternSolid::getFillType(const juce::AffineTransform &, f
 
 extern "C" t_jpattern *jgraphics_pattern_create_rgba(double red, double green, double blue,
                                                      double alpha) {
-    return qor::edge(nullptr, [&]() -> t_jpattern * {
-        return new qor::PatternSolid(red, green, blue, alpha);
-    });
+    return qor::edge(
+        nullptr, [&]() -> t_jpattern * { return new qor::PatternSolid(red, green, blue, alpha); });
 }

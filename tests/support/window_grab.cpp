@@ -152,7 +152,8 @@ juce::Image WindowGrab::pixels() {
         for (int column = 0; column < w; column++) {
             const unsigned long p = XGetPixel(ximage, column, row);
             out.setPixelAt(column, row,
-                           juce::Colour(channel(p, ximage->red_mask), channel(p, ximage->green_mask),
+                           juce::Colour(channel(p, ximage->red_mask),
+                                        channel(p, ximage->green_mask),
                                         channel(p, ximage->blue_mask), juce::uint8(255)));
         }
     XDestroyImage(ximage);

@@ -37,8 +37,17 @@ TEST_F(FastDrawing, RectFillIsWholePixelsBetweenRoundedCorners) {
         {"halves round up", 1, [](t_jgraphics *) {}, 10.5, 20.5, 30, 5, {11, 21, 41, 26}},
         {"just below half", 1, [](t_jgraphics *) {}, 10.49, 20, 30.02, 5, {10, 20, 41, 25}},
         {"zoom 2", 2, [](t_jgraphics *) {}, 5.25, 10, 10, 2.5, {11, 20, 31, 25}},
-        {"user matrix", 1, [](t_jgraphics *c) { jgraphics_translate(c, 7, 3); jgraphics_scale(c, 2, 2); },
-         1, 1, 4, 4, {9, 5, 17, 13}},
+        {"user matrix",
+         1,
+         [](t_jgraphics *c) {
+             jgraphics_translate(c, 7, 3);
+             jgraphics_scale(c, 2, 2);
+         },
+         1,
+         1,
+         4,
+         4,
+         {9, 5, 17, 13}},
         {"width 0", 1, [](t_jgraphics *) {}, 10, 10, 0, 10, {0, 0, 0, 0}},
         {"negative height", 1, [](t_jgraphics *) {}, 10, 10, 10, -5, {0, 0, 0, 0}},
     };

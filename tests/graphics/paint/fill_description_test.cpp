@@ -120,7 +120,9 @@ TEST_F(FillDescription, GradientHelpersPlaceTheirPoints) {
     struct Case {
         double angle;
         juce::Point<float> p1, p2;
-    } cases[] = {{0, {0, 50}, {200, 50}}, {90, {100, 100}, {100, 0}}, {450, {100, 100}, {100, 0}},
+    } cases[] = {{0, {0, 50}, {200, 50}},
+                 {90, {100, 100}, {100, 0}},
+                 {450, {100, 100}, {100, 0}},
                  {270, {100, 0}, {100, 100}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "angle " << c.angle);

@@ -88,11 +88,13 @@ TEST_F(Fill, PreserveFormsKeepThePathAndOthersEmptyIt) {
         {"fill", jgraphics_fill, false},
         {"fill_preserve", jgraphics_fill_preserve, true},
         {"fill_with_alpha", [](t_jgraphics *c) { jgraphics_fill_with_alpha(c, 0.5); }, false},
-        {"fill_preserve_with_alpha", [](t_jgraphics *c) { jgraphics_fill_preserve_with_alpha(c, 0.5); }, true},
+        {"fill_preserve_with_alpha",
+         [](t_jgraphics *c) { jgraphics_fill_preserve_with_alpha(c, 0.5); }, true},
         {"stroke", jgraphics_stroke, false},
         {"stroke_preserve", jgraphics_stroke_preserve, true},
         {"stroke_with_alpha", [](t_jgraphics *c) { jgraphics_stroke_with_alpha(c, 0.5); }, false},
-        {"stroke_preserve_with_alpha", [](t_jgraphics *c) { jgraphics_stroke_preserve_with_alpha(c, 0.5); }, true},
+        {"stroke_preserve_with_alpha",
+         [](t_jgraphics *c) { jgraphics_stroke_preserve_with_alpha(c, 0.5); }, true},
         {"paint", jgraphics_paint, true},
         {"paint_with_alpha", [](t_jgraphics *c) { jgraphics_paint_with_alpha(c, 0.5); }, true},
     };
@@ -117,7 +119,8 @@ TEST_F(Fill, AlphaOfOneFillDoesNotStick) {
         {"colour", [&] { jgraphics_set_source_rgb(g, 1, 0, 0); }},
         {"shared", [&] { jgraphics_set_source_shared(g); }},
         {"image", [&] { jgraphics_set_source_surface(g, white, 0, 0); }},
-        {"gradient", [&] {
+        {"gradient",
+         [&] {
              t_jpattern *p = jgraphics_pattern_create_linear(0, 0, 100, 0);
              jgraphics_pattern_add_color_stop_rgba(p, 0, 1, 0, 0, 1);
              jgraphics_pattern_add_color_stop_rgba(p, 1, 0, 0, 1, 1);
@@ -178,7 +181,11 @@ TEST_F(Fill, ColourSourcesThroughChannelScalesAndOffsets) {
     } cases[] = {
         {"half alpha", {1, 1, 1, 0.5}, {0, 0, 0, 0}, {1, 0, 0, 1}, {255, 0, 0, 128}},
         {"offsets", {1, 1, 1, 1}, {0, 0.5, 0, 0}, {1, 0, 0, 1}, {255, 128, 0, 255}},
-        {"both, clamped when converted", {2, 1, 1, 1}, {0, 0, -1, 0}, {0.75, 0, 0.5, 1}, {255, 0, 0, 255}},
+        {"both, clamped when converted",
+         {2, 1, 1, 1},
+         {0, 0, -1, 0},
+         {0.75, 0, 0.5, 1},
+         {255, 0, 0, 255}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +194,9 @@ TEST_F(Fill, ColourSourcesThroughChannelScalesAndOffsets) {
         jgraphics_translate_source_rgba(g, c.offset[0], c.offset[1], c.offset[2], c.offset[3]);
         jgraphics_set_source_rgba(g, c.in[0], c.in[1], c.in[2], c.in[3]);
         const juce::Colour current = g->state->colour;
-        EXPECT_EQ((Rgba8{current.getRed(), current.getGreen(), current.getBlue(), current.getAlpha()}),
-                  c.expected)
+        EXPECT_EQ(
+            (Rgba8{current.getRed(), current.getGreen(), current.getBlue(), current.getAlpha()}),
+            c.expected)
             << "the current colour";
         jgraphics_rectangle(g, 0, 0, 10, 10);
         jgraphics_fill(g);
@@ -299,8 +307,10 @@ TEST_F(RectFill, WholePixelRectsFillAsTracedOutlinesDo) {
         const char *name;
         double zoom, x, y, w, h;
     } cases[] = {
-        {"whole", 1, 10, 10, 30, 20},  {"negative size", 1, 40, 30, -30, -20},
-        {"half", 1, 10.5, 10, 30, 20}, {"zoom 2", 2, 5, 5, 15, 10},
+        {"whole", 1, 10, 10, 30, 20},
+        {"negative size", 1, 40, 30, -30, -20},
+        {"half", 1, 10.5, 10, 30, 20},
+        {"zoom 2", 2, 5, 5, 15, 10},
         {"zoom 2, half units", 2, 5.5, 5, 15, 10},
     };
     const std::function<void()> sources[] = {

@@ -42,10 +42,10 @@ TEST(Pattern, KindsAndTheirStartingExtend) {
         t_jgraphics_pattern_type type;
         t_jgraphics_extend extend;
     } cases[] = {
-        {"solid", Pattern(jgraphics_pattern_create_rgba(1, 0, 0, 1)),
-         JGRAPHICS_PATTERN_TYPE_SOLID, JGRAPHICS_EXTEND_NONE},
-        {"image", Pattern(jgraphics_pattern_create_for_surface(s)),
-         JGRAPHICS_PATTERN_TYPE_SURFACE, JGRAPHICS_EXTEND_NONE},
+        {"solid", Pattern(jgraphics_pattern_create_rgba(1, 0, 0, 1)), JGRAPHICS_PATTERN_TYPE_SOLID,
+         JGRAPHICS_EXTEND_NONE},
+        {"image", Pattern(jgraphics_pattern_create_for_surface(s)), JGRAPHICS_PATTERN_TYPE_SURFACE,
+         JGRAPHICS_EXTEND_NONE},
         {"linear", Pattern(jgraphics_pattern_create_linear(0, 0, 1, 1)),
          JGRAPHICS_PATTERN_TYPE_LINEAR, JGRAPHICS_EXTEND_PAD},
         {"radial", Pattern(jgraphics_pattern_create_radial(0, 0, 1, 1, 1, 2)),
@@ -216,7 +216,8 @@ TEST(Pattern, ColourForProportionRepeatsTheMiddleColour) {
     const juce::ColourGradient &g = static_cast<qor::PatternGradient *>(p.get())->gradient;
     ASSERT_EQ(g.getNumColours(), 3);
     EXPECT_DOUBLE_EQ(g.getColourPosition(1), 0.2);
-    EXPECT_EQ(g.getColour(1), juce::Colour(0xffff0000).interpolatedWith(juce::Colour(0xff0000ff), 0.5f));
+    EXPECT_EQ(g.getColour(1),
+              juce::Colour(0xffff0000).interpolatedWith(juce::Colour(0xff0000ff), 0.5f));
     // Limited to 0..1; ignored for other kinds and gradients without stops.
     jgraphics_pattern_add_color_for_proportion(p.get(), 7);
     EXPECT_EQ(g.getColourPosition(g.getNumColours() - 1), 1.0);

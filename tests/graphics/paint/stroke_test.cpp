@@ -25,8 +25,8 @@ TEST_F(Stroke, WidthFollowsTheUserMatrixAndTheZoom) {
         {1, 0.5, 4, 2}, {1, 1, 4, 4}, {2, 1, 2, 4}, {1, 3, 2, 6}, {2, 3, 2, 12}, {0.5, 2, 4, 4},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scale " << c.scale << " width "
-                                        << c.width);
+        SCOPED_TRACE(testing::Message()
+                     << "zoom " << c.zoom << " scale " << c.scale << " width " << c.width);
         open(c.zoom);
         jgraphics_scale(g, c.scale, c.scale);
         const double y = 48 / (c.zoom * c.scale); // the line lies on pixel row 48
@@ -49,20 +49,29 @@ TEST_F(Stroke, CirclesArcsAndCurvesInkTheirBounds) {
         double width;
         Box expected;
     } cases[] = {
-        {"circle r 20 w 4", [](t_jgraphics *c) { jgraphics_arc(c, 50, 50, 20, 0, 2 * M_PI); }, 4,
+        {"circle r 20 w 4",
+         [](t_jgraphics *c) { jgraphics_arc(c, 50, 50, 20, 0, 2 * M_PI); },
+         4,
          {28, 28, 72, 72}},
-        {"circle r 30.25 w 3", [](t_jgraphics *c) { jgraphics_arc(c, 50, 50, 30.25, 0, 2 * M_PI); },
-         3, {18, 18, 82, 82}},
+        {"circle r 30.25 w 3",
+         [](t_jgraphics *c) { jgraphics_arc(c, 50, 50, 30.25, 0, 2 * M_PI); },
+         3,
+         {18, 18, 82, 82}},
         {"ellipse 20 x 40 w 2",
-         [](t_jgraphics *c) { jgraphics_ellipse(c, 30, 20, 20, 40); }, 2, {29, 19, 51, 61}},
+         [](t_jgraphics *c) { jgraphics_ellipse(c, 30, 20, 20, 40); },
+         2,
+         {29, 19, 51, 61}},
         {"lower half arc r 20 w 2, butt caps",
-         [](t_jgraphics *c) { jgraphics_arc(c, 50, 50, 20, 0, M_PI); }, 2, {29, 50, 71, 71}},
+         [](t_jgraphics *c) { jgraphics_arc(c, 50, 50, 20, 0, M_PI); },
+         2,
+         {29, 50, 71, 71}},
         {"curve bulging to y 20 w 2",
          [](t_jgraphics *c) {
              jgraphics_move_to(c, 10, 50);
              jgraphics_curve_to(c, 10, 10, 90, 10, 90, 50); // its top is at y 20
          },
-         2, {9, 19, 91, 50}},
+         2,
+         {9, 19, 91, 50}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +90,10 @@ TEST_F(Stroke, CapsAndJoins) {
         int cap;
         int left, right;
     } cases[] = {
-        {"butt", 0, 20, 80}, {"round", 1, 15, 85}, {"square", 2, 15, 85}, {"any other: square", 7, 15, 85},
+        {"butt", 0, 20, 80},
+        {"round", 1, 15, 85},
+        {"square", 2, 15, 85},
+        {"any other: square", 7, 15, 85},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,8 +164,8 @@ TEST_F(DashTest, DashesFollowTheUserMatrixAndZoomFromTheFirstDash) {
         {2, 3, 0, {24, 12, 24, 12, 24}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scale " << c.scale << " offset "
-                                        << c.offset);
+        SCOPED_TRACE(testing::Message()
+                     << "zoom " << c.zoom << " scale " << c.scale << " offset " << c.offset);
         open(c.zoom);
         jgraphics_scale(g, c.scale, c.scale);
         const double dashes[] = {4, 2};
