@@ -8,10 +8,12 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "files/formats/formats_hooks.h"
-#include "graphics/image_surface.h"
-#include "graphics/input_state.h"
+#include "graphics/surface/image_surface.h"
+#include "graphics/input/input_state.h"
+#include "graphics/paint/paint.h"
 #include "patcher/clipboard/clipboard_hooks.h"
 #include "patcher/controller/controller_hooks.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "qor/jgraphics.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -42,6 +44,7 @@ void graphics_install_hooks() {
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.key_modifiers = jkeyboard_getcurrentmodifiers;
     controller.mouse_position = mouse_position;
+    qor::patchers_hooks().graphics_init = jgraphics_init;
 }
 
 } // namespace

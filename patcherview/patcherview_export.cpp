@@ -7,6 +7,7 @@
 */
 #include "patcherview/patcherview_export.h"
 
+#include "graphics/color/color_convert.h"
 #include "patcherview/patcherview_object.h"
 #include "qor/filedialog.h"
 #include "qor/geometry.h"
@@ -37,10 +38,7 @@ struct BoxPicture {
     jrgba frame;
 };
 
-juce::Colour colour_of(const jrgba &c) {
-    auto byte = [](double v) { return juce::uint8(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
-    return juce::Colour(byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha));
-}
+juce::Colour colour_of(const jrgba &c) { return juce_color_from_jrgba(&c); }
 
 std::vector<BoxPicture> shown_boxes(object *view, object *patcher) {
     std::vector<BoxPicture> boxes;

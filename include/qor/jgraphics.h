@@ -1,24 +1,538 @@
 /*
 ** qor/jgraphics.h
-** Drawing surfaces: reference-counted images. An image file's surface is
-** shared by everyone who asks for the same file in the same folder.
+** The drawing interface: plain colour and matrix records, reference-counted
+** image surfaces, drawing contexts, paths and patterns. Records are plain
+** values the caller owns; surfaces, contexts, patterns and fonts are
+** reference-counted handles (a creator gives the caller one reference,
+** _reference adds one, _destroy releases one); paths have one owner. The
+** records' field order and widths are part of the interface for external
+** objects and never change.
 */
 #ifndef QOR_JGRAPHICS_H
 #define QOR_JGRAPHICS_H
 
-#include "qor/types.h"
+#include "qor/geometry.h"
 
 QOR_BEGIN_DECLS
 
-typedef struct _jsurface t_jsurface;
+/* ---- Records and colours ---------------------------------------------- */
 
-/* The surface of the image file in the folder, with one reference for the
-   caller; null when the file cannot be read as an image. */
+/* An opaque colour, each component 0..1. */
+struct _jrgb {
+    double red;
+    double green;
+    double blue;
+};
+typedef struct _jrgb jrgb;
+
+/* An affine matrix: x' = xx*x + xy*y + x0, y' = yx*x + yy*y + y0. */
+typedef struct _jmatrix {
+    double xx;
+    double yx;
+    double xy;
+    double yy;
+    double x0;
+    double y0;
+} t_jmatrix;
+
+/* The handles: surfaces, contexts, patterns and fonts are counted;
+   a path has one owner. */
+typedef struct _jsurface t_jsurface;
+typedef struct _jgraphics t_jgraphics;
+typedef struct _jpattern t_jpattern;
+typedef struct _jpath t_jpath;
+typedef struct _jfont t_jfont;
+
+/* Pixel values are rounded to the nearest integer, halves upwards
+   (2.5 -> 3, -2.5 -> -2). */
+QOR_API int jgraphics_round(double value);
+/* Clamps the four components to 0..1 in place. A colour becomes bytes by
+   clamping each component, multiplying by 255 and rounding as above; it
+   comes back as each byte divided by 255. */
+QOR_API void jgraphics_clip_rgba(jrgba *color);
+
+QOR_API void jrgba_set(jrgba *color, double red, double green, double blue, double alpha);
+/* Nothing when either is null. */
+QOR_API void jrgba_copy(jrgba *dest, const jrgba *src);
+/* 1 when all four components are exactly equal; 0 otherwise or for null. */
+QOR_API int jrgba_compare(const jrgba *a, const jrgba *b);
+
+/* Colour arithmetic. Each works on the colours as bytes, so results step
+   by 1/255; an output may be the same record as an input; nothing happens
+   for a null record. */
+/* Brighter by amount when it is above 0, else darker by -amount. */
+QOR_API void jgraphics_jrgba_set_brightness(jrgba *color, double amount);
+QOR_API void jgraphics_jrgba_brighter(jrgba *out, const jrgba *color, double amount);
+QOR_API void jgraphics_jrgba_darker(jrgba *out, const jrgba *color, double amount);
+/* A colour contrasting with the colour, by amount 0..1. */
+QOR_API void jgraphics_jrgba_contrasting(jrgba *out, const jrgba *color, double amount);
+/* A colour contrasting with both. */
+QOR_API void jgraphics_jrgba_contrastwith(jrgba *out, const jrgba *color1, const jrgba *color2);
+/* overlay composited over base by its alpha. */
+QOR_API void jgraphics_jrgba_overlay(jrgba *out, const jrgba *base, const jrgba *overlay);
+/* color1 at proportion 0, color2 at 1. */
+QOR_API void jgraphics_jrgba_interpolate(jrgba *out, const jrgba *color1, const jrgba *color2,
+                                         double proportion);
+/* Hue, saturation and brightness, each 0..1; any output may be null. */
+QOR_API void jgraphics_jrgba_gethsb(const jrgba *color, double *hue, double *saturation,
+                                    double *brightness);
+QOR_API void jgraphics_jrgba_fromhsb(jrgba *out, double hue, double saturation, double brightness,
+                                     double alpha);
+/* Upper-case hexadecimal RRGGBB, or AARRGGBB when withalpha is non-zero.
+   The text is in a buffer of the calling thread that its next call
+   overwrites: copy it first. Empty for null. */
+QOR_API const char *jgraphics_jrgba_tohexstring(const jrgba *color, int withalpha);
+
+/* ---- Geometric tests --------------------------------------------------- */
+
+/* 1 when x <= p.x < x + width and y <= p.y < y + height: the left and top
+   edges are inside, the right and bottom ones outside. */
+QOR_API int jgraphics_ptinrect(qpt p, qrect r);
+/* -1 when the rects overlap by more than an edge and a has a positive
+   width and height (b's size is not tested), else 0. */
+QOR_API int jgraphics_rectintersectsrect(const qrect *a, const qrect *b);
+/* -1 when inner lies inside outer (shared edges count), else 0. */
+QOR_API int jgraphics_rectcontainsrect(const qrect *outer, const qrect *inner);
+/* 1 when p1 and p2 lie strictly on the same side of the infinite line
+   through l1 and l2; a point on the line answers 0. */
+QOR_API int jgraphics_points_on_same_side_of_line(double p1x, double p1y, double p2x, double p2y,
+                                                  double l1x, double l1y, double l2x,
+                                                  double l2y);
+/* 1 when the segment crosses an edge of r, the edges tried top, left,
+   right, bottom in single precision; the first crossing is written to ix,
+   iy (either may be null). 0, the outputs untouched, when none is. */
+QOR_API int jgraphics_line_intersects_rect(double x1, double y1, double x2, double y2, qrect r,
+                                           double *ix, double *iy);
+
+/* ---- Image surfaces ---------------------------------------------------- */
+
+/* Pixel formats of the creators. ARGB32 pixels hold premultiplied colour,
+   in memory the bytes blue, green, red, alpha. Any value other than 0 and
+   1 means A8, whose pixels in caller memory are 4 bytes apart, of which
+   only the first (the alpha) is read. */
+enum {
+    JGRAPHICS_FORMAT_ARGB32 = 0, /* 4 bytes a pixel */
+    JGRAPHICS_FORMAT_RGB24 = 1,  /* 3 bytes a pixel */
+    JGRAPHICS_FORMAT_A8 = 2      /* 4 bytes a pixel in caller memory */
+};
+
+/* The largest width or height of a surface; larger ones are refused. */
+#define JGRAPHICS_SURFACE_SIDE_MAX 16384
+
+/* Called once, with its argument, when the last user of caller memory
+   wrapped by a surface has gone. */
+typedef void (*t_jsurface_release)(void *arg);
+
+/* Every creator gives the caller one reference, and answers null when the
+   surface cannot be made (a side above the largest, out of memory). */
+
+/* A cleared image (every byte 0); a width or height of 0 becomes 1. Its
+   strides are the toolkit's: a pixel lock tells them. */
+QOR_API t_jsurface *jgraphics_image_surface_create(int format, int width, int height);
+/* Wraps the caller's memory without copying: the pixel (x, y) is at
+   data + x * pixel stride + y * stride. The memory must stay until
+   release (or null) is called with arg. Null, and release never called,
+   when data is null, a side is below 1 or above the largest, or stride is
+   below width * pixel stride. */
+QOR_API t_jsurface *jgraphics_image_surface_create_for_data(unsigned char *data, int format,
+                                                            int width, int height, int stride,
+                                                            t_jsurface_release release,
+                                                            void *arg);
+/* The same, but ARGB32 memory is first premultiplied in place: alpha 255
+   stays, alpha 0 clears the colour bytes, else c = (c * a + 127) >> 8. */
+QOR_API t_jsurface *jgraphics_image_surface_create_for_data_premult(
+    unsigned char *data, int format, int width, int height, int stride,
+    t_jsurface_release release, void *arg);
+
+/* Pixels; 0 for null or a surface without image. */
+QOR_API int jgraphics_image_surface_get_width(t_jsurface *surface);
+QOR_API int jgraphics_image_surface_get_height(t_jsurface *surface);
+/* One pixel, through the colour conversion; outside the image nothing. */
+QOR_API void jgraphics_image_surface_set_pixel(t_jsurface *surface, int x, int y, jrgba color);
+/* One pixel un-premultiplied, each channel byte / 255; transparent black
+   outside the image or without one. */
+QOR_API void jgraphics_image_surface_get_pixel(t_jsurface *surface, int x, int y, jrgba *color);
+/* Makes the area transparent black. */
+QOR_API void jgraphics_image_surface_clear(t_jsurface *surface, int x, int y, int width,
+                                           int height);
+
+/* The pixel (x, y) of the locked area, whose size is cut to the image;
+   the strides go to the outputs (either may be null). A surface holds one
+   lock: locking again releases the previous one. Null for null, a surface
+   without image, or (x, y) outside it. Releasing a read-write lock tells
+   the toolkit the pixels changed; the pointer argument is not used. */
+QOR_API unsigned char *jgraphics_image_surface_lockpixels(t_jsurface *surface, int x, int y,
+                                                          int width, int height, int *rowstride,
+                                                          int *pixelstride);
+QOR_API unsigned char *jgraphics_image_surface_lockpixels_readonly(t_jsurface *surface, int x,
+                                                                   int y, int width, int height,
+                                                                   int *rowstride,
+                                                                   int *pixelstride);
+QOR_API void jgraphics_image_surface_unlockpixels(t_jsurface *surface, unsigned char *data);
+QOR_API void jgraphics_image_surface_unlockpixels_readonly(t_jsurface *surface,
+                                                           unsigned char *data);
+
+/* Moves the area's content by (dx, dy) inside the image. With exposed, a
+   new path (freed with jgraphics_path_destroy) of what the move laid bare:
+   the area minus the area moved, for the caller to repaint. */
+QOR_API void jgraphics_image_surface_scroll(t_jsurface *surface, int x, int y, int width,
+                                            int height, int dx, int dy, t_jpath **exposed);
+
+/* The offset moves the origin of the surface's graphics by the change,
+   rounded; either output may be null. */
+QOR_API void jgraphics_surface_set_device_offset(t_jsurface *surface, double x, double y);
+QOR_API void jgraphics_surface_get_device_offset(t_jsurface *surface, double *x, double *y);
+
+/* The surface of the image file in the folder, shared by everyone who asks
+   for the same file name and path id, with one reference for the caller;
+   null when the file cannot be read as an image. */
 QOR_API t_jsurface *jgraphics_image_surface_create_referenced(const char *name, int16_t path);
 /* The surface with one more reference. */
 QOR_API t_jsurface *jgraphics_surface_reference(t_jsurface *surface);
-/* Drops one reference; the last frees the surface (null is ignored). */
+/* Drops one reference; the last frees the surface, its graphics when it
+   made them and a pixel lock still held (null is ignored). */
 QOR_API void jgraphics_surface_destroy(t_jsurface *surface);
+
+/* ---- Fill specifications ---------------------------------------------- */
+
+/* A solid or two-colour linear gradient fill, read from a fill dictionary.
+   The points are in the unit square of the filled rect (0, 0 top left);
+   the angle is in degrees. The flags are bytes. */
+struct _fillspec {
+    uint8_t gradient; /* 1: a gradient from color1 to color2; 0: solid color */
+    uint8_t points;   /* 1: pt1 and pt2 came from the dictionary */
+    qpt pt1;
+    qpt pt2;
+    double angle;
+    double proportion;
+    jrgba color1;
+    jrgba color2;
+    jrgba color;
+    double autogradient;
+};
+typedef struct _fillspec t_fillspec;
+
+/* ---- Drawing contexts, states and matrices ---------------------------- */
+
+/* Line caps, joins and fill rules are 32-bit values; any cap above ROUND
+   strokes as SQUARE and any join above ROUND as BEVEL, and the getters
+   answer the value set. The last member of each only makes the type hold
+   every such value. */
+typedef enum _jgraphics_line_cap {
+    JGRAPHICS_LINE_CAP_BUTT = 0,
+    JGRAPHICS_LINE_CAP_ROUND = 1,
+    JGRAPHICS_LINE_CAP_SQUARE = 2,
+    JGRAPHICS_LINE_CAP_ANY_ = 0x7fffffff
+} t_jgraphics_line_cap;
+
+typedef enum _jgraphics_line_join {
+    JGRAPHICS_LINE_JOIN_MITER = 0,
+    JGRAPHICS_LINE_JOIN_ROUND = 1,
+    JGRAPHICS_LINE_JOIN_BEVEL = 2,
+    JGRAPHICS_LINE_JOIN_ANY_ = 0x7fffffff
+} t_jgraphics_line_join;
+
+typedef enum _jgraphics_fill_rule {
+    JGRAPHICS_FILL_RULE_WINDING = 0,
+    JGRAPHICS_FILL_RULE_EVEN_ODD = 1,
+    JGRAPHICS_FILL_RULE_ANY_ = 0x7fffffff
+} t_jgraphics_fill_rule;
+
+/* A context on the surface, holding one reference on it; on a private
+   1 x 1 surface for null. The zoomed form draws everything scaled by the
+   zoom. One reference for the caller; null when out of memory. */
+QOR_API t_jgraphics *jgraphics_create(t_jsurface *surface);
+QOR_API t_jgraphics *jgraphics_create_zoomed(t_jsurface *surface, double zoom);
+QOR_API t_jgraphics *jgraphics_reference(t_jgraphics *g);
+/* Releases one reference; the last frees the states, the path and the
+   context's hold on its surface. Null is ignored. */
+QOR_API void jgraphics_destroy(t_jgraphics *g);
+/* The surface the context was made on, and the one it draws on now (a
+   group's while one is open); neither gets a new reference. */
+QOR_API t_jsurface *jgraphics_get_target(t_jgraphics *g);
+QOR_API t_jsurface *jgraphics_get_group_target(t_jgraphics *g);
+
+/* Save pushes a copy of the state (matrix, line settings, source, font,
+   clip); restore pops it, and does nothing with nothing saved. The current
+   path is not part of the state. */
+QOR_API void jgraphics_save(t_jgraphics *g);
+QOR_API void jgraphics_restore(t_jgraphics *g);
+
+/* The user matrix maps user space into the path. Each change is applied
+   before the matrix in force (after translate (10, 0) the user origin lands
+   where (10, 0) did) and is computed in single precision. */
+QOR_API void jgraphics_translate(t_jgraphics *g, double tx, double ty);
+QOR_API void jgraphics_scale(t_jgraphics *g, double sx, double sy);
+QOR_API void jgraphics_rotate(t_jgraphics *g, double angle); /* radians */
+QOR_API void jgraphics_transform(t_jgraphics *g, const t_jmatrix *matrix);
+QOR_API void jgraphics_set_matrix(t_jgraphics *g, const t_jmatrix *matrix);
+QOR_API void jgraphics_identity_matrix(t_jgraphics *g);
+QOR_API void jgraphics_get_matrix(t_jgraphics *g, t_jmatrix *matrix);
+/* Through the user matrix, or its inverse; never the context's zoom. */
+QOR_API void jgraphics_user_to_device(t_jgraphics *g, double *x, double *y);
+QOR_API void jgraphics_device_to_user(t_jgraphics *g, double *x, double *y);
+
+/* Matrix records, changed in place in single precision. The changing
+   calls apply their step after the matrix (a point goes through the old
+   matrix first); multiply gives a followed by b; invert leaves a matrix
+   without inverse unchanged. */
+QOR_API void jgraphics_matrix_init(t_jmatrix *m, double xx, double yx, double xy, double yy,
+                                   double x0, double y0);
+QOR_API void jgraphics_matrix_init_identity(t_jmatrix *m);
+QOR_API void jgraphics_matrix_init_translate(t_jmatrix *m, double tx, double ty);
+QOR_API void jgraphics_matrix_init_scale(t_jmatrix *m, double sx, double sy);
+QOR_API void jgraphics_matrix_init_rotate(t_jmatrix *m, double angle);
+QOR_API void jgraphics_matrix_translate(t_jmatrix *m, double tx, double ty);
+QOR_API void jgraphics_matrix_scale(t_jmatrix *m, double sx, double sy);
+QOR_API void jgraphics_matrix_rotate(t_jmatrix *m, double angle);
+QOR_API void jgraphics_matrix_invert(t_jmatrix *m);
+QOR_API void jgraphics_matrix_multiply(t_jmatrix *result, const t_jmatrix *a, const t_jmatrix *b);
+QOR_API void jgraphics_matrix_transform_point(const t_jmatrix *m, double *x, double *y);
+
+/* Line settings of the current state. Dash lengths are kept in single
+   precision (count 0: solid); the offset is kept but strokes always start
+   at the beginning of the first dash. */
+QOR_API void jgraphics_set_line_width(t_jgraphics *g, double width);
+QOR_API double jgraphics_get_line_width(t_jgraphics *g);
+QOR_API void jgraphics_set_line_cap(t_jgraphics *g, t_jgraphics_line_cap cap);
+QOR_API t_jgraphics_line_cap jgraphics_get_line_cap(t_jgraphics *g);
+QOR_API void jgraphics_set_line_join(t_jgraphics *g, t_jgraphics_line_join join);
+QOR_API t_jgraphics_line_join jgraphics_get_line_join(t_jgraphics *g);
+QOR_API void jgraphics_set_fill_rule(t_jgraphics *g, t_jgraphics_fill_rule rule);
+QOR_API t_jgraphics_fill_rule jgraphics_get_fill_rule(t_jgraphics *g);
+QOR_API void jgraphics_set_dash(t_jgraphics *g, const double *dashes, int count, double offset);
+
+/* Narrows the clip to the whole-pixel rect between the two corners mapped
+   through the user matrix and the zoom, truncated towards zero (under a
+   rotation, the rect between the two mapped corners). Saved and restored
+   with the state. */
+QOR_API void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double height);
+
+/* Groups: push saves the state and draws into a fresh transparent surface
+   the size of the target's pixels until the group is popped, which
+   restores the state. pop_group answers an image pattern of the group
+   (one reference for the caller; its matrix is the user matrix then in
+   force); pop_group_to_source makes that pattern the source; and
+   pop_group_surface answers the group surface itself (one reference). All
+   three answer null, or do nothing, without an open group. */
+QOR_API void jgraphics_push_group(t_jgraphics *g);
+QOR_API t_jpattern *jgraphics_pop_group(t_jgraphics *g);
+QOR_API void jgraphics_pop_group_to_source(t_jgraphics *g);
+QOR_API t_jsurface *jgraphics_pop_group_surface(t_jgraphics *g);
+
+/* ---- Paths and shapes ------------------------------------------------- */
+
+/* One element of a path as jgraphics_path_getpathelems answers it; points
+   an element does not use are 0. */
+typedef enum _jgraphics_path_type {
+    JGRAPHICS_PATH_STARTNEWSUBPATH = 0, /* at (x1, y1) */
+    JGRAPHICS_PATH_LINETO = 1,          /* to (x1, y1) */
+    JGRAPHICS_PATH_QUADRATICTO = 2,     /* control (x1, y1), to (x2, y2) */
+    JGRAPHICS_PATH_CUBICTO = 3,         /* controls (x1, y1), (x2, y2), to (x3, y3) */
+    JGRAPHICS_PATH_CLOSEPATH = 4
+} t_jgraphics_path_type;
+
+typedef struct _jgraphics_pathelem {
+    float x1;
+    float y1;
+    float x2;
+    float y2;
+    float x3;
+    float y3;
+    int32_t type; /* t_jgraphics_path_type */
+} t_jgraphics_pathelem;
+
+/* The side of a speech bubble its pointer leaves from. */
+typedef enum _jgraphics_bubble_side {
+    JGRAPHICS_BUBBLE_SIDE_TOP = 0,
+    JGRAPHICS_BUBBLE_SIDE_LEFT = 1,
+    JGRAPHICS_BUBBLE_SIDE_BOTTOM = 2,
+    JGRAPHICS_BUBBLE_SIDE_RIGHT = 3
+} t_jgraphics_bubble_side;
+
+/* Building the current path. Every point is in user space and goes
+   through the user matrix, except jgraphics_oval's, which go in as given.
+   Angles are radians from the positive x axis, clockwise on screen. */
+QOR_API void jgraphics_new_path(t_jgraphics *g);
+QOR_API void jgraphics_move_to(t_jgraphics *g, double x, double y);
+QOR_API void jgraphics_line_to(t_jgraphics *g, double x, double y);
+QOR_API void jgraphics_curve_to(t_jgraphics *g, double x1, double y1, double x2, double y2,
+                                double x3, double y3);
+QOR_API void jgraphics_rel_move_to(t_jgraphics *g, double dx, double dy);
+QOR_API void jgraphics_rel_line_to(t_jgraphics *g, double dx, double dy);
+QOR_API void jgraphics_rel_curve_to(t_jgraphics *g, double dx1, double dy1, double dx2, double dy2,
+                                    double dx3, double dy3);
+QOR_API void jgraphics_close_path(t_jgraphics *g);
+QOR_API void jgraphics_append_path(t_jgraphics *g, t_jpath *path);
+QOR_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, double height);
+QOR_API void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double width,
+                                         double height, double ovalwidth, double ovalheight);
+QOR_API void jgraphics_ellipse(t_jgraphics *g, double x, double y, double width, double height);
+QOR_API void jgraphics_oval(t_jgraphics *g, double x, double y, double width, double height);
+QOR_API void jgraphics_triangle(t_jgraphics *g, double x1, double y1, double x2, double y2,
+                                double x3, double y3);
+/* Clockwise from angle 1 to angle 2 (which grows by whole turns to reach
+   angle 1; at most one turn); joined by a line to a path that is not
+   empty. The negative form runs counter-clockwise. */
+QOR_API void jgraphics_arc(t_jgraphics *g, double x, double y, double radius, double angle1,
+                           double angle2);
+QOR_API void jgraphics_arc_negative(t_jgraphics *g, double x, double y, double radius,
+                                    double angle1, double angle2);
+QOR_API void jgraphics_ovalarc(t_jgraphics *g, double x, double y, double radiusx, double radiusy,
+                               double angle1, double angle2);
+/* A closed pie segment; its inner edge is the centre for proportion 0,
+   otherwise an arc of radius times the proportion. */
+QOR_API void jgraphics_piesegment(t_jgraphics *g, double x, double y, double radius,
+                                  double angle1, double angle2, double innerproportion);
+/* A rounded body with a pointer on one side (t_jgraphics_bubble_side; any
+   other value: no pointer) whose base sits at the position (0..1) along
+   that side's straight part and whose tip is (tipx, tipy). */
+QOR_API void jgraphics_bubble(t_jgraphics *g, double bodyx, double bodyy, double bodywidth,
+                              double bodyheight, double cornersize, double tipx, double tipy,
+                              int32_t side, double position, double width);
+QOR_API void jgraphics_path_roundcorners(t_jgraphics *g, double radius);
+
+/* Reading the current path, in user space. The current point of an empty
+   path is the origin; the extents of an empty path are (1e9, 1e9) and
+   (-1e9, -1e9); any output may be null. The tests answer 1 or 0 as an
+   int, like jgraphics_ptinrect. */
+QOR_API void jgraphics_get_current_point(t_jgraphics *g, double *x, double *y);
+QOR_API void jgraphics_fill_extents(t_jgraphics *g, double *x1, double *y1, double *x2, double *y2);
+QOR_API int jgraphics_in_fill(t_jgraphics *g, double x, double y);
+QOR_API int jgraphics_path_intersects_line(t_jgraphics *g, double x1, double y1, double x2,
+                                           double y2);
+/* A copy of the current path, which the caller frees; null when out of
+   memory. */
+QOR_API t_jpath *jgraphics_copy_path(t_jgraphics *g);
+
+/* Path handles, in their own coordinates. */
+QOR_API void jgraphics_path_destroy(t_jpath *path);
+QOR_API t_jpath *jgraphics_path_createstroked(t_jpath *path, double thickness,
+                                              t_jgraphics_line_join join,
+                                              t_jgraphics_line_cap cap);
+QOR_API int jgraphics_path_intersectsline(t_jpath *path, double x1, double y1, double x2,
+                                          double y2);
+QOR_API double jgraphics_path_getlength(t_jpath *path);
+QOR_API void jgraphics_path_getpointalongpath(t_jpath *path, double distance, double *x,
+                                              double *y);
+/* The distance along the path of its point nearest (x, y), whose position
+   goes to the outputs (either may be null). */
+QOR_API double jgraphics_path_getnearestpoint(t_jpath *path, double x, double y, double *nx,
+                                              double *ny);
+/* The element count; *elems gets a zero-filled array of them, which the
+   caller frees with sysmem_freeptr (null and 0 for an empty path). */
+QOR_API qlong jgraphics_path_getpathelems(t_jpath *path, t_jgraphics_pathelem **elems);
+
+/* 1 when the point lies in the rect with corners of the radii: the left
+   and top edges are inside, the right and bottom edges outside. */
+QOR_API int jgraphics_ptinroundedrect(qpt pt, qrect rect, double ovalwidth, double ovalheight);
+/* Hatches the rect (x and y are expected at 0) with strokes at 45 degrees
+   every 2.5 line widths in the current source; nothing unless the line
+   width, width and height are above 0. The current path ends empty. */
+QOR_API void jgraphics_diagonal_line_fill(t_jgraphics *g, double linewidth, double x, double y,
+                                          double width, double height);
+
+/* ---- Patterns, sources and painting ----------------------------------- */
+
+/* What a pattern paints, as jgraphics_pattern_get_type answers it. */
+typedef enum _jgraphics_pattern_type {
+    JGRAPHICS_PATTERN_TYPE_NONE = -1, /* no pattern (null) */
+    JGRAPHICS_PATTERN_TYPE_SOLID = 0,
+    JGRAPHICS_PATTERN_TYPE_SURFACE = 1,
+    JGRAPHICS_PATTERN_TYPE_LINEAR = 2,
+    JGRAPHICS_PATTERN_TYPE_RADIAL = 3
+} t_jgraphics_pattern_type;
+
+/* A pattern's extend value: kept and answered, but images always repeat
+   and gradients always continue their end colours. Images and solid
+   colours start at NONE, gradients at PAD. */
+typedef enum _jgraphics_extend {
+    JGRAPHICS_EXTEND_NONE = 0,
+    JGRAPHICS_EXTEND_REPEAT = 1,
+    JGRAPHICS_EXTEND_REFLECT = 2,
+    JGRAPHICS_EXTEND_PAD = 3
+} t_jgraphics_extend;
+
+/* Each creator gives the caller one reference (null when out of memory).
+   Colours are 0..1 and clamped only when converted. */
+QOR_API t_jpattern *jgraphics_pattern_create_rgba(double red, double green, double blue,
+                                                  double alpha);
+/* Holds a reference on the surface; its image starts at the user origin
+   and repeats. Null for a null surface. */
+QOR_API t_jpattern *jgraphics_pattern_create_for_surface(t_jsurface *surface);
+/* From point 1 to point 2, with no stops yet. */
+QOR_API t_jpattern *jgraphics_pattern_create_linear(double x1, double y1, double x2, double y2);
+/* Centred on point 1, reaching its last stop at the distance of point 2;
+   the radii are kept and do not change the drawing. */
+QOR_API t_jpattern *jgraphics_pattern_create_radial(double x1, double y1, double radius1,
+                                                    double x2, double y2, double radius2);
+/* A stop at the offset (limited to 0..1) of a gradient; ignored for other
+   kinds. A gradient paints nothing with no stop and its colour with one. */
+QOR_API void jgraphics_pattern_add_color_stop_rgba(t_jpattern *pattern, double offset,
+                                                   double red, double green, double blue,
+                                                   double alpha);
+QOR_API t_jpattern *jgraphics_pattern_reference(t_jpattern *pattern);
+/* Releases one reference; the last frees the pattern (an image pattern
+   releases its surface). Null is ignored. */
+QOR_API void jgraphics_pattern_destroy(t_jpattern *pattern);
+QOR_API t_jgraphics_pattern_type jgraphics_pattern_get_type(t_jpattern *pattern);
+QOR_API void jgraphics_pattern_set_extend(t_jpattern *pattern, t_jgraphics_extend extend);
+QOR_API t_jgraphics_extend jgraphics_pattern_get_extend(t_jpattern *pattern);
+/* The pattern matrix maps user space to pattern space. */
+QOR_API void jgraphics_pattern_set_matrix(t_jpattern *pattern, const t_jmatrix *matrix);
+QOR_API void jgraphics_pattern_get_matrix(t_jpattern *pattern, t_jmatrix *matrix);
+
+/* The context's source: nothing when the pattern already is; otherwise the
+   context holds a reference on it and takes the user matrix in force as
+   the source matrix. Null leaves the context without source. */
+QOR_API void jgraphics_set_source(t_jgraphics *g, t_jpattern *pattern);
+/* A solid source of each value times its channel scale plus its channel
+   offset; it also becomes the current colour of the fast calls. */
+QOR_API void jgraphics_set_source_rgba(t_jgraphics *g, double red, double green, double blue,
+                                       double alpha);
+QOR_API void jgraphics_set_source_jrgba(t_jgraphics *g, const jrgba *rgba);
+QOR_API void jgraphics_set_source_rgb(t_jgraphics *g, double red, double green, double blue);
+/* The surface's image with its top-left at user (x, y); a null surface
+   changes nothing. */
+QOR_API void jgraphics_set_source_surface(t_jgraphics *g, t_jsurface *surface, double x,
+                                          double y);
+/* The shared 8 x 8 black and white checkerboard. */
+QOR_API void jgraphics_set_source_shared(t_jgraphics *g);
+/* Multiply the channel scales, or add to the channel offsets, of later
+   colour sources. */
+QOR_API void jgraphics_scale_source_rgba(t_jgraphics *g, double red, double green, double blue,
+                                         double alpha);
+QOR_API void jgraphics_translate_source_rgba(t_jgraphics *g, double red, double green,
+                                             double blue, double alpha);
+
+/* Fill or stroke the current path with the source; the _preserve forms
+   keep the path, the others empty it. A stroke's width follows the user
+   matrix and the context's zoom; dashes follow the user matrix and always
+   start at the beginning of the first dash. */
+QOR_API void jgraphics_fill(t_jgraphics *g);
+QOR_API void jgraphics_fill_preserve(t_jgraphics *g);
+QOR_API void jgraphics_stroke(t_jgraphics *g);
+QOR_API void jgraphics_stroke_preserve(t_jgraphics *g);
+/* Fill the whole clip with the source (the path is kept). */
+QOR_API void jgraphics_paint(t_jgraphics *g);
+QOR_API void jgraphics_paint_with_alpha(t_jgraphics *g, double alpha);
+
+/* The fast calls paint the current colour without path or source: whole
+   pixels between the two mapped and rounded corners. Nothing unless width
+   and height are above 0. */
+QOR_API void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double width,
+                                           double height);
+QOR_API void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double width,
+                                           double height, double linewidth);
+QOR_API void jgraphics_line_draw_fast(t_jgraphics *g, double x1, double y1, double x2, double y2,
+                                      double linewidth);
+/* The source rect of the surface's image scaled into the destination rect
+   (only its two corners are mapped, so rotation is not followed), with the
+   current colour's opacity. */
+QOR_API void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *surface, qrect srcRect,
+                                          qrect destRect);
+/* The whole image unscaled, its top-left at the mapped user origin. */
+QOR_API void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *surface);
 
 QOR_END_DECLS
 

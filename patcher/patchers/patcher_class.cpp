@@ -112,6 +112,10 @@ extern "C" {
 
 void jpatcher_initclass(void) { std::call_once(g_once, make_class); }
 
-void jpatcher_api_init(void) { jpatcher_initclass(); }
+void jpatcher_api_init(void) {
+    jpatcher_initclass();
+    if (auto start_drawing = qor::patchers_hooks().graphics_init)
+        start_drawing();
+}
 
 } // extern "C"

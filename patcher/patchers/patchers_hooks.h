@@ -63,6 +63,11 @@ struct PatchersHooks {
     // exists, so no line or placeholder is made.
     void (*box_initclasses)();
 
+    // ---- drawing (graphics/) ----
+    // Drawing start-up, after the patcher class is made: the shared
+    // patterns every context may paint with. Null: nothing to start.
+    void (*graphics_init)();
+
     // ---- fonts (graphics/) ----
     // The ratio of the font's height to its character height at that
     // size, 0 when there is no such font. Null: no font exists, so sizes

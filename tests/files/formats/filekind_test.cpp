@@ -4,7 +4,7 @@
 // installation's "interfaces/fileicons".
 #include "format_fixture.h"
 
-#include "graphics/image_surface.h"
+#include "graphics/surface/image_surface.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/jgraphics.h"
@@ -228,7 +228,7 @@ TEST_F(KindIcons, NoIconsFolderNoIconAndTheNextRequestLooksAgain) {
     path_build(path_searchlist(), interfaces, 1);
     t_jsurface *icon = filekind_nametoicon(gensym("patcher"));
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(qor::image_surface_image(icon).getWidth(), 2);
+    EXPECT_EQ(jgraphics_image_from_surface(icon).getWidth(), 2);
     jgraphics_surface_destroy(icon);
 }
 

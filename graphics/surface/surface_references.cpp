@@ -1,22 +1,20 @@
 /*
-** graphics/image_surface.cpp
-** Image surfaces read from files, shared per file: the key "<name>_<path
-** id>" finds a surface already loaded, which gets one more reference; the
-** last release forgets the key, so the next request reads the file again.
+** graphics/surface/surface_references.cpp
+** References to surfaces, and image files shared per file: the key
+** "<name>_<path id>" finds a surface already loaded, which gets one more
+** reference; the last release forgets the key, so the next request reads
+** the file again. Counts change under the table's mutex, since the file
+** kinds' icons may be asked for off the main thread.
 */
-#include "graphics/image_surface.h"
+#include "graphics/surface/image_surface.h"
+
+#include "core/utilities/c_edge.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
 
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
-
-struct _jsurface {
-    int references;
-    juce::Image image;
-    symbol *key; // null when not shared
-};
 
 namespace {
 
@@ -34,22 +32,39 @@ juce::Image read_image(const char *name, int16_t path) {
     return juce::ImageFileFormat::loadFrom(file);
 }
 
-} // namespace
-
-namespace qor {
-
-const juce::Image &image_surface_image(const t_jsurface *surface) { return surface->image; }
-
-t_jsurface *image_surface_from_encoded(const uint8_t *bytes, size_t size) {
-    if (!bytes || !size)
+t_jsurface *shared(symbol *key) {
+    const auto found = s_shared.find(key);
+    if (found == s_shared.end())
         return nullptr;
-    juce::Image image = juce::ImageFileFormat::loadFrom(bytes, size);
-    if (!image.isValid())
-        return nullptr;
-    return new _jsurface{1, std::move(image), nullptr};
+    ++found->second->references;
+    return found->second;
 }
 
-} // namespace qor
+t_jsurface *load_shared(const char *name, int16_t path, symbol *key) {
+    juce::Image image = read_image(name, path);
+    if (!image.isValid())
+        return nullptr;
+    std::lock_guard<std::mutex> hold(s_lock);
+    // Another thread may have read the same file meanwhile: share its.
+    if (t_jsurface *surface = shared(key))
+        return surface;
+    auto *surface = new _jsurface;
+    surface->image = std::move(image);
+    surface->key = key;
+    s_shared[key] = surface;
+    return surface;
+}
+
+void free_surface(t_jsurface *surface) {
+    // The lock's pixel pointers do not keep the image alive: release it
+    // while the image is still there.
+    qor::image_surface_unlock(surface);
+    if (surface->owns_graphics)
+        delete surface->graphics;
+    delete surface;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -61,25 +76,10 @@ t_jsurface *jgraphics_image_surface_create_referenced(const char *name, int16_t 
     symbol *sym = gensym(key);
     {
         std::lock_guard<std::mutex> hold(s_lock);
-        const auto found = s_shared.find(sym);
-        if (found != s_shared.end()) {
-            ++found->second->references;
-            return found->second;
-        }
+        if (t_jsurface *surface = shared(sym))
+            return surface;
     }
-    juce::Image image = read_image(name, path);
-    if (!image.isValid())
-        return nullptr;
-    std::lock_guard<std::mutex> hold(s_lock);
-    // Another thread may have read the same file meanwhile: share its.
-    const auto found = s_shared.find(sym);
-    if (found != s_shared.end()) {
-        ++found->second->references;
-        return found->second;
-    }
-    auto *surface = new _jsurface{1, std::move(image), sym};
-    s_shared[sym] = surface;
-    return surface;
+    return qor::edge(nullptr, [&] { return load_shared(name, path, sym); });
 }
 
 t_jsurface *jgraphics_surface_reference(t_jsurface *surface) {
@@ -101,7 +101,7 @@ void jgraphics_surface_destroy(t_jsurface *surface) {
         if (found != s_shared.end() && found->second == surface)
             s_shared.erase(found);
     }
-    delete surface;
+    free_surface(surface);
 }
 
 } // extern "C"

@@ -1,5 +1,5 @@
 /*
-** graphics/input_state.h
+** graphics/input/input_state.h
 ** The keys held and the pointer's place on the screen, as the windows
 ** that receive input report them. Until a window reports, no key is held
 ** and the pointer's place is not known.

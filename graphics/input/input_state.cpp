@@ -1,10 +1,10 @@
 /*
-** graphics/input_state.cpp
+** graphics/input/input_state.cpp
 ** The keys held and the pointer, kept as the windows report them. Edits
 ** ask for them on the main thread while input arrives there too, but the
 ** values are atomics so that a scheduler-side reader sees a whole one.
 */
-#include "graphics/input_state.h"
+#include "graphics/input/input_state.h"
 
 #include <atomic>
 #include <cstdint>

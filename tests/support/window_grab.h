@@ -1,0 +1,51 @@
+#pragma once
+// What a user sees of a component: it is shown in a desktop window on the
+// test's own X server (support/private_display.h), the message loop runs
+// until the window has been painted and the server holds that painting,
+// and its pixels are read back from the server. Make one before anything
+// in the process speaks to a display through the UI library: the library
+// keeps the first display it opens until it shuts down.
+
+#include "support/private_display.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+
+namespace qor::test {
+
+class WindowGrab {
+public:
+    WindowGrab();
+    ~WindowGrab();
+    WindowGrab(const WindowGrab &) = delete;
+    WindowGrab &operator=(const WindowGrab &) = delete;
+
+    // False when there is no private display or the UI library already
+    // speaks to another one; failure() says why.
+    bool ready() const { return failure_.empty(); }
+    const std::string &failure() const { return failure_; }
+
+    // Shows the component at its size in a window at the screen's origin
+    // and runs the message loop until the window is painted and the server
+    // has it. False at a bound only a fault reaches (failure() says which).
+    bool show(juce::Component &component);
+    // How many times the window has been painted.
+    int paints() const;
+    // The window's pixels as the server holds them (opaque), or an empty
+    // image when none is shown or the server does not answer.
+    juce::Image pixels();
+
+private:
+    class Host;
+    bool pump_until_painted(int count);
+
+    PrivateDisplay display_;
+    std::string failure_;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> ui_;
+    std::unique_ptr<Host> host_;
+    void *x_ = nullptr; // our own connection to the server, for reading
+};
+
+} // namespace qor::test
