@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PaintedClip{"Whole", 1, 2, 3, 10, 5, {2, 3, 10, 5}},
                       PaintedClip{"Fractions", 1, 1.7, 2.2, 3.9, 4.9, {1, 2, 4, 5}},
                       PaintedClip{"Zoomed", 2, 0.3, 0.3, 2, 2, {0, 0, 4, 4}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, RestoreLiftsTheClip) {
     jgraphics_save(g_);
@@ -106,8 +106,9 @@ TEST_P(LineCaps, EndTheStrokeAsTheyAreNamed) {
     jgraphics_line_to(g_, 20, 15);
     jgraphics_stroke(g_);
     EXPECT_EQ(inked(surface_, 2), GetParam().ink);
-    if (GetParam().cap != 1)
+    if (GetParam().cap != 1) {
         EXPECT_EQ(alpha_at(surface_, GetParam().ink.getX(), 13), 255); // a square corner
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, LineCaps,
@@ -115,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Caps, LineCaps,
                                            CapCase{"Round", 1, {8, 13, 14, 4}},
                                            CapCase{"Square", 2, {8, 13, 14, 4}},
                                            CapCase{"Unknown", 7, {8, 13, 14, 4}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 } // namespace

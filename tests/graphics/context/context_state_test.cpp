@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"Zoomed", 2, 0, 0, 1, 1, 0.3, 0.3, 2, 2},
                       ClipCase{"UnderUserMatrix", 1, 2.5, 1.25, 1.5, 2, 1, 1, 5, 3},
                       ClipCase{"FarBeyondTheImage", 1, 0, 0, 1, 1, -1e20, 5, 2e20, 1e12}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, TheClipIsSavedAndRestored) {
     jgraphics_save(g_);
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupSize{"HalfRoundsUp", juce::AffineTransform::scale(0.5f), 5, 3, 3, 2},
                       GroupSize{"AtLeastOne", {}, 0.2, 0, 1, 1},
                       GroupSize{"AtMostTheLargestSurface", {}, 1e9, 3, JGRAPHICS_SURFACE_SIDE_MAX, 3}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, DrawingInAGroupStaysInTheGroupUntilPopped) {
     jgraphics_set_line_width(g_, 4);

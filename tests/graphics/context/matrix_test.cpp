@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {translate(3, -4), rotate(pi / 6), scale(2, 0.5)},
                                   -2,
                                   5}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, TranslateThenScaleMapsOneOneToTwelveTwo) {
     jgraphics_translate(g_, 10, 0);
@@ -219,6 +219,6 @@ INSTANTIATE_TEST_SUITE_P(Matrices, MatrixInvert,
                                            Inversion{"RankOne", {1, 2, 2, 4, 5, 6}, false},
                                            Inversion{"ScaleAndShift", {2, 0, 0, 4, 5, 6}, true},
                                            Inversion{"Shear", {1, 0.5, 2, 3, -1, 1}, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 } // namespace

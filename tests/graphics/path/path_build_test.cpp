@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       jgraphics_destroy(other);
                   },
                   {at(M, 1, 1), at(L, 2, 3)}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, OnlyTheEllipseIsScaled) {
     jgraphics_scale(g_, 2, 2);

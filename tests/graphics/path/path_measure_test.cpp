@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HitTests,
                                            HitCase{"WhollyOutside", 2, 2, 8, 2, 0, 0},
                                            HitCase{"InsideOnlyWhenMapped", 12, 15, 14, 15, 1, 0},
                                            HitCase{"AcrossBothEdges", 5, 15, 35, 15, 0, 1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, TheWindingFlagDecidesAHoleInFill) {
     jgraphics_rectangle(g_, 0, 0, 30, 30);
@@ -168,6 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
         RoundedHit{"OversizedRadiiCentre", {10, 10, 20, 20}, 40, 40, {20, 20}, 1},
         RoundedHit{"OversizedRadiiCorner", {10, 10, 20, 20}, 40, 40, {11, 11}, 0},
         RoundedHit{"Outside", {10, 10, 20, 20}, 4, 4, {5, 15}, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 } // namespace

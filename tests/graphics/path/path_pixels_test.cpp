@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                         jgraphics_bubble(g, 10, 10, 30, 20, 4, 25, 45, 2, 0.5, 6);
                     },
                     {10, 10, 30, 35}, 25, 30}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, HalfPixelEdgesAreHalfCovered) {
     jgraphics_set_source_rgba(g_, 0, 0, 1, 1);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrokedCircles,
                          ::testing::Values(StrokedCircle{"Thin", 1, 10, 1},
                                            StrokedCircle{"Wide", 1, 12, 6},
                                            StrokedCircle{"Zoomed", 2, 10, 3}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, AQuarterArcInksOnlyItsQuarter) {
     make(60, 60);
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HatchingRefused,
                                            Unhatched{"ZeroHeight", 1, 20, 0},
                                            Unhatched{"ZeroWidth", 1, 0, 20},
                                            Unhatched{"NotANumber", std::nan(""), 20, 20}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, HatchingStrokesAPathAlreadyThereWithTheFirstStroke) {
     make(40, 40);

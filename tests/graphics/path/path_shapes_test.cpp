@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Far from 0, single precision would not step through them.
                       ArcCase{"FarAngles", false, 1e8, 1e8 + pi / 2, pi / 2},
                       ArcCase{"FarAnglesNegative", true, -3e9, -3e9 - pi, -pi}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, AnArcAfterAPointBeginsWithALine) {
     jgraphics_move_to(g_, 0, 0);
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PieCase{"BackwardsLeavesTheLastQuarterOut", 0, -pi / 2, 0, 24, 11, 0},
                       PieCase{"RingHoleIsEmpty", 0, pi / 2, 0.5, 21.5, 16.5, 0},
                       PieCase{"RingBody", 0, pi / 2, 0.5, 25, 20, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 // Rounded rectangles.
 TEST_F(ContextOnImage, ARoundedRectWithoutOvalIsAPlainRectangle) {
@@ -160,10 +160,12 @@ TEST_F(ContextOnImage, ARoundedRectWithOversizedOvalIsAnEllipse) {
     EXPECT_FLOAT_EQ(elements[0].y1, 5); // (x, y + oh / 2)
     // No straight edge: every point lies on the ellipse
     // (x-10)^2/100 + (y-5)^2/25 = 1.
-    for (const auto &e : elements)
-        if (e.type == JGRAPHICS_PATH_LINETO)
+    for (const auto &e : elements) {
+        if (e.type == JGRAPHICS_PATH_LINETO) {
             EXPECT_NEAR((e.x1 - 10) * (e.x1 - 10) / 100 + (e.y1 - 5) * (e.y1 - 5) / 25, 1, 1e-3)
                 << e.x1 << "," << e.y1;
+        }
+    }
     const auto box = extents(g_);
     EXPECT_NEAR(box.x2, 20, 1e-4);
     EXPECT_NEAR(box.y2, 10, 1e-4);
@@ -231,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         BubbleCase{"StartOfTheSide", 0, 0, 10, {{15, 10}, {100, 100}, {25, 10}}},
         BubbleCase{"WiderThanTheSide", 0, 0.7, 500, {{15, 10}, {100, 100}, {65, 10}}},
         BubbleCase{"NoSide", 9, 0.5, 10, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ContextOnImage, ABubbleOfWidthOneAddsNothing) {
     jgraphics_bubble(g_, 0, 0, 1, 40, 5, 0, 0, 0, 0.5, 10);
