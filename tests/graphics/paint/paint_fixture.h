@@ -7,6 +7,9 @@
 #include "graphics/surface/surface_record.h"
 #include "qor/jgraphics.h"
 
+#include "../context/context_fixture.h"
+#include "../context/ink.h"
+
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -59,16 +62,10 @@ protected:
     // A new transparent surface and a context on it at the zoom.
     void open(double zoom) {
         close();
-        surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, W, H);
-        g = zoom == 1.0 ? jgraphics_create(surface) : jgraphics_create_zoomed(surface, zoom);
+        open_on_image(W, H, zoom, surface, g);
         ASSERT_NE(g, nullptr);
     }
-    void close() {
-        jgraphics_destroy(g);
-        jgraphics_surface_destroy(surface);
-        g = nullptr;
-        surface = nullptr;
-    }
+    void close() { close_on_image(surface, g); }
 
     Rgba8 at(int x, int y) const {
         const juce::Colour c = surface->image.getPixelAt(x, y);
@@ -76,16 +73,8 @@ protected:
     }
     // Pixels whose alpha is above `threshold`.
     Box inked(int threshold = 0) const {
-        Box b{W, H, 0, 0};
-        for (int y = 0; y < H; y++)
-            for (int x = 0; x < W; x++)
-                if (surface->image.getPixelAt(x, y).getAlpha() > threshold) {
-                    b.left = std::min(b.left, x);
-                    b.top = std::min(b.top, y);
-                    b.right = std::max(b.right, x + 1);
-                    b.bottom = std::max(b.bottom, y + 1);
-                }
-        return b.right == 0 ? Box{0, 0, 0, 0} : b;
+        const juce::Rectangle<int> r = qor::test::inked(surface, threshold);
+        return r.isEmpty() ? Box{0, 0, 0, 0} : Box{r.getX(), r.getY(), r.getRight(), r.getBottom()};
     }
 
     t_jsurface *surface = nullptr;
