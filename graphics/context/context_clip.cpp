@@ -6,13 +6,15 @@
 */
 #include "graphics/context/context_record.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Towards zero, held to a range whose differences still fit an int.
+// Towards zero, held to a range whose differences stay within the sizes
+// the toolkit takes.
 int truncated(float v) {
-    constexpr float limit = 1 << 29;
+    constexpr float limit = (1 << 29) - 64;
     return std::isnan(v) ? 0 : int(std::trunc(std::fmax(-limit, std::fmin(v, limit))));
 }
 
@@ -27,7 +29,10 @@ void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double hei
     const juce::Point<float> b = qor::context_to_pixels(g, x + width, y + height);
     const int left = truncated(a.x), top = truncated(a.y);
     const int right = truncated(b.x), bottom = truncated(b.y);
-    qor::context_graphics(g).reduceClipRegion(left, top, right - left, bottom - top);
+    // A second corner before the first leaves nothing to draw in: an empty
+    // rect says so without handing the toolkit a negative size.
+    qor::context_graphics(g).reduceClipRegion(left, top, std::max(0, right - left),
+                                              std::max(0, bottom - top));
 }
 
 } // extern "C"
