@@ -55,8 +55,7 @@ bool visible(jpatcher *x) {
         return false;
     for (linklist_element *e = x->p_views->l_head; e; e = e->next) {
         auto *view = static_cast<object *>(e->item);
-        if (view && object_getmethod(view, sym("rootpatcherview")) &&
-            object_method(view, sym("rootpatcherview")) == view)
+        if (view_is_root(view))
             return object_attr_getlong(view, sym("visible")) != 0;
     }
     return false;

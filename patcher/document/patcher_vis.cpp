@@ -133,10 +133,7 @@ qlong jpatcher_canbevisible(object *p) {
     object *view = first_view(x);
     if (!view || x->showrootpatcherontab)
         return view || jpatcher_getparentpatcher(p) ? 1 : 0;
-    return object_getmethod(view, sym("rootpatcherview")) &&
-                   object_method(view, sym("rootpatcherview")) == view
-               ? 0
-               : 1;
+    return view_is_root(view) ? 0 : 1;
 }
 
 void jpatcher_appendvismessage(object *p, symbol *s, qlong argc, atom *argv) {

@@ -112,6 +112,15 @@ std::vector<object *> patcher_views(jpatcher *x) { return list_items(x->p_views)
 
 std::vector<object *> patcher_boxes(jpatcher *x) { return list_items(x->p_boxes); }
 
+bool view_is_root(object *view) {
+    static symbol *const root_message = gensym("rootpatcherview");
+    object *root = nullptr;
+    if (!view || !object_getmethod(view, root_message))
+        return false;
+    object_method(view, root_message, &root);
+    return root == view;
+}
+
 } // namespace qor
 
 extern "C" {

@@ -46,6 +46,11 @@ bool patcher_holdsline(jpatcher *x, object *line);
    handle a message. */
 std::vector<object *> patcher_views(jpatcher *x);
 
+/* True when the view is the root of what its window shows: it answers
+   "rootpatcherview", through the out-pointer the message fills, with
+   itself. */
+bool view_is_root(object *view);
+
 /* The patcher's boxes in list order (front first), copied: a box may be
    freed, or make others, while one is handled. */
 std::vector<object *> patcher_boxes(jpatcher *x);

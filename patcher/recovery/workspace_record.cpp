@@ -11,6 +11,7 @@
 #include "patcher/controller/controller_record.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 
@@ -54,9 +55,8 @@ std::vector<object *> views_of(jpatcher *x) {
 // view inside a box has the outer window's view as root), and the holder
 // is a document window.
 bool qualifies(object *view) {
-    object *root = nullptr, *holder = nullptr;
-    object_method(view, sym("rootpatcherview"), &root);
-    if (root != view)
+    object *holder = nullptr;
+    if (!qor::view_is_root(view))
         return false;
     object_method(view, sym("getholder"), &holder);
     return holder && object_classname(holder) == sym("jwind");

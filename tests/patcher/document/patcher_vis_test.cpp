@@ -4,6 +4,7 @@
 #include "tests/patcher/document/document_fixture.h"
 
 #include "patcher/document/patcher_vis.h"
+#include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
@@ -41,6 +42,42 @@ TEST_F(PatcherVisTest, AViewIsFoundInTheParentWhenAsked) {
     object *v = view(p, &log);
     EXPECT_EQ(jpatcher_getview(holder->sub, 0), nullptr);
     EXPECT_EQ(jpatcher_getview(holder->sub, 4), v);
+}
+
+// A view that is the root of its window answers so through the
+// out-pointer, as every view does; its return value says nothing.
+struct RootView {
+    object ob;
+};
+
+void *rootview_root(RootView *x, object **out) {
+    *out = &x->ob;
+    return nullptr;
+}
+
+qorclass *rootview_class() {
+    static qorclass *const c = [] {
+        qorclass *k = class_new("patcher_test_rootview", nullptr, nullptr, sizeof(RootView),
+                                nullptr, 0);
+        class_addmethod(k, M(rootview_root), "rootpatcherview", ATOM_CANT,
+                        0);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(PatcherVisTest, TheRootViewIsTheOneThatNamesItselfThroughItsOutPointer) {
+    object *p = patcher();
+    auto *v = static_cast<object *>(object_alloc(rootview_class()));
+    jpatcher_linkview(p, v);
+    record(p)->showrootpatcherontab = 0;
+    // Its first view is its window's root, so the patcher cannot be shown
+    // in a tab of another window.
+    EXPECT_EQ(jpatcher_canbevisible(p), 0);
+    EXPECT_TRUE(qor::view_is_root(v));
+    jpatcher_unlinkview(p, v);
+    object_free(v);
+    EXPECT_STREQ(gensym("rootpatcherview")->name, "rootpatcherview");
 }
 
 std::vector<object *> g_updated;

@@ -53,6 +53,9 @@ protected:
     void SetUp() override {
         qor::test::boot();
         qor::application_object_init();
+        // Tests of other suites show patchers, which makes the global
+        // workspace; each of these starts without one, its hooks still empty.
+        qorworkspace_shutdown();
         g_disk = &disk;
         qor::workspace_hooks().write = record_write;
         qor::workspace_hooks().end_session = record_end;
