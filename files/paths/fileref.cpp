@@ -18,14 +18,11 @@
 #include <fcntl.h>
 #include <cstring>
 #include <strings.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace qor {
 namespace {
 
-// Seconds from 1904-01-01 to 1970-01-01.
-constexpr int64_t kEpochOffset = 2082844800LL;
 // Links followed at most in a chain, as the platform's own path lookup does.
 constexpr int kLinkChainMax = 40;
 
@@ -69,28 +66,15 @@ void fill_from_stat(FileRef *out, const struct stat &st) {
     const bool folder = S_ISDIR(st.st_mode);
     out->flags = folder ? uint64_t(FILEREF_FOLDER) : 0;
     out->type = folder ? uint32_t(FILETYPE_FOLDER) : path_typeattribute(out->ref.native);
-    unsigned char code[4];
-    out->creator = !folder && ::getxattr(out->ref.native.c_str(), "user.qor.creator", code, 4) == 4
-                       ? FOURCC(code[0], code[1], code[2], code[3])
-                       : 0;
+    out->creator = folder ? 0 : path_creatorattribute(out->ref.native);
     out->package = folder ? FILEREF_PKG_UNKNOWN : FILEREF_PKG_NO;
-    out->modification = fileref_date(st.st_mtim);
-    out->access = fileref_date(st.st_atim);
+    out->modification = path_date(st.st_mtim.tv_sec);
+    out->access = path_date(st.st_atim.tv_sec);
     out->size = folder ? 0 : uint64_t(st.st_size);
-    struct statx sx;
-    if (::statx(AT_FDCWD, out->ref.native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 &&
-        (sx.stx_mask & STATX_BTIME))
-        out->creation = fileref_date({sx.stx_btime.tv_sec, 0});
-    else
-        out->creation = out->modification;
+    out->creation = path_creationdate(out->ref.native, false, st.st_mtim.tv_sec);
 }
 
 } // namespace
-
-uint64_t fileref_date(const struct timespec &t) {
-    const int64_t seconds = int64_t(t.tv_sec);
-    return seconds < -kEpochOffset ? 0 : uint64_t(seconds + kEpochOffset);
-}
 
 qerr fileref_fromfsref_catinfo_doit(FileRef *out, const PlatformRef *ref,
                                     const struct stat *catinfo, const char *name,

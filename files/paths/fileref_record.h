@@ -101,7 +101,4 @@ qlong path_foldernextfileref(t_folder_iterator *it, FileRef *out);
    it cannot be read; else 0. */
 qlong path_folder_is_essentially_empty(int16_t path);
 
-/* Seconds since 1904 of a platform time. */
-uint64_t fileref_date(const struct timespec &t);
-
 } // namespace qor

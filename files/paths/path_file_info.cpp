@@ -31,10 +31,6 @@ constexpr uint64_t kEpochOffset = 2082844800ULL;
 constexpr const char *kTypeAttribute = "user.qor.type";
 constexpr const char *kCreatorAttribute = "user.qor.creator";
 
-uint64_t from_unix(int64_t seconds) {
-    return seconds < -int64_t(kEpochOffset) ? 0 : uint64_t(seconds + int64_t(kEpochOffset));
-}
-
 uint32_t code_attribute(const std::string &name, const char *attribute) {
     unsigned char bytes[4];
     if (::getxattr(name.c_str(), attribute, bytes, sizeof bytes) != 4)
@@ -68,18 +64,27 @@ bool item_of(int16_t path, const char *name, Item &item) {
     return file_calls().stat(item.name.c_str(), &item.st) == 0;
 }
 
-uint64_t creation_of(const Item &item) {
-    struct statx sx;
-    if (::statx(AT_FDCWD, item.name.c_str(), 0, STATX_BTIME, &sx) == 0 &&
-        (sx.stx_mask & STATX_BTIME))
-        return from_unix(sx.stx_btime.tv_sec);
-    return from_unix(item.st.st_mtime);
+} // namespace
+
+uint64_t path_date(int64_t seconds) {
+    return seconds < -int64_t(kEpochOffset) ? 0 : uint64_t(seconds + int64_t(kEpochOffset));
 }
 
-} // namespace
+uint64_t path_creationdate(const std::string &native, bool follow, int64_t modified) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, native.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) ==
+            0 &&
+        (sx.stx_mask & STATX_BTIME))
+        return path_date(sx.stx_btime.tv_sec);
+    return path_date(modified);
+}
 
 uint32_t path_typeattribute(const std::string &native) {
     return code_attribute(native, kTypeAttribute);
+}
+
+uint32_t path_creatorattribute(const std::string &native) {
+    return code_attribute(native, kCreatorAttribute);
 }
 
 bool path_ispackagename(const char *name) {
@@ -212,11 +217,11 @@ qerr path_getfiledatesandsize(const char *name, int16_t path, uint64_t *creation
     if (!item_of(path, name, item))
         return QERR_GENERIC;
     if (creation)
-        *creation = creation_of(item);
+        *creation = path_creationdate(item.name, true, item.st.st_mtime);
     if (modification)
-        *modification = from_unix(item.st.st_mtime);
+        *modification = path_date(item.st.st_mtime);
     if (access)
-        *access = from_unix(item.st.st_atime);
+        *access = path_date(item.st.st_atime);
     if (size)
         *size = S_ISDIR(item.st.st_mode) ? 0 : uint64_t(item.st.st_size);
     return QERR_NONE;

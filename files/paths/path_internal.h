@@ -79,8 +79,14 @@ void path_addappmessages(qorclass *c);
 /* preferences_path with the number of the installation's list of names. */
 qerr preferences_dopath(const char *name, qlong create, int16_t *path, qlong resource);
 
-/* The type kept with a file (its native name), or 0. */
+/* The type and the creator kept with a file (its native name), or 0. */
 uint32_t path_typeattribute(const std::string &native);
+uint32_t path_creatorattribute(const std::string &native);
+/* Seconds since 1904 of seconds since 1970; 0 before 1904. */
+uint64_t path_date(int64_t seconds);
+/* The date a file was made, where the file system records it (following
+   a link or not), else the modification date given. */
+uint64_t path_creationdate(const std::string &native, bool follow, int64_t modified);
 /* A name with a bundle suffix: one the format table registers for a
    bundle type, or before the table is built ".wqo", ".component", ".app". */
 bool path_ispackagename(const char *name);

@@ -7,7 +7,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "graphics/color/color_convert.h"
-#include "graphics/paint/fillspec.h"
+#include "graphics/paint/fill_dictionary.h"
 #include "graphics/paint/paint.h"
 
 #include "qor/atom.h"

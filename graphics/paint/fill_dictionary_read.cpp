@@ -1,10 +1,10 @@
 /*
-** graphics/paint/fillspec_read.cpp
+** graphics/paint/fill_dictionary_read.cpp
 ** Reading a fill dictionary into its record. A gradient's direction is
 ** kept both as an angle and as two points in the unit square of the
 ** filled rect; whichever the dictionary gives, the other follows from it.
 */
-#include "graphics/paint/fillspec.h"
+#include "graphics/paint/fill_dictionary.h"
 
 #include "qor/atom.h"
 #include "qor/symbol.h"

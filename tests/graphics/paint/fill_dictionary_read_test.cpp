@@ -1,6 +1,6 @@
 // Reading a fill dictionary: type, colours, the direction from points or
 // from the angle, and the defaults.
-#include "graphics/paint/fillspec.h"
+#include "graphics/paint/fill_dictionary.h"
 
 #include "qor/atom.h"
 #include "qor/dictionary.h"

@@ -1,5 +1,5 @@
 /*
-** graphics/paint/fillspec.h
+** graphics/paint/fill_dictionary.h
 ** Fill descriptions: a fill dictionary read into the record the painting
 ** calls take. Used inside the library only (styles and the drawing
 ** classes); external objects reach fills through the fill attributes.
