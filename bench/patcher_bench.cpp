@@ -2,7 +2,7 @@
 // standard hash map from id to box, and making boxes with fresh ids, where
 // twice the boxes should take about twice the time (checking a candidate
 // id never walks the box list).
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "core/memory/alloc_failure.h"
 #include "patcher/patchers/patcher_object.h"
 

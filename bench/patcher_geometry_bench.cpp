@@ -4,7 +4,7 @@
 // standard vector, with the allocations of the memory layer counted; and
 // one hit test among the 2,000 boxes. Both must fit one pointer move
 // (well under 1 ms).
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "core/memory/alloc_failure.h"
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/patchers/patcher_object.h"

@@ -5,10 +5,10 @@
 */
 #include "boxes/boxes_entries.h"
 
-#include "boxes/box_record.h"
-#include "boxes/jbox_geometry.h"
-#include "boxes/patchline_record.h"
-#include "boxes/placeholder_object.h"
+#include "boxes/base/box_record.h"
+#include "boxes/base/jbox_geometry.h"
+#include "boxes/lines/patchline_record.h"
+#include "boxes/objectbox/placeholder_object.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"

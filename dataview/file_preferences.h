@@ -7,7 +7,7 @@
 */
 #pragma once
 
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "dataview/jdataview.h"
 #include "qor/types.h"
 

@@ -3,7 +3,7 @@
 // written back whole. Whatever the log holds, nothing may crash or leak,
 // the replay flags must be down afterwards, and a log that does not read
 // restores nothing.
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"

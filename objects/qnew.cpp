@@ -9,7 +9,7 @@
 */
 #include "objects/objects_entries.h"
 
-#include "boxes/placeholder_object.h"
+#include "boxes/objectbox/placeholder_object.h"
 
 #include "core/classes/class_record.h"
 #include "core/legacy/legacy_creation.h"

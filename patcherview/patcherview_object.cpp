@@ -8,7 +8,7 @@
 */
 #include "patcherview/patcherview_object.h"
 
-#include "boxes/box_groups.h"
+#include "boxes/groups/box_groups.h"
 #include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
 #include "patcher/patchers/patcher_object.h"

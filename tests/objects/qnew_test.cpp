@@ -1,7 +1,7 @@
 // "qnew", the class factory of "box" patchers: a class name it does not
 // list for old documents reaches the loader, which reports what nothing
 // answers; "jbogus" answers a fresh placeholder in silence.
-#include "boxes/placeholder_object.h"
+#include "boxes/objectbox/placeholder_object.h"
 #include "objects/objects_entries.h"
 #include "support/post_capture.h"
 #include "qor/legacy.h"

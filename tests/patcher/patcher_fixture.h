@@ -6,8 +6,8 @@
 */
 #pragma once
 
-#include "boxes/box_record.h"
-#include "boxes/patchline_record.h"
+#include "boxes/base/box_record.h"
+#include "boxes/lines/patchline_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 #include "support/class_helpers.h"

@@ -3,8 +3,8 @@
 // outlets its lines name, a missing interface box keeps its whole
 // dictionary, every failure is posted on its own box, and saving the
 // document writes back what was read, byte for byte.
-#include "boxes/box_record.h"
-#include "boxes/placeholder_object.h"
+#include "boxes/base/box_record.h"
+#include "boxes/objectbox/placeholder_object.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/patcher_entries.h"
 #include "patcher/patchers/patcher_object.h"

@@ -10,7 +10,7 @@
 
 #include "../undo/undo_fixture.h"
 
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "core/classes/class_record.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/editing/patcher_editing.h"

@@ -3,7 +3,7 @@
 // removed and brought back with its group.
 #include "edit_fixture.h"
 
-#include "boxes/box_groups.h"
+#include "boxes/groups/box_groups.h"
 
 namespace qor::test {
 namespace {

@@ -7,7 +7,7 @@
 */
 #pragma once
 
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "patcher/document/patcher_document.h"
 #include "patcher/patcher_modernui.h"
 #include "patcher/patchers/patcher_object.h"

@@ -3,7 +3,7 @@
 // patcher, made once by the task "makemixerpatcherowner" sets.
 #include "../controller/edit_fixture.h"
 
-#include "boxes/box_groups.h"
+#include "boxes/groups/box_groups.h"
 #include "patcher/patcher_services.h"
 #include "qor/obex.h"
 #include "qor/scheduler.h"

@@ -1,5 +1,5 @@
 /*
-** boxes/patchline_record.h
+** boxes/lines/patchline_record.h
 ** The patch line record: its two ends, the outlet and inlet it joins,
 ** its colour, flags, midpoints and temporary mark. The patcher reads it
 ** through its hook table; everything else through the line's attributes.

@@ -1,12 +1,12 @@
 /*
-** boxes/jbox_geometry.cpp
+** boxes/base/jbox_geometry.cpp
 ** What lies under a point on a box, which boxes a view hides and which
 ** outlets and inlets can be joined, handed to the patcher's geometric
 ** queries through their hook table.
 */
-#include "boxes/jbox_geometry.h"
+#include "boxes/base/jbox_geometry.h"
 
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "patcher/geometry/geometry_hooks.h"
 
 #include "qor/attr.h"

@@ -1,5 +1,5 @@
 /*
-** boxes/fresh_box_flag.cpp
+** boxes/base/fresh_box_flag.cpp
 ** The fresh-box flag: the object box sets it (with "#B" bound to itself)
 ** just before it makes its object from its text; the allocation of that
 ** object reads and clears it to learn which box holds it. Boxes are made on

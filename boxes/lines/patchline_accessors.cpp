@@ -1,5 +1,5 @@
 /*
-** boxes/patchline_accessors.cpp
+** boxes/lines/patchline_accessors.cpp
 ** The patch-line and wiretap accessors: each reads or sets one attribute
 ** of the line, so a set runs the attribute's own setter.
 */

@@ -1,10 +1,10 @@
 /*
-** boxes/jbox.cpp
+** boxes/base/jbox.cpp
 ** The box record's life: a box enters the patcher that is loading, takes
 ** a fresh id, announces its name changes and its end through the
 ** patcher's notifications, and spools its redraws from any thread.
 */
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/patcher_object.h"

@@ -1,5 +1,5 @@
 /*
-** tests/boxes/patchline_points_test.cpp
+** tests/boxes/lines/patchline_points_test.cpp
 ** Where inlets and outlets sit on a box, and so where a patch line starts
 ** and ends; the line's straightening settings.
 */

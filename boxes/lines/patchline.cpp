@@ -1,17 +1,17 @@
 /*
-** boxes/patchline.cpp
+** boxes/lines/patchline.cpp
 ** The "jpatchline" class (nobox): a line made from five atoms (patcher,
 ** source box, outlet, destination box, inlet) or from a patcher and a
 ** "patchline" dictionary. It enters the patcher's line list, joins the
 ** outlet of the source box's object to the inlet of the destination's,
 ** and undoes both when freed.
 */
-#include "boxes/patchline_record.h"
+#include "boxes/lines/patchline_record.h"
 
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "boxes/boxes_entries.h"
-#include "boxes/jbox_geometry.h"
-#include "boxes/placeholder_object.h"
+#include "boxes/base/jbox_geometry.h"
+#include "boxes/objectbox/placeholder_object.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/lines/patcher_lines.h"

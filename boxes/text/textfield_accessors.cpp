@@ -1,5 +1,5 @@
 /*
-** boxes/textfield_accessors.cpp
+** boxes/text/textfield_accessors.cpp
 ** The text-field accessors of the C interface: each reads or sets one
 ** attribute of the text field of a box, so a set runs the attribute's own
 ** setter.

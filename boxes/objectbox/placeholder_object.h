@@ -1,5 +1,5 @@
 /*
-** boxes/placeholder_object.h
+** boxes/objectbox/placeholder_object.h
 ** The placeholder object ("jbogus", box namespace): what an object box
 ** holds when its text makes nothing, so that the box keeps its lines.
 */

@@ -1,5 +1,5 @@
 /*
-** boxes/box_record.h
+** boxes/base/box_record.h
 ** The box record: its patcher, id, scripting name, rectangles, held
 ** object and text field, font, colour, hint and annotation texts, the
 ** one-byte flags, mark word and spool byte. A box class puts this record

@@ -1,5 +1,5 @@
 /*
-** boxes/box_groups.h
+** boxes/groups/box_groups.h
 ** Box groups in their least form: sets of at least two boxes that move
 ** and select together, none of them in two groups. A view keeps one
 ** BoxGroups for its patcher; every change answers 0 when it was made.

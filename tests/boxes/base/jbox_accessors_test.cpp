@@ -1,5 +1,5 @@
 /*
-** tests/boxes/jbox_accessors_test.cpp
+** tests/boxes/base/jbox_accessors_test.cpp
 ** The box accessors: round trips through the box attributes, the views of
 ** the two rectangles, the order in which the double setters stop, the
 ** links between boxes, the owned texts, the colour forms and the calls

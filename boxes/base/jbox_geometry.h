@@ -1,5 +1,5 @@
 /*
-** boxes/jbox_geometry.h
+** boxes/base/jbox_geometry.h
 ** The geometry of a box and a patch line as the patcher's queries ask for
 ** it: which part of a box lies under a point, whether a view hides the
 ** box, whether an outlet can be joined to an inlet, and the bounds and

@@ -1,5 +1,5 @@
 /*
-** boxes/pvar_names.cpp
+** boxes/pvar/pvar_names.cpp
 ** Named-box listeners in their least form: a listener that answers
 ** "connectsym" or "disconnectsym" is told the name a box of its patcher
 ** took or dropped; which box it follows is its own affair.

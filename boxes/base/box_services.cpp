@@ -1,5 +1,5 @@
 /*
-** boxes/box_services.cpp
+** boxes/base/box_services.cpp
 ** What the patcher object reads of boxes and patch lines, handed down
 ** through its hook table: ids, scripting names, mark words, spooled
 ** redraws, the objects boxes hold, the saved text of object boxes and
@@ -7,8 +7,8 @@
 */
 #include "boxes/boxes_entries.h"
 
-#include "boxes/box_record.h"
-#include "boxes/patchline_record.h"
+#include "boxes/base/box_record.h"
+#include "boxes/lines/patchline_record.h"
 
 #include "qor/attr.h"
 #include "qor/object.h"

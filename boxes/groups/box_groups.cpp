@@ -1,9 +1,9 @@
 /*
-** boxes/box_groups.cpp
+** boxes/groups/box_groups.cpp
 ** The least form of box groups: a list of groups of boxes, kept free of
 ** boxes that went and of groups too small to be one.
 */
-#include "boxes/box_groups.h"
+#include "boxes/groups/box_groups.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 /*
-** boxes/jbox_accessors.cpp
+** boxes/base/jbox_accessors.cpp
 ** The box accessors of the C interface: each reads or sets one attribute
 ** of the box, so a set runs the attribute's own setter; the rest ask the
 ** box by message.

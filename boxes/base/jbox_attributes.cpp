@@ -1,12 +1,12 @@
 /*
-** boxes/jbox_attributes.cpp
+** boxes/base/jbox_attributes.cpp
 ** The attributes every box class gets from jbox_initclass: rectangles
 ** and their position and size views, the held object, the links to the
 ** patcher and the neighbouring boxes, font, colour, hint and annotation,
 ** and the one-byte flags. Setters that change what a view shows tell the
 ** patcher; the rest only store.
 */
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/notify/patcher_notify.h"

@@ -1,10 +1,10 @@
 /*
-** boxes/jbox_iolets.cpp
+** boxes/base/jbox_iolets.cpp
 ** Where a box's inlets and outlets sit: how many the held object has,
 ** and the placement rule that drawing, hit tests and the ends of patch
 ** lines all share.
 */
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 
 #include "qor/attr.h"
 #include "qor/geometry.h"

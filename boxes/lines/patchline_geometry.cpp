@@ -1,12 +1,12 @@
 /*
-** boxes/patchline_geometry.cpp
+** boxes/lines/patchline_geometry.cpp
 ** A patch line's path as straight segments from its start through its
 ** midpoints to its end: the bounds of that path, and which segment meets
 ** a small rectangle around the pointer.
 */
-#include "boxes/jbox_geometry.h"
+#include "boxes/base/jbox_geometry.h"
 
-#include "boxes/patchline_record.h"
+#include "boxes/lines/patchline_record.h"
 
 #include "qor/attr.h"
 #include "qor/symbol.h"

@@ -1,5 +1,5 @@
 /*
-** tests/boxes/jnewobj_test.cpp
+** tests/boxes/objectbox/jnewobj_test.cpp
 ** The object box: what its text makes (a loaded class in any case, an
 ** abstraction beside the patcher, a placeholder with one error on the box),
 ** lines that join the objects it holds, the document entries it writes

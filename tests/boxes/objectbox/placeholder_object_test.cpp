@@ -1,11 +1,11 @@
 /*
-** tests/boxes/placeholder_object_test.cpp
+** tests/boxes/objectbox/placeholder_object_test.cpp
 ** The placeholder an object box holds when its text makes nothing: it
 ** swallows every message in silence, grows the inlets and outlets its
 ** lines name (within reason), and answers the help of the class the box
 ** asked for.
 */
-#include "boxes/placeholder_object.h"
+#include "boxes/objectbox/placeholder_object.h"
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/patcher_fixture.h"
 #include "support/post_capture.h"

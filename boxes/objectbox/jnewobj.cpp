@@ -1,5 +1,5 @@
 /*
-** boxes/jnewobj.cpp
+** boxes/objectbox/jnewobj.cpp
 ** The object box ("newobj", box namespace): a box whose text names a
 ** class and its arguments. Made from its box dictionary, it evaluates the
 ** text through the class factory of its patcher's namespace (loaded
@@ -10,9 +10,9 @@
 ** holds a placeholder object that grows the inlets and outlets its lines
 ** need.
 */
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "boxes/boxes_entries.h"
-#include "boxes/placeholder_object.h"
+#include "boxes/objectbox/placeholder_object.h"
 
 #include "core/classes/class_record.h"
 #include "files/translation/translation.h"

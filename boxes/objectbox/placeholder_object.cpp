@@ -1,13 +1,13 @@
 /*
-** boxes/placeholder_object.cpp
+** boxes/objectbox/placeholder_object.cpp
 ** The placeholder object ("jbogus", box namespace): an object box whose
 ** text makes nothing holds one. It takes every message and does nothing
 ** with it, and grows inlets and outlets as the document's patch lines ask
 ** for them, so the lines stay connected and are written back.
 */
-#include "boxes/placeholder_object.h"
+#include "boxes/objectbox/placeholder_object.h"
 
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 #include "core/classes/class_record.h"
 
 #include "qor/atom.h"

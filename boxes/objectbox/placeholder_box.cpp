@@ -1,11 +1,11 @@
 /*
-** boxes/placeholder_box.cpp
+** boxes/objectbox/placeholder_box.cpp
 ** The placeholder box ("juibogus", box namespace): stands where a box's
 ** class could not be made, keeping a copy of the box's dictionary, with
 ** the requested class under "realclass", so that nothing of the document
 ** is lost.
 */
-#include "boxes/box_record.h"
+#include "boxes/base/box_record.h"
 
 #include "core/classes/class_record.h"
 #include "files/translation/translation.h"
