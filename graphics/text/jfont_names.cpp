@@ -5,6 +5,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "graphics/text/font_resolver.h"
+#include "qor/jgraphics.h"
 #include "qor/sysmem.h"
 #include "qor/symbol.h"
 
