@@ -26,7 +26,7 @@ namespace qor {
 constexpr double FONT_SCALE = 1.0;
 
 /* A font of the name, resolved to an installed face, at the point size. */
-juce::Font make_font(const char *family, bool bold, bool italic, double size);
+juce::Font make_font(const symbol *family, bool bold, bool italic, double size);
 
 /* The record's font set to the family, keeping size, bold, italic and
    underline. */

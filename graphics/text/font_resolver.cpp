@@ -6,10 +6,13 @@
 */
 #include "graphics/text/font_resolver.h"
 
+#include "qor/symbol.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 
@@ -122,9 +125,58 @@ qor::ResolvedFont resolve_uncached(Cache &c, const juce::String &name) {
     return {juce::Font::getDefaultSansSerifFontName(), {}};
 }
 
+// The plain toolkit font of each name made so far, its face already
+// looked up: a new font of the name copies it instead of searching the
+// toolkit's faces again. Toolkit fonts count their instances, so these go
+// at the toolkit's shut-down with its other shared objects.
+class PreparedFonts : public juce::DeletedAtShutdown {
+public:
+    std::unordered_map<const symbol *, juce::Font> fonts;
+    ~PreparedFonts() override;
+};
+
+PreparedFonts *prepared = nullptr; // under the cache's lock
+
+PreparedFonts::~PreparedFonts() {
+    std::lock_guard<std::mutex> hold(cache().lock);
+    prepared = nullptr;
+}
+
+juce::Font plain_font(const qor::ResolvedFont &r) {
+    juce::Font font = r.style.isEmpty() ? juce::Font(r.family, 12.0f, juce::Font::plain)
+                                        : juce::Font(r.family, r.style, 12.0f);
+    font.getTypefacePtr(); // looked up once, kept by every copy
+    return font;
+}
+
 } // namespace
 
 namespace qor {
+
+juce::Font resolved_font(const symbol *name, float height, bool bold, bool italic) {
+    juce::Font font;
+    {
+        Cache &c = cache();
+        std::lock_guard<std::mutex> hold(c.lock);
+        if (!prepared)
+            prepared = new PreparedFonts;
+        auto it = prepared->fonts.find(name);
+        if (it == prepared->fonts.end()) {
+            const juce::String text = juce::String::fromUTF8(name->name);
+            auto known = c.names.find(text);
+            const ResolvedFont r =
+                known != c.names.end() ? known->second : resolve_uncached(c, text);
+            c.names.emplace(text, r);
+            it = prepared->fonts.emplace(name, plain_font(r)).first;
+        }
+        font = it->second;
+    }
+    if (bold)
+        font.setBold(true);
+    if (italic)
+        font.setItalic(true);
+    return font.withHeight(height);
+}
 
 ResolvedFont resolve_font_name(const juce::String &name) {
     Cache &c = cache();
@@ -171,6 +223,8 @@ void forget_resolved_fonts() {
     std::lock_guard<std::mutex> hold(c.lock);
     c.names.clear();
     c.fixed.clear();
+    if (prepared)
+        prepared->fonts.clear();
     c.families.clear();
     c.scanned = false;
 }

@@ -8,6 +8,8 @@
 */
 #pragma once
 
+#include "qor/types.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace qor {
@@ -25,6 +27,9 @@ ResolvedFont resolve_font_name(const juce::String &name);
 /* A toolkit font of the resolved face at the pixel height; bold and
    italic override the resolved style. */
 juce::Font resolved_font(const juce::String &name, float height, bool bold, bool italic);
+/* The same by interned name, from a kept copy of the name's plain font:
+   the path every font handle is made on. */
+juce::Font resolved_font(const symbol *name, float height, bool bold, bool italic);
 
 /* 1 when fontconfig's face for the family is spaced mono or charcell. */
 bool family_is_fixed_width(const juce::String &family);

@@ -11,15 +11,13 @@
 
 namespace qor {
 
-juce::Font make_font(const char *family, bool bold, bool italic, double size) {
-    juce::Font font = resolved_font(juce::String::fromUTF8(family ? family : ""), 12.0f, bold,
-                                    italic);
-    return font.withPointHeight(float(size * FONT_SCALE));
+juce::Font make_font(const symbol *family, bool bold, bool italic, double size) {
+    return resolved_font(family, 12.0f, bold, italic).withPointHeight(float(size * FONT_SCALE));
 }
 
 void set_font_family(t_jfont *font, symbol *family) {
     const juce::Font &old = font->font;
-    juce::Font made = make_font(family->name, old.isBold(), old.isItalic(),
+    juce::Font made = make_font(family, old.isBold(), old.isItalic(),
                                 old.getHeightInPoints() / FONT_SCALE);
     made.setUnderline(old.isUnderlined());
     font->font = made;
@@ -34,9 +32,10 @@ namespace {
 
 t_jfont *new_font(const char *family, bool bold, bool italic, double size) {
     return qor::edge(nullptr, [&]() -> t_jfont * {
+        symbol *name = gensym(family ? family : "");
         auto *font = new t_jfont;
-        font->font = qor::make_font(family, bold, italic, size);
-        font->family = gensym(family ? family : "");
+        font->font = qor::make_font(name, bold, italic, size);
+        font->family = name;
         return font;
     });
 }

@@ -16,8 +16,9 @@ void jgraphics_select_font_face(t_jgraphics *g, const char *family, t_jgraphics_
         return;
     t_jfont &font = g->state->font;
     qor::edge([&] {
-        font.font = qor::make_font(family, weight != 0, slant != 0, jfont_get_font_size(&font));
-        font.family = gensym(family);
+        symbol *name = gensym(family);
+        font.font = qor::make_font(name, weight != 0, slant != 0, jfont_get_font_size(&font));
+        font.family = name;
     });
 }
 
