@@ -55,8 +55,8 @@ void BM_TextLayoutVsGlyphArrangement(benchmark::State &state) {
     t_jgraphics *g = jgraphics_create(surface);
     juce::Image image = jgraphics_image_from_surface(surface);
     juce::Graphics direct(image);
-    t_jfont *font = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL,
-                                 JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    t_jfont *font =
+        jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
     t_jtextlayout *layout = jtextlayout_create();
     const juce::Font same = resolved_arial(12);
     const juce::String text(FORTY);
@@ -85,8 +85,8 @@ BENCHMARK(BM_TextLayoutVsGlyphArrangement)->UseManualTime()->Unit(benchmark::kMi
 
 void BM_TextMeasureVsStringWidth(benchmark::State &state) {
     constexpr int texts = 1000;
-    t_jfont *font = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL,
-                                 JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    t_jfont *font =
+        jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
     const juce::Font same = resolved_arial(12);
     const juce::String text(FORTY);
     qor::bench::RatioTimer pair(state, texts, "measure", "string_width");

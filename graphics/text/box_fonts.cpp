@@ -12,7 +12,8 @@ void jbox_fontface_to_weight_slant(object *box, t_jgraphics_font_weight *weight,
                                    t_jgraphics_font_slant *slant) {
     const int face = box ? object_attr_getchar(box, gensym("fontface")) : 0;
     if (weight)
-        *weight = face == 1 || face == 3 ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL;
+        *weight =
+            face == 1 || face == 3 ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL;
     if (slant)
         *slant = face == 2 || face == 3 ? JGRAPHICS_FONT_SLANT_ITALIC : JGRAPHICS_FONT_SLANT_NORMAL;
 }

@@ -199,7 +199,10 @@ juce::Font resolved_font(const juce::String &name, float height, bool bold, bool
     return font;
 }
 
-bool family_is_fixed_width(const juce::String &family) {
+bool font_is_fixed_width(const juce::String &name) {
+    const juce::Font font = resolved_font(name, 12.0f, false, false);
+    auto face = font.getTypefacePtr();
+    const juce::String family = face ? face->getName() : font.getTypefaceName();
     Cache &c = cache();
     {
         std::lock_guard<std::mutex> hold(c.lock);

@@ -31,8 +31,10 @@ juce::Font resolved_font(const juce::String &name, float height, bool bold, bool
    the path every font handle is made on. */
 juce::Font resolved_font(const symbol *name, float height, bool bold, bool italic);
 
-/* 1 when fontconfig's face for the family is spaced mono or charcell. */
-bool family_is_fixed_width(const juce::String &family);
+/* Whether the face a font name resolves to is monospaced: fontconfig's
+   spacing for its family is mono or charcell (the toolkit keeps the face's
+   own flag to itself). Answers are kept per family. */
+bool font_is_fixed_width(const juce::String &name);
 
 /* Forgets the kept answers (the installed faces changed). */
 void forget_resolved_fonts();

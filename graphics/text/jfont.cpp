@@ -17,8 +17,8 @@ juce::Font make_font(const symbol *family, bool bold, bool italic, double size) 
 
 void set_font_family(t_jfont *font, symbol *family) {
     const juce::Font &old = font->font;
-    juce::Font made = make_font(family, old.isBold(), old.isItalic(),
-                                old.getHeightInPoints() / FONT_SCALE);
+    juce::Font made =
+        make_font(family, old.isBold(), old.isItalic(), old.getHeightInPoints() / FONT_SCALE);
     made.setUnderline(old.isUnderlined());
     font->font = made;
     font->family = family;
@@ -97,8 +97,7 @@ void jfont_set_weight(t_jfont *font, t_jgraphics_font_weight weight) {
 }
 
 t_jgraphics_font_weight jfont_get_weight(t_jfont *font) {
-    return font && font->font.isBold() ? JGRAPHICS_FONT_WEIGHT_BOLD
-                                       : JGRAPHICS_FONT_WEIGHT_NORMAL;
+    return font && font->font.isBold() ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL;
 }
 
 void jfont_set_font_size(t_jfont *font, double size) {

@@ -15,8 +15,7 @@
 namespace {
 
 symbol *face_entry(const juce::String &family, const juce::String &style) {
-    const juce::String name =
-        style.equalsIgnoreCase("Regular") ? family : family + " " + style;
+    const juce::String name = style.equalsIgnoreCase("Regular") ? family : family + " " + style;
     return gensym(name.toRawUTF8());
 }
 
@@ -58,8 +57,8 @@ void jfont_normalizefontname(symbol *name, symbol **family, symbol **style) {
     if (!name)
         return;
     qor::edge([&] {
-        const juce::Font font = qor::resolved_font(juce::String::fromUTF8(name->name), 12.0f,
-                                                   false, false);
+        const juce::Font font =
+            qor::resolved_font(juce::String::fromUTF8(name->name), 12.0f, false, false);
         auto face = font.getTypefacePtr();
         if (family)
             *family = gensym((face ? face->getName() : font.getTypefaceName()).toRawUTF8());
@@ -71,13 +70,8 @@ void jfont_normalizefontname(symbol *name, symbol **family, symbol **style) {
 int jfont_isfixedwidth(const char *family) {
     if (!family)
         return 0;
-    return qor::edge(0, [&] {
-        const juce::Font font =
-            qor::resolved_font(juce::String::fromUTF8(family), 12.0f, false, false);
-        auto face = font.getTypefacePtr();
-        return qor::family_is_fixed_width(face ? face->getName() : font.getTypefaceName()) ? 1
-                                                                                         : 0;
-    });
+    return qor::edge(
+        0, [&] { return qor::font_is_fixed_width(juce::String::fromUTF8(family)) ? 1 : 0; });
 }
 
 const char *jfont_get_default_fixedwidth_name(void) {
@@ -85,9 +79,9 @@ const char *jfont_get_default_fixedwidth_name(void) {
     static std::once_flag once;
     std::call_once(once, [] {
         qor::edge([] {
-            auto face = juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.0f,
-                                   juce::Font::plain)
-                            .getTypefacePtr();
+            auto face =
+                juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain)
+                    .getTypefacePtr();
             copy_terminated(name, sizeof name,
                             face ? face->getName() : juce::Font::getDefaultMonospacedFontName());
         });

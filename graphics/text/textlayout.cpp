@@ -34,8 +34,8 @@ void layout_text(juce::GlyphArrangement &glyphs, const juce::String &text, const
     const float baseline = block ? 0.0f : float(jgraphics_round(y + font.getAscent()));
     const float left = float(jgraphics_round(x));
     if (flags & JGRAPHICS_TEXTLAYOUT_NOWRAP) {
-        const bool ellipsis = (flags & JGRAPHICS_TEXTLAYOUT_USEELLIPSIS) ==
-                              JGRAPHICS_TEXTLAYOUT_USEELLIPSIS;
+        const bool ellipsis =
+            (flags & JGRAPHICS_TEXTLAYOUT_USEELLIPSIS) == JGRAPHICS_TEXTLAYOUT_USEELLIPSIS;
         glyphs.addCurtailedLineOfText(font, text, left, baseline, float(width), ellipsis);
         if (justification != 0 && justification != JGRAPHICS_TEXT_JUSTIFICATION_LEFT)
             place_block(glyphs, x, y, width, height, justification);
@@ -69,8 +69,8 @@ void jtextlayout_set(t_jtextlayout *layout, const char *utf8, t_jfont *font, dou
         return;
     }
     if (!qor::edge([&] {
-            qor::layout_text(layout->glyphs, juce::String::fromUTF8(utf8), font->font, x, y,
-                             width, height, int(justification), int(flags));
+            qor::layout_text(layout->glyphs, juce::String::fromUTF8(utf8), font->font, x, y, width,
+                             height, int(justification), int(flags));
         }))
         layout->glyphs.clear();
 }
@@ -81,9 +81,8 @@ void jtextlayout_settext(t_jtextlayout *layout, const char *utf8, t_jfont *font)
     layout->glyphs.clear();
     if (!utf8 || !font)
         return;
-    if (!qor::edge([&] {
-            layout->glyphs.addLineOfText(font->font, juce::String::fromUTF8(utf8), 0, 0);
-        }))
+    if (!qor::edge(
+            [&] { layout->glyphs.addLineOfText(font->font, juce::String::fromUTF8(utf8), 0, 0); }))
         layout->glyphs.clear();
 }
 

@@ -35,8 +35,7 @@ int layout_lines(const juce::GlyphArrangement &glyphs) {
 } // namespace qor
 
 void jtextlayout_measuretext(t_jtextlayout *layout, qlong startindex, qlong numchars,
-                             int includewhitespace, double *width, double *height,
-                             int *numlines) {
+                             int includewhitespace, double *width, double *height, int *numlines) {
     if (!layout)
         return;
     const qlong n = layout->glyphs.getNumGlyphs();

@@ -1,10 +1,11 @@
 /*
 ** qor/jgraphics.h
 ** The drawing interface: plain colour and matrix records, reference-counted
-** image surfaces, drawing contexts, paths and patterns. Records are plain
-** values the caller owns; surfaces, contexts, patterns and fonts are
-** reference-counted handles (a creator gives the caller one reference,
-** _reference adds one, _destroy releases one); paths have one owner. The
+** image surfaces, drawing contexts, paths and patterns, fonts and text
+** layouts, colour attributes. Records are plain values the caller owns;
+** surfaces, contexts, patterns and fonts are reference-counted handles (a
+** creator gives the caller one reference, _reference adds one, _destroy
+** releases one); paths and text layouts have one owner. The
 ** records' field order and widths are part of the interface for external
 ** objects and never change.
 */

@@ -40,8 +40,8 @@ object *rgba(const char *name, size_t offset, method setter) {
 qorclass *painted_class() {
     static qorclass *c = [] {
         using qor::test::M;
-        qorclass *k = class_new(qor::test::unique_name("gca_", "painted").c_str(), nullptr,
-                                nullptr, sizeof(Painted), nullptr, 0);
+        qorclass *k = class_new(qor::test::unique_name("gca_", "painted").c_str(), nullptr, nullptr,
+                                sizeof(Painted), nullptr, 0);
         class_addattr(k, rgba("color", offsetof(Painted, color), M(jgraphics_attr_setrgba)));
         class_addattr(k, rgba("styled", offsetof(Painted, styled), M(jgraphics_attr_setrgba)));
         class_addattr(k, rgba("aliased", offsetof(Painted, aliased), M(jgraphics_attr_setrgba)));
@@ -58,8 +58,8 @@ qorclass *painted_class() {
                                  "attrname");
         class_addattr(k, attr_offset_new(gensym("fontname"), gensym("symbol"), 0, nullptr, nullptr,
                                          offsetof(Painted, fontname)));
-        class_addattr(k, attr_offset_new(gensym("fontsize"), gensym("float64"), 0, nullptr,
-                                         nullptr, offsetof(Painted, fontsize)));
+        class_addattr(k, attr_offset_new(gensym("fontsize"), gensym("float64"), 0, nullptr, nullptr,
+                                         offsetof(Painted, fontsize)));
         class_addattr(k, attr_offset_new(gensym("fontface"), gensym("char"), 0, nullptr, nullptr,
                                          offsetof(Painted, fontface)));
         class_register(gensym("nobox"), k);
@@ -100,7 +100,7 @@ TEST_F(ColorAttributes, AtomsBecomeFourDoublesMissingColourZeroAlphaOne) {
         {{0.5}, {0.5, 0, 0, 1}},
         {{}, {0, 0, 0, 1}},
         {{0.1, 0.2, 0.3}, {0.1, 0.2, 0.3, 1}},
-        {{2, -1, 0.5, 0.5}, {2, -1, 0.5, 0.5}}, // not clamped
+        {{2, -1, 0.5, 0.5}, {2, -1, 0.5, 0.5}},            // not clamped
         {{0.1, 0.2, 0.3, 0.4, 0.9}, {0.1, 0.2, 0.3, 0.4}}, // a fifth is ignored
     };
     for (const auto &c : cases) {

@@ -16,17 +16,17 @@ struct Case {
 };
 
 const Case resolved[] = {
-    {"DejaVu Sans", "DejaVu Sans", ""},         // a listed family
-    {"lato", "Lato", ""},                       // listed, in other case
+    {"DejaVu Sans", "DejaVu Sans", ""},            // a listed family
+    {"lato", "Lato", ""},                          // listed, in other case
     {"Lato Heavy Italic", "Lato", "Heavy Italic"}, // family + style
-    {"Lato Regular", "Lato", "Regular"},        // the interface font
+    {"Lato Regular", "Lato", "Regular"},           // the interface font
     {"Liberation Sans Bold", "Liberation Sans", "Bold"},
     {"DejaVu Sans Mono Bold", "DejaVu Sans Mono", "Bold"}, // the longest family wins
-    {"Arial", "Liberation Sans", ""},           // fontconfig's metric aliases
+    {"Arial", "Liberation Sans", ""},                      // fontconfig's metric aliases
     {"Times New Roman", "Liberation Serif", ""},
     {"Courier New", "Liberation Mono", ""},
     {"Courier", "Liberation Mono", ""},
-    {"<Sans-Serif>", "<Sans-Serif>", ""},       // the toolkit's placeholder stays
+    {"<Sans-Serif>", "<Sans-Serif>", ""}, // the toolkit's placeholder stays
 };
 
 TEST(FontResolver, NamesResolveToAnInstalledFamilyAndStyle) {
@@ -70,13 +70,18 @@ TEST(FontResolver, FixedWidthFollowsFontconfigSpacing) {
     const struct {
         const char *family;
         int fixed;
-    } cases[] = {{"DejaVu Sans Mono", 1}, {"Liberation Mono", 1}, {"Courier", 1},
-                 {"<Monospaced>", 1},     {"DejaVu Sans", 0},     {"Lato", 0},
-                 {"Arial", 0},            {"Lato Heavy Italic", 0}};
+    } cases[] = {{"DejaVu Sans Mono", 1},
+                 {"Liberation Mono", 1},
+                 {"Courier", 1},
+                 {"<Monospaced>", 1},
+                 {"DejaVu Sans", 0},
+                 {"Lato", 0},
+                 {"Arial", 0},
+                 {"Lato Heavy Italic", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(jfont_isfixedwidth(c.family), c.fixed) << c.family;
     EXPECT_EQ(jfont_isfixedwidth(nullptr), 0);
-    EXPECT_TRUE(qor::family_is_fixed_width("DejaVu Sans Mono"));
+    EXPECT_TRUE(qor::font_is_fixed_width("Courier New"));
 }
 
 } // namespace

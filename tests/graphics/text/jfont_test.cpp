@@ -46,8 +46,8 @@ TEST(JFont, MakersReadAnyNonZeroSlantOrWeightButSettersOnlyOne) {
 }
 
 TEST(JFont, SizesAreKeptInPointsAndTheFamilyAsMade) {
-    FontHandle f(jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL,
-                              12));
+    FontHandle f(
+        jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12));
     EXPECT_DOUBLE_EQ(jgraphics_getfontscale(), 1.0);
     EXPECT_NEAR(jfont_get_font_size(f.f), 12, 1e-4);
     jfont_set_font_size(f.f, 17.5);
@@ -83,14 +83,15 @@ TEST(JFont, NullFontsAreIgnoredAndAnswerZero) {
 }
 
 TEST(JFont, ReferencesKeepTheFontUntilTheLastRelease) {
-    t_jfont *f = jfont_create("Lato", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 10);
+    t_jfont *f =
+        jfont_create("Lato", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 10);
     EXPECT_EQ(jfont_reference(f), f);
     jfont_destroy(f);
     EXPECT_NEAR(jfont_get_font_size(f), 10, 1e-4); // still alive (the sanitizer would say)
-    FontHandle same(jfont_create("Lato", JGRAPHICS_FONT_SLANT_NORMAL,
-                                 JGRAPHICS_FONT_WEIGHT_NORMAL, 10));
-    FontHandle bold(jfont_create("Lato", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD,
-                                 10));
+    FontHandle same(
+        jfont_create("Lato", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 10));
+    FontHandle bold(
+        jfont_create("Lato", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 10));
     EXPECT_EQ(jfont_isequalto(f, same.f), 1);
     EXPECT_EQ(jfont_isequalto(f, bold.f), 0);
     jfont_destroy(f);
@@ -120,8 +121,8 @@ TEST(JFont, MeasuresAreTheToolkitFontsOfTheResolvedFamily) {
         const char *name, *family;
     } cases[] = {{"Arial", "Liberation Sans"}, {"Lato", "Lato"}, {"Courier", "Liberation Mono"}};
     for (const auto &c : cases) {
-        FontHandle f(jfont_create(c.name, JGRAPHICS_FONT_SLANT_NORMAL,
-                                  JGRAPHICS_FONT_WEIGHT_NORMAL, 13));
+        FontHandle f(
+            jfont_create(c.name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 13));
         const juce::Font k = toolkit(c.family, 13);
         t_jgraphics_font_extents e{-1, -1, -1, -1, -1};
         jfont_extents(f.f, &e);
@@ -159,16 +160,18 @@ bool valid_utf8(const std::string &s) {
 }
 
 TEST(JFont, EllipsisShortensByWholeCharactersAndStaysInTheBuffer) {
-    FontHandle f(jfont_create("DejaVu Sans", JGRAPHICS_FONT_SLANT_NORMAL,
-                              JGRAPHICS_FONT_WEIGHT_NORMAL, 12));
+    FontHandle f(
+        jfont_create("DejaVu Sans", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12));
     const juce::Font &k = toolkit("DejaVu Sans", 12);
-    const auto w = [&](const char *s) { return double(k.getStringWidthFloat(juce::String::fromUTF8(s))); };
+    const auto w = [&](const char *s) {
+        return double(k.getStringWidthFloat(juce::String::fromUTF8(s)));
+    };
     const double dots = w("\xE2\x80\xA6");
     const double between = (w("abc") + w("abcd")) / 2 + dots; // abc… fits, abcd… does not
     EXPECT_EQ(ellipsified(f.f, "abcdef", 64, between), "abc\xE2\x80\xA6");
     EXPECT_EQ(ellipsified(f.f, "abcdef", 64, w("abcdef") + 1), "abcdef"); // fits
     EXPECT_EQ(ellipsified(f.f, "abcdef", 64, dots / 2), "abcdef");        // not even …
-    EXPECT_EQ(ellipsified(f.f, "abcdef", 64, dots), "\xE2\x80\xA6");       // only …
+    EXPECT_EQ(ellipsified(f.f, "abcdef", 64, dots), "\xE2\x80\xA6");      // only …
 
     // Two-byte characters are dropped whole; a small buffer cuts before a
     // character that would not fit whole, and always ends the text.
@@ -196,7 +199,8 @@ TEST(JFontNames, FontListHasOneEntryPerFaceAndRegularAlone) {
     for (qlong i = 0; i < count; i++)
         names.insert(list[i]->name);
     sysmem_freeptr(list);
-    for (const char *present : {"Lato", "Lato Heavy Italic", "Liberation Sans Bold", "DejaVu Sans Book"})
+    for (const char *present :
+         {"Lato", "Lato Heavy Italic", "Liberation Sans Bold", "DejaVu Sans Book"})
         EXPECT_EQ(names.count(present), 1u) << present;
     EXPECT_EQ(names.count("Lato Regular"), 0u);
     EXPECT_EQ(jfont_getfontlist(nullptr, &list), QERR_GENERIC);

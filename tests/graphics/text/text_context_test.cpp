@@ -21,9 +21,10 @@ t_jgraphics_font_extents extents(t_jgraphics *g) {
 
 TEST_F(TextOnContext, SelectedFaceKeepsTheSizeAndStateRestoresTheFont) {
     jgraphics_set_font_size(g_, 20);
-    jgraphics_select_font_face(g_, "Lato", JGRAPHICS_FONT_SLANT_ITALIC, JGRAPHICS_FONT_WEIGHT_NORMAL);
-    t_jfont *lato20 = jfont_create("Lato", JGRAPHICS_FONT_SLANT_ITALIC,
-                                   JGRAPHICS_FONT_WEIGHT_NORMAL, 20);
+    jgraphics_select_font_face(g_, "Lato", JGRAPHICS_FONT_SLANT_ITALIC,
+                               JGRAPHICS_FONT_WEIGHT_NORMAL);
+    t_jfont *lato20 =
+        jfont_create("Lato", JGRAPHICS_FONT_SLANT_ITALIC, JGRAPHICS_FONT_WEIGHT_NORMAL, 20);
     double w = 0, h = 0, lw = 0, lh = 0;
     jgraphics_text_measure(g_, "Some text", &w, &h);
     jfont_text_measure(lato20, "Some text", &lw, &lh);
@@ -31,8 +32,8 @@ TEST_F(TextOnContext, SelectedFaceKeepsTheSizeAndStateRestoresTheFont) {
     EXPECT_DOUBLE_EQ(h, lh);
 
     jgraphics_save(g_);
-    t_jfont *mono = jfont_create("Courier", JGRAPHICS_FONT_SLANT_NORMAL,
-                                 JGRAPHICS_FONT_WEIGHT_BOLD, 9);
+    t_jfont *mono =
+        jfont_create("Courier", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 9);
     jgraphics_select_jfont(g_, mono);
     jfont_destroy(mono); // the context holds a copy
     EXPECT_LT(extents(g_).height, lh);
@@ -55,7 +56,7 @@ TEST_F(TextOnContext, ShownTextSitsOnTheBaselineAndAdvancesThePoint) {
     EXPECT_GE(ink.getX(), 10);
     EXPECT_GE(ink.getY(), 40 - e.ascent - 1);
     EXPECT_LT(ink.getY(), 40 - e.ascent / 2); // "H" reaches well above the baseline
-    EXPECT_GT(ink.getBottom(), 41);            // "p" below it
+    EXPECT_GT(ink.getBottom(), 41);           // "p" below it
     EXPECT_LE(ink.getBottom(), 40 + e.descent + 1);
     EXPECT_EQ(qor::test::bytes_at(surface_, ink.getX() + 1, ink.getCentreY()).blue > 0, true);
     double x = 0, y = 0, w = 0;

@@ -17,8 +17,8 @@ namespace {
 
 struct Layout {
     t_jtextlayout *l = jtextlayout_create();
-    t_jfont *font = jfont_create("DejaVu Sans", JGRAPHICS_FONT_SLANT_NORMAL,
-                                 JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    t_jfont *font =
+        jfont_create("DejaVu Sans", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
     ~Layout() {
         jtextlayout_destroy(l);
         jfont_destroy(font);
