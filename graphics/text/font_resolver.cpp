@@ -221,15 +221,4 @@ bool font_is_fixed_width(const juce::String &name) {
     return fixed;
 }
 
-void forget_resolved_fonts() {
-    Cache &c = cache();
-    std::lock_guard<std::mutex> hold(c.lock);
-    c.names.clear();
-    c.fixed.clear();
-    if (prepared)
-        prepared->fonts.clear();
-    c.families.clear();
-    c.scanned = false;
-}
-
 } // namespace qor

@@ -36,7 +36,4 @@ juce::Font resolved_font(const symbol *name, float height, bool bold, bool itali
    own flag to itself). Answers are kept per family. */
 bool font_is_fixed_width(const juce::String &name);
 
-/* Forgets the kept answers (the installed faces changed). */
-void forget_resolved_fonts();
-
 } // namespace qor

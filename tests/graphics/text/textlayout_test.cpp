@@ -170,23 +170,26 @@ TEST_F(TextLayoutInk, JustificationPlacesTheInkAtTheEdgesAndCentre) {
                  {JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED, "centred"},
                  {JGRAPHICS_TEXT_JUSTIFICATION_CENTERED, "centred both ways"},
                  {JGRAPHICS_TEXT_JUSTIFICATION_RIGHT, "right"}};
-    for (const auto &c : cases) {
-        make(200, 60);
-        t.set("HIH", x, 5, width, 50, c.just);
-        jtextlayout_draw(t.l, g_);
-        const auto ink = qor::test::inked(surface_, 40);
-        ASSERT_FALSE(ink.isEmpty()) << c.what;
-        // "H" keeps a side bearing of a pixel or two between box and ink.
-        if (c.just == JGRAPHICS_TEXT_JUSTIFICATION_LEFT)
-            EXPECT_NEAR(ink.getX(), x, 2.5) << c.what;
-        else if (c.just == JGRAPHICS_TEXT_JUSTIFICATION_RIGHT)
-            EXPECT_NEAR(ink.getRight(), x + width, 2.5) << c.what;
-        else
-            EXPECT_NEAR(ink.getX() + ink.getWidth() / 2.0, x + width / 2, 1.0) << c.what;
-        if (c.just == JGRAPHICS_TEXT_JUSTIFICATION_CENTERED) {
-            EXPECT_NEAR(ink.getY() + ink.getHeight() / 2.0, 5 + 25, 4.0) << c.what;
+    // Wrapped lines are justified one by one, a single line as a block.
+    for (int flags : {0, int(JGRAPHICS_TEXTLAYOUT_NOWRAP)})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(flags);
+            make(200, 60);
+            t.set("HIH", x, 5, width, 50, c.just, flags);
+            jtextlayout_draw(t.l, g_);
+            const auto ink = qor::test::inked(surface_, 40);
+            ASSERT_FALSE(ink.isEmpty()) << c.what;
+            // "H" keeps a side bearing of a pixel or two between box and ink.
+            if (c.just == JGRAPHICS_TEXT_JUSTIFICATION_LEFT)
+                EXPECT_NEAR(ink.getX(), x, 2.5) << c.what;
+            else if (c.just == JGRAPHICS_TEXT_JUSTIFICATION_RIGHT)
+                EXPECT_NEAR(ink.getRight(), x + width, 2.5) << c.what;
+            else
+                EXPECT_NEAR(ink.getX() + ink.getWidth() / 2.0, x + width / 2, 1.0) << c.what;
+            if (c.just == JGRAPHICS_TEXT_JUSTIFICATION_CENTERED) {
+                EXPECT_NEAR(ink.getY() + ink.getHeight() / 2.0, 5 + 25, 4.0) << c.what;
+            }
         }
-    }
 }
 
 TEST_F(TextLayoutInk, DrawsInItsColourThroughTheContextsColourOffset) {
