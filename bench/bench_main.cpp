@@ -3,6 +3,7 @@
 #include "support/boot.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
 
 int main(int argc, char **argv) {
     qor::sysmem_heap_policy_apply();
@@ -12,5 +13,8 @@ int main(int argc, char **argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The toolkit's shared objects (typeface and glyph caches) go here, as
+    // the application's shut-down would let them go.
+    juce::DeletedAtShutdown::deleteAll();
     return 0;
 }
