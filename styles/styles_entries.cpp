@@ -59,6 +59,7 @@ void styles_install_hooks() {
     patchers.fontinfo_getname = fontinfo_getname;
     patchers.fontinfo_getsize = fontinfo_getsize;
     patchers.fontmap_getmapping = fontmap_getmapping;
+    patchers.font_heightratio = qor::font_heightratio;
     qor::DocumentHooks &documents = qor::document_hooks();
     documents.boxcolor_set = [](qlong slot, const uint16_t rgb[3]) {
         const t_boxcolor color = {rgb[0], rgb[1], rgb[2]};

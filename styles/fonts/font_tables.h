@@ -51,6 +51,10 @@ extern const size_t fontinfo_builtin_count;
    built. */
 bool fontinfo_each(void (*fn)(int16_t number, symbol *name, void *arg), void *arg);
 
+/* The height of the named font at that size over its character height;
+   0 when no font can be made. */
+double font_heightratio(symbol *fontname, double size);
+
 /* The application object's font messages. */
 void fontinfo_addappmessages(qorclass *c);
 
