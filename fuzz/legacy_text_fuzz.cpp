@@ -3,6 +3,7 @@
 // UTF-8 between the zeros the input carried; a failure hands out nothing
 // and leaves a handle's text as it was. The same bytes read as text that
 // was decoded as Mac Roman by mistake go through the reconversions.
+#include "core/posting/post_sink.h"
 #include "qor/charset.h"
 #include "qor/fonttables.h"
 #include "qor/sysmem.h"
@@ -58,10 +59,14 @@ void handle_case(const std::string &text, qlong encoding) {
     sysmem_freehandle(h);
 }
 
+// Failures are posted; the console would cost more than the conversions.
+void silent(void *, int, object *, const char *) {}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
+    qor::post_setsink(silent, nullptr);
     return 0;
 }
 
