@@ -14,8 +14,8 @@ void fontinfo_addappmessages(qorclass *c) {
     class_addmethod(c, as_method(fontmap_add), "fontmap", ATOM_SYM, ATOM_SYM, 0);
     class_addmethod(c, as_method(fontmap_addgeneric), "genericfontmap", ATOM_SYM, ATOM_SYM, 0);
     class_addmethod(c, as_method(fontmap_addsave), "savefontmap", ATOM_SYM, ATOM_SYM, 0);
-    class_addmethod(c, as_method(fontmap_addsavegeneric), "genericsavefontmap", ATOM_SYM,
-                    ATOM_SYM, 0);
+    class_addmethod(c, as_method(fontmap_addsavegeneric), "genericsavefontmap", ATOM_SYM, ATOM_SYM,
+                    0);
     class_addmethod(c, as_method(fontinfo_add), "fontinfo", ATOM_LONG, ATOM_SYM, 0);
     class_addmethod(c, as_method(fontinfo_makecode), "fontinfomakecode", ATOM_SYM, 0);
 }

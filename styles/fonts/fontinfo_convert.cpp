@@ -27,29 +27,74 @@ struct LegacyEncoding {
 // Korean encodings are the platform's extensions of these. Scripts with
 // neither (legacy Greek, Turkish, Arabic, Hebrew, ...) have no row.
 constexpr LegacyEncoding encodings[] = {
-    {0, "MACINTOSH"},           {1, "CP932"},          {2, "BIG5"},
-    {3, "CP949"},               {7, "MAC-CYRILLIC"},   {21, "TIS-620"},
-    {25, "GBK"},                {29, "MAC-CENTRALEUROPE"}, {37, "MAC-IS"},
-    {152, "MAC-UK"},            {0x0201, "ISO-8859-1"}, {0x0202, "ISO-8859-2"},
-    {0x0203, "ISO-8859-3"},     {0x0204, "ISO-8859-4"}, {0x0205, "ISO-8859-5"},
-    {0x0206, "ISO-8859-6"},     {0x0207, "ISO-8859-7"}, {0x0208, "ISO-8859-8"},
-    {0x0209, "ISO-8859-9"},     {0x020A, "ISO-8859-10"}, {0x020D, "ISO-8859-13"},
-    {0x020E, "ISO-8859-14"},    {0x020F, "ISO-8859-15"}, {0x0210, "ISO-8859-16"},
-    {0x0400, "CP437"},          {0x0406, "CP775"},     {0x0410, "CP850"},
-    {0x0412, "CP852"},          {0x0413, "CP855"},     {0x0414, "CP857"},
-    {0x0415, "CP860"},          {0x0416, "CP861"},     {0x0417, "CP862"},
-    {0x0418, "CP863"},          {0x0419, "CP864"},     {0x041A, "CP865"},
-    {0x041B, "CP866"},          {0x041C, "CP869"},     {0x041D, "CP874"},
-    {0x0420, "CP932"},          {0x0421, "CP936"},     {0x0422, "CP949"},
-    {0x0423, "CP950"},          {0x0500, "CP1252"},    {0x0501, "CP1250"},
-    {0x0502, "CP1251"},         {0x0503, "CP1253"},    {0x0504, "CP1254"},
-    {0x0505, "CP1255"},         {0x0506, "CP1256"},    {0x0507, "CP1257"},
-    {0x0508, "CP1258"},         {0x0510, "JOHAB"},     {0x0600, "ASCII"},
-    {0x0632, "GB18030"},        {0x0820, "ISO-2022-JP"}, {0x0830, "ISO-2022-CN"},
-    {0x0840, "ISO-2022-KR"},    {0x0920, "EUC-JP"},    {0x0930, "EUC-CN"},
-    {0x0931, "EUC-TW"},         {0x0940, "EUC-KR"},    {0x0A01, "SHIFT_JIS"},
-    {0x0A02, "KOI8-R"},         {0x0A03, "BIG5"},      {0x0A06, "BIG5-HKSCS"},
-    {0x0A08, "KOI8-U"},         {0x08000100, "UTF-8"},
+    {0, "MACINTOSH"},          // Mac Roman
+    {1, "CP932"},              // Mac Japanese
+    {2, "BIG5"},               // Mac traditional Chinese
+    {3, "CP949"},              // Mac Korean
+    {7, "MAC-CYRILLIC"},       // Mac Cyrillic
+    {21, "TIS-620"},           // Mac Thai
+    {25, "GBK"},               // Mac simplified Chinese
+    {29, "MAC-CENTRALEUROPE"}, // Mac Central European
+    {37, "MAC-IS"},            // Mac Icelandic
+    {152, "MAC-UK"},           // Mac Ukrainian
+    {0x0201, "ISO-8859-1"},    // ISO Latin 1
+    {0x0202, "ISO-8859-2"},    // ISO Latin 2
+    {0x0203, "ISO-8859-3"},    // ISO Latin 3
+    {0x0204, "ISO-8859-4"},    // ISO Latin 4
+    {0x0205, "ISO-8859-5"},    // ISO Cyrillic
+    {0x0206, "ISO-8859-6"},    // ISO Arabic
+    {0x0207, "ISO-8859-7"},    // ISO Greek
+    {0x0208, "ISO-8859-8"},    // ISO Hebrew
+    {0x0209, "ISO-8859-9"},    // ISO Latin 5
+    {0x020A, "ISO-8859-10"},   // ISO Latin 6
+    {0x020D, "ISO-8859-13"},   // ISO Latin 7
+    {0x020E, "ISO-8859-14"},   // ISO Latin 8
+    {0x020F, "ISO-8859-15"},   // ISO Latin 9
+    {0x0210, "ISO-8859-16"},   // ISO Latin 10
+    {0x0400, "CP437"},         // DOS Latin US
+    {0x0406, "CP775"},         // DOS Baltic
+    {0x0410, "CP850"},         // DOS Latin 1
+    {0x0412, "CP852"},         // DOS Latin 2
+    {0x0413, "CP855"},         // DOS Cyrillic
+    {0x0414, "CP857"},         // DOS Turkish
+    {0x0415, "CP860"},         // DOS Portuguese
+    {0x0416, "CP861"},         // DOS Icelandic
+    {0x0417, "CP862"},         // DOS Hebrew
+    {0x0418, "CP863"},         // DOS Canadian French
+    {0x0419, "CP864"},         // DOS Arabic
+    {0x041A, "CP865"},         // DOS Nordic
+    {0x041B, "CP866"},         // DOS Russian
+    {0x041C, "CP869"},         // DOS Greek 2
+    {0x041D, "CP874"},         // DOS Thai
+    {0x0420, "CP932"},         // DOS Japanese
+    {0x0421, "CP936"},         // DOS simplified Chinese
+    {0x0422, "CP949"},         // DOS Korean
+    {0x0423, "CP950"},         // DOS traditional Chinese
+    {0x0500, "CP1252"},        // Windows Latin 1
+    {0x0501, "CP1250"},        // Windows Latin 2
+    {0x0502, "CP1251"},        // Windows Cyrillic
+    {0x0503, "CP1253"},        // Windows Greek
+    {0x0504, "CP1254"},        // Windows Latin 5
+    {0x0505, "CP1255"},        // Windows Hebrew
+    {0x0506, "CP1256"},        // Windows Arabic
+    {0x0507, "CP1257"},        // Windows Baltic
+    {0x0508, "CP1258"},        // Windows Vietnamese
+    {0x0510, "JOHAB"},         // Windows Korean Johab
+    {0x0600, "ASCII"},         // US-ASCII
+    {0x0632, "GB18030"},       // GB 18030
+    {0x0820, "ISO-2022-JP"},   // ISO-2022-JP
+    {0x0830, "ISO-2022-CN"},   // ISO-2022-CN
+    {0x0840, "ISO-2022-KR"},   // ISO-2022-KR
+    {0x0920, "EUC-JP"},        // EUC-JP
+    {0x0930, "EUC-CN"},        // EUC-CN
+    {0x0931, "EUC-TW"},        // EUC-TW
+    {0x0940, "EUC-KR"},        // EUC-KR
+    {0x0A01, "SHIFT_JIS"},     // Shift-JIS
+    {0x0A02, "KOI8-R"},        // KOI8-R
+    {0x0A03, "BIG5"},          // Big5
+    {0x0A06, "BIG5-HKSCS"},    // Big5 HKSCS
+    {0x0A08, "KOI8-U"},        // KOI8-U
+    {0x08000100, "UTF-8"},     // UTF-8
 };
 
 const char *charset_of(qlong encoding) {
@@ -84,8 +129,8 @@ qlong run(iconv_t cd, const char *text, size_t length, Output &o, bool &fallback
     for (;;) {
         char *at = o.bytes + o.used;
         size_t room = o.size - 1 - o.used; // one byte kept for the terminator
-        const size_t done = text ? iconv(cd, &in, &left, &at, &room)
-                                 : iconv(cd, nullptr, nullptr, &at, &room);
+        const size_t done =
+            text ? iconv(cd, &in, &left, &at, &room) : iconv(cd, nullptr, nullptr, &at, &room);
         o.used = size_t(at - o.bytes);
         if (done != size_t(-1)) {
             fallbacks = fallbacks || done > 0;

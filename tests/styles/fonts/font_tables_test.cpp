@@ -94,19 +94,27 @@ TEST_F(FontTables, BuiltInRowsAnswerByNumberAndLastRowByName) {
                    {243, "Lucida Sans Unicode"},
                    {315, "WST_Span"},
                    {12077, "Arial Black"},
-                   {316, "Arial"},          // unknown: the fallback
-                   {-1, "Arial"},           // unknown
+                   {316, "Arial"},         // unknown: the fallback
+                   {-1, "Arial"},          // unknown
                    {65536 + 3, "Geneva"}}; // taken as 16-bit
     for (const ByNumber &c : numbers)
         EXPECT_STREQ(fontinfo_getname(c.number)->name, c.name) << c.number;
     struct ByName {
         const char *name;
         qlong number;
-    } names[] = {{"Arial", 139},          {"ARIAL", 139},        {"times new roman", 140},
-                 {"Courier New", 141},    {"Baskerville Old Face", 152},
-                 {"MS Serif", 130},       {"MS Sans Serif", 133}, {"Wingdings", 24},
-                 {"Arial Black", 12077},  {"geneva", 3},         {"Wingdings 3", 309},
-                 {"Lato", -1},            {"", -1}};
+    } names[] = {{"Arial", 139},
+                 {"ARIAL", 139},
+                 {"times new roman", 140},
+                 {"Courier New", 141},
+                 {"Baskerville Old Face", 152},
+                 {"MS Serif", 130},
+                 {"MS Sans Serif", 133},
+                 {"Wingdings", 24},
+                 {"Arial Black", 12077},
+                 {"geneva", 3},
+                 {"Wingdings 3", 309},
+                 {"Lato", -1},
+                 {"", -1}};
     for (const ByName &c : names)
         EXPECT_EQ(fontinfo_getnumber(gensym(c.name)), c.number) << c.name;
     EXPECT_EQ(fontinfo_getnumber(nullptr), -1);

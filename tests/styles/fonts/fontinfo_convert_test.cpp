@@ -142,9 +142,13 @@ TEST_F(FontInfoConvert, AHandleTakesTheResultOnlyOnSuccess) {
 
     // Text without its terminator is read to the handle's end, no further.
     h = sysmem_newhandle(3);
-    std::memcpy(*h, "\xC3\x87" "a", 3);
+    std::memcpy(*h,
+                "\xC3\x87"
+                "a",
+                3);
     fontinfo_reconverthandle(nullptr, h, 0);
-    EXPECT_STREQ(*h, "\xC3\x87" "a");
+    EXPECT_STREQ(*h, "\xC3\x87"
+                     "a");
     sysmem_freehandle(h);
     fontinfo_reconverthandle(nullptr, nullptr, 0);
 }
