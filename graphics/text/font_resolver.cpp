@@ -8,8 +8,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -17,18 +19,21 @@ struct Cache {
     std::mutex lock;
     std::map<juce::String, qor::ResolvedFont> names;
     std::map<juce::String, bool> fixed;
-    juce::StringArray families; // the toolkit's, read on first need
+    std::vector<juce::String> families; // the toolkit's, read on first need
     bool scanned = false;
 };
 
 Cache &cache() {
-    static Cache *c = new Cache; // kept past static destruction for late callers
+    // Kept past static destruction for late callers; it holds no toolkit
+    // object that counts its instances.
+    static Cache *c = new Cache;
     return *c;
 }
 
-const juce::StringArray &families(Cache &c) {
+const std::vector<juce::String> &families(Cache &c) {
     if (!c.scanned) {
-        c.families = juce::Font::findAllTypefaceNames();
+        const juce::StringArray names = juce::Font::findAllTypefaceNames();
+        c.families.assign(names.begin(), names.end());
         c.scanned = true;
     }
     return c.families;
@@ -40,11 +45,14 @@ bool is_placeholder(const juce::String &name) {
 
 // The listed family of that name, ignoring case; empty for none.
 juce::String listed_family(Cache &c, const juce::String &name) {
-    const auto &all = families(c);
-    if (all.contains(name))
-        return name;
-    const int i = all.indexOf(name, true);
-    return i >= 0 ? all[i] : juce::String();
+    juce::String found;
+    for (const auto &family : families(c)) {
+        if (family == name)
+            return family;
+        if (found.isEmpty() && family.equalsIgnoreCase(name))
+            found = family;
+    }
+    return found;
 }
 
 // "Family Style" where Family is listed and Style is one of its styles;
@@ -66,8 +74,16 @@ bool split_family_style(Cache &c, const juce::String &name, qor::ResolvedFont &o
     return false;
 }
 
+// fontconfig loads its configuration on first use and keeps it for the
+// process; it is let go at exit so that nothing of it outlives the program.
+void fontconfig_release_at_exit() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(FcFini); });
+}
+
 // fontconfig's best match for the name, as a pattern the caller frees.
 FcPattern *fontconfig_match(const juce::String &family) {
+    fontconfig_release_at_exit();
     FcPattern *pattern = FcPatternCreate();
     if (!pattern)
         return nullptr;
