@@ -86,6 +86,7 @@ TEST_F(FontInfoConvert, FailuresPostTheStatusAndHandOutNothing) {
         {"no converter for the script", "abc", 6, FONTINFO_CONVERT_NOCONVERTER},
         {"cut-off sequence", "ab\x82", 1, -EINVAL},
         {"invalid sequence", "a\x81", 0x0500, -EILSEQ},
+        {"UTF-8 past U+10FFFF", "\xF6\x8E\xAE\x8E", 0x08000100, -EILSEQ},
     };
     for (const Case &c : cases) {
         PostCapture posts;
