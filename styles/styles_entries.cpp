@@ -10,20 +10,19 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
-#include "styles/box_colors.h"
-#include "styles/default_changes.h"
-#include "styles/default_style.h"
-#include "styles/jcolor.h"
-#include "styles/jcolor_theme.h"
-#include "styles/named_styles.h"
-#include "styles/class_styles.h"
-#include "styles/patcher_styles.h"
+#include "styles/colors/box_colors.h"
+#include "styles/colors/jcolor.h"
+#include "styles/colors/jcolor_theme.h"
+#include "styles/defaults/default_changes.h"
+#include "styles/fonts/font_tables.h"
+#include "styles/inheritance/class_styles.h"
+#include "styles/inheritance/default_style.h"
+#include "styles/inheritance/named_styles.h"
+#include "styles/inheritance/patcher_styles.h"
 
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void fontinfo_init() {}
-void fontmap_init() {}
 void defaults_startup() {}
 void defaults_shutdown() {}
 void swatches_shutdown() {}
@@ -44,6 +43,7 @@ constexpr qor::StartupEntry style_steps[] = {
 
 void styles_install_hooks() {
     qor::startup_entries_add(style_steps, std::size(style_steps));
+    qor::startup_hooks().fontinfo_addappmessages = qor::fontinfo_addappmessages;
     qor::ClassesHooks &classes = qor::classes_hooks();
     classes.register_default = defaults_register;
     classes.is_style_attr = attribute_isstyleattr;
@@ -55,6 +55,11 @@ void styles_install_hooks() {
     patchers.style_attrchanged = jpatcher_style_attrchanged;
     patchers.style_merge = qor::named_style_merge;
     patchers.styles_appendtodictionary = qor::named_styles_appendtodictionary;
+    patchers.fontinfo_getnumber = fontinfo_getnumber;
+    patchers.fontinfo_getname = fontinfo_getname;
+    patchers.fontinfo_getsize = fontinfo_getsize;
+    patchers.fontmap_getmapping = fontmap_getmapping;
+    patchers.font_heightratio = qor::font_heightratio;
     qor::DocumentHooks &documents = qor::document_hooks();
     documents.boxcolor_set = [](qlong slot, const uint16_t rgb[3]) {
         const t_boxcolor color = {rgb[0], rgb[1], rgb[2]};
