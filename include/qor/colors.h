@@ -21,9 +21,12 @@ struct _boxcolor {
 };
 typedef struct _boxcolor t_boxcolor;
 
-/* Copies box colour `slot` (the caller keeps it within 0..15); posts a
-   developer line each time. `x` is not used. */
+/* Copies box colour `slot` 0..15; posts a developer line each time. Any
+   other slot leaves `color` untouched and posts an error. `x` is not used. */
 QOR_API void box_getcolor(void *x, qlong slot, t_boxcolor *color);
+/* Copies entry `index` 0..47 of the fixed 48-colour legacy palette; any
+   other index leaves `color` untouched and posts an error. `x` is not used. */
+QOR_API void palette_getcolor(void *x, qlong index, t_boxcolor *color);
 /* The first slot 0..15 whose three channels all equal the colour's, or -1. */
 QOR_API qlong boxcolor_rgb2index(const t_boxcolor *color);
 
