@@ -10,14 +10,14 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
-#include "styles/box_colors.h"
-#include "styles/default_changes.h"
-#include "styles/default_style.h"
-#include "styles/jcolor.h"
-#include "styles/jcolor_theme.h"
-#include "styles/named_styles.h"
-#include "styles/class_styles.h"
-#include "styles/patcher_styles.h"
+#include "styles/colors/box_colors.h"
+#include "styles/colors/jcolor.h"
+#include "styles/colors/jcolor_theme.h"
+#include "styles/defaults/default_changes.h"
+#include "styles/inheritance/class_styles.h"
+#include "styles/inheritance/default_style.h"
+#include "styles/inheritance/named_styles.h"
+#include "styles/inheritance/patcher_styles.h"
 
 #include <iterator>
 

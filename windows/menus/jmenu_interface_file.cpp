@@ -10,8 +10,8 @@
 */
 #include "windows/menus/jmenu.h"
 
-#include "styles/default_style.h"
-#include "styles/jcolor.h"
+#include "styles/colors/jcolor.h"
+#include "styles/inheritance/default_style.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_platform.h"
 #include "windows/menus/jtoolbar.h"

@@ -4,8 +4,8 @@
 // empty one making none) and toolbar groups; and the toolbar flags the
 // patcher reads through its hook.
 #include "patcher/attributes/attributes_hooks.h"
-#include "styles/default_style.h"
-#include "styles/jcolor.h"
+#include "styles/colors/jcolor.h"
+#include "styles/inheritance/default_style.h"
 #include "support/boot.h"
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jtoolbar.h"

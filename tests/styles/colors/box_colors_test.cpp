@@ -2,7 +2,7 @@
 // exact-match search, the developer line of every read, and the
 // preference file written as "boxcolor" messages that read back without
 // writing again.
-#include "styles/box_colors.h"
+#include "styles/colors/box_colors.h"
 #include "tests/files/preferences/settings_home.h"
 #include "support/boot.h"
 #include "support/post_capture.h"

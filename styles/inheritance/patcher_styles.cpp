@@ -1,10 +1,10 @@
 /*
-** styles/patcher_styles.cpp
+** styles/inheritance/patcher_styles.cpp
 ** The patcher's style attributes and its initial style colours. Themes,
 ** style sheets and user defaults come with the styles subsystem; until
 ** then every patcher starts from the same colours and no default changes.
 */
-#include "styles/patcher_styles.h"
+#include "styles/inheritance/patcher_styles.h"
 
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"

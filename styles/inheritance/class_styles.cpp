@@ -1,10 +1,10 @@
 /*
-** styles/class_styles.cpp
+** styles/inheritance/class_styles.cpp
 ** Object defaults and style-driven attributes as class registration sees
 ** them. The defaults store and the style getters come with the styles
 ** subsystem; until then no default is kept and no attribute follows a style.
 */
-#include "styles/class_styles.h"
+#include "styles/inheritance/class_styles.h"
 
 extern "C" {
 

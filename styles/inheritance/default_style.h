@@ -1,5 +1,5 @@
 /*
-** styles/default_style.h
+** styles/inheritance/default_style.h
 ** The global style in its least form: the default value of each style
 ** attribute (fonts, justification, the colours and the gradient fill)
 ** that boxes fall back to, set from the application's messages and from

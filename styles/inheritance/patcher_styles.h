@@ -1,5 +1,5 @@
 /*
-** styles/patcher_styles.h
+** styles/inheritance/patcher_styles.h
 ** The patcher's part in styles: the style attributes of the patcher class,
 ** a new patcher's style state, and the object-defaults instance.
 */

@@ -1,5 +1,5 @@
 /*
-** styles/jcolor.h
+** styles/colors/jcolor.h
 ** The named interface colours: a table from name to an on colour and, for
 ** most, an off colour, with a label and a category; the colour-entry
 ** dictionaries of theme files and of the interface definition; and the

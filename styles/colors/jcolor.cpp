@@ -1,11 +1,11 @@
 /*
-** styles/jcolor.cpp
+** styles/colors/jcolor.cpp
 ** The named interface colours. The table is a sorted map, so a saved
 ** theme lists its colours in name order without sorting again. A change
 ** is told through a small registered object rather than the table itself,
 ** so a client attaches once and hears every colour.
 */
-#include "styles/jcolor.h"
+#include "styles/colors/jcolor.h"
 
 #include "qor/atom.h"
 #include "qor/class.h"

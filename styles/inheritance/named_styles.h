@@ -1,5 +1,5 @@
 /*
-** styles/named_styles.h
+** styles/inheritance/named_styles.h
 ** The named styles a patcher defines, kept in their saved form: merging
 ** a saved style, looking one up, their names in order, and the
 ** document's "styles" array.

@@ -1,5 +1,5 @@
 /*
-** styles/default_changes.h
+** styles/defaults/default_changes.h
 ** A changed object default reaching the objects that still hold the old
 ** value, while those the user changed keep theirs.
 */

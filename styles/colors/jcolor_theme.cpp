@@ -1,14 +1,14 @@
 /*
-** styles/jcolor_theme.cpp
+** styles/colors/jcolor_theme.cpp
 ** Theme files: the colour table (and, with flag 2, the default style's
 ** colours) written to and read from a ".qortheme" JSON file. A theme is
 ** written whole or not at all, so a failed save leaves the old theme.
 */
-#include "styles/jcolor_theme.h"
+#include "styles/colors/jcolor_theme.h"
 
 #include "files/json/json_file.h"
-#include "styles/default_style.h"
-#include "styles/jcolor.h"
+#include "styles/colors/jcolor.h"
+#include "styles/inheritance/default_style.h"
 #include "qor/atom.h"
 #include "qor/dictionaryfile.h"
 #include "qor/object.h"

@@ -1,7 +1,7 @@
 // The global style's defaults: the gradient form of "setdefaultstylecolor",
 // the factory values a reset brings back, and the "styledefaults" of a
 // theme written and read back.
-#include "styles/default_style.h"
+#include "styles/inheritance/default_style.h"
 #include "support/atom_builders.h"
 #include "support/boot.h"
 #include "qor/dictionary.h"

@@ -1,11 +1,11 @@
 /*
-** styles/default_style.cpp
+** styles/inheritance/default_style.cpp
 ** The global style's defaults, kept in one dictionary by attribute name.
 ** A gradient fill is its own dictionary under "bgfillcolor"; a theme
 ** carries it in flat form, one key per part, since a theme file is read
 ** by hand as often as by the program.
 */
-#include "styles/default_style.h"
+#include "styles/inheritance/default_style.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"

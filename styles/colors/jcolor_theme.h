@@ -1,5 +1,5 @@
 /*
-** styles/jcolor_theme.h
+** styles/colors/jcolor_theme.h
 ** Theme files: ".qortheme" JSON dictionaries holding the colour entries
 ** under "colors" and, when asked for (flag 2), the default style's colours
 ** under "styledefaults".

@@ -1,5 +1,5 @@
 /*
-** styles/class_styles.h
+** styles/inheritance/class_styles.h
 ** What class registration asks of styles and object defaults.
 */
 #pragma once

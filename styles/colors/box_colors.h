@@ -1,5 +1,5 @@
 /*
-** styles/box_colors.h
+** styles/colors/box_colors.h
 ** The sixteen numbered box colours of the older colour model: slot 0
 ** fixed, slots 1 to 15 set by the application's "boxcolor" and kept in the
 ** text preference file "qorboxcolors.txt".

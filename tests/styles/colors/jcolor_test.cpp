@@ -1,9 +1,9 @@
 // Named interface colours and theme files: how entries become colours,
 // who hears a change, what a saved theme holds and in what order, and
 // what a load answers so that the caller knows whether to look further.
-#include "styles/default_style.h"
-#include "styles/jcolor.h"
-#include "styles/jcolor_theme.h"
+#include "styles/colors/jcolor.h"
+#include "styles/colors/jcolor_theme.h"
+#include "styles/inheritance/default_style.h"
 #include "support/boot.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"

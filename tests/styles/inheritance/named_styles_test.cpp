@@ -1,5 +1,5 @@
 /*
-** tests/styles/named_styles_test.cpp
+** tests/styles/inheritance/named_styles_test.cpp
 ** The named styles a patcher defines: merging a saved style (kept when
 ** new, compared when the name is taken, colours as the 0-255 components
 ** they show), the document's "styles" array read and written in name
@@ -9,7 +9,7 @@
 
 #include "patcher/document/patcher_document.h"
 #include "patcher/prototypes/patcher_templates.h"
-#include "styles/named_styles.h"
+#include "styles/inheritance/named_styles.h"
 
 #include "qor/dictionary.h"
 

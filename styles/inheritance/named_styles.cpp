@@ -1,5 +1,5 @@
 /*
-** styles/named_styles.cpp
+** styles/inheritance/named_styles.cpp
 ** The named styles a patcher defines, in their saved form: each is kept
 ** as its style dictionary (value keys holding attribute values, then
 ** "parentstyle", "name" and "multi") in the patcher's extension under
@@ -7,7 +7,7 @@
 ** none of that name and otherwise tells whether the two differ; a
 ** document lists them in name order under "styles".
 */
-#include "styles/named_styles.h"
+#include "styles/inheritance/named_styles.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"

@@ -1,11 +1,11 @@
 /*
-** styles/box_colors.cpp
+** styles/colors/box_colors.cpp
 ** The box-colour table. Each slot is one packed word, so a box drawn on
 ** another thread reads a whole colour while the application changes it.
 ** The preference file is made of "boxcolor" messages whose save flag is 0,
 ** so reading it back never writes it again.
 */
-#include "styles/box_colors.h"
+#include "styles/colors/box_colors.h"
 
 #include "qor/post.h"
 #include "qor/preferences.h"

@@ -1,9 +1,9 @@
 /*
-** styles/default_changes.cpp
+** styles/defaults/default_changes.cpp
 ** A changed object default reaching the objects that still hold the old
 ** value, while those the user changed keep theirs.
 */
-#include "styles/default_changes.h"
+#include "styles/defaults/default_changes.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
