@@ -35,6 +35,13 @@ QOR_API qlong boxcolor_rgb2index(const t_boxcolor *color);
    the colour has one, else `off` is left as the caller filled it. */
 QOR_API qerr jcolor_getcolor(symbol *id, jrgba *on, jrgba *off);
 
+/* Binds the colour attribute `attrname` of `owner` to the named colour:
+   set to its on colour now and at every later change (from the first time
+   the colour exists, for a name not known yet). Linking a pair again
+   changes nothing. The result of setting the attribute; 0 when the name is
+   not known yet. Main thread only. */
+QOR_API qerr jcolor_linkcolor(void *owner, symbol *id, symbol *attrname);
+
 QOR_END_DECLS
 
 #endif

@@ -187,6 +187,8 @@ object *jcolor_notifier() {
     return g_notifier;
 }
 
+void jcolor_initclass() { jcolor_notifier(); }
+
 } // extern "C"
 
 namespace qor {

@@ -112,11 +112,4 @@ qerr jcolor_savetheme(const char *name, int16_t path, qlong flags) {
     return written;
 }
 
-void jcolor_initthemes(int16_t interfaces) {
-    int16_t themes = 0;
-    if (interfaces && path_getpath(interfaces, "themes", &themes) != QERR_NONE)
-        themes = 0;
-    jcolor_loadtheme("default.qortheme", themes, kStyleDefaults);
-}
-
 } // extern "C"

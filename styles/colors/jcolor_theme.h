@@ -19,8 +19,5 @@ dictionary *jcolor_create_current_theme_dictionary(qlong flags);
 /* Writes the table whole to the file: 0, -1 for an empty table, or the
    write's error (posted). */
 qerr jcolor_savetheme(const char *name, int16_t path, qlong flags);
-/* Start-up: "default.qortheme" from the "themes" folder of the
-   interfaces folder, colours and style defaults. */
-void jcolor_initthemes(int16_t interfaces);
 
 } // extern "C"

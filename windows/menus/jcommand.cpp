@@ -6,6 +6,7 @@
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_tables.h"
+#include "styles/colors/jcolor.h"
 
 #include "core/classes/class_record.h"
 #include "qor/class.h"
@@ -90,6 +91,7 @@ extern "C" {
 void jmenu_init() {
     if (command_class)
         return;
+    jcolor_initclass(); // the interface file's colours are read with the menus
     command_class = make_class("command", qor::as_method(command_free), sizeof(t_jcommand));
     item_class = make_class("jmenuitem", qor::as_method(item_free), sizeof(t_jmenuitem));
     menu_record_class = make_class("menu", qor::as_method(menu_free), sizeof(t_jmenu));
