@@ -42,10 +42,10 @@ qlong collect_name(void *item, void *names) {
     return 0;
 }
 
-qlong free_set(void *item, void *) {
+qlong collect_set(void *item, void *sets) {
     auto *entry = static_cast<hashtab_entry *>(item);
     if (entry->e_value)
-        object_free(entry->e_value);
+        static_cast<std::vector<void *> *>(sets)->push_back(entry->e_value);
     return 0;
 }
 
@@ -77,7 +77,7 @@ void jcolorlistener_link(t_jcolorlistener *x, symbol *id, symbol *attrname) {
         if (!(names = hashtab_new(1)))
             return;
         hashtab_readonly(names, 1);
-        hashtab_store(x->links, id, names);
+        hashtab_storeflags(x->links, id, names, HASHTAB_REFERENCE);
     }
     void *present = nullptr;
     if (hashtab_lookup(names, attrname, &present) != QERR_NONE)
@@ -106,9 +106,13 @@ void jcolorlistener_free(t_jcolorlistener *x) {
         object_detach_byptr(x, notifier);
     if (!x->links)
         return;
-    // Both tables are read-only so the sets are freed here, once.
-    hashtab_funall(x->links, free_set, nullptr);
+    // The links hold their sets by reference: they are freed here, once,
+    // after the table that still looks at them.
+    std::vector<void *> sets;
+    hashtab_funall(x->links, collect_set, &sets);
     object_free(x->links);
+    for (void *set : sets)
+        object_free(set);
 }
 
 qerr jcolor_linkcolor(void *owner, symbol *id, symbol *attrname) {
