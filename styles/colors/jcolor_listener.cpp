@@ -36,6 +36,8 @@ qorclass *listener_class() {
     return s_listener_class;
 }
 
+uint64_t id_bit(const void *id) { return uint64_t(1) << ((reinterpret_cast<uintptr_t>(id) >> 4) & 63); }
+
 qlong collect_name(void *item, void *names) {
     auto *entry = static_cast<hashtab_entry *>(item);
     static_cast<std::vector<symbol *> *>(names)->push_back(static_cast<symbol *>(entry->e_key));
@@ -78,6 +80,7 @@ void jcolorlistener_link(t_jcolorlistener *x, symbol *id, symbol *attrname) {
             return;
         hashtab_readonly(names, 1);
         hashtab_storeflags(x->links, id, names, HASHTAB_REFERENCE);
+        x->ids |= id_bit(id);
     }
     void *present = nullptr;
     if (hashtab_lookup(names, attrname, &present) != QERR_NONE)
@@ -85,7 +88,7 @@ void jcolorlistener_link(t_jcolorlistener *x, symbol *id, symbol *attrname) {
 }
 
 void jcolorlistener_notify(t_jcolorlistener *x, symbol *, symbol *msg, void *, void *data) {
-    if (msg || !data || !x->links)
+    if (msg || !data || !x->links || !(x->ids & id_bit(data)))
         return;
     void *found = nullptr;
     if (hashtab_lookup(x->links, data, &found) != QERR_NONE || !found)

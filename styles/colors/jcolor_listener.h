@@ -9,12 +9,16 @@
 #include "qor/colors.h"
 #include "qor/hashtab.h"
 
+#include <stdint.h>
+
 extern "C" {
 
 struct t_jcolorlistener {
     object ob;
     object *owner;
     hashtab *links; /* colour id -> hashtab whose keys are attribute names */
+    uint64_t ids;   /* one bit per linked id's pointer hash: most changes
+                       name a colour the owner does not follow */
 };
 
 /* A listener for the owner, attached to the colour notifier. */
