@@ -11,6 +11,7 @@ packages=(
   libssl-dev libpcre3-dev libexpat1-dev libicu-dev libyaml-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   xvfb xauth clang lld python3
+  fonts-lato fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "styles/colors/jcolor_theme.h"
 #include "styles/colors/jcolor_theme_list.h"
 #include "styles/defaults/default_changes.h"
+#include "styles/fonts/font_tables.h"
 #include "styles/inheritance/class_styles.h"
 #include "styles/inheritance/default_style.h"
 #include "styles/inheritance/named_styles.h"
@@ -23,8 +24,6 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void fontinfo_init() {}
-void fontmap_init() {}
 void defaults_startup() {}
 void defaults_shutdown() {}
 void swatches_shutdown() {}
@@ -45,6 +44,7 @@ constexpr qor::StartupEntry style_steps[] = {
 
 void styles_install_hooks() {
     qor::startup_entries_add(style_steps, std::size(style_steps));
+    qor::startup_hooks().fontinfo_addappmessages = qor::fontinfo_addappmessages;
     qor::ClassesHooks &classes = qor::classes_hooks();
     classes.register_default = defaults_register;
     classes.is_style_attr = attribute_isstyleattr;
@@ -56,6 +56,11 @@ void styles_install_hooks() {
     patchers.style_attrchanged = jpatcher_style_attrchanged;
     patchers.style_merge = qor::named_style_merge;
     patchers.styles_appendtodictionary = qor::named_styles_appendtodictionary;
+    patchers.fontinfo_getnumber = fontinfo_getnumber;
+    patchers.fontinfo_getname = fontinfo_getname;
+    patchers.fontinfo_getsize = fontinfo_getsize;
+    patchers.fontmap_getmapping = fontmap_getmapping;
+    patchers.font_heightratio = qor::font_heightratio;
     qor::DocumentHooks &documents = qor::document_hooks();
     documents.boxcolor_set = [](qlong slot, const uint16_t rgb[3]) {
         const t_boxcolor color = {rgb[0], rgb[1], rgb[2]};

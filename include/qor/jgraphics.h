@@ -534,6 +534,208 @@ QOR_API void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *surface, q
 /* The whole image unscaled, its top-left at the mapped user origin. */
 QOR_API void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *surface);
 
+/* ---- Fonts ------------------------------------------------------------- */
+
+/* Slant and weight are 32-bit values. A maker reads any value but 0 as
+   italic or bold; the setters only the value 1. */
+typedef enum _jgraphics_font_slant {
+    JGRAPHICS_FONT_SLANT_NORMAL = 0,
+    JGRAPHICS_FONT_SLANT_ITALIC = 1,
+    JGRAPHICS_FONT_SLANT_ANY_ = 0x7fffffff
+} t_jgraphics_font_slant;
+
+typedef enum _jgraphics_font_weight {
+    JGRAPHICS_FONT_WEIGHT_NORMAL = 0,
+    JGRAPHICS_FONT_WEIGHT_BOLD = 1,
+    JGRAPHICS_FONT_WEIGHT_ANY_ = 0x7fffffff
+} t_jgraphics_font_weight;
+
+/* A font's measures in pixels; the advances are always 0. */
+typedef struct _jgraphics_font_extents {
+    double ascent;
+    double descent;
+    double height;
+    double max_x_advance;
+    double max_y_advance;
+} t_jgraphics_font_extents;
+
+/* Every size given to or answered by the font calls is a point size; it
+   is multiplied by the font scale when a font is made or resized and
+   divided by it when read back. */
+QOR_API double jgraphics_getfontscale(void);
+
+/* A family name is resolved to an installed face: the family itself, a
+   family followed by one of its style names ("Lato Heavy Italic"), else
+   the system's substitute ("Arial" becomes a metric-compatible family).
+   The font keeps the name it was made with. Each maker gives the caller
+   one reference; null when out of memory. */
+QOR_API t_jfont *jfont_create(const char *family, t_jgraphics_font_slant slant,
+                              t_jgraphics_font_weight weight, double size);
+/* The family of the legacy font number, "Courier" when the number has
+   none; regular. */
+QOR_API t_jfont *jfont_create_from_qorfont(qlong number, double size);
+QOR_API t_jfont *jfont_reference(t_jfont *font);
+/* Releases one reference; the last frees the font. Null is ignored. */
+QOR_API void jfont_destroy(t_jfont *font);
+/* 1 when both exist and are the same font, else 0. */
+QOR_API int jfont_isequalto(t_jfont *a, t_jfont *b);
+
+/* Setters do nothing for a null font; getters answer 0 for it (the empty
+   symbol for the family). */
+QOR_API void jfont_set_family(t_jfont *font, symbol *family);
+QOR_API symbol *jfont_get_family(t_jfont *font);
+QOR_API void jfont_set_slant(t_jfont *font, t_jgraphics_font_slant slant);
+QOR_API t_jgraphics_font_slant jfont_get_slant(t_jfont *font);
+QOR_API void jfont_set_weight(t_jfont *font, t_jgraphics_font_weight weight);
+QOR_API t_jgraphics_font_weight jfont_get_weight(t_jfont *font);
+QOR_API void jfont_set_font_size(t_jfont *font, double size);
+QOR_API double jfont_get_font_size(t_jfont *font);
+QOR_API void jfont_set_underline(t_jfont *font, int underline);
+QOR_API int jfont_get_underline(t_jfont *font);
+
+/* Measuring. Outputs may be null. */
+QOR_API void jfont_extents(t_jfont *font, t_jgraphics_font_extents *extents);
+/* The height whenever asked; the width only with a text. */
+QOR_API void jfont_text_measure(t_jfont *font, const char *utf8, double *width, double *height);
+/* The text wrapped at wrapwidth from the top left, as
+   jtextlayout_measuretext answers for all of it; a wrap width of 0
+   answers 0, 0 and 0 lines. */
+QOR_API void jfont_text_measuretext_wrapped(t_jfont *font, const char *utf8, double wrapwidth,
+                                            int includewhitespace, double *width, double *height,
+                                            int *numlines);
+/* The height, and the width of "M"; nothing without a face. */
+QOR_API void jfont_get_em_dimensions(t_jfont *font, double *width, double *height);
+/* The ratio of a face's height to its point size; 1 for null. */
+QOR_API double jfont_get_heighttocharheightratio(t_jfont *font);
+/* Shortens the UTF-8 text in the buffer of size bytes, when it is at least
+   width wide, to its longest run of whole characters that still fits with
+   a trailing ellipsis "\xE2\x80\xA6". The result never splits a character
+   and is always terminated within the buffer. A text that fits, or a width
+   too small for the ellipsis alone, is left as it is. */
+QOR_API void jfont_ellipsifytext(t_jfont *font, char *utf8, qlong size, double width);
+
+/* The installed faces: the family alone for a "Regular" style, otherwise
+   family and style. *list is new and the caller frees it with
+   sysmem_freeptr. 0, or QERR_GENERIC for a null output or no memory. */
+QOR_API qerr jfont_getfontlist(qlong *count, symbol ***list);
+/* The installed family and style a name stands for; either output may be
+   null. */
+QOR_API void jfont_normalizefontname(symbol *name, symbol **family, symbol **style);
+/* 1 when the family's face is monospaced. */
+QOR_API int jfont_isfixedwidth(const char *family);
+/* The default monospaced family, found once. */
+QOR_API const char *jfont_get_default_fixedwidth_name(void);
+/* Copy the toolkit's default sans-serif name, or the platform font name
+   kept from it, always terminated within size bytes. With a null buffer
+   the platform form only fills the name it keeps. */
+QOR_API void jfont_copy_juce_default_fontname(char *buffer, qlong size);
+QOR_API void jfont_copy_juce_platform_fontname(char *buffer, qlong size);
+
+/* ---- Text on a context -------------------------------------------------- */
+
+/* The context's font becomes a new font of the family at its present
+   size, or a copy of the font. */
+QOR_API void jgraphics_select_font_face(t_jgraphics *g, const char *family,
+                                        t_jgraphics_font_slant slant,
+                                        t_jgraphics_font_weight weight);
+QOR_API void jgraphics_select_jfont(t_jgraphics *g, t_jfont *font);
+QOR_API void jgraphics_set_font_size(t_jgraphics *g, double size);
+QOR_API void jgraphics_set_underline(t_jgraphics *g, int underline);
+QOR_API void jgraphics_font_extents(t_jgraphics *g, t_jgraphics_font_extents *extents);
+QOR_API void jgraphics_text_measure(t_jgraphics *g, const char *utf8, double *width,
+                                    double *height);
+QOR_API void jgraphics_text_measuretext_wrapped(t_jgraphics *g, const char *utf8,
+                                                double wrapwidth, int includewhitespace,
+                                                double *width, double *height, int *numlines);
+/* One line from the current point as its baseline, in the source; the
+   current point moves to the line's end, whitespace included. The path
+   form adds the outlines to the current path instead. */
+QOR_API void jgraphics_show_text(t_jgraphics *g, const char *utf8);
+QOR_API void jgraphics_text_path(t_jgraphics *g, const char *utf8);
+QOR_API int jgraphics_system_canantialiastexttotransparentbg(void);
+
+/* ---- Text layouts ------------------------------------------------------- */
+
+typedef struct _jtextlayout t_jtextlayout;
+
+/* Justification bits; only the low seven are used. */
+typedef enum _jgraphics_text_justification {
+    JGRAPHICS_TEXT_JUSTIFICATION_LEFT = 1,
+    JGRAPHICS_TEXT_JUSTIFICATION_RIGHT = 2,
+    JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED = 4,
+    JGRAPHICS_TEXT_JUSTIFICATION_TOP = 8,
+    JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM = 16,
+    JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED = 32,
+    JGRAPHICS_TEXT_JUSTIFICATION_HJUSTIFIED = 64,
+    JGRAPHICS_TEXT_JUSTIFICATION_CENTERED = 36
+} t_jgraphics_text_justification;
+
+/* Single line: no wrapping, the line is cut at the width; with both bits
+   the cut line ends in an ellipsis. */
+typedef enum _jgraphics_textlayout_flags {
+    JGRAPHICS_TEXTLAYOUT_NOWRAP = 1,
+    JGRAPHICS_TEXTLAYOUT_USEELLIPSIS = 3
+} t_jgraphics_textlayout_flags;
+
+/* An empty layout with opaque black text, with one owner. The arguments
+   of the second are not used. */
+QOR_API t_jtextlayout *jtextlayout_create(void);
+QOR_API t_jtextlayout *jtextlayout_withbgcolor(t_jgraphics *g, const jrgba *bgcolor);
+QOR_API void jtextlayout_destroy(t_jtextlayout *layout);
+/* Lays the text out in the rect; a width or height of 0 leaves the layout
+   empty. Unless placed as a block (bottom, vertically centred or
+   justified), the text hangs from the rect's top. */
+QOR_API void jtextlayout_set(t_jtextlayout *layout, const char *utf8, t_jfont *font, double x,
+                             double y, double width, double height,
+                             t_jgraphics_text_justification justification,
+                             t_jgraphics_textlayout_flags flags);
+/* One unwrapped line from x 0 with its baseline at y 0. */
+QOR_API void jtextlayout_settext(t_jtextlayout *layout, const char *utf8, t_jfont *font);
+QOR_API void jtextlayout_settextcolor(t_jtextlayout *layout, const jrgba *textcolor);
+/* The bounding box of count characters from the first (-1: the rest);
+   the line count is that of the whole layout. Outputs may be null. */
+QOR_API void jtextlayout_measuretext(t_jtextlayout *layout, qlong startindex, qlong numchars,
+                                     int includewhitespace, double *width, double *height,
+                                     int *numlines);
+/* In the layout's colour, through the context's colour scale and
+   offset and its user matrix. */
+QOR_API void jtextlayout_draw(t_jtextlayout *layout, t_jgraphics *g);
+QOR_API qlong jtextlayout_getnumchars(t_jtextlayout *layout);
+/* 0, or QERR_GENERIC for a null layout or output or an index outside. */
+QOR_API qerr jtextlayout_getcharbox(t_jtextlayout *layout, qlong index, qrect *rect);
+QOR_API qerr jtextlayout_getchar(t_jtextlayout *layout, qlong index, qlong *uchar);
+/* A new path of the outlines, empty for null; null when out of memory. */
+QOR_API t_jpath *jtextlayout_createpath(t_jtextlayout *layout);
+
+/* ---- Colour attributes and box fonts ------------------------------------ */
+
+/* Setters of colour attributes (style "rgba": four doubles at the
+   attribute's offset); both answer 0, or the answer of the attribute
+   they hand the values to. The first reads atoms as red, green, blue,
+   alpha (missing colour 0, missing alpha 1, nothing clamped); the second
+   three integers 0..255 and writes opaque colour. */
+QOR_API qerr jgraphics_attr_setrgba(void *x, object *attr, qlong argc, atom *argv);
+QOR_API qerr jgraphics_attr_setrgb_alias(void *x, object *attr, qlong argc, atom *argv);
+/* The attribute's first four values; the attribute's error when it
+   cannot be read. */
+QOR_API qerr object_attr_getjrgba(void *x, symbol *attrname, jrgba *color);
+QOR_API qerr object_attr_setjrgba(void *x, symbol *attrname, const jrgba *color);
+/* Four float atoms. */
+QOR_API void jrgba_to_atoms(const jrgba *color, atom *argv);
+/* QERR_GENERIC, the record untouched, below three atoms; alpha 1 for
+   three. */
+QOR_API qerr atoms_to_jrgba(qlong argc, const atom *argv, jrgba *color);
+
+/* A box's "fontface" (0 regular, 1 bold, 2 italic, 3 bold italic) as
+   weight and slant; either output may be null. */
+QOR_API void jbox_fontface_to_weight_slant(object *box, t_jgraphics_font_weight *weight,
+                                           t_jgraphics_font_slant *slant);
+QOR_API t_jgraphics_font_weight jbox_get_font_weight(object *box);
+QOR_API t_jgraphics_font_slant jbox_get_font_slant(object *box);
+/* A new font from the box's font name, size and face; null for null.
+   Release it with jfont_destroy. */
+QOR_API t_jfont *jbox_createfont(object *box);
+
 QOR_END_DECLS
 
 #endif

@@ -74,8 +74,8 @@ struct PatchersHooks {
     // of old documents are read unchanged.
     double (*font_heightratio)(symbol *fontname, double size);
     // The font table's number of a font name, -1 when it has none; its
-    // name of a number, the empty symbol when it has none; its size for a
-    // 16-bit size. Null: the table knows no font and sizes stay as given.
+    // name of a number (a fallback font, or the empty symbol, when it has
+    // none); its size for a 16-bit size. Null: the table knows no font and sizes stay as given.
     qlong (*fontinfo_getnumber)(symbol *fontname);
     symbol *(*fontinfo_getname)(qlong number);
     double (*fontinfo_getsize)(int16_t size);

@@ -148,6 +148,8 @@ void add_messages(qorclass *c) {
     qor::application_addignoredmessages(c, "paths");
     if (auto add = qor::startup_hooks().path_addappmessages)
         add(c);
+    if (auto add = qor::startup_hooks().fontinfo_addappmessages)
+        add(c);
     for (const char *name :
          {"sendapppath", "fileformat", "dumppathcache", "enablepathcache", "getenablepathcache"})
         if (class_getmethod_object(c, sym(name)))

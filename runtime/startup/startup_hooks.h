@@ -60,6 +60,8 @@ struct StartupHooks {
     bool (*clue_startupwind)();                      // null: the clue window stays closed
     // Adds the path layer's messages to the application object's class.
     void (*path_addappmessages)(qorclass *c); // null: only the class's own messages
+    // Adds the font tables' messages to the application object's class.
+    void (*fontinfo_addappmessages)(qorclass *c); // null: no font-table messages
     // A named folder of the installation (support folder, application
     // folder, search path); 0 with its id. Null: looked for beside the
     // application alone.

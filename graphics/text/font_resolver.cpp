@@ -1,0 +1,178 @@
+/*
+** graphics/text/font_resolver.cpp
+** Font names resolved to installed faces: the family as the toolkit lists
+** it, else a listed family followed by one of its styles, else what
+** fontconfig substitutes for the name. Answers are kept per name.
+*/
+#include "graphics/text/font_resolver.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Cache {
+    std::mutex lock;
+    std::map<juce::String, qor::ResolvedFont> names;
+    std::map<juce::String, bool> fixed;
+    std::vector<juce::String> families; // the toolkit's, read on first need
+    bool scanned = false;
+};
+
+Cache &cache() {
+    // Kept past static destruction for late callers; it holds no toolkit
+    // object that counts its instances.
+    static Cache *c = new Cache;
+    return *c;
+}
+
+const std::vector<juce::String> &families(Cache &c) {
+    if (!c.scanned) {
+        const juce::StringArray names = juce::Font::findAllTypefaceNames();
+        c.families.assign(names.begin(), names.end());
+        c.scanned = true;
+    }
+    return c.families;
+}
+
+bool is_placeholder(const juce::String &name) {
+    return name.startsWithChar('<') && name.endsWithChar('>');
+}
+
+// The listed family of that name, ignoring case; empty for none.
+juce::String listed_family(Cache &c, const juce::String &name) {
+    juce::String found;
+    for (const auto &family : families(c)) {
+        if (family == name)
+            return family;
+        if (found.isEmpty() && family.equalsIgnoreCase(name))
+            found = family;
+    }
+    return found;
+}
+
+// "Family Style" where Family is listed and Style is one of its styles;
+// the longest family wins ("DejaVu Sans Mono Bold" is not "DejaVu Sans").
+bool split_family_style(Cache &c, const juce::String &name, qor::ResolvedFont &out) {
+    juce::String best;
+    for (const auto &family : families(c))
+        if (family.length() > best.length() && name.length() > family.length() + 1 &&
+            name.startsWithIgnoreCase(family) && name[family.length()] == ' ')
+            best = family;
+    if (best.isEmpty())
+        return false;
+    const juce::String style = name.substring(best.length() + 1).trim();
+    for (const auto &s : juce::Font::findAllTypefaceStyles(best))
+        if (s.equalsIgnoreCase(style)) {
+            out = {best, s};
+            return true;
+        }
+    return false;
+}
+
+// fontconfig loads its configuration on first use and keeps it for the
+// process; it is let go at exit so that nothing of it outlives the program.
+void fontconfig_release_at_exit() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(FcFini); });
+}
+
+// fontconfig's best match for the name, as a pattern the caller frees.
+FcPattern *fontconfig_match(const juce::String &family) {
+    fontconfig_release_at_exit();
+    FcPattern *pattern = FcPatternCreate();
+    if (!pattern)
+        return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, (const FcChar8 *)family.toRawUTF8());
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    return match;
+}
+
+juce::String substituted_family(const juce::String &name) {
+    juce::String family;
+    if (FcPattern *match = fontconfig_match(name)) {
+        FcChar8 *value = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch && value)
+            family = juce::String::fromUTF8((const char *)value);
+        FcPatternDestroy(match);
+    }
+    return family;
+}
+
+qor::ResolvedFont resolve_uncached(Cache &c, const juce::String &name) {
+    if (name.isEmpty())
+        return {juce::Font::getDefaultSansSerifFontName(), {}};
+    if (is_placeholder(name))
+        return {name, {}};
+    if (juce::String family = listed_family(c, name); family.isNotEmpty())
+        return {family, {}};
+    qor::ResolvedFont split;
+    if (split_family_style(c, name, split))
+        return split;
+    if (juce::String family = listed_family(c, substituted_family(name)); family.isNotEmpty())
+        return {family, {}};
+    return {juce::Font::getDefaultSansSerifFontName(), {}};
+}
+
+} // namespace
+
+namespace qor {
+
+ResolvedFont resolve_font_name(const juce::String &name) {
+    Cache &c = cache();
+    std::lock_guard<std::mutex> hold(c.lock);
+    if (auto it = c.names.find(name); it != c.names.end())
+        return it->second;
+    ResolvedFont r = resolve_uncached(c, name);
+    c.names.emplace(name, r);
+    return r;
+}
+
+juce::Font resolved_font(const juce::String &name, float height, bool bold, bool italic) {
+    const ResolvedFont r = resolve_font_name(name);
+    juce::Font font = r.style.isEmpty() ? juce::Font(r.family, height, juce::Font::plain)
+                                        : juce::Font(r.family, r.style, height);
+    if (bold)
+        font.setBold(true);
+    if (italic)
+        font.setItalic(true);
+    return font;
+}
+
+bool family_is_fixed_width(const juce::String &family) {
+    Cache &c = cache();
+    {
+        std::lock_guard<std::mutex> hold(c.lock);
+        if (auto it = c.fixed.find(family); it != c.fixed.end())
+            return it->second;
+    }
+    int spacing = FC_PROPORTIONAL;
+    if (FcPattern *match = fontconfig_match(family)) {
+        if (FcPatternGetInteger(match, FC_SPACING, 0, &spacing) != FcResultMatch)
+            spacing = FC_PROPORTIONAL;
+        FcPatternDestroy(match);
+    }
+    const bool fixed = spacing == FC_MONO || spacing == FC_CHARCELL;
+    std::lock_guard<std::mutex> hold(c.lock);
+    c.fixed[family] = fixed;
+    return fixed;
+}
+
+void forget_resolved_fonts() {
+    Cache &c = cache();
+    std::lock_guard<std::mutex> hold(c.lock);
+    c.names.clear();
+    c.fixed.clear();
+    c.families.clear();
+    c.scanned = false;
+}
+
+} // namespace qor

@@ -1,0 +1,82 @@
+// Font names resolved to installed faces, with the fonts the dependency
+// script installs: each name's family and style, the face the toolkit then
+// loads, and whether the family is monospaced.
+#include "graphics/text/font_resolver.h"
+
+#include "qor/jgraphics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char *name;
+    const char *family;
+    const char *style; // "" for the regular face
+};
+
+const Case resolved[] = {
+    {"DejaVu Sans", "DejaVu Sans", ""},         // a listed family
+    {"lato", "Lato", ""},                       // listed, in other case
+    {"Lato Heavy Italic", "Lato", "Heavy Italic"}, // family + style
+    {"Lato Regular", "Lato", "Regular"},        // the interface font
+    {"Liberation Sans Bold", "Liberation Sans", "Bold"},
+    {"DejaVu Sans Mono Bold", "DejaVu Sans Mono", "Bold"}, // the longest family wins
+    {"Arial", "Liberation Sans", ""},           // fontconfig's metric aliases
+    {"Times New Roman", "Liberation Serif", ""},
+    {"Courier New", "Liberation Mono", ""},
+    {"Courier", "Liberation Mono", ""},
+    {"<Sans-Serif>", "<Sans-Serif>", ""},       // the toolkit's placeholder stays
+};
+
+TEST(FontResolver, NamesResolveToAnInstalledFamilyAndStyle) {
+    for (const Case &c : resolved) {
+        const qor::ResolvedFont r = qor::resolve_font_name(c.name);
+        EXPECT_EQ(r.family, c.family) << c.name;
+        EXPECT_EQ(r.style, c.style) << c.name;
+    }
+}
+
+// Without resolution the toolkit gives these names an empty face whose
+// ascent is the whole height.
+TEST(FontResolver, EveryResolvedFontHasARealFace) {
+    const juce::StringArray installed = juce::Font::findAllTypefaceNames();
+    for (const char *name : {"Arial", "Lato Regular", "Courier", "Lato Heavy Italic",
+                             "<Sans-Serif>", "zq nonsense font 17", ""}) {
+        const juce::Font font = qor::resolved_font(name, 20.0f, false, false);
+        auto face = font.getTypefacePtr();
+        ASSERT_NE(face, nullptr) << name;
+        EXPECT_TRUE(installed.contains(face->getName())) << name << " -> " << face->getName();
+        EXPECT_LT(font.getAscent(), font.getHeight()) << name;
+    }
+}
+
+TEST(FontResolver, StyleOfTheNameIsTheFaceLoaded) {
+    auto face = qor::resolved_font("Lato Heavy Italic", 20.0f, false, false).getTypefacePtr();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->getName(), "Lato");
+    EXPECT_EQ(face->getStyle(), "Heavy Italic");
+    // Bold and italic asked of the maker override the style of the name.
+    EXPECT_TRUE(qor::resolved_font("Lato Heavy Italic", 20.0f, true, false).isBold());
+}
+
+TEST(FontResolver, NonsenseResolvesToAListedFamily) {
+    const qor::ResolvedFont r = qor::resolve_font_name("zq nonsense font 17");
+    EXPECT_TRUE(juce::Font::findAllTypefaceNames().contains(r.family)) << r.family;
+    EXPECT_EQ(r.style, "");
+}
+
+TEST(FontResolver, FixedWidthFollowsFontconfigSpacing) {
+    const struct {
+        const char *family;
+        int fixed;
+    } cases[] = {{"DejaVu Sans Mono", 1}, {"Liberation Mono", 1}, {"Courier", 1},
+                 {"<Monospaced>", 1},     {"DejaVu Sans", 0},     {"Lato", 0},
+                 {"Arial", 0},            {"Lato Heavy Italic", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(jfont_isfixedwidth(c.family), c.fixed) << c.family;
+    EXPECT_EQ(jfont_isfixedwidth(nullptr), 0);
+    EXPECT_TRUE(qor::family_is_fixed_width("DejaVu Sans Mono"));
+}
+
+} // namespace
