@@ -14,7 +14,7 @@
 #include "qor/attr.h"
 #include "qor/attrprops.h"
 #include "qor/class.h"
-#include "qor/geometry.h"
+#include "qor/jgraphics.h"
 #include "qor/inout.h"
 #include "qor/object.h"
 #include "qor/registry.h"
@@ -46,7 +46,7 @@ void report(t_themecolor *x, symbol *name) {
     if (!name || !name->name[0] || jcolor_getcolor(name, &c, nullptr) != QERR_NONE)
         return;
     atom out[4];
-    jrgbatoatoms(&c, out);
+    jrgba_to_atoms(&c, out);
     outlet_list(x->list_out, nullptr, 4, out);
 }
 
@@ -54,7 +54,7 @@ void set(symbol *name, qlong argc, atom *argv) {
     if (!name || !name->name[0] || argc != 4 || !all_numbers(argc, argv))
         return;
     jrgba c;
-    if (atomstojrgba(argc, argv, &c) == QERR_NONE)
+    if (atoms_to_jrgba(argc, argv, &c) == QERR_NONE)
         jcolor_setcolor(name, &c, nullptr);
 }
 

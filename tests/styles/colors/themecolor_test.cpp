@@ -114,9 +114,9 @@ TEST_F(ThemeColor, ReportsAsFourFloatsAndNothingForAnUnknownName) {
 
 TEST_F(ThemeColor, OnlyFourNumbersSetAColour) {
     object *x = make({S("tc_red")});
-    send(x, "list", {F(0.1), F(0.2), L(0), F(0.4)});
-    EXPECT_DOUBLE_EQ(on("tc_red").red, 0.1);
-    EXPECT_DOUBLE_EQ(on("tc_red").alpha, 0.4);
+    send(x, "list", {F(0.125), F(0.25), L(0), F(0.375)});
+    EXPECT_DOUBLE_EQ(on("tc_red").red, 0.125);
+    EXPECT_DOUBLE_EQ(on("tc_red").alpha, 0.375);
     const struct {
         const char *selector;
         std::vector<atom> args;
@@ -129,13 +129,13 @@ TEST_F(ThemeColor, OnlyFourNumbersSetAColour) {
     };
     for (const auto &row : ignored) {
         send(x, row.selector, row.args);
-        EXPECT_DOUBLE_EQ(on("tc_red").red, 0.1) << row.selector << " " << row.args.size();
+        EXPECT_DOUBLE_EQ(on("tc_red").red, 0.125) << row.selector << " " << row.args.size();
     }
     send(x, "toolbar_background_active", {F(0.25), F(0.25), F(0.25), F(1)});
     EXPECT_DOUBLE_EQ(on("toolbar_background_active").red, 0.25) << "a selector names a colour";
     object *none = make({});
     send(none, "list", {F(0.7), F(0.7), F(0.7), F(1)});
-    EXPECT_DOUBLE_EQ(on("tc_red").red, 0.1) << "no colour named: nothing set";
+    EXPECT_DOUBLE_EQ(on("tc_red").red, 0.125) << "no colour named: nothing set";
 }
 
 TEST_F(ThemeColor, AChangeBangsTheRightOutletBeforeTheReport) {
