@@ -13,6 +13,7 @@
 #include "styles/colors/box_colors.h"
 #include "styles/colors/jcolor.h"
 #include "styles/colors/jcolor_theme.h"
+#include "styles/colors/jcolor_theme_list.h"
 #include "styles/defaults/default_changes.h"
 #include "styles/fonts/font_tables.h"
 #include "styles/inheritance/class_styles.h"

@@ -26,6 +26,10 @@ QOR_API object *jcommand_lookup(symbol *name);
 QOR_API object *jmenu_lookup(symbol *name);
 /* The item of an id, or null. */
 QOR_API t_jmenuitem *jmenuitem_fromid(qlong id);
+/* The toolkit's standard command id of an edit command ("cut" 4099,
+   "copy" 4100, "paste" 4101, "selectall" 4102, "undo" 4104, "redo" 4105),
+   0 for any other. */
+QOR_API qlong jmenu_jucecommandid(symbol *command);
 /* A fixed id for the command: 0, or -1 when it is unknown or the id taken. */
 QOR_API qlong jmenu_command_setid(symbol *name, qlong id);
 

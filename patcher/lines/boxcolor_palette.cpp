@@ -6,6 +6,9 @@
 */
 #include "qor/patchline.h"
 
+#include "qor/colors.h"
+#include "qor/post.h"
+
 #include <cstdint>
 
 namespace {
@@ -63,6 +66,18 @@ void set_jrgba_from_palette_index(qlong index, jrgba *color) {
     color->green = rgb[1] / 65535.0;
     color->blue = rgb[2] / 65535.0;
     color->alpha = 1.0;
+}
+
+void palette_getcolor(void *, qlong index, t_boxcolor *color) {
+    if (!color)
+        return;
+    // Old callers pass numbers straight from patches: a wrong one must not
+    // read past the table.
+    if (index < 0 || index >= 48) {
+        error("palette_getcolor: no colour %lld in the 48-colour palette", (long long)index);
+        return;
+    }
+    *color = {legacy_palette[index][0], legacy_palette[index][1], legacy_palette[index][2]};
 }
 
 qlong get_boxcolor_index_from_jrgba(const jrgba *color) {

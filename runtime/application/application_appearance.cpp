@@ -13,10 +13,12 @@
 #include "qor/defer.h"
 #include "qor/message.h"
 #include "qor/path.h"
+#include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -28,10 +30,19 @@ void refresh_later(object *x) { defer(x, refreshall_deferred, nullptr, 0, nullpt
 
 uint16_t component(qlong value) { return static_cast<uint16_t>((value & 0xFF) << 8); }
 
-const char *theme_name(qlong argc, atom *argv) {
-    if (argc > 0 && atom_gettype(argv) == ATOM_SYM && atom_getsym(argv)->name[0])
-        return atom_getsym(argv)->name;
-    return kDefaultTheme;
+// A theme is named by a file of the themes folders and nothing else: a
+// name that could climb out of them or point elsewhere is refused, named
+// after the message that brought it; null then.
+const char *theme_name(const char *message, qlong argc, atom *argv) {
+    if (argc < 1 || atom_gettype(argv) != ATOM_SYM || !atom_getsym(argv)->name[0])
+        return kDefaultTheme;
+    const char *name = atom_getsym(argv)->name;
+    const std::string_view text(name);
+    if (text == "." || text == ".." || text.find_first_of("/\\:") != std::string_view::npos) {
+        error("%s: %s is not a theme file name", message, name);
+        return nullptr;
+    }
+    return name;
 }
 
 // The "themes" folder of an "interfaces" folder; 0 when it has none.
@@ -125,15 +136,27 @@ void qor_resetdefaultstyle(object *, symbol *, qlong, atom *) {
 }
 
 void qor_savetheme(object *, symbol *, qlong argc, atom *argv) {
-    if (auto save = document_hooks().jcolor_savetheme)
-        save(theme_name(argc, argv), installation_themes(), 2);
+    const char *name = theme_name("savetheme", argc, argv);
+    auto save = document_hooks().jcolor_savetheme;
+    if (!name || !save)
+        return;
+    // Without a themes folder the file would land in the default folder.
+    const int16_t themes = installation_themes();
+    if (!themes) {
+        error("savetheme: no themes folder to save %s in", name);
+        return;
+    }
+    save(name, themes, 2);
 }
 
 void qor_loadtheme(object *x, symbol *, qlong argc, atom *argv) {
     DocumentHooks &hooks = document_hooks();
-    const char *name = theme_name(argc, argv);
+    const char *name = theme_name("loadtheme", argc, argv);
+    if (!name)
+        return;
+    const int16_t themes = installation_themes();
     if (hooks.jcolor_loadtheme &&
-        hooks.jcolor_loadtheme(name, installation_themes(), 2) != QERR_NONE)
+        (!themes || hooks.jcolor_loadtheme(name, themes, 2) != QERR_NONE))
         load_from_packages(name, hooks);
     refresh_later(x);
 }

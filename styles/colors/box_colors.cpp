@@ -3,16 +3,24 @@
 ** The box-colour table. Each slot is one packed word, so a box drawn on
 ** another thread reads a whole colour while the application changes it.
 ** The preference file is made of "boxcolor" messages whose save flag is 0,
-** so reading it back never writes it again.
+** so reading it back never writes it again. It is read as data, not run:
+** a line that is not a box colour could otherwise send the application
+** any message.
 */
 #include "styles/colors/box_colors.h"
 
+#include "qor/atom.h"
+#include "qor/binbuf.h"
+#include "qor/object.h"
+#include "qor/path.h"
 #include "qor/post.h"
 #include "qor/preferences.h"
 #include "qor/symbol.h"
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,11 +52,68 @@ t_boxcolor unpack(uint64_t word) {
 
 t_boxcolor slot_color(qlong slot) { return unpack(g_slots[slot].load(std::memory_order_relaxed)); }
 
+std::string line_text(const std::vector<atom> &line) {
+    std::string text;
+    for (const atom &a : line) {
+        if (!text.empty())
+            text += ' ';
+        switch (atom_gettype(&a)) {
+        case ATOM_LONG: text += std::to_string(atom_getlong(&a)); break;
+        case ATOM_FLOAT: text += std::to_string(atom_getfloat(&a)); break;
+        case ATOM_SYM: text += atom_getsym(&a)->name; break;
+        default: text += '?'; break;
+        }
+    }
+    return text;
+}
+
+// "qor boxcolor slot red green blue save", as the file is written; the
+// save flag is read and ignored so that reading never writes.
+bool apply_line(const std::vector<atom> &line) {
+    if (line.size() != 7 || atom_getsym(&line[0]) != gensym("qor") ||
+        atom_getsym(&line[1]) != gensym("boxcolor"))
+        return false;
+    for (size_t i = 2; i < 7; ++i)
+        if (atom_gettype(&line[i]) != ATOM_LONG)
+            return false;
+    auto high = [&](size_t i) { return uint16_t((atom_getlong(&line[i]) & 0xFF) << 8); };
+    const t_boxcolor color = {high(3), high(4), high(5)};
+    boxcolor_setcolor(atom_getlong(&line[2]), &color, 0);
+    return true;
+}
+
+void read_file(int16_t folder) {
+    binbuf *b = binbuf_new();
+    if (!b)
+        return;
+    if (binbuf_read(b, kFile, folder, 0) == QERR_NONE) {
+        qlong type = 0, offset = 0;
+        std::vector<atom> line;
+        atom a;
+        for (bool more = true; more;) {
+            more = binbuf_getatom(b, &type, &offset, &a) == 0;
+            if (more && atom_gettype(&a) != ATOM_SEMI) {
+                line.push_back(a);
+                continue;
+            }
+            if (!line.empty() && !apply_line(line))
+                error("%s: ignored a line that is not a box colour: %s", kFile,
+                      line_text(line).c_str());
+            line.clear();
+        }
+    }
+    object_free(b);
+}
+
 } // namespace
 
 extern "C" {
 
-void boxcolor_init() { textpreferences_read(kFile, 0, 0); }
+void boxcolor_init() {
+    int16_t folder = 0;
+    if (preferences_path(nullptr, 0, &folder) == QERR_NONE && path_exists(folder, kFile))
+        read_file(folder);
+}
 
 void boxcolor_setcolor(qlong slot, const t_boxcolor *color, qlong save) {
     if (slot < 1 || slot >= kSlots || !color)
@@ -76,8 +141,15 @@ void boxcolor_saveprefs() {
 
 void box_getcolor(void *, qlong slot, t_boxcolor *color) {
     bug("box_getcolor: we need a simple way to do this.");
-    if (color && slot >= 0 && slot < kSlots)
-        *color = slot_color(slot);
+    if (!color)
+        return;
+    // Old callers pass numbers straight from patches: say so rather than
+    // hand back a colour that is not there.
+    if (slot < 0 || slot >= kSlots) {
+        error("box_getcolor: no box colour %lld", (long long)slot);
+        return;
+    }
+    *color = slot_color(slot);
 }
 
 qlong boxcolor_rgb2index(const t_boxcolor *color) {

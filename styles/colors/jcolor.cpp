@@ -1,7 +1,8 @@
 /*
 ** styles/colors/jcolor.cpp
 ** The named interface colours. The table is a sorted map, so a saved
-** theme lists its colours in name order without sorting again. A change
+** theme lists its colours in name order without sorting again; painting
+** finds a colour through an index by symbol, since names are interned. A change
 ** is told through a small registered object rather than the table itself,
 ** so a client attaches once and hears every colour.
 */
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -29,6 +31,12 @@ struct ByName {
 std::map<symbol *, t_jcolor, ByName> &table() {
     static auto *colors = new std::map<symbol *, t_jcolor, ByName>; // until exit
     return *colors;
+}
+
+// The map's records never move, so the index points into it.
+std::unordered_map<symbol *, t_jcolor *> &by_id() {
+    static auto *by_symbol = new std::unordered_map<symbol *, t_jcolor *>; // until exit
+    return *by_symbol;
 }
 
 struct t_jcolornotifier {
@@ -79,8 +87,9 @@ extern "C" {
 t_jcolor *jcolor_lookup(symbol *id) {
     if (!id)
         return nullptr;
-    auto found = table().find(id);
-    return found == table().end() ? nullptr : &found->second;
+    const auto &by_symbol = by_id();
+    auto found = by_symbol.find(id);
+    return found == by_symbol.end() ? nullptr : found->second;
 }
 
 t_jcolor *jcolor_new(symbol *id, const jrgba *oncolor, const jrgba *offcolor, qlong flags,
@@ -89,6 +98,7 @@ t_jcolor *jcolor_new(symbol *id, const jrgba *oncolor, const jrgba *offcolor, ql
         return nullptr;
     const jrgba black = {0, 0, 0, 1};
     t_jcolor &c = table()[id];
+    by_id()[id] = &c;
     c = {id, oncolor ? *oncolor : black, offcolor ? *offcolor : black, flags, label, category};
     return &c;
 }
@@ -187,10 +197,15 @@ object *jcolor_notifier() {
     return g_notifier;
 }
 
+void jcolor_initclass() { jcolor_notifier(); }
+
 } // extern "C"
 
 namespace qor {
 
-void jcolor_clear() { table().clear(); }
+void jcolor_clear() {
+    by_id().clear();
+    table().clear();
+}
 
 } // namespace qor

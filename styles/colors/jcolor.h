@@ -21,6 +21,10 @@ struct t_jcolor {
     symbol *category; /* null when none */
 };
 
+/* Makes the table and its notifier; a second call does nothing. Colours
+   are plain records in a sorted table rather than objects of their own:
+   nothing sends them messages, and a record costs one lookup. */
+void jcolor_initclass();
 /* The colour of that name, or null. */
 t_jcolor *jcolor_lookup(symbol *id);
 /* Stores a new colour under `id`, replacing an earlier one. */

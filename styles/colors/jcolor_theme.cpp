@@ -59,18 +59,26 @@ qerr jcolor_loadtheme(const char *name, int16_t path, qlong flags) {
             error("theme %s: not a theme file (%d)", name, int(read));
         return read != QERR_NONE ? read : qerr(QERR_GENERIC);
     }
+    const qerr applied = jcolor_applytheme(theme, flags);
+    object_free(theme);
+    return applied;
+}
+
+qerr jcolor_applytheme(dictionary *theme, qlong flags) {
+    if (!theme)
+        return QERR_BADARG;
     const bool has_colors = dictionary_hasentry(theme, sym("colors"));
     if (has_colors)
         apply_colors(theme);
     bool has_styles = false;
     if (flags & kStyleDefaults) {
         object *styles = nullptr;
-        if (dictionary_getdictionary(theme, sym("styledefaults"), &styles) == QERR_NONE && styles) {
+        if (dictionary_getdictionary(theme, sym("styledefaults"), &styles) == QERR_NONE && styles &&
+            object_classname(styles) == sym("dictionary")) {
             style_defaultcolors_fromdictionary(reinterpret_cast<dictionary *>(styles));
             has_styles = true;
         }
     }
-    object_free(theme);
     return (flags & kStyleDefaults ? has_styles : has_colors) ? QERR_NONE : QERR_GENERIC;
 }
 
@@ -110,13 +118,6 @@ qerr jcolor_savetheme(const char *name, int16_t path, qlong flags) {
         error("could not save the theme %s (%d)", name, int(written));
     object_free(theme);
     return written;
-}
-
-void jcolor_initthemes(int16_t interfaces) {
-    int16_t themes = 0;
-    if (interfaces && path_getpath(interfaces, "themes", &themes) != QERR_NONE)
-        themes = 0;
-    jcolor_loadtheme("default.qortheme", themes, kStyleDefaults);
 }
 
 } // extern "C"

@@ -14,13 +14,12 @@ extern "C" {
    read's error when the file can't be read; else 0 exactly when the part
    asked for was there ("styledefaults" with flag 2, "colors" without). */
 qerr jcolor_loadtheme(const char *name, int16_t path, qlong flags);
+/* The same on a theme already read: the caller keeps the dictionary. */
+qerr jcolor_applytheme(dictionary *theme, qlong flags);
 /* The whole table in theme form (the caller's), null when it is empty. */
 dictionary *jcolor_create_current_theme_dictionary(qlong flags);
 /* Writes the table whole to the file: 0, -1 for an empty table, or the
    write's error (posted). */
 qerr jcolor_savetheme(const char *name, int16_t path, qlong flags);
-/* Start-up: "default.qortheme" from the "themes" folder of the
-   interfaces folder, colours and style defaults. */
-void jcolor_initthemes(int16_t interfaces);
 
 } // extern "C"

@@ -81,6 +81,22 @@ void append_atoms(dictionary *d, symbol *key, qlong count, const atom *atoms) {
         dictionary_appendatomarray(d, key, reinterpret_cast<object *>(empty));
 }
 
+// A theme's value is taken only as plain numbers: an array or dictionary
+// inside it belongs to the theme's dictionary and goes when that goes.
+bool numbers_only(qlong count, const atom *atoms) {
+    for (qlong i = 0; i < count; ++i)
+        if (atom_gettype(atoms + i) != ATOM_LONG && atom_gettype(atoms + i) != ATOM_FLOAT)
+            return false;
+    return count > 0;
+}
+
+qlong theme_numbers(dictionary *d, const char *key, atom **atoms) {
+    qlong count = 0;
+    if (dictionary_getatoms(d, sym(key), &count, atoms) != QERR_NONE || !numbers_only(count, *atoms))
+        return 0;
+    return count;
+}
+
 void copy_entry(dictionary *from, symbol *from_key, dictionary *to, symbol *to_key) {
     qlong count = 0;
     atom *atoms = nullptr;
@@ -193,17 +209,13 @@ void style_defaultcolors_fromdictionary(dictionary *d) {
     if (!d || !defaults())
         return;
     for (const char *name : kReadColours) {
-        qlong count = 0;
         atom *atoms = nullptr;
-        if (dictionary_getatoms(d, sym(name), &count, &atoms) == QERR_NONE && count > 0)
+        if (const qlong count = theme_numbers(d, name, &atoms))
             dictionary_appendatoms(defaults(), sym(name), count, atoms);
     }
-    qlong n1 = 0, n2 = 0;
     atom *c1 = nullptr, *c2 = nullptr;
-    if (dictionary_getatoms(d, sym("bgfillcolor_color1"), &n1, &c1) != QERR_NONE)
-        n1 = 0;
-    if (dictionary_getatoms(d, sym("bgfillcolor_color2"), &n2, &c2) != QERR_NONE)
-        n2 = 0;
+    const qlong n1 = theme_numbers(d, "bgfillcolor_color1", &c1);
+    const qlong n2 = theme_numbers(d, "bgfillcolor_color2", &c2);
     double angle = 270., proportion = 0.39;
     dictionary_getdeffloat(d, sym("bgfillcolor_angle"), &angle, 270.);
     dictionary_getdeffloat(d, sym("bgfillcolor_proportion"), &proportion, 0.39);

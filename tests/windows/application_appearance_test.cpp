@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,57 @@ TEST_F(ApplicationAppearance, LoadthemeAppliesTheFileAndRefreshes) {
 
     send("savetheme", {S("saved.qortheme")});
     EXPECT_NE(root.text("interfaces/themes/saved.qortheme").find("patcher_bg"), std::string::npos);
+}
+
+TEST_F(ApplicationAppearance, ThemeNamesThatLeaveTheThemesFolderAreRefused) {
+    TempFolder root("qor_appear");
+    std::filesystem::create_directories(root.full("interfaces/themes"));
+    root.put("outside.qortheme", R"({"colors":[{"id":"patcher_bg","oncolor":[1.0,0,0,1.0]}]})");
+    root.put("interfaces/outside.qortheme",
+             R"({"colors":[{"id":"patcher_bg","oncolor":[1.0,0,0,1.0]}]})");
+    static int16_t interfaces = 0;
+    ASSERT_EQ(path_frompathname(root.full("interfaces").c_str(), &interfaces, nullptr), QERR_NONE);
+    startup_hooks().path_sysnameinpath = [](const char *, short *path) -> qerr {
+        *path = interfaces;
+        return QERR_NONE;
+    };
+    const jrgba grey = {0.5, 0.5, 0.5, 1};
+    jcolor_new(gensym("patcher_bg"), &grey, &grey, 0, nullptr, nullptr);
+    const std::string bad[] = {"../outside.qortheme", "../../outside.qortheme", "..", ".",
+                               root.full("outside.qortheme"), "a\\b.qortheme",
+                               "Volume:/outside.qortheme"};
+    for (const std::string &name : bad) {
+        for (const char *message : {"loadtheme", "savetheme"}) {
+            PostCapture posts;
+            send(message, {S(name.c_str())});
+            EXPECT_TRUE(posts.contains(std::string(message) + ": " + name)) << message << " " << name;
+        }
+        jrgba on = {};
+        jcolor_getcolor(gensym("patcher_bg"), &on, nullptr);
+        EXPECT_DOUBLE_EQ(on.red, 0.5) << name;
+    }
+    EXPECT_EQ(folder_tree(root.dir),
+              (std::set<std::string>{"interfaces", "interfaces/themes",
+                                     "interfaces/outside.qortheme", "outside.qortheme"}))
+        << "nothing written outside the themes folder";
+    sched_dequeue();
+}
+
+TEST_F(ApplicationAppearance, SavethemeWithoutAThemesFolderWritesNothing) {
+    TempFolder root("qor_appear");
+    static int16_t interfaces = 0;
+    ASSERT_EQ(path_frompathname(root.dir.c_str(), &interfaces, nullptr), QERR_NONE);
+    startup_hooks().path_sysnameinpath = [](const char *, short *path) -> qerr {
+        *path = interfaces;
+        return QERR_NONE;
+    };
+    const jrgba grey = {0.5, 0.5, 0.5, 1};
+    jcolor_new(gensym("patcher_bg"), &grey, &grey, 0, nullptr, nullptr);
+    PostCapture posts;
+    send("savetheme", {S("mine.qortheme")});
+    EXPECT_TRUE(posts.contains("savetheme: no themes folder"));
+    EXPECT_TRUE(folder_tree(root.dir).empty());
+    EXPECT_FALSE(std::filesystem::exists("mine.qortheme"));
 }
 
 TEST_F(ApplicationAppearance, JargonAndShowclueReachTheClueWindow) {

@@ -6,6 +6,7 @@
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_tables.h"
+#include "styles/colors/jcolor.h"
 
 #include "core/classes/class_record.h"
 #include "qor/class.h"
@@ -63,21 +64,6 @@ qorclass *make_class(const char *name, method mfree, qlong size) {
     return c;
 }
 
-// The toolkit's own ids for the standard editing commands, so that its
-// key handling and the menus meet on one id.
-qlong standard_id(symbol *name) {
-    using namespace juce::StandardApplicationCommandIDs;
-    static const struct {
-        const char *name;
-        qlong id;
-    } standard[] = {{"cut", cut},       {"copy", copy}, {"paste", paste},
-                    {"selectall", selectAll}, {"undo", undo}, {"redo", redo}};
-    for (const auto &s : standard)
-        if (std::strcmp(name->name, s.name) == 0)
-            return s.id;
-    return 0;
-}
-
 } // namespace
 
 namespace qor {
@@ -89,7 +75,7 @@ MenuTables &menu_tables() {
 
 qlong menu_newid(t_jcommand *command) {
     if (command)
-        if (qlong id = standard_id(command->c_name))
+        if (qlong id = jmenu_jucecommandid(command->c_name))
             return id;
     return ++menu_tables().next_id;
 }
@@ -105,6 +91,7 @@ extern "C" {
 void jmenu_init() {
     if (command_class)
         return;
+    jcolor_initclass(); // the interface file's colours are read with the menus
     command_class = make_class("command", qor::as_method(command_free), sizeof(t_jcommand));
     item_class = make_class("jmenuitem", qor::as_method(item_free), sizeof(t_jmenuitem));
     menu_record_class = make_class("menu", qor::as_method(menu_free), sizeof(t_jmenu));
@@ -222,6 +209,23 @@ qlong jmenu_command_setid(symbol *name, qlong id) {
         return -1;
     ids[id] = x;
     x->c_id = id;
+    return 0;
+}
+
+// The toolkit's own ids for the standard editing commands, so that its
+// text editors and the menus meet on one id.
+qlong jmenu_jucecommandid(symbol *command) {
+    using namespace juce::StandardApplicationCommandIDs;
+    static const struct {
+        const char *name;
+        qlong id;
+    } standard[] = {{"cut", cut},       {"copy", copy}, {"paste", paste},
+                    {"selectall", selectAll}, {"undo", undo}, {"redo", redo}};
+    if (!command)
+        return 0;
+    for (const auto &s : standard)
+        if (std::strcmp(command->name, s.name) == 0)
+            return s.id;
     return 0;
 }
 

@@ -3,7 +3,10 @@
 ** The colour-number functions: the box-colour palette counted from 1 and
 ** the older 48-colour table of 16-bit channels, at and past their ends.
 */
+#include "support/post_capture.h"
+#include "qor/colors.h"
 #include "qor/patchline.h"
+#include "qor/post.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,39 @@ TEST(ColourNumbers, PaletteIndexesReadTheSixteenBitTable) {
         expect_colour(c, row);
     }
     set_jrgba_from_palette_index(3, nullptr); // nothing to fill, nothing done
+}
+
+TEST(ColourNumbers, PaletteGetColorCopiesEntriesAndRefusesOthersAloud) {
+    struct Row {
+        qlong index;
+        bool copied;
+        uint16_t red, green, blue;
+    } rows[] = {
+        {0, true, 0xFFFF, 0xFFFF, 0xFFFF},
+        {2, true, 0xCE00, 0x9C00, 0x6300},
+        {39, true, 0x7000, 0x1C69, 0x4D6B},
+        {47, true, 0x5EB3, 0xCDDD, 0xCDDD},
+        {48, false, 0, 0, 0},
+        {-1, false, 0, 0, 0},
+        {1 << 20, false, 0, 0, 0},
+    };
+    for (const Row &row : rows) {
+        qor::test::PostCapture posts;
+        t_boxcolor c = {1, 2, 3};
+        palette_getcolor(nullptr, row.index, &c);
+        if (row.copied) {
+            EXPECT_EQ(c.red, row.red) << row.index;
+            EXPECT_EQ(c.green, row.green) << row.index;
+            EXPECT_EQ(c.blue, row.blue) << row.index;
+            EXPECT_TRUE(posts.lines().empty()) << row.index;
+        } else {
+            EXPECT_EQ(c.red, 1) << row.index;
+            EXPECT_EQ(c.green, 2) << row.index;
+            EXPECT_EQ(c.blue, 3) << row.index;
+            EXPECT_EQ(posts.count("palette_getcolor", POST_KIND_ERROR), 1u) << row.index;
+        }
+    }
+    palette_getcolor(nullptr, 3, nullptr); // nothing to fill, nothing done
 }
 
 } // namespace

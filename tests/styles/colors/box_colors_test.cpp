@@ -6,7 +6,9 @@
 #include "tests/files/preferences/settings_home.h"
 #include "support/boot.h"
 #include "support/post_capture.h"
+#include "styles/colors/jcolor.h"
 #include "qor/path.h"
+#include "qor/post.h"
 #include "qor/preferences.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,15 @@ TEST_F(BoxColors, EveryReadPostsItsDeveloperLineOnce) {
     slot(2);
     slot(7);
     EXPECT_EQ(posts.count("box_getcolor: we need a simple way to do this."), 2u);
+    EXPECT_EQ(posts.count("", POST_KIND_ERROR), 0u);
+}
+
+TEST_F(BoxColors, ASlotOutsideTheTableLeavesTheOutputAndSaysSo) {
+    for (qlong n : {-1LL, 16LL, 1LL << 40}) {
+        PostCapture posts;
+        EXPECT_TRUE(same(slot(n), {1, 2, 3})) << n;
+        EXPECT_EQ(posts.count("box_getcolor: no box colour", POST_KIND_ERROR), 1u) << n;
+    }
 }
 
 class BoxColorFile : public SettingsHome {
@@ -101,6 +112,39 @@ TEST_F(BoxColorFile, SavedFileHoldsOneUnsavingMessagePerSlotAndReadsBack) {
     EXPECT_TRUE(same(slot(0), {0xAAAA, 0xAAAA, 0xAAAA})) << "a line for slot 0 is ignored";
     EXPECT_EQ(text("qorboxcolors.txt"), "qor boxcolor 0 1 2 3 0;\rqor boxcolor 3 255 1 0 0;\r")
         << "reading never writes";
+}
+
+TEST_F(BoxColorFile, OnlyBoxColourLinesAreReadEveryOtherIsPostedAndNotRun) {
+    const jrgba grey = {0.5, 0.5, 0.5, 1};
+    jcolor_clear();
+    jcolor_new(gensym("patcher_bg"), &grey, &grey, 0, nullptr, nullptr);
+    const std::string file = "qor setcolor patcher_bg 1. 0. 0. 1.;\r"
+                             "qor boxcolor 4 1 2;\r"
+                             "qor boxcolor 5 a 0 0 0;\r"
+                             "qor boxcolor 6 1 2 3 0 9;\r"
+                             "boxcolor 7 1 2 3 0;\r"
+                             "qor boxcolor 8 255 0 0 1;\r"
+                             "qor boxcolor 9 0 255 0 0;\r";
+    put("qorboxcolors.txt", file);
+    PostCapture posts;
+    boxcolor_init();
+    EXPECT_EQ(posts.count("qorboxcolors.txt: ignored a line", POST_KIND_ERROR), 5u);
+    EXPECT_TRUE(posts.contains("qor setcolor patcher_bg"));
+    jrgba on = {};
+    jcolor_getcolor(gensym("patcher_bg"), &on, nullptr);
+    EXPECT_DOUBLE_EQ(on.red, 0.5) << "the file cannot send other messages";
+    boxcolor_reset();
+    for (qlong n : {4, 5, 6, 7}) {
+        t_boxcolor factory = slot(n);
+        boxcolor_init();
+        EXPECT_TRUE(same(slot(n), factory)) << n;
+        boxcolor_reset();
+    }
+    boxcolor_init();
+    EXPECT_TRUE(same(slot(8), {0xFF00, 0, 0}));
+    EXPECT_TRUE(same(slot(9), {0, 0xFF00, 0}));
+    EXPECT_EQ(text("qorboxcolors.txt"), file) << "a save flag in the file never writes it";
+    jcolor_clear();
 }
 
 } // namespace

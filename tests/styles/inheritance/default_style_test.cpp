@@ -5,6 +5,7 @@
 #include "support/atom_builders.h"
 #include "support/boot.h"
 #include "qor/dictionary.h"
+#include "qor/json.h"
 #include "qor/object.h"
 #include "qor/sysmem.h"
 
@@ -97,6 +98,20 @@ TEST_F(DefaultStyle, ThemeDefaultsRoundTripButLeaveDarkAndLightAlone) {
     EXPECT_DOUBLE_EQ(fill_number("angle"), 270);
     EXPECT_DOUBLE_EQ(fill_number("proportion"), 0.39);
     object_free(bare);
+}
+
+TEST_F(DefaultStyle, ThemeDefaultsOfTheWrongShapeAreSkippedAndOutliveTheirFile) {
+    const std::vector<double> bg = value("bgcolor"), text = value("textcolor");
+    dictionary *theme = dictionary_fromjson(
+        R"({"bgcolor":[[1,2],{"a":1}],"textcolor":{"x":1},"accentcolor":["a","b","c"],)"
+        R"("bgfillcolor_color1":[[0.25]],"color":[0.25,0.25,0.25,1.0]})");
+    ASSERT_NE(theme, nullptr);
+    style_defaultcolors_fromdictionary(theme);
+    object_free(theme); // the sanitizer sees anything the defaults kept of it
+    EXPECT_EQ(value("bgcolor"), bg);
+    EXPECT_EQ(value("textcolor"), text);
+    EXPECT_EQ(value("color"), (std::vector<double>{0.25, 0.25, 0.25, 1})) << "the rest applies";
+    style_resetdefault();
 }
 
 } // namespace

@@ -160,6 +160,18 @@ TEST_F(JMenu, ItemsGetFreshIdsExceptTheToolkitsEditingCommands) {
     }
 }
 
+TEST(JMenuCommandIds, EditCommandsHaveTheToolkitsNumbersOthersZero) {
+    const struct {
+        const char *name;
+        qlong id;
+    } rows[] = {{"cut", 4099},  {"copy", 4100}, {"paste", 4101}, {"selectall", 4102},
+                {"undo", 4104}, {"redo", 4105}, {"clear", 0},    {"Cut", 0},
+                {"selectAll", 0}, {"", 0}};
+    for (const auto &row : rows)
+        EXPECT_EQ(jmenu_jucecommandid(gensym(row.name)), row.id) << row.name;
+    EXPECT_EQ(jmenu_jucecommandid(nullptr), 0);
+}
+
 TEST_F(JMenu, ProcessSendsTheMessageInAUserInterfaceContext) {
     symbol *name = unique("plain");
     t_jcommand *c = command(name);
