@@ -20,6 +20,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -85,7 +86,6 @@ qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv) {
         dictionary_getobject(d, gensym("#P"), &given);
     auto *patcher = static_cast<object *>(bound ? bound : given ? given : gensym("#P")->thing);
     b->b_varname = gensym("");
-    new (&b->b_spool) std::atomic<uint8_t>(0);
     b->b_patcher = patcher;
     apply_flags(b, flags);
     if (d)
@@ -128,7 +128,7 @@ void jbox_free(jbox *b) {
 void jbox_redraw(jbox *b) {
     if (!b || !b->b_patcher)
         return;
-    b->b_spool.fetch_or(JBOX_SPOOL_REDRAW, std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(b->b_redrawstate).store(JBOX_REDRAWSTATE_FULL, std::memory_order_relaxed);
     qor::patcher_spoolredraw(b->b_patcher);
 }
 
