@@ -172,8 +172,7 @@ void *jnewobj_new(symbol *, qlong argc, atom *argv) {
     x->kept = dictionary_clone(d);
     if (x->kept)
         dictionary_chuckentry(x->kept, sym("#P"));
-    jbox_new(&x->b, JBOX_NODRAWBOX | JBOX_TEXTFIELD, argc, argv);
-    if (!x->text) {
+    if (jbox_new(&x->b, JBOX_NODRAWBOX | JBOX_TEXTFIELD, argc, argv) != QERR_NONE || !x->text) {
         object_free(x);
         return nullptr;
     }
@@ -190,6 +189,7 @@ void *jnewobj_new(symbol *, qlong argc, atom *argv) {
     make_object(x, noeval != 0);
     qor::freshbox_take();
     pound_b->thing = previous;
+    jbox_ready(&x->b);
     return x;
 }
 
