@@ -68,6 +68,24 @@ struct jbox {
     char b_nogrow;
     char b_drawinlast;
     char b_mousedragdelta;
+
+    /* Inlets and outlets: copies of the held object's chains (its inlets
+       from the second one, its outlets), refreshed by jbox_io. They are
+       kept here, not in the header words: the box keeps its extension at
+       the head of its own inlet chain, and freeing the box walks both. */
+    struct inlet *b_inletchain;
+    struct outlet *b_outletchain;
+
+    /* Size rules and text fitting. */
+    char b_boxstate;         /* enum jbox_state */
+    char b_textjustification; /* 0 left, 1 center, 2 right */
+};
+
+/* Bits of b_boxstate. */
+enum jbox_state {
+    JBOX_STATE_READY = 0x1,
+    JBOX_STATE_DEFERLAYOUT = 0x2, /* text layout waits for a visible view */
+    JBOX_STATE_VALIDATING = 0x4,  /* every size rule runs again */
 };
 
 extern "C" {

@@ -7,6 +7,7 @@
 ** patcher; the rest only store.
 */
 #include "boxes/base/box_record.h"
+#include "boxes/base/jbox_rects.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/notify/patcher_notify.h"
@@ -21,6 +22,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -82,13 +84,26 @@ template <bool Presentation> qerr get_rect(jbox *b, object *, qlong *argc, atom 
     return answer_doubles(argc, argv, shown_rect<Presentation>(b), 4);
 }
 
-// The atoms given replace x, y, width, height in turn; the rest stay.
-template <bool Presentation> qerr set_rect(jbox *b, object *, qlong argc, atom *argv) {
-    double *r = stored_rect<Presentation>(b);
-    for (qlong i = 0; i < argc && i < 4; i++)
-        r[i] = atom_getfloat(argv + i);
+template <bool Presentation> symbol *rect_name() {
+    return gensym(Presentation ? "presentation_rect" : "patching_rect");
+}
+
+// Every change passes the size rules: the values given replace the first
+// `from` .. `from + count` of x, y, width, height; the rest stay.
+template <bool Presentation>
+qerr set_part(jbox *b, qlong from, qlong count, qlong argc, atom *argv) {
+    double r[4];
+    const double *stored = stored_rect<Presentation>(b);
+    std::copy(stored, stored + 4, r);
+    for (qlong i = 0; i < argc && i < count; i++)
+        r[from + i] = atom_getfloat(argv + i);
+    jbox_setrect(&b->b_ob, rect_name<Presentation>(), r[0], r[1], r[2], r[3]);
     jbox_redraw(b);
     return QERR_NONE;
+}
+
+template <bool Presentation> qerr set_rect(jbox *b, object *, qlong argc, atom *argv) {
+    return set_part<Presentation>(b, 0, 4, argc, argv);
 }
 
 template <bool Presentation> qerr get_position(jbox *b, object *, qlong *argc, atom **argv) {
@@ -96,11 +111,7 @@ template <bool Presentation> qerr get_position(jbox *b, object *, qlong *argc, a
 }
 
 template <bool Presentation> qerr set_position(jbox *b, object *, qlong argc, atom *argv) {
-    double *r = stored_rect<Presentation>(b);
-    for (qlong i = 0; i < argc && i < 2; i++)
-        r[i] = atom_getfloat(argv + i);
-    jbox_redraw(b);
-    return QERR_NONE;
+    return set_part<Presentation>(b, 0, 2, argc, argv);
 }
 
 template <bool Presentation> qerr get_size(jbox *b, object *, qlong *argc, atom **argv) {
@@ -111,10 +122,12 @@ template <bool Presentation> qerr get_size(jbox *b, object *, qlong *argc, atom 
 template <bool Presentation> qerr set_size(jbox *b, object *, qlong argc, atom *argv) {
     if (argc != 2 || !argv)
         return QERR_GENERIC;
-    double *r = stored_rect<Presentation>(b);
-    r[2] = atom_getfloat(argv);
-    r[3] = atom_getfloat(argv + 1);
-    jbox_redraw(b);
+    return set_part<Presentation>(b, 2, 2, argc, argv);
+}
+
+qerr set_presentation(jbox *b, object *, qlong argc, atom *argv) {
+    if (argc >= 1 && argv)
+        jbox_setpresentation(&b->b_ob, atom_getlong(argv) ? 1 : 0);
     return QERR_NONE;
 }
 
@@ -359,7 +372,8 @@ void add_flags(qorclass *c, qlong flags) {
     for (const auto &f : readonly)
         add_field(c, f.name, "char", READONLY_HIDDEN, nullptr, f.offset);
     add_field(c, "mousedragdelta", "char", INTERNAL, nullptr, offsetof(jbox, b_mousedragdelta));
-    add_field(c, "presentation", "char", 0, nullptr, offsetof(jbox, b_presentation));
+    add_field(c, "presentation", "char", 0, qor::as_method(set_presentation),
+              offsetof(jbox, b_presentation));
 }
 
 } // namespace
