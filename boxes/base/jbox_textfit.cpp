@@ -87,13 +87,21 @@ double widest_in_view(object *box, object *view) {
     return visible.x + visible.width - r.x - 5;
 }
 
+bool has_text(object *box) {
+    object *field = rec(box)->b_textfield;
+    static symbol *const getptr = gensym("getptr");
+    method m = zgetfn(field, getptr);
+    const auto *text = m ? static_cast<const char *>(m(field)) : nullptr;
+    return !m || (text && text[0]);
+}
+
 // The text field's fit of the box to its text between two widths.
 void size_to_text(object *box, symbol *which, double least, double most) {
     qrect r{};
     qor::TextLayout t{};
     if (jbox_getrect(box, which, &r) != QERR_NONE || !qor::box_text_layout(box, most, r.height, &t))
         return;
-    double width = t.width;
+    double width = has_text(box) ? t.width : r.width;
     if (std::max(t.minwidth, least) > width)
         width = std::max(t.minwidth, least);
     else if (width > most)
