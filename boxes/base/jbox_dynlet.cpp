@@ -130,7 +130,7 @@ void jbox_dynlet_end(object *box) {
 void jbox_dynlet_update(object *box) {
     if (!box)
         return;
-    jbox_io(box);
+    jbox_io(reinterpret_cast<jbox *>(box));
     renumber_lines(box);
     tell_inletoutlet(box);
 }
@@ -155,7 +155,7 @@ void jbox_inrelink(object *box, void *element) {
     }
     head = v.front();
     head->i_obex = obex;
-    jbox_io(box);
+    jbox_io(reinterpret_cast<jbox *>(box));
 }
 
 void jbox_outrelink(object *box, outlet *element) {
@@ -170,7 +170,7 @@ void jbox_outrelink(object *box, outlet *element) {
     for (size_t i = 0; i < v.size(); i++)
         v[i]->o_next = i + 1 < v.size() ? v[i + 1] : nullptr;
     head = v.front();
-    jbox_io(box);
+    jbox_io(reinterpret_cast<jbox *>(box));
 }
 
 void jbox_moveinlet(object *box, void *element) {
@@ -192,14 +192,14 @@ void jbox_moveoutlet(object *box, outlet *element) {
 void jbox_inlet(object *box, void *element) {
     if (!box)
         return;
-    jbox_io(box);
+    jbox_io(reinterpret_cast<jbox *>(box));
     jbox_moveinlet(box, element);
 }
 
 void jbox_outlet(object *box, outlet *element) {
     if (!box)
         return;
-    jbox_io(box);
+    jbox_io(reinterpret_cast<jbox *>(box));
     jbox_moveoutlet(box, element);
 }
 

@@ -37,17 +37,19 @@ double converted_size(jbox *b, double size) {
 
 extern "C" {
 
-void jbox_setfontsize(object *box, double size) {
+void jbox_setfontsize(jbox *jb, double size) {
+    object *box = jb ? &jb->b_ob : nullptr;
     jbox *b = rec(box);
     if (!b)
         return;
     size = std::max(converted_size(b, size), kSmallestFontSize);
-    jbox_updatefont(box, gensym("fontsize"), b->b_fontname, b->b_fontface, b->b_textjustification,
+    jbox_updatefont(rec(box), gensym("fontsize"), b->b_fontname, b->b_fontface, b->b_textjustification,
                     size);
 }
 
-void jbox_updatefont(object *box, symbol *changed, symbol *fontname, char face, char justification,
+void jbox_updatefont(jbox *jb, symbol *changed, symbol *fontname, char face, char justification,
                      double size) {
+    object *box = jb ? &jb->b_ob : nullptr;
     jbox *b = rec(box);
     if (!b)
         return;
@@ -65,13 +67,14 @@ void jbox_fontchanged(object *box, symbol *changed) {
     jbox *b = rec(box);
     if (!b)
         return;
-    jbox_validaterects(box);
+    jbox_validaterects(rec(box));
     if (changed == gensym("textjustification"))
-        jbox_settextjustification(box, b->b_textjustification);
+        jbox_settextjustification(rec(box), b->b_textjustification);
     jbox_redraw(b);
 }
 
-void jbox_settextjustification(object *box, char value) {
+void jbox_settextjustification(jbox *jb, char value) {
+    object *box = jb ? &jb->b_ob : nullptr;
     jbox *b = rec(box);
     if (!b)
         return;

@@ -36,9 +36,14 @@ inlet *chain_head(object *held) {
     return head && !qor::is_obex_container(head) ? head : nullptr;
 }
 
+// The header words hold the chains; a box that holds itself may keep
+// only its extension container there.
+inlet *inlets_of(jbox *b) { return chain_head(&b->b_ob); }
+outlet *outlets_of(jbox *b) { return reinterpret_cast<outlet *>(b->b_ob.o_outlet); }
+
 qlong chain_length(jbox *b) {
     qlong n = 0;
-    for (inlet *i = b->b_inletchain; i; i = i->i_next)
+    for (inlet *i = inlets_of(b); i; i = i->i_next)
         n++;
     return n;
 }
@@ -47,14 +52,15 @@ qlong chain_length(jbox *b) {
 
 extern "C" {
 
-void jbox_io(object *box) {
-    if (!box)
+void jbox_io(jbox *b) {
+    if (!b)
         return;
-    jbox *b = rec(box);
     object *held = held_of(b);
-    b->b_inletchain = chain_head(held);
-    b->b_outletchain = outlet_nth(held, 0);
-    jbox_updateinletxpos(box);
+    if (held == &b->b_ob)
+        return jbox_updateinletxpos(&b->b_ob); // its chains are its own
+    b->b_ob.o_inlet = chain_head(held);
+    b->b_ob.o_outlet = outlet_nth(held, 0);
+    jbox_updateinletxpos(&b->b_ob);
 }
 
 void jbox_setinlet(object *box, object *held) {
@@ -63,9 +69,11 @@ void jbox_setinlet(object *box, object *held) {
     jbox *b = rec(box);
     jbox_redraw(b);
     b->b_drawfirstin = 0;
+    if (b->b_object && b->b_object != box) {
+        b->b_ob.o_inlet = nullptr;
+        b->b_ob.o_outlet = nullptr;
+    }
     b->b_object = held;
-    b->b_inletchain = nullptr;
-    b->b_outletchain = nullptr;
     if (!held)
         return;
     static symbol *const imbed = gensym("imbed");
@@ -74,7 +82,7 @@ void jbox_setinlet(object *box, object *held) {
         return;
     }
     b->b_drawfirstin = has_own_leftmost(held) ? 1 : 0;
-    jbox_io(box);
+    jbox_io(b);
 }
 
 void jbox_iosetup(object *box, object *held) {
@@ -82,7 +90,7 @@ void jbox_iosetup(object *box, object *held) {
         return;
     if (held && has_own_leftmost(held))
         rec(box)->b_drawfirstin = 1;
-    jbox_io(box);
+    jbox_io(rec(box));
 }
 
 qlong jbox_numinlets(object *box) {
@@ -95,7 +103,7 @@ qlong jbox_numoutlets(object *box) {
     if (!box)
         return 0;
     qlong n = 0;
-    for (outlet *o = rec(box)->b_outletchain; o; o = o->o_next)
+    for (outlet *o = outlets_of(rec(box)); o; o = o->o_next)
         n++;
     return n;
 }
@@ -109,7 +117,7 @@ void *jbox_getinlet(object *box, qlong index) {
             return held_of(b);
         index--;
     }
-    inlet *i = b->b_inletchain;
+    inlet *i = inlets_of(b);
     while (i && index-- > 0)
         i = i->i_next;
     return i;
@@ -118,7 +126,7 @@ void *jbox_getinlet(object *box, qlong index) {
 outlet *jbox_getoutlet(object *box, qlong index) {
     if (!box || index < 0)
         return nullptr;
-    outlet *o = rec(box)->b_outletchain;
+    outlet *o = outlets_of(rec(box));
     while (o && index-- > 0)
         o = o->o_next;
     return o;
@@ -128,7 +136,7 @@ qlong jbox_getinletindex(object *box, void *element) {
     if (!box || !element || !rec(box)->b_object)
         return 0;
     qlong k = 1;
-    for (inlet *i = rec(box)->b_inletchain; i; i = i->i_next, k++)
+    for (inlet *i = inlets_of(rec(box)); i; i = i->i_next, k++)
         if (i == element)
             return k;
     return 0;
@@ -138,7 +146,7 @@ qlong jbox_getoutletindex(object *box, outlet *element) {
     if (!box || !element || !rec(box)->b_object)
         return 0;
     qlong k = 1;
-    for (outlet *o = rec(box)->b_outletchain; o; o = o->o_next, k++)
+    for (outlet *o = outlets_of(rec(box)); o; o = o->o_next, k++)
         if (o == element)
             return k;
     return 0;

@@ -3,8 +3,8 @@
 ** A box's inlets and outlets: its copies of the held object's chains,
 ** counting and finding them, where each sits on the box, which may be
 ** joined, the order an outlet delivers in, and changes while the patch
-** runs. Boxes are passed as objects whose record begins with jbox; inlet
-** and outlet counts and indexes are qlong, as the patcher's queries use.
+** runs. Boxes are passed as objects whose record begins with jbox, as the
+** patcher's queries pass them; counts and indexes are qlong.
 */
 #pragma once
 
@@ -17,9 +17,9 @@ extern "C" {
 
 /* Chains */
 
-/* Copies the held object's chains (empty when it holds none; a null held
-   object is the box itself), then the inlets' positions. */
-void jbox_io(object *box);
+/* jbox_io (box_record.h) copies the held object's chains into the box's
+   header words (a null held object is the box itself), then the inlets'
+   positions. */
 /* Holds the object as the object box's own: the chains follow it unless
    it answers "imbed" and arranges the box itself. */
 void jbox_setinlet(object *box, object *held);

@@ -120,7 +120,7 @@ void jbox_updateinletxpos(object *box) {
         return;
     jbox *b = reinterpret_cast<jbox *>(box);
     qlong k = b->b_drawfirstin ? 1 : 0;
-    for (inlet *i = b->b_inletchain; i; i = i->i_next, k++) {
+    for (auto *i = static_cast<inlet *>(jbox_getinlet(box, k)); i; i = i->i_next, k++) {
         qrect r{};
         if (jbox_ioplacement(box, nullptr, k, &r, nullptr, 0) != QERR_NONE)
             continue;

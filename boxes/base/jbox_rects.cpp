@@ -118,7 +118,7 @@ qerr jbox_getrect(object *box, symbol *which, qrect *rect) {
 void jbox_checksize(object *box, symbol *which, qrect *r) {
     jbox *b = rec(box);
     const double *cur = b && r ? field_of(b, which) : nullptr;
-    if (!cur || (b->b_boxstate & JBOX_STATE_DEFERLAYOUT))
+    if (!cur || (b->b_boxstate & JBOX_STATE_DEFERRED))
         return;
     const bool ready = (b->b_boxstate & JBOX_STATE_READY) != 0;
     const bool validating = (b->b_boxstate & JBOX_STATE_VALIDATING) != 0;
@@ -135,7 +135,8 @@ void jbox_checksize(object *box, symbol *which, qrect *r) {
         fit_text(box, r);
 }
 
-void jbox_setrect(object *box, symbol *which, double x, double y, double width, double height) {
+void jbox_setrect(jbox *jb, symbol *which, double x, double y, double width, double height) {
+    object *box = jb ? &jb->b_ob : nullptr;
     double *f = box ? field_of(rec(box), which) : nullptr;
     if (!f)
         return;
@@ -148,28 +149,30 @@ void jbox_setrect(object *box, symbol *which, double x, double y, double width, 
     f[2] = r.width;
     f[3] = r.height;
     if (is_patching(which))
-        jbox_io(box);
+        jbox_io(rec(box));
     if (object *p = rec(box)->b_patcher)
         jpatcher_boxnotify(p, box, which);
     if (is_patching(which))
         follow_in_holder(box);
 }
 
-void jbox_validaterects(object *box) {
+void jbox_validaterects(jbox *jb) {
+    object *box = jb ? &jb->b_ob : nullptr;
     jbox *b = rec(box);
-    if (!b || (b->b_boxstate & JBOX_STATE_DEFERLAYOUT))
+    if (!b || (b->b_boxstate & JBOX_STATE_DEFERRED))
         return;
     b->b_boxstate |= JBOX_STATE_VALIDATING;
     const double *r = b->b_patching_rect;
-    jbox_setrect(box, gensym("patching_rect"), r[0], r[1], r[2], r[3]);
+    jbox_setrect(rec(box), gensym("patching_rect"), r[0], r[1], r[2], r[3]);
     if (b->b_presentation) {
         r = b->b_presentation_rect;
-        jbox_setrect(box, gensym("presentation_rect"), r[0], r[1], r[2], r[3]);
+        jbox_setrect(rec(box), gensym("presentation_rect"), r[0], r[1], r[2], r[3]);
     }
     b->b_boxstate &= ~JBOX_STATE_VALIDATING;
 }
 
-void jbox_setpresentation(object *box, char flag) {
+void jbox_setpresentation(jbox *jb, char flag) {
+    object *box = jb ? &jb->b_ob : nullptr;
     jbox *b = rec(box);
     if (!b)
         return;
@@ -180,9 +183,9 @@ void jbox_setpresentation(object *box, char flag) {
     symbol *presentation_rect = gensym("presentation_rect");
     if (flag) {
         const double *r = b->b_patching_rect;
-        jbox_setrect(box, presentation_rect, r[0], r[1], r[2], r[3]);
+        jbox_setrect(rec(box), presentation_rect, r[0], r[1], r[2], r[3]);
     } else {
-        jbox_setrect(box, presentation_rect, 0, 0, 0, 0);
+        jbox_setrect(rec(box), presentation_rect, 0, 0, 0, 0);
     }
     if (b->b_patcher)
         jpatcher_boxnotify(b->b_patcher, box, gensym("presentation"));
@@ -227,12 +230,12 @@ void jbox_setrect_scalefontsize(object *box, symbol *which, const qrect *rect) {
     qor::TextLayout t{};
     if (!b->b_textfield || b->b_growboth || cur[3] <= 0 ||
         !qor::box_text_layout(box, cur[2], cur[3], &t)) {
-        jbox_setrect(box, which, rect->x, rect->y, rect->width, rect->height);
+        jbox_setrect(rec(box), which, rect->x, rect->y, rect->width, rect->height);
         return;
     }
     b->b_fontsize *= rect->height / cur[3];
-    jbox_setrect(box, which, rect->x, rect->y, rect->width, rect->height);
-    jbox_reline(box, which, t.lines);
+    jbox_setrect(rec(box), which, rect->x, rect->y, rect->width, rect->height);
+    jbox_reline(rec(box), which, t.lines);
 }
 
 } // extern "C"

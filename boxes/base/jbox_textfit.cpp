@@ -48,7 +48,7 @@ void tell(object *box, const char *what) {
 void set_size(object *box, symbol *which, double width, double height) {
     qrect r{};
     if (jbox_getrect(box, which, &r) == QERR_NONE)
-        jbox_setrect(box, which, r.x, r.y, width, height);
+        jbox_setrect(rec(box), which, r.x, r.y, width, height);
 }
 
 // Widens or narrows in steps of 2 until the text shows the wanted lines.
@@ -108,7 +108,7 @@ void size_to_text(object *box, symbol *which, double least, double most) {
         width = most;
     if (width != t.width && !qor::box_text_layout(box, width, r.height, &t))
         return;
-    jbox_setrect(box, which, r.x, r.y, width, std::max(t.height, t.minheight));
+    jbox_setrect(rec(box), which, r.x, r.y, width, std::max(t.height, t.minheight));
 }
 
 } // namespace
@@ -135,7 +135,8 @@ bool box_text_layout(object *box, double width, double height, TextLayout *out) 
 
 extern "C" {
 
-void jbox_reline(object *box, symbol *which, qlong wanted) {
+void jbox_reline(jbox *jb, symbol *which, qlong wanted) {
+    object *box = jb ? &jb->b_ob : nullptr;
     object *field = box ? rec(box)->b_textfield : nullptr;
     qrect r{};
     qor::TextLayout t{};
@@ -159,8 +160,8 @@ void jbox_reline(object *box, symbol *which, qlong wanted) {
     tell(box, "textchanged");
 }
 
-void jbox_bfixwidth(object *box, qlong argc, atom *argv) {
-    jbox *b = rec(box);
+void jbox_bfixwidth(jbox *b, symbol *, qlong argc, atom *argv) {
+    object *box = b ? &b->b_ob : nullptr;
     if (!b || !b->b_textfield)
         return;
     object *view = nullptr;
@@ -193,7 +194,7 @@ void jbox_fontfixwidth(object *box, symbol *which, qlong lines, double ratio) {
     object *field = box ? rec(box)->b_textfield : nullptr;
     if (!field)
         return;
-    jbox_reline(box, which, lines);
+    jbox_reline(rec(box), which, lines);
     qrect r{};
     qor::TextLayout t{};
     if (jbox_getrect(box, which, &r) != QERR_NONE ||
@@ -203,7 +204,7 @@ void jbox_fontfixwidth(object *box, symbol *which, qlong lines, double ratio) {
         r.width = std::ceil(t.width / ratio);
     if (editing(field))
         object_method(field, gensym("textchanged"));
-    jbox_setrect(box, which, r.x, r.y, r.width, r.height);
+    jbox_setrect(rec(box), which, r.x, r.y, r.width, r.height);
 }
 
 void jbox_prepareforfontchanges(object *box) {

@@ -171,8 +171,7 @@ void *jnewobj_new(symbol *, qlong argc, atom *argv) {
     x->kept = dictionary_clone(d);
     if (x->kept)
         dictionary_chuckentry(x->kept, sym("#P"));
-    jbox_new(&x->b, JBOX_NODRAWBOX | JBOX_TEXTFIELD, argc, argv);
-    if (!x->text) {
+    if (jbox_new(&x->b, JBOX_NODRAWBOX | JBOX_TEXTFIELD, argc, argv) != QERR_NONE || !x->text) {
         object_free(x);
         return nullptr;
     }
@@ -189,14 +188,16 @@ void *jnewobj_new(symbol *, qlong argc, atom *argv) {
     make_object(x, noeval != 0);
     qor::freshbox_take();
     pound_b->thing = previous;
+    jbox_ready(&x->b);
     return x;
 }
 
 void jnewobj_free(jnewobj *x) {
     if (object *held = x->b.b_object) {
         x->b.b_object = nullptr;
-        x->b.b_inletchain = nullptr;
-        x->b.b_outletchain = nullptr;
+        // The box's header words lend the held object's chains.
+        x->b.b_ob.o_inlet = nullptr;
+        x->b.b_ob.o_outlet = nullptr;
         object_free(held);
     }
     jbox_free(&x->b);

@@ -117,7 +117,7 @@ void *jbogus_makeinlet(object *box, qlong index) {
     while (inlet_count(x) <= index)
         if (!inlet_append(x, x, nullptr, nullptr))
             return nullptr;
-    jbox_io(box);
+    jbox_io(reinterpret_cast<jbox *>(box));
     jbox_redraw(reinterpret_cast<jbox *>(box));
     return inlet_nth(x, index);
 }
@@ -129,7 +129,7 @@ void *jbogus_makeoutlet(object *box, qlong index) {
     while (outlet_count(x) <= index)
         if (!outlet_append(x, nullptr, nullptr))
             return nullptr;
-    jbox_io(box);
+    jbox_io(reinterpret_cast<jbox *>(box));
     jbox_redraw(reinterpret_cast<jbox *>(box));
     return outlet_nth(x, index);
 }

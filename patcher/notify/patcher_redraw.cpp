@@ -40,10 +40,9 @@ void jbox_boxnotifyredrawifspooled(object *box) {
     const uint8_t spooled = box && taken ? taken(box) : 0;
     if (!spooled)
         return;
-    // The spool's contents bit asks the views to draw the box's inside too.
-    constexpr uint8_t kContents = 1 << 1;
-    jpatcher_boxnotify(jbox_get_patcher(box), box,
-                       gensym(spooled & kContents ? "redrawcontents" : "redraw"));
+    jpatcher_boxnotify(
+        jbox_get_patcher(box), box,
+        gensym(spooled == JBOX_REDRAWSTATE_CONTENTS ? "redrawcontents" : "redraw"));
 }
 
 } // extern "C"

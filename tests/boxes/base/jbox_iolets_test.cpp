@@ -151,12 +151,26 @@ TEST_F(BoxIolets, ChainsCountFindAndNumberTheHeldObjectsIolets) {
     x->b.b_drawfirstin = 1;
     EXPECT_DOUBLE_EQ(jbox_iowidth(ob(x)), 40);
     EXPECT_DOUBLE_EQ(jbox_iowidth(ob(box(nullptr, 3, 0, {0, 0, 80, 20}))), 0);
-    // Holding nothing empties both chains.
-    jbox_setinlet(ob(x), nullptr);
-    EXPECT_EQ(jbox_numinlets(ob(x)), 0);
-    EXPECT_EQ(jbox_numoutlets(ob(x)), 0);
-    jbox_setinlet(ob(x), ob(x));
-    EXPECT_EQ(jbox_numinlets(ob(x)), 3);
+}
+
+TEST_F(BoxIolets, ABoxHoldingAnotherObjectLendsItsChains) {
+    IoBox *held = box(p, 2, 3, {0, 100, 80, 20});
+    IoBox *holder = box(p, 1, 0, {0, 0, 80, 20});
+    jbox_setinlet(ob(holder), ob(held));
+    EXPECT_EQ(jbox_numinlets(ob(holder)), 2);
+    EXPECT_EQ(jbox_numoutlets(ob(holder)), 3);
+    EXPECT_EQ(jbox_getinlet(ob(holder), 0), ob(held));
+    EXPECT_EQ(jbox_getoutlet(ob(holder), 2), outlet_nth(held, 2));
+    // Holding nothing empties both chains; the held object keeps its own.
+    jbox_setinlet(ob(holder), nullptr);
+    EXPECT_EQ(jbox_numinlets(ob(holder)), 0);
+    EXPECT_EQ(jbox_numoutlets(ob(holder)), 0);
+    EXPECT_EQ(outlet_count(held), 3);
+    // Freed while holding it: the held object's outlets stay whole.
+    jbox_setinlet(ob(holder), ob(held));
+    object_free(ob(holder));
+    EXPECT_EQ(outlet_count(held), 3);
+    EXPECT_NE(outlet_nth(held, 2), nullptr);
 }
 
 TEST_F(BoxIolets, JoiningAsksTheTypesThenTheSourcesOwnSay) {

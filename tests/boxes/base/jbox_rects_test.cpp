@@ -45,7 +45,7 @@ void *fakefield_layout(FakeField *f, void *, double *w, double *h, qlong *lines,
     if (lines)
         *lines = n;
     if (minw)
-        *minw = 7;
+        *minw = 14; // two characters
     if (minh)
         *minh = 15;
     return nullptr;
@@ -80,11 +80,8 @@ struct RectBox {
     std::vector<std::string> *said;
 };
 
-void rectbox_free(RectBox *x) {
-    jbox_free(&x->b);
-    if (x->field)
-        object_free(x->field);
-}
+// The box owns its text field and frees it.
+void rectbox_free(RectBox *x) { jbox_free(&x->b); }
 
 qorclass *make_rectbox_class(const char *name) {
     qorclass *k = class_new(name, nullptr, M(rectbox_free), sizeof(RectBox), nullptr, 0);
@@ -126,7 +123,7 @@ protected:
             x->field->justification = 0xF0 | 1;
             x->b.b_textfield = &x->field->ob;
         }
-        jbox_setrect(&x->b.b_ob, gensym("patching_rect"), at.x, at.y, at.width, at.height);
+        jbox_setrect(&x->b, gensym("patching_rect"), at.x, at.y, at.width, at.height);
         x->b.b_boxstate |= JBOX_STATE_READY;
         return x;
     }
@@ -151,9 +148,9 @@ TEST_F(BoxRects, TheSetterAppliesTheSizeRulesAndTellsOnlyChanges) {
     symbol *patching = gensym("patching_rect");
     // Unchanged: nobody is told.
     log.clear();
-    jbox_setrect(ob(x), patching, 10, 10, 50, 20);
+    jbox_setrect(&x->b, patching, 10, 10, 50, 20);
     EXPECT_EQ(told("patching_rect"), 0u);
-    jbox_setrect(ob(x), patching, 12, 10, 50, 20);
+    jbox_setrect(&x->b, patching, 12, 10, 50, 20);
     EXPECT_EQ(told("patching_rect"), 1u);
     // The patching size's "min" and "zod" bound both dimensions.
     x = box({10, 10, 50, 20}, -1, limited_class());
@@ -161,22 +158,22 @@ TEST_F(BoxRects, TheSetterAppliesTheSizeRulesAndTellsOnlyChanges) {
         double w, h, ew, eh;
     };
     for (const Row &r : {Row{4, 4, 10, 10}, Row{500, 500, 300, 40}, Row{60, 30, 60, 30}}) {
-        jbox_setrect(ob(x), patching, 0, 0, r.w, r.h);
+        jbox_setrect(&x->b, patching, 0, 0, r.w, r.h);
         EXPECT_DOUBLE_EQ(rect(x).width, r.ew) << r.w;
         EXPECT_DOUBLE_EQ(rect(x).height, r.eh) << r.h;
     }
     // A pure move of a ready box skips the rules; validation runs them.
     x->b.b_patching_rect[2] = 4;
-    jbox_setrect(ob(x), patching, 5, 5, 4, 30);
+    jbox_setrect(&x->b, patching, 5, 5, 4, 30);
     EXPECT_DOUBLE_EQ(rect(x).width, 4);
-    jbox_validaterects(ob(x));
+    jbox_validaterects(&x->b);
     EXPECT_DOUBLE_EQ(rect(x).width, 10);
     // While layout waits for a view everything is taken as given.
-    x->b.b_boxstate |= JBOX_STATE_DEFERLAYOUT;
-    jbox_setrect(ob(x), patching, 0, 0, 1, 1);
+    x->b.b_boxstate |= JBOX_STATE_DEFERRED;
+    jbox_setrect(&x->b, patching, 0, 0, 1, 1);
     EXPECT_DOUBLE_EQ(rect(x).width, 1);
     // Other names select nothing.
-    jbox_setrect(ob(x), gensym("rect"), 0, 0, 99, 99);
+    jbox_setrect(&x->b, gensym("rect"), 0, 0, 99, 99);
     EXPECT_DOUBLE_EQ(rect(x).width, 1);
     qrect r{};
     EXPECT_NE(jbox_getrect(ob(x), gensym("rect"), &r), QERR_NONE);
@@ -185,15 +182,15 @@ TEST_F(BoxRects, TheSetterAppliesTheSizeRulesAndTellsOnlyChanges) {
 TEST_F(BoxRects, PresentationStartsFromThePatchingRectangleAndEndsAtZero) {
     RectBox *x = box({10, 20, 50, 30});
     log.clear();
-    jbox_setpresentation(ob(x), 1);
+    jbox_setpresentation(&x->b, 1);
     EXPECT_EQ(told("presentation"), 2u); // the rectangle, then the switch
     qrect r = rect(x, "presentation_rect");
     EXPECT_EQ(std::vector<double>({r.x, r.y, r.width, r.height}),
               std::vector<double>({10, 20, 50, 30}));
     log.clear();
-    jbox_setpresentation(ob(x), 1); // unchanged: only stored
+    jbox_setpresentation(&x->b, 1); // unchanged: only stored
     EXPECT_TRUE(log.empty());
-    jbox_setpresentation(ob(x), 0);
+    jbox_setpresentation(&x->b, 0);
     r = rect(x, "presentation_rect");
     EXPECT_EQ(std::vector<double>({r.x, r.y, r.width, r.height}),
               std::vector<double>({0, 0, 0, 0}));
@@ -226,12 +223,13 @@ TEST_F(BoxRects, ATextBoxIsAtLeastItsMinimumWidthAndAsHighAsItsText) {
     RectBox *x = box({0, 0, 70, 5}, 20);
     EXPECT_DOUBLE_EQ(rect(x).width, 70);
     EXPECT_DOUBLE_EQ(rect(x).height, 30);
-    jbox_setrect(ob(x), gensym("patching_rect"), 0, 0, 3, 100);
-    EXPECT_DOUBLE_EQ(rect(x).width, 7); // the minimum width, one character a line
-    EXPECT_DOUBLE_EQ(rect(x).height, 300);
-    x->b.b_growboth = 1; // keeps what it is given
-    jbox_setrect(ob(x), gensym("patching_rect"), 0, 0, 70, 5);
-    EXPECT_DOUBLE_EQ(rect(x).height, 5);
+    // Past the box base's least size 10 x 10, the text's minimum width.
+    jbox_setrect(&x->b, gensym("patching_rect"), 0, 0, 3, 100);
+    EXPECT_DOUBLE_EQ(rect(x).width, 14);
+    EXPECT_DOUBLE_EQ(rect(x).height, 150); // two characters a line
+    x->b.b_growboth = 1; // keeps what it is given, within the least size
+    jbox_setrect(&x->b, gensym("patching_rect"), 0, 0, 70, 5);
+    EXPECT_DOUBLE_EQ(rect(x).height, 10);
 }
 
 TEST_F(BoxRects, RelineFitsTheWantedLineCount) {
@@ -261,7 +259,7 @@ TEST_F(BoxRects, RelineFitsTheWantedLineCount) {
     for (const Row &r : rows) {
         RectBox *x = box({0, 0, r.width, 15}, r.chars);
         log.clear();
-        jbox_reline(ob(x), gensym("patching_rect"), r.wanted);
+        jbox_reline(&x->b, gensym("patching_rect"), r.wanted);
         EXPECT_DOUBLE_EQ(rect(x).width, r.ew) << r.chars << " / " << r.wanted;
         EXPECT_DOUBLE_EQ(rect(x).height, r.eh) << r.chars << " / " << r.wanted;
         if (r.wanted && r.ew != r.width) {
@@ -271,7 +269,7 @@ TEST_F(BoxRects, RelineFitsTheWantedLineCount) {
     // A text cut with an ellipsis is left as it is.
     RectBox *x = box({0, 0, 70, 15}, 40);
     x->field->useellipsis = 1;
-    jbox_reline(ob(x), gensym("patching_rect"), 2);
+    jbox_reline(&x->b, gensym("patching_rect"), 2);
     EXPECT_DOUBLE_EQ(rect(x).width, 70);
 }
 
@@ -284,7 +282,7 @@ TEST_F(BoxRects, FixingTheWidthStaysBetweenTheIoletsAndSixHundred) {
     // Empty text keeps its width.
     for (const Row &r : {Row{10, 70, 15}, Row{200, 595, 15 * 3}, Row{0, 300, 15}}) {
         RectBox *x = box({0, 0, 300, 15}, r.chars);
-        jbox_bfixwidth(ob(x), 0, nullptr);
+        jbox_bfixwidth(&x->b, nullptr, 0, nullptr);
         EXPECT_DOUBLE_EQ(rect(x).width, r.ew) << r.chars;
         EXPECT_DOUBLE_EQ(rect(x).height, r.eh) << r.chars;
     }
@@ -292,7 +290,7 @@ TEST_F(BoxRects, FixingTheWidthStaysBetweenTheIoletsAndSixHundred) {
     RectBox *x = box({0, 0, 300, 15}, 10);
     atom a;
     atom_setsym(&a, gensym("presentation_rect"));
-    jbox_bfixwidth(ob(x), 1, &a);
+    jbox_bfixwidth(&x->b, nullptr, 1, &a);
     EXPECT_DOUBLE_EQ(rect(x, "presentation_rect").width, 0);
 }
 
@@ -304,17 +302,17 @@ TEST_F(BoxRects, JustificationAndFontSizes) {
         qlong bits;
     };
     for (const Row &r : {Row{2, 2, 0xF2}, Row{1, 1, 0xF4}, Row{0, 0, 0xF1}, Row{7, 0, 0xF1}}) {
-        jbox_settextjustification(ob(x), r.value);
+        jbox_settextjustification(&x->b, r.value);
         EXPECT_EQ(x->b.b_textjustification, r.field) << int(r.value);
         EXPECT_EQ(x->field->justification, r.bits) << int(r.value);
     }
     EXPECT_EQ(x->field->textchanged, 0);
     x->field->isediting = 1;
-    jbox_settextjustification(ob(x), 1);
+    jbox_settextjustification(&x->b, 1);
     EXPECT_EQ(x->field->textchanged, 1);
-    jbox_setfontsize(ob(x), 2);
+    jbox_setfontsize(&x->b, 2);
     EXPECT_DOUBLE_EQ(x->b.b_fontsize, 4);
-    jbox_setfontsize(ob(x), 13);
+    jbox_setfontsize(&x->b, 13);
     EXPECT_DOUBLE_EQ(x->b.b_fontsize, 13);
 }
 

@@ -51,7 +51,6 @@ TEST_F(Span, LinesWidenTheSpanInPatchingModeOnly) {
 
     GeoView *shown = view(1, 0);
     for (object *box : {a, b}) {
-        // Turning presentation on starts from the patching rectangle.
         object_attr_setchar(box, gensym("presentation"), 1);
         object_attr_set_xywh(box, gensym("presentation_rect"), 0, 0, 20, 20);
     }
