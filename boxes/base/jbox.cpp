@@ -308,6 +308,12 @@ void jbox_ready(jbox *b) {
 }
 
 void jbox_free(jbox *b) {
+    if (b && b->b_object && b->b_object != &b->b_ob) {
+        // The header words lend the held object's chains: freeing the box
+        // must not free them.
+        b->b_ob.o_inlet = nullptr;
+        b->b_ob.o_outlet = nullptr;
+    }
     if (!b || !b->b_patcher)
         return;
     qor::box_tell(b, "free");

@@ -2,7 +2,8 @@
 ** boxes/base/jbox_geometry.cpp
 ** What lies under a point on a box, which boxes a view hides and which
 ** outlets and inlets can be joined, handed to the patcher's geometric
-** queries through their hook table.
+** queries through their hook table (the joining rules themselves live
+** in jbox_connect.cpp).
 */
 #include "boxes/base/jbox_geometry.h"
 
@@ -57,18 +58,6 @@ bool iolet_at(object *box, const qrect &r, bool outlet, double x, double y, qlon
     return false;
 }
 
-// The counts straight from the record: the editor asks them of every
-// candidate on every pointer move. A box holding nothing counts as its
-// own object, as its "object" attribute says.
-object *held_by(object *box) {
-    auto *b = reinterpret_cast<jbox *>(box);
-    return b->b_object ? b->b_object : box;
-}
-
-qlong numinlets(object *box) { return box ? std::max<qlong>(inlet_count(held_by(box)), 1) : 0; }
-
-qlong numoutlets(object *box) { return box ? outlet_count(held_by(box)) : 0; }
-
 qerr ioplacement(object *box, object *view, qlong index, qrect *rect, qlong outlet) {
     return jbox_ioplacement(box, view, index, rect, nullptr, outlet);
 }
@@ -119,24 +108,6 @@ bool jbox_hiddenforview(object *box, object *view) {
     return b->b_hidden && object_attr_getchar(view, gensym("locked")) != 0;
 }
 
-bool jbox_outletcanconnecttoinlet(object *dst, object *src, qlong outlet, qlong inlet) {
-    if (!dst || !src || dst == src)
-        return false;
-    const qlong outlets = numoutlets(src);
-    const qlong inlets = numinlets(dst);
-    const bool outlet_ok = outlet < 0 ? outlets > 0 : outlet < outlets;
-    const bool inlet_ok = inlet < 0 ? inlets > 0 : inlet < inlets;
-    return outlet_ok && inlet_ok;
-}
-
-bool jbox_outletcanconnect(object *box, object *src, qlong outlet) {
-    return jbox_outletcanconnecttoinlet(box, src, outlet, -1);
-}
-
-bool jbox_inletcanconnect(object *box, object *dst, qlong inlet) {
-    return jbox_outletcanconnecttoinlet(dst, box, -1, inlet);
-}
-
 } // extern "C"
 
 namespace qor {
@@ -146,8 +117,8 @@ void box_geometry_install() {
     h.box_rect = box_rect;
     h.box_hittest = jbox_hittest;
     h.box_ioplacement = ioplacement;
-    h.box_numinlets = numinlets;
-    h.box_numoutlets = numoutlets;
+    h.box_numinlets = jbox_numinlets;
+    h.box_numoutlets = jbox_numoutlets;
     h.box_outletcanconnecttoinlet = jbox_outletcanconnecttoinlet;
     h.box_hiddenforview = jbox_hiddenforview;
     h.line_bounds = jpatchline_getbounds;
