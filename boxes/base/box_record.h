@@ -29,10 +29,11 @@ enum jbox_flag {
     JBOX_FONTATTR = 0x40000,
 };
 
-/* Bits of the spool byte. */
-enum jbox_spool {
-    JBOX_SPOOL_REDRAW = 1 << 0,
-    JBOX_SPOOL_CONTENTS = 1 << 1,
+/* Values of the spool byte: the redraw waiting for the next pass. */
+enum jbox_redrawstate {
+    JBOX_REDRAW_NONE = 0,
+    JBOX_REDRAW_CONTENTS = 1,
+    JBOX_REDRAW_FULL = 2,
 };
 
 struct jbox {
@@ -80,8 +81,13 @@ void jbox_initclass(struct qorclass *c, qlong flags);
 qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv);
 /* Announces the box's end and takes it out of its patcher. */
 void jbox_free(jbox *b);
-/* Asks for a redraw from any thread. */
+/* Redraw requests, from any thread: the whole box, its contents only, or
+   the given state; a later request replaces an earlier one. Only the
+   state is stored and the patcher's redraw element set, and the element
+   only while a view shows the patcher. */
 void jbox_redraw(jbox *b);
+void jbox_redrawcontents(jbox *b);
+void jbox_redraw_imp(jbox *b, qlong state);
 /* Sets the scripting name, telling the patcher of the old and new one. */
 void jbox_setname(jbox *b, symbol *name);
 /* Gives the box another id. */
@@ -100,6 +106,34 @@ qlong jbox_numoutlets(object *box);
    -1 for a null box or rect, or an index not below the count. */
 qerr jbox_ioplacement(object *box, void *ignored, qlong index, struct _rect *rect, double *value,
                       qlong outlet);
+
+/* The stacking order. Positions count from the back of the patcher's
+   box list (drawn first), where background boxes keep the first places.
+   Each move tells the patcher "zorder" and answers 0, or -1 when the box
+   is not in its patcher's list; bringtofront, sendtoback, bringforward
+   and sendbackward asked while the box list is walked run again later
+   and answer 0. A null other box means sendtoback (after) or
+   bringtofront (before). */
+qerr jbox_bringtofront(jbox *b);
+qerr jbox_sendtoback(jbox *b);
+qerr jbox_bringforward(jbox *b);
+qerr jbox_sendbackward(jbox *b);
+qerr jbox_orderafter(jbox *b, jbox *other);
+qerr jbox_orderbefore(jbox *b, jbox *other);
+qerr jbox_orderincrement(jbox *b);
+qerr jbox_orderdecrement(jbox *b);
+char jbox_canmoveforward(jbox *b);
+char jbox_canmovebackward(jbox *b);
+/* A changed flag sends the box to the back of its new group and tells the
+   patcher "background". */
+qerr jbox_setbackground(jbox *b, char flag);
+/* The order messages of a box class. */
+void jbox_order_initclass(struct qorclass *c);
+/* Asks for a full redraw of b when it is another box of other's class;
+   the second does so for every box of the patcher, unless it is being
+   freed. */
+void jbox_redrawifpeer(jbox *b, jbox *other);
+void jbox_redrawpeers(jbox *b);
 
 /* Makes the placeholder class ("juibogus", box); once. */
 void jbox_placeholder_initclass(void);

@@ -125,13 +125,6 @@ void jbox_free(jbox *b) {
     b->b_patcher = nullptr;
 }
 
-void jbox_redraw(jbox *b) {
-    if (!b || !b->b_patcher)
-        return;
-    b->b_spool.fetch_or(JBOX_SPOOL_REDRAW, std::memory_order_relaxed);
-    qor::patcher_spoolredraw(b->b_patcher);
-}
-
 void jbox_setname(jbox *b, symbol *name) {
     if (!b || !name || name == b->b_varname)
         return;

@@ -275,8 +275,11 @@ qerr set_hidden(jbox *b, object *, qlong argc, atom *argv) {
     return set_flag(b, &b->b_hidden, argc, argv, "hidden", Tell::always);
 }
 
+// A box that changes group goes to the back of its new group.
 qerr set_background(jbox *b, object *, qlong argc, atom *argv) {
-    return set_flag(b, &b->b_background, argc, argv, "background", Tell::on_change);
+    if (argc < 1 || !argv)
+        return QERR_GENERIC;
+    return jbox_setbackground(b, atom_getlong(argv) ? 1 : 0);
 }
 
 qerr set_ignoreclick(jbox *b, object *, qlong argc, atom *argv) {
@@ -382,6 +385,7 @@ void jbox_initclass(qorclass *c, qlong flags) {
     add_field(c, "prototypename", "symbol", INTERNAL, nullptr, offsetof(jbox, b_prototypename));
     add(c, "annotation", "symbol", 0, qor::as_method(get_annotation),
         qor::as_method(set_annotation));
+    jbox_order_initclass(c);
 }
 
 } // extern "C"
