@@ -1,91 +1,19 @@
 /*
 ** boxes/base/box_record.h
-** The box record: its patcher, id, scripting name, rectangles, held
-** object and text field, font, colour, hint and annotation texts, the
-** one-byte flags, mark word and spool byte. A box class puts this record
-** first in its instances and calls jbox_initclass for its attributes.
+** What the box base offers its own folder and the patcher beside the
+** public record and life cycle of qor/jbox.h: naming, ids, the saved
+** text of object boxes, inlet and outlet counts and placement.
 */
 #pragma once
 
-#include "qor/types.h"
-
-#include <atomic>
-#include <cstdint>
-
-/* Bits of the flag word given to jbox_initclass and jbox_new. */
-enum jbox_flag {
-    JBOX_DRAWFIRSTIN = 0x1,
-    JBOX_NODRAWBOX = 0x2,
-    JBOX_DRAWINLAST = 0x4,
-    JBOX_NOGROW = 0x10,
-    JBOX_GROWY = 0x20,
-    JBOX_GROWBOTH = 0x40,
-    JBOX_IGNORECLICK = 0x80,
-    JBOX_HILITE = 0x100,
-    JBOX_BACKGROUND = 0x200,
-    JBOX_TEXTFIELD = 0x800,
-    JBOX_MOUSEDRAGDELTA = 0x1000,
-    JBOX_COLOR = 0x2000,
-    JBOX_FONTATTR = 0x40000,
-};
-
-/* Values of the spool byte: the redraw waiting for the next pass. */
-enum jbox_redrawstate {
-    JBOX_REDRAW_NONE = 0,
-    JBOX_REDRAW_CONTENTS = 1,
-    JBOX_REDRAW_FULL = 2,
-};
-
-struct jbox {
-    object b_ob;
-    object *b_patcher;
-    symbol *b_id;                  /* "obj-%ld" */
-    symbol *b_varname;             /* scripting name; empty when none */
-    qlong b_mark;                  /* one bit per marking level */
-    std::atomic<uint8_t> b_spool;  /* a redraw waits; set from any thread */
-    qlong b_redraws;               /* redraws done, for the views to come */
-    double b_patching_rect[4];     /* "patching_rect": x, y, width, height */
-    double b_presentation_rect[4]; /* "presentation_rect" */
-    char b_hidden;                 /* "hidden" */
-    char b_presentation;           /* "presentation" */
-    object *b_object;              /* the held object; null: the box itself */
-    qlong b_textcount;             /* an object box's saved text: its atoms */
-    atom *b_textatoms;             /* owned; null when it keeps none */
-    object *b_textfield;           /* made by the text layer; null without one */
-    symbol *b_fontname;
-    double b_fontsize;
-    char b_fontface;
-    char *b_hint;       /* owned; null when none */
-    char *b_annotation; /* owned; null when none */
-    double b_color[4];  /* "color": 1 1 1 1 at creation */
-    symbol *b_prototypename;
-    char b_canhilite;
-    char b_background;
-    char b_ignoreclick;
-    char b_drawfirstin;
-    char b_drawsbox;
-    char b_growy;
-    char b_growboth;
-    char b_nogrow;
-    char b_drawinlast;
-    char b_mousedragdelta;
-};
+#include "qor/jbox.h"
 
 extern "C" {
 
-/* Makes c a box class: the box record's attributes. */
-void jbox_initclass(struct qorclass *c, qlong flags);
-/* Puts the box in the loading patcher ("#P") with a new id. A box
-   dictionary as the first atom gives the patcher ("#P"), the id when no
-   box of the patcher has it, the rectangles, flags and scripting name. */
-qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv);
-/* Announces the box's end and takes it out of its patcher. */
-void jbox_free(jbox *b);
-/* Redraw requests, from any thread: the whole box, its contents only, or
-   the given state; a later request replaces an earlier one. Only the
-   state is stored and the patcher's redraw element set, and the element
-   only while a view shows the patcher. */
-void jbox_redraw(jbox *b);
+/* Redraw requests, from any thread, beside jbox_redraw: the contents
+   only, or the given level; a later request replaces an earlier one.
+   Only the level is stored and the patcher's redraw element set, and the
+   element only while a view shows the patcher. */
 void jbox_redrawcontents(jbox *b);
 void jbox_redraw_imp(jbox *b, qlong state);
 /* Sets the scripting name, telling the patcher of the old and new one. */

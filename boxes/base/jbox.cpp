@@ -20,6 +20,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -85,7 +86,6 @@ qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv) {
         dictionary_getobject(d, gensym("#P"), &given);
     auto *patcher = static_cast<object *>(bound ? bound : given ? given : gensym("#P")->thing);
     b->b_varname = gensym("");
-    new (&b->b_spool) std::atomic<uint8_t>(0);
     b->b_patcher = patcher;
     apply_flags(b, flags);
     if (d)

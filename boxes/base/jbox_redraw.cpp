@@ -15,19 +15,21 @@
 #include "qor/object.h"
 #include "qor/sysmem.h"
 
+#include <atomic>
+
 extern "C" {
 
 void jbox_redraw_imp(jbox *b, qlong state) {
     if (!b)
         return;
-    b->b_spool.store(uint8_t(state), std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(b->b_redrawstate).store(uint8_t(state), std::memory_order_release);
     if (b->b_patcher && jpatcher_hasvisibleview(b->b_patcher))
         qor::patcher_spoolredraw(b->b_patcher);
 }
 
-void jbox_redraw(jbox *b) { jbox_redraw_imp(b, JBOX_REDRAW_FULL); }
+void jbox_redraw(jbox *b) { jbox_redraw_imp(b, JBOX_REDRAWSTATE_FULL); }
 
-void jbox_redrawcontents(jbox *b) { jbox_redraw_imp(b, JBOX_REDRAW_CONTENTS); }
+void jbox_redrawcontents(jbox *b) { jbox_redraw_imp(b, JBOX_REDRAWSTATE_CONTENTS); }
 
 void jbox_redrawifpeer(jbox *b, jbox *other) {
     if (b && other && b != other && object_class(b) == object_class(other))

@@ -74,8 +74,5 @@ namespace qor {
 void patcher_spoolredraw(object *p);
 /* True while the patcher frees itself, or for no live patcher. */
 bool patcher_beingfreed(object *p);
-/* Redraw states a box stores: the whole box, or its contents only. */
-constexpr uint8_t kRedrawContents = 1;
-constexpr uint8_t kRedrawFull = 2;
 
 } // namespace qor

@@ -63,7 +63,7 @@ void jbox_boxnotifyredrawifspooled(object *box) {
     if (!state)
         return;
     jpatcher_boxnotify(jbox_get_patcher(box), box,
-                       gensym(state == qor::kRedrawContents ? "redrawcontents" : "redraw"));
+                       gensym(state == JBOX_REDRAWSTATE_CONTENTS ? "redrawcontents" : "redraw"));
 }
 
 qlong jpatcher_hasvisibleview(object *p) {
