@@ -63,6 +63,12 @@ void jbox_order_initclass(struct qorclass *c);
 void jbox_redrawifpeer(jbox *b, jbox *other);
 void jbox_redrawpeers(jbox *b);
 
+/* Tell the patcher "showcaption" or "hidecaption"; send it "grabfocus"
+   with the box. */
+void jbox_show_caption(jbox *b);
+void jbox_hide_caption(jbox *b);
+void jbox_grabfocus(jbox *b);
+
 /* Makes the placeholder class ("juibogus", box); once. */
 void jbox_placeholder_initclass(void);
 

@@ -71,4 +71,7 @@ struct jpatcher_extra {
     /* Views shown now: changed by the views on the main thread, read by
        redraw requests from any thread. */
     std::atomic<qlong> visviews{0};
+    /* The box linked last while it stays linked: the legacy text's
+       messages act on it wherever the stacking order has put it. */
+    object *lastlinked = nullptr;
 };
