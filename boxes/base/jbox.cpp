@@ -12,6 +12,7 @@
 #include "core/classes/class_record.h"
 #include "core/legacy/legacy_creation.h"
 #include "patcher/notify/patcher_notify.h"
+#include "patcher/patchers/patcher_extra.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 #include "patcher/scripting/patcher_scripting.h"
@@ -118,9 +119,11 @@ void take_font(jbox *b) {
     b->b_textjustification = char(object_attr_getlong(b->b_patcher, gensym("textjustification")));
 }
 
+// The patcher's own count, not an enclosing one's: its boxes lay their
+// text out when a view of this patcher first shows it.
 bool no_visible_view(object *patcher) {
     jpatcher *p = qor::patcher_record(patcher);
-    return !p || !p->p_views || linklist_getsize(p->p_views) == 0;
+    return !p || !p->p_extra || p->p_extra->visviews.load(std::memory_order_relaxed) <= 0;
 }
 
 void store_textinfo(jbox *b, const qor::BoxPending &pending) {
@@ -346,14 +349,6 @@ void jbox_free(jbox *b) {
         gensym("g_qor_newest_box")->thing = nullptr;
     qor::box_count(b, -1);
     b->b_patcher = nullptr;
-}
-
-void jbox_redraw(jbox *b) {
-    if (!b || !b->b_patcher)
-        return;
-    std::atomic_ref<uint8_t>(b->b_redrawstate)
-        .store(JBOX_REDRAWSTATE_FULL, std::memory_order_relaxed);
-    qor::patcher_spoolredraw(b->b_patcher);
 }
 
 void jbox_setname(jbox *b, symbol *name) {

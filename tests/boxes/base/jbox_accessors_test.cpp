@@ -403,6 +403,7 @@ TEST_F(BoxAccessors, ViewsHearOfWhatTheyShow) {
     EXPECT_EQ(told, (std::vector<std::string>{
                         "boxnotify hidden " + who,
                         "boxnotify hidden " + who,
+                        "boxnotify zorder " + who, // sent to the back of its new group
                         "boxnotify background " + who,
                         "boxnotify color " + who,
                         "boxnotify annotation " + who,
