@@ -78,9 +78,10 @@ void jbox_legacycolormessage(jbox *b, symbol *s, qlong argc, atom *argv);
 /* "startprogress" and "stopprogress" passed to the patcher. */
 void jbox_startprogress(jbox *b, void *arg);
 void jbox_stopprogress(jbox *b);
-/* Before attributes are applied: the class's legacy defaults written into
-   a dictionary of a document older than the modern look. */
-void jbox_processlegacydefaults(jbox *b, dictionary *d, qlong force);
+/* The held object, or the box itself when it holds none; the placeholder
+   mark. */
+object *jbox_getobject(object *box);
+char jbox_get_bogus(object *box);
 
 /* The stacking order. Positions count from the back of the patcher's
    box list (drawn first), where background boxes keep the first places.

@@ -136,6 +136,20 @@ void store_textinfo(jbox *b, const qor::BoxPending &pending) {
     object_obex_storeflags(b, gensym("boxtextinfo"), info, 0);
 }
 
+// Step 8e: "rect" (or the class prototype's) as "patching_rect".
+void copy_rect(jbox *b, dictionary *d) {
+    qlong n = 0;
+    atom *v = nullptr;
+    dictionary *from = d;
+    if (!dictionary_hasentry(d, gensym("rect"))) {
+        qorclass *c = object_class(&b->b_ob);
+        from = c ? static_cast<dictionary *>(class_extra_lookup(c, gensym("prototype")))
+                         : nullptr;
+    }
+    if (from && dictionary_getatoms(from, gensym("rect"), &n, &v) == QERR_NONE && n >= 4)
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, v);
+}
+
 // Step 9: the given id unless taken; a taken one is renamed and the
 // renaming recorded, so that lines naming the old id still find the box.
 void assign_id(jbox *b, symbol *given) {
@@ -250,12 +264,8 @@ qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv) {
         if (qor::boxes_hooks().style_init)
             qor::boxes_hooks().style_init(&b->b_ob, d);
         qor::box_replaceargs(b, d, nargs, args);
-        if (!dictionary_hasentry(d, gensym("patching_rect"))) {
-            qlong n = 0;
-            atom *v = nullptr;
-            if (dictionary_getatoms(d, gensym("rect"), &n, &v) == QERR_NONE && n >= 4)
-                dictionary_appendatoms(d, gensym("patching_rect"), n, v);
-        }
+        if (!dictionary_hasentry(d, gensym("patching_rect")))
+            copy_rect(b, d);
         qor::box_applyattributes(b, d, &pending);
         if (b->b_boxstate & JBOX_STATE_DEFERRED)
             store_textinfo(b, pending);

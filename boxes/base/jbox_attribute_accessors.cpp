@@ -588,6 +588,12 @@ object *box_attribute_new(symbol *name, symbol *type, qlong flags, BoxAccessor a
 
 extern "C" {
 
+object *jbox_getobject(object *box) {
+    return box ? held(reinterpret_cast<jbox *>(box)) : nullptr;
+}
+
+char jbox_get_bogus(object *box) { return box ? reinterpret_cast<jbox *>(box)->b_bogus : 0; }
+
 void jbox_setignoreclick(jbox *b, char flag) {
     if (!b)
         return;

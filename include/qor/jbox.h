@@ -139,6 +139,11 @@ QOR_API void jbox_redraw(jbox *b);
 /* A box class's "notify" handler passes its arguments on; only the box's
    own notifications act. Answers null. */
 QOR_API void *jbox_notify(jbox *b, symbol *s, symbol *msg, void *sender, void *data);
+/* For a document older than the modern look, writes into the box
+   dictionary d the class's older default of each attribute the
+   dictionary lacks (all of them with force, else only when d names an
+   attribute that has one). Call it before the attributes are applied. */
+QOR_API void jbox_processlegacydefaults(jbox *b, dictionary *d, qlong force);
 
 /* The rectangles of the patching and the presentation view. The
    presentation ones read as the patching ones while the box is not in
