@@ -314,6 +314,8 @@ void jbox_ready(jbox *b) {
     jbox_io(b);
     if (b->b_textfield)
         object_attr_setlong(b->b_textfield, gensym("ready"), 1);
+    // From now on the box hears its own attribute changes (jbox_notify).
+    object_obex_autostimulate_set(b, 1);
     jbox_validaterects(b);
     qor::box_tell(b, "newobject");
     gensym("g_qor_newest_box")->thing = &b->b_ob;
