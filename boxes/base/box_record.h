@@ -8,6 +8,14 @@
 
 #include "qor/jbox.h"
 
+namespace qor {
+
+// The painter script file of "jspainterfile", and setting it.
+symbol *box_jspainterfile(jbox *b);
+void box_setjspainterfile(jbox *b, symbol *name);
+
+} // namespace qor
+
 extern "C" {
 
 /* Redraw requests, from any thread, beside jbox_redraw: the contents
@@ -35,6 +43,48 @@ qlong jbox_numoutlets(object *box);
 qerr jbox_ioplacement(object *box, void *ignored, qlong index, struct _rect *rect, double *value,
                       qlong outlet);
 
+/* Rectangles and text fitting, which construction and readiness run. */
+/* The inlet and outlet chains refreshed from the held object. */
+void jbox_io(jbox *b);
+/* Re-applies the rectangles through the size rules. */
+void jbox_validaterects(jbox *b);
+/* Fits the rectangle named by which to the text, with that many lines
+   (0: as many as it takes). */
+void jbox_reline(jbox *b, symbol *which, qlong linecount);
+/* Fits the width to the text ("bfixwidth"). */
+void jbox_bfixwidth(jbox *b, symbol *s, qlong argc, atom *argv);
+/* The text field shows the box text buffer. */
+void jbox_updatetextfield(jbox *b);
+
+/* Sets the rectangle named by which through the size rules, telling the
+   patcher when it changed. */
+void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, double height);
+/* Font changes: the size (old documents' sizes converted), and all four
+   values at once for the attribute named. */
+void jbox_setfontsize(jbox *b, double size);
+void jbox_updatefont(jbox *b, symbol *attr, symbol *fontname, char face, char justification,
+                     double size);
+/* 0 left, 1 center, 2 right; anything else is left. */
+void jbox_settextjustification(jbox *b, char value);
+/* Turning presentation on starts from the patching rectangle; off
+   zeroes the presentation rectangle. */
+void jbox_setpresentation(jbox *b, char flag);
+/* A changed flag sends the box to the back of its new group (stacking
+   order below) and tells the patcher "background". */
+void jbox_setbackground(jbox *b, char flag);
+/* Stores the flag and greys out the annotation while clicks go through. */
+void jbox_setignoreclick(jbox *b, char flag);
+/* What the box says it is; the empty symbol when it says nothing. */
+symbol *jbox_getdescription(jbox *b);
+/* The legacy "color" message: a palette entry or 0..255 components. */
+void jbox_legacycolormessage(jbox *b, symbol *s, qlong argc, atom *argv);
+/* "startprogress" and "stopprogress" passed to the patcher. */
+void jbox_startprogress(jbox *b, void *arg);
+void jbox_stopprogress(jbox *b);
+/* Before attributes are applied: the class's legacy defaults written into
+   a dictionary of a document older than the modern look. */
+void jbox_processlegacydefaults(jbox *b, dictionary *d, qlong force);
+
 /* The stacking order. Positions count from the back of the patcher's
    box list (drawn first), where background boxes keep the first places.
    Each move tells the patcher "zorder" and answers 0, or -1 when the box
@@ -52,9 +102,6 @@ qerr jbox_orderincrement(jbox *b);
 qerr jbox_orderdecrement(jbox *b);
 char jbox_canmoveforward(jbox *b);
 char jbox_canmovebackward(jbox *b);
-/* A changed flag sends the box to the back of its new group and tells the
-   patcher "background". */
-qerr jbox_setbackground(jbox *b, char flag);
 /* The order messages of a box class. */
 void jbox_order_initclass(struct qorclass *c);
 /* Asks for a full redraw of b when it is another box of other's class;

@@ -1,6 +1,6 @@
 /*
 ** boxes/base/boxes_hooks.cpp
-** The boxes' hook table: empty until the higher folders fill it.
+** The box base's hook table: empty until styles/ and patcherview/ fill it.
 */
 #include "boxes/base/boxes_hooks.h"
 

@@ -1,8 +1,8 @@
 /*
 ** boxes/base/jbox_geometry.cpp
-** Which boxes a view hides and which outlets and inlets can be joined,
-** and the hit test of jbox_hittest.cpp, handed to the patcher's
-** geometric queries through their hook table.
+** Which boxes a view hides, with the hit test of jbox_hittest.cpp and the
+** joining rules of jbox_connect.cpp, handed to the patcher's geometric
+** queries through their hook table.
 */
 #include "boxes/base/jbox_geometry.h"
 
@@ -36,18 +36,6 @@ bool box_rect(object *box, bool presentation, qrect *rect) {
     return true;
 }
 
-// The counts straight from the record: the editor asks them of every
-// candidate on every pointer move. A box holding nothing counts as its
-// own object, as its "object" attribute says.
-object *held_by(object *box) {
-    auto *b = reinterpret_cast<jbox *>(box);
-    return b->b_object ? b->b_object : box;
-}
-
-qlong numinlets(object *box) { return box ? std::max<qlong>(inlet_count(held_by(box)), 1) : 0; }
-
-qlong numoutlets(object *box) { return box ? outlet_count(held_by(box)) : 0; }
-
 qerr ioplacement(object *box, object *view, qlong index, qrect *rect, qlong outlet) {
     return jbox_ioplacement(box, view, index, rect, nullptr, outlet);
 }
@@ -73,24 +61,6 @@ qlong jbox_hiddenforview(object *box, object *view) {
     return b->b_hidden && object_attr_getchar(view, gensym("locked")) != 0 ? -1 : 0;
 }
 
-bool jbox_outletcanconnecttoinlet(object *dst, object *src, qlong outlet, qlong inlet) {
-    if (!dst || !src || dst == src)
-        return false;
-    const qlong outlets = numoutlets(src);
-    const qlong inlets = numinlets(dst);
-    const bool outlet_ok = outlet < 0 ? outlets > 0 : outlet < outlets;
-    const bool inlet_ok = inlet < 0 ? inlets > 0 : inlet < inlets;
-    return outlet_ok && inlet_ok;
-}
-
-bool jbox_outletcanconnect(object *box, object *src, qlong outlet) {
-    return jbox_outletcanconnecttoinlet(box, src, outlet, -1);
-}
-
-bool jbox_inletcanconnect(object *box, object *dst, qlong inlet) {
-    return jbox_outletcanconnecttoinlet(dst, box, -1, inlet);
-}
-
 } // extern "C"
 
 namespace qor {
@@ -100,8 +70,8 @@ void box_geometry_install() {
     h.box_rect = box_rect;
     h.box_hittest = hittest;
     h.box_ioplacement = ioplacement;
-    h.box_numinlets = numinlets;
-    h.box_numoutlets = numoutlets;
+    h.box_numinlets = jbox_numinlets;
+    h.box_numoutlets = jbox_numoutlets;
     h.box_outletcanconnecttoinlet = jbox_outletcanconnecttoinlet;
     h.box_hiddenforview = hiddenforview;
     h.line_bounds = jpatchline_getbounds;

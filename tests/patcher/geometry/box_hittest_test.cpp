@@ -51,8 +51,8 @@ TEST_F(Span, LinesWidenTheSpanInPatchingModeOnly) {
 
     GeoView *shown = view(1, 0);
     for (object *box : {a, b}) {
-        object_attr_set_xywh(box, gensym("presentation_rect"), 0, 0, 20, 20);
         object_attr_setchar(box, gensym("presentation"), 1);
+        object_attr_set_xywh(box, gensym("presentation_rect"), 0, 0, 20, 20);
     }
     object_attr_setchar(line, gensym("hidden"), 0);
     ASSERT_EQ(jpatcher_boxspan(p, &shown->ob, 2, set.data(), &r), 0);
@@ -149,8 +149,8 @@ TEST_F(HitTest, OutletsInletsAndPresentation) {
     object *box = nullptr;
     jpatcher_hittest(p, &shown->ob, &part, &box, nullptr, 50, 15);
     EXPECT_EQ(box, nullptr) << "a box not in presentation";
-    object_attr_set_xywh(b, gensym("presentation_rect"), 200, 200, 20, 20);
     object_attr_setchar(b, gensym("presentation"), 1);
+    object_attr_set_xywh(b, gensym("presentation_rect"), 200, 200, 20, 20);
     jpatcher_hittest(p, &shown->ob, &part, &box, nullptr, 210, 210);
     EXPECT_EQ(box, b);
     EXPECT_EQ(part, 7) << "unlocked: the box as an item to edit";

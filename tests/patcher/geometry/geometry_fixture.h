@@ -114,6 +114,7 @@ protected:
             outlet_append(b, nullptr, nullptr);
         for (int i = 0; i < extra_inlets; i++)
             inlet_append(b, nullptr, nullptr, nullptr);
+        jbox_iosetup(b, b);
         return b;
     }
     GeoView *view(char presentation = 0, char locked = 0) {

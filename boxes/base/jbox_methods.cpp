@@ -1,0 +1,111 @@
+/*
+** boxes/base/jbox_methods.cpp
+** The methods every box class gets from jbox_initclass, those the class
+** flags add, and the legacy "color" message.
+*/
+#include "boxes/base/box_accessors.h"
+#include "boxes/base/box_internal.h"
+#include "boxes/base/box_record.h"
+#include "boxes/base/boxes_hooks.h"
+
+#include "core/classes/class_record.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/attrprops.h"
+#include "qor/class.h"
+#include "qor/patchline.h"
+#include "qor/symbol.h"
+
+#include <iterator>
+
+namespace {
+
+struct MethodSpec {
+    const char *selector;
+    method fn;
+    qlong type; // ATOM_GIMME, ATOM_GIMMEBACK or ATOM_CANT
+    qlong when; // 0: always, else one of these class flags
+};
+
+// Box-view messages reach the view layer, which knows their arguments.
+template <const char *Selector> void *boxview(jbox *b, void *a1, void *a2, void *a3) {
+    auto fn = qor::boxes_hooks().boxview_message;
+    return fn ? fn(b, gensym(Selector), a1, a2, a3) : nullptr;
+}
+
+constexpr char k_internalnewpatcherview[] = "internalnewpatcherview";
+constexpr char k_freepatcherview[] = "freepatcherview";
+constexpr char k_displaycontainingview[] = "displaycontainingview";
+constexpr char k_mousedown[] = "mousedown";
+constexpr char k_mousedrag[] = "mousedrag";
+constexpr char k_mouseup[] = "mouseup";
+constexpr char k_clearsizecache[] = "clearsizecache";
+
+const MethodSpec g_methods[] = {
+    {"color", qor::as_method(jbox_legacycolormessage), ATOM_GIMME, JBOX_LEGACYCOLOR},
+    {"notify", qor::as_method(jbox_notify), ATOM_CANT, 0},
+    {"internalnewpatcherview", qor::as_method(boxview<k_internalnewpatcherview>), ATOM_CANT,
+     JBOX_BOXVIEW},
+    {"freepatcherview", qor::as_method(boxview<k_freepatcherview>), ATOM_CANT, JBOX_BOXVIEW},
+    {"displaycontainingview", qor::as_method(boxview<k_displaycontainingview>), ATOM_CANT,
+     JBOX_BOXVIEW},
+    {"mousedown", qor::as_method(boxview<k_mousedown>), ATOM_CANT, JBOX_BOXVIEW},
+    {"mousedrag", qor::as_method(boxview<k_mousedrag>), ATOM_CANT, JBOX_BOXVIEW},
+    {"mouseup", qor::as_method(boxview<k_mouseup>), ATOM_CANT, JBOX_BOXVIEW},
+    {"clearsizecache", qor::as_method(boxview<k_clearsizecache>), ATOM_CANT, JBOX_BOXVIEW},
+    {"startprogress", qor::as_method(jbox_startprogress), ATOM_CANT, 0},
+    {"stopprogress", qor::as_method(jbox_stopprogress), ATOM_CANT, 0},
+    {"bfixwidth", qor::as_method(jbox_bfixwidth), ATOM_GIMME, JBOX_FIXWIDTH},
+};
+
+// A palette entry clamped to the palette, as the old message did.
+void palette_entry(qlong n, jrgba *c) {
+    const qlong entry = n <= 0 ? 0 : n >= 15 ? 15 : n;
+    set_jrgba_from_boxcolor_index(entry + 1, c);
+}
+
+double component(const atom *a) {
+    const double v = atom_getfloat(a);
+    return v > 1 ? v / 255 : v;
+}
+
+} // namespace
+
+namespace qor {
+
+void box_addmethods(qorclass *c, qlong flags) {
+    for (const MethodSpec &m : g_methods)
+        if (!m.when || (flags & m.when))
+            class_addmethod(c, m.fn, m.selector, m.type, 0);
+    jbox_order_initclass(c);
+    if (flags & JBOX_LEGACYCOLOR) {
+        if (method_object *color = class_getmethod_object(c, gensym("color")))
+            object_addattr_parse(color, gensym("undocumented"), gensym("long"), 0, "1");
+    }
+}
+
+} // namespace qor
+
+extern "C" {
+
+void jbox_legacycolormessage(jbox *b, symbol *, qlong argc, atom *argv) {
+    if (!b || (argc > 0 && !argv))
+        return;
+    jrgba c;
+    if (argc == 1)
+        palette_entry(atom_getlong(argv), &c);
+    else if (argc >= 3)
+        c = {component(argv), component(argv + 1), component(argv + 2),
+             argc >= 4 ? atom_getfloat(argv + 3) : 1.0};
+    else
+        return;
+    atom v[4];
+    atom_setfloat(v, c.red);
+    atom_setfloat(v + 1, c.green);
+    atom_setfloat(v + 2, c.blue);
+    atom_setfloat(v + 3, c.alpha);
+    object_attr_setvalueof(b, gensym("color"), 4, v);
+}
+
+} // extern "C"

@@ -1,0 +1,277 @@
+/*
+** tests/boxes/base/jbox_iolets_test.cpp
+** A box's inlets and outlets: the chains it copies from its held object,
+** where each sits by the patcher's box look, the narrowest box that fits
+** them, which may be joined, the order an outlet delivers in, changes
+** while another thread sends, and subpatcher elements ordered by their
+** boxes.
+*/
+#include "patcher/patcher_fixture.h"
+
+#include "boxes/base/jbox_geometry.h"
+#include "boxes/base/jbox_iolets.h"
+#include "core/messaging/inout_internal.h"
+#include "patcher/patchers/patcher_record.h"
+
+#include "qor/attr.h"
+#include "qor/inout.h"
+#include "qor/jbox.h"
+#include "qor/systhread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace qor::test;
+
+// A box that holds itself, logs the ints its own leftmost inlet gets and
+// may refuse connections.
+struct IoBox {
+    jbox b;
+    std::vector<std::string> *log;
+    qlong accept;
+};
+
+void iobox_free(IoBox *x) { jbox_free(&x->b); }
+
+void iobox_int(IoBox *x, qlong) {
+    if (x->log)
+        x->log->push_back(x->b.b_id ? x->b.b_id->name : "?");
+}
+
+void *iobox_connectionaccept(IoBox *x, object *, qlong, qlong, void *, void *) {
+    return reinterpret_cast<void *>(x->accept);
+}
+
+qorclass *iobox_class() {
+    static qorclass *c = [] {
+        qorclass *k =
+            class_new("boxes_iolets_box", nullptr, M(iobox_free), sizeof(IoBox), nullptr, 0);
+        jbox_initclass(k, JBOX_DRAWFIRSTIN);
+        class_addmethod(k, M(iobox_int), "int", ATOM_LONG, 0);
+        class_addmethod(k, M(iobox_connectionaccept), "connectionaccept", ATOM_CANT, 0);
+        return k;
+    }();
+    return c;
+}
+
+class BoxIolets : public PatcherTest {
+protected:
+    void SetUp() override {
+        PatcherTest::SetUp();
+        p = patcher();
+    }
+    // In the patcher, or outside any with a null patcher.
+    IoBox *box(object *in, qlong inlets, qlong outlets, qrect at) {
+        auto *x = static_cast<IoBox *>(object_alloc(iobox_class()));
+        if (in)
+            object_obex_store(x, gensym("#P"), in);
+        jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
+        x->b.b_object = &x->b.b_ob;
+        x->accept = 1;
+        for (qlong i = 1; i < inlets; i++)
+            inlet_append(x, x, nullptr, nullptr);
+        for (qlong i = 0; i < outlets; i++)
+            outlet_append(x, nullptr, nullptr);
+        jbox_set_patching_rect(&x->b.b_ob, &at);
+        if (!in)
+            owned.push_back(&x->b.b_ob);
+        return x;
+    }
+    void TearDown() override {
+        for (object *o : owned)
+            object_free(o);
+        PatcherTest::TearDown();
+    }
+    object *p = nullptr;
+    std::vector<object *> owned;
+};
+
+object *ob(IoBox *x) { return &x->b.b_ob; }
+
+TEST_F(BoxIolets, PlacementFollowsTheBoxLookOfThePatcherOrTheLooseOne) {
+    struct Row {
+        bool in_patcher;
+        qlong outlets;
+        double width;
+        qlong index;
+        double x, w;
+    };
+    // In a new patcher W 7, R 0.85, M 6; outside W 10, R 0.8, M 6.
+    static const Row rows[] = {
+        {true, 3, 60, 0, 6, 7},     // 41 x 0.85 / 2.15 lowered to W
+        {true, 3, 60, 1, 26.5, 7},  // centre 30
+        {true, 3, 60, 2, 47, 7},    // centre 50.5
+        {false, 3, 60, 1, 25, 10},  // wider marks, same centre
+        {false, 2, 60, 1, 44, 10},  // centre 49: the last mirrors the first
+        {true, 10, 40, 0, 0, 4},    // too many: width 4, the first at 0
+    };
+    for (const Row &r : rows) {
+        IoBox *x = box(r.in_patcher ? p : nullptr, 1, r.outlets, {0, 0, r.width, 20});
+        qrect at{};
+        double value = 0;
+        ASSERT_EQ(jbox_ioplacement(ob(x), nullptr, r.index, &at, &value, 1), QERR_NONE);
+        EXPECT_DOUBLE_EQ(at.x, r.x) << r.outlets << " at " << r.index;
+        EXPECT_DOUBLE_EQ(at.width, r.w) << r.outlets << " at " << r.index;
+        EXPECT_DOUBLE_EQ(value, 3);
+    }
+    // A look changed in the patcher moves the marks.
+    jpatcher *look = qor::patcher_record(p);
+    look->inletinset = 0;
+    look->inlettargetwidth = 10;
+    IoBox *x = box(p, 1, 0, {0, 0, 20, 20});
+    qrect at{};
+    ASSERT_EQ(jbox_ioplacement(ob(x), nullptr, 0, &at, nullptr, 0), QERR_NONE);
+    EXPECT_DOUBLE_EQ(at.x, 0);
+    EXPECT_DOUBLE_EQ(at.width, 10);
+}
+
+TEST_F(BoxIolets, ChainsCountFindAndNumberTheHeldObjectsIolets) {
+    IoBox *x = box(p, 3, 2, {0, 0, 80, 20});
+    EXPECT_EQ(jbox_numinlets(ob(x)), 3);
+    EXPECT_EQ(jbox_numoutlets(ob(x)), 2);
+    EXPECT_EQ(jbox_getinlet(ob(x), 0), ob(x)); // the held object itself
+    EXPECT_EQ(jbox_getinlet(ob(x), 1), inlet_nth(x, 1));
+    EXPECT_EQ(jbox_getinlet(ob(x), 3), nullptr);
+    EXPECT_EQ(jbox_getoutlet(ob(x), 1), outlet_nth(x, 1));
+    EXPECT_EQ(jbox_getoutlet(ob(x), 2), nullptr);
+    EXPECT_EQ(jbox_getinletindex(ob(x), inlet_nth(x, 2)), 2);
+    EXPECT_EQ(jbox_getoutletindex(ob(x), outlet_nth(x, 0)), 1);
+    EXPECT_EQ(jbox_getoutletindex(ob(x), nullptr), 0);
+    // Without drawfirstin the chain starts at inlet 0.
+    x->b.b_drawfirstin = 0;
+    EXPECT_EQ(jbox_numinlets(ob(x)), 2);
+    EXPECT_EQ(jbox_getinlet(ob(x), 0), inlet_nth(x, 1));
+    // The narrowest box: three iolets, 3 x 7 + 2 x 6 + 0.5 x 7 x 2.
+    x->b.b_drawfirstin = 1;
+    EXPECT_DOUBLE_EQ(jbox_iowidth(ob(x)), 40);
+    EXPECT_DOUBLE_EQ(jbox_iowidth(ob(box(nullptr, 3, 0, {0, 0, 80, 20}))), 0);
+}
+
+TEST_F(BoxIolets, ABoxHoldingAnotherObjectLendsItsChains) {
+    IoBox *held = box(p, 2, 3, {0, 100, 80, 20});
+    IoBox *holder = box(p, 1, 0, {0, 0, 80, 20});
+    jbox_setinlet(ob(holder), ob(held));
+    EXPECT_EQ(jbox_numinlets(ob(holder)), 2);
+    EXPECT_EQ(jbox_numoutlets(ob(holder)), 3);
+    EXPECT_EQ(jbox_getinlet(ob(holder), 0), ob(held));
+    EXPECT_EQ(jbox_getoutlet(ob(holder), 2), outlet_nth(held, 2));
+    // Holding nothing empties both chains; the held object keeps its own.
+    jbox_setinlet(ob(holder), nullptr);
+    EXPECT_EQ(jbox_numinlets(ob(holder)), 0);
+    EXPECT_EQ(jbox_numoutlets(ob(holder)), 0);
+    EXPECT_EQ(outlet_count(held), 3);
+    // Freed while holding it: the held object's outlets stay whole.
+    jbox_setinlet(ob(holder), ob(held));
+    object_free(ob(holder));
+    EXPECT_EQ(outlet_count(held), 3);
+    EXPECT_NE(outlet_nth(held, 2), nullptr);
+}
+
+TEST_F(BoxIolets, JoiningAsksTheTypesThenTheSourcesOwnSay) {
+    IoBox *src = box(p, 1, 2, {0, 0, 60, 20});
+    IoBox *dst = box(p, 2, 0, {0, 100, 60, 20});
+    IoBox *none = box(p, 0, 0, {0, 200, 60, 20});
+    none->b.b_drawfirstin = 0;
+    struct Row {
+        object *dst, *src;
+        qlong outlet, inlet;
+        bool expected;
+    };
+    const Row rows[] = {
+        {ob(dst), ob(src), 0, 1, true},   {ob(dst), ob(src), -1, 1, true},
+        {ob(dst), ob(src), 1, -1, true},  {ob(dst), ob(src), -1, -1, false},
+        {ob(dst), ob(src), 2, 0, false},  {ob(dst), ob(src), 0, 2, false},
+        {ob(src), ob(src), 0, 0, false},  {ob(none), ob(src), 0, -1, false},
+        {ob(src), ob(dst), 0, 0, false}, // the destination has no outlets
+        {nullptr, ob(src), 0, 0, false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(jbox_outletcanconnecttoinlet(r.dst, r.src, r.outlet, r.inlet), r.expected)
+            << r.outlet << " -> " << r.inlet;
+    // A refusal of the source decides only when both ends are given.
+    src->accept = 0;
+    EXPECT_FALSE(jbox_outletcanconnecttoinlet(ob(dst), ob(src), 0, 1));
+    EXPECT_TRUE(jbox_outletcanconnect(ob(dst), ob(src), 0));
+    EXPECT_TRUE(jbox_inletcanconnect(ob(src), ob(dst), 1));
+}
+
+TEST_F(BoxIolets, AnOutletDeliversToItsRightmostDestinationFirst) {
+    std::vector<std::string> log;
+    std::vector<IoBox *> made;
+    IoBox *src = box(p, 1, 1, {0, 0, 60, 20});
+    struct Dest {
+        double x, y;
+        const char *id;
+    };
+    // 100.2 and 100.9 share a whole unit: the lower one (larger y) first.
+    const Dest dests[] = {{10, 50, "left"},    {200, 50, "right"},  {100.2, 20, "high"},
+                          {100.9, 80, "low"}, {150, 50, "middle"}};
+    for (const Dest &d : dests) {
+        IoBox *x = box(p, 1, 0, {d.x, d.y, 60, 20});
+        x->log = &log;
+        x->b.b_id = gensym(d.id);
+        ASSERT_EQ(outlet_add(outlet_nth(src, 0), x), 0);
+        made.push_back(x);
+    }
+    jbox_sort_outlet(ob(src), outlet_nth(src, 0));
+    outlet_int(outlet_nth(src, 0), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"right", "middle", "low", "high", "left"}));
+
+    // An inlet counts where the box draws it: inlet 1 of a box at 0 sits at
+    // 47, right of a box at 40.
+    log.clear();
+    IoBox *two = box(p, 2, 0, {0, 300, 60, 20});
+    IoBox *at40 = box(p, 1, 0, {40, 300, 60, 20});
+    at40->log = &log;
+    at40->b.b_id = gensym("at40");
+    IoBox *src2 = box(p, 1, 1, {0, 0, 60, 20});
+    inlet *second = static_cast<inlet *>(inlet_nth(two, 1));
+    EXPECT_EQ(second->i_xpos, 47);
+    ASSERT_EQ(outlet_add(outlet_nth(src2, 0), at40), 0);
+    ASSERT_EQ(outlet_add(outlet_nth(src2, 0), second), 0);
+    jbox_sort_outlet(ob(src2), outlet_nth(src2, 0));
+    EXPECT_EQ(outlet_getorder(outlet_nth(src2, 0), second), 0);
+    EXPECT_EQ(outlet_getorder(outlet_nth(src2, 0), at40), 1);
+    // Joined without patch lines: undone before the patcher frees the boxes.
+    for (IoBox *x : made)
+        outlet_rm(outlet_nth(src, 0), x);
+    outlet_rm(outlet_nth(src2, 0), at40);
+    outlet_rm(outlet_nth(src2, 0), second);
+}
+
+TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
+    IoBox *x = box(p, 1, 1, {0, 0, 60, 20});
+    std::atomic<bool> stop{false};
+    std::atomic<qlong> seen{0};
+    // The sender walks the box's outlets inside the region, as delivery on
+    // a scheduler thread does.
+    std::thread sender([&] {
+        while (!stop.load()) {
+            critical_enter(nullptr);
+            for (qlong k = 0, n = jbox_numoutlets(ob(x)); k < n; k++)
+                outlet_int(jbox_getoutlet(ob(x), k), k);
+            seen.store(jbox_numoutlets(ob(x)));
+            critical_exit(nullptr);
+        }
+    });
+    for (int i = 0; i < 200; i++) {
+        jbox_dynlet_begin(ob(x));
+        if (i % 2 == 0)
+            outlet_append(x, nullptr, nullptr);
+        else
+            outlet_delete(outlet_nth(x, 1));
+        jbox_dynlet_end(ob(x));
+        EXPECT_EQ(jbox_numoutlets(ob(x)), i % 2 == 0 ? 2 : 1);
+    }
+    stop.store(true);
+    sender.join();
+    EXPECT_EQ(seen.load(), 1);
+}
+
+} // namespace
