@@ -5,6 +5,7 @@
 */
 #include "boxes/boxes_entries.h"
 
+#include "boxes/base/box_layer.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_record.h"
@@ -25,6 +26,7 @@ void boxes_initclasses() {
     static constexpr void (*classes[])() = {
         pvar_initclass,
         jpatchline_initclass,
+        boxlayer_initclass,
         jbox_placeholder_initclass,
         jbogus_initclass,
         jnewobj_initclass,

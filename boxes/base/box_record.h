@@ -18,6 +18,12 @@ void box_setjspainterfile(jbox *b, symbol *name);
 
 extern "C" {
 
+/* Redraw requests, from any thread, beside jbox_redraw: the contents
+   only, or the given level; a later request replaces an earlier one.
+   Only the level is stored and the patcher's redraw element set, and the
+   element only while a view shows the patcher. */
+void jbox_redrawcontents(jbox *b);
+void jbox_redraw_imp(jbox *b, qlong state);
 /* Sets the scripting name, telling the patcher of the old and new one. */
 void jbox_setname(jbox *b, symbol *name);
 /* Gives the box another id. */
@@ -61,6 +67,8 @@ void jbox_settextjustification(jbox *b, char value);
 /* Turning presentation on starts from the patching rectangle; off
    zeroes the presentation rectangle. */
 void jbox_setpresentation(jbox *b, char flag);
+/* A changed flag sends the box to the back of its new group (stacking
+   order below) and tells the patcher "background". */
 void jbox_setbackground(jbox *b, char flag);
 /* Stores the flag and greys out the annotation while clicks go through. */
 void jbox_setignoreclick(jbox *b, char flag);
@@ -74,6 +82,37 @@ void jbox_stopprogress(jbox *b);
 /* Before attributes are applied: the class's legacy defaults written into
    a dictionary of a document older than the modern look. */
 void jbox_processlegacydefaults(jbox *b, dictionary *d, qlong force);
+
+/* The stacking order. Positions count from the back of the patcher's
+   box list (drawn first), where background boxes keep the first places.
+   Each move tells the patcher "zorder" and answers 0, or -1 when the box
+   is not in its patcher's list; bringtofront, sendtoback, bringforward
+   and sendbackward asked while the box list is walked run again later
+   and answer 0. A null other box means sendtoback (after) or
+   bringtofront (before). */
+qerr jbox_bringtofront(jbox *b);
+qerr jbox_sendtoback(jbox *b);
+qerr jbox_bringforward(jbox *b);
+qerr jbox_sendbackward(jbox *b);
+qerr jbox_orderafter(jbox *b, jbox *other);
+qerr jbox_orderbefore(jbox *b, jbox *other);
+qerr jbox_orderincrement(jbox *b);
+qerr jbox_orderdecrement(jbox *b);
+char jbox_canmoveforward(jbox *b);
+char jbox_canmovebackward(jbox *b);
+/* The order messages of a box class. */
+void jbox_order_initclass(struct qorclass *c);
+/* Asks for a full redraw of b when it is another box of other's class;
+   the second does so for every box of the patcher, unless it is being
+   freed. */
+void jbox_redrawifpeer(jbox *b, jbox *other);
+void jbox_redrawpeers(jbox *b);
+
+/* Tell the patcher "showcaption" or "hidecaption"; send it "grabfocus"
+   with the box. */
+void jbox_show_caption(jbox *b);
+void jbox_hide_caption(jbox *b);
+void jbox_grabfocus(jbox *b);
 
 /* Makes the placeholder class ("juibogus", box); once. */
 void jbox_placeholder_initclass(void);

@@ -49,7 +49,12 @@ void box_savedtext(object *box, qlong *argc, atom **argv) {
 
 uint8_t box_redraw_spooled(object *box) {
     auto *b = reinterpret_cast<jbox *>(box);
-    const uint8_t spooled = b ? std::atomic_ref<uint8_t>(b->b_redrawstate).exchange(JBOX_REDRAWSTATE_NONE, std::memory_order_relaxed) : 0;
+    // One exchange takes and clears the level: a request made meanwhile on
+    // another thread is either taken now or waits for the next pass.
+    const uint8_t spooled =
+        b ? std::atomic_ref<uint8_t>(b->b_redrawstate)
+                .exchange(JBOX_REDRAWSTATE_NONE, std::memory_order_acquire)
+          : 0;
     if (spooled)
         b->b_redraws++;
     return spooled;

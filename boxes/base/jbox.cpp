@@ -348,14 +348,6 @@ void jbox_free(jbox *b) {
     b->b_patcher = nullptr;
 }
 
-void jbox_redraw(jbox *b) {
-    if (!b || !b->b_patcher)
-        return;
-    std::atomic_ref<uint8_t>(b->b_redrawstate)
-        .store(JBOX_REDRAWSTATE_FULL, std::memory_order_relaxed);
-    qor::patcher_spoolredraw(b->b_patcher);
-}
-
 void jbox_setname(jbox *b, symbol *name) {
     if (!b || !name || name == b->b_varname)
         return;

@@ -98,7 +98,8 @@ dictionary *box_dictionary_of(const atom *a) {
 void box_loadargs(object *patcher, qlong *argc, atom **argv) {
     *argc = 0;
     *argv = nullptr;
-    object_attr_getvalueof(patcher, gensym("arguments"), argc, argv);
+    if (object_attr_get(patcher, gensym("arguments")))
+        object_attr_getvalueof(patcher, gensym("arguments"), argc, argv);
 }
 
 void box_readtext(jbox *b, dictionary *d, qlong argc, atom *argv) {

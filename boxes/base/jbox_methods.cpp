@@ -91,6 +91,7 @@ void box_addmethods(qorclass *c, qlong flags) {
     for (const MethodSpec &m : g_methods)
         if (!m.when || (flags & m.when))
             class_addmethod(c, m.fn, m.selector, m.type, 0);
+    jbox_order_initclass(c);
     if (flags & JBOX_LEGACYCOLOR) {
         if (method_object *color = class_getmethod_object(c, gensym("color")))
             object_addattr_parse(color, gensym("undocumented"), gensym("long"), 0, "1");

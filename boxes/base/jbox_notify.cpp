@@ -17,10 +17,7 @@
 namespace {
 
 symbol *attribute_name(void *attr) {
-    symbol *name = nullptr;
-    if (attr)
-        object_method(attr, gensym("getname"), &name);
-    return name;
+    return attr ? static_cast<symbol *>(object_method(attr, gensym("getname"))) : nullptr;
 }
 
 bool is(symbol *s, const char *name) { return s == gensym(name); }

@@ -51,6 +51,7 @@ void *placeholder_new(symbol *, qlong argc, atom *argv) {
         object_free(x);
         return nullptr;
     }
+    x->b.b_bogus = 1;
     symbol *realclass = nullptr;
     if (dictionary_getsym(given, gensym("realclass"), &realclass) != QERR_NONE || !realclass)
         realclass = gensym("");

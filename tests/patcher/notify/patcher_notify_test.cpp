@@ -205,6 +205,9 @@ TEST_F(PatcherNotifyTest, ARedrawRequestFromAnyThreadOnlySpoolsUntilTheQueueRuns
     object *p = patcher();
     TestBox *a = box(p);
     TestBox *b = box(p);
+    Log shown;
+    view(p, &shown);
+    jpatcher_addvisibleview(p, 1);
     on_thread([&] { jbox_redraw(&a->b); });
     EXPECT_EQ(a->b.b_redrawstate, JBOX_REDRAWSTATE_FULL);
     EXPECT_EQ(a->b.b_redraws, 0);
@@ -223,6 +226,7 @@ TEST_F(PatcherNotifyTest, ARedrawRequestFromAnyThreadOnlySpoolsUntilTheQueueRuns
     view(p, &log);
     jpatcher_redraw(p);
     EXPECT_EQ(log, (Log{"patchernotify redraw jpatcher"}));
+    jpatcher_addvisibleview(p, -1);
 }
 
 TEST_F(PatcherNotifyTest, ASpooledRedrawReachesTheViewsAsRedrawOrRedrawcontents) {
