@@ -7,6 +7,7 @@
 ** boxes.
 */
 #include "patcher/patcher_fixture.h"
+#include "support/post_capture.h"
 
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/base/jbox_iolets.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,9 +93,16 @@ protected:
     // In the patcher, or outside any with a null patcher.
     IoBox *box(object *in, qlong inlets, qlong outlets, qrect at) {
         auto *x = static_cast<IoBox *>(object_alloc(iobox_class()));
-        if (in)
+        if (in) {
             object_obex_store(x, gensym("#P"), in);
-        jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
+            jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
+        } else {
+            // Outside any patcher construction fails, as it must; the
+            // record still answers the placement rule.
+            PostCapture quiet;
+            EXPECT_NE(jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr), QERR_NONE);
+            x->b.b_drawfirstin = 1;
+        }
         x->b.b_object = &x->b.b_ob;
         x->accept = 1;
         for (qlong i = 1; i < inlets; i++)
@@ -267,6 +276,20 @@ TEST_F(BoxIolets, AnOutletDeliversToItsRightmostDestinationFirst) {
     outlet_rm(outlet_nth(src2, 0), second);
 }
 
+TEST_F(BoxIolets, PatchLinesKeepTheOrderByPosition) {
+    std::vector<std::string> log;
+    IoBox *src = box(p, 1, 1, {0, 0, 60, 20});
+    for (auto [x, id] : {std::pair{300.0, "right"}, std::pair{10.0, "left"}}) {
+        IoBox *d = box(p, 1, 0, {x, 100, 60, 20});
+        d->log = &log;
+        d->b.b_id = gensym(id);
+        ASSERT_NE(jpatchline_new(p, ob(src), 0, ob(d), 0), nullptr);
+    }
+    // The newest line goes left, yet the right one still comes first.
+    outlet_int(outlet_nth(src, 0), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"right", "left"}));
+}
+
 TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
     IoBox *x = box(p, 1, 1, {0, 0, 60, 20});
     std::atomic<bool> stop{false};
@@ -274,7 +297,8 @@ TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
     // The sender walks the box's outlets inside the region, as delivery on
     // a scheduler thread does.
     std::thread sender([&] {
-        while (!stop.load()) {
+        for (bool last = false; !last;) {
+            last = stop.load(); // one more pass after the last change
             critical_enter(nullptr);
             for (qlong k = 0, n = jbox_numoutlets(ob(x)); k < n; k++)
                 outlet_int(jbox_getoutlet(ob(x), k), k);
