@@ -12,11 +12,13 @@
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/base/jbox_iolets.h"
 #include "core/messaging/inout_internal.h"
+#include "patcher/lines/patcher_lines.h"
 #include "patcher/patchers/patcher_record.h"
 
 #include "qor/attr.h"
 #include "qor/inout.h"
 #include "qor/jbox.h"
+#include "qor/linklist.h"
 #include "qor/obex.h"
 #include "qor/systhread.h"
 
@@ -279,8 +281,10 @@ TEST_F(BoxIolets, AnOutletDeliversToItsRightmostDestinationFirst) {
 TEST_F(BoxIolets, PatchLinesKeepTheOrderByPosition) {
     std::vector<std::string> log;
     IoBox *src = box(p, 1, 1, {0, 0, 60, 20});
+    object *left = nullptr;
     for (auto [x, id] : {std::pair{300.0, "right"}, std::pair{10.0, "left"}}) {
         IoBox *d = box(p, 1, 0, {x, 100, 60, 20});
+        left = ob(d);
         d->log = &log;
         d->b.b_id = gensym(id);
         ASSERT_NE(jpatchline_new(p, ob(src), 0, ob(d), 0), nullptr);
@@ -288,6 +292,15 @@ TEST_F(BoxIolets, PatchLinesKeepTheOrderByPosition) {
     // The newest line goes left, yet the right one still comes first.
     outlet_int(outlet_nth(src, 0), 1);
     EXPECT_EQ(log, (std::vector<std::string>{"right", "left"}));
+    // Moved past the other, a box is served first once its lines follow.
+    const qpt far = {500, 100};
+    jbox_set_patching_position(left, &far);
+    const jpatcher *record = qor::patcher_record(p);
+    for (linklist_element *e = record->p_lines->l_head; e; e = e->next)
+        jpatchline_updateifconnected_func(static_cast<object *>(e->item), left);
+    log.clear();
+    outlet_int(outlet_nth(src, 0), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"left", "right"}));
 }
 
 TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
