@@ -157,11 +157,22 @@ TEST_F(BoxIolets, PlacementFollowsTheBoxLookOfThePatcherOrTheLooseOne) {
     jpatcher *look = qor::patcher_record(p);
     look->inletinset = 0;
     look->inlettargetwidth = 10;
-    IoBox *x = box(p, 1, 0, {0, 0, 20, 20});
-    qrect at{};
-    ASSERT_EQ(jbox_ioplacement(ob(x), nullptr, 0, &at, nullptr, 0), QERR_NONE);
-    EXPECT_DOUBLE_EQ(at.x, 0);
-    EXPECT_DOUBLE_EQ(at.width, 10);
+    struct Narrow {
+        double look_width, box_width;
+        qlong outlet;
+        double x, w;
+    };
+    // Below the least box size, written straight into the record.
+    for (const Narrow &n : {Narrow{10, 20, 0, 0, 10}, Narrow{7, 12, 1, 0, 7},
+                            Narrow{10, 6, 0, 0.6, 4.8}}) {
+        look->inlettargetwidth = n.look_width;
+        IoBox *x = box(p, 1, 1, {0, 0, 20, 20});
+        x->b.b_patching_rect[2] = n.box_width;
+        qrect at{};
+        ASSERT_EQ(jbox_ioplacement(ob(x), nullptr, 0, &at, nullptr, n.outlet), QERR_NONE);
+        EXPECT_DOUBLE_EQ(at.x, n.x) << n.box_width;
+        EXPECT_DOUBLE_EQ(at.width, n.w) << n.box_width;
+    }
 }
 
 TEST_F(BoxIolets, ChainsCountFindAndNumberTheHeldObjectsIolets) {
