@@ -46,8 +46,6 @@ qerr jbox_ioplacement(object *box, void *ignored, qlong index, struct _rect *rec
 /* Rectangles and text fitting, which construction and readiness run. */
 /* The inlet and outlet chains refreshed from the held object. */
 void jbox_io(jbox *b);
-/* Re-applies the rectangles through the size rules. */
-void jbox_validaterects(jbox *b);
 /* Fits the rectangle named by which to the text, with that many lines
    (0: as many as it takes). */
 void jbox_reline(jbox *b, symbol *which, qlong linecount);
@@ -102,7 +100,7 @@ char jbox_canmoveforward(jbox *b);
 char jbox_canmovebackward(jbox *b);
 /* A changed flag sends the box to the back of its new group and tells the
    patcher "background". */
-qerr jbox_setbackground(jbox *b, char flag);
+void jbox_setbackground(jbox *b, char flag);
 /* The order messages of a box class. */
 void jbox_order_initclass(struct qorclass *c);
 /* Asks for a full redraw of b when it is another box of other's class;

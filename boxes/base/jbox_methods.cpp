@@ -67,11 +67,14 @@ const MethodSpec g_methods[] = {
     {"orderdecrement", qor::as_method(jbox_orderdecrement), ATOM_CANT, 0},
     {"canmoveforward", qor::as_method(jbox_canmoveforward), ATOM_CANT, 0},
     {"canmovebackward", qor::as_method(jbox_canmovebackward), ATOM_CANT, 0},
+    // Inlets and outlets, and the text methods of text boxes.
     {"iosetup", qor::as_method(jbox_iosetup), ATOM_CANT, 0},
     {"dynlet_begin", qor::as_method(jbox_dynlet_begin), ATOM_CANT, 0},
     {"dynlet_end", qor::as_method(jbox_dynlet_end), ATOM_CANT, 0},
     {"dynlet_update", qor::as_method(jbox_dynlet_update), ATOM_CANT, 0},
     {"reline", qor::as_method(jbox_reline), ATOM_CANT, JBOX_TEXTFIELD},
+    {"settext", qor::as_method(jbox_settext), ATOM_CANT, JBOX_TEXTFIELD},
+    {"bfont", qor::as_method(jbox_bfont), ATOM_CANT, JBOX_TEXTFIELD},
     {"fontchanged", qor::as_method(jbox_fontchanged), ATOM_CANT, JBOX_TEXTFIELD},
     {"measuretext", qor::as_method(jbox_measuretext), ATOM_CANT, JBOX_TEXTFIELD},
     {"fontfixwidth", qor::as_method(jbox_fontfixwidth), ATOM_CANT, JBOX_TEXTFIELD},
@@ -96,6 +99,7 @@ void box_addmethods(qorclass *c, qlong flags) {
     for (const MethodSpec &m : g_methods)
         if (!m.when || (flags & m.when))
             class_addmethod(c, m.fn, m.selector, m.type, 0);
+    jbox_order_initclass(c);
     if (flags & JBOX_LEGACYCOLOR) {
         if (method_object *color = class_getmethod_object(c, gensym("color")))
             object_addattr_parse(color, gensym("undocumented"), gensym("long"), 0, "1");

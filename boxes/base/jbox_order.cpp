@@ -153,18 +153,17 @@ qerr jbox_orderdecrement(jbox *b) {
     return prev ? jbox_orderbefore(b, prev) : qerr(QERR_GENERIC);
 }
 
-qerr jbox_setbackground(jbox *b, char flag) {
+void jbox_setbackground(jbox *b, char flag) {
     if (!b)
-        return QERR_GENERIC;
+        return;
     char value = flag ? 1 : 0;
     if (b->b_background == value)
-        return QERR_NONE;
+        return;
     b->b_background = value;
     if (b->b_patcher) {
         jbox_sendtoback(b);
         jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym("background"));
     }
-    return QERR_NONE;
 }
 
 } // extern "C"

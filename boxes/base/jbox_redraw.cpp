@@ -23,8 +23,8 @@ void jbox_redraw_imp(jbox *b, qlong state) {
     if (!b)
         return;
     std::atomic_ref<uint8_t>(b->b_redrawstate).store(uint8_t(state), std::memory_order_release);
-    if (b->b_patcher && jpatcher_hasvisibleview(b->b_patcher))
-        qor::patcher_spoolredraw(b->b_patcher);
+    if (b->b_patcher)
+        qor::patcher_redrawrequest(b->b_patcher);
 }
 
 void jbox_redraw(jbox *b) { jbox_redraw_imp(b, JBOX_REDRAWSTATE_FULL); }

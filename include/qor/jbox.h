@@ -144,6 +144,13 @@ QOR_API void *jbox_notify(jbox *b, symbol *s, symbol *msg, void *sender, void *d
    dictionary lacks (all of them with force, else only when d names an
    attribute that has one). Call it before the attributes are applied. */
 QOR_API void jbox_processlegacydefaults(jbox *b, dictionary *d, qlong force);
+/* Re-applies both rectangles through every size rule, unless text layout
+   waits for a visible view; after construction and font changes. */
+QOR_API void jbox_validaterects(jbox *b);
+/* The box's inlet at index: 0 is the held object itself while its
+   leftmost inlet is drawn first, the rest its inlets in order; null past
+   the end. The box is an object, as the patcher's queries pass it. */
+QOR_API void *jbox_getinlet(object *box, qlong index);
 
 /* The rectangles of the patching and the presentation view. The
    presentation ones read as the patching ones while the box is not in

@@ -72,6 +72,9 @@ namespace qor {
 /* Spools a redraw of the patcher's boxes from any thread: sets the redraw
    element only. */
 void patcher_spoolredraw(object *p);
+/* The same only while a view shows the patcher (jpatcher_hasvisibleview):
+   a box's redraw request; any thread. */
+void patcher_redrawrequest(object *p);
 /* True while the patcher frees itself, or for no live patcher. */
 bool patcher_beingfreed(object *p);
 

@@ -20,6 +20,7 @@
 #include "qor/qelem.h"
 #include "qor/symbol.h"
 
+#include <cassert>
 #include <vector>
 
 namespace {
@@ -27,6 +28,8 @@ namespace {
 // A patcher shown inside an embedded-patcher box is visible when the
 // patcher around that box is: its own views are the box's.
 jpatcher *visibility_owner(jpatcher *x) {
+    if (!x || !x->box)
+        return x;
     auto inbox = qor::patchers_hooks().box_containsbpatcher;
     int depth = 0;
     while (x && x->box && inbox && inbox(x->box) && depth++ < 256) {
@@ -36,6 +39,24 @@ jpatcher *visibility_owner(jpatcher *x) {
         x = outer;
     }
     return x;
+}
+
+// The count is read without a lock: views change it on the main thread,
+// redraw requests read it from any.
+qlong has_visible_view(jpatcher *x) {
+    x = visibility_owner(x);
+    if (!x || !x->p_extra)
+        return 0;
+    const qlong count = x->p_extra->visviews.load(std::memory_order_relaxed);
+    if (count > 0 && (!x->p_views || linklist_getsize(x->p_views) == 0)) {
+        object_error(&x->p_ob, "patcher visviews positive, but no views");
+        return 0;
+    }
+    if (count < 0) {
+        object_error(&x->p_ob, "patcher visviews negative");
+        return 0;
+    }
+    return count > 0;
 }
 
 } // namespace
@@ -66,21 +87,7 @@ void jbox_boxnotifyredrawifspooled(object *box) {
                        gensym(state == JBOX_REDRAWSTATE_CONTENTS ? "redrawcontents" : "redraw"));
 }
 
-qlong jpatcher_hasvisibleview(object *p) {
-    jpatcher *x = visibility_owner(qor::patcher_record(p));
-    if (!x || !x->p_extra)
-        return 0;
-    const qlong count = x->p_extra->visviews.load(std::memory_order_relaxed);
-    if (count > 0 && (!x->p_views || linklist_getsize(x->p_views) == 0)) {
-        object_error(&x->p_ob, "patcher visviews positive, but no views");
-        return 0;
-    }
-    if (count < 0) {
-        object_error(&x->p_ob, "patcher visviews negative");
-        return 0;
-    }
-    return count > 0;
-}
+qlong jpatcher_hasvisibleview(object *p) { return has_visible_view(qor::patcher_record(p)); }
 
 void jpatcher_addvisibleview(object *p, qlong delta) {
     jpatcher *x = qor::patcher_record(p);
@@ -91,6 +98,15 @@ void jpatcher_addvisibleview(object *p, qlong delta) {
 } // extern "C"
 
 namespace qor {
+
+// A box's patcher outlives the box, so its record is taken as it is:
+// the request stays one store and a few reads.
+void patcher_redrawrequest(object *p) {
+    assert(!p || patcher_record(p));
+    auto *x = reinterpret_cast<jpatcher *>(p);
+    if (x && x->p_redrawqelem && has_visible_view(x))
+        sysqelem_set(x->p_redrawqelem);
+}
 
 void patcher_spoolredraw(object *p) {
     jpatcher *x = patcher_record(p);

@@ -7,22 +7,28 @@
 ** boxes.
 */
 #include "patcher/patcher_fixture.h"
+#include "support/post_capture.h"
 
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/base/jbox_iolets.h"
 #include "core/messaging/inout_internal.h"
+#include "patcher/lines/patcher_lines.h"
 #include "patcher/patchers/patcher_record.h"
 
 #include "qor/attr.h"
 #include "qor/inout.h"
 #include "qor/jbox.h"
+#include "qor/linklist.h"
+#include "qor/obex.h"
 #include "qor/systhread.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +66,26 @@ qorclass *iobox_class() {
     return c;
 }
 
+// An inlet box inside a subpatcher: the element it stands for.
+struct ElementBox {
+    jbox b;
+    object *element;
+};
+
+void elementbox_free(ElementBox *x) { jbox_free(&x->b); }
+
+qorclass *elementbox_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("boxes_iolets_element", nullptr, M(elementbox_free),
+                                sizeof(ElementBox), nullptr, 0);
+        jbox_initclass(k, 0);
+        class_addattr(k, attr_offset_new(gensym("inlet"), gensym("object"), 0, nullptr, nullptr,
+                                         offsetof(ElementBox, element)));
+        return k;
+    }();
+    return c;
+}
+
 class BoxIolets : public PatcherTest {
 protected:
     void SetUp() override {
@@ -69,9 +95,16 @@ protected:
     // In the patcher, or outside any with a null patcher.
     IoBox *box(object *in, qlong inlets, qlong outlets, qrect at) {
         auto *x = static_cast<IoBox *>(object_alloc(iobox_class()));
-        if (in)
+        if (in) {
             object_obex_store(x, gensym("#P"), in);
-        jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
+            jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
+        } else {
+            // Outside any patcher construction fails, as it must; the
+            // record still answers the placement rule.
+            PostCapture quiet;
+            EXPECT_NE(jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr), QERR_NONE);
+            x->b.b_drawfirstin = 1;
+        }
         x->b.b_object = &x->b.b_ob;
         x->accept = 1;
         for (qlong i = 1; i < inlets; i++)
@@ -124,11 +157,22 @@ TEST_F(BoxIolets, PlacementFollowsTheBoxLookOfThePatcherOrTheLooseOne) {
     jpatcher *look = qor::patcher_record(p);
     look->inletinset = 0;
     look->inlettargetwidth = 10;
-    IoBox *x = box(p, 1, 0, {0, 0, 20, 20});
-    qrect at{};
-    ASSERT_EQ(jbox_ioplacement(ob(x), nullptr, 0, &at, nullptr, 0), QERR_NONE);
-    EXPECT_DOUBLE_EQ(at.x, 0);
-    EXPECT_DOUBLE_EQ(at.width, 10);
+    struct Narrow {
+        double look_width, box_width;
+        qlong outlet;
+        double x, w;
+    };
+    // Below the least box size, written straight into the record.
+    for (const Narrow &n : {Narrow{10, 20, 0, 0, 10}, Narrow{7, 12, 1, 0, 7},
+                            Narrow{10, 6, 0, 0.6, 4.8}}) {
+        look->inlettargetwidth = n.look_width;
+        IoBox *x = box(p, 1, 1, {0, 0, 20, 20});
+        x->b.b_patching_rect[2] = n.box_width;
+        qrect at{};
+        ASSERT_EQ(jbox_ioplacement(ob(x), nullptr, 0, &at, nullptr, n.outlet), QERR_NONE);
+        EXPECT_DOUBLE_EQ(at.x, n.x) << n.box_width;
+        EXPECT_DOUBLE_EQ(at.width, n.w) << n.box_width;
+    }
 }
 
 TEST_F(BoxIolets, ChainsCountFindAndNumberTheHeldObjectsIolets) {
@@ -245,6 +289,31 @@ TEST_F(BoxIolets, AnOutletDeliversToItsRightmostDestinationFirst) {
     outlet_rm(outlet_nth(src2, 0), second);
 }
 
+TEST_F(BoxIolets, PatchLinesKeepTheOrderByPosition) {
+    std::vector<std::string> log;
+    IoBox *src = box(p, 1, 1, {0, 0, 60, 20});
+    object *left = nullptr;
+    for (auto [x, id] : {std::pair{300.0, "right"}, std::pair{10.0, "left"}}) {
+        IoBox *d = box(p, 1, 0, {x, 100, 60, 20});
+        left = ob(d);
+        d->log = &log;
+        d->b.b_id = gensym(id);
+        ASSERT_NE(jpatchline_new(p, ob(src), 0, ob(d), 0), nullptr);
+    }
+    // The newest line goes left, yet the right one still comes first.
+    outlet_int(outlet_nth(src, 0), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"right", "left"}));
+    // Moved past the other, a box is served first once its lines follow.
+    const qpt far = {500, 100};
+    jbox_set_patching_position(left, &far);
+    const jpatcher *record = qor::patcher_record(p);
+    for (linklist_element *e = record->p_lines->l_head; e; e = e->next)
+        jpatchline_updateifconnected_func(static_cast<object *>(e->item), left);
+    log.clear();
+    outlet_int(outlet_nth(src, 0), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"left", "right"}));
+}
+
 TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
     IoBox *x = box(p, 1, 1, {0, 0, 60, 20});
     std::atomic<bool> stop{false};
@@ -252,7 +321,8 @@ TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
     // The sender walks the box's outlets inside the region, as delivery on
     // a scheduler thread does.
     std::thread sender([&] {
-        while (!stop.load()) {
+        for (bool last = false; !last;) {
+            last = stop.load(); // one more pass after the last change
             critical_enter(nullptr);
             for (qlong k = 0, n = jbox_numoutlets(ob(x)); k < n; k++)
                 outlet_int(jbox_getoutlet(ob(x), k), k);
@@ -274,6 +344,75 @@ TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
     stop.store(true);
     sender.join();
     EXPECT_EQ(seen.load(), 1);
+}
+
+TEST_F(BoxIolets, ALineMeetsTheInletOrOutletItNames) {
+    IoBox *a = box(p, 1, 2, {0, 0, 60, 20});
+    IoBox *b = box(p, 2, 0, {0, 100, 60, 20});
+    ASSERT_NE(jpatchline_new(p, ob(a), 1, ob(b), 1), nullptr);
+    struct Row {
+        IoBox *box;
+        qlong index, outlet, expected;
+    };
+    for (const Row &r : {Row{a, 1, 1, 1}, Row{a, 0, 1, 0}, Row{b, 1, 0, 1}, Row{b, 0, 0, 0},
+                         Row{a, 1, 0, 0}})
+        EXPECT_EQ(jbox_io_isconnected(ob(r.box), r.index, r.outlet), r.expected)
+            << r.index << " " << r.outlet;
+    EXPECT_EQ(jbox_io_isconnected(nullptr, 0, 0), 0);
+}
+
+TEST_F(BoxIolets, SubpatcherInletsFollowTheirBoxesFromLeftToRight) {
+    std::vector<std::string> log;
+    view(p, &log);
+    object *sub = subpatcher(p);
+    ASSERT_NE(sub, nullptr);
+    // The head of the chain keeps the patcher's extension: it must move
+    // with the head.
+    object_obex_storesym(sub, gensym("boxes_relink_mark"), gensym("kept"));
+    std::vector<void *> elements;
+    std::vector<ElementBox *> inner;
+    for (double x : {300.0, 100.0, 200.0}) {
+        elements.push_back(inlet_append(sub, sub, nullptr, nullptr));
+        auto *e = static_cast<ElementBox *>(object_alloc(elementbox_class()));
+        object_obex_store(e, gensym("#P"), sub);
+        jbox_new(&e->b, 0, 0, nullptr);
+        e->element = static_cast<object *>(elements.back());
+        e->b.b_patching_rect[0] = x;
+        inner.push_back(e);
+    }
+    IoBox *holder = box(p, 1, 0, {0, 0, 80, 20});
+    holder->b.b_object = sub;
+    jbox_iosetup(ob(holder), sub);
+    const qlong first = holder->b.b_drawfirstin ? 1 : 0;
+    auto order = [&] {
+        std::vector<void *> v;
+        for (qlong k = 0; k < 3; k++)
+            v.push_back(jbox_getinlet(ob(holder), first + k));
+        return v;
+    };
+    log.clear();
+    jbox_moveinlet(ob(holder), elements[0]); // at 300: after the rest
+    EXPECT_EQ(order(), (std::vector<void *>{elements[1], elements[2], elements[0]}));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string &l) { return l.find("inletoutlet") != l.npos; }),
+              1);
+    inner[2]->b.b_patching_rect[0] = 50;
+    jbox_moveinlet(ob(holder), elements[2]); // now leftmost
+    EXPECT_EQ(order(), (std::vector<void *>{elements[2], elements[1], elements[0]}));
+    EXPECT_EQ(inlet_nth(sub, 1), elements[2]); // the patcher's own chain
+    symbol *still = nullptr;
+    object_obex_lookupsym(sub, gensym("boxes_relink_mark"), &still);
+    EXPECT_EQ(still, gensym("kept"));
+    // An element of no chain moves nothing.
+    IoBox *stranger = box(nullptr, 2, 0, {0, 0, 1, 1});
+    jbox_moveinlet(ob(holder), inlet_nth(stranger, 1));
+    EXPECT_EQ(order(), (std::vector<void *>{elements[2], elements[1], elements[0]}));
+    void *found = nullptr;
+    EXPECT_EQ(jinlet_get_inlet(&inner[0]->b.b_ob, &found), QERR_NONE);
+    EXPECT_EQ(found, elements[0]);
+    EXPECT_NE(jinlet_get_inlet(ob(holder), &found), QERR_NONE); // no such attribute
+    jbox_setinlet(ob(holder), nullptr);
+    object_free(sub);
 }
 
 } // namespace
