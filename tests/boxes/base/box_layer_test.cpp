@@ -95,8 +95,8 @@ TEST_F(Layers, PixelSizesFollowZoomUpToFourAndTheDeviceScale) {
     }
     v->zoom = 1;
     v->devicescale = 1;
-    object_attr_set_xywh(&b->b_ob, gensym("presentation_rect"), 0, 0, 16, 8);
     object_attr_setchar(&b->b_ob, gensym("presentation"), 1);
+    object_attr_set_xywh(&b->b_ob, gensym("presentation_rect"), 0, 0, 16, 8);
     v->presentation = 1;
     ASSERT_NE(fill(b, v, bg, 0, 0), nullptr);
     EXPECT_EQ(jgraphics_image_surface_get_width(layer(b, v, bg)->surface), 16)

@@ -10,6 +10,7 @@
 
 #include "boxes/base/box_layer.h"
 #include "boxes/base/boxes_hooks.h"
+#include "boxes/base/jbox_iolets.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patcher_fixture.h"
 
@@ -157,6 +158,7 @@ protected:
             outlet_append(b, nullptr, nullptr);
         for (int i = 0; i < extra_inlets; i++)
             inlet_append(b, nullptr, nullptr, nullptr);
+        jbox_iosetup(b, b);
         return &t->b;
     }
     BoxView *boxview(std::vector<std::string> *log = nullptr) {

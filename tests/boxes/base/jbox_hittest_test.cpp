@@ -136,14 +136,15 @@ TEST_F(HitTest, InletsAndOutletsOnlyWhileEditingThePatchingView) {
     static qorclass *clicker = box_class("clicker");
     jbox *active = make(clicker, 100, 200, 60, 30);
     inlet_append(&active->b_ob, nullptr, nullptr, nullptr);
+    jbox_iosetup(&active->b_ob, &active->b_ob);
     const qrect a1 = place(active, 1, false);
     EXPECT_EQ(hit(active, v, a1.x + 1, a1.y + 1), 1) << "autolocked, unselected: no inlets";
     v->selected->push_back(&active->b_ob);
     EXPECT_EQ(hit(active, v, a1.x + 1, a1.y + 1), 2) << "selected: inlets again";
     v->autolock = 0;
 
-    object_attr_set_xywh(&b->b_ob, gensym("presentation_rect"), 100, 100, 60, 30);
     object_attr_setchar(&b->b_ob, gensym("presentation"), 1);
+    object_attr_set_xywh(&b->b_ob, gensym("presentation_rect"), 100, 100, 60, 30);
     v->presentation = 1;
     EXPECT_EQ(hit(b, v, inx, iny), 7) << "presentation: no inlets";
     EXPECT_EQ(hit(b, v, outx, outy), 7) << "presentation: no outlets";
