@@ -52,7 +52,8 @@ if [ "${1:-}" = "--tsan" ]; then
   # clocks, schedulers, queue elements and deferral, list walks beside
   # writers, dictionary reads beside writers, folder notifications, file
   # watchers and the cache index, the patcher domains over their graphs,
-  # box redraw requests beside the redraw pass).
+  # box redraw requests beside the redraw pass, boxes whose inlets and
+  # outlets change while another thread sends).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests_core qor_tests_runtime qor_tests_files \
@@ -63,7 +64,7 @@ if [ "${1:-}" = "--tsan" ]; then
   build/tsan/tests/qor_tests_runtime || status=1
   build/tsan/tests/qor_tests_files --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
   build/tsan/tests/qor_tests_patcher --gtest_filter='Domains.*' || status=1
-  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*' || status=1
+  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*' || status=1
   build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*' || status=1
 fi
 exit $status

@@ -46,8 +46,6 @@ qerr jbox_ioplacement(object *box, void *ignored, qlong index, struct _rect *rec
 /* Rectangles and text fitting, which construction and readiness run. */
 /* The inlet and outlet chains refreshed from the held object. */
 void jbox_io(jbox *b);
-/* Re-applies the rectangles through the size rules. */
-void jbox_validaterects(jbox *b);
 /* Fits the rectangle named by which to the text, with that many lines
    (0: as many as it takes). */
 void jbox_reline(jbox *b, symbol *which, qlong linecount);

@@ -7,6 +7,8 @@
 #include "boxes/base/box_internal.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/boxes_hooks.h"
+#include "boxes/base/jbox_iolets.h"
+#include "boxes/base/jbox_rects.h"
 
 #include "core/classes/class_record.h"
 
@@ -57,6 +59,17 @@ const MethodSpec g_methods[] = {
     {"startprogress", qor::as_method(jbox_startprogress), ATOM_CANT, 0},
     {"stopprogress", qor::as_method(jbox_stopprogress), ATOM_CANT, 0},
     {"bfixwidth", qor::as_method(jbox_bfixwidth), ATOM_GIMME, JBOX_FIXWIDTH},
+    // Inlets and outlets, and the text methods of text boxes.
+    {"iosetup", qor::as_method(jbox_iosetup), ATOM_CANT, 0},
+    {"dynlet_begin", qor::as_method(jbox_dynlet_begin), ATOM_CANT, 0},
+    {"dynlet_end", qor::as_method(jbox_dynlet_end), ATOM_CANT, 0},
+    {"dynlet_update", qor::as_method(jbox_dynlet_update), ATOM_CANT, 0},
+    {"reline", qor::as_method(jbox_reline), ATOM_CANT, JBOX_TEXTFIELD},
+    {"settext", qor::as_method(jbox_settext), ATOM_CANT, JBOX_TEXTFIELD},
+    {"bfont", qor::as_method(jbox_bfont), ATOM_CANT, JBOX_TEXTFIELD},
+    {"fontchanged", qor::as_method(jbox_fontchanged), ATOM_CANT, JBOX_TEXTFIELD},
+    {"measuretext", qor::as_method(jbox_measuretext), ATOM_CANT, JBOX_TEXTFIELD},
+    {"fontfixwidth", qor::as_method(jbox_fontfixwidth), ATOM_CANT, JBOX_TEXTFIELD},
 };
 
 // A palette entry clamped to the palette, as the old message did.

@@ -13,6 +13,9 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
+#include "qor/class.h"
+#include "qor/dictionary.h"
+#include "qor/jbox.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -101,6 +104,18 @@ void follow_in_holder(object *box) {
         if (other && other != box && object_classname(other) == cls)
             jbox_redraw(rec(other));
     }
+}
+
+// The width and height of a rectangle entry of the prototype; a missing
+// entry or a zero size gives none.
+bool prototype_size(dictionary *proto, symbol *key, double *size) {
+    qlong n = 0;
+    atom *v = nullptr;
+    if (dictionary_getatoms(proto, key, &n, &v) != QERR_NONE || n < 4)
+        return false;
+    size[0] = atom_getfloat(v + 2);
+    size[1] = atom_getfloat(v + 3);
+    return size[0] != 0 && size[1] != 0;
 }
 
 } // namespace
@@ -220,6 +235,26 @@ symbol *jbox_whichviewrect(qlong argc, atom *argv, object **view) {
     if (view)
         *view = v;
     return object_attr_getchar(v, gensym("presentation")) ? gensym("presentation_rect") : patching;
+}
+
+void jbox_set_to_defaultsize(jbox *b, qlong argc, atom *argv) {
+    qorclass *c = b ? object_class(&b->b_ob) : nullptr;
+    auto *proto = c ? static_cast<dictionary *>(class_extra_lookup(c, gensym("prototype"))) : nullptr;
+    if (!proto)
+        return;
+    symbol *which = jbox_whichviewrect(argc, argv, nullptr);
+    double size[2];
+    const bool found = prototype_size(proto, which, size) ||
+                       (which == gensym("presentation_rect") &&
+                        prototype_size(proto, gensym("patching_rect"), size)) ||
+                       prototype_size(proto, gensym("rect"), size);
+    if (!found)
+        return;
+    const qsize wanted = {size[0], size[1]};
+    if (which == gensym("presentation_rect"))
+        jbox_set_presentation_size(&b->b_ob, &wanted);
+    else
+        jbox_set_patching_size(&b->b_ob, &wanted);
 }
 
 void jbox_setrect_scalefontsize(object *box, symbol *which, const qrect *rect) {

@@ -14,6 +14,7 @@
 #include "boxes/base/box_record.h"
 
 #include "qor/geometry.h"
+#include "qor/systhread.h"
 #include "qor/types.h"
 
 extern "C" {
@@ -28,6 +29,9 @@ bool jbox_intersectspt(object *box, symbol *which, const qpt *point);
 /* The rectangle a message's first argument names: a view gives its mode
    (and is answered through view), a symbol itself. */
 symbol *jbox_whichviewrect(qlong argc, atom *argv, object **view);
+/* The size of the class's prototype, in the rectangle the message names;
+   a presentation rectangle falls back to the prototype's patching one. */
+void jbox_set_to_defaultsize(jbox *b, qlong argc, atom *argv);
 /* Scales the font with the height of a text box. */
 void jbox_setrect_scalefontsize(object *box, symbol *which, const qrect *rect);
 
@@ -42,7 +46,18 @@ void jbox_fontfixwidth(object *box, symbol *which, qlong lines, double ratio);
 void jbox_prepareforfontchanges(object *box);
 void jbox_updatesizeafterfontchanges(object *box);
 
-/* Fonts and justification */
+/* Fonts, justification and text */
+
+/* The legacy "bfont" message: a font of the legacy table and a size. */
+void jbox_bfont(jbox *b, qlong number, qlong size);
+/* Sets the text field's text. */
+void jbox_settext(jbox *b, const char *text);
+/* The text field shows the box text buffer: read directly (lock 0), under
+   the mutex, or without one inside the timer region of the box's
+   scheduler. jbox_updatetextfield (box_record.h) is lock 0. */
+void jbox_updatetextfield_lock(jbox *b, qlong lock, systhread_mutex mutex);
+void jbox_updatetextfield_lockmutex(jbox *b, systhread_mutex mutex);
+void jbox_updatetextfield_safe(jbox *b, qlong lock);
 
 void jbox_fontchanged(object *box, symbol *changed);
 

@@ -139,6 +139,13 @@ QOR_API void jbox_redraw(jbox *b);
 /* A box class's "notify" handler passes its arguments on; only the box's
    own notifications act. Answers null. */
 QOR_API void *jbox_notify(jbox *b, symbol *s, symbol *msg, void *sender, void *data);
+/* Re-applies both rectangles through every size rule, unless text layout
+   waits for a visible view; after construction and font changes. */
+QOR_API void jbox_validaterects(jbox *b);
+/* The box's inlet at index: 0 is the held object itself while its
+   leftmost inlet is drawn first, the rest its inlets in order; null past
+   the end. The box is an object, as the patcher's queries pass it. */
+QOR_API void *jbox_getinlet(object *box, qlong index);
 
 /* The rectangles of the patching and the presentation view. The
    presentation ones read as the patching ones while the box is not in

@@ -16,10 +16,12 @@
 #include "qor/attr.h"
 #include "qor/inout.h"
 #include "qor/jbox.h"
+#include "qor/obex.h"
 #include "qor/systhread.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -55,6 +57,26 @@ qorclass *iobox_class() {
         jbox_initclass(k, JBOX_DRAWFIRSTIN);
         class_addmethod(k, M(iobox_int), "int", ATOM_LONG, 0);
         class_addmethod(k, M(iobox_connectionaccept), "connectionaccept", ATOM_CANT, 0);
+        return k;
+    }();
+    return c;
+}
+
+// An inlet box inside a subpatcher: the element it stands for.
+struct ElementBox {
+    jbox b;
+    object *element;
+};
+
+void elementbox_free(ElementBox *x) { jbox_free(&x->b); }
+
+qorclass *elementbox_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("boxes_iolets_element", nullptr, M(elementbox_free),
+                                sizeof(ElementBox), nullptr, 0);
+        jbox_initclass(k, 0);
+        class_addattr(k, attr_offset_new(gensym("inlet"), gensym("object"), 0, nullptr, nullptr,
+                                         offsetof(ElementBox, element)));
         return k;
     }();
     return c;
@@ -272,6 +294,75 @@ TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
     stop.store(true);
     sender.join();
     EXPECT_EQ(seen.load(), 1);
+}
+
+TEST_F(BoxIolets, ALineMeetsTheInletOrOutletItNames) {
+    IoBox *a = box(p, 1, 2, {0, 0, 60, 20});
+    IoBox *b = box(p, 2, 0, {0, 100, 60, 20});
+    ASSERT_NE(jpatchline_new(p, ob(a), 1, ob(b), 1), nullptr);
+    struct Row {
+        IoBox *box;
+        qlong index, outlet, expected;
+    };
+    for (const Row &r : {Row{a, 1, 1, 1}, Row{a, 0, 1, 0}, Row{b, 1, 0, 1}, Row{b, 0, 0, 0},
+                         Row{a, 1, 0, 0}})
+        EXPECT_EQ(jbox_io_isconnected(ob(r.box), r.index, r.outlet), r.expected)
+            << r.index << " " << r.outlet;
+    EXPECT_EQ(jbox_io_isconnected(nullptr, 0, 0), 0);
+}
+
+TEST_F(BoxIolets, SubpatcherInletsFollowTheirBoxesFromLeftToRight) {
+    std::vector<std::string> log;
+    view(p, &log);
+    object *sub = subpatcher(p);
+    ASSERT_NE(sub, nullptr);
+    // The head of the chain keeps the patcher's extension: it must move
+    // with the head.
+    object_obex_storesym(sub, gensym("boxes_relink_mark"), gensym("kept"));
+    std::vector<void *> elements;
+    std::vector<ElementBox *> inner;
+    for (double x : {300.0, 100.0, 200.0}) {
+        elements.push_back(inlet_append(sub, sub, nullptr, nullptr));
+        auto *e = static_cast<ElementBox *>(object_alloc(elementbox_class()));
+        object_obex_store(e, gensym("#P"), sub);
+        jbox_new(&e->b, 0, 0, nullptr);
+        e->element = static_cast<object *>(elements.back());
+        e->b.b_patching_rect[0] = x;
+        inner.push_back(e);
+    }
+    IoBox *holder = box(p, 1, 0, {0, 0, 80, 20});
+    holder->b.b_object = sub;
+    jbox_iosetup(ob(holder), sub);
+    const qlong first = holder->b.b_drawfirstin ? 1 : 0;
+    auto order = [&] {
+        std::vector<void *> v;
+        for (qlong k = 0; k < 3; k++)
+            v.push_back(jbox_getinlet(ob(holder), first + k));
+        return v;
+    };
+    log.clear();
+    jbox_moveinlet(ob(holder), elements[0]); // at 300: after the rest
+    EXPECT_EQ(order(), (std::vector<void *>{elements[1], elements[2], elements[0]}));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string &l) { return l.find("inletoutlet") != l.npos; }),
+              1);
+    inner[2]->b.b_patching_rect[0] = 50;
+    jbox_moveinlet(ob(holder), elements[2]); // now leftmost
+    EXPECT_EQ(order(), (std::vector<void *>{elements[2], elements[1], elements[0]}));
+    EXPECT_EQ(inlet_nth(sub, 1), elements[2]); // the patcher's own chain
+    symbol *still = nullptr;
+    object_obex_lookupsym(sub, gensym("boxes_relink_mark"), &still);
+    EXPECT_EQ(still, gensym("kept"));
+    // An element of no chain moves nothing.
+    IoBox *stranger = box(nullptr, 2, 0, {0, 0, 1, 1});
+    jbox_moveinlet(ob(holder), inlet_nth(stranger, 1));
+    EXPECT_EQ(order(), (std::vector<void *>{elements[2], elements[1], elements[0]}));
+    void *found = nullptr;
+    EXPECT_EQ(jinlet_get_inlet(&inner[0]->b.b_ob, &found), QERR_NONE);
+    EXPECT_EQ(found, elements[0]);
+    EXPECT_NE(jinlet_get_inlet(ob(holder), &found), QERR_NONE); // no such attribute
+    jbox_setinlet(ob(holder), nullptr);
+    object_free(sub);
 }
 
 } // namespace

@@ -132,6 +132,8 @@ inline void *editbox_new(symbol *, qlong argc, atom *argv) {
     auto *x = static_cast<EditBox *>(object_alloc(editbox_class()));
     jbox_new(&x->b, 0, argc, argv);
     x->out = reinterpret_cast<object *>(c_outlet_new(x, nullptr));
+    // Holds itself: its own leftmost inlet and its outlet are the box's.
+    jbox_iosetup(&x->b.b_ob, &x->b.b_ob);
     symbol *text = nullptr;
     if (dictionary_getsym(d, gensym("text"), &text) == QERR_NONE && text)
         editbox_settext(x, text->name);
