@@ -53,7 +53,8 @@ if [ "${1:-}" = "--tsan" ]; then
   # writers, dictionary reads beside writers, folder notifications, file
   # watchers and the cache index, the patcher domains over their graphs,
   # box redraw requests beside the redraw pass, boxes whose inlets and
-  # outlets change while another thread sends).
+  # outlets change while another thread sends, box text read beside a
+  # thread that replaces it).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests_core qor_tests_runtime qor_tests_files \
@@ -64,7 +65,7 @@ if [ "${1:-}" = "--tsan" ]; then
   build/tsan/tests/qor_tests_runtime || status=1
   build/tsan/tests/qor_tests_files --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
   build/tsan/tests/qor_tests_patcher --gtest_filter='Domains.*' || status=1
-  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*' || status=1
+  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer' || status=1
   build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*' || status=1
 fi
 exit $status

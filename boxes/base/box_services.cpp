@@ -8,6 +8,7 @@
 #include "boxes/boxes_entries.h"
 
 #include "boxes/base/box_record.h"
+#include "boxes/base/jbox_iolets.h"
 #include "boxes/lines/patchline_record.h"
 
 #include "qor/attr.h"
@@ -71,8 +72,13 @@ void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong 
 }
 
 void line_update(object *line) {
-    if (is_line(line))
-        reinterpret_cast<jpatchline *>(line)->l_updates++;
+    if (!is_line(line))
+        return;
+    auto *l = reinterpret_cast<jpatchline *>(line);
+    l->l_updates++;
+    // A moved end may change which destination the outlet serves first.
+    if (l->l_outlet)
+        jbox_sort_outlet(l->l_box1, static_cast<outlet *>(l->l_outlet));
 }
 
 uint8_t *line_mark(object *line) {

@@ -7,15 +7,18 @@
 ** boxes.
 */
 #include "patcher/patcher_fixture.h"
+#include "support/post_capture.h"
 
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/base/jbox_iolets.h"
 #include "core/messaging/inout_internal.h"
+#include "patcher/lines/patcher_lines.h"
 #include "patcher/patchers/patcher_record.h"
 
 #include "qor/attr.h"
 #include "qor/inout.h"
 #include "qor/jbox.h"
+#include "qor/linklist.h"
 #include "qor/obex.h"
 #include "qor/systhread.h"
 
@@ -25,6 +28,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,9 +95,16 @@ protected:
     // In the patcher, or outside any with a null patcher.
     IoBox *box(object *in, qlong inlets, qlong outlets, qrect at) {
         auto *x = static_cast<IoBox *>(object_alloc(iobox_class()));
-        if (in)
+        if (in) {
             object_obex_store(x, gensym("#P"), in);
-        jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
+            jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
+        } else {
+            // Outside any patcher construction fails, as it must; the
+            // record still answers the placement rule.
+            PostCapture quiet;
+            EXPECT_NE(jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr), QERR_NONE);
+            x->b.b_drawfirstin = 1;
+        }
         x->b.b_object = &x->b.b_ob;
         x->accept = 1;
         for (qlong i = 1; i < inlets; i++)
@@ -146,11 +157,22 @@ TEST_F(BoxIolets, PlacementFollowsTheBoxLookOfThePatcherOrTheLooseOne) {
     jpatcher *look = qor::patcher_record(p);
     look->inletinset = 0;
     look->inlettargetwidth = 10;
-    IoBox *x = box(p, 1, 0, {0, 0, 20, 20});
-    qrect at{};
-    ASSERT_EQ(jbox_ioplacement(ob(x), nullptr, 0, &at, nullptr, 0), QERR_NONE);
-    EXPECT_DOUBLE_EQ(at.x, 0);
-    EXPECT_DOUBLE_EQ(at.width, 10);
+    struct Narrow {
+        double look_width, box_width;
+        qlong outlet;
+        double x, w;
+    };
+    // Below the least box size, written straight into the record.
+    for (const Narrow &n : {Narrow{10, 20, 0, 0, 10}, Narrow{7, 12, 1, 0, 7},
+                            Narrow{10, 6, 0, 0.6, 4.8}}) {
+        look->inlettargetwidth = n.look_width;
+        IoBox *x = box(p, 1, 1, {0, 0, 20, 20});
+        x->b.b_patching_rect[2] = n.box_width;
+        qrect at{};
+        ASSERT_EQ(jbox_ioplacement(ob(x), nullptr, 0, &at, nullptr, n.outlet), QERR_NONE);
+        EXPECT_DOUBLE_EQ(at.x, n.x) << n.box_width;
+        EXPECT_DOUBLE_EQ(at.width, n.w) << n.box_width;
+    }
 }
 
 TEST_F(BoxIolets, ChainsCountFindAndNumberTheHeldObjectsIolets) {
@@ -267,6 +289,31 @@ TEST_F(BoxIolets, AnOutletDeliversToItsRightmostDestinationFirst) {
     outlet_rm(outlet_nth(src2, 0), second);
 }
 
+TEST_F(BoxIolets, PatchLinesKeepTheOrderByPosition) {
+    std::vector<std::string> log;
+    IoBox *src = box(p, 1, 1, {0, 0, 60, 20});
+    object *left = nullptr;
+    for (auto [x, id] : {std::pair{300.0, "right"}, std::pair{10.0, "left"}}) {
+        IoBox *d = box(p, 1, 0, {x, 100, 60, 20});
+        left = ob(d);
+        d->log = &log;
+        d->b.b_id = gensym(id);
+        ASSERT_NE(jpatchline_new(p, ob(src), 0, ob(d), 0), nullptr);
+    }
+    // The newest line goes left, yet the right one still comes first.
+    outlet_int(outlet_nth(src, 0), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"right", "left"}));
+    // Moved past the other, a box is served first once its lines follow.
+    const qpt far = {500, 100};
+    jbox_set_patching_position(left, &far);
+    const jpatcher *record = qor::patcher_record(p);
+    for (linklist_element *e = record->p_lines->l_head; e; e = e->next)
+        jpatchline_updateifconnected_func(static_cast<object *>(e->item), left);
+    log.clear();
+    outlet_int(outlet_nth(src, 0), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"left", "right"}));
+}
+
 TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
     IoBox *x = box(p, 1, 1, {0, 0, 60, 20});
     std::atomic<bool> stop{false};
@@ -274,7 +321,8 @@ TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
     // The sender walks the box's outlets inside the region, as delivery on
     // a scheduler thread does.
     std::thread sender([&] {
-        while (!stop.load()) {
+        for (bool last = false; !last;) {
+            last = stop.load(); // one more pass after the last change
             critical_enter(nullptr);
             for (qlong k = 0, n = jbox_numoutlets(ob(x)); k < n; k++)
                 outlet_int(jbox_getoutlet(ob(x), k), k);

@@ -13,14 +13,20 @@
 
 #include "qor/attr.h"
 #include "qor/attrprops.h"
+#include "qor/binbuf.h"
+#include "qor/class.h"
+#include "qor/dictionary.h"
 #include "qor/jbox.h"
+#include "qor/systhread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,6 +36,8 @@ using namespace qor::test;
 // The stand-in text field.
 struct FakeField {
     object ob;
+    jbox *owner; // when set, characters and lines scale with its font size
+    char text[64];
     qlong chars;
     qlong useellipsis;
     qlong justification;
@@ -39,10 +47,12 @@ struct FakeField {
 
 void *fakefield_layout(FakeField *f, void *, double *w, double *h, qlong *lines, double *minw,
                        double *minh) {
-    const qlong per_line = std::max<qlong>(1, qlong(std::floor(*w / 7)));
+    const double scale = f->owner ? f->owner->b_fontsize / 12 : 1;
+    const double char_width = 7 * scale;
+    const qlong per_line = std::max<qlong>(1, qlong(std::floor(*w / char_width)));
     const qlong n = std::max<qlong>(1, (f->chars + per_line - 1) / per_line);
-    *w = double(std::min(f->chars, per_line) * 7);
-    *h = double(n * 15);
+    *w = double(std::min(f->chars, per_line)) * char_width;
+    *h = double(n) * 15 * scale;
     if (lines)
         *lines = n;
     if (minw)
@@ -56,6 +66,11 @@ void fakefield_textchanged(FakeField *f) { f->textchanged++; }
 
 const char *fakefield_getptr(FakeField *f) { return f->chars ? "x" : ""; }
 
+void *fakefield_settext(FakeField *f, const char *text) {
+    std::snprintf(f->text, sizeof f->text, "%s", text);
+    return nullptr;
+}
+
 qorclass *fakefield_class() {
     static qorclass *c = [] {
         qorclass *k = class_new("boxes_rects_field", nullptr, nullptr, sizeof(FakeField),
@@ -63,6 +78,7 @@ qorclass *fakefield_class() {
         class_addmethod(k, M(fakefield_layout), "getlayoutinfo", ATOM_CANT, 0);
         class_addmethod(k, M(fakefield_textchanged), "textchanged", 0);
         class_addmethod(k, M(fakefield_getptr), "getptr", 0);
+        class_addmethod(k, M(fakefield_settext), "settext", ATOM_CANT, 0);
         for (const char *name : {"useellipsis", "justification", "isediting"}) {
             const size_t at = std::strcmp(name, "useellipsis") == 0     ? offsetof(FakeField, useellipsis)
                               : std::strcmp(name, "justification") == 0 ? offsetof(FakeField, justification)
@@ -105,6 +121,13 @@ qorclass *limited_class() {
         return k;
     }();
     return c;
+}
+
+// Its prototype gives a patching size, no presentation size.
+qorclass *prototyped_class(const char *name, const char *prototype) {
+    qorclass *k = make_rectbox_class(name);
+    class_extra_store(k, gensym("prototype"), &dictionary_fromtext(prototype)->d_ob);
+    return k;
 }
 
 class BoxRects : public PatcherTest {
@@ -316,6 +339,92 @@ TEST_F(BoxRects, JustificationAndFontSizes) {
     EXPECT_DOUBLE_EQ(x->b.b_fontsize, 4);
     jbox_setfontsize(&x->b, 13);
     EXPECT_DOUBLE_EQ(x->b.b_fontsize, 13);
+}
+
+TEST_F(BoxRects, AFontChangeKeepsTheLinesAndTheShareOfTheWidth) {
+    // 20 characters, 140 wide at 12 points, in a box 200 wide: 70 percent.
+    RectBox *x = box({0, 0, 200, 15}, 20);
+    x->b.b_fontsize = 12;
+    x->field->owner = &x->b;
+    jbox_setfontsize(&x->b, 24);
+    // At 24 points one line is 280 wide, 70 percent of 400.
+    EXPECT_DOUBLE_EQ(x->b.b_fontsize, 24);
+    EXPECT_DOUBLE_EQ(rect(x).width, 400);
+    EXPECT_DOUBLE_EQ(rect(x).height, 30);
+    void *left = nullptr;
+    object_obex_lookup(ob(x), gensym("boxtextmeasurements"), &left);
+    EXPECT_EQ(left, nullptr) << "the measurements go once used";
+    // Scaling the box scales the font with its height, keeping one line.
+    const qrect taller = {0, 0, 400, 60};
+    jbox_setrect_scalefontsize(ob(x), gensym("patching_rect"), &taller);
+    EXPECT_DOUBLE_EQ(x->b.b_fontsize, 48);
+    EXPECT_DOUBLE_EQ(rect(x).width, 560);
+    EXPECT_DOUBLE_EQ(rect(x).height, 60);
+}
+
+TEST_F(BoxRects, DefaultSizesComeFromTheClassPrototype) {
+    static qorclass *both = prototyped_class(
+        "boxes_rects_proto", "@patching_rect 0 0 44 22 @presentation_rect 0 0 0 0 @rect 0 0 55 33");
+    static qorclass *old = prototyped_class("boxes_rects_oldproto", "@rect 0 0 55 33");
+    static qorclass *none = make_rectbox_class("boxes_rects_noproto");
+    RectBox *x = box({5, 5, 100, 100}, -1, both);
+    jbox_set_to_defaultsize(&x->b, 0, nullptr);
+    EXPECT_EQ(std::vector<double>({rect(x).x, rect(x).width, rect(x).height}),
+              std::vector<double>({5, 44, 22}));
+    // A presentation request falls back to the patching size.
+    jbox_setpresentation(&x->b, 1);
+    jbox_setrect(&x->b, gensym("presentation_rect"), 1, 1, 100, 100);
+    atom a;
+    atom_setsym(&a, gensym("presentation_rect"));
+    jbox_set_to_defaultsize(&x->b, 1, &a);
+    EXPECT_DOUBLE_EQ(rect(x, "presentation_rect").width, 44);
+    RectBox *y = box({5, 5, 100, 100}, -1, old);
+    jbox_set_to_defaultsize(&y->b, 0, nullptr);
+    EXPECT_DOUBLE_EQ(rect(y).width, 55);
+    RectBox *z = box({5, 5, 100, 100}, -1, none);
+    jbox_set_to_defaultsize(&z->b, 0, nullptr);
+    EXPECT_DOUBLE_EQ(rect(z).width, 100);
+}
+
+TEST_F(BoxRects, LegacyFontMessageAndTheTextFromTheBuffer) {
+    RectBox *x = box({0, 0, 70, 15}, 5);
+    symbol *name = x->b.b_fontname;
+    jbox_bfont(&x->b, 3, 18);
+    EXPECT_DOUBLE_EQ(x->b.b_fontsize, 18);
+    EXPECT_EQ(x->b.b_fontname, name) << "no legacy font table: the name stays";
+    jbox_bfont(&x->b, 3, 0);
+    EXPECT_DOUBLE_EQ(x->b.b_fontsize, 18);
+
+    atom words[2];
+    atom_setsym(words, gensym("hello"));
+    atom_setlong(words + 1, 3);
+    x->b.b_boxatoms = atombuf_new(2, words);
+    jbox_updatetextfield(&x->b);
+    EXPECT_STREQ(x->field->text, "hello 3");
+    jbox_updatetextfield_safe(&x->b, 1); // inside the scheduler's region
+    EXPECT_STREQ(x->field->text, "hello 3");
+
+    // A thread replaces the buffer under the mutex while the text is read.
+    systhread_mutex mutex = nullptr;
+    ASSERT_EQ(systhread_mutex_new(&mutex, 0), QERR_NONE);
+    std::thread writer([&] {
+        for (qlong i = 0; i < 300; i++) {
+            atom n;
+            atom_setlong(&n, i);
+            atombuf *fresh = atombuf_new(1, &n);
+            systhread_mutex_lock(mutex);
+            atombuf *old = x->b.b_boxatoms;
+            x->b.b_boxatoms = fresh;
+            systhread_mutex_unlock(mutex);
+            atombuf_free(old);
+        }
+    });
+    for (int i = 0; i < 300; i++)
+        jbox_updatetextfield_lockmutex(&x->b, mutex);
+    writer.join();
+    jbox_updatetextfield_lockmutex(&x->b, mutex);
+    EXPECT_STREQ(x->field->text, "299");
+    systhread_mutex_free(mutex);
 }
 
 } // namespace
