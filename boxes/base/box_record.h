@@ -100,7 +100,7 @@ char jbox_canmoveforward(jbox *b);
 char jbox_canmovebackward(jbox *b);
 /* A changed flag sends the box to the back of its new group and tells the
    patcher "background". */
-void jbox_setbackground(jbox *b, char flag);
+qerr jbox_setbackground(jbox *b, char flag);
 /* The order messages of a box class. */
 void jbox_order_initclass(struct qorclass *c);
 /* Asks for a full redraw of b when it is another box of other's class;

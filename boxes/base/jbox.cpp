@@ -184,6 +184,55 @@ void make_textfield(jbox *b, dictionary *d, const char *text) {
         object_attr_setvalueof(b, gensym("textcolor"), n, v);
 }
 
+// What construction reads of the box dictionary for its later steps.
+struct Reading {
+    qor::BoxPending pending;
+    const char *text = nullptr;
+    qlong nargs = 0;
+    atom *args = nullptr; // the load arguments; freed by jbox_new
+};
+
+// Step 8: the text, styles, load arguments and the box attributes.
+void read_dictionary(jbox *b, dictionary *d, Reading *r) {
+    qor::box_loadargs(b->b_patcher, &r->nargs, &r->args);
+    dictionary_getstring(d, gensym("text"), &r->text);
+    qor::box_readtext(b, d, r->nargs, r->args);
+    if (qor::boxes_hooks().style_init)
+        qor::boxes_hooks().style_init(&b->b_ob, d);
+    qor::box_replaceargs(b, d, r->nargs, r->args);
+    if (!dictionary_hasentry(d, gensym("patching_rect")))
+        copy_rect(b, d);
+    qor::box_applyattributes(b, d, &r->pending);
+    if (b->b_boxstate & JBOX_STATE_DEFERRED)
+        store_textinfo(b, r->pending);
+}
+
+// Steps 10 to 12: instance, frozen and saved attribute-attributes.
+void read_attribute_records(jbox *b, dictionary *d, const Reading &r) {
+    qor::box_instanceattributes(b, d);
+    qor::box_frozennames(b, d);
+    qor::box_savedattributeattributes(b, d, r.nargs, r.args);
+}
+
+void apply_jspainterfile(jbox *b, dictionary *d) {
+    if (!dictionary_hasentry(d, gensym("jspainterfile")))
+        return;
+    qlong n = 0;
+    atom *v = nullptr;
+    dictionary_getatoms_ext(d, gensym("jspainterfile"), 1, &n, &v);
+    object_attr_setvalueof(b, gensym("jspainterfile"), n, v);
+}
+
+// Step 16: the text fitted once a view shows the patcher.
+void fit_text(jbox *b, const qor::BoxPending &pending) {
+    if (pending.fixwidth)
+        jbox_bfixwidth(b, gensym("bfixwidth"), 0, nullptr);
+    if (!b->b_growboth)
+        jbox_reline(b, gensym("patching_rect"), pending.linecount);
+    if (b->b_presentation)
+        jbox_reline(b, gensym("presentation_rect"), pending.presentation_linecount);
+}
+
 // Step 17: "orderbefore" puts the box just behind the named one (the box
 // list runs from the front).
 // The scripting name set before the box was linked is told again, now
@@ -255,52 +304,25 @@ qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv) {
         b->b_boxatoms = atombuf_new(0, nullptr);
     if (no_visible_view(patcher))
         b->b_boxstate |= JBOX_STATE_DEFERRED;
-    qor::BoxPending pending;
-    const char *text = nullptr;
-    qlong nargs = 0;
-    atom *args = nullptr;
-    if (d) {
-        qor::box_loadargs(patcher, &nargs, &args);
-        dictionary_getstring(d, gensym("text"), &text);
-        qor::box_readtext(b, d, nargs, args);
-        if (qor::boxes_hooks().style_init)
-            qor::boxes_hooks().style_init(&b->b_ob, d);
-        qor::box_replaceargs(b, d, nargs, args);
-        if (!dictionary_hasentry(d, gensym("patching_rect")))
-            copy_rect(b, d);
-        qor::box_applyattributes(b, d, &pending);
-        if (b->b_boxstate & JBOX_STATE_DEFERRED)
-            store_textinfo(b, pending);
-    }
-    assign_id(b, pending.id);
-    if (d) {
-        qor::box_instanceattributes(b, d);
-        qor::box_frozennames(b, d);
-        qor::box_savedattributeattributes(b, d, nargs, args);
-    }
+    Reading r;
+    if (d)
+        read_dictionary(b, d, &r);
+    assign_id(b, r.pending.id);
+    if (d)
+        read_attribute_records(b, d, r);
     if (qor::boxes_hooks().boxview_newbox)
         qor::boxes_hooks().boxview_newbox(b, d);
     if (flags & JBOX_TEXTFIELD)
-        make_textfield(b, d, text);
-    if (d && dictionary_hasentry(d, gensym("jspainterfile"))) {
-        qlong n = 0;
-        atom *v = nullptr;
-        dictionary_getatoms_ext(d, gensym("jspainterfile"), 1, &n, &v);
-        object_attr_setvalueof(b, gensym("jspainterfile"), n, v);
-    }
-    if (!(b->b_boxstate & JBOX_STATE_DEFERRED) && b->b_textfield) {
-        if (pending.fixwidth)
-            jbox_bfixwidth(b, gensym("bfixwidth"), 0, nullptr);
-        if (!b->b_growboth)
-            jbox_reline(b, gensym("patching_rect"), pending.linecount);
-        if (b->b_presentation)
-            jbox_reline(b, gensym("presentation_rect"), pending.presentation_linecount);
-    }
-    place(b, pending);
+        make_textfield(b, d, r.text);
+    if (d)
+        apply_jspainterfile(b, d);
+    if (!(b->b_boxstate & JBOX_STATE_DEFERRED) && b->b_textfield)
+        fit_text(b, r.pending);
+    place(b, r.pending);
     g_qor_newest = newest;
     register_box(b);
     qor::box_count(b, 1);
-    sysmem_freeptr(args);
+    sysmem_freeptr(r.args);
     if (own_d)
         object_free(d);
     return QERR_NONE;

@@ -431,8 +431,7 @@ qerr set_useimagebuffer(jbox *b, object *, qlong argc, atom *argv) {
 qerr set_background(jbox *b, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv)
         return QERR_GENERIC;
-    jbox_setbackground(b, atom_getlong(argv) ? 1 : 0);
-    return QERR_NONE;
+    return jbox_setbackground(b, atom_getlong(argv) ? 1 : 0);
 }
 
 qerr set_ignoreclick(jbox *b, object *, qlong argc, atom *argv) {
