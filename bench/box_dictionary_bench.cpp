@@ -52,8 +52,7 @@ void make_class() {
     if (dictbox_class())
         return;
     qorclass *c = class_new("box_dictionary_bench_box", qor::as_method(dictbox_new),
-                            qor::as_method(dictbox_free), sizeof(DictBox), nullptr, ATOM_GIMME,
-                            0);
+                            qor::as_method(dictbox_free), sizeof(DictBox), nullptr, ATOM_GIMME, 0);
     c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
     jbox_initclass(c, kFlags);
     class_register(gensym("box"), c);

@@ -145,8 +145,7 @@ void copy_rect(jbox *b, dictionary *d) {
     dictionary *from = d;
     if (!dictionary_hasentry(d, gensym("rect"))) {
         qorclass *c = object_class(&b->b_ob);
-        from = c ? static_cast<dictionary *>(class_extra_lookup(c, gensym("prototype")))
-                         : nullptr;
+        from = c ? static_cast<dictionary *>(class_extra_lookup(c, gensym("prototype"))) : nullptr;
     }
     if (from && dictionary_getatoms(from, gensym("rect"), &n, &v) == QERR_NONE && n >= 4)
         dictionary_appendatoms(d, gensym("patching_rect"), 4, v);

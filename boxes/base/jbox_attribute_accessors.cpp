@@ -84,9 +84,7 @@ object *held(jbox *b) { return b->b_object ? b->b_object : &b->b_ob; }
    the box is not in presentation, so callers need not ask which view the
    box shows in. */
 
-template <bool P> symbol *rect_name() {
-    return gensym(P ? "presentation_rect" : "patching_rect");
-}
+template <bool P> symbol *rect_name() { return gensym(P ? "presentation_rect" : "patching_rect"); }
 
 template <bool P> double *stored(jbox *b) {
     return P ? b->b_presentation_rect : b->b_patching_rect;
@@ -246,8 +244,8 @@ qerr get_fontname(jbox *b, object *, qlong *argc, atom **argv) {
 qerr set_fontname(jbox *b, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv || argv->a_type != ATOM_SYM || !argv->a_w.w_sym)
         return QERR_GENERIC;
-    jbox_updatefont(b, gensym("fontname"), argv->a_w.w_sym, b->b_fontface,
-                    b->b_textjustification, b->b_fontsize);
+    jbox_updatefont(b, gensym("fontname"), argv->a_w.w_sym, b->b_fontface, b->b_textjustification,
+                    b->b_fontsize);
     return QERR_NONE;
 }
 
@@ -263,7 +261,10 @@ qerr set_fontface(jbox *b, object *, qlong argc, atom *argv) {
         face = static_cast<char>(argv->a_w.w_long);
     } else if (argv->a_type == ATOM_SYM) {
         symbol *s = argv->a_w.w_sym;
-        face = s == gensym("bold") ? 1 : s == gensym("italic") ? 2 : s == gensym("bold_italic") ? 3 : 0;
+        face = s == gensym("bold")          ? 1
+               : s == gensym("italic")      ? 2
+               : s == gensym("bold_italic") ? 3
+                                            : 0;
     } else {
         return QERR_NONE;
     }
@@ -304,8 +305,12 @@ atom boxatom(const atom &a) {
     atom out = a;
     char text[64];
     switch (a.a_type) {
-    case ATOM_SEMI: atom_setsym(&out, gensym(";")); break;
-    case ATOM_COMMA: atom_setsym(&out, gensym(",")); break;
+    case ATOM_SEMI:
+        atom_setsym(&out, gensym(";"));
+        break;
+    case ATOM_COMMA:
+        atom_setsym(&out, gensym(","));
+        break;
     case ATOM_DOLLAR:
         std::snprintf(text, sizeof text, "$%ld ", long(a.a_w.w_long));
         atom_setsym(&out, gensym(text));
@@ -315,7 +320,8 @@ atom boxatom(const atom &a) {
         atom_setsym(&out, gensym(s.c_str()));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return out;
 }
@@ -512,60 +518,110 @@ struct Pair {
     Setter set;
 };
 
-#define FLAG(field) {get_flag<offsetof(jbox, field)>, store_flag<offsetof(jbox, field)>}
+#define FLAG(field)                                                                                \
+    { get_flag<offsetof(jbox, field)>, store_flag<offsetof(jbox, field)> }
 
 Pair pair_of(qor::BoxAccessor a) {
     using A = qor::BoxAccessor;
     switch (a) {
-    case A::rect: return {nullptr, set_rect_both};
-    case A::presentation_rect: return {get_rect<true>, set_rect<true>};
-    case A::patching_rect: return {get_rect<false>, set_rect<false>};
-    case A::position: return {nullptr, set_position_both};
-    case A::presentation_position: return {get_position<true>, set_position<true>};
-    case A::patching_position: return {get_position<false>, set_position<false>};
-    case A::size: return {nullptr, set_size_both};
-    case A::presentation_size: return {get_size<true>, set_size<true>};
-    case A::patching_size: return {get_size<false>, set_size<false>};
-    case A::qorclass: return {get_qorclass, nullptr};
-    case A::object: return {get_object, nullptr};
-    case A::patcher: return {get_patcher, nullptr};
-    case A::hidden: return {get_flag<offsetof(jbox, b_hidden)>, set_hidden};
-    case A::fontname: return {get_fontname, set_fontname};
-    case A::fontface: return {get_fontface, set_fontface};
-    case A::fontsize: return {get_fontsize, set_fontsize};
-    case A::textcolor: return {get_textcolor, set_textcolor};
-    case A::boxatoms: return {get_boxatoms, nullptr};
-    case A::textjustification: return {get_textjustification, set_textjustification};
-    case A::hint: return {get_hint, set_hint};
-    case A::color: return {get_color, set_color};
-    case A::nextobject: return {get_nextobject, nullptr};
-    case A::prevobject: return {get_prevobject, nullptr};
-    case A::varname: return {get_varname, set_varname};
-    case A::id: return {get_id, nullptr};
-    case A::canhilite: return FLAG(b_canhilite);
-    case A::background: return {get_flag<offsetof(jbox, b_background)>, set_background};
-    case A::ignoreclick: return {get_flag<offsetof(jbox, b_ignoreclick)>, set_ignoreclick};
-    case A::qorfilename: return {get_qorfilename, nullptr};
-    case A::description: return {get_description, nullptr};
-    case A::drawfirstin: return FLAG(b_drawfirstin);
-    case A::growy: return FLAG(b_growy);
-    case A::growboth: return FLAG(b_growboth);
-    case A::nogrow: return FLAG(b_nogrow);
-    case A::drawinlast: return FLAG(b_drawinlast);
-    case A::mousedragdelta: return FLAG(b_mousedragdelta);
-    case A::textfield: return {get_textfield, nullptr};
-    case A::opaque: return {get_flag<offsetof(jbox, b_opaque)>, set_opaque};
-    case A::editactive: return FLAG(b_editactive);
-    case A::useimagebuffer: return {get_flag<offsetof(jbox, b_useimagebuffer)>, set_useimagebuffer};
-    case A::paintoverchildren: return FLAG(b_paintoverchildren);
-    case A::prototypename: return {get_prototypename, set_prototypename};
-    case A::presentation: return {get_flag<offsetof(jbox, b_presentation)>, set_presentation};
-    case A::droprole: return {get_droprole, nullptr};
-    case A::annotation: return {get_annotation, set_annotation};
-    case A::numinlets: return {get_numinlets, nullptr};
-    case A::numoutlets: return {get_numoutlets, nullptr};
-    case A::outlettype: return {get_outlettype, nullptr};
-    case A::jspainterfile: return {get_jspainterfile, set_jspainterfile};
+    case A::rect:
+        return {nullptr, set_rect_both};
+    case A::presentation_rect:
+        return {get_rect<true>, set_rect<true>};
+    case A::patching_rect:
+        return {get_rect<false>, set_rect<false>};
+    case A::position:
+        return {nullptr, set_position_both};
+    case A::presentation_position:
+        return {get_position<true>, set_position<true>};
+    case A::patching_position:
+        return {get_position<false>, set_position<false>};
+    case A::size:
+        return {nullptr, set_size_both};
+    case A::presentation_size:
+        return {get_size<true>, set_size<true>};
+    case A::patching_size:
+        return {get_size<false>, set_size<false>};
+    case A::qorclass:
+        return {get_qorclass, nullptr};
+    case A::object:
+        return {get_object, nullptr};
+    case A::patcher:
+        return {get_patcher, nullptr};
+    case A::hidden:
+        return {get_flag<offsetof(jbox, b_hidden)>, set_hidden};
+    case A::fontname:
+        return {get_fontname, set_fontname};
+    case A::fontface:
+        return {get_fontface, set_fontface};
+    case A::fontsize:
+        return {get_fontsize, set_fontsize};
+    case A::textcolor:
+        return {get_textcolor, set_textcolor};
+    case A::boxatoms:
+        return {get_boxatoms, nullptr};
+    case A::textjustification:
+        return {get_textjustification, set_textjustification};
+    case A::hint:
+        return {get_hint, set_hint};
+    case A::color:
+        return {get_color, set_color};
+    case A::nextobject:
+        return {get_nextobject, nullptr};
+    case A::prevobject:
+        return {get_prevobject, nullptr};
+    case A::varname:
+        return {get_varname, set_varname};
+    case A::id:
+        return {get_id, nullptr};
+    case A::canhilite:
+        return FLAG(b_canhilite);
+    case A::background:
+        return {get_flag<offsetof(jbox, b_background)>, set_background};
+    case A::ignoreclick:
+        return {get_flag<offsetof(jbox, b_ignoreclick)>, set_ignoreclick};
+    case A::qorfilename:
+        return {get_qorfilename, nullptr};
+    case A::description:
+        return {get_description, nullptr};
+    case A::drawfirstin:
+        return FLAG(b_drawfirstin);
+    case A::growy:
+        return FLAG(b_growy);
+    case A::growboth:
+        return FLAG(b_growboth);
+    case A::nogrow:
+        return FLAG(b_nogrow);
+    case A::drawinlast:
+        return FLAG(b_drawinlast);
+    case A::mousedragdelta:
+        return FLAG(b_mousedragdelta);
+    case A::textfield:
+        return {get_textfield, nullptr};
+    case A::opaque:
+        return {get_flag<offsetof(jbox, b_opaque)>, set_opaque};
+    case A::editactive:
+        return FLAG(b_editactive);
+    case A::useimagebuffer:
+        return {get_flag<offsetof(jbox, b_useimagebuffer)>, set_useimagebuffer};
+    case A::paintoverchildren:
+        return FLAG(b_paintoverchildren);
+    case A::prototypename:
+        return {get_prototypename, set_prototypename};
+    case A::presentation:
+        return {get_flag<offsetof(jbox, b_presentation)>, set_presentation};
+    case A::droprole:
+        return {get_droprole, nullptr};
+    case A::annotation:
+        return {get_annotation, set_annotation};
+    case A::numinlets:
+        return {get_numinlets, nullptr};
+    case A::numoutlets:
+        return {get_numoutlets, nullptr};
+    case A::outlettype:
+        return {get_outlettype, nullptr};
+    case A::jspainterfile:
+        return {get_jspainterfile, set_jspainterfile};
     }
     return {nullptr, nullptr};
 }
@@ -588,9 +644,7 @@ object *box_attribute_new(symbol *name, symbol *type, qlong flags, BoxAccessor a
 
 extern "C" {
 
-object *jbox_getobject(object *box) {
-    return box ? held(reinterpret_cast<jbox *>(box)) : nullptr;
-}
+object *jbox_getobject(object *box) { return box ? held(reinterpret_cast<jbox *>(box)) : nullptr; }
 
 char jbox_get_bogus(object *box) { return box ? reinterpret_cast<jbox *>(box)->b_bogus : 0; }
 

@@ -125,8 +125,7 @@ const AttributeSpec g_attributes[] = {
      "paint;style=filename;label=JS Painter File;category=Appearance"},
 };
 
-void add_atoms(qorclass *c, symbol *attr, const char *prop, const char *type,
-               std::vector<atom> v) {
+void add_atoms(qorclass *c, symbol *attr, const char *prop, const char *type, std::vector<atom> v) {
     class_attr_addattr_atoms(c, attr, gensym(prop), gensym(type), 0, qlong(v.size()), v.data());
 }
 
@@ -207,12 +206,27 @@ void add_attributes(qorclass *c, qlong flags) {
 }
 
 const char *const g_symbols[] = {
-    "ready",          "save_frozen_text",           "bold_italic",  "prevfocus",
-    "nextfocus",      "saved_attribute_attributes", "object_clone", "valueof",
-    "attr_attr_save", "connectionaccept",           "autofrozen",   "textjustification",
-    "stylealias",     "isediting",                  "boxtextmeasurements",
-    "noautolockunselected", "operateselected",      "mt_mousedown", "legacydefaults",
-    "jspainterfile",  "helpdisplayname",
+    "ready",
+    "save_frozen_text",
+    "bold_italic",
+    "prevfocus",
+    "nextfocus",
+    "saved_attribute_attributes",
+    "object_clone",
+    "valueof",
+    "attr_attr_save",
+    "connectionaccept",
+    "autofrozen",
+    "textjustification",
+    "stylealias",
+    "isediting",
+    "boxtextmeasurements",
+    "noautolockunselected",
+    "operateselected",
+    "mt_mousedown",
+    "legacydefaults",
+    "jspainterfile",
+    "helpdisplayname",
 };
 
 void first_box_class() {

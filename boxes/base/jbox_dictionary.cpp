@@ -134,9 +134,8 @@ void box_readtext(jbox *b, dictionary *d, qlong argc, atom *argv) {
     atombuf_free(b->b_boxatoms);
     b->b_boxatoms = parsed;
     if (argc > 0 && atombuf_replacepoundargs(parsed, argc, argv)) {
-        object_addattr_parse(b, gensym("frozen_text"), gensym("object"), ATTR_FLAG_USER_NOGET |
-                                                                    ATTR_FLAG_USER_NOSET,
-                             nullptr);
+        object_addattr_parse(b, gensym("frozen_text"), gensym("object"),
+                             ATTR_FLAG_USER_NOGET | ATTR_FLAG_USER_NOSET, nullptr);
         object_attr_setinvisible(b, gensym("frozen_text"), 1);
         atom s;
         atom_setobj(&s, string_new(text));
@@ -181,9 +180,19 @@ void box_applyattributes(jbox *b, dictionary *d, BoxPending *p) {
     if (pr.size() >= 4 && atom_getfloat(&pr[2]) > 0 && atom_getfloat(&pr[3]) > 0)
         object_attr_setvalueof(b, gensym("presentation_rect"), 4, pr.data());
     static const char *const after[] = {
-        "presentation_position", "hint",       "hidden",     "fontname",    "fontface",
-        "fontsize",              "color",      "varname",    "background",  "ignoreclick",
-        "boxalpha",              "annotation", "hinttrack",
+        "presentation_position",
+        "hint",
+        "hidden",
+        "fontname",
+        "fontface",
+        "fontsize",
+        "color",
+        "varname",
+        "background",
+        "ignoreclick",
+        "boxalpha",
+        "annotation",
+        "hinttrack",
     };
     for (const char *key : after)
         apply(b, d, key);

@@ -59,8 +59,7 @@ void *jbox_notify(jbox *b, symbol *, symbol *msg, void *sender, void *data) {
             return nullptr;
         if (object_attr_attr_getlong(b, name, gensym("paint")))
             jbox_redraw(b);
-    } else if (is(msg, "free") || is(msg, "freecontainedview") ||
-               is(msg, "rebuildcontainedview")) {
+    } else if (is(msg, "free") || is(msg, "freecontainedview") || is(msg, "rebuildcontainedview")) {
         qor::box_tell(b, msg->name);
     }
     return nullptr;

@@ -25,27 +25,27 @@ QOR_BEGIN_DECLS
 /* Bits of the flag word a box class passes both to jbox_initclass and to
    jbox_new. Bits not named here mean nothing to the box base. */
 enum jbox_flag {
-    JBOX_DRAWFIRSTIN = 0x1,       /* the held object's leftmost inlet is inlet 0 */
-    JBOX_NODRAWBOX = 0x2,         /* no drawn border */
-    JBOX_DRAWINLAST = 0x4,        /* inlets drawn after the box */
-    JBOX_NOGROW = 0x10,           /* cannot be resized */
-    JBOX_GROWY = 0x20,            /* resized vertically too */
-    JBOX_GROWBOTH = 0x40,         /* keeps the size given, text or not */
-    JBOX_IGNORECLICK = 0x80,      /* clicks go through; "ignoreclick" fixed at 1 */
-    JBOX_HILITE = 0x100,          /* takes keyboard focus */
-    JBOX_BACKGROUND = 0x200,      /* starts in the background layer */
-    JBOX_TEXTFIELD = 0x800,       /* a text field, font attributes, text methods */
-    JBOX_MOUSEDRAGDELTA = 0x1000, /* drags reported as deltas */
-    JBOX_COLOR = 0x2000,          /* the "color" attribute */
-    JBOX_BINBUF = 0x4000,         /* keeps its text as atoms ("boxatoms") */
-    JBOX_DRAWFRAMELOCKED = 0x8000,  /* inlet and outlet frame drawn when locked */
-    JBOX_DRAWBACKGROUND = 0x10000,  /* the view fills the background */
-    JBOX_FONTATTR = 0x40000,        /* font attributes without a text field */
-    JBOX_FIXWIDTH = 0x80000,        /* the "bfixwidth" message */
+    JBOX_DRAWFIRSTIN = 0x1,                /* the held object's leftmost inlet is inlet 0 */
+    JBOX_NODRAWBOX = 0x2,                  /* no drawn border */
+    JBOX_DRAWINLAST = 0x4,                 /* inlets drawn after the box */
+    JBOX_NOGROW = 0x10,                    /* cannot be resized */
+    JBOX_GROWY = 0x20,                     /* resized vertically too */
+    JBOX_GROWBOTH = 0x40,                  /* keeps the size given, text or not */
+    JBOX_IGNORECLICK = 0x80,               /* clicks go through; "ignoreclick" fixed at 1 */
+    JBOX_HILITE = 0x100,                   /* takes keyboard focus */
+    JBOX_BACKGROUND = 0x200,               /* starts in the background layer */
+    JBOX_TEXTFIELD = 0x800,                /* a text field, font attributes, text methods */
+    JBOX_MOUSEDRAGDELTA = 0x1000,          /* drags reported as deltas */
+    JBOX_COLOR = 0x2000,                   /* the "color" attribute */
+    JBOX_BINBUF = 0x4000,                  /* keeps its text as atoms ("boxatoms") */
+    JBOX_DRAWFRAMELOCKED = 0x8000,         /* inlet and outlet frame drawn when locked */
+    JBOX_DRAWBACKGROUND = 0x10000,         /* the view fills the background */
+    JBOX_FONTATTR = 0x40000,               /* font attributes without a text field */
+    JBOX_FIXWIDTH = 0x80000,               /* the "bfixwidth" message */
     JBOX_TEXTJUSTIFICATIONATTR = 0x200000, /* the "textjustification" attribute */
-    JBOX_LEGACYCOLOR = 0x400000,    /* the old "color" message */
-    JBOX_BOXVIEW = 0x800000,        /* shows a contained patcher view */
-    JBOX_MULTITOUCH = 0x4000000     /* the class takes multitouch events */
+    JBOX_LEGACYCOLOR = 0x400000,           /* the old "color" message */
+    JBOX_BOXVIEW = 0x800000,               /* shows a contained patcher view */
+    JBOX_MULTITOUCH = 0x4000000            /* the class takes multitouch events */
 };
 
 /* The pending redraw request of b_redrawstate; a later request replaces
@@ -58,9 +58,9 @@ enum jbox_redrawstate {
 
 /* Bits of b_boxstate. */
 enum jbox_boxstate {
-    JBOX_STATE_READY = 0x1,      /* jbox_ready has run */
-    JBOX_STATE_DEFERRED = 0x2,   /* text layout waits for a visible view */
-    JBOX_STATE_VALIDATING = 0x4  /* the rectangles are being re-applied */
+    JBOX_STATE_READY = 0x1,     /* jbox_ready has run */
+    JBOX_STATE_DEFERRED = 0x2,  /* text layout waits for a visible view */
+    JBOX_STATE_VALIDATING = 0x4 /* the rectangles are being re-applied */
 };
 
 /* The box record. b_ob and b_obex make the object header: the header's
@@ -80,9 +80,9 @@ struct _jbox {
     object *b_textfield;           /* made with JBOX_TEXTFIELD; else null */
     symbol *b_fontname;
     double b_fontsize;
-    char *b_hint;         /* owned; null when none */
-    double b_color[4];    /* "color": 1 1 1 1 at creation */
-    atombuf *b_boxatoms;  /* the box text; made with JBOX_BINBUF, else null */
+    char *b_hint;          /* owned; null when none */
+    double b_color[4];     /* "color": 1 1 1 1 at creation */
+    atombuf *b_boxatoms;   /* the box text; made with JBOX_BINBUF, else null */
     uint8_t b_redrawstate; /* a jbox_redrawstate; read and written atomically */
     char b_hidden;         /* "Hide on Lock" */
     char b_canhilite;
@@ -106,14 +106,14 @@ struct _jbox {
     char b_opaque;
     char b_useimagebuffer; /* 1 at creation */
     char b_editactive;
-    symbol *b_prototypename; /* empty when none */
-    char b_newobjtext;       /* the text follows the object-box rules */
-    uint8_t b_boxstate;      /* jbox_boxstate bits */
+    symbol *b_prototypename;  /* empty when none */
+    char b_newobjtext;        /* the text follows the object-box rules */
+    uint8_t b_boxstate;       /* jbox_boxstate bits */
     char b_textjustification; /* 0 left, 1 center, 2 right */
     object *b_dropview;       /* the view a drop comes from, during "dragdrop" */
 
-    qlong b_mark;     /* the patcher's marking levels, one bit each */
-    qlong b_redraws;  /* redraw requests taken by the patcher's passes */
+    qlong b_mark;      /* the patcher's marking levels, one bit each */
+    qlong b_redraws;   /* redraw requests taken by the patcher's passes */
     qlong b_textcount; /* an object box's saved text: its atoms */
     atom *b_textatoms; /* owned; null when it keeps none */
 };

@@ -40,8 +40,7 @@ qorclass *box_class(qlong flags) {
     if (made.count(flags))
         return made[flags];
     std::string name = unique_name("jbox_initclass_", std::to_string(flags).c_str());
-    qorclass *c =
-        class_new(name.c_str(), nullptr, M(plainbox_free), sizeof(PlainBox), nullptr, 0);
+    qorclass *c = class_new(name.c_str(), nullptr, M(plainbox_free), sizeof(PlainBox), nullptr, 0);
     jbox_initclass(c, flags);
     return made[flags] = c;
 }
@@ -84,14 +83,48 @@ bool has_method(qorclass *c, const char *selector) {
     return class_method(c, gensym(selector)) != reinterpret_cast<method>(method_false);
 }
 
-const std::vector<std::string> kAlways = {
-    "rect", "presentation_rect", "patching_rect", "position", "presentation_position",
-    "patching_position", "size", "presentation_size", "patching_size", "qorclass", "object",
-    "patcher", "hidden", "hint", "nextobject", "prevobject", "varname", "id", "canhilite",
-    "background", "ignoreclick", "qorfilename", "description", "drawfirstin", "growy",
-    "growboth", "nogrow", "drawinlast", "mousedragdelta", "textfield", "opaque", "editactive",
-    "useimagebuffer", "paintoverchildren", "prototypename", "presentation", "droprole",
-    "annotation", "numinlets", "numoutlets", "outlettype", "jspainterfile"};
+const std::vector<std::string> kAlways = {"rect",
+                                          "presentation_rect",
+                                          "patching_rect",
+                                          "position",
+                                          "presentation_position",
+                                          "patching_position",
+                                          "size",
+                                          "presentation_size",
+                                          "patching_size",
+                                          "qorclass",
+                                          "object",
+                                          "patcher",
+                                          "hidden",
+                                          "hint",
+                                          "nextobject",
+                                          "prevobject",
+                                          "varname",
+                                          "id",
+                                          "canhilite",
+                                          "background",
+                                          "ignoreclick",
+                                          "qorfilename",
+                                          "description",
+                                          "drawfirstin",
+                                          "growy",
+                                          "growboth",
+                                          "nogrow",
+                                          "drawinlast",
+                                          "mousedragdelta",
+                                          "textfield",
+                                          "opaque",
+                                          "editactive",
+                                          "useimagebuffer",
+                                          "paintoverchildren",
+                                          "prototypename",
+                                          "presentation",
+                                          "droprole",
+                                          "annotation",
+                                          "numinlets",
+                                          "numoutlets",
+                                          "outlettype",
+                                          "jspainterfile"};
 
 class BoxClass : public PatcherTest {
 protected:
@@ -117,16 +150,55 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 TEST_F(BoxClass, AllFlagsGiveTheFortyNineAttributes) {
     const qlong all = JBOX_TEXTFIELD | JBOX_COLOR | JBOX_TEXTJUSTIFICATIONATTR;
     std::vector<std::string> names = attribute_names(box_class(all));
-    const std::vector<std::string> expected = {
-        "rect", "presentation_rect", "patching_rect", "position", "presentation_position",
-        "patching_position", "size", "presentation_size", "patching_size", "qorclass",
-        "object", "patcher", "hidden", "fontname", "fontface", "fontsize", "textcolor",
-        "boxatoms", "textjustification", "hint", "color", "nextobject", "prevobject",
-        "varname", "id", "canhilite", "background", "ignoreclick", "qorfilename",
-        "description", "drawfirstin", "growy", "growboth", "nogrow", "drawinlast",
-        "mousedragdelta", "textfield", "opaque", "editactive", "useimagebuffer",
-        "paintoverchildren", "prototypename", "presentation", "droprole", "annotation",
-        "numinlets", "numoutlets", "outlettype", "jspainterfile"};
+    const std::vector<std::string> expected = {"rect",
+                                               "presentation_rect",
+                                               "patching_rect",
+                                               "position",
+                                               "presentation_position",
+                                               "patching_position",
+                                               "size",
+                                               "presentation_size",
+                                               "patching_size",
+                                               "qorclass",
+                                               "object",
+                                               "patcher",
+                                               "hidden",
+                                               "fontname",
+                                               "fontface",
+                                               "fontsize",
+                                               "textcolor",
+                                               "boxatoms",
+                                               "textjustification",
+                                               "hint",
+                                               "color",
+                                               "nextobject",
+                                               "prevobject",
+                                               "varname",
+                                               "id",
+                                               "canhilite",
+                                               "background",
+                                               "ignoreclick",
+                                               "qorfilename",
+                                               "description",
+                                               "drawfirstin",
+                                               "growy",
+                                               "growboth",
+                                               "nogrow",
+                                               "drawinlast",
+                                               "mousedragdelta",
+                                               "textfield",
+                                               "opaque",
+                                               "editactive",
+                                               "useimagebuffer",
+                                               "paintoverchildren",
+                                               "prototypename",
+                                               "presentation",
+                                               "droprole",
+                                               "annotation",
+                                               "numinlets",
+                                               "numoutlets",
+                                               "outlettype",
+                                               "jspainterfile"};
     EXPECT_EQ(expected.size(), 49u);
     EXPECT_EQ(names, sorted(expected));
     EXPECT_EQ(attribute_names(box_class(0)), sorted(kAlways));
@@ -141,16 +213,14 @@ TEST_F(BoxClass, AccessAndTheMarksEveryBoxAttributeCarries) {
         const char *name;
         qlong access;
     } rows[] = {
-        {"rect", 0x101},      {"position", 0x101},       {"size", 0x101},
-        {"patching_rect", 0}, {"qorclass", 0x302},       {"boxatoms", 0x202},
-        {"opaque", 0x300},    {"mousedragdelta", 0x300}, {"ignoreclick", 0},
-        {"id", 0x302},        {"annotation", 0},         {"numinlets", 0x302},
+        {"rect", 0x101},     {"position", 0x101}, {"size", 0x101},   {"patching_rect", 0},
+        {"qorclass", 0x302}, {"boxatoms", 0x202}, {"opaque", 0x300}, {"mousedragdelta", 0x300},
+        {"ignoreclick", 0},  {"id", 0x302},       {"annotation", 0}, {"numinlets", 0x302},
     };
     for (const Row &r : rows)
         EXPECT_EQ(access_of(c, r.name), r.access | skip) << r.name;
     for (const std::string &name : attribute_names(c))
-        EXPECT_EQ(class_attr_attr_getlong(c, gensym(name.c_str()), gensym("jboxattr")), 1)
-            << name;
+        EXPECT_EQ(class_attr_attr_getlong(c, gensym(name.c_str()), gensym("jboxattr")), 1) << name;
     EXPECT_EQ(class_attr_attr_getlong(c, gensym("patching_rect"), gensym("save")), 1);
     EXPECT_EQ(class_attr_attr_getlong(c, gensym("fontsize"), gensym("paint")), 1);
 }
@@ -168,12 +238,9 @@ TEST_F(BoxClass, FlagsAddTheirMethods) {
         qlong flags;
         const char *selector;
     } rows[] = {
-        {JBOX_LEGACYCOLOR, "color"},
-        {JBOX_FIXWIDTH, "bfixwidth"},
-        {JBOX_BOXVIEW, "mousedown"},
-        {JBOX_BOXVIEW, "internalnewpatcherview"},
-        {JBOX_TEXTFIELD, "measuretext"},
-        {JBOX_TEXTFIELD, "reline"},
+        {JBOX_LEGACYCOLOR, "color"},     {JBOX_FIXWIDTH, "bfixwidth"},
+        {JBOX_BOXVIEW, "mousedown"},     {JBOX_BOXVIEW, "internalnewpatcherview"},
+        {JBOX_TEXTFIELD, "measuretext"}, {JBOX_TEXTFIELD, "reline"},
     };
     for (const Row &r : rows) {
         EXPECT_TRUE(has_method(box_class(r.flags), r.selector)) << r.selector;

@@ -28,21 +28,23 @@ void oldbox_free(OldBox *x) { jbox_free(&x->b); }
 
 qorclass *oldbox_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("jbox_legacy_box", nullptr, M(oldbox_free), sizeof(OldBox),
-                                nullptr, 0);
+        qorclass *k =
+            class_new("jbox_legacy_box", nullptr, M(oldbox_free), sizeof(OldBox), nullptr, 0);
         jbox_initclass(k, 0);
         const struct {
             const char *name;
             size_t offset;
             const char *old;
-        } attrs[] = {{"size", offsetof(OldBox, size), "12"}, {"shade", offsetof(OldBox, shade), "3"}};
+        } attrs[] = {{"size", offsetof(OldBox, size), "12"},
+                     {"shade", offsetof(OldBox, shade), "3"}};
         dictionary *table = dictionary_new();
         for (const auto &a : attrs) {
             class_addattr(k, attr_offset_new(gensym(a.name), gensym("long"), 0, nullptr, nullptr,
                                              qlong(a.offset)));
             class_attr_addattr_parse(k, gensym(a.name), gensym("legacydefault"), gensym("long"), 0,
                                      a.old);
-            dictionary_appendsym(table, gensym(a.name), gensym((std::string("saved_") + a.name).c_str()));
+            dictionary_appendsym(table, gensym(a.name),
+                                 gensym((std::string("saved_") + a.name).c_str()));
         }
         class_extra_store(k, gensym("legacydefaults"), &table->d_ob);
         return k;
@@ -92,7 +94,7 @@ TEST_F(LegacyDefaults, OnlyMissingKeysOfOldDocumentsAreFilled) {
         qlong force;
         bool filled;
     } cases[] = {
-        {1, true, 1, false}, // modern: nothing, even forced
+        {1, true, 1, false},  // modern: nothing, even forced
         {0, false, 0, false}, // nothing to go on
         {0, false, 1, true},
         {0, true, 0, true},

@@ -114,8 +114,7 @@ protected:
     jbox *make(dictionary *d) {
         atom a;
         atom_setobj(&a, d);
-        return static_cast<jbox *>(
-            object_new_typed(gensym("box"), gensym("jbox_life_box"), 1, &a));
+        return static_cast<jbox *>(object_new_typed(gensym("box"), gensym("jbox_life_box"), 1, &a));
     }
     // The patcher's load arguments, as a document loaded with arguments has:
     // "#n" stands for the n-th, counted from 0.
@@ -170,8 +169,8 @@ TEST_F(BoxLife, RectAloneBecomesThePatchingRectAndAZeroWidePresentationRectIsNot
 
 TEST_F(BoxLife, BadValuesLeaveTheDefaults) {
     dictionary *d = dict();
-    put_text(d, "patching_rect", "1 2");   // short
-    put_text(d, "color", "1 2");           // neither an entry nor a colour
+    put_text(d, "patching_rect", "1 2");    // short
+    put_text(d, "color", "1 2");            // neither an entry nor a colour
     put_text(d, "annotation", "two words"); // not one symbol
     put_text(d, "hidden", "maybe");
     jbox *b = make(d);
