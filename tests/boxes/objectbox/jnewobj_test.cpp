@@ -290,4 +290,21 @@ TEST_F(ObjectBox, KeepsItsTextAsParsedAtomsThatScriptingMatches) {
     EXPECT_EQ(named("none"), nullptr);
 }
 
+TEST_F(ObjectBox, WithoutAPatcherNeitherBoxIsMade) {
+    for (const char *cls : {"newobj", "juibogus"}) {
+        PostCapture posts;
+        const qlong before = jpatcher_get_count(p);
+        dictionary *d = dictionary_new();
+        dictionary_appendsym(d, gensym("qorclass"), gensym(cls));
+        dictionary_appendstring(d, gensym("text"), "nb_Hear");
+        dictionary_appendsym(d, gensym("realclass"), gensym("nb_gone"));
+        atom a;
+        atom_setobj(&a, d);
+        EXPECT_EQ(object_new_typed(gensym("box"), gensym(cls), 1, &a), nullptr) << cls;
+        EXPECT_TRUE(posts.contains("no patcher in box dictionary constructor")) << cls;
+        EXPECT_EQ(jpatcher_get_count(p), before) << cls;
+        object_free(d);
+    }
+}
+
 } // namespace
