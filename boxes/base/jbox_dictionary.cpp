@@ -54,10 +54,13 @@ bool apply(jbox *b, dictionary *d, const char *key) {
     return true;
 }
 
+// A number given alone or as a one-element list.
 qlong read_long(dictionary *d, const char *key) {
-    qlong v = 0;
-    dictionary_getlong(d, gensym(key), &v);
-    return v;
+    qlong n = 0;
+    atom *v = nullptr;
+    if (dictionary_getatoms(d, gensym(key), &n, &v) != QERR_NONE || n < 1 || !v)
+        return 0;
+    return atom_getlong(v);
 }
 
 bool replace_in(std::vector<atom> &v, qlong argc, atom *argv) {

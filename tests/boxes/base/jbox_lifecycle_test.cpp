@@ -11,6 +11,8 @@
 #include "support/post_capture.h"
 
 #include "core/classes/class_record.h"
+#include "patcher/document/patcher_vis.h"
+#include "patcher/notify/patcher_notify.h"
 #include "patcher/scripting/patcher_scripting.h"
 
 #include "qor/atom.h"
@@ -340,6 +342,29 @@ TEST_F(BoxLife, NotifyActsOnlyOnTheBoxsOwnChanges) {
     b->b_redrawstate = JBOX_REDRAWSTATE_NONE;
     jbox_notify(b, gensym("x"), gensym("attr_modified"), b, object_attr_get(b, gensym("fontsize")));
     EXPECT_EQ(b->b_redrawstate, JBOX_REDRAWSTATE_FULL);
+}
+
+TEST_F(BoxLife, LayoutWaitsForTheFirstViewAndKeepsTheSavedLineCounts) {
+    dictionary *d = dict();
+    put_text(d, "linecount", "2");
+    put_text(d, "presentation_linecount", "3");
+    put_text(d, "fixwidth", "1");
+    jbox *b = make(d);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->b_boxstate & JBOX_STATE_DEFERRED, JBOX_STATE_DEFERRED) << "no view shows it";
+    void *kept = nullptr;
+    ASSERT_EQ(object_obex_lookup(b, gensym("boxtextinfo"), &kept), QERR_NONE);
+    auto *info = static_cast<int64_t *>(kept);
+    EXPECT_EQ(std::vector<int64_t>(info, info + 3), (std::vector<int64_t>{1, 2, 3}));
+
+    jpatcher_update_boxes_before_vis(p);
+    EXPECT_EQ(b->b_boxstate & JBOX_STATE_DEFERRED, 0);
+    EXPECT_NE(object_obex_lookup(b, gensym("boxtextinfo"), &kept), QERR_NONE);
+
+    jpatcher_addvisibleview(p, 1);
+    jbox *shown = make(dict());
+    EXPECT_EQ(shown->b_boxstate & JBOX_STATE_DEFERRED, 0) << "a view shows the patcher";
+    jpatcher_addvisibleview(p, -1);
 }
 
 } // namespace

@@ -78,8 +78,8 @@ void make_classes() {
     g_sender = class_new("nb_send", M(sender_new), nullptr, sizeof(Sender), nullptr, ATOM_GIMME, 0);
     class_addmethod(g_sender, M(sender_int), "int", ATOM_LONG, 0);
     class_register(gensym("box"), g_sender);
-    g_hearer = class_new("nb_Hear", M(hearer_new), M(hearer_free), sizeof(Hearer), nullptr,
-                         ATOM_GIMME, 0);
+    g_hearer =
+        class_new("nb_Hear", M(hearer_new), M(hearer_free), sizeof(Hearer), nullptr, ATOM_GIMME, 0);
     class_addmethod(g_hearer, M(hearer_int), "int", ATOM_LONG, 0);
     class_register(gensym("box"), g_hearer);
 }
@@ -171,8 +171,8 @@ TEST_F(ObjectBox, AnAbstractionSitsInItsBoxAndAFailedBoxPostsUnderItsFirstWord) 
         const char *text;
         const char *postname;
     };
-    for (const Case &c : {Case{"nb_missing 1 2", "nb_missing"}, Case{"nb_Hear 1", "nb_Hear"},
-                          Case{"", "jbogus"}}) {
+    for (const Case &c :
+         {Case{"nb_missing 1 2", "nb_missing"}, Case{"nb_Hear 1", "nb_Hear"}, Case{"", "jbogus"}}) {
         PostCapture quiet;
         object *box = objectbox(c.text);
         symbol *name = nullptr;
