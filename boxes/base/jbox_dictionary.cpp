@@ -54,6 +54,17 @@ bool apply(jbox *b, dictionary *d, const char *key) {
     return true;
 }
 
+// A symbol (or string) given alone or as a one-element list; null when
+// there is none.
+symbol *read_sym(dictionary *d, const char *key) {
+    qlong n = 0;
+    atom *v = nullptr;
+    if (dictionary_getatoms_ext(d, gensym(key), 1, &n, &v) != QERR_NONE || n < 1 || !v ||
+        v->a_type != ATOM_SYM)
+        return nullptr;
+    return v->a_w.w_sym;
+}
+
 // A number given alone or as a one-element list.
 qlong read_long(dictionary *d, const char *key) {
     qlong n = 0;
@@ -123,9 +134,7 @@ void box_readtext(jbox *b, dictionary *d, qlong argc, atom *argv) {
     }
     if (!text || !text[0] || !b->b_boxatoms)
         return;
-    symbol *cls = nullptr;
-    dictionary_getsym(d, gensym("qorclass"), &cls);
-    b->b_newobjtext = cls == gensym("newobj");
+    b->b_newobjtext = read_sym(d, "qorclass") == gensym("newobj");
     qlong n = 0;
     atom *v = nullptr;
     if (atom_setparse(&n, &v, text) != QERR_NONE)
@@ -199,12 +208,10 @@ void box_applyattributes(jbox *b, dictionary *d, BoxPending *p) {
     };
     for (const char *key : after)
         apply(b, d, key);
-    dictionary_getsym(d, gensym("id"), &p->id);
-    symbol *proto = nullptr;
-    if (dictionary_getsym(d, gensym("prototypename"), &proto) == QERR_NONE && proto)
+    p->id = read_sym(d, "id");
+    if (symbol *proto = read_sym(d, "prototypename"))
         b->b_prototypename = proto;
-    symbol *before_id = nullptr;
-    if (dictionary_getsym(d, gensym("orderbefore"), &before_id) == QERR_NONE && before_id)
+    if (symbol *before_id = read_sym(d, "orderbefore"))
         p->orderbefore = jpatcher_getboxfromid(b->b_patcher, before_id);
     p->orderfront = read_long(d, "orderfront");
     p->fixwidth = read_long(d, "fixwidth");
