@@ -53,6 +53,7 @@ void boxes_install_hooks() {
     patchers.box_mark = qor::box_mark;
     patchers.box_savedtext = qor::box_savedtext;
     patchers.box_redraw_spooled = qor::box_redraw_spooled;
+    patchers.box_update_before_vis = qor::box_update_before_vis;
     patchers.line_ends = qor::line_ends;
     patchers.line_update = qor::line_update;
     patchers.line_mark = qor::line_mark;

@@ -67,9 +67,6 @@ void jbox_settextjustification(jbox *b, char value);
 /* Turning presentation on starts from the patching rectangle; off
    zeroes the presentation rectangle. */
 void jbox_setpresentation(jbox *b, char flag);
-/* A changed flag sends the box to the back of its new group (stacking
-   order below) and tells the patcher "background". */
-void jbox_setbackground(jbox *b, char flag);
 /* Stores the flag and greys out the annotation while clicks go through. */
 void jbox_setignoreclick(jbox *b, char flag);
 /* What the box says it is; the empty symbol when it says nothing. */
@@ -79,9 +76,10 @@ void jbox_legacycolormessage(jbox *b, symbol *s, qlong argc, atom *argv);
 /* "startprogress" and "stopprogress" passed to the patcher. */
 void jbox_startprogress(jbox *b, void *arg);
 void jbox_stopprogress(jbox *b);
-/* Before attributes are applied: the class's legacy defaults written into
-   a dictionary of a document older than the modern look. */
-void jbox_processlegacydefaults(jbox *b, dictionary *d, qlong force);
+/* The held object, or the box itself when it holds none; the placeholder
+   mark. */
+object *jbox_getobject(object *box);
+char jbox_get_bogus(object *box);
 
 /* The stacking order. Positions count from the back of the patcher's
    box list (drawn first), where background boxes keep the first places.
@@ -100,6 +98,9 @@ qerr jbox_orderincrement(jbox *b);
 qerr jbox_orderdecrement(jbox *b);
 char jbox_canmoveforward(jbox *b);
 char jbox_canmovebackward(jbox *b);
+/* A changed flag sends the box to the back of its new group and tells the
+   patcher "background". */
+qerr jbox_setbackground(jbox *b, char flag);
 /* The order messages of a box class. */
 void jbox_order_initclass(struct qorclass *c);
 /* Asks for a full redraw of b when it is another box of other's class;

@@ -39,7 +39,7 @@ struct BoxesHooks {
     // them. Null: answers null and does nothing.
     void *(*boxview_message)(jbox *b, symbol *selector, void *a1, void *a2, void *a3);
 
-    // ---- the patcher view's painting (patcherview/) ----
+    // ---- the patcher view (patcherview/) ----
     // The drawing context the view paints with, during its paint only.
     // Null: no view paints, so box layers are never copied out.
     struct _jgraphics *(*view_jgraphics)(object *view);

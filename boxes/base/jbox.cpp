@@ -12,6 +12,7 @@
 #include "core/classes/class_record.h"
 #include "core/legacy/legacy_creation.h"
 #include "patcher/notify/patcher_notify.h"
+#include "patcher/patchers/patcher_extra.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 #include "patcher/scripting/patcher_scripting.h"
@@ -118,9 +119,11 @@ void take_font(jbox *b) {
     b->b_textjustification = char(object_attr_getlong(b->b_patcher, gensym("textjustification")));
 }
 
+// The patcher's own count, not an enclosing one's: its boxes lay their
+// text out when a view of this patcher first shows it.
 bool no_visible_view(object *patcher) {
     jpatcher *p = qor::patcher_record(patcher);
-    return !p || !p->p_views || linklist_getsize(p->p_views) == 0;
+    return !p || !p->p_extra || p->p_extra->visviews.load(std::memory_order_relaxed) <= 0;
 }
 
 void store_textinfo(jbox *b, const qor::BoxPending &pending) {
@@ -131,6 +134,20 @@ void store_textinfo(jbox *b, const qor::BoxPending &pending) {
     info[1] = pending.linecount;
     info[2] = pending.presentation_linecount;
     object_obex_storeflags(b, gensym("boxtextinfo"), info, 0);
+}
+
+// Step 8e: "rect" (or the class prototype's) as "patching_rect".
+void copy_rect(jbox *b, dictionary *d) {
+    qlong n = 0;
+    atom *v = nullptr;
+    dictionary *from = d;
+    if (!dictionary_hasentry(d, gensym("rect"))) {
+        qorclass *c = object_class(&b->b_ob);
+        from = c ? static_cast<dictionary *>(class_extra_lookup(c, gensym("prototype")))
+                         : nullptr;
+    }
+    if (from && dictionary_getatoms(from, gensym("rect"), &n, &v) == QERR_NONE && n >= 4)
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, v);
 }
 
 // Step 9: the given id unless taken; a taken one is renamed and the
@@ -247,12 +264,8 @@ qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv) {
         if (qor::boxes_hooks().style_init)
             qor::boxes_hooks().style_init(&b->b_ob, d);
         qor::box_replaceargs(b, d, nargs, args);
-        if (!dictionary_hasentry(d, gensym("patching_rect"))) {
-            qlong n = 0;
-            atom *v = nullptr;
-            if (dictionary_getatoms(d, gensym("rect"), &n, &v) == QERR_NONE && n >= 4)
-                dictionary_appendatoms(d, gensym("patching_rect"), n, v);
-        }
+        if (!dictionary_hasentry(d, gensym("patching_rect")))
+            copy_rect(b, d);
         qor::box_applyattributes(b, d, &pending);
         if (b->b_boxstate & JBOX_STATE_DEFERRED)
             store_textinfo(b, pending);
@@ -301,6 +314,8 @@ void jbox_ready(jbox *b) {
     jbox_io(b);
     if (b->b_textfield)
         object_attr_setlong(b->b_textfield, gensym("ready"), 1);
+    // From now on the box hears its own attribute changes (jbox_notify).
+    object_obex_autostimulate_set(b, 1);
     jbox_validaterects(b);
     qor::box_tell(b, "newobject");
     gensym("g_qor_newest_box")->thing = &b->b_ob;

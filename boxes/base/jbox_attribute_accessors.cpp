@@ -431,8 +431,7 @@ qerr set_useimagebuffer(jbox *b, object *, qlong argc, atom *argv) {
 qerr set_background(jbox *b, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv)
         return QERR_GENERIC;
-    jbox_setbackground(b, atom_getlong(argv) ? 1 : 0);
-    return QERR_NONE;
+    return jbox_setbackground(b, atom_getlong(argv) ? 1 : 0);
 }
 
 qerr set_ignoreclick(jbox *b, object *, qlong argc, atom *argv) {
@@ -588,6 +587,12 @@ object *box_attribute_new(symbol *name, symbol *type, qlong flags, BoxAccessor a
 } // namespace qor
 
 extern "C" {
+
+object *jbox_getobject(object *box) {
+    return box ? held(reinterpret_cast<jbox *>(box)) : nullptr;
+}
+
+char jbox_get_bogus(object *box) { return box ? reinterpret_cast<jbox *>(box)->b_bogus : 0; }
 
 void jbox_setignoreclick(jbox *b, char flag) {
     if (!b)

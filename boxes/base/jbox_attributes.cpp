@@ -237,6 +237,7 @@ void jbox_initclass(qorclass *c, qlong flags) {
     class_obexoffset_set(c, offsetof(jbox, b_obex));
     add_attributes(c, flags);
     qor::box_addmethods(c, flags);
+    jbox_order_initclass(c);
     std::call_once(g_first, first_box_class);
 }
 

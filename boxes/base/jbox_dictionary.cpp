@@ -38,6 +38,14 @@ std::vector<atom> atoms_of(dictionary *d, symbol *key) {
     return std::vector<atom>(v, v + n);
 }
 
+// One value stays one value, as documents keep it.
+void put_atoms(dictionary *d, symbol *key, const std::vector<atom> &v) {
+    if (v.size() == 1)
+        dictionary_appendatom(d, key, v.data());
+    else if (!v.empty())
+        dictionary_appendatoms(d, key, qlong(v.size()), v.data());
+}
+
 bool apply(jbox *b, dictionary *d, const char *key) {
     std::vector<atom> v = atoms_of(d, gensym(key));
     if (!dictionary_hasentry(d, gensym(key)))
@@ -156,8 +164,8 @@ void box_replaceargs(jbox *b, dictionary *d, qlong argc, atom *argv) {
             replaced = dictionary_new();
             dictionary_appenddictionary(d, gensym("replaced_args"), &replaced->d_ob);
         }
-        dictionary_appendatoms(replaced, key, qlong(written.size()), written.data());
-        dictionary_appendatoms(d, key, qlong(now.size()), now.data());
+        put_atoms(replaced, key, written);
+        put_atoms(d, key, now);
         if (object_attr_get(b, key))
             mark_frozen(b, key, qlong(written.size()), written.data());
     }
@@ -237,7 +245,7 @@ void box_savedattributeattributes(jbox *b, dictionary *d, qlong argc, atom *argv
             for (qlong i = 0; i < n; i++) {
                 std::vector<atom> v = atoms_of(valueof, keys[i]);
                 if (replace_in(v, argc, argv))
-                    dictionary_appendatoms(valueof, keys[i], qlong(v.size()), v.data());
+                    put_atoms(valueof, keys[i], v);
             }
             dictionary_freekeys(valueof, n, keys);
         }

@@ -1,8 +1,8 @@
 /*
 ** boxes/base/jbox_geometry.cpp
-** Which boxes a view hides, with the hit test of jbox_hittest.cpp and the
-** joining rules of jbox_connect.cpp, handed to the patcher's geometric
-** queries through their hook table.
+** Which boxes a view hides, and the hit test of jbox_hittest.cpp, handed
+** to the patcher's geometric queries through their hook table (the
+** joining rules themselves live in jbox_connect.cpp).
 */
 #include "boxes/base/jbox_geometry.h"
 

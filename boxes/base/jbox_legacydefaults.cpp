@@ -43,9 +43,14 @@ void fill_missing(jbox *b, dictionary *d, symbol *attr, symbol *key) {
         return;
     qlong n = 0;
     atom *v = nullptr;
+    // One value is kept as one value, as the document itself keeps it.
     if (object_attr_attr_getvalueof(b, attr, gensym("legacydefault"), &n, &v) == QERR_NONE &&
-        n > 0)
-        dictionary_appendatoms(d, key, n, v);
+        n > 0) {
+        if (n == 1)
+            dictionary_appendatom(d, key, v);
+        else
+            dictionary_appendatoms(d, key, n, v);
+    }
     sysmem_freeptr(v);
 }
 

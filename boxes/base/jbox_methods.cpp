@@ -59,6 +59,14 @@ const MethodSpec g_methods[] = {
     {"startprogress", qor::as_method(jbox_startprogress), ATOM_CANT, 0},
     {"stopprogress", qor::as_method(jbox_stopprogress), ATOM_CANT, 0},
     {"bfixwidth", qor::as_method(jbox_bfixwidth), ATOM_GIMME, JBOX_FIXWIDTH},
+    // "bringtofront", "sendtoback", "bringforward" and "sendbackward" come
+    // with the stacking order (jbox_order_initclass) as plain messages.
+    {"orderafter", qor::as_method(jbox_orderafter), ATOM_CANT, 0},
+    {"orderbefore", qor::as_method(jbox_orderbefore), ATOM_CANT, 0},
+    {"orderincrement", qor::as_method(jbox_orderincrement), ATOM_CANT, 0},
+    {"orderdecrement", qor::as_method(jbox_orderdecrement), ATOM_CANT, 0},
+    {"canmoveforward", qor::as_method(jbox_canmoveforward), ATOM_CANT, 0},
+    {"canmovebackward", qor::as_method(jbox_canmovebackward), ATOM_CANT, 0},
     // Inlets and outlets, and the text methods of text boxes.
     {"iosetup", qor::as_method(jbox_iosetup), ATOM_CANT, 0},
     {"dynlet_begin", qor::as_method(jbox_dynlet_begin), ATOM_CANT, 0},

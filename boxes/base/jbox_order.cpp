@@ -153,17 +153,18 @@ qerr jbox_orderdecrement(jbox *b) {
     return prev ? jbox_orderbefore(b, prev) : qerr(QERR_GENERIC);
 }
 
-void jbox_setbackground(jbox *b, char flag) {
+qerr jbox_setbackground(jbox *b, char flag) {
     if (!b)
-        return;
+        return QERR_GENERIC;
     char value = flag ? 1 : 0;
     if (b->b_background == value)
-        return;
+        return QERR_NONE;
     b->b_background = value;
     if (b->b_patcher) {
         jbox_sendtoback(b);
         jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym("background"));
     }
+    return QERR_NONE;
 }
 
 } // extern "C"

@@ -146,6 +146,11 @@ QOR_API void jbox_validaterects(jbox *b);
    leftmost inlet is drawn first, the rest its inlets in order; null past
    the end. The box is an object, as the patcher's queries pass it. */
 QOR_API void *jbox_getinlet(object *box, qlong index);
+/* For a document older than the modern look, writes into the box
+   dictionary d the class's older default of each attribute the
+   dictionary lacks (all of them with force, else only when d names an
+   attribute that has one). Call it before the attributes are applied. */
+QOR_API void jbox_processlegacydefaults(jbox *b, dictionary *d, qlong force);
 
 /* The rectangles of the patching and the presentation view. The
    presentation ones read as the patching ones while the box is not in

@@ -157,7 +157,7 @@ protected:
             outlet_append(b, nullptr, nullptr);
         for (int i = 0; i < extra_inlets; i++)
             inlet_append(b, nullptr, nullptr, nullptr);
-        jbox_iosetup(b, b); // holds itself
+        jbox_io(&t->b); // the box copies its object's chains, as a box does once they change
         return &t->b;
     }
     BoxView *boxview(std::vector<std::string> *log = nullptr) {

@@ -7,6 +7,7 @@
 ** corners; and the draw parameters from the patcher's box look.
 */
 #include "boxes/base/box_view_fixture.h"
+#include "boxes/base/jbox_iolets.h"
 
 #include "qor/preferences.h"
 
@@ -38,6 +39,7 @@ protected:
         auto *t = static_cast<TestBox *>(object_alloc(c));
         object_obex_store(t, gensym("#P"), p);
         jbox_new(&t->b, 0, 0, nullptr);
+        jbox_iosetup(&t->b.b_ob, &t->b.b_ob); // holds itself, as the fixture's boxes do
         object_attr_set_xywh(&t->b.b_ob, gensym("patching_rect"), x, y, w, h);
         return &t->b;
     }
@@ -136,7 +138,7 @@ TEST_F(HitTest, InletsAndOutletsOnlyWhileEditingThePatchingView) {
     static qorclass *clicker = box_class("clicker");
     jbox *active = make(clicker, 100, 200, 60, 30);
     inlet_append(&active->b_ob, nullptr, nullptr, nullptr);
-    jbox_iosetup(&active->b_ob, &active->b_ob);
+    jbox_io(active); // the box copies its new chain, as a box does once its object has it
     const qrect a1 = place(active, 1, false);
     EXPECT_EQ(hit(active, v, a1.x + 1, a1.y + 1), 1) << "autolocked, unselected: no inlets";
     v->selected->push_back(&active->b_ob);

@@ -172,12 +172,15 @@ TEST_F(BoxClass, FlagsAddTheirMethods) {
         {JBOX_FIXWIDTH, "bfixwidth"},
         {JBOX_BOXVIEW, "mousedown"},
         {JBOX_BOXVIEW, "internalnewpatcherview"},
+        {JBOX_TEXTFIELD, "measuretext"},
+        {JBOX_TEXTFIELD, "reline"},
     };
     for (const Row &r : rows) {
         EXPECT_TRUE(has_method(box_class(r.flags), r.selector)) << r.selector;
         EXPECT_FALSE(has_method(box_class(0), r.selector)) << r.selector;
     }
-    for (const char *always : {"notify", "startprogress", "stopprogress"})
+    for (const char *always : {"notify", "startprogress", "stopprogress", "orderafter",
+                               "canmovebackward", "iosetup", "dynlet_end", "bringtofront"})
         EXPECT_TRUE(has_method(box_class(0), always)) << always;
     EXPECT_TRUE(class_is_ui(box_class(0)));
     EXPECT_TRUE(class_is_multitouch(box_class(JBOX_MULTITOUCH)));

@@ -330,6 +330,8 @@ TEST_F(BoxIolets, OutletsAddedWhileAnotherThreadSendsStayConsistent) {
             critical_exit(nullptr);
         }
     });
+    while (seen.load() == 0) // the sender is under way before the outlets change
+        std::this_thread::yield();
     for (int i = 0; i < 200; i++) {
         jbox_dynlet_begin(ob(x));
         if (i % 2 == 0)

@@ -5,6 +5,7 @@
 ** formula: 7 units a character, wrapped at the width, 15 a line), font
 ** sizes and justification.
 */
+#include "patcher/notify/patcher_notify.h"
 #include "patcher/patcher_fixture.h"
 #include "support/post_capture.h"
 
@@ -135,6 +136,7 @@ protected:
         PatcherTest::SetUp();
         p = patcher();
         view(p, &log);
+        jpatcher_addvisibleview(p, 1); // shown: boxes lay their text out at once
     }
     RectBox *box(qrect at, qlong chars = -1, qorclass *c = rectbox_class()) {
         auto *x = static_cast<RectBox *>(object_alloc(c));
