@@ -89,6 +89,8 @@ object *find_patcher(jbox *b, qlong argc, atom *argv, dictionary **d) {
 void start(jbox *b, object *patcher, qlong flags) {
     object_obex_chuck(b, gensym("#B"));
     object_obex_store(b, gensym("#B"), b);
+    // Code that holds only the box finds its patcher in the extension too.
+    object_obex_store(b, gensym("#P"), patcher);
     b->b_patcher = patcher;
     jpatcher *p = qor::patcher_record(patcher);
     b->b_hidden = p && p->p_hidenewobjects ? 1 : 0;

@@ -163,6 +163,9 @@ TEST_F(BoxLife, RectAloneBecomesThePatchingRectAndAZeroWidePresentationRectIsNot
     for (double v : b->b_presentation_rect)
         EXPECT_EQ(v, 0);
     EXPECT_TRUE(object_attr_attr_getlong(b, gensym("patching_rect"), gensym("save")));
+    void *found = nullptr;
+    object_obex_lookup(b, gensym("#P"), &found);
+    EXPECT_EQ(found, p) << "the patcher of the dictionary, not whatever was loading";
 }
 
 TEST_F(BoxLife, BadValuesLeaveTheDefaults) {
