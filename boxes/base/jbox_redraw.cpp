@@ -27,7 +27,15 @@ void jbox_redraw_imp(jbox *b, qlong state) {
         qor::patcher_redrawrequest(b->b_patcher);
 }
 
-void jbox_redraw(jbox *b) { jbox_redraw_imp(b, JBOX_REDRAWSTATE_FULL); }
+// The full request is the one boxes make most: it does the same as
+// jbox_redraw_imp without a second call.
+void jbox_redraw(jbox *b) {
+    if (!b)
+        return;
+    std::atomic_ref<uint8_t>(b->b_redrawstate).store(JBOX_REDRAWSTATE_FULL, std::memory_order_release);
+    if (b->b_patcher)
+        qor::patcher_redrawrequest(b->b_patcher);
+}
 
 void jbox_redrawcontents(jbox *b) { jbox_redraw_imp(b, JBOX_REDRAWSTATE_CONTENTS); }
 

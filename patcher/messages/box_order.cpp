@@ -49,7 +49,7 @@ symbol *selector(Order how) {
     }
 }
 
-void handle(object *p, jpatcher *x, object *box, Order how) {
+void handle(object *box, Order how) {
     if (how == Order::IncludeBg || how == Order::ExcludeBg) {
         object_attr_setchar(box, gensym("background"), how == Order::IncludeBg ? 1 : 0);
         return;
@@ -59,8 +59,6 @@ void handle(object *p, jpatcher *x, object *box, Order how) {
     symbol *s = selector(how);
     if (answers(box, s))
         object_method(box, s);
-    (void)p;
-    (void)x;
 }
 
 qerr order(object *p, qlong argc, atom *argv, Order how) {
@@ -79,7 +77,7 @@ qerr order(object *p, qlong argc, atom *argv, Order how) {
         object *box = boxes[fromback ? n - 1 - k : k];
         if (!qor::patcher_holdsbox(x, box) || !jpatcher_box_checktemp(p, box))
             continue;
-        handle(p, x, box, how);
+        handle(box, how);
         jpatcher_box_settemp(p, box, 0);
     }
     jpatcher_box_poptemp(p);

@@ -44,7 +44,8 @@ jpatcher *visibility_owner(jpatcher *x) {
 // The count is read without a lock: views change it on the main thread,
 // redraw requests read it from any.
 qlong has_visible_view(jpatcher *x) {
-    x = visibility_owner(x);
+    if (x && x->box)
+        x = visibility_owner(x);
     if (!x || !x->p_extra)
         return 0;
     const qlong count = x->p_extra->visviews.load(std::memory_order_relaxed);
@@ -102,8 +103,8 @@ namespace qor {
 // A box's patcher outlives the box, so its record is taken as it is:
 // the request stays one store and a few reads.
 void patcher_redrawrequest(object *p) {
-    assert(!p || patcher_record(p));
     auto *x = reinterpret_cast<jpatcher *>(p);
+    assert(!x || x->p_extra);
     if (x && x->p_redrawqelem && has_visible_view(x))
         sysqelem_set(x->p_redrawqelem);
 }

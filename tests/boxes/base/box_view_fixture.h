@@ -10,6 +10,7 @@
 
 #include "boxes/base/box_layer.h"
 #include "boxes/base/boxes_hooks.h"
+#include "boxes/base/jbox_iolets.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patcher_fixture.h"
 
