@@ -11,6 +11,7 @@
 
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/base/jbox_iolets.h"
+#include "boxes/base/jbox_rects.h"
 #include "core/messaging/inout_internal.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcher/patchers/patcher_record.h"
@@ -76,7 +77,8 @@ void elementbox_free(ElementBox *x) { jbox_free(&x->b); }
 
 qorclass *elementbox_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("boxes_iolets_element", nullptr, M(elementbox_free),
+        // Named as inlet boxes are, whose moves their holder follows.
+        qorclass *k = class_new("inlet", nullptr, M(elementbox_free),
                                 sizeof(ElementBox), nullptr, 0);
         jbox_initclass(k, 0);
         class_addattr(k, attr_offset_new(gensym("inlet"), gensym("object"), 0, nullptr, nullptr,
@@ -382,6 +384,7 @@ TEST_F(BoxIolets, SubpatcherInletsFollowTheirBoxesFromLeftToRight) {
     }
     IoBox *holder = box(p, 1, 0, {0, 0, 80, 20});
     holder->b.b_object = sub;
+    record(sub)->box = ob(holder);
     jbox_iosetup(ob(holder), sub);
     const qlong first = holder->b.b_drawfirstin ? 1 : 0;
     auto order = [&] {
@@ -396,9 +399,13 @@ TEST_F(BoxIolets, SubpatcherInletsFollowTheirBoxesFromLeftToRight) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string &l) { return l.find("inletoutlet") != l.npos; }),
               1);
-    inner[2]->b.b_patching_rect[0] = 50;
-    jbox_moveinlet(ob(holder), elements[2]); // now leftmost
+    // Moving an inlet box moves its element and redraws its siblings.
+    for (ElementBox *e : inner)
+        e->b.b_redrawstate = JBOX_REDRAWSTATE_NONE;
+    jbox_setrect(&inner[2]->b, gensym("patching_rect"), 50, 0, 20, 20); // now leftmost
     EXPECT_EQ(order(), (std::vector<void *>{elements[2], elements[1], elements[0]}));
+    for (ElementBox *e : inner)
+        EXPECT_EQ(e->b.b_redrawstate, JBOX_REDRAWSTATE_FULL);
     EXPECT_EQ(inlet_nth(sub, 1), elements[2]); // the patcher's own chain
     symbol *still = nullptr;
     object_obex_lookupsym(sub, gensym("boxes_relink_mark"), &still);
@@ -411,6 +418,7 @@ TEST_F(BoxIolets, SubpatcherInletsFollowTheirBoxesFromLeftToRight) {
     EXPECT_EQ(jinlet_get_inlet(&inner[0]->b.b_ob, &found), QERR_NONE);
     EXPECT_EQ(found, elements[0]);
     EXPECT_NE(jinlet_get_inlet(ob(holder), &found), QERR_NONE); // no such attribute
+    record(sub)->box = nullptr;
     jbox_setinlet(ob(holder), nullptr);
     object_free(sub);
 }

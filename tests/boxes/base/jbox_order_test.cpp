@@ -140,7 +140,7 @@ TEST_F(Order, BoxesOutsideThePatchersListAreRefused) {
 TEST_F(Order, ABackgroundChangeSendsTheBoxToTheBackOfItsNewGroup) {
     std::vector<std::string> log;
     boxview(&log);
-    jbox_setbackground(named('c'), 1);
+    EXPECT_EQ(jbox_setbackground(named('c'), 1), 0);
     EXPECT_EQ(order(), "cabd");
     EXPECT_EQ(log, (std::vector<std::string>{"boxnotify zorder", "boxnotify background"}));
     log.clear();
