@@ -37,7 +37,7 @@ constexpr qlong INTERNAL = ATTR_FLAG_USER_NOGET | ATTR_FLAG_USER_NOSET;
 constexpr qlong ALWAYS = 0;
 constexpr qlong FONTS = JBOX_TEXTFIELD | JBOX_FONTATTR;
 
-struct AttributeSpec {
+struct AttributeRow {
     const char *name;
     const char *type;
     qlong access;
@@ -48,7 +48,7 @@ struct AttributeSpec {
 };
 
 // The one table: order, access and properties.
-const AttributeSpec g_attributes[] = {
+const AttributeRow g_attributes[] = {
     {"rect", "float64", WRITEONLY, ALWAYS, BoxAccessor::rect, ""},
     {"presentation_rect", "float64", NORMAL, ALWAYS, BoxAccessor::presentation_rect,
      "style=rect;label=Presentation Rectangle;category=Appearance;default=0. 0. 0. 0."},
@@ -144,9 +144,9 @@ std::vector<atom> symbols(std::string_view list, bool translate) {
     return out;
 }
 
-void add_property(qorclass *c, const AttributeSpec &spec, std::string_view key,
+void add_property(qorclass *c, const AttributeRow &row, std::string_view key,
                   std::string_view value, bool given) {
-    symbol *attr = gensym(spec.name);
+    symbol *attr = gensym(row.name);
     const std::string k(key), v(value);
     if (!given)
         class_attr_addattr_parse(c, attr, gensym(k.c_str()), gensym("long"), 0, "1");
@@ -157,26 +157,26 @@ void add_property(qorclass *c, const AttributeSpec &spec, std::string_view key,
     else if (k == "enumnums")
         class_attr_addattr_parse(c, attr, gensym("enumvals"), gensym("atom"), 0, v.c_str());
     else if (k == "min" || k == "default")
-        class_attr_addattr_parse(c, attr, gensym(k.c_str()), gensym(spec.type), 0, v.c_str());
+        class_attr_addattr_parse(c, attr, gensym(k.c_str()), gensym(row.type), 0, v.c_str());
     else
         add_atoms(c, attr, k.c_str(), "symbol", symbols(value, false));
 }
 
-void add_properties(qorclass *c, const AttributeSpec &spec) {
-    std::string_view rest = spec.props;
+void add_properties(qorclass *c, const AttributeRow &row) {
+    std::string_view rest = row.props;
     while (!rest.empty()) {
         const size_t end = rest.find(';');
         const std::string_view item = rest.substr(0, end);
         const size_t eq = item.find('=');
         if (eq == std::string_view::npos)
-            add_property(c, spec, item, {}, false);
+            add_property(c, row, item, {}, false);
         else
-            add_property(c, spec, item.substr(0, eq), item.substr(eq + 1), true);
+            add_property(c, row, item.substr(0, eq), item.substr(eq + 1), true);
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 1);
     }
-    class_attr_addattr_parse(c, gensym(spec.name), gensym("jboxattr"), gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, gensym(row.name), gensym("jboxattr"), gensym("long"), 0, "1");
 }
 
 // Class flag 0x80 fixes "ignoreclick" at 1, out of the user's sight, and
@@ -189,17 +189,17 @@ void ignoreclick_fixed(qorclass *c) {
 }
 
 void add_attributes(qorclass *c, qlong flags) {
-    for (const AttributeSpec &spec : g_attributes) {
-        if (spec.when != ALWAYS && !(flags & spec.when))
+    for (const AttributeRow &row : g_attributes) {
+        if (row.when != ALWAYS && !(flags & row.when))
             continue;
-        qlong access = spec.access;
-        if ((flags & JBOX_IGNORECLICK) && std::string_view(spec.name) == "ignoreclick")
+        qlong access = row.access;
+        if ((flags & JBOX_IGNORECLICK) && std::string_view(row.name) == "ignoreclick")
             access = READONLY_HIDDEN;
-        object *attr = qor::box_attribute_new(gensym(spec.name), gensym(spec.type),
-                                              access | ATTR_FLAG_NODICTIONARY, spec.accessor);
+        object *attr = qor::box_attribute_new(gensym(row.name), gensym(row.type),
+                                              access | ATTR_FLAG_NODICTIONARY, row.accessor);
         if (!attr || class_addattr(c, attr) != QERR_NONE)
             continue;
-        add_properties(c, spec);
+        add_properties(c, row);
     }
     if (flags & JBOX_IGNORECLICK)
         ignoreclick_fixed(c);

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct MethodSpec {
+struct MethodRow {
     const char *selector;
     method fn;
     qlong type; // ATOM_GIMME, ATOM_GIMMEBACK or ATOM_CANT
@@ -44,7 +44,7 @@ constexpr char k_mousedrag[] = "mousedrag";
 constexpr char k_mouseup[] = "mouseup";
 constexpr char k_clearsizecache[] = "clearsizecache";
 
-const MethodSpec g_methods[] = {
+const MethodRow g_methods[] = {
     {"color", qor::as_method(jbox_legacycolormessage), ATOM_GIMME, JBOX_LEGACYCOLOR},
     {"notify", qor::as_method(jbox_notify), ATOM_CANT, 0},
     {"internalnewpatcherview", qor::as_method(boxview<k_internalnewpatcherview>), ATOM_CANT,
@@ -96,7 +96,7 @@ double component(const atom *a) {
 namespace qor {
 
 void box_addmethods(qorclass *c, qlong flags) {
-    for (const MethodSpec &m : g_methods)
+    for (const MethodRow &m : g_methods)
         if (!m.when || (flags & m.when))
             class_addmethod(c, m.fn, m.selector, m.type, 0);
     jbox_order_initclass(c);
