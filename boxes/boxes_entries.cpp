@@ -5,6 +5,7 @@
 */
 #include "boxes/boxes_entries.h"
 
+#include "boxes/base/box_layer.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_record.h"
@@ -25,6 +26,7 @@ void boxes_initclasses() {
     static constexpr void (*classes[])() = {
         pvar_initclass,
         jpatchline_initclass,
+        boxlayer_initclass,
         jbox_placeholder_initclass,
         jbogus_initclass,
         jnewobj_initclass,
@@ -51,6 +53,7 @@ void boxes_install_hooks() {
     patchers.box_mark = qor::box_mark;
     patchers.box_savedtext = qor::box_savedtext;
     patchers.box_redraw_spooled = qor::box_redraw_spooled;
+    patchers.box_update_before_vis = qor::box_update_before_vis;
     patchers.line_ends = qor::line_ends;
     patchers.line_update = qor::line_update;
     patchers.line_mark = qor::line_mark;

@@ -40,6 +40,8 @@ qlong *box_mark(object *box);
    it keeps none. */
 void box_savedtext(object *box, qlong *argc, atom **argv);
 uint8_t box_redraw_spooled(object *box);
+// Lays out a box whose layout waited for its patcher's first view.
+void box_update_before_vis(object *box);
 void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong *inlet);
 void line_update(object *line);
 uint8_t *line_mark(object *line);

@@ -67,7 +67,10 @@ void *fpviewer_new(symbol *, qlong argc, atom *argv) {
     auto *x = static_cast<FpViewer *>(object_alloc(g_class));
     if (!x)
         return nullptr;
-    jbox_new(&x->b, kViewerBoxFlags, argc, argv);
+    if (jbox_new(&x->b, kViewerBoxFlags, argc, argv) != QERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
     // The theme's inspector colours, until themes are read.
     set_rgba(x->brgba, 1, 1, 1, 1);
     set_rgba(x->frgba, 0.95, 0.95, 0.95, 1);
@@ -79,6 +82,7 @@ void *fpviewer_new(symbol *, qlong argc, atom *argv) {
         jbox_set_patching_rect(&x->b.b_ob, &r);
     }
     attr_dictionary_process(x, d);
+    jbox_ready(&x->b);
     object_obex_autostimulate_set(x, 1); // its own attribute changes reach fpviewer_notify
     g_current = x;
     return x;

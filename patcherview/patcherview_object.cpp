@@ -11,6 +11,7 @@
 #include "boxes/groups/box_groups.h"
 #include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
+#include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/windows/patcher_windows.h"
 
@@ -56,7 +57,10 @@ void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
     return nullptr;
 }
 
+void set_shown(patcherview *x, bool shown);
+
 void view_free(patcherview *x) {
+    set_shown(x, false);
     if (x->v_patcher) {
         object_detach_byptr(x->v_patcher, x);
         jpatcher_unlinkview(x->v_patcher, &x->v_ob);
@@ -208,9 +212,24 @@ void *window_request(patcherview *x, object *, qlong, atom *) {
     return nullptr;
 }
 
+// The patcher counts its shown views, so that a box's redraw request
+// from any thread knows whether anyone would see it.
+void set_shown(patcherview *x, bool shown) {
+    if (bool(x->v_visiblef) == shown)
+        return;
+    x->v_visiblef = shown ? 1 : 0;
+    if (x->v_patcher)
+        jpatcher_addvisibleview(x->v_patcher, shown ? 1 : -1);
+}
+
 void *vis(patcherview *x) {
-    x->v_visiblef = 1;
+    set_shown(x, true);
     return &x->v_ob;
+}
+
+void *invis(patcherview *x) {
+    set_shown(x, false);
+    return nullptr;
 }
 
 // Closing the window ends the view, once its patcher lets it go.
@@ -321,6 +340,7 @@ void add_requests(qorclass *c) {
     };
     cant(window_request, "window");
     class_addmethod(c, qor::as_method(vis), "vis", 0);
+    class_addmethod(c, qor::as_method(invis), "invis", 0);
     cant(wclose, "wclose");
     cant(select_view, "select");
     cant(tinge, "tinge");

@@ -8,11 +8,14 @@
 #include "boxes/boxes_entries.h"
 
 #include "boxes/base/box_record.h"
+#include "boxes/base/jbox_iolets.h"
 #include "boxes/lines/patchline_record.h"
 
 #include "qor/attr.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
+
+#include <atomic>
 
 namespace {
 
@@ -47,7 +50,12 @@ void box_savedtext(object *box, qlong *argc, atom **argv) {
 
 uint8_t box_redraw_spooled(object *box) {
     auto *b = reinterpret_cast<jbox *>(box);
-    const uint8_t spooled = b ? b->b_spool.exchange(0, std::memory_order_relaxed) : 0;
+    // One exchange takes and clears the level: a request made meanwhile on
+    // another thread is either taken now or waits for the next pass.
+    const uint8_t spooled =
+        b ? std::atomic_ref<uint8_t>(b->b_redrawstate)
+                .exchange(JBOX_REDRAWSTATE_NONE, std::memory_order_acquire)
+          : 0;
     if (spooled)
         b->b_redraws++;
     return spooled;
@@ -64,8 +72,13 @@ void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong 
 }
 
 void line_update(object *line) {
-    if (is_line(line))
-        reinterpret_cast<jpatchline *>(line)->l_updates++;
+    if (!is_line(line))
+        return;
+    auto *l = reinterpret_cast<jpatchline *>(line);
+    l->l_updates++;
+    // A moved end may change which destination the outlet serves first.
+    if (l->l_outlet)
+        jbox_sort_outlet(l->l_box1, static_cast<outlet *>(l->l_outlet));
 }
 
 uint8_t *line_mark(object *line) {

@@ -1,7 +1,7 @@
 /*
 ** boxes/base/jbox_geometry.cpp
-** What lies under a point on a box, which boxes a view hides and which
-** outlets and inlets can be joined, handed to the patcher's geometric
+** Which boxes a view hides, with the hit test of jbox_hittest.cpp and the
+** joining rules of jbox_connect.cpp, handed to the patcher's geometric
 ** queries through their hook table.
 */
 #include "boxes/base/jbox_geometry.h"
@@ -24,10 +24,6 @@ bool presents(object *view) {
     return view && object_attr_getchar(view, gensym("presentation")) != 0;
 }
 
-bool inside(const qrect &r, double x, double y) {
-    return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
-}
-
 bool box_rect(object *box, bool presentation, qrect *rect) {
     auto *b = reinterpret_cast<jbox *>(box);
     if (!b || !rect)
@@ -40,101 +36,29 @@ bool box_rect(object *box, bool presentation, qrect *rect) {
     return true;
 }
 
-// The outlet or inlet of the kind under the point, by index.
-bool iolet_at(object *box, const qrect &r, bool outlet, double x, double y, qlong *index) {
-    const qlong n = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
-    for (qlong k = 0; k < n; k++) {
-        qrect io;
-        if (jbox_ioplacement(box, nullptr, k, &io, nullptr, outlet ? 1 : 0) != QERR_NONE)
-            continue;
-        io.x += r.x;
-        io.y += r.y;
-        if (inside(io, x, y)) {
-            *index = k;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The counts straight from the record: the editor asks them of every
-// candidate on every pointer move. A box holding nothing counts as its
-// own object, as its "object" attribute says.
-object *held_by(object *box) {
-    auto *b = reinterpret_cast<jbox *>(box);
-    return b->b_object ? b->b_object : box;
-}
-
-qlong numinlets(object *box) { return box ? std::max<qlong>(inlet_count(held_by(box)), 1) : 0; }
-
-qlong numoutlets(object *box) { return box ? outlet_count(held_by(box)) : 0; }
-
 qerr ioplacement(object *box, object *view, qlong index, qrect *rect, qlong outlet) {
     return jbox_ioplacement(box, view, index, rect, nullptr, outlet);
 }
+
+qlong hittest(object *box, object *view, qlong flags, qlong *extra, double x, double y) {
+    qlong code = JBOX_HIT_NONE;
+    jbox_hittest(box, view, flags, &code, extra, x, y);
+    return code;
+}
+
+bool hiddenforview(object *box, object *view) { return jbox_hiddenforview(box, view) != 0; }
 
 } // namespace
 
 extern "C" {
 
-qlong jbox_hittest(object *box, object *view, qlong, qlong *extra, double x, double y) {
-    if (extra)
-        *extra = 0;
-    if (!box)
-        return JBOX_HIT_NONE;
-    static symbol *const hittest = gensym("hittest");
-    if (my_object_getmethod(box, hittest)) {
-        const qpt pt = {x, y};
-        qlong own_extra = 0;
-        auto part = reinterpret_cast<qlong>(object_method(box, hittest, view, &pt, &own_extra));
-        if (extra)
-            *extra = own_extra;
-        return part;
-    }
-    qrect r;
-    if (!box_rect(box, presents(view), &r) || !inside(r, x, y))
-        return JBOX_HIT_NONE;
-    qlong index = 0;
-    if (!presents(view)) {
-        if (iolet_at(box, r, true, x, y, &index)) {
-            if (extra)
-                *extra = index;
-            return JBOX_HIT_OUTLET;
-        }
-        if (iolet_at(box, r, false, x, y, &index)) {
-            if (extra)
-                *extra = index;
-            return JBOX_HIT_INLET;
-        }
-    }
-    return JBOX_HIT_BODY;
-}
-
-bool jbox_hiddenforview(object *box, object *view) {
+qlong jbox_hiddenforview(object *box, object *view) {
     auto *b = reinterpret_cast<jbox *>(box);
     if (!b || !view)
-        return false;
+        return 0;
     if (presents(view))
-        return !b->b_presentation;
-    return b->b_hidden && object_attr_getchar(view, gensym("locked")) != 0;
-}
-
-bool jbox_outletcanconnecttoinlet(object *dst, object *src, qlong outlet, qlong inlet) {
-    if (!dst || !src || dst == src)
-        return false;
-    const qlong outlets = numoutlets(src);
-    const qlong inlets = numinlets(dst);
-    const bool outlet_ok = outlet < 0 ? outlets > 0 : outlet < outlets;
-    const bool inlet_ok = inlet < 0 ? inlets > 0 : inlet < inlets;
-    return outlet_ok && inlet_ok;
-}
-
-bool jbox_outletcanconnect(object *box, object *src, qlong outlet) {
-    return jbox_outletcanconnecttoinlet(box, src, outlet, -1);
-}
-
-bool jbox_inletcanconnect(object *box, object *dst, qlong inlet) {
-    return jbox_outletcanconnecttoinlet(dst, box, -1, inlet);
+        return b->b_presentation ? 0 : -1;
+    return b->b_hidden && object_attr_getchar(view, gensym("locked")) != 0 ? -1 : 0;
 }
 
 } // extern "C"
@@ -144,12 +68,12 @@ namespace qor {
 void box_geometry_install() {
     GeometryHooks &h = geometry_hooks();
     h.box_rect = box_rect;
-    h.box_hittest = jbox_hittest;
+    h.box_hittest = hittest;
     h.box_ioplacement = ioplacement;
-    h.box_numinlets = numinlets;
-    h.box_numoutlets = numoutlets;
+    h.box_numinlets = jbox_numinlets;
+    h.box_numoutlets = jbox_numoutlets;
     h.box_outletcanconnecttoinlet = jbox_outletcanconnecttoinlet;
-    h.box_hiddenforview = jbox_hiddenforview;
+    h.box_hiddenforview = hiddenforview;
     h.line_bounds = jpatchline_getbounds;
 }
 

@@ -1,121 +1,155 @@
 /*
 ** boxes/base/jbox_iolets.cpp
-** Where a box's inlets and outlets sit: how many the held object has,
-** and the placement rule that drawing, hit tests and the ends of patch
-** lines all share.
+** A box's inlet and outlet chains: copies of the held object's own,
+** counted and searched by index, with the held object standing as inlet 0
+** while drawfirstin is set.
 */
-#include "boxes/base/box_record.h"
+#include "boxes/base/jbox_iolets.h"
 
-#include "qor/attr.h"
-#include "qor/geometry.h"
+#include "core/classes/class_record.h"
+#include "core/messaging/inout_internal.h"
+#include "core/objects/object_internal.h"
+
 #include "qor/inout.h"
-#include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/object.h"
 #include "qor/symbol.h"
-
-#include <algorithm>
 
 namespace {
 
-/* The box look: iolet width, spacing ratio, the value that follows it,
-   margin, and the heights and vertical centres of the iolet marks. A box
-   outside any patcher is laid out wider and closer. */
-struct IoletLook {
-    double width;
-    double ratio;
-    double value;
-    double margin;
-    double inlet_height;
-    double inlet_offset;
-    double outlet_height;
-    double outlet_offset;
-    double corner;
-};
+jbox *rec(object *box) { return reinterpret_cast<jbox *>(box); }
 
-constexpr IoletLook in_patcher = {7, 0.85, 3, 6, 3, 1.5, 3, 1.5, 5};
-constexpr IoletLook alone = {10, 0.8, 3, 6, 3, 1.5, 3, 1.5, 5};
+// A null held object is the box itself, as its "object" attribute says.
+object *held_of(jbox *b) { return b->b_object ? b->b_object : &b->b_ob; }
 
-struct Span {
-    double x;
-    double width;
-};
-
-// One iolet on a box w wide; a narrow box squeezes it.
-Span place_single(const IoletLook &look, double w, double start, bool *final) {
-    double m = w - 3;
-    *final = false;
-    if (look.width / 2 + start <= m)
-        return {start - look.width / 2, look.width};
-    if (m - start >= 3)
-        return {start - (m - start), 2 * (m - start)};
-    *final = true;
-    if (m - 6 > 1)
-        return {m - 6, 6};
-    return {0.1 * w, std::min(0.8 * w, 6.0)};
+bool has_own_leftmost(object *held) {
+    const qorclass *c = qor::object_class_of(held);
+    return c && !c->c_noinlet;
 }
 
-// Several iolets spread from the first centre to the mirrored last one.
-Span place_several(const IoletLook &look, double w, double start, qlong n, qlong k) {
-    double available = w - 2 * start;
-    double width = available * look.ratio / (static_cast<double>(n) - look.ratio);
-    width = std::min(width, look.width);
-    if (width < 4) {
-        width = 4;
-        if (static_cast<double>(n) * 4 > available + 4)
-            start = std::max(0.3 * look.corner, (w - static_cast<double>(n - 1) * 4) / 2);
-    }
-    double centre = start;
-    if (k > 0)
-        centre += (w - 2 * start) * static_cast<double>(k) / static_cast<double>(n - 1);
-    return {centre - width / 2, width};
+// The inlets after the object's own leftmost: its header's chain, unless
+// that holds only its extension or its header has none.
+inlet *chain_head(object *held) {
+    if (!inlet_nth(held, 0))
+        return nullptr;
+    auto *head = reinterpret_cast<inlet *>(held->o_inlet);
+    return head && !qor::is_obex_container(head) ? head : nullptr;
+}
+
+// The header words hold the chains; a box that holds itself may keep
+// only its extension container there.
+inlet *inlets_of(jbox *b) { return chain_head(&b->b_ob); }
+outlet *outlets_of(jbox *b) { return reinterpret_cast<outlet *>(b->b_ob.o_outlet); }
+
+qlong chain_length(jbox *b) {
+    qlong n = 0;
+    for (inlet *i = inlets_of(b); i; i = i->i_next)
+        n++;
+    return n;
 }
 
 } // namespace
 
 extern "C" {
 
+void jbox_io(jbox *b) {
+    if (!b)
+        return;
+    object *held = held_of(b);
+    if (held == &b->b_ob)
+        return jbox_updateinletxpos(&b->b_ob); // its chains are its own
+    b->b_ob.o_inlet = chain_head(held);
+    b->b_ob.o_outlet = outlet_nth(held, 0);
+    jbox_updateinletxpos(&b->b_ob);
+}
+
+void jbox_setinlet(object *box, object *held) {
+    if (!box)
+        return;
+    jbox *b = rec(box);
+    jbox_redraw(b);
+    b->b_drawfirstin = 0;
+    if (b->b_object && b->b_object != box) {
+        b->b_ob.o_inlet = nullptr;
+        b->b_ob.o_outlet = nullptr;
+    }
+    b->b_object = held;
+    if (!held)
+        return;
+    static symbol *const imbed = gensym("imbed");
+    if (method m = zgetfn(held, imbed)) {
+        m(held, box);
+        return;
+    }
+    b->b_drawfirstin = has_own_leftmost(held) ? 1 : 0;
+    jbox_io(b);
+}
+
+void jbox_iosetup(object *box, object *held) {
+    if (!box)
+        return;
+    if (held && has_own_leftmost(held))
+        rec(box)->b_drawfirstin = 1;
+    jbox_io(rec(box));
+}
+
 qlong jbox_numinlets(object *box) {
-    object *held = jbox_get_object(box);
-    return held ? std::max<qlong>(inlet_count(held), 1) : 0;
+    if (!box)
+        return 0;
+    return chain_length(rec(box)) + (rec(box)->b_drawfirstin ? 1 : 0);
 }
 
 qlong jbox_numoutlets(object *box) {
-    object *held = jbox_get_object(box);
-    return held ? outlet_count(held) : 0;
+    if (!box)
+        return 0;
+    qlong n = 0;
+    for (outlet *o = outlets_of(rec(box)); o; o = o->o_next)
+        n++;
+    return n;
 }
 
-qerr jbox_ioplacement(object *box, void *, qlong index, qrect *rect, double *value, qlong outlet) {
-    qrect patching;
-    if (!box || !rect || object_attr_get_rect(box, gensym("patching_rect"), &patching) != 0)
-        return QERR_GENERIC;
-    qlong n = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
-    if (index < 0 || index >= n)
-        return QERR_GENERIC;
-    const IoletLook &look = jbox_get_patcher(box) ? in_patcher : alone;
-    double w = patching.width;
-    double h = patching.height;
-    if (outlet) {
-        rect->y = h - look.outlet_offset - look.outlet_height / 2;
-        rect->height = look.outlet_height;
-    } else {
-        rect->y = look.inlet_offset - look.inlet_height / 2;
-        rect->height = look.inlet_height;
+void *jbox_getinlet(object *box, qlong index) {
+    if (!box || index < 0)
+        return nullptr;
+    jbox *b = rec(box);
+    if (b->b_drawfirstin) {
+        if (index == 0)
+            return held_of(b);
+        index--;
     }
-    double start = look.width / 2 + look.margin;
-    bool final = false;
-    Span span =
-        n == 1 ? place_single(look, w, start, &final) : place_several(look, w, start, n, index);
-    if (!final) {
-        span.x = std::max(span.x, 0.0);
-        if (index == 0 && span.x > look.margin) {
-            span.x = look.margin;
-            span.width = look.width;
-        }
-    }
-    rect->x = span.x;
-    rect->width = span.width;
-    if (value)
-        *value = look.value;
-    return QERR_NONE;
+    inlet *i = inlets_of(b);
+    while (i && index-- > 0)
+        i = i->i_next;
+    return i;
+}
+
+outlet *jbox_getoutlet(object *box, qlong index) {
+    if (!box || index < 0)
+        return nullptr;
+    outlet *o = outlets_of(rec(box));
+    while (o && index-- > 0)
+        o = o->o_next;
+    return o;
+}
+
+qlong jbox_getinletindex(object *box, void *element) {
+    if (!box || !element || !rec(box)->b_object)
+        return 0;
+    qlong k = 1;
+    for (inlet *i = inlets_of(rec(box)); i; i = i->i_next, k++)
+        if (i == element)
+            return k;
+    return 0;
+}
+
+qlong jbox_getoutletindex(object *box, outlet *element) {
+    if (!box || !element || !rec(box)->b_object)
+        return 0;
+    qlong k = 1;
+    for (outlet *o = outlets_of(rec(box)); o; o = o->o_next, k++)
+        if (o == element)
+            return k;
+    return 0;
 }
 
 } // extern "C"

@@ -11,6 +11,7 @@
 #include "boxes/base/box_record.h"
 #include "boxes/boxes_entries.h"
 #include "boxes/base/jbox_geometry.h"
+#include "boxes/base/jbox_iolets.h"
 #include "boxes/objectbox/placeholder_object.h"
 
 #include "core/classes/class_record.h"
@@ -64,6 +65,8 @@ void join(jpatchline *x) {
     if (o && in && outlet_canadd(o, in) && outlet_add(o, in) == QERR_NONE) {
         x->l_outlet = o;
         x->l_inlet = in;
+        // The outlet serves its rightmost destination first.
+        jbox_sort_outlet(x->l_box1, o);
     }
 }
 

@@ -11,6 +11,7 @@
 ** need.
 */
 #include "boxes/base/box_record.h"
+#include "boxes/base/jbox_iolets.h"
 #include "boxes/boxes_entries.h"
 #include "boxes/objectbox/placeholder_object.h"
 
@@ -106,7 +107,6 @@ object *evaluate(jnewobj *x, qlong argc, atom *argv) {
 // The held object knows its box and its patcher, whatever the allocation
 // stored; a patcher arranges itself in the box.
 void hold(jnewobj *x, object *made) {
-    x->b.b_object = made;
     void *box = nullptr;
     if (object_obex_lookup(made, sym("#B"), &box) != QERR_NONE || box != &x->b.b_ob)
         object_obex_store(made, sym("#B"), &x->b.b_ob);
@@ -114,8 +114,7 @@ void hold(jnewobj *x, object *made) {
     if (x->b.b_patcher &&
         (object_obex_lookup(made, sym("#P"), &patcher) != QERR_NONE || !patcher))
         object_obex_store(made, sym("#P"), x->b.b_patcher);
-    if (jpatcher_is_patcher(made))
-        object_method(made, sym("imbed"), &x->b.b_ob);
+    jbox_setinlet(&x->b.b_ob, made);
 }
 
 // A placeholder in place of the object the text did not make. An empty
@@ -172,8 +171,7 @@ void *jnewobj_new(symbol *, qlong argc, atom *argv) {
     x->kept = dictionary_clone(d);
     if (x->kept)
         dictionary_chuckentry(x->kept, sym("#P"));
-    jbox_new(&x->b, JBOX_NODRAWBOX | JBOX_TEXTFIELD, argc, argv);
-    if (!x->text) {
+    if (jbox_new(&x->b, JBOX_NODRAWBOX | JBOX_TEXTFIELD, argc, argv) != QERR_NONE || !x->text) {
         object_free(x);
         return nullptr;
     }
@@ -190,12 +188,16 @@ void *jnewobj_new(symbol *, qlong argc, atom *argv) {
     make_object(x, noeval != 0);
     qor::freshbox_take();
     pound_b->thing = previous;
+    jbox_ready(&x->b);
     return x;
 }
 
 void jnewobj_free(jnewobj *x) {
     if (object *held = x->b.b_object) {
         x->b.b_object = nullptr;
+        // The box's header words lend the held object's chains.
+        x->b.b_ob.o_inlet = nullptr;
+        x->b.b_ob.o_outlet = nullptr;
         object_free(held);
     }
     jbox_free(&x->b);

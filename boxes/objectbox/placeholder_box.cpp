@@ -47,12 +47,17 @@ void *placeholder_new(symbol *, qlong argc, atom *argv) {
         dictionary_chuckentry(x->kept, gensym("#P"));
         dictionary_chuckentry(x->kept, gensym("realclass"));
     }
-    jbox_new(&x->b, 0, argc, argv);
+    if (jbox_new(&x->b, 0, argc, argv) != QERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->b.b_bogus = 1;
     symbol *realclass = nullptr;
     if (dictionary_getsym(given, gensym("realclass"), &realclass) != QERR_NONE || !realclass)
         realclass = gensym("");
     x->realclass = realclass;
     object_error(&x->b.b_ob, gensym_tr("%s: no such object")->name, realclass->name);
+    jbox_ready(&x->b);
     return x;
 }
 

@@ -8,6 +8,7 @@
 #include "boxes/objectbox/placeholder_object.h"
 
 #include "boxes/base/box_record.h"
+#include "boxes/base/jbox_iolets.h"
 #include "core/classes/class_record.h"
 
 #include "qor/atom.h"
@@ -116,6 +117,7 @@ void *jbogus_makeinlet(object *box, qlong index) {
     while (inlet_count(x) <= index)
         if (!inlet_append(x, x, nullptr, nullptr))
             return nullptr;
+    jbox_io(reinterpret_cast<jbox *>(box));
     jbox_redraw(reinterpret_cast<jbox *>(box));
     return inlet_nth(x, index);
 }
@@ -127,6 +129,7 @@ void *jbogus_makeoutlet(object *box, qlong index) {
     while (outlet_count(x) <= index)
         if (!outlet_append(x, nullptr, nullptr))
             return nullptr;
+    jbox_io(reinterpret_cast<jbox *>(box));
     jbox_redraw(reinterpret_cast<jbox *>(box));
     return outlet_nth(x, index);
 }

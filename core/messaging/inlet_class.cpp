@@ -75,6 +75,7 @@ inlet *make(void *owner, void *destination, symbol *selector, symbol *methodname
     x->i_next = nullptr;
     x->i_feeders = nullptr;
     x->i_flags = 0;
+    x->i_xpos = 0;
     x->i_obex = nullptr;
     return x;
 }

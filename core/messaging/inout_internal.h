@@ -42,6 +42,7 @@ struct inlet {
     inlet *i_next;
     dll *i_feeders; /* one entry per connected outlet, newest first */
     uint8_t i_flags;
+    int16_t i_xpos;  /* where a box draws it, truncated; orders delivery */
     hashtab *i_obex; /* the owner's extension, once taken over */
 };
 static_assert(offsetof(inlet, i_owner) == offsetof(obex_container, c_owner));
@@ -133,6 +134,11 @@ qlong inlet_checkin(inlet *x, symbol *type);
 /* Int and float into one element of an inlet chain. */
 void inlet_int(inlet *x, qlong value);
 void inlet_float(inlet *x, double value);
+
+/* Re-sorts the outlet's connections, under the connection region, by a
+   stable insertion sort: a positive cmp(ctx, earlier, later) puts the
+   later destination first. */
+void outlet_sort_connections(outlet *x, qlong (*cmp)(void *ctx, object *a, object *b), void *ctx);
 
 /* Unlinks an outlet's node from its list and frees it. */
 void connection_unlink(outlet *x, dll *node);

@@ -1,13 +1,16 @@
 /*
 ** core/messaging/outlet_connect.cpp
 ** Connecting and disconnecting: the connect check, the connection list
-** (newest first), the inlets' lists of feeding outlets, monitors on a
+** (newest first, until a box re-sorts it by where its destinations sit),
+** the inlets' lists of feeding outlets, monitors on a
 ** connection, and telling owners that their connections changed.
 */
 #include "core/messaging/dispatch.h"
 #include "core/messaging/inout_internal.h"
 #include "qor/message.h"
 #include "qor/object.h"
+
+#include <vector>
 
 namespace qor {
 namespace {
@@ -66,6 +69,29 @@ void checkchain(inlet *chain) {
 }
 
 } // namespace
+
+void outlet_sort_connections(outlet *x, qlong (*cmp)(void *ctx, object *a, object *b),
+                             void *ctx) {
+    if (!x || !cmp)
+        return;
+    connections_lock(x);
+    std::vector<dll *> order;
+    for (dll *n = x->o_connections; n; n = n->d_prev) {
+        // Stable: a node passes only those it must come before.
+        auto at = order.end();
+        while (at != order.begin() && cmp(ctx, (*(at - 1))->d_target, n->d_target) > 0)
+            --at;
+        order.insert(at, n);
+    }
+    const size_t count = order.size();
+    for (size_t i = 0; i < count; i++) {
+        order[i]->d_next = i > 0 ? order[i - 1] : nullptr;
+        order[i]->d_prev = i + 1 < count ? order[i + 1] : nullptr;
+    }
+    if (count)
+        x->o_connections = order[0];
+    connections_unlock(x);
+}
 
 void connection_unlink(outlet *x, dll *node) {
     if (x->o_connections == node)

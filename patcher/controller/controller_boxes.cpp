@@ -42,31 +42,6 @@ std::vector<atom> as_atoms(const std::vector<object *> &objects) {
     return out;
 }
 
-dictionary *inner_box(atom *a) {
-    auto *d = static_cast<dictionary *>(atom_getobjclass(a, gensym("dictionary")));
-    object *inner = nullptr;
-    if (d && dictionary_getdictionary(d, gensym("box"), &inner) == QERR_NONE)
-        return reinterpret_cast<dictionary *>(inner);
-    return nullptr;
-}
-
-// Puts the box just behind the box named by "orderbefore" (the patcher's
-// list runs from the front to the back).
-void place_behind(jpatcher *x, object *box, dictionary *d) {
-    symbol *id = nullptr;
-    if (!d || dictionary_getsym(d, gensym("orderbefore"), &id) != QERR_NONE || !id)
-        return;
-    object *front = jpatcher_getboxfromid(&x->p_ob, id);
-    if (!front || front == box)
-        return;
-    linklist_chuckobject(x->p_boxes, box);
-    qlong index = linklist_objptr2index(x->p_boxes, front);
-    if (index < 0)
-        linklist_insertindex(x->p_boxes, box, 0);
-    else
-        linklist_insertindex(x->p_boxes, box, index + 1);
-}
-
 bool rects_intersect(const double a[4], const double b[4]) {
     return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 }
@@ -264,23 +239,21 @@ qerr jpatchercontroller_newobjects(object *c, qlong flags, qlong count, atom *di
         jpatchercontroller_saveselections(c);
     qor::EditTransaction t(c, gensym(count == 1 ? "insertobject" : "insertobjects"));
     qor::controller_beginlog(x->c_patcher);
-    std::vector<std::pair<object *, dictionary *>> made;
+    size_t made = 0;
     qerr err = 0;
     for (qlong i = 0; i < count; i++) {
         atom result;
         atom_setobj(&result, nullptr);
         err = object_method_typed(x->c_patcher, gensym("newobject"), 1, dictionaries + i, &result);
-        if (auto *box = static_cast<object *>(atom_getobj(&result)))
-            made.emplace_back(box, inner_box(dictionaries + i));
+        // The box placed itself behind the box its "orderbefore" names.
+        if (atom_getobj(&result))
+            made++;
     }
-    // The front-most first, so that every box it names is in place already.
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        place_behind(qor::patcher_record(x->c_patcher), it->first, it->second);
     jpatchercontroller_processnewobjects(c, x->c_view, flags);
     jpatchercontroller_freesavedselections(c);
     if (!x->c_keepnewobjects)
         qor::controller_endlog(x->c_patcher);
-    return made.empty() ? (err ? err : -1) : 0;
+    return made == 0 ? (err ? err : -1) : 0;
 }
 
 object *jpatchercontroller_createobject(object *c, dictionary *box, qlong flags) {

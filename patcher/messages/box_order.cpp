@@ -3,7 +3,9 @@
 ** Box order and background: the named boxes are marked with a fresh
 ** temporary-mark bit, so that a box named twice acts once and a marked
 ** walk of a caller keeps its own bit, and then moved or flagged in a walk
-** that keeps their mutual order.
+** that keeps their mutual order. Also the stacking positions the boxes'
+** own order operations read and set: the box list runs front to back,
+** positions count from the back, as the boxes are drawn.
 */
 #include "patcher/messages/patcher_messages.h"
 
@@ -38,46 +40,6 @@ qlong *markword(object *box) {
     return box && fn ? fn(box) : nullptr;
 }
 
-bool background(object *box) { return object_attr_getchar(box, gensym("background")) != 0; }
-
-// The list keeps the front first (the newest box is made in front), and
-// background boxes behind the others.
-void move_in_list(jpatcher *x, object *box, Order how) {
-    linklist *list = x->p_boxes;
-    qlong at = linklist_objptr2index(list, box);
-    qlong n = linklist_getsize(list);
-    if (at < 0)
-        return;
-    qlong to = at;
-    if (how == Order::ToFront || how == Order::ToBack) {
-        // The first background box from the front marks the boundary.
-        qlong boundary = n;
-        for (qlong i = 0; i < n; i++)
-            if (i != at && background(static_cast<object *>(linklist_getindex(list, i)))) {
-                boundary = i;
-                break;
-            }
-        bool bg = background(box);
-        if (how == Order::ToFront)
-            to = bg ? boundary : 0;
-        else
-            to = bg ? n : boundary;
-        if (to > at)
-            to--;
-    } else if (how == Order::Forward) {
-        to = at > 0 ? at - 1 : 0;
-    } else {
-        to = at < n - 1 ? at + 1 : at;
-    }
-    if (to == at)
-        return;
-    linklist_chuckindex(list, at);
-    if (to >= linklist_getsize(list))
-        linklist_append(list, box);
-    else
-        linklist_insertindex(list, box, to);
-}
-
 symbol *selector(Order how) {
     switch (how) {
     case Order::ToFront: return gensym("bringtofront");
@@ -87,17 +49,16 @@ symbol *selector(Order how) {
     }
 }
 
-void handle(object *p, jpatcher *x, object *box, Order how) {
+void handle(object *box, Order how) {
     if (how == Order::IncludeBg || how == Order::ExcludeBg) {
         object_attr_setchar(box, gensym("background"), how == Order::IncludeBg ? 1 : 0);
         return;
     }
+    // Every box answers: the box keeps its background boxes behind the
+    // others and tells the views itself.
     symbol *s = selector(how);
     if (answers(box, s))
         object_method(box, s);
-    else
-        move_in_list(x, box, how);
-    (void)p;
 }
 
 qerr order(object *p, qlong argc, atom *argv, Order how) {
@@ -116,7 +77,7 @@ qerr order(object *p, qlong argc, atom *argv, Order how) {
         object *box = boxes[fromback ? n - 1 - k : k];
         if (!qor::patcher_holdsbox(x, box) || !jpatcher_box_checktemp(p, box))
             continue;
-        handle(p, x, box, how);
+        handle(box, how);
         jpatcher_box_settemp(p, box, 0);
     }
     jpatcher_box_poptemp(p);
@@ -168,3 +129,57 @@ void jpatcher_boxorder_initclass(qorclass *c) {
 }
 
 } // extern "C"
+
+namespace qor {
+
+qlong patcher_stack_size(object *p) {
+    jpatcher *x = patcher_record(p);
+    return x && x->p_boxes ? linklist_getsize(x->p_boxes) : 0;
+}
+
+qlong patcher_stack_index(object *p, object *box) {
+    jpatcher *x = patcher_record(p);
+    if (!x || !x->p_boxes || !box)
+        return -1;
+    qlong at = linklist_objptr2index(x->p_boxes, box);
+    return at < 0 ? -1 : linklist_getsize(x->p_boxes) - 1 - at;
+}
+
+object *patcher_stack_at(object *p, qlong index) {
+    qlong n = patcher_stack_size(p);
+    if (index < 0 || index >= n)
+        return nullptr;
+    return static_cast<object *>(linklist_getindex(patcher_record(p)->p_boxes, n - 1 - index));
+}
+
+qlong patcher_stack_bgcount(object *p) {
+    qlong count = 0;
+    for (qlong i = 0, n = patcher_stack_size(p); i < n; i++)
+        count += object_attr_getchar(patcher_stack_at(p, i), gensym("background")) != 0;
+    return count;
+}
+
+bool patcher_stack_walking(object *p) {
+    jpatcher *x = patcher_record(p);
+    return x && x->p_boxes && linklist_isiterating(x->p_boxes);
+}
+
+bool patcher_stack_move(object *p, object *box, qlong to) {
+    jpatcher *x = patcher_record(p);
+    qlong at = x && x->p_boxes ? linklist_objptr2index(x->p_boxes, box) : -1;
+    if (at < 0)
+        return false;
+    linklist_chuckindex(x->p_boxes, at);
+    // Position `to` among the others, counted from the back, is list index
+    // (others - to) from the front.
+    qlong others = linklist_getsize(x->p_boxes);
+    to = to < 0 ? 0 : to > others ? others : to;
+    qlong listindex = others - to;
+    if (listindex >= others)
+        linklist_append(x->p_boxes, box);
+    else
+        linklist_insertindex(x->p_boxes, box, listindex);
+    return true;
+}
+
+} // namespace qor

@@ -13,6 +13,7 @@
 #include "patcher/document/patcher_vis.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcher/notify/patcher_notify.h"
+#include "patcher/patchers/patcher_extra.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -112,10 +113,11 @@ void *brgba_msg(object *p, symbol *, qlong argc, atom *argv) {
     return nullptr;
 }
 
+// The box made last, not the front one: "background" has just sent it
+// behind the others.
 object *newest_box(object *p) {
     jpatcher *x = qor::patcher_record(p);
-    return x && x->p_boxes && x->p_boxes->l_head ? static_cast<object *>(x->p_boxes->l_head->item)
-                                                 : nullptr;
+    return x && x->p_extra ? x->p_extra->lastlinked : nullptr;
 }
 
 void *background_msg(object *p) {

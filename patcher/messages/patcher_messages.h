@@ -55,3 +55,20 @@ void jpatcher_companions_initclass(struct qorclass *c);
 void jpatcher_forwarded_initclass(struct qorclass *c);
 
 } // extern "C"
+
+namespace qor {
+
+/* Stacking positions of the patcher's boxes, counted from the back (0 is
+   drawn first); main thread. The index is -1 for a box not in the list;
+   the move takes the box out and puts it at position `to` among the
+   others, answering false for a box not in the list. */
+qlong patcher_stack_size(object *p);
+qlong patcher_stack_index(object *p, object *box);
+object *patcher_stack_at(object *p, qlong index);
+/* Boxes with "background" set, counted on every call. */
+qlong patcher_stack_bgcount(object *p);
+bool patcher_stack_move(object *p, object *box, qlong to);
+/* True while something walks the box list, which must not change then. */
+bool patcher_stack_walking(object *p);
+
+} // namespace qor

@@ -8,6 +8,8 @@
 
 #include "qor/types.h"
 
+#include <cstdint>
+
 extern "C" {
 
 /* On the main thread each returns after every view has the notification;
@@ -48,12 +50,20 @@ void jpatcher_updatedirty(object *p);
 /* A "redraw" notification, at once on the main thread. */
 void jpatcher_redraw(object *p);
 void jpatcher_doredraw(object *p, symbol *s, short argc, atom *argv);
-/* Every box with a spooled redraw redraws; the redraw element's task. */
+/* Every box with a redraw waiting redraws; the redraw element's task. */
 void jpatcher_redrawqfn(object *p, void *element);
 void jpatcher_redrawpendingnow(object *p);
-/* A box with a spooled redraw: the spool is cleared and the views hear
-   "redrawcontents" when its contents bit was set, else "redraw". */
+/* A box with a redraw waiting: its state is taken and cleared in one
+   step, and the views hear "redrawcontents" for a contents redraw, else
+   "redraw". */
 void jbox_boxnotifyredrawifspooled(object *box);
+/* 1 when a view shows the patcher: its own count of visible views, or,
+   for a patcher shown inside an embedded-patcher box, that of the first
+   enclosing patcher not so shown. A count that disagrees with the view
+   list is posted as an error and answers 0. Any thread. */
+qlong jpatcher_hasvisibleview(object *p);
+/* A view of the patcher was shown (+1) or hidden (-1). */
+void jpatcher_addvisibleview(object *p, qlong delta);
 
 } // extern "C"
 
@@ -62,5 +72,10 @@ namespace qor {
 /* Spools a redraw of the patcher's boxes from any thread: sets the redraw
    element only. */
 void patcher_spoolredraw(object *p);
+/* The same only while a view shows the patcher (jpatcher_hasvisibleview):
+   a box's redraw request; any thread. */
+void patcher_redrawrequest(object *p);
+/* True while the patcher frees itself, or for no live patcher. */
+bool patcher_beingfreed(object *p);
 
 } // namespace qor

@@ -8,6 +8,7 @@
 
 #include "patcher/patchers/patcher_record.h"
 
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,4 +68,10 @@ struct jpatcher_extra {
     struct _linklist *tabs;      /* the tab records this patcher shows */
     object *roottab;             /* the tab showing this patcher among them */
     bool holds_collective;       /* "setcoll" holds the collective it names */
+    /* Views shown now: changed by the views on the main thread, read by
+       redraw requests from any thread. */
+    std::atomic<qlong> visviews{0};
+    /* The box linked last while it stays linked: the legacy text's
+       messages act on it wherever the stacking order has put it. */
+    object *lastlinked = nullptr;
 };

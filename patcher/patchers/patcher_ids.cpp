@@ -161,6 +161,7 @@ void jpatcher_linkbox(object *p, object *box) {
         return;
     linklist_insertindex(x->p_boxes, box, 0);
     x->p_extra->boxes.insert(box);
+    x->p_extra->lastlinked = box;
     qor::boxids_enter(x, box);
 }
 
@@ -170,6 +171,8 @@ void jpatcher_unlinkbox(object *p, object *box) {
         return;
     linklist_chuckobject(x->p_boxes, box);
     x->p_extra->boxes.erase(box);
+    if (x->p_extra->lastlinked == box)
+        x->p_extra->lastlinked = nullptr;
     qor::boxids_remove(x, box);
 }
 

@@ -172,6 +172,21 @@ void apply_legacy(jpatcher *x, const Arguments &args) {
         x->vol = path_getdefault();
 }
 
+// Iolet marks 3 high centred 1.5 inside the edge, a rounded outline of
+// one unit, dark border and white fill.
+void patcher_boxlook_init(jpatcher *x) {
+    x->ioletvalue = 3.0;
+    x->inletheight = x->outletheight = 3.0;
+    x->inletoffset = x->outletoffset = 1.5;
+    x->cornersize = 5.0;
+    x->bordersize = 1.0;
+    const double border[4] = {0.2, 0.2, 0.2, 1.0};
+    for (int i = 0; i < 4; i++) {
+        x->bordercolor[i] = border[i];
+        x->fillcolor[i] = 1.0;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -382,6 +397,7 @@ void jpatcher_initdefaults(object *p) {
     x->save_frozen_text = 0;
     x->p_deferredlineupdate = 0;
     x->inletinset = 6.0;
+    patcher_boxlook_init(x);
     x->p_importedfilename = empty;
     for (int i = 0; i < 4; i++)
         x->openrect[i] = 0;

@@ -175,6 +175,21 @@ struct jpatcher {
     double clearcolor[4];
     char textjustification;
 
+    /* The rest of the box look the boxes lay themselves out with (the
+       iolet width, spacing ratio and margin are inlettargetwidth,
+       inletscaleratio and inletinset above): the iolet value that follows
+       the ratio, the iolet marks' heights and vertical centres, and the
+       box outline. */
+    double ioletvalue;
+    double inletheight;
+    double inletoffset;
+    double outletheight;
+    double outletoffset;
+    double cornersize;
+    double bordersize;
+    double bordercolor[4];
+    double fillcolor[4];
+
     /* ---- fields added by the patcher attributes (patcher/attributes/) ---- */
     /* ---- end of the attributes' fields ---- */
 };

@@ -35,9 +35,9 @@ struct PatchersHooks {
     void (*box_savedtext)(object *box, qlong *argc, atom **argv);
     // The object the box holds. Null: the box itself.
     object *(*box_object)(object *box);
-    // Clears the box's spooled redraw and redraws it; answers the spool
-    // byte it cleared (0: none was spooled; JBOX_SPOOL_CONTENTS set: the
-    // contents too). Null: no box spools a redraw.
+    // Takes and clears the box's redraw state in one atomic step; answers
+    // it (0: none waits; 1: the contents only; 2: the whole box). Null: no
+    // box asks for redraws.
     uint8_t (*box_redraw_spooled)(object *box);
     // A box made from legacy text, before its patcher is first shown: the
     // text information it kept is applied and dropped, its width fixed

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "boxes/base/box_record.h"
+#include "boxes/base/jbox_iolets.h"
 #include "boxes/lines/patchline_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
@@ -137,6 +138,8 @@ protected:
         auto *x = static_cast<TestBox *>(object_alloc(testbox_class()));
         object_obex_store(x, gensym("#P"), p);
         jbox_new(&x->b, 0, 0, nullptr);
+        // Holds itself, its own leftmost inlet drawn first.
+        jbox_iosetup(&x->b.b_ob, &x->b.b_ob);
         x->sub = sub;
         if (sub)
             record(sub)->box = &x->b.b_ob;

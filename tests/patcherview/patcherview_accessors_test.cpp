@@ -3,9 +3,11 @@
 // carried between the canvas and the screen.
 #include "tests/patcher/patcher_fixture.h"
 
+#include "patcher/notify/patcher_notify.h"
 #include "patcherview/patcherview_object.h"
 
 #include "qor/attr.h"
+#include "qor/message.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
 
@@ -101,6 +103,29 @@ TEST_F(PatcherViewAccessors, PointsMoveBetweenCanvasAndScreen) {
     // Something that is no view has no such methods.
     EXPECT_EQ(patcherview_canvas_to_screen(patcher(), 1, 1, &only, &only), QERR_GENERIC);
     EXPECT_EQ(patcherview_screen_to_canvas(nullptr, 1, 1, &only, &only), QERR_GENERIC);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qor::test;
+
+TEST_F(PatcherViewAccessors, ShownViewsAreCountedForRedrawRequests) {
+    object *p = patcher();
+    object *a = least_view(p);
+    object *b = least_view(p);
+    EXPECT_EQ(jpatcher_hasvisibleview(p), 0) << "made, not shown";
+    object_method(a, gensym("vis"));
+    object_method(a, gensym("vis")); // already shown: counted once
+    EXPECT_EQ(jpatcher_hasvisibleview(p), 1);
+    object_method(b, gensym("vis"));
+    object_method(a, gensym("invis"));
+    object_method(a, gensym("invis"));
+    EXPECT_EQ(jpatcher_hasvisibleview(p), 1) << "b is still shown";
+    std::erase(views_, b);
+    object_free(b);
+    EXPECT_EQ(jpatcher_hasvisibleview(p), 0) << "a shown view that goes is no longer counted";
 }
 
 } // namespace

@@ -364,6 +364,26 @@ TEST_F(BoxAccessors, ColourFormsAndBoxesWithoutAColour) {
     EXPECT_NE(jbox_set_outline(box, 1), QERR_NONE);
 }
 
+TEST_F(BoxAccessors, FontfaceTakesNumbersAndItsSymbols) {
+    object *box = make();
+    struct Row {
+        atom value;
+        char expected;
+    } rows[] = {
+        {{}, 1}, {{}, 2}, {{}, 3}, {{}, 0}, {{}, 2}, {{}, 2},
+    };
+    atom_setsym(&rows[0].value, gensym("bold"));
+    atom_setsym(&rows[1].value, gensym("italic"));
+    atom_setsym(&rows[2].value, gensym("bold_italic"));
+    atom_setsym(&rows[3].value, gensym("foo"));
+    atom_setlong(&rows[4].value, 2);
+    atom_setfloat(&rows[5].value, 3.0); // ignored: the face stays
+    for (Row &r : rows) {
+        object_attr_setvalueof(box, gensym("fontface"), 1, &r.value);
+        EXPECT_EQ(rec(box)->b_fontface, r.expected);
+    }
+}
+
 TEST_F(BoxAccessors, ViewsHearOfWhatTheyShow) {
     object *box = make();
     std::vector<std::string> log;
@@ -383,6 +403,7 @@ TEST_F(BoxAccessors, ViewsHearOfWhatTheyShow) {
     EXPECT_EQ(told, (std::vector<std::string>{
                         "boxnotify hidden " + who,
                         "boxnotify hidden " + who,
+                        "boxnotify zorder " + who, // sent to the back of its new group
                         "boxnotify background " + who,
                         "boxnotify color " + who,
                         "boxnotify annotation " + who,

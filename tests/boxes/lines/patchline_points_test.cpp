@@ -27,7 +27,7 @@ qorclass *outbox_class() {
     static qorclass *c = [] {
         qorclass *k =
             class_new("boxes_points_out_box", nullptr, M(outbox_free), sizeof(OutBox), nullptr, 0);
-        jbox_initclass(k, 0);
+        jbox_initclass(k, JBOX_DRAWFIRSTIN);
         return k;
     }();
     return c;
@@ -42,7 +42,7 @@ protected:
     object *box(qlong outlets, qrect at) {
         auto *x = static_cast<OutBox *>(object_alloc(outbox_class()));
         object_obex_store(x, gensym("#P"), p);
-        jbox_new(&x->b, 0, 0, nullptr);
+        jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
         for (qlong i = 0; i < outlets; i++)
             outlet_append(x, nullptr, nullptr);
         jbox_set_patching_rect(&x->b.b_ob, &at);
@@ -85,7 +85,7 @@ TEST_F(LinePoints, IoletsArePlacedByCountAndWidth) {
     EXPECT_NE(jbox_ioplacement(b, nullptr, 2, &r, nullptr, 1), QERR_NONE);
     EXPECT_NE(jbox_ioplacement(b, nullptr, -1, &r, nullptr, 1), QERR_NONE);
     EXPECT_NE(jbox_ioplacement(b, nullptr, 0, nullptr, nullptr, 1), QERR_NONE);
-    // The object's own leftmost inlet is always there, on the top edge.
+    // The object's own leftmost inlet is drawn first, on the top edge.
     EXPECT_EQ(jbox_numinlets(b), 1);
     ASSERT_EQ(jbox_ioplacement(b, nullptr, 0, &r, nullptr, 0), QERR_NONE);
     EXPECT_EQ(r.y, 0);

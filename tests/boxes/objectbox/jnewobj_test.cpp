@@ -78,8 +78,8 @@ void make_classes() {
     g_sender = class_new("nb_send", M(sender_new), nullptr, sizeof(Sender), nullptr, ATOM_GIMME, 0);
     class_addmethod(g_sender, M(sender_int), "int", ATOM_LONG, 0);
     class_register(gensym("box"), g_sender);
-    g_hearer = class_new("nb_Hear", M(hearer_new), M(hearer_free), sizeof(Hearer), nullptr,
-                         ATOM_GIMME, 0);
+    g_hearer =
+        class_new("nb_Hear", M(hearer_new), M(hearer_free), sizeof(Hearer), nullptr, ATOM_GIMME, 0);
     class_addmethod(g_hearer, M(hearer_int), "int", ATOM_LONG, 0);
     class_register(gensym("box"), g_hearer);
 }
@@ -171,8 +171,8 @@ TEST_F(ObjectBox, AnAbstractionSitsInItsBoxAndAFailedBoxPostsUnderItsFirstWord) 
         const char *text;
         const char *postname;
     };
-    for (const Case &c : {Case{"nb_missing 1 2", "nb_missing"}, Case{"nb_Hear 1", "nb_Hear"},
-                          Case{"", "jbogus"}}) {
+    for (const Case &c :
+         {Case{"nb_missing 1 2", "nb_missing"}, Case{"nb_Hear 1", "nb_Hear"}, Case{"", "jbogus"}}) {
         PostCapture quiet;
         object *box = objectbox(c.text);
         symbol *name = nullptr;
@@ -288,6 +288,23 @@ TEST_F(ObjectBox, KeepsItsTextAsParsedAtomsThatScriptingMatches) {
     EXPECT_EQ(named("asint"), boxes[0]);
     EXPECT_EQ(named("asfloat"), boxes[1]);
     EXPECT_EQ(named("none"), nullptr);
+}
+
+TEST_F(ObjectBox, WithoutAPatcherNeitherBoxIsMade) {
+    for (const char *cls : {"newobj", "juibogus"}) {
+        PostCapture posts;
+        const qlong before = jpatcher_get_count(p);
+        dictionary *d = dictionary_new();
+        dictionary_appendsym(d, gensym("qorclass"), gensym(cls));
+        dictionary_appendstring(d, gensym("text"), "nb_Hear");
+        dictionary_appendsym(d, gensym("realclass"), gensym("nb_gone"));
+        atom a;
+        atom_setobj(&a, d);
+        EXPECT_EQ(object_new_typed(gensym("box"), gensym(cls), 1, &a), nullptr) << cls;
+        EXPECT_TRUE(posts.contains("no patcher in box dictionary constructor")) << cls;
+        EXPECT_EQ(jpatcher_get_count(p), before) << cls;
+        object_free(d);
+    }
 }
 
 } // namespace

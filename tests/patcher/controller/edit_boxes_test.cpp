@@ -277,7 +277,7 @@ TEST_F(EditBoxes, NewBoxesAreSelectedAndShownInTheView) {
     object *other = make(p, 0, 0);
     object_attr_setvalueof(v, gensym("selectedboxes"), 1, &std::vector<atom>{obj(other)}[0]);
     std::vector<atom> args = {lng(NEWOBJ_SELECT | NEWOBJ_SCROLL),
-                              box_dictionary("@qorclass ctl_editbox @patching_rect 5 6 7 8")};
+                              box_dictionary("@qorclass ctl_editbox @patching_rect 5 6 17 18")};
     send(c, "newobjects", args);
     object_free(atom_getobj(&args[1]));
     const auto &sel = *view_record(v)->v_selectedboxes;
@@ -285,7 +285,7 @@ TEST_F(EditBoxes, NewBoxesAreSelectedAndShownInTheView) {
     EXPECT_NE(sel[0], other);
     EXPECT_EQ(view_record(v)->v_showcount, 1);
     EXPECT_EQ(std::vector<double>(view_record(v)->v_shown, view_record(v)->v_shown + 4),
-              (std::vector<double>{5, 6, 7, 8}));
+              (std::vector<double>{5, 6, 17, 18}));
 }
 
 TEST_F(EditBoxes, PasteOutsideTheVisibleAreaLandsAtItsCornerAndTheOffsetStartsOver) {

@@ -11,6 +11,7 @@
 #include "../undo/undo_fixture.h"
 
 #include "boxes/base/box_record.h"
+#include "boxes/base/jbox_iolets.h"
 #include "core/classes/class_record.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/editing/patcher_editing.h"
@@ -132,11 +133,16 @@ inline void *editbox_new(symbol *, qlong argc, atom *argv) {
     auto *x = static_cast<EditBox *>(object_alloc(editbox_class()));
     jbox_new(&x->b, 0, argc, argv);
     x->out = reinterpret_cast<object *>(c_outlet_new(x, nullptr));
+    // Holds itself: its own leftmost inlet and its outlet are the box's.
+    jbox_iosetup(&x->b.b_ob, &x->b.b_ob);
     symbol *text = nullptr;
     if (dictionary_getsym(d, gensym("text"), &text) == QERR_NONE && text)
         editbox_settext(x, text->name);
     x->made = 1;
     dictionary_getlong(d, gensym("made"), &x->made);
+    // Holds itself, its own leftmost inlet drawn first, and is ready.
+    jbox_iosetup(&x->b.b_ob, &x->b.b_ob);
+    jbox_ready(&x->b);
     return x;
 }
 

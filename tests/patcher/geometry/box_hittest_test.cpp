@@ -51,8 +51,8 @@ TEST_F(Span, LinesWidenTheSpanInPatchingModeOnly) {
 
     GeoView *shown = view(1, 0);
     for (object *box : {a, b}) {
-        object_attr_set_xywh(box, gensym("presentation_rect"), 0, 0, 20, 20);
         object_attr_setchar(box, gensym("presentation"), 1);
+        object_attr_set_xywh(box, gensym("presentation_rect"), 0, 0, 20, 20);
     }
     object_attr_setchar(line, gensym("hidden"), 0);
     ASSERT_EQ(jpatcher_boxspan(p, &shown->ob, 2, set.data(), &r), 0);
@@ -89,11 +89,12 @@ TEST_F(HitTest, ABoxThatReportsNothingDoesNotHideTheOneBelow) {
     linklist_chuckobject(record(p)->p_boxes, blind);
     linklist_append(record(p)->p_boxes, blind);
     GeoView *v = view();
+    v->locked = 1; // a box's own hit test decides the clicks of a locked view
     qlong part = -1, extra = -1;
     object *box = nullptr;
     ASSERT_EQ(jpatcher_hittest(p, &v->ob, &part, &box, &extra, 50, 50), 0);
     EXPECT_EQ(box, below);
-    EXPECT_EQ(part, 1) << "the body";
+    EXPECT_EQ(part, 1) << "the content";
     EXPECT_EQ(record(p)->p_tempmark, 0) << "the marking level is left";
 }
 
@@ -134,7 +135,7 @@ TEST_F(HitTest, OutletsInletsAndPresentation) {
     struct Case {
         double x, y;
         qlong part, extra;
-    } cases[] = {{90, 28, 3, 1}, {10, 1, 2, 0}, {50, 15, 1, 0}, {150, 15, 0, 0}};
+    } cases[] = {{90, 28, 3, 1}, {10, 1, 2, 0}, {50, 15, 7, 0}, {150, 15, 0, 0}};
     for (const Case &c : cases) {
         qlong part = -1, extra = -1;
         object *box = nullptr;
@@ -148,11 +149,11 @@ TEST_F(HitTest, OutletsInletsAndPresentation) {
     object *box = nullptr;
     jpatcher_hittest(p, &shown->ob, &part, &box, nullptr, 50, 15);
     EXPECT_EQ(box, nullptr) << "a box not in presentation";
-    object_attr_set_xywh(b, gensym("presentation_rect"), 200, 200, 20, 20);
     object_attr_setchar(b, gensym("presentation"), 1);
+    object_attr_set_xywh(b, gensym("presentation_rect"), 200, 200, 20, 20);
     jpatcher_hittest(p, &shown->ob, &part, &box, nullptr, 210, 210);
     EXPECT_EQ(box, b);
-    EXPECT_EQ(part, 1);
+    EXPECT_EQ(part, 7) << "unlocked: the box as an item to edit";
 }
 
 TEST_F(HitTest, LineHitUsesAFiveByFiveRectangle) {

@@ -272,11 +272,11 @@ TEST_F(Snapping, PasteOffsetMovesNewBoxesAndSizedPresentationRects) {
     EXPECT_EQ(offset.x, 0);
     EXPECT_EQ(offset.y, 0);
     object *sized = at(10, 10, 40, 20);
-    object_attr_set_xywh(sized, gensym("presentation_rect"), 5, 5, 30, 30);
     object_attr_setchar(sized, gensym("presentation"), 1);
+    object_attr_set_xywh(sized, gensym("presentation_rect"), 5, 5, 30, 30);
     object *unsized = at(10, 10, 40, 20);
-    object_attr_set_xywh(unsized, gensym("presentation_rect"), 5, 5, 0, 0);
     object_attr_setchar(unsized, gensym("presentation"), 1);
+    object_attr_set_xywh(unsized, gensym("presentation_rect"), 5, 5, 0, 0);
 
     jpatcher_offsetobject(p, sized); // (0, 0): nothing happens
     qrect r;

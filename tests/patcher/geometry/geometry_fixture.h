@@ -70,7 +70,7 @@ inline qorclass *geoview_class() {
 }
 
 // A box's own hit test that never reports a part.
-inline void *blind_hittest(TestBox *, object *, const qpt *, qlong *) { return nullptr; }
+inline qlong blind_hittest(TestBox *, object *, double, double) { return 0; }
 
 inline qorclass *blindbox_class() {
     static qorclass *c = [] {
@@ -114,6 +114,7 @@ protected:
             outlet_append(b, nullptr, nullptr);
         for (int i = 0; i < extra_inlets; i++)
             inlet_append(b, nullptr, nullptr, nullptr);
+        jbox_iosetup(b, b);
         return b;
     }
     GeoView *view(char presentation = 0, char locked = 0) {

@@ -205,13 +205,16 @@ TEST_F(PatcherNotifyTest, ARedrawRequestFromAnyThreadOnlySpoolsUntilTheQueueRuns
     object *p = patcher();
     TestBox *a = box(p);
     TestBox *b = box(p);
+    Log shown;
+    view(p, &shown);
+    jpatcher_addvisibleview(p, 1);
     on_thread([&] { jbox_redraw(&a->b); });
-    EXPECT_EQ(a->b.b_spool.load(), JBOX_SPOOL_REDRAW);
+    EXPECT_EQ(a->b.b_redrawstate, JBOX_REDRAWSTATE_FULL);
     EXPECT_EQ(a->b.b_redraws, 0);
     sysqelem_dequeue();
     EXPECT_EQ(a->b.b_redraws, 1);
     EXPECT_EQ(b->b.b_redraws, 0);
-    EXPECT_EQ(a->b.b_spool.load(), 0);
+    EXPECT_EQ(a->b.b_redrawstate, 0);
 
     jbox_redraw(&b->b);
     jpatcher_redrawpendingnow(p);
@@ -223,6 +226,7 @@ TEST_F(PatcherNotifyTest, ARedrawRequestFromAnyThreadOnlySpoolsUntilTheQueueRuns
     view(p, &log);
     jpatcher_redraw(p);
     EXPECT_EQ(log, (Log{"patchernotify redraw jpatcher"}));
+    jpatcher_addvisibleview(p, -1);
 }
 
 TEST_F(PatcherNotifyTest, ASpooledRedrawReachesTheViewsAsRedrawOrRedrawcontents) {
@@ -232,11 +236,11 @@ TEST_F(PatcherNotifyTest, ASpooledRedrawReachesTheViewsAsRedrawOrRedrawcontents)
     Log log;
     view(p, &log);
     jbox_redraw(&a->b);
-    b->b.b_spool.store(JBOX_SPOOL_REDRAW | JBOX_SPOOL_CONTENTS);
+    b->b.b_redrawstate = JBOX_REDRAWSTATE_CONTENTS;
     jpatcher_redrawpendingnow(p);
     EXPECT_EQ(log, (Log{"boxnotify redrawcontents obj-2", "boxnotify redraw obj-1"}));
-    EXPECT_EQ(a->b.b_spool.load(), 0);
-    EXPECT_EQ(b->b.b_spool.load(), 0);
+    EXPECT_EQ(a->b.b_redrawstate, 0);
+    EXPECT_EQ(b->b.b_redrawstate, 0);
     log.clear();
     jbox_boxnotifyredrawifspooled(&a->b.b_ob);
     EXPECT_TRUE(log.empty()) << "nothing spooled, nothing told";

@@ -86,6 +86,8 @@ void *probe_new(symbol *s, qlong argc, atom *argv) {
         x->right[i - 1] = proxy_new(x, i, nullptr);
     for (qlong i = 0; i < probe_outlets; i++)
         c_outlet_new(x, nullptr);
+    // Holds itself: the box's chains are its own inlets and outlets.
+    jbox_iosetup(&x->b.b_ob, &x->b.b_ob);
     return x;
 }
 

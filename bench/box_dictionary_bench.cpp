@@ -1,0 +1,126 @@
+// Boxes made from their box dictionaries the way a document loads them,
+// with ids, rectangles, scripting names, half of them taking an id already
+// in use and half placed behind the first box by "orderbefore": twice the
+// boxes should take about twice the time ("ratio", 10,000 over 5,000),
+// since ids and "orderbefore" are found through the patcher's id table.
+#include "boxes/base/box_record.h"
+#include "core/classes/class_record.h"
+#include "patcher/patchers/patcher_object.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/class.h"
+#include "qor/dictionary.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include "bench/bench_ratio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr qlong kFlags = JBOX_COLOR | JBOX_FONTATTR;
+
+struct DictBox {
+    jbox b;
+};
+
+qorclass *&dictbox_class() {
+    static qorclass *c = nullptr;
+    return c;
+}
+
+void *dictbox_new(symbol *, qlong argc, atom *argv) {
+    auto *x = static_cast<DictBox *>(object_alloc(dictbox_class()));
+    if (!x || jbox_new(&x->b, kFlags, argc, argv) != QERR_NONE) {
+        if (x)
+            object_free(x);
+        return nullptr;
+    }
+    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
+    jbox_ready(&x->b);
+    return x;
+}
+
+void dictbox_free(DictBox *x) { jbox_free(&x->b); }
+
+void make_class() {
+    if (dictbox_class())
+        return;
+    qorclass *c = class_new("box_dictionary_bench_box", qor::as_method(dictbox_new),
+                            qor::as_method(dictbox_free), sizeof(DictBox), nullptr, ATOM_GIMME, 0);
+    c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
+    jbox_initclass(c, kFlags);
+    class_register(gensym("box"), c);
+    dictbox_class() = c;
+}
+
+object *new_patcher() {
+    jpatcher_initclass();
+    symbol *pound_p = gensym("#P");
+    object *loading = pound_p->thing;
+    pound_p->thing = nullptr;
+    auto *p = static_cast<object *>(object_new(gensym("nobox"), gensym("jpatcher")));
+    pound_p->thing = loading;
+    return p;
+}
+
+std::vector<dictionary *> dictionaries(object *p, size_t count) {
+    std::vector<dictionary *> out;
+    for (size_t i = 0; i < count; i++) {
+        dictionary *d = dictionary_new();
+        dictionary_appendobject_flags(d, gensym("#P"), p, DICTIONARY_ENTRY_REFERENCE);
+        dictionary_appendsym(d, gensym("qorclass"), gensym("box_dictionary_bench_box"));
+        const size_t id = i % 2 ? i - 1 : i; // every odd box asks for a taken id
+        dictionary_appendsym(d, gensym("id"), gensym(("obj-" + std::to_string(id)).c_str()));
+        dictionary_appendsym(d, gensym("varname"), gensym(("b" + std::to_string(i)).c_str()));
+        if (i % 2 && i > 1)
+            dictionary_appendsym(d, gensym("orderbefore"), gensym("obj-0"));
+        atom r[4];
+        atom_setfloat(r, double(i % 100) * 10);
+        atom_setfloat(r + 1, double(i / 100) * 10);
+        atom_setfloat(r + 2, 50);
+        atom_setfloat(r + 3, 20);
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+        out.push_back(d);
+    }
+    return out;
+}
+
+double make_boxes(size_t count) {
+    object *p = new_patcher();
+    std::vector<dictionary *> ds = dictionaries(p, count);
+    double t = qor::bench::seconds([&] {
+        for (dictionary *d : ds) {
+            atom a;
+            atom_setobj(&a, d);
+            benchmark::DoNotOptimize(
+                object_new_typed(gensym("box"), gensym("box_dictionary_bench_box"), 1, &a));
+        }
+    });
+    object_free(p);
+    for (dictionary *d : ds)
+        object_free(d);
+    return t;
+}
+
+void BM_BoxesFromDictionaries(benchmark::State &state) {
+    make_class();
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small += make_boxes(5000);
+        double t = make_boxes(10000);
+        large += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["ns_per_box_5000"] = small * 1e9 / (5000.0 * double(state.iterations()));
+    state.counters["ns_per_box_10000"] = large * 1e9 / (10000.0 * double(state.iterations()));
+    state.counters["ratio"] = small > 0 ? large / small : 0;
+}
+BENCHMARK(BM_BoxesFromDictionaries)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

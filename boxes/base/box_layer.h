@@ -1,0 +1,58 @@
+/*
+** boxes/base/box_layer.h
+** A box layer: an offscreen image a box paints once and copies into a
+** view on every later paint until it is declared stale. Each view keeps
+** one per box and layer name, so images follow that view's zoom and
+** screen scale. The view's store makes and frees them.
+*/
+#pragma once
+
+#include "boxes/base/jbox_geometry.h"
+
+#include "qor/jgraphics.h"
+#include "qor/types.h"
+
+/* The "boxlayer" record (nobox). */
+typedef struct _boxlayer {
+    object l_ob;
+    symbol *name;
+    double width, height;  /* canvas units when the image was made; 0 at first */
+    double zoom;           /* the view's zoom at the last start */
+    double scale;          /* the image's zoom: the view's, at most 4 */
+    t_jsurface *surface;   /* owned; null when none */
+    t_jgraphics *context;  /* owned, between start and end; else null */
+    qlong invalid;         /* 1: the image must be painted again; 1 at first */
+} t_boxlayer;
+
+extern "C" {
+
+/* Makes the class ("invalidate" marks the layer stale); once. */
+void boxlayer_initclass(void);
+/* A layer named name, with no image and marked stale. */
+t_boxlayer *boxlayer_new(symbol *name);
+/* Destroys the context, then the image. */
+void boxlayer_free(t_boxlayer *x);
+
+/* The view's layer of that name for the box, made on first request; null
+   when an argument is null or the view shows no such box. */
+t_boxlayer *jbox_get_layer(object *box, object *view, symbol *name);
+/* A context to paint the layer into, in canvas units, or null when its
+   image is still current, when an argument is null, or when the view
+   has no layer for the box. A width or height of 0 takes the box's in
+   that view. */
+t_jgraphics *jbox_start_layer(object *box, object *view, symbol *name, double width,
+                              double height);
+/* Closes the context start answered: 0, or -1 when an argument is null,
+   the layer is missing or no context is open. */
+qerr jbox_end_layer(object *box, object *view, symbol *name);
+/* Draws the layer's image at (x, y) in the view's current context: 0, or
+   -1 when an argument is null, the layer or its image is missing or the
+   view is not painting. */
+qerr jbox_paint_layer(object *box, object *view, symbol *name, double x, double y);
+/* Mark stale, or remove, the named layer (every layer of the box when
+   name is null) in the view, or in every view of the box's patcher when
+   view is null. The last view's answer; null without a view. */
+void *jbox_invalidate_layer(object *box, object *view, symbol *name);
+void *jbox_remove_layer(object *box, object *view, symbol *name);
+
+} // extern "C"

@@ -1,0 +1,50 @@
+/*
+** boxes/base/boxes_hooks.h
+** What the box base asks of the folders above it: the style set-up of a
+** new box (styles/) and the box views that show a patcher inside a box
+** (patcherview/). Those folders fill the table from their entries files
+** when the library is loaded; an empty slot does what its comment says.
+*/
+#pragma once
+
+#include "qor/jbox.h"
+
+struct _jgraphics;
+
+namespace qor {
+
+struct BoxesHooks {
+    // ---- styles (styles/) ----
+    // Sets up the styles of a new box and applies the style entries of its
+    // box dictionary (null when it has none). Null: the box takes no style.
+    void (*style_init)(object *box, dictionary *d);
+
+    // ---- box views (patcherview/) ----
+    // Once, when the first box class is set up. Null: nothing to set up.
+    void (*boxview_init)();
+    // The box view caches its own entries of a new box's dictionary.
+    // Null: there is nothing to cache.
+    void (*boxview_newbox)(jbox *b, dictionary *d);
+    // A ready box that can show a contained view restores its attributes.
+    // Null: no box shows a contained view.
+    void (*boxview_ready)(jbox *b);
+    // Frees the box's view, if any. Null: no box has one.
+    void (*boxview_free)(jbox *b);
+    // The box's background colour or scroll bars changed. Null: nothing
+    // shows them.
+    void (*boxview_background)(jbox *b);
+    void (*boxview_scrollbars)(jbox *b);
+    // A box-view message of a class set up with JBOX_BOXVIEW ("mousedown",
+    // "internalnewpatcherview", ...), its arguments as the sender gave
+    // them. Null: answers null and does nothing.
+    void *(*boxview_message)(jbox *b, symbol *selector, void *a1, void *a2, void *a3);
+
+    // ---- the patcher view's painting (patcherview/) ----
+    // The drawing context the view paints with, during its paint only.
+    // Null: no view paints, so box layers are never copied out.
+    struct _jgraphics *(*view_jgraphics)(object *view);
+};
+
+BoxesHooks &boxes_hooks();
+
+} // namespace qor
