@@ -5,7 +5,7 @@
 */
 #include "boxes/boxes_entries.h"
 
-#include "boxes/base/box_layer.h"
+#include "boxes/layers/box_layer.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_record.h"

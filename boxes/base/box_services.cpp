@@ -8,7 +8,7 @@
 #include "boxes/boxes_entries.h"
 
 #include "boxes/base/box_record.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "boxes/lines/patchline_record.h"
 
 #include "qor/attr.h"

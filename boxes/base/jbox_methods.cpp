@@ -7,7 +7,7 @@
 #include "boxes/base/box_internal.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/boxes_hooks.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "boxes/base/jbox_rects.h"
 
 #include "core/classes/class_record.h"

@@ -4,7 +4,7 @@
 ** every change through the size rules, keeps the inlets in place and
 ** tells the patcher; the presentation switch and the rectangle queries.
 */
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "boxes/base/jbox_rects.h"
 
 #include "patcher/notify/patcher_notify.h"

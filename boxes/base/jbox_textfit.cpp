@@ -4,7 +4,7 @@
 ** after loading, to its text on request, and to the share of the width
 ** the text took before a font change.
 */
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "boxes/base/jbox_rects.h"
 
 #include "patcher/notify/patcher_notify.h"

@@ -11,7 +11,7 @@
 #include "boxes/base/box_record.h"
 #include "boxes/boxes_entries.h"
 #include "boxes/base/jbox_geometry.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "boxes/objectbox/placeholder_object.h"
 
 #include "core/classes/class_record.h"

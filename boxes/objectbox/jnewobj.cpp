@@ -11,7 +11,7 @@
 ** need.
 */
 #include "boxes/base/box_record.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "boxes/boxes_entries.h"
 #include "boxes/objectbox/placeholder_object.h"
 

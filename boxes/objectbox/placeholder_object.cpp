@@ -8,7 +8,7 @@
 #include "boxes/objectbox/placeholder_object.h"
 
 #include "boxes/base/box_record.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "core/classes/class_record.h"
 
 #include "qor/atom.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "boxes/base/box_record.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "boxes/lines/patchline_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"

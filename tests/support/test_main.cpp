@@ -3,6 +3,9 @@
 #include "support/boot.h"
 
 #include <gtest/gtest.h>
+#if QOR_TEST_WITH_TOOLKIT
+#include <juce_events/juce_events.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,5 +52,13 @@ int main(int argc, char **argv) {
     setenv("QOR_PRIVATE_CLIPBOARD", "1", 1);
     testing::InitGoogleTest(&argc, argv);
     qor::test::boot();
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+#if QOR_TEST_WITH_TOOLKIT
+    // The toolkit's shared objects that fonts and images make (the typeface
+    // cache and the like) are deleted by the application's shut-down; a test
+    // binary has none, so it lets them go here rather than leaving them to
+    // the toolkit's leak report at exit.
+    juce::DeletedAtShutdown::deleteAll();
+#endif
+    return failed;
 }

@@ -8,9 +8,9 @@
 */
 #pragma once
 
-#include "boxes/base/box_layer.h"
+#include "boxes/layers/box_layer.h"
 #include "boxes/base/boxes_hooks.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patcher_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "../undo/undo_fixture.h"
 
 #include "boxes/base/box_record.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "core/classes/class_record.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/editing/patcher_editing.h"

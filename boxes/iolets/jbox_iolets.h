@@ -1,5 +1,5 @@
 /*
-** boxes/base/jbox_iolets.h
+** boxes/iolets/jbox_iolets.h
 ** A box's inlets and outlets: its copies of the held object's chains,
 ** counting and finding them, where each sits on the box, which may be
 ** joined, the order an outlet delivers in, and changes while the patch

@@ -1,10 +1,10 @@
 /*
-** boxes/base/jbox_ioplacement.cpp
+** boxes/iolets/jbox_ioplacement.cpp
 ** Where a box's inlets and outlets sit: one rule, read from the patcher's
 ** box look, that drawing, hit tests, assistance and the ends of patch
 ** lines all share; the narrowest box that fits them.
 */
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 
 #include "core/messaging/inout_internal.h"
 #include "patcher/patchers/patcher_record.h"

@@ -1,5 +1,5 @@
 /*
-** tests/boxes/base/box_layer_test.cpp
+** tests/boxes/layers/box_layer_test.cpp
 ** Box layers on a small view: an image made once and reused until it is
 ** stale or its pixel size changes, sizes taken from the box, zooms up to
 ** 4 and device scales, the image copied pixel for pixel or scaled into

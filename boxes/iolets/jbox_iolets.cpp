@@ -1,10 +1,10 @@
 /*
-** boxes/base/jbox_iolets.cpp
+** boxes/iolets/jbox_iolets.cpp
 ** A box's inlet and outlet chains: copies of the held object's own,
 ** counted and searched by index, with the held object standing as inlet 0
 ** while drawfirstin is set.
 */
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 
 #include "core/classes/class_record.h"
 #include "core/messaging/inout_internal.h"

@@ -1,5 +1,5 @@
 /*
-** boxes/base/box_layer.h
+** boxes/layers/box_layer.h
 ** A box layer: an offscreen image a box paints once and copies into a
 ** view on every later paint until it is declared stale. Each view keeps
 ** one per box and layer name, so images follow that view's zoom and

@@ -1,5 +1,5 @@
 /*
-** tests/boxes/base/jbox_iolets_test.cpp
+** tests/boxes/iolets/jbox_iolets_test.cpp
 ** A box's inlets and outlets: the chains it copies from its held object,
 ** where each sits by the patcher's box look, the narrowest box that fits
 ** them, which may be joined, the order an outlet delivers in, changes
@@ -10,7 +10,7 @@
 #include "support/post_capture.h"
 
 #include "boxes/base/jbox_geometry.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 #include "boxes/base/jbox_rects.h"
 #include "core/messaging/inout_internal.h"
 #include "patcher/lines/patcher_lines.h"

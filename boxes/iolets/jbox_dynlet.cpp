@@ -1,10 +1,10 @@
 /*
-** boxes/base/jbox_dynlet.cpp
+** boxes/iolets/jbox_dynlet.cpp
 ** Inlets and outlets that change after a box is made: objects that add or
 ** remove them while the patch runs, and a box holding a subpatcher whose
 ** inlet and outlet boxes order its elements from left to right.
 */
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 
 #include "core/messaging/inout_internal.h"
 #include "patcher/lines/patcher_lines.h"

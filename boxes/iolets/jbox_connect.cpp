@@ -1,11 +1,11 @@
 /*
-** boxes/base/jbox_connect.cpp
+** boxes/iolets/jbox_connect.cpp
 ** Which outlets of one box may be joined to which inlets of another,
 ** whether a patch line meets an inlet or outlet, and the order in which
 ** an outlet delivers: to its rightmost destination first.
 */
 #include "boxes/base/jbox_geometry.h"
-#include "boxes/base/jbox_iolets.h"
+#include "boxes/iolets/jbox_iolets.h"
 
 #include "core/messaging/inout_internal.h"
 #include "patcher/patchers/patcher_record.h"

@@ -1,10 +1,10 @@
 /*
-** boxes/base/jbox_layers.cpp
+** boxes/layers/jbox_layers.cpp
 ** What box code does with its layers: inside its paint, get, start, end
 ** and paint one; outside it, mark layers stale or remove them, in one
 ** view or in every view of its patcher. The view keeps the layers.
 */
-#include "boxes/base/box_layer.h"
+#include "boxes/layers/box_layer.h"
 
 #include "boxes/base/boxes_hooks.h"
 

@@ -1,9 +1,9 @@
 /*
-** boxes/base/box_layer.cpp
+** boxes/layers/box_layer.cpp
 ** The box layer object: its name, the size and zoom its image was made
 ** at, the image and the context that paints it, and its stale mark.
 */
-#include "boxes/base/box_layer.h"
+#include "boxes/layers/box_layer.h"
 
 #include "core/classes/class_record.h"
 
