@@ -11,6 +11,7 @@
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "runtime/queues/qelem_record.h"
 
 #include "qor/defer.h"
 #include "qor/jbox.h"
@@ -105,7 +106,9 @@ namespace qor {
 void patcher_redrawrequest(object *p) {
     auto *x = reinterpret_cast<jpatcher *>(p);
     assert(!x || x->p_extra);
-    if (x && x->p_redrawqelem && has_visible_view(x))
+    // Requests come in bursts: once the element is set, the rest of the
+    // burst needs no look at the views.
+    if (x && x->p_redrawqelem && !sysqelem_pending(x->p_redrawqelem) && has_visible_view(x))
         sysqelem_set(x->p_redrawqelem);
 }
 

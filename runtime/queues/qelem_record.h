@@ -56,6 +56,9 @@ void qelem_setcarrier(qelem *q, object *carrier);
 void redraw_purge(void *x);
 /* Makes the redraw element's purge free `carrier` with it. */
 void sysqelem_setcarrier(object *x, object *carrier);
+/* Whether the redraw element waits for the next pass: one load, so a
+   request on an element already set costs no more. */
+bool sysqelem_pending(object *x);
 /* Main-queue passes are postponed by a hook. */
 bool sched_queue_disabled();
 

@@ -154,6 +154,15 @@ void sysqelem_set(object *x) {
         qor::request_redraw_pass();
 }
 
+} // extern "C"
+
+bool qor::sysqelem_pending(object *x) {
+    auto *e = reinterpret_cast<sysqelem *>(x);
+    return e && e->set.load(std::memory_order_acquire);
+}
+
+extern "C" {
+
 qlong sysqelem_unset(object *x) {
     auto *e = reinterpret_cast<sysqelem *>(x);
     if (!e)
