@@ -4,6 +4,7 @@
 // and leaves a handle's text as it was. The same bytes read as text that
 // was decoded as Mac Roman by mistake go through the reconversions.
 #include "core/posting/post_sink.h"
+#include "files/charsets/charset_utf8.h"
 #include "qor/charset.h"
 #include "qor/fonttables.h"
 #include "qor/sysmem.h"
@@ -23,17 +24,6 @@ const qlong kEncodings[] = {0,      1,      2,          3,      7,      21,     
                             0x0820, 0x0830, 0x0840,     0x0920, 0x0931, 0x0940, 0x0A01, 0x0A02,
                             0x0A03, 0x0A06, 0x08000100, 6,      -1};
 
-bool valid_between_zeros(const char *bytes, size_t n) {
-    for (size_t start = 0; start <= n;) {
-        const void *zero = std::memchr(bytes + start, 0, n - start);
-        const size_t end = zero ? size_t(static_cast<const char *>(zero) - bytes) : n;
-        if (end > start && !charset_isvalidutf8(bytes + start, qlong(end - start), nullptr))
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 void check(qlong status, char *out, char *const untouched) {
     const bool ok = status == FONTINFO_CONVERT_DONE || status == FONTINFO_CONVERT_FALLBACKS;
     if (!ok) {
@@ -42,7 +32,7 @@ void check(qlong status, char *out, char *const untouched) {
         return;
     }
     const qlong size = sysmem_ptrsize(out);
-    if (size < 1 || out[size - 1] != 0 || !valid_between_zeros(out, size_t(size - 1)))
+    if (size < 1 || out[size - 1] != 0 || !qor::utf8_valid_between_zeros(out, size_t(size - 1)))
         std::abort();
     sysmem_freeptr(out);
 }

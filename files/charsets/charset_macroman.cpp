@@ -3,6 +3,7 @@
 ** Text in Mac Roman, the encoding of legacy documents, converted to UTF-8:
 ** whole texts and symbols.
 */
+#include "files/charsets/charset_utf8.h"
 #include "qor/charset.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -54,19 +55,6 @@ size_t span_of(const char *bytes, qlong length) {
     return length < 0 ? std::strlen(bytes) + 1 : size_t(length);
 }
 
-// UTF-8 judged piece by piece between zero bytes: the converters hand on
-// whatever bytes they were given, zeros included.
-bool valid_between_zeros(const char *bytes, size_t n) {
-    for (size_t start = 0; start <= n;) {
-        const void *zero = std::memchr(bytes + start, 0, n - start);
-        const size_t end = zero ? size_t(static_cast<const char *>(zero) - bytes) : n;
-        if (end > start && !charset_isvalidutf8(bytes + start, qlong(end - start), nullptr))
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 } // namespace
 } // namespace qor
 
@@ -101,7 +89,7 @@ char *charset_utf8tomacroman(const char *bytes, qlong length, qlong *newlength) 
     if (!bytes)
         return nullptr;
     const size_t n = qor::span_of(bytes, length);
-    if (!qor::valid_between_zeros(bytes, n))
+    if (!qor::utf8_valid_between_zeros(bytes, n))
         return nullptr;
     auto out = static_cast<char *>(sysmem_newptr(qlong(n + 1)));
     if (!out)

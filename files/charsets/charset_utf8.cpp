@@ -3,6 +3,7 @@
 ** Checking that bytes are well-formed UTF-8, so that text of unknown
 ** origin can be told from text in a legacy single-byte encoding.
 */
+#include "files/charsets/charset_utf8.h"
 #include "qor/charset.h"
 
 #include <cstdint>
@@ -101,3 +102,14 @@ qlong charset_isvalidutf8(const char *bytes, qlong length, qlong *ascii) {
 }
 
 } // extern "C"
+
+bool qor::utf8_valid_between_zeros(const char *bytes, size_t n) {
+    for (size_t start = 0; start <= n;) {
+        const void *zero = std::memchr(bytes + start, 0, n - start);
+        const size_t end = zero ? size_t(static_cast<const char *>(zero) - bytes) : n;
+        if (end > start && !charset_isvalidutf8(bytes + start, qlong(end - start), nullptr))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}

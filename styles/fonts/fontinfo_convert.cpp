@@ -6,6 +6,8 @@
 */
 #include "styles/fonts/font_tables.h"
 
+#include "files/charsets/charset_utf8.h"
+
 #include "qor/charset.h"
 #include "qor/post.h"
 #include "qor/sysmem.h"
@@ -143,18 +145,6 @@ qlong run(iconv_t cd, const char *text, size_t length, Output &o, bool &fallback
     }
 }
 
-// Well-formed UTF-8 between the zero bytes the text carried.
-bool valid_utf8(const char *bytes, size_t n) {
-    for (size_t start = 0; start <= n;) {
-        const void *zero = std::memchr(bytes + start, 0, n - start);
-        const size_t end = zero ? size_t(static_cast<const char *>(zero) - bytes) : n;
-        if (end > start && !charset_isvalidutf8(bytes + start, qlong(end - start), nullptr))
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // The output starts at four bytes per input byte, enough for any of the
 // table's single-byte encodings, and grows when a conversion needs more.
 qlong convert(const char *text, size_t length, qlong encoding, Output &o) {
@@ -173,7 +163,7 @@ qlong convert(const char *text, size_t length, qlong encoding, Output &o) {
     iconv_close(cd);
     // The converter's UTF-8 reader lets through forms UTF-8 forbids (values
     // past U+10FFFF, surrogates) and writes them back unchanged.
-    if (status == 0 && !valid_utf8(o.bytes, o.used))
+    if (status == 0 && !qor::utf8_valid_between_zeros(o.bytes, o.used))
         status = -EILSEQ;
     if (status == 0 && fallbacks)
         status = FONTINFO_CONVERT_FALLBACKS;
