@@ -49,12 +49,13 @@ qerr object_notify(void *x, symbol *message, void *data) {
     if (!record)
         return QERR_NONE;
     notify_record n{record->name, message, x, data};
-    if (record->flags & OBEX_FLAG_SELFNOTIFY)
+    const int64_t flags = mobex_flags(record);
+    if (flags & OBEX_FLAG_SELFNOTIFY)
         call_notify(x, n);
     auto *r = reinterpret_cast<reg_object *>(record->registration);
-    if ((record->flags & OBEX_FLAG_HASCLIENTS) && r && r->r_clients) {
+    if ((flags & OBEX_FLAG_HASCLIENTS) && r) {
         n.n_name = r->r_name;
-        if (!reg_clients_notify(r, n))
+        if (!reg_clients_notify(r, n) && r->r_clients)
             hashtab_funall(r->r_clients, notify_client_entry, &n);
     }
     if (passes_to_box(static_cast<object *>(x), record))

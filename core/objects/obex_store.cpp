@@ -261,7 +261,7 @@ void object_obex_quickref(void *x, qlong *count, symbol **names) {
 
 qlong object_obex_flags_get(void *x) {
     mobex *r = qor::mobex_of(x);
-    return r ? r->flags : 0;
+    return r ? qor::mobex_flags(r) : 0;
 }
 
 } // extern "C"
@@ -274,7 +274,7 @@ qerr set_flag(void *x, int64_t bit, qlong on) {
     mobex *r = qor::mobex_of(x);
     if (!r)
         return QERR_GENERIC;
-    r->flags = on ? (r->flags | bit) : (r->flags & ~bit);
+    qor::mobex_setflags(r, bit, on != 0);
     return QERR_NONE;
 }
 

@@ -21,7 +21,7 @@ void set_flag(void *x, int64_t bit, bool on) {
     if (!object_obex_enforce(x))
         return;
     if (mobex *record = mobex_of(x))
-        record->flags = on ? (record->flags | bit) : (record->flags & ~bit);
+        mobex_setflags(record, bit, on);
 }
 
 symbol *classname_or_empty(void *x) {
