@@ -50,7 +50,8 @@ if [ "${1:-}" = "--tsan" ]; then
   # ThreadSanitizer cannot share a build with AddressSanitizer: its own tree,
   # and only the tests of what crosses threads (symbols, lock-free queue,
   # clocks, schedulers, queue elements and deferral, list walks beside
-  # writers, dictionary reads beside writers, folder notifications, file
+  # writers, dictionary reads beside writers, notifications beside attach
+  # and detach, folder notifications, file
   # watchers and the cache index, the patcher domains over their graphs,
   # box redraw requests beside the redraw pass, boxes whose inlets and
   # outlets change while another thread sends, box text read beside a
@@ -61,7 +62,7 @@ if [ "${1:-}" = "--tsan" ]; then
     qor_tests_platform qor_tests_patcher qor_tests_boxes
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
   echo "ThreadSanitizer: concurrency tests"
-  build/tsan/tests/qor_tests_core --gtest_filter='SymbolTable.*:SymbolContext.*:LinklistReadAhead.*:*LinklistThreads.*:LinklistTest.AConcurrent*:DictionaryLookup.*:Dictionary.Concurrent*' || status=1
+  build/tsan/tests/qor_tests_core --gtest_filter='SymbolTable.*:SymbolContext.*:LinklistReadAhead.*:*LinklistThreads.*:LinklistTest.AConcurrent*:DictionaryLookup.*:Dictionary.Concurrent*:NotifyThreads.*:Notify.ManyThreads*' || status=1
   build/tsan/tests/qor_tests_runtime || status=1
   build/tsan/tests/qor_tests_files --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
   build/tsan/tests/qor_tests_patcher --gtest_filter='Domains.*' || status=1

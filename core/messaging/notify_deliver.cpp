@@ -4,7 +4,8 @@
 ** then every client attached to its registration, then, for an object
 ** held in a box, the box and the box's clients. Delivery is synchronous on
 ** the calling thread; each receiver's notify function is looked up once
-** and cached in its extension.
+** and cached in its extension, and the clients are read from the
+** registration's flat list (core/registry/registry_clients.cpp).
 */
 #include "core/objects/obex_record.h"
 #include "core/objects/object_internal.h"
@@ -48,12 +49,14 @@ qerr object_notify(void *x, symbol *message, void *data) {
     if (!record)
         return QERR_NONE;
     notify_record n{record->name, message, x, data};
-    if (record->flags & OBEX_FLAG_SELFNOTIFY)
+    const int64_t flags = mobex_flags(record);
+    if (flags & OBEX_FLAG_SELFNOTIFY)
         call_notify(x, n);
     auto *r = reinterpret_cast<reg_object *>(record->registration);
-    if ((record->flags & OBEX_FLAG_HASCLIENTS) && r && r->r_clients) {
+    if ((flags & OBEX_FLAG_HASCLIENTS) && r) {
         n.n_name = r->r_name;
-        hashtab_funall(r->r_clients, notify_client_entry, &n);
+        if (!reg_clients_notify(r, n) && r->r_clients)
+            hashtab_funall(r->r_clients, notify_client_entry, &n);
     }
     if (passes_to_box(static_cast<object *>(x), record))
         object_notify(record->box, message, data);

@@ -9,6 +9,7 @@
 #include "qor/hashtab.h"
 #include "qor/obex.h"
 
+#include <atomic>
 #include <cstddef>
 
 struct _linklist;
@@ -55,6 +56,20 @@ static_assert(offsetof(obex_container, c_obex) == 72, "extension where an inlet 
 static_assert(sizeof(obex_container) == 80, "an inlet's size");
 
 namespace qor {
+
+/* The record's flags. Notifiers read them on any thread while attach and
+   detach change them, so every access is whole and every change one
+   atomic step. */
+inline int64_t mobex_flags(mobex *r) {
+    return std::atomic_ref<int64_t>(r->flags).load(std::memory_order_relaxed);
+}
+inline void mobex_setflags(mobex *r, int64_t bits, bool on) {
+    std::atomic_ref<int64_t> flags(r->flags);
+    if (on)
+        flags.fetch_or(bits, std::memory_order_relaxed);
+    else
+        flags.fetch_and(~bits, std::memory_order_relaxed);
+}
 
 /* The fixed record of an extension, null when it has none. */
 inline mobex *obex_record(hashtab *obex) {

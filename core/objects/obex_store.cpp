@@ -261,7 +261,7 @@ void object_obex_quickref(void *x, qlong *count, symbol **names) {
 
 qlong object_obex_flags_get(void *x) {
     mobex *r = qor::mobex_of(x);
-    return r ? r->flags : 0;
+    return r ? qor::mobex_flags(r) : 0;
 }
 
 } // extern "C"
@@ -274,7 +274,7 @@ qerr set_flag(void *x, int64_t bit, qlong on) {
     mobex *r = qor::mobex_of(x);
     if (!r)
         return QERR_GENERIC;
-    r->flags = on ? (r->flags | bit) : (r->flags & ~bit);
+    qor::mobex_setflags(r, bit, on != 0);
     return QERR_NONE;
 }
 
@@ -303,11 +303,16 @@ method object_obex_notify_get(void *x) {
     mobex *r = qor::mobex_of(x);
     if (!r)
         return object_getmethod(x, k.notify);
-    if (r->notify == MOBEX_NOTIFY_UNKNOWN) {
+    // Notifiers on several threads may look it up at once: each finds the
+    // same method, and every access is whole.
+    std::atomic_ref<method> cached(r->notify);
+    method known = cached.load(std::memory_order_relaxed);
+    if (known == MOBEX_NOTIFY_UNKNOWN) {
         method m = object_getmethod(x, k.notify);
-        r->notify = m == qor::function_cast<method>(method_false) ? nullptr : m;
+        known = m == qor::function_cast<method>(method_false) ? nullptr : m;
+        cached.store(known, std::memory_order_relaxed);
     }
-    return r->notify;
+    return known;
 }
 
 } // extern "C"

@@ -21,7 +21,7 @@ void set_flag(void *x, int64_t bit, bool on) {
     if (!object_obex_enforce(x))
         return;
     if (mobex *record = mobex_of(x))
-        record->flags = on ? (record->flags | bit) : (record->flags & ~bit);
+        mobex_setflags(record, bit, on);
 }
 
 symbol *classname_or_empty(void *x) {
@@ -57,8 +57,10 @@ void *object_attach(symbol *name_space, symbol *s, void *client) {
             post("object_attach: object %p is already attached to object %p", client, x);
         return x;
     }
-    if (hashtab_storeflags(r->r_clients, client, client, HASHTAB_REFERENCE) == QERR_NONE)
+    if (hashtab_storeflags(r->r_clients, client, client, HASHTAB_REFERENCE) == QERR_NONE) {
+        reg_clients_changed(r);
         object_attach_addserver(client, x);
+    }
     return x;
 }
 
@@ -79,6 +81,8 @@ qerr object_detach(symbol *name_space, symbol *s, void *client) {
         return QERR_GENERIC;
     }
     const bool was_attached = hashtab_chuckkey(r->r_clients, client) == QERR_NONE;
+    if (was_attached)
+        reg_clients_changed(r);
     if (hashtab_getsize(r->r_clients) == 0)
         set_flag(x, OBEX_FLAG_HASCLIENTS, false);
     if (was_attached)

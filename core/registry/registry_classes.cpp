@@ -26,11 +26,12 @@ qorclass *g_subscriber_class = nullptr;
 // The clients belong to nobody here: the table is emptied, never its
 // clients freed.
 void reg_object_free(reg_object *r) {
+    GlobalRegion region;
     if (r->r_clients) {
-        GlobalRegion region;
         hashtab_chuck(r->r_clients);
         r->r_clients = nullptr;
     }
+    reg_clients_free(r);
 }
 
 void subscription_entry_free(reg_object_subscription_entry *e) {
@@ -78,6 +79,7 @@ reg_object *reg_object_new(void *x, symbol *name) {
     r->r_object = x;
     r->r_refcount = 1;
     r->r_clients = nullptr;
+    reg_clients_init(r);
     record->registration = &r->r_ob;
     return r;
 }
@@ -100,7 +102,7 @@ void reg_object_init(void) {
     using qor::function_cast;
     qor::registry_symbols();
     qor::g_reg_class = qor::make_class("reg_object", function_cast<method>(qor::reg_object_free),
-                                       sizeof(reg_object));
+                                       qlong(qor::reg_object_size()));
     if (qor::g_reg_class)
         class_addattr(qor::g_reg_class,
                       attr_offset_new(gensym("refcount"), gensym("long"),

@@ -40,6 +40,20 @@ const RegistrySymbols &registry_symbols();
    whose class filter x matches); true when there were any. */
 bool registry_attach_waiting(symbol *name_space, symbol *name, void *x);
 
+/* What delivery keeps for a registration, in the record's own block:
+   reg_object_size() is the block's size, reg_clients_init readies it and
+   reg_clients_free lets it go with the record. */
+size_t reg_object_size();
+void reg_clients_init(reg_object *r);
+void reg_clients_free(reg_object *r);
+
+/* Inside the global region, after every change to r's client table. */
+void reg_clients_changed(reg_object *r);
+
+/* Tells r's clients n, in the table's order; false (nobody told) when the
+   list could not be made, and then the caller walks the table itself. */
+bool reg_clients_notify(reg_object *r, const notify_record &n);
+
 /* The freed unique names, oldest first. */
 void unique_pool_add(symbol *name);
 size_t unique_pool_size();

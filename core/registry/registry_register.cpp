@@ -61,7 +61,7 @@ bool store_registration(hashtab *table, symbol *name_space, symbol *s, void *x) 
         return false;
     }
     mobex *record = mobex_of(x);
-    record->flags |= OBEX_FLAG_REGISTERED;
+    mobex_setflags(record, OBEX_FLAG_REGISTERED, true);
     record->name_space = name_space;
     record->name = s;
     reg_object_pmap *p = reg_object_pmap_new(x, s, name_space);
@@ -124,7 +124,7 @@ Outcome register_in_region(hashtab *table, symbol *name_space, symbol *s, void *
 void end_registration(void *x, mobex *record, reg_object *r) {
     symbol *name_space = record->name_space, *name = record->name;
     object_notify(x, registry_symbols().free, nullptr);
-    if ((record->flags & OBEX_FLAG_HASCLIENTS) && r->r_clients) {
+    if ((mobex_flags(record) & OBEX_FLAG_HASCLIENTS) && r->r_clients) {
         hashtab_funall(
             r->r_clients,
             [](void *entry, void *server) -> qlong {
@@ -133,7 +133,7 @@ void end_registration(void *x, mobex *record, reg_object *r) {
             },
             x);
     }
-    record->flags &= ~(OBEX_FLAG_REGISTERED | OBEX_FLAG_HASCLIENTS);
+    mobex_setflags(record, OBEX_FLAG_REGISTERED | OBEX_FLAG_HASCLIENTS, false);
     record->registration = nullptr;
     record->name_space = nullptr;
     record->name = nullptr;
@@ -220,9 +220,10 @@ qerr object_unregister(void *x) {
         return QERR_NONE;
     const bool freeable = retain_of(record) <= 0;
     reg_object *r = registration_of(record);
-    if (!(record->flags & OBEX_FLAG_REGISTERED) || !record->name_space || !record->name || !r) {
+    if (!(mobex_flags(record) & OBEX_FLAG_REGISTERED) || !record->name_space || !record->name ||
+        !r) {
         // An object that was never registered may still hear its own end.
-        if (freeable && (record->flags & OBEX_FLAG_SELFNOTIFY))
+        if (freeable && (mobex_flags(record) & OBEX_FLAG_SELFNOTIFY))
             object_notify(x, registry_symbols().free, nullptr);
         return QERR_NONE;
     }
@@ -243,7 +244,7 @@ qerr object_unregister(void *x) {
 qerr object_decrement_registered(void *x) {
     mobex *record = mobex_of(x);
     reg_object *r = registration_of(record);
-    if (!r || !(record->flags & OBEX_FLAG_REGISTERED))
+    if (!r || !(mobex_flags(record) & OBEX_FLAG_REGISTERED))
         return QERR_NONE;
     GlobalRegion region;
     if (r->r_refcount > 1)

@@ -36,7 +36,11 @@ qorclass *listener_class() {
     return s_listener_class;
 }
 
-uint64_t id_bit(const void *id) { return uint64_t(1) << ((reinterpret_cast<uintptr_t>(id) >> 4) & 63); }
+// Symbols lie at a fixed stride, so their low address bits share few
+// values: a multiplicative mix spreads them over all 64 bits of the filter.
+uint64_t id_bit(const void *id) {
+    return uint64_t(1) << ((uint64_t(reinterpret_cast<uintptr_t>(id)) * 0x9E3779B97F4A7C15u) >> 58);
+}
 
 qlong collect_name(void *item, void *names) {
     auto *entry = static_cast<hashtab_entry *>(item);
@@ -88,7 +92,7 @@ void jcolorlistener_link(t_jcolorlistener *x, symbol *id, symbol *attrname) {
 }
 
 void jcolorlistener_notify(t_jcolorlistener *x, symbol *, symbol *msg, void *, void *data) {
-    if (msg || !data || !x->links || !(x->ids & id_bit(data)))
+    if (msg || !data || !(x->ids & id_bit(data)) || !x->links)
         return;
     void *found = nullptr;
     if (hashtab_lookup(x->links, data, &found) != QERR_NONE || !found)

@@ -1,0 +1,174 @@
+/*
+** core/registry/registry_clients.cpp
+** The clients of a registration as notification reads them: a flat list
+** of (client, notify function) in the client table's order, made by the
+** first notification after the table changes and read with no lock, no
+** allocation and no look-up in the clients' extensions. A list that a
+** change replaces while notifications still walk it waits, marked stale,
+** until no notification of that registration is in progress.
+*/
+#include "core/objects/obex_record.h"
+#include "core/objects/object_internal.h"
+#include "core/registry/registry_internal.h"
+
+#include "qor/message.h"
+#include "qor/object.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace qor {
+namespace {
+
+struct client_slot {
+    void *client;
+    notify_method notify;
+};
+
+// The slots follow the head in the same block.
+struct client_list {
+    std::atomic<bool> stale{false}; // the table changed since the list was made
+    client_list *retired_next = nullptr;
+    qlong count = 0;
+    client_slot *slots() { return reinterpret_cast<client_slot *>(this + 1); }
+};
+
+// Kept after the public record, in the same block: the record's layout is
+// the C API's and stays as it is.
+struct reg_delivery {
+    std::atomic<client_list *> current{nullptr}; // null: to be made
+    std::atomic<int32_t> readers{0};             // notifications walking a list
+    std::atomic<bool> any_retired{false};
+    client_list *retired = nullptr; // changed only inside the global region
+};
+
+struct reg_record {
+    reg_object r;
+    reg_delivery d;
+};
+
+reg_delivery &delivery_of(reg_object *r) { return reinterpret_cast<reg_record *>(r)->d; }
+
+client_list *list_new(qlong capacity) {
+    void *block = std::malloc(sizeof(client_list) + size_t(capacity) * sizeof(client_slot));
+    return block ? new (block) client_list : nullptr;
+}
+
+void list_free(client_list *list) {
+    list->~client_list();
+    std::free(list);
+}
+
+struct Filling {
+    client_list *list;
+    qlong capacity;
+};
+
+// Clients without a notify method would only be stepped over: they are
+// left out.
+qlong fill_slot(void *entry, void *filling) {
+    auto *f = static_cast<Filling *>(filling);
+    void *client = static_cast<hashtab_entry *>(entry)->e_key;
+    method fn = client ? object_obex_notify_get(client) : nullptr;
+    if (fn && f->list->count < f->capacity)
+        f->list->slots()[f->list->count++] = {client, function_cast<notify_method>(fn)};
+    return 0;
+}
+
+// Under the global region, so that no attach or detach comes between the
+// walk of the table and the list taking its place.
+client_list *list_make(reg_object *r) {
+    GlobalRegion region;
+    reg_delivery &d = delivery_of(r);
+    if (client_list *there = d.current.load())
+        return there;
+    const qlong capacity = r->r_clients ? hashtab_getsize(r->r_clients) : 0;
+    client_list *list = list_new(capacity);
+    if (!list)
+        return nullptr;
+    Filling filling{list, capacity};
+    if (r->r_clients)
+        hashtab_funall(r->r_clients, fill_slot, &filling);
+    d.current.store(list);
+    return list;
+}
+
+// Inside the global region. A notification that began before a list was
+// retired counts among the readers until it ends; one that begins after
+// cannot reach a retired list. So with no readers, none is in use.
+void reclaim_if_idle(reg_delivery &d) {
+    if (!d.retired || d.readers.load() != 0)
+        return;
+    while (client_list *list = d.retired) {
+        d.retired = list->retired_next;
+        list_free(list);
+    }
+    d.any_retired.store(false, std::memory_order_relaxed);
+}
+
+bool still_attached(reg_object *r, void *client) {
+    GlobalRegion region;
+    void *there = nullptr;
+    return r->r_clients && hashtab_lookup(r->r_clients, client, &there) == QERR_NONE;
+}
+
+// Once the table has changed, a client is told only while it is still
+// attached: an earlier client may have detached it on the way.
+void deliver(reg_object *r, client_list *list, const notify_record &n) {
+    client_slot *slots = list->slots();
+    for (qlong i = 0; i < list->count; i++) {
+        const client_slot &s = slots[i];
+        if (list->stale.load(std::memory_order_acquire) && !still_attached(r, s.client))
+            continue;
+        s.notify(s.client, n.n_name, n.n_message, n.n_sender, n.n_data);
+    }
+}
+
+} // namespace
+
+size_t reg_object_size() { return sizeof(reg_record); }
+
+void reg_clients_init(reg_object *r) { new (&delivery_of(r)) reg_delivery; }
+
+void reg_clients_free(reg_object *r) {
+    GlobalRegion region;
+    reg_delivery &d = delivery_of(r);
+    if (client_list *list = d.current.exchange(nullptr))
+        list_free(list);
+    while (client_list *list = d.retired) {
+        d.retired = list->retired_next;
+        list_free(list);
+    }
+    d.~reg_delivery();
+}
+
+void reg_clients_changed(reg_object *r) {
+    reg_delivery &d = delivery_of(r);
+    if (client_list *old = d.current.exchange(nullptr)) {
+        old->stale.store(true, std::memory_order_release);
+        old->retired_next = d.retired;
+        d.retired = old;
+        d.any_retired.store(true, std::memory_order_relaxed);
+    }
+    reclaim_if_idle(d);
+}
+
+bool reg_clients_notify(reg_object *r, const notify_record &n) {
+    reg_delivery &d = delivery_of(r);
+    // Counted before the list is read, and the list read in the same
+    // total order a change retires it in: see reclaim_if_idle.
+    d.readers.fetch_add(1);
+    client_list *list = d.current.load();
+    if (!list)
+        list = list_make(r);
+    if (list)
+        deliver(r, list, n);
+    if (d.readers.fetch_sub(1) == 1 && d.any_retired.load(std::memory_order_relaxed)) {
+        GlobalRegion region;
+        reclaim_if_idle(d);
+    }
+    return list != nullptr;
+}
+
+} // namespace qor
