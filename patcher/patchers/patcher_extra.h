@@ -1,7 +1,8 @@
 /*
 ** patcher/patchers/patcher_extra.h
 ** The parts of the patcher record that are C++ containers: the box-id
-** cache, the sets that say whether a box or line is still the patcher's,
+** cache, the tables that say whether a box or line is still the patcher's
+** (with each box's element of the box list), the scripting-name count,
 ** the message bar and the bookkeeping of nesting and the scheduler.
 */
 #pragma once

@@ -4,7 +4,9 @@
 ** table, which also reaches every live patcher when a file they load
 ** changed. Each patcher keeps every linked box under its id, so a new id is
 ** checked and a box found by id without walking the box list; the list is
-** walked only when a box's id changed behind the patcher's back.
+** walked only when a box's id changed behind the patcher's back. It also
+** keeps each linked box's element of the box list, so that a box is placed
+** in the stacking order, or taken out, without a search of the list.
 */
 #include "core/containers/linklist_internal.h"
 #include "patcher/lines/lines_internal.h"
