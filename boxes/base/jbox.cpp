@@ -13,6 +13,7 @@
 #include "core/legacy/legacy_creation.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/patcher_extra.h"
+#include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 #include "patcher/scripting/patcher_scripting.h"
@@ -241,12 +242,12 @@ void place(jbox *b, const qor::BoxPending &pending) {
     if (b->b_varname && b->b_varname->name[0])
         qor::box_tell(b, "varname_set");
     jpatcher *p = qor::patcher_record(b->b_patcher);
-    if (!p || !p->p_boxes)
+    if (!p)
         return;
     if (pending.orderbefore && pending.orderbefore != &b->b_ob)
-        linklist_moveafterobjptr(p->p_boxes, b, pending.orderbefore);
+        qor::patcher_movebox(p, &b->b_ob, pending.orderbefore, true);
     else if (pending.orderfront)
-        linklist_moveafterobjptr(p->p_boxes, b, nullptr);
+        qor::patcher_movebox(p, &b->b_ob, nullptr, true);
 }
 
 void register_box(jbox *b) {

@@ -119,6 +119,32 @@ linklist_element *ll_move_near(linklist *x, void *item, void *ref, bool after) {
 
 } // namespace
 
+namespace qor {
+
+linklist_element *ll_insert_element(linklist *x, void *item, linklist_element *ref) {
+    linklist_element *e = ll_newelement(item);
+    if (!e)
+        return nullptr;
+    ListLock held = ll_wrlock(x);
+    ll_link_after(x, e, ref);
+    ll_unlock(held);
+    return e;
+}
+
+void ll_move_element(linklist *x, linklist_element *e, linklist_element *ref, bool after) {
+    if (e == ref)
+        return;
+    ListLock held = ll_wrlock(x);
+    ll_unlink(x, e);
+    if (after)
+        ll_link_after(x, e, ref);
+    else
+        ll_link_before(x, e, ref);
+    ll_unlock(held);
+}
+
+} // namespace qor
+
 extern "C" {
 
 qlong linklist_append_nolock(linklist *x, void *item) {

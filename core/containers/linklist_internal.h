@@ -90,6 +90,15 @@ void ll_link_before(linklist *x, linklist_element *e, linklist_element *ref);
 void ll_link_after(linklist *x, linklist_element *e, linklist_element *ref);
 // Unlinks without freeing; walks about to step onto the element step past it.
 void ll_unlink(linklist *x, linklist_element *e);
+// For an owner that keeps the element of each of its items, so that
+// placing an item never searches the list. Both take the write lock.
+// A new element holding the item, linked after `ref` (null: at the head);
+// null when there is no memory.
+linklist_element *ll_insert_element(linklist *x, void *item, linklist_element *ref);
+// A known element moved just after (`after`) or before `ref`; a null ref
+// means the head (after) or the tail (before). The element stays the same,
+// so the owner's record of it stays good.
+void ll_move_element(linklist *x, linklist_element *e, linklist_element *ref, bool after);
 // Before an unlinked element is freed: no walk may still count it as visited.
 void ll_forget(linklist *x, linklist_element *e);
 

@@ -9,6 +9,7 @@
 #include "patcher/controller/controller_record.h"
 
 #include "core/classes/class_record.h"
+#include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 
@@ -34,9 +35,8 @@ object *box_in_front(jpatcher *x, object *box) {
 
 // Puts the box just behind front, or at the very front for none.
 void order_behind(jpatcher *x, object *box, object *front) {
-    linklist_chuckobject(x->p_boxes, box);
-    qlong index = front ? linklist_objptr2index(x->p_boxes, front) : -1;
-    linklist_insertindex(x->p_boxes, box, index < 0 ? 0 : index + 1);
+    if (front == box || !qor::patcher_movebox(x, box, front, true))
+        qor::patcher_movebox(x, box, nullptr, true);
 }
 
 void *setzorder_msg(object *c, symbol *, qlong argc, atom *argv) {

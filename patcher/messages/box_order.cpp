@@ -166,20 +166,19 @@ bool patcher_stack_walking(object *p) {
 
 bool patcher_stack_move(object *p, object *box, qlong to) {
     jpatcher *x = patcher_record(p);
-    qlong at = x && x->p_boxes ? linklist_objptr2index(x->p_boxes, box) : -1;
-    if (at < 0)
+    if (!x || !x->p_boxes || !patcher_holdsbox(x, box))
         return false;
-    linklist_chuckindex(x->p_boxes, at);
     // Position `to` among the others, counted from the back, is list index
-    // (others - to) from the front.
-    qlong others = linklist_getsize(x->p_boxes);
-    to = to < 0 ? 0 : to > others ? others : to;
-    qlong listindex = others - to;
-    if (listindex >= others)
-        linklist_append(x->p_boxes, box);
-    else
-        linklist_insertindex(x->p_boxes, box, listindex);
-    return true;
+    // (others - to) from the front: the box goes in front of the other
+    // there, or to the back when there is none.
+    std::vector<object *> others;
+    for (object *b : patcher_boxes(x))
+        if (b != box)
+            others.push_back(b);
+    const qlong n = qlong(others.size());
+    to = to < 0 ? 0 : to > n ? n : to;
+    const qlong listindex = n - to;
+    return patcher_movebox(x, box, listindex < n ? others[size_t(listindex)] : nullptr, false);
 }
 
 } // namespace qor

@@ -60,7 +60,7 @@ void drop_varname(jpatcher *x, object *box) {
         held != box)
         return;
     object_notify(x, ps_varname_unset, name);
-    hashtab_chuckkey(x->p_varnames, name);
+    qor::varnames_drop(x, name);
     defer(x, [](void *p, symbol *s, short, atom *) { jpatcher_varname_unset(static_cast<object *>(p), s); },
           name, 0, nullptr);
 }
@@ -151,7 +151,7 @@ void jpatcher_doboxnotify(object *p, symbol *, short argc, atom *argv) {
     if (change == ps_varname_set)
         if (symbol *name = varname_of(box))
             if (x->p_varnames) {
-                hashtab_storeflags(x->p_varnames, name, box, HASHTAB_REFERENCE);
+                qor::varnames_store(x, name, box);
                 // Listeners of a patcher still being built find their boxes
                 // when its load ends.
                 if (!(x->p_construction & JPATCHER_UNDER_CONSTRUCTION))

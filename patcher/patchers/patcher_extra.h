@@ -1,7 +1,8 @@
 /*
 ** patcher/patchers/patcher_extra.h
 ** The parts of the patcher record that are C++ containers: the box-id
-** cache, the sets that say whether a box or line is still the patcher's,
+** cache, the tables that say whether a box or line is still the patcher's
+** (with each box's element of the box list), the scripting-name count,
 ** the message bar and the bookkeeping of nesting and the scheduler.
 */
 #pragma once
@@ -41,8 +42,12 @@ struct jpatcher_linekey_hash {
 
 struct jpatcher_extra {
     /* Membership of the box and line lists, checked before a notification
-       queued from another thread is delivered. */
-    std::unordered_set<object *> boxes;
+       queued from another thread is delivered. Each box is kept with its
+       element of the box list, so that placing a box never searches the
+       list; every change of the box list's order therefore goes through
+       the patcher (jpatcher_linkbox, jpatcher_unlinkbox, patcher_movebox),
+       which keeps a box in one element from link to unlink. */
+    std::unordered_map<object *, struct _linklist_element *> boxes;
     std::unordered_set<object *> lines;
     std::unordered_map<jpatcher_linekey, object *, jpatcher_linekey_hash> linekeys;
     object *lastline; /* the last line made by connecting, while it lives */
@@ -57,6 +62,8 @@ struct jpatcher_extra {
     jpatcher *nestedin; /* enclosing patcher without a box */
     double pasteoffset[2]; /* added to every box made while nonzero */
     std::vector<object *> pvars; /* named-box listeners ("addpvar") */
+    qlong varnamecount = 0;      /* names in p_varnames */
+    std::vector<struct _hashtab *> oldvarnames; /* outgrown name tables */
     bool visited;                /* cleared by "traverseclear" */
     double boxscale = 1.0;       /* the factor of "scale" */
     double fontscale = 1.0;      /* the factor of "scalefonts" */

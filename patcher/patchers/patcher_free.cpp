@@ -66,9 +66,7 @@ void free_contents(jpatcher *x) {
     }
     free_list(x->p_lines);
     free_list(x->p_boxes);
-    if (x->p_varnames)
-        object_free(x->p_varnames);
-    x->p_varnames = nullptr;
+    qor::varnames_free(x);
     delete x->p_boxids;
     x->p_boxids = nullptr;
     x->p_freeingboxes = 0;

@@ -4,8 +4,11 @@
 ** table, which also reaches every live patcher when a file they load
 ** changed. Each patcher keeps every linked box under its id, so a new id is
 ** checked and a box found by id without walking the box list; the list is
-** walked only when a box's id changed behind the patcher's back.
+** walked only when a box's id changed behind the patcher's back. It also
+** keeps each linked box's element of the box list, so that a box is placed
+** in the stacking order, or taken out, without a search of the list.
 */
+#include "core/containers/linklist_internal.h"
 #include "patcher/lines/lines_internal.h"
 #include "patcher/patchers/patcher_object.h"
 
@@ -21,6 +24,7 @@
 #include "qor/sysmem.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdio>
 #include <vector>
 
@@ -92,6 +96,18 @@ bool patcher_holdsbox(jpatcher *x, object *box) {
     return x->p_extra && x->p_extra->boxes.count(box);
 }
 
+bool patcher_movebox(jpatcher *x, object *box, object *ref, bool after) {
+    if (!x->p_extra || !x->p_boxes)
+        return false;
+    auto it = x->p_extra->boxes.find(box);
+    auto at = ref ? x->p_extra->boxes.find(ref) : x->p_extra->boxes.end();
+    if (it == x->p_extra->boxes.end() || (ref && at == x->p_extra->boxes.end()))
+        return false;
+    assert(it->second->item == box);
+    ll_move_element(x->p_boxes, it->second, ref ? at->second : nullptr, after);
+    return true;
+}
+
 bool patcher_holdsline(jpatcher *x, object *line) {
     return x->p_extra && x->p_extra->lines.count(line);
 }
@@ -159,18 +175,23 @@ void jpatcher_linkbox(object *p, object *box) {
     jpatcher *x = qor::patcher_record(p);
     if (!x || !box || !x->p_boxes || x->p_extra->boxes.count(box))
         return;
-    linklist_insertindex(x->p_boxes, box, 0);
-    x->p_extra->boxes.insert(box);
+    linklist_element *e = qor::ll_insert_element(x->p_boxes, box, nullptr);
+    if (!e)
+        return;
+    x->p_extra->boxes.emplace(box, e);
     x->p_extra->lastlinked = box;
     qor::boxids_enter(x, box);
 }
 
 void jpatcher_unlinkbox(object *p, object *box) {
     jpatcher *x = qor::patcher_record(p);
-    if (!x || x->p_freeingboxes || !x->p_extra->boxes.count(box))
+    if (!x || x->p_freeingboxes)
         return;
-    linklist_chuckobject(x->p_boxes, box);
-    x->p_extra->boxes.erase(box);
+    auto it = x->p_extra->boxes.find(box);
+    if (it == x->p_extra->boxes.end())
+        return;
+    linklist_chuckptr(x->p_boxes, it->second);
+    x->p_extra->boxes.erase(it);
     if (x->p_extra->lastlinked == box)
         x->p_extra->lastlinked = nullptr;
     qor::boxids_remove(x, box);

@@ -38,9 +38,21 @@ void patcherid_remove(jpatcher *x);
 void boxids_enter(jpatcher *x, object *box);
 void boxids_remove(jpatcher *x, object *box);
 
+/* The scripting-name table (p_varnames): a name entered for a box, a
+   name dropped, and the table freed with the patcher. */
+void varnames_store(jpatcher *x, symbol *name, object *box);
+void varnames_drop(jpatcher *x, symbol *name);
+void varnames_free(jpatcher *x);
+
 /* True while the box or line is in the patcher's lists. */
 bool patcher_holdsbox(jpatcher *x, object *box);
 bool patcher_holdsline(jpatcher *x, object *line);
+
+/* Moves a box of the patcher just behind (`after`) or in front of `ref` in
+   the box list, which runs from the front; a null ref means the very front
+   (after) or the very back (before). False, and nothing moves, when the
+   patcher holds either not. */
+bool patcher_movebox(jpatcher *x, object *box, object *ref, bool after);
 
 /* The patcher's views, copied: views may leave the list while they
    handle a message. */

@@ -51,11 +51,14 @@ struct NthMatch {
     qlong remaining;
 };
 
-// Background boxes sit at the start of the box list, the rest after them.
-object *last_background(jpatcher *x) {
+// Background boxes sit at the start of the box list, the rest after them;
+// the box being moved is not counted.
+object *last_background(jpatcher *x, object *moving) {
     object *last = nullptr;
     for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
-        if (e->item && object_attr_getlong(e->item, sym("background")))
+        if (e->item == moving || !e->item)
+            continue;
+        else if (object_attr_getlong(e->item, sym("background")))
             last = static_cast<object *>(e->item);
         else
             break;
@@ -63,21 +66,13 @@ object *last_background(jpatcher *x) {
 }
 
 void move_box(jpatcher *x, object *box, bool tofront) {
-    if (!x->p_boxes || linklist_objptr2index(x->p_boxes, box) < 0)
+    if (!x->p_boxes || !patcher_holdsbox(x, box))
         return;
     const bool background = object_attr_getlong(box, sym("background")) != 0;
-    linklist_chuckobject(x->p_boxes, box);
-    object *after = last_background(x);
-    if (tofront == background) {
-        if (after)
-            linklist_insertafterobjptr(x->p_boxes, box, after);
-        else
-            linklist_insertindex(x->p_boxes, box, 0);
-    } else if (tofront) {
-        linklist_append(x->p_boxes, box);
-    } else {
-        linklist_insertindex(x->p_boxes, box, 0);
-    }
+    if (tofront == background)
+        patcher_movebox(x, box, last_background(x, box), true);
+    else
+        patcher_movebox(x, box, nullptr, !tofront);
     object_attr_touch(box, sym("patching_rect"));
 }
 

@@ -293,6 +293,45 @@ TEST_F(BoxLife, OrderbeforePutsTheBoxBehindTheNamedOne) {
     EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{b, a, c}));
 }
 
+// The order stays whole while boxes placed by "orderbefore" come, move in
+// the stacking order and go; a box named by a gone or unknown id comes in
+// front, one asking for a taken id is placed all the same.
+TEST_F(BoxLife, OrderbeforeKeepsTheOrderAsBoxesComeMoveAndGo) {
+    auto make_with = [this](const char *id, const char *before) {
+        dictionary *d = dict();
+        if (id)
+            dictionary_appendsym(d, gensym("id"), gensym(id));
+        if (before)
+            dictionary_appendsym(d, gensym("orderbefore"), gensym(before));
+        return make(d);
+    };
+    jbox *a = make_with("obj-1", nullptr);
+    jbox *b = make_with("obj-2", nullptr);
+    jbox *c = make_with("obj-3", nullptr);
+    jbox *d = make_with("obj-4", "obj-2");
+    EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{c, b, d, a})) << "in the middle";
+    jbox *e = make_with("obj-5", "obj-9");
+    EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{e, c, b, d, a})) << "unknown id";
+    jbox *f = make_with("obj-1", "obj-3");
+    EXPECT_NE(f->b_id, gensym("obj-1"));
+    EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{e, c, f, b, d, a})) << "taken id";
+    object_free(b);
+    object_free(d);
+    EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{e, c, f, a}));
+    jbox *g = make_with(nullptr, "obj-2");
+    EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{g, e, c, f, a})) << "gone id";
+    jbox *h = make_with(nullptr, "obj-1");
+    EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{g, e, c, f, a, h})) << "the back";
+    EXPECT_EQ(jbox_sendtoback(e), QERR_NONE);
+    EXPECT_EQ(jbox_bringtofront(h), QERR_NONE);
+    EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{h, g, c, f, a, e}));
+    object_free(f);
+    object_free(e);
+    object_free(h);
+    EXPECT_EQ(boxes_front_to_back(), (std::vector<jbox *>{g, c, a}));
+    EXPECT_EQ(jpatcher_get_count(p), 3);
+}
+
 TEST_F(BoxLife, WithoutAPatcherConstructionFailsAndNothingIsLinked) {
     PostCapture posts;
     const qlong before = jpatcher_get_count(p);

@@ -187,6 +187,51 @@ TEST_P(LinklistKind, PointerOperations) {
     freeobject(fresh);
 }
 
+// An owner that keeps its items' elements places them without a search;
+// each element stays the one its item came in, whatever the moves.
+TEST_P(LinklistKind, KnownElementsAreInsertedAndMovedInPlace) {
+    linklist *x = GetParam().make();
+    std::vector<linklist_element *> held;
+    for (qlong id = 1; id <= 4; id++) // each at the head: 4 3 2 1
+        held.push_back(qor::ll_insert_element(x, probe(id), nullptr));
+    held.push_back(qor::ll_insert_element(x, probe(5), held[2])); // after 3
+    EXPECT_EQ(ids(x), (std::vector<qlong>{4, 3, 5, 2, 1}));
+    struct Move {
+        qlong item, ref; // ids; 0 is no reference
+        bool after;
+        std::vector<qlong> order;
+    };
+    const Move moves[] = {
+        {1, 4, true, {4, 1, 3, 5, 2}},  // behind another
+        {4, 2, false, {1, 3, 5, 4, 2}}, // in front of another
+        {2, 0, true, {2, 1, 3, 5, 4}},  // to the head
+        {2, 0, false, {1, 3, 5, 4, 2}}, // to the tail
+        {5, 5, true, {1, 3, 5, 4, 2}},  // onto itself: nothing
+        {3, 1, true, {1, 3, 5, 4, 2}},  // where it stands already
+        {4, 2, true, {1, 3, 5, 2, 4}},  // behind the tail
+    };
+    for (const Move &m : moves) {
+        qor::ll_move_element(x, held[size_t(m.item - 1)],
+                             m.ref ? held[size_t(m.ref - 1)] : nullptr, m.after);
+        EXPECT_EQ(ids(x), m.order) << "move " << m.item;
+        EXPECT_EQ(linklist_getsize(x), 5);
+    }
+    for (qlong id = 1; id <= 5; id++)
+        EXPECT_EQ(static_cast<Probe *>(held[size_t(id - 1)]->item)->id, id);
+    // The last element and the ends still agree after every move.
+    void *last = nullptr;
+    linklist_last(x, &last);
+    EXPECT_EQ(static_cast<Probe *>(last)->id, 4);
+    auto *two = static_cast<Probe *>(held[1]->item);
+    EXPECT_EQ(linklist_chuckptr(x, held[1]), 4);
+    EXPECT_EQ(ids(x), (std::vector<qlong>{1, 3, 5, 4}));
+    freeobject(x);
+    EXPECT_FALSE(freed(2)) << "chucked, not freed";
+    freeobject(two);
+    for (qlong id : {1, 3, 4, 5})
+        EXPECT_TRUE(freed(id)) << id;
+}
+
 qlong key_is(void *item, void *data) {
     return static_cast<Probe *>(item)->key == reinterpret_cast<qlong>(data);
 }

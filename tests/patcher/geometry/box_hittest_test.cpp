@@ -3,6 +3,8 @@
 // rectangle.
 #include "tests/patcher/geometry/geometry_fixture.h"
 
+#include "patcher/patchers/patcher_internal.h"
+
 #include "qor/linklist.h"
 
 namespace qor::test {
@@ -86,8 +88,7 @@ TEST_F(HitTest, ABoxThatReportsNothingDoesNotHideTheOneBelow) {
     object *below = at(0, 0, 100, 100);
     object *blind = at(0, 0, 100, 100, 0, 0, blindbox_class());
     // The blind box is made later, so it is behind; bring it to the front.
-    linklist_chuckobject(record(p)->p_boxes, blind);
-    linklist_append(record(p)->p_boxes, blind);
+    qor::patcher_movebox(record(p), blind, nullptr, false);
     GeoView *v = view();
     v->locked = 1; // a box's own hit test decides the clicks of a locked view
     qlong part = -1, extra = -1;

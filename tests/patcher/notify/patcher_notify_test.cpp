@@ -4,6 +4,7 @@
 #include "tests/patcher/patcher_fixture.h"
 
 #include "patcher/controller/controller_record.h"
+#include "patcher/naming/patcher_naming.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/notify/patcher_viewnotices.h"
 #include "patcher/patchers/patcher_internal.h"
@@ -17,10 +18,13 @@
 #include "qor/linklist.h"
 #include "qor/qelem.h"
 #include "qor/scheduler.h"
+#include "qor/sysmem.h"
 #include "support/hook_scope.h"
 
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,6 +120,49 @@ TEST_F(PatcherNotifyTest, ABoxsNameIsInTheTableFromSetUntilUnsetOrFree) {
     EXPECT_EQ(log, (Log{"boxnotify varname_set obj-1", "boxnotify varname_unset obj-1",
                         "boxnotify varname_set obj-1", "boxnotify varname_set obj-2",
                         "boxnotify free obj-1", "boxnotify free obj-2"}));
+}
+
+// Thousands of names: every one found while the table grows and boxes
+// go, the table's buckets stay short, and a small patcher keeps a small
+// table.
+TEST_F(PatcherNotifyTest, NamesStayFoundAsTheTableGrowsAndBoxesGo) {
+    object *small = patcher();
+    jbox_setname(&box(small)->b, gensym("only"));
+    EXPECT_EQ(record(small)->p_varnames->t_slotcount, HASHTAB_DEFAULT_SLOTS);
+
+    object *p = patcher();
+    constexpr int kNames = 3000;
+    auto name = [](int i) { return gensym(("many" + std::to_string(i)).c_str()); };
+    std::vector<TestBox *> boxes;
+    for (int i = 0; i < kNames; i++) {
+        boxes.push_back(box(p));
+        jbox_setname(&boxes.back()->b, name(i));
+    }
+    hashtab *names = record(p)->p_varnames;
+    EXPECT_LE(kNames, 2 * names->t_slotcount) << "at most two names a slot";
+    for (int i = 0; i < kNames; i += 2)
+        object_free(boxes[size_t(i)]);
+    jbox_setname(&boxes[1]->b, name(0)); // a name given up is taken again
+    for (int i = 0; i < kNames; i++) {
+        object *want = nullptr; // the even boxes are gone, the second took the first name
+        if (i == 0)
+            want = &boxes[1]->b.b_ob;
+        else if (i % 2 && i != 1)
+            want = &boxes[size_t(i)]->b.b_ob;
+        ASSERT_EQ(jpatcher_getnamedbox(p, name(i)), want) << i;
+    }
+    qlong count = 0;
+    symbol **keys = nullptr;
+    ASSERT_EQ(jpatcher_getboxnames(p, &count, &keys), QERR_NONE);
+    sysmem_freeptr(keys);
+    EXPECT_EQ(count, kNames / 2);
+    EXPECT_EQ(jpatcher_uniqueboxname(p, name(3)), gensym("many3[1]"));
+    EXPECT_EQ(jpatcher_uniqueboxname(p, name(2)), name(2));
+    for (int i = 1; i < kNames; i += 2)
+        object_free(boxes[size_t(i)]);
+    ASSERT_EQ(jpatcher_getboxnames(p, &count, &keys), QERR_NONE);
+    sysmem_freeptr(keys);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(PatcherNotifyTest, FreeingABoxFreesItsLinesAndMovingItRelaysThem) {
