@@ -6,6 +6,8 @@
 ** A folder that does not exist is skipped; finding no input at all fails,
 ** since a target nobody feeds checks nothing.
 */
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +60,10 @@ int main(int argc, char **argv) {
             ok = replay(file) && ok;
             ++replayed;
         }
+    // Fonts measured on the way leave the toolkit's shared objects (the
+    // typeface cache and the like), which the application's shut-down
+    // deletes; a replay has none, so it lets them go here.
+    juce::DeletedAtShutdown::deleteAll();
     std::printf("%zu inputs replayed\n", replayed);
     if (replayed == 0) {
         std::fprintf(stderr, "no inputs found\n");
