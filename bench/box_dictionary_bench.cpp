@@ -14,6 +14,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
@@ -59,16 +60,6 @@ void make_class() {
     dictbox_class() = c;
 }
 
-object *new_patcher() {
-    jpatcher_initclass();
-    symbol *pound_p = gensym("#P");
-    object *loading = pound_p->thing;
-    pound_p->thing = nullptr;
-    auto *p = static_cast<object *>(object_new(gensym("nobox"), gensym("jpatcher")));
-    pound_p->thing = loading;
-    return p;
-}
-
 std::vector<dictionary *> dictionaries(object *p, size_t count) {
     std::vector<dictionary *> out;
     for (size_t i = 0; i < count; i++) {
@@ -92,7 +83,7 @@ std::vector<dictionary *> dictionaries(object *p, size_t count) {
 }
 
 double make_boxes(size_t count) {
-    object *p = new_patcher();
+    object *p = qor::bench::new_patcher();
     std::vector<dictionary *> ds = dictionaries(p, count);
     double t = qor::bench::seconds([&] {
         for (dictionary *d : ds) {
@@ -110,16 +101,7 @@ double make_boxes(size_t count) {
 
 void BM_BoxesFromDictionaries(benchmark::State &state) {
     make_class();
-    double small = 0, large = 0;
-    for (auto _ : state) {
-        small += make_boxes(5000);
-        double t = make_boxes(10000);
-        large += t;
-        state.SetIterationTime(t);
-    }
-    state.counters["ns_per_box_5000"] = small * 1e9 / (5000.0 * double(state.iterations()));
-    state.counters["ns_per_box_10000"] = large * 1e9 / (10000.0 * double(state.iterations()));
-    state.counters["ratio"] = small > 0 ? large / small : 0;
+    qor::bench::doubling_ratio(state, 5000, make_boxes);
 }
 BENCHMARK(BM_BoxesFromDictionaries)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include "qor/qelem.h"
 #include "qor/symbol.h"
 
+#include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
@@ -50,12 +51,7 @@ template <class F> double on_four_threads(F &&work) {
 }
 
 void BM_RedrawFourThreadsVsRelaxedStore(benchmark::State &state) {
-    jpatcher_initclass();
-    symbol *pound_p = gensym("#P");
-    object *loading = pound_p->thing;
-    pound_p->thing = nullptr;
-    auto *p = static_cast<object *>(object_new(gensym("nobox"), gensym("jpatcher")));
-    pound_p->thing = loading;
+    object *p = qor::bench::new_patcher();
     jpatcher_addvisibleview(p, 1);
     // A view in the list, so the count agrees with it.
     object *view = patcherview_new(p);

@@ -11,6 +11,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
@@ -34,16 +35,6 @@ qorclass *benchbox_class() {
     return c;
 }
 
-object *new_patcher() {
-    jpatcher_initclass();
-    symbol *pound_p = gensym("#P");
-    object *loading = pound_p->thing;
-    pound_p->thing = nullptr;
-    auto *p = static_cast<object *>(object_new(gensym("nobox"), gensym("jpatcher")));
-    pound_p->thing = loading;
-    return p;
-}
-
 BenchBox *new_box(object *patcher) {
     auto *x = static_cast<BenchBox *>(object_alloc(benchbox_class()));
     object_obex_store(x, gensym("#P"), patcher);
@@ -53,7 +44,7 @@ BenchBox *new_box(object *patcher) {
 
 void BM_GetBoxFromIdVsMap(benchmark::State &state) {
     const auto count = static_cast<size_t>(state.range(0));
-    object *p = new_patcher();
+    object *p = qor::bench::new_patcher();
     std::vector<symbol *> ids;
     std::unordered_map<symbol *, object *> map;
     for (size_t i = 0; i < count; i++) {
@@ -87,7 +78,7 @@ BENCHMARK(BM_GetBoxFromIdVsMap)->Arg(10000)->UseManualTime();
 // "ratio": the time for 10,000 new boxes over the time for 5,000.
 void BM_MakeBoxesWithFreshIds(benchmark::State &state) {
     auto make = [](size_t count) {
-        object *p = new_patcher();
+        object *p = qor::bench::new_patcher();
         double t = qor::bench::seconds([&] {
             for (size_t i = 0; i < count; i++)
                 new_box(p);
@@ -95,16 +86,7 @@ void BM_MakeBoxesWithFreshIds(benchmark::State &state) {
         object_free(p);
         return t;
     };
-    double small = 0, large = 0;
-    for (auto _ : state) {
-        small += make(5000);
-        double t = make(10000);
-        large += t;
-        state.SetIterationTime(t);
-    }
-    state.counters["ns_per_box_5000"] = small * 1e9 / (5000.0 * double(state.iterations()));
-    state.counters["ns_per_box_10000"] = large * 1e9 / (10000.0 * double(state.iterations()));
-    state.counters["ratio"] = small > 0 ? large / small : 0;
+    qor::bench::doubling_ratio(state, 5000, make);
 }
 BENCHMARK(BM_MakeBoxesWithFreshIds)->UseManualTime()->Unit(benchmark::kMillisecond);
 

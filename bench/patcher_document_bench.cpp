@@ -7,6 +7,7 @@
 
 #include "qor/json.h"
 
+#include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 
 #include <benchmark/benchmark.h>
@@ -55,14 +56,7 @@ std::string json_of(dictionary *d) {
 }
 
 object *apply(dictionary *document) {
-    symbol *pound_p = gensym("#P");
-    object *loading = pound_p->thing;
-    pound_p->thing = nullptr;
-    atom a;
-    atom_setobj(&a, document);
-    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    pound_p->thing = loading;
-    return p;
+    return qor::bench::new_patcher(reinterpret_cast<object *>(document));
 }
 
 struct Times {

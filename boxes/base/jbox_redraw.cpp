@@ -17,25 +17,25 @@
 
 #include <atomic>
 
+namespace {
+
+// One store and, while a view shows the patcher, one set of its element.
+// Inline, so the full request boxes make most costs no second call.
+inline void request(jbox *b, uint8_t state) {
+    if (!b)
+        return;
+    std::atomic_ref<uint8_t>(b->b_redrawstate).store(state, std::memory_order_release);
+    if (b->b_patcher)
+        qor::patcher_redrawrequest(b->b_patcher);
+}
+
+} // namespace
+
 extern "C" {
 
-void jbox_redraw_imp(jbox *b, qlong state) {
-    if (!b)
-        return;
-    std::atomic_ref<uint8_t>(b->b_redrawstate).store(uint8_t(state), std::memory_order_release);
-    if (b->b_patcher)
-        qor::patcher_redrawrequest(b->b_patcher);
-}
+void jbox_redraw_imp(jbox *b, qlong state) { request(b, uint8_t(state)); }
 
-// The full request is the one boxes make most: it does the same as
-// jbox_redraw_imp without a second call.
-void jbox_redraw(jbox *b) {
-    if (!b)
-        return;
-    std::atomic_ref<uint8_t>(b->b_redrawstate).store(JBOX_REDRAWSTATE_FULL, std::memory_order_release);
-    if (b->b_patcher)
-        qor::patcher_redrawrequest(b->b_patcher);
-}
+void jbox_redraw(jbox *b) { request(b, JBOX_REDRAWSTATE_FULL); }
 
 void jbox_redrawcontents(jbox *b) { jbox_redraw_imp(b, JBOX_REDRAWSTATE_CONTENTS); }
 

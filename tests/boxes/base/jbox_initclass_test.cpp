@@ -150,55 +150,11 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 TEST_F(BoxClass, AllFlagsGiveTheFortyNineAttributes) {
     const qlong all = JBOX_TEXTFIELD | JBOX_COLOR | JBOX_TEXTJUSTIFICATIONATTR;
     std::vector<std::string> names = attribute_names(box_class(all));
-    const std::vector<std::string> expected = {"rect",
-                                               "presentation_rect",
-                                               "patching_rect",
-                                               "position",
-                                               "presentation_position",
-                                               "patching_position",
-                                               "size",
-                                               "presentation_size",
-                                               "patching_size",
-                                               "qorclass",
-                                               "object",
-                                               "patcher",
-                                               "hidden",
-                                               "fontname",
-                                               "fontface",
-                                               "fontsize",
-                                               "textcolor",
-                                               "boxatoms",
-                                               "textjustification",
-                                               "hint",
-                                               "color",
-                                               "nextobject",
-                                               "prevobject",
-                                               "varname",
-                                               "id",
-                                               "canhilite",
-                                               "background",
-                                               "ignoreclick",
-                                               "qorfilename",
-                                               "description",
-                                               "drawfirstin",
-                                               "growy",
-                                               "growboth",
-                                               "nogrow",
-                                               "drawinlast",
-                                               "mousedragdelta",
-                                               "textfield",
-                                               "opaque",
-                                               "editactive",
-                                               "useimagebuffer",
-                                               "paintoverchildren",
-                                               "prototypename",
-                                               "presentation",
-                                               "droprole",
-                                               "annotation",
-                                               "numinlets",
-                                               "numoutlets",
-                                               "outlettype",
-                                               "jspainterfile"};
+    // Every box has the common ones; the three flags add the rest.
+    std::vector<std::string> expected = kAlways;
+    for (const char *name : {"fontname", "fontface", "fontsize", "textcolor", "boxatoms",
+                             "textjustification", "color"})
+        expected.push_back(name);
     EXPECT_EQ(expected.size(), 49u);
     EXPECT_EQ(names, sorted(expected));
     EXPECT_EQ(attribute_names(box_class(0)), sorted(kAlways));
