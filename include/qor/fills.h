@@ -29,7 +29,7 @@ QOR_BEGIN_DECLS
 QOR_API qerr class_attr_setfill(qorclass *c, symbol *attrname, qlong flags);
 /* Sets one entry of the object's fill (its own, or a copy of the inherited
    one that becomes its own). A single symbol, integer or float is stored
-   as one value; other single atoms are ignored. QERR_GENERIC when the
+   as one value; atoms other than numbers and symbols are ignored. QERR_GENERIC when the
    object's fill cannot be read. */
 QOR_API qerr object_style_setfillattribute(void *x, symbol *fillattr, symbol *key, qlong argc,
                                            atom *argv);

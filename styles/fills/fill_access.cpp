@@ -13,6 +13,25 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+namespace {
+
+bool is_plain(const atom *a) {
+    const qlong type = atom_gettype(a);
+    return type == ATOM_SYM || type == ATOM_LONG || type == ATOM_FLOAT;
+}
+
+// A fill entry holds numbers and symbols only: a dictionary would take
+// ownership of an object atom it was handed, and free what a document or
+// a caller still owns.
+bool all_plain(qlong argc, const atom *argv) {
+    for (qlong i = 0; i < argc; ++i)
+        if (!is_plain(argv + i))
+            return false;
+    return true;
+}
+
+} // namespace
+
 extern "C" {
 
 dictionary *fill_getdictionary_locked(void *x, symbol *attrname) {
@@ -68,13 +87,10 @@ qerr object_style_setfillattribute(void *x, symbol *fillattr, symbol *key, qlong
     dictionary *copy = current ? dictionary_clone(current) : nullptr;
     qerr err = copy ? QERR_NONE : QERR_GENERIC;
     if (copy) {
-        if (argc == 1) {
-            const qlong type = atom_gettype(argv);
-            if (type == ATOM_SYM || type == ATOM_LONG || type == ATOM_FLOAT)
-                dictionary_appendatom(copy, key, argv);
-        } else {
+        if (argc == 1 && is_plain(argv))
+            dictionary_appendatom(copy, key, argv);
+        else if (argc > 1 && all_plain(argc, argv))
             dictionary_appendatoms(copy, key, argc, argv);
-        }
         atom a;
         atom_setobj(&a, copy);
         err = object_attr_setvalueof(x, fillattr, 1, &a);

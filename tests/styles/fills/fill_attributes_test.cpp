@@ -98,6 +98,14 @@ TEST_F(FillAttributes, CompanionsReadAndWriteTheCurrentFill) {
     atom_setobj(&obj, x);
     object_style_setfillattribute(x, gensym("bgfillcolor"), gensym("angle"), 1, &obj);
     EXPECT_EQ(numbers(x, "bgfillcolor_angle"), std::vector<double>{90});
+    // Nor is a list holding an object: the fill would take it over and
+    // free what its owner still holds.
+    dictionary *inner = dictionary_new();
+    atom mixed[2] = {F(1), F(2)};
+    atom_setobj(mixed + 1, inner);
+    object_style_setfillattribute(x, gensym("bgfillcolor"), gensym("pt1"), 2, mixed);
+    EXPECT_EQ(dictionary_hasentry(x->fill, gensym("pt1")), 0);
+    object_free(inner);
 }
 
 TEST_F(FillAttributes, PlainBgcolorMakesTheFillSolid) {
