@@ -7,9 +7,14 @@
 #include "styles/inheritance/patcher_styles.h"
 
 #include "patcher/patchers/patcher_object.h"
+#include "core/classes/class_record.h"
 #include "patcher/patchers/patcher_record.h"
+#include "boxes/base/jbox_rects.h"
 
 #include "qor/attr.h"
+#include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/patcher.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
@@ -49,6 +54,13 @@ const StyleColour colours[] = {
 
 #undef STYLE_COLOUR
 
+bool is_font_attribute(symbol *name) {
+    for (const char *font : {"textjustification", "fontface", "fontsize", "fontname"})
+        if (name == gensym(font))
+            return true;
+    return false;
+}
+
 } // namespace
 
 extern "C" {
@@ -73,7 +85,22 @@ void jpatcher_initstyle(object *patcher) {
         std::memcpy(bytes + colour.offset, colour.initial, sizeof colour.initial);
 }
 
-void jpatcher_style_attrchanged(object *, symbol *) {}
+// Only boxes that lay out their own text hear of a font change; the
+// default handler of every box class would only redraw, which follows
+// anyway.
+void jpatcher_style_attrchanged(object *patcher, symbol *attribute) {
+    if (!patcher || !attribute)
+        return;
+    const bool font = is_font_attribute(attribute);
+    for (object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
+        if (font) {
+            method own = class_method(object_class(box), gensym("fontchanged"));
+            if (own && own != qor::as_method(jbox_fontchanged))
+                object_method(box, gensym("fontchanged"), attribute);
+        }
+        jbox_redraw(reinterpret_cast<jbox *>(box));
+    }
+}
 
 object *defaults_getinstance(void) { return nullptr; }
 

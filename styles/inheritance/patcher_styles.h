@@ -15,7 +15,8 @@ extern "C" {
 void jpatcher_class_style_init(qorclass *c);
 /* A new patcher's style colours. */
 void jpatcher_initstyle(object *patcher);
-/* A style attribute of the patcher changed; nothing follows a style yet. */
+/* A style attribute of the patcher changed: boxes with a "fontchanged" of
+   their own hear of a font attribute, then every box is redrawn. */
 void jpatcher_style_attrchanged(object *patcher, symbol *attribute);
 /* The object-defaults object; none is kept yet. */
 object *defaults_getinstance(void);
