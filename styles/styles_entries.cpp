@@ -51,6 +51,8 @@ void styles_install_hooks() {
     qor::PatchersHooks &patchers = qor::patchers_hooks();
     patchers.class_style_init = jpatcher_class_style_init;
     patchers.initstyle = jpatcher_initstyle;
+    patchers.jpatcher_stylecolors_appendtodictionary = jpatcher_stylecolors_appendtodictionary;
+    patchers.jpatcher_stylecolors_fromdictionary = jpatcher_stylecolors_fromdictionary;
     patchers.defaults_instance = defaults_getinstance;
     patchers.defaults_setdefaultvalue = defaults_setdefaultvalue;
     patchers.style_attrchanged = jpatcher_style_attrchanged;

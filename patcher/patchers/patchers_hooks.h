@@ -127,6 +127,12 @@ struct PatchersHooks {
     // Appends the document's "styles" array when the patcher defines any.
     // Null: none is written.
     void (*styles_appendtodictionary)(object *patcher, struct _dictionary *d);
+    // Writes the style colours the patcher holds itself ("default_bgcolor"
+    // and the rest). Null: none is written.
+    void (*jpatcher_stylecolors_appendtodictionary)(object *patcher, struct _dictionary *d);
+    // Reads them back through the patcher's setters. Null: the reader
+    // takes only "bgcolor" and "editing_bgcolor" itself.
+    void (*jpatcher_stylecolors_fromdictionary)(object *patcher, struct _dictionary *d);
     // Sets the object's attribute to the change's new value when it still
     // holds the old one. Null: objects keep their values.
     void (*defaults_setdefaultvalue)(object *x, const struct _defaultchange *change);

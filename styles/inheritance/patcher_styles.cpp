@@ -11,7 +11,9 @@
 #include "patcher/patchers/patcher_record.h"
 #include "boxes/base/jbox_rects.h"
 
+#include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/dictionary.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
@@ -53,6 +55,47 @@ const StyleColour colours[] = {
 };
 
 #undef STYLE_COLOUR
+
+// The document keys of the patcher's colours, in the order they are written.
+struct ColourKey {
+    const char *attribute;
+    const char *key;
+};
+
+const ColourKey document_keys[] = {
+    {"bgcolor", "default_bgcolor"},
+    {"color", "color"},
+    {"elementcolor", "elementcolor"},
+    {"accentcolor", "accentcolor"},
+    {"selectioncolor", "selectioncolor"},
+    {"textcolor", "textcolor"},
+    {"textcolor_inverse", "textcolor_inverse"},
+    {"patchlinecolor", "patchlinecolor"},
+    {"clearcolor", "clearcolor"},
+    {"locked_bgcolor", "bgcolor"},
+    {"editing_bgcolor", "editing_bgcolor"},
+    {"stripecolor", "stripecolor"},
+    {"darkcolor", "darkcolor"},
+    {"lightcolor", "lightcolor"},
+};
+
+const StyleColour *colour_named(const char *name) {
+    for (const StyleColour &colour : colours)
+        if (!std::strcmp(colour.name, name))
+            return &colour;
+    return nullptr;
+}
+
+// A patcher holds a colour of its own once it differs from the colour
+// every patcher starts with; only those belong in its document.
+const double *own_colour(object *patcher, const char *name) {
+    const StyleColour *colour = colour_named(name);
+    if (!colour)
+        return nullptr;
+    const auto *value = reinterpret_cast<const double *>(reinterpret_cast<const char *>(patcher) +
+                                                         colour->offset);
+    return std::memcmp(value, colour->initial, sizeof colour->initial) ? value : nullptr;
+}
 
 bool is_font_attribute(symbol *name) {
     for (const char *font : {"textjustification", "fontface", "fontsize", "fontname"})
@@ -99,6 +142,36 @@ void jpatcher_style_attrchanged(object *patcher, symbol *attribute) {
                 object_method(box, gensym("fontchanged"), attribute);
         }
         jbox_redraw(reinterpret_cast<jbox *>(box));
+    }
+}
+
+void jpatcher_stylecolors_appendtodictionary(object *patcher, dictionary *d) {
+    if (!patcher || !d)
+        return;
+    for (const ColourKey &k : document_keys) {
+        const double *value = own_colour(patcher, k.attribute);
+        if (!value)
+            continue;
+        atom rgba[4];
+        for (int i = 0; i < 4; ++i)
+            atom_setfloat(rgba + i, value[i]);
+        dictionary_appendatoms(d, gensym(k.key), 4, rgba);
+    }
+}
+
+// Each through its setter, so that the patcher's own setters (the
+// background colours, the patch line colour) do their part. The reader
+// has taken the locked background from "bgcolor" already: the class's
+// prototype does not overwrite it.
+void jpatcher_stylecolors_fromdictionary(object *patcher, dictionary *d) {
+    if (!patcher || !d)
+        return;
+    const bool locked_read = dictionary_hasentry(d, gensym("bgcolor"));
+    for (const ColourKey &k : document_keys) {
+        symbol *key = gensym(!std::strcmp(k.key, "bgcolor") ? "locked_bgcolor" : k.key);
+        if (key == gensym("locked_bgcolor") && locked_read && !dictionary_hasentry(d, key))
+            continue;
+        dictionary_getattribute(d, key, gensym(k.attribute), patcher);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "patcher/patcher_fixture.h"
 #include "styles/inheritance/patcher_styles.h"
 
+#include "qor/attr.h"
+#include "qor/dictionary.h"
 #include "qor/jbox.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,57 @@ TEST_F(PatcherStyleChange, FontAttributesReachOwnHandlersAndEveryBoxIsRedrawn) {
     g_heard.clear();
     jpatcher_style_attrchanged(nullptr, gensym("fontsize"));
     EXPECT_TRUE(g_heard.empty());
+}
+
+std::vector<double> colour(object *p, const char *attribute) {
+    std::vector<double> out(4);
+    out.resize(size_t(object_attr_getdouble_array(p, gensym(attribute), 4, out.data())));
+    return out;
+}
+
+void set(object *p, const char *attribute, std::vector<double> rgba) {
+    object_attr_setdouble_array(p, gensym(attribute), 4, rgba.data());
+}
+
+std::vector<std::string> keys_of(dictionary *d) {
+    std::vector<std::string> out;
+    for (qlong i = 0; i < dictionary_getentrycount(d); ++i)
+        out.push_back(dictionary_getorderedkey(d, i)->name);
+    return out;
+}
+
+using PatcherStyleColours = PatcherStyleChange;
+
+TEST_F(PatcherStyleColours, OnlyOwnColoursAreWrittenUnderTheirKeysAndReadBack) {
+    dictionary *none = dictionary_new();
+    jpatcher_stylecolors_appendtodictionary(p, none);
+    EXPECT_TRUE(keys_of(none).empty()) << "a new patcher holds no colour of its own";
+
+    set(p, "lightcolor", {0.5, 0.5, 0.5, 1});
+    set(p, "bgcolor", {1, 0, 0, 1});
+    set(p, "locked_bgcolor", {0, 1, 0, 1});
+    dictionary *doc = dictionary_new();
+    jpatcher_stylecolors_appendtodictionary(p, doc);
+    EXPECT_EQ(keys_of(doc), (std::vector<std::string>{"default_bgcolor", "bgcolor", "lightcolor"}));
+
+    object *q = patcher();
+    jpatcher_stylecolors_fromdictionary(q, doc);
+    EXPECT_EQ(colour(q, "bgcolor"), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(colour(q, "lightcolor"), (std::vector<double>{0.5, 0.5, 0.5, 1}));
+    EXPECT_EQ(colour(q, "color"), colour(p, "color"));
+
+    // A document holding "locked_bgcolor" restores it as well.
+    dictionary *named = dictionary_new();
+    atom blue[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(blue + i, i >= 2 ? 1 : 0);
+    dictionary_appendatoms(named, gensym("locked_bgcolor"), 4, blue);
+    object *r = patcher();
+    jpatcher_stylecolors_fromdictionary(r, named);
+    EXPECT_EQ(colour(r, "locked_bgcolor"), (std::vector<double>{0, 0, 1, 1}));
+    object_free(none);
+    object_free(doc);
+    object_free(named);
 }
 
 } // namespace
