@@ -4,6 +4,8 @@
 #include "styles/inheritance/patcher_styles.h"
 
 #include "qor/attr.h"
+#include "qor/attrprops.h"
+#include "qor/sysmem.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"
 
@@ -97,6 +99,47 @@ std::vector<std::string> keys_of(dictionary *d) {
 }
 
 using PatcherStyleColours = PatcherStyleChange;
+
+TEST_F(PatcherStyleColours, ColourAttributesCarryTheirInspectorProperties) {
+    auto prop = [&](const char *attr, const char *property) {
+        symbol *s = object_attr_attr_getsym(p, gensym(attr), gensym(property));
+        return std::string(s ? s->name : "");
+    };
+    const struct {
+        const char *attr, *label, *preview;
+    } cases[] = {
+        {"bgfillcolor", "Object Background Gradient", "rect_fill"},
+        {"color", "Object Color", ""},
+        {"accentcolor", "Object Accent Color", "horizontal_lines"},
+        {"textcolor_inverse", "Object Text Color", "text_letter"},
+        {"patchlinecolor", "Patchline Color", "diagonal_line"},
+        {"editing_bgcolor", "Unlocked Patcher Background Color", "rect_fill"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attr);
+        EXPECT_EQ(prop(c.attr, "label"), c.label);
+        EXPECT_EQ(prop(c.attr, "preview"), c.preview);
+        EXPECT_EQ(prop(c.attr, "style"), "rgba");
+        EXPECT_EQ(prop(c.attr, "category"), "Color");
+        EXPECT_EQ(object_attr_attr_getlong(p, gensym(c.attr), gensym("paint")), 1);
+    }
+    for (const char *hidden : {"darkcolor", "lightcolor"}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_EQ(object_attr_attr_getlong(p, gensym(hidden), gensym("invisible")), 1);
+        EXPECT_EQ(prop(hidden, "label"), "");
+        EXPECT_EQ(object_attr_usercanset(p, gensym(hidden)), 0);
+    }
+    EXPECT_EQ(prop("textjustification", "style"), "enumindex");
+    EXPECT_EQ(prop("textjustification", "category"), "Font");
+    qlong n = 0;
+    atom *values = nullptr;
+    object_attr_attr_getvalueof(p, gensym("textjustification"), gensym("enumvals"), &n, &values);
+    ASSERT_EQ(n, 3);
+    EXPECT_STREQ(atom_getsym(values + 2)->name, "right");
+    sysmem_freeptr(values);
+    set(p, "patchlinecolor", {0.25, 0.5, 0.75, 1});
+    EXPECT_EQ(colour(p, "patchlinecolor"), (std::vector<double>{0.25, 0.5, 0.75, 1}));
+}
 
 TEST_F(PatcherStyleColours, OnlyOwnColoursAreWrittenUnderTheirKeysAndReadBack) {
     dictionary *none = dictionary_new();
