@@ -5,6 +5,7 @@
 */
 #include "styles/styles_entries.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -48,7 +49,12 @@ void styles_install_hooks() {
     qor::ClassesHooks &classes = qor::classes_hooks();
     classes.register_default = defaults_register;
     classes.is_style_attr = attribute_isstyleattr;
+    qor::boxes_hooks().style_init = [](object *box, dictionary *d) {
+        object_style_init(box);
+        object_attr_style_process(box, d);
+    };
     qor::PatchersHooks &patchers = qor::patchers_hooks();
+    patchers.style_initclass = style_initclass;
     patchers.class_style_init = jpatcher_class_style_init;
     patchers.initstyle = jpatcher_initstyle;
     patchers.jpatcher_stylecolors_appendtodictionary = jpatcher_stylecolors_appendtodictionary;

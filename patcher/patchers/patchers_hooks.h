@@ -112,6 +112,9 @@ struct PatchersHooks {
     void (*loadbang_resume)();
 
     // ---- styles and object defaults (styles/) ----
+    // Makes the style class, its tables and the global style, once, before
+    // the patcher class. Null: there are no styles.
+    void (*style_initclass)();
     // Registers the style attributes on the patcher class. Null: none.
     void (*class_style_init)(struct qorclass *c);
     // A new patcher's initial style state. Null: nothing to set.

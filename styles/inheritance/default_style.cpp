@@ -228,3 +228,5 @@ void style_defaultcolors_fromdictionary(dictionary *d) {
 }
 
 } // extern "C"
+
+dictionary *qor::style_defaults_dictionary() { return defaults(); }

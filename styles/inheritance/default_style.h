@@ -25,3 +25,8 @@ void style_defaultcolors_appendtodictionary(dictionary *d);
 void style_defaultcolors_fromdictionary(dictionary *d);
 
 } // extern "C"
+
+namespace qor {
+/* The defaults themselves, made on first use; main thread writes only. */
+dictionary *style_defaults_dictionary();
+} // namespace qor
