@@ -16,6 +16,7 @@
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/post.h"
+#include "qor/styles.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
@@ -93,7 +94,8 @@ void dictionary_set_deferred(void *x, symbol *fillattr, short argc, atom *argv) 
     object_attr_lock(x);
     atom a;
     atom_setobj(&a, copy);
-    object_attr_setvalueof(x, fillattr, 1, &a);
+    if (object_attr_setvalueof(x, fillattr, 1, &a) == QERR_NONE)
+        object_attr_setinherited(static_cast<object *>(x), fillattr, 0, 1);
     object_attr_unlock(x);
     object_free(copy);
 }
@@ -187,8 +189,11 @@ void fill_save(void *x, dictionary *d) {
     symbol **names = nullptr;
     if (object_attr_getnames(x, &count, &names) != QERR_NONE)
         return;
+    // An inherited fill of a styled object comes back from its style.
+    const bool styled = object_hasstyle(static_cast<object *>(x));
     for (qlong i = 0; i < count; ++i) {
-        if (!object_attr_getfill(x, names[i]))
+        if (!object_attr_getfill(x, names[i]) ||
+            (styled && object_attr_getinherited(static_cast<object *>(x), names[i])))
             continue;
         dictionary *fill = fill_getdictionary_retained(x, names[i]);
         if (fill) {

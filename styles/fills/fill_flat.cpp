@@ -9,6 +9,7 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/object.h"
+#include "qor/styles.h"
 #include "qor/symbol.h"
 
 #include <cmath>
@@ -109,13 +110,18 @@ qerr fill_fromdictionary(void *x, symbol *attrname, dictionary *d, qlong checkde
     dictionary *current = fill_getdictionary_locked(x, attrname);
     // The keys as the read begins: each write below replaces the fill.
     const std::vector<symbol *> keys = current ? fill_keys(current) : std::vector<symbol *>();
+    bool read = false;
     for (symbol *key : keys) {
         qlong count = 0;
         atom *atoms = nullptr;
         if (dictionary_getatoms(d, flat_key(attrname, key), &count, &atoms) == QERR_NONE &&
             count > 0)
-            object_style_setfillattribute(x, attrname, key, count, atoms);
+            read |= object_style_setfillattribute(x, attrname, key, count, atoms) == QERR_NONE;
     }
+    // A document's fill is the object's own even where it matches the
+    // inherited one, so that it is written back.
+    if (read)
+        object_attr_setinherited(static_cast<object *>(x), attrname, 0, 0);
     object_attr_unlock(x);
     return current ? QERR_NONE : QERR_GENERIC;
 }

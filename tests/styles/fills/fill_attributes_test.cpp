@@ -55,6 +55,7 @@ class FillAttributes : public ::testing::Test {
 protected:
     void SetUp() override {
         boot();
+        style_initclass();
         fill = default_gradient();
     }
     void TearDown() override {
@@ -62,8 +63,8 @@ protected:
             object_free(x);
         object_free(fill);
     }
-    Filled *make(qorclass *c, dictionary *d) {
-        made.push_back(filled_new(c, d));
+    Filled *make(qorclass *c, dictionary *d, bool styled = false) {
+        made.push_back(filled_new(c, d, styled));
         return made.back();
     }
     dictionary *fill = nullptr;
@@ -168,6 +169,20 @@ TEST_F(FillAttributes, DictionaryCompanionHandsOutARetainedFillAndReplacesItWith
     object_free(mine);
 }
 
+TEST_F(FillAttributes, SaverSkipsTheInheritedFillOfAStyledObject) {
+    qorclass *c = filled_class(FILL_ATTR_SAVE);
+    Filled *x = make(c, fill, true);
+    dictionary *saved = dictionary_new();
+    object_method(x, gensym("jsave"), saved);
+    EXPECT_EQ(dictionary_hasentry(saved, gensym("bgfillcolor_type")), 0);
+    // Replaced through its dictionary companion, the fill is its own.
+    ASSERT_EQ(object_attr_setobj(x, gensym("bgfillcolor_dictionary"), fill), QERR_NONE);
+    EXPECT_EQ(object_attr_getinherited(&x->ob, gensym("bgfillcolor")), 0);
+    object_method(x, gensym("jsave"), saved);
+    EXPECT_EQ(dictionary_hasentry(saved, gensym("bgfillcolor_type")), 1);
+    object_free(saved);
+}
+
 TEST_F(FillAttributes, ReaderOnAnotherThreadWhileTheMainThreadRewritesTheFill) {
     Filled *x = make(filled_class(0), fill);
     std::atomic<bool> stop{false};
@@ -242,12 +257,14 @@ TEST_F(FillAttributes, TemplateWithTheFactoryDefaultIsNotRead) {
     dictionary_appendsym(doc, gensym("subpatcher_template"), gensym("mine"));
     dictionary *plain = dictionary_new();
     dictionary_appendsym(plain, gensym("type"), gensym("color"));
-    Filled *x = make(c, plain);
+    Filled *x = make(c, plain, true);
     dictionary *before = x->fill;
     fill_fromdictionary(x, gensym("bgfillcolor"), doc, 1);
     EXPECT_EQ(x->fill, before); // untouched: stays inherited
+    EXPECT_EQ(object_attr_getinherited(&x->ob, gensym("bgfillcolor")), 1);
     fill_fromdictionary(x, gensym("bgfillcolor"), doc, 0);
     EXPECT_EQ(object_attr_getsym(x, gensym("bgfillcolor_type")), gensym("gradient"));
+    EXPECT_EQ(object_attr_getinherited(&x->ob, gensym("bgfillcolor")), 0);
     object_free(plain);
     object_free(doc);
 }

@@ -4,7 +4,8 @@
 // frees the one it replaces (so a reader without a retain would be left
 // with freed memory). filled_class declares "bgfillcolor" as a fill with
 // the flags, after a "jsave" of its own when asked; filled_new makes an
-// object holding a copy of the fill given, or none.
+// object holding a copy of the fill given, or none, with the record of
+// which attributes it holds itself when styled.
 
 #include "support/class_helpers.h"
 #include "qor/atom.h"
@@ -12,7 +13,11 @@
 #include "qor/class.h"
 #include "qor/fills.h"
 #include "qor/object.h"
+#include "qor/obex.h"
+#include "qor/styles.h"
 #include "qor/symbol.h"
+
+#include <cstddef>
 
 #include <string>
 
@@ -20,6 +25,7 @@ namespace qor::test {
 
 struct Filled {
     object ob;
+    void *obex;
     dictionary *fill;
     int saves_internal;
 };
@@ -65,19 +71,23 @@ inline void own_jsave(Filled *x, dictionary *d) {
 inline qorclass *filled_class(qlong flags, bool with_jsave = false) {
     const std::string name = unique_name("filltest", "box");
     qorclass *c = class_new(name.c_str(), nullptr, M(fill_detail::filled_free), sizeof(Filled), nullptr, 0);
+    class_obexoffset_set(c, offsetof(Filled, obex));
     class_addattr(c, attribute_new(gensym("bgfillcolor"), gensym("object"), 0, M(fill_detail::fill_get),
                                    M(fill_detail::fill_set)));
     if (with_jsave)
         class_addmethod(c, M(fill_detail::own_jsave), "jsave", ATOM_CANT, 0);
+    class_addstyleattr(c); // "style": objects may keep the record of what they hold
     class_attr_setfill(c, gensym("bgfillcolor"), flags);
     class_register(gensym("nobox"), c);
     return c;
 }
 
-inline Filled *filled_new(qorclass *c, dictionary *fill) {
+inline Filled *filled_new(qorclass *c, dictionary *fill, bool styled = false) {
     auto *x = static_cast<Filled *>(object_alloc(c));
     x->fill = fill ? dictionary_clone(fill) : nullptr;
     x->saves_internal = 0;
+    if (styled)
+        object_style_init(&x->ob);
     return x;
 }
 
