@@ -204,10 +204,17 @@ void fill_save(void *x, dictionary *d) {
     sysmem_freeptr(names);
 }
 
+// A class that already declares the dictionary attribute keeps it, with
+// its properties; only its accessors become the fill's.
 void add_dictionary_attr(qorclass *c, symbol *attrname) {
     symbol *name = joined("%s_%s", attrname, "dictionary");
-    class_addattr(c, attribute_new(name, gensym("object"), 0, qor::as_method(dictionary_get),
-                                   qor::as_method(dictionary_set)));
+    if (auto *attr = static_cast<object *>(class_attr_get(c, name))) {
+        object_method(attr, gensym("setmethod"), gensym("get"), qor::as_method(dictionary_get));
+        object_method(attr, gensym("setmethod"), gensym("set"), qor::as_method(dictionary_set));
+    } else {
+        class_addattr(c, attribute_new(name, gensym("object"), 0, qor::as_method(dictionary_get),
+                                       qor::as_method(dictionary_set)));
+    }
     mark_invisible(c, name, true);
 }
 

@@ -169,6 +169,30 @@ TEST_F(FillAttributes, DictionaryCompanionHandsOutARetainedFillAndReplacesItWith
     object_free(mine);
 }
 
+TEST_F(FillAttributes, ADeclaredDictionaryAttributeKeepsItsPropertiesAndTakesTheFillsAccessors) {
+    const std::string name = unique_name("filltest", "declared");
+    qorclass *c = class_new(name.c_str(), nullptr, M(fill_detail::filled_free), sizeof(Filled),
+                            nullptr, 0);
+    class_addattr(c, attribute_new(gensym("bgfillcolor"), gensym("object"), 0,
+                                   M(fill_detail::fill_get), M(fill_detail::fill_set)));
+    class_addattr(c, attribute_new(gensym("bgfillcolor_dictionary"), gensym("object"), 0, nullptr,
+                                   nullptr));
+    class_attr_addattr_parse(c, gensym("bgfillcolor_dictionary"), gensym("label"),
+                             gensym("symbol"), 0, "Fill");
+    // A class saving its fill itself stops saving it the plain way.
+    class_attr_addattr_parse(c, gensym("bgfillcolor"), gensym("save"), gensym("long"), 0, "1");
+    class_attr_setfill(c, gensym("bgfillcolor"), 0);
+    class_register(gensym("nobox"), c);
+    Filled *x = make(c, fill);
+    EXPECT_STREQ(object_attr_attr_getsym(x, gensym("bgfillcolor_dictionary"), gensym("label"))->name,
+                 "Fill");
+    auto *d = static_cast<dictionary *>(object_attr_getobj(x, gensym("bgfillcolor_dictionary")));
+    EXPECT_EQ(d, x->fill);
+    object_release(d);
+    EXPECT_EQ(object_attr_attr_getlong(x, gensym("bgfillcolor"), gensym("save")), 0);
+    EXPECT_EQ(object_attr_attr_getlong(x, gensym("bgfillcolor"), gensym("selfsave")), 1);
+}
+
 TEST_F(FillAttributes, SaverSkipsTheInheritedFillOfAStyledObject) {
     qorclass *c = filled_class(FILL_ATTR_SAVE);
     Filled *x = make(c, fill, true);
