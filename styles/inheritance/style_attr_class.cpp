@@ -14,6 +14,7 @@
 #include "core/classes/class_record.h"
 #include "patcher/attributes/patcher_attributes.h"
 #include "patcher/patcher_modernui.h"
+#include "patcher/patchers/patcher_record.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -120,11 +121,8 @@ intptr_t object_getparent(object *x, object *, object **out) {
 }
 
 intptr_t patcher_getparent(object *x, object *, object **out) {
-    void *over = nullptr;
-    if (object_obex_lookup(x, gensym("styleoverride"), &over) == QERR_NONE && over)
-        *out = static_cast<object *>(over);
-    else
-        *out = &style_getglobal()->header;
+    jpatcher *p = qor::patcher_record(x);
+    *out = p && p->p_styleoverride ? p->p_styleoverride : &style_getglobal()->header;
     return QERR_NONE;
 }
 
