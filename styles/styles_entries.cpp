@@ -53,8 +53,14 @@ void styles_install_hooks() {
         object_style_init(box);
         object_attr_style_process(box, d);
     };
+    qor::boxes_hooks().style_attr_inherited = [](object *box, symbol *attr) -> qlong {
+        return object_attr_isstyleattr(box, attr) && object_attr_getinherited(box, attr);
+    };
     qor::PatchersHooks &patchers = qor::patchers_hooks();
     patchers.style_initclass = style_initclass;
+    patchers.attr_isstyleattr = object_attr_isstyleattr;
+    patchers.attr_getinherited = object_attr_getinherited;
+    patchers.attr_setinherited = object_attr_setinherited;
     patchers.class_style_init = jpatcher_class_style_init;
     patchers.initstyle = jpatcher_initstyle;
     patchers.jpatcher_stylecolors_appendtodictionary = jpatcher_stylecolors_appendtodictionary;

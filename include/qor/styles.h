@@ -57,6 +57,11 @@ QOR_API symbol *style_uniquename(object *x, symbol *name);
 QOR_API qerr class_attr_setstyle(qorclass *c, symbol *attrname);
 QOR_API qerr class_addstyleattr(qorclass *c);
 QOR_API qerr class_attr_stylemap(qorclass *c, symbol *attrname, symbol *stylename);
+/* An "atom" attribute named aliasname that reads and writes the style
+   attribute; a legacy alias (legacy nonzero) with "setlegacyonly" set
+   leaves the value alone while a modern document is read. */
+QOR_API qerr class_attr_style_alias(qorclass *c, symbol *stylename, symbol *aliasname,
+                                    qlong legacy);
 
 /* Style attributes of an object. */
 QOR_API qlong object_attr_getinherited(object *x, symbol *attrname);

@@ -115,6 +115,12 @@ struct PatchersHooks {
     // Makes the style class, its tables and the global style, once, before
     // the patcher class. Null: there are no styles.
     void (*style_initclass)();
+    // Whether an attribute reads through the styles, whether the object
+    // inherits it now, and making it inherited (1) or its own (0). Null:
+    // no attribute follows a style.
+    qlong (*attr_isstyleattr)(object *x, symbol *attr);
+    qlong (*attr_getinherited)(object *x, symbol *attr);
+    qerr (*attr_setinherited)(object *x, symbol *attr, qlong inherited, qlong notify);
     // Registers the style attributes on the patcher class. Null: none.
     void (*class_style_init)(struct qorclass *c);
     // A new patcher's initial style state. Null: nothing to set.

@@ -14,6 +14,8 @@
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/sysmem.h"
+#include "styles/inheritance/inheritab.h"
 
 namespace qor {
 namespace {
@@ -21,6 +23,7 @@ namespace {
 struct Inheritab {
     object header;
     hashtab *flags;
+    hashtab *fills; // made on the first store
 };
 
 qorclass *g_inheritab = nullptr;
@@ -35,6 +38,18 @@ void *inheritab_new() {
 void inheritab_free(Inheritab *r) {
     if (r->flags)
         hashtab_chuck(r->flags);
+    if (!r->fills)
+        return;
+    qlong n = 0;
+    symbol **keys = nullptr;
+    hashtab_getkeys(r->fills, &n, &keys);
+    for (qlong i = 0; i < n; ++i) {
+        void *fill = nullptr;
+        if (hashtab_lookup(r->fills, keys[i], &fill) == QERR_NONE && fill)
+            object_release(fill);
+    }
+    sysmem_freeptr(keys);
+    hashtab_chuck(r->fills);
 }
 
 Inheritab *record_of(object *x) {
@@ -136,6 +151,49 @@ qerr object_attr_setinherited(object *x, symbol *attrname, qlong inherited, qlon
     if (notify)
         notify_modified(x, attrname);
     return QERR_NONE;
+}
+
+} // extern "C"
+
+extern "C" {
+
+dictionary *inheritab_fill_retain(object *x, symbol *attrname) {
+    Inheritab *r = record_of(x);
+    if (!r || !attrname)
+        return nullptr;
+    void *fill = nullptr;
+    object_attr_lock(x);
+    if (r->fills && hashtab_lookup(r->fills, attrname, &fill) == QERR_NONE && fill)
+        object_retain(fill);
+    else
+        fill = nullptr;
+    object_attr_unlock(x);
+    return static_cast<dictionary *>(fill);
+}
+
+bool inheritab_fill_store(object *x, symbol *attrname, dictionary *fill) {
+    Inheritab *r = record_of(x);
+    if (!r || !attrname || !fill) {
+        if (fill)
+            object_free(fill);
+        return false;
+    }
+    void *old = nullptr;
+    object_attr_lock(x);
+    if (!r->fills)
+        r->fills = hashtab_new(3);
+    if (r->fills && hashtab_lookup(r->fills, attrname, &old) == QERR_NONE)
+        hashtab_chuckkey(r->fills, attrname); // released below, not by the table
+    else
+        old = nullptr;
+    const bool stored = r->fills && hashtab_store(r->fills, attrname, fill) == QERR_NONE;
+    object_attr_unlock(x);
+    // A reader may still hold the old one; it goes with the last release.
+    if (stored && old && old != fill)
+        object_release(old);
+    if (!stored)
+        object_free(fill);
+    return stored;
 }
 
 } // extern "C"

@@ -13,6 +13,8 @@
 #include "boxes/layers/box_layer.h"
 #include "core/classes/class_record.h"
 #include "patcher/attributes/patcher_attributes.h"
+#include "patcher/patcher_modernui.h"
+#include "patcher/patchers/patcher_record.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -119,11 +121,8 @@ intptr_t object_getparent(object *x, object *, object **out) {
 }
 
 intptr_t patcher_getparent(object *x, object *, object **out) {
-    void *over = nullptr;
-    if (object_obex_lookup(x, gensym("styleoverride"), &over) == QERR_NONE && over)
-        *out = static_cast<object *>(over);
-    else
-        *out = &style_getglobal()->header;
+    jpatcher *p = qor::patcher_record(x);
+    *out = p && p->p_styleoverride ? p->p_styleoverride : &style_getglobal()->header;
     return QERR_NONE;
 }
 
@@ -156,10 +155,6 @@ bool plain_file_name(const char *name) {
 }
 
 void write_lines(object *x, const char *file, const std::string &text) {
-    if (!plain_file_name(file)) {
-        object_error(x, "dumpcolors: \"%s\" is not a plain file name", file);
-        return;
-    }
     filehandle fh = nullptr;
     if (path_createsysfile(file, path_getdefault(), kTextType, &fh) != QERR_NONE) {
         object_error(x, "dumpcolors: cannot create \"%s\"", file);
@@ -172,6 +167,11 @@ void write_lines(object *x, const char *file, const std::string &text) {
 }
 
 void dumpcolors(object *x, symbol *file) {
+    const bool to_file = file && file != style_syms().empty;
+    if (to_file && !plain_file_name(file->name)) {
+        object_error(x, "dumpcolors: \"%s\" is not a plain file name", file->name);
+        return;
+    }
     object *patcher = style_context(x);
     if (!patcher)
         return;
@@ -190,15 +190,40 @@ void dumpcolors(object *x, symbol *file) {
         sysmem_freeptr(names);
         const std::string a = colour_line(b, kept, nkept, false);
         const std::string l = colour_line(b, kept, nkept, true);
-        if (file && file != style_syms().empty) {
+        if (to_file) {
             text += a + "\n" + l + "\n";
         } else {
             post("%s", a.c_str());
             post("%s", l.c_str());
         }
     }
-    if (file && file != style_syms().empty)
+    if (to_file)
         write_lines(x, file->name, text);
+}
+
+symbol *alias_target(object *x, object *attr) {
+    return object_attr_attr_getsym(x, reinterpret_cast<qorattr *>(attr)->a_name,
+                                   gensym("stylealias"));
+}
+
+qerr alias_get(object *x, object *attr, qlong *argc, atom **argv) {
+    symbol *target = alias_target(x, attr);
+    if (!target)
+        return QERR_GENERIC;
+    return object_attr_getvalueof(x, target, argc, argv);
+}
+
+// A legacy alias yields to the fill of a modern document when asked to.
+qerr alias_set(object *x, object *attr, qlong argc, atom *argv) {
+    symbol *name = reinterpret_cast<qorattr *>(attr)->a_name;
+    symbol *target = alias_target(x, attr);
+    if (!target)
+        return QERR_GENERIC;
+    if (object_attr_attr_getlong(x, name, gensym("aliaslegacy")) &&
+        jpatcher_dictionary_modernui(nullptr) > 0 &&
+        object_attr_attr_getlong(x, name, gensym("setlegacyonly")))
+        return QERR_NONE;
+    return object_attr_setvalueof(x, target, argc, argv);
 }
 
 void add_attr_attr(qorclass *c, symbol *attr, const char *prop, const char *value) {
@@ -226,15 +251,42 @@ qerr class_addstyleattr(qorclass *c) {
         return QERR_OUTOFMEM;
     class_addattr(c, style);
     class_addattr(c, parent);
+    atom one, empty;
+    atom_setlong(&one, 1);
+    atom_setsym(&empty, style_syms().empty);
     add_attr_attr(c, style_syms().style, "style", "style");
+    class_attr_addattr_atoms(c, style_syms().style, gensym("paint"), gensym("long"), 0, 1, &one);
     add_attr_attr(c, style_syms().style, "label", "Style");
     add_attr_attr(c, style_syms().style, "category", "Appearance");
+    class_attr_addattr_atoms(c, style_syms().style, gensym("save"), gensym("long"), 0, 1, &one);
+    class_attr_addattr_atoms(c, style_syms().style, gensym("default"), sym, 0, 1, &empty);
+    add_attr_attr(c, style_syms().parentstyle, "category", "Appearance");
+    class_attr_addattr_atoms(c, style_syms().parentstyle, gensym("paint"), gensym("long"), 0, 1,
+                             &one);
+    add_attr_attr(c, style_syms().parentstyle, "label", "Parent Style");
     const bool patcher = class_nameget(c) == style_syms().jpatcher;
     class_addmethod(c, as_method(dumpcolors), "dumpcolors", ATOM_DEFSYM, 0);
     class_addmethod(c, as_method(dumpstyle), "dumpstyle", 0);
     class_addmethod(c, as_method(object_attrlookup), "style_attrlookup", ATOM_CANT, 0);
     class_addmethod(c, as_method(patcher ? patcher_getparent : object_getparent),
                     "style_getparent", ATOM_CANT, 0);
+    return QERR_NONE;
+}
+
+qerr class_attr_style_alias(qorclass *c, symbol *stylename, symbol *aliasname, qlong legacy) {
+    if (!c || !stylename || !aliasname)
+        return QERR_BADARG;
+    object *alias = attribute_new(aliasname, gensym("atom"), 0, as_method(alias_get),
+                                  as_method(alias_set));
+    if (!alias || class_addattr(c, alias) != QERR_NONE)
+        return QERR_GENERIC;
+    atom a;
+    atom_setsym(&a, stylename);
+    class_attr_addattr_atoms(c, aliasname, gensym("stylealias"), gensym("symbol"), 0, 1, &a);
+    if (legacy) {
+        atom_setlong(&a, 1);
+        class_attr_addattr_atoms(c, aliasname, gensym("aliaslegacy"), gensym("long"), 0, 1, &a);
+    }
     return QERR_NONE;
 }
 

@@ -6,6 +6,7 @@
 ** value already inherited keeps it inherited.
 */
 #include "styles/inheritance/style_record.h"
+#include "styles/inheritance/inheritab.h"
 
 #include "qor/symbol.h"
 
@@ -70,10 +71,17 @@ method default_accessor(object *attr, symbol *which) {
     return reinterpret_cast<method>(object_method(attr, which));
 }
 
+bool is_fill(object *x, symbol *attrname) {
+    return object_attr_attr_get(x, attrname, style_syms().fill) &&
+           object_attr_attr_getlong(x, attrname, style_syms().fill);
+}
+
 qerr read_own(object *c, symbol *s, qlong *argc, atom **argv) {
     object *attr = object_attr_get(c, s);
     if (!attr)
         return QERR_GENERIC;
+    if (is_fill(c, s))
+        return object_style_fill_getvalueof(c, s, argc, argv);
     method m = saved_accessor(c, s, style_syms().get);
     if (!m)
         m = default_accessor(attr, style_syms().get_default);
@@ -159,6 +167,10 @@ void set_now(object *x, symbol *name, qlong argc, atom *argv) {
     object *attr = object_attr_get(x, name);
     if (!attr)
         return;
+    if (is_fill(x, name)) {
+        object_style_fill_setvalueof(x, name, argc, argv);
+        return;
+    }
     if (inheritab_getflags(x, name) & kInheritLocal) {
         write_own(x, attr, argc, argv);
         return;
@@ -232,8 +244,16 @@ qerr class_attr_setstyle(qorclass *c, symbol *attrname) {
     save_accessor(c, attrname, style_syms().set, style_syms().set_default);
     attr->a_get = as_method(object_style_getter);
     attr->a_set = as_method(object_style_setter);
+    atom one;
+    atom_setlong(&one, 1);
+    class_attr_addattr_atoms(c, attrname, gensym("paint"), gensym("long"), 0, 1, &one);
+    if (!class_attr_attr_get(c, attrname, gensym("save")))
+        class_attr_addattr_atoms(c, attrname, gensym("save"), gensym("long"), 0, 1, &one);
+    if (!class_attr_get(c, style_syms().style))
+        return class_addstyleattr(c);
     return QERR_NONE;
 }
+
 
 qlong attribute_isstyleattr(object *attr) {
     return attr && as_attr(attr)->a_get == as_method(object_style_getter) ? 1 : 0;
