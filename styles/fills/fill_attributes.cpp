@@ -13,6 +13,7 @@
 #include "qor/attr.h"
 #include "qor/attrprops.h"
 #include "qor/defer.h"
+#include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/post.h"
@@ -189,11 +190,12 @@ void fill_save(void *x, dictionary *d) {
     symbol **names = nullptr;
     if (object_attr_getnames(x, &count, &names) != QERR_NONE)
         return;
-    // An inherited fill of a styled object comes back from its style.
-    const bool styled = object_hasstyle(static_cast<object *>(x));
+    // An inherited fill comes back from the style on reading: a default.
+    auto *box = static_cast<object *>(x);
+    const bool styled = object_hasstyle(box);
     for (qlong i = 0; i < count; ++i) {
-        if (!object_attr_getfill(x, names[i]) ||
-            (styled && object_attr_getinherited(static_cast<object *>(x), names[i])))
+        if (!object_attr_getfill(x, names[i]) || jbox_isdefaultattribute(box, names[i]) ||
+            (styled && object_attr_getinherited(box, names[i])))
             continue;
         dictionary *fill = fill_getdictionary_retained(x, names[i]);
         if (fill) {
