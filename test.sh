@@ -56,11 +56,12 @@ if [ "${1:-}" = "--tsan" ]; then
   # watchers and the cache index, the patcher domains over their graphs,
   # box redraw requests beside the redraw pass, boxes whose inlets and
   # outlets change while another thread sends, box text read beside a
-  # thread that replaces it).
+  # thread that replaces it, fill dictionaries read beside a thread that
+  # rewrites the fill).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests_core qor_tests_runtime qor_tests_files \
-    qor_tests_platform qor_tests_patcher qor_tests_boxes
+    qor_tests_platform qor_tests_patcher qor_tests_boxes qor_tests_styles
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
   echo "ThreadSanitizer: concurrency tests"
   build/tsan/tests/qor_tests_core --gtest_filter='SymbolTable.*:SymbolContext.*:LinklistReadAhead.*:*LinklistThreads.*:LinklistTest.AConcurrent*:DictionaryLookup.*:Dictionary.Concurrent*:NotifyThreads.*:Notify.ManyThreads*' || status=1
@@ -69,5 +70,6 @@ if [ "${1:-}" = "--tsan" ]; then
   build/tsan/tests/qor_tests_patcher --gtest_filter='Domains.*' || status=1
   build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer' || status=1
   build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*' || status=1
+  build/tsan/tests/qor_tests_styles --gtest_filter='FillAttributes.ReaderOnAnotherThread*' || status=1
 fi
 exit $status

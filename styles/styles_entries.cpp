@@ -5,6 +5,7 @@
 */
 #include "styles/styles_entries.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -48,9 +49,22 @@ void styles_install_hooks() {
     qor::ClassesHooks &classes = qor::classes_hooks();
     classes.register_default = defaults_register;
     classes.is_style_attr = attribute_isstyleattr;
+    qor::boxes_hooks().style_init = [](object *box, dictionary *d) {
+        object_style_init(box);
+        object_attr_style_process(box, d);
+    };
+    qor::boxes_hooks().style_attr_inherited = [](object *box, symbol *attr) -> qlong {
+        return object_attr_isstyleattr(box, attr) && object_attr_getinherited(box, attr);
+    };
     qor::PatchersHooks &patchers = qor::patchers_hooks();
+    patchers.style_initclass = style_initclass;
+    patchers.attr_isstyleattr = object_attr_isstyleattr;
+    patchers.attr_getinherited = object_attr_getinherited;
+    patchers.attr_setinherited = object_attr_setinherited;
     patchers.class_style_init = jpatcher_class_style_init;
     patchers.initstyle = jpatcher_initstyle;
+    patchers.jpatcher_stylecolors_appendtodictionary = jpatcher_stylecolors_appendtodictionary;
+    patchers.jpatcher_stylecolors_fromdictionary = jpatcher_stylecolors_fromdictionary;
     patchers.defaults_instance = defaults_getinstance;
     patchers.defaults_setdefaultvalue = defaults_setdefaultvalue;
     patchers.style_attrchanged = jpatcher_style_attrchanged;

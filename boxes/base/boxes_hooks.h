@@ -18,6 +18,9 @@ struct BoxesHooks {
     // Sets up the styles of a new box and applies the style entries of its
     // box dictionary (null when it has none). Null: the box takes no style.
     void (*style_init)(object *box, dictionary *d);
+    // True when the attribute is a style attribute whose value the box
+    // inherits now. Null: no attribute follows a style.
+    qlong (*style_attr_inherited)(object *box, symbol *attr);
 
     // ---- box views (patcherview/) ----
     // Once, when the first box class is set up. Null: nothing to set up.

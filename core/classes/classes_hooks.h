@@ -27,6 +27,10 @@ struct ClassesHooks {
     void (*register_default)(qorclass *c, object *attr);
     // True when the attribute takes its value from styles. Null: none does.
     qlong (*is_style_attr)(object *attr);
+    // Lets a colour attribute follow a host default colour through the
+    // styles. Null: no host colours are followed.
+    void (*parameter_register_default_color_flags)(qorclass *c, symbol *attrname,
+                                                   symbol *colorname, qlong flags);
     // Adds, as aliases of the class being installed, the other object
     // names the object-name table gives for its file. Null: a class has
     // only the aliases its own code declares.

@@ -47,6 +47,10 @@ QOR_API qlong class_is_ui(qorclass *c);
 QOR_API void class_set_multitouch(qorclass *c);
 QOR_API qlong class_is_multitouch(qorclass *c);
 QOR_API qlong class_is_box(qorclass *c);
+/* Lets the attribute follow the host default colour of that name through
+   the styles; nothing happens where no host colours are known. */
+QOR_API void class_parameter_register_default_color_flags(qorclass *c, symbol *attrname,
+                                                          symbol *colorname, qlong flags);
 /* The path id of the folder the class was loaded from (0: built in). */
 QOR_API qerr class_setpath(qorclass *c, int16_t vol);
 QOR_API int16_t class_getpath(qorclass *c);

@@ -185,6 +185,10 @@ QOR_API qerr jbox_set_size(object *box, const qsize *size);
 QOR_API symbol *jbox_get_qorclass(object *box);
 QOR_API object *jbox_get_object(object *box);
 QOR_API object *jbox_get_patcher(object *box);
+/* True when the attribute still has its default and need not be saved: a
+   style attribute the box inherits, or an alias of one. False for a name
+   the box has no attribute of. */
+QOR_API qlong jbox_isdefaultattribute(object *box, symbol *attrname);
 
 QOR_API char jbox_get_hidden(object *box);
 QOR_API qerr jbox_set_hidden(object *box, char hidden);

@@ -7,6 +7,7 @@
 */
 #include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
+#include "patcher/patchers/patchers_hooks.h"
 
 #include "core/classes/class_record.h"
 
@@ -26,6 +27,23 @@
 namespace {
 
 void *as_result(qlong v) { return reinterpret_cast<void *>(v); }
+
+bool is_style_attr(object *o, symbol *attr) {
+    auto styled = qor::patchers_hooks().attr_isstyleattr;
+    return styled && styled(o, attr);
+}
+
+// The inherited flag an undo record restores: the attribute's current
+// inheritance for a style attribute, else -1 (leave it alone).
+qlong recorded_inheritance(object *o, symbol *attr) {
+    auto inherited = qor::patchers_hooks().attr_getinherited;
+    return is_style_attr(o, attr) && inherited ? inherited(o, attr) : -1;
+}
+
+void set_inheritance(object *o, symbol *attr, qlong inherited) {
+    if (auto set = qor::patchers_hooks().attr_setinherited; set && inherited != -1)
+        set(o, attr, inherited, 0);
+}
 
 } // namespace
 
@@ -135,9 +153,7 @@ qerr jpatchercontroller_saveattr(object *c, qlong todo, qlong count, atom *boxes
         atom moniker = args[0];
         args.assign(3, atom{});
         atom_setsym(&args[0], attr);
-        // Style inheritance comes with the style layer; until then no
-        // attribute follows a style.
-        atom_setlong(&args[1], -1);
+        atom_setlong(&args[1], recorded_inheritance(o, attr));
         atom_setlong(&args[2], qlong(values.size()));
         args.insert(args.end(), values.begin(), values.end());
         args.push_back(moniker);
@@ -180,6 +196,7 @@ qerr jpatchercontroller_setattr(object *c, qlong count, atom *boxes, symbol *att
             object_attr_setvalueof(x->c_view, which, qlong(all.size()), all.data());
         }
         object_attr_setvalueof(o, attr, n, values);
+        set_inheritance(o, attr, inherited);
     }
     if (t.opened())
         jpatchercontroller_saveattr(c, 1, qlong(atoms.size()), atoms.data(), attr);
@@ -246,9 +263,8 @@ qerr jpatchercontroller_setpatcherattr(object *c, symbol *attr, qlong n, atom *v
     return 0;
 }
 
-// Restores the appearance defaults of the boxes. Style attributes come
-// with the style layer: until then no attribute follows a style, so the
-// step back to the style is "style" and "parentstyle" cleared.
+// Restores the appearance defaults of the boxes: style attributes follow
+// their style again, other appearance attributes take their defaults.
 qerr jpatchercontroller_setdefaults(object *c, qlong count, atom *boxes, qlong keepstyle) {
     if (!qor::controller_record(c))
         return -1;
@@ -272,6 +288,14 @@ qerr jpatchercontroller_setdefaults(object *c, qlong count, atom *boxes, qlong k
             symbol *attr = names[i];
             if (keepstyle && (attr == style || attr == parentstyle))
                 continue;
+            if (is_style_attr(box, attr)) {
+                std::vector<atom> now = controller_attrvalues(box, attr);
+                jpatchercontroller_setattr(c, 1, &one, attr, 1, qlong(now.size()), now.data());
+                for (atom &a : now)
+                    if (a.a_type == ATOM_OBJ && a.a_w.w_obj)
+                        object_free(a.a_w.w_obj);
+                continue;
+            }
             bool hasdefault = object_attr_attr_get(box, attr, gensym("default")) ||
                               object_attr_attr_get(box, attr, gensym("defaultname"));
             if (!hasdefault || !object_attr_attr_getlong(box, attr, gensym("appearance_default")))

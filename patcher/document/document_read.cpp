@@ -180,6 +180,8 @@ qerr jpatcher_fromdictionary(object *p, dictionary *document) {
     read_window(x, d);
     read_file(x, d);
     read_snippetinfo(x, d);
+    if (auto colours = patchers_hooks().jpatcher_stylecolors_fromdictionary)
+        colours(p, d);
     jpatcher_toolbarmods_fromdictionary(p, d);
     jpatcher_definestylesfromdictionary(p, d, nullptr);
     jpatcher_pastefromdictionary(p, d);

@@ -188,6 +188,8 @@ qerr jpatcher_appendtodictionary(object *p, dictionary *d) {
     jpatcher_snapshot_appendtodictionary(p, inner);
     jpatcher_boxstyles_appendtodictionary(p, inner);
     jpatcher_toolbarmods_appendtodictionary(p, inner);
+    if (auto colours = patchers_hooks().jpatcher_stylecolors_appendtodictionary)
+        colours(p, inner);
     if (outermost)
         g_outermost = nullptr;
     return dictionary_appenddictionary(d, sym("patcher"), &inner->d_ob);

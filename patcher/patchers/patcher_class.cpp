@@ -113,6 +113,8 @@ extern "C" {
 void jpatcher_initclass(void) { std::call_once(g_once, make_class); }
 
 void jpatcher_api_init(void) {
+    if (auto make_styles = qor::patchers_hooks().style_initclass)
+        make_styles();
     jpatcher_initclass();
     if (auto start_drawing = qor::patchers_hooks().graphics_init)
         start_drawing();

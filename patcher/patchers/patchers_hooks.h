@@ -112,6 +112,15 @@ struct PatchersHooks {
     void (*loadbang_resume)();
 
     // ---- styles and object defaults (styles/) ----
+    // Makes the style class, its tables and the global style, once, before
+    // the patcher class. Null: there are no styles.
+    void (*style_initclass)();
+    // Whether an attribute reads through the styles, whether the object
+    // inherits it now, and making it inherited (1) or its own (0). Null:
+    // no attribute follows a style.
+    qlong (*attr_isstyleattr)(object *x, symbol *attr);
+    qlong (*attr_getinherited)(object *x, symbol *attr);
+    qerr (*attr_setinherited)(object *x, symbol *attr, qlong inherited, qlong notify);
     // Registers the style attributes on the patcher class. Null: none.
     void (*class_style_init)(struct qorclass *c);
     // A new patcher's initial style state. Null: nothing to set.
@@ -127,6 +136,12 @@ struct PatchersHooks {
     // Appends the document's "styles" array when the patcher defines any.
     // Null: none is written.
     void (*styles_appendtodictionary)(object *patcher, struct _dictionary *d);
+    // Writes the style colours the patcher holds itself ("default_bgcolor"
+    // and the rest). Null: none is written.
+    void (*jpatcher_stylecolors_appendtodictionary)(object *patcher, struct _dictionary *d);
+    // Reads them back through the patcher's setters. Null: the reader
+    // takes only "bgcolor" and "editing_bgcolor" itself.
+    void (*jpatcher_stylecolors_fromdictionary)(object *patcher, struct _dictionary *d);
     // Sets the object's attribute to the change's new value when it still
     // holds the old one. Null: objects keep their values.
     void (*defaults_setdefaultvalue)(object *x, const struct _defaultchange *change);

@@ -1,15 +1,12 @@
 /*
 ** styles/inheritance/class_styles.cpp
 ** Object defaults and style-driven attributes as class registration sees
-** them. The defaults store and the style getters come with the styles
-** subsystem; until then no default is kept and no attribute follows a style.
+** them. The defaults store comes later; until then no default is kept.
 */
 #include "styles/inheritance/class_styles.h"
 
 extern "C" {
 
 void defaults_register(qorclass *, object *) {}
-
-qlong attribute_isstyleattr(object *) { return 0; }
 
 } // extern "C"

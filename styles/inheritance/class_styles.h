@@ -5,13 +5,12 @@
 #pragma once
 
 #include "qor/class.h"
+#include "qor/styles.h"
 
 extern "C" {
 
 /* Registers an attribute declared with "defaultname" with the object
    defaults, so that its default value can come from the user's defaults. */
 void defaults_register(qorclass *c, object *attr);
-/* True when the attribute takes its value from styles. */
-qlong attribute_isstyleattr(object *attr);
 
 } // extern "C"

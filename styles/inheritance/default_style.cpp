@@ -14,6 +14,8 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <cstring>
+
 namespace {
 
 dictionary *g_defaults = nullptr;
@@ -133,9 +135,27 @@ dictionary *current_fill() {
     return reinterpret_cast<dictionary *>(fill);
 }
 
+const double *factory_rgba(const char *name) {
+    for (const FactoryColour &c : kFactory)
+        if (!std::strcmp(c.name, name))
+            return c.rgba;
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
+
+void style_setfilldefaults(dictionary *fill) {
+    if (!fill)
+        return;
+    dictionary_appendsym(fill, sym("type"), sym("gradient"));
+    append_rgba(fill, sym("color1"), factory_rgba("elementcolor"));
+    append_rgba(fill, sym("color2"), factory_rgba("bgcolor"));
+    append_rgba(fill, sym("color"), factory_rgba("bgcolor"));
+    dictionary_appendfloat(fill, sym("angle"), 270.);
+    dictionary_appendfloat(fill, sym("proportion"), 0.39);
+}
 
 void style_resetdefault() {
     dictionary *d = defaults();
@@ -228,3 +248,5 @@ void style_defaultcolors_fromdictionary(dictionary *d) {
 }
 
 } // extern "C"
+
+dictionary *qor::style_defaults_dictionary() { return defaults(); }

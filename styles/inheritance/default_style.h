@@ -14,6 +14,9 @@ extern "C" {
 /* Sets one default; more than eight atoms starting with "gradient" form a
    gradient fill (colour 1, colour 2, then angle and proportion when given). */
 void style_setdefaultvalue(symbol *name, qlong argc, atom *argv);
+/* The factory's default gradient into a fill dictionary: "type",
+   "color1", "color2", "color", "angle", "proportion". */
+void style_setfilldefaults(dictionary *fill);
 /* Every default back to the factory's. */
 void style_resetdefault();
 /* A copy of the default's atoms (the caller frees them), or -1 when it has
@@ -25,3 +28,8 @@ void style_defaultcolors_appendtodictionary(dictionary *d);
 void style_defaultcolors_fromdictionary(dictionary *d);
 
 } // extern "C"
+
+namespace qor {
+/* The defaults themselves, made on first use; main thread writes only. */
+dictionary *style_defaults_dictionary();
+} // namespace qor

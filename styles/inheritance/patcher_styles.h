@@ -15,8 +15,16 @@ extern "C" {
 void jpatcher_class_style_init(qorclass *c);
 /* A new patcher's style colours. */
 void jpatcher_initstyle(object *patcher);
-/* A style attribute of the patcher changed; nothing follows a style yet. */
+/* A style attribute of the patcher changed: boxes with a "fontchanged" of
+   their own hear of a font attribute, then every box is redrawn. */
 void jpatcher_style_attrchanged(object *patcher, symbol *attribute);
+/* Writes the colours the patcher holds itself under their document keys
+   ("bgcolor" as "default_bgcolor", "locked_bgcolor" as "bgcolor"), four
+   floats each. */
+void jpatcher_stylecolors_appendtodictionary(object *patcher, struct _dictionary *d);
+/* Sets each colour through its setter from the document key, else from
+   the patcher class's prototype; "default_bgcolor" sets "bgcolor". */
+void jpatcher_stylecolors_fromdictionary(object *patcher, struct _dictionary *d);
 /* The object-defaults object; none is kept yet. */
 object *defaults_getinstance(void);
 

@@ -1,0 +1,82 @@
+// Arbitrary JSON text as a style dictionary: reading it never crashes or
+// leaks, a name that cannot be a table key is refused, and a style read
+// back from what it wrote writes the same text again.
+#include "qor/atom.h"
+#include "qor/dictionary.h"
+#include "qor/json.h"
+#include "qor/object.h"
+#include "qor/styles.h"
+#include "qor/symbol.h"
+#include "support/boot.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+dictionary *parse(const char *text, qlong length) {
+    object *reader = jsonreader_new();
+    atom value;
+    atom_setlong(&value, 0);
+    const qerr r = jsonreader_parse_len(reader, text, length, &value);
+    object_free(reader);
+    if (r != QERR_NONE || value.a_type != ATOM_OBJ || !value.a_w.w_obj)
+        return nullptr;
+    if (!object_classname_compare(value.a_w.w_obj, gensym("dictionary"))) {
+        object_free(value.a_w.w_obj);
+        return nullptr;
+    }
+    return reinterpret_cast<dictionary *>(value.a_w.w_obj);
+}
+
+std::string text_of(dictionary *d) {
+    object *writer = jsonwriter_new();
+    jsonwriter_writedictionary(writer, d);
+    handle out = nullptr;
+    std::string text;
+    if (jsonwriter_getoutput(writer, &out) == QERR_NONE && out && *out)
+        text = *out;
+    object_free(writer);
+    return text;
+}
+
+// The style's saved form, or "" when it cannot be read.
+std::string round(dictionary *d) {
+    t_style *s = style_fromdictionary(d);
+    if (!s)
+        return "";
+    dictionary *out = dictionary_new();
+    style_appendtodictionary(s, out);
+    std::string text = text_of(out);
+    object_free(out);
+    object_free(s);
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    qor::test::boot();
+    style_initclass();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
+    if (size)
+        std::memcpy(bytes, data, size);
+    if (dictionary *d = parse(bytes, static_cast<qlong>(size))) {
+        const std::string once = round(d);
+        object_free(d);
+        if (!once.empty()) {
+            dictionary *again = parse(once.c_str(), static_cast<qlong>(once.size()));
+            if (!again || round(again) != once)
+                std::abort();
+            object_free(again);
+        }
+    }
+    std::free(bytes);
+    return 0;
+}
