@@ -175,8 +175,13 @@ hashtab *style_gethashtab(object *context, qlong create) {
         return g_library;
     hashtab *t = nullptr;
     void *v = nullptr;
-    if (object_obex_lookup(context, style_syms().styletab, &v) == QERR_NONE && v)
-        return static_cast<hashtab *>(v);
+    if (object_obex_lookup(context, style_syms().styletab, &v) == QERR_NONE && v) {
+        if (object_classname_compare(v, gensym("hashtab")))
+            return static_cast<hashtab *>(v);
+        // The slot holds the patcher's styles in their saved form: no
+        // style objects to find there, and nothing may replace them.
+        return create ? nullptr : g_library;
+    }
     if (!create)
         return g_library;
     t = hashtab_new(0);

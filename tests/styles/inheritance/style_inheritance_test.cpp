@@ -2,6 +2,7 @@
 // parents, the holder above it and last the global style; writes that
 // keep an inherited value inherited; parent loops; refused style names;
 // and a style's saved form read back.
+#include "styles/inheritance/named_styles.h"
 #include "styles/inheritance/style_record.h"
 #include "support/boot.h"
 #include "support/class_helpers.h"
@@ -378,6 +379,26 @@ TEST_F(StyleInheritance, DumpDescribesTheStyleAndTheObject) {
     posts.clear();
     style_dump(box);
     EXPECT_TRUE(posts.contains(" bgcolor: 0.25"));
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// A patcher whose styles came from a document keeps them in their saved
+// form for now: the search must neither misread nor replace them.
+TEST_F(StyleInheritance, SavedFormStylesOfAPatcherAreLeftAlone) {
+    dictionary *saved = parse_json("{ \"name\" : \"doc\", \"default\" : { \"fontsize\" : 9.0 } }");
+    ASSERT_EQ(named_style_merge(holder, saved, nullptr), QERR_NONE);
+    object_free(saved);
+    object_attr_setsym(box, gensym("style"), gensym("doc"));
+    EXPECT_NEAR(red(box), kGlobalBg, 1e-9);
+    t_style *s = style_new(gensym("doc"));
+    EXPECT_NE(style_store(holder, gensym("doc"), s), QERR_NONE);
+    object_free(s);
+    EXPECT_NE(named_style_lookup(holder, gensym("doc")), nullptr);
 }
 
 } // namespace
