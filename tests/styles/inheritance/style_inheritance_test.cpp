@@ -387,18 +387,21 @@ TEST_F(StyleInheritance, DumpDescribesTheStyleAndTheObject) {
 namespace qor::test {
 namespace {
 
-// A patcher whose styles came from a document keeps them in their saved
-// form for now: the search must neither misread nor replace them.
-TEST_F(StyleInheritance, SavedFormStylesOfAPatcherAreLeftAlone) {
-    dictionary *saved = parse_json("{ \"name\" : \"doc\", \"default\" : { \"fontsize\" : 9.0 } }");
+// Styles a document defines become style objects of the patcher that the
+// boxes in it read; a name that would forge a table key is refused.
+TEST_F(StyleInheritance, DocumentStylesAreReadByTheBoxes) {
+    dictionary *saved = parse_json(
+        "{ \"name\" : \"doc\", \"default\" : { \"bgcolor\" : [ 0.15, 0.2, 0.2, 1.0 ] } }");
     ASSERT_EQ(named_style_merge(holder, saved, nullptr), QERR_NONE);
     object_free(saved);
     object_attr_setsym(box, gensym("style"), gensym("doc"));
-    EXPECT_NEAR(red(box), kGlobalBg, 1e-9);
-    t_style *s = style_new(gensym("doc"));
-    EXPECT_NE(style_store(holder, gensym("doc"), s), QERR_NONE);
-    object_free(s);
+    EXPECT_NEAR(red(box), 0.15, 1e-9);
     EXPECT_NE(named_style_lookup(holder, gensym("doc")), nullptr);
+    PostCapture posts;
+    dictionary *forged = parse_json("{ \"name\" : \"0x1|||doc\" }");
+    EXPECT_EQ(named_style_merge(holder, forged, nullptr), QERR_BADARG);
+    object_free(forged);
+    EXPECT_TRUE(posts.contains("patcher styles: style name"));
 }
 
 } // namespace
