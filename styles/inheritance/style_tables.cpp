@@ -178,8 +178,8 @@ hashtab *style_gethashtab(object *context, qlong create) {
     if (object_obex_lookup(context, style_syms().styletab, &v) == QERR_NONE && v) {
         if (object_classname_compare(v, gensym("hashtab")))
             return static_cast<hashtab *>(v);
-        // The slot holds the patcher's styles in their saved form: no
-        // style objects to find there, and nothing may replace them.
+        // Whatever else holds the slot is neither read as styles nor
+        // replaced by a table.
         return create ? nullptr : g_library;
     }
     if (!create)
