@@ -178,7 +178,7 @@ qerr named_style_merge(object *patcher, dictionary *style, qlong *changed) {
     symbol *name = nullptr;
     if (dictionary_getsym(style, sym("name"), &name) != QERR_NONE || !name || !name->name[0])
         name = symbol_unique();
-    if (!style_name_ok(name, "patcher styles"))
+    if (!style_name_ok(name, "patcher styles", patcher))
         return QERR_BADARG;
     dictionary *made = canonical(style, name);
     if (!made)

@@ -76,13 +76,17 @@ const StyleSymbols &style_syms() {
     return syms;
 }
 
-bool style_name_ok(symbol *name, const char *where) {
+bool style_name_ok(symbol *name, const char *where, object *owner) {
     if (!name)
         return false;
     if (std::strstr(name->name, kBars) ||
         std::strlen(name->name) + 2 * sizeof(void *) + 8 >= kKeySize) {
-        error("%s: style name \"%.64s\" refused: it holds \"|||\" or is too long", where,
-              name->name);
+#define STYLE_NAME_REFUSED "%s: style name \"%.64s\" refused: it holds \"|||\" or is too long"
+        if (owner)
+            object_error(owner, STYLE_NAME_REFUSED, where, name->name);
+        else
+            error(STYLE_NAME_REFUSED, where, name->name);
+#undef STYLE_NAME_REFUSED
         return false;
     }
     return true;
