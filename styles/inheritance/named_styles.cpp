@@ -1,13 +1,14 @@
 /*
 ** styles/inheritance/named_styles.cpp
-** The named styles a patcher defines, in their saved form: each is kept
-** as its style dictionary (value keys holding attribute values, then
-** "parentstyle", "name" and "multi") in the patcher's extension under
-** "__styletab__". Merging a saved style keeps it when the patcher has
-** none of that name and otherwise tells whether the two differ; a
-** document lists them in name order under "styles".
+** The named styles a patcher defines: style objects in the patcher's
+** style table, read from and written to their saved form (value keys
+** holding attribute values, then "parentstyle", "name" and "multi").
+** Merging a saved style keeps it when the patcher has none of that name
+** and otherwise tells whether the two differ; a document lists them in
+** name order under "styles".
 */
 #include "styles/inheritance/named_styles.h"
+#include "styles/inheritance/style_record.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -25,17 +26,28 @@ namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
 
-dictionary *table_of(object *patcher, bool make) {
+bool own_table(object *patcher) {
+    hashtab *table = style_gethashtab(patcher, 0);
+    return table && table != style_gethashtab(nullptr, 0);
+}
+
+// The patcher's own style of that name (not the library's).
+t_style *own_style(object *patcher, symbol *name) {
+    hashtab *table = style_gethashtab(patcher, 0);
+    symbol *key = style_hash(patcher, name);
     void *found = nullptr;
-    if (object_obex_lookup(patcher, sym("__styletab__"), &found) == QERR_NONE && found)
-        return static_cast<dictionary *>(found);
-    if (!make)
+    if (!own_table(patcher) || !key || hashtab_lookup(table, key, &found) != QERR_NONE)
         return nullptr;
+    return static_cast<t_style *>(found);
+}
+
+// The style's saved form, kept with the style until asked for again.
+dictionary *saved_form(t_style *s) {
     dictionary *d = dictionary_new();
-    if (d && object_obex_store(patcher, sym("__styletab__"), d) != QERR_NONE) {
-        object_free(d);
-        d = nullptr;
-    }
+    if (!d)
+        return nullptr;
+    style_appendtodictionary(s, d);
+    object_obex_store(s, gensym("__savedform__"), d);
     return d;
 }
 
@@ -166,31 +178,42 @@ qerr named_style_merge(object *patcher, dictionary *style, qlong *changed) {
     symbol *name = nullptr;
     if (dictionary_getsym(style, sym("name"), &name) != QERR_NONE || !name || !name->name[0])
         name = symbol_unique();
+    if (!style_name_ok(name, "patcher styles", patcher))
+        return QERR_BADARG;
     dictionary *made = canonical(style, name);
     if (!made)
         return QERR_OUTOFMEM;
-    dictionary *table = table_of(patcher, true);
-    if (!table) {
-        object_free(made);
-        return QERR_OUTOFMEM;
-    }
-    if (dictionary *existing = dictionary_at(table, name)) {
-        if (changed && !same_style(existing, made))
+    qerr r = QERR_NONE;
+    if (t_style *existing = own_style(patcher, name)) {
+        dictionary *kept = saved_form(existing);
+        if (changed && kept && !same_style(kept, made))
             *changed = 1;
-        object_free(made);
-        return QERR_NONE;
+    } else if (t_style *s = style_fromdictionary(made)) {
+        r = style_store(patcher, name, s);
+        if (r != QERR_NONE)
+            object_free(s);
+    } else {
+        r = QERR_OUTOFMEM;
     }
-    return dictionary_appenddictionary(table, name, &made->d_ob);
+    object_free(made);
+    return r;
 }
 
 dictionary *named_style_lookup(object *patcher, symbol *name) {
-    dictionary *table = patcher && name ? table_of(patcher, false) : nullptr;
-    return table ? dictionary_at(table, name) : nullptr;
+    t_style *s = patcher && name ? own_style(patcher, name) : nullptr;
+    return s ? saved_form(s) : nullptr;
 }
 
 std::vector<symbol *> named_style_names(object *patcher) {
-    dictionary *table = patcher ? table_of(patcher, false) : nullptr;
-    return table ? sorted(keys_of(table)) : std::vector<symbol *>{};
+    std::vector<symbol *> out;
+    if (!patcher || !own_table(patcher))
+        return out;
+    qlong n = 0;
+    symbol **names = nullptr;
+    if (style_getnames(patcher, &n, &names) == QERR_NONE && names)
+        out.assign(names, names + n);
+    sysmem_freeptr(names);
+    return out;
 }
 
 void named_styles_appendtodictionary(object *patcher, dictionary *d) {

@@ -1,8 +1,8 @@
 /*
 ** styles/inheritance/named_styles.h
-** The named styles a patcher defines, kept in their saved form: merging
-** a saved style, looking one up, their names in order, and the
-** document's "styles" array.
+** The named styles a patcher defines, as its saved documents see them:
+** merging a saved style into the patcher's style table, a style's saved
+** form, their names in order, and the document's "styles" array.
 */
 #pragma once
 
@@ -16,7 +16,8 @@ namespace qor {
    without a name gets a unique one); otherwise keeps the patcher's and
    sets *changed (when given) to 1 when the two differ. */
 qerr named_style_merge(object *patcher, dictionary *style, qlong *changed);
-/* The patcher's style of that name in its saved form, or null. */
+/* The patcher's style of that name in its saved form, or null; valid
+   until the next look-up of that style. */
 dictionary *named_style_lookup(object *patcher, symbol *name);
 /* The names of the patcher's styles in alphabetical order. */
 std::vector<symbol *> named_style_names(object *patcher);

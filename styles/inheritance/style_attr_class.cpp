@@ -82,7 +82,7 @@ qerr style_set(object *x, object *, qlong argc, atom *argv) {
         name = style_syms().empty;
     if (name == style_syms().empty && named_style(x) == style_syms().empty)
         return QERR_NONE;
-    if (!style_name_ok(name, object_classname(x)->name))
+    if (!style_name_ok(name, "style", x))
         return QERR_BADARG;
     const bool box = class_is_box(object_class(x));
     if (box)

@@ -222,6 +222,8 @@ extern "C" {
 
 t_style *style_new(symbol *name) {
     if (!g_style)
+        style_initclass(); // a patcher made before the interface start-up
+    if (!g_style)
         return nullptr;
     return static_cast<t_style *>(object_new(style_syms().nobox, style_syms().style, name));
 }

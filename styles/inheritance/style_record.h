@@ -50,7 +50,8 @@ void inheritab_initclass();
    per attribute; the atoms are the dictionary's own (no copy). */
 bool global_style_value(symbol *attrname, qlong *argc, atom **argv);
 void style_tables_init();
-/* True when a key for the name fits; posts an error naming where. */
-bool style_name_ok(symbol *name, const char *where);
+/* True when a key for the name fits; else posts an error naming where
+   the name came from, attributed to the owner when there is one. */
+bool style_name_ok(symbol *name, const char *where, object *owner = nullptr);
 
 } // namespace qor

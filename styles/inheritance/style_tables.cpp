@@ -76,13 +76,17 @@ const StyleSymbols &style_syms() {
     return syms;
 }
 
-bool style_name_ok(symbol *name, const char *where) {
+bool style_name_ok(symbol *name, const char *where, object *owner) {
     if (!name)
         return false;
     if (std::strstr(name->name, kBars) ||
         std::strlen(name->name) + 2 * sizeof(void *) + 8 >= kKeySize) {
-        error("%s: style name \"%.64s\" refused: it holds \"|||\" or is too long", where,
-              name->name);
+#define STYLE_NAME_REFUSED "%s: style name \"%.64s\" refused: it holds \"|||\" or is too long"
+        if (owner)
+            object_error(owner, STYLE_NAME_REFUSED, where, name->name);
+        else
+            error(STYLE_NAME_REFUSED, where, name->name);
+#undef STYLE_NAME_REFUSED
         return false;
     }
     return true;
@@ -175,8 +179,13 @@ hashtab *style_gethashtab(object *context, qlong create) {
         return g_library;
     hashtab *t = nullptr;
     void *v = nullptr;
-    if (object_obex_lookup(context, style_syms().styletab, &v) == QERR_NONE && v)
-        return static_cast<hashtab *>(v);
+    if (object_obex_lookup(context, style_syms().styletab, &v) == QERR_NONE && v) {
+        if (object_classname_compare(v, gensym("hashtab")))
+            return static_cast<hashtab *>(v);
+        // Whatever else holds the slot is neither read as styles nor
+        // replaced by a table.
+        return create ? nullptr : g_library;
+    }
     if (!create)
         return g_library;
     t = hashtab_new(0);

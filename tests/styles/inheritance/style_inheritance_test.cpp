@@ -2,6 +2,8 @@
 // parents, the holder above it and last the global style; writes that
 // keep an inherited value inherited; parent loops; refused style names;
 // and a style's saved form read back.
+#include "styles/inheritance/named_styles.h"
+#include "styles/inheritance/style_record.h"
 #include "support/boot.h"
 #include "support/class_helpers.h"
 #include "support/post_capture.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,16 @@ struct Styled {
     void *obex;
     double bg[4];
     double fontsize;
+    double mapped[4];
 };
+
+// "attr_modified" heard per attribute name.
+std::map<std::string, int> g_modified;
+
+void styled_notify(object *, symbol *, symbol *message, void *, void *data) {
+    if (message == gensym("attr_modified") && data)
+        ++g_modified[reinterpret_cast<qorattr *>(data)->a_name->name];
+}
 
 // The box-like class, and a holder that answers as a patcher does: its
 // class is named "jpatcher" (in a namespace of its own) so the search
@@ -41,9 +53,14 @@ qorclass *make_class(const char *name, const char *name_space) {
                                            nullptr, 0, offsetof(Styled, bg)));
     class_addattr(k, attr_offset_new(gensym("fontsize"), gensym("float64"), 0, nullptr, nullptr,
                                      offsetof(Styled, fontsize)));
+    class_addattr(k, attr_offset_array_new(gensym("mapped"), gensym("float64"), 4, 0, nullptr,
+                                           nullptr, 0, offsetof(Styled, mapped)));
     class_addstyleattr(k);
     class_attr_setstyle(k, gensym("bgcolor"));
     class_attr_setstyle(k, gensym("fontsize"));
+    class_attr_setstyle(k, gensym("mapped"));
+    class_attr_stylemap(k, gensym("mapped"), gensym("bgcolor"));
+    class_addmethod(k, M(styled_notify), "notify", ATOM_CANT, 0);
     class_register(gensym(name_space), k);
     return k;
 }
@@ -265,6 +282,126 @@ TEST_F(StyleInheritance, TheSavedFormReadsBackTheSame) {
                       reinterpret_cast<object *>(d), reinterpret_cast<object *>(out),
                       reinterpret_cast<object *>(twice)})
         object_free(o);
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(StyleInheritance, InheritedFlagsAndStyleNamesNotifyOncePerAttribute) {
+    object_obex_autostimulate_set(box, 1);
+    g_modified.clear();
+    object_attr_setinherited(box, gensym("bgcolor"), 1, 1);
+    EXPECT_EQ(g_modified["bgcolor"], 1);
+    g_modified.clear();
+    object_attr_setsym(box, gensym("style"), gensym(""));
+    EXPECT_EQ(g_modified["bgcolor"] + g_modified["fontsize"], 0)
+        << "an empty name on a box without a style changes nothing";
+    style("named", 0.5, holder);
+    g_modified.clear();
+    object_attr_setsym(box, gensym("style"), gensym("named"));
+    EXPECT_EQ(g_modified["bgcolor"], 1);
+    EXPECT_EQ(g_modified["fontsize"], 1);
+    EXPECT_EQ(g_modified["mapped"], 1);
+    EXPECT_GE(g_modified["style"], 1);
+}
+
+TEST_F(StyleInheritance, AMappedAttributeReadsItsStyleNameUntilItHoldsItsOwn) {
+    style("mapstyle", 0.35, holder);
+    object_attr_setsym(box, gensym("style"), gensym("mapstyle"));
+    double rgba[4] = {0, 0, 0, 0};
+    ASSERT_EQ(object_attr_getdouble_array(box, gensym("mapped"), 4, rgba), 4);
+    EXPECT_DOUBLE_EQ(rgba[0], 0.35) << "read under the style's bgcolor";
+    EXPECT_EQ(object_attr_attrname_forstylemap(box, gensym("bgcolor")), gensym("mapped"));
+    const double own[4] = {0.9, 0.9, 0.9, 1};
+    object_attr_setdouble_array(box, gensym("mapped"), 4, own);
+    ASSERT_EQ(object_attr_getdouble_array(box, gensym("mapped"), 4, rgba), 4);
+    EXPECT_DOUBLE_EQ(rgba[0], 0.9);
+}
+
+TEST_F(StyleInheritance, StyleValuesPerClassAndFillsAsColours) {
+    t_style *multi = style_new(gensym("perclass"));
+    multi->multi = 1;
+    atom one;
+    atom_setfloat(&one, 12);
+    style_setvalueof(multi, gensym("fontsize"), object_classname(box), 1, &one);
+    object_attr_setinherited(reinterpret_cast<object *>(multi), gensym("fontsize"), 0, 0);
+    t_style *single = style_new(gensym("single"));
+    style_setvalueof(single, gensym("fontsize"), gensym("comment"), 1, &one);
+    object_attr_setinherited(reinterpret_cast<object *>(single), gensym("fontsize"), 0, 0);
+    struct Case {
+        t_style *s;
+        const char *classname;
+        bool found;
+    } cases[] = {{multi, object_classname(box)->name, true},
+                 {multi, "otherclass", false},
+                 {single, "anyclass", true}};
+    for (const Case &c : cases) {
+        qlong n = 0;
+        atom *out = nullptr;
+        const qerr r = style_getvalueof(c.s, gensym("fontsize"), nullptr, gensym(c.classname), &n,
+                                        &out, nullptr);
+        EXPECT_EQ(r == QERR_NONE, c.found) << c.classname;
+        if (r == QERR_NONE) {
+            EXPECT_EQ(atom_getfloat(out), 12);
+        }
+        sysmem_freeptr(out);
+    }
+    EXPECT_EQ(single->classname, gensym("comment"));
+    // The global style's gradient read as four atoms gives its colour.
+    atom rgba[4];
+    atom *out = rgba;
+    qlong n = 4;
+    ASSERT_EQ(style_getvalueof(style_getglobal(), gensym("bgfillcolor"), nullptr, nullptr, &n,
+                               &out, nullptr),
+              QERR_NONE);
+    EXPECT_NEAR(atom_getfloat(rgba), kGlobalBg, 1e-9);
+    object_free(multi);
+    object_free(single);
+}
+
+TEST_F(StyleInheritance, DumpDescribesTheStyleAndTheObject) {
+    PostCapture posts;
+    t_style *s = style("dumped", 0.5, nullptr, "top");
+    style_dump(reinterpret_cast<object *>(s));
+    EXPECT_TRUE(posts.contains("style object dumped:"));
+    EXPECT_TRUE(posts.contains(" parent style top"));
+    EXPECT_TRUE(posts.contains("bgcolor: style value:"));
+    EXPECT_TRUE(posts.contains(" fontsize: <inherited>"));
+    posts.clear();
+    style_dump(box);
+    EXPECT_TRUE(posts.contains("(no style in use):"));
+    EXPECT_TRUE(posts.contains(" bgcolor: <inherited>"));
+    const double own[4] = {0.25, 0.5, 0.5, 1};
+    object_attr_setdouble_array(box, gensym("bgcolor"), 4, own);
+    posts.clear();
+    style_dump(box);
+    EXPECT_TRUE(posts.contains(" bgcolor: 0.25"));
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// Styles a document defines become style objects of the patcher that the
+// boxes in it read; a name that would forge a table key is refused.
+TEST_F(StyleInheritance, DocumentStylesAreReadByTheBoxes) {
+    dictionary *saved = parse_json(
+        "{ \"name\" : \"doc\", \"default\" : { \"bgcolor\" : [ 0.15, 0.2, 0.2, 1.0 ] } }");
+    ASSERT_EQ(named_style_merge(holder, saved, nullptr), QERR_NONE);
+    object_free(saved);
+    object_attr_setsym(box, gensym("style"), gensym("doc"));
+    EXPECT_NEAR(red(box), 0.15, 1e-9);
+    EXPECT_NE(named_style_lookup(holder, gensym("doc")), nullptr);
+    PostCapture posts;
+    dictionary *forged = parse_json("{ \"name\" : \"0x1|||doc\" }");
+    EXPECT_EQ(named_style_merge(holder, forged, nullptr), QERR_BADARG);
+    object_free(forged);
+    EXPECT_TRUE(posts.contains("patcher styles: style name"));
 }
 
 } // namespace
