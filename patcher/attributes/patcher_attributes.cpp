@@ -308,14 +308,17 @@ void add_attribute(qorclass *c, const AttributeSpec &spec) {
     add_properties(c, spec);
 }
 
-// The style layer made the colour: the patcher's setter replaces its own.
+// The style layer made the colour: the patcher's setter replaces its own,
+// unless the layer keeps it as the setter its own accessors call (an
+// attribute-attribute "set" saved in front of them).
 void adopt_style_colour(qorclass *c, const AttributeSpec &spec) {
     auto *attr = static_cast<object *>(class_attr_get(c, gensym(spec.name)));
     if (!attr) {
         add_attribute(c, spec);
         return;
     }
-    object_method(attr, gensym("setmethod"), gensym("set"), as_method(spec.set));
+    if (!class_attr_attr_get(c, gensym(spec.name), gensym("set")))
+        object_method(attr, gensym("setmethod"), gensym("set"), as_method(spec.set));
     add_properties(c, spec);
 }
 

@@ -43,14 +43,13 @@ void set_attrs(jpatcher *x, dictionary *d, std::initializer_list<const char *> k
         set_attr(x, d, key, key);
 }
 
-bool get_colour(dictionary *d, const char *key, double *rgba) {
+// Through the setter, so that a colour read becomes the patcher's own
+// only where it differs from what it would inherit.
+void set_colour(jpatcher *x, dictionary *d, const char *key, const char *attrname) {
     qlong n = 0;
     atom *v = nullptr;
-    if (dictionary_getatoms(d, sym(key), &n, &v) != QERR_NONE || n < 4)
-        return false;
-    for (int i = 0; i < 4; i++)
-        rgba[i] = atom_getfloat(v + i);
-    return true;
+    if (dictionary_getatoms(d, sym(key), &n, &v) == QERR_NONE && n >= 4)
+        object_attr_setvalueof(&x->p_ob, sym(attrname), 4, v);
 }
 
 // Steps 4 and 5: the arguments an abstraction was given, the version and
@@ -72,8 +71,8 @@ void read_identity(jpatcher *x, dictionary *d) {
 // Steps 6 to 12.
 void read_settings(jpatcher *x, dictionary *d, qlong *imprint) {
     set_attrs(x, d, {"rect", "defrect", "openrect"});
-    get_colour(d, "bgcolor", x->locked_bgcolor);
-    get_colour(d, "editing_bgcolor", x->editing_bgcolor);
+    set_colour(x, d, "bgcolor", "locked_bgcolor");
+    set_colour(x, d, "editing_bgcolor", "editing_bgcolor");
     set_attr(x, d, "default_fontname", "fontname");
     set_attr(x, d, "default_fontface", "fontface");
     set_attr(x, d, "default_fontsize", "fontsize");
@@ -84,7 +83,7 @@ void read_settings(jpatcher *x, dictionary *d, qlong *imprint) {
     if (x->fileversion == 0 && h.font_heightratio &&
         dictionary_getfloat(d, sym("default_fontsize"), &size) == QERR_NONE)
         if (double ratio = h.font_heightratio(x->fontname, size); ratio > 0)
-            x->fontsize = size * 1.333333333333 / ratio;
+            object_attr_setfloat(&x->p_ob, sym("fontsize"), size * 1.333333333333 / ratio);
     set_attrs(x, d, {"subpatcher_template", "bglocked", "boxanimatetime", "openinpresentation",
                      "globalpatchername", "toolbarid", "tallnewobj"});
     qlong grid = 0;

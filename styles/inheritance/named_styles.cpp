@@ -234,7 +234,11 @@ void named_styles_appendtodictionary(object *patcher, dictionary *d) {
             atom *v = nullptr;
             if (dictionary *values = dictionary_at(style, key))
                 append_copy(element, key, values);
-            else if (dictionary_getatoms(style, key, &n, &v) == QERR_NONE)
+            else if (dictionary_getatoms(style, key, &n, &v) != QERR_NONE)
+                continue;
+            else if (n == 1)
+                dictionary_appendatom(element, key, v); // a single value stays a single value
+            else
                 dictionary_appendatoms(element, key, n, v);
         }
         atom a;

@@ -240,5 +240,5 @@ TEST_F(DocumentReaderTest, NamedStylesReadBackAsTheyWereWritten) {
         EXPECT_EQ(to_json(write(load(json(once)))), once) << text;
     }
     dictionary *d = sub(write(load(json(documents[1]))), "patcher");
-    EXPECT_NE(to_json(d).find("\"multi\" : [ 1 ]"), std::string::npos) << "the first one is kept";
+    EXPECT_NE(to_json(d).find("\"multi\" : 1"), std::string::npos) << "the first one is kept";
 }
