@@ -307,6 +307,8 @@ qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv) {
     Reading r;
     if (d)
         read_dictionary(b, d, &r);
+    else if (qor::boxes_hooks().style_init)
+        qor::boxes_hooks().style_init(&b->b_ob, nullptr); // every box takes part in styles
     assign_id(b, r.pending.id);
     if (d)
         read_attribute_records(b, d, r);

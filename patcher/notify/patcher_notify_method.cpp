@@ -39,8 +39,9 @@ extern "C" qerr jpatcher_notify(object *p, symbol *, symbol *message, void *send
         return QERR_NONE;
     if (sender == p && message == sym("patcherattrchange")) {
         symbol *name = attribute_name(data);
-        if (name && qor::patchers_hooks().style_attrchanged)
-            qor::patchers_hooks().style_attrchanged(p, name);
+        qor::PatchersHooks &h = qor::patchers_hooks();
+        if (name && h.style_attrchanged && h.attr_isstyleattr && h.attr_isstyleattr(p, name))
+            h.style_attrchanged(p, name);
         jpatcher_redraw(p);
     } else if (sender == p && message == sym("attr_modified")) {
         if (attribute_name(data) == ps_title) {

@@ -237,6 +237,10 @@ void add_key_attrs(qorclass *c, symbol *attrname) {
 
 extern "C" {
 
+qlong fill_isdictionarygetter(method getter) {
+    return getter && getter == qor::as_method(dictionary_get) ? 1 : 0;
+}
+
 qerr class_attr_setfill(qorclass *c, symbol *attrname, qlong flags) {
     if (!c || !attrname || attrname == gensym(""))
         return QERR_BADARG;

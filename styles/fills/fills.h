@@ -40,5 +40,8 @@ qlong fill_isfactorydefault(dictionary *d);
    object's current fill has. With checkdefaults, a template's factory
    default background gradient is not read, so the fill stays inherited. */
 qerr fill_fromdictionary(void *x, symbol *attrname, dictionary *d, qlong checkdefaults);
+/* Nonzero for the getter of every fill's "<attr>_dictionary" attribute:
+   such an attribute belongs to the styles as its fill does. */
+qlong fill_isdictionarygetter(method getter);
 
 } // extern "C"

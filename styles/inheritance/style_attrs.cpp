@@ -6,6 +6,7 @@
 ** value already inherited keeps it inherited.
 */
 #include "styles/inheritance/style_record.h"
+#include "styles/fills/fills.h"
 #include "styles/inheritance/inheritab.h"
 
 #include "qor/symbol.h"
@@ -256,7 +257,10 @@ qerr class_attr_setstyle(qorclass *c, symbol *attrname) {
 
 
 qlong attribute_isstyleattr(object *attr) {
-    return attr && as_attr(attr)->a_get == as_method(object_style_getter) ? 1 : 0;
+    if (!attr)
+        return 0;
+    method get = as_attr(attr)->a_get;
+    return get == as_method(object_style_getter) || fill_isdictionarygetter(get) ? 1 : 0;
 }
 
 qlong object_attr_isstyleattr(object *x, symbol *attrname) {

@@ -15,6 +15,8 @@
 #include "qor/attrprops.h"
 #include "qor/sysmem.h"
 
+#include "qor/styles.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -83,6 +85,10 @@ TEST_F(FillAttributes, CompanionsReadAndWriteTheCurrentFill) {
     EXPECT_STREQ(object_attr_attr_getsym(x, gensym("bgfillcolor_angle"),
                                          gensym("fill_dictentryname"))->name,
                  "angle");
+    // The dictionary companion takes part in styles as its fill does; the
+    // key companions only reach into it.
+    EXPECT_EQ(attribute_isstyleattr(object_attr_get(x, gensym("bgfillcolor_dictionary"))), 1);
+    EXPECT_EQ(attribute_isstyleattr(object_attr_get(x, gensym("bgfillcolor_type"))), 0);
     EXPECT_EQ(object_attr_getsym(x, gensym("bgfillcolor_type")), gensym("gradient"));
     EXPECT_EQ(numbers(x, "bgfillcolor_angle"), std::vector<double>{270});
 

@@ -8,6 +8,7 @@
 #include "qor/sysmem.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"
+#include "qor/styles.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,59 @@ TEST_F(PatcherStyleColours, OnlyOwnColoursAreWrittenUnderTheirKeysAndReadBack) {
     object_free(none);
     object_free(doc);
     object_free(named);
+}
+
+// A box's colour that no style sets comes from the patcher once the
+// patcher holds it, and from the style the patcher names once it names
+// one; until then from the global style.
+qorclass *colourbox_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("style_test_colourbox", nullptr, M(fontbox_free), sizeof(FontBox),
+                                nullptr, 0);
+        jbox_initclass(k, JBOX_COLOR);
+        class_attr_setstyle(k, gensym("color"));
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(PatcherStyleColours, BoxesReadThePatchersOwnValueThenItsStyleThenTheGlobalStyle) {
+    auto *x = static_cast<FontBox *>(object_alloc(colourbox_class()));
+    object_obex_store(x, gensym("#P"), p);
+    jbox_new(&x->b, 0, 0, nullptr);
+    object *box = &x->b.b_ob;
+    const std::vector<double> global = colour(reinterpret_cast<object *>(style_getglobal()), "color");
+    ASSERT_EQ(global.size(), 4u);
+    EXPECT_EQ(colour(box, "color"), global);
+    EXPECT_EQ(colour(p, "color"), global);
+    EXPECT_EQ(object_attr_getinherited(p, gensym("color")), 1);
+
+    set(p, "color", global);
+    EXPECT_EQ(object_attr_getinherited(p, gensym("color")), 1) << "the inherited value itself";
+    set(p, "color", {0.1, 0.2, 0.3, 1});
+    EXPECT_EQ(object_attr_getinherited(p, gensym("color")), 0);
+    EXPECT_EQ(colour(box, "color"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    EXPECT_EQ(object_attr_getinherited(box, gensym("color")), 1);
+
+    t_style *warm = style_new(gensym("warm"));
+    atom rgba[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(rgba + i, i == 0 ? 0.9 : 0.5);
+    style_setvalueof(warm, gensym("color"), nullptr, 4, rgba);
+    object_attr_setinherited(reinterpret_cast<object *>(warm), gensym("color"), 0, 0);
+    ASSERT_EQ(style_store(p, gensym("warm"), warm), QERR_NONE);
+    object_attr_setsym(p, gensym("style"), gensym("warm"));
+    EXPECT_EQ(object_attr_getinherited(p, gensym("color")), 1)
+        << "naming a found style gives up the patcher's own values";
+    EXPECT_EQ(colour(box, "color"), (std::vector<double>{0.9, 0.5, 0.5, 0.5}));
+
+    set(box, "color", {0, 0, 0, 1});
+    EXPECT_EQ(object_attr_getinherited(box, gensym("color")), 0);
+    EXPECT_EQ(colour(box, "color"), (std::vector<double>{0, 0, 0, 1}));
+    object_attr_setsym(p, gensym("style"), gensym(""));
+    style_remove(p, gensym("warm"), 0);
+    object_free(warm);
+    object_free(box);
 }
 
 } // namespace
