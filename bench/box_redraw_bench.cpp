@@ -5,7 +5,7 @@
 #include "boxes/base/box_record.h"
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/patcher_object.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/obex.h"
 #include "qor/object.h"

@@ -8,7 +8,7 @@
 #include "core/memory/alloc_failure.h"
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/patchers/patcher_object.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"

@@ -8,10 +8,10 @@
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
-#include "patcherview/jdrag.h"
-#include "patcherview/patcherview_export.h"
+#include "patcherview/dragdrop/jdrag.h"
+#include "patcherview/view/patcherview_export.h"
 #include "runtime/application/documents/document_hooks.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>

@@ -4,7 +4,7 @@
 // patcher views, the clue window, image export, the console and help.
 #include "tests/patcher/patcher_fixture.h"
 #include "tests/runtime/application/application_fixture.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/jcolor.h"

@@ -17,7 +17,7 @@
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/lines/patcher_lines.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/geometry.h"

@@ -1,6 +1,6 @@
 // The drop's menu of actions: when it opens, what its items are, and that
 // choosing one runs that action once per dragged item.
-#include "patcherview/jdrag.h"
+#include "patcherview/dragdrop/jdrag.h"
 #include "tests/patcher/patcher_fixture.h"
 
 #include "qor/message.h"

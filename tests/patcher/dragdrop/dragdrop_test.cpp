@@ -5,8 +5,8 @@
 // with is checked as it is; file drops paste real boxes.
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/dragdrop/patcher_dragdrop.h"
-#include "patcherview/jdrag.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/dragdrop/jdrag.h"
+#include "patcherview/view/patcherview_object.h"
 #include "support/temp_folder.h"
 #include "tests/patcher/document/light_box.h"
 #include "tests/patcher/patcher_fixture.h"

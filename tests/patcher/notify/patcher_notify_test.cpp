@@ -10,7 +10,7 @@
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 #include "qor/patcher.h"
 #include "qor/hashtab.h"
 #include "qor/attr.h"

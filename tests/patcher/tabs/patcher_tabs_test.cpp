@@ -5,7 +5,7 @@
 
 #include "patcher/patchers/patcher_extra.h"
 #include "patcher/tabs/patcher_tabs.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/attr.h"
 #include "qor/attrprops.h"

@@ -7,7 +7,7 @@
 #include "patcher/patchers/patcher_extra.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcher/windows/patcher_windows.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/attr.h"
 #include "qor/geometry.h"

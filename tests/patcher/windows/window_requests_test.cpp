@@ -8,7 +8,7 @@
 #include "patcher/notify/patcher_messagebar.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcher/windows/patcher_windows.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/attr.h"
 #include "qor/inout.h"

@@ -6,7 +6,7 @@
 // found through the view it shows.
 #include "tests/patcher/patcher_fixture.h"
 
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 #include "support/boot.h"
 #include "windows/wind/jwind.h"
 

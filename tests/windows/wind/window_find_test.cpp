@@ -6,7 +6,7 @@
 
 #include "files/files_entries.h"
 #include "patcher/patcher_entries.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 #include "support/boot.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"

@@ -1,5 +1,5 @@
 /*
-** patcherview/patcherview_object.h
+** patcherview/view/patcherview_object.h
 ** The patcher view's least form: a "patcherview" (nobox) that enters its
 ** patcher's view list and takes the box, line and patcher notifications,
 ** and keeps what the editing controller drives: the selected boxes and

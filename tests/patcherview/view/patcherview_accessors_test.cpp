@@ -4,7 +4,7 @@
 #include "tests/patcher/patcher_fixture.h"
 
 #include "patcher/notify/patcher_notify.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/attr.h"
 #include "qor/message.h"

@@ -1,5 +1,5 @@
 /*
-** patcherview/jdrag_drop_target.h
+** patcherview/dragdrop/jdrag_drop_target.h
 ** The drop side of a patcher view in the UI library: a component that
 ** takes the library's drags between components, describes each with a
 ** drag descriptor and hands it to its patcher, which offers its drop

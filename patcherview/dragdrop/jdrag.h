@@ -1,5 +1,5 @@
 /*
-** patcherview/jdrag.h
+** patcherview/dragdrop/jdrag.h
 ** The drag descriptor in its least form: a "jdrag" (nobox) holding the
 ** dragged items (role, text, object), the drop actions a receiver offers
 ** for them, and a drop that runs the only action, or offers them all as

@@ -1,5 +1,5 @@
 /*
-** patcherview/patcherview_export.h
+** patcherview/view/patcherview_export.h
 ** A PNG image of a patcher view's canvas. Until the view draws, the image
 ** is the view's least picture: the patcher's background and each shown
 ** box as its rectangle, filled and framed in the box's colours.

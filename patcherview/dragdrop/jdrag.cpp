@@ -1,16 +1,16 @@
 /*
-** patcherview/jdrag.cpp
+** patcherview/dragdrop/jdrag.cpp
 ** The drag descriptor's least form: items and collected actions in a
 ** nobox object, boxes made at the drop location through the patcher's
 ** "newobject", and a drop that runs one action once per item. The menu
 ** that offers several actions waits for the canvas; until then the
 ** chosen action (the first unless one was chosen) runs.
 */
-#include "patcherview/jdrag.h"
+#include "patcherview/dragdrop/jdrag.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/editing/patcher_editing.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/atom.h"
 #include "qor/class.h"

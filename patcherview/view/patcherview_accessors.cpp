@@ -1,5 +1,5 @@
 /*
-** patcherview/patcherview_accessors.cpp
+** patcherview/view/patcherview_accessors.cpp
 ** The patcher-view accessors of the C interface: each reads or sets one
 ** attribute of the view, so a set runs the attribute's own setter; the
 ** canvas-to-screen conversions call the view's own methods directly.

@@ -1,12 +1,12 @@
 /*
-** patcherview/patcherview_object.cpp
+** patcherview/view/patcherview_object.cpp
 ** A view in its least form: it joins its patcher's view list when made,
 ** leaves it when freed, takes every notification its patcher sends, and
 ** keeps the selection and view state the editing controller reads and
 ** sets, and what its patcher's window requests leave behind. Its patcher
 ** listens to it, so that selection changes reach the other views.
 */
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "boxes/groups/box_groups.h"
 #include "core/attributes/attr_answer.h"

@@ -1,15 +1,15 @@
 /*
-** patcherview/jdrag_drop_target.cpp
+** patcherview/dragdrop/jdrag_drop_target.cpp
 ** Drags of the UI library onto a patcher view: the description becomes a
 ** drag descriptor, the patcher offers its actions once when the drag
 ** comes in, hears the drag move and leave, and a drop at the pointer
 ** (the component's own coordinates: views neither scroll nor zoom yet)
 ** runs the only action or opens the menu of them.
 */
-#include "patcherview/jdrag_drop_target.h"
+#include "patcherview/dragdrop/jdrag_drop_target.h"
 
 #include "patcher/dragdrop/patcher_dragdrop.h"
-#include "patcherview/jdrag.h"
+#include "patcherview/dragdrop/jdrag.h"
 
 #include "qor/object.h"
 #include "qor/symbol.h"

@@ -1,14 +1,14 @@
 /*
-** patcherview/patcherview_export.cpp
+** patcherview/view/patcherview_export.cpp
 ** Exporting a view's canvas as a PNG image. The picture is drawn at the
 ** resolution asked for (72 dots per inch is one pixel a canvas unit), is
 ** encoded in memory, and replaces the file in one step, so a failed write
 ** leaves the old image.
 */
-#include "patcherview/patcherview_export.h"
+#include "patcherview/view/patcherview_export.h"
 
 #include "graphics/color/color_convert.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/view/patcherview_object.h"
 #include "qor/filedialog.h"
 #include "qor/geometry.h"
 #include "qor/jbox.h"

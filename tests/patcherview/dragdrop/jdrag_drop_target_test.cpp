@@ -10,9 +10,9 @@
 #include "tests/runtime/ipc/ipc_test_support.h"
 #include "support/window_manager_atoms.h"
 
-#include "patcherview/jdrag.h"
-#include "patcherview/jdrag_drop_target.h"
-#include "patcherview/patcherview_object.h"
+#include "patcherview/dragdrop/jdrag.h"
+#include "patcherview/dragdrop/jdrag_drop_target.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/attr.h"
 #include "qor/class.h"

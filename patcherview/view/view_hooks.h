@@ -1,0 +1,49 @@
+/*
+** patcherview/view/view_hooks.h
+** What the patcher views ask of the folders above them: the window frame
+** around a view's canvas and its drawer, the menu layer's end, the
+** console's attachment of views, the file browser's slide-out and the
+** platform's scroller preference. A null slot is a service not built
+** yet; the view then does as noted.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+namespace juce {
+class Component;
+} // namespace juce
+
+namespace qor {
+
+struct ViewHooks {
+    // The frame component around a view's canvas in a window of its own
+    // (tabs, toolbars, find bar, drawer). Null: the canvas is the
+    // window's content.
+    juce::Component *(*frame_new)(object *view);
+    // Where the frame stands for a canvas at (x, y, width, height): the
+    // rectangle is changed in place. Null: the frame is the canvas, so
+    // the conversion is the identity.
+    void (*frame_bounds_for_canvas)(juce::Component *frame, long rect[4]);
+    // Updates the frame's tabs after the view is made. Null: no tabs.
+    void (*frame_update_tabs)(juce::Component *frame);
+    // The drawer controller of a view's window. Null: no drawer.
+    object *(*drawercontroller_new)(object *view);
+    // The menu layer's end at shut-down. Null: no menus to end.
+    void (*jm_shutdown)();
+    // The console watches a shown view and lets it go when hidden. Null:
+    // no console to tell.
+    void (*qorwindow_attach)(object *view);
+    void (*qorwindow_detach)(object *view);
+    // The file browser's slide-out shown beside a view: freed when the
+    // view goes inactive, shrunk while a drag runs. Null: no slide-out.
+    void (*browser_slideout_free)(object *view);
+    void (*browser_slideout_shrink)(object *view);
+    // The platform's scroller preference: 0 scroll bars always shown, 1
+    // shown while scrolling. Null: always shown.
+    long (*scroller_preference)();
+};
+
+ViewHooks &view_hooks();
+
+} // namespace qor
