@@ -6,6 +6,7 @@
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -54,7 +55,7 @@ void BM_RedrawFourThreadsVsRelaxedStore(benchmark::State &state) {
     object *p = qor::bench::new_patcher();
     jpatcher_addvisibleview(p, 1);
     // A view in the list, so the count agrees with it.
-    object *view = patcherview_new(p);
+    object *view = qor::test::headless_view(p);
     std::vector<RedrawBox *> boxes;
     for (int t = 0; t < kThreads; t++) {
         auto *x = static_cast<RedrawBox *>(object_alloc(redrawbox_class()));

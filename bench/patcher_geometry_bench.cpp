@@ -9,6 +9,7 @@
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -130,7 +131,7 @@ BENCHMARK(BM_FilterChainVsPlainRects)->UseManualTime()->Unit(benchmark::kMicrose
 
 void BM_HitTestAmongBoxes(benchmark::State &state) {
     Canvas c;
-    object *view = patcherview_new(c.patcher);
+    object *view = qor::test::headless_view(c.patcher);
     qlong part = 0;
     object *hit = nullptr;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 */
 #include "patcherview/patcherview_entries.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -14,10 +15,9 @@
 #include "patcherview/view/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 
-#include <iterator>
+#include "qor/patcherview.h"
 
-// Least forms until the code they stand for is built.
-void patcherview_uninitjuce() {}
+#include <iterator>
 
 namespace {
 
@@ -25,13 +25,13 @@ constexpr qor::StartupEntry patcherview_steps[] = {
     {"patcherview_uninitjuce", patcherview_uninitjuce},
 };
 
-// The least view keeps no owner.
-object *view_new(object *patcher, object *) { return patcherview_new(patcher); }
+object *view_new(object *patcher, object *owner) { return qor::patcherview_make(patcher, owner, 0); }
 
 void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
     qor::patchers_hooks().view_new = view_new;
-    qor::patchers_hooks().view_make = patcherview_new_owned;
+    qor::patchers_hooks().view_make = qor::patcherview_make;
+    qor::boxes_hooks().view_jgraphics = patcherview_get_jgraphics;
     qor::document_hooks().patcherview_exportimage = patcherview_doexportimage;
     qor::DragDropHooks &drag = qor::dragdrop_hooks();
     drag.itemcount = jdrag_itemcount;

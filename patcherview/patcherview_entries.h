@@ -7,7 +7,12 @@
 
 extern "C" {
 
-/* The patcher views' release of the UI library at shut-down. */
+/* Start-up, once, from the patcher interface's start: the toolkit's GUI
+   layer, the platform font name, the look and feel, the private fonts,
+   the event-context listener and the tooltip window, in this order. */
+void patcherview_initjuce();
+/* Shut-down: each of those that exists ends, in the reverse order, the
+   drawing and menu layers with them. */
 void patcherview_uninitjuce();
 
 } // extern "C"

@@ -38,6 +38,13 @@ QOR_API qerr patcherview_canvas_to_screen(object *view, double x, double y, doub
 QOR_API qerr patcherview_screen_to_canvas(object *view, double x, double y, double *cx,
                                           double *cy);
 
+/* The drawing context of the paint in progress in the view, set by its
+   canvas around each paint: null for a null view; the setter answers -1
+   for a null view. */
+struct _jgraphics;
+QOR_API struct _jgraphics *patcherview_get_jgraphics(object *view);
+QOR_API qerr patcherview_set_jgraphics(object *view, struct _jgraphics *g);
+
 QOR_END_DECLS
 
 #endif

@@ -1,45 +1,100 @@
 /*
 ** patcherview/view/patcherview_object.h
-** The patcher view's least form: a "patcherview" (nobox) that enters its
-** patcher's view list and takes the box, line and patcher notifications,
-** and keeps what the editing controller drives: the selected boxes and
-** lines, presentation, lock and grid-snap state, the visible canvas
-** rectangle, the last area it was asked to show, the box opened for
-** typing and the box groups. Drawing and editing by pointer come with the view layer.
-** It also keeps what its patcher asks of its window: visibility, the
-** window rectangle and zoom, the requests and progress it was sent, the
-** tinge of boxes selected in another view, and canvas-to-screen points.
+** The patcher view: the object that shows one patcher in a window of its
+** own, a tab, a drawer, a box of another patcher or a window some other
+** object builds. It owns the patcher's canvas, makes or is given its
+** window, and answers the document questions of its window, asking its
+** owner first. What later layers of the view add (notices to the canvas,
+** selection, tinges, progress, window requests) is kept in its least
+** form at the end of the record.
 */
 #pragma once
 
+#include "qor/class.h"
 #include "qor/types.h"
 
 #include <vector>
 
 class BoxGroups;
+class PatcherComponent;
+class PatcherviewMouseListener;
+namespace juce {
+class Component;
+} // namespace juce
 
 struct patcherview {
     object v_ob;
+    void *v_obex;
     object *v_patcher;
-    qlong v_notices; /* notifications taken so far */
+    object *v_owner;
+    object *v_window;     /* the window holding the view, or null */
+    qlong v_windowowned;  /* 1: the view made the window and frees it */
+    PatcherComponent *v_component;
+    juce::Component *v_frame; /* the window frame around the canvas, or null */
+    struct _jgraphics *v_jgraphics; /* the drawing context of the paint in progress */
+    symbol *v_title;      /* a title set on the view itself */
+    char v_visible;
+    char v_locked;
+    char v_autolockunselected;
+    char v_operateselected;
+    char v_unlockedinteraction;
+    char v_presentation;
+    char v_ismappingenabled; /* bit 0 MIDI mapping, bit 1 key mapping */
+    char v_enablehscroll;
+    char v_enablevscroll;
+    char v_cleared;
+    char v_skipactivateiteration; /* set by a window "exec" */
+    char v_listwindow;
+    char v_inwindowexec;
+    char v_grid;
+    char v_gridsnap;
+    char v_snaptoobjects;
+    char v_toolbarvisible;
+    char v_active;
+    char v_freeing;
+    char v_showcpuusage;
+    symbol *v_toolbarid;
+    object *v_findmaster;
+    object *v_findqelem;
+    char v_findvisible[2]; /* unlocked, locked */
+    qlong v_findcount;
+    atom *v_findresults;
+    qlong v_findsubcount;
+    atom *v_findsubresults;
+    qlong v_findindex; /* -1: none */
+    qlong v_drawerwidth;
+    double v_minimumviewspan[4];
+    std::vector<PatcherviewMouseListener *> *v_mouselisteners; /* made on first use */
+    object *v_drawercontroller;
+    object *v_keydelegate;
+    std::vector<object *> *v_tempwindows; /* not owned */
+    object *v_explorertarget;
+    object *v_captionowner;
+    char v_fitinwindow;
+    char v_overridelockedcommandenable;
+    object *v_commandqelem; /* "set" schedules one command refresh */
+    qlong v_selinfostamp;
+    qlong v_selinfo[23];
+    char v_consolehasrows;
+    char v_consoleerror;
+    object *v_mapping_ctx_box;
+
+    char v_counted; /* made whole, so counted among the views alive */
+
+    /* Least answers of the layers still to come. */
+    qlong v_notices;      /* notifications taken so far */
+    qlong v_commandrefreshes; /* command refreshes run */
     std::vector<object *> *v_selectedboxes;
     std::vector<object *> *v_selectedlines;
-    char v_presentation;
-    char v_locked;
-    char v_gridsnap;
-    double v_visible[4]; /* the visible canvas rectangle: x, y, width, height */
-    double v_shown[4];   /* the last rectangle "scrollviewtoshow" asked for */
-    qlong v_showcount;   /* how often it was asked */
-    object *v_editbox;   /* the box "begineditbox" opened for typing */
-    BoxGroups *v_groups; /* the box groups of the patcher shown */
-    object *v_owner;     /* the object the view was made for, or null */
-    char v_visiblef;     /* "visible" */
-    char v_ownswindow;   /* "viewownswindow": not inside a box or another view */
-    double v_rect[4];    /* "rect": the window's rectangle on the screen */
-    double v_zoom;       /* "zoomfactor" */
-    qlong v_windowcalls; /* "window" requests taken */
-    qlong v_selects;     /* "select" requests taken */
-    qlong v_highlight[2]; /* the edited box's selected text: start, end */
+    double v_visiblerect[4]; /* the visible canvas rectangle: x, y, width, height */
+    double v_shown[4];       /* the last rectangle "scrollviewtoshow" asked for */
+    qlong v_showcount;       /* how often it was asked */
+    object *v_editbox;       /* the box "begineditbox" opened for typing */
+    BoxGroups *v_groups;     /* the box groups of the patcher shown */
+    double v_rect[4];        /* "rect": the window's rectangle on the screen */
+    qlong v_windowcalls;     /* "window" requests taken */
+    qlong v_selects;         /* "select" requests taken */
+    qlong v_highlight[2];    /* the edited box's selected text: start, end */
     std::vector<object *> *v_tinged;   /* boxes tinted from another view */
     std::vector<object *> *v_progress; /* boxes showing progress */
 };
@@ -47,10 +102,46 @@ struct patcherview {
 extern "C" {
 
 void patcherview_initclass(void);
-/* A view of the patcher, appended to its view list. */
-object *patcherview_new(object *patcher);
-/* The same with the object it is made for: a box view when that is the
-   empty symbol's stand-in (null with boxview set), else an owner. */
-object *patcherview_new_owned(object *patcher, object *owner, qlong boxview);
+/* The constructor, made by name in "nobox": (patcher) for the patcher's
+   own window, (patcher, owner), (patcher, the empty symbol) for a view
+   with no window, (patcher, window class, arguments...) such as
+   (patcher, "jwind", window) for a view in an existing window. Null
+   without a patcher first or when memory runs out. */
+void *patcherview_new(symbol *s, qlong argc, atom *argv);
+void patcherview_free(patcherview *x);
+
+/* Visibility and activation. */
+void patcherview_dovisible(patcherview *x, qlong front);
+void patcherview_invis(patcherview *x);
+void patcherview_activate(patcherview *x, int16_t active);
+void patcherview_setpresentation(patcherview *x, qlong on);
+void patcherview_updatetitle(patcherview *x);
+void patcherview_vudoredirozevezaruzuvuvi(patcherview *x);
+/* Schedules one refresh of the view's commands. */
+void patcherview_commandupdate_schedule(patcherview *x);
+
+/* The window title the view shows (the "title" attribute). */
+symbol *patcherview_gettitle(patcherview *x);
+
+/* The views alive now. */
+qlong patcherview_instancecount(void);
 
 } // extern "C"
+
+namespace qor {
+
+/* The view that the patcher layer makes for a patcher: with no window
+   when `boxview` (a box shows it), for its owner when one is given,
+   else in a window of its own. */
+object *patcherview_make(object *patcher, object *owner, qlong boxview);
+/* The least form's parts of the class: what later layers answer. */
+void patcherview_least_initclass(qorclass *c);
+bool patcherview_least_alloc(patcherview *x);
+void patcherview_least_free(patcherview *x);
+/* The class's messages and attributes of visibility, the document, the
+   window; registered once with the class. */
+void patcherview_visibility_initclass(qorclass *c);
+void patcherview_document_initclass(qorclass *c);
+void patcherview_attributes_initclass(qorclass *c);
+
+} // namespace qor

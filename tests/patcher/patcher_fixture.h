@@ -157,6 +157,8 @@ protected:
         views_.push_back(&v->ob);
         return &v->ob;
     }
+    // The code under test freed the patcher.
+    void freed_elsewhere(object *p) { std::erase(patchers_, p); }
     // Frees a patcher before the test ends.
     void free_now(object *p) {
         std::erase(patchers_, p);

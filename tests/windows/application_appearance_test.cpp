@@ -5,6 +5,7 @@
 #include "tests/patcher/patcher_fixture.h"
 #include "tests/runtime/application/application_fixture.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/jcolor.h"
@@ -234,7 +235,7 @@ TEST_F(ApplicationAppearance, ExportimageReportsEachMissingPieceAgainstTheApplic
     object *bare = patcher();
     gensym("appear_bare")->thing = bare;
     object *empty = patcher();
-    views.push_back(patcherview_new(empty));
+    views.push_back(qor::test::headless_view(empty));
     gensym("appear_empty")->thing = empty;
     struct Case {
         std::vector<atom> atoms;
@@ -259,7 +260,7 @@ TEST_F(ApplicationAppearance, ExportimageReportsEachMissingPieceAgainstTheApplic
 TEST_F(ApplicationAppearance, ExportimageWritesTheRegionAtTheResolutionAsked) {
     TempFolder folder("qor_export");
     object *p = patcher();
-    views.push_back(patcherview_new(p));
+    views.push_back(qor::test::headless_view(p));
     box_at(p, 10, 10, 40, 20);
     box_at(p, 60, 30, 40, 30);
     gensym("appear_drawn")->thing = p;

@@ -8,6 +8,10 @@
 */
 #include "windows/wind/jwind.h"
 
+#include "windows/wind/qor_top_level_window.h"
+
+#include "patcherview/view/patcherview_toolkit.h"
+
 #include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
@@ -74,6 +78,8 @@ void *wind_new(symbol *, qlong argc, atom *argv) {
 // The window under it becomes active, as the desktop does when the
 // active window closes.
 void wind_free(t_jwind *x) {
+    delete x->w_window;
+    x->w_window = nullptr;
     forget(x);
     auto &windows = stack();
     windows.erase(std::remove(windows.begin(), windows.end(), x), windows.end());
@@ -125,6 +131,74 @@ void add_attr(qorclass *c, const char *name, const char *type, size_t offset,
         object_free(attr);
 }
 
+// ---- the native window ----
+
+// Until the views start the toolkit (a test of records, a host with no
+// display) the record stands for the window, as before any was drawn.
+void make_native(t_jwind *x) {
+    if (x->w_window || !qor::patcherview_toolkit_running() || !x->w_assoc ||
+        !object_getmethod(x->w_assoc, gensym("getcomponent")))
+        return;
+    juce::Component *content = nullptr;
+    object_method(x->w_assoc, gensym("getcomponent"), &content);
+    if (!content)
+        return;
+    symbol *title = x->w_assoc && object_attr_get(x->w_assoc, gensym("title"))
+                        ? object_attr_getsym(x->w_assoc, gensym("title"))
+                        : x->w_title;
+    x->w_window = new QorTopLevelWindow(&x->w_ob, content, juce::String::fromUTF8(title->name));
+}
+
+void *wind_vis(t_jwind *x, qlong front) {
+    make_native(x);
+    x->w_visible = 1;
+    if (front)
+        wind_bringtofront(x);
+    if (x->w_window) {
+        x->w_window->setVisible(true);
+        if (front)
+            x->w_window->toFront(true);
+    }
+    return nullptr;
+}
+
+void *wind_invis(t_jwind *x, qlong) {
+    x->w_visible = 0;
+    if (x->w_window)
+        x->w_window->setVisible(false);
+    return nullptr;
+}
+
+// The object shown decides: it may refuse, and when it closes it ends
+// the window with it.
+void *wind_close(t_jwind *x) {
+    object *assoc = x->w_assoc;
+    if (assoc && object_getmethod(assoc, gensym("forbidclose")) &&
+        object_method(assoc, gensym("forbidclose")))
+        return reinterpret_cast<void *>(qlong(-1));
+    if (assoc && object_getmethod(assoc, gensym("close")))
+        object_method(assoc, gensym("close"));
+    else
+        object_free(x);
+    return nullptr;
+}
+
+void *wind_getcomponentpeer(t_jwind *x, juce::ComponentPeer **out) {
+    juce::ComponentPeer *peer = x->w_window ? x->w_window->getPeer() : nullptr;
+    if (out)
+        *out = peer;
+    return peer;
+}
+
+// The least window names no component of its own to focus.
+void *wind_getdefaultfocuscomponent(t_jwind *, juce::Component **out) {
+    if (out)
+        *out = nullptr;
+    return nullptr;
+}
+
+void *wind_focusonvis(t_jwind *) { return reinterpret_cast<void *>(qlong(1)); }
+
 qerr get_patcher(t_jwind *x, object *, qlong *argc, atom **argv) {
     return qor::attr_answer_obj(argc, argv, jwind_getpatcher(&x->w_ob));
 }
@@ -163,6 +237,13 @@ void jwind_initclass() {
     class_addmethod(c, qor::as_method(wind_bringtofront), "bringtofront", 0);
     class_addmethod(c, qor::as_method(wind_movetomainscreen), "movetomainscreen", 0);
     class_addmethod(c, qor::as_method(wind_getwind), "getwind", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_vis), "vis", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_invis), "invis", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_close), "close", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_getcomponentpeer), "getcomponentpeer", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_getdefaultfocuscomponent), "getdefaultfocuscomponent",
+                    ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_focusonvis), "focusonvis", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(class_iterate), "iterate", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(class_closeall), "closeall", ATOM_CANT, 0);
     add_attr(c, "title", "symbol", offsetof(t_jwind, w_title));
@@ -176,6 +257,7 @@ void jwind_initclass() {
     add_attr(c, "active", "char", offsetof(t_jwind, w_active), nullptr,
              qor::as_method(set_active));
     add_attr(c, "zoomed", "char", offsetof(t_jwind, w_zoomed));
+    add_attr(c, "commandtarget", "object", offsetof(t_jwind, w_commandtarget));
     class_addmethod(c, qor::as_method(wind_notify), "notify", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_getassoc), "getassoc", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_getassoc), "getowner", ATOM_CANT, 0);

@@ -4,12 +4,16 @@
 ** application's document windows, with their title, visibility and
 ** whether they are listed in the window list, the object each shows
 ** ("assoc"), which one is active, the order they stand in (the last is
-** the top), and the class methods "iterate" and "closeall".
+** the top), and the class methods "iterate" and "closeall". Once the
+** toolkit runs, a shown window is a plain resizable native window whose
+** content is what its object answers to "getcomponent".
 */
 #pragma once
 
 #include "qor/types.h"
 #include "qor/window.h"
+
+class QorTopLevelWindow;
 
 struct t_jwind {
     object w_ob;
@@ -21,6 +25,8 @@ struct t_jwind {
     object *w_assoc;     /* the object it shows (a patcher's view), or null */
     char w_active;       /* the window the user works in; at most one is */
     char w_zoomed;       /* fills the screen */
+    object *w_commandtarget;      /* the view that takes the window's commands */
+    QorTopLevelWindow *w_window;  /* the native window, once shown with a toolkit */
 };
 
 extern "C" {

@@ -303,7 +303,7 @@ TEST_F(EditBoxes, PasteOutsideTheVisibleAreaLandsAtItsCornerAndTheOffsetStartsOv
         object *c = controller_of(p);
         object *v = least_view(p);
         double visible[4] = {100, 200, 640, 480};
-        std::copy(visible, visible + 4, view_record(v)->v_visible);
+        std::copy(visible, visible + 4, view_record(v)->v_visiblerect);
         object *box = make(p, 2000, 2000);
         dictionary *d = nullptr;
         atom a = obj(box);

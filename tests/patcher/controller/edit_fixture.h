@@ -18,6 +18,7 @@
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/geometry.h"
@@ -216,9 +217,11 @@ protected:
     static size_t boxcount(object *p) { return size_t(linklist_getsize(record(p)->p_boxes)); }
     static size_t linecount(object *p) { return size_t(linklist_getsize(record(p)->p_lines)); }
     static size_t steps(object *p) { return manager_of(p)->u_undostack->size(); }
-    // A least view of p, linked to its controller.
+    // An unlocked view of p (a view starts with its patcher's lock),
+    // linked to its controller.
     object *least_view(object *p) {
-        object *v = patcherview_new(p);
+        object *v = qor::test::headless_view(p);
+        object_attr_setchar(v, gensym("locked"), 0);
         jpatchercontroller_setpatcherview(controller_of(p), v);
         views_.push_back(v);
         return v;

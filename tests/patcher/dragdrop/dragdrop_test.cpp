@@ -7,6 +7,7 @@
 #include "patcher/dragdrop/patcher_dragdrop.h"
 #include "patcherview/dragdrop/jdrag.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 #include "support/temp_folder.h"
 #include "tests/patcher/document/light_box.h"
 #include "tests/patcher/patcher_fixture.h"
@@ -234,7 +235,7 @@ TEST_F(DragDrop, OtherNamespacesTakeTheirOwnKinds) {
 bool g_option = false;
 
 TEST_F(DragDrop, EnterMoveAndExitTellTheView) {
-    object *view = patcherview_new(p);
+    object *view = qor::test::headless_view(p);
     object_attr_setchar(view, gensym("locked"), 1);
     object *d = drag({{"patcher", "x.qorpat"}});
     EXPECT_EQ(jpatcher_acceptsdrag(p, d, view), 0); // the view's lock decides

@@ -11,6 +11,7 @@
 #include "patcher/patchers/patcher_symbols.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 #include "qor/patcher.h"
 #include "qor/hashtab.h"
 #include "qor/attr.h"
@@ -331,7 +332,7 @@ using PatcherViewLeastTest = qor::test::PatcherTest;
 
 TEST_F(PatcherViewLeastTest, AViewJoinsItsPatcherTakesItsNoticesAndOutlivesIt) {
     object *p = patcher();
-    object *v = patcherview_new(p);
+    object *v = qor::test::headless_view(p);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(jpatcher_get_firstview(p), v);
     auto *view = reinterpret_cast<patcherview *>(v);
@@ -339,7 +340,7 @@ TEST_F(PatcherViewLeastTest, AViewJoinsItsPatcherTakesItsNoticesAndOutlivesIt) {
     jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
     jpatcher_patchernotify(p, gensym("title"));
     EXPECT_EQ(view->v_notices, 2);
-    object *w = patcherview_new(p);
+    object *w = qor::test::headless_view(p);
     object_free(w);
     EXPECT_EQ(linklist_getsize(record(p)->p_views), 1);
     free_now(p);

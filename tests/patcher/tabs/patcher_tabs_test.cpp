@@ -6,6 +6,7 @@
 #include "patcher/patchers/patcher_extra.h"
 #include "patcher/tabs/patcher_tabs.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -236,7 +237,7 @@ TEST_F(PatcherTest, KindTestsLookAtTheOwnersClass) {
 
 TEST_F(PatcherTest, BoxProgressGoesToEveryView) {
     object *p = patcher();
-    object *a = patcherview_new(p), *b = patcherview_new(p);
+    object *a = qor::test::headless_view(p), *b = qor::test::headless_view(p);
     TestBox *x = box(p);
     jpatcher_boxprogress progress{&x->b.b_ob, reinterpret_cast<void *>(3)};
     jpatcher_dostartprogress_forbox(a, &progress);

@@ -8,6 +8,7 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcher/windows/patcher_windows.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 
 #include "qor/attr.h"
 #include "qor/geometry.h"
@@ -44,7 +45,7 @@ protected:
         PatcherTest::TearDown();
     }
     object *least_view(object *p) {
-        object *v = patcherview_new(p);
+        object *v = qor::test::headless_view(p);
         made_.push_back(v);
         return v;
     }
@@ -269,7 +270,7 @@ TEST_F(ContextMenuChoice, ChoosingMakesANewViewOrANewPatcherWithTheContents) {
     auto *view = static_cast<object *>(object_method(sub, gensym("contextmenu"), &item, nullptr));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(jpatcher_get_firstview(sub), view);
-    EXPECT_EQ(least(view)->v_visiblef, 1);
+    EXPECT_EQ(least(view)->v_visible, 1);
     object_free(view);
 
     item = 1;
@@ -295,6 +296,8 @@ protected:
         b_ = box(p_);
         patching_ = least_view(p_);
         presenting_ = least_view(p_);
+        // Views start with their patcher's lock.
+        least(patching_)->v_locked = least(presenting_)->v_locked = 0;
         least(presenting_)->v_presentation = 1;
     }
     void select(object *view, std::vector<TestBox *> boxes) {

@@ -9,6 +9,8 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcher/windows/patcher_windows.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
+#include "windows/wind/jwind.h"
 
 #include "qor/attr.h"
 #include "qor/inout.h"
@@ -91,7 +93,7 @@ protected:
     }
     // The least view, freed at the end unless the test closed it.
     object *least_view(object *p) {
-        object *v = patcherview_new(p);
+        object *v = qor::test::headless_view(p);
         made_.push_back(v);
         return v;
     }
@@ -220,7 +222,7 @@ TEST_F(LegacyFonts, SetfontFillsTheLegacyStateWithOrWithoutAView) {
             SCOPED_TRACE(std::string(c.name) + (with_view ? " with a view" : ""));
             object *p = patcher();
             record(p)->fontname = gensym(c.patcherfont);
-            object *v = with_view ? patcherview_new(p) : nullptr;
+            object *v = with_view ? qor::test::headless_view(p) : nullptr;
             send(p, "window", {sym_atom("setfont"), sym_atom(c.name), long_atom(12)});
             ASSERT_NE(record(p)->p_legacy, nullptr);
             EXPECT_EQ(record(p)->p_legacy->fontname, gensym(c.font));
@@ -282,7 +284,7 @@ TEST_F(WindowRequests, ViewSendsToEveryViewOrOneByIndex) {
     EXPECT_EQ(send(p, "view", {long_atom(-1), sym_atom("vis")}), nullptr);
     EXPECT_EQ(send(p, "view", {long_atom(0)}), nullptr);
     EXPECT_EQ(send(p, "view", {long_atom(0), long_atom(4)}), nullptr);
-    EXPECT_EQ(least(b)->v_visiblef, 0);
+    EXPECT_EQ(least(b)->v_visible, 0);
 }
 
 TEST_F(WindowRequests, FrontAndFrontnocheckShowThePatcherLaterFromTheMainQueue) {
@@ -412,11 +414,19 @@ TEST_F(WindowsInFront, WindowAlreadyOpenFindsTheTopLevelPatcherOfTheFile) {
     EXPECT_EQ(jpatcher_windowalreadyopen(nullptr, 0), nullptr);
 }
 
+// Each view closes its window; a view may go while another still shows
+// the patcher, the last asks the patcher, and the last one's close ends
+// the patcher with it.
 TEST_F(WindowRequests, WcloseClosesEveryViewUnlessTheDebuggerHoldsOneOfItsObjects) {
     object *p = top();
     TestBox *b = box(p);
-    least_view(p);
-    least_view(p);
+    jwind_initclass();
+    for (int i = 0; i < 2; i++) {
+        object *view = qor::patcherview_make(p, nullptr, 0), *window = nullptr;
+        ASSERT_NE(view, nullptr);
+        object_method(view, gensym("getholder"), &window);
+        ASSERT_NE(window, nullptr);
+    }
     object *held = qor::patchers_hooks().box_object ? qor::patchers_hooks().box_object(&b->b.b_ob)
                                                      : &b->b.b_ob;
     msg_stack *stack = msg_stack_current();
@@ -424,9 +434,9 @@ TEST_F(WindowRequests, WcloseClosesEveryViewUnlessTheDebuggerHoldsOneOfItsObject
     msg_stack_push(stack, held, gensym("bang"), 0, nullptr);
     send(p, "wclose", {});
     msg_stack_pop(stack);
-    // Each view asked and was refused; the error shows in the patcher's
-    // message bar, on the object, once.
-    EXPECT_EQ(linklist_getsize(record(p)->p_views), 2);
+    // The last view asked and was refused; the error shows in the
+    // patcher's message bar, on the object, once.
+    EXPECT_EQ(linklist_getsize(record(p)->p_views), 1);
     object *on = nullptr;
     const char *message = nullptr;
     ASSERT_EQ(jpatcher_get_obtrusiveerror(p, 0, &on, &message, nullptr, nullptr, nullptr, nullptr,
@@ -443,9 +453,10 @@ TEST_F(WindowRequests, WcloseClosesEveryViewUnlessTheDebuggerHoldsOneOfItsObject
     EXPECT_EQ(jpatcher_forbidclose(p), 0);
     msg_stack_pop(stack);
     EXPECT_EQ(jpatcher_forbidclose(p), 0);
+    const qlong windows = jwind_getcount();
     send(p, "wclose", {});
-    EXPECT_EQ(linklist_getsize(record(p)->p_views), 0);
-    closed();
+    freed_elsewhere(p);
+    EXPECT_EQ(jwind_getcount(), windows - 1);
     EXPECT_EQ(jpatcher_forbidclose(nullptr), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "patcher/notify/patcher_notify.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 
 #include "qor/attr.h"
 #include "qor/message.h"
@@ -23,7 +24,7 @@ protected:
         PatcherTest::TearDown();
     }
     object *least_view(object *p) {
-        views_.push_back(patcherview_new(p));
+        views_.push_back(qor::test::headless_view(p));
         return views_.back();
     }
     std::vector<object *> views_;
@@ -33,7 +34,11 @@ using flag_get = char (*)(object *);
 using flag_set = qerr (*)(object *, char);
 
 TEST_F(PatcherViewAccessors, FlagsRectangleAndZoomGoThroughTheAttributes) {
-    object *v = least_view(patcher());
+    object *p = patcher();
+    object *v = least_view(p);
+    // A view starts with its patcher's lock.
+    EXPECT_EQ(patcherview_get_locked(v), jpatcher_get_locked(p));
+    ASSERT_EQ(patcherview_set_locked(v, 0), QERR_NONE);
     struct Case {
         const char *name;
         flag_get get;
@@ -83,8 +88,8 @@ TEST_F(PatcherViewAccessors, PointsMoveBetweenCanvasAndScreen) {
     patcherview_set_rect(v, &window);
     patcherview_set_zoomfactor(v, 2);
     auto *x = reinterpret_cast<patcherview *>(v);
-    x->v_visible[0] = 10;
-    x->v_visible[1] = 20;
+    x->v_visiblerect[0] = 10;
+    x->v_visiblerect[1] = 20;
     struct Case {
         double cx, cy, sx, sy;
     } cases[] = {{10, 20, 100, 50}, {15, 25, 110, 60}, {0, 0, 80, 10}, {-5, 40.5, 70, 91}};

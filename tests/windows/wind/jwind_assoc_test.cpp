@@ -7,6 +7,7 @@
 #include "tests/patcher/patcher_fixture.h"
 
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 #include "support/boot.h"
 #include "windows/wind/jwind.h"
 
@@ -39,7 +40,7 @@ protected:
         PatcherTest::TearDown();
     }
     object *patcherview(object *p) {
-        object *v = patcherview_new(p);
+        object *v = qor::test::headless_view(p);
         views_.push_back(v);
         return v;
     }

@@ -7,6 +7,7 @@
 #include "files/files_entries.h"
 #include "patcher/patcher_entries.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/headless_view.h"
 #include "support/boot.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -84,7 +85,7 @@ TEST_F(WindowFind, AFileShownInAWindowIsNotLoadedTwice) {
 // patcher does, until the view goes.
 TEST_F(WindowFind, AFileShownThroughItsViewIsFoundToo) {
     object *song = saved_as("song.qorpat");
-    object *view = patcherview_new(song);
+    object *view = qor::test::headless_view(song);
     ASSERT_NE(view, nullptr);
     jwind_new_assoc(gensym("song"), view);
     EXPECT_EQ(jwind_findtoplevelwindow("song.qorpat", path), song);

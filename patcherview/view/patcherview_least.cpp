@@ -1,12 +1,15 @@
 /*
-** patcherview/view/patcherview_object.cpp
-** A view in its least form: it joins its patcher's view list when made,
-** leaves it when freed, takes every notification its patcher sends, and
-** keeps the selection and view state the editing controller reads and
-** sets, and what its patcher's window requests leave behind. Its patcher
-** listens to it, so that selection changes reach the other views.
+** patcherview/view/patcherview_least.cpp
+** What a view answers in its least form until the canvas layers come:
+** it counts the notifications its patcher sends, keeps the selection and
+** box groups the editing controller reads and sets, and what its
+** patcher's window requests (tinges, progress, the edit box, the area to
+** show) leave behind; canvas and screen points pass through its window
+** rectangle, the visible canvas rectangle and the canvas zoom.
 */
 #include "patcherview/view/patcherview_object.h"
+
+#include "patcherview/canvas/patcher_component.h"
 
 #include "boxes/groups/box_groups.h"
 #include "core/attributes/attr_answer.h"
@@ -28,13 +31,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <mutex>
 #include <new>
 
 namespace {
-
-qorclass *g_class = nullptr;
-std::once_flag g_once;
 
 // Until the view draws, a notice is only counted; the patcher's end
 // leaves the view with no patcher to leave. A freed box or line leaves
@@ -55,24 +54,6 @@ void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
             x->v_groups->forget(gone);
     }
     return nullptr;
-}
-
-void set_shown(patcherview *x, bool shown);
-
-void view_free(patcherview *x) {
-    set_shown(x, false);
-    if (x->v_patcher) {
-        object_detach_byptr(x->v_patcher, x);
-        jpatcher_unlinkview(x->v_patcher, &x->v_ob);
-    }
-    delete x->v_selectedboxes;
-    delete x->v_selectedlines;
-    delete x->v_groups;
-    delete x->v_tinged;
-    delete x->v_progress;
-    x->v_selectedboxes = x->v_selectedlines = nullptr;
-    x->v_tinged = x->v_progress = nullptr;
-    x->v_groups = nullptr;
 }
 
 qerr get_selection(std::vector<object *> *list, qlong *argc, atom **argv) {
@@ -117,7 +98,7 @@ qerr set_lines(patcherview *x, object *, qlong argc, atom *argv) {
 
 void *getvisiblecanvasrect(patcherview *x, qrect *r) {
     if (r)
-        *r = {x->v_visible[0], x->v_visible[1], x->v_visible[2], x->v_visible[3]};
+        *r = {x->v_visiblerect[0], x->v_visiblerect[1], x->v_visiblerect[2], x->v_visiblerect[3]};
     return nullptr;
 }
 
@@ -201,42 +182,11 @@ void *freegroup(patcherview *x, qlong count, atom *atoms) {
     return nullptr;
 }
 
-void add_flag(qorclass *c, const char *name, size_t offset) {
-    class_addattr(c, attr_offset_new(gensym(name), gensym("char"), 0, nullptr, nullptr, offset));
-}
 
 // ---- what the patcher's window requests leave in the least view ----
 
 void *window_request(patcherview *x, object *, qlong, atom *) {
     x->v_windowcalls++;
-    return nullptr;
-}
-
-// The patcher counts its shown views, so that a box's redraw request
-// from any thread knows whether anyone would see it.
-void set_shown(patcherview *x, bool shown) {
-    if (bool(x->v_visiblef) == shown)
-        return;
-    x->v_visiblef = shown ? 1 : 0;
-    if (x->v_patcher)
-        jpatcher_addvisibleview(x->v_patcher, shown ? 1 : -1);
-}
-
-void *vis(patcherview *x) {
-    set_shown(x, true);
-    return &x->v_ob;
-}
-
-void *invis(patcherview *x) {
-    set_shown(x, false);
-    return nullptr;
-}
-
-// Closing the window ends the view, once its patcher lets it go.
-void *wclose(patcherview *x) {
-    if (x->v_patcher && jpatcher_forbidclose(x->v_patcher))
-        return nullptr;
-    object_free(&x->v_ob);
     return nullptr;
 }
 
@@ -281,39 +231,36 @@ void *highlight(patcherview *x, qlong start, qlong end) {
     return nullptr;
 }
 
-// Not shown in another view's tab, and held by nothing: both answer null.
+// Not shown in another view's tab: null. The holder is the window.
 void *rootpatcherview(patcherview *, object **out) {
     if (out)
         *out = nullptr;
     return nullptr;
 }
-void *getholder(patcherview *, object **out) {
+void *getholder(patcherview *x, object **out) {
     if (out)
-        *out = nullptr;
-    return nullptr;
+        *out = x->v_window;
+    return x->v_window;
 }
+
+double zoom_of(patcherview *x) { return x->v_component ? x->v_component->getZoomFactor() : 1.0; }
 
 // The canvas, scrolled to its visible rectangle and zoomed, sits at the
 // window rectangle's origin on the screen.
 qerr canvastoscreen(patcherview *x, double cx, double cy, double *sx, double *sy) {
     if (sx)
-        *sx = x->v_rect[0] + (cx - x->v_visible[0]) * x->v_zoom;
+        *sx = x->v_rect[0] + (cx - x->v_visiblerect[0]) * zoom_of(x);
     if (sy)
-        *sy = x->v_rect[1] + (cy - x->v_visible[1]) * x->v_zoom;
+        *sy = x->v_rect[1] + (cy - x->v_visiblerect[1]) * zoom_of(x);
     return QERR_NONE;
 }
 
 qerr screentocanvas(patcherview *x, double sx, double sy, double *cx, double *cy) {
-    double zoom = x->v_zoom != 0 ? x->v_zoom : 1;
     if (cx)
-        *cx = (sx - x->v_rect[0]) / zoom + x->v_visible[0];
+        *cx = (sx - x->v_rect[0]) / zoom_of(x) + x->v_visiblerect[0];
     if (cy)
-        *cy = (sy - x->v_rect[1]) / zoom + x->v_visible[1];
+        *cy = (sy - x->v_rect[1]) / zoom_of(x) + x->v_visiblerect[1];
     return QERR_NONE;
-}
-
-qerr get_patcher(patcherview *x, object *, qlong *argc, atom **argv) {
-    return qor::attr_answer_obj(argc, argv, x->v_patcher);
 }
 
 qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
@@ -328,10 +275,20 @@ qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
     return qor::attr_answer_obj(argc, argv, next);
 }
 
-// A view in a box would answer the view of the window around it; the
-// least view is always its window's own.
-qerr get_topview(patcherview *x, object *, qlong *argc, atom **argv) {
-    return qor::attr_answer_obj(argc, argv, &x->v_ob);
+void add_selection(qorclass *c) {
+    for (const char *name : {"boxnotify", "linenotify", "patchernotify"})
+        class_addmethod(c, qor::as_method(view_notice), name, ATOM_GIMME, 0);
+    class_addattr(c, attribute_new(gensym("selectedboxes"), gensym("object"), 0,
+                                   qor::as_method(get_boxes), qor::as_method(set_boxes)));
+    class_addattr(c, attribute_new(gensym("selectedlines"), gensym("object"), 0,
+                                   qor::as_method(get_lines), qor::as_method(set_lines)));
+    class_addmethod(c, qor::as_method(getvisiblecanvasrect), "getvisiblecanvasrect", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(scrollviewtoshow), "scrollviewtoshow", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(begineditbox), "begineditbox", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(creategroup), "creategroup_withboxes", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(removefromgroup), "removefromgroup_withboxes", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(appendtogroup), "appendtogroup_withboxes", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(freegroup), "freegroup_withboxes", ATOM_CANT, 0);
 }
 
 void add_requests(qorclass *c) {
@@ -339,9 +296,6 @@ void add_requests(qorclass *c) {
         class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
     };
     cant(window_request, "window");
-    class_addmethod(c, qor::as_method(vis), "vis", 0);
-    class_addmethod(c, qor::as_method(invis), "invis", 0);
-    cant(wclose, "wclose");
     cant(select_view, "select");
     cant(tinge, "tinge");
     cant(fadetinge, "fadetinge");
@@ -352,88 +306,42 @@ void add_requests(qorclass *c) {
     cant(getholder, "getholder");
     cant(canvastoscreen, "canvastoscreen");
     cant(screentocanvas, "screentocanvas");
-    add_flag(c, "visible", offsetof(patcherview, v_visiblef));
-    add_flag(c, "viewownswindow", offsetof(patcherview, v_ownswindow));
     class_addattr(c, attr_offset_array_new(gensym("rect"), gensym("float64"), 4, 0, nullptr,
                                            nullptr, 0, offsetof(patcherview, v_rect)));
-    class_addattr(c, attr_offset_new(gensym("zoomfactor"), gensym("float64"), 0, nullptr, nullptr,
-                                     offsetof(patcherview, v_zoom)));
-    class_addattr(c, attr_offset_new(gensym("owner"), gensym("object"), 0, nullptr, nullptr,
-                                     offsetof(patcherview, v_owner)));
-    class_addattr(c, attribute_new(gensym("patcher"), gensym("object"), 0,
-                                   qor::as_method(get_patcher), nullptr));
-    class_addattr(c, attribute_new(gensym("nextview"), gensym("object"), 0,
+    class_addattr(c, attribute_new(gensym("nextview"), gensym("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
                                    qor::as_method(get_nextview), nullptr));
-    class_addattr(c, attribute_new(gensym("topview"), gensym("object"), 0,
-                                   qor::as_method(get_topview), nullptr));
-}
-
-void *view_make(symbol *, qlong argc, atom *argv) {
-    if (argc < 1 || !argv || argv[0].a_type != ATOM_OBJ)
-        return nullptr;
-    auto *patcher = static_cast<object *>(atom_getobj(argv));
-    bool boxview = argc > 1 && argv[1].a_type == ATOM_SYM;
-    auto *owner =
-        argc > 1 && argv[1].a_type == ATOM_OBJ ? static_cast<object *>(atom_getobj(argv + 1)) : nullptr;
-    return patcherview_new_owned(patcher, owner, boxview);
-}
-
-void make_class() {
-    qorclass *c = class_new("patcherview", qor::as_method(view_make), qor::as_method(view_free),
-                            sizeof(patcherview), nullptr, ATOM_GIMME, 0);
-    if (!c)
-        return;
-    for (const char *name : {"boxnotify", "linenotify", "patchernotify"})
-        class_addmethod(c, qor::as_method(view_notice), name, ATOM_GIMME, 0);
-    class_addattr(c, attribute_new(gensym("selectedboxes"), gensym("object"), 0,
-                                   qor::as_method(get_boxes), qor::as_method(set_boxes)));
-    class_addattr(c, attribute_new(gensym("selectedlines"), gensym("object"), 0,
-                                   qor::as_method(get_lines), qor::as_method(set_lines)));
-    add_flag(c, "presentation", offsetof(patcherview, v_presentation));
-    add_flag(c, "locked", offsetof(patcherview, v_locked));
-    add_flag(c, "gridsnap", offsetof(patcherview, v_gridsnap));
-    class_addmethod(c, qor::as_method(getvisiblecanvasrect), "getvisiblecanvasrect", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(scrollviewtoshow), "scrollviewtoshow", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(begineditbox), "begineditbox", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(creategroup), "creategroup_withboxes", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(removefromgroup), "removefromgroup_withboxes", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(appendtogroup), "appendtogroup_withboxes", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(freegroup), "freegroup_withboxes", ATOM_CANT, 0);
-    add_requests(c);
-    class_register(gensym("nobox"), c);
-    g_class = c;
 }
 
 } // namespace
 
-extern "C" {
+namespace qor {
 
-void patcherview_initclass(void) { std::call_once(g_once, make_class); }
+void patcherview_least_initclass(qorclass *c) {
+    add_selection(c);
+    add_requests(c);
+}
 
-object *patcherview_new(object *patcher) { return patcherview_new_owned(patcher, nullptr, 0); }
-
-object *patcherview_new_owned(object *patcher, object *owner, qlong boxview) {
-    patcherview_initclass();
-    if (!g_class || !jpatcher_is_patcher(patcher))
-        return nullptr;
-    auto *x = static_cast<patcherview *>(object_alloc(g_class));
-    if (!x)
-        return nullptr;
+bool patcherview_least_alloc(patcherview *x) {
     x->v_selectedboxes = new (std::nothrow) std::vector<object *>;
     x->v_selectedlines = new (std::nothrow) std::vector<object *>;
     x->v_groups = new (std::nothrow) BoxGroups;
     x->v_tinged = new (std::nothrow) std::vector<object *>;
     x->v_progress = new (std::nothrow) std::vector<object *>;
-    x->v_owner = owner;
-    x->v_ownswindow = !boxview && !owner;
-    x->v_zoom = 1;
     // A window-sized canvas until a window gives the view its size.
-    x->v_visible[2] = 640;
-    x->v_visible[3] = 480;
-    x->v_patcher = patcher;
-    jpatcher_linkview(patcher, &x->v_ob);
-    object_attach_byptr_register(patcher, &x->v_ob, gensym("nobox"));
-    return &x->v_ob;
+    x->v_visiblerect[2] = 640;
+    x->v_visiblerect[3] = 480;
+    return x->v_selectedboxes && x->v_selectedlines && x->v_groups && x->v_tinged && x->v_progress;
 }
 
-} // extern "C"
+void patcherview_least_free(patcherview *x) {
+    delete x->v_selectedboxes;
+    delete x->v_selectedlines;
+    delete x->v_groups;
+    delete x->v_tinged;
+    delete x->v_progress;
+    x->v_selectedboxes = x->v_selectedlines = nullptr;
+    x->v_tinged = x->v_progress = nullptr;
+    x->v_groups = nullptr;
+}
+
+} // namespace qor
