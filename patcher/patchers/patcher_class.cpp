@@ -118,6 +118,8 @@ void jpatcher_api_init(void) {
     jpatcher_initclass();
     if (auto start_drawing = qor::patchers_hooks().graphics_init)
         start_drawing();
+    if (auto start_views = qor::patchers_hooks().view_toolkit_init)
+        start_views();
 }
 
 } // extern "C"

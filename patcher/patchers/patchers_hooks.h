@@ -172,6 +172,12 @@ struct PatchersHooks {
     // "project" dictionary, else named after the device; the patcher owns
     // it and frees it. Null, or answering null: the patcher has none.
     object *(*project_new)(struct _dictionary *project, symbol *name);
+
+    // ---- views (patcherview/) ----
+    // Starts the toolkit's GUI layer for views (look and feel, event
+    // contexts, tooltips) as the patcher interface starts. Null: no views
+    // draw, so nothing to start.
+    void (*view_toolkit_init)();
 };
 
 PatchersHooks &patchers_hooks();
