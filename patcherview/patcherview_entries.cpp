@@ -31,6 +31,7 @@ void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
     qor::patchers_hooks().view_new = view_new;
     qor::patchers_hooks().view_make = qor::patcherview_make;
+    qor::patchers_hooks().view_toolkit_init = patcherview_initjuce;
     qor::boxes_hooks().view_jgraphics = patcherview_get_jgraphics;
     qor::document_hooks().patcherview_exportimage = patcherview_doexportimage;
     qor::DragDropHooks &drag = qor::dragdrop_hooks();
