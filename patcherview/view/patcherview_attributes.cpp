@@ -89,7 +89,7 @@ qerr set_explorertarget(patcherview *x, object *, qlong argc, atom *argv) {
     x->v_explorertarget =
         atom_gettype(argv) == ATOM_OBJ ? static_cast<object *>(atom_getobj(argv)) : nullptr;
     if (before && before != x->v_explorertarget && !object_isnogood(before) &&
-        object_getmethod(before, sym("getrect")))
+        my_object_getmethod(before, sym("getrect")))
         jbox_redraw(reinterpret_cast<jbox *>(before));
     return QERR_NONE;
 }

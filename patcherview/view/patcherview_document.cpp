@@ -35,7 +35,7 @@ namespace {
 symbol *sym(const char *name) { return gensym(name); }
 
 bool owner_has(patcherview *x, const char *name) {
-    return x->v_owner && object_getmethod(x->v_owner, sym(name));
+    return x->v_owner && my_object_getmethod(x->v_owner, sym(name));
 }
 
 bool owner_has_attr(patcherview *x, const char *name) {

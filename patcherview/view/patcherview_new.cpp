@@ -138,8 +138,7 @@ void make_window(patcherview *x, symbol *windowclass, qlong n, qlong argc, atom 
     if (jpatcher_get_parentpatcher(x->v_patcher))
         object_method(window, sym("retain"));
     object_obex_storeflags(window, sym("#P"), x->v_patcher, 1);
-    if (object_getmethod(&x->v_ob, sym("seteventcontextparam")))
-        object_method(&x->v_ob, sym("seteventcontextparam"), nullptr, window);
+    object_method(&x->v_ob, sym("seteventcontextparam"), window);
 }
 
 void *view_new(symbol *, qlong argc, atom *argv) {
@@ -197,6 +196,7 @@ void make_class() {
     qor::patcherview_visibility_initclass(c);
     qor::patcherview_document_initclass(c);
     qor::patcherview_least_initclass(c);
+    qor::patcherview_listeners_initclass(c);
     class_register(sym("nobox"), c);
     g_class = c;
 }
@@ -233,8 +233,7 @@ void patcherview_free(patcherview *x) {
     if (x->v_window && x->v_windowowned)
         object_free(x->v_window);
     x->v_window = nullptr;
-    delete x->v_mouselisteners;
-    x->v_mouselisteners = nullptr;
+    qor::patcherview_listeners_free(x);
     delete x->v_tempwindows;
     x->v_tempwindows = nullptr;
     qor::patcherview_least_free(x);

@@ -143,5 +143,8 @@ void patcherview_least_free(patcherview *x);
 void patcherview_visibility_initclass(qorclass *c);
 void patcherview_document_initclass(qorclass *c);
 void patcherview_attributes_initclass(qorclass *c);
+/* Mouse listeners, file drags for the owner, the event-context parameter. */
+void patcherview_listeners_initclass(qorclass *c);
+void patcherview_listeners_free(patcherview *x);
 
 } // namespace qor

@@ -39,7 +39,7 @@ void each_box(patcherview *x, symbol *message) {
     if (!x->v_patcher)
         return;
     for (object *box = jpatcher_get_firstobject(x->v_patcher); box; box = jbox_get_nextobject(box))
-        if (object_getmethod(box, message))
+        if (my_object_getmethod(box, message))
             object_method(box, message, x);
 }
 
@@ -52,24 +52,15 @@ qlong patcher_long(patcherview *x, const char *name) {
     return x->v_patcher ? object_attr_getlong(x->v_patcher, sym(name)) : 0;
 }
 
-// The box to focus first: by scripting name, else by id.
-object *default_focus_box(patcherview *x) {
-    symbol *name = object_attr_getsym(x->v_patcher, sym("defaultfocusbox"));
-    if (!name || name == sym(""))
-        return nullptr;
-    object *box = jpatcher_getnamedbox(x->v_patcher, name);
-    return box ? box : jpatcher_getboxfromid(x->v_patcher, name);
-}
-
-// Box components come with the canvas; until then the canvas is the
-// candidate, whichever box the patcher names.
+// The patcher's "defaultfocusbox" would name the box whose component
+// takes the focus; box components come with the canvas, so until then
+// the canvas is the candidate.
 void take_focus(patcherview *x) {
     juce::Component *given = nullptr;
     object_method(x->v_window, sym("getdefaultfocuscomponent"), &given);
     if (given || !object_method(x->v_window, sym("focusonvis")))
         return;
     juce::Component *candidate = x->v_component;
-    (void)default_focus_box(x);
     if (candidate && candidate->isShowing())
         candidate->grabKeyboardFocus();
 }
@@ -165,7 +156,7 @@ void *getassoc(patcherview *x) { return x; }
 void *subpatcher(patcherview *x, qlong index, void *) { return index == 0 ? x->v_patcher : nullptr; }
 
 qlong walk_active(void *arg, object *o) {
-    if (o && object_classname(o) == sym("active") && object_getmethod(o, sym("int")))
+    if (o && object_classname(o) == sym("active") && my_object_getmethod(o, sym("int")))
         object_method(o, sym("int"), arg);
     return 0;
 }
@@ -189,8 +180,11 @@ void patcherview_dovisible(patcherview *x, qlong front) {
         jpatcher_update_boxes_before_vis(x->v_patcher);
         jpatcher_redrawpendingnow(x->v_patcher);
     }
-    if (x->v_window)
+    if (x->v_window) {
         object_method(x->v_window, sym("vis"), reinterpret_cast<void *>(front));
+        // A window shown the first time has only now a native peer.
+        object_method(&x->v_ob, sym("seteventcontextparam"), x->v_window);
+    }
     each_box(x, sym("patcherview_vis"));
     if (front && x->v_window && x->v_patcher)
         take_focus(x);
@@ -209,7 +203,7 @@ void patcherview_invis(patcherview *x) {
         qrect r = save_rect(x);
         jpatcher_set_defrect(x->v_patcher, &r);
     }
-    if (x->v_owner && object_getmethod(x->v_owner, sym("patcherview_invis")))
+    if (x->v_owner && my_object_getmethod(x->v_owner, sym("patcherview_invis")))
         object_method(x->v_owner, sym("patcherview_invis"), x);
     if (!x->v_inwindowexec && x->v_patcher && !has_window_of_class(x, "livewind"))
         object_method(x->v_patcher, sym("closebang"));

@@ -19,7 +19,10 @@
 
 #include <initializer_list>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 extern "C" {
@@ -163,8 +166,16 @@ const char *qor_vstscan_gettooltip(ApplicationObject *) {
     return reinterpret_cast<const char *(*)(qlong)>(s->thing)(0);
 }
 
+// A window holding more pending repaint rectangles than n paints their
+// bounding rectangle instead; negative: no limit.
 void qor_setmaxdeferredpaintrects(ApplicationObject *, qlong n) {
-    post("at most %lld paint rectangles will be deferred", static_cast<long long>(n));
+    const int limit = static_cast<int>(std::clamp<qlong>(n, INT_MIN, INT_MAX));
+    post("Vuv of %d paint rectangles will be deferred", limit);
+    juce::Desktop::setMaxDeferredRepaintRectangles(limit);
+}
+
+void qor_enablefontfallback(ApplicationObject *, qlong on) {
+    juce::Typeface::enableFontFallback(on != 0);
 }
 
 void ignore(ApplicationObject *) {}
@@ -198,13 +209,15 @@ void application_addsystemmessages(qorclass *c) {
     class_addmethod(c, as_method(qor_vstscan_gettooltip), "vstscan_gettooltip", ATOM_CANT, 0);
     class_addmethod(c, as_method(qor_setmaxdeferredpaintrects), "setmaxdeferredpaintrects",
                     ATOM_LONG, 0);
-    class_addmethod(c, as_method(ignore), "enablefontfallback", ATOM_LONG, 0);
+    class_addmethod(c, as_method(qor_enablefontfallback), "enablefontfallback", ATOM_LONG, 0);
     application_addignoredmessages(c, "system");
     for (const char *name :
          {"pupdate", "quit", "clean", "getversion", "hidemenubar", "showmenubar", "qorinwmenu",
           "midi", "system", "getsystem", "getarch", "runtime", "getruntime", "hidecursor",
           "showcursor", "vstscan_getprogress", "vstscan_gettooltip"})
         application_setdocumented(c, name, 0);
+    for (const char *name : {"setmaxdeferredpaintrects", "enablefontfallback"})
+        application_setdocumented(c, name, 1);
 }
 
 } // namespace qor

@@ -137,7 +137,7 @@ void add_attr(qorclass *c, const char *name, const char *type, size_t offset,
 // display) the record stands for the window, as before any was drawn.
 void make_native(t_jwind *x) {
     if (x->w_window || !qor::patcherview_toolkit_running() || !x->w_assoc ||
-        !object_getmethod(x->w_assoc, gensym("getcomponent")))
+        !my_object_getmethod(x->w_assoc, gensym("getcomponent")))
         return;
     juce::Component *content = nullptr;
     object_method(x->w_assoc, gensym("getcomponent"), &content);
@@ -173,10 +173,10 @@ void *wind_invis(t_jwind *x, qlong) {
 // the window with it.
 void *wind_close(t_jwind *x) {
     object *assoc = x->w_assoc;
-    if (assoc && object_getmethod(assoc, gensym("forbidclose")) &&
+    if (assoc && my_object_getmethod(assoc, gensym("forbidclose")) &&
         object_method(assoc, gensym("forbidclose")))
         return reinterpret_cast<void *>(qlong(-1));
-    if (assoc && object_getmethod(assoc, gensym("close")))
+    if (assoc && my_object_getmethod(assoc, gensym("close")))
         object_method(assoc, gensym("close"));
     else
         object_free(x);

@@ -15,6 +15,9 @@
 #include "qor/systime.h"
 #include "tests/runtime/runtime_fixture.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
 #include <utility>
 
 namespace {
@@ -228,6 +231,26 @@ TEST_F(ApplicationSystem, PluginScanProgressAsksTheBoundFunction) {
     percent->thing = reinterpret_cast<object *>(reinterpret_cast<void *>(fn));
     EXPECT_EQ(progress(), 42);
     percent->thing = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The two toolkit tunings reach the toolkit's own switches.
+TEST_F(ApplicationSystem, ToolkitTuningsSetTheRepaintLimitAndTheFontFallback) {
+    PostCapture posts;
+    for (qlong n : {0, 3, -1}) {
+        posts.clear();
+        send("setmaxdeferredpaintrects", {L(n)});
+        EXPECT_TRUE(posts.contains("Vuv of " + std::to_string(n) + " paint rectangles will be deferred"))
+            << n;
+        EXPECT_EQ(juce::Desktop::getMaxDeferredRepaintRectangles(), n);
+    }
+    send("enablefontfallback", {L(0)});
+    EXPECT_FALSE(juce::Typeface::isFontFallbackEnabled());
+    send("enablefontfallback", {L(7)});
+    EXPECT_TRUE(juce::Typeface::isFontFallbackEnabled());
 }
 
 } // namespace

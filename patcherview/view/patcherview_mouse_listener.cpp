@@ -1,0 +1,86 @@
+/*
+** patcherview/view/patcherview_mouse_listener.cpp
+** A mouse listener of a view: each pointer event of the canvas becomes a
+** direct call of the target's method of that name with the view, the
+** canvas point and the modifier bits (and, for the wheel, its deltas). A
+** target without the method hears nothing of that kind.
+*/
+#include "patcherview/view/patcherview_mouse_listener.h"
+
+#include "graphics/input/modifier_keys.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/view/patcherview_object.h"
+
+#include "qor/message.h"
+#include "qor/symbol.h"
+
+namespace {
+
+using mouse_fn = void *(*)(object *, object *, qpt, qlong);
+using wheel_fn = void *(*)(object *, object *, qpt, qlong, double, double);
+
+} // namespace
+
+PatcherviewMouseListener::PatcherviewMouseListener(patcherview *view, object *target)
+    : view_(view), target_(target), canvas_(view->v_component) {
+    if (canvas_)
+        canvas_->addMouseListener(this, true);
+}
+
+PatcherviewMouseListener::~PatcherviewMouseListener() {
+    if (auto *canvas = canvas_.getComponent())
+        canvas->removeMouseListener(this);
+}
+
+void PatcherviewMouseListener::getMouseCoordinatesAndModifiers(const juce::MouseEvent &event,
+                                                               qpt *point, qlong *modifiers) {
+    PatcherComponent *canvas = canvas_.getComponent();
+    const juce::Point<float> at = canvas ? event.getEventRelativeTo(canvas).position : event.position;
+    const juce::Point<double> c =
+        canvas ? canvas->componentPositionToCanvas(at) : juce::Point<double>(at.x, at.y);
+    if (point)
+        *point = {c.x, c.y};
+    if (modifiers)
+        *modifiers = qor_modifiers_from_juce_modifier_keys(event.mods, 0);
+}
+
+void PatcherviewMouseListener::sendMouseMessage(const juce::MouseEvent &event, const char *name) {
+    symbol *s = gensym(name);
+    method m = target_ ? object_method_direct_getmethod(target_, s) : nullptr;
+    auto *receiver = m ? static_cast<object *>(object_method_direct_getobject(target_, s)) : nullptr;
+    if (!m || !receiver)
+        return;
+    qpt point{};
+    qlong modifiers = 0;
+    getMouseCoordinatesAndModifiers(event, &point, &modifiers);
+    reinterpret_cast<mouse_fn>(reinterpret_cast<void (*)()>(m))(receiver, &view_->v_ob, point,
+                                                                modifiers);
+}
+
+void PatcherviewMouseListener::sendMouseWheelMessage(const juce::MouseEvent &event,
+                                                     const juce::MouseWheelDetails &details) {
+    symbol *s = gensym("mousewheel");
+    method m = target_ ? object_method_direct_getmethod(target_, s) : nullptr;
+    auto *receiver = m ? static_cast<object *>(object_method_direct_getobject(target_, s)) : nullptr;
+    if (!m || !receiver)
+        return;
+    qpt point{};
+    qlong modifiers = 0;
+    getMouseCoordinatesAndModifiers(event, &point, &modifiers);
+    reinterpret_cast<wheel_fn>(reinterpret_cast<void (*)()>(m))(
+        receiver, &view_->v_ob, point, modifiers, double(details.deltaX), double(details.deltaY));
+}
+
+void PatcherviewMouseListener::mouseMove(const juce::MouseEvent &e) { sendMouseMessage(e, "mousemove"); }
+void PatcherviewMouseListener::mouseEnter(const juce::MouseEvent &e) { sendMouseMessage(e, "mouseenter"); }
+void PatcherviewMouseListener::mouseExit(const juce::MouseEvent &e) { sendMouseMessage(e, "mouseleave"); }
+void PatcherviewMouseListener::mouseDown(const juce::MouseEvent &e) { sendMouseMessage(e, "mousedown"); }
+void PatcherviewMouseListener::mouseDrag(const juce::MouseEvent &e) { sendMouseMessage(e, "mousedrag"); }
+void PatcherviewMouseListener::mouseUp(const juce::MouseEvent &e) { sendMouseMessage(e, "mouseup"); }
+void PatcherviewMouseListener::mouseDoubleClick(const juce::MouseEvent &e) {
+    sendMouseMessage(e, "mousedoubleclick");
+}
+void PatcherviewMouseListener::mouseWheelMove(const juce::MouseEvent &e,
+                                              const juce::MouseWheelDetails &details) {
+    sendMouseWheelMessage(e, details);
+}
