@@ -122,7 +122,7 @@ void *rawsave(patcherview *x, qlong *result) {
         return as_answer(-1);
     if (result)
         *result = 1;
-    return object_method(x->v_owner, sym("rawsave"), x, result);
+    return object_method(x->v_owner, sym("rawsave"), result);
 }
 
 void *saveto(patcherview *) { return nullptr; }

@@ -21,6 +21,7 @@
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/post.h"
 #include "qor/qelem.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
@@ -79,24 +80,31 @@ void init_state(patcherview *x, object *patcher) {
     x->v_findindex = -1;
 }
 
-// The nearest integer of a coordinate that a document may hold as any
-// double: out-of-range and undefined values never reach the conversion.
+constexpr double k_pixel_limit = 1.0e7;
+
+bool in_pixel_range(double v) { return std::isfinite(v) && std::fabs(v) <= k_pixel_limit; }
+
+// The nearest integer of a coordinate in range; a document may hold any
+// double, so undefined and huge values never reach the conversion.
 int to_pixels(double v) {
     if (!std::isfinite(v))
         return 0;
-    double r = std::round(v + 1.5e-8);
-    return static_cast<int>(std::clamp(r, -1.0e9, 1.0e9));
+    return static_cast<int>(std::round(std::clamp(v, -k_pixel_limit, k_pixel_limit) + 1.5e-8));
 }
 
+// The patcher keeps its own values; the canvas stands at the clamped ones.
 void place_canvas(patcherview *x, object *patcher) {
     qrect r{0, 0, 640, 480};
     jpatcher_get_defrect(patcher, &r);
+    if (!in_pixel_range(r.x) || !in_pixel_range(r.y) || !in_pixel_range(r.width) ||
+        !in_pixel_range(r.height))
+        object_error(patcher, "window rectangle out of range: shown within the screen's range");
     if (object_attr_getlong(patcher, sym("ishelpfile"))) {
         r.x = std::min(r.x, 100.0);
         r.y = std::min(r.y, 100.0);
     }
-    x->v_component->setBounds(to_pixels(r.x), to_pixels(r.y), to_pixels(r.width),
-                              to_pixels(r.height));
+    x->v_component->setBounds(to_pixels(r.x), to_pixels(r.y), std::max(0, to_pixels(r.width)),
+                              std::max(0, to_pixels(r.height)));
 }
 
 void make_frame(patcherview *x) {

@@ -8,6 +8,7 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/headless_view.h"
+#include "support/post_capture.h"
 #include "windows/wind/jwind.h"
 
 #include "qor/attr.h"
@@ -199,6 +200,34 @@ TEST_F(PatcherViewObject, TheCanvasStandsAtTheDefaultRectangleAndAHelpPatcherNea
         object *v = headless(p);
         ASSERT_NE(rec(v)->v_component, nullptr);
         EXPECT_EQ(rec(v)->v_component->getBounds(), c.canvas) << c.defrect.x << " " << c.help;
+    }
+}
+
+// A document's rectangle may hold any double: the canvas stands at the
+// values clamped, one line names the patcher, and the patcher keeps its own.
+TEST_F(PatcherViewObject, AnOutOfRangeDefaultRectangleIsClampedForTheCanvasOnly) {
+    struct Case {
+        qrect defrect;
+        juce::Rectangle<int> canvas;
+        bool posted;
+    } cases[] = {
+        {{std::nan(""), 10, 400, 300}, {0, 10, 400, 300}, true},
+        {{1e300, -HUGE_VAL, 400, 300}, {10000000, 0, 400, 300}, true},
+        {{5, 6, -1e12, 300}, {5, 6, 0, 300}, true},
+        {{5, 6, 400, 300}, {5, 6, 400, 300}, false},
+    };
+    for (const Case &c : cases) {
+        PostCapture posts;
+        object *p = patcher();
+        ASSERT_EQ(jpatcher_set_defrect(p, &c.defrect), QERR_NONE);
+        qrect kept{};
+        jpatcher_get_defrect(p, &kept);
+        object *v = headless(p);
+        EXPECT_EQ(rec(v)->v_component->getBounds(), c.canvas) << c.defrect.x;
+        EXPECT_EQ(posts.contains("window rectangle out of range"), c.posted) << c.defrect.x;
+        qrect after{};
+        jpatcher_get_defrect(p, &after);
+        EXPECT_EQ(std::memcmp(&after, &kept, sizeof kept), 0) << "the patcher keeps its values";
     }
 }
 
