@@ -35,17 +35,26 @@
 
 namespace {
 
-// Until the view draws, a notice is only counted; the patcher's end
-// leaves the view with no patcher to leave. A freed box or line leaves
+// Until the view draws, a notice is only counted, but the patcher's
+// "vis" and "invis" show and hide the view and its "free" ends the view:
+// nothing of the view is touched after that. A freed box or line leaves
 // the selection.
 void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
     x->v_notices++;
-    if (s == gensym("patchernotify") && argc > 0 && atom_getsym(argv) == gensym("free") &&
-        x->v_patcher) {
-        object_detach_byptr(x->v_patcher, x);
+    symbol *change = argc > 0 && atom_gettype(argv) == ATOM_SYM ? atom_getsym(argv) : nullptr;
+    if (s == gensym("patchernotify") && change == gensym("vis")) {
+        patcherview_dovisible(x, 1);
+    } else if (s == gensym("patchernotify") && change == gensym("invis")) {
+        patcherview_invis(x);
+    } else if (s == gensym("patchernotify") && change == gensym("free")) {
+        if (x->v_patcher)
+            object_detach_byptr(x->v_patcher, x);
+        patcherview_invis(x);
         x->v_patcher = nullptr;
+        object_free(x);
+        return nullptr;
     }
-    if (argc > 1 && atom_getsym(argv) == gensym("free")) {
+    if (argc > 1 && change == gensym("free")) {
         auto *gone = static_cast<object *>(atom_getobj(argv + 1));
         for (auto *list : {x->v_selectedboxes, x->v_selectedlines})
             if (list)
@@ -53,6 +62,20 @@ void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
         if (x->v_groups)
             x->v_groups->forget(gone);
     }
+    return nullptr;
+}
+
+// Of the objects the view hears, only an end matters yet: a window or
+// explorer target that goes is no longer the view's.
+void *view_notify(patcherview *x, symbol *, symbol *msg, void *sender, void *) {
+    if (msg != gensym("free") || !sender)
+        return nullptr;
+    if (sender == x->v_window) {
+        x->v_window = nullptr;
+        x->v_windowowned = 0;
+    }
+    if (sender == x->v_explorertarget)
+        x->v_explorertarget = nullptr;
     return nullptr;
 }
 
@@ -278,6 +301,7 @@ qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
 void add_selection(qorclass *c) {
     for (const char *name : {"boxnotify", "linenotify", "patchernotify"})
         class_addmethod(c, qor::as_method(view_notice), name, ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(view_notify), "notify", ATOM_CANT, 0);
     class_addattr(c, attribute_new(gensym("selectedboxes"), gensym("object"), 0,
                                    qor::as_method(get_boxes), qor::as_method(set_boxes)));
     class_addattr(c, attribute_new(gensym("selectedlines"), gensym("object"), 0,

@@ -130,6 +130,8 @@ void make_window(patcherview *x, symbol *windowclass, qlong n, qlong argc, atom 
         if (argc > 2 && atom_gettype(argv + 2) == ATOM_OBJ)
             x->v_window = static_cast<object *>(atom_getobj(argv + 2));
         x->v_windowowned = 0;
+        if (x->v_window)
+            object_attach_byptr_register(x, x->v_window, sym("nobox"));
         return;
     }
     if (windowclass == sym(""))
@@ -143,6 +145,8 @@ void make_window(patcherview *x, symbol *windowclass, qlong n, qlong argc, atom 
         return;
     x->v_window = window;
     x->v_windowowned = 1;
+    // A window closed by others (all windows at the quit) leaves the view.
+    object_attach_byptr_register(x, window, sym("nobox"));
     if (jpatcher_get_parentpatcher(x->v_patcher))
         object_method(window, sym("retain"));
     object_obex_storeflags(window, sym("#P"), x->v_patcher, 1);
@@ -238,9 +242,12 @@ void patcherview_free(patcherview *x) {
         object_detach_byptr(x->v_patcher, x);
         jpatcher_unlinkview(x->v_patcher, &x->v_ob);
     }
-    if (x->v_window && x->v_windowowned)
-        object_free(x->v_window);
-    x->v_window = nullptr;
+    if (object *window = x->v_window) {
+        object_detach_byptr(x, window);
+        x->v_window = nullptr;
+        if (x->v_windowowned)
+            object_free(window);
+    }
     qor::patcherview_listeners_free(x);
     delete x->v_tempwindows;
     x->v_tempwindows = nullptr;

@@ -128,11 +128,11 @@ void *close_view(patcherview *x) {
         if (qorworkspace *ws = qorworkspace_getglobal())
             qorworkspace_removeclient_sync(ws, patcher);
         patcherview_invis(x);
-        // The patcher's end unlinks its views without ending them.
+        // The patcher's end ends its views, this one with them.
         object_free(patcher);
-    } else {
-        patcherview_invis(x);
+        return nullptr;
     }
+    patcherview_invis(x);
     object_free(x);
     return nullptr;
 }

@@ -199,6 +199,14 @@ void *wind_getdefaultfocuscomponent(t_jwind *, juce::Component **out) {
 
 void *wind_focusonvis(t_jwind *) { return reinterpret_cast<void *>(qlong(1)); }
 
+// Whether the object shown holds this window as its own.
+bool held_by_assoc(t_jwind *x) {
+    object *holder = nullptr;
+    if (x->w_assoc && my_object_getmethod(x->w_assoc, gensym("getholder")))
+        object_method(x->w_assoc, gensym("getholder"), &holder);
+    return holder == &x->w_ob;
+}
+
 qerr get_patcher(t_jwind *x, object *, qlong *argc, atom **argv) {
     return qor::attr_answer_obj(argc, argv, jwind_getpatcher(&x->w_ob));
 }
@@ -358,12 +366,20 @@ void jwind_iterate(qlong (*fn)(object *window, void *arg), void *arg) {
     }
 }
 
+// A window that holds a view closes through it, so that the view lets
+// its window go; one that stays was refused.
 qlong jwind_closeall() {
     while (!stack().empty()) {
         t_jwind *top = stack().back();
         if (!wind_canclose(top))
             return 1;
-        object_free(top);
+        if (held_by_assoc(top) && my_object_getmethod(top->w_assoc, gensym("close"))) {
+            wind_close(top);
+            if (!stack().empty() && stack().back() == top)
+                return 1;
+        } else {
+            object_free(top);
+        }
     }
     return 0;
 }

@@ -91,8 +91,9 @@ TEST_F(PatcherVisTest, EveryBoxIsBroughtUpToDateBeforeTheFirstView) {
     qor::patchers_hooks().box_update_before_vis = [](object *box) { g_updated.push_back(box); };
     object *view = static_cast<object *>(object_method(p, gensym("vis")));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(g_updated,
-              (std::vector<object *>{jpatcher_getnthobject(p, 0), jpatcher_getnthobject(p, 1)}));
+    // Once before the first view is made, and again as the view shows.
+    object *a = jpatcher_getnthobject(p, 0), *b = jpatcher_getnthobject(p, 1);
+    EXPECT_EQ(g_updated, (std::vector<object *>{a, b, a, b}));
     qor::patchers_hooks() = installed;
     object_free(view);
 }

@@ -330,7 +330,7 @@ namespace {
 
 using PatcherViewLeastTest = qor::test::PatcherTest;
 
-TEST_F(PatcherViewLeastTest, AViewJoinsItsPatcherTakesItsNoticesAndOutlivesIt) {
+TEST_F(PatcherViewLeastTest, AViewJoinsItsPatcherTakesItsNoticesAndEndsWithIt) {
     object *p = patcher();
     object *v = qor::test::headless_view(p);
     ASSERT_NE(v, nullptr);
@@ -343,9 +343,9 @@ TEST_F(PatcherViewLeastTest, AViewJoinsItsPatcherTakesItsNoticesAndOutlivesIt) {
     object *w = qor::test::headless_view(p);
     object_free(w);
     EXPECT_EQ(linklist_getsize(record(p)->p_views), 1);
+    const qlong views = patcherview_instancecount();
     free_now(p);
-    EXPECT_EQ(view->v_patcher, nullptr);
-    object_free(v);
+    EXPECT_EQ(patcherview_instancecount(), views - 1);
 }
 
 } // namespace

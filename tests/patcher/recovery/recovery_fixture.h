@@ -192,14 +192,15 @@ protected:
         return p;
     }
     void forget(object *p) { std::erase(loaded_, p); }
-    // Views a patcher made for itself go with it; the test's own views
-    // are freed by the fixture.
+    // Views a patcher made for itself go with it (a patcher view ends with
+    // its patcher); the test's own views are freed by the fixture.
     void free_with_views(object *p) {
         std::vector<object *> made;
         for (linklist_element *e = record(p)->p_views ? record(p)->p_views->l_head : nullptr; e;
              e = e->next)
-            if (e->item && std::find(windowviews_.begin(), windowviews_.end(), e->item) ==
-                               windowviews_.end())
+            if (e->item &&
+                std::find(windowviews_.begin(), windowviews_.end(), e->item) == windowviews_.end() &&
+                object_classname(e->item) != gensym("patcherview"))
                 made.push_back(static_cast<object *>(e->item));
         object_free(p);
         for (object *v : made)

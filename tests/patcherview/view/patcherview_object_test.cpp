@@ -435,3 +435,30 @@ TEST_F(PatcherViewObject, ClosingFreesThePatcherOnlyWhenNothingHoldsIt) {
 }
 
 } // namespace
+
+namespace {
+
+using qor::test::PatcherTest;
+
+// Windows closed all at once (the quit) close their views, which let
+// their windows go; a window freed by others leaves its view windowless.
+TEST_F(PatcherViewObject, WindowsClosedByOthersLeaveTheirViewsSound) {
+    object *doc = patcher();
+    object *v = windowed(doc);
+    forget(v);
+    freed_elsewhere(doc);
+    const qlong views = patcherview_instancecount();
+    EXPECT_EQ(jwind_closeall(), 0);
+    EXPECT_EQ(patcherview_instancecount(), views - 1);
+
+    object *p = patcher();
+    object *w = windowed(p);
+    object *window = nullptr;
+    object_method(w, gensym("getholder"), &window);
+    ASSERT_NE(window, nullptr);
+    object_free(window);
+    object_method(w, gensym("getholder"), &window);
+    EXPECT_EQ(window, nullptr);
+}
+
+} // namespace
