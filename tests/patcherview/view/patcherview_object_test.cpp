@@ -462,3 +462,62 @@ TEST_F(PatcherViewObject, WindowsClosedByOthersLeaveTheirViewsSound) {
 }
 
 } // namespace
+
+namespace {
+
+// An owner with its own title, dirty mark and component.
+struct AttrOwner {
+    object ob;
+    symbol *title;
+    char dirty;
+    juce::Component *component;
+};
+
+void *attrowner_getcomponent(AttrOwner *x, juce::Component **out) {
+    if (out)
+        *out = x->component;
+    return x->component;
+}
+
+qorclass *attrowner_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new(unique_name("pvtest_", "attrowner").c_str(), nullptr, nullptr,
+                                sizeof(AttrOwner), nullptr, 0);
+        class_addattr(k, attr_offset_new(gensym("title"), gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(AttrOwner, title)));
+        class_addattr(k, attr_offset_new(gensym("dirty"), gensym("char"), 0, nullptr, nullptr,
+                                         offsetof(AttrOwner, dirty)));
+        class_addmethod(k, M(attrowner_getcomponent), "getcomponent", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(PatcherViewObject, AttributesTheOwnerHasAreTheOwnersElseThePatchers) {
+    object *p = patcher();
+    object *plain = headless(p);
+    EXPECT_EQ(object_attr_getlong(plain, gensym("listwindow")), 1);
+    EXPECT_EQ(object_attr_getlong(plain, gensym("operateselected")), 1);
+    juce::Component *c = nullptr;
+    object_method(plain, gensym("getcomponent"), &c);
+    EXPECT_EQ(c, rec(plain)->v_component) << "no frame: the canvas";
+    record(p)->name = gensym("song");
+    EXPECT_STREQ(object_attr_getsym(plain, gensym("name"))->name, "song") << "the patcher's";
+
+    AttrOwner *owner = other<AttrOwner>(attrowner_class());
+    owner->title = gensym("From the owner");
+    juce::Component mine;
+    owner->component = &mine;
+    object *v = make({obj(p), obj(owner)});
+    EXPECT_STREQ(object_attr_getsym(v, gensym("title"))->name, "From the owner");
+    EXPECT_EQ(object_attr_getlong(v, gensym("titleoverride")), 1);
+    object_attr_setchar(v, gensym("dirty"), 1);
+    EXPECT_EQ(owner->dirty, 1);
+    object_method(v, gensym("getcomponent"), &c);
+    EXPECT_EQ(c, &mine);
+    // The file's names are the patcher's when the owner has none.
+    EXPECT_STREQ(object_attr_getsym(v, gensym("name"))->name, "song");
+}
+
+} // namespace
