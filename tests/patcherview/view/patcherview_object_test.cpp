@@ -7,7 +7,9 @@
 #include "patcher/patchers/patcher_extra.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/patcherview_object.h"
+#include "patcherview/view/view_hooks.h"
 #include "support/headless_view.h"
+#include "support/hook_scope.h"
 #include "support/post_capture.h"
 #include "windows/wind/jwind.h"
 
@@ -69,12 +71,15 @@ qorclass *owner_class(bool with_methods) {
 struct Listener {
     object ob;
     qlong visible_notices;
+    qlong title_notices;
 };
 
 void *listener_notify(Listener *x, symbol *, symbol *msg, void *, void *data) {
-    if (msg == gensym("attr_modified") && data &&
-        object_attr_getsym(data, gensym("name")) == gensym("visible"))
-        x->visible_notices++;
+    symbol *name = msg == gensym("attr_modified") && data
+                       ? static_cast<symbol *>(object_method(data, gensym("getname")))
+                       : nullptr;
+    x->visible_notices += name == gensym("visible");
+    x->title_notices += name == gensym("title");
     return nullptr;
 }
 
@@ -254,6 +259,7 @@ TEST_F(PatcherViewObject, ShowingAndHidingCountOncePerTransition) {
     object_method(v, gensym("makevisible"));
     EXPECT_EQ(visviews(p), 1);
     EXPECT_EQ(patcherview_get_visible(v), 1);
+    EXPECT_GE(heard->visible_notices, 1);
     object_method(v, gensym("invis"));
     EXPECT_EQ(visviews(p), 0);
     const qlong notices = heard->visible_notices;
@@ -518,6 +524,76 @@ TEST_F(PatcherViewObject, AttributesTheOwnerHasAreTheOwnersElseThePatchers) {
     EXPECT_EQ(c, &mine);
     // The file's names are the patcher's when the owner has none.
     EXPECT_STREQ(object_attr_getsym(v, gensym("name"))->name, "song");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_hooked;
+
+// What the folders above give a view through its hook table: a frame
+// around the canvas, a drawer, the console's attachment.
+TEST_F(PatcherViewObject, TheHooksGiveAFrameADrawerAndTheConsolesAttachment) {
+    qor::test::HooksEmptied<qor::ViewHooks> scope(qor::view_hooks());
+    g_hooked.clear();
+    qor::ViewHooks &h = qor::view_hooks();
+    h.frame_new = [](object *) -> juce::Component * { return new juce::Component("frame"); };
+    h.frame_bounds_for_canvas = [](juce::Component *, long rect[4]) {
+        rect[2] += 20; // a drawer's room beside the canvas
+        rect[3] += 40; // a toolbar above it
+    };
+    h.drawercontroller_new = [](object *) {
+        g_hooked.push_back("drawer");
+        return static_cast<object *>(object_new(gensym("nobox"), gensym("linklist")));
+    };
+    h.qorwindow_attach = [](object *) { g_hooked.push_back("attach"); };
+    h.qorwindow_detach = [](object *) { g_hooked.push_back("detach"); };
+    object *p = patcher();
+    qrect r{0, 0, 300, 200};
+    jpatcher_set_defrect(p, &r);
+    object *v = windowed(p);
+    ASSERT_NE(rec(v)->v_frame, nullptr);
+    EXPECT_EQ(rec(v)->v_frame->getBounds(), juce::Rectangle<int>(0, 0, 320, 240));
+    juce::Component *c = nullptr;
+    object_method(v, gensym("getcomponent"), &c);
+    EXPECT_EQ(c, rec(v)->v_frame) << "the window shows the frame";
+    EXPECT_NE(object_attr_getobj(v, gensym("drawercontroller")), nullptr);
+    object_method(v, gensym("vis"));
+    object_method(v, gensym("invis"));
+    EXPECT_EQ(g_hooked, (std::vector<std::string>{"drawer", "attach", "detach"}));
+    // A view with no window has neither frame nor drawer.
+    object *inbox = headless(p);
+    EXPECT_EQ(rec(inbox)->v_frame, nullptr);
+    EXPECT_EQ(rec(inbox)->v_drawercontroller, nullptr);
+}
+
+TEST_F(PatcherViewObject, HidewindowHidesTheLastViewAndEndsAnyOther) {
+    object *p = patcher();
+    object *a = headless(p);
+    object *b = headless(p);
+    object_method(b, gensym("hidewindow"));
+    EXPECT_EQ(linklist_getsize(record(p)->p_views), 2) << "a hidden view: nothing";
+    object_method(b, gensym("vis"));
+    forget(b);
+    const qlong views = patcherview_instancecount();
+    object_method(b, gensym("hidewindow"));
+    EXPECT_EQ(patcherview_instancecount(), views - 1) << "another view stays: this one ends";
+    object_method(a, gensym("vis"));
+    object_method(a, gensym("hidewindow"));
+    EXPECT_EQ(patcherview_get_visible(a), 0) << "the last view hides";
+    EXPECT_EQ(patcherview_instancecount(), views - 1);
+}
+
+TEST_F(PatcherViewObject, PresentationUpdatesTheTitleForTheViewsClients) {
+    object *p = patcher();
+    object *v = headless(p);
+    Listener *heard = other<Listener>(listener_class());
+    object_attach_byptr(heard, v);
+    patcherview_setpresentation(rec(v), 7);
+    EXPECT_EQ(rec(v)->v_presentation, 1);
+    EXPECT_EQ(heard->title_notices, 1) << "the title may read differently now";
+    object_detach_byptr(heard, v);
 }
 
 } // namespace
