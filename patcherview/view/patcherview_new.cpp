@@ -172,7 +172,9 @@ void *view_new(symbol *, qlong argc, atom *argv) {
         return nullptr;
     }
     x->v_patcher = patcher;
+    // The patcher hears the view's notices, and so does the view itself.
     object_attach_byptr_register(patcher, &x->v_ob, sym("nobox"));
+    object_attach_byptr(x, x);
     object_obex_storeflags(x, sym("#P"), patcher, 1);
     x->v_owner = owner;
     init_state(x, patcher);
@@ -238,6 +240,7 @@ void patcherview_free(patcherview *x) {
     delete x->v_frame;
     x->v_component = nullptr;
     x->v_frame = nullptr;
+    object_detach_byptr(x, x);
     if (x->v_patcher) {
         object_detach_byptr(x->v_patcher, x);
         jpatcher_unlinkview(x->v_patcher, &x->v_ob);
