@@ -93,14 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
     jpatcher_restorefromqorworkspace_initpatcher(p, record);
     jpatcher_restorefromqorworkspace(p, record, 0);
-    // The views the record asked for go with the patcher.
-    std::vector<object *> views;
-    linklist *list = reinterpret_cast<jpatcher *>(p)->p_views;
-    for (linklist_element *e = list ? list->l_head : nullptr; e; e = e->next)
-        views.push_back(static_cast<object *>(e->item));
+    // The views the record asked for end with the patcher.
     object_free(p);
-    for (object *v : views)
-        object_free(v);
     object_free(record);
     check_sentinels();
     return 0;

@@ -47,10 +47,13 @@ void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
     } else if (s == gensym("patchernotify") && change == gensym("invis")) {
         patcherview_invis(x);
     } else if (s == gensym("patchernotify") && change == gensym("free")) {
-        if (x->v_patcher)
-            object_detach_byptr(x->v_patcher, x);
-        patcherview_invis(x);
-        x->v_patcher = nullptr;
+        // The patcher is going: the view leaves its list at once, so that
+        // the other views never meet it there, and asks nothing more of it.
+        if (object *patcher = x->v_patcher) {
+            object_detach_byptr(patcher, x);
+            jpatcher_unlinkview(patcher, &x->v_ob);
+            x->v_patcher = nullptr;
+        }
         object_free(x);
         return nullptr;
     }
