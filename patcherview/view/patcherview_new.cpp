@@ -20,7 +20,9 @@
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/dictionary.h"
 #include "qor/patcher.h"
+#include "qor/preferences.h"
 #include "qor/post.h"
 #include "qor/qelem.h"
 #include "qor/registry.h"
@@ -62,6 +64,14 @@ char patcher_flag(object *patcher, const char *name) {
 symbol *patcher_symbol(object *patcher, const char *name) {
     symbol *s = object_attr_getsym(patcher, sym(name));
     return s ? s : sym("");
+}
+
+// A remembered switch of the simple preferences, 0 when never stored.
+char simple_preference(const char *name) {
+    qlong value = 0;
+    if (dictionary *d = simpleprefs_dictionary())
+        dictionary_getlong(d, sym(name), &value);
+    return value ? 1 : 0;
 }
 
 void init_state(patcherview *x, object *patcher) {
@@ -154,7 +164,7 @@ void make_window(patcherview *x, symbol *windowclass, qlong n, qlong argc, atom 
 }
 
 void *view_new(symbol *, qlong argc, atom *argv) {
-    if (argc < 1 || !argv || atom_gettype(argv) != ATOM_OBJ || !atom_getobj(argv))
+    if (argc < 1 || !argv || atom_gettype(argv) != ATOM_OBJ || !jpatcher_is_patcher(atom_getobj(argv)))
         return nullptr;
     auto *patcher = static_cast<object *>(atom_getobj(argv));
     symbol *windowclass = sym("jwind");
@@ -184,7 +194,7 @@ void *view_new(symbol *, qlong argc, atom *argv) {
         object_free(x);
         return nullptr;
     }
-    x->v_autolockunselected = 0;
+    x->v_autolockunselected = simple_preference("autolockunselected");
     x->v_operateselected = 1;
     place_canvas(x, patcher);
     if ((windowclass == sym("jwind") && n < 2) || windowclass == sym("livewind"))

@@ -4,6 +4,7 @@
 // attributes' setters and closing a view of a patcher held by a box.
 #include "tests/patcher/patcher_fixture.h"
 
+#include "files/files_entries.h"
 #include "patcher/patchers/patcher_extra.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/patcherview_object.h"
@@ -16,7 +17,9 @@
 #include "qor/attr.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
+#include "qor/dictionary.h"
 #include "qor/patcherfile.h"
+#include "qor/preferences.h"
 #include "qor/patcherview.h"
 #include "qor/registry.h"
 #include "qor/qelem.h"
@@ -183,7 +186,8 @@ TEST_F(PatcherViewObject, FourFormsOfCreationAndNoViewWithoutAPatcherFirst) {
     }
     // The window given stays with its maker.
     EXPECT_FALSE(object_isnogood(&given->w_ob));
-    for (std::vector<atom> bad : {std::vector<atom>{}, {num(3)}, {word("jwind")}, {obj(nullptr)}})
+    for (std::vector<atom> bad :
+         {std::vector<atom>{}, {num(3)}, {word("jwind")}, {obj(nullptr)}, {obj(owner)}})
         EXPECT_EQ(make(bad), nullptr);
 }
 
@@ -505,6 +509,12 @@ TEST_F(PatcherViewObject, AttributesTheOwnerHasAreTheOwnersElseThePatchers) {
     object *plain = headless(p);
     EXPECT_EQ(object_attr_getlong(plain, gensym("listwindow")), 1);
     EXPECT_EQ(object_attr_getlong(plain, gensym("operateselected")), 1);
+    EXPECT_EQ(object_attr_getlong(plain, gensym("autolockunselected")), 0) << "never stored";
+    simpleprefs_init();
+    ASSERT_NE(simpleprefs_dictionary(), nullptr);
+    dictionary_appendlong(simpleprefs_dictionary(), gensym("autolockunselected"), 5);
+    EXPECT_EQ(object_attr_getlong(headless(p), gensym("autolockunselected")), 1);
+    dictionary_deleteentry(simpleprefs_dictionary(), gensym("autolockunselected"));
     juce::Component *c = nullptr;
     object_method(plain, gensym("getcomponent"), &c);
     EXPECT_EQ(c, rec(plain)->v_component) << "no frame: the canvas";
