@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -35,19 +36,20 @@ const char *measured_text(t_textfield *x) {
 
 bool is_break(char c) { return c == '\r' || c == '\n'; }
 
-// Line breaks before the first other character and after the last: the
-// measurer does not count the empty lines they make.
-qlong edge_breaks(const char *text) {
+// The text without the line breaks before its first other character and
+// after its last, and how many there were. The fonts count some of those
+// empty lines and not others (a last line feed ends a line, a second one
+// starts one), so they are measured apart: each adds one line height.
+std::string inner_text(const char *text, qlong *breaks) {
     const size_t n = std::strlen(text);
     size_t lead = 0;
     while (lead < n && is_break(text[lead]))
         lead++;
-    if (lead == n)
-        return qlong(n);
     size_t trail = 0;
-    while (trail < n && is_break(text[n - 1 - trail]))
+    while (trail < n - lead && is_break(text[n - 1 - trail]))
         trail++;
-    return qlong(lead + trail);
+    *breaks = qlong(lead + trail);
+    return std::string(text + lead, n - lead - trail);
 }
 
 bool cache_answers(const t_textfield *x, t_jfont *font, qlong whitespace, double wrap) {
@@ -72,10 +74,13 @@ void measure(t_textfield *x, t_jfont *font, const char *text, qlong whitespace, 
     const double *m = x->textmargins;
     double w = 0, h = 0;
     int lines = 0;
-    jfont_text_measuretext_wrapped(font, text, wrap, int(whitespace != 0), &w, &h, &lines);
+    qlong k = 0;
+    const std::string inner = inner_text(text, &k);
+    jfont_text_measuretext_wrapped(font, inner.c_str(), wrap, int(whitespace != 0), &w, &h,
+                                   &lines);
     w = std::max(w, x->emwidth);
     h = std::max(h, x->emheight);
-    if (const qlong k = edge_breaks(text); k > 0) {
+    if (k > 0) {
         t_jgraphics_font_extents e{};
         jfont_extents(font, &e);
         h += double(k) * e.height;
