@@ -72,8 +72,9 @@ TEST_F(TextFieldAccessors, EachFlagReadsAndWritesItsOwnAttribute) {
         ASSERT_EQ(c.set(field(), 2), QERR_NONE);
         EXPECT_EQ(record()->*c.field, 2);
         for (size_t j = 0; j < std::size(cases); j++) {
-            if (&cases[j] != &c)
+            if (&cases[j] != &c) {
                 EXPECT_EQ(record()->*cases[j].field, before[j]) << cases[j].name;
+            }
         }
         EXPECT_EQ(c.get(field()), 2);
         ASSERT_EQ(c.set(field(), 0), QERR_NONE);

@@ -9,6 +9,7 @@
 #include "boxes/text/textfield_fixture.h"
 #include "support/post_capture.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "core/memory/alloc_failure.h"
 #include "files/preferences/preferences_internal.h"
 #include "runtime/startup/startup_internal.h"
@@ -487,6 +488,116 @@ TEST_F(TextFieldTest, TheTextGoesIntoTheBoxDictionary) {
     EXPECT_STREQ(text, "saved text");
     object_free(d);
     textfield_appendtodictionary(field(x), nullptr); // nothing, no fault
+}
+
+} // namespace
+
+namespace {
+
+using namespace qor::test;
+
+// The context a view paints with, during the test's paint.
+t_jgraphics *g_painting = nullptr;
+t_jgraphics *painting_context(object *) { return g_painting; }
+
+class TextFieldPaint : public TextFieldTest {
+protected:
+    void SetUp() override {
+        TextFieldTest::SetUp();
+        saved_ = qor::boxes_hooks().view_jgraphics;
+        qor::boxes_hooks().view_jgraphics = painting_context;
+    }
+    void TearDown() override {
+        qor::boxes_hooks().view_jgraphics = saved_;
+        TextFieldTest::TearDown();
+    }
+    // Paints the field into a fresh transparent surface; the darkest
+    // (most covered) pixel inside the rectangle.
+    jrgba paint(t_textfield *f, object *into, const qrect &where) {
+        t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 200, 60);
+        g_painting = jgraphics_create(s);
+        textfield_paint(f, into);
+        jgraphics_destroy(g_painting);
+        g_painting = nullptr;
+        jrgba most{0, 0, 0, 0};
+        for (int y = int(where.y); y < int(where.y + where.height); y++)
+            for (int x = int(where.x); x < int(where.x + where.width); x++) {
+                jrgba c{};
+                jgraphics_image_surface_get_pixel(s, x, y, &c);
+                if (c.alpha > most.alpha)
+                    most = c;
+            }
+        jgraphics_surface_destroy(s);
+        return most;
+    }
+    // Where the layout puts the first character.
+    static qrect first_char(t_textfield *f, object *view) {
+        t_jtextlayout *l = nullptr;
+        qrect r{};
+        if (textfield_newtextlayout(f, view, &l) == QERR_NONE) {
+            jtextlayout_getcharbox(l, 0, &r);
+            jtextlayout_destroy(l);
+        }
+        return r;
+    }
+
+private:
+    t_jgraphics *(*saved_)(object *) = nullptr;
+};
+
+TEST_F(TextFieldPaint, TheTextIsPaintedInTheOwnersColourExceptWhereItIsEdited) {
+    TextBox *x = make("Wm", {0, 0, 120, 30});
+    t_textfield *f = field(x);
+    jrgba red{1, 0, 0, 1};
+    textfield_set_textcolor(&f->ob, &red);
+    const qrect at = first_char(f, &view->v.ob);
+    ASSERT_GT(at.width, 0);
+    const jrgba painted = paint(f, &view->v.ob, at);
+    EXPECT_GT(painted.alpha, 0.5);
+    EXPECT_GT(painted.red, 0.8);
+    EXPECT_LT(painted.green, 0.2);
+    // Right of the text nothing.
+    EXPECT_EQ(paint(f, &view->v.ob, {100, 0, 100, 60}).alpha, 0);
+    // The view editing the text paints none; another view does.
+    textfield_seteditview(f, &view->v.ob);
+    EXPECT_EQ(paint(f, &view->v.ob, {0, 0, 200, 60}).alpha, 0);
+    EXPECT_GT(paint(f, p, at).alpha, 0.5);
+    textfield_seteditview(f, nullptr);
+    // No drawing context: nothing, no fault.
+    qor::boxes_hooks().view_jgraphics = nullptr;
+    textfield_paint(f, &view->v.ob);
+}
+
+TEST_F(TextFieldPaint, AnEmptyFieldShowsItsEmptyText) {
+    TextBox *x = make("", {0, 0, 120, 30});
+    t_textfield *f = field(x);
+    EXPECT_EQ(paint(f, &view->v.ob, {0, 0, 200, 60}).alpha, 0); // the empty text is empty
+    textfield_set_emptytext(&f->ob, gensym("type here"));
+    const qrect at = first_char(f, &view->v.ob);
+    ASSERT_GT(at.width, 0);
+    EXPECT_GT(paint(f, &view->v.ob, at).alpha, 0);
+}
+
+TEST_F(TextFieldPaint, TheLayoutFillsTheBoxLessItsMarginsOnOneLineWhenAsked) {
+    const char *text = "several words that wrap inside a narrow box";
+    TextBox *x = make(text, {0, 0, 80, 20});
+    t_textfield *f = field(x);
+    struct Row {
+        const char *why;
+        char wordwrap, useellipsis;
+        bool one_line;
+    } rows[] = {{"wrapped", 1, 0, false}, {"no wrap", 0, 0, true}, {"ellipsis", 1, 1, true}};
+    for (const Row &r : rows) {
+        f->wordwrap = r.wordwrap;
+        f->useellipsis = r.useellipsis;
+        t_jtextlayout *l = nullptr;
+        ASSERT_EQ(textfield_newtextlayout(f, &view->v.ob, &l), QERR_NONE);
+        int lines = 0;
+        jtextlayout_measuretext(l, 0, -1, 1, nullptr, nullptr, &lines);
+        EXPECT_EQ(lines == 1, r.one_line) << r.why << " " << lines;
+        jtextlayout_destroy(l);
+    }
+    EXPECT_EQ(textfield_newtextlayout(f, &view->v.ob, nullptr), QERR_GENERIC);
 }
 
 } // namespace
