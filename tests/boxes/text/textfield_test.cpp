@@ -199,6 +199,9 @@ TEST_F(TextFieldTest, AppendAndPrependGrowToTheNewLengthAndItsTerminator) {
     EXPECT_EQ(f->capacity, 64);
     ASSERT_EQ(textfield_prependtext(f, f->text), QERR_NONE);
     EXPECT_EQ(std::strlen(f->text), 128u);
+    ASSERT_EQ(textfield_settext(f, "a tail"), QERR_NONE);
+    ASSERT_EQ(textfield_settext(f, f->text + 2), QERR_NONE); // a part of itself
+    EXPECT_STREQ(f->text, "tail");
 }
 
 TEST_F(TextFieldTest, AnUnlockedViewShowsTheTextAsWritten) {
