@@ -375,6 +375,21 @@ TEST_F(TextFieldTest, TypingWidensTheBoxUpToTheVisibleEdgeOnlyWithBothSwitches) 
         EXPECT_EQ(rect(x).width, wide);
         object_free(x);
     }
+    // Typed in a presentation view only the presentation rectangle widens;
+    // the patching one follows the text's height alone.
+    preferences_setchar("autofixwidth", 1);
+    TextBox *x = make("", {50, 10, 60, 20});
+    t_textfield *f = field(x);
+    object_attr_setchar(&f->ob, gensym("editwhenunlocked"), 1);
+    textfield_set_autofixwidth(&f->ob, 1);
+    jbox_setpresentation(&x->b, 1);
+    view->presentation = 1;
+    textfield_seteditview(f, &view->v.ob);
+    textfield_settext(f, line.c_str());
+    EXPECT_GT(rect(x, "presentation_rect").width, 200);
+    EXPECT_EQ(rect(x).width, 60);
+    EXPECT_GT(rect(x).height, 21);
+    view->presentation = 0;
     preferences_setchar("autofixwidth", saved);
 }
 
