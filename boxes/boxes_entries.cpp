@@ -10,6 +10,7 @@
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_record.h"
 #include "boxes/objectbox/placeholder_object.h"
+#include "boxes/text/textfield.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -29,6 +30,7 @@ void boxes_initclasses() {
         boxlayer_initclass,
         jbox_placeholder_initclass,
         jbogus_initclass,
+        textfield_initclass,
         jnewobj_initclass,
     };
     for (auto initclass : classes)
