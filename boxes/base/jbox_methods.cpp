@@ -104,9 +104,11 @@ double component(const atom *a) {
 
 namespace qor {
 
+// A method the class defined before it became a box class is its own
+// answer and stays.
 void box_addmethods(qorclass *c, qlong flags) {
     for (const MethodRow &m : g_methods)
-        if (!m.when || (flags & m.when))
+        if ((!m.when || (flags & m.when)) && class_method(c, gensym(m.selector)) == method_false)
             class_addmethod(c, m.fn, m.selector, m.type, 0);
     jbox_order_initclass(c);
     if (flags & JBOX_LEGACYCOLOR) {
