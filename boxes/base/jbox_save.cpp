@@ -86,12 +86,13 @@ std::vector<symbol *> own_attribute_names(jbox *b, const char *mark) {
     return out;
 }
 
-// Writes one attribute under the saving rules; true when it was a user
-// freeze, which "frozen_box_attributes" lists.
-bool write_attribute(jbox *b, dictionary *d, symbol *name, bool imprint) {
+// Writes one attribute under the saving rules (a class attribute only
+// when marked "save" or frozen; an instance attribute always); true when
+// it was a user freeze, which "frozen_box_attributes" lists.
+bool write_attribute(jbox *b, dictionary *d, symbol *name, bool imprint, bool instance = false) {
     object *box = &b->b_ob;
     const bool frozen = prop_on(box, name, "frozen");
-    if (!frozen && (!prop_on(box, name, "save") || name == sym("valueof")))
+    if (!frozen && !instance && (!prop_on(box, name, "save") || name == sym("valueof")))
         return false;
     if (!frozen && !imprint && jbox_isdefaultattribute(box, name))
         return false;
@@ -109,7 +110,7 @@ void write_instance_attributes(jbox *b, dictionary *d, bool imprint,
         return;
     dictionary_readonly(inst, 1);
     for (symbol *name : names) {
-        if (!write_attribute(b, inst, name, imprint))
+        if (!write_attribute(b, inst, name, imprint, true))
             continue;
         atom a;
         atom_setsym(&a, name);
