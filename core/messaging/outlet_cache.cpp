@@ -56,7 +56,10 @@ void outlet_cache_setclient(outlet *x, object *client) {
 // called again, whatever thread was sending.
 void outlet_cache_record(outlet *x, symbol *selector, qlong argc, const atom *argv) {
     std::lock_guard<std::mutex> hold(cache_lock());
-    if (!x->o_probeclient || !store(x, argv ? argc : 0, argv))
+    // A list sent without a selector is cached as "list".
+    if (!selector && argc > 0 && argv)
+        selector = gensym("list");
+    if (!selector || !x->o_probeclient || !store(x, argv ? argc : 0, argv))
         return;
     x->o_cache_selector = selector;
     x->o_cache_counter++;
