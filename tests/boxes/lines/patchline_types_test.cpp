@@ -16,6 +16,8 @@
 #include "qor/inout.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
+#include "patcher/patchers/patcher_object.h"
+#include "qor/patcher.h"
 #include "qor/patchline.h"
 #include "qor/sysmem.h"
 
@@ -62,6 +64,37 @@ qorclass *probebox_class() {
         class_addmethod(k, M(takes_signal), "wug_matrix", 0);
         class_addmethod(k, M(anything), "anything", ATOM_GIMME, 0);
         jbox_initclass(k, JBOX_DRAWFIRSTIN);
+        return k;
+    }();
+    return c;
+}
+
+// A view that reads the probed message as soon as it hears of it.
+struct ReadingView {
+    object ob;
+    object *patcher;
+    qlong read;
+};
+
+void *readingview_notice(ReadingView *x, symbol *, qlong argc, atom *argv) {
+    if (argc < 2 || atom_getsym(argv) != gensym("watchpoint_gotmessage"))
+        return nullptr;
+    symbol *s = nullptr;
+    qlong count = 10;
+    atom room[10];
+    atom *atoms = room;
+    object_method(atom_getobj(argv + 1), gensym("eventprobe_getdata"), &s, &count, &atoms);
+    x->read = count ? atom_getlong(room) : -1;
+    return nullptr;
+}
+
+void readingview_free(ReadingView *x) { jpatcher_unlinkview(x->patcher, &x->ob); }
+
+qorclass *readingview_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("lines_reading_view", nullptr, M(readingview_free),
+                                sizeof(ReadingView), nullptr, 0);
+        class_addmethod(k, M(readingview_notice), "linenotify", ATOM_GIMME, 0);
         return k;
     }();
     return c;
@@ -238,10 +271,20 @@ TEST_F(LineTypes, TheEventProbeHoldsTheLastMessageOnlyWhileALineWatches) {
     sysmem_freeptr(atoms);
     object_method(line, gensym("eventprobe_stop"));
     EXPECT_EQ(o->o_probeclient, nullptr);
-    const qlong serial = o->o_cache_counter;
+    qlong serial = o->o_cache_counter;
     outlet_int(o, 9);
     EXPECT_EQ(o->o_cache_counter, serial);
+    // A view may read the message back while the outlet tells of it.
+    auto *reader = static_cast<ReadingView *>(object_alloc(readingview_class()));
+    reader->patcher = p;
+    jpatcher_linkview(p, &reader->ob);
+    object_method(line, gensym("eventprobe_start"));
+    outlet_int(o, 13);
+    EXPECT_EQ(reader->read, 13);
+    object_method(line, gensym("eventprobe_stop"));
+    object_free(reader);
     // A line freed while it watches leaves the outlet unwatched.
+    serial = o->o_cache_counter;
     object_method(line, gensym("eventprobe_start"));
     object_free(line);
     EXPECT_EQ(o->o_probeclient, nullptr);
