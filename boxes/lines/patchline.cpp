@@ -7,6 +7,7 @@
 ** and undoes both when freed.
 */
 #include "boxes/lines/patchline_record.h"
+#include "boxes/lines/patchline_shape.h"
 
 #include "boxes/base/box_record.h"
 #include "boxes/boxes_entries.h"
@@ -71,6 +72,7 @@ void join(jpatchline *x) {
 }
 
 void line_free(jpatchline *x) {
+    jpatchline_shape_free(&x->l_ob);
     if (x->l_outlet)
         outlet_rm(static_cast<outlet *>(x->l_outlet), x->l_inlet);
     x->l_outlet = x->l_inlet = nullptr;
@@ -95,12 +97,7 @@ void read_midpoints(jpatchline *x, dictionary *d) {
     atom *atoms = nullptr;
     if (dictionary_getatoms(d, gensym("midpoints"), &count, &atoms) != QERR_NONE)
         return;
-    count -= count % 2;
-    if (count > 2 * JPATCHLINE_MAXMIDPOINTS)
-        count = 2 * JPATCHLINE_MAXMIDPOINTS;
-    for (qlong i = 0; i < count; i++)
-        x->l_midpoints[i] = atom_getfloat(atoms + i);
-    x->l_midpointvalues = count;
+    jpatchline_settrail(&x->l_ob, count, atoms);
 }
 
 // Null (and nothing made) when an end is missing or the patcher already
@@ -135,6 +132,10 @@ void *line_new(symbol *, qlong argc, atom *argv) {
     x->l_box2 = box2;
     x->l_inletnum = inlet;
     x->l_straightthresh = 6.0;
+    if (jpatchline_alloctrail(&x->l_ob, 0) != QERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
     if (format) {
         read_midpoints(x, format);
         jpatchline_applyformatting(&x->l_ob, format);
@@ -144,27 +145,8 @@ void *line_new(symbol *, qlong argc, atom *argv) {
     return x;
 }
 
-void line_offsetmidpoints(jpatchline *x, double dx, double dy) {
-    for (qlong i = 0; i + 1 < x->l_midpointvalues; i += 2) {
-        x->l_midpoints[i] += dx;
-        x->l_midpoints[i + 1] += dy;
-    }
-}
-
-void line_straighten(jpatchline *x) { x->l_midpointvalues = 0; }
-
 void line_applyformatting(jpatchline *x, dictionary *format) {
     jpatchline_applyformatting(&x->l_ob, format);
-}
-
-qerr get_nummidpoints(jpatchline *x, object *, qlong *argc, atom **argv) {
-    if (!argc || !argv)
-        return QERR_GENERIC;
-    char alloc = 0;
-    if (atom_alloc(argc, argv, &alloc))
-        return QERR_OUTOFMEM;
-    atom_setlong(*argv, x->l_midpointvalues / 2);
-    return QERR_NONE;
 }
 
 qerr get_nextline(jpatchline *x, object *, qlong *argc, atom **argv) {
@@ -173,59 +155,6 @@ qerr get_nextline(jpatchline *x, object *, qlong *argc, atom **argv) {
         return QERR_GENERIC;
     atom_setobj(*argv, x->l_patcher ? jpatcher_nextline(x->l_patcher, &x->l_ob) : nullptr);
     return QERR_NONE;
-}
-
-// Where the line leaves its outlet (start) or meets its inlet (end, one
-// unit above the inlet's centre). A line missing that box borrows its
-// nearest midpoint, else the other end.
-qerr line_point(jpatchline *x, bool start, double *pt) {
-    object *box = start ? x->l_box1 : x->l_box2;
-    if (box) {
-        qrect io, r;
-        qerr err = jbox_ioplacement(box, nullptr, start ? x->l_outletnum : x->l_inletnum, &io,
-                                    nullptr, start ? 1 : 0);
-        if (err != QERR_NONE)
-            return err;
-        if (object_attr_get_rect(box, gensym("patching_rect"), &r) != 0)
-            return QERR_GENERIC;
-        pt[0] = r.x + io.x + io.width / 2;
-        pt[1] = r.y + io.y + io.height / 2 - (start ? 0 : 1);
-        return QERR_NONE;
-    }
-    if (x->l_midpointvalues >= 2) {
-        const double *mid = start ? x->l_midpoints : x->l_midpoints + x->l_midpointvalues - 2;
-        pt[0] = mid[0];
-        pt[1] = mid[1];
-        return QERR_NONE;
-    }
-    if (start ? x->l_box2 : x->l_box1)
-        return line_point(x, !start, pt);
-    pt[0] = pt[1] = 0;
-    return QERR_GENERIC;
-}
-
-qerr answer_point(jpatchline *x, bool start, qlong *argc, atom **argv) {
-    double pt[2];
-    char alloc = 0;
-    if (!argc || !argv)
-        return QERR_GENERIC;
-    qerr err = line_point(x, start, pt);
-    if (err != QERR_NONE)
-        return err;
-    if (atom_alloc_array(2, argc, argv, &alloc) != QERR_NONE || *argc < 2)
-        return QERR_OUTOFMEM;
-    *argc = 2;
-    atom_setfloat(*argv, pt[0]);
-    atom_setfloat(*argv + 1, pt[1]);
-    return QERR_NONE;
-}
-
-qerr get_startpoint(jpatchline *x, object *, qlong *argc, atom **argv) {
-    return answer_point(x, true, argc, argv);
-}
-
-qerr get_endpoint(jpatchline *x, object *, qlong *argc, atom **argv) {
-    return answer_point(x, false, argc, argv);
 }
 
 qerr get_pending(jpatchline *x, object *, qlong *argc, atom **argv) {
@@ -249,36 +178,22 @@ void make_class() {
     if (!c)
         return;
     constexpr qlong RO = 0x202; // set opaque to users and to code
-    class_addattr(c, attribute_new(gensym("startpoint"), gensym("float64"), RO,
-                                   qor::as_method(get_startpoint), qor::as_method(set_readonly)));
-    class_addattr(c, attribute_new(gensym("endpoint"), gensym("float64"), RO,
-                                   qor::as_method(get_endpoint), qor::as_method(set_readonly)));
+    qor::patchline_points_attributes(c);
     add_attr(c, "hidden", "char", offsetof(jpatchline, l_hidden), 0);
     add_attr(c, "disabled", "char", offsetof(jpatchline, l_disabled), 0);
     class_addattr(c, attribute_new(gensym("pending"), gensym("char"), RO,
                                    qor::as_method(get_pending), qor::as_method(set_readonly)));
-    add_attr(c, "straightthresh", "float64", offsetof(jpatchline, l_straightthresh), 0);
-    add_attr(c, "straightstart", "char", offsetof(jpatchline, l_straightstart), 0);
-    add_attr(c, "straightend", "char", offsetof(jpatchline, l_straightend), 0);
+    qor::patchline_straight_attributes(c);
     add_attr(c, "box1", "object", offsetof(jpatchline, l_box1), RO);
     add_attr(c, "box2", "object", offsetof(jpatchline, l_box2), RO);
     add_attr(c, "outletnum", "long", offsetof(jpatchline, l_outletnum), RO);
     add_attr(c, "inletnum", "long", offsetof(jpatchline, l_inletnum), RO);
     class_addattr(c, attr_offset_array_new(gensym("color"), gensym("float64"), 4, 0, nullptr,
                                            nullptr, 0, offsetof(jpatchline, l_color)));
-    class_addattr(c, attr_offset_array_new(gensym("midpoints"), gensym("float64"),
-                                           2 * JPATCHLINE_MAXMIDPOINTS, 0, nullptr, nullptr,
-                                           offsetof(jpatchline, l_midpointvalues),
-                                           offsetof(jpatchline, l_midpoints)));
-    class_addattr(c, attribute_new(gensym("nummidpoints"), gensym("long"), RO,
-                                   qor::as_method(get_nummidpoints), qor::as_method(set_readonly)));
     class_addattr(c, attribute_new(gensym("nextline"), gensym("object"), RO,
                                    qor::as_method(get_nextline), qor::as_method(set_readonly)));
-    class_addmethod(c, qor::as_method(line_offsetmidpoints), "offsetmidpoints", ATOM_FLOAT,
-                    ATOM_FLOAT, 0);
-    class_addmethod(c, qor::as_method(line_straighten), "straighten", 0);
-    class_addmethod(c, qor::as_method(jpatchline_hittest), "hittest", ATOM_FLOAT, ATOM_FLOAT,
-                    ATOM_FLOAT, ATOM_FLOAT, 0);
+    qor::patchline_points_methods(c);
+    qor::patchline_paint_methods(c);
     class_addmethod(c, qor::as_method(line_applyformatting), "applyformatting", ATOM_CANT, 0);
     class_register(gensym("nobox"), c);
     g_class = c;
@@ -288,7 +203,10 @@ void make_class() {
 
 extern "C" {
 
-void jpatchline_initclass(void) { std::call_once(g_once, make_class); }
+void jpatchline_initclass(void) {
+    std::call_once(g_once, make_class);
+    jpatchline_curved_init();
+}
 
 object *jpatchline_new(object *patcher, object *box1, qlong outlet, object *box2, qlong inlet) {
     jpatchline_initclass();
