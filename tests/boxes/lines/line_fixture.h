@@ -8,6 +8,8 @@
 
 #include "patcher/patcher_fixture.h"
 
+#include "runtime/scheduler/scheduler_seams.h"
+
 #include "boxes/lines/patchline_record.h"
 #include "boxes/lines/patchline_shape.h"
 
@@ -17,13 +19,54 @@
 #include "qor/inout.h"
 #include "qor/jbox.h"
 #include "qor/patchline.h"
+#include "qor/qelem.h"
+#include "qor/scheduler.h"
 #include "qor/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace qor::test {
+
+// The timer the animations read, moved by hand; it only ever moves forward,
+// across tests too, as the scheduler's time never goes back.
+struct LineClock {
+    static inline std::atomic<double> now{1000.0};
+    static double read() { return now.load(); }
+};
+
+// Installs the hand-moved timer for the scope and runs clocks and the main
+// queue as time passes, never by sleeping.
+class LineTime {
+public:
+    LineTime() : saved_(runtime_seams()) {
+        runtime_seams().timer_now = LineClock::read;
+        advance(1000);
+    }
+    ~LineTime() { runtime_seams() = saved_; }
+    LineTime(const LineTime &) = delete;
+    LineTime &operator=(const LineTime &) = delete;
+    // Moves time on in small steps, running what falls due at each.
+    static void advance(double ms, double step = 3) {
+        for (double done = 0; done < ms; done += step) {
+            LineClock::now = LineClock::now.load() + std::min(step, ms - done);
+            pass();
+        }
+    }
+    static void pass() {
+        sched_poll(1);
+        for (int i = 0; i < 4; i++) {
+            sched_dequeue();
+            sysqelem_dequeue();
+        }
+    }
+
+private:
+    RuntimeSeams saved_;
+};
 
 struct OutletsBox {
     jbox b;
