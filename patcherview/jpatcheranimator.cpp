@@ -148,7 +148,7 @@ void jpatcheranimator_addtask(object *animator, object *obj, void *data, double 
         return;
     Animator *a = rec(animator);
     auto fn = reinterpret_cast<jpatcheranimator_fn>(
-        reinterpret_cast<void (*)()>(object_getmethod(obj, gensym("animate"))));
+        reinterpret_cast<void (*)()>(my_object_getmethod(obj, gensym("animate"))));
     a->tasks->push_back({qor::timer_now(), fn, obj, data, duration});
     if (a->tasks->size() == 1)
         clock_fdelay(a->clock, 0);
