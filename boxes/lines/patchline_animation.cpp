@@ -35,7 +35,7 @@ void drop_block(jpatchline *x) {
 
 extern "C" {
 
-void jpatchline_wiggle(object *line, double duration) {
+void jpatchline_wiggle(object *line, qlong duration) {
     jpatchline *x = rec(line);
     object *a = animator(x, true);
     auto add = qor::boxes_hooks().animator_addtask;
@@ -47,10 +47,10 @@ void jpatchline_wiggle(object *line, double duration) {
     if (!block)
         return;
     x->l_animation = block;
-    add(a, line, block, duration);
+    add(a, line, block, static_cast<double>(duration));
 }
 
-void jpatchline_connectanimation(object *line, double duration, double ax, double ay,
+void jpatchline_connectanimation(object *line, qlong duration, double ax, double ay,
                                  qlong atend) {
     jpatchline *x = rec(line);
     jpatchline_wiggle(line, duration);
@@ -69,7 +69,7 @@ void jpatchline_connectanimation(object *line, double duration, double ax, doubl
     a->split = dx * dx + dy * dy > 100 ? 0.25 : 0;
 }
 
-void jpatchline_free_animated(object *line, double duration) {
+void jpatchline_free_animated(object *line, qlong duration) {
     jpatchline *x = rec(line);
     jpatchline_wiggle(line, duration);
     jpatchline_animation *a = x->l_animation;

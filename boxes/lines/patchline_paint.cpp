@@ -6,6 +6,7 @@
 ** signal, multichannel signal, matrix and texture lines with their dashes.
 */
 #include "boxes/lines/patchline_shape.h"
+#include "boxes/lines/patchline_types.h"
 
 #include "boxes/base/boxes_hooks.h"
 
@@ -37,7 +38,7 @@ t_jgraphics *context_of(object *view) {
 
 // The line's own colour, else the patcher's line colour.
 jrgba plain_color(jpatchline *x) {
-    if (x->l_color[3] > 0)
+    if (x->l_owncolor)
         return {x->l_color[0], x->l_color[1], x->l_color[2], x->l_color[3]};
     jpatcher *p = x->l_patcher ? qor::patcher_record(x->l_patcher) : nullptr;
     if (p)
@@ -48,7 +49,7 @@ jrgba plain_color(jpatchline *x) {
 
 // A typed line's own colour, else the patcher's default for its type.
 jrgba typed_color(jpatchline *x, const char *key, const jrgba *fallback) {
-    if (x->l_color[3] > 0)
+    if (x->l_owncolor)
         return plain_color(x);
     jrgba c = fallback ? *fallback : plain_color(x);
     if (key && x->l_patcher)
@@ -162,7 +163,13 @@ void paint_dashed_video(jpatchline *x, t_jgraphics *g, const jrgba &c) {
 }
 
 // A typed line paints itself through the paint method its type chose.
-bool call_paintmethod(object *, object *, qlong, qlong) { return false; }
+bool call_paintmethod(object *line, object *view, qlong selected, qlong flag) {
+    const jpatchline_paintentry *m = rec(line)->l_paintmethod;
+    if (!m || !m->fn)
+        return false;
+    m->fn(line, view, selected, flag);
+    return true;
+}
 
 } // namespace
 
@@ -254,6 +261,11 @@ void jpatchline_pulsate(object *line, qlong flag) {
 namespace qor {
 
 void patchline_paint_methods(qorclass *c) {
+    jpatchline_addpaintmethod(gensym("signal"), jpatchline_paint_signal, 3.0, 3.0);
+    jpatchline_addpaintmethod(gensym("wug_matrix"), jpatchline_paint_wug_matrix, 3.0, 3.0);
+    jpatchline_addpaintmethod(gensym("wug_gl_texture"), jpatchline_paint_wug_gl_texture, 3.0, 3.0);
+    jpatchline_addpaintmethod(gensym("multichannelsignal"), jpatchline_paint_multichannelsignal,
+                              3.0, 3.0);
     class_addmethod(c, qor::as_method(jpatchline_paint), "paint", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(jpatchline_pulsate), "pulsate", ATOM_LONG, 0);
     class_addmethod(c, qor::as_method(jpatchline_animate), "animate", ATOM_CANT, 0);

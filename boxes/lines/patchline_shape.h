@@ -9,7 +9,7 @@
 */
 #pragma once
 
-#include "boxes/lines/patchline_record.h"
+#include "boxes/lines/patchline_internal.h"
 
 #include "qor/geometry.h"
 
@@ -106,15 +106,15 @@ void jpatchline_pulsate(object *line, qlong flag);
 /* ---- animations ---- */
 
 /* Wiggles the line for `duration` ms through its patcher's animator. */
-void jpatchline_wiggle(object *line, double duration);
+void jpatchline_wiggle(object *line, qlong duration);
 /* The wiggle of a line just completed: its end at `atend` (else its
    start) grows from the anchor, where the dangling end was, before the
    curve wobbles. */
-void jpatchline_connectanimation(object *line, double duration, double ax, double ay,
+void jpatchline_connectanimation(object *line, qlong duration, double ax, double ay,
                                  qlong atend);
 /* Retracts a line dropped on nothing and frees it at the end; frees it at
    once when no animation can run. */
-void jpatchline_free_animated(object *line, double duration);
+void jpatchline_free_animated(object *line, qlong duration);
 void jpatchline_cancelanimations(object *line);
 /* "animate" (block, done, progress): one step from the animator. */
 void jpatchline_animate(object *line, void *block, qlong done, double progress);
@@ -138,13 +138,3 @@ void jpatchline_shape_free(object *line);
 
 } // extern "C"
 
-namespace qor {
-/* "startpoint", "endpoint", "nummidpoints", "midpoints", "allpoints". */
-void patchline_points_attributes(qorclass *c);
-/* "straightthresh", "straightstart", "straightend". */
-void patchline_straight_attributes(qorclass *c);
-/* The midpoint, segment, hit-test, straightening and bounds messages. */
-void patchline_points_methods(qorclass *c);
-/* "paint", "pulsate", "animate". */
-void patchline_paint_methods(qorclass *c);
-} // namespace qor

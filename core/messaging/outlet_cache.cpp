@@ -1,9 +1,12 @@
 /*
 ** core/messaging/outlet_cache.cpp
-** The event-probe cache of an outlet, read by patch-line probes. Outlets
-** do not record their messages there, so a probe always finds it empty.
+** The event-probe cache of an outlet and its client: while a patch line
+** probes the outlet, every message it sends is copied here and the line
+** is told; an outlet nobody probes records nothing.
 */
 #include "core/messaging/inout_internal.h"
+#include "qor/message.h"
+#include "qor/symbol.h"
 #include "qor/sysmem.h"
 
 #include <mutex>
@@ -17,7 +20,51 @@ std::mutex &cache_lock() {
     return lock;
 }
 
+bool store(outlet *x, qlong argc, const atom *argv) {
+    if (argc == 1) {
+        x->o_cache_atom = argv[0];
+        x->o_cache_argc = 1;
+        return true;
+    }
+    if (argc > x->o_cache_argc || !x->o_cache_argv) {
+        auto *grown = static_cast<atom *>(
+            sysmem_resizeptr(x->o_cache_argv, (argc > 0 ? argc : 1) * qlong{sizeof(atom)}));
+        if (!grown)
+            return false;
+        x->o_cache_argv = grown;
+    }
+    for (qlong i = 0; i < argc; i++)
+        x->o_cache_argv[i] = argv[i];
+    x->o_cache_argc = argc;
+    return true;
+}
+
 } // namespace
+
+namespace qor {
+
+void outlet_cache_setclient(outlet *x, object *client) {
+    std::lock_guard<std::mutex> hold(cache_lock());
+    x->o_probeclient = client;
+    if (client)
+        x->o_flags |= OUTLET_FLAG_PROBED;
+    else
+        x->o_flags &= static_cast<uint8_t>(~OUTLET_FLAG_PROBED);
+}
+
+// The client is told under the lock, so once it detaches it is never
+// called again, whatever thread was sending.
+void outlet_cache_record(outlet *x, symbol *selector, qlong argc, const atom *argv) {
+    std::lock_guard<std::mutex> hold(cache_lock());
+    if (!x->o_probeclient || !store(x, argv ? argc : 0, argv))
+        return;
+    x->o_cache_selector = selector;
+    x->o_cache_counter++;
+    x->o_flags |= OUTLET_FLAG_CACHED;
+    object_method(x->o_probeclient, gensym("setdata"), x);
+}
+
+} // namespace qor
 
 extern "C" {
 

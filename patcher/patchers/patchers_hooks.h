@@ -172,6 +172,12 @@ struct PatchersHooks {
     // "project" dictionary, else named after the device; the patcher owns
     // it and frees it. Null, or answering null: the patcher has none.
     object *(*project_new)(struct _dictionary *project, symbol *name);
+
+    // ---- patch lines (boxes/) ----
+    // The line tells the objects at its ends that it was disconnected (0),
+    // connected (1) or may have changed order (2: told only when it did).
+    // Null: the patcher tells the ends itself, every time.
+    void (*line_report)(object *line, qlong kind);
 };
 
 PatchersHooks &patchers_hooks();

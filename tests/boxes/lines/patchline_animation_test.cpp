@@ -7,6 +7,7 @@
 #include "line_fixture.h"
 
 #include "boxes/base/boxes_hooks.h"
+#include "boxes/lines/patchline_connection.h"
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcherview/jpatcheranimator.h"
@@ -174,11 +175,26 @@ TEST_F(LineAnimation, ACompletedLineGrowsFromWhereItWasDroppedThenWobbles) {
     EXPECT_EQ(jpatcheranimator_taskcount(animator()), 0);
 }
 
+TEST_F(LineAnimation, CompletingWithAWiggleTimeGrowsTheLineFromItsDroppedEnd) {
+    object *pending = jpatchline_new(p, from, 0, nullptr, 0);
+    ASSERT_NE(pending, nullptr);
+    jpatchline_insertsegment(pending, -1, 250.5, 380.5);
+    ASSERT_EQ(jpatchline_completeconnection_animated(pending, to, 0, 350), 0);
+    EXPECT_EQ(jpatchline_get_nummidpoints(pending), 0);
+    jpatchline_animation *a = rec(pending)->l_animation;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->anchor[0], 250.5);
+    EXPECT_EQ(a->anchor[1], 380.5);
+    EXPECT_EQ(a->fromend, 1);
+    EXPECT_EQ(a->split, 0.25);
+}
+
 TEST_F(LineAnimation, ADroppedLineRetractsAndIsFreedAtTheEnd) {
+    // Held by its source, dropped at its midpoint.
+    object *other = line;
+    line = jpatchline_new(p, from, 0, nullptr, 0);
+    ASSERT_NE(line, nullptr);
     jpatchline_insertsegment(line, -1, 200.5, 300.5);
-    rec(line)->l_box2 = nullptr; // held by its source, dropped at the midpoint
-    object *other = jpatchline_new(p, from, 0, to, 0);
-    ASSERT_NE(other, nullptr);
     jpatchline_free_animated(line, 200);
     jpatchline_wiggle(other, 200); // steps right after the retraction's last
     jpatchline_animation *a = rec(line)->l_animation;
@@ -190,6 +206,7 @@ TEST_F(LineAnimation, ADroppedLineRetractsAndIsFreedAtTheEnd) {
     EXPECT_EQ(a->freewhendone, 1);
     EXPECT_EQ(jpatchline_get_nummidpoints(line), 0);
     LineTime::advance(300);
+    line = other;
     EXPECT_EQ(jpatcher_get_firstline(p), other);
     EXPECT_EQ(jpatcher_nextline(p, other), nullptr);
     EXPECT_EQ(jpatcheranimator_taskcount(animator()), 0);

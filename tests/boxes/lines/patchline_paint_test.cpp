@@ -52,8 +52,9 @@ protected:
         surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 400, 500);
         g_context = jgraphics_create(surface);
     }
-    void paint(qlong selected = 0) {
-        object_method(line, gensym("paint"), view_, reinterpret_cast<void *>(selected), nullptr);
+    void paint(qlong selected = 0, object *which = nullptr) {
+        object_method(which ? which : line, gensym("paint"), view_,
+                      reinterpret_cast<void *>(selected), nullptr);
     }
     jrgba at(int x, int y) {
         jrgba c{};
@@ -99,15 +100,14 @@ TEST_F(LinePaint, TheDefaultLookIsAnOutlinedShapeInTheLineColour) {
 }
 
 TEST_F(LinePaint, AFreeEndShowsAGreyDotAndASelectedLineItsHighlight) {
-    jpatchline_insertsegment(line, -1, 200.5, 300.5);
-    rec(line)->l_box2 = nullptr; // held by its source only: ends at the midpoint
-    jpatchline_freepath(line);
-    paint();
+    // Held by its source only: it ends at its midpoint.
+    object *pending = jpatchline_new(p, from, 0, nullptr, 0);
+    ASSERT_NE(pending, nullptr);
+    jpatchline_insertsegment(pending, -1, 200.5, 300.5);
+    paint(0, pending);
     EXPECT_TRUE(near(at(200, 302), {0.7, 0.7, 0.7, 1}));
     EXPECT_TRUE(near(at(198, 300), {0.7, 0.7, 0.7, 1}));
     EXPECT_EQ(at(200, 305).alpha, 0);
-    rec(line)->l_box2 = to;
-    jpatchline_removesegment(line, -1);
 
     fresh_surface();
     paint(1);
@@ -166,7 +166,7 @@ TEST_F(LinePaint, TypedLooksDashTheirLinesAtTheirWidths) {
     EXPECT_GE(matrix.size(), 2u);
     EXPECT_TRUE(std::any_of(matrix.begin(), matrix.end(), [&](auto &c) { return near(c, kRed); }));
     // Texture: without a colour of its own, the texture blue.
-    rec(line)->l_color[3] = 0;
+    rec(line)->l_owncolor = 0;
     fresh_surface();
     jpatchline_paint_wug_gl_texture(line, view_, 0, 0);
     auto texture = opaque_colours(150);

@@ -91,13 +91,13 @@ TEST_F(LinePath, PointsLieOnWholeUnitsPlusTheOffsetAndBoundsHaveTheirMargin) {
 
     // A line held by one box only: its free end is its last midpoint, and
     // the margin is 3.
-    rec(line)->l_box2 = nullptr;
-    jpatchline_freepath(line);
-    ASSERT_EQ(jpatchline_getbounds(line, &r), QERR_NONE);
+    object *pending = jpatchline_new(p, from, 1, nullptr, 0);
+    ASSERT_NE(pending, nullptr);
+    jpatchline_insertsegment(pending, -1, 200.7, 300.2);
+    ASSERT_EQ(jpatchline_getbounds(pending, &r), QERR_NONE);
     EXPECT_DOUBLE_EQ(r.x, 150.5 - 3);
     EXPECT_DOUBLE_EQ(r.width, 50 + 6);
     EXPECT_DOUBLE_EQ(r.height, 80 + 6);
-    rec(line)->l_box2 = to;
 }
 
 TEST_F(LinePath, CurvedPathsBendDownFromTheOutletAndLoopOutGoingUp) {
