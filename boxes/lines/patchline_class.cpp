@@ -6,6 +6,7 @@
 */
 #include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_internal.h"
+#include "boxes/lines/patchline_shape.h"
 #include "boxes/lines/patchline_types.h"
 
 #include "core/classes/class_record.h"
@@ -188,4 +189,7 @@ qorclass *patchline_class() { return g_class; }
 
 } // namespace qor
 
-extern "C" void jpatchline_initclass(void) { std::call_once(g_once, make_class); }
+extern "C" void jpatchline_initclass(void) {
+    std::call_once(g_once, make_class);
+    jpatchline_curved_init();
+}

@@ -12,6 +12,7 @@
 #include "boxes/boxes_entries.h"
 #include "boxes/iolets/jbox_iolets.h"
 #include "boxes/lines/patchline_internal.h"
+#include "boxes/lines/patchline_shape.h"
 #include "boxes/lines/patchline_types.h"
 #include "boxes/objectbox/placeholder_object.h"
 
@@ -87,17 +88,12 @@ void connection_error(jpatchline *x) {
 // free end follows the box.
 void attach(jpatchline *x, object *box, qlong index) {
     if (x->l_box1) {
-        if (x->l_midpointvalues >= 2)
-            x->l_midpointvalues -= 2;
+        jpatchline_removesegment(&x->l_ob, -1);
         x->l_box2 = box;
         x->l_inletnum = index;
         return;
     }
-    if (x->l_midpointvalues >= 2) {
-        for (qlong i = 2; i < x->l_midpointvalues; i++)
-            x->l_midpoints[i - 2] = x->l_midpoints[i];
-        x->l_midpointvalues -= 2;
-    }
+    jpatchline_removesegment(&x->l_ob, 0);
     x->l_box1 = box;
     x->l_outletnum = index;
 }
@@ -137,6 +133,11 @@ qlong jpatchline_completeconnection_animated(object *line, object *box, qlong in
         error("jpatchline_completeconnection: connection already completed.");
         return -1;
     }
+    // Where the dangling end was: the wiggle grows the line from there.
+    double dropped[2] = {0, 0};
+    const bool atend = x->l_box1 != nullptr;
+    const bool found = (atend ? jpatchline_getendpoint(line, dropped, dropped + 1)
+                              : jpatchline_getstartpoint(line, dropped, dropped + 1)) == QERR_NONE;
     if (box)
         attach(x, box, index);
     if ((!box && !x->l_box1) || !x->l_box2) {
@@ -152,6 +153,8 @@ qlong jpatchline_completeconnection_animated(object *line, object *box, qlong in
         return -1;
     if (wiggletime <= 0)
         jpatchline_cancelanimations(line);
+    else if (found)
+        jpatchline_connectanimation(line, wiggletime, dropped[0], dropped[1], atend ? 1 : 0);
     else
         jpatchline_wiggle(line, wiggletime);
     return 0;

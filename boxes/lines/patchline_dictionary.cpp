@@ -22,6 +22,8 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <vector>
+
 namespace {
 
 using qor::line_rec;
@@ -106,11 +108,12 @@ void jpatchline_appendtodictionary(object *line, dictionary *d) {
     if (x->l_hidden)
         dictionary_appendlong(d, gensym("hidden"), 1);
     append_colour(x, d);
-    if (x->l_midpointvalues >= 2) {
-        atom a[2 * JPATCHLINE_MAXMIDPOINTS];
-        for (qlong i = 0; i < x->l_midpointvalues; i++)
-            atom_setfloat(a + i, x->l_midpoints[i]);
-        dictionary_appendatoms(d, gensym("midpoints"), x->l_midpointvalues, a);
+    if (const qlong n = x->l_trail ? 2 * x->l_trail->count : 0) {
+        std::vector<atom> a(static_cast<size_t>(n));
+        const double *points = jpatchline_trail_points(x->l_trail);
+        for (qlong i = 0; i < n; i++)
+            atom_setfloat(&a[static_cast<size_t>(i)], points[i]);
+        dictionary_appendatoms(d, gensym("midpoints"), n, a.data());
     }
     if (x->l_watchpoint_id || x->l_watchpoint_flags) {
         dictionary_appendlong(d, gensym("watchpoint_id"), x->l_watchpoint_id);

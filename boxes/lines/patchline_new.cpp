@@ -10,6 +10,7 @@
 #include "boxes/base/box_record.h"
 #include "boxes/iolets/jbox_iolets.h"
 #include "boxes/lines/patchline_internal.h"
+#include "boxes/lines/patchline_shape.h"
 #include "boxes/lines/patchline_types.h"
 
 #include "core/classes/class_record.h"
@@ -92,6 +93,9 @@ jpatchline *allocate(object *patcher, End from, End to) {
     x->l_outlet = from.box ? jbox_getoutlet(from.box, from.index) : nullptr;
     x->l_inlet = to.box ? jbox_getinlet(to.box, to.index) : nullptr;
     x->l_straightthresh = 6.0;
+    // Without memory for it the line has no midpoints; each midpoint
+    // message asks for the block again.
+    jpatchline_alloctrail(&x->l_ob, 0);
     copy_patcher_colour(x);
     x->l_lastorder = -1;
     x->l_dragnum = 0;
@@ -159,7 +163,7 @@ extern "C" {
 
 void jpatchline_free(object *line) {
     jpatchline *x = line_rec(line);
-    jpatchline_cancelanimations(line);
+    jpatchline_shape_free(line);
     if (auto *o = static_cast<outlet *>(x->l_outlet); o && o->o_probeclient == line)
         qor::outlet_cache_setclient(o, nullptr);
     if (x->l_plugged && x->l_box1 && x->l_box2) {

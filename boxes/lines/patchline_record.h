@@ -13,10 +13,33 @@
 #include <cstdint>
 
 struct _dictionary;
+struct _jgraphics;
+struct _jpath;
 struct jpatchline_paintentry;
 
-/* Midpoints a line keeps, as x, y pairs. */
-constexpr qlong JPATCHLINE_MAXMIDPOINTS = 32;
+/* The midpoint block: a count, a capacity, then capacity x, y pairs of
+   which the first count are used. Never below ten pairs. */
+struct jpatchline_trail {
+    qlong count;
+    qlong capacity;
+};
+constexpr qlong JPATCHLINE_TRAILMIN = 10;
+
+inline double *jpatchline_trail_points(jpatchline_trail *t) {
+    return reinterpret_cast<double *>(t + 1);
+}
+
+/* The running animation of one line: how far it is, the share spent
+   growing an end before the wiggle, where a moving end comes from or goes
+   to, and which end that is. */
+struct jpatchline_animation {
+    double progress;
+    double split;
+    double anchor[2];
+    char fromstart;
+    char fromend;
+    char freewhendone;
+};
 
 struct jpatchline {
     object l_ob;
@@ -32,13 +55,11 @@ struct jpatchline {
     qlong l_watchpoint_flags;
     qlong l_watchpoint_id;
     object *l_wiretap;
-    /* The midpoints, as x, y pairs. */
-    qlong l_midpointvalues; /* doubles in l_midpoints (two per midpoint) */
-    double l_midpoints[2 * JPATCHLINE_MAXMIDPOINTS];
+    jpatchline_trail *l_trail; /* the midpoints; owned */
     /* Cached shapes, rebuilt when stale. */
-    void *l_scratchgraphics;
-    void *l_path;
-    void *l_strokedpath;
+    struct _jgraphics *l_scratchgraphics; /* builds paths only; owned */
+    struct _jpath *l_path;                /* null when stale */
+    struct _jpath *l_strokedpath;         /* the path's outline; null when stale */
     double l_cachedcurveheight;
     qlong l_cachedcurved;
     double l_bounds[4];
@@ -57,7 +78,7 @@ struct jpatchline {
     char l_editactive;
     double l_straightthresh; /* midpoints snap within this distance; 6 at first */
     symbol *l_defpaintmethod; /* the type painted by when the outlet declares none */
-    void *l_animation;
+    jpatchline_animation *l_animation; /* null when none runs; owned */
     qlong l_lastorder;   /* last order reported to the ends; -1 at first */
     qlong l_outletserial; /* the outlet's message serial when connected */
     /* The canvas keeps a dragged end's former inlet or outlet number here
