@@ -30,7 +30,10 @@
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 #include "qor/translation.h"
+
+#include <cmath>
 
 namespace {
 
@@ -103,15 +106,32 @@ jpatchline *allocate(object *patcher, End from, End to) {
     return x;
 }
 
+// Midpoints come in whole pairs of finite numbers; a stray last value and
+// a pair that is no place (infinite, not a number) are dropped.
+void apply_midpoints(object *line, dictionary *d) {
+    qlong count = 0;
+    atom *points = nullptr;
+    if (dictionary_getatoms(d, gensym("midpoints"), &count, &points) != QERR_NONE || count < 2)
+        return;
+    auto *kept = static_cast<atom *>(sysmem_newptr(count * qlong{sizeof(atom)}));
+    if (!kept)
+        return;
+    qlong n = 0;
+    for (qlong i = 0; i + 1 < count; i += 2)
+        if (std::isfinite(atom_getfloat(points + i)) && std::isfinite(atom_getfloat(points + i + 1))) {
+            kept[n++] = points[i];
+            kept[n++] = points[i + 1];
+        }
+    if (n > 0)
+        object_attr_setvalueof(line, gensym("midpoints"), n, kept);
+    sysmem_freeptr(kept);
+}
+
 void apply_dictionary(jpatchline *x, dictionary *d) {
     object *line = &x->l_ob;
     dictionary_getattribute(d, gensym("hidden"), gensym("hidden"), line);
     dictionary_getattribute(d, gensym("color"), gensym("patchlinecolor"), line);
-    qlong count = 0;
-    atom *points = nullptr;
-    // Midpoints come in whole pairs; a stray last value is dropped.
-    if (dictionary_getatoms(d, gensym("midpoints"), &count, &points) == QERR_NONE && count >= 2)
-        object_attr_setvalueof(line, gensym("midpoints"), count - count % 2, points);
+    apply_midpoints(line, d);
     dictionary_getattribute(d, gensym("disabled"), gensym("disabled"), line);
     qlong id = 0, flags = 0;
     if (dictionary_getlong(d, gensym("watchpoint_id"), &id) == QERR_NONE &&

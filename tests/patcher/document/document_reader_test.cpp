@@ -197,6 +197,17 @@ TEST_F(DocumentReaderTest, EachBrokenLineIsReportedOnceAndTheGoodOnesStay) {
     }
 }
 
+TEST_F(DocumentReaderTest, MidpointsThatAreNoPlaceAreDropped) {
+    object *p = load(json(R"({"patcher": {"boxes": [
+        {"box": {"id": "obj-1", "qorclass": "qortest_lightbox"}},
+        {"box": {"id": "obj-2", "qorclass": "qortest_lightbox"}}],
+        "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0],
+                   "midpoints": [1e400, 5, 10, 20, 30, -1e400, 7]}}]}})"));
+    auto *line = static_cast<object *>(linklist_getindex(record(p)->p_lines, 0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(jpatchline_get_nummidpoints(line), 1);
+}
+
 TEST_F(DocumentReaderTest, MissingClassKeepsAndWritesBackTheWholeBox) {
     PostCapture posted;
     const std::string text = R"({"patcher": {"boxes": [{"box": {"id": "obj-1",
