@@ -8,6 +8,7 @@
 #include "boxes/layers/box_layer.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
+#include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_record.h"
 #include "boxes/objectbox/placeholder_object.h"
 #include "boxes/text/textfield.h"
@@ -60,6 +61,7 @@ void boxes_install_hooks() {
     patchers.line_update = qor::line_update;
     patchers.line_mark = qor::line_mark;
     patchers.line_joins = qor::line_joins;
+    patchers.line_report = qor::patchline_report;
     patchers.pvar_connectsym = qor::pvar_connectsym;
     patchers.pvar_disconnectsym = qor::pvar_disconnectsym;
     patchers.box_initclasses = boxes_initclasses;

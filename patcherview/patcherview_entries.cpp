@@ -5,10 +5,12 @@
 */
 #include "patcherview/patcherview_entries.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/jdrag.h"
+#include "patcherview/jpatcheranimator.h"
 #include "patcherview/patcherview_export.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "patcherview/patcherview_object.h"
@@ -28,6 +30,10 @@ constexpr qor::StartupEntry patcherview_steps[] = {
 // The least view keeps no owner.
 object *view_new(object *patcher, object *) { return patcherview_new(patcher); }
 
+object *animator_get(object *patcher, qlong make) {
+    return make ? jpatcheranimator_get(patcher) : jpatcheranimator_find(patcher);
+}
+
 void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
     qor::patchers_hooks().view_new = view_new;
@@ -45,6 +51,10 @@ void patcherview_install_hooks() {
     drag.createnewobj = jdrag_createnewobj;
     drag.createmessage = jdrag_createmessage;
     drag.process_drop = jdrag_process_drop;
+    qor::BoxesHooks &boxes = qor::boxes_hooks();
+    boxes.animator_get = animator_get;
+    boxes.animator_addtask = jpatcheranimator_addtask;
+    boxes.animator_canceltasks = jpatcheranimator_canceltasks;
 }
 
 } // namespace

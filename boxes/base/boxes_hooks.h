@@ -51,6 +51,17 @@ struct BoxesHooks {
     // Writes the box view's own entries into the box dictionary of a box
     // that can show a contained view. Null: there are none to write.
     void (*boxview_appendtodictionary)(jbox *b, dictionary *d);
+
+    // ---- the patcher's animator (patcherview/) ----
+    // The patcher's animator, made on first use when `make` is set; null
+    // when there is none. Null slot: no animation ever runs.
+    object *(*animator_get)(object *patcher, qlong make);
+    // Calls the object's "animate" (data, done, progress) about every
+    // 33 ms on the main thread until `duration` ms have passed, then once
+    // with done set.
+    void (*animator_addtask)(object *animator, object *obj, void *data, double duration);
+    // Removes every task of the object without calling it again.
+    void (*animator_canceltasks)(object *animator, object *obj);
 };
 
 BoxesHooks &boxes_hooks();

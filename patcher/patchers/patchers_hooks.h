@@ -179,6 +179,12 @@ struct PatchersHooks {
     // instance; the empty symbol when it cannot be made. Null: the box's
     // own id alone.
     symbol *(*box_path)(object *box);
+
+    // ---- patch lines (boxes/) ----
+    // The line tells the objects at its ends that it was disconnected (0),
+    // connected (1) or may have changed order (2: told only when it did).
+    // Null: the patcher tells the ends itself, every time.
+    void (*line_report)(object *line, qlong kind);
 };
 
 PatchersHooks &patchers_hooks();

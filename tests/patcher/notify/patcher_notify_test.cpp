@@ -44,6 +44,8 @@ TEST_F(PatcherNotifyTest, OnTheMainThreadEveryViewHasItBeforeTheCallReturns) {
     TestBox *a = box(p);
     TestBox *b = box(p);
     object *ab = line(p, a, 0, b, 0);
+    first.clear(); // what making the line told them
+    second.clear();
     jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
     jpatcher_linenotify(p, ab, gensym("linechanged"));
     jpatcher_patchernotify(p, gensym("title"));
@@ -60,6 +62,7 @@ TEST_F(PatcherNotifyTest, FromAnotherThreadTheyArriveLaterInPostingOrder) {
     TestBox *a = box(p);
     TestBox *b = box(p);
     object *ab = line(p, a, 0, b, 0);
+    log.clear(); // what making the line told it
     on_thread([&] {
         jpatcher_patchernotify(p, gensym("vis"));
         jpatcher_boxnotify(p, &b->b.b_ob, gensym("hint"));
@@ -83,6 +86,7 @@ TEST_F(PatcherNotifyTest, AQueuedNotificationOfAFreedBoxOrLineIsDropped) {
     TestBox *c = box(p);
     object *bc = line(p, b, 0, c, 0);
     object *ab = line(p, a, 0, b, 0);
+    log.clear(); // what making the line told it
     on_thread([&] {
         jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
         jpatcher_linenotify(p, bc, gensym("linechanged"));
