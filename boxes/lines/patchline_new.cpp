@@ -107,7 +107,11 @@ void apply_dictionary(jpatchline *x, dictionary *d) {
     object *line = &x->l_ob;
     dictionary_getattribute(d, gensym("hidden"), gensym("hidden"), line);
     dictionary_getattribute(d, gensym("color"), gensym("patchlinecolor"), line);
-    dictionary_getattribute(d, gensym("midpoints"), gensym("midpoints"), line);
+    qlong count = 0;
+    atom *points = nullptr;
+    // Midpoints come in whole pairs; a stray last value is dropped.
+    if (dictionary_getatoms(d, gensym("midpoints"), &count, &points) == QERR_NONE && count >= 2)
+        object_attr_setvalueof(line, gensym("midpoints"), count - count % 2, points);
     dictionary_getattribute(d, gensym("disabled"), gensym("disabled"), line);
     qlong id = 0, flags = 0;
     if (dictionary_getlong(d, gensym("watchpoint_id"), &id) == QERR_NONE &&

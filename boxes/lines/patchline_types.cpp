@@ -20,6 +20,8 @@
 #include "qor/sysmem.h"
 
 #include <mutex>
+#include <new>
+#include <vector>
 #include <unordered_map>
 
 namespace {
@@ -29,6 +31,12 @@ namespace {
 std::unordered_map<symbol *, jpatchline_paintentry *> &paint_table() {
     static auto *table = new std::unordered_map<symbol *, jpatchline_paintentry *>();
     return *table;
+}
+
+// Every entry ever made, the replaced ones included.
+std::vector<jpatchline_paintentry *> &paint_entries() {
+    static auto *entries = new std::vector<jpatchline_paintentry *>();
+    return *entries;
 }
 
 std::mutex &paint_lock() {
@@ -101,12 +109,15 @@ qlong outlet_gets2_nth(outlet *o, qlong n, object **owner, symbol **type, qlong 
 void jpatchline_addpaintmethod(symbol *type, jpatchline_paintfn fn, double a, double b) {
     if (!type || !fn)
         return;
-    auto *entry = new (std::nothrow) jpatchline_paintentry{fn, a, b};
-    if (!entry)
-        return;
     std::lock_guard<std::mutex> hold(paint_lock());
-    // The replaced entry stays: lines that chose it keep a valid pointer.
-    paint_table()[type] = entry;
+    try {
+        auto *entry = new jpatchline_paintentry{fn, a, b};
+        // The replaced entry stays: lines that chose it keep a valid pointer.
+        paint_entries().push_back(entry);
+        paint_table()[type] = entry;
+    } catch (const std::bad_alloc &) {
+        // The type keeps the painter it had.
+    }
 }
 
 const jpatchline_paintentry *jpatchline_findpaintmethod(symbol *type) {

@@ -7,12 +7,11 @@
 #pragma once
 
 #include "qor/class.h"
+#include "qor/patchline.h"
 #include "qor/types.h"
 
 struct outlet;
 
-/* A typed paint method: (line, view, selected, flag). */
-typedef void (*jpatchline_paintfn)(object *line, object *view, qlong selected, qlong flag);
 
 /* An entry of the paint-method table; the two widths are kept as given. */
 struct jpatchline_paintentry {
@@ -31,7 +30,6 @@ symbol *outlet_gets2(struct outlet *o, object **owner, qlong *ordinal);
 qlong outlet_gets2_nth(struct outlet *o, qlong n, object **owner, symbol **type, qlong *ordinal,
                        qlong allow);
 
-void jpatchline_addpaintmethod(symbol *type, jpatchline_paintfn fn, double a, double b);
 /* The entry registered for the type, or null. */
 const jpatchline_paintentry *jpatchline_findpaintmethod(symbol *type);
 void jpatchline_initpaintmethod(object *line);

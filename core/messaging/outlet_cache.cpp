@@ -13,11 +13,12 @@
 
 namespace {
 
-// Constant-initialised and never destroyed in effect (its destructor does
-// nothing), so taking it needs no allocation that could fail.
-std::mutex &cache_lock() {
-    static std::mutex lock;
-    return lock;
+// Never destroyed in effect, so taking it needs no allocation that could
+// fail. Recursive: the client told of a message may read the cache back
+// at once on the same thread.
+std::recursive_mutex &cache_lock() {
+    static auto *lock = new std::recursive_mutex();
+    return *lock;
 }
 
 bool store(outlet *x, qlong argc, const atom *argv) {
@@ -44,7 +45,7 @@ bool store(outlet *x, qlong argc, const atom *argv) {
 namespace qor {
 
 void outlet_cache_setclient(outlet *x, object *client) {
-    std::lock_guard<std::mutex> hold(cache_lock());
+    std::lock_guard<std::recursive_mutex> hold(cache_lock());
     x->o_probeclient = client;
     if (client)
         x->o_flags |= OUTLET_FLAG_PROBED;
@@ -53,10 +54,13 @@ void outlet_cache_setclient(outlet *x, object *client) {
 }
 
 // The client is told under the lock, so once it detaches it is never
-// called again, whatever thread was sending.
+// called again, whatever thread was sending; it may read the cache then.
 void outlet_cache_record(outlet *x, symbol *selector, qlong argc, const atom *argv) {
-    std::lock_guard<std::mutex> hold(cache_lock());
-    if (!x->o_probeclient || !store(x, argv ? argc : 0, argv))
+    std::lock_guard<std::recursive_mutex> hold(cache_lock());
+    // A list sent without a selector is cached as "list".
+    if (!selector && argc > 0 && argv)
+        selector = gensym("list");
+    if (!selector || !x->o_probeclient || !store(x, argv ? argc : 0, argv))
         return;
     x->o_cache_selector = selector;
     x->o_cache_counter++;
@@ -73,7 +77,7 @@ void outlet_cache_init(void) { cache_lock(); }
 qlong outlet_cache_getdata(outlet *x, symbol **selector, qlong *argc, atom **argv, qlong *counter) {
     if (!x)
         return 0;
-    std::lock_guard<std::mutex> hold(cache_lock());
+    std::lock_guard<std::recursive_mutex> hold(cache_lock());
     const qlong cached = x->o_cache_argc;
     const atom *source = cached == 1 ? &x->o_cache_atom : x->o_cache_argv;
     if (selector)

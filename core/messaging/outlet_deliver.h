@@ -36,8 +36,7 @@ __attribute__((always_inline)) inline qlong deliver(outlet *x, symbol *selector,
     if (!x || (x->o_flags & OUTLET_FLAG_SLOWPATH)) [[unlikely]] {
         if (!x || (x->o_flags & OUTLET_FLAG_DISABLED))
             return 0;
-        if (selector)
-            outlet_cache_record(x, selector, argc, argv);
+        outlet_cache_record(x, selector, argc, argv);
     }
     object *owner = x->o_owner;
     DeliveryRecord *r = t_delivery;

@@ -165,6 +165,37 @@ TEST_F(DocumentReaderTest, LinesWithMissingEndsAreReportedOncePerLoad) {
                                 "obj-7 -> obj-1, obj-1 -> obj-9"));
 }
 
+TEST_F(DocumentReaderTest, EachBrokenLineIsReportedOnceAndTheGoodOnesStay) {
+    struct Case {
+        const char *line;
+        const char *said; // what the console names, once
+    } cases[] = {
+        {R"({"source": ["obj-1", -1], "destination": ["obj-2", 0]})", "obj-1 -> obj-2"},
+        {R"({"source": ["obj-1", 0], "destination": ["obj-2", -5]})", "obj-1 -> obj-2"},
+        {R"({"source": ["obj-1", "x"], "destination": ["obj-2", 0]})", "obj-1 -> obj-2"},
+        {R"({"source": [3, 0], "destination": ["obj-2", 0]})", "? -> obj-2"},
+        {R"({"source": ["obj-1", 99999999999], "destination": ["obj-2", 0]})",
+         "patchcord outlet out of range"},
+        {R"({"source": ["obj-1", 0], "destination": ["obj-2", 4000000000]})",
+         "patchcord inlet out of range"},
+    };
+    for (const Case &c : cases) {
+        PostCapture posted;
+        object *p = load(json(std::string(R"({"patcher": {"boxes": [
+            {"box": {"id": "obj-1", "qorclass": "qortest_lightbox"}},
+            {"box": {"id": "obj-2", "qorclass": "qortest_lightbox"}}],
+            "lines": [{"patchline": )") + c.line + R"(},
+                {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0],
+                               "midpoints": [1, 2, 3]}}]}})"));
+        ASSERT_NE(p, nullptr) << c.line;
+        EXPECT_EQ(linklist_getsize(record(p)->p_lines), 1) << c.line;
+        EXPECT_EQ(posted.count(c.said, POST_KIND_ERROR), 1u) << c.line;
+        EXPECT_EQ(posted.count("", POST_KIND_ERROR), 1u) << c.line;
+        auto *kept = static_cast<jpatchline *>(linklist_getindex(record(p)->p_lines, 0));
+        EXPECT_EQ(kept->l_midpointvalues, 2) << c.line; // whole pairs only
+    }
+}
+
 TEST_F(DocumentReaderTest, MissingClassKeepsAndWritesBackTheWholeBox) {
     PostCapture posted;
     const std::string text = R"({"patcher": {"boxes": [{"box": {"id": "obj-1",
