@@ -192,7 +192,7 @@ TEST_F(DocumentReaderTest, EachBrokenLineIsReportedOnceAndTheGoodOnesStay) {
         EXPECT_EQ(posted.count(c.said, POST_KIND_ERROR), 1u) << c.line;
         EXPECT_EQ(posted.count("", POST_KIND_ERROR), 1u) << c.line;
         auto *kept = static_cast<jpatchline *>(linklist_getindex(record(p)->p_lines, 0));
-        EXPECT_EQ(kept->l_midpointvalues, 2) << c.line; // whole pairs only
+        EXPECT_EQ(kept->l_trail->count, 1) << c.line; // whole pairs only
     }
 }
 
