@@ -7,6 +7,7 @@
 
 #include "patcher/patchers/patchers_hooks.h"
 #include "support/post_capture.h"
+#include "qor/patchline.h"
 #include "qor/binbuf.h"
 #include "qor/class.h"
 #include "qor/linklist.h"
@@ -191,8 +192,8 @@ TEST_F(DocumentReaderTest, EachBrokenLineIsReportedOnceAndTheGoodOnesStay) {
         EXPECT_EQ(linklist_getsize(record(p)->p_lines), 1) << c.line;
         EXPECT_EQ(posted.count(c.said, POST_KIND_ERROR), 1u) << c.line;
         EXPECT_EQ(posted.count("", POST_KIND_ERROR), 1u) << c.line;
-        auto *kept = static_cast<jpatchline *>(linklist_getindex(record(p)->p_lines, 0));
-        EXPECT_EQ(kept->l_trail->count, 1) << c.line; // whole pairs only
+        auto *kept = static_cast<object *>(linklist_getindex(record(p)->p_lines, 0));
+        EXPECT_EQ(jpatchline_get_nummidpoints(kept), 1) << c.line; // whole pairs only
     }
 }
 
