@@ -143,11 +143,8 @@ qerr set_curved(void *, object *, qlong argc, atom *argv) {
 }
 
 void define_preference() {
-    object *attr =
-        preferences_define("patchline_curved", "long", "Curved Patch Cords", "onoff", "Patching",
-                           0, qor::as_method(get_curved),
-                           qor::as_method(set_curved), 0);
-    (void)attr;
+    preferences_define("patchline_curved", "long", "Curved Patch Cords", "onoff", "Patching", 0,
+                       qor::as_method(get_curved), qor::as_method(set_curved), 0);
 }
 
 } // namespace

@@ -101,14 +101,13 @@ void paint_dangling(jpatchline *x, t_jgraphics *g) {
     jgraphics_fill(g);
 }
 
-void paint_highlight(jpatchline *x, t_jgraphics *g, t_jpath *path) {
+void paint_highlight(t_jgraphics *g, t_jpath *path) {
     jgraphics_new_path(g);
     jgraphics_append_path(g, path);
     jgraphics_set_line_cap(g, JGRAPHICS_LINE_CAP_BUTT);
     jgraphics_set_line_width(g, 5);
     jgraphics_set_source_jrgba(g, &kHighlight);
     jgraphics_stroke(g);
-    (void)x;
 }
 
 // Solid line, then its dashes in the contrasting colour over it; the rim
@@ -211,7 +210,7 @@ void jpatchline_paint(object *line, object *view, qlong selected, qlong flag) {
         paint_default(x, g, path);
     paint_dangling(x, g);
     if (selected && !x->l_editactive)
-        paint_highlight(x, g, path);
+        paint_highlight(g, path);
 }
 
 void jpatchline_paint_signal(object *line, object *view, qlong, qlong) {

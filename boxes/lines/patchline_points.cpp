@@ -318,8 +318,6 @@ qerr jpatchline_movesegment(object *line, symbol *, qlong argc, atom *argv) {
 
 namespace {
 
-qerr set_readonly(object *, object *, qlong, atom *) { return QERR_NONE; }
-
 qerr answer_points(qlong n, const double *values, qlong *argc, atom **argv) {
     char alloc = 0;
     if (!argc || !argv)
@@ -386,9 +384,8 @@ qerr get_allpoints(object *line, object *, qlong *argc, atom **argv) {
 }
 
 void readonly_attr(qorclass *c, const char *name, const char *type, method get) {
-    constexpr qlong RO = 0x202; // opaque to users and to code
-    class_addattr(c, attribute_new(gensym(name), gensym(type), RO, get,
-                                   qor::as_method(set_readonly)));
+    class_addattr(c, attribute_new(gensym(name), gensym(type), qor::PATCHLINE_READONLY, get,
+                                   qor::as_method(qor::patchline_readonly)));
 }
 
 void add_offset_attr(qorclass *c, const char *name, const char *type, qlong offset) {

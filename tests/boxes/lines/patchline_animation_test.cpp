@@ -12,10 +12,12 @@
 #include "patcher/lines/patcher_lines.h"
 #include "patcherview/jpatcheranimator.h"
 #include "support/hook_scope.h"
+#include "tests/runtime/application/application_fixture.h"
 
 #include "qor/jgraphics.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
+#include "qor/preferences.h"
 
 #include <cmath>
 #include <string>
@@ -228,6 +230,23 @@ TEST_F(LineAnimation, WithoutAnAnimatorADroppedLineIsFreedAtOnce) {
     EXPECT_EQ(rec(line)->l_animation, nullptr);
     jpatchline_free_animated(line, 350);
     EXPECT_EQ(jpatcher_get_firstline(p), nullptr);
+}
+
+// The application's preference reads and writes the same flag, once the
+// application object it lives on exists.
+TEST(LineCurvedPreference, IsTheFlag) {
+    boot();
+    ASSERT_NE(qor::application_object_init(), nullptr);
+    jpatchline_initclass();
+    LineTime time;
+    eventcontext_begin(EVENTCONTEXT_STARTUP, 0, nullptr, nullptr);
+    for (qlong v : {1, 0}) {
+        EXPECT_EQ(preferences_setlong("patchline_curved", v), QERR_NONE);
+        EXPECT_EQ(jpatchline_getcurved(), v);
+        EXPECT_EQ(preferences_getlong("patchline_curved"), v);
+    }
+    eventcontext_end();
+    EXPECT_EQ(jpatchline_getmorph().starttime, 0);
 }
 
 } // namespace
