@@ -9,6 +9,7 @@
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_record.h"
+#include "boxes/objectbox/inout_box.h"
 #include "boxes/objectbox/placeholder_object.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
@@ -30,6 +31,8 @@ void boxes_initclasses() {
         jbox_placeholder_initclass,
         jbogus_initclass,
         jnewobj_initclass,
+        jinlet_initclass,
+        joutlet_initclass,
     };
     for (auto initclass : classes)
         initclass();
