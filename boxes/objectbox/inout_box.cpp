@@ -53,7 +53,7 @@ std::string take_pending_comment() {
         text.assign(*h, size_t(size));
     if (h)
         sysmem_freehandle(h);
-    binbuf_free(g_inout_binlet);
+    object_free(g_inout_binlet);
     g_inout_binlet = nullptr;
     return text;
 }
