@@ -46,6 +46,11 @@ struct BoxesHooks {
     // The drawing context the view paints with, during its paint only.
     // Null: no view paints, so box layers are never copied out.
     struct _jgraphics *(*view_jgraphics)(object *view);
+
+    // ---- box views (patcherview/) ----
+    // Writes the box view's own entries into the box dictionary of a box
+    // that can show a contained view. Null: there are none to write.
+    void (*boxview_appendtodictionary)(jbox *b, dictionary *d);
 };
 
 BoxesHooks &boxes_hooks();
