@@ -9,11 +9,13 @@
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_record.h"
+#include "boxes/objectbox/jnewobj.h"
 #include "boxes/objectbox/placeholder_object.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -24,12 +26,8 @@ void pvar_initclass() {}
 // The one list of this folder's classes, in the order they are made.
 void boxes_initclasses() {
     static constexpr void (*classes[])() = {
-        pvar_initclass,
-        jpatchline_initclass,
-        boxlayer_initclass,
-        jbox_placeholder_initclass,
-        jbogus_initclass,
-        jnewobj_initclass,
+        pvar_initclass,   jpatchline_initclass, boxlayer_initclass, jbox_placeholder_initclass,
+        jbogus_initclass, jnewobj_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -44,6 +42,7 @@ constexpr qor::StartupEntry box_steps[] = {
 void boxes_install_hooks() {
     qor::startup_entries_add(box_steps, std::size(box_steps));
     qor::obex_hooks().freshbox_take = qor::freshbox_take;
+    qor::application_hooks().substitute_set = substitute_set;
     qor::PatchersHooks &patchers = qor::patchers_hooks();
     patchers.box_id = qor::box_id;
     patchers.box_setid = qor::box_setid;
