@@ -31,6 +31,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,7 @@ symbol *sym(const char *text) { return gensym(text); }
 
 // Made on first use; its texts live for the run, as callers may hold them.
 std::unordered_map<symbol *, const char *> *g_substitutions = nullptr;
+std::vector<const char *> *g_replaced_substitutions = nullptr;
 std::mutex g_substitutions_lock;
 
 // The first word: up to the first blank, tab, CR or LF, within the first
@@ -261,10 +263,15 @@ void substitute_set(symbol *name, qlong argc, atom *argv) {
         return;
     }
     std::lock_guard<std::mutex> hold(g_substitutions_lock);
-    if (!g_substitutions)
+    if (!g_substitutions) {
         g_substitutions = new std::unordered_map<symbol *, const char *>;
-    // An earlier text is left alone: a caller may still hold it.
-    (*g_substitutions)[name] = text;
+        g_replaced_substitutions = new std::vector<const char *>;
+    }
+    // An earlier text is kept, not freed: a caller may still hold it.
+    const char *&entry = (*g_substitutions)[name];
+    if (entry)
+        g_replaced_substitutions->push_back(entry);
+    entry = text;
 }
 
 const char *substitute_get(symbol *name) {

@@ -81,9 +81,9 @@ void placeholder_appendtodictionary(Placeholder *x, dictionary *d) {
 dictionary *placeholder_getkept(Placeholder *x) { return x->kept; }
 
 void make_class() {
-    qorclass *c = class_new("juibogus", qor::as_method(placeholder_new),
-                            qor::as_method(placeholder_free), sizeof(Placeholder), nullptr,
-                            ATOM_GIMME, 0);
+    qorclass *c =
+        class_new("juibogus", qor::as_method(placeholder_new), qor::as_method(placeholder_free),
+                  sizeof(Placeholder), nullptr, ATOM_GIMME, 0);
     if (!c)
         return;
     jbox_initclass(c, 0);
