@@ -136,7 +136,7 @@ void add_legacydefault(qorclass *c, const char *attr, const char *value) {
 }
 
 void add_attributes(qorclass *c) {
-    add_prop(c, "patching_rect", "default", "rect", "0. 0. 100. 0.");
+    add_prop(c, "patching_rect", "default", "float64", "0. 0. 100. 0.");
     if (class_attr_get(c, sym("color"))) {
         object *border = attr_offset_array_new(sym("bordercolor"), sym("float64"), 4, 0, nullptr,
                                                nullptr, 0, qlong(offsetof(jbox, b_color)));

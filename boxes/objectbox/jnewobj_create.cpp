@@ -246,7 +246,7 @@ object *make_subpatcher(Creation &c) {
     atom_setobj(&a, &sub->d_ob);
     auto *made = static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
     g_qor_newest = made;
-    dictionary_chuckentry(sub, sym("arguments"));
+    dictionary_deleteentry(sub, sym("arguments"));
     dictionary_chuckentry(sub, sym("###box###"));
     if (made_here)
         object_free(made_here);

@@ -103,7 +103,7 @@ void append_messages(object *o, dictionary *d) {
         if (binbuf *b = binbuf_new()) {
             object_method(o, sym("save"), b);
             dictionary_appendbinbuf(d, sym("save"), b);
-            binbuf_free(b);
+            object_free(b);
         }
     }
     if (zgetfn(o, sym("save2"))) {
@@ -116,7 +116,7 @@ void append_messages(object *o, dictionary *d) {
                 atoms.push_back(a);
             if (!atoms.empty())
                 dictionary_appendatoms(d, sym("save2"), qlong(atoms.size()), atoms.data());
-            binbuf_free(b);
+            object_free(b);
         }
     }
 }
