@@ -11,6 +11,7 @@
 #include "boxes/lines/patchline_record.h"
 #include "boxes/objectbox/jnewobj.h"
 #include "boxes/objectbox/placeholder_object.h"
+#include "boxes/text/textfield.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -26,8 +27,13 @@ void pvar_initclass() {}
 // The one list of this folder's classes, in the order they are made.
 void boxes_initclasses() {
     static constexpr void (*classes[])() = {
-        pvar_initclass,   jpatchline_initclass, boxlayer_initclass, jbox_placeholder_initclass,
-        jbogus_initclass, jnewobj_initclass,
+        pvar_initclass,
+        jpatchline_initclass,
+        boxlayer_initclass,
+        jbox_placeholder_initclass,
+        jbogus_initclass,
+        textfield_initclass,
+        jnewobj_initclass,
     };
     for (auto initclass : classes)
         initclass();
