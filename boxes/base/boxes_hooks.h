@@ -51,6 +51,18 @@ struct BoxesHooks {
     // Writes the box view's own entries into the box dictionary of a box
     // that can show a contained view. Null: there are none to write.
     void (*boxview_appendtodictionary)(jbox *b, dictionary *d);
+
+    // ---- what was typed into object boxes (browser/) ----
+    // A class name typed into an object box, for the object database.
+    // Null: nothing is recorded.
+    void (*object_typed)(symbol *classname);
+    // Moves name to the front of the user history of the class (such as
+    // "newobj"), with its kind and other text. Null: no history is kept.
+    void (*userhistory_add)(symbol *historyclass, symbol *name, symbol *kind, symbol *other);
+    // Adds text to the named list of the collection of a class namespace
+    // and box class ("recent" keeps the last ones). Null: none is kept.
+    void (*objectcollection_addtext)(symbol *name_space, symbol *boxclass, symbol *list,
+                                     const char *text);
 };
 
 BoxesHooks &boxes_hooks();

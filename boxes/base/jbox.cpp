@@ -173,7 +173,7 @@ void make_textfield(jbox *b, dictionary *d, const char *text) {
     if (!b->b_textfield)
         return;
     if (!d || !dictionary_hasentry(d, gensym("textjustification")))
-        object_attr_setlong(b->b_textfield, gensym("textjustification"), b->b_textjustification);
+        jbox_settextjustification(b, b->b_textjustification);
     if (b->b_boxatoms)
         jbox_updatetextfield(b);
     else if (text && text[0])
