@@ -8,6 +8,7 @@
 */
 #include "boxes/objectbox/inout_box.h"
 #include "boxes/base/box_view_fixture.h"
+#include "patcher/document/document_internal.h"
 #include "patcher/editing/patcher_editing.h"
 #include "support/post_capture.h"
 
@@ -169,6 +170,24 @@ TEST_F(InoutBox, IndexesFollowPlacesFromTheLeftAndAreZeroAtTopLevel) {
         EXPECT_STREQ(comment, c.comment);
         object_free(d);
     }
+}
+
+TEST_F(InoutBox, TheBoxDictionaryEndsWithCommentAndIndex) {
+    object *right = make(sub, "inlet", 100, "second");
+    ASSERT_NE(make(sub, "inlet", 10), nullptr);
+    dictionary *d = qor::document_boxdictionary(right);
+    ASSERT_NE(d, nullptr);
+    symbol *cls = nullptr;
+    dictionary_getsym(d, gensym("qorclass"), &cls);
+    EXPECT_EQ(cls, gensym("inlet"));
+    const qlong n = dictionary_getentrycount(d);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(dictionary_getorderedkey(d, n - 2), gensym("comment"));
+    EXPECT_EQ(dictionary_getorderedkey(d, n - 1), gensym("index"));
+    qlong index = 0;
+    dictionary_getlong(d, gensym("index"), &index);
+    EXPECT_EQ(index, 2);
+    object_free(d);
 }
 
 TEST_F(InoutBox, AHolderThatDeclinesIsNotToldOfTheNewInlet) {
