@@ -10,12 +10,15 @@
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_record.h"
+#include "boxes/objectbox/inout_box.h"
+#include "boxes/objectbox/jnewobj.h"
 #include "boxes/objectbox/placeholder_object.h"
 #include "boxes/text/textfield.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -33,6 +36,8 @@ void boxes_initclasses() {
         jbogus_initclass,
         textfield_initclass,
         jnewobj_initclass,
+        jinlet_initclass,
+        joutlet_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -47,6 +52,7 @@ constexpr qor::StartupEntry box_steps[] = {
 void boxes_install_hooks() {
     qor::startup_entries_add(box_steps, std::size(box_steps));
     qor::obex_hooks().freshbox_take = qor::freshbox_take;
+    qor::application_hooks().substitute_set = substitute_set;
     qor::PatchersHooks &patchers = qor::patchers_hooks();
     patchers.box_id = qor::box_id;
     patchers.box_setid = qor::box_setid;

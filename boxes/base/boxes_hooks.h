@@ -62,6 +62,18 @@ struct BoxesHooks {
     void (*animator_addtask)(object *animator, object *obj, void *data, double duration);
     // Removes every task of the object without calling it again.
     void (*animator_canceltasks)(object *animator, object *obj);
+
+    // ---- what was typed into object boxes (browser/) ----
+    // A class name typed into an object box, for the object database.
+    // Null: nothing is recorded.
+    void (*object_typed)(symbol *classname);
+    // Moves name to the front of the user history of the class (such as
+    // "newobj"), with its kind and other text. Null: no history is kept.
+    void (*userhistory_add)(symbol *historyclass, symbol *name, symbol *kind, symbol *other);
+    // Adds text to the named list of the collection of a class namespace
+    // and box class ("recent" keeps the last ones). Null: none is kept.
+    void (*objectcollection_addtext)(symbol *name_space, symbol *boxclass, symbol *list,
+                                     const char *text);
 };
 
 BoxesHooks &boxes_hooks();
