@@ -41,10 +41,15 @@ void *word(qlong n) { return reinterpret_cast<void *>(intptr_t(n)); }
 
 // The object a line end joins: the one the box holds, the box itself for
 // a box that is its own object, none for an object box whose text made
-// nothing.
+// nothing or a missing interface box.
 object *end_object(object *box) {
     object *held = box ? qor::box_object(box) : nullptr;
-    return held == box && object_classname(box) == gensym("newobj") ? nullptr : held;
+    if (held != box)
+        return held;
+    // A box standing in for a missing interface class has nothing to
+    // connect either: its lines stay in the document for when it exists.
+    symbol *name = object_classname(box);
+    return name == gensym("newobj") || name == gensym("juibogus") ? nullptr : held;
 }
 
 
