@@ -20,6 +20,7 @@
 #include "qor/filekind.h"
 #include "qor/fonttables.h"
 #include "qor/jgraphics.h"
+#include "qor/textfield.h"
 #include "qor/patcher.h"
 #include "qor/path.h"
 
@@ -220,6 +221,29 @@ TEST_F(ObjectBoxPaint, BackgroundAndBandsOfTheMarginHeightsInBorderOrFailureColo
         EXPECT_TRUE(near(out.at(30, h - c.band), bands)) << c.text << " bottom band";
         EXPECT_TRUE(near(out.at(30, h - c.band - 1), fill)) << c.text << " above the band";
         jgraphics_surface_destroy(out.surface);
+    }
+}
+
+TEST_F(ObjectBoxPaint, MarginsFollowTallnewobjAndTheFieldTakesTypingAsAnObjectBoxWants) {
+    oc_make_classes();
+    for (char tall : {0, 1}) {
+        object_attr_setlong(p, gensym("tallnewobj"), tall);
+        object *box = make_object_box(p, "oc_rec");
+        object *field = reinterpret_cast<jbox *>(box)->b_textfield;
+        ASSERT_NE(field, nullptr);
+        double m[4] = {};
+        ASSERT_EQ(textfield_get_textmargins(field, m, m + 1, m + 2, m + 3), QERR_NONE);
+        const double t = tall ? 6 : 4;
+        EXPECT_EQ(std::vector<double>(m, m + 4), (std::vector<double>{4, t, 4, t}));
+        EXPECT_EQ(textfield_get_autofixwidth(field), 1);
+        EXPECT_EQ(textfield_get_editonclick(field), 0);
+        EXPECT_EQ(textfield_get_wantsreturn(field), 0);
+        EXPECT_EQ(object_attr_getlong(field, gensym("editwhenunlocked")), 1);
+        // Asked again after the patcher changed.
+        object_attr_setlong(p, gensym("tallnewobj"), !tall);
+        object_method(box, gensym("updatetextmargins"), p);
+        textfield_get_textmargins(field, m, m + 1, m + 2, m + 3);
+        EXPECT_EQ(m[1], tall ? 4 : 6);
     }
 }
 

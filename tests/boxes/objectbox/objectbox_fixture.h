@@ -221,6 +221,12 @@ protected:
     // does; null text: the field has none.
     static void type_into(object *box, const char *text) {
         auto *b = reinterpret_cast<jbox *>(box);
+        // The box's own field takes the text as the editor leaves it.
+        if (text && b->b_textfield && zgetfn(b->b_textfield, gensym("gettextptr"))) {
+            object_method(b->b_textfield, gensym("settext"), const_cast<char *>(text));
+            object_method(box, gensym("enter"));
+            return;
+        }
         if (b->b_textfield && object_classname(b->b_textfield) != gensym("oc_field")) {
             object_free(b->b_textfield);
             b->b_textfield = nullptr;
