@@ -66,6 +66,8 @@ void boxes_install_hooks() {
     patchers.pvar_connectsym = qor::pvar_connectsym;
     patchers.pvar_disconnectsym = qor::pvar_disconnectsym;
     patchers.box_initclasses = boxes_initclasses;
+    patchers.box_containsbpatcher = [](object *box) { return jbox_containsbpatcher(box) != 0; };
+    patchers.box_path = jbox_get_boxpath;
     qor::box_geometry_install();
 }
 

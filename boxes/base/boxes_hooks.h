@@ -47,6 +47,11 @@ struct BoxesHooks {
     // Null: no view paints, so box layers are never copied out.
     struct _jgraphics *(*view_jgraphics)(object *view);
 
+    // ---- box views (patcherview/) ----
+    // Writes the box view's own entries into the box dictionary of a box
+    // that can show a contained view. Null: there are none to write.
+    void (*boxview_appendtodictionary)(jbox *b, dictionary *d);
+
     // ---- what was typed into object boxes (browser/) ----
     // A class name typed into an object box, for the object database.
     // Null: nothing is recorded.

@@ -172,6 +172,13 @@ struct PatchersHooks {
     // "project" dictionary, else named after the device; the patcher owns
     // it and frees it. Null, or answering null: the patcher has none.
     object *(*project_new)(struct _dictionary *project, symbol *name);
+
+    // ---- boxes (boxes/) ----
+    // The box path of a box: the ids of the boxes holding it from the
+    // top-level patcher down, "::" between them, ".N" for an indexed
+    // instance; the empty symbol when it cannot be made. Null: the box's
+    // own id alone.
+    symbol *(*box_path)(object *box);
 };
 
 PatchersHooks &patchers_hooks();
