@@ -9,6 +9,7 @@
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_record.h"
+#include "boxes/objectbox/inout_box.h"
 #include "boxes/objectbox/jnewobj.h"
 #include "boxes/objectbox/placeholder_object.h"
 #include "boxes/text/textfield.h"
@@ -34,6 +35,8 @@ void boxes_initclasses() {
         jbogus_initclass,
         textfield_initclass,
         jnewobj_initclass,
+        jinlet_initclass,
+        joutlet_initclass,
     };
     for (auto initclass : classes)
         initclass();
