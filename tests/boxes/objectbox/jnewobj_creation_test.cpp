@@ -193,6 +193,23 @@ TEST_F(ObjectBoxCreation, DonewobjHoldsTheObjectTheDocumentAlreadyMade) {
     EXPECT_EQ(b, box);
 }
 
+// A document may say "donewobj" where nothing was made for the box: the
+// object another box holds is not taken (two boxes would free it).
+TEST_F(ObjectBoxCreation, DonewobjNeverTakesAnObjectAnotherBoxHolds) {
+    object *first = objectbox("oc_rec 1");
+    ASSERT_NE(first, nullptr);
+    object *held = jbox_get_object(first);
+    g_qor_newest = held;
+    dictionary *extra = dictionary_new();
+    dictionary_appendlong(extra, gensym("donewobj"), 1);
+    PostCapture quiet;
+    object *second = objectbox("oc_rec 2", extra);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(jbox_get_object(second), held);
+    EXPECT_EQ(jbox_get_bogus(second), 1);
+    EXPECT_EQ(jbox_get_object(first), held);
+}
+
 TEST_F(ObjectBoxCreation, PMakesANamedSubpatcherFromTheDocumentOrEmpty) {
     object *empty = objectbox("p first");
     ASSERT_NE(empty, nullptr);
