@@ -61,7 +61,8 @@ extern "C" {
 
 /* Makes the class; once. */
 void textfield_initclass(void);
-/* argv[0]: the owner (an object atom); argv[1], optional: a dictionary
+/* argv[0]: the owner (an object atom), a box: the field reads its record
+   (patcher, state, presentation); argv[1], optional: a dictionary
    whose "text" string becomes the text. Null, with an error, without an
    owner or text buffer. */
 void *textfield_new(symbol *name, qlong argc, atom *argv);

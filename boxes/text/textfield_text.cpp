@@ -70,7 +70,7 @@ qerr textfield_settext(t_textfield *x, const char *text) {
         x->text = fresh;
         x->capacity = length;
     }
-    std::memcpy(x->text, text, size_t(length) + 1);
+    std::memmove(x->text, text, size_t(length) + 1); // text may lie in the buffer
     textfield_notifytextchanged(x);
     return QERR_NONE;
 }

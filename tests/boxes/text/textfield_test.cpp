@@ -199,6 +199,9 @@ TEST_F(TextFieldTest, AppendAndPrependGrowToTheNewLengthAndItsTerminator) {
     EXPECT_EQ(f->capacity, 64);
     ASSERT_EQ(textfield_prependtext(f, f->text), QERR_NONE);
     EXPECT_EQ(std::strlen(f->text), 128u);
+    ASSERT_EQ(textfield_settext(f, "a tail"), QERR_NONE);
+    ASSERT_EQ(textfield_settext(f, f->text + 2), QERR_NONE); // a part of itself
+    EXPECT_STREQ(f->text, "tail");
 }
 
 TEST_F(TextFieldTest, AnUnlockedViewShowsTheTextAsWritten) {
@@ -372,6 +375,21 @@ TEST_F(TextFieldTest, TypingWidensTheBoxUpToTheVisibleEdgeOnlyWithBothSwitches) 
         EXPECT_EQ(rect(x).width, wide);
         object_free(x);
     }
+    // Typed in a presentation view only the presentation rectangle widens;
+    // the patching one follows the text's height alone.
+    preferences_setchar("autofixwidth", 1);
+    TextBox *x = make("", {50, 10, 60, 20});
+    t_textfield *f = field(x);
+    object_attr_setchar(&f->ob, gensym("editwhenunlocked"), 1);
+    textfield_set_autofixwidth(&f->ob, 1);
+    jbox_setpresentation(&x->b, 1);
+    view->presentation = 1;
+    textfield_seteditview(f, &view->v.ob);
+    textfield_settext(f, line.c_str());
+    EXPECT_GT(rect(x, "presentation_rect").width, 200);
+    EXPECT_EQ(rect(x).width, 60);
+    EXPECT_GT(rect(x).height, 21);
+    view->presentation = 0;
     preferences_setchar("autofixwidth", saved);
 }
 
@@ -421,28 +439,38 @@ TEST_F(TextFieldTest, AttributeChangesReachThePatcherOnceReady) {
 
 TEST_F(TextFieldTest, ALoadedLineCountIsReachedByWideningInStepsOfTwo) {
     const char *text = "one two three four five six seven eight nine ten eleven twelve";
+    // The narrowest whole width at which the text lays out in 4 lines.
     TextBox *probe = make(text, {10, 10, 80, 20});
     t_textfield *f = field(probe);
-    const Measure at80 = measure(f, 80, 20);
-    ASSERT_GE(at80.lines, 3);
+    double four = 40;
+    while (four < 400 && measure(f, four, 20).lines != 4)
+        four += 1;
+    ASSERT_LT(four, 400);
     object_free(probe);
 
-    TextBox *x = make(text, {10, 10, 80, 20}, 2);
+    TextBox *x = make(text, {10, 10, four, 20}, 2);
     const qrect r = rect(x);
     const Measure now = measure(field(x), r.width, r.height);
     EXPECT_EQ(now.lines, 2);
-    EXPECT_EQ(std::fmod(r.width - 80, 2.0), 0.0); // reached in steps of 2
+    EXPECT_GT(r.width, four);
+    EXPECT_EQ(std::fmod(r.width - four, 2.0), 0.0); // reached in steps of 2
     EXPECT_LE(measure(field(x), r.width - 2, r.height).lines, 3);
     EXPECT_GT(measure(field(x), r.width - 2, r.height).lines, 2);
     EXPECT_DOUBLE_EQ(r.height, now.height);
 
-    // A text that two lines cannot hold under 4,800 keeps its width.
-    std::string endless;
-    while (endless.size() < 4000)
-        endless += "word ";
-    TextBox *y = make(endless.c_str(), {10, 10, 80, 20}, 2);
-    EXPECT_LE(rect(y).width, 4800);
-    EXPECT_EQ(rect(y).width, 80);
+    // A text that two lines cannot hold at 4,800 (and that has few enough
+    // lines to be searched at all) keeps its width.
+    std::string endless = "word";
+    ASSERT_EQ(textfield_settext(field(x), endless.c_str()), QERR_NONE);
+    while (measure(field(x), 4800 + 2, 20).lines < 3) {
+        for (int i = 0; i < 25; i++)
+            endless += " word";
+        ASSERT_EQ(textfield_settext(field(x), endless.c_str()), QERR_NONE);
+    }
+    ASSERT_LE(measure(field(x), 400, 20).lines, 30);
+    TextBox *y = make(endless.c_str(), {10, 10, 400, 20}, 2);
+    EXPECT_EQ(rect(y).width, 400);
+    EXPECT_GT(rect(y).height, 20);
 }
 
 TEST_F(TextFieldTest, FittingARectangleStaysBetweenItsLeastAndMostWidths) {
