@@ -28,8 +28,8 @@
 #include "qor/utils.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -234,12 +234,11 @@ void juibogus_paint(juibogus *x, object *view) {
     bogus.alpha = 0.6;
     jgraphics_set_source_jrgba(g, &bogus);
     jgraphics_diagonal_line_fill(g, 2, 0, 0, r.width, r.height);
-    char text[300];
     const char *name = x->realclass && x->realclass->name[0] ? x->realclass->name : "juibogus";
-    std::snprintf(text, sizeof text, "(%s)", name);
+    const std::string text = std::string("(") + name + ")";
     const jrgba grey = {0.4, 0.4, 0.4, 1};
     const qrect at = {0, 0, r.width, r.height};
-    jgraphics_textbox(g, text, &at, &grey, t_jgraphics_text_justification(9), systemfontname(),
+    jgraphics_textbox(g, text.c_str(), &at, &grey, t_jgraphics_text_justification(9), systemfontname(),
                       0.1, 10, 24, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD);
 }
 

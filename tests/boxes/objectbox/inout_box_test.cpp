@@ -10,6 +10,7 @@
 #include "boxes/base/box_view_fixture.h"
 #include "patcher/document/document_internal.h"
 #include "patcher/editing/patcher_editing.h"
+#include "support/object_box.h"
 #include "support/post_capture.h"
 
 #include "qor/attrprops.h"
@@ -188,6 +189,24 @@ TEST_F(InoutBox, TheBoxDictionaryEndsWithCommentAndIndex) {
     dictionary_getlong(d, gensym("index"), &index);
     EXPECT_EQ(index, 2);
     object_free(d);
+}
+
+TEST_F(InoutBox, ASubpatcherObjectBoxTakesItsInletAndOutletBoxes) {
+    PostCapture quiet;
+    object *box = make_object_box(p, "p inner");
+    ASSERT_NE(box, nullptr);
+    object *inner = jbox_get_object(box);
+    ASSERT_EQ(object_classname(inner), gensym("jpatcher"));
+    auto *right = reinterpret_cast<jinlet *>(make(inner, "inlet", 100));
+    auto *left = reinterpret_cast<jinlet *>(make(inner, "inlet", 10));
+    ASSERT_NE(make(inner, "outlet", 10), nullptr);
+    EXPECT_EQ(jbox_numinlets(box), 2);
+    EXPECT_EQ(jbox_numoutlets(box), 1);
+    EXPECT_EQ(jbox_getinlet(box, 0), left->inlet);
+    EXPECT_EQ(jbox_getinlet(box, 1), right->inlet);
+    jpatcher_deleteobj(inner, &left->b.b_ob);
+    EXPECT_EQ(jbox_numinlets(box), 1);
+    EXPECT_EQ(jinlet_getindex(right), 1);
 }
 
 TEST_F(InoutBox, AHolderThatDeclinesIsNotToldOfTheNewInlet) {
