@@ -179,6 +179,10 @@ struct PatchersHooks {
     // instance; the empty symbol when it cannot be made. Null: the box's
     // own id alone.
     symbol *(*box_path)(object *box);
+    // An old-format object box line ("newex" or "newobj": x, y, width,
+    // font code, text) as entries of the box dictionary the object box is
+    // made from. Null: the patcher's own least reading (rectangle, text).
+    void (*newobj_stdargs)(struct _dictionary *d, symbol *s, qlong argc, atom *argv);
 };
 
 PatchersHooks &patchers_hooks();
