@@ -11,6 +11,8 @@
 
 #include "files/files_entries.h"
 #include "files/formats/filekind_internal.h"
+#include "core/legacy/legacy_creation.h"
+#include "patcher/editing/patcher_editing.h"
 #include "patcher/patcher_entries.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -21,6 +23,7 @@
 #include "qor/fonttables.h"
 #include "qor/jgraphics.h"
 #include "qor/textfield.h"
+#include "qor/loader.h"
 #include "qor/patcher.h"
 #include "qor/path.h"
 
@@ -162,6 +165,34 @@ TEST_F(ObjectBoxSave, AnOldFormatBoxLineBecomesDictionaryEntries) {
     }
     pound_p->thing = loading;
     jnewobj_stdargs(nullptr, gensym("newobj"), 0, nullptr); // nothing, no fault
+}
+
+// The patcher reads an old-format line through the object box: "newex"
+// evaluates its text, "newobj" holds what the line before it made.
+TEST_F(ObjectBoxSave, OldFormatLinesMakeObjectBoxesThroughThePatcher) {
+    auto line = [](const char *text) {
+        qlong n = 0;
+        atom *v = nullptr;
+        atom_setparse(&n, &v, text);
+        return std::make_pair(n, v);
+    };
+    auto [n, v] = line("10 20 80 12 oc_rec 1");
+    object *box = jpatcher_newinstance(p, gensym("newex"), n, v);
+    sysmem_freeptr(v);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_classname(box), gensym("newobj"));
+    EXPECT_EQ(*rec(box)->args, "1");
+    qrect r{};
+    jbox_get_patching_rect(box, &r);
+    EXPECT_EQ(std::vector<double>({r.x, r.y, r.width}), (std::vector<double>{10, 20, 80}));
+
+    auto *made = static_cast<object *>(newload(gensym("oc_rec"), 0, nullptr));
+    g_qor_newest = made;
+    auto [m, w] = line("10 60 80 12 oc_rec 2");
+    object *second = jpatcher_newinstance(p, gensym("newobj"), m, w);
+    sysmem_freeptr(w);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(jbox_get_object(second), made);
 }
 
 class ObjectBoxPaint : public BoxTest {};
