@@ -150,7 +150,8 @@ void inout_dblclick(jbox *b) {
     }
 }
 
-void inout_paint(jbox *b, object *view, qlong index, const jrgba &tricolor, const InoutLook &look) {
+void inout_paint(jbox *b, object *view, qlong index, const jrgba &tricolor,
+                 const InoutLook &look) {
     auto context = boxes_hooks().view_jgraphics;
     t_jgraphics *g = context ? context(view) : nullptr;
     qrect r{};

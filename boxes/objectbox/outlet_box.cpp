@@ -48,27 +48,24 @@ void props(qorclass *c, const char *attr, const char *const (*rows)[3], size_t n
 void add_attributes(qorclass *c) {
     class_addattr(c, attr_offset_new(sym("outlet"), sym("object"), 0x302, nullptr, nullptr,
                                      offsetof(joutlet, outlet)));
-    class_addattr(c, attr_offset_new(sym("comment"), sym("object"), 0, qor::as_method(comment_get),
-                                     qor::as_method(comment_set), offsetof(joutlet, comment)));
-    static const char *const comment[][3] = {{"style", "symbol", "text_onesymbol"},
-                                             {"label", "symbol", "Comment"},
-                                             {"category", "symbol", "Behavior"},
-                                             {"selfsave", "long", "1"},
-                                             {"basic", "long", "1"},
-                                             {"introduced", "symbol", "7.0.0"}};
+    class_addattr(c, attr_offset_new(sym("comment"), sym("object"), 0,
+                                     qor::as_method(comment_get), qor::as_method(comment_set),
+                                     offsetof(joutlet, comment)));
+    static const char *const comment[][3] = {
+        {"style", "symbol", "text_onesymbol"}, {"label", "symbol", "Comment"},
+        {"category", "symbol", "Behavior"},    {"selfsave", "long", "1"},
+        {"basic", "long", "1"},                {"introduced", "symbol", "7.0.0"}};
     props(c, "comment", comment, std::size(comment));
     class_attr_addattr_parse(c, sym("patching_rect"), sym("default"), sym("float64"), 0,
                              "0. 0. 30. 30.");
     class_addattr(c, attr_offset_array_new(sym("tricolor"), sym("float64"), 4, 0, nullptr,
                                            qor::as_method(jgraphics_attr_setrgba), 0,
                                            qlong(offsetof(joutlet, tricolor))));
-    static const char *const tricolor[][3] = {{"paint", "long", "1"},
-                                              {"style", "symbol", "rgba"},
-                                              {"label", "symbol", "Triangle Color"},
-                                              {"save", "long", "1"},
-                                              {"preview", "symbol", "triangle_fill_270"},
-                                              {"stylemap", "symbol", "color"},
-                                              {"introduced", "symbol", "7.0.0"}};
+    static const char *const tricolor[][3] = {
+        {"paint", "long", "1"},       {"style", "symbol", "rgba"},
+        {"label", "symbol", "Triangle Color"}, {"save", "long", "1"},
+        {"preview", "symbol", "triangle_fill_270"}, {"stylemap", "symbol", "color"},
+        {"introduced", "symbol", "7.0.0"}};
     props(c, "tricolor", tricolor, std::size(tricolor));
     class_attr_addattr_parse(c, sym("style"), sym("introduced"), sym("symbol"), 0, "7.0.0");
 }

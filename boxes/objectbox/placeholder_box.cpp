@@ -89,8 +89,8 @@ void add_bogus_attributes(juibogus *x, dictionary *d) {
 
 // Attributes a user may change on a placeholder, besides the bogus ones.
 bool editable(symbol *key) {
-    for (const char *name :
-         {"id", "patching_rect", "presentation_rect", "presentation", "hidden", "varname"})
+    for (const char *name : {"id", "patching_rect", "presentation_rect", "presentation", "hidden",
+                             "varname"})
         if (key == sym(name))
             return true;
     return false;
@@ -143,8 +143,9 @@ void placeholder_appendtodictionary(juibogus *x, dictionary *d) {
 dictionary *placeholder_getkept(juibogus *x) { return x->kept; }
 
 void make_class() {
-    qorclass *c = class_new("juibogus", qor::as_method(juibogus_new), qor::as_method(juibogus_free),
-                            sizeof(juibogus), nullptr, ATOM_GIMME, 0);
+    qorclass *c = class_new("juibogus", qor::as_method(juibogus_new),
+                            qor::as_method(juibogus_free), sizeof(juibogus), nullptr, ATOM_GIMME,
+                            0);
     if (!c)
         return;
     c->c_noinlet = 1;
@@ -237,9 +238,8 @@ void juibogus_paint(juibogus *x, object *view) {
     const std::string text = std::string("(") + name + ")";
     const jrgba grey = {0.4, 0.4, 0.4, 1};
     const qrect at = {0, 0, r.width, r.height};
-    jgraphics_textbox(g, text.c_str(), &at, &grey, t_jgraphics_text_justification(9),
-                      systemfontname(), 0.1, 10, 24, JGRAPHICS_FONT_SLANT_NORMAL,
-                      JGRAPHICS_FONT_WEIGHT_BOLD);
+    jgraphics_textbox(g, text.c_str(), &at, &grey, t_jgraphics_text_justification(9), systemfontname(),
+                      0.1, 10, 24, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD);
 }
 
 } // extern "C"

@@ -106,6 +106,7 @@ void jbogus_helpname(object *x, char *name) {
         strncpy_zero(name, word, 256);
 }
 
+
 object *jbogus_new(void) {
     jbogus_initclass();
     return g_class ? static_cast<object *>(object_alloc(g_class)) : nullptr;
