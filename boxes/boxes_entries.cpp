@@ -53,6 +53,7 @@ void boxes_install_hooks() {
     qor::startup_entries_add(box_steps, std::size(box_steps));
     qor::obex_hooks().freshbox_take = qor::freshbox_take;
     qor::application_hooks().substitute_set = substitute_set;
+    qor::patchers_hooks().newobj_stdargs = jnewobj_stdargs;
     qor::PatchersHooks &patchers = qor::patchers_hooks();
     patchers.box_id = qor::box_id;
     patchers.box_setid = qor::box_setid;

@@ -9,6 +9,7 @@
 #include "boxes/base/box_record.h"
 
 #include "core/classes/class_record.h"
+#include "core/legacy/legacy_creation.h"
 #include "core/messaging/dispatch.h"
 #include "patcher/transforms/object_transforms.h"
 
@@ -228,6 +229,8 @@ void jnewobj_initclass(void) { std::call_once(g_once, make_class); }
 
 void jnewobj_free(jnewobj *x) {
     if (object *held = x->b.b_object) {
+        if (g_qor_newest == held)
+            g_qor_newest = nullptr;
         x->b.b_object = nullptr;
         // The box's header words lend the held object's chains.
         x->b.b_ob.o_inlet = nullptr;

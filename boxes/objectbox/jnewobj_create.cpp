@@ -255,6 +255,17 @@ object *make_subpatcher(Creation &c) {
 
 bool is_subpatcher_word(symbol *s) { return s == sym("p") || s == sym("patcher"); }
 
+// The object the document's earlier messages made, unless another box
+// already holds it: a document that says so wrongly must not give one
+// object two boxes to be freed by.
+object *newest_unheld(jnewobj *x) {
+    object *o = g_qor_newest;
+    void *box = nullptr;
+    if (!o || (object_obex_lookup(o, sym("#B"), &box) == QERR_NONE && box && box != &x->b.b_ob))
+        return nullptr;
+    return o;
+}
+
 // Step 5: what evaluating the box makes; c.placeholder when the box asks
 // for one without failing.
 object *evaluate(Creation &c) {
@@ -263,7 +274,7 @@ object *evaluate(Creation &c) {
     if (dictionary_hasentry(c.d, sym("save")))
         return evaluate_save(c);
     if (c.donewobj)
-        return g_qor_newest;
+        return newest_unheld(c.x);
     if (atombuf_misc(c.x->b.b_boxatoms) & 2) {
         object_error(&c.x->b.b_ob, "%s", gensym_tr("object box has comma or semicolon")->name);
         return nullptr;
@@ -335,6 +346,8 @@ object *make_object(Creation &c) {
         object *made = evaluate(c);
         qor::freshbox_take();
         if (made && qor::jnewobj_is_ui_object(made)) {
+            if (g_qor_newest == made)
+                g_qor_newest = nullptr;
             object_free(made);
             // Evaluation that keeps making user-interface objects from
             // text that names none would never end: one retry, then the
@@ -412,6 +425,9 @@ void *jnewobj_new(symbol *, qlong argc, atom *argv) {
     if (text_count(x) > 0)
         jbox_set_savedtext(&x->b, text_count(x), text_atoms(x));
     object *result = make_object(c);
+    // Whatever the text made is held now, or gone: no later box may take
+    // it as its own.
+    g_qor_newest = nullptr;
     if (result != &x->b.b_ob) {
         pound_b->thing = previous;
         return result;

@@ -151,6 +151,7 @@ void append_box_look(jnewobj *x, dictionary *d) {
         dictionary_appendstring(d, sym("annotation"), x->b.b_annotation);
     if (x->b.b_hint && x->b.b_hint[0])
         dictionary_appendstring(d, sym("hint"), x->b.b_hint);
+    jbox_append_boxview_attributes(&x->b, d);
 }
 
 // The old object's own account of itself, for the new object's

@@ -162,8 +162,11 @@ void jnewobj_jsave(jnewobj *x, dictionary *d) {
     append_attribute_attributes(o, d);
 }
 
-// The document's own entries come back as they came, and what the box or
-// its object may have changed is written over them in place.
+// The document's own entries come back as they came, the box's identity,
+// place, text and name over them in place, then the held object's state.
+// The box base's full writer is not used here: while the style layer
+// knows no named defaults it cannot tell the font and colour values of a
+// loaded box from defaults, and would add them to every document saved.
 void jnewobj_appendtodictionary(jnewobj *x, dictionary *d) {
     if (!d)
         return;

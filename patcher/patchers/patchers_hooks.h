@@ -185,6 +185,11 @@ struct PatchersHooks {
     // connected (1) or may have changed order (2: told only when it did).
     // Null: the patcher tells the ends itself, every time.
     void (*line_report)(object *line, qlong kind);
+
+    // An old-format object box line ("newex" or "newobj": x, y, width,
+    // font code, text) as entries of the box dictionary the object box is
+    // made from. Null: the patcher's own least reading (rectangle, text).
+    void (*newobj_stdargs)(struct _dictionary *d, symbol *s, qlong argc, atom *argv);
 };
 
 PatchersHooks &patchers_hooks();

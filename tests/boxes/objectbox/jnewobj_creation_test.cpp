@@ -20,6 +20,7 @@
 #include "qor/obex.h"
 #include "qor/patcher.h"
 #include "qor/atomarray.h"
+#include "qor/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,24 @@ TEST_F(ObjectBoxCreation, TheClassIsABoxClassUnderBothNames) {
         object_method_typed(box, gensym("understands"), 1, &arg, &rv);
         EXPECT_EQ(atom_getlong(&rv) != 0, std::string(selector) == "int") << selector;
     }
+}
+
+// Double clicks and the context menu's object-specific entries reach the
+// held object when it answers them; a box whose object does not is left
+// alone.
+TEST_F(ObjectBoxCreation, DoubleClicksAndObjectSpecificEntriesPassToTheHeldObject) {
+    object *box = objectbox("oc_rec");
+    object *quiet = objectbox("oc_inplace");
+    qpt pt{3, 4};
+    for (object *b : {box, quiet}) {
+        // As the view calls it: the point by value.
+        auto click = reinterpret_cast<void (*)(object *, object *, qpt, qlong)>(
+            reinterpret_cast<void (*)()>(zgetfn(b, gensym("mousedoubleclick"))));
+        click(b, nullptr, pt, 0);
+        object_method(b, gensym("objectspecific_enumerate"), reinterpret_cast<void *>(intptr_t(7)),
+                      reinterpret_cast<void *>(intptr_t(8)));
+    }
+    EXPECT_EQ(oc_log(), (std::vector<std::string>{"new ", "new ", "dblclick", "enumerate 7 8"}));
 }
 
 TEST_F(ObjectBoxCreation, UserInterfaceTextBecomesABoxOfThatClassWhereTheObjectBoxStood) {
@@ -191,6 +210,23 @@ TEST_F(ObjectBoxCreation, DonewobjHoldsTheObjectTheDocumentAlreadyMade) {
     void *b = nullptr;
     object_obex_lookup(made, gensym("#B"), &b);
     EXPECT_EQ(b, box);
+}
+
+// A document may say "donewobj" where nothing was made for the box: the
+// object another box holds is not taken (two boxes would free it).
+TEST_F(ObjectBoxCreation, DonewobjNeverTakesAnObjectAnotherBoxHolds) {
+    object *first = objectbox("oc_rec 1");
+    ASSERT_NE(first, nullptr);
+    object *held = jbox_get_object(first);
+    g_qor_newest = held;
+    dictionary *extra = dictionary_new();
+    dictionary_appendlong(extra, gensym("donewobj"), 1);
+    PostCapture quiet;
+    object *second = objectbox("oc_rec 2", extra);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(jbox_get_object(second), held);
+    EXPECT_EQ(jbox_get_bogus(second), 1);
+    EXPECT_EQ(jbox_get_object(first), held);
 }
 
 TEST_F(ObjectBoxCreation, PMakesANamedSubpatcherFromTheDocumentOrEmpty) {

@@ -11,6 +11,8 @@
 
 #include "files/files_entries.h"
 #include "files/formats/filekind_internal.h"
+#include "core/legacy/legacy_creation.h"
+#include "patcher/editing/patcher_editing.h"
 #include "patcher/patcher_entries.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -20,6 +22,8 @@
 #include "qor/filekind.h"
 #include "qor/fonttables.h"
 #include "qor/jgraphics.h"
+#include "qor/textfield.h"
+#include "qor/loader.h"
 #include "qor/patcher.h"
 #include "qor/path.h"
 
@@ -163,6 +167,34 @@ TEST_F(ObjectBoxSave, AnOldFormatBoxLineBecomesDictionaryEntries) {
     jnewobj_stdargs(nullptr, gensym("newobj"), 0, nullptr); // nothing, no fault
 }
 
+// The patcher reads an old-format line through the object box: "newex"
+// evaluates its text, "newobj" holds what the line before it made.
+TEST_F(ObjectBoxSave, OldFormatLinesMakeObjectBoxesThroughThePatcher) {
+    auto line = [](const char *text) {
+        qlong n = 0;
+        atom *v = nullptr;
+        atom_setparse(&n, &v, text);
+        return std::make_pair(n, v);
+    };
+    auto [n, v] = line("10 20 80 12 oc_rec 1");
+    object *box = jpatcher_newinstance(p, gensym("newex"), n, v);
+    sysmem_freeptr(v);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_classname(box), gensym("newobj"));
+    EXPECT_EQ(*rec(box)->args, "1");
+    qrect r{};
+    jbox_get_patching_rect(box, &r);
+    EXPECT_EQ(std::vector<double>({r.x, r.y, r.width}), (std::vector<double>{10, 20, 80}));
+
+    auto *made = static_cast<object *>(newload(gensym("oc_rec"), 0, nullptr));
+    g_qor_newest = made;
+    auto [m, w] = line("10 60 80 12 oc_rec 2");
+    object *second = jpatcher_newinstance(p, gensym("newobj"), m, w);
+    sysmem_freeptr(w);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(jbox_get_object(second), made);
+}
+
 class ObjectBoxPaint : public BoxTest {};
 
 // The pixel at (x, y) after the box painted into a fresh surface.
@@ -220,6 +252,29 @@ TEST_F(ObjectBoxPaint, BackgroundAndBandsOfTheMarginHeightsInBorderOrFailureColo
         EXPECT_TRUE(near(out.at(30, h - c.band), bands)) << c.text << " bottom band";
         EXPECT_TRUE(near(out.at(30, h - c.band - 1), fill)) << c.text << " above the band";
         jgraphics_surface_destroy(out.surface);
+    }
+}
+
+TEST_F(ObjectBoxPaint, MarginsFollowTallnewobjAndTheFieldTakesTypingAsAnObjectBoxWants) {
+    oc_make_classes();
+    for (char tall : {0, 1}) {
+        object_attr_setlong(p, gensym("tallnewobj"), tall);
+        object *box = make_object_box(p, "oc_rec");
+        object *field = reinterpret_cast<jbox *>(box)->b_textfield;
+        ASSERT_NE(field, nullptr);
+        double m[4] = {};
+        ASSERT_EQ(textfield_get_textmargins(field, m, m + 1, m + 2, m + 3), QERR_NONE);
+        const double t = tall ? 6 : 4;
+        EXPECT_EQ(std::vector<double>(m, m + 4), (std::vector<double>{4, t, 4, t}));
+        EXPECT_EQ(textfield_get_autofixwidth(field), 1);
+        EXPECT_EQ(textfield_get_editonclick(field), 0);
+        EXPECT_EQ(textfield_get_wantsreturn(field), 0);
+        EXPECT_EQ(object_attr_getlong(field, gensym("editwhenunlocked")), 1);
+        // Asked again after the patcher changed.
+        object_attr_setlong(p, gensym("tallnewobj"), !tall);
+        object_method(box, gensym("updatetextmargins"), p);
+        textfield_get_textmargins(field, m, m + 1, m + 2, m + 3);
+        EXPECT_EQ(m[1], tall ? 4 : 6);
     }
 }
 

@@ -81,6 +81,12 @@ inline void oc_rec_int(OcRec *x, qlong n) { oc_log().push_back("int " + std::to_
 inline void oc_rec_anything(OcRec *x, symbol *s, qlong argc, atom *argv) {
     oc_log().push_back(std::string(s->name) + (argc ? " " + oc_text(argc, argv) : ""));
 }
+inline void oc_rec_dblclick(OcRec *) { oc_log().push_back("dblclick"); }
+inline void *oc_rec_enumerate(OcRec *, void *a, void *b) {
+    oc_log().push_back("enumerate " + std::to_string(reinterpret_cast<intptr_t>(a)) + " " +
+                       std::to_string(reinterpret_cast<intptr_t>(b)));
+    return nullptr;
+}
 inline void oc_rec_save(OcRec *x, binbuf *b) {
     binbuf_vinsert(b, "ssl", gensym("#N"), gensym("oc_rec"), qlong(42));
 }
@@ -105,6 +111,8 @@ inline qorclass *oc_make_rec(const char *name, method ctor, bool in_place) {
         c->c_flags |= JNEWOBJ_CLASS_FLAG_RETYPE_IN_PLACE;
     } else {
         class_addmethod(c, M(oc_rec_save), "save", ATOM_CANT, 0);
+        class_addmethod(c, M(oc_rec_dblclick), "dblclick", ATOM_CANT, 0);
+        class_addmethod(c, M(oc_rec_enumerate), "objectspecific_enumerate", ATOM_CANT, 0);
     }
     auto attr = [c](const char *n, method setter, size_t at, const char *def) {
         class_addattr(c, attr_offset_new(gensym(n), gensym("long"), 0, nullptr, setter, qlong(at)));
@@ -221,6 +229,12 @@ protected:
     // does; null text: the field has none.
     static void type_into(object *box, const char *text) {
         auto *b = reinterpret_cast<jbox *>(box);
+        // The box's own field takes the text as the editor leaves it.
+        if (text && b->b_textfield && zgetfn(b->b_textfield, gensym("gettextptr"))) {
+            object_method(b->b_textfield, gensym("settext"), const_cast<char *>(text));
+            object_method(box, gensym("enter"));
+            return;
+        }
         if (b->b_textfield && object_classname(b->b_textfield) != gensym("oc_field")) {
             object_free(b->b_textfield);
             b->b_textfield = nullptr;
