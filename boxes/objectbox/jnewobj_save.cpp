@@ -7,6 +7,7 @@
 ** for a subpatcher, its contents. An abstraction keeps its contents in
 ** its own file and writes no state here.
 */
+#include "boxes/base/boxes_hooks.h"
 #include "boxes/objectbox/jnewobj.h"
 
 #include "qor/atom.h"
@@ -70,8 +71,12 @@ dictionary *marked(object *o, const char *mark, bool frozen) {
     std::sort(keys.begin(), keys.end(),
               [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
     dictionary *d = nullptr;
+    auto inherited = qor::boxes_hooks().style_attr_inherited;
     for (symbol *key : keys) {
         if (!object_attr_attr_getlong(o, key, sym(mark)))
+            continue;
+        // A value that follows the styles comes back from them on reading.
+        if (inherited && inherited(o, key))
             continue;
         std::vector<atom> v = values_of(o, key, frozen ? sym("freezevalue") : nullptr);
         if (v.empty())
@@ -81,10 +86,12 @@ dictionary *marked(object *o, const char *mark, bool frozen) {
             continue;
         if (!d && !(d = dictionary_new()))
             return nullptr;
+        // Cloned: an object among the values (a fill) stays its owner's.
         if (v.size() == 1 && object_attr_attr_getlong(o, key, sym("size")) <= 1)
-            dictionary_appendatom(d, key, v.data());
+            dictionary_appendatom_flags(d, key, v.data(), DICTIONARY_ENTRY_CLONED);
         else
-            dictionary_appendatoms(d, key, qlong(v.size()), v.data());
+            dictionary_appendatoms_flags(d, key, qlong(v.size()), v.data(),
+                                         DICTIONARY_ENTRY_CLONED);
     }
     return d;
 }
