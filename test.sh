@@ -68,8 +68,8 @@ if [ "${1:-}" = "--tsan" ]; then
   build/tsan/tests/qor_tests_runtime || status=1
   build/tsan/tests/qor_tests_files --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
   build/tsan/tests/qor_tests_patcher --gtest_filter='Domains.*' || status=1
-  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer' || status=1
+  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread' || status=1
   build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*' || status=1
-  build/tsan/tests/qor_tests_styles --gtest_filter='FillAttributes.ReaderOnAnotherThread*' || status=1
+  build/tsan/tests/qor_tests_styles --gtest_filter='FillAttributes.ReaderOnAnotherThread*:StyleFills.ReadersOnAnotherThread*' || status=1
 fi
 exit $status

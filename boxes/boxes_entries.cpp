@@ -8,12 +8,17 @@
 #include "boxes/layers/box_layer.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
+#include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_record.h"
+#include "boxes/objectbox/inout_box.h"
+#include "boxes/objectbox/jnewobj.h"
 #include "boxes/objectbox/placeholder_object.h"
+#include "boxes/text/textfield.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -29,7 +34,10 @@ void boxes_initclasses() {
         boxlayer_initclass,
         jbox_placeholder_initclass,
         jbogus_initclass,
+        textfield_initclass,
         jnewobj_initclass,
+        jinlet_initclass,
+        joutlet_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -44,6 +52,8 @@ constexpr qor::StartupEntry box_steps[] = {
 void boxes_install_hooks() {
     qor::startup_entries_add(box_steps, std::size(box_steps));
     qor::obex_hooks().freshbox_take = qor::freshbox_take;
+    qor::application_hooks().substitute_set = substitute_set;
+    qor::patchers_hooks().newobj_stdargs = jnewobj_stdargs;
     qor::PatchersHooks &patchers = qor::patchers_hooks();
     patchers.box_id = qor::box_id;
     patchers.box_setid = qor::box_setid;
@@ -58,9 +68,12 @@ void boxes_install_hooks() {
     patchers.line_update = qor::line_update;
     patchers.line_mark = qor::line_mark;
     patchers.line_joins = qor::line_joins;
+    patchers.line_report = qor::patchline_report;
     patchers.pvar_connectsym = qor::pvar_connectsym;
     patchers.pvar_disconnectsym = qor::pvar_disconnectsym;
     patchers.box_initclasses = boxes_initclasses;
+    patchers.box_containsbpatcher = [](object *box) { return jbox_containsbpatcher(box) != 0; };
+    patchers.box_path = jbox_get_boxpath;
     qor::box_geometry_install();
 }
 

@@ -4,7 +4,11 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
+#include "browser/objectcollection.h"
 #include "browser/qordb.h"
+#include "browser/userhistory.h"
+
+#include "boxes/base/boxes_hooks.h"
 
 #include "core/hooks/install.h"
 #include "files/paths/paths_hooks.h"
@@ -30,6 +34,10 @@ constexpr qor::StartupEntry browser_steps[] = {
 void browser_install_hooks() {
     qor::startup_entries_add(browser_steps, std::size(browser_steps));
     qor::paths_hooks().pathname_conform = qordb_pathname_conform;
+    qor::BoxesHooks &boxes = qor::boxes_hooks();
+    boxes.object_typed = [](symbol *classname) { qordb_object_typed(nullptr, classname); };
+    boxes.userhistory_add = userhistory_add;
+    boxes.objectcollection_addtext = objectcollection_addtext;
 }
 
 } // namespace

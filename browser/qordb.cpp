@@ -21,8 +21,8 @@ void qordb_pathname_conform(const char *name, char *dest) {
         dest[0] = 0;
         return;
     }
-    static const char *const plug_marks[] = {"Q52_AU:/", "Q52_VST:/", "Q52_VST3:/",
-                                             "/AudioUnits", "/VSTs", "/VST3s"};
+    static const char *const plug_marks[] = {"Q52_AU:/",    "Q52_VST:/", "Q52_VST3:/",
+                                             "/AudioUnits", "/VSTs",     "/VST3s"};
     for (const char *mark : plug_marks)
         if (std::strstr(name, mark)) {
             if (path_nameconform(name, dest, PATH_STYLE_PROGRAM, PATH_TYPE_PLUGINFO) == QERR_NONE &&
@@ -60,5 +60,10 @@ void qordb_user_singleton_remove(const char *name) {
 }
 
 qlong qordb_user_singleton_exists(const char *) { return 0; }
+
+qerr qordb_object_typed(void *, symbol *) { return QERR_NONE; }
+qerr qordb_search(dictionary *, dictionary *) { return QERR_GENERIC; }
+qerr qordb_search_or(dictionary *, qlong, dictionary **) { return QERR_GENERIC; }
+void qordb_tag(symbol *, symbol *, symbol *) {}
 
 } // extern "C"

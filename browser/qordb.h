@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "qor/dictionary.h"
 #include "qor/types.h"
 
 extern "C" {
@@ -28,5 +29,13 @@ void qordb_setdroponquit();
 void qordb_user_singleton_add(const char *name);
 void qordb_user_singleton_remove(const char *name);
 qlong qordb_user_singleton_exists(const char *name); /* 0 */
+
+/* The object database keeps no usage: these are accepted and change
+   nothing. An object typed into an object box (the first argument is
+   unused; 0); searches answer -1 and leave the answer without "results". */
+qerr qordb_object_typed(void *unused, symbol *classname);
+qerr qordb_search(dictionary *answer, dictionary *query);
+qerr qordb_search_or(dictionary *answer, qlong count, dictionary **queries);
+void qordb_tag(symbol *name, symbol *kind, symbol *tag);
 
 } // extern "C"

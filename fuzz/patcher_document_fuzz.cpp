@@ -1,6 +1,8 @@
 // JSON text as a patcher document: read into a dictionary, applied to a
-// patcher whose boxes are of a light class, written back to a dictionary
-// and to text, and read again. The first writing settles the document
+// patcher whose boxes are of a light class, object boxes, placeholders
+// for missing classes and inlet and outlet boxes (inside light boxes'
+// subpatchers too), written back to a dictionary and to text, and read
+// again. Only the harness's classes exist: the search path is empty. The first writing settles the document
 // (ids made unique, duplicate and broken lines dropped), so the second
 // round must give the same text; nothing may crash or leak on the way.
 #include "tests/patcher/document/light_box.h"
@@ -70,7 +72,7 @@ std::string round_trip(dictionary *document) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
-    jpatcher_initclass();
+    jpatcher_initclass(); // also the box classes: object, placeholders, inlets, outlets
     qor::test::light_box_class();
     g_qor_version = 0x0812;
     return 0;

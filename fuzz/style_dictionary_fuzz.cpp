@@ -71,10 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const std::string once = round(d);
         object_free(d);
         if (!once.empty()) {
+            // The document writer puts "0." for a value that is not finite,
+            // which reads back as 0.0: from the second writing on the
+            // text must stay the same.
             dictionary *again = parse(once.c_str(), static_cast<qlong>(once.size()));
-            if (!again || round(again) != once)
+            if (!again)
                 std::abort();
+            const std::string twice = round(again);
             object_free(again);
+            dictionary *third = parse(twice.c_str(), static_cast<qlong>(twice.size()));
+            if (!third || round(third) != twice)
+                std::abort();
+            object_free(third);
         }
     }
     std::free(bytes);

@@ -4,11 +4,13 @@
 ** creation messages and the class factory of "box" patchers: a selector
 ** naming a class makes an object of it through the loader (loaded
 ** classes, externals and abstractions on the search path), "vpatcher"
-** makes a patcher with a window rectangle, and "jbogus" the placeholder
-** an object box holds when its text makes nothing.
+** makes a patcher with a window rectangle, "jbogus" the placeholder an
+** object box holds when its text makes nothing, and "comlet" keeps the
+** comment of the inlet or outlet box line that follows.
 */
 #include "objects/objects_entries.h"
 
+#include "boxes/objectbox/inout_box.h"
 #include "boxes/objectbox/placeholder_object.h"
 
 #include "core/classes/class_record.h"
@@ -36,12 +38,19 @@ void *qnew_vpatcher(object *, qlong left, qlong top, qlong right, qlong bottom) 
 
 void *qnew_jbogus(object *) { return jbogus_new(); }
 
+// The comment line of an old document's inlet or outlet box, kept for
+// the box line after it.
+void *qnew_comlet(object *, symbol *s, qlong argc, atom *argv) {
+    return comlet_new(s, argc, argv);
+}
+
 void c_qnew() {
     c_new(gensym("qnew"), nullptr, sizeof(object), 1, 1);
     addmess(qor::as_method(qnew_anything), "anything", ATOM_GIMME, 0);
     addmess(qor::as_method(qnew_vpatcher), "vpatcher", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG,
             0);
     addmess(qor::as_method(qnew_jbogus), "jbogus", 0);
+    addmess(qor::as_method(qnew_comlet), "comlet", ATOM_GIMME, 0);
 }
 
 } // namespace

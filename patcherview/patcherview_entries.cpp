@@ -10,6 +10,7 @@
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/dragdrop/jdrag.h"
+#include "patcherview/view/jpatcheranimator.h"
 #include "patcherview/view/patcherview_export.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "patcherview/view/patcherview_object.h"
@@ -26,6 +27,10 @@ constexpr qor::StartupEntry patcherview_steps[] = {
 };
 
 object *view_new(object *patcher, object *owner) { return qor::patcherview_make(patcher, owner, 0); }
+
+object *animator_get(object *patcher, qlong make) {
+    return make ? jpatcheranimator_get(patcher) : jpatcheranimator_find(patcher);
+}
 
 void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
@@ -46,6 +51,10 @@ void patcherview_install_hooks() {
     drag.createnewobj = jdrag_createnewobj;
     drag.createmessage = jdrag_createmessage;
     drag.process_drop = jdrag_process_drop;
+    qor::BoxesHooks &boxes = qor::boxes_hooks();
+    boxes.animator_get = animator_get;
+    boxes.animator_addtask = jpatcheranimator_addtask;
+    boxes.animator_canceltasks = jpatcheranimator_canceltasks;
 }
 
 } // namespace

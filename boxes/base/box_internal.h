@@ -7,6 +7,9 @@
 
 #include "qor/jbox.h"
 
+#include <string>
+#include <vector>
+
 namespace qor {
 
 // What jbox_new reads of the dictionary without applying it at once.
@@ -40,6 +43,11 @@ void box_savedattributeattributes(jbox *b, dictionary *d, qlong argc, atom *argv
 // jbox_ready's halves of the last two.
 void box_applyfrozen(jbox *b);
 void box_applysavedattributeattributes(jbox *b);
+// The names of the attributes every box class may get, in the order
+// jbox_initclass adds them; saving writes them in this order.
+const std::vector<symbol *> &box_attribute_order();
+// Cuts the text to at most max bytes, never inside a UTF-8 character.
+void box_cut_text(std::string &text, size_t max);
 // The box's notifications to its patcher ("boxnotify", deferred).
 void box_tell(jbox *b, const char *change);
 // The "jbox_instances" counter and the bytes of live boxes.

@@ -24,7 +24,11 @@ extern "C" {
    element only while a view shows the patcher. */
 void jbox_redrawcontents(jbox *b);
 void jbox_redraw_imp(jbox *b, qlong state);
-/* Sets the scripting name, telling the patcher of the old and new one. */
+/* Sets the scripting name, telling the patcher "varname_unset" with the
+   old one still set, then "varname_set". A name another box holds
+   becomes the first free "name[n]" (a trailing "[...]" replaced, at most
+   511 bytes, cut between characters) and the patcher records the
+   renaming; the box keeps its name when that free name is its own. */
 void jbox_setname(jbox *b, symbol *name);
 /* Gives the box another id. */
 void jbox_set_id(jbox *b, symbol *id);
@@ -69,8 +73,41 @@ void jbox_settextjustification(jbox *b, char value);
 void jbox_setpresentation(jbox *b, char flag);
 /* Stores the flag and greys out the annotation while clicks go through. */
 void jbox_setignoreclick(jbox *b, char flag);
-/* What the box says it is; the empty symbol when it says nothing. */
+/* What the box says it is (at most 511 bytes): the class of what it
+   holds; where the name table lists several objects under that name, the
+   object's "helpname" or the first word of the box text; "patcher - "
+   (or "bpatcher - ") and a patcher's file name or name; a placeholder's
+   help name. The empty symbol for a null box. */
 symbol *jbox_getdescription(jbox *b);
+/* Whether the box holds an embedded patcher ("bpatcher", or a patcher
+   whose holding box is one), a "vst~", a "qor~" or "qdev~". */
+qlong jbox_containsbpatcher(object *box);
+qlong jbox_containsvsttilde(object *box);
+qlong jbox_containsqortilde(object *box);
+/* The help name and display name (cleared first) of the box in a class
+   namespace, each at most length bytes with the terminator. */
+void jbox_get_helpname_for_namespace(object *box, symbol *name_space, char *helpname,
+                                     char *displayname, qlong length);
+/* The assistance text of inlet (kind 1) or outlet (kind 2) index of the
+   box into text, which holds at least 512 bytes, cut between characters
+   to fit; *cold says whether an inlet is cold. Nothing is written for a
+   box that holds no object. */
+void assist_getstring(object *box, qlong kind, qlong index, char *text, char *cold);
+
+/* The box messages. "message": the first argument names the message sent
+   to the held object with the rest; anything else is refused with an
+   error on the box. "subpatcher": rv gets the held object's subpatcher of
+   the index given, or null. "understands": rv gets 1 when the held object
+   has a method of the selector given. "bpupdate": the held object's
+   "pupdate" with the argument. "boxdump": one line on the console. */
+qerr jbox_message(jbox *b, symbol *s, qlong argc, atom *argv);
+void jbox_help(jbox *b, symbol *s, qlong argc, atom *argv);
+void jbox_reference(jbox *b, symbol *s, qlong argc, atom *argv);
+void jbox_openquery(jbox *b, symbol *s, qlong argc, atom *argv);
+qerr jbox_subpatcher(jbox *b, symbol *s, qlong argc, atom *argv, atom *rv);
+qerr jbox_understands(jbox *b, symbol *s, qlong argc, atom *argv, atom *rv);
+void jbox_bpupdate(jbox *b, void *arg);
+void jbox_dump(jbox *b);
 /* The legacy "color" message: a palette entry or 0..255 components. */
 void jbox_legacycolormessage(jbox *b, symbol *s, qlong argc, atom *argv);
 /* "startprogress" and "stopprogress" passed to the patcher. */
@@ -114,6 +151,31 @@ void jbox_redrawpeers(jbox *b);
 void jbox_show_caption(jbox *b);
 void jbox_hide_caption(jbox *b);
 void jbox_grabfocus(jbox *b);
+
+/* The box dictionary: the class ("realclass" when set), hint,
+   annotation, scripting and prototype names, box-view entries, text and
+   line counts, presentation rectangle, saved attributes and, last, the
+   class's "jsave". A null dictionary is ignored. */
+void jbox_appendtodictionary(jbox *b, dictionary *d);
+/* The saved attributes: values still at their default left out unless
+   the patcher's "imprint" is on; frozen ones with their frozen value;
+   "instance_attributes"; a placeholder's kept entries; the names frozen
+   by the user as "frozen_box_attributes"; then jbox_appendparameters. */
+void jbox_appendattributes(jbox *b, dictionary *d);
+/* "valueof" when marked "save", then jbox_appendattrattributes. */
+void jbox_appendparameters(jbox *b, dictionary *d);
+/* "saved_attribute_attributes": the attribute-attributes marked "save"
+   of each attribute marked "attr_attr_save", defaults left out. */
+void jbox_appendattrattributes(jbox *b, dictionary *d);
+/* The attributes of x carrying the mark, as a dictionary under key;
+   nothing when none carries it. frozen: frozen values. */
+void jbox_appendobjectattributes(object *x, dictionary *d, symbol *mark, qlong frozen,
+                                 symbol *key);
+/* Removes the entries whose attribute of x is at its default, and
+   sub-dictionaries left empty. */
+void jbox_removedefaultattributes(object *x, dictionary *d);
+/* The box view's entries alone, when the box can show a contained view. */
+void jbox_append_boxview_attributes(jbox *b, dictionary *d);
 
 /* Makes the placeholder class ("juibogus", box); once. */
 void jbox_placeholder_initclass(void);

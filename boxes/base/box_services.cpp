@@ -9,6 +9,7 @@
 
 #include "boxes/base/box_record.h"
 #include "boxes/iolets/jbox_iolets.h"
+#include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_record.h"
 
 #include "qor/attr.h"
@@ -76,8 +77,10 @@ void line_update(object *line) {
         return;
     auto *l = reinterpret_cast<jpatchline *>(line);
     l->l_updates++;
+    jpatchline_updateinletnum(line, 0);
+    jpatchline_updateoutletnum(line, 0);
     // A moved end may change which destination the outlet serves first.
-    if (l->l_outlet)
+    if (l->l_outlet && !l->l_disabled)
         jbox_sort_outlet(l->l_box1, static_cast<outlet *>(l->l_outlet));
 }
 

@@ -46,6 +46,34 @@ struct BoxesHooks {
     // The drawing context the view paints with, during its paint only.
     // Null: no view paints, so box layers are never copied out.
     struct _jgraphics *(*view_jgraphics)(object *view);
+
+    // ---- box views (patcherview/) ----
+    // Writes the box view's own entries into the box dictionary of a box
+    // that can show a contained view. Null: there are none to write.
+    void (*boxview_appendtodictionary)(jbox *b, dictionary *d);
+
+    // ---- the patcher's animator (patcherview/) ----
+    // The patcher's animator, made on first use when `make` is set; null
+    // when there is none. Null slot: no animation ever runs.
+    object *(*animator_get)(object *patcher, qlong make);
+    // Calls the object's "animate" (data, done, progress) about every
+    // 33 ms on the main thread until `duration` ms have passed, then once
+    // with done set.
+    void (*animator_addtask)(object *animator, object *obj, void *data, double duration);
+    // Removes every task of the object without calling it again.
+    void (*animator_canceltasks)(object *animator, object *obj);
+
+    // ---- what was typed into object boxes (browser/) ----
+    // A class name typed into an object box, for the object database.
+    // Null: nothing is recorded.
+    void (*object_typed)(symbol *classname);
+    // Moves name to the front of the user history of the class (such as
+    // "newobj"), with its kind and other text. Null: no history is kept.
+    void (*userhistory_add)(symbol *historyclass, symbol *name, symbol *kind, symbol *other);
+    // Adds text to the named list of the collection of a class namespace
+    // and box class ("recent" keeps the last ones). Null: none is kept.
+    void (*objectcollection_addtext)(symbol *name_space, symbol *boxclass, symbol *list,
+                                     const char *text);
 };
 
 BoxesHooks &boxes_hooks();

@@ -2,7 +2,7 @@
 ** boxes/base/jbox.cpp
 ** The box's life: construction from the creation flags and the box
 ** dictionary inside its patcher, readiness, freeing, redraw requests from
-** any thread, its scripting name and id. A box without a patcher is
+** any thread and its id. A box without a patcher is
 ** never linked, registered or counted: its constructor fails instead.
 */
 #include "boxes/base/box_internal.h"
@@ -173,7 +173,7 @@ void make_textfield(jbox *b, dictionary *d, const char *text) {
     if (!b->b_textfield)
         return;
     if (!d || !dictionary_hasentry(d, gensym("textjustification")))
-        object_attr_setlong(b->b_textfield, gensym("textjustification"), b->b_textjustification);
+        jbox_settextjustification(b, b->b_textjustification);
     if (b->b_boxatoms)
         jbox_updatetextfield(b);
     else if (text && text[0])
@@ -387,16 +387,6 @@ void jbox_free(jbox *b) {
         gensym("g_qor_newest_box")->thing = nullptr;
     qor::box_count(b, -1);
     b->b_patcher = nullptr;
-}
-
-void jbox_setname(jbox *b, symbol *name) {
-    if (!b || !name || name == b->b_varname)
-        return;
-    if (b->b_patcher && b->b_varname && b->b_varname->name[0])
-        jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym("varname_unset"));
-    b->b_varname = name;
-    if (b->b_patcher && name->name[0])
-        jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym("varname_set"));
 }
 
 void jbox_set_id(jbox *b, symbol *id) {

@@ -240,6 +240,20 @@ std::once_flag g_first;
 
 } // namespace
 
+namespace qor {
+
+const std::vector<symbol *> &box_attribute_order() {
+    static const std::vector<symbol *> order = [] {
+        std::vector<symbol *> names;
+        for (const AttributeRow &row : g_attributes)
+            names.push_back(gensym(row.name));
+        return names;
+    }();
+    return order;
+}
+
+} // namespace qor
+
 extern "C" {
 
 void jbox_initclass(qorclass *c, qlong flags) {

@@ -59,11 +59,9 @@ bool jbox_outletcanconnecttoinlet(object *dst, object *src, qlong outlet, qlong 
 bool jbox_outletcanconnect(object *box, object *src, qlong outlet);
 bool jbox_inletcanconnect(object *box, object *dst, qlong inlet);
 
-/* The bounds of the line's start, midpoints and end. */
+/* The bounds of the line's cached path with its margin
+   (boxes/lines/patchline_shape.h). */
 qerr jpatchline_getbounds(object *line, qrect *rect);
-/* The line's "hittest" message: the index of the first segment of its
-   path that meets the rectangle, or -1. */
-void *jpatchline_hittest(object *line, double x, double y, double width, double height);
 
 } // extern "C"
 

@@ -46,6 +46,15 @@ constexpr char k_clearsizecache[] = "clearsizecache";
 
 const MethodRow g_methods[] = {
     {"color", qor::as_method(jbox_legacycolormessage), ATOM_GIMME, JBOX_LEGACYCOLOR},
+    {"message", qor::as_method(jbox_message), ATOM_GIMME, 0},
+    {"help", qor::as_method(jbox_help), ATOM_GIMME, 0},
+    {"reference", qor::as_method(jbox_reference), ATOM_GIMME, 0},
+    {"openquery", qor::as_method(jbox_openquery), ATOM_GIMME, 0},
+    {"subpatcher", qor::as_method(jbox_subpatcher), ATOM_GIMMEBACK, 0},
+    {"understands", qor::as_method(jbox_understands), ATOM_GIMMEBACK, 0},
+    {"bpupdate", qor::as_method(jbox_bpupdate), ATOM_CANT, 0},
+    {"appendtodictionary", qor::as_method(jbox_appendtodictionary), ATOM_CANT, 0},
+    {"boxdump", qor::as_method(jbox_dump), ATOM_CANT, 0},
     {"notify", qor::as_method(jbox_notify), ATOM_CANT, 0},
     {"internalnewpatcherview", qor::as_method(boxview<k_internalnewpatcherview>), ATOM_CANT,
      JBOX_BOXVIEW},
@@ -95,9 +104,11 @@ double component(const atom *a) {
 
 namespace qor {
 
+// A method the class defined before it became a box class is its own
+// answer and stays.
 void box_addmethods(qorclass *c, qlong flags) {
     for (const MethodRow &m : g_methods)
-        if (!m.when || (flags & m.when))
+        if ((!m.when || (flags & m.when)) && class_method(c, gensym(m.selector)) == method_false)
             class_addmethod(c, m.fn, m.selector, m.type, 0);
     jbox_order_initclass(c);
     if (flags & JBOX_LEGACYCOLOR) {

@@ -49,11 +49,11 @@ qerr jpatchline_set_hidden(object *line, char hidden) {
 }
 
 qerr jpatchline_get_color(object *line, jrgba *color) {
-    return object_attr_getcolor(line, gensym("color"), color);
+    return object_attr_getcolor(line, gensym("patchlinecolor"), color);
 }
 
 qerr jpatchline_set_color(object *line, const jrgba *color) {
-    return object_attr_setcolor(line, gensym("color"), color);
+    return object_attr_setcolor(line, gensym("patchlinecolor"), color);
 }
 
 object *jpatchline_get_box1(object *line) {

@@ -39,30 +39,6 @@ void *placeholder_new(symbol *, qlong, atom *) { return object_alloc(g_class); }
 
 void ignore(object *) {}
 
-// The help of the class the box asked for: the first word of its text,
-// through the object-name table when it knows a help file for it.
-void placeholder_helpname(object *x, char *name) {
-    if (!name)
-        return;
-    std::strcpy(name, "jbogus");
-    void *box = nullptr;
-    if (object_obex_lookup(x, gensym("#B"), &box) != QERR_NONE || !box)
-        return;
-    symbol *text = object_attr_getsym(box, gensym("text"));
-    if (!text || !text->name[0])
-        return;
-    char word[256];
-    strncpy_zero(word, text->name, sizeof word);
-    word[std::strcspn(word, " \t\r\n")] = '\0';
-    if (!word[0])
-        return;
-    char help[256] = {};
-    if (nametab_helpname(help, gensym(word)) && help[0])
-        strncpy_zero(name, help, 256);
-    else
-        strncpy_zero(name, word, 256);
-}
-
 object *held_placeholder(object *box) {
     object *held = box ? jbox_get_object(box) : nullptr;
     return held && held != box && jbogus_is(held) ? held : nullptr;
@@ -92,7 +68,7 @@ void make_class() {
     // Any arguments at all, so that no message is refused for its shape.
     for (const char *selector : {"int", "float", "bang", "list", "anything"})
         class_addmethod(c, qor::as_method(ignore), selector, ATOM_GIMME, 0);
-    class_addmethod(c, qor::as_method(placeholder_helpname), "helpname", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(jbogus_helpname), "helpname", ATOM_CANT, 0);
     class_register(gensym("box"), c);
     g_class = c;
 }
@@ -101,7 +77,35 @@ void make_class() {
 
 extern "C" {
 
-void jbogus_initclass(void) { std::call_once(g_once, make_class); }
+void jbogus_initclass(void) {
+    std::call_once(g_once, make_class);
+    jbox_placeholder_initclass();
+}
+
+// The help of the class the box asked for: the first word of its text,
+// through the object-name table when it knows a help file for it.
+void jbogus_helpname(object *x, char *name) {
+    if (!name)
+        return;
+    std::strcpy(name, "jbogus");
+    void *box = nullptr;
+    if (object_obex_lookup(x, gensym("#B"), &box) != QERR_NONE || !box)
+        return;
+    symbol *text = object_attr_getsym(box, gensym("text"));
+    if (!text || !text->name[0])
+        return;
+    char word[256];
+    strncpy_zero(word, text->name, sizeof word);
+    word[std::strcspn(word, " \t\r\n")] = '\0';
+    if (!word[0])
+        return;
+    char help[256] = {};
+    if (nametab_helpname(help, gensym(word)) && help[0])
+        strncpy_zero(name, help, 256);
+    else
+        strncpy_zero(name, word, 256);
+}
+
 
 object *jbogus_new(void) {
     jbogus_initclass();

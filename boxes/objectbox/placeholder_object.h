@@ -9,8 +9,12 @@
 
 extern "C" {
 
-/* Makes the class; once. */
+/* Makes the class, and the placeholder box's; once. */
 void jbogus_initclass(void);
+/* The help name of the class the holding box asked for: the first word of
+   its text, through the object-name table; "jbogus" without one. name
+   holds at least 256 bytes. */
+void jbogus_helpname(object *x, char *name);
 /* A new placeholder object with no inlets or outlets; null without memory. */
 object *jbogus_new(void);
 /* True for an object of the placeholder class. */

@@ -7,6 +7,7 @@
 
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/attrprops.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -33,10 +34,11 @@ qerr dictionary_appendattribute(dictionary *d, symbol *key, symbol *attrname, ob
     return dictionary_appendattribute_frozen(d, key, attrname, x, 0);
 }
 
-// Frozen values come with attribute freezing; until an attribute can be
-// frozen its frozen value is its value, so both forms read the same.
+// With frozen set, an attribute frozen on x is written with the value it
+// was frozen at, so a document keeps what its author wrote while the live
+// value follows the load arguments.
 qerr dictionary_appendattribute_frozen(dictionary *d, symbol *key, symbol *attrname, object *x,
-                                       qlong) {
+                                       qlong frozen) {
     if (!d || !key || !x)
         return QERR_GENERIC;
     object *attr = object_attr_get(x, attrname);
@@ -44,7 +46,8 @@ qerr dictionary_appendattribute_frozen(dictionary *d, symbol *key, symbol *attrn
         return QERR_GENERIC;
     qlong count = 0;
     atom *atoms = nullptr;
-    qerr r = object_attr_getvalueof(x, attrname, &count, &atoms);
+    qerr r = frozen ? object_attr_getvalueof_frozen(x, attrname, 0, &count, &atoms)
+                    : object_attr_getvalueof(x, attrname, &count, &atoms);
     if (atoms && count > 0) {
         if (count >= 2 || object_is_named(attr, gensym("attr_offset_array")))
             dictionary_appendatoms_flags(d, key, count, atoms, DICTIONARY_ENTRY_CLONED);

@@ -50,8 +50,11 @@ static_assert(offsetof(inlet, i_next) == offsetof(obex_container, c_next));
 static_assert(offsetof(inlet, i_obex) == offsetof(obex_container, c_obex));
 static_assert(sizeof(inlet) == sizeof(obex_container));
 
-/* Outlet flag bits. */
-enum : uint8_t { OUTLET_FLAG_DISABLED = 0x10, OUTLET_FLAG_CACHED = 0x20 };
+/* Outlet flag bits. PROBED is set exactly while an event-probe client is
+   attached, so the send path tests it together with DISABLED in one
+   compare and an unprobed send pays nothing for probes. */
+enum : uint8_t { OUTLET_FLAG_DISABLED = 0x10, OUTLET_FLAG_CACHED = 0x20, OUTLET_FLAG_PROBED = 0x40 };
+constexpr uint8_t OUTLET_FLAG_SLOWPATH = OUTLET_FLAG_DISABLED | OUTLET_FLAG_PROBED;
 
 struct outlet {
     messlist *o_messlist;
@@ -66,7 +69,8 @@ struct outlet {
     atom o_cache_atom;
     qlong o_cache_argc;
     atom *o_cache_argv;
-    qlong o_cache_counter;
+    qlong o_cache_counter; /* the message serial: grows with every message cached */
+    object *o_probeclient; /* told "setdata" after each cached message; null: none */
     uint8_t o_flags;
 #ifndef NDEBUG
     std::atomic<int32_t> o_sending; /* sends in progress, all threads */
@@ -111,6 +115,12 @@ template <typename F> inline F as_fn(method m) {
 
 /* The class flag that marks owners of proxies. */
 constexpr int64_t CLASS_FLAG_PROXY_OWNER = 0x400000;
+
+/* The event probe: attaches a client (null detaches) so that the outlet
+   caches what it sends from then on; records one message and tells the
+   client. Both in outlet_cache.cpp. */
+void outlet_cache_setclient(outlet *x, object *client);
+void outlet_cache_record(outlet *x, symbol *selector, qlong argc, const atom *argv);
 
 /* The region under which the outlet's connections change: the timer
    critical region of the owner's scheduler. */

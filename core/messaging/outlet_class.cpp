@@ -43,6 +43,7 @@ void outlet_free(outlet *x) {
             qor::connection_unlink(x, node);
     }
     qor::connections_unlock(x);
+    qor::outlet_cache_setclient(x, nullptr);
     sysmem_freeptr(x->o_cache_argv);
     x->o_cache_argv = nullptr;
     if (x->o_owner)
@@ -99,6 +100,7 @@ outlet *make(void *owner, symbol *type) {
     x->o_cache_argc = 0;
     x->o_cache_argv = nullptr;
     x->o_cache_counter = 0;
+    x->o_probeclient = nullptr;
     x->o_flags = 0;
 #ifndef NDEBUG
     new (&x->o_sending) std::atomic<int32_t>(0);

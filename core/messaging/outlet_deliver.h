@@ -33,8 +33,11 @@ void debug_overflow(struct msg_stack *stack);
 template <typename Serve>
 __attribute__((always_inline)) inline qlong deliver(outlet *x, symbol *selector, qlong argc,
                                                     atom *argv, Serve serve) {
-    if (!x || (x->o_flags & OUTLET_FLAG_DISABLED)) [[unlikely]]
-        return 0;
+    if (!x || (x->o_flags & OUTLET_FLAG_SLOWPATH)) [[unlikely]] {
+        if (!x || (x->o_flags & OUTLET_FLAG_DISABLED))
+            return 0;
+        outlet_cache_record(x, selector, argc, argv);
+    }
     object *owner = x->o_owner;
     DeliveryRecord *r = t_delivery;
     if (!r) [[unlikely]] {

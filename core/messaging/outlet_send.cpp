@@ -124,7 +124,7 @@ __attribute__((always_inline)) inline uintptr_t stack_here() {
 // walk needs across each call.
 template <typename Fn, typename... Value>
 __attribute__((always_inline)) inline qlong send_scalar(outlet *x, symbol *s, Value... value) {
-    if (!x || x->o_type != s || (x->o_flags & OUTLET_FLAG_DISABLED)) [[unlikely]]
+    if (!x || x->o_type != s || (x->o_flags & OUTLET_FLAG_SLOWPATH)) [[unlikely]]
         return send_scalar_framed<Fn>(x, s, value...);
     object *owner = x->o_owner;
     DeliveryRecord *r = t_delivery;

@@ -6,6 +6,7 @@
 ** cleared before the memory is released so that a stale pointer reads as
 ** invalid.
 */
+#include "core/legacy/legacy_creation.h"
 #include "core/messaging/inout_internal.h"
 #include "core/objects/obex_hooks.h"
 #include "core/objects/obex_record.h"
@@ -101,6 +102,8 @@ void freeobject(void *p) {
         // A short-header class given an extension slot has an extension
         // like any other; it must not outlive the object.
         object_obex_free_internal(x);
+        if (g_qor_newest == x)
+            g_qor_newest = nullptr;
         release_memory(x);
         return;
     }
@@ -137,6 +140,10 @@ void freeobject(void *p) {
     free_outlets(x);
     free_inlet_chain(x);
     eventcontext_purge(x);
+    // The newest-object cell never names a freed object: an object box
+    // that a document says was already made reads it.
+    if (g_qor_newest == x)
+        g_qor_newest = nullptr;
     release_memory(x);
 }
 

@@ -85,7 +85,8 @@ QOR_API qerr dictionary_appendatoms_flags(dictionary *d, symbol *key, qlong coun
                                           const atom *atoms, qlong flags);
 /* Every atom of a message buffer, as dictionary_appendatoms. */
 QOR_API qerr dictionary_appendbinbuf(dictionary *d, symbol *key, void *binbuf);
-/* The object's attribute value, cloned; the read's result. */
+/* The object's attribute value, cloned; the read's result. With frozen
+   set, an attribute frozen on x gives the value it was frozen at. */
 QOR_API qerr dictionary_appendattribute(dictionary *d, symbol *key, symbol *attrname, object *x);
 QOR_API qerr dictionary_appendattribute_frozen(dictionary *d, symbol *key, symbol *attrname,
                                                object *x, qlong frozen);

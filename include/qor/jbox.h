@@ -186,9 +186,14 @@ QOR_API symbol *jbox_get_qorclass(object *box);
 QOR_API object *jbox_get_object(object *box);
 QOR_API object *jbox_get_patcher(object *box);
 /* True when the attribute still has its default and need not be saved: a
-   style attribute the box inherits, or an alias of one. False for a name
-   the box has no attribute of. */
+   style attribute the box inherits, or an alias of one; a value equal to
+   the object defaults' one for its "defaultname"; or one equal, atom by
+   atom, to its "default". False for a name the box has no attribute of. */
 QOR_API qlong jbox_isdefaultattribute(object *box, symbol *attrname);
+/* The ids of the boxes holding the box from the top-level patcher down
+   and its own, joined by "::", an indexed instance as "id.N"; the empty
+   symbol without an id, past 1,024 ids or past 2,047 characters. */
+QOR_API symbol *jbox_get_boxpath(object *box);
 
 QOR_API char jbox_get_hidden(object *box);
 QOR_API qerr jbox_set_hidden(object *box, char hidden);

@@ -707,6 +707,15 @@ QOR_API qerr jtextlayout_getcharbox(t_jtextlayout *layout, qlong index, qrect *r
 QOR_API qerr jtextlayout_getchar(t_jtextlayout *layout, qlong index, qlong *uchar);
 /* A new path of the outlines, empty for null; null when out of memory. */
 QOR_API t_jpath *jtextlayout_createpath(t_jtextlayout *layout);
+/* The text at the largest whole size from maxsize down to minsize whose
+   measure is strictly inside the rect less margin (a fraction of each
+   side's length), laid out there on one line (ellipsis flags) in the
+   colour; nothing is drawn when no size fits. */
+QOR_API void jgraphics_textbox(t_jgraphics *g, const char *text, const qrect *rect,
+                               const jrgba *color, t_jgraphics_text_justification justification,
+                               const char *fontname, double margin, double minsize,
+                               double maxsize, t_jgraphics_font_slant slant,
+                               t_jgraphics_font_weight weight);
 
 /* ---- Colour attributes and box fonts ------------------------------------ */
 

@@ -51,6 +51,12 @@ QOR_API qlong wiretap_get_id(object *wiretap);
 QOR_API qlong wiretap_get_flags(object *wiretap);
 QOR_API qerr wiretap_set_flags(object *wiretap, qlong flags);
 
+/* A paint method of a line type: (line, view, selected, flag). */
+typedef void (*jpatchline_paintfn)(object *line, object *view, qlong selected, qlong flag);
+/* Lines of that outlet type chosen from now on paint with fn, replacing
+   what was registered before; the two widths are kept as given. */
+QOR_API void jpatchline_addpaintmethod(symbol *type, jpatchline_paintfn fn, double a, double b);
+
 QOR_END_DECLS
 
 #endif

@@ -19,6 +19,8 @@ QOR_BEGIN_DECLS
 QOR_API object *textfield_get_owner(object *field);
 QOR_API qerr textfield_get_textcolor(object *field, jrgba *color);
 QOR_API qerr textfield_set_textcolor(object *field, const jrgba *color);
+/* The box text field paints no background of its own: these answer the
+   attribute layer's error for it and serve fields that have one. */
 QOR_API qerr textfield_get_bgcolor(object *field, jrgba *color);
 QOR_API qerr textfield_set_bgcolor(object *field, const jrgba *color);
 /* Any out argument may be null; -1 unless the field holds four margins
@@ -47,7 +49,8 @@ QOR_API char textfield_get_wantstab(object *field);
 QOR_API qerr textfield_set_wantstab(object *field, char flag);
 QOR_API char textfield_get_underline(object *field);
 QOR_API qerr textfield_set_underline(object *field, char flag);
-/* 0 left, 1 centre, 2 right. */
+/* The toolkit's justification bits: 1 left, 2 right, 4 centred; 16
+   bottom, 32 vertically centred. */
 QOR_API char textfield_get_justification(object *field);
 QOR_API qerr textfield_set_justification(object *field, char justification);
 QOR_API char textfield_get_autofixwidth(object *field);

@@ -83,6 +83,12 @@ symbol *end_id(dictionary *d, const char *key, atom **atoms) {
     return (*atoms)[0].a_w.w_sym;
 }
 
+// An outlet or inlet number: a number, not below 0. The line refuses
+// others without a word, so the document names them here.
+bool is_index(const atom *a) {
+    return (a->a_type == ATOM_LONG || a->a_type == ATOM_FLOAT) && atom_getlong(a) >= 0;
+}
+
 void paste_line(jpatcher *x, dictionary *d) {
     atom *from = nullptr, *to = nullptr;
     symbol *a = end_id(d, "source", &from);
@@ -90,7 +96,7 @@ void paste_line(jpatcher *x, dictionary *d) {
     symbol *ra = a ? renamed(x, a) : nullptr;
     symbol *rb = b ? renamed(x, b) : nullptr;
     if (!ra || !rb || !jpatcher_getboxfromid(&x->p_ob, ra) ||
-        !jpatcher_getboxfromid(&x->p_ob, rb)) {
+        !jpatcher_getboxfromid(&x->p_ob, rb) || !is_index(from + 1) || !is_index(to + 1)) {
         document_missingline(x, std::string(a ? a->name : "?") + " -> " + (b ? b->name : "?"));
         return;
     }

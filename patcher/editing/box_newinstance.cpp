@@ -12,6 +12,7 @@
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/patchers/patchers_hooks.h"
 
 #include "qor/atom.h"
 #include "qor/class.h"
@@ -90,7 +91,10 @@ qerr jpatcher_newinstance_prepareargs(object *p, symbol **classname, qlong argc,
         dictionary_appendobject_flags(d, gensym("#P"), p, DICTIONARY_ENTRY_REFERENCE);
         atom_setobj(&args[0], d);
         if (cls == gensym("newex") || cls == gensym("newobj")) {
-            legacy_newex_keys(d, argc, argv);
+            if (auto stdargs = patchers_hooks().newobj_stdargs)
+                stdargs(d, cls, argc, argv);
+            else
+                legacy_newex_keys(d, argc, argv);
             args.resize(1);
         }
     }

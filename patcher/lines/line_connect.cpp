@@ -80,7 +80,7 @@ qerr jpatcher_connectobj(object *p, object *box1, qlong outlet, object *box2, ql
     if (colour) {
         jrgba c;
         set_jrgba_from_boxcolor_index(colour, &c);
-        object_attr_setcolor(line, gensym("color"), &c);
+        object_attr_setcolor(line, gensym("patchlinecolor"), &c);
     }
     if (hidden)
         object_attr_setchar(line, gensym("hidden"), 1);

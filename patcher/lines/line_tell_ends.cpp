@@ -2,7 +2,8 @@
 ** patcher/lines/line_tell_ends.cpp
 ** Telling the objects at both ends of a patch line that it was made,
 ** deleted or moved, through their "patchlineupdate" method, so that an
-** object keeping a structure of its own beside the lines stays in step.
+** object keeping a structure of its own beside the lines stays in step;
+** a line that reports for itself is asked to.
 */
 #include "patcher/lines/lines_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -26,6 +27,13 @@ void *word(qlong n) { return reinterpret_cast<void *>(intptr_t(n)); }
 } // namespace
 
 void line_tell_ends(object *line, qlong type) {
+    // A line that reports for itself does so as it plugs in and unplugs,
+    // and tells of a new order only when there is one.
+    if (auto report = patchers_hooks().line_report) {
+        if (type == 2)
+            report(line, 2);
+        return;
+    }
     LineEnds e = line_ends_of(line);
     if (!e.box1 || !e.box2)
         return;

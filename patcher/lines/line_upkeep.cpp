@@ -31,51 +31,21 @@ void relay(object *line) {
     line_tell_ends(line, 2);
 }
 
-// A line as {"patchline": {"source": [id, outlet], "destination": [id,
-// inlet], ...}}, with its midpoints, colour and flags when it has them.
+// A line as {"patchline": {...}}, written by the line itself; none for
+// a line missing an end.
 dictionary *line_dictionary(object *line) {
     LineEnds ends = line_ends_of(line);
-    symbol *from = ends.box1 ? object_attr_getsym(ends.box1, gensym("id")) : nullptr;
-    symbol *to = ends.box2 ? object_attr_getsym(ends.box2, gensym("id")) : nullptr;
-    if (patchers_hooks().box_id) {
-        from = ends.box1 ? patchers_hooks().box_id(ends.box1) : nullptr;
-        to = ends.box2 ? patchers_hooks().box_id(ends.box2) : nullptr;
-    }
-    if (!from || !to)
+    symbol *write = gensym("appendtodictionary");
+    if (!ends.box1 || !ends.box2 || !object_getmethod(line, write))
         return nullptr;
     dictionary *inner = dictionary_new();
-    dictionary *outer = dictionary_new();
-    if (!inner || !outer) {
+    dictionary *outer = inner ? dictionary_new() : nullptr;
+    if (!outer) {
         if (inner)
             object_free(inner);
-        if (outer)
-            object_free(outer);
         return nullptr;
     }
-    atom end[2];
-    atom_setsym(end, from);
-    atom_setlong(end + 1, ends.outlet);
-    dictionary_appendatoms(inner, gensym("source"), 2, end);
-    atom_setsym(end, to);
-    atom_setlong(end + 1, ends.inlet);
-    dictionary_appendatoms(inner, gensym("destination"), 2, end);
-    if (object_attr_getchar(line, gensym("hidden")))
-        dictionary_appendlong(inner, gensym("hidden"), 1);
-    if (object_attr_getchar(line, gensym("disabled")))
-        dictionary_appendlong(inner, gensym("disabled"), 1);
-    qlong n = 0;
-    atom *values = nullptr;
-    if (object_attr_getvalueof(line, gensym("midpoints"), &n, &values) == QERR_NONE && n > 0)
-        dictionary_appendatoms(inner, gensym("midpoints"), n, values);
-    if (values)
-        sysmem_freeptr(values);
-    n = 0;
-    values = nullptr;
-    if (object_attr_getvalueof(line, gensym("color"), &n, &values) == QERR_NONE && n == 4 &&
-        atom_getfloat(values + 3) > 0)
-        dictionary_appendatoms(inner, gensym("color"), n, values);
-    if (values)
-        sysmem_freeptr(values);
+    object_method(line, write, inner);
     dictionary_appenddictionary(outer, gensym("patchline"), &inner->d_ob);
     return outer;
 }

@@ -54,6 +54,9 @@ void make_class() {
                             sizeof(jpatcher), nullptr, ATOM_GIMME, 0);
     if (!c)
         return;
+    // A patcher's inlets are its inlet boxes' alone: a line to inlet 0 of
+    // the box holding it reaches the leftmost inlet box.
+    c->c_noinlet = 1;
     jpatcher_attributes_init(c);
     jpatcher_naming_initclass(c);
     jpatcher_boxorder_initclass(c);

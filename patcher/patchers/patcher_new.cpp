@@ -398,6 +398,11 @@ void jpatcher_initdefaults(object *p) {
     x->p_deferredlineupdate = 0;
     x->inletinset = 6.0;
     patcher_boxlook_init(x);
+    x->patchline_outline = 1;
+    x->patchline_contrast = 0.3;
+    x->patchline_curvefactor = 0.3;
+    x->patchline_thickness = 3.0;
+    x->patchline_outlinewidth = 0.5;
     x->p_importedfilename = empty;
     for (int i = 0; i < 4; i++)
         x->openrect[i] = 0;

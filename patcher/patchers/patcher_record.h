@@ -190,6 +190,15 @@ struct jpatcher {
     double bordercolor[4];
     double fillcolor[4];
 
+    /* How the patcher's lines are drawn: outlined (a filled shape with a
+       contrasting rim), the rim's contrast and width, the curve factor and
+       the line thickness. Set at creation only. */
+    char patchline_outline;
+    double patchline_contrast;
+    double patchline_curvefactor;
+    double patchline_thickness;
+    double patchline_outlinewidth;
+
     /* ---- fields added by the patcher attributes (patcher/attributes/) ---- */
     /* ---- end of the attributes' fields ---- */
 };

@@ -173,6 +173,24 @@ struct PatchersHooks {
     // it and frees it. Null, or answering null: the patcher has none.
     object *(*project_new)(struct _dictionary *project, symbol *name);
 
+    // ---- boxes (boxes/) ----
+    // The box path of a box: the ids of the boxes holding it from the
+    // top-level patcher down, "::" between them, ".N" for an indexed
+    // instance; the empty symbol when it cannot be made. Null: the box's
+    // own id alone.
+    symbol *(*box_path)(object *box);
+
+    // ---- patch lines (boxes/) ----
+    // The line tells the objects at its ends that it was disconnected (0),
+    // connected (1) or may have changed order (2: told only when it did).
+    // Null: the patcher tells the ends itself, every time.
+    void (*line_report)(object *line, qlong kind);
+
+    // An old-format object box line ("newex" or "newobj": x, y, width,
+    // font code, text) as entries of the box dictionary the object box is
+    // made from. Null: the patcher's own least reading (rectangle, text).
+    void (*newobj_stdargs)(struct _dictionary *d, symbol *s, qlong argc, atom *argv);
+
     // ---- views (patcherview/) ----
     // Starts the toolkit's GUI layer for views (look and feel, event
     // contexts, tooltips) as the patcher interface starts. Null: no views

@@ -3,7 +3,8 @@
 ** Box paths: a box named by the box ids of the boxes that hold it, from
 ** the top-level patcher down, joined by "::" with ".N" for an instance of
 ** an indexed object. Saved parameter and window data keep them as keys,
-** so they must survive renaming where scripting names would not.
+** so they must survive renaming where scripting names would not. The box
+** layer makes a box's path; here a patcher's path, and resolving paths.
 */
 #include "patcher/scripting/patcher_scripting.h"
 
@@ -22,15 +23,11 @@
 #include "qor/sysmem.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 using namespace qor;
 
 namespace {
-
-constexpr size_t max_ids = 1024;
-constexpr size_t max_text = 2047;
 
 symbol *sym(const char *text) { return gensym(text); }
 
@@ -73,42 +70,16 @@ object *owner_box(object *owner) {
     return obex_box(outer);
 }
 
-object *box_patcher(object *box) {
-    void *p = nullptr;
-    object_obex_lookup(box, sym("#P"), &p);
-    return static_cast<object *>(p);
-}
-
 } // namespace
 
 namespace qor {
 
-// The box layer's box path of a box; written here until that layer
-// offers it, by the same rule.
+// The box layer's box path; without that layer, the box's own id.
 symbol *script_boxpath(object *box) {
+    if (auto path = patchers_hooks().box_path)
+        return box ? path(box) : sym("");
     symbol *id = box ? box_id(box) : nullptr;
-    if (!id)
-        return sym("");
-    std::deque<std::string> ids = {id->name};
-    for (object *p = box_patcher(box); p && ids.size() < max_ids;) {
-        object *assoc = assoc_of(p);
-        qlong index = index_in(assoc, p);
-        object *holder = index >= 1 ? obex_box(assoc) : (assoc ? owner_box(assoc) : nullptr);
-        if (!holder)
-            holder = jpatcher_get_box(p);
-        symbol *holder_id = holder ? box_id(holder) : nullptr;
-        if (!holder_id)
-            break;
-        ids.push_front(index >= 1 ? std::string(holder_id->name) + "." + std::to_string(index)
-                                  : std::string(holder_id->name));
-        p = box_patcher(holder);
-    }
-    std::string text;
-    for (const std::string &part : ids)
-        text += (text.empty() ? "" : "::") + part;
-    if (text.size() > max_text)
-        return sym("");
-    return sym(text.c_str());
+    return id ? id : sym("");
 }
 
 } // namespace qor

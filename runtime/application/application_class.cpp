@@ -146,6 +146,7 @@ void add_messages(qorclass *c) {
     qor::application_adddebugmessages(c);
     qor::application_addflagmessages(c);
     qor::application_addignoredmessages(c, "paths");
+    qor::application_addsubstitutionmessage(c);
     if (auto add = qor::startup_hooks().path_addappmessages)
         add(c);
     if (auto add = qor::startup_hooks().fontinfo_addappmessages)

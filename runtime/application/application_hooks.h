@@ -49,6 +49,10 @@ struct ApplicationHooks {
     // editor of a chosen item. Null: the menu stays empty.
     void (*prefeditors_enumerate)(object *menu, object *command);
     void (*prefeditors_fromcmd)(qlong id);
+    // Defines a class-name substitution for text typed into object boxes:
+    // name, then the atoms of its replacement. Null: "definesubstitution"
+    // is accepted and nothing is defined.
+    void (*substitute_set)(symbol *name, qlong argc, atom *argv);
 };
 
 ApplicationHooks &application_hooks();

@@ -57,6 +57,8 @@ void application_adddebugmessages(qorclass *c);
 void application_addflagmessages(qorclass *c);
 void application_adddevicemessages(qorclass *c);
 void application_addsearchfilemessages(qorclass *c);
+/* "definesubstitution". */
+void application_addsubstitutionmessage(qorclass *c);
 void application_adddocumentmessages(qorclass *c);
 void application_adddocumentationmessages(qorclass *c);
 void application_addignoredmessages(qorclass *c, const char *group);

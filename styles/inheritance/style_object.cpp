@@ -14,6 +14,7 @@
 #include "qor/attrprops.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/post.h"
 #include "qor/sysmem.h"
 
 #include <cstddef>
@@ -231,6 +232,14 @@ t_style *style_new(symbol *name) {
 void style_setvalueof(t_style *s, symbol *attrname, symbol *key, qlong argc, atom *argv) {
     if (!s || !attrname || argc < 0 || (argc > 0 && !argv))
         return;
+    // A value of several atoms is kept as it is given, and the style owns
+    // what it keeps: an object among them would be freed twice.
+    for (qlong i = 0; argc > 1 && i < argc; ++i)
+        if (atom_gettype(argv + i) == ATOM_OBJ) {
+            object_error(&s->header, "style %s: a value of \"%s\" with an object among %ld atoms is ignored",
+                         s->name ? s->name->name : "", attrname->name, long(argc));
+            return;
+        }
     symbol *k = s->multi ? (key ? key : style_syms().dflt) : style_syms().dflt;
     if (!s->multi && key)
         s->classname = key;

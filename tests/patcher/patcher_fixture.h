@@ -12,6 +12,7 @@
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 #include "support/class_helpers.h"
+#include "qor/inout.h"
 #include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/obex.h"
@@ -145,7 +146,16 @@ protected:
             record(sub)->box = &x->b.b_ob;
         return x;
     }
+    // A line connects only existing inlets and outlets: the boxes grow
+    // the ones it names.
+    static void grow(TestBox *from, qlong outlet, TestBox *to, qlong inlet) {
+        while (jbox_numoutlets(&from->b.b_ob) <= outlet)
+            outlet_append(from, nullptr, nullptr);
+        while (jbox_numinlets(&to->b.b_ob) <= inlet)
+            inlet_append(to, to, nullptr, nullptr);
+    }
     object *line(object *p, TestBox *from, qlong outlet, TestBox *to, qlong inlet) {
+        grow(from, outlet, to, inlet);
         return jpatchline_new(p, &from->b.b_ob, outlet, &to->b.b_ob, inlet);
     }
     // A view that logs into log, linked into the patcher.

@@ -208,7 +208,12 @@ TEST_F(ObjectBox, LinesJoinTheHeldObjects) {
 }
 
 TEST_F(ObjectBox, TheDocumentGetsItsEntriesBackAndTheHeldObjectGoesWithTheBox) {
+    // The second box asks for the name the first holds and gets the next
+    // free one.
+    symbol *names[] = {gensym("named"), gensym("named[1]")};
+    int made = 0;
     for (const char *text : {"nb_Hear 1", "nb_missing_again 2"}) {
+        symbol *want = names[made++];
         dictionary *extra = dictionary_new();
         dictionary_appendlong(extra, gensym("mysetting"), 3);
         dictionary_appendlong(extra, gensym("numoutlets"), 0);
@@ -228,7 +233,7 @@ TEST_F(ObjectBox, TheDocumentGetsItsEntriesBackAndTheHeldObjectGoesWithTheBox) {
         EXPECT_EQ(dictionary_getsym(d, gensym("id"), &id), 0);
         EXPECT_EQ(id, jbox_get_id(box));
         EXPECT_EQ(dictionary_getsym(d, gensym("varname"), &varname), 0);
-        EXPECT_EQ(varname, gensym("named"));
+        EXPECT_EQ(varname, want);
         EXPECT_EQ(dictionary_getlong(d, gensym("mysetting"), &setting), 0);
         EXPECT_EQ(setting, 3);
         EXPECT_EQ(dictionary_getlong(d, gensym("numoutlets"), &outlets), 0);

@@ -31,15 +31,16 @@ TEST_F(EditLines, MovingCornerPointsOutsideATransactionUndoesToTheOldPoints) {
     jpatcher_connectobj(p, a, 0, b, 0, 0, 0, 0);
     object *line = jpatcher_getpatchline(p, a, 0, b, 0);
     ASSERT_NE(line, nullptr);
-    set_midpoints(line, {10, 50, 10, 150});
+    // Well away from the ends' column, so no point snaps under the outlet.
+    set_midpoints(line, {40, 50, 40, 150});
     atom l = obj(line);
     ASSERT_EQ(jpatchercontroller_movelines(c, 1, 1, &l, 5, 7), 0);
-    EXPECT_EQ(midpoints(line), (std::vector<double>{15, 57, 15, 157}));
+    EXPECT_EQ(midpoints(line), (std::vector<double>{45, 57, 45, 157}));
     ASSERT_EQ(steps(p), 1u) << "one step holds both the old and the new points";
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
-    EXPECT_EQ(midpoints(line), (std::vector<double>{10, 50, 10, 150}));
+    EXPECT_EQ(midpoints(line), (std::vector<double>{40, 50, 40, 150}));
     ASSERT_EQ(jpatchercontroller_redo(c), 0);
-    EXPECT_EQ(midpoints(line), (std::vector<double>{15, 57, 15, 157}));
+    EXPECT_EQ(midpoints(line), (std::vector<double>{45, 57, 45, 157}));
 }
 
 TEST_F(EditLines, MovingCornerPointsWithoutRecordingLeavesNoStep) {
@@ -48,10 +49,10 @@ TEST_F(EditLines, MovingCornerPointsWithoutRecordingLeavesNoStep) {
     object *a = make(p, 0, 0), *b = make(p, 0, 200);
     jpatcher_connectobj(p, a, 0, b, 0, 0, 0, 0);
     object *line = jpatcher_getpatchline(p, a, 0, b, 0);
-    set_midpoints(line, {10, 50});
+    set_midpoints(line, {40, 50});
     atom l = obj(line);
     ASSERT_EQ(jpatchercontroller_movelines(c, 0, 1, &l, 1, 1), 0);
-    EXPECT_EQ(midpoints(line), (std::vector<double>{11, 51}));
+    EXPECT_EQ(midpoints(line), (std::vector<double>{41, 51}));
     EXPECT_EQ(steps(p), 0u);
 }
 

@@ -7,6 +7,7 @@
 
 #include "patcher/patchers/patchers_hooks.h"
 #include "support/post_capture.h"
+#include "qor/patchline.h"
 #include "qor/binbuf.h"
 #include "qor/class.h"
 #include "qor/linklist.h"
@@ -163,6 +164,48 @@ TEST_F(DocumentReaderTest, LinesWithMissingEndsAreReportedOncePerLoad) {
     EXPECT_EQ(posted.count("not made"), 1u);
     EXPECT_TRUE(posted.contains("3 patch lines not made, box not found: ? -> obj-1, "
                                 "obj-7 -> obj-1, obj-1 -> obj-9"));
+}
+
+TEST_F(DocumentReaderTest, EachBrokenLineIsReportedOnceAndTheGoodOnesStay) {
+    struct Case {
+        const char *line;
+        const char *said; // what the console names, once
+    } cases[] = {
+        {R"({"source": ["obj-1", -1], "destination": ["obj-2", 0]})", "obj-1 -> obj-2"},
+        {R"({"source": ["obj-1", 0], "destination": ["obj-2", -5]})", "obj-1 -> obj-2"},
+        {R"({"source": ["obj-1", "x"], "destination": ["obj-2", 0]})", "obj-1 -> obj-2"},
+        {R"({"source": [3, 0], "destination": ["obj-2", 0]})", "? -> obj-2"},
+        {R"({"source": ["obj-1", 99999999999], "destination": ["obj-2", 0]})",
+         "patchcord outlet out of range"},
+        {R"({"source": ["obj-1", 0], "destination": ["obj-2", 4000000000]})",
+         "patchcord inlet out of range"},
+    };
+    for (const Case &c : cases) {
+        PostCapture posted;
+        object *p = load(json(std::string(R"({"patcher": {"boxes": [
+            {"box": {"id": "obj-1", "qorclass": "qortest_lightbox"}},
+            {"box": {"id": "obj-2", "qorclass": "qortest_lightbox"}}],
+            "lines": [{"patchline": )") + c.line + R"(},
+                {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0],
+                               "midpoints": [1, 2, 3]}}]}})"));
+        ASSERT_NE(p, nullptr) << c.line;
+        EXPECT_EQ(linklist_getsize(record(p)->p_lines), 1) << c.line;
+        EXPECT_EQ(posted.count(c.said, POST_KIND_ERROR), 1u) << c.line;
+        EXPECT_EQ(posted.count("", POST_KIND_ERROR), 1u) << c.line;
+        auto *kept = static_cast<object *>(linklist_getindex(record(p)->p_lines, 0));
+        EXPECT_EQ(jpatchline_get_nummidpoints(kept), 1) << c.line; // whole pairs only
+    }
+}
+
+TEST_F(DocumentReaderTest, MidpointsThatAreNoPlaceAreDropped) {
+    object *p = load(json(R"({"patcher": {"boxes": [
+        {"box": {"id": "obj-1", "qorclass": "qortest_lightbox"}},
+        {"box": {"id": "obj-2", "qorclass": "qortest_lightbox"}}],
+        "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0],
+                   "midpoints": [1e400, 5, 10, 20, 30, -1e400, 7]}}]}})"));
+    auto *line = static_cast<object *>(linklist_getindex(record(p)->p_lines, 0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(jpatchline_get_nummidpoints(line), 1);
 }
 
 TEST_F(DocumentReaderTest, MissingClassKeepsAndWritesBackTheWholeBox) {

@@ -13,6 +13,7 @@
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 
+#include "qor/inout.h"
 #include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
@@ -60,6 +61,8 @@ inline void *light_new(symbol *s, qlong argc, atom *argv) {
                               " modernui " + std::to_string(jpatcher_dictionary_modernui(nullptr)));
     object_obex_store(x, gensym("#P"), p);
     jbox_new(&x->b, 0, 1, argv + 1);
+    // An outlet and an inlet, so the document's lines connect.
+    outlet_append(x, nullptr, nullptr);
     object *inner = nullptr;
     if (dictionary_getdictionary(d, gensym("patcher"), &inner) == QERR_NONE && inner) {
         atom a;

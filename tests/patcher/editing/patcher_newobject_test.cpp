@@ -11,6 +11,7 @@
 #include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/geometry.h"
+#include "qor/jbox.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/sysmem.h"
@@ -40,8 +41,8 @@ void *dictbox_new(symbol *, qlong argc, atom *argv) {
     dictionary_getobject(d, gensym("#P"), &bound);
     g_seen.pound_p = bound;
     dictionary_getsym(d, gensym("text"), &g_seen.text);
-    auto *x = static_cast<TestBox *>(object_alloc(class_findbyname(gensym("box"),
-                                                                   gensym("editing_dictbox"))));
+    auto *x = static_cast<TestBox *>(
+        object_alloc(class_findbyname(gensym("box"), gensym("editing_dictbox"))));
     jbox_new(&x->b, 0, argc, argv);
     return x;
 }
@@ -50,8 +51,8 @@ void *dictbox_new(symbol *, qlong argc, atom *argv) {
 void *pairbox_new(symbol *, qlong argc, atom *argv) {
     if (argc != 2 || atom_getobj(argv) == nullptr)
         return nullptr;
-    auto *x = static_cast<TestBox *>(object_alloc(class_findbyname(gensym("box"),
-                                                                   gensym("editing_pairbox"))));
+    auto *x = static_cast<TestBox *>(
+        object_alloc(class_findbyname(gensym("box"), gensym("editing_pairbox"))));
     jbox_new(&x->b, 0, 1, argv + 1);
     return x;
 }
@@ -198,12 +199,20 @@ TEST_F(PatcherNewObject, NewBoxesAreLoggedOnceAndHiddenWhenAsked) {
 
 TEST_F(PatcherNewObject, TypedCreationPreparesItsArguments) {
     object *p = patcher();
-    auto S = [](const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; };
-    auto L = [](qlong n) { atom a; atom_setlong(&a, n); return a; };
+    auto S = [](const char *s) {
+        atom a;
+        atom_setsym(&a, gensym(s));
+        return a;
+    };
+    auto L = [](qlong n) {
+        atom a;
+        atom_setlong(&a, n);
+        return a;
+    };
     struct Case {
         const char *cls;
         std::vector<atom> args;
-        const char *want_cls; // null: refused
+        const char *want_cls;               // null: refused
         std::vector<std::string> want_args; // after the patcher
     };
     const Case cases[] = {
@@ -211,15 +220,14 @@ TEST_F(PatcherNewObject, TypedCreationPreparesItsArguments) {
         {"user", {S("toggle"), L(1)}, "toggle", {"1"}},
         {"user", {}, nullptr, {}},
         {"vpicture", {L(3)}, "fpic", {"3"}},
-        {"newex", {L(10), L(20)}, "newex", {"10", "20"}},
     };
     for (const Case &c : cases) {
         symbol *cls = gensym(c.cls);
         qlong n = 0;
         atom *v = nullptr;
         std::vector<atom> args = c.args;
-        qerr err = jpatcher_newinstance_prepareargs(p, &cls, qlong(args.size()), args.data(), &n,
-                                                    &v);
+        qerr err =
+            jpatcher_newinstance_prepareargs(p, &cls, qlong(args.size()), args.data(), &n, &v);
         if (!c.want_cls) {
             EXPECT_EQ(err, -1) << c.cls;
             continue;
@@ -233,6 +241,25 @@ TEST_F(PatcherNewObject, TypedCreationPreparesItsArguments) {
             atoms_totext(text, sizeof text, 1, v + i + 1);
             EXPECT_EQ(std::string(text), c.want_args[i]) << c.cls;
         }
+        sysmem_freeptr(v);
+    }
+    // An old-format object box line becomes the box dictionary the object
+    // box is made from.
+    {
+        symbol *newex = gensym("newex");
+        std::vector<atom> line = {L(10), L(20), L(80), L(12), S("print")};
+        qlong n = 0;
+        atom *v = nullptr;
+        ASSERT_EQ(
+            jpatcher_newinstance_prepareargs(p, &newex, qlong(line.size()), line.data(), &n, &v),
+            0);
+        ASSERT_EQ(n, 1);
+        auto *d = reinterpret_cast<dictionary *>(atom_getobj(v));
+        const char *text = nullptr;
+        EXPECT_EQ(dictionary_getstring(d, gensym("text"), &text), 0);
+        EXPECT_STREQ(text, "print");
+        EXPECT_TRUE(dictionary_hasentry(d, gensym("patching_rect")));
+        object_free(d);
         sysmem_freeptr(v);
     }
     // "preset" only while no "_preset" is bound.
@@ -256,15 +283,25 @@ TEST_F(PatcherNewObject, TypedCreationOfAnUnknownClassLeavesAPlaceholderAtItsPos
     EXPECT_EQ(rect(made), (std::vector<double>{30, 40, 100, 20}));
     EXPECT_EQ(record(p)->p_newestobject, made);
     EXPECT_TRUE(cap.contains("nosuchwidget: no such object"));
-    // The same through "newobject" with the message's name first.
-    atom msg[3];
+    // Through "newobject" with the message's name first, an old-format
+    // object box line naming an unknown class makes a failed object box at
+    // its position.
+    atom msg[6];
     atom_setsym(msg, gensym("newex"));
     atom_setlong(msg + 1, 5);
     atom_setlong(msg + 2, 6);
+    atom_setlong(msg + 3, 100);
+    atom_setlong(msg + 4, 12);
+    atom_setsym(msg + 5, gensym("nosuchwidget"));
     atom result;
-    ASSERT_EQ(jpatcher_newobject(p, gensym("newobject"), 3, msg, &result), 0);
-    EXPECT_EQ(rect(static_cast<object *>(atom_getobj(&result))),
-              (std::vector<double>{5, 6, 100, 20}));
+    ASSERT_EQ(jpatcher_newobject(p, gensym("newobject"), 6, msg, &result), 0);
+    object *box = static_cast<object *>(atom_getobj(&result));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_classname(box), gensym("newobj"));
+    EXPECT_EQ(jbox_get_bogus(box), 1);
+    const std::vector<double> r = rect(box);
+    EXPECT_EQ(r[0], 5);
+    EXPECT_EQ(r[1], 6);
 }
 
 TEST_F(PatcherNewObject, RemoveAnnouncesEachBoxOnceAndTakesItsLines) {

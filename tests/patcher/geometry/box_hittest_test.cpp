@@ -44,7 +44,12 @@ TEST_F(Span, LinesWidenTheSpanInPatchingModeOnly) {
     qrect r;
 
     ASSERT_EQ(jpatcher_boxspan(p, nullptr, 2, set.data(), &r), 0);
-    expect_rect(r, 10, -50, 490, 170, "patching: the midpoint counts");
+    // Patching: the line's drawn path counts, its corner at the midpoint
+    // rounded off a little.
+    EXPECT_EQ(r.x, 10);
+    EXPECT_NEAR(r.y, -50, 3);
+    EXPECT_NEAR(r.x + r.width, 500, 6);
+    EXPECT_EQ(r.y + r.height, 120);
 
     GeoView *locked = view(0, 1);
     object_attr_setchar(line, gensym("hidden"), 1);
@@ -164,6 +169,9 @@ TEST_F(HitTest, LineHitUsesAFiveByFiveRectangle) {
     ASSERT_NE(line, nullptr);
     qpt start;
     object_attr_getpt(line, gensym("startpoint"), &start);
+    // A line is hit through the path it was drawn with.
+    double bounds[4];
+    object_method(line, gensym("getbounds"), bounds);
     struct Case {
         double dx;
         bool hit;

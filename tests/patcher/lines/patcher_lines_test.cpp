@@ -74,7 +74,7 @@ protected:
     }
     static jrgba colour(object *line) {
         jrgba c{};
-        object_attr_getcolor(line, gensym("color"), &c);
+        object_attr_getcolor(line, gensym("patchlinecolor"), &c);
         return c;
     }
 };
@@ -83,6 +83,7 @@ TEST_F(PatcherLines, ConnectIndexesTheBoxListNewestFirstAndMakesOneLinePerConnec
     object *p = patcher();
     TestBox *older = box(p);
     TestBox *newer = box(p);
+    grow(newer, 0, older, 0);
     atom a[4];
     atom_setlong(a, 0);
     atom_setlong(a + 1, 0);
@@ -137,6 +138,9 @@ TEST_F(PatcherLines, LineColoursComeFromTheLegacyPaletteAndNegativeNumbersHide) 
     set_jrgba_from_boxcolor_index(1, &first);
     set_jrgba_from_boxcolor_index(16, &last);
     set_jrgba_from_boxcolor_index(3, &third);
+    grow(a, 9, to[5], 9);
+    for (int i = 0; i < 4; i++)
+        grow(a, 0, to[i], 0);
     jrgba fresh = colour(jpatchline_new(p, ob(a), 9, ob(to[5]), 9));
     struct Case {
         qlong colour;

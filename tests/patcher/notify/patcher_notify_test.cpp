@@ -45,6 +45,8 @@ TEST_F(PatcherNotifyTest, OnTheMainThreadEveryViewHasItBeforeTheCallReturns) {
     TestBox *a = box(p);
     TestBox *b = box(p);
     object *ab = line(p, a, 0, b, 0);
+    first.clear(); // what making the line told them
+    second.clear();
     jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
     jpatcher_linenotify(p, ab, gensym("linechanged"));
     jpatcher_patchernotify(p, gensym("title"));
@@ -61,6 +63,7 @@ TEST_F(PatcherNotifyTest, FromAnotherThreadTheyArriveLaterInPostingOrder) {
     TestBox *a = box(p);
     TestBox *b = box(p);
     object *ab = line(p, a, 0, b, 0);
+    log.clear(); // what making the line told it
     on_thread([&] {
         jpatcher_patchernotify(p, gensym("vis"));
         jpatcher_boxnotify(p, &b->b.b_ob, gensym("hint"));
@@ -84,6 +87,7 @@ TEST_F(PatcherNotifyTest, AQueuedNotificationOfAFreedBoxOrLineIsDropped) {
     TestBox *c = box(p);
     object *bc = line(p, b, 0, c, 0);
     object *ab = line(p, a, 0, b, 0);
+    log.clear(); // what making the line told it
     on_thread([&] {
         jpatcher_boxnotify(p, &a->b.b_ob, gensym("hint"));
         jpatcher_linenotify(p, bc, gensym("linechanged"));
@@ -111,13 +115,16 @@ TEST_F(PatcherNotifyTest, ABoxsNameIsInTheTableFromSetUntilUnsetOrFree) {
     jbox_setname(&a->b, gensym("beta"));
     EXPECT_NE(hashtab_lookup(names, gensym("alpha"), &found), QERR_NONE);
     EXPECT_EQ(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
-    // Another box taking the name owns it; the first one's end leaves it.
+    // Another box asking for the name gets the next free one; the first
+    // one's end leaves only its own name.
     jbox_setname(&b->b, gensym("beta"));
+    EXPECT_EQ(b->b.b_varname, gensym("beta[1]"));
     object_free(a);
-    ASSERT_EQ(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
+    EXPECT_NE(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
+    ASSERT_EQ(hashtab_lookup(names, gensym("beta[1]"), &found), QERR_NONE);
     EXPECT_EQ(found, &b->b.b_ob);
     object_free(b);
-    EXPECT_NE(hashtab_lookup(names, gensym("beta"), &found), QERR_NONE);
+    EXPECT_NE(hashtab_lookup(names, gensym("beta[1]"), &found), QERR_NONE);
     EXPECT_EQ(log, (Log{"boxnotify varname_set obj-1", "boxnotify varname_unset obj-1",
                         "boxnotify varname_set obj-1", "boxnotify varname_set obj-2",
                         "boxnotify free obj-1", "boxnotify free obj-2"}));

@@ -284,6 +284,26 @@ TEST_F(StyleInheritance, TheSavedFormReadsBackTheSame) {
         object_free(o);
 }
 
+// A value of several atoms with an object among them (a dictionary in an
+// array of a document's style) is refused with an error: keeping it would
+// free the object with both the document and the style.
+TEST_F(StyleInheritance, AnObjectAmongSeveralAtomsIsRefused) {
+    PostCapture posts;
+    dictionary *d = parse_json("{ \"default\" : { \"bgcolor\" : [ 1, {}, 1 ], \"fontsize\" : 9.0 },"
+                               " \"name\" : \"mixed\" }");
+    ASSERT_NE(d, nullptr);
+    t_style *s = style_fromdictionary(d);
+    ASSERT_NE(s, nullptr);
+    object_free(d);
+    dictionary *out = dictionary_new();
+    style_appendtodictionary(s, out);
+    EXPECT_EQ(to_json(out).find("bgcolor"), std::string::npos);
+    EXPECT_NE(to_json(out).find("fontsize"), std::string::npos);
+    EXPECT_TRUE(posts.contains("with an object among 3 atoms is ignored"));
+    object_free(out);
+    object_free(s);
+}
+
 } // namespace
 } // namespace qor::test
 

@@ -1,0 +1,145 @@
+/*
+** tests/boxes/objectbox/jnewobj_golden_test.cpp
+** Documents of object boxes read and written back byte for byte: boxes
+** of loaded classes with saved state and creation messages, an empty
+** box, a missing class and a missing user-interface class; a subpatcher
+** with inlet and outlet boxes. Each also opens with what it describes.
+*/
+#include "files/loading/loading_fixture.h"
+#include "objectbox_fixture.h"
+
+#include "runtime/application/application_hooks.h"
+#include "support/post_capture.h"
+#include "support/temp_folder.h"
+
+#include "qor/legacy.h"
+#include "qor/loader.h"
+#include "qor/patcher.h"
+#include "qor/patcherfile.h"
+#include "qor/patchline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace qor::test;
+
+std::string golden(const char *name) {
+    std::ifstream in(std::string(QOR_TESTS_BOXES_DIR) + "/objectbox/golden/" + name,
+                     std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class ObjectBoxGolden : public WithFormats {
+protected:
+    void SetUp() override {
+        WithFormats::SetUp();
+        jpatcher_api_init();
+        oc_make_classes();
+        ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
+        saved = qor::loading_hooks();
+        qor::loading_hooks().loadbang_patcher = nullptr;
+        saved_version = g_qor_version;
+        g_qor_version = 0x0812;
+        // The creation receiver the documents' messages name.
+        if (!gensym("#N")->thing && qor::application_hooks().qnew_make)
+            gensym("#N")->thing = creator = qor::application_hooks().qnew_make();
+    }
+    void TearDown() override {
+        for (object *x : made)
+            object_free(x);
+        if (creator) {
+            gensym("#N")->thing = nullptr;
+            object_free(creator);
+        }
+        qor::loading_hooks() = saved;
+        g_qor_version = saved_version;
+        WithFormats::TearDown();
+    }
+    object *load(const char *name) {
+        object *p = fileload(name, path);
+        if (p)
+            made.push_back(p);
+        return p;
+    }
+    // Reads the golden document, writes it back and compares the bytes;
+    // answers the patcher read.
+    object *round_trip(const char *name) {
+        const std::string text = golden(name);
+        EXPECT_FALSE(text.empty()) << name;
+        folder.put(name, text);
+        PostCapture quiet;
+        object *p = load(name);
+        EXPECT_NE(p, nullptr) << name;
+        if (!p)
+            return nullptr;
+        EXPECT_EQ(jpatcher_saveto(p, nullptr, "saved.qorpat", path, 0), QERR_NONE);
+        const std::string written = folder.text("saved.qorpat");
+        if (written != text) {
+            const auto out = std::filesystem::path(::testing::TempDir()) / name;
+            std::ofstream(out, std::ios::binary) << written;
+            ADD_FAILURE() << name << ": the saved document differs; written: " << out;
+        }
+        return p;
+    }
+    static object *boxof(object *p, const char *id) { return jpatcher_getboxfromid(p, gensym(id)); }
+
+    TempFolder folder{"qor_objectbox_golden"};
+    int16_t path = 0;
+    qor::LoadingHooks saved{};
+    int16_t saved_version = 0;
+    std::vector<object *> made;
+    object *creator = nullptr;
+};
+
+TEST_F(ObjectBoxGolden, ObjectBoxesMissingClassesAndStateComeBackUnchanged) {
+    object *p = round_trip("object_boxes.qorpat");
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char *id;
+        const char *box_class;
+        const char *held; // null: no held object to check
+        char bogus;
+    };
+    const Case cases[] = {
+        {"obj-1", "newobj", "oc_inplace", 0}, {"obj-2", "newobj", "oc_inplace", 0},
+        {"obj-3", "newobj", "oc_rec", 0},     {"obj-4", "newobj", "jbogus", 0},
+        {"obj-5", "newobj", "jbogus", 1},     {"obj-6", "juibogus", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        object *box = boxof(p, c.id);
+        ASSERT_NE(box, nullptr) << c.id;
+        EXPECT_EQ(object_classname(box), gensym(c.box_class)) << c.id;
+        if (c.held) {
+            EXPECT_EQ(object_classname(jbox_get_object(box)), gensym(c.held)) << c.id;
+            EXPECT_EQ(jbox_get_bogus(box), c.bogus) << c.id;
+        }
+    }
+    EXPECT_EQ(reinterpret_cast<OcRec *>(jbox_get_object(boxof(p, "obj-2")))->alpha, 3);
+    EXPECT_EQ(*reinterpret_cast<OcRec *>(jbox_get_object(boxof(p, "obj-3")))->args, "42");
+    qlong lines = 0;
+    for (object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l))
+        lines++;
+    EXPECT_EQ(lines, 3);
+}
+
+TEST_F(ObjectBoxGolden, ASubpatcherWithInletAndOutletBoxesComesBackUnchanged) {
+    object *p = round_trip("subpatcher.qorpat");
+    ASSERT_NE(p, nullptr);
+    object *box = boxof(p, "obj-2");
+    ASSERT_NE(box, nullptr);
+    object *sub = jbox_get_object(box);
+    ASSERT_TRUE(jpatcher_is_patcher(sub));
+    EXPECT_EQ(jpatcher_get_name(sub), gensym("inner"));
+    EXPECT_EQ(jpatcher_get_count(sub), 4);
+    EXPECT_EQ(jbox_numinlets(box), 2);
+    EXPECT_EQ(jbox_numoutlets(box), 1);
+}
+
+} // namespace
