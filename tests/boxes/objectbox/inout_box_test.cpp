@@ -6,6 +6,7 @@
 ** the index, what they save and assist, the old format's comment line,
 ** and their paint.
 */
+#include "boxes/lines/patchline_types.h"
 #include "boxes/objectbox/inout_box.h"
 #include "boxes/base/box_view_fixture.h"
 #include "patcher/document/document_internal.h"
@@ -128,6 +129,20 @@ TEST_F(InoutBox, MessagesPassBetweenParentAndSubpatcher) {
     EXPECT_EQ(*inside->got, std::vector<qlong>{42});
     outlet_int(inside->out, 7);
     EXPECT_EQ(*after->got, std::vector<qlong>{7});
+}
+
+// A subpatcher whose outlet feeds its own inlet, and inside whose inlet
+// feeds its outlet: the relays a line's type follows go round for ever.
+// Making the line must end, its type unknown.
+TEST_F(InoutBox, ALineWhoseRelaysGoRoundIsMadeWithoutAType) {
+    auto *in = reinterpret_cast<jinlet *>(make(sub, "inlet", 50));
+    auto *out = reinterpret_cast<joutlet *>(make(sub, "outlet", 50));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(jpatchline_new(sub, &in->b.b_ob, 0, &out->b.b_ob, 0), nullptr);
+    object *loop = jpatchline_new(p, held(), 0, held(), 0);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(jpatchline_gettype(loop), nullptr);
 }
 
 TEST_F(InoutBox, IndexesFollowPlacesFromTheLeftAndAreZeroAtTopLevel) {
