@@ -2,9 +2,11 @@
 // patcher whose boxes are of a light class, object boxes, placeholders
 // for missing classes and inlet and outlet boxes (inside light boxes'
 // subpatchers too), written back to a dictionary and to text, and read
-// again. Only the harness's classes exist: the search path is empty. The first writing settles the document
-// (ids made unique, duplicate and broken lines dropped), so the second
-// round must give the same text; nothing may crash or leak on the way.
+// again. Only the harness's classes exist: the search path is empty. The
+// first writing settles the document (ids made unique, duplicate and
+// broken lines dropped, a number that is not finite written as "0."), so
+// every round after it must give the same text; nothing may crash or
+// leak on the way.
 #include "tests/patcher/document/light_box.h"
 
 #include "qor/json.h"
@@ -57,13 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::free(bytes);
     if (!document)
         return 0;
-    std::string first = round_trip(document);
+    std::string settling = round_trip(document);
     object_free(document);
-    if (first.empty())
+    if (settling.empty())
         return 0;
+    // The writer puts "0." for a number that is not finite, which reads
+    // back as 0.0: the text is settled from the second writing on.
+    dictionary *read = qor::fuzz::json_dictionary(settling.c_str(), qlong(settling.size()));
+    if (!read)
+        std::abort(); // the writer's own text must read
+    std::string first = round_trip(read);
+    object_free(read);
     dictionary *again = qor::fuzz::json_dictionary(first.c_str(), qlong(first.size()));
     if (!again)
-        std::abort(); // the writer's own text must read
+        std::abort();
     std::string second = round_trip(again);
     object_free(again);
     if (second != first) {
