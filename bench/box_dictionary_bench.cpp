@@ -14,6 +14,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include "bench/bench_box_class.h"
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 
@@ -26,39 +27,7 @@ namespace {
 
 constexpr qlong kFlags = JBOX_COLOR | JBOX_FONTATTR;
 
-struct DictBox {
-    jbox b;
-};
-
-qorclass *&dictbox_class() {
-    static qorclass *c = nullptr;
-    return c;
-}
-
-void *dictbox_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<DictBox *>(object_alloc(dictbox_class()));
-    if (!x || jbox_new(&x->b, kFlags, argc, argv) != QERR_NONE) {
-        if (x)
-            object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
-    jbox_ready(&x->b);
-    return x;
-}
-
-void dictbox_free(DictBox *x) { jbox_free(&x->b); }
-
-void make_class() {
-    if (dictbox_class())
-        return;
-    qorclass *c = class_new("box_dictionary_bench_box", qor::as_method(dictbox_new),
-                            qor::as_method(dictbox_free), sizeof(DictBox), nullptr, ATOM_GIMME, 0);
-    c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-    jbox_initclass(c, kFlags);
-    class_register(gensym("box"), c);
-    dictbox_class() = c;
-}
+void make_class() { qor::bench::plain_box_class<kFlags>("box_dictionary_bench_box"); }
 
 std::vector<dictionary *> dictionaries(object *p, size_t count) {
     std::vector<dictionary *> out;

@@ -14,6 +14,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include "bench/bench_box_class.h"
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 
@@ -23,39 +24,7 @@
 
 namespace {
 
-struct TextBox {
-    jbox b;
-};
-
-qorclass *&textbox_class() {
-    static qorclass *c = nullptr;
-    return c;
-}
-
-void *textbox_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<TextBox *>(object_alloc(textbox_class()));
-    if (!x || jbox_new(&x->b, JBOX_TEXTFIELD, argc, argv) != QERR_NONE) {
-        if (x)
-            object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
-    jbox_ready(&x->b);
-    return x;
-}
-
-void textbox_free(TextBox *x) { jbox_free(&x->b); }
-
-void make_class() {
-    if (textbox_class())
-        return;
-    qorclass *c = class_new("textfield_bench_box", qor::as_method(textbox_new),
-                            qor::as_method(textbox_free), sizeof(TextBox), nullptr, ATOM_GIMME, 0);
-    c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-    jbox_initclass(c, JBOX_TEXTFIELD);
-    class_register(gensym("box"), c);
-    textbox_class() = c;
-}
+void make_class() { qor::bench::plain_box_class<JBOX_TEXTFIELD>("textfield_bench_box"); }
 
 std::string text_of_200() {
     std::string t;
@@ -83,7 +52,7 @@ void BM_TextFieldCachedMeasurement(benchmark::State &state) {
     dictionary_appendstring(d, gensym("text"), text_of_200().c_str());
     atom a;
     atom_setobj(&a, d);
-    auto *x = static_cast<TextBox *>(
+    auto *x = static_cast<qor::bench::PlainBox *>(
         object_new_typed(gensym("box"), gensym("textfield_bench_box"), 1, &a));
     auto *f = reinterpret_cast<t_textfield *>(x->b.b_textfield);
     constexpr int kRounds = 50;

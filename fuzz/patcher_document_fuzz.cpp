@@ -2,13 +2,16 @@
 // patcher whose boxes are of a light class, object boxes, placeholders
 // for missing classes and inlet and outlet boxes (inside light boxes'
 // subpatchers too), written back to a dictionary and to text, and read
-// again. Only the harness's classes exist: the search path is empty. The first writing settles the document
-// (ids made unique, duplicate and broken lines dropped), so the second
-// round must give the same text; nothing may crash or leak on the way.
+// again. Only the harness's classes exist: the search path is empty. The
+// first writing settles the document (ids made unique, duplicate and
+// broken lines dropped, a number that is not finite written as "0."), so
+// every round after it must give the same text; nothing may crash or
+// leak on the way.
 #include "tests/patcher/document/light_box.h"
 
 #include "qor/json.h"
 #include "qor/legacy.h"
+#include "fuzz/fuzz_json.h"
 #include "support/boot.h"
 
 #include <cstdint>
@@ -18,36 +21,6 @@
 #include <string>
 
 namespace {
-
-dictionary *parse(const char *text, qlong length) {
-    object *reader = jsonreader_new();
-    if (!reader)
-        std::abort();
-    atom value;
-    atom_setlong(&value, 0);
-    qerr r = jsonreader_parse_len(reader, text, length, &value);
-    object_free(reader);
-    if (r != QERR_NONE || value.a_type != ATOM_OBJ || !value.a_w.w_obj)
-        return nullptr;
-    if (object_classname(value.a_w.w_obj) != gensym("dictionary")) {
-        object_free(value.a_w.w_obj);
-        return nullptr;
-    }
-    return reinterpret_cast<dictionary *>(value.a_w.w_obj);
-}
-
-std::string text_of(dictionary *d) {
-    object *writer = jsonwriter_new();
-    if (!writer)
-        std::abort();
-    jsonwriter_writedictionary(writer, d);
-    handle out = nullptr;
-    std::string text;
-    if (jsonwriter_getoutput(writer, &out) == QERR_NONE && out && *out)
-        text = *out;
-    object_free(writer);
-    return text;
-}
 
 // The document's text after one pass through a patcher.
 std::string round_trip(dictionary *document) {
@@ -62,7 +35,7 @@ std::string round_trip(dictionary *document) {
         return "";
     dictionary *out = dictionary_new();
     jpatcher_appendtodictionary(p, out);
-    std::string text = text_of(out);
+    std::string text = qor::fuzz::json_text(out);
     object_free(out);
     object_free(p);
     return text;
@@ -82,17 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
     if (size)
         std::memcpy(bytes, data, size);
-    dictionary *document = parse(bytes, qlong(size));
+    dictionary *document = qor::fuzz::json_dictionary(bytes, qlong(size));
     std::free(bytes);
     if (!document)
         return 0;
-    std::string first = round_trip(document);
+    std::string settling = round_trip(document);
     object_free(document);
-    if (first.empty())
+    if (settling.empty())
         return 0;
-    dictionary *again = parse(first.c_str(), qlong(first.size()));
-    if (!again)
+    // The writer puts "0." for a number that is not finite, which reads
+    // back as 0.0: the text is settled from the second writing on.
+    dictionary *read = qor::fuzz::json_dictionary(settling.c_str(), qlong(settling.size()));
+    if (!read)
         std::abort(); // the writer's own text must read
+    std::string first = round_trip(read);
+    object_free(read);
+    dictionary *again = qor::fuzz::json_dictionary(first.c_str(), qlong(first.size()));
+    if (!again)
+        std::abort();
     std::string second = round_trip(again);
     object_free(again);
     if (second != first) {

@@ -7,6 +7,7 @@
 #include "qor/object.h"
 #include "qor/styles.h"
 #include "qor/symbol.h"
+#include "fuzz/fuzz_json.h"
 #include "support/boot.h"
 
 #include <cstdint>
@@ -16,32 +17,6 @@
 
 namespace {
 
-dictionary *parse(const char *text, qlong length) {
-    object *reader = jsonreader_new();
-    atom value;
-    atom_setlong(&value, 0);
-    const qerr r = jsonreader_parse_len(reader, text, length, &value);
-    object_free(reader);
-    if (r != QERR_NONE || value.a_type != ATOM_OBJ || !value.a_w.w_obj)
-        return nullptr;
-    if (!object_classname_compare(value.a_w.w_obj, gensym("dictionary"))) {
-        object_free(value.a_w.w_obj);
-        return nullptr;
-    }
-    return reinterpret_cast<dictionary *>(value.a_w.w_obj);
-}
-
-std::string text_of(dictionary *d) {
-    object *writer = jsonwriter_new();
-    jsonwriter_writedictionary(writer, d);
-    handle out = nullptr;
-    std::string text;
-    if (jsonwriter_getoutput(writer, &out) == QERR_NONE && out && *out)
-        text = *out;
-    object_free(writer);
-    return text;
-}
-
 // The style's saved form, or "" when it cannot be read.
 std::string round(dictionary *d) {
     t_style *s = style_fromdictionary(d);
@@ -49,7 +24,7 @@ std::string round(dictionary *d) {
         return "";
     dictionary *out = dictionary_new();
     style_appendtodictionary(s, out);
-    std::string text = text_of(out);
+    std::string text = qor::fuzz::json_text(out);
     object_free(out);
     object_free(s);
     return text;
@@ -67,19 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
     if (size)
         std::memcpy(bytes, data, size);
-    if (dictionary *d = parse(bytes, static_cast<qlong>(size))) {
+    if (dictionary *d = qor::fuzz::json_dictionary(bytes, static_cast<qlong>(size))) {
         const std::string once = round(d);
         object_free(d);
         if (!once.empty()) {
             // The document writer puts "0." for a value that is not finite,
             // which reads back as 0.0: from the second writing on the
             // text must stay the same.
-            dictionary *again = parse(once.c_str(), static_cast<qlong>(once.size()));
+            dictionary *again = qor::fuzz::json_dictionary(once.c_str(), static_cast<qlong>(once.size()));
             if (!again)
                 std::abort();
             const std::string twice = round(again);
             object_free(again);
-            dictionary *third = parse(twice.c_str(), static_cast<qlong>(twice.size()));
+            dictionary *third = qor::fuzz::json_dictionary(twice.c_str(), static_cast<qlong>(twice.size()));
             if (!third || round(third) != twice)
                 std::abort();
             object_free(third);

@@ -33,12 +33,6 @@ symbol *id_of(object *box) {
     return id && id->name[0] ? id : nullptr;
 }
 
-object *obex_box(object *o) {
-    void *box = nullptr;
-    if (o)
-        object_obex_lookup(o, sym("#B"), &box);
-    return static_cast<object *>(box);
-}
 
 object *obex_patcher(object *box) {
     void *p = nullptr;
@@ -54,15 +48,6 @@ qlong index_in(object *assoc, object *p) {
     return qlong(reinterpret_cast<intptr_t>(object_method(assoc, sym("getindex"), p)));
 }
 
-// The box under "#B" of the associated object, else of its "owner".
-object *owner_box(object *assoc) {
-    if (object *box = obex_box(assoc))
-        return box;
-    object *owner = object_attr_get(assoc, sym("owner"))
-                        ? static_cast<object *>(object_attr_getobj(assoc, sym("owner")))
-                        : nullptr;
-    return obex_box(owner);
-}
 
 struct Level {
     object *holder = nullptr;
@@ -74,9 +59,9 @@ Level level_of(object *p) {
     Level l;
     l.index = index_in(assoc, p);
     if (l.index >= 1)
-        l.holder = obex_box(assoc);
+        l.holder = qor::script_obex_box(assoc);
     else if (assoc)
-        l.holder = owner_box(assoc);
+        l.holder = qor::script_owner_box(assoc);
     if (!l.holder)
         l.holder = jpatcher_get_box(p);
     return l;

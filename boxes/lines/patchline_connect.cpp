@@ -58,14 +58,12 @@ void tell(jpatchline *x, const char *what) {
         jpatcher_linenotify(x->l_patcher, &x->l_ob, gensym(what));
 }
 
-// The inlet a line joins, numbered as its object numbers them: the
-// receiving object itself for the leftmost, then its inlet chain.
+// The inlet a line joins, numbered as the box numbers them: the held
+// object itself first only when the box draws its leftmost inlet, then
+// the inlet chain. A patcher in a box or an outlet box has no leftmost
+// inlet of its own, so its inlet 0 is the first one that forwards.
 void *inlet_at(object *box, qlong index) {
-    object *to = end_object(box);
-    if (!to || index < 0)
-        return nullptr;
-    void *in = inlet_nth(to, index);
-    return !in && index == 0 ? to : in;
+    return end_object(box) && index >= 0 ? jbox_getinlet(box, index) : nullptr;
 }
 
 outlet *outlet_at(object *box, qlong index) {

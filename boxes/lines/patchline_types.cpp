@@ -60,9 +60,15 @@ outlet *nth_source(inlet *in, qlong skip) {
     return nullptr;
 }
 
-// Follows the relays from o; null when a relay leads nowhere.
+// Relays nested deeper than any patch is would only be a loop: lines
+// from a subpatcher box's outlet back into its own inlet relay forever.
+constexpr int kMaxRelays = 1024;
+
+// Follows the relays from o; null when a relay leads nowhere or around.
 outlet *chain_end(outlet *o, qlong skip, object **owner) {
-    while (o && o->o_chaininlet) {
+    for (int hops = 0; o && o->o_chaininlet; ++hops) {
+        if (hops == kMaxRelays)
+            return nullptr;
         inlet *in = o->o_chaininlet;
         if (!qor::is_inlet(in))
             return nullptr;

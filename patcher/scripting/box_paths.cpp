@@ -44,12 +44,6 @@ symbol *box_id(object *box) {
     return id && id->name[0] ? id : nullptr;
 }
 
-object *obex_box(object *o) {
-    void *box = nullptr;
-    if (o)
-        object_obex_lookup(o, sym("#B"), &box);
-    return static_cast<object *>(box);
-}
 
 object *assoc_of(object *p) { return script_owner(p); }
 
@@ -60,19 +54,26 @@ qlong index_in(object *owner, object *p) {
     return qlong(reinterpret_cast<intptr_t>(object_method(owner, sym("getindex"), p)));
 }
 
-// The box under "#B" of the owner, else of its "owner" attribute's object.
-object *owner_box(object *owner) {
-    if (object *box = obex_box(owner))
-        return box;
-    object *outer = object_attr_get(owner, sym("owner"))
-                        ? static_cast<object *>(object_attr_getobj(owner, sym("owner")))
-                        : nullptr;
-    return obex_box(outer);
-}
 
 } // namespace
 
 namespace qor {
+
+object *script_obex_box(object *o) {
+    void *box = nullptr;
+    if (o)
+        object_obex_lookup(o, sym("#B"), &box);
+    return static_cast<object *>(box);
+}
+
+object *script_owner_box(object *owner) {
+    if (object *box = script_obex_box(owner))
+        return box;
+    object *outer = object_attr_get(owner, sym("owner"))
+                        ? static_cast<object *>(object_attr_getobj(owner, sym("owner")))
+                        : nullptr;
+    return script_obex_box(outer);
+}
 
 // The box layer's box path; without that layer, the box's own id.
 symbol *script_boxpath(object *box) {
@@ -128,7 +129,7 @@ symbol *jpatcher_get_boxpath(object *p) {
     if (object *box = jpatcher_get_box(p))
         return script_boxpath(box);
     object *owner = assoc_of(p);
-    object *box = owner ? owner_box(owner) : nullptr;
+    object *box = owner ? qor::script_owner_box(owner) : nullptr;
     if (!box)
         return sym("");
     symbol *path = script_boxpath(box);

@@ -75,6 +75,11 @@ namespace qor {
 object *script_boxobject(object *box);
 /* The object that opened the patcher as its window ("getassoc"). */
 object *script_owner(object *p);
+/* The box of a patcher's owner: the one stored under "#B" with the owner,
+   else with the object its "owner" attribute names; null when neither. */
+object *script_owner_box(object *owner);
+/* The box stored under "#B" with the object; null for null. */
+object *script_obex_box(object *o);
 /* The box path of a box, "" without an id. */
 symbol *script_boxpath(object *box);
 /* The box of the name in p's own table, or null. */

@@ -138,7 +138,7 @@ protected:
     TestBox *box(object *p, object *sub = nullptr) {
         auto *x = static_cast<TestBox *>(object_alloc(testbox_class()));
         object_obex_store(x, gensym("#P"), p);
-        jbox_new(&x->b, 0, 0, nullptr);
+        jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
         // Holds itself, its own leftmost inlet drawn first.
         jbox_iosetup(&x->b.b_ob, &x->b.b_ob);
         x->sub = sub;

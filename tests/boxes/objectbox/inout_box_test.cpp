@@ -6,6 +6,7 @@
 ** the index, what they save and assist, the old format's comment line,
 ** and their paint.
 */
+#include "boxes/lines/patchline_types.h"
 #include "boxes/objectbox/inout_box.h"
 #include "boxes/base/box_view_fixture.h"
 #include "patcher/document/document_internal.h"
@@ -115,18 +116,33 @@ TEST_F(InoutBox, MessagesPassBetweenParentAndSubpatcher) {
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(jbox_numinlets(held()), 1);
     ASSERT_EQ(jbox_numoutlets(held()), 1);
-    // parent source -> holder inlet 0; inside: inlet box -> logger -> outlet
-    // box; holder outlet 0 -> parent logger. Inlets are joined as the boxes
-    // number them (no leftmost inlet of their own is shown).
+    // All through patch lines: parent source -> holder inlet 0; inside:
+    // inlet box -> logger -> outlet box; holder outlet 0 -> parent logger.
+    // Inlets are joined as the boxes number them (neither the patcher nor
+    // the outlet box has a leftmost inlet of its own).
     LogBox *source = logbox(p), *inside = logbox(sub), *after = logbox(p);
-    ASSERT_EQ(outlet_add(source->out, jbox_getinlet(held(), 0)), QERR_NONE);
+    ASSERT_NE(jpatchline_new(p, &source->b.b_ob, 0, held(), 0), nullptr);
     ASSERT_NE(jpatchline_new(sub, &in->b.b_ob, 0, &inside->b.b_ob, 0), nullptr);
-    ASSERT_EQ(outlet_add(inside->out, jbox_getinlet(&out->b.b_ob, 0)), QERR_NONE);
+    ASSERT_NE(jpatchline_new(sub, &inside->b.b_ob, 0, &out->b.b_ob, 0), nullptr);
     ASSERT_NE(jpatchline_new(p, held(), 0, &after->b.b_ob, 0), nullptr);
     outlet_int(source->out, 42);
     EXPECT_EQ(*inside->got, std::vector<qlong>{42});
     outlet_int(inside->out, 7);
     EXPECT_EQ(*after->got, std::vector<qlong>{7});
+}
+
+// A subpatcher whose outlet feeds its own inlet, and inside whose inlet
+// feeds its outlet: the relays a line's type follows go round for ever.
+// Making the line must end, its type unknown.
+TEST_F(InoutBox, ALineWhoseRelaysGoRoundIsMadeWithoutAType) {
+    auto *in = reinterpret_cast<jinlet *>(make(sub, "inlet", 50));
+    auto *out = reinterpret_cast<joutlet *>(make(sub, "outlet", 50));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(jpatchline_new(sub, &in->b.b_ob, 0, &out->b.b_ob, 0), nullptr);
+    object *loop = jpatchline_new(p, held(), 0, held(), 0);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(jpatchline_gettype(loop), nullptr);
 }
 
 TEST_F(InoutBox, IndexesFollowPlacesFromTheLeftAndAreZeroAtTopLevel) {
@@ -230,8 +246,9 @@ TEST_F(InoutBox, FreeingTheBoxTakesTheHoldersInletAndItsLines) {
     auto *out = reinterpret_cast<joutlet *>(make(sub, "outlet", 10));
     ASSERT_NE(second, nullptr);
     LogBox *source = logbox(p), *inside = logbox(sub), *after = logbox(p);
-    // A line of the parent joined to the first inlet box's inlet.
-    object *doomed = jpatchline_new(p, &source->b.b_ob, 0, held(), 1);
+    // A line of the parent to the holder's inlet 0 joins the first inlet
+    // box's inlet: the patcher has no leftmost inlet of its own.
+    object *doomed = jpatchline_new(p, &source->b.b_ob, 0, held(), 0);
     ASSERT_NE(doomed, nullptr);
     ASSERT_EQ(reinterpret_cast<jpatchline *>(doomed)->l_inlet, first->inlet);
     ASSERT_NE(jpatchline_new(p, held(), 0, &after->b.b_ob, 0), nullptr);
@@ -240,10 +257,11 @@ TEST_F(InoutBox, FreeingTheBoxTakesTheHoldersInletAndItsLines) {
     object_obex_lookup(sub, gensym("#P"), &extension_before);
     jpatcher_deleteobj(sub, &first->b.b_ob);
     EXPECT_EQ(jbox_numinlets(held()), 1);
-    EXPECT_EQ(jpatcher_getpatchline(p, &source->b.b_ob, 0, held(), 1), nullptr);
-    // The remaining inlet is now the holder's first and still delivers.
+    EXPECT_EQ(jpatcher_getpatchline(p, &source->b.b_ob, 0, held(), 0), nullptr);
+    // The remaining inlet is now the holder's first and a line to it
+    // delivers inside.
     ASSERT_EQ(jbox_getinlet(held(), 0), second->inlet);
-    ASSERT_EQ(outlet_add(source->out, jbox_getinlet(held(), 0)), QERR_NONE);
+    ASSERT_NE(jpatchline_new(p, &source->b.b_ob, 0, held(), 0), nullptr);
     outlet_int(source->out, 5);
     EXPECT_EQ(*inside->got, std::vector<qlong>{5});
     // The patcher's extension lived on the freed inlet: it is kept.

@@ -60,7 +60,7 @@ inline void *light_new(symbol *s, qlong argc, atom *argv) {
         light_log().push_back("version " + std::to_string(jpatcher_dictionary_version()) +
                               " modernui " + std::to_string(jpatcher_dictionary_modernui(nullptr)));
     object_obex_store(x, gensym("#P"), p);
-    jbox_new(&x->b, 0, 1, argv + 1);
+    jbox_new(&x->b, JBOX_DRAWFIRSTIN, 1, argv + 1);
     // An outlet and an inlet, so the document's lines connect.
     outlet_append(x, nullptr, nullptr);
     object *inner = nullptr;

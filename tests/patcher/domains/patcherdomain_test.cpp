@@ -70,7 +70,7 @@ protected:
     DomainBox *member(object *p, double x = 0, double y = 0) {
         auto *b = static_cast<DomainBox *>(object_alloc(domainbox_class()));
         object_obex_store(b, gensym("#P"), p);
-        jbox_new(&b->b, 0, 0, nullptr);
+        jbox_new(&b->b, JBOX_DRAWFIRSTIN, 0, nullptr);
         b->b.b_patching_rect[0] = x;
         b->b.b_patching_rect[1] = y;
         patcherdomain_makeinlets(ob(b), 2, &b->inlets, &b->inletnum);

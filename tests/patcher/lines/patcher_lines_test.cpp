@@ -50,7 +50,7 @@ protected:
     IoBox *iobox(object *p) {
         auto *x = static_cast<IoBox *>(object_alloc(iobox_class()));
         object_obex_store(x, gensym("#P"), p);
-        jbox_new(&x->b, 0, 0, nullptr);
+        jbox_new(&x->b, JBOX_DRAWFIRSTIN, 0, nullptr);
         x->out[0] = outlet_append(x, nullptr, nullptr);
         x->out[1] = outlet_append(x, nullptr, nullptr);
         return x;

@@ -1,5 +1,5 @@
 /*
-** styles/fills/fill_spec.cpp
+** styles/fills/fill_records.cpp
 ** Fill records: written back as fill dictionaries, sampled at a position
 ** along the gradient, and derived by a transform dictionary.
 */
