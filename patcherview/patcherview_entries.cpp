@@ -28,6 +28,12 @@ constexpr qor::StartupEntry patcherview_steps[] = {
 
 object *view_new(object *patcher, object *owner) { return qor::patcherview_make(patcher, owner, 0); }
 
+// The class exists before the first view, for those who make views by name.
+void start_views() {
+    patcherview_initclass();
+    patcherview_initjuce();
+}
+
 object *animator_get(object *patcher, qlong make) {
     return make ? jpatcheranimator_get(patcher) : jpatcheranimator_find(patcher);
 }
@@ -36,7 +42,7 @@ void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
     qor::patchers_hooks().view_new = view_new;
     qor::patchers_hooks().view_make = qor::patcherview_make;
-    qor::patchers_hooks().view_toolkit_init = patcherview_initjuce;
+    qor::patchers_hooks().view_toolkit_init = start_views;
     qor::boxes_hooks().view_jgraphics = patcherview_get_jgraphics;
     qor::document_hooks().patcherview_exportimage = patcherview_doexportimage;
     qor::DragDropHooks &drag = qor::dragdrop_hooks();

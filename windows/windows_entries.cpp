@@ -61,6 +61,7 @@ void windows_install_hooks() {
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.jwind_notifyprocessactive = jwind_notifyprocessactive;
     startup.sysabout_post = sysabout_post;
+    qor::patchers_hooks().window_initclass = jwind_initclass;
     qor::posting_hooks().advise = cocoa_utils_advise;
     qor::PathsHooks &paths = qor::paths_hooks();
     paths.appsupportfolderpath = cocoa_utils_appsupportfolderpath;

@@ -123,6 +123,9 @@ void jpatcher_api_init(void) {
         start_drawing();
     if (auto start_views = qor::patchers_hooks().view_toolkit_init)
         start_views();
+    // Views make their windows by class name: the class exists first.
+    if (auto windows = qor::patchers_hooks().window_initclass)
+        windows();
 }
 
 } // extern "C"

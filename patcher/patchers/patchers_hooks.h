@@ -196,6 +196,11 @@ struct PatchersHooks {
     // contexts, tooltips) as the patcher interface starts. Null: no views
     // draw, so nothing to start.
     void (*view_toolkit_init)();
+
+    // ---- windows (windows/) ----
+    // Registers the window class views make their windows from by name.
+    // Null: views show in no window.
+    void (*window_initclass)();
 };
 
 PatchersHooks &patchers_hooks();

@@ -27,6 +27,7 @@
 #include "qor/sysmem.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
+#include "support/window_manager_atoms.h"
 
 #include "collective_bytes.h"
 
@@ -48,6 +49,8 @@ const std::string kPatcher = "{ \"patcher\" : { \"rect\" : [ 0.0, 0.0, 200.0, 10
 
 class Collectives : public ::testing::Test {
 protected:
+    // The patchers flagged to open show in windows.
+    WindowManagerAtoms atoms_;
     void SetUp() override {
         fileformat_init();
         jpatcher_api_init();

@@ -9,6 +9,7 @@
 #include "patcher/windows/patcher_windows.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/headless_view.h"
+#include "windows/wind/jwind.h"
 
 #include "qor/attr.h"
 #include "qor/geometry.h"
@@ -39,6 +40,11 @@ std::vector<std::string> names(linklist *list) {
 
 class PatcherViews : public PatcherTest {
 protected:
+    // Views make their windows by class name, as after the start-up.
+    void SetUp() override {
+        PatcherTest::SetUp();
+        jwind_initclass();
+    }
     void TearDown() override {
         for (object *v : made_)
             object_free(v);

@@ -89,6 +89,7 @@ class WindowRequests : public PatcherTest {
 protected:
     void SetUp() override {
         PatcherTest::SetUp();
+        jwind_initclass();
         g_heard.clear();
     }
     // The least view, freed at the end unless the test closed it.

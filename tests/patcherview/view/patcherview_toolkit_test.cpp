@@ -98,6 +98,7 @@ protected:
     void SetUp() override {
         PatcherTest::SetUp();
         jwind_initclass();
+        patcherview_initclass();
         patcherview_initjuce();
     }
     void TearDown() override {
