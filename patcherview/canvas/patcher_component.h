@@ -1,43 +1,140 @@
 /*
 ** patcherview/canvas/patcher_component.h
-** The component that draws and edits one patcher view, in its least
-** form: it knows its patcher and view, holds the zoom factor, converts
-** its own pixel positions to canvas coordinates and answers the
-** outermost canvas around it. The viewport, content component, layers
-** and box and line components grow here.
+** The component that draws and edits one patcher view. Inside it lives a
+** fixed tree: a scrolling viewport showing a content component, in it a
+** very large canvas component whose pixels are world coordinates, and in
+** that six layers, from the bottom: background boxes, boxes, patch lines,
+** tools, hide-when-dragging handles, patching tools. The component keeps
+** the zoom controller and the canvas extent around the boxes; box and
+** line components, selections and pointer gestures grow here.
 */
 #pragma once
 
+#include "patcherview/canvas/patcher_layer_component.h"
+#include "patcherview/components/zoom_controller.h"
+
+#include "qor/geometry.h"
 #include "qor/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PatcherComponent : public juce::Component {
+#include <cstdint>
+#include <memory>
+
+class PatcherContentComponent;
+class PatcherViewport;
+
+class PatcherComponent : public juce::Component,
+                         public juce::DragAndDropContainer,
+                         public juce::TooltipClient {
 public:
+    // Milliseconds: boxes and lines fading in or out, animated scrolls.
+    static int64_t s_boxfadetime;
+    static int64_t s_scrollanimatetime;
+    // The "patcher_boxsnapmargin" preference.
+    static int64_t s_boxsnapmargin;
+
+    // Named properties of canvas components.
+    static const juce::Identifier PROP_SELECTED;
+    static const juce::Identifier PROP_START_X;
+    static const juce::Identifier PROP_START_Y;
+    static const juce::Identifier PROP_START_WIDTH;
+    static const juce::Identifier PROP_START_HEIGHT;
+    static const juce::Identifier PROP_START_FONTSIZE;
+    static const juce::Identifier PROP_SELECTED_AT_DRAG_START;
+
     PatcherComponent(object *patcher, object *patcherview);
     ~PatcherComponent() override;
 
     object *getPatcher() const { return patcher_; }
     object *getPatcherView() const { return view_; }
+    object *getController() const { return controller_; }
 
-    // Until the canvas lays out its children there is nothing to place.
+    // ---- construction and display ----
     void initBoundsAndVisibility();
+    void updateVisibilityOfContent(bool animate);
+    void freeCachedImages();
+    bool hitTest(int x, int y) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void lookAndFeelChanged() override;
+    void grabKeyboardFocus();
+    void resized() override;
+    void mouseMagnify(const juce::MouseEvent &e, float scaleFactor) override;
+    juce::String getTooltip() override;
 
-    double getZoomFactor() const { return zoom_; }
-    // False, and nothing changes, unless the factor is a positive finite
-    // number: a zero or NaN factor would make every conversion below
-    // divide by nothing.
-    bool setZoomFactor(double zoom);
+    void patchernotify_rect() {}
+    void patchernotify_bgcolor();
+    void patchernotify_free() {}
+    void patchernotify_bglocked();
+    void patcherviewnotify_viewspan() { doUpdateBounds(); }
 
-    // A position in this component's pixels as a canvas point.
-    juce::Point<double> componentPositionToCanvas(juce::Point<float> position) const;
-
+    // ---- accessors ----
+    PatcherViewport *getViewport() const { return viewport_.get(); }
+    PatcherContentComponent *getContentComponent() const { return content_.get(); }
+    juce::Component *getCanvasComponent() const { return canvas_.get(); }
+    PatcherLayerComponent *getBoxLayer() const { return box_layer_.get(); }
+    PatcherLayerComponent *getBackgroundBoxLayer() const { return background_layer_.get(); }
+    PatcherLayerComponent *getPatchlineLayer() const { return line_layer_.get(); }
+    PatcherLayerComponent *getHideWhenDraggingLayer() const { return hide_layer_.get(); }
+    PatcherLayerComponent *getToolsLayer() const { return tools_layer_.get(); }
+    PatcherLayerComponent *getPatchingToolsLayer() const { return patching_tools_layer_.get(); }
+    juce::Component *getMappingOverlayComponent() const;
+    ZoomController *getZoomController() const { return zoom_.get(); }
+    bool getLocked() const;
+    bool getPresentation() const;
     // The outermost canvas among this one's parents (a view shown inside
     // a box is a canvas inside another), or this one.
     PatcherComponent *getTopLevelPatcherComponent();
 
+    // ---- extent, zoom, scrolling and coordinates ----
+    double getZoomFactor() const { return zoom_ ? zoom_->getZoomFactor() : 1.0; }
+    // False, and nothing changes, unless the factor is a positive finite
+    // number; else as ZoomTo without an anchor.
+    bool setZoomFactor(double zoom);
+    void ZoomTo(double zoom, bool anchored, qpt anchor);
+    void componentPositionToCanvas(juce::Component *c, int x, int y, double &cx, double &cy);
+    void canvasToComponentPosition(juce::Component *c, double cx, double cy, int &x, int &y);
+    void worldToCanvas(int x, int y, double &cx, double &cy);
+    void screenToCanvas(int x, int y, double &cx, double &cy);
+    void canvasToScreen(double cx, double cy, int &x, int &y);
+    // The canvas rectangle the viewport shows (the view position to the
+    // view position plus the largest visible size).
+    qrect getVisibleCanvasRect();
+    void doUpdateBounds();
+    // Asks for doUpdateBounds on the next pass of the main queue.
+    void requestUpdateBounds();
+    // While held, doUpdateBounds changes nothing (gestures hold it).
+    void setUpdateBoundsHold(bool hold) { bounds_hold_ = hold; }
+    void scrollViewportTo(const qpt *p, bool animate);
+    void scrollViewportToShow(const qrect *r, bool animate);
+    void scrollSelectedObjectsIntoView(bool animate);
+
+    // ---- gestures read by the content component ----
+    bool isRubberBandActive() const { return rubber_band_; }
+    juce::Rectangle<int> getRubberBandRect() const { return rubber_band_rect_; }
+    bool isDragAndDropActive() const { return drag_and_drop_active_; }
+
 private:
     object *patcher_;
     object *view_;
-    double zoom_ = 1.0;
+    object *controller_ = nullptr;
+    bool segmented_cord_ = false;
+    bool continued_connection_ = false;
+    bool lines_shown_unlocked_ = true;
+    std::unique_ptr<ZoomController> zoom_;
+    std::unique_ptr<PatcherViewport> viewport_;
+    std::unique_ptr<PatcherContentComponent> content_;
+    std::unique_ptr<juce::Component> canvas_;
+    std::unique_ptr<PatcherLayerComponent> background_layer_, box_layer_, line_layer_,
+        hide_layer_, tools_layer_, patching_tools_layer_;
+    long press_index_ = -1;
+    int sizing_mode_ = 9;
+    bool rubber_band_ = false;
+    juce::Rectangle<int> rubber_band_rect_;
+    bool drag_and_drop_active_ = false;
+    void *bounds_request_ = nullptr; // queue element
+    bool bounds_hold_ = false;
+    double last_magnify_zoom_ = 1.0;
+    double last_magnify_time_ = 0;
 };

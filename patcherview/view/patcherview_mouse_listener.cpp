@@ -35,11 +35,13 @@ PatcherviewMouseListener::~PatcherviewMouseListener() {
 void PatcherviewMouseListener::getMouseCoordinatesAndModifiers(const juce::MouseEvent &event,
                                                                qpt *point, qlong *modifiers) {
     PatcherComponent *canvas = canvas_.getComponent();
-    const juce::Point<float> at = canvas ? event.getEventRelativeTo(canvas).position : event.position;
-    const juce::Point<double> c =
-        canvas ? canvas->componentPositionToCanvas(at) : juce::Point<double>(at.x, at.y);
+    qpt c{event.position.x, event.position.y};
+    if (canvas) {
+        const juce::Point<int> at = event.getEventRelativeTo(canvas).getPosition();
+        canvas->componentPositionToCanvas(canvas, at.x, at.y, c.x, c.y);
+    }
     if (point)
-        *point = {c.x, c.y};
+        *point = c;
     if (modifiers)
         *modifiers = qor_modifiers_from_juce_modifier_keys(event.mods, 0);
 }
