@@ -208,7 +208,7 @@ void PatcherComponent::scrollViewportToShow(const qrect *r, bool animate) {
         if (at < v0)
             return at;
         if (at + size > v0 + vsize)
-            return at + size - vsize;
+            return std::min(at + size - vsize, at);
         return v0;
     };
     const double nx = edge(r->x, r->width, v.x, v.width);
