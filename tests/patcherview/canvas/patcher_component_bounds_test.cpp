@@ -288,3 +288,16 @@ TEST_F(CanvasTest, TheViewsScrollBarFlagsSetTheViewportsBars) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace qor::test;
+
+TEST_F(CanvasTest, ANewMinimumSpanOfTheViewWidensTheExtentAtOnce) {
+    const qrect span{-200, 0, 1000, 900};
+    ASSERT_EQ(object_attr_set_rect(view_, gensym("minimumviewspan"), &span), QERR_NONE);
+    EXPECT_EQ(content()->getWidth(), 1000);
+    EXPECT_EQ(content()->getHeight(), 900);
+}
+
+} // namespace
