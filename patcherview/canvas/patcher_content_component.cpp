@@ -179,19 +179,32 @@ void PatcherContentComponent::paintUnlocked(juce::Graphics &g) {
         object_attr_getlong(canvas_->getPatcher(), sym("openinpresentation")) != 0;
     const bool with_device = presentation == opens_in_presentation;
     const juce::Rectangle<int> device = with_device ? deviceArea(origin) : getLocalBounds();
+    // A device area may reach millions of pixels past this component; the
+    // toolkit's rasteriser takes only what lies near it.
+    const juce::Rectangle<int> near = getLocalBounds().expanded(2);
     if (with_device) {
         juce::Graphics::ScopedSaveState outside(g);
-        g.excludeClipRegion(device);
+        g.excludeClipRegion(device.getIntersection(near));
         g.fillAll(background.contrasting(0.05f));
     }
     g.setColour(background);
-    g.fillRect(device);
+    g.fillRect(device.getIntersection(near));
     paintGridWithTiledImage(g);
     if (with_device) {
         g.setColour(background.contrasting(0.7f));
-        g.drawRect(origin.x - 1, origin.y - 1, std::max(0, device.getWidth() + 2),
-                   std::max(0, device.getHeight() + 2), 1);
+        drawOutline(g, {origin.x - 1, origin.y - 1, std::max(0, device.getWidth() + 2),
+                        std::max(0, device.getHeight() + 2)});
     }
+}
+
+// Each side of the one-pixel outline cut to what lies near this component.
+void PatcherContentComponent::drawOutline(juce::Graphics &g, juce::Rectangle<int> r) {
+    const juce::Rectangle<int> near = getLocalBounds().expanded(2);
+    const juce::Rectangle<int> sides[] = {
+        r.withHeight(1), r.withTop(r.getBottom() - 1), r.withWidth(1), r.withLeft(r.getRight() - 1)};
+    for (const auto &side : sides)
+        if (!r.isEmpty())
+            g.fillRect(side.getIntersection(near));
 }
 
 // A side the patcher leaves at 0 reaches the component's far edge. The
