@@ -14,13 +14,18 @@
 #include "patcherview/components/zoom_controller.h"
 
 #include "qor/geometry.h"
+#include "qor/hashtab.h"
+#include "qor/qelem.h"
 #include "qor/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class BoxComponent;
+class PatchlineHandleComponent;
 class PatcherContentComponent;
 class PatcherViewport;
 
@@ -63,7 +68,10 @@ public:
     void mouseMagnify(const juce::MouseEvent &e, float scaleFactor) override;
     juce::String getTooltip() override;
 
-    void patchernotify_rect() {}
+    // The fade time the last updateVisibilityOfContent used (milliseconds).
+    int64_t getContentFadeTime() const { return content_fade_time_; }
+
+    void patchernotify_rect();
     void patchernotify_bgcolor();
     void patchernotify_free() {}
     void patchernotify_bglocked();
@@ -83,6 +91,24 @@ public:
     ZoomController *getZoomController() const { return zoom_.get(); }
     bool getLocked() const;
     bool getPresentation() const;
+    // Null until box components exist for the box.
+    BoxComponent *boxComponentFromBox(object *box) const;
+    bool getAutoLockUnselected(BoxComponent *box) const;
+    // The box whose parameter is being mapped; with reveal, the view is
+    // asked to show it.
+    void setLearningFocusBox(BoxComponent *box, bool reveal);
+    BoxComponent *getLearningFocusBox() const { return learning_focus_; }
+    void freeInspectorButtonIfSafe();
+
+    // ---- the box being edited ----
+    // Nothing while the message debugger steps a trace or when the box has
+    // no component.
+    void beginEditBox(object *box, char *text);
+    void setEditBoxHighlightedRegion(int start, int end);
+    void setEditBoxCaretPosition(int position);
+    // The component of the edited box once its edit ended (the edit may
+    // replace the box); null when no box was edited.
+    BoxComponent *endEditBox();
     // The outermost canvas among this one's parents (a view shown inside
     // a box is a canvas inside another), or this one.
     PatcherComponent *getTopLevelPatcherComponent();
@@ -109,6 +135,11 @@ public:
     void scrollViewportTo(const qpt *p, bool animate);
     void scrollViewportToShow(const qrect *r, bool animate);
     void scrollSelectedObjectsIntoView(bool animate);
+    // The boxes selected in this view (none until selections exist).
+    std::vector<object *> getSelectedBoxes() const;
+    // Shows the boxes with a margin of 20 canvas units where the visible
+    // area allows.
+    void scrollBoxesIntoView(const std::vector<object *> &boxes, bool animate);
 
     // ---- gestures read by the content component ----
     bool isRubberBandActive() const { return rubber_band_; }
@@ -116,6 +147,17 @@ public:
     bool isDragAndDropActive() const { return drag_and_drop_active_; }
 
 private:
+    void makeLayers();
+    void placeLayers();
+    void stackLayers(bool locked, bool presentation);
+    void keepScrollAcrossExtentChange();
+    qpt canvasPointAtViewPosition();
+    void contentPositionOfCanvas(double cx, double cy, int &x, int &y);
+    object *boxOfComponent(BoxComponent *component) const;
+    void applyScrollBarCorrection(double &right, double &bottom, const qrect &span, double left,
+                                  double top);
+    static void boundsRequestRun(void *owner);
+
     object *patcher_;
     object *view_;
     object *controller_ = nullptr;
@@ -133,8 +175,14 @@ private:
     bool rubber_band_ = false;
     juce::Rectangle<int> rubber_band_rect_;
     bool drag_and_drop_active_ = false;
-    void *bounds_request_ = nullptr; // queue element
+    hashtab *box_table_ = nullptr;  // box object -> BoxComponent, values not owned
+    hashtab *line_table_ = nullptr; // line object -> PatchlineComponent, values not owned
+    qelem *bounds_request_ = nullptr;
     bool bounds_hold_ = false;
+    int64_t content_fade_time_ = 0;
+    BoxComponent *learning_focus_ = nullptr; // not owned
+    BoxComponent *edit_box_ = nullptr;       // not owned
+    std::unique_ptr<juce::Component> inspector_button_;
     double last_magnify_zoom_ = 1.0;
     double last_magnify_time_ = 0;
 };
