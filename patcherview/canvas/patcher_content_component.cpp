@@ -200,8 +200,8 @@ void PatcherContentComponent::paintUnlocked(juce::Graphics &g) {
 // Each side of the one-pixel outline cut to what lies near this component.
 void PatcherContentComponent::drawOutline(juce::Graphics &g, juce::Rectangle<int> r) {
     const juce::Rectangle<int> near = getLocalBounds().expanded(2);
-    const juce::Rectangle<int> sides[] = {
-        r.withHeight(1), r.withTop(r.getBottom() - 1), r.withWidth(1), r.withLeft(r.getRight() - 1)};
+    const juce::Rectangle<int> sides[] = {r.withHeight(1), r.withTop(r.getBottom() - 1),
+                                          r.withWidth(1), r.withLeft(r.getRight() - 1)};
     for (const auto &side : sides)
         if (!r.isEmpty())
             g.fillRect(side.getIntersection(near));
@@ -291,8 +291,7 @@ void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g) {
 void PatcherContentComponent::makeGridBrushImageCurrent() {
     const juce::Colour background = editingBackground();
     double gx = 0, gy = 0;
-    if (jpatcher_get_gridsize(canvas_->getPatcher(), &gx, &gy) != QERR_NONE || gx == 0 ||
-        gy == 0) {
+    if (jpatcher_get_gridsize(canvas_->getPatcher(), &gx, &gy) != QERR_NONE || gx == 0 || gy == 0) {
         grid_x_ = grid_y_ = 0;
         return;
     }

@@ -92,8 +92,8 @@ template <class Want> std::string differences(const juce::Image &image, Want wan
             if (same_colour(got, expected))
                 continue;
             if (wrong++ == 0)
-                first << " first at (" << x << ", " << y << "): got "
-                      << got.toDisplayString(true) << ", want " << expected.toDisplayString(true);
+                first << " first at (" << x << ", " << y << "): got " << got.toDisplayString(true)
+                      << ", want " << expected.toDisplayString(true);
         }
     return wrong ? std::to_string(wrong) + " pixels differ;" + first.str() : std::string();
 }

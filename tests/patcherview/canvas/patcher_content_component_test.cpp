@@ -162,20 +162,13 @@ TEST_F(ContentPaint, GridTileSizes) {
         int cells_across;
         double error_x;
     } cases[] = {
-        {15, 15, 1, 510, 510, 34, 0},
-        {7.5, 7.5, 1, 510, 510, 68, 0},
-        {15, 30, 1, 510, 510, 34, 0},
-        {15, 15, 2, 510, 510, 17, 0},
-        {100, 100, 1, 500, 500, 5, 0},
-        {13.3, 13.3, 1, 505, 505, 38, 505 - 38 * 13.3},
-        {600, 600, 1, 600, 600, 1, 0},
-        {2, 2, 1, 512, 512, 256, 0},
-        {0, 15, 1, 0, 0, 0, 0},
-        {15, 0, 1, 0, 0, 0, 0},
-        {1, 1, 0.01, 0, 0, 0, 0},
-        {15, 15, 0.1, 0, 0, 0, 0},
-        {3000, 3000, 1, 0, 0, 0, 0},
-        {kInf, 15, 1, 0, 0, 0, 0},
+        {15, 15, 1, 510, 510, 34, 0},  {7.5, 7.5, 1, 510, 510, 68, 0},
+        {15, 30, 1, 510, 510, 34, 0},  {15, 15, 2, 510, 510, 17, 0},
+        {100, 100, 1, 500, 500, 5, 0}, {13.3, 13.3, 1, 505, 505, 38, 505 - 38 * 13.3},
+        {600, 600, 1, 600, 600, 1, 0}, {2, 2, 1, 512, 512, 256, 0},
+        {0, 15, 1, 0, 0, 0, 0},        {15, 0, 1, 0, 0, 0, 0},
+        {1, 1, 0.01, 0, 0, 0, 0},      {15, 15, 0.1, 0, 0, 0, 0},
+        {3000, 3000, 1, 0, 0, 0, 0},   {kInf, 15, 1, 0, 0, 0, 0},
         {kNaN, 15, 1, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -232,12 +225,12 @@ TEST_F(ContentPaint, TheGridStaysOnTheCanvasOriginAtEveryScroll) {
         double grid;
         juce::Point<int> origin, view;
     } cases[] = {
-        {15, {0, 0}, {0, 0}},          {15, {0, 0}, {37, 1021}},  {15, {7, 200}, {515, 30}},
-        {15, {1003, 13}, {1600, 0}},   {10, {3, 4}, {1234, 517}}, {40, {-9, 0}, {2000, 2000}},
+        {15, {0, 0}, {0, 0}},        {15, {0, 0}, {37, 1021}},  {15, {7, 200}, {515, 30}},
+        {15, {1003, 13}, {1600, 0}}, {10, {3, 4}, {1234, 517}}, {40, {-9, 0}, {2000, 2000}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.grid << " origin " << c.origin.toString()
-                                        << " view " << c.view.toString());
+        SCOPED_TRACE(testing::Message() << c.grid << " origin " << c.origin.toString() << " view "
+                                        << c.view.toString());
         object *p = patcher();
         object *v = unlocked_view(p);
         record(p)->gridsize[0] = record(p)->gridsize[1] = c.grid;
@@ -251,8 +244,7 @@ TEST_F(ContentPaint, TheGridStaysOnTheCanvasOriginAtEveryScroll) {
         ASSERT_EQ(origin_of(v), c.origin);
         PatcherViewport *viewport = canvas_of(v)->getViewport();
         viewport->setViewPosition(c.view.x, c.view.y);
-        const juce::Rectangle<int> shown(viewport->getViewPositionX(),
-                                         viewport->getViewPositionY(),
+        const juce::Rectangle<int> shown(viewport->getViewPositionX(), viewport->getViewPositionY(),
                                          viewport->getMaximumVisibleWidth(),
                                          viewport->getMaximumVisibleHeight());
         ASSERT_EQ(shown.getPosition(), c.view);

@@ -75,7 +75,8 @@ protected:
         const juce::Rectangle<int> area = shown();
         PatcherContentComponent *content = content_of(v_);
         return differences(shot, [&](int x, int y) {
-            const juce::Point<int> at = area.getPosition() + juce::Point<int>(int(x / scale), int(y / scale));
+            const juce::Point<int> at =
+                area.getPosition() + juce::Point<int>(int(x / scale), int(y / scale));
             for (auto it = strokes_.rbegin(); it != strokes_.rend(); ++it)
                 if (content->getLocalArea(layer_, (*it)->getBounds()).contains(at))
                     return (*it)->colour;

@@ -40,8 +40,8 @@ TEST(PatcherLook, ScrollbarsAfterThePreferenceAndThePlatform) {
     const Platform saved_platform = qor::view_hooks().scroller_preference;
     PatcherLookAndFeel *look = PatcherLookAndFeel::getInstance();
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " platform "
-                                        << (c.platform ? c.platform() : -1));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " platform " << (c.platform ? c.platform() : -1));
         ASSERT_EQ(preferences_setlong("setscrollbarmode", c.mode), QERR_NONE);
         ASSERT_EQ(preferences_getlong("setscrollbarmode"), c.mode);
         qor::view_hooks().scroller_preference = c.platform;
