@@ -179,19 +179,32 @@ void PatcherContentComponent::paintUnlocked(juce::Graphics &g) {
         object_attr_getlong(canvas_->getPatcher(), sym("openinpresentation")) != 0;
     const bool with_device = presentation == opens_in_presentation;
     const juce::Rectangle<int> device = with_device ? deviceArea(origin) : getLocalBounds();
+    // A device area may reach millions of pixels past this component; the
+    // toolkit's rasteriser takes only what lies near it.
+    const juce::Rectangle<int> near = getLocalBounds().expanded(2);
     if (with_device) {
         juce::Graphics::ScopedSaveState outside(g);
-        g.excludeClipRegion(device);
+        g.excludeClipRegion(device.getIntersection(near));
         g.fillAll(background.contrasting(0.05f));
     }
     g.setColour(background);
-    g.fillRect(device);
+    g.fillRect(device.getIntersection(near));
     paintGridWithTiledImage(g);
     if (with_device) {
         g.setColour(background.contrasting(0.7f));
-        g.drawRect(origin.x - 1, origin.y - 1, std::max(0, device.getWidth() + 2),
-                   std::max(0, device.getHeight() + 2), 1);
+        drawOutline(g, {origin.x - 1, origin.y - 1, std::max(0, device.getWidth() + 2),
+                        std::max(0, device.getHeight() + 2)});
     }
+}
+
+// Each side of the one-pixel outline cut to what lies near this component.
+void PatcherContentComponent::drawOutline(juce::Graphics &g, juce::Rectangle<int> r) {
+    const juce::Rectangle<int> near = getLocalBounds().expanded(2);
+    const juce::Rectangle<int> sides[] = {r.withHeight(1), r.withTop(r.getBottom() - 1),
+                                          r.withWidth(1), r.withLeft(r.getRight() - 1)};
+    for (const auto &side : sides)
+        if (!r.isEmpty())
+            g.fillRect(side.getIntersection(near));
 }
 
 // A side the patcher leaves at 0 reaches the component's far edge. The
@@ -261,8 +274,16 @@ void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g) {
     canvas_->canvasToComponentPosition(this, 0, 0, origin.x, origin.y);
     const int ax = tile_anchor(origin.x, grid_x_, vx, grid_image_.getWidth(), error_x_);
     const int ay = tile_anchor(origin.y, grid_y_, vy, grid_image_.getHeight(), error_y_);
-    g.setTiledImageFill(grid_image_, ax, ay, 1.0f);
-    g.fillRect(vx, vy, vw, vh);
+    // The tile is blitted where it falls on the visible area: the same
+    // pixels as a tiled fill, without a wrap for every pixel.
+    const juce::Rectangle<int> visible(vx, vy, vw, vh);
+    const int tw = grid_image_.getWidth(), th = grid_image_.getHeight();
+    juce::Graphics::ScopedSaveState clipped(g);
+    g.reduceClipRegion(visible);
+    const int x0 = ax + floor_div(vx - ax, tw) * tw, y0 = ay + floor_div(vy - ay, th) * th;
+    for (int y = y0; y < visible.getBottom(); y += th)
+        for (int x = x0; x < visible.getRight(); x += tw)
+            g.drawImageAt(grid_image_, x, y);
 }
 
 // A spacing too fine to see (a zoomed-out view) or too coarse for one
@@ -270,8 +291,7 @@ void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g) {
 void PatcherContentComponent::makeGridBrushImageCurrent() {
     const juce::Colour background = editingBackground();
     double gx = 0, gy = 0;
-    if (jpatcher_get_gridsize(canvas_->getPatcher(), &gx, &gy) != QERR_NONE || gx == 0 ||
-        gy == 0) {
+    if (jpatcher_get_gridsize(canvas_->getPatcher(), &gx, &gy) != QERR_NONE || gx == 0 || gy == 0) {
         grid_x_ = grid_y_ = 0;
         return;
     }

@@ -87,6 +87,7 @@ private:
     // The device area in this component's pixels, from the canvas origin;
     // the whole component when the patcher sets no size.
     juce::Rectangle<int> deviceArea(juce::Point<int> origin);
+    void drawOutline(juce::Graphics &g, juce::Rectangle<int> r);
     void paintDropFrame(juce::Graphics &g);
     void drawGridTile(juce::Colour background);
 

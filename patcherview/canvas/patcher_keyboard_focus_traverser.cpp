@@ -25,7 +25,8 @@ void PatcherKeyboardFocusTraverser::setBoxComponentLookup(BoxComponentLookup loo
     g_lookup = lookup;
 }
 
-PatcherKeyboardFocusTraverser::BoxComponentLookup PatcherKeyboardFocusTraverser::getBoxComponentLookup() {
+PatcherKeyboardFocusTraverser::BoxComponentLookup
+PatcherKeyboardFocusTraverser::getBoxComponentLookup() {
     return g_lookup;
 }
 
@@ -48,8 +49,7 @@ object *PatcherKeyboardFocusTraverser::boxOfComponent(juce::Component *c) const 
     return nullptr;
 }
 
-juce::Component *PatcherKeyboardFocusTraverser::follow(juce::Component *current,
-                                                       symbol *attribute,
+juce::Component *PatcherKeyboardFocusTraverser::follow(juce::Component *current, symbol *attribute,
                                                        juce::Component *fallback) const {
     if (!current || !canvas_->getLocked())
         return fallback;

@@ -54,4 +54,6 @@ int PatcherLookAndFeel::getDefaultScrollbarWidth() {
     return getScrollbarFadeOutTime() < 1 ? steady_width : fading_width;
 }
 
-int PatcherLookAndFeel::getScrollbarFadeOutTime() { return scrollbars_fade_out() ? fade_out_ms : 0; }
+int PatcherLookAndFeel::getScrollbarFadeOutTime() {
+    return scrollbars_fade_out() ? fade_out_ms : 0;
+}

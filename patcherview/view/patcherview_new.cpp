@@ -2,8 +2,8 @@
 ** patcherview/view/patcherview_new.cpp
 ** Making and freeing a patcher view: the class, the four forms of
 ** creation (a window of its own, for an owner, with no window, in a given
-** window), the canvas placed at the patcher's default rectangle, and the
-** count of views alive.
+** window), the canvas placed at the patcher's default rectangle (its
+** device values checked once), and the count of views alive.
 */
 #include "patcherview/view/patcherview_object.h"
 
