@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# tests/app/document_pixels.sh <qor> <resources> <document> <checker>
+# What the user sees of a document named on the command line: once the
+# program has mapped the document's window, the window's pixels, dumped
+# from the X server, show the document's editing background with a grid
+# dot at every multiple of its grid size from the window's corner. The
+# window is looked for, and its painting awaited, until a deadline; the
+# program is then stopped.
+set -uo pipefail
+program=$1 resources=$2 document=$3 checker=$4
+
+for tool in xwininfo xwd python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is not installed: nothing to read the window with"
+    exit 77
+  fi
+done
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a bash "$0" "$@"
+fi
+
+# The document's numbers.
+title="Dots Every Fifteen By Twelve"
+width=300 height=200 background="0.8,0.6,0.4" grid_x=15 grid_y=12
+
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/bin" "$work/home"
+ln "$program" "$work/bin/qor" 2>/dev/null || cp "$program" "$work/bin/qor"
+[ -d "$resources" ] && cp -r "$resources" "$work/bin/resources"
+cp "$document" "$work/grid.qorpat"
+
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
+  ASAN_OPTIONS=detect_leaks=0 "$work/bin/qor" "$work/grid.qorpat" >"$work/output.txt" 2>&1 &
+pid=$!
+
+# Mapped first, then painted: the dump is taken again until it shows the
+# document or the deadline passes, and the last verdict is reported.
+id="" verdict="no window titled \"$title\" was mapped"
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  kill -0 "$pid" 2>/dev/null || break
+  if [ -z "$id" ]; then
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | head -n 1 | awk '{print $1}')
+  fi
+  if [ -n "$id" ] && xwd -silent -id "$id" -out "$work/window.xwd" 2>/dev/null; then
+    verdict=$(python3 "$checker" "$work/window.xwd" "$width" "$height" "$background" \
+              "$grid_x" "$grid_y") && { echo "$verdict"; exit 0; }
+  fi
+  sleep 0.1
+done
+echo "$verdict"
+grep -v "Leaked objects\|LeakedObjectDetector" "$work/output.txt" | tail -n 40
+exit 1
