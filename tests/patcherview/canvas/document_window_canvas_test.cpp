@@ -217,4 +217,30 @@ TEST_F(DocumentWindowPointer, TwoQuickClicksAreADoubleClickAndTwoSlowOnesAreNot)
     }
 }
 
+// A key handed to the window's peer runs in a keyboard context of the
+// user interface that carries the window, as the pointer's events do.
+TEST_F(DocumentWindow, AKeyRunsInTheWindowsKeyboardContext) {
+    ASSERT_TRUE(harness.open(fixture("grid_editing.qorpat"))) << harness.failure();
+    struct Seen : juce::KeyListener {
+        std::vector<int> keys;
+        qlong kind = -1, variant = -1;
+        void *object = nullptr;
+        bool keyPressed(const juce::KeyPress &key, juce::Component *) override {
+            keys.push_back(key.getKeyCode());
+            const eventcontext *c = eventcontext_get();
+            kind = c ? c->kind : -1;
+            variant = c ? c->variant : -1;
+            object = c ? c->object : nullptr;
+            return false;
+        }
+    } seen;
+    harness.window()->addKeyListener(&seen);
+    harness.key(juce::KeyPress('q'));
+    harness.window()->removeKeyListener(&seen);
+    ASSERT_EQ(seen.keys, std::vector<int>{'q'});
+    EXPECT_EQ(seen.kind, 2);
+    EXPECT_EQ(seen.variant, 768);
+    EXPECT_EQ(seen.object, harness.window_object());
+}
+
 } // namespace
