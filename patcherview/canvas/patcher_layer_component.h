@@ -23,9 +23,13 @@ public:
 };
 
 // The cache itself. The valid area is in the owner's coordinates; the
-// image covers the visible part of the owner's children.
+// image covers the visible part of the owner's children at the display's
+// pixel scale, and only what was invalidated there is rendered again.
 class PatcherLayerComponent::PatcherLayerComponentImage : public juce::CachedComponentImage {
 public:
+    // More invalid pieces than this and the whole visible part is rendered.
+    static constexpr int max_invalid_pieces = 10;
+
     explicit PatcherLayerComponentImage(juce::Component &owner);
     ~PatcherLayerComponentImage() override;
 
@@ -43,11 +47,18 @@ public:
     int renders() const { return renders_; }
     const juce::Image &getImage() const { return image_; }
     const juce::RectangleList<int> &getValidArea() const { return valid_; }
+    float getPixelScale() const { return scale_; }
 
 private:
+    void makeImageCurrent(juce::Rectangle<int> pixels);
+    void followVisibleArea(juce::Rectangle<int> bounds);
+    void render(juce::Rectangle<int> bounds);
+
     juce::Image image_;
     juce::RectangleList<int> valid_;
     juce::Component &owner_;
     float scale_ = 1.0f;
+    // The owner's point at the image's top-left corner.
+    juce::Point<int> origin_;
     int renders_ = 0;
 };

@@ -15,11 +15,16 @@ public:
     // Made on the first call; deleted at the toolkit's shut-down.
     static PatcherLookAndFeel *getInstance();
 
+    // 15 pixels for scroll bars that stay, 11 for ones that fade out.
     int getDefaultScrollbarWidth() override;
+    // Milliseconds before the scroll bars fade out after a scroll: 700, or
+    // 0 when they stay ("Always", or the platform keeps them shown).
     int getScrollbarFadeOutTime();
 
     ~PatcherLookAndFeel() override;
 
 private:
     PatcherLookAndFeel();
+
+    static PatcherLookAndFeel *s_instance;
 };

@@ -8,6 +8,7 @@
 #include "patcherview/view/patcherview_object.h"
 
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/canvas/patcher_content_component.h"
 #include "patcherview/view/view_hooks.h"
 
 #include "core/classes/class_record.h"
@@ -102,6 +103,20 @@ int to_pixels(double v) {
     return static_cast<int>(std::round(std::clamp(v, -k_pixel_limit, k_pixel_limit) + 1.5e-8));
 }
 
+// The device size and open rectangle a document holds are drawn clamped
+// by the canvas; the patcher hears of bad ones once, from its first view
+// that meets them, not from every view and paint.
+void check_device_area(object *patcher) {
+    symbol *told = sym("##deviceareatold##");
+    qlong already = 0;
+    PatcherContentComponent::DeviceArea area;
+    if (PatcherContentComponent::readDeviceArea(patcher, area) ||
+        (object_obex_lookuplong(patcher, told, &already) == QERR_NONE && already))
+        return;
+    object_error(patcher, "device size or open rectangle out of range: drawn within range");
+    object_obex_storelong(patcher, told, 1);
+}
+
 // The patcher keeps its own values; the canvas stands at the clamped ones.
 void place_canvas(patcherview *x, object *patcher) {
     qrect r{0, 0, 640, 480};
@@ -109,6 +124,7 @@ void place_canvas(patcherview *x, object *patcher) {
     if (!in_pixel_range(r.x) || !in_pixel_range(r.y) || !in_pixel_range(r.width) ||
         !in_pixel_range(r.height))
         object_error(patcher, "window rectangle out of range: shown within the screen's range");
+    check_device_area(patcher);
     if (object_attr_getlong(patcher, sym("ishelpfile"))) {
         r.x = std::min(r.x, 100.0);
         r.y = std::min(r.y, 100.0);

@@ -39,8 +39,8 @@ struct ViewHooks {
     // view goes inactive, shrunk while a drag runs. Null: no slide-out.
     void (*browser_slideout_free)(object *view);
     void (*browser_slideout_shrink)(object *view);
-    // The platform's scroller preference: 0 scroll bars always shown, 1
-    // shown while scrolling. Null: always shown.
+    // The platform's scroller preference: 1 scroll bars always shown, 0
+    // shown while scrolling and faded out after. Null: always shown.
     long (*scroller_preference)();
 };
 
