@@ -1,16 +1,29 @@
 /*
 ** patcherview/canvas/patcher_component.cpp
-** The canvas of a view: its component tree, made and ended in order.
+** The canvas of a view: its component tree, made and ended in order, the
+** switch between locked, unlocked and presentation display, and the
+** small services the rest of the view asks of it.
 */
 #include "patcherview/canvas/patcher_component.h"
 
 #include "patcherview/canvas/patcher_content_component.h"
 #include "patcherview/canvas/patcher_look_and_feel.h"
 #include "patcherview/components/patcher_viewport.h"
+#include "patcherview/view/view_hooks.h"
 
+#include "core/attributes/attr_answer.h"
+#include "core/classes/class_record.h"
+#include "core/legacy/legacy_keystate.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/legacy.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
 #include "qor/patcherview.h"
-
-#include <cmath>
+#include "qor/preferences.h"
+#include "qor/symbol.h"
 
 int64_t PatcherComponent::s_boxfadetime = 200;
 int64_t PatcherComponent::s_scrollanimatetime = 200;
@@ -24,19 +37,59 @@ const juce::Identifier PatcherComponent::PROP_START_HEIGHT("start_height");
 const juce::Identifier PatcherComponent::PROP_START_FONTSIZE("start_fontsize");
 const juce::Identifier PatcherComponent::PROP_SELECTED_AT_DRAG_START("selected_at_drag_start");
 
+extern "C" {
+
+qerr patchercomponent_getboxsnapmargin(void *, object *, qlong *argc, atom **argv) {
+    return qor::attr_answer_long(argc, argv, qlong(PatcherComponent::s_boxsnapmargin));
+}
+
+// A negative margin would make snapping push boxes apart: it counts as 0.
+qerr patchercomponent_setboxsnapmargin(void *, object *, qlong argc, atom *argv) {
+    if (argc < 1 || !argv)
+        return QERR_NONE;
+    const qlong margin = atom_getlong(argv);
+    PatcherComponent::s_boxsnapmargin = margin < 0 ? 0 : margin;
+    return QERR_NONE;
+}
+
+} // extern "C"
+
+namespace {
+
+// Only what is on screen repaints: a canvas not shown paints afresh when
+// it is, and views without a window may live off the message thread.
+void repaint_shown(juce::Component *c) {
+    if (c && c->isShowing())
+        c->repaint();
+}
+
+// What every canvas shares, made with the first one.
+void init_process_state() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char *name : {"minimumviewspan", "devicewidth", "deviceheight", "boxmouseenter",
+                             "boxmousemove", "boxmouseleave", "ismappingenabled", "patchlinecolor"})
+        gensym(name);
+    preferences_define("patcher_boxsnapmargin", "long", "Box Snap Margin", nullptr, "Patching", 0,
+                       qor::as_method(patchercomponent_getboxsnapmargin),
+                       qor::as_method(patchercomponent_setboxsnapmargin), 0);
+}
+
+} // namespace
+
 PatcherComponent::PatcherComponent(object *patcher, object *patcherview)
     : patcher_(patcher), view_(patcherview) {
     setComponentID("PatcherComponent");
-    content_ = std::make_unique<PatcherContentComponent>(this);
-    canvas_ = std::make_unique<juce::Component>();
-    for (auto *layer : {&background_layer_, &box_layer_, &line_layer_, &hide_layer_, &tools_layer_,
-                        &patching_tools_layer_})
-        *layer = std::make_unique<PatcherLayerComponent>();
+    init_process_state();
+    bounds_request_ = qelem_new(this, boundsRequestRun);
+    makeLayers();
     zoom_ = std::make_unique<ZoomController>(this, canvas_.get());
-    content_->addAndMakeVisible(canvas_.get());
-    for (auto *layer : {background_layer_.get(), box_layer_.get(), line_layer_.get(),
-                        tools_layer_.get(), hide_layer_.get(), patching_tools_layer_.get()})
-        canvas_->addAndMakeVisible(layer);
+    box_table_ = hashtab_new(0);
+    line_table_ = hashtab_new(0);
+    controller_ = patcher_ ? jpatcher_get_controller(patcher_) : nullptr;
+    placeLayers();
     viewport_ = std::make_unique<PatcherViewport>(this);
     addAndMakeVisible(viewport_.get());
     viewport_->setLookAndFeel(PatcherLookAndFeel::getInstance());
@@ -44,11 +97,61 @@ PatcherComponent::PatcherComponent(object *patcher, object *patcherview)
     canvas_->setBounds(-32768, -32768, 65536, 65536);
     for (int i = 0; i < canvas_->getNumChildComponents(); i++)
         canvas_->getChildComponent(i)->setBounds(canvas_->getLocalBounds());
+    freeCachedImages();
 }
 
+// Layers take no clicks themselves (the constructor of the layer says
+// so); the patch-line layer takes none at all, since this component
+// hit-tests lines itself, and it draws from an image.
+void PatcherComponent::makeLayers() {
+    content_ = std::make_unique<PatcherContentComponent>(this);
+    canvas_ = std::make_unique<juce::Component>();
+    canvas_->setComponentID("canvas");
+    struct Made {
+        std::unique_ptr<PatcherLayerComponent> *layer;
+        const char *id;
+    } made[] = {{&background_layer_, "backgroundbox"}, {&box_layer_, "box"},
+                {&line_layer_, "patchline"},          {&hide_layer_, "hidewhendragging"},
+                {&tools_layer_, "tools"},             {&patching_tools_layer_, "patchingtools"}};
+    for (const Made &m : made) {
+        *m.layer = std::make_unique<PatcherLayerComponent>();
+        (*m.layer)->setComponentID(m.id);
+    }
+    line_layer_->setBufferLayerToImage(true);
+    canvas_->setInterceptsMouseClicks(false, true);
+    line_layer_->setInterceptsMouseClicks(false, false);
+}
+
+// Adding sets the stacking, bottom first.
+void PatcherComponent::placeLayers() {
+    content_->addAndMakeVisible(canvas_.get());
+    for (auto *layer : {background_layer_.get(), box_layer_.get(), line_layer_.get(),
+                        tools_layer_.get(), hide_layer_.get(), patching_tools_layer_.get()})
+        canvas_->addAndMakeVisible(layer);
+}
+
+// Box and line components, sizing handles, badges, selections and the
+// inspector button end here first once they exist; the layers that hold
+// tools go before the viewport, which only shows the content component.
 PatcherComponent::~PatcherComponent() {
+    hide_layer_.reset();
+    tools_layer_.reset();
+    patching_tools_layer_.reset();
     if (viewport_)
         viewport_->setLookAndFeel(nullptr);
+    viewport_.reset();
+    if (box_table_)
+        hashtab_chuck(box_table_);
+    if (line_table_)
+        hashtab_chuck(line_table_);
+    box_table_ = line_table_ = nullptr;
+    if (bounds_request_)
+        qelem_free(bounds_request_);
+    bounds_request_ = nullptr;
+}
+
+void PatcherComponent::boundsRequestRun(void *owner) {
+    static_cast<PatcherComponent *>(owner)->doUpdateBounds();
 }
 
 void PatcherComponent::initBoundsAndVisibility() {
@@ -56,27 +159,95 @@ void PatcherComponent::initBoundsAndVisibility() {
     updateVisibilityOfContent(false);
 }
 
-void PatcherComponent::updateVisibilityOfContent(bool) {}
-void PatcherComponent::freeCachedImages() {}
-bool PatcherComponent::hitTest(int x, int y) { return juce::Component::hitTest(x, y); }
-void PatcherComponent::visibilityChanged() {}
-void PatcherComponent::parentHierarchyChanged() { visibilityChanged(); }
-void PatcherComponent::lookAndFeelChanged() {}
-void PatcherComponent::grabKeyboardFocus() { juce::Component::grabKeyboardFocus(); }
-
-void PatcherComponent::resized() {
-    if (viewport_)
-        viewport_->setBounds(getLocalBounds());
-    doUpdateBounds();
+// Shift slows an animated switch down so that it can be watched.
+void PatcherComponent::updateVisibilityOfContent(bool animate) {
+    int64_t fade = 0;
+    if (isShowing())
+        fade = animate ? object_attr_getlong(patcher_, gensym("boxanimatetime")) * (ShiftKeyDown() ? 7 : 1)
+                       : s_boxfadetime;
+    content_fade_time_ = fade;
+    if (animate)
+        zoom_->setFadeTime(int(fade));
+    const bool locked = getLocked();
+    const bool presentation = getPresentation();
+    viewport_->notifyLocked();
+    if (isShowing() || isOnDesktop())
+        grabKeyboardFocus();
+    object_notify(view_, gensym("startdrag"), nullptr);
+    object_notify(view_, gensym("enddrag"), nullptr);
+    stackLayers(locked, presentation);
+    patchernotify_bglocked();
+    if (locked || presentation)
+        content_->setMouseCursor(juce::MouseCursor::NormalCursor);
+    if (auto update = qor::view_hooks().mapping_overlay_update_visibility)
+        if (juce::Component *overlay = getMappingOverlayComponent())
+            update(overlay, view_);
+    keepScrollAcrossExtentChange();
+    repaint_shown(content_.get());
+    zoom_->setFadeTime(0);
 }
 
-void PatcherComponent::mouseMagnify(const juce::MouseEvent &, float) {}
+// Locked, lines lie under the boxes but above background boxes; unlocked,
+// over every box so that they can be picked.
+void PatcherComponent::stackLayers(bool locked, bool presentation) {
+    line_layer_->toBehind(locked ? box_layer_.get() : tools_layer_.get());
+    line_layer_->setVisible(true);
+    patching_tools_layer_->setVisible(!presentation);
+}
+
+void PatcherComponent::keepScrollAcrossExtentChange() {
+    const qpt kept = canvasPointAtViewPosition();
+    const qpt origin{0, 0};
+    scrollViewportTo(&origin, false);
+    doUpdateBounds();
+    scrollViewportTo(&kept, false);
+}
+
+// Boxes that draw through an image buffer start from a new one when
+// they exist; the viewport drops its own.
+void PatcherComponent::freeCachedImages() {
+    if (viewport_)
+        viewport_->setBufferedToImage(false);
+}
+
+// A view shown inside a box lets a locked Shift+Command drag through to
+// that box; the box classes that allow it come with box views.
+bool PatcherComponent::hitTest(int x, int y) { return juce::Component::hitTest(x, y); }
+
+void PatcherComponent::visibilityChanged() {
+    if (!isShowing())
+        freeCachedImages();
+}
+
+void PatcherComponent::parentHierarchyChanged() { visibilityChanged(); }
+
+void PatcherComponent::lookAndFeelChanged() {
+    if (view_)
+        object_method(view_, gensym("updatelookandfeel"));
+}
+
+void PatcherComponent::grabKeyboardFocus() {
+    if (!content_) {
+        juce::Component::grabKeyboardFocus();
+        return;
+    }
+    if (content_->isShowing())
+        content_->grabKeyboardFocus();
+}
+
 juce::String PatcherComponent::getTooltip() { return {}; }
+
 void PatcherComponent::patchernotify_bgcolor() {
     if (content_)
-        content_->repaint();
+        repaint_shown(content_.get());
 }
-void PatcherComponent::patchernotify_bglocked() {}
+
+// Background boxes take clicks only where the patcher does not lock the
+// background, or where the view is locked anyway.
+void PatcherComponent::patchernotify_bglocked() {
+    const bool clicks = getLocked() || !jpatcher_get_bglocked(patcher_);
+    background_layer_->setInterceptsMouseClicks(false, clicks);
+}
 
 juce::Component *PatcherComponent::getMappingOverlayComponent() const {
     return viewport_ ? viewport_->getMappingOverlay() : nullptr;
@@ -86,6 +257,45 @@ bool PatcherComponent::getLocked() const { return patcherview_get_locked(view_) 
 
 bool PatcherComponent::getPresentation() const { return patcherview_get_presentation(view_) != 0; }
 
+BoxComponent *PatcherComponent::boxComponentFromBox(object *box) const {
+    void *found = nullptr;
+    if (!box_table_ || !box || hashtab_lookup(box_table_, box, &found) != QERR_NONE)
+        return nullptr;
+    return static_cast<BoxComponent *>(found);
+}
+
+namespace {
+
+struct BoxOf {
+    void *component;
+    object *box;
+};
+
+qlong find_box_of(void *entry, void *data) {
+    auto *e = static_cast<hashtab_entry *>(entry);
+    auto *search = static_cast<BoxOf *>(data);
+    if (e->e_value == search->component)
+        search->box = static_cast<object *>(e->e_key);
+    return 0;
+}
+
+} // namespace
+
+// A box may refuse to be locked with the others while unselected.
+bool PatcherComponent::getAutoLockUnselected(BoxComponent *box) const {
+    if (!object_attr_getlong(view_, gensym("autolockunselected")))
+        return false;
+    if (!box)
+        return true;
+    BoxOf search{box, nullptr};
+    if (box_table_)
+        hashtab_funall(box_table_, find_box_of, &search);
+    symbol *refuse = gensym("noautolockunselected");
+    if (!search.box || !object_getmethod(search.box, refuse))
+        return true;
+    return !object_method(search.box, refuse);
+}
+
 PatcherComponent *PatcherComponent::getTopLevelPatcherComponent() {
     PatcherComponent *top = this;
     for (auto *c = getParentComponent(); c; c = c->getParentComponent())
@@ -93,55 +303,3 @@ PatcherComponent *PatcherComponent::getTopLevelPatcherComponent() {
             top = canvas;
     return top;
 }
-
-bool PatcherComponent::setZoomFactor(double zoom) {
-    if (!(zoom > 0) || !std::isfinite(zoom))
-        return false;
-    ZoomTo(zoom, false, qpt{});
-    return true;
-}
-
-void PatcherComponent::ZoomTo(double zoom, bool, qpt) { zoom_->ZoomTo(zoom); }
-
-void PatcherComponent::componentPositionToCanvas(juce::Component *c, int x, int y, double &cx,
-                                                 double &cy) {
-    zoom_->componentPositionToCanvas(c, x, y, cx, cy);
-}
-
-void PatcherComponent::canvasToComponentPosition(juce::Component *c, double cx, double cy, int &x,
-                                                 int &y) {
-    zoom_->canvasToComponentPosition(c, cx, cy, x, y);
-}
-
-void PatcherComponent::worldToCanvas(int x, int y, double &cx, double &cy) {
-    zoom_->worldToCanvas(x, y, cx, cy);
-}
-
-void PatcherComponent::screenToCanvas(int x, int y, double &cx, double &cy) {
-    const juce::Point<int> local = box_layer_->getLocalPoint(nullptr, juce::Point<int>(x, y));
-    worldToCanvas(local.x, local.y, cx, cy);
-}
-
-void PatcherComponent::canvasToScreen(double cx, double cy, int &x, int &y) {
-    zoom_->canvasToWorld(cx, cy, x, y);
-    const juce::Point<int> screen = box_layer_->localPointToGlobal(juce::Point<int>(x, y));
-    x = screen.x;
-    y = screen.y;
-}
-
-qrect PatcherComponent::getVisibleCanvasRect() { return {}; }
-
-// Until the extent follows the boxes, the canvas origin stands at the
-// content component's origin.
-void PatcherComponent::doUpdateBounds() {
-    int left = 0, top = 0;
-    zoom_->canvasToWorld(0, 0, left, top);
-    if (content_->getWidth() != getWidth() || content_->getHeight() != getHeight())
-        content_->setSize(getWidth(), getHeight());
-    canvas_->setTopLeftPosition(-left, -top);
-}
-
-void PatcherComponent::requestUpdateBounds() { doUpdateBounds(); }
-void PatcherComponent::scrollViewportTo(const qpt *, bool) {}
-void PatcherComponent::scrollViewportToShow(const qrect *, bool) {}
-void PatcherComponent::scrollSelectedObjectsIntoView(bool) {}

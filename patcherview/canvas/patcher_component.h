@@ -14,13 +14,18 @@
 #include "patcherview/components/zoom_controller.h"
 
 #include "qor/geometry.h"
+#include "qor/hashtab.h"
+#include "qor/qelem.h"
 #include "qor/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class BoxComponent;
+class PatchlineHandleComponent;
 class PatcherContentComponent;
 class PatcherViewport;
 
@@ -63,6 +68,9 @@ public:
     void mouseMagnify(const juce::MouseEvent &e, float scaleFactor) override;
     juce::String getTooltip() override;
 
+    // The fade time the last updateVisibilityOfContent used (milliseconds).
+    int64_t getContentFadeTime() const { return content_fade_time_; }
+
     void patchernotify_rect() {}
     void patchernotify_bgcolor();
     void patchernotify_free() {}
@@ -83,6 +91,9 @@ public:
     ZoomController *getZoomController() const { return zoom_.get(); }
     bool getLocked() const;
     bool getPresentation() const;
+    // Null until box components exist for the box.
+    BoxComponent *boxComponentFromBox(object *box) const;
+    bool getAutoLockUnselected(BoxComponent *box) const;
     // The outermost canvas among this one's parents (a view shown inside
     // a box is a canvas inside another), or this one.
     PatcherComponent *getTopLevelPatcherComponent();
@@ -109,6 +120,11 @@ public:
     void scrollViewportTo(const qpt *p, bool animate);
     void scrollViewportToShow(const qrect *r, bool animate);
     void scrollSelectedObjectsIntoView(bool animate);
+    // The boxes selected in this view (none until selections exist).
+    std::vector<object *> getSelectedBoxes() const;
+    // Shows the boxes with a margin of 20 canvas units where the visible
+    // area allows.
+    void scrollBoxesIntoView(const std::vector<object *> &boxes, bool animate);
 
     // ---- gestures read by the content component ----
     bool isRubberBandActive() const { return rubber_band_; }
@@ -116,6 +132,16 @@ public:
     bool isDragAndDropActive() const { return drag_and_drop_active_; }
 
 private:
+    void makeLayers();
+    void placeLayers();
+    void stackLayers(bool locked, bool presentation);
+    void keepScrollAcrossExtentChange();
+    qpt canvasPointAtViewPosition();
+    void contentPositionOfCanvas(double cx, double cy, int &x, int &y);
+    void applyScrollBarCorrection(double &right, double &bottom, const qrect &span, double left,
+                                  double top);
+    static void boundsRequestRun(void *owner);
+
     object *patcher_;
     object *view_;
     object *controller_ = nullptr;
@@ -133,8 +159,11 @@ private:
     bool rubber_band_ = false;
     juce::Rectangle<int> rubber_band_rect_;
     bool drag_and_drop_active_ = false;
-    void *bounds_request_ = nullptr; // queue element
+    hashtab *box_table_ = nullptr;  // box object -> BoxComponent, values not owned
+    hashtab *line_table_ = nullptr; // line object -> PatchlineComponent, values not owned
+    qelem *bounds_request_ = nullptr;
     bool bounds_hold_ = false;
+    int64_t content_fade_time_ = 0;
     double last_magnify_zoom_ = 1.0;
     double last_magnify_time_ = 0;
 };

@@ -1,10 +1,12 @@
 /*
 ** patcherview/canvas/patcher_layer_component.cpp
-** A layer of the canvas.
+** A layer of the canvas. Layers pass clicks to what they hold and take
+** none themselves, so that the empty parts of every layer reach the
+** canvas below.
 */
 #include "patcherview/canvas/patcher_layer_component.h"
 
-PatcherLayerComponent::PatcherLayerComponent() = default;
+PatcherLayerComponent::PatcherLayerComponent() { setInterceptsMouseClicks(false, true); }
 
 PatcherLayerComponent::~PatcherLayerComponent() { setCachedComponentImage(nullptr); }
 

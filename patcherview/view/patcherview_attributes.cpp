@@ -72,12 +72,37 @@ qerr set_owner(patcherview *x, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-// Scroll bars come with the canvas's viewport; until then the flag is
-// what the view keeps.
+// Each flag is set with the other unchanged.
 template <size_t Offset> qerr set_scroll(patcherview *x, object *, qlong argc, atom *argv) {
     if (!has_value(argc, argv) || atom_gettype(argv) != ATOM_LONG)
         return QERR_GENERIC;
-    reinterpret_cast<char *>(x)[Offset] = atom_getlong(argv) ? 1 : 0;
+    const bool horizontal = Offset == offsetof(patcherview, v_enablehscroll);
+    const qlong on = atom_getlong(argv) ? 1 : 0;
+    patcherview_setenablescrollbars(x, horizontal ? on : x->v_enablehscroll,
+                                    horizontal ? x->v_enablevscroll : on);
+    return QERR_NONE;
+}
+
+// The canvas shows the new lock at once: lines go under or over the
+// boxes, background boxes take clicks or not.
+qerr set_locked(patcherview *x, object *, qlong argc, atom *argv) {
+    if (!has_value(argc, argv))
+        return QERR_GENERIC;
+    const char on = atom_getlong(argv) ? 1 : 0;
+    const bool changed = on != x->v_locked;
+    x->v_locked = on;
+    if (changed && x->v_component)
+        x->v_component->updateVisibilityOfContent(false);
+    return QERR_NONE;
+}
+
+qerr set_minimumviewspan(patcherview *x, object *, qlong argc, atom *argv) {
+    if (argc < 4 || !argv)
+        return QERR_GENERIC;
+    for (int i = 0; i < 4; i++)
+        x->v_minimumviewspan[i] = atom_getfloat(argv + i);
+    if (x->v_component)
+        x->v_component->patcherviewnotify_viewspan();
     return QERR_NONE;
 }
 
@@ -134,7 +159,7 @@ constexpr qlong HIDDEN = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
 
 const Stored k_stored[] = {
     {"visible", "char", AT(v_visible), 0, qor::as_method(set_visible)},
-    {"locked", "char", AT(v_locked), 0, FLAG01(v_locked)},
+    {"locked", "char", AT(v_locked), 0, qor::as_method(set_locked)},
     {"autolockunselected", "char", AT(v_autolockunselected), 0, nullptr},
     {"operateselected", "char", AT(v_operateselected), 0, nullptr},
     {"unlockedinteraction", "char", AT(v_unlockedinteraction), 0, nullptr},
@@ -194,7 +219,8 @@ void patcherview_attributes_initclass(qorclass *c) {
     for (const Stored &a : k_stored)
         add_stored(c, a);
     class_addattr(c, attr_offset_array_new(sym("minimumviewspan"), sym("float64"), 4, 0, nullptr,
-                                           nullptr, 0, offsetof(patcherview, v_minimumviewspan)));
+                                           as_method(set_minimumviewspan), 0,
+                                           offsetof(patcherview, v_minimumviewspan)));
     add_computed(c, "patcherframe", "object", 0, as_method(get_patcherframe), nullptr);
     add_computed(c, "zoomfactor", "float64", 0, as_method(get_zoom), as_method(set_zoom));
     add_computed(c, "viewownswindow", "object", HIDDEN, as_method(get_viewownswindow), nullptr);

@@ -4,8 +4,7 @@
 ** it counts the notifications its patcher sends, keeps the selection and
 ** box groups the editing controller reads and sets, and what its
 ** patcher's window requests (tinges, progress, the edit box, the area to
-** show) leave behind; canvas and screen points pass through its window
-** rectangle, the visible canvas rectangle and the canvas zoom.
+** show) leave behind.
 */
 #include "patcherview/view/patcherview_object.h"
 
@@ -56,6 +55,15 @@ void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
         }
         object_free(x);
         return nullptr;
+    }
+    if (s == gensym("patchernotify") && x->v_component) {
+        if (change == gensym("bglocked"))
+            x->v_component->patchernotify_bglocked();
+        else if (change == gensym("bgcolor") || change == gensym("locked_bgcolor") ||
+                 change == gensym("redraw") || change == gensym("snaptogrid"))
+            x->v_component->patchernotify_bgcolor();
+        else if (x->v_patcher && (change == gensym("enablehscroll") || change == gensym("enablevscroll")))
+            object_attr_setchar(x, change, object_attr_getchar(x->v_patcher, change));
     }
     if (argc > 1 && change == gensym("free")) {
         auto *gone = static_cast<object *>(atom_getobj(argv + 1));
@@ -120,21 +128,6 @@ qerr get_lines(patcherview *x, object *, qlong *argc, atom **argv) {
 }
 qerr set_lines(patcherview *x, object *, qlong argc, atom *argv) {
     return set_selection(x->v_selectedlines, argc, argv);
-}
-
-void *getvisiblecanvasrect(patcherview *x, qrect *r) {
-    if (r)
-        *r = {x->v_visiblerect[0], x->v_visiblerect[1], x->v_visiblerect[2], x->v_visiblerect[3]};
-    return nullptr;
-}
-
-void *scrollviewtoshow(patcherview *x, qrect *r, qlong) {
-    if (r) {
-        x->v_shown[0] = r->x, x->v_shown[1] = r->y;
-        x->v_shown[2] = r->width, x->v_shown[3] = r->height;
-        x->v_showcount++;
-    }
-    return nullptr;
 }
 
 void *begineditbox(patcherview *x, object *box) {
@@ -269,26 +262,6 @@ void *getholder(patcherview *x, object **out) {
     return x->v_window;
 }
 
-double zoom_of(patcherview *x) { return x->v_component ? x->v_component->getZoomFactor() : 1.0; }
-
-// The canvas, scrolled to its visible rectangle and zoomed, sits at the
-// window rectangle's origin on the screen.
-qerr canvastoscreen(patcherview *x, double cx, double cy, double *sx, double *sy) {
-    if (sx)
-        *sx = x->v_rect[0] + (cx - x->v_visiblerect[0]) * zoom_of(x);
-    if (sy)
-        *sy = x->v_rect[1] + (cy - x->v_visiblerect[1]) * zoom_of(x);
-    return QERR_NONE;
-}
-
-qerr screentocanvas(patcherview *x, double sx, double sy, double *cx, double *cy) {
-    if (cx)
-        *cx = (sx - x->v_rect[0]) / zoom_of(x) + x->v_visiblerect[0];
-    if (cy)
-        *cy = (sy - x->v_rect[1]) / zoom_of(x) + x->v_visiblerect[1];
-    return QERR_NONE;
-}
-
 qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
     auto nth = [x](qlong i) {
         return static_cast<object *>(
@@ -309,8 +282,6 @@ void add_selection(qorclass *c) {
                                    qor::as_method(get_boxes), qor::as_method(set_boxes)));
     class_addattr(c, attribute_new(gensym("selectedlines"), gensym("object"), 0,
                                    qor::as_method(get_lines), qor::as_method(set_lines)));
-    class_addmethod(c, qor::as_method(getvisiblecanvasrect), "getvisiblecanvasrect", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(scrollviewtoshow), "scrollviewtoshow", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(begineditbox), "begineditbox", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(creategroup), "creategroup_withboxes", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(removefromgroup), "removefromgroup_withboxes", ATOM_CANT, 0);
@@ -331,8 +302,6 @@ void add_requests(qorclass *c) {
     cant(highlight, "seteditboxhighlightedregion");
     cant(rootpatcherview, "rootpatcherview");
     cant(getholder, "getholder");
-    cant(canvastoscreen, "canvastoscreen");
-    cant(screentocanvas, "screentocanvas");
     class_addattr(c, attr_offset_array_new(gensym("rect"), gensym("float64"), 4, 0, nullptr,
                                            nullptr, 0, offsetof(patcherview, v_rect)));
     class_addattr(c, attribute_new(gensym("nextview"), gensym("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
@@ -354,9 +323,6 @@ bool patcherview_least_alloc(patcherview *x) {
     x->v_groups = new (std::nothrow) BoxGroups;
     x->v_tinged = new (std::nothrow) std::vector<object *>;
     x->v_progress = new (std::nothrow) std::vector<object *>;
-    // A window-sized canvas until a window gives the view its size.
-    x->v_visiblerect[2] = 640;
-    x->v_visiblerect[3] = 480;
     return x->v_selectedboxes && x->v_selectedlines && x->v_groups && x->v_tinged && x->v_progress;
 }
 

@@ -212,6 +212,7 @@ void *view_new(symbol *, qlong argc, atom *argv) {
     }
     x->v_autolockunselected = simple_preference("autolockunselected");
     x->v_operateselected = 1;
+    patcherview_setenablescrollbars(x, x->v_enablehscroll, x->v_enablevscroll);
     place_canvas(x, patcher);
     if ((windowclass == sym("jwind") && n < 2) || windowclass == sym("livewind"))
         make_frame(x);
@@ -236,6 +237,7 @@ void make_class() {
     qor::patcherview_visibility_initclass(c);
     qor::patcherview_document_initclass(c);
     qor::patcherview_least_initclass(c);
+    qor::patcherview_geometry_initclass(c);
     qor::patcherview_listeners_initclass(c);
     class_register(sym("nobox"), c);
     g_class = c;

@@ -86,7 +86,6 @@ struct patcherview {
     qlong v_commandrefreshes; /* command refreshes run */
     std::vector<object *> *v_selectedboxes;
     std::vector<object *> *v_selectedlines;
-    double v_visiblerect[4]; /* the visible canvas rectangle: x, y, width, height */
     double v_shown[4];       /* the last rectangle "scrollviewtoshow" asked for */
     qlong v_showcount;       /* how often it was asked */
     object *v_editbox;       /* the box "begineditbox" opened for typing */
@@ -117,6 +116,11 @@ void patcherview_activate(patcherview *x, int16_t active);
 void patcherview_setpresentation(patcherview *x, qlong on);
 void patcherview_updatetitle(patcherview *x);
 void patcherview_vudoredirozevezaruzuvuvi(patcherview *x);
+/* The view's scroll-bar flags, as 0 or 1; the viewport shows its bars
+   when needed after them. */
+void patcherview_setenablescrollbars(patcherview *x, qlong h, qlong v);
+/* A pinch asks to zoom around a canvas point; views do not zoom so. */
+void patcherview_zoom_aroundpoint(object *view, double zoom, double x, double y);
 /* Schedules one refresh of the view's commands. */
 void patcherview_commandupdate_schedule(patcherview *x);
 
@@ -136,6 +140,8 @@ namespace qor {
 object *patcherview_make(object *patcher, object *owner, qlong boxview);
 /* The least form's parts of the class: what later layers answer. */
 void patcherview_least_initclass(qorclass *c);
+/* The visible canvas, points between canvas and screen, scrolling. */
+void patcherview_geometry_initclass(qorclass *c);
 bool patcherview_least_alloc(patcherview *x);
 void patcherview_least_free(patcherview *x);
 /* The class's messages and attributes of visibility, the document, the

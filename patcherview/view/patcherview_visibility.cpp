@@ -246,7 +246,11 @@ void patcherview_activate(patcherview *x, int16_t active) {
 void patcherview_setpresentation(patcherview *x, qlong on) {
     if (!x->v_patcher)
         return;
+    const bool changed = (on ? 1 : 0) != x->v_presentation;
     x->v_presentation = on ? 1 : 0;
+    // The switch into or out of presentation is animated.
+    if (changed && x->v_component)
+        x->v_component->updateVisibilityOfContent(true);
     patcherview_updatetitle(x);
     patcherview_commandupdate_schedule(x);
     jpatcher_viewnotify(x->v_patcher, &x->v_ob, sym("presentation"));

@@ -2,8 +2,8 @@
 ** patcherview/view/view_hooks.h
 ** What the patcher views ask of the folders above them: the window frame
 ** around a view's canvas and its drawer, the menu layer's end, the
-** console's attachment of views, the file browser's slide-out and the
-** platform's scroller preference. A null slot is a service not built
+** console's attachment of views, the file browser's slide-out, the
+** platform's scroller preference and the parameter-mapping overlay. A null slot is a service not built
 ** yet; the view then does as noted.
 */
 #pragma once
@@ -42,6 +42,12 @@ struct ViewHooks {
     // The platform's scroller preference: 1 scroll bars always shown, 0
     // shown while scrolling and faded out after. Null: always shown.
     long (*scroller_preference)();
+    // The parameter-mapping overlay over a canvas's viewport, owned by the
+    // viewport. Null, or a null answer: no overlay.
+    juce::Component *(*mapping_overlay_new)(juce::Component *canvas);
+    // Shows or hides the overlay after the view's "ismappingenabled".
+    // Null: the overlay stays as it is.
+    void (*mapping_overlay_update_visibility)(juce::Component *overlay, object *view);
 };
 
 ViewHooks &view_hooks();

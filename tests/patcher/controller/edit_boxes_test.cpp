@@ -3,6 +3,8 @@
 // transaction names, refusals, and the placement of new boxes.
 #include "edit_fixture.h"
 
+#include "patcherview/canvas/patcher_component.h"
+
 #include "support/post_capture.h"
 #include "qor/path.h"
 #include "files/formats/fileformat_internal.h"
@@ -302,9 +304,14 @@ TEST_F(EditBoxes, PasteOutsideTheVisibleAreaLandsAtItsCornerAndTheOffsetStartsOv
         object *p = patcher();
         object *c = controller_of(p);
         object *v = least_view(p);
-        double visible[4] = {100, 200, 640, 480};
-        std::copy(visible, visible + 4, view_record(v)->v_visiblerect);
         object *box = make(p, 2000, 2000);
+        // The view's canvas shows the area from (100, 200) on.
+        PatcherComponent *canvas = view_record(v)->v_component;
+        canvas->doUpdateBounds();
+        const qpt corner{100, 200};
+        canvas->scrollViewportTo(&corner, false);
+        ASSERT_EQ(canvas->getVisibleCanvasRect().x, 100) << k.why;
+        ASSERT_EQ(canvas->getVisibleCanvasRect().y, 200) << k.why;
         dictionary *d = nullptr;
         atom a = obj(box);
         ASSERT_EQ(jpatchercontroller_copytodictionary(c, 1, &a, &d), 0);

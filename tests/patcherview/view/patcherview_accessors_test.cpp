@@ -4,10 +4,13 @@
 #include "tests/patcher/patcher_fixture.h"
 
 #include "patcher/notify/patcher_notify.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/patcher_viewport.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/headless_view.h"
 
 #include "qor/attr.h"
+#include "qor/geometry.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
@@ -83,28 +86,33 @@ TEST_F(PatcherViewAccessors, NeighboursAndPatcher) {
 }
 
 TEST_F(PatcherViewAccessors, PointsMoveBetweenCanvasAndScreen) {
-    object *v = least_view(patcher());
-    qrect window{100, 50, 640, 480};
-    patcherview_set_rect(v, &window);
+    object *p = patcher();
+    object *v = least_view(p);
     patcherview_set_zoomfactor(v, 2);
-    auto *x = reinterpret_cast<patcherview *>(v);
-    x->v_visiblerect[0] = 10;
-    x->v_visiblerect[1] = 20;
+    // The canvas scrolled so that canvas (10, 20) is at the viewport's
+    // top-left: that point is where the viewport is on the screen.
+    PatcherComponent *canvas = reinterpret_cast<patcherview *>(v)->v_component;
+    const qrect far{0, 0, 2000, 2000};
+    object_attr_set_rect(v, gensym("minimumviewspan"), &far);
+    const qpt corner{10, 20};
+    canvas->scrollViewportTo(&corner, false);
+    const juce::Point<int> origin =
+        canvas->getViewport()->localPointToGlobal(juce::Point<int>(0, 0));
     struct Case {
-        double cx, cy, sx, sy;
-    } cases[] = {{10, 20, 100, 50}, {15, 25, 110, 60}, {0, 0, 80, 10}, {-5, 40.5, 70, 91}};
+        double cx, cy, dx, dy; // the screen point less the viewport's origin
+    } cases[] = {{10, 20, 0, 0}, {15, 25, 10, 10}, {0, 0, -20, -40}, {-5, 40.5, -30, 41}};
     for (const Case &c : cases) {
         double sx = 0, sy = 0, cx = 0, cy = 0;
         ASSERT_EQ(patcherview_canvas_to_screen(v, c.cx, c.cy, &sx, &sy), QERR_NONE);
-        EXPECT_EQ(sx, c.sx);
-        EXPECT_EQ(sy, c.sy);
-        ASSERT_EQ(patcherview_screen_to_canvas(v, c.sx, c.sy, &cx, &cy), QERR_NONE);
+        EXPECT_EQ(sx, origin.x + c.dx);
+        EXPECT_EQ(sy, origin.y + c.dy);
+        ASSERT_EQ(patcherview_screen_to_canvas(v, sx, sy, &cx, &cy), QERR_NONE);
         EXPECT_EQ(cx, c.cx);
         EXPECT_EQ(cy, c.cy);
     }
     double only = 0;
     EXPECT_EQ(patcherview_canvas_to_screen(v, 15, 25, nullptr, &only), QERR_NONE);
-    EXPECT_EQ(only, 60);
+    EXPECT_EQ(only, origin.y + 10);
     // Something that is no view has no such methods.
     EXPECT_EQ(patcherview_canvas_to_screen(patcher(), 1, 1, &only, &only), QERR_GENERIC);
     EXPECT_EQ(patcherview_screen_to_canvas(nullptr, 1, 1, &only, &only), QERR_GENERIC);

@@ -207,6 +207,9 @@ TEST_F(PatcherViewToolkit, ListenersHearClicksAsCanvasPointsInsideTheWindowsCont
     object *v = shown_view(p);
     ASSERT_NE(native(v), nullptr);
     ASSERT_EQ(patcherview_set_zoomfactor(v, 2.0), QERR_NONE);
+    // Zooming kept the centre in place: the window's corner shows this.
+    qrect visible{};
+    object_method(v, gensym("getvisiblecanvasrect"), &visible);
     Target *t = target();
     EXPECT_EQ(qlong(object_method(v, gensym("addmouselistener"), t)), 0);
     click(v, {100, 30}, 1000);
@@ -214,8 +217,8 @@ TEST_F(PatcherViewToolkit, ListenersHearClicksAsCanvasPointsInsideTheWindowsCont
     EXPECT_EQ(heard_[0].name, "mousedown");
     EXPECT_EQ(heard_[1].name, "mouseup");
     EXPECT_EQ(heard_[0].view, v);
-    EXPECT_DOUBLE_EQ(heard_[0].point.x, 50);
-    EXPECT_DOUBLE_EQ(heard_[0].point.y, 15);
+    EXPECT_DOUBLE_EQ(heard_[0].point.x, visible.x + 50);
+    EXPECT_DOUBLE_EQ(heard_[0].point.y, visible.y + 15);
     EXPECT_EQ(heard_[0].modifiers & 16, 16) << "the left button";
     EXPECT_EQ(heard_[0].kind, 2);
     EXPECT_EQ(heard_[0].variant, 512);

@@ -1,0 +1,143 @@
+/*
+** patcherview/view/patcherview_geometry.cpp
+** What a view answers about the part of its canvas it shows: the visible
+** canvas rectangle, points between canvas and screen, scrolling to show a
+** rectangle, its scroll bars, and the notices its canvas sends when it is
+** resized or scrolled.
+*/
+#include "patcherview/view/patcherview_object.h"
+
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/canvas/patcher_content_component.h"
+#include "patcherview/components/patcher_viewport.h"
+
+#include "core/classes/class_record.h"
+
+#include "qor/attr.h"
+#include "qor/class.h"
+#include "qor/geometry.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include <cmath>
+
+namespace {
+
+// The content component clipped by every component above it, in canvas
+// coordinates.
+void *getvisiblecanvasrect(patcherview *x, qrect *r) {
+    PatcherComponent *canvas = x->v_component;
+    if (!r || !canvas)
+        return nullptr;
+    juce::Component *content = canvas->getContentComponent();
+    juce::Rectangle<int> area = content->getBounds();
+    juce::Component *c = content->getParentComponent();
+    for (; c && c->getParentComponent(); c = c->getParentComponent())
+        area = (area + c->getPosition()).getIntersection(c->getBounds());
+    // The area is now in the coordinates of the topmost component.
+    area = c ? content->getLocalArea(c, area) : content->getLocalBounds();
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    canvas->componentPositionToCanvas(content, area.getX(), area.getY(), x0, y0);
+    canvas->componentPositionToCanvas(content, area.getRight(), area.getBottom(), x1, y1);
+    *r = {x0, y0, x1 - x0, y1 - y0};
+    return nullptr;
+}
+
+// What was asked is kept as well: the editing controller's callers read it.
+void *scrollviewtoshow(patcherview *x, qrect *r, qlong animate) {
+    if (!r)
+        return nullptr;
+    x->v_shown[0] = r->x, x->v_shown[1] = r->y;
+    x->v_shown[2] = r->width, x->v_shown[3] = r->height;
+    x->v_showcount++;
+    if (x->v_component)
+        x->v_component->scrollViewportToShow(r, animate != 0);
+    return nullptr;
+}
+
+void *scrollto(patcherview *x, qpt *p, qlong animate) {
+    if (x->v_component)
+        x->v_component->scrollViewportTo(p, animate != 0);
+    return nullptr;
+}
+
+void *scrollselectedobjectsintoview(patcherview *x, qlong animate) {
+    if (x->v_component)
+        x->v_component->scrollSelectedObjectsIntoView(animate != 0);
+    return nullptr;
+}
+
+qerr canvastoscreen(patcherview *x, double cx, double cy, double *sx, double *sy) {
+    if (!x->v_component)
+        return QERR_GENERIC;
+    int px = 0, py = 0;
+    x->v_component->canvasToScreen(cx, cy, px, py);
+    if (sx)
+        *sx = px;
+    if (sy)
+        *sy = py;
+    return QERR_NONE;
+}
+
+qerr screentocanvas(patcherview *x, double sx, double sy, double *cx, double *cy) {
+    if (!x->v_component)
+        return QERR_GENERIC;
+    double px = 0, py = 0;
+    x->v_component->screenToCanvas(int(std::lround(sx)), int(std::lround(sy)), px, py);
+    if (cx)
+        *cx = px;
+    if (cy)
+        *cy = py;
+    return QERR_NONE;
+}
+
+void notify_attr(patcherview *x, const char *name) {
+    if (void *attr = object_attr_get(x, gensym(name)))
+        object_notify(x, gensym("attr_modified"), attr);
+}
+
+void *resizenotify(patcherview *x) {
+    notify_attr(x, "rect");
+    return nullptr;
+}
+
+void *visiblecanvasrectnotify(patcherview *x) {
+    notify_attr(x, "visiblecanvasrect");
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+void patcherview_setenablescrollbars(patcherview *x, qlong h, qlong v) {
+    x->v_enablehscroll = h ? 1 : 0;
+    x->v_enablevscroll = v ? 1 : 0;
+    if (x->v_component && x->v_component->getViewport())
+        x->v_component->getViewport()->setScrollBarsShown(x->v_enablevscroll != 0,
+                                                          x->v_enablehscroll != 0, false, false);
+}
+
+// Pinch zooming is not offered: the request is taken and dropped.
+void patcherview_zoom_aroundpoint(object *, double, double, double) {}
+
+} // extern "C"
+
+namespace qor {
+
+void patcherview_geometry_initclass(qorclass *c) {
+    auto cant = [c](auto *fn, const char *name) {
+        class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
+    };
+    cant(getvisiblecanvasrect, "getvisiblecanvasrect");
+    cant(scrollviewtoshow, "scrollviewtoshow");
+    cant(scrollto, "scrollto");
+    cant(scrollselectedobjectsintoview, "scrollselectedobjectsintoview");
+    cant(canvastoscreen, "canvastoscreen");
+    cant(screentocanvas, "screentocanvas");
+    cant(resizenotify, "resizenotify");
+    cant(visiblecanvasrectnotify, "visiblecanvasrectnotify");
+}
+
+} // namespace qor
