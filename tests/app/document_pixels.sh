@@ -9,22 +9,40 @@
 set -uo pipefail
 program=$1 resources=$2 document=$3 checker=$4
 
-for tool in xwininfo xwd python3; do
+for tool in Xvfb xwininfo xwd python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is not installed: nothing to read the window with"
     exit 77
   fi
 done
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a bash "$0" "$@"
-fi
-
 # The document's numbers.
 title="Dots Every Fifteen By Twelve"
 width=300 height=200 background="0.8,0.6,0.4" grid_x=15 grid_y=12
 
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+pid="" server=""
+stop() {
+  [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  [ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
+  rm -rf "$work"
+}
+trap stop EXIT
+
+# An X server of the test's own: on a display that tests share, another
+# program's window could lie over this one, and the dump would show it.
+# The server picks a free display number and writes it once it accepts
+# connections.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+server=$!
+deadline=$((SECONDS + 30))
+until grep -q . "$work/display" 2>/dev/null; do
+  if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "Xvfb did not start"
+    exit 1
+  fi
+  sleep 0.05
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
 mkdir -p "$work/bin" "$work/home"
 ln "$program" "$work/bin/qor" 2>/dev/null || cp "$program" "$work/bin/qor"
 [ -d "$resources" ] && cp -r "$resources" "$work/bin/resources"
