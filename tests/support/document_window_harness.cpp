@@ -19,6 +19,7 @@
 #include "qor/fileformat.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/startup.h"
 
 namespace qor::test {
 
@@ -37,9 +38,12 @@ DocumentWindowHarness::DocumentWindowHarness() {
         failure_ = "the toolkit already runs on another display";
         return;
     }
-    // What start-up makes before the first document opens.
+    // What start-up makes before the first document opens: the file
+    // formats, the patcher interface with its views and windows, and the
+    // built-in classes that documents' boxes name.
     fileformat_init();
     jpatcher_api_init();
+    internals_initclass();
     started_ = true;
 }
 

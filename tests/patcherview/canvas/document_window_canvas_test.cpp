@@ -14,6 +14,7 @@
 #include "qor/geometry.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/patcher.h"
 #include "qor/patcherview.h"
 #include "qor/symbol.h"
 
@@ -32,8 +33,11 @@ std::string fixture(const char *name) {
 
 // The documents' numbers: both open a 360 x 240 window; editing shows
 // "editing_bgcolor" with a dot every 15 units across and 12 down, locked
-// shows "bgcolor" alone.
+// shows "bgcolor" alone. The edited document holds one box, at positive
+// coordinates, which draws itself over the grid: its rectangle, with room
+// for what a box draws around itself, is left out of the comparison.
 constexpr int kWidth = 360, kHeight = 240;
+const juce::Rectangle<int> kBoxArea = juce::Rectangle<int>(240, 168, 80, 22).expanded(8);
 constexpr double kGridX = 15, kGridY = 12;
 const juce::Colour kEditing = juce::Colour::fromFloatRGBA(0.8f, 0.6f, 0.4f, 1.0f);
 const juce::Colour kLocked = juce::Colour::fromFloatRGBA(0.2f, 0.4f, 0.6f, 1.0f);
@@ -50,16 +54,18 @@ bool near(juce::Colour a, juce::Colour b) {
 
 std::string describe(juce::Colour c) { return c.toDisplayString(false).toStdString(); }
 
-// Every pixel against what should be there; the first few differences
-// are reported, with their count.
+// Every pixel outside skip against what should be there; the first few
+// differences are reported, with their count.
 template <class Expected>
-void expect_pixels(const juce::Image &shown, Expected expected) {
+void expect_pixels(const juce::Image &shown, Expected expected, juce::Rectangle<int> skip = {}) {
     ASSERT_TRUE(shown.isValid());
     ASSERT_EQ(shown.getWidth(), kWidth);
     ASSERT_EQ(shown.getHeight(), kHeight);
     int wrong = 0;
     for (int y = 0; y < kHeight; y++)
         for (int x = 0; x < kWidth; x++) {
+            if (skip.contains(x, y))
+                continue;
             const juce::Colour want = expected(x, y);
             const juce::Colour got = shown.getPixelAt(x, y);
             if (!near(got, want) && ++wrong <= 5)
@@ -92,8 +98,9 @@ protected:
 TEST_F(DocumentWindow, AnEditedDocumentShowsItsEditingBackgroundAndGrid) {
     ASSERT_TRUE(harness.open(fixture("grid_editing.qorpat"))) << harness.failure();
     EXPECT_EQ(harness.window()->getName(), "Grid While Editing");
-    expect_pixels(harness.pixels(),
-                  [](int x, int y) { return on_grid(x, y) ? kDot : kEditing; });
+    ASSERT_NE(jpatcher_get_firstobject(harness.patcher()), nullptr) << "the box was made";
+    expect_pixels(
+        harness.pixels(), [](int x, int y) { return on_grid(x, y) ? kDot : kEditing; }, kBoxArea);
 }
 
 TEST_F(DocumentWindow, ALockedDocumentShowsOnlyItsBackground) {
