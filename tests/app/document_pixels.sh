@@ -57,16 +57,25 @@ pid=$!
 id="" verdict="no window titled \"$title\" was mapped"
 deadline=$((SECONDS + 60))
 while [ "$SECONDS" -lt "$deadline" ]; do
-  kill -0 "$pid" 2>/dev/null || break
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    verdict="$verdict: the program ended with status $?"
+    pid=""
+    break
+  fi
   if [ -z "$id" ]; then
     id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | head -n 1 | awk '{print $1}')
   fi
-  if [ -n "$id" ] && xwd -silent -id "$id" -out "$work/window.xwd" 2>/dev/null; then
-    verdict=$(python3 "$checker" "$work/window.xwd" "$width" "$height" "$background" \
-              "$grid_x" "$grid_y") && { echo "$verdict"; exit 0; }
+  if [ -n "$id" ]; then
+    if xwd -silent -id "$id" -out "$work/window.xwd" 2>"$work/xwd.txt"; then
+      verdict=$(python3 "$checker" "$work/window.xwd" "$width" "$height" "$background" \
+                "$grid_x" "$grid_y") && { echo "$verdict"; exit 0; }
+    else
+      verdict="the window $id could not be dumped: $(head -n 1 "$work/xwd.txt")"
+    fi
   fi
   sleep 0.1
 done
 echo "$verdict"
-grep -v "Leaked objects\|LeakedObjectDetector" "$work/output.txt" | tail -n 40
+grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
 exit 1
