@@ -19,6 +19,7 @@
 #include "qor/attr.h"
 #include "qor/legacy.h"
 #include "qor/message.h"
+#include "qor/msgdebug.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
@@ -237,6 +238,8 @@ void PatcherComponent::grabKeyboardFocus() {
 
 juce::String PatcherComponent::getTooltip() { return {}; }
 
+void PatcherComponent::patchernotify_rect() {}
+
 void PatcherComponent::patchernotify_bgcolor() {
     if (content_)
         repaint_shown(content_.get());
@@ -281,19 +284,26 @@ qlong find_box_of(void *entry, void *data) {
 
 } // namespace
 
+object *PatcherComponent::boxOfComponent(BoxComponent *component) const {
+    BoxOf search{component, nullptr};
+    if (box_table_ && component)
+        hashtab_funall(box_table_, find_box_of, &search);
+    return search.box;
+}
+
 // A box may refuse to be locked with the others while unselected.
 bool PatcherComponent::getAutoLockUnselected(BoxComponent *box) const {
     if (!object_attr_getlong(view_, gensym("autolockunselected")))
         return false;
     if (!box)
         return true;
-    BoxOf search{box, nullptr};
-    if (box_table_)
-        hashtab_funall(box_table_, find_box_of, &search);
-    symbol *refuse = gensym("noautolockunselected");
-    if (!search.box || !object_getmethod(search.box, refuse))
+    object *found = boxOfComponent(box);
+    if (!found)
         return true;
-    return !object_method(search.box, refuse);
+    symbol *refuse = gensym("noautolockunselected");
+    if (!object_getmethod(found, refuse))
+        return true;
+    return !object_method(found, refuse);
 }
 
 PatcherComponent *PatcherComponent::getTopLevelPatcherComponent() {
@@ -303,3 +313,30 @@ PatcherComponent *PatcherComponent::getTopLevelPatcherComponent() {
             top = canvas;
     return top;
 }
+
+void PatcherComponent::setLearningFocusBox(BoxComponent *box, bool reveal) {
+    learning_focus_ = box;
+    if (box && reveal)
+        if (object *b = boxOfComponent(box)) {
+            atom a;
+            atom_setobj(&a, b);
+            typedmess(view_, gensym("reveal"), 1, &a);
+        }
+    repaint_shown(getMappingOverlayComponent());
+}
+
+void PatcherComponent::freeInspectorButtonIfSafe() { inspector_button_.reset(); }
+
+// Box components start, steer and end the text edits of their boxes;
+// until a box has a component on this canvas no box is ever being
+// edited here, so there is nothing to start or to forward to.
+void PatcherComponent::beginEditBox(object *box, char *) {
+    if (g_msg_debug_intraceloop || !boxComponentFromBox(box))
+        return;
+}
+
+void PatcherComponent::setEditBoxHighlightedRegion(int, int) {}
+
+void PatcherComponent::setEditBoxCaretPosition(int) {}
+
+BoxComponent *PatcherComponent::endEditBox() { return edit_box_; }

@@ -71,7 +71,7 @@ public:
     // The fade time the last updateVisibilityOfContent used (milliseconds).
     int64_t getContentFadeTime() const { return content_fade_time_; }
 
-    void patchernotify_rect() {}
+    void patchernotify_rect();
     void patchernotify_bgcolor();
     void patchernotify_free() {}
     void patchernotify_bglocked();
@@ -94,6 +94,21 @@ public:
     // Null until box components exist for the box.
     BoxComponent *boxComponentFromBox(object *box) const;
     bool getAutoLockUnselected(BoxComponent *box) const;
+    // The box whose parameter is being mapped; with reveal, the view is
+    // asked to show it.
+    void setLearningFocusBox(BoxComponent *box, bool reveal);
+    BoxComponent *getLearningFocusBox() const { return learning_focus_; }
+    void freeInspectorButtonIfSafe();
+
+    // ---- the box being edited ----
+    // Nothing while the message debugger steps a trace or when the box has
+    // no component.
+    void beginEditBox(object *box, char *text);
+    void setEditBoxHighlightedRegion(int start, int end);
+    void setEditBoxCaretPosition(int position);
+    // The component of the edited box once its edit ended (the edit may
+    // replace the box); null when no box was edited.
+    BoxComponent *endEditBox();
     // The outermost canvas among this one's parents (a view shown inside
     // a box is a canvas inside another), or this one.
     PatcherComponent *getTopLevelPatcherComponent();
@@ -138,6 +153,7 @@ private:
     void keepScrollAcrossExtentChange();
     qpt canvasPointAtViewPosition();
     void contentPositionOfCanvas(double cx, double cy, int &x, int &y);
+    object *boxOfComponent(BoxComponent *component) const;
     void applyScrollBarCorrection(double &right, double &bottom, const qrect &span, double left,
                                   double top);
     static void boundsRequestRun(void *owner);
@@ -164,6 +180,9 @@ private:
     qelem *bounds_request_ = nullptr;
     bool bounds_hold_ = false;
     int64_t content_fade_time_ = 0;
+    BoxComponent *learning_focus_ = nullptr; // not owned
+    BoxComponent *edit_box_ = nullptr;       // not owned
+    std::unique_ptr<juce::Component> inspector_button_;
     double last_magnify_zoom_ = 1.0;
     double last_magnify_time_ = 0;
 };

@@ -274,8 +274,16 @@ void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g) {
     canvas_->canvasToComponentPosition(this, 0, 0, origin.x, origin.y);
     const int ax = tile_anchor(origin.x, grid_x_, vx, grid_image_.getWidth(), error_x_);
     const int ay = tile_anchor(origin.y, grid_y_, vy, grid_image_.getHeight(), error_y_);
-    g.setTiledImageFill(grid_image_, ax, ay, 1.0f);
-    g.fillRect(vx, vy, vw, vh);
+    // The tile is blitted where it falls on the visible area: the same
+    // pixels as a tiled fill, without a wrap for every pixel.
+    const juce::Rectangle<int> visible(vx, vy, vw, vh);
+    const int tw = grid_image_.getWidth(), th = grid_image_.getHeight();
+    juce::Graphics::ScopedSaveState clipped(g);
+    g.reduceClipRegion(visible);
+    const int x0 = ax + floor_div(vx - ax, tw) * tw, y0 = ay + floor_div(vy - ay, th) * th;
+    for (int y = y0; y < visible.getBottom(); y += th)
+        for (int x = x0; x < visible.getRight(); x += tw)
+            g.drawImageAt(grid_image_, x, y);
 }
 
 // A spacing too fine to see (a zoomed-out view) or too coarse for one

@@ -12,6 +12,7 @@
 #include "patcherview/canvas/patcher_content_component.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/headless_view.h"
+#include "support/window_manager_atoms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,6 +61,11 @@ protected:
     }
 
 private:
+    // The UI library looks up the window manager's atoms once, when it
+    // first speaks to the display (making a canvas's components may be
+    // that moment): they are made first, so that a later test of this
+    // process can still show a window.
+    WindowManagerAtoms atoms_;
     std::vector<object *> views_;
 };
 
