@@ -135,6 +135,7 @@ void PatcherComponent::placeLayers() {
 // inspector button end here first once they exist; the layers that hold
 // tools go before the viewport, which only shows the content component.
 PatcherComponent::~PatcherComponent() {
+    inspector_button_.reset();
     hide_layer_.reset();
     tools_layer_.reset();
     patching_tools_layer_.reset();

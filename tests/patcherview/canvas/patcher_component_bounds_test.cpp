@@ -256,3 +256,35 @@ TEST_F(CanvasTest, BoxesScrolledIntoViewKeepAMarginOfTwentyUnits) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace qor::test;
+
+TEST_F(CanvasTest, ASwitchOfDisplayKeepsTheScrollPosition) {
+    box_at(0, 0, 1000, 1000);
+    canvas()->doUpdateBounds();
+    const qpt at{600, 700};
+    canvas()->scrollViewportTo(&at, false);
+    for (char locked : {1, 0, 1}) {
+        patcherview_set_locked(view_, locked);
+        EXPECT_EQ(canvas()->getVisibleCanvasRect().x, 600) << int(locked);
+        EXPECT_EQ(canvas()->getVisibleCanvasRect().y, 700) << int(locked);
+    }
+}
+
+TEST_F(CanvasTest, TheViewsScrollBarFlagsSetTheViewportsBars) {
+    const struct {
+        const char *attr;
+        long value;
+        bool h, v;
+    } cases[] = {{"enablehscroll", 1, true, false}, {"enablevscroll", 1, true, true},
+                 {"hashorizscroll", 0, false, true}, {"hasvertscroll", 0, false, false}};
+    for (const auto &k : cases) {
+        ASSERT_EQ(object_attr_setlong(view_, gensym(k.attr), k.value), QERR_NONE);
+        EXPECT_EQ(viewport()->isHorizontalScrollBarShown(), k.h) << k.attr;
+        EXPECT_EQ(viewport()->isVerticalScrollBarShown(), k.v) << k.attr;
+    }
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "windows/wind/jwind.h"
 
 #include "qor/atom.h"
+#include "qor/class.h"
 #include "qor/message.h"
 #include "qor/attr.h"
 #include "qor/patcher.h"
@@ -199,6 +200,46 @@ TEST_F(CanvasTest, ServicesAnswerBeforeBoxComponentsExist) {
         EXPECT_EQ(canvas()->getAutoLockUnselected(nullptr), autolock != 0);
     }
     EXPECT_TRUE(canvas()->getSelectedBoxes().empty());
+}
+
+// A stand-in view that counts what its canvas sends it.
+struct Heard {
+    object ob;
+    qlong resized, looks;
+};
+void *heard_resize(Heard *x) {
+    x->resized++;
+    return nullptr;
+}
+void *heard_look(Heard *x) {
+    x->looks++;
+    return nullptr;
+}
+qorclass *heard_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("canvas_test_view", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(heard_resize), "resizenotify", ATOM_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(heard_look), "updatelookandfeel", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(CanvasTest, ACanvasTellsItsViewOfANewSizeAndANewLook) {
+    auto *view = static_cast<Heard *>(object_alloc(heard_class()));
+    view->resized = view->looks = 0;
+    {
+        PatcherComponent c(p_, &view->ob);
+        c.setSize(300, 200);
+        EXPECT_EQ(view->resized, 1);
+        EXPECT_EQ(c.getViewport()->getBounds(), juce::Rectangle<int>(0, 0, 300, 200));
+        juce::LookAndFeel_V4 look;
+        c.setLookAndFeel(&look);
+        EXPECT_GE(view->looks, 1);
+        c.setLookAndFeel(nullptr);
+    }
+    object_free(view);
 }
 
 } // namespace
