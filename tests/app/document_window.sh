@@ -27,10 +27,13 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
 pid=$!
 
 title="Shown From The Command Line"
+# The window is made small and then given its size and place: it is looked
+# at again until it stands where the document puts it.
 line=""
 for _ in $(seq 1 600); do
   line=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | head -n 1)
-  [ -n "$line" ] && break
+  # The geometry reads: width x height + x + y.
+  grep -q "360x240+70+80" <<<"$line" && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
@@ -39,7 +42,6 @@ if [ -z "$line" ]; then
   grep -v "Leaked objects\|LeakedObjectDetector" "$work/output.txt" | tail -n 40
   exit 1
 fi
-# The geometry reads: width x height + x + y.
 if ! grep -q "360x240+70+80" <<<"$line"; then
   echo "the window is not where the document puts it: $line"
   exit 1

@@ -1,8 +1,9 @@
 // The message manager's event-context listeners: posted messages and
 // timer callbacks run by the real dispatch loop, the listener rules
-// (order, duplicates, removal while being told), and, with a display, the
-// events of a window and the paint of its pending area once the outermost
-// event has ended.
+// (order, duplicates, removal while being told), commands invoked through
+// the command manager, and, with a display, every kind of event a window's
+// peer handles and the paint of its pending area once the outermost event
+// has ended.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,39 @@ TEST(JuceEventContext, NothingIsReportedWithoutAMessageManager) {
     EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
 }
 
+// A command invoked through the command manager runs in a command
+// context, which ends with the command.
+TEST(JuceEventContext, AnInvokedCommandRunsInsideACommandContext) {
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto *mm = juce::MessageManager::getInstance();
+    struct Target : juce::ApplicationCommandTarget {
+        Recorder *r = nullptr;
+        int depth_inside = -1;
+        ApplicationCommandTarget *getNextCommandTarget() override { return nullptr; }
+        void getAllCommands(juce::Array<juce::CommandID> &c) override { c.add(1); }
+        void getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo &info) override {
+            info = juce::ApplicationCommandInfo(id);
+        }
+        bool perform(const InvocationInfo &) override {
+            depth_inside = juce::MessageManager::getInstance()->getEventContextDepth();
+            return true;
+        }
+    } target;
+    juce::ApplicationCommandManager commands;
+    commands.registerAllCommandsForTarget(&target);
+    commands.setFirstCommandTarget(&target);
+    Recorder r;
+    mm->addEventContextListener(&r);
+    EXPECT_TRUE(commands.invokeDirectly(1, false));
+    mm->removeEventContextListener(&r);
+    ASSERT_GE(r.calls.size(), 2u);
+    EXPECT_EQ(r.calls.front().what, "begin");
+    EXPECT_EQ(r.calls.front().type, juce::EventContextListener::command);
+    EXPECT_EQ(r.calls.back().what, "end");
+    EXPECT_EQ(target.depth_inside, 1);
+    EXPECT_EQ(mm->getEventContextDepth(), 0);
+}
+
 // ---- window events, which need a display ---------------------------------------
 
 struct Canvas : juce::Component {
@@ -304,11 +338,31 @@ TEST_F(JuceWindowEventContext, EventsOfAWindowCarryItsPeer) {
                                     {}, 0.0f, 0.0f, juce::Time::currentTimeMillis());
          },
          juce::EventContextListener::mouse},
+        {"wheel",
+         [&] {
+             juce::MouseWheelDetails wheel{0.0f, 0.5f, false, false, false};
+             peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, {5.0f, 5.0f},
+                                    juce::Time::currentTimeMillis(), wheel);
+         },
+         juce::EventContextListener::mouse},
+        {"magnify",
+         [&] {
+             peer->handleMagnifyGesture(juce::MouseInputSource::InputSourceType::mouse,
+                                        {5.0f, 5.0f}, juce::Time::currentTimeMillis(), 1.5f);
+         },
+         juce::EventContextListener::mouse},
         {"key press", [&] { peer->handleKeyPress(juce::KeyPress('a')); },
+         juce::EventContextListener::keyboard},
+        {"key down", [&] { peer->handleKeyUpOrDown(true); }, juce::EventContextListener::keyboard},
+        {"modifier keys", [&] { peer->handleModifierKeysChange(); },
          juce::EventContextListener::keyboard},
         {"paint", [&] { peer->handlePaint(renderer); }, juce::EventContextListener::paint},
         {"focus", [&] { peer->handleFocusGain(); }, juce::EventContextListener::window},
+        {"focus lost", [&] { peer->handleFocusLoss(); }, juce::EventContextListener::window},
+        {"to front", [&] { peer->handleBroughtToFront(); }, juce::EventContextListener::window},
         {"moved", [&] { peer->handleMovedOrResized(); }, juce::EventContextListener::window},
+        {"screen size", [&] { peer->handleScreenSizeChange(); },
+         juce::EventContextListener::window},
     };
     for (const Case &c : cases) {
         r.calls.clear();

@@ -2,13 +2,19 @@
 // the server holds for its window. The painting of a window reaches the
 // server after the paint callback returns, so one paint is not enough to
 // read: the window is painted a second time, which the UI library starts
-// only once the server has taken the first.
+// only once the server has taken the first. A window the process shows
+// itself is painted on demand instead: the UI library's connection is
+// synchronised with the server, which then holds the painting and has
+// told the library so.
+//
+// The UI library's own X headers and its window system: the settling
+// reaches its connection to the server.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "support/window_grab.h"
 
 #include <chrono>
 #include <thread>
 
-// After the UI library: Xlib's macros (None, Bool, Status) clash with it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -137,12 +143,10 @@ bool WindowGrab::show(juce::Component &component) {
     return pump_until_painted(2);
 }
 
-juce::Image WindowGrab::pixels() {
-    if (!host_ || !x_)
-        return {};
-    Display *x = display_of(x_);
-    const ::Window window = window_of(*host_);
-    const int w = host_->getWidth(), h = host_->getHeight();
+namespace {
+
+// The pixels the server holds for a window, opaque.
+juce::Image read_window(Display *x, ::Window window, int w, int h) {
     XSync(x, False);
     XImage *ximage = XGetImage(x, window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
     if (!ximage)
@@ -158,6 +162,54 @@ juce::Image WindowGrab::pixels() {
         }
     XDestroyImage(ximage);
     return out;
+}
+
+} // namespace
+
+juce::Image WindowGrab::pixels() {
+    if (!host_ || !x_)
+        return {};
+    return read_window(display_of(x_), window_of(*host_), host_->getWidth(), host_->getHeight());
+}
+
+void WindowGrab::settle() {
+    auto *system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (!system || !system->getDisplay())
+        return;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync(system->getDisplay(), False);
+    }
+    // The server has answered every painting by now; the library forgets
+    // the paintings it still waits for only when asked.
+    for (auto i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        system->processPendingPaintsForWindow(
+            ::Window(reinterpret_cast<uintptr_t>(juce::ComponentPeer::getPeer(i)->getNativeHandle())));
+}
+
+bool WindowGrab::on_private_display(juce::Component &window) {
+    if (!ready() || !window.getPeer() || !on_server(display_of(x_), window_of(window))) {
+        failure_ = "the window is not on the private display: the UI library spoke to another "
+                   "display first";
+        return false;
+    }
+    return true;
+}
+
+bool WindowGrab::paint_now(juce::Component &window) {
+    if (!on_private_display(window))
+        return false;
+    settle();
+    window.getPeer()->performAnyPendingRepaintsNow();
+    settle();
+    return true;
+}
+
+juce::Image WindowGrab::pixels_of(juce::Component &window) {
+    if (!on_private_display(window))
+        return {};
+    settle();
+    return read_window(display_of(x_), window_of(window), window.getWidth(), window.getHeight());
 }
 
 } // namespace qor::test

@@ -37,9 +37,22 @@ public:
     // image when none is shown or the server does not answer.
     juce::Image pixels();
 
+    // Windows this process shows itself (a document's window): paint_now()
+    // paints what is pending in the window at once and returns when the
+    // server holds that painting; pixels_of() reads what the server holds.
+    // Both answer false or an empty image for a window that is not on the
+    // private display.
+    bool paint_now(juce::Component &window);
+    juce::Image pixels_of(juce::Component &window);
+    // Returns once the server has taken everything the UI library sent it,
+    // the painting of every window included, so that the next paint is not
+    // held back waiting for the previous one.
+    void settle();
+
 private:
     class Host;
     bool pump_until_painted(int count);
+    bool on_private_display(juce::Component &window);
 
     PrivateDisplay display_;
     std::string failure_;

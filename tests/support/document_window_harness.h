@@ -1,0 +1,88 @@
+/*
+** tests/support/document_window_harness.h
+** A document opened as the user opens it, in a real window on the test's
+** own X server: the file goes through the command line's opening path
+** (loader, patcher, "vis", view, window), the user's pointer and keys are
+** handed to the window's native peer with explicit times, so that the
+** toolkit's hit testing, drags and double clicks run as they do for a
+** user, and what the window shows is read back from the server.
+**
+** Nothing waits: the end of each outermost event paints what it made
+** dirty, and the harness then makes sure the server holds that painting.
+** Make the harness before anything in the process speaks to a display.
+*/
+#pragma once
+
+#include "support/window_grab.h"
+
+#include "qor/types.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+class PatcherComponent;
+class QorTopLevelWindow;
+
+namespace qor::test {
+
+class DocumentWindowHarness {
+public:
+    DocumentWindowHarness();
+    ~DocumentWindowHarness();
+    DocumentWindowHarness(const DocumentWindowHarness &) = delete;
+    DocumentWindowHarness &operator=(const DocumentWindowHarness &) = delete;
+
+    // False when there is no private display; failure() says why.
+    bool ready() const { return grab_.ready() && failure_.empty(); }
+    // True when the display could not even be started (a machine without
+    // an X server): the caller skips rather than fails.
+    bool no_display() const;
+    const std::string &failure() const { return failure_.empty() ? grab_.failure() : failure_; }
+
+    // Opens the document at its full path through the command line's
+    // opening path; true once its window is shown and painted.
+    bool open(const std::string &document);
+
+    object *patcher() const { return patcher_; }
+    object *view() const { return view_; }
+    object *window_object() const { return window_object_; }
+    QorTopLevelWindow *window() const;
+    PatcherComponent *canvas() const;
+
+    // The window's pixels as the server holds them; empty when none.
+    juce::Image pixels();
+    // Paints what is pending now (after a change made outside an event).
+    bool paint_now();
+
+    // Pointer events at a point of the window (its peer's pixels). Each
+    // event moves the harness's clock by step_ms first.
+    void move(juce::Point<float> at);
+    void press(juce::Point<float> at, juce::ModifierKeys mods = {});
+    void drag(juce::Point<float> at, juce::ModifierKeys mods = {});
+    void release(juce::Point<float> at, juce::ModifierKeys mods = {});
+    void click(juce::Point<float> at, juce::ModifierKeys mods = {});
+    // Keys go where the toolkit sends them: the focused component.
+    bool key(const juce::KeyPress &key);
+
+    // The clock the events carry, in milliseconds; wait() moves it on, as
+    // a user pausing would, without sleeping.
+    juce::int64 now() const { return now_; }
+    void wait(juce::int64 ms) { now_ += ms; }
+    static constexpr juce::int64 step_ms = 10;
+
+private:
+    void pointer(juce::Point<float> at, juce::ModifierKeys mods);
+    juce::ComponentPeer *peer() const;
+    void close();
+
+    WindowGrab grab_;
+    std::string failure_;
+    bool started_ = false;
+    object *patcher_ = nullptr;
+    object *view_ = nullptr;
+    object *window_object_ = nullptr;
+    juce::int64 now_ = 100000;
+};
+
+} // namespace qor::test
