@@ -1,6 +1,7 @@
 // Every test binary boots the run time once, in start-up order, before
 // its first test.
 #include "support/boot.h"
+#include "support/window_manager_atoms.h"
 
 #include <gtest/gtest.h>
 #if QOR_TEST_WITH_TOOLKIT
@@ -50,6 +51,9 @@ int main(int argc, char **argv) {
     // Tests share one display and so its clipboard; each binary keeps its
     // own unless a test of the display's clipboard asks for it.
     setenv("QOR_PRIVATE_CLIPBOARD", "1", 1);
+    // Whichever test first makes a component opens the display: the
+    // window-manager atoms exist before that, for the whole run.
+    qor::test::WindowManagerAtoms atoms;
     testing::InitGoogleTest(&argc, argv);
     qor::test::boot();
     const int failed = RUN_ALL_TESTS();
