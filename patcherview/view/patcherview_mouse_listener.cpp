@@ -46,11 +46,22 @@ void PatcherviewMouseListener::getMouseCoordinatesAndModifiers(const juce::Mouse
         *modifiers = qor_modifiers_from_juce_modifier_keys(event.mods, 0);
 }
 
-void PatcherviewMouseListener::sendMouseMessage(const juce::MouseEvent &event, const char *name) {
+namespace {
+
+// The target's own method for a message, and the object it runs on; null
+// when the target no longer answers it.
+object *message_receiver(object *target, const char *name, method *m) {
     symbol *s = gensym(name);
-    method m = target_ ? object_method_direct_getmethod(target_, s) : nullptr;
-    auto *receiver = m ? static_cast<object *>(object_method_direct_getobject(target_, s)) : nullptr;
-    if (!m || !receiver)
+    *m = target ? object_method_direct_getmethod(target, s) : nullptr;
+    return *m ? static_cast<object *>(object_method_direct_getobject(target, s)) : nullptr;
+}
+
+} // namespace
+
+void PatcherviewMouseListener::sendMouseMessage(const juce::MouseEvent &event, const char *name) {
+    method m = nullptr;
+    object *receiver = message_receiver(target_, name, &m);
+    if (!receiver)
         return;
     qpt point{};
     qlong modifiers = 0;
@@ -61,10 +72,9 @@ void PatcherviewMouseListener::sendMouseMessage(const juce::MouseEvent &event, c
 
 void PatcherviewMouseListener::sendMouseWheelMessage(const juce::MouseEvent &event,
                                                      const juce::MouseWheelDetails &details) {
-    symbol *s = gensym("mousewheel");
-    method m = target_ ? object_method_direct_getmethod(target_, s) : nullptr;
-    auto *receiver = m ? static_cast<object *>(object_method_direct_getobject(target_, s)) : nullptr;
-    if (!m || !receiver)
+    method m = nullptr;
+    object *receiver = message_receiver(target_, "mousewheel", &m);
+    if (!receiver)
         return;
     qpt point{};
     qlong modifiers = 0;
