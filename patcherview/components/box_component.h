@@ -121,6 +121,11 @@ public:
     void menu_clear();
     void textfieldComponentNotifyTextChanged(const char *text);
     void textfieldComponentMouseDownOnCharacter(int index, int count, const juce::String &text);
+    // The box's "keyfilter" may rewrite a key for its text or swallow it
+    // (false); a box without one lets every key through.
+    bool keyPressedFilter(juce::KeyPress &key);
+    // A key the text editor used, passed on to the completion pop-up.
+    void editorKeyPressed(const juce::KeyPress &key);
 
     // ---- other services ----
     void setContainedComponent(juce::Component *c);
