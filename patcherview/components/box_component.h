@@ -30,6 +30,7 @@
 class BoxComponentMouseListener;
 class MyComponentMovementWatcher;
 class TextfieldComponent;
+class TextfieldTextEditor;
 struct _boxlayer;
 
 class BoxComponent : public SelectableComponent, public juce::TooltipClient {
@@ -155,6 +156,9 @@ public:
 private:
     friend class MyComponentMovementWatcher;
     void makeSymbols();
+    void makeTextfieldComponent(object *field);
+    TextfieldTextEditor *textEditor() const;
+    void textSettingsChanged();
     void placeChildren();
     object *getView() const;
     bool canvasLocked() const;
