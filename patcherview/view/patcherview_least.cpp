@@ -1,7 +1,7 @@
 /*
 ** patcherview/view/patcherview_least.cpp
 ** What a view answers in its least form until the canvas layers come:
-** it counts the notifications its patcher sends, keeps the selection and
+** it keeps the selection and
 ** box groups the editing controller reads and sets, and what its
 ** patcher's window requests (tinges, progress, the edit box, the area to
 ** show) leave behind.
@@ -33,62 +33,6 @@
 #include <new>
 
 namespace {
-
-// Until the view draws, a notice is only counted, but the patcher's
-// "vis" and "invis" show and hide the view and its "free" ends the view:
-// nothing of the view is touched after that. A freed box or line leaves
-// the selection.
-void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
-    x->v_notices++;
-    symbol *change = argc > 0 && atom_gettype(argv) == ATOM_SYM ? atom_getsym(argv) : nullptr;
-    if (s == gensym("patchernotify") && change == gensym("vis")) {
-        patcherview_dovisible(x, 1);
-    } else if (s == gensym("patchernotify") && change == gensym("invis")) {
-        patcherview_invis(x);
-    } else if (s == gensym("patchernotify") && change == gensym("free")) {
-        // The patcher is going: the view leaves its list at once, so that
-        // the other views never meet it there, and asks nothing more of it.
-        if (object *patcher = x->v_patcher) {
-            object_detach_byptr(patcher, x);
-            jpatcher_unlinkview(patcher, &x->v_ob);
-            x->v_patcher = nullptr;
-        }
-        object_free(x);
-        return nullptr;
-    }
-    if (s == gensym("patchernotify") && x->v_component) {
-        if (change == gensym("bglocked"))
-            x->v_component->patchernotify_bglocked();
-        else if (change == gensym("bgcolor") || change == gensym("locked_bgcolor") ||
-                 change == gensym("redraw") || change == gensym("snaptogrid"))
-            x->v_component->patchernotify_bgcolor();
-        else if (x->v_patcher && (change == gensym("enablehscroll") || change == gensym("enablevscroll")))
-            object_attr_setchar(x, change, object_attr_getchar(x->v_patcher, change));
-    }
-    if (argc > 1 && change == gensym("free")) {
-        auto *gone = static_cast<object *>(atom_getobj(argv + 1));
-        for (auto *list : {x->v_selectedboxes, x->v_selectedlines})
-            if (list)
-                std::erase(*list, gone);
-        if (x->v_groups)
-            x->v_groups->forget(gone);
-    }
-    return nullptr;
-}
-
-// Of the objects the view hears, only an end matters yet: a window or
-// explorer target that goes is no longer the view's.
-void *view_notify(patcherview *x, symbol *, symbol *msg, void *sender, void *) {
-    if (msg != gensym("free") || !sender)
-        return nullptr;
-    if (sender == x->v_window) {
-        x->v_window = nullptr;
-        x->v_windowowned = 0;
-    }
-    if (sender == x->v_explorertarget)
-        x->v_explorertarget = nullptr;
-    return nullptr;
-}
 
 qerr get_selection(std::vector<object *> *list, qlong *argc, atom **argv) {
     char alloc = 0;
@@ -275,9 +219,6 @@ qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
 }
 
 void add_selection(qorclass *c) {
-    for (const char *name : {"boxnotify", "linenotify", "patchernotify"})
-        class_addmethod(c, qor::as_method(view_notice), name, ATOM_GIMME, 0);
-    class_addmethod(c, qor::as_method(view_notify), "notify", ATOM_CANT, 0);
     class_addattr(c, attribute_new(gensym("selectedboxes"), gensym("object"), 0,
                                    qor::as_method(get_boxes), qor::as_method(set_boxes)));
     class_addattr(c, attribute_new(gensym("selectedlines"), gensym("object"), 0,

@@ -237,6 +237,7 @@ void make_class() {
     qor::patcherview_visibility_initclass(c);
     qor::patcherview_document_initclass(c);
     qor::patcherview_least_initclass(c);
+    qor::patcherview_notify_initclass(c);
     qor::patcherview_geometry_initclass(c);
     qor::patcherview_listeners_initclass(c);
     class_register(sym("nobox"), c);
