@@ -1,0 +1,17 @@
+/*
+** patcherview/components/patchline_info_badge_component.h
+** The temporary badge of a multichannel line: its channel count in a
+** rounded square, shown while the pointer is over the line.
+*/
+#pragma once
+
+#include "patcherview/components/patchline_badge_component.h"
+
+class PatchlineInfoBadgeComponent : public PatchlineBadgeComponent {
+public:
+    explicit PatchlineInfoBadgeComponent(PatchlineComponent *line);
+
+    void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
+    // The channel count as text, empty without one.
+    juce::String getText() const;
+};
