@@ -153,6 +153,7 @@ public:
     long getMouseNearIndex() const { return mouse_near_index_; }
     // Lines being drawn by the pointer, not yet connected.
     const std::vector<object *> &getPendingLines() const { return pending_lines_; }
+    void abandonPendingLine(bool immediate);
     // A press on a component starts a gesture that its release ends;
     // the editing decisions grow here. True: the component handles the
     // event itself.

@@ -9,6 +9,7 @@
 #include "patcherview/view/patcherview_object.h"
 
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/box_component.h"
 
 #include "boxes/groups/box_groups.h"
 #include "core/attributes/attr_answer.h"
@@ -74,8 +75,47 @@ qerr set_lines(patcherview *x, object *, qlong argc, atom *argv) {
     return set_selection(x->v_selectedlines, argc, argv);
 }
 
-void *begineditbox(patcherview *x, object *box) {
+// ---- the edit box: the canvas edits, the view names the box ----
+
+// The view keeps what it was last asked, so the requests can be followed
+// even for a box without a component.
+void *begineditbox(patcherview *x, symbol *, qlong argc, atom *argv) {
+    object *box = argc > 0 && argv && x->v_patcher ? jpatcher_boxfromatom(x->v_patcher, argv) : nullptr;
+    if (!box)
+        return nullptr;
     x->v_editbox = box;
+    if (x->v_component)
+        x->v_component->beginEditBox(box, nullptr);
+    return nullptr;
+}
+
+void *endeditbox(patcherview *x, symbol *, qlong, atom *) {
+    BoxComponent *ended = x->v_component ? x->v_component->endEditBox() : nullptr;
+    return ended ? ended->getBox() : nullptr;
+}
+
+void *seteditboxhighlightedregion(patcherview *x, symbol *, qlong argc, atom *argv) {
+    if (argc < 2 || !argv)
+        return nullptr;
+    x->v_highlight[0] = atom_getlong(argv);
+    x->v_highlight[1] = atom_getlong(argv + 1);
+    if (x->v_component)
+        x->v_component->setEditBoxHighlightedRegion(int(x->v_highlight[0]), int(x->v_highlight[1]));
+    return nullptr;
+}
+
+void *seteditboxcaretposition(patcherview *x, symbol *, qlong argc, atom *argv) {
+    if (argc < 1 || !argv)
+        return nullptr;
+    if (x->v_component)
+        x->v_component->setEditBoxCaretPosition(int(atom_getlong(argv)));
+    return nullptr;
+}
+
+// A dropped object name is typed into its new box.
+void *insertboxtext(patcherview *x, object *box, char *text) {
+    if (box && x->v_component)
+        x->v_component->beginEditBox(box, text);
     return nullptr;
 }
 
@@ -188,12 +228,6 @@ void *stopprogress(patcherview *x, object *box) {
     return nullptr;
 }
 
-void *highlight(patcherview *x, qlong start, qlong end) {
-    x->v_highlight[0] = start;
-    x->v_highlight[1] = end;
-    return nullptr;
-}
-
 // Not shown in another view's tab: null. The holder is the window.
 void *rootpatcherview(patcherview *, object **out) {
     if (out)
@@ -223,7 +257,13 @@ void add_selection(qorclass *c) {
                                    qor::as_method(get_boxes), qor::as_method(set_boxes)));
     class_addattr(c, attribute_new(gensym("selectedlines"), gensym("object"), 0,
                                    qor::as_method(get_lines), qor::as_method(set_lines)));
-    class_addmethod(c, qor::as_method(begineditbox), "begineditbox", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(begineditbox), "begineditbox", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(endeditbox), "endeditbox", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(seteditboxhighlightedregion), "seteditboxhighlightedregion",
+                    ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(seteditboxcaretposition), "seteditboxcaretposition",
+                    ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(insertboxtext), "insertboxtext", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(creategroup), "creategroup_withboxes", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(removefromgroup), "removefromgroup_withboxes", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(appendtogroup), "appendtogroup_withboxes", ATOM_CANT, 0);
@@ -240,7 +280,6 @@ void add_requests(qorclass *c) {
     cant(fadetinge, "fadetinge");
     cant(startprogress, "startprogress");
     cant(stopprogress, "stopprogress");
-    cant(highlight, "seteditboxhighlightedregion");
     cant(rootpatcherview, "rootpatcherview");
     cant(getholder, "getholder");
     class_addattr(c, attr_offset_array_new(gensym("rect"), gensym("float64"), 4, 0, nullptr,

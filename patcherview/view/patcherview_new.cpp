@@ -218,6 +218,9 @@ void *view_new(symbol *, qlong argc, atom *argv) {
         make_frame(x);
     make_window(x, windowclass, n, argc, argv);
     jpatcher_linkview(patcher, &x->v_ob);
+    x->v_component->fillFromPatcher();
+    x->v_component->patcherviewnotify_viewspan();
+    x->v_component->patchernotify_bglocked();
     x->v_component->initBoundsAndVisibility();
     if (x->v_frame && qor::view_hooks().frame_update_tabs)
         qor::view_hooks().frame_update_tabs(x->v_frame);
