@@ -124,9 +124,9 @@ public:
     void linenotify_watchpoint_gotmessage(object *line);
     void patcherviewnotify_presentation();
     void patcherviewnotify_activate(bool active);
-    // Every box in document order, then every line, as if each had just
-    // been announced: the canvas of a view made for a patcher that has
-    // content already.
+    // Every box from the back as the document draws them, then every
+    // line, as if each had just been announced: the canvas of a view
+    // made for a patcher that has content already.
     void fillFromPatcher();
     // Components leave their table as they die; nothing is freed here.
     void notifyBoxComponentIsAboutToDie(BoxComponent *component, object *box);
@@ -160,6 +160,8 @@ public:
     bool mouseDown(const juce::MouseEvent &e, juce::Component *component);
     bool mouseUp(const juce::MouseEvent &e, juce::Component *component);
     juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
+    // The mouse source of the press, -1 outside a press.
+    int getPressSourceIndex() const { return press_source_; }
     using juce::Component::mouseDown;
     using juce::Component::mouseUp;
 
@@ -283,7 +285,7 @@ private:
     int mouse_near_type_ = 0;
     long mouse_near_index_ = 0;
     juce::Component::SafePointer<juce::Component> pressed_;
-    int press_source_ = 0;
+    int press_source_ = -1;
     juce::Point<float> press_position_;
     juce::ModifierKeys press_mods_;
 };

@@ -100,10 +100,12 @@ void PatcherComponent::boxnotify_newobject(object *box) {
     requestUpdateBounds();
 }
 
-// The box whose component lies in front of this one's by document order:
-// within a layer, later boxes stand in front.
+// The box drawn next after this one, whose component this one's stands
+// behind: within a layer, components stack as the document draws its
+// boxes. The patcher's box list keeps the newest box first, so drawing
+// order runs from the list's end towards its head.
 object *PatcherComponent::nextReferenceBox(object *box, bool background) const {
-    object *next = jbox_get_nextobject(box);
+    object *next = jbox_get_prevobject(box);
     if (!next)
         return nullptr;
     const bool next_background = jbox_get_background(next) != 0;
@@ -112,7 +114,7 @@ object *PatcherComponent::nextReferenceBox(object *box, bool background) const {
     if (background)
         return nullptr;
     while (next && jbox_get_background(next))
-        next = jbox_get_nextobject(next);
+        next = jbox_get_prevobject(next);
     return next;
 }
 
@@ -149,6 +151,7 @@ void PatcherComponent::endPressOn(juce::Component *component) {
         source = desktop.getMouseSource(0);
     if (!source) {
         pressed_ = nullptr;
+        press_source_ = -1;
         return;
     }
     const juce::Time now = juce::Time::getCurrentTime();
@@ -373,7 +376,7 @@ void PatcherComponent::patcherviewnotify_activate(bool active) {
 void PatcherComponent::fillFromPatcher() {
     if (!patcher_)
         return;
-    for (object *box = jpatcher_get_firstobject(patcher_); box; box = jbox_get_nextobject(box))
+    for (object *box = jpatcher_get_lastobject(patcher_); box; box = jbox_get_prevobject(box))
         boxnotify_newobject(box);
     for (object *line = jpatcher_get_firstline(patcher_); line; line = jpatchline_get_nextline(line))
         linenotify_newobject(line);
@@ -404,7 +407,9 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, juce::Component *com
 }
 
 bool PatcherComponent::mouseUp(const juce::MouseEvent &, juce::Component *component) {
-    if (pressed_.getComponent() == component)
+    if (pressed_.getComponent() == component) {
         pressed_ = nullptr;
+        press_source_ = -1;
+    }
     return true;
 }

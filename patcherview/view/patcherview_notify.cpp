@@ -170,7 +170,7 @@ void line_notice(patcherview *x, symbol *name, object *line) {
 
 // Contained views of boxes come with box views; a box that answers the
 // question is taken at its word.
-bool can_display_view(object *box) { return object_getmethod(box, sym("displaycontainingview")); }
+bool can_display_view(object *box) { return zgetfn(box, sym("displaycontainingview")); }
 bool displays_view(object *box) {
     return can_display_view(box) && object_method(box, sym("displaycontainingview"));
 }
