@@ -54,6 +54,11 @@ struct ViewHooks {
     // The frame shows or hides its obtrusive-error badge after the
     // patcher's errors. Null: no badge.
     void (*frame_update_obtrusive_errors)(juce::Component *frame);
+    // Switches the mapping overlay's display on or off for a kind of
+    // mapping, drawn in the colour given. Null: the overlay draws no
+    // mapping.
+    void (*mapping_overlay_enable)(juce::Component *overlay, bool enabled, symbol *kind,
+                                   struct _jrgb *colour);
 };
 
 ViewHooks &view_hooks();
