@@ -8,12 +8,14 @@
 
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_component.h"
+#include "patcherview/view/view_hooks.h"
 
 #include "boxes/base/jbox_geometry.h"
 #include "runtime/workspace/workspace.h"
 
 #include "qor/attr.h"
 #include "qor/jbox.h"
+#include "qor/jgraphics.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
@@ -371,6 +373,15 @@ void PatcherComponent::patcherviewnotify_activate(bool active) {
     if (!active && !pending_lines_.empty())
         abandonPendingLine(true);
     repaint_shown(this);
+}
+
+void PatcherComponent::patcherviewnotify_mappingenabled(bool enabled, symbol *kind, jrgb *colour) {
+    juce::Component *overlay = getMappingOverlayComponent();
+    if (auto enable = qor::view_hooks().mapping_overlay_enable; enable && overlay)
+        enable(overlay, enabled, kind, colour);
+    if (!enabled)
+        learning_focus_ = nullptr;
+    repaint_shown(overlay);
 }
 
 void PatcherComponent::fillFromPatcher() {
