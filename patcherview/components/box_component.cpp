@@ -176,6 +176,9 @@ void BoxComponent::notify_locked(bool locked) {
         c->setInterceptsMouseClicks(locked && contained_clicks_, locked && contained_child_clicks_);
     if (textfield_ && !doesDisplayPatcherView() && locked && isEditing())
         endEdit();
+    // The frame and the rings follow the lock: a buffered image must not
+    // keep the old ones.
+    repaint();
 }
 
 void BoxComponent::notify_presentation() {
