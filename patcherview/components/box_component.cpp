@@ -99,10 +99,13 @@ object *BoxComponent::getView() const {
 
 bool BoxComponent::canvasLocked() const { return getCanvas() && getCanvas()->getLocked(); }
 
+// Each of these changes what the frame shows (tabs, discs, the frame of
+// a box in presentation), so the frame image is drawn again.
 void BoxComponent::setPointerOver(bool over) {
     if (pointer_over_ == over)
         return;
     pointer_over_ = over;
+    invalidateFrame();
     repaint();
 }
 
@@ -110,11 +113,13 @@ void BoxComponent::setEditHover(bool hover) {
     if (edit_hover_ == hover)
         return;
     edit_hover_ = hover;
+    invalidateFrame();
     repaint();
 }
 
 void BoxComponent::setHasInspectorButton(bool has) {
     has_inspector_button_ = has;
+    invalidateFrame();
     repaint();
 }
 
@@ -129,6 +134,7 @@ bool BoxComponent::isSelected() const {
 }
 
 void BoxComponent::selectionStatusChanged(bool selected) {
+    invalidateFrame();
     object *view = getView();
     if (selected) {
         if (focus_sent_ && box_ && zgetfn(box_, gensym("focuslost")))
@@ -271,6 +277,7 @@ void BoxComponent::stopProgress() { progress_.reset(); }
 
 void BoxComponent::setHilitedInletOutlet(int index, bool outlet) {
     (outlet ? hilited_outlet_ : hilited_inlet_) = index;
+    invalidateFrame();
     repaint();
 }
 

@@ -9,6 +9,8 @@
 #include "boxes/iolets/jbox_iolets.h"
 #include "boxes/layers/box_layer.h"
 
+#include "boxes/lines/patchline_record.h"
+
 #include "qor/inout.h"
 #include "qor/jbox.h"
 
@@ -187,6 +189,33 @@ TEST_F(IoletPaint, AHighlightedInletIsElevenUnitsWideUpToZoomOneAndAHalf) {
                                 named("toolbar_background_active"))
             << "zoom " << k.zoom;
     }
+}
+
+// A connected inlet is a hot tab with the toolbar colour inside it, a full
+// disc while the pointer is over the box: the change shows at once.
+TEST_F(IoletPaint, ConnectedInletsAreTabsWithACentreAndDiscsUnderThePointer) {
+    PaintedBox *from = painted(150, 100, 40, 20);
+    outlet_append(from, nullptr, nullptr);
+    jbox_io(&from->b);
+    ASSERT_NE(jpatchline_new(p_, &from->b.b_ob, 0, &b_->b.b_ob, 0), nullptr);
+    ASSERT_TRUE(jbox_io_isconnected(&b_->b.b_ob, 0, 0));
+    const juce::Colour hot = named("patcher_hot_inlet"), centre = named("toolbar_background_active");
+    zoom(2.0); // half-unit pixels fit between the two discs
+    const double x = in_.x + 3.5, y = in_.y;
+    const juce::Image tab = shot();
+    EXPECT_COLOUR(box_at(tab, x, y + 6.6), hot) << "between the discs, lower half";
+    EXPECT_COLOUR(box_at(tab, x, y + 5.25), centre);
+    EXPECT_FALSE(near_colour(box_at(tab, x, y + 1.1), hot)) << "no upper half";
+    c_->setPointerOver(true);
+    const juce::Image disc = shot();
+    EXPECT_COLOUR(box_at(disc, x, y + 1.1), hot) << "upper half of the disc";
+    EXPECT_COLOUR(box_at(disc, x, y + 2.75), centre);
+    EXPECT_COLOUR(box_at(disc, x, y + 6.6), hot);
+    // The unconnected second inlet, under the pointer, is a full disc in the
+    // loud colour.
+    qrect second{};
+    jbox_ioplacement(&b_->b.b_ob, nullptr, 1, &second, nullptr, 0);
+    EXPECT_COLOUR(box_at(disc, second.x + 3.5, second.y + 2.2), named("patcher_io_unconnected"));
 }
 
 TEST_F(IoletPaint, PresentationDisplayDrawsNoTabsEvenHighlighted) {
