@@ -60,6 +60,9 @@ public:
     // asking the line, and leaves segment untouched.
     bool intersects(const juce::Rectangle<int> &r, int *segment);
     void resized() override;
+    // The side of the hit square at a zoom factor: round(zoom x 3.5), at
+    // least 1.
+    static int hitSquareSide(double zoom);
 
     // ---- following the line ----
     void notify_linechanged();
