@@ -29,7 +29,7 @@ symbol *ps_bglayername = nullptr;
 // A method the box's class has, called with (box, view); nothing without.
 void call_box(object *box, const char *name, object *view) {
     symbol *s = gensym(name);
-    if (box && object_getmethod(box, s))
+    if (box && zgetfn(box, s))
         object_method(box, s, box, view);
 }
 
@@ -53,8 +53,8 @@ BoxComponent::BoxComponent(PatcherComponent *canvas, object *box)
     getProperties().set(PROP_BOXCOMPONENT, 1);
     // The in-box text field component joins here once it exists: until
     // then a box with a text field is painted through its class alone.
-    if (box_ && (object_getmethod(box_, gensym("boxscreenrectchanged")) ||
-                 object_getmethod(box_, gensym("boxvisibilitychanged"))))
+    if (box_ && (zgetfn(box_, gensym("boxscreenrectchanged")) ||
+                 zgetfn(box_, gensym("boxvisibilitychanged"))))
         watcher_ = std::make_unique<MyComponentMovementWatcher>(this);
     notify_locked(canvasLocked());
 }
@@ -77,7 +77,7 @@ BoxComponent::~BoxComponent() {
         endEdit();
     invalidateFrame();
     if (layers_)
-        hashtab_free(layers_);
+        object_free(layers_);
     layers_ = nullptr;
     if (outline_path_)
         jgraphics_path_destroy(outline_path_);
@@ -131,7 +131,7 @@ bool BoxComponent::isSelected() const {
 void BoxComponent::selectionStatusChanged(bool selected) {
     object *view = getView();
     if (selected) {
-        if (focus_sent_ && box_ && object_getmethod(box_, gensym("focuslost")))
+        if (focus_sent_ && box_ && zgetfn(box_, gensym("focuslost")))
             object_method(box_, gensym("focuslost"), box_, view);
         return;
     }
@@ -209,7 +209,7 @@ void BoxComponent::menu_clear() {}
 
 void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
     symbol *s = gensym("settext");
-    if (box_ && object_getmethod(box_, s))
+    if (box_ && zgetfn(box_, s))
         object_method(box_, s, box_, text);
     updateComponentBounds();
 }
@@ -278,11 +278,11 @@ bool BoxComponent::boxWantsDoubleClick() {
         object *o = jbox_get_object(box_);
         if (!o)
             return false;
-        if (object_getmethod(o, gensym("dblclick")))
+        if (zgetfn(o, gensym("dblclick")))
             return true;
-        return object_getmethod(o, gensym("mousedoubleclick")) != nullptr;
+        return zgetfn(o, gensym("mousedoubleclick")) != nullptr;
     }
-    return object_getmethod(box_, gensym("mousedoubleclick")) != nullptr;
+    return zgetfn(box_, gensym("mousedoubleclick")) != nullptr;
 }
 
 // The inlet menu comes with the box action menus.
@@ -338,7 +338,7 @@ void MyComponentMovementWatcher::componentPeerChanged() { componentMovedOrResize
 void MyComponentMovementWatcher::componentVisibilityChanged() {
     object *box = owner_->getBox();
     symbol *s = gensym("boxvisibilitychanged");
-    if (box && owner_->getCanvas() && object_getmethod(box, s))
+    if (box && owner_->getCanvas() && zgetfn(box, s))
         object_method(box, s, box, owner_->getCanvas()->getPatcherView(),
                       reinterpret_cast<void *>(qlong(owner_->isShowing())));
 }
@@ -349,7 +349,7 @@ extern "C" bool jbox_is_selected_in_view(object *box, object *view) {
     if (!box || !view || patcherview_get_locked(view))
         return false;
     symbol *target = gensym("formatpalette_istarget");
-    if (object_getmethod(view, target) && object_method(view, target, box))
+    if (zgetfn(view, target) && object_method(view, target, box))
         return false;
     auto *canvas = static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent")));
     BoxComponent *c = canvas ? canvas->boxComponentFromBox(box) : nullptr;

@@ -30,7 +30,7 @@ method drawing_function(object *box, symbol *name) {
     if (method_object *mo = object_getmethod_object(box, name))
         if (method f = method_object_getmethod(mo))
             return f;
-    return object_getmethod(box, name);
+    return zgetfn(box, name);
 }
 
 void set_source(t_jgraphics *g, const jrgba &c) { jgraphics_set_source_jrgba(g, &c); }
@@ -167,9 +167,9 @@ void BoxComponent::paintSelectionOutline(t_jgraphics *jg, const qrect &r, double
     object *view = getView();
     PatcherComponent *canvas = getCanvas();
     symbol *aware = gensym("selection_aware"), *target = gensym("formatpalette_istarget");
-    const bool targeted = view && object_getmethod(view, target) && object_method(view, target, box_);
+    const bool targeted = view && zgetfn(view, target) && object_method(view, target, box_);
     const bool suppressed =
-        object_getmethod(box_, aware) && object_method(box_, aware) && !targeted;
+        zgetfn(box_, aware) && object_method(box_, aware) && !targeted;
     const bool busy = canvas && (canvas->isMovingBoxes() || canvas->isSizingBoxes());
     const bool alu = canvas && canvas->getAutoLockUnselected(nullptr);
     if (suppressed || busy || isEditing())
