@@ -6,6 +6,7 @@
 #include "patcherview/components/patchline_component.h"
 
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_badge_component.h"
 #include "patcherview/components/patchline_info_badge_component.h"
 #include "patcherview/components/patchline_message_animation.h"
@@ -49,7 +50,7 @@ int64_t PatchlineComponent::now() {
 }
 
 PatchlineComponent::PatchlineComponent(PatcherComponent *canvas, object *line)
-    : ZoomableComponent(canvas->getZoomController()), canvas_(canvas), line_(line) {
+    : SelectableComponent(canvas), canvas_(canvas), line_(line) {
     getProperties().set(PROP_PATCHLINECOMPONENT, 1);
     getProperties().set(PatcherComponent::PROP_SELECTED, 0);
     setInterceptsMouseClicks(false, false);
@@ -101,14 +102,15 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
     object *view = canvas_->getPatcherView();
     t_jgraphics *context = jgraphics_create_internal(&g, t, w, h);
     patcherview_set_jgraphics(view, context);
-    const bool selected = getProperties()[PatcherComponent::PROP_SELECTED].toString().getIntValue() != 0;
+    const bool selected = isSelectedHere() && !canvas_->isMovingBoxes();
     object_method(line_, gensym("paint"), view, qlong(selected ? 1 : 0), qlong(mouse_over_ ? 1 : 0));
     patcherview_set_jgraphics(view, nullptr);
     jgraphics_destroy(context);
 }
 
 int PatchlineComponent::hitSquareSide(double zoom) {
-    return juce::jmax(1, juce::roundToInt(zoom * 3.5));
+    // Halves round away from zero (3.5 gives 4, 10.5 gives 11), not to even.
+    return int(juce::jmax(1L, std::lround(zoom * 3.5)));
 }
 
 bool PatchlineComponent::hitTest(int x, int y) { return hitTest(x, y, nullptr); }
@@ -127,15 +129,18 @@ bool PatchlineComponent::intersects(const juce::Rectangle<int> &r, int *segment)
     double x0, y0, x1, y1;
     canvas_->worldToCanvas(r.getX(), r.getY(), x0, y0);
     canvas_->worldToCanvas(r.getRight(), r.getBottom(), x1, y1);
-    atom args[4], rv;
+    atom args[4];
     atom_setfloat(&args[0], x0);
     atom_setfloat(&args[1], y0);
     atom_setfloat(&args[2], x1 - x0);
     atom_setfloat(&args[3], y1 - y0);
-    atom_setlong(&rv, -1);
-    if (object_method_typed(line_, gensym("hittest"), 4, args, &rv) != QERR_NONE)
+    // The line answers the segment through the message's return value, as
+    // the patcher's own line hit test reads it; a line without the
+    // message is never hit.
+    static symbol *const hittest = gensym("hittest");
+    if (!my_object_getmethod(line_, hittest))
         return false;
-    const qlong hit = atom_getlong(&rv);
+    const auto hit = reinterpret_cast<qlong>(typedmess(line_, hittest, 4, args));
     if (segment)
         *segment = int(hit);
     return hit != -1;
@@ -186,8 +191,16 @@ void PatchlineComponent::setMouseIsOver(bool over) {
     repaint();
 }
 
-// Box components highlight iolets once they exist in this view.
-void PatchlineComponent::hiliteConnectedInletAndOutlet(bool) {}
+bool PatchlineComponent::isSelectedHere() const {
+    return bool(getProperties().getWithDefault(PatcherComponent::PROP_SELECTED, false));
+}
+
+void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on) {
+    if (BoxComponent *from = canvas_->boxComponentFromBox(jpatchline_get_box1(line_)))
+        from->setHilitedInletOutlet(on ? int(jpatchline_get_outletnum(line_)) : -1, true);
+    if (BoxComponent *to = canvas_->boxComponentFromBox(jpatchline_get_box2(line_)))
+        to->setHilitedInletOutlet(on ? int(jpatchline_get_inletnum(line_)) : -1, false);
+}
 
 void PatchlineComponent::getLongestSegmentCanvasRelative(double &x1, double &y1, double &x2,
                                                          double &y2) {
