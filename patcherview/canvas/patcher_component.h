@@ -238,6 +238,25 @@ public:
     bool isRubberBandActive() const { return rubber_band_; }
     juce::Rectangle<int> getRubberBandRect() const { return rubber_band_rect_; }
     bool isDragAndDropActive() const { return drag_and_drop_active_; }
+    // Boxes are being moved or sized, a patch line is being connected:
+    // box components draw less while these hold.
+    bool isMovingBoxes() const { return moving_boxes_; }
+    bool isSizingBoxes() const { return sizing_boxes_; }
+    bool isConnecting() const { return connecting_; }
+    void setMovingBoxes(bool on) { moving_boxes_ = on; }
+    void setSizingBoxes(bool on) { sizing_boxes_ = on; }
+    void setConnecting(bool on) { connecting_ = on; }
+
+    // ---- box components ----
+    // Files the component as the box's in this canvas (null forgets it).
+    void setBoxComponentForBox(object *box, BoxComponent *component);
+    // A component's last word: its box table entry goes, and so does every
+    // reference this canvas keeps to it.
+    void notifyBoxComponentIsAboutToDie(BoxComponent *component, object *box);
+    // The box component holding an unlocked interaction; both the old and
+    // the new one repaint when it changes.
+    void setCurrentUseBox(BoxComponent *box);
+    BoxComponent *getCurrentUseBox() const { return use_box_; }
 
 private:
     void makeLayers();
@@ -278,6 +297,8 @@ private:
     int64_t content_fade_time_ = 0;
     BoxComponent *learning_focus_ = nullptr; // not owned
     BoxComponent *edit_box_ = nullptr;       // not owned
+    BoxComponent *use_box_ = nullptr;        // not owned
+    bool moving_boxes_ = false, sizing_boxes_ = false, connecting_ = false;
     std::unique_ptr<juce::Component> inspector_button_;
     double last_magnify_zoom_ = 1.0;
     double last_magnify_time_ = 0;

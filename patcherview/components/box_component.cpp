@@ -1,48 +1,162 @@
 /*
 ** patcherview/components/box_component.cpp
-** A box component's life: construction, placement, children and the
-** small services the canvas and the view call.
+** A box component's life: construction and destruction, the canvas's
+** notifications, the contained component and progress bar, and the small
+** services the canvas and the view call on a box shown in one view.
 */
 #include "patcherview/components/box_component.h"
 
+#include "patcher/notify/patcher_viewnotices.h"
+#include "patcher/patchers/patcher_record.h"
 #include "patcherview/canvas/patcher_component.h"
 
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcherview.h"
 #include "qor/symbol.h"
 
 const juce::Identifier BoxComponent::PROP_BOXCOMPONENT("BoxComponent");
 juce::Array<juce::KeyPress> BoxComponent::s_current_box_keys_down;
 
+namespace {
+
+symbol *ps_framelayername = nullptr;
+symbol *ps_bglayername = nullptr;
+
+// A method the box's class has, called with (box, view); nothing without.
+void call_box(object *box, const char *name, object *view) {
+    symbol *s = gensym(name);
+    if (box && zgetfn(box, s))
+        object_method(box, s, box, view);
+}
+
+jbox *record(object *box) { return reinterpret_cast<jbox *>(box); }
+
+} // namespace
+
+symbol *box_component_framelayername() { return ps_framelayername; }
+symbol *box_component_bglayername() { return ps_bglayername; }
+
 BoxComponent::BoxComponent(PatcherComponent *canvas, object *box)
-    : SelectableComponent(canvas), box_(box) {}
-
-BoxComponent::~BoxComponent() = default;
-
-int BoxComponent::getMarginForScreen() const { return 7; }
-void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h) {
-    x = y = w = h = 0;
+    : SelectableComponent(canvas), box_(box) {
+    makeSymbols();
+    if (box_ && record(box_)->b_opaque)
+        setOpaque(true);
+    if (box_ && record(box_)->b_useimagebuffer)
+        setBufferedToImage(true);
+    mouse_listener_ = std::make_unique<BoxComponentMouseListener>(this);
+    addMouseListener(mouse_listener_.get(), false);
+    getProperties().set(PatcherComponent::PROP_SELECTED, 0);
+    getProperties().set(PROP_BOXCOMPONENT, 1);
+    // The in-box text field component joins here once it exists: until
+    // then a box with a text field is painted through its class alone.
+    if (box_ && (zgetfn(box_, gensym("boxscreenrectchanged")) ||
+                 zgetfn(box_, gensym("boxvisibilitychanged"))))
+        watcher_ = std::make_unique<MyComponentMovementWatcher>(this);
+    notify_locked(canvasLocked());
 }
-bool BoxComponent::getBoxRect(qrect &r) const {
-    r = {};
-    return false;
+
+void BoxComponent::makeSymbols() {
+    if (ps_framelayername)
+        return;
+    ps_framelayername = gensym("#framelayer");
+    ps_bglayername = gensym("#bglayer");
+    for (const char *s : {"gethintdelay", "boxmousemove", "boxmouseenter", "boxmouseleave",
+                          "paintoverchildren", "wantsunlockedinteraction", "cornersize"})
+        gensym(s);
 }
-void BoxComponent::moved() {}
-void BoxComponent::resized() {}
-void BoxComponent::repaintCanvasInset(double) {}
-bool BoxComponent::hitTest(int, int) { return false; }
-void BoxComponent::setPointerOver(bool over) { pointer_over_ = over; }
-void BoxComponent::setEditHover(bool hover) { edit_hover_ = hover; }
-void BoxComponent::setHasInspectorButton(bool has) { has_inspector_button_ = has; }
+
+BoxComponent::~BoxComponent() {
+    auto *patcher = getCanvas() ? reinterpret_cast<jpatcher *>(getCanvas()->getPatcher()) : nullptr;
+    // A patcher that is being freed takes its boxes' edits with it: ending
+    // one here would write into a document that is going away.
+    if (isEditing() && !(patcher && patcher->p_freeingboxes))
+        endEdit();
+    invalidateFrame();
+    if (layers_)
+        object_free(layers_);
+    layers_ = nullptr;
+    if (outline_path_)
+        jgraphics_path_destroy(outline_path_);
+    outline_path_ = nullptr;
+    watcher_.reset();
+    removeMouseListener(mouse_listener_.get());
+    mouse_listener_.reset();
+    if (object *view = getView())
+        call_box(box_, "freepatcherview", view);
+    if (juce::Component *c = contained_.getComponent())
+        delete c;
+    if (getCanvas())
+        getCanvas()->notifyBoxComponentIsAboutToDie(this, box_);
+}
+
+object *BoxComponent::getView() const {
+    return getCanvas() ? getCanvas()->getPatcherView() : nullptr;
+}
+
+bool BoxComponent::canvasLocked() const { return getCanvas() && getCanvas()->getLocked(); }
+
+// Each of these changes what the frame shows (tabs, discs, the frame of
+// a box in presentation), so the frame image is drawn again.
+void BoxComponent::setPointerOver(bool over) {
+    if (pointer_over_ == over)
+        return;
+    pointer_over_ = over;
+    invalidateFrame();
+    repaint();
+}
+
+void BoxComponent::setEditHover(bool hover) {
+    if (edit_hover_ == hover)
+        return;
+    edit_hover_ = hover;
+    invalidateFrame();
+    repaint();
+}
+
+void BoxComponent::setHasInspectorButton(bool has) {
+    has_inspector_button_ = has;
+    invalidateFrame();
+    repaint();
+}
+
+// ---- selection ----
+
 symbol *BoxComponent::getType() { return gensym("box"); }
-bool BoxComponent::canSelect() { return true; }
-void BoxComponent::selectionStatusChanged(bool) {}
-bool BoxComponent::isSelected() const { return false; }
-_boxlayer *BoxComponent::getLayer(symbol *, bool) { return nullptr; }
-long BoxComponent::removeLayer(symbol *) { return -1; }
-long BoxComponent::invalidateLayer(symbol *) { return -1; }
-void BoxComponent::invalidateAllLayers() {}
-void BoxComponent::invalidateFrame() {}
-void BoxComponent::notify_rect() {}
-void BoxComponent::notify_presentation_rect() {}
+
+bool BoxComponent::canSelect() { return !isEditing(); }
+
+bool BoxComponent::isSelected() const {
+    return bool(getProperties()[PatcherComponent::PROP_SELECTED]);
+}
+
+void BoxComponent::selectionStatusChanged(bool selected) {
+    invalidateFrame();
+    object *view = getView();
+    if (selected) {
+        if (focus_sent_ && box_ && zgetfn(box_, gensym("focuslost")))
+            object_method(box_, gensym("focuslost"), box_, view);
+        return;
+    }
+    if (getCanvas() && getCanvas()->getAutoLockUnselected(this) && hasKeyboardFocus(false)) {
+        focus_sent_ = true;
+        call_box(box_, "focusgained", view);
+    }
+}
+
+// ---- notifications from the canvas ----
+
+void BoxComponent::notify_rect() { updateComponentBounds(); }
+
+void BoxComponent::notify_presentation_rect() {
+    invalidateFrame();
+    updateComponentBounds();
+}
+
+// The text field component takes these once it exists.
 void BoxComponent::notify_textchanged() {}
 void BoxComponent::notify_textcolor() {}
 void BoxComponent::notify_readonly() {}
@@ -53,12 +167,44 @@ void BoxComponent::notify_wantsreturn() {}
 void BoxComponent::notify_wantstab() {}
 void BoxComponent::notify_textmargins() {}
 void BoxComponent::notify_editonclick() {}
-void BoxComponent::notify_canhilite(bool) {}
-void BoxComponent::notify_locked(bool) {}
-void BoxComponent::notify_presentation() {}
+
+void BoxComponent::notify_canhilite(bool locked) {
+    const bool wants = !locked || (box_ && jbox_get_canhilite(box_));
+    setWantsKeyboardFocus(wants);
+    setMouseClickGrabsKeyboardFocus(wants);
+}
+
+void BoxComponent::notify_locked(bool locked) {
+    notify_canhilite(locked);
+    invalidateFrame();
+    call_box(box_, "patcherview_notify_locked", getView());
+    if (juce::Component *c = contained_.getComponent())
+        c->setInterceptsMouseClicks(locked && contained_clicks_, locked && contained_child_clicks_);
+    if (textfield_ && !doesDisplayPatcherView() && locked && isEditing())
+        endEdit();
+    // The frame and the rings follow the lock: a buffered image must not
+    // keep the old ones.
+    repaint();
+}
+
+void BoxComponent::notify_presentation() {
+    object *view = getView();
+    call_box(box_, "patcherview_notify_presentation", view);
+    setVisible(!(box_ && view && jbox_hiddenforview(box_, view)));
+    setAlpha(1.0f);
+    invalidateFrame();
+    repaint();
+}
+
+// ---- text editing: nothing to forward to until the box has a text field
+// component ----
+
 bool BoxComponent::isEditing() { return false; }
+
 bool BoxComponent::canEdit() { return false; }
+
 bool BoxComponent::beginEdit(const juce::KeyPress *) { return false; }
+
 void BoxComponent::endEdit() {}
 void BoxComponent::setTextHighlightedRegion(int, int) {}
 void BoxComponent::setTextCaretPosition(int) {}
@@ -69,39 +215,153 @@ void BoxComponent::menu_cut() {}
 void BoxComponent::menu_copy() {}
 void BoxComponent::menu_paste() {}
 void BoxComponent::menu_clear() {}
-void BoxComponent::textfieldComponentNotifyTextChanged(const char *) {}
-void BoxComponent::textfieldComponentMouseDownOnCharacter(int, int, const juce::String &) {}
-void BoxComponent::setContainedComponent(juce::Component *) {}
-bool BoxComponent::doesDisplayPatcherView() { return false; }
-void BoxComponent::forgetContainedComponent() {}
-void BoxComponent::startProgress(double *) {}
-void BoxComponent::stopProgress() {}
-void BoxComponent::setHilitedInletOutlet(int, bool) {}
-bool BoxComponent::boxWantsDoubleClick() { return false; }
-void BoxComponent::showInletMenu(long, long) {}
-bool BoxComponent::help(bool) { return false; }
-juce::String BoxComponent::getTooltip() { return {}; }
-void BoxComponent::paint(juce::Graphics &, const juce::AffineTransform &) {}
-void BoxComponent::paintOverChildren(juce::Graphics &, const juce::AffineTransform &) {}
-void BoxComponent::paintFrame(t_jgraphics *, t_jboxdrawparams *) {}
-void BoxComponent::paintBorder(t_jgraphics *, t_jboxdrawparams *, qrect *) {}
-void BoxComponent::paintPresentationFrame(t_jgraphics *, t_jboxdrawparams *, qrect) {}
-void BoxComponent::invalidateBGIfChanged(t_jboxdrawparams *) {}
-void BoxComponent::invalidateFrameIfChanged(t_jboxdrawparams *) {}
 
-extern "C" bool jbox_is_selected_in_view(object *, object *) { return false; }
+void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
+    symbol *s = gensym("settext");
+    if (box_ && zgetfn(box_, s))
+        object_method(box_, s, box_, text);
+    updateComponentBounds();
+}
+
+void BoxComponent::textfieldComponentMouseDownOnCharacter(int index, int count,
+                                                          const juce::String &text) {
+    atom a[3];
+    atom_setlong(a, index);
+    atom_setlong(a + 1, count);
+    atom_setsym(a + 2, gensym(text.toRawUTF8()));
+    if (box_)
+        typedmess(box_, gensym("mousedownonchar"), 3, a);
+}
+
+// ---- other services ----
+
+void BoxComponent::setContainedComponent(juce::Component *c) {
+    contained_ = c;
+    if (!c)
+        return;
+    bool clicks = true, children = true;
+    c->getInterceptsMouseClicks(clicks, children);
+    contained_clicks_ = clicks;
+    contained_child_clicks_ = children;
+    addAndMakeVisible(c);
+    if (!canvasLocked())
+        c->setInterceptsMouseClicks(false, false);
+    resized();
+    if (watcher_)
+        watcher_->componentMovedOrResized(true, true);
+}
+
+bool BoxComponent::doesDisplayPatcherView() { return false; }
+
+void BoxComponent::forgetContainedComponent() {}
+
+void BoxComponent::startProgress(double *progress) {
+    if (progress_ || !progress)
+        return;
+    progress_ = std::make_unique<juce::ProgressBar>(*progress);
+    progress_->setPercentageDisplay(false);
+    progress_->setColour(juce::ProgressBar::backgroundColourId,
+                         juce::Colours::white.withAlpha(0.0f));
+    jrgba bg{0, 0, 0, 1}, fg{};
+    if (box_)
+        object_attr_getjrgba(box_, gensym("bgcolor"), &bg);
+    jgraphics_jrgba_contrasting(&fg, &bg, 1.0);
+    progress_->setColour(juce::ProgressBar::foregroundColourId,
+                         juce::Colour::fromFloatRGBA(float(fg.red), float(fg.green),
+                                                     float(fg.blue), 0.5f));
+    addAndMakeVisible(progress_.get());
+    resized();
+}
+
+void BoxComponent::stopProgress() { progress_.reset(); }
+
+void BoxComponent::setHilitedInletOutlet(int index, bool outlet) {
+    (outlet ? hilited_outlet_ : hilited_inlet_) = index;
+    invalidateFrame();
+    repaint();
+}
+
+bool BoxComponent::boxWantsDoubleClick() {
+    if (!box_)
+        return false;
+    if (object_classname(box_) == gensym("newobj")) {
+        object *o = jbox_get_object(box_);
+        if (!o)
+            return false;
+        if (zgetfn(o, gensym("dblclick")))
+            return true;
+        return zgetfn(o, gensym("mousedoubleclick")) != nullptr;
+    }
+    return zgetfn(box_, gensym("mousedoubleclick")) != nullptr;
+}
+
+// The inlet menu comes with the box action menus.
+void BoxComponent::showInletMenu(long, long) {}
+
+bool BoxComponent::help(bool) { return false; }
+
+juce::String BoxComponent::getTooltip() { return {}; }
+
+// ---- the box listeners ----
 
 BoxComponentMouseListener::BoxComponentMouseListener(BoxComponent *owner) : owner_(owner) {}
-BoxComponentMouseListener::~BoxComponentMouseListener() = default;
-void BoxComponentMouseListener::mouseMove(const juce::MouseEvent &) {}
-void BoxComponentMouseListener::mouseEnter(const juce::MouseEvent &) {}
-void BoxComponentMouseListener::mouseExit(const juce::MouseEvent &) {}
-void BoxComponentMouseListener::mouseDown(const juce::MouseEvent &) {}
-void BoxComponentMouseListener::mouseUp(const juce::MouseEvent &) {}
-void BoxComponentMouseListener::tell(const juce::MouseEvent &, const char *) {}
+
+BoxComponentMouseListener::~BoxComponentMouseListener() {
+    if (owner_)
+        owner_->removeMouseListener(this);
+}
+
+void BoxComponentMouseListener::tell(const juce::MouseEvent &e, const char *message) {
+    if (e.eventComponent != owner_ || !owner_->getCanvas())
+        return;
+    object *box = owner_->getBox();
+    object *view = owner_->getCanvas()->getPatcherView();
+    qlong count = 0;
+    object **list = jpatcher_boxlisteners(owner_->getCanvas()->getPatcher(), &count);
+    if (!list)
+        return;
+    // A listener may leave the list while it hears the message.
+    const std::vector<object *> listeners(list, list + count);
+    symbol *s = gensym(message);
+    for (object *listener : listeners)
+        object_method(listener, s, box, view);
+}
+
+void BoxComponentMouseListener::mouseMove(const juce::MouseEvent &e) { tell(e, "boxmousemove"); }
+void BoxComponentMouseListener::mouseEnter(const juce::MouseEvent &e) { tell(e, "boxmouseenter"); }
+void BoxComponentMouseListener::mouseExit(const juce::MouseEvent &e) { tell(e, "boxmouseleave"); }
+void BoxComponentMouseListener::mouseDown(const juce::MouseEvent &e) { tell(e, "boxmousedown"); }
+void BoxComponentMouseListener::mouseUp(const juce::MouseEvent &e) { tell(e, "boxmouseup"); }
+
+// ---- the movement watcher ----
 
 MyComponentMovementWatcher::MyComponentMovementWatcher(BoxComponent *owner)
     : juce::ComponentMovementWatcher(owner), owner_(owner) {}
-void MyComponentMovementWatcher::componentMovedOrResized(bool, bool) {}
-void MyComponentMovementWatcher::componentPeerChanged() {}
-void MyComponentMovementWatcher::componentVisibilityChanged() {}
+
+void MyComponentMovementWatcher::componentMovedOrResized(bool, bool) {
+    if (owner_->getCanvas())
+        call_box(owner_->getBox(), "boxscreenrectchanged", owner_->getCanvas()->getPatcherView());
+}
+
+void MyComponentMovementWatcher::componentPeerChanged() { componentMovedOrResized(true, true); }
+
+void MyComponentMovementWatcher::componentVisibilityChanged() {
+    object *box = owner_->getBox();
+    symbol *s = gensym("boxvisibilitychanged");
+    if (box && owner_->getCanvas() && zgetfn(box, s))
+        object_method(box, s, box, owner_->getCanvas()->getPatcherView(),
+                      reinterpret_cast<void *>(qlong(owner_->isShowing())));
+}
+
+// ---- selection seen from box classes ----
+
+extern "C" bool jbox_is_selected_in_view(object *box, object *view) {
+    if (!box || !view || patcherview_get_locked(view))
+        return false;
+    symbol *target = gensym("formatpalette_istarget");
+    if (zgetfn(view, target) && object_method(view, target, box))
+        return false;
+    auto *canvas = static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent")));
+    BoxComponent *c = canvas ? canvas->boxComponentFromBox(box) : nullptr;
+    return c && c->isSelected();
+}

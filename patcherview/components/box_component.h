@@ -155,7 +155,6 @@ private:
     bool canvasLocked() const;
     t_jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &t, const qrect &r);
     void endContext(t_jgraphics *jg);
-    void clipToBox(t_jgraphics *jg, const qrect &r);
     void paintSelectionOutline(t_jgraphics *jg, const qrect &r, double corner);
     void paintIolets(t_jgraphics *jg, const qrect &r, bool outlets, bool show_io, bool hover);
 
@@ -215,6 +214,10 @@ public:
 private:
     BoxComponent *owner_;
 };
+
+// Whether a box with that rectangle can be drawn at that zoom: finite,
+// not negative in size, and within the pixels the toolkit can place.
+bool box_rect_drawable(const qrect &r, double zoom);
 
 extern "C" {
 // False when the view is locked or the format palette targets the box;

@@ -11,7 +11,7 @@
 */
 #pragma once
 
-#include "patcherview/components/zoomable_component.h"
+#include "patcherview/components/selectable_component.h"
 
 #include "qor/types.h"
 
@@ -34,7 +34,7 @@ enum {
     PATCHLINE_WATCH_POST = 4
 };
 
-class PatchlineComponent : public ZoomableComponent, public juce::ChangeBroadcaster {
+class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadcaster {
 public:
     // The named property every line component carries (1).
     static const juce::Identifier PROP_PATCHLINECOMPONENT;
@@ -43,11 +43,10 @@ public:
     ~PatchlineComponent() override;
 
     // ---- what a selectable canvas component answers ----
-    virtual object *getObject() { return line_; }
+    object *getObject() override { return line_; }
     // The symbol "patchline".
-    virtual symbol *getType();
-    virtual bool canSelect() { return true; }
-    virtual void selectionStatusChanged(bool selected);
+    symbol *getType() override;
+    void selectionStatusChanged(bool selected) override;
 
     // ---- the component ----
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
@@ -60,6 +59,9 @@ public:
     // asking the line, and leaves segment untouched.
     bool intersects(const juce::Rectangle<int> &r, int *segment);
     void resized() override;
+    // The side of the hit square at a zoom factor: round(zoom x 3.5), at
+    // least 1.
+    static int hitSquareSide(double zoom);
 
     // ---- following the line ----
     void notify_linechanged();
@@ -75,7 +77,6 @@ public:
     void updatePulsation();
 
     // ---- accessors ----
-    PatcherComponent *getPatcherComponent() const { return canvas_; }
     object *getPatchline() const { return line_; }
     PatchlineBadgeComponent *getBadge() const { return badge_.get(); }
     PatchlineInfoBadgeComponent *getTemporaryBadge() const { return temp_badge_.get(); }
@@ -91,6 +92,9 @@ public:
     static int64_t now();
 
 private:
+    // The "selected" property; absent reads false.
+    bool isSelectedHere() const;
+
     PatcherComponent *canvas_;
     object *line_;
     char mouse_over_ = 0;

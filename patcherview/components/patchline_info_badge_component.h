@@ -14,4 +14,6 @@ public:
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
     // The channel count as text, empty without one.
     juce::String getText() const;
+    // The line's "paintcolor" darkened by 0.2.
+    juce::Colour getFillColour() const;
 };

@@ -8,6 +8,7 @@
 
 #include "patcherview/components/zoomable_component.h"
 
+#include <algorithm>
 #include <cmath>
 
 ZoomController::ZoomController(juce::Component *notified, juce::Component *world)
@@ -50,9 +51,17 @@ void ZoomController::canvasToComponentPosition(juce::Component *c, double cx, do
 
 // The transform is held in floats by the toolkit; the arithmetic here is
 // in doubles so that large canvas coordinates keep their units.
+// A coordinate no int can hold (or not a number at all) is clamped first:
+// converting it would be undefined, and a document may hold such numbers.
 void ZoomController::canvasToWorld(double cx, double cy, int &x, int &y) const {
-    x = int(std::lround(zoom_ * cx)) + origin_x_;
-    y = int(std::lround(zoom_ * cy)) + origin_y_;
+    auto pixels = [this](double c, int origin) {
+        const double limit = 1073741824.0; // 2^30, with room for the origin
+        double p = zoom_ * c;
+        p = std::isnan(p) ? 0.0 : std::clamp(p, -limit, limit);
+        return int(std::lround(p)) + origin;
+    };
+    x = pixels(cx, origin_x_);
+    y = pixels(cy, origin_y_);
 }
 
 void ZoomController::worldToCanvas(int x, int y, double &cx, double &cy) const {

@@ -154,5 +154,7 @@ void patcherview_attributes_initclass(qorclass *c);
 /* Mouse listeners, file drags for the owner, the event-context parameter. */
 void patcherview_listeners_initclass(qorclass *c);
 void patcherview_listeners_free(patcherview *x);
+/* The canvas ("patchercomponent") and its box components' layers. */
+void patcherview_boxlayers_initclass(qorclass *c);
 
 } // namespace qor
