@@ -133,8 +133,7 @@ public:
     // line, as if each had just been announced: the canvas of a view
     // made for a patcher that has content already.
     void fillFromPatcher();
-    // Components leave their table as they die; nothing is freed here.
-    void notifyBoxComponentIsAboutToDie(BoxComponent *component, object *box);
+    // A line component leaves its table as it dies; nothing is freed here.
     void notifyPatchlineComponentIsAboutToDie(PatchlineComponent *component, object *line);
     // Sizing handles come with the selection; until then none exist.
     void freeBoxSizingComponentsForBoxComponent(BoxComponent *) {}

@@ -83,7 +83,7 @@ void PatcherComponent::boxnotify_newobject(object *box) {
         return;
     auto made = std::make_unique<BoxComponent>(this, box);
     BoxComponent *c = made.get();
-    hashtab_store(box_table_, box, c);
+    setBoxComponentForBox(box, c);
     box_components_.push_back(std::move(made));
     boxnotify_canhilite(box);
     boxnotify_zorder(box);
@@ -184,7 +184,7 @@ void PatcherComponent::boxnotify_free(object *box) {
             updateMouseNearParameters(0, nullptr, 0);
         fadeAndHide(c, c->hasBeenPainted());
         freeBoxSizingComponentsForBoxComponent(c);
-        hashtab_chuckkey(box_table_, box);
+        setBoxComponentForBox(box, nullptr);
         if (auto *parent = c->getParentComponent())
             parent->removeChildComponent(c);
         std::erase_if(box_components_, [c](const auto &p) { return p.get() == c; });
@@ -277,11 +277,6 @@ FORWARD(wantstab)
 FORWARD(editonclick)
 #undef FORWARD
 
-void PatcherComponent::notifyBoxComponentIsAboutToDie(BoxComponent *, object *box) {
-    if (box_table_ && box)
-        hashtab_chuckkey(box_table_, box);
-}
-
 // ---- lines ----
 
 PatchlineComponent *PatcherComponent::lineComponentFromLine(object *line) const {
@@ -295,7 +290,7 @@ void PatcherComponent::linenotify_newobject(object *line) {
     if (line && !lineComponentFromLine(line)) {
         auto made = std::make_unique<PatchlineComponent>(this, line);
         PatchlineComponent *c = made.get();
-        hashtab_store(line_table_, line, c);
+        hashtab_storeflags(line_table_, line, c, HASHTAB_DATA);
         line_components_.push_back(std::move(made));
         line_layer_->addChildComponent(c);
         linenotify_hidden(line);
