@@ -155,6 +155,7 @@ private:
     bool canvasLocked() const;
     t_jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &t, const qrect &r);
     void endContext(t_jgraphics *jg);
+    bool layerReachable(symbol *name);
     void paintSelectionOutline(t_jgraphics *jg, const qrect &r, double corner);
     void paintIolets(t_jgraphics *jg, const qrect &r, bool outlets, bool show_io, bool hover);
 
