@@ -216,6 +216,11 @@ private:
     BoxComponent *owner_;
 };
 
+// The layers that keep a box's background ("#bglayer") and its frame
+// ("#framelayer") in a view; made by the first box component.
+symbol *box_component_bglayername();
+symbol *box_component_framelayername();
+
 // Whether a box with that rectangle can be drawn at that zoom: finite,
 // not negative in size, and within the pixels the toolkit can place.
 bool box_rect_drawable(const qrect &r, double zoom);

@@ -46,9 +46,6 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
 
 } // namespace
 
-symbol *box_component_framelayername();
-symbol *box_component_bglayername();
-
 t_jgraphics *BoxComponent::makeContext(juce::Graphics &g, const juce::AffineTransform &t,
                                        const qrect &r) {
     const float m = float(getMarginForScreen());
