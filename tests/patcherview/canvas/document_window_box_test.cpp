@@ -1,7 +1,9 @@
-// A box component in a real window: the document's object box gets its
-// component on the window's canvas, and the X server's pixels show its
-// border and its inlet and outlet tabs where the document's numbers put
-// them, at zoom 1 and 2.
+// A box component in a document's real window: the document's object box
+// gets its component on the window's canvas, and the X server's pixels
+// show its border and its inlet and outlet tabs where the document's
+// numbers put them, at zoom 1 and 2. Like every window test it lives with
+// the canvas's, which run before anything else in the process speaks to a
+// display.
 #include "support/document_window_harness.h"
 
 #include "boxes/base/box_record.h"
@@ -43,7 +45,7 @@ bool near(juce::Colour a, juce::Colour b) {
            close(a.getBlue(), b.getBlue());
 }
 
-class BoxWindow : public ::testing::Test {
+class DocumentWindowBox : public ::testing::Test {
 protected:
     void SetUp() override {
         if (harness.no_display())
@@ -86,7 +88,7 @@ protected:
     std::unique_ptr<BoxComponent> component;
 };
 
-TEST_F(BoxWindow, TheServerShowsTheBorderAndTabsWhereTheDocumentPutsThem) {
+TEST_F(DocumentWindowBox, TheServerShowsTheBorderAndTabsWhereTheDocumentPutsThem) {
     qrect in{}, out{};
     ASSERT_EQ(jbox_ioplacement(box, nullptr, 0, &in, nullptr, 0), QERR_NONE);
     ASSERT_EQ(jbox_ioplacement(box, nullptr, 1, &out, nullptr, 1), QERR_NONE);
