@@ -99,10 +99,13 @@ object *BoxComponent::getView() const {
 
 bool BoxComponent::canvasLocked() const { return getCanvas() && getCanvas()->getLocked(); }
 
+// Each of these changes what the frame shows (tabs, discs, the frame of
+// a box in presentation), so the frame image is drawn again.
 void BoxComponent::setPointerOver(bool over) {
     if (pointer_over_ == over)
         return;
     pointer_over_ = over;
+    invalidateFrame();
     repaint();
 }
 
@@ -110,11 +113,13 @@ void BoxComponent::setEditHover(bool hover) {
     if (edit_hover_ == hover)
         return;
     edit_hover_ = hover;
+    invalidateFrame();
     repaint();
 }
 
 void BoxComponent::setHasInspectorButton(bool has) {
     has_inspector_button_ = has;
+    invalidateFrame();
     repaint();
 }
 
@@ -129,6 +134,7 @@ bool BoxComponent::isSelected() const {
 }
 
 void BoxComponent::selectionStatusChanged(bool selected) {
+    invalidateFrame();
     object *view = getView();
     if (selected) {
         if (focus_sent_ && box_ && zgetfn(box_, gensym("focuslost")))
@@ -176,6 +182,9 @@ void BoxComponent::notify_locked(bool locked) {
         c->setInterceptsMouseClicks(locked && contained_clicks_, locked && contained_child_clicks_);
     if (textfield_ && !doesDisplayPatcherView() && locked && isEditing())
         endEdit();
+    // The frame and the rings follow the lock: a buffered image must not
+    // keep the old ones.
+    repaint();
 }
 
 void BoxComponent::notify_presentation() {
@@ -268,6 +277,7 @@ void BoxComponent::stopProgress() { progress_.reset(); }
 
 void BoxComponent::setHilitedInletOutlet(int index, bool outlet) {
     (outlet ? hilited_outlet_ : hilited_inlet_) = index;
+    invalidateFrame();
     repaint();
 }
 

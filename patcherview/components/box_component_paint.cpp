@@ -176,8 +176,8 @@ void BoxComponent::paintSelectionOutline(t_jgraphics *jg, const qrect &r, double
         return;
     if (!(isSelected() || (alu && edit_hover_) || (alu && has_inspector_button_)))
         return;
-    jrgba colour{}, unused{};
-    jcolor_getcolor(gensym("patcher_box_selection"), &colour, &unused);
+    jrgba colour{};
+    jcolor_getcolor(gensym("patcher_box_selection"), &colour, nullptr);
     const bool soft = alu && edit_hover_;
     colour.alpha = soft ? 0.4 : 0.8;
     const double s = soft ? -4 : -2;

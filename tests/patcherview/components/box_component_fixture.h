@@ -11,6 +11,7 @@
 
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patcher_viewport.h"
+#include "styles/colors/jcolor.h"
 
 #include "qor/attr.h"
 #include "qor/colors.h"
@@ -47,6 +48,15 @@ inline void *paintedbox_paint(PaintedBox *x, object *view) {
     return nullptr;
 }
 
+inline long &selection_aware_answer() {
+    static long answer = 0;
+    return answer;
+}
+
+inline void *paintedbox_selection_aware(PaintedBox *) {
+    return reinterpret_cast<void *>(selection_aware_answer());
+}
+
 inline void paintedbox_free(PaintedBox *x) { jbox_free(&x->b); }
 
 inline qorclass *paintedbox_class() {
@@ -54,6 +64,7 @@ inline qorclass *paintedbox_class() {
         qorclass *k = class_new("boxcomponent_test_box", nullptr, M(paintedbox_free),
                                 sizeof(PaintedBox), nullptr, 0);
         class_addmethod(k, M(paintedbox_paint), "paint", ATOM_CANT, 0);
+        class_addmethod(k, M(paintedbox_selection_aware), "selection_aware", ATOM_CANT, 0);
         class_addattr(k, attr_offset_array_new(gensym("bgcolor"), gensym("float64"), 4, 0, nullptr,
                                                nullptr, 0, offsetof(PaintedBox, bgcolor)));
         class_addattr(k, attr_offset_new(gensym("cornersize"), gensym("float64"), 0, nullptr,
@@ -79,9 +90,28 @@ protected:
         record(p_)->cornersize = 0;
         const double blue[4] = {0.1, 0.2, 0.9, 1};
         std::copy(blue, blue + 4, record(p_)->bordercolor);
+        define_colours();
         v_ = view_of(p_);
         patcherview_set_locked(v_, 0);
         canvas()->setBounds(0, 0, 400, 300);
+    }
+    // The interface colours the frame reads, each its own.
+    static void define_colours() {
+        jcolor_initclass();
+        const struct {
+            const char *name;
+            jrgba on, off;
+        } colours[] = {
+            {"patcher_box_selection", {0.1, 0.5, 0.9, 1}, {0.1, 0.5, 0.9, 1}},
+            {"patcher_io_unconnected", {0.9, 0.6, 0.1, 1}, {0.9, 0.6, 0.1, 1}},
+            {"toolbar_background_active", {0.95, 0.95, 0.3, 1}, {0.95, 0.95, 0.3, 1}},
+            {"patcher_hot_inlet", {0.7, 0.2, 0.6, 1}, {0.3, 0.9, 0.9, 1}},
+            {"patcher_cool_inlet", {0.4, 0.4, 0.8, 1}, {0.5, 0.1, 0.1, 1}},
+            {"patcher_outlet", {0.6, 0.3, 0.1, 1}, {0.2, 0.2, 0.5, 1}},
+            {"presentation_frame", {0.5, 0.9, 0.5, 1}, {0.5, 0.9, 0.5, 1}},
+        };
+        for (const auto &k : colours)
+            jcolor_new(gensym(k.name), &k.on, &k.off, 0, nullptr, nullptr);
     }
     void TearDown() override {
         components_.clear();
@@ -112,6 +142,7 @@ protected:
     }
     void zoom(double z) {
         canvas()->setZoomFactor(z);
+        canvas()->getViewport()->setViewPosition(0, 0); // the boxes stay in sight
         for (auto &c : components_)
             c->updateComponentBounds();
     }
@@ -154,5 +185,16 @@ inline bool near_colour(juce::Colour a, juce::Colour b, int tolerance = 3) {
     return near(a.getRed(), b.getRed()) && near(a.getGreen(), b.getGreen()) &&
            near(a.getBlue(), b.getBlue());
 }
+
+inline ::testing::AssertionResult colour_near(const char *got_text, const char *want_text,
+                                             juce::Colour got, juce::Colour want) {
+    if (near_colour(got, want))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << got_text << " is " << got.toDisplayString(true)
+                                         << ", want " << want.toDisplayString(true) << " ("
+                                         << want_text << ")";
+}
+
+#define EXPECT_COLOUR(got, want) EXPECT_PRED_FORMAT2(::qor::test::colour_near, got, want)
 
 } // namespace qor::test

@@ -203,6 +203,29 @@ TEST_F(BoxComponentTest, SelectionSeenByBoxClassesIsFalseWhenLockedOrWithoutComp
     EXPECT_FALSE(jbox_is_selected_in_view(nullptr, v_));
 }
 
+TEST_F(BoxComponentTest, LockAndPresentationDecideFocusAndVisibility) {
+    PaintedBox *b = painted(40, 30, 60, 20);
+    BoxComponent *c = show(&b->b.b_ob);
+    const struct {
+        bool locked, canhilite, hidden;
+        bool focus, visible;
+    } cases[] = {
+        {false, false, false, true, true}, {true, false, false, false, true},
+        {true, true, false, true, true},   {true, false, true, false, false},
+        {false, false, true, true, true}, // hidden on lock only
+    };
+    for (const auto &k : cases) {
+        patcherview_set_locked(v_, k.locked);
+        b->b.b_canhilite = k.canhilite;
+        b->b.b_hidden = k.hidden;
+        c->notify_locked(k.locked);
+        c->notify_presentation();
+        EXPECT_EQ(c->getWantsKeyboardFocus(), k.focus) << k.locked << k.canhilite << k.hidden;
+        EXPECT_EQ(c->getMouseClickGrabsKeyboardFocus(), k.focus);
+        EXPECT_EQ(c->isVisible(), k.visible) << k.locked << k.canhilite << k.hidden;
+    }
+}
+
 // Without a text field nothing edits: every text service declines.
 TEST_F(BoxComponentTest, ABoxWithoutTextFieldNeitherEditsNorTakesTextCommands) {
     BoxComponent *c = show(&painted(40, 30, 60, 20)->b.b_ob);
