@@ -30,7 +30,7 @@ symbol *ps_bglayername = nullptr;
 // A method the box's class has, called with (box, view); nothing without.
 void call_box(object *box, const char *name, object *view) {
     symbol *s = gensym(name);
-    if (box && object_getmethod(box, s))
+    if (box && zgetfn(box, s))
         object_method(box, s, box, view);
 }
 
@@ -54,8 +54,8 @@ BoxComponent::BoxComponent(PatcherComponent *canvas, object *box)
     getProperties().set(PROP_BOXCOMPONENT, 1);
     if (object *field = box_ ? jbox_get_textfield(box_) : nullptr)
         makeTextfieldComponent(field);
-    if (box_ && (object_getmethod(box_, gensym("boxscreenrectchanged")) ||
-                 object_getmethod(box_, gensym("boxvisibilitychanged"))))
+    if (box_ && (zgetfn(box_, gensym("boxscreenrectchanged")) ||
+                 zgetfn(box_, gensym("boxvisibilitychanged"))))
         watcher_ = std::make_unique<MyComponentMovementWatcher>(this);
     notify_locked(canvasLocked());
 }
@@ -80,7 +80,7 @@ BoxComponent::~BoxComponent() {
     textfield_ = nullptr;
     invalidateFrame();
     if (layers_)
-        hashtab_free(layers_);
+        object_free(layers_);
     layers_ = nullptr;
     if (outline_path_)
         jgraphics_path_destroy(outline_path_);
@@ -102,10 +102,13 @@ object *BoxComponent::getView() const {
 
 bool BoxComponent::canvasLocked() const { return getCanvas() && getCanvas()->getLocked(); }
 
+// Each of these changes what the frame shows (tabs, discs, the frame of
+// a box in presentation), so the frame image is drawn again.
 void BoxComponent::setPointerOver(bool over) {
     if (pointer_over_ == over)
         return;
     pointer_over_ = over;
+    invalidateFrame();
     repaint();
 }
 
@@ -113,11 +116,13 @@ void BoxComponent::setEditHover(bool hover) {
     if (edit_hover_ == hover)
         return;
     edit_hover_ = hover;
+    invalidateFrame();
     repaint();
 }
 
 void BoxComponent::setHasInspectorButton(bool has) {
     has_inspector_button_ = has;
+    invalidateFrame();
     repaint();
 }
 
@@ -132,9 +137,10 @@ bool BoxComponent::isSelected() const {
 }
 
 void BoxComponent::selectionStatusChanged(bool selected) {
+    invalidateFrame();
     object *view = getView();
     if (selected) {
-        if (focus_sent_ && box_ && object_getmethod(box_, gensym("focuslost")))
+        if (focus_sent_ && box_ && zgetfn(box_, gensym("focuslost")))
             object_method(box_, gensym("focuslost"), box_, view);
         return;
     }
@@ -170,6 +176,9 @@ void BoxComponent::notify_locked(bool locked) {
             endEdit();
         textfield_->updateMouseInterception();
     }
+    // The frame and the rings follow the lock: a buffered image must not
+    // keep the old ones.
+    repaint();
 }
 
 void BoxComponent::notify_presentation() {
@@ -183,7 +192,7 @@ void BoxComponent::notify_presentation() {
 
 void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
     symbol *s = gensym("settext");
-    if (box_ && object_getmethod(box_, s))
+    if (box_ && zgetfn(box_, s))
         object_method(box_, s, box_, text);
     updateComponentBounds();
 }
@@ -244,6 +253,7 @@ void BoxComponent::stopProgress() { progress_.reset(); }
 
 void BoxComponent::setHilitedInletOutlet(int index, bool outlet) {
     (outlet ? hilited_outlet_ : hilited_inlet_) = index;
+    invalidateFrame();
     repaint();
 }
 
@@ -254,11 +264,11 @@ bool BoxComponent::boxWantsDoubleClick() {
         object *o = jbox_get_object(box_);
         if (!o)
             return false;
-        if (object_getmethod(o, gensym("dblclick")))
+        if (zgetfn(o, gensym("dblclick")))
             return true;
-        return object_getmethod(o, gensym("mousedoubleclick")) != nullptr;
+        return zgetfn(o, gensym("mousedoubleclick")) != nullptr;
     }
-    return object_getmethod(box_, gensym("mousedoubleclick")) != nullptr;
+    return zgetfn(box_, gensym("mousedoubleclick")) != nullptr;
 }
 
 // The inlet menu comes with the box action menus.
@@ -314,7 +324,7 @@ void MyComponentMovementWatcher::componentPeerChanged() { componentMovedOrResize
 void MyComponentMovementWatcher::componentVisibilityChanged() {
     object *box = owner_->getBox();
     symbol *s = gensym("boxvisibilitychanged");
-    if (box && owner_->getCanvas() && object_getmethod(box, s))
+    if (box && owner_->getCanvas() && zgetfn(box, s))
         object_method(box, s, box, owner_->getCanvas()->getPatcherView(),
                       reinterpret_cast<void *>(qlong(owner_->isShowing())));
 }
@@ -325,7 +335,7 @@ extern "C" bool jbox_is_selected_in_view(object *box, object *view) {
     if (!box || !view || patcherview_get_locked(view))
         return false;
     symbol *target = gensym("formatpalette_istarget");
-    if (object_getmethod(view, target) && object_method(view, target, box))
+    if (zgetfn(view, target) && object_method(view, target, box))
         return false;
     auto *canvas = static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent")));
     BoxComponent *c = canvas ? canvas->boxComponentFromBox(box) : nullptr;

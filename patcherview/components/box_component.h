@@ -164,6 +164,7 @@ private:
     bool canvasLocked() const;
     t_jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &t, const qrect &r);
     void endContext(t_jgraphics *jg);
+    bool layerReachable(symbol *name);
     void paintSelectionOutline(t_jgraphics *jg, const qrect &r, double corner);
     void paintIolets(t_jgraphics *jg, const qrect &r, bool outlets, bool show_io, bool hover);
 
@@ -223,6 +224,11 @@ public:
 private:
     BoxComponent *owner_;
 };
+
+// The layers that keep a box's background ("#bglayer") and its frame
+// ("#framelayer") in a view; made by the first box component.
+symbol *box_component_bglayername();
+symbol *box_component_framelayername();
 
 // Whether a box with that rectangle can be drawn at that zoom: finite,
 // not negative in size, and within the pixels the toolkit can place.

@@ -18,9 +18,6 @@
 
 #include <cmath>
 
-symbol *box_component_framelayername();
-symbol *box_component_bglayername();
-
 namespace {
 
 jbox *record(object *box) { return reinterpret_cast<jbox *>(box); }
@@ -31,14 +28,22 @@ struct IoletColours {
     jrgba hot, hot_hilite, cool, cool_hilite, outlet, outlet_hilite;
 };
 
+// A colour with a single variant stands for its highlighted one too.
+void read_pair(const char *name, jrgba *normal, jrgba *highlighted) {
+    jcolor_getcolor(gensym(name), normal, nullptr);
+    if (!highlighted)
+        return;
+    *highlighted = *normal;
+    jcolor_getcolor(gensym(name), nullptr, highlighted);
+}
+
 IoletColours read_colours(object *box) {
     IoletColours k{};
-    jrgba unused{};
-    jcolor_getcolor(gensym("patcher_io_unconnected"), &k.unconnected, &unused);
-    jcolor_getcolor(gensym("toolbar_background_active"), &k.background, &unused);
-    jcolor_getcolor(gensym("patcher_hot_inlet"), &k.hot, &k.hot_hilite);
-    jcolor_getcolor(gensym("patcher_cool_inlet"), &k.cool, &k.cool_hilite);
-    jcolor_getcolor(gensym("patcher_outlet"), &k.outlet, &k.outlet_hilite);
+    read_pair("patcher_io_unconnected", &k.unconnected, nullptr);
+    read_pair("toolbar_background_active", &k.background, nullptr);
+    read_pair("patcher_hot_inlet", &k.hot, &k.hot_hilite);
+    read_pair("patcher_cool_inlet", &k.cool, &k.cool_hilite);
+    read_pair("patcher_outlet", &k.outlet, &k.outlet_hilite);
     jrgba bg{1, 1, 1, 1};
     object_attr_getjrgba(box, gensym("bgcolor"), &bg);
     jgraphics_jrgba_contrasting(&k.quiet, &bg, 0.21);
@@ -111,8 +116,8 @@ void BoxComponent::paintBorder(t_jgraphics *g, t_jboxdrawparams *dp, qrect *r) {
 void BoxComponent::paintPresentationFrame(t_jgraphics *g, t_jboxdrawparams *dp, qrect r) {
     if (!jbox_get_presentation(box_))
         return;
-    jrgba colour{}, unused{};
-    jcolor_getcolor(gensym("presentation_frame"), &colour, &unused);
+    jrgba colour{};
+    jcolor_getcolor(gensym("presentation_frame"), &colour, nullptr);
     const double c = dp ? dp->d_cornersize : 0;
     jgraphics_new_path(g);
     jgraphics_rectangle_rounded(g, 0, 0, r.width, r.height, c, c);

@@ -30,7 +30,7 @@ method drawing_function(object *box, symbol *name) {
     if (method_object *mo = object_getmethod_object(box, name))
         if (method f = method_object_getmethod(mo))
             return f;
-    return object_getmethod(box, name);
+    return zgetfn(box, name);
 }
 
 void set_source(t_jgraphics *g, const jrgba &c) { jgraphics_set_source_jrgba(g, &c); }
@@ -45,9 +45,6 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
 }
 
 } // namespace
-
-symbol *box_component_framelayername();
-symbol *box_component_bglayername();
 
 t_jgraphics *BoxComponent::makeContext(juce::Graphics &g, const juce::AffineTransform &t,
                                        const qrect &r) {
@@ -97,15 +94,22 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
     if (record(box_)->b_drawsbackground && dp.d_boxfillcolor.alpha > 0) {
         invalidateBGIfChanged(&dp);
         symbol *bg = box_component_bglayername();
-        if (t_jgraphics *lg = jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)) {
+        const bool layered = layerReachable(bg);
+        t_jgraphics *lg = layered ? jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)
+                                  : jg;
+        if (lg) {
             const double b = dp.d_bordersize, c = dp.d_cornersize;
-            jgraphics_translate(lg, 7, 7);
+            if (layered)
+                jgraphics_translate(lg, 7, 7);
+            jgraphics_new_path(lg);
             jgraphics_rectangle_rounded(lg, b / 2, b / 2, r.width - b, r.height - b, c, c);
             set_source(lg, dp.d_boxfillcolor);
             jgraphics_fill(lg);
-            jbox_end_layer(box_, view, bg);
+            if (layered)
+                jbox_end_layer(box_, view, bg);
         }
-        jbox_paint_layer(box_, view, bg, -7, -7);
+        if (layered)
+            jbox_paint_layer(box_, view, bg, -7, -7);
     }
     if (method f = drawing_function(box_, gensym("paint")))
         call_clipped(g, jg, m, getWidth(), getHeight(), f, box_, view);
@@ -132,7 +136,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
     paintSelectionOutline(jg, r, c);
     invalidateFrameIfChanged(&dp);
     symbol *frame = box_component_framelayername();
-    if (dp.d_bordersize > 0 && dp.d_bordercolor.alpha > 0) {
+    if (dp.d_bordersize > 0 && dp.d_bordercolor.alpha > 0 && layerReachable(frame)) {
         if (t_jgraphics *lg = jbox_start_layer(box_, view, frame, r.width + 14, r.height + 14)) {
             jgraphics_translate(lg, 7, 7);
             paintFrame(lg, &dp);
@@ -163,21 +167,29 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
     endContext(jg);
 }
 
+// Box code reaches a layer through the view, which finds this component
+// by its box: a component the canvas has not filed (or has filed another
+// for the box) draws straight into the context instead.
+bool BoxComponent::layerReachable(symbol *name) {
+    _boxlayer *own = getLayer(name, true);
+    return own && jbox_get_layer(box_, getView(), name) == own;
+}
+
 void BoxComponent::paintSelectionOutline(t_jgraphics *jg, const qrect &r, double c) {
     object *view = getView();
     PatcherComponent *canvas = getCanvas();
     symbol *aware = gensym("selection_aware"), *target = gensym("formatpalette_istarget");
-    const bool targeted = view && object_getmethod(view, target) && object_method(view, target, box_);
+    const bool targeted = view && zgetfn(view, target) && object_method(view, target, box_);
     const bool suppressed =
-        object_getmethod(box_, aware) && object_method(box_, aware) && !targeted;
+        zgetfn(box_, aware) && object_method(box_, aware) && !targeted;
     const bool busy = canvas && (canvas->isMovingBoxes() || canvas->isSizingBoxes());
     const bool alu = canvas && canvas->getAutoLockUnselected(nullptr);
     if (suppressed || busy || isEditing())
         return;
     if (!(isSelected() || (alu && edit_hover_) || (alu && has_inspector_button_)))
         return;
-    jrgba colour{}, unused{};
-    jcolor_getcolor(gensym("patcher_box_selection"), &colour, &unused);
+    jrgba colour{};
+    jcolor_getcolor(gensym("patcher_box_selection"), &colour, nullptr);
     const bool soft = alu && edit_hover_;
     colour.alpha = soft ? 0.4 : 0.8;
     const double s = soft ? -4 : -2;

@@ -60,8 +60,9 @@ void BoxComponent::endEdit() {
     notify_canhilite(canvas && canvas->getLocked());
     juce::Component::SafePointer<BoxComponent> alive(this);
     textfield_->endEdit();
-    if (!alive || !canvas)
-        return;
+    // The edit brought the box to the front: it goes back to its place.
+    if (alive && canvas)
+        canvas->boxnotify_zorder(box_);
 }
 
 void BoxComponent::setTextHighlightedRegion(int start, int length) {
