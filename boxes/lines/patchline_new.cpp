@@ -183,7 +183,6 @@ extern "C" {
 
 void jpatchline_free(object *line) {
     jpatchline *x = line_rec(line);
-    jpatchline_shape_free(line);
     if (auto *o = static_cast<outlet *>(x->l_outlet); o && o->o_probeclient == line)
         qor::outlet_cache_setclient(o, nullptr);
     if (x->l_plugged && x->l_box1 && x->l_box2) {
@@ -195,6 +194,9 @@ void jpatchline_free(object *line) {
         jpatcher_linenotify(x->l_patcher, line, gensym("free"));
         jpatcher_unlinkline(x->l_patcher, line);
     }
+    // Last: the views that hear the line unplugged and freed still ask
+    // for its shape, and would make it again.
+    jpatchline_shape_free(line);
 }
 
 object *jpatchline_new(object *patcher, object *box1, qlong outlet, object *box2, qlong inlet) {

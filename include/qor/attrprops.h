@@ -125,6 +125,19 @@ QOR_API qerr object_attr_freeze(void *x, symbol *attrname, qlong flag);
 QOR_API qerr object_attr_getvalueof_frozen(void *x, symbol *attrname, qlong frozenonly, qlong *argc,
                                            atom **argv);
 
+/* Reading values as an inspector shows them. The editor type: the
+   attribute's "style" ("enum" on "fontsize" or "default_fontsize" gives
+   "fontsize"); without one, for a single value, "flonum" for "float32"
+   and "float64", "number" for "char" and "long", "text_onesymbol" for
+   that type; "text" otherwise, and for a missing attribute. */
+QOR_API symbol *object_attr_geteditortype(void *x, symbol *attrname);
+/* The value (the frozen value when frozen is nonzero) as text. Without a
+   value *text is a shared empty string and *size 0: free the text only
+   when *size is nonzero. 0, or -1 for null outputs. */
+QOR_API qerr object_attr_gettext_frozen(void *x, symbol *attrname, qlong frozen, qlong *size,
+                                        char **text);
+/* The live value as text, as object_attr_gettext_frozen with frozen 0. */
+QOR_API qerr object_attr_gettext(void *x, symbol *attrname, qlong *size, char **text);
 /* Replaces argument placeholders among the atoms, in place, with the
    arguments of x's patcher; -1 when x is in no patcher, else 0. */
 QOR_API qerr object_replaceargs(void *x, qlong argc, atom *argv, char marker, qlong keep);

@@ -83,6 +83,14 @@ void keep_visible(jpatchercontroller *x, object *view, const std::vector<object 
     span[1] += dy;
 }
 
+// The view's typed "begineditbox": the box goes as an atom.
+void begin_edit(object *view, object *box) {
+    atom named;
+    atom_setobj(&named, box);
+    if (zgetfn(view, gensym("begineditbox")))
+        object_method_typed(view, gensym("begineditbox"), 1, &named, nullptr);
+}
+
 void place_new_boxes(jpatchercontroller *x, object *view, qlong flags,
                      const std::vector<object *> &boxes) {
     object *c = &x->c_ob;
@@ -318,7 +326,7 @@ void jpatchercontroller_processnewobjects(object *c, object *view, qlong flags) 
         jpatchercontroller_autoconnectnewobjects(c, qlong(atoms.size()), atoms.data());
     record_new_boxes(c, flags, boxes);
     if (view && edit)
-        object_method(view, gensym("begineditbox"), boxes[0]);
+        begin_edit(view, boxes[0]);
     x->c_autoeditnextbox = 0;
 }
 

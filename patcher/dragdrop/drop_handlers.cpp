@@ -48,6 +48,14 @@ symbol *classnamespace_of(object *p) {
     return x && x->classnamespace ? x->classnamespace : gensym("box");
 }
 
+// The view's typed "begineditbox": the box goes as an atom.
+void begin_edit(object *view, object *box) {
+    atom named;
+    atom_setobj(&named, box);
+    if (zgetfn(view, gensym("begineditbox")))
+        object_method_typed(view, gensym("begineditbox"), 1, &named, nullptr);
+}
+
 // A box from fixed creation text, with one key set to a dragged item.
 object *box_with(object *drag, object *view, qlong index, const char *creation, const char *key,
                  const std::string &value) {
@@ -212,12 +220,12 @@ void *drag_object_new(object *p, object *drag, qlong index, object *view, symbol
         object *box = box_with(drag, view, index, ("@qorclass " + qor::drag_quoteditem(drag, index)).c_str(),
                                nullptr, "");
         if (box && (name == "newobj" || name == "message" || name == "comment"))
-            qor::view_send(view, "begineditbox", box);
+            begin_edit(view, box);
         return nullptr;
     }
     object *box = box_with(drag, view, index, "@qorclass newobj", nullptr, "");
     if (box)
-        qor::view_send(view, "insertboxtext", box, gensym(name.c_str()));
+        qor::view_send(view, "insertboxtext", box, const_cast<char *>(name.c_str()));
     return nullptr;
 }
 

@@ -159,9 +159,12 @@ void *selectbox_msg(object *p, symbol *, qlong argc, atom *argv) {
     if (!box)
         return nullptr;
     if (object *view = jpatcher_get_firstview(p)) {
-        object_method(view, sym("begineditbox"), box);
-        object_method(view, sym("seteditboxhighlightedregion"), nullptr,
-                      reinterpret_cast<void *>(qlong(-1)));
+        atom named, region[2];
+        atom_setobj(&named, box);
+        atom_setlong(region, 0);
+        atom_setlong(region + 1, -1);
+        object_method_typed(view, sym("begineditbox"), 1, &named, nullptr);
+        object_method_typed(view, sym("seteditboxhighlightedregion"), 2, region, nullptr);
         return nullptr;
     }
     auto box_id = qor::patchers_hooks().box_id;

@@ -8,12 +8,15 @@
 
 #include "patcherview/canvas/patcher_content_component.h"
 #include "patcherview/canvas/patcher_look_and_feel.h"
+#include "patcherview/components/box_component.h"
 #include "patcherview/components/patcher_viewport.h"
+#include "patcherview/components/patchline_component.h"
 #include "patcherview/view/view_hooks.h"
 
 #include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
 #include "core/legacy/legacy_keystate.h"
+#include "patcher/undo/moniker.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -136,6 +139,10 @@ void PatcherComponent::placeLayers() {
 // tools go before the viewport, which only shows the content component.
 PatcherComponent::~PatcherComponent() {
     inspector_button_.reset();
+    edit_box_ = learning_focus_ = nullptr;
+    line_components_.clear();
+    box_components_.clear();
+    listeners_.clear();
     hide_layer_.reset();
     tools_layer_.reset();
     patching_tools_layer_.reset();
@@ -328,16 +335,42 @@ void PatcherComponent::setLearningFocusBox(BoxComponent *box, bool reveal) {
 
 void PatcherComponent::freeInspectorButtonIfSafe() { inspector_button_.reset(); }
 
-// Box components start, steer and end the text edits of their boxes;
-// until a box has a component on this canvas no box is ever being
-// edited here, so there is nothing to start or to forward to.
-void PatcherComponent::beginEditBox(object *box, char *) {
-    if (g_msg_debug_intraceloop || !boxComponentFromBox(box))
+// Selections come later: until then there is nothing to clear first.
+void PatcherComponent::beginEditBox(object *box, char *text) {
+    BoxComponent *c = g_msg_debug_intraceloop ? nullptr : boxComponentFromBox(box);
+    if (!c)
         return;
+    if (edit_box_ && edit_box_ != c && edit_box_->isEditing())
+        edit_box_->endEdit();
+    edit_box_ = c;
+    c->beginEdit(nullptr);
+    if (text)
+        c->insertText(text);
 }
 
-void PatcherComponent::setEditBoxHighlightedRegion(int, int) {}
+void PatcherComponent::setEditBoxHighlightedRegion(int start, int end) {
+    if (edit_box_)
+        edit_box_->setTextHighlightedRegion(start, end);
+}
 
-void PatcherComponent::setEditBoxCaretPosition(int) {}
+void PatcherComponent::setEditBoxCaretPosition(int position) {
+    if (edit_box_)
+        edit_box_->setTextCaretPosition(position);
+}
 
-BoxComponent *PatcherComponent::endEditBox() { return edit_box_; }
+// Ending an object box's edit may replace the box: it is found again by
+// its moniker.
+BoxComponent *PatcherComponent::endEditBox() {
+    BoxComponent *c = edit_box_;
+    if (!c)
+        return nullptr;
+    object *edited = c->getBox();
+    object *moniker = jpatcher_monikerforobject(patcher_, edited);
+    c->endEdit();
+    if (edit_box_ == c)
+        edit_box_ = nullptr;
+    object *box = moniker ? jpatcher_objectformoniker(patcher_, moniker) : edited;
+    if (moniker)
+        object_free(moniker);
+    return box ? boxComponentFromBox(box) : nullptr;
+}

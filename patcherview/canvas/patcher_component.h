@@ -10,6 +10,7 @@
 */
 #pragma once
 
+#include "patcherview/canvas/patcher_component_listener.h"
 #include "patcherview/canvas/patcher_layer_component.h"
 #include "patcherview/components/zoom_controller.h"
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 class BoxComponent;
+class PatchlineComponent;
 class PatchlineHandleComponent;
 class PatcherContentComponent;
 class PatcherViewport;
@@ -76,6 +78,96 @@ public:
     void patchernotify_free() {}
     void patchernotify_bglocked();
     void patcherviewnotify_viewspan() { doUpdateBounds(); }
+
+    // ---- the document's notices: one box, one line, or the view ----
+    // A box or line without a component here changes nothing, except
+    // that the notices that move the extent still ask for its update.
+    void boxnotify_rect(object *box);
+    void boxnotify_hidden(object *box);
+    void boxnotify_canhilite(object *box);
+    void boxnotify_background(object *box);
+    void boxnotify_ignoreclick(object *box);
+    void boxnotify_newobject(object *box);
+    void boxnotify_free(object *box);
+    void boxnotify_redraw(object *box);
+    void boxnotify_redrawcontents(object *box);
+    void boxnotify_color(object *box);
+    void boxnotify_textmargins(object *box);
+    void boxnotify_grabfocus(object *box);
+    void boxnotify_zorder(object *box);
+    void boxnotify_outline(object *box);
+    void boxnotify_inletoutlet(object *box);
+    void boxnotify_presentation_rect(object *box);
+    void boxnotify_presentation(object *box);
+    void boxnotify_opaque(object *box);
+    void boxnotify_useimagebuffer(object *box);
+    void boxnotify_annotation(object *box);
+    void boxnotify_textchanged(object *box);
+    void boxnotify_textcolor(object *box);
+    void boxnotify_readonly(object *box);
+    void boxnotify_wordwrap(object *box);
+    void boxnotify_useellipsis(object *box);
+    void boxnotify_autoscroll(object *box);
+    void boxnotify_wantsreturn(object *box);
+    void boxnotify_wantstab(object *box);
+    void boxnotify_editonclick(object *box);
+    void boxnotify_showcaption(object *) {}
+    void boxnotify_hidecaption(object *) {}
+    void linenotify_newobject(object *line);
+    void linenotify_hidden(object *line);
+    void linenotify_free(object *line);
+    void linenotify_linechanged(object *line);
+    void linenotify_color(object *line);
+    void linenotify_addwiretap(object *line);
+    void linenotify_removewiretap(object *line);
+    void linenotify_pulsate(object *line);
+    void linenotify_watchpoint_gotmessage(object *line);
+    void patcherviewnotify_presentation();
+    void patcherviewnotify_activate(bool active);
+    // The overlay shows the mapping of a kind in a colour. Switched on,
+    // the first selected box that is a parameter becomes the learning
+    // focus and the selections clear (selections come later: until then
+    // none is there to read or clear).
+    void patcherviewnotify_mappingenabled(bool enabled, symbol *kind, struct _jrgb *colour);
+    // Every box from the back as the document draws them, then every
+    // line, as if each had just been announced: the canvas of a view
+    // made for a patcher that has content already.
+    void fillFromPatcher();
+    // A line component leaves its table as it dies; nothing is freed here.
+    void notifyPatchlineComponentIsAboutToDie(PatchlineComponent *component, object *line);
+    // Sizing handles come with the selection; until then none exist.
+    void freeBoxSizingComponentsForBoxComponent(BoxComponent *) {}
+    PatchlineComponent *lineComponentFromLine(object *line) const;
+    int getNumBoxComponents() const { return int(box_components_.size()); }
+    int getNumPatchlineComponents() const { return int(line_components_.size()); }
+
+    // ---- feedback listeners, owned, called from the last added ----
+    void addListener(std::unique_ptr<PatcherComponentListener> listener);
+    template <typename Call> void callListeners(Call call) {
+        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+            call(**it);
+    }
+
+    // ---- pointer state the notices end or clear ----
+    // The component, hit type and index the pointer is near; the exit
+    // and enter reports come with the target search.
+    void updateMouseNearParameters(int type, juce::Component *component, long index);
+    juce::Component *getMouseNearComponent() const { return mouse_near_.getComponent(); }
+    int getMouseNearType() const { return mouse_near_type_; }
+    long getMouseNearIndex() const { return mouse_near_index_; }
+    // Lines being drawn by the pointer, not yet connected.
+    const std::vector<object *> &getPendingLines() const { return pending_lines_; }
+    void abandonPendingLine(bool immediate);
+    // A press on a component starts a gesture that its release ends;
+    // the editing decisions grow here. True: the component handles the
+    // event itself.
+    bool mouseDown(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseUp(const juce::MouseEvent &e, juce::Component *component);
+    juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
+    // The mouse source of the press, -1 outside a press.
+    int getPressSourceIndex() const { return press_source_; }
+    using juce::Component::mouseDown;
+    using juce::Component::mouseUp;
 
     // ---- accessors ----
     PatcherViewport *getViewport() const { return viewport_.get(); }
@@ -176,6 +268,9 @@ private:
     void applyScrollBarCorrection(double &right, double &bottom, const qrect &span, double left,
                                   double top);
     static void boundsRequestRun(void *owner);
+    void endPressOn(juce::Component *component);
+    void fadeAndHide(juce::Component *component, bool painted);
+    object *nextReferenceBox(object *box, bool background) const;
 
     object *patcher_;
     object *view_;
@@ -206,4 +301,16 @@ private:
     std::unique_ptr<juce::Component> inspector_button_;
     double last_magnify_zoom_ = 1.0;
     double last_magnify_time_ = 0;
+    // Owned in creation order; the tables only point into them.
+    std::vector<std::unique_ptr<BoxComponent>> box_components_;
+    std::vector<std::unique_ptr<PatchlineComponent>> line_components_;
+    std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;
+    std::vector<object *> pending_lines_;
+    juce::Component::SafePointer<juce::Component> mouse_near_;
+    int mouse_near_type_ = 0;
+    long mouse_near_index_ = 0;
+    juce::Component::SafePointer<juce::Component> pressed_;
+    int press_source_ = -1;
+    juce::Point<float> press_position_;
+    juce::ModifierKeys press_mods_;
 };

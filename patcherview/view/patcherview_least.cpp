@@ -1,7 +1,7 @@
 /*
 ** patcherview/view/patcherview_least.cpp
 ** What a view answers in its least form until the canvas layers come:
-** it counts the notifications its patcher sends, keeps the selection and
+** it keeps the selection and
 ** box groups the editing controller reads and sets, and what its
 ** patcher's window requests (tinges, progress, the edit box, the area to
 ** show) leave behind.
@@ -9,6 +9,7 @@
 #include "patcherview/view/patcherview_object.h"
 
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/box_component.h"
 
 #include "boxes/groups/box_groups.h"
 #include "core/attributes/attr_answer.h"
@@ -33,62 +34,6 @@
 #include <new>
 
 namespace {
-
-// Until the view draws, a notice is only counted, but the patcher's
-// "vis" and "invis" show and hide the view and its "free" ends the view:
-// nothing of the view is touched after that. A freed box or line leaves
-// the selection.
-void *view_notice(patcherview *x, symbol *s, qlong argc, atom *argv) {
-    x->v_notices++;
-    symbol *change = argc > 0 && atom_gettype(argv) == ATOM_SYM ? atom_getsym(argv) : nullptr;
-    if (s == gensym("patchernotify") && change == gensym("vis")) {
-        patcherview_dovisible(x, 1);
-    } else if (s == gensym("patchernotify") && change == gensym("invis")) {
-        patcherview_invis(x);
-    } else if (s == gensym("patchernotify") && change == gensym("free")) {
-        // The patcher is going: the view leaves its list at once, so that
-        // the other views never meet it there, and asks nothing more of it.
-        if (object *patcher = x->v_patcher) {
-            object_detach_byptr(patcher, x);
-            jpatcher_unlinkview(patcher, &x->v_ob);
-            x->v_patcher = nullptr;
-        }
-        object_free(x);
-        return nullptr;
-    }
-    if (s == gensym("patchernotify") && x->v_component) {
-        if (change == gensym("bglocked"))
-            x->v_component->patchernotify_bglocked();
-        else if (change == gensym("bgcolor") || change == gensym("locked_bgcolor") ||
-                 change == gensym("redraw") || change == gensym("snaptogrid"))
-            x->v_component->patchernotify_bgcolor();
-        else if (x->v_patcher && (change == gensym("enablehscroll") || change == gensym("enablevscroll")))
-            object_attr_setchar(x, change, object_attr_getchar(x->v_patcher, change));
-    }
-    if (argc > 1 && change == gensym("free")) {
-        auto *gone = static_cast<object *>(atom_getobj(argv + 1));
-        for (auto *list : {x->v_selectedboxes, x->v_selectedlines})
-            if (list)
-                std::erase(*list, gone);
-        if (x->v_groups)
-            x->v_groups->forget(gone);
-    }
-    return nullptr;
-}
-
-// Of the objects the view hears, only an end matters yet: a window or
-// explorer target that goes is no longer the view's.
-void *view_notify(patcherview *x, symbol *, symbol *msg, void *sender, void *) {
-    if (msg != gensym("free") || !sender)
-        return nullptr;
-    if (sender == x->v_window) {
-        x->v_window = nullptr;
-        x->v_windowowned = 0;
-    }
-    if (sender == x->v_explorertarget)
-        x->v_explorertarget = nullptr;
-    return nullptr;
-}
 
 qerr get_selection(std::vector<object *> *list, qlong *argc, atom **argv) {
     char alloc = 0;
@@ -130,8 +75,47 @@ qerr set_lines(patcherview *x, object *, qlong argc, atom *argv) {
     return set_selection(x->v_selectedlines, argc, argv);
 }
 
-void *begineditbox(patcherview *x, object *box) {
+// ---- the edit box: the canvas edits, the view names the box ----
+
+// The view keeps what it was last asked, so the requests can be followed
+// even for a box without a component.
+void *begineditbox(patcherview *x, symbol *, qlong argc, atom *argv) {
+    object *box = argc > 0 && argv && x->v_patcher ? jpatcher_boxfromatom(x->v_patcher, argv) : nullptr;
+    if (!box)
+        return nullptr;
     x->v_editbox = box;
+    if (x->v_component)
+        x->v_component->beginEditBox(box, nullptr);
+    return nullptr;
+}
+
+void *endeditbox(patcherview *x, symbol *, qlong, atom *) {
+    BoxComponent *ended = x->v_component ? x->v_component->endEditBox() : nullptr;
+    return ended ? ended->getBox() : nullptr;
+}
+
+void *seteditboxhighlightedregion(patcherview *x, symbol *, qlong argc, atom *argv) {
+    if (argc < 2 || !argv)
+        return nullptr;
+    x->v_highlight[0] = atom_getlong(argv);
+    x->v_highlight[1] = atom_getlong(argv + 1);
+    if (x->v_component)
+        x->v_component->setEditBoxHighlightedRegion(int(x->v_highlight[0]), int(x->v_highlight[1]));
+    return nullptr;
+}
+
+void *seteditboxcaretposition(patcherview *x, symbol *, qlong argc, atom *argv) {
+    if (argc < 1 || !argv)
+        return nullptr;
+    if (x->v_component)
+        x->v_component->setEditBoxCaretPosition(int(atom_getlong(argv)));
+    return nullptr;
+}
+
+// A dropped object name is typed into its new box.
+void *insertboxtext(patcherview *x, object *box, char *text) {
+    if (box && x->v_component)
+        x->v_component->beginEditBox(box, text);
     return nullptr;
 }
 
@@ -244,12 +228,6 @@ void *stopprogress(patcherview *x, object *box) {
     return nullptr;
 }
 
-void *highlight(patcherview *x, qlong start, qlong end) {
-    x->v_highlight[0] = start;
-    x->v_highlight[1] = end;
-    return nullptr;
-}
-
 // Not shown in another view's tab: null. The holder is the window.
 void *rootpatcherview(patcherview *, object **out) {
     if (out)
@@ -275,14 +253,17 @@ qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
 }
 
 void add_selection(qorclass *c) {
-    for (const char *name : {"boxnotify", "linenotify", "patchernotify"})
-        class_addmethod(c, qor::as_method(view_notice), name, ATOM_GIMME, 0);
-    class_addmethod(c, qor::as_method(view_notify), "notify", ATOM_CANT, 0);
     class_addattr(c, attribute_new(gensym("selectedboxes"), gensym("object"), 0,
                                    qor::as_method(get_boxes), qor::as_method(set_boxes)));
     class_addattr(c, attribute_new(gensym("selectedlines"), gensym("object"), 0,
                                    qor::as_method(get_lines), qor::as_method(set_lines)));
-    class_addmethod(c, qor::as_method(begineditbox), "begineditbox", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(begineditbox), "begineditbox", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(endeditbox), "endeditbox", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(seteditboxhighlightedregion), "seteditboxhighlightedregion",
+                    ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(seteditboxcaretposition), "seteditboxcaretposition",
+                    ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(insertboxtext), "insertboxtext", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(creategroup), "creategroup_withboxes", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(removefromgroup), "removefromgroup_withboxes", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(appendtogroup), "appendtogroup_withboxes", ATOM_CANT, 0);
@@ -299,7 +280,6 @@ void add_requests(qorclass *c) {
     cant(fadetinge, "fadetinge");
     cant(startprogress, "startprogress");
     cant(stopprogress, "stopprogress");
-    cant(highlight, "seteditboxhighlightedregion");
     cant(rootpatcherview, "rootpatcherview");
     cant(getholder, "getholder");
     class_addattr(c, attr_offset_array_new(gensym("rect"), gensym("float64"), 4, 0, nullptr,

@@ -218,6 +218,9 @@ void *view_new(symbol *, qlong argc, atom *argv) {
         make_frame(x);
     make_window(x, windowclass, n, argc, argv);
     jpatcher_linkview(patcher, &x->v_ob);
+    x->v_component->fillFromPatcher();
+    x->v_component->patcherviewnotify_viewspan();
+    x->v_component->patchernotify_bglocked();
     x->v_component->initBoundsAndVisibility();
     if (x->v_frame && qor::view_hooks().frame_update_tabs)
         qor::view_hooks().frame_update_tabs(x->v_frame);
@@ -237,6 +240,7 @@ void make_class() {
     qor::patcherview_visibility_initclass(c);
     qor::patcherview_document_initclass(c);
     qor::patcherview_least_initclass(c);
+    qor::patcherview_notify_initclass(c);
     qor::patcherview_geometry_initclass(c);
     qor::patcherview_listeners_initclass(c);
     qor::patcherview_boxlayers_initclass(c);

@@ -140,6 +140,8 @@ namespace qor {
 object *patcherview_make(object *patcher, object *owner, qlong boxview);
 /* The least form's parts of the class: what later layers answer. */
 void patcherview_least_initclass(qorclass *c);
+/* The document's notices and the view's "notify". */
+void patcherview_notify_initclass(qorclass *c);
 /* The visible canvas, points between canvas and screen, scrolling. */
 void patcherview_geometry_initclass(qorclass *c);
 bool patcherview_least_alloc(patcherview *x);

@@ -48,6 +48,17 @@ struct ViewHooks {
     // Shows or hides the overlay after the view's "ismappingenabled".
     // Null: the overlay stays as it is.
     void (*mapping_overlay_update_visibility)(juce::Component *overlay, object *view);
+    // The frame's toolbar timers follow the patcher's transactions. Null:
+    // no toolbar to time.
+    void (*frame_update_toolbar_timers)(juce::Component *frame);
+    // The frame shows or hides its obtrusive-error badge after the
+    // patcher's errors. Null: no badge.
+    void (*frame_update_obtrusive_errors)(juce::Component *frame);
+    // Switches the mapping overlay's display on or off for a kind of
+    // mapping, drawn in the colour given. Null: the overlay draws no
+    // mapping.
+    void (*mapping_overlay_enable)(juce::Component *overlay, bool enabled, symbol *kind,
+                                   struct _jrgb *colour);
 };
 
 ViewHooks &view_hooks();

@@ -6,6 +6,7 @@
 #include "patcherview/canvas/patcher_look_and_feel.h"
 
 #include "qor/attr.h"
+#include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/patcherview.h"
 #include "qor/scheduler.h"
@@ -119,11 +120,12 @@ TEST_F(CanvasTest, UpdatesWaitWhileHeldAndRunOncePerPassWhenRequested) {
     sched_dequeue();
     EXPECT_EQ(content()->getWidth(), 900);
 
-    // Running directly takes back a pending request.
-    canvas()->requestUpdateBounds();
+    // Running directly takes back a pending request. The move's own
+    // notice asks for an update; the record changed behind the notices
+    // shows whether a request was still pending.
     move_box(b, 0, 0, 950, 10);
     canvas()->doUpdateBounds();
-    move_box(b, 0, 0, 990, 10);
+    reinterpret_cast<jbox *>(b)->b_patching_rect[2] = 990;
     sched_dequeue();
     EXPECT_EQ(content()->getWidth(), 950);
 }

@@ -231,6 +231,9 @@ TEST_F(IoletPaint, ConnectedInletsAreTabsWithACentreAndDiscsUnderThePointer) {
     jbox_io(&from->b);
     ASSERT_NE(jpatchline_new(p_, &from->b.b_ob, 0, &b_->b.b_ob, 0), nullptr);
     ASSERT_TRUE(jbox_io_isconnected(&b_->b.b_ob, 0, 0));
+    // The line's own component, drawn over the boxes while unlocked,
+    // would cover the tab this test reads.
+    canvas()->getPatchlineLayer()->setVisible(false);
     const juce::Colour hot = named("patcher_hot_inlet"), centre = named("toolbar_background_active");
     zoom(2.0); // half-unit pixels fit between the two discs
     const double x = in_.x + 3.5, y = in_.y;

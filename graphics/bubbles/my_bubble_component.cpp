@@ -1,0 +1,117 @@
+/*
+** graphics/bubbles/my_bubble_component.cpp
+** Placing a speech bubble beside its target and painting its box.
+*/
+#include "graphics/bubbles/my_bubble_component.h"
+
+namespace {
+constexpr int kArrowGap = 6;
+constexpr float kArrowBase = 6.0f;
+constexpr float kOutlineWidth = 1.33f;
+} // namespace
+
+MyBubbleComponent::MyBubbleComponent() {
+    setAlwaysOnTop(true);
+    setInterceptsMouseClicks(false, false);
+    // Colours the look and feel gives tooltips, until a caller sets its own.
+    outline_colour_ = findColour(juce::TooltipWindow::textColourId).withAlpha(0.4f);
+}
+
+MyBubbleComponent::~MyBubbleComponent() = default;
+
+void MyBubbleComponent::setMargins(int horizontal, int vertical, int extraHeight) {
+    margin_h_ = horizontal;
+    margin_v_ = vertical;
+    extra_height_ = extraHeight;
+}
+
+void MyBubbleComponent::setColours(juce::Colour top, juce::Colour bottom, juce::Colour outline) {
+    top_ = top;
+    bottom_ = bottom;
+    outline_colour_ = outline;
+    custom_colours_ = true;
+}
+
+juce::Rectangle<int> MyBubbleComponent::getAvailableSpace(juce::Point<int> p) {
+    const juce::Displays::Display *d =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(p);
+    return d ? d->userArea : juce::Rectangle<int>(0, 0, 1 << 16, 1 << 16);
+}
+
+juce::Rectangle<int> MyBubbleComponent::bodySize() {
+    int w = 0, h = 0;
+    getContentSize(w, h);
+    w += margin_h_;
+    h += margin_v_;
+    if (minimum_width_ != 0 && w < minimum_width_)
+        w = minimum_width_;
+    return {0, 0, w, h};
+}
+
+// The side with the most room takes the bubble: left, then right, then
+// above or below.
+void MyBubbleComponent::setPosition(const juce::Rectangle<int> &target) {
+    const juce::Rectangle<int> area = getAvailableSpace(target.getCentre());
+    const int left = target.getX() - area.getX(), right = area.getRight() - target.getRight();
+    const int above = target.getY() - area.getY(), below = area.getBottom() - target.getBottom();
+    juce::Rectangle<int> body = bodySize();
+    const int H = body.getHeight() + extra_height_, d = distance_;
+    int tx, ty;
+    if (left > right && left > above && left > below) {
+        tx = target.getX() - d;
+        ty = target.getCentreY();
+        body.setPosition(tx - body.getWidth() - kArrowGap, ty - H / 2);
+    } else if (right > above && right > below) {
+        tx = target.getRight() + d;
+        ty = target.getCentreY();
+        body.setPosition(tx + kArrowGap, ty - H / 2);
+    } else {
+        tx = target.getCentreX();
+        if (above > below) {
+            ty = target.getY() - d;
+            body.setPosition(tx - body.getWidth() / 2, ty - H - kArrowGap);
+        } else {
+            ty = target.getBottom() + d;
+            body.setPosition(tx - body.getWidth() / 2, ty + kArrowGap);
+        }
+    }
+    updatePathAndBounds(tx, ty, body);
+}
+
+void MyBubbleComponent::updatePathAndBounds(int tipX, int tipY, juce::Rectangle<int> body) {
+    tip_ = {tipX, tipY};
+    content_ = body;
+    outline_.clear();
+    if (show_arrow_) {
+        const juce::Rectangle<float> box = body.withHeight(body.getHeight() + extra_height_).toFloat();
+        outline_.addBubble(box, box.getUnion({float(tipX), float(tipY), 1.0f, 1.0f}),
+                           {float(tipX), float(tipY)}, corner_, kArrowBase);
+    } else {
+        outline_.addRoundedRectangle(body.toFloat(), corner_);
+    }
+    const int b = juce::roundToInt(border_);
+    juce::Rectangle<int> bounds = outline_.getBounds().toNearestInt().expanded(b);
+    bounds.setSize(juce::jmax(0, bounds.getWidth()), juce::jmax(0, bounds.getHeight()));
+    outline_.applyTransform(juce::AffineTransform::translation(float(-bounds.getX()),
+                                                               float(-bounds.getY())));
+    content_.translate(-bounds.getX(), -bounds.getY());
+    setBounds(bounds);
+    repaint();
+}
+
+void MyBubbleComponent::paint(juce::Graphics &g) {
+    if (!show_bubble_)
+        return;
+    const juce::Rectangle<float> r = outline_.getBounds();
+    if (custom_colours_)
+        g.setGradientFill(juce::ColourGradient(top_, 0, r.getY(), bottom_, 0, r.getBottom(), false));
+    else
+        g.setColour(findColour(juce::TooltipWindow::backgroundColourId));
+    g.fillPath(outline_);
+    g.setColour(outline_colour_);
+    g.strokePath(outline_, juce::PathStrokeType(kOutlineWidth));
+    juce::Graphics::ScopedSaveState keep(g);
+    g.setOrigin(content_.getPosition());
+    g.reduceClipRegion(0, 0, content_.getWidth(), content_.getHeight() + extra_height_);
+    paintContent(g, content_.getWidth(), content_.getHeight());
+}

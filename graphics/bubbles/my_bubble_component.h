@@ -1,0 +1,65 @@
+/*
+** graphics/bubbles/my_bubble_component.h
+** A speech bubble: a small always-on-top component showing content in a
+** rounded box beside a target rectangle, optionally with an arrow at it.
+** It places itself on the side of the target with the most room on the
+** target's screen and paints the box; subclasses say how large their
+** content is and paint it.
+*/
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MyBubbleComponent : public juce::Component {
+public:
+    enum CircleConnectionPlace { circleAtTip = 0 };
+
+    MyBubbleComponent();
+    ~MyBubbleComponent() override;
+
+    virtual void getContentSize(int &width, int &height) = 0;
+    virtual void paintContent(juce::Graphics &g, int width, int height) = 0;
+
+    void setMargins(int horizontal, int vertical, int extraHeight);
+    void setMinimumWidth(int width) { minimum_width_ = width; }
+    void setRound(double radius) { corner_ = float(radius); }
+    // Sets custom colours: the fill becomes a vertical gradient.
+    void setColours(juce::Colour top, juce::Colour bottom, juce::Colour outline);
+    void setShowBubble(bool show) { show_bubble_ = show; }
+    void setShowArrow(bool show) { show_arrow_ = show; }
+    void setBias(int bias) { bias_ = bias; }
+    void setDistance(int distance) { distance_ = distance; }
+    // Placement beside a target rectangle in screen coordinates.
+    void setPosition(const juce::Rectangle<int> &target);
+
+    void paint(juce::Graphics &g) override;
+
+    // Where the content is painted, in local coordinates.
+    juce::Rectangle<int> getContentArea() const { return content_; }
+    // The arrow's tip in screen coordinates, as last placed.
+    juce::Point<int> getTip() const { return tip_; }
+
+    // The area a bubble for a target may use: the work area of the display
+    // holding the point.
+    static juce::Rectangle<int> getAvailableSpace(juce::Point<int> p);
+
+protected:
+    void updatePathAndBounds(int tipX, int tipY, juce::Rectangle<int> body);
+    juce::Rectangle<int> bodySize();
+
+private:
+    juce::Path outline_;
+    juce::Rectangle<int> content_;
+    float corner_ = 3.0f;
+    int margin_h_ = 16, margin_v_ = 16;
+    int distance_ = 10;
+    float border_ = 3.0f;
+    int extra_height_ = 0;
+    int minimum_width_ = 0;
+    bool show_bubble_ = true;
+    int bias_ = 0;
+    bool show_arrow_ = false;
+    juce::Colour top_, bottom_, outline_colour_;
+    bool custom_colours_ = false;
+    juce::Point<int> tip_;
+};
