@@ -38,7 +38,8 @@ constexpr double BOX_W = 40, BOX_H = 22, STEP_X = 48, STEP_Y = 42;
 struct Scene {
     object *patcher = nullptr, *view = nullptr;
     std::vector<object *> boxes;
-    std::vector<std::unique_ptr<BoxComponent>> components;
+    std::vector<BoxComponent *> components;       // one a box, the canvas's or ours
+    std::vector<std::unique_ptr<BoxComponent>> own; // made here where the canvas made none
 };
 
 // The interface colours the frame reads, as a theme gives them.
@@ -85,10 +86,16 @@ bool build(Scene &s) {
             reinterpret_cast<jbox *>(box)->b_useimagebuffer = 0;
             reinterpret_cast<jbox *>(box)->b_drawsbox = 1;
             s.boxes.push_back(box);
-            s.components.push_back(std::make_unique<BoxComponent>(canvas, box));
-            canvas->getBoxLayer()->addAndMakeVisible(s.components.back().get());
-            canvas->setBoxComponentForBox(box, s.components.back().get());
-            s.components.back()->updateComponentBounds();
+            BoxComponent *c = canvas->boxComponentFromBox(box);
+            if (!c) {
+                s.own.push_back(std::make_unique<BoxComponent>(canvas, box));
+                c = s.own.back().get();
+                canvas->getBoxLayer()->addAndMakeVisible(c);
+                canvas->setBoxComponentForBox(box, c);
+            }
+            s.components.push_back(c);
+            c->updateComponentBounds();
+            c->resized(); // no image buffering now
         }
     return true;
 }
@@ -130,7 +137,7 @@ void BM_BoxFrameVsGraphics(benchmark::State &state) {
         qor::bench::RatioTimer pair(state, 1, "frame", "graphics");
         for (auto _ : state) {
             // Every box is painted again, not copied from the layer's image.
-            for (auto &c : s.components)
+            for (BoxComponent *c : s.components)
                 c->repaint();
             const double ours = qor::bench::seconds([&] {
                 juce::Graphics g(target);
@@ -145,6 +152,7 @@ void BM_BoxFrameVsGraphics(benchmark::State &state) {
         state.counters["boxes"] = double(s.boxes.size());
     }
     s.components.clear();
+    s.own.clear();
     if (s.view)
         object_free(s.view);
     if (s.patcher)
