@@ -193,7 +193,7 @@ void BoxComponent::notify_presentation() {
 void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
     symbol *s = gensym("settext");
     if (box_ && zgetfn(box_, s))
-        object_method(box_, s, box_, text);
+        object_method(box_, s, text);
     updateComponentBounds();
 }
 

@@ -49,7 +49,8 @@ bool BoxComponent::beginEdit(const juce::KeyPress *key) {
     setWantsKeyboardFocus(false);
     toFront(false);
     textfield_->beginEdit(key);
-    repaint();
+    if (isShowing())
+        repaint();
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "qor/textfield.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -210,7 +211,8 @@ void TextfieldComponent::applyText() {
 
 void TextfieldComponent::somethingChanged() {
     if (!editor_) {
-        repaint();
+        if (isShowing())
+            repaint();
         return;
     }
     const bool was = updating_;
@@ -271,12 +273,15 @@ void TextfieldComponent::endEdit() {
             canvas->setCurrentEditBox(nullptr);
     object_method(textfield_, sym("seteditview"), nullptr);
     updateMouseInterception();
+    if (isShowing())
+        repaint();
     commit();
-    repaint();
 }
 
 // The text goes back to the box: through the editing controller when the
 // field is edited in unlocked patchers, else through the box's "enter".
+// Entering text may replace the box, and the canvas then deletes its
+// component and this one with it: after the commit only locals are used.
 void TextfieldComponent::commit() {
     object *box = box_->getBox();
     if (!changed_) {
@@ -287,19 +292,21 @@ void TextfieldComponent::commit() {
     changed_ = false;
     bool fixwidth = false;
     if (!patcherLocked()) {
-        fixwidth = preferences_getlong("autofixwidth") && textfield_get_autofixwidth(textfield_);
-        if (preferences_getlong("autofixwidth") && juce::ModifierKeys::getCurrentModifiers().isAltDown())
+        const bool preference = preferences_getlong("autofixwidth") != 0;
+        fixwidth = preference && textfield_get_autofixwidth(textfield_);
+        if (preference && juce::ModifierKeys::getCurrentModifiers().isAltDown())
             fixwidth = !fixwidth;
     }
     object *v = view();
     if (undoable_) {
-        if (object *c = jpatcher_get_controller(jbox_get_patcher(box))) {
+        object *c = jpatcher_get_controller(jbox_get_patcher(box));
+        const char *now = static_cast<const char *>(object_method(textfield_, sym("getptr_forview"), v));
+        const std::string text = now ? now : "";
+        if (c) {
             atom a;
             atom_setobj(&a, box);
-            const char *text =
-                static_cast<const char *>(object_method(textfield_, sym("getptr_forview"), v));
             jpatchercontroller_setpatcherview(c, v);
-            jpatchercontroller_entertext(c, &a, fixwidth ? 1 : 0, text ? text : "");
+            jpatchercontroller_entertext(c, &a, fixwidth ? 1 : 0, text.c_str());
             jpatchercontroller_setpatcherview(c, nullptr);
         }
     } else if (method m = box_method(box, "enter")) {
