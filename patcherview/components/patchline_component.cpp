@@ -63,6 +63,7 @@ PatchlineComponent::~PatchlineComponent() {
     if (juce::Component *bubble = watchpoint_display_.getComponent())
         delete bubble;
     setComponentEffect(nullptr);
+    canvas_->notifyPatchlineComponentIsAboutToDie(this, line_);
     animation_.reset();
     temp_badge_.reset();
     badge_.reset();

@@ -90,7 +90,6 @@ TEST_F(PatchlineComponentTest, HitsNearTheLineAndNotElsewhereInItsBox) {
         EXPECT_TRUE(c->intersects(c->getBounds().expanded(3), &segment));
         EXPECT_EQ(segment, 42);
         EXPECT_FALSE(c->intersects(c->getBounds().translated(c->getWidth() + 5, 0), &segment));
-        lines_.clear();
     }
 }
 
@@ -122,7 +121,6 @@ TEST_F(PatchlineComponentTest, PaintsTheLineWhereItsPointsLieAtEachZoom) {
             along(f, 10, x, y);
             EXPECT_FALSE(has_red(shot_around(x, y, 3))) << "10 units off at " << f;
         }
-        lines_.clear();
     }
 }
 
