@@ -309,7 +309,7 @@ bool PatcherComponent::getAutoLockUnselected(BoxComponent *box) const {
     if (!found)
         return true;
     symbol *refuse = gensym("noautolockunselected");
-    if (!object_getmethod(found, refuse))
+    if (!my_object_getmethod(found, refuse))
         return true;
     return !object_method(found, refuse);
 }
@@ -335,15 +335,16 @@ void PatcherComponent::setLearningFocusBox(BoxComponent *box, bool reveal) {
 
 void PatcherComponent::freeInspectorButtonIfSafe() { inspector_button_.reset(); }
 
-// Selections come later: until then there is nothing to clear first.
+// Selections come later: until then there is nothing to clear first. A
+// box whose edit does not begin is not the edited box.
 void PatcherComponent::beginEditBox(object *box, char *text) {
     BoxComponent *c = g_msg_debug_intraceloop ? nullptr : boxComponentFromBox(box);
     if (!c)
         return;
     if (edit_box_ && edit_box_ != c && edit_box_->isEditing())
         edit_box_->endEdit();
-    edit_box_ = c;
-    c->beginEdit(nullptr);
+    if (c->beginEdit(nullptr) || c->isEditing())
+        edit_box_ = c;
     if (text)
         c->insertText(text);
 }

@@ -201,6 +201,10 @@ public:
     // The component of the edited box once its edit ended (the edit may
     // replace the box); null when no box was edited.
     BoxComponent *endEditBox();
+    // The box whose text is edited, at most one in a whole nesting of
+    // views; null when an edit ends.
+    void setCurrentEditBox(BoxComponent *box);
+    BoxComponent *getCurrentEditBox() const { return edit_box_; }
     // The outermost canvas among this one's parents (a view shown inside
     // a box is a canvas inside another), or this one.
     PatcherComponent *getTopLevelPatcherComponent();
@@ -296,6 +300,8 @@ private:
     int64_t content_fade_time_ = 0;
     BoxComponent *learning_focus_ = nullptr; // not owned
     BoxComponent *edit_box_ = nullptr;       // not owned
+    // On the outermost canvas: the canvas whose box is edited.
+    juce::Component::SafePointer<PatcherComponent> editing_canvas_;
     BoxComponent *use_box_ = nullptr;        // not owned
     bool moving_boxes_ = false, sizing_boxes_ = false, connecting_ = false;
     std::unique_ptr<juce::Component> inspector_button_;

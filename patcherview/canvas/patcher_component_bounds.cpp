@@ -37,7 +37,7 @@ void repaint_shown(juce::Component *c) {
 int round_int(double v) { return int(std::lround(v)); }
 
 void send_if_understood(object *x, const char *name) {
-    if (x && object_getmethod(x, gensym(name)))
+    if (x && my_object_getmethod(x, gensym(name)))
         object_method(x, gensym(name));
 }
 

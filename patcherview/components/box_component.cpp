@@ -9,6 +9,7 @@
 #include "patcher/notify/patcher_viewnotices.h"
 #include "patcher/patchers/patcher_record.h"
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/text/textfield_component.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -51,8 +52,8 @@ BoxComponent::BoxComponent(PatcherComponent *canvas, object *box)
     addMouseListener(mouse_listener_.get(), false);
     getProperties().set(PatcherComponent::PROP_SELECTED, 0);
     getProperties().set(PROP_BOXCOMPONENT, 1);
-    // The in-box text field component joins here once it exists: until
-    // then a box with a text field is painted through its class alone.
+    if (object *field = box_ ? jbox_get_textfield(box_) : nullptr)
+        makeTextfieldComponent(field);
     if (box_ && (zgetfn(box_, gensym("boxscreenrectchanged")) ||
                  zgetfn(box_, gensym("boxvisibilitychanged"))))
         watcher_ = std::make_unique<MyComponentMovementWatcher>(this);
@@ -75,6 +76,8 @@ BoxComponent::~BoxComponent() {
     // one here would write into a document that is going away.
     if (isEditing() && !(patcher && patcher->p_freeingboxes))
         endEdit();
+    delete textfield_;
+    textfield_ = nullptr;
     invalidateFrame();
     if (layers_)
         object_free(layers_);
@@ -156,18 +159,6 @@ void BoxComponent::notify_presentation_rect() {
     updateComponentBounds();
 }
 
-// The text field component takes these once it exists.
-void BoxComponent::notify_textchanged() {}
-void BoxComponent::notify_textcolor() {}
-void BoxComponent::notify_readonly() {}
-void BoxComponent::notify_wordwrap() {}
-void BoxComponent::notify_useellipsis() {}
-void BoxComponent::notify_autoscroll() {}
-void BoxComponent::notify_wantsreturn() {}
-void BoxComponent::notify_wantstab() {}
-void BoxComponent::notify_textmargins() {}
-void BoxComponent::notify_editonclick() {}
-
 void BoxComponent::notify_canhilite(bool locked) {
     const bool wants = !locked || (box_ && jbox_get_canhilite(box_));
     setWantsKeyboardFocus(wants);
@@ -180,8 +171,11 @@ void BoxComponent::notify_locked(bool locked) {
     call_box(box_, "patcherview_notify_locked", getView());
     if (juce::Component *c = contained_.getComponent())
         c->setInterceptsMouseClicks(locked && contained_clicks_, locked && contained_child_clicks_);
-    if (textfield_ && !doesDisplayPatcherView() && locked && isEditing())
-        endEdit();
+    if (textfield_ && !doesDisplayPatcherView()) {
+        if (locked && isEditing())
+            endEdit();
+        textfield_->updateMouseInterception();
+    }
     // The frame and the rings follow the lock: a buffered image must not
     // keep the old ones.
     repaint();
@@ -195,26 +189,6 @@ void BoxComponent::notify_presentation() {
     invalidateFrame();
     repaint();
 }
-
-// ---- text editing: nothing to forward to until the box has a text field
-// component ----
-
-bool BoxComponent::isEditing() { return false; }
-
-bool BoxComponent::canEdit() { return false; }
-
-bool BoxComponent::beginEdit(const juce::KeyPress *) { return false; }
-
-void BoxComponent::endEdit() {}
-void BoxComponent::setTextHighlightedRegion(int, int) {}
-void BoxComponent::setTextCaretPosition(int) {}
-void BoxComponent::insertText(char *) {}
-void BoxComponent::showAutocompletion() {}
-bool BoxComponent::canCutOrCopyTextEditing() { return false; }
-void BoxComponent::menu_cut() {}
-void BoxComponent::menu_copy() {}
-void BoxComponent::menu_paste() {}
-void BoxComponent::menu_clear() {}
 
 void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
     symbol *s = gensym("settext");
@@ -231,6 +205,8 @@ void BoxComponent::textfieldComponentMouseDownOnCharacter(int index, int count,
     atom_setsym(a + 2, gensym(text.toRawUTF8()));
     if (box_)
         typedmess(box_, gensym("mousedownonchar"), 3, a);
+    if (textfield_)
+        textfield_->editorMouseDown();
 }
 
 // ---- other services ----

@@ -30,6 +30,7 @@
 class BoxComponentMouseListener;
 class MyComponentMovementWatcher;
 class TextfieldComponent;
+class TextfieldTextEditor;
 struct _boxlayer;
 
 class BoxComponent : public SelectableComponent, public juce::TooltipClient {
@@ -121,6 +122,11 @@ public:
     void menu_clear();
     void textfieldComponentNotifyTextChanged(const char *text);
     void textfieldComponentMouseDownOnCharacter(int index, int count, const juce::String &text);
+    // The box's "keyfilter" may rewrite a key for its text or swallow it
+    // (false); a box without one lets every key through.
+    bool keyPressedFilter(juce::KeyPress &key);
+    // A key the text editor used, passed on to the completion pop-up.
+    void editorKeyPressed(const juce::KeyPress &key);
 
     // ---- other services ----
     void setContainedComponent(juce::Component *c);
@@ -150,11 +156,15 @@ public:
 private:
     friend class MyComponentMovementWatcher;
     void makeSymbols();
+    void makeTextfieldComponent(object *field);
+    TextfieldTextEditor *textEditor() const;
+    void textSettingsChanged();
     void placeChildren();
     object *getView() const;
     bool canvasLocked() const;
     t_jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &t, const qrect &r);
     void endContext(t_jgraphics *jg);
+    bool layerReachable(symbol *name);
     void paintSelectionOutline(t_jgraphics *jg, const qrect &r, double corner);
     void paintIolets(t_jgraphics *jg, const qrect &r, bool outlets, bool show_io, bool hover);
 
@@ -214,6 +224,11 @@ public:
 private:
     BoxComponent *owner_;
 };
+
+// The layers that keep a box's background ("#bglayer") and its frame
+// ("#framelayer") in a view; made by the first box component.
+symbol *box_component_bglayername();
+symbol *box_component_framelayername();
 
 // Whether a box with that rectangle can be drawn at that zoom: finite,
 // not negative in size, and within the pixels the toolkit can place.

@@ -18,9 +18,6 @@
 
 #include <cmath>
 
-symbol *box_component_framelayername();
-symbol *box_component_bglayername();
-
 namespace {
 
 jbox *record(object *box) { return reinterpret_cast<jbox *>(box); }

@@ -5,6 +5,7 @@
 ** follows the zoom, and the refusal of rectangles no pixel can show.
 */
 #include "patcherview/components/box_component.h"
+#include "patcherview/text/textfield_component.h"
 
 #include "patcherview/canvas/patcher_component.h"
 
@@ -83,6 +84,8 @@ void BoxComponent::placeChildren() {
         c->setBounds(inner);
     if (progress_)
         progress_->setBounds(inner);
+    if (textfield_)
+        textfield_->updateComponentBounds();
 }
 
 void BoxComponent::moved() { placeChildren(); }

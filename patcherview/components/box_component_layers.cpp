@@ -60,6 +60,6 @@ void BoxComponent::invalidateAllLayers() {
 void BoxComponent::invalidateFrame() {
     // The layers are this component's own: the box's invalidation would
     // come back here through the view.
-    invalidateLayer(gensym("#framelayer"));
-    invalidateLayer(gensym("#bglayer"));
+    invalidateLayer(box_component_framelayername());
+    invalidateLayer(box_component_bglayername());
 }

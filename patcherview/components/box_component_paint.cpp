@@ -46,9 +46,6 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
 
 } // namespace
 
-symbol *box_component_framelayername();
-symbol *box_component_bglayername();
-
 t_jgraphics *BoxComponent::makeContext(juce::Graphics &g, const juce::AffineTransform &t,
                                        const qrect &r) {
     const float m = float(getMarginForScreen());
@@ -97,15 +94,22 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
     if (record(box_)->b_drawsbackground && dp.d_boxfillcolor.alpha > 0) {
         invalidateBGIfChanged(&dp);
         symbol *bg = box_component_bglayername();
-        if (t_jgraphics *lg = jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)) {
+        const bool layered = layerReachable(bg);
+        t_jgraphics *lg = layered ? jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)
+                                  : jg;
+        if (lg) {
             const double b = dp.d_bordersize, c = dp.d_cornersize;
-            jgraphics_translate(lg, 7, 7);
+            if (layered)
+                jgraphics_translate(lg, 7, 7);
+            jgraphics_new_path(lg);
             jgraphics_rectangle_rounded(lg, b / 2, b / 2, r.width - b, r.height - b, c, c);
             set_source(lg, dp.d_boxfillcolor);
             jgraphics_fill(lg);
-            jbox_end_layer(box_, view, bg);
+            if (layered)
+                jbox_end_layer(box_, view, bg);
         }
-        jbox_paint_layer(box_, view, bg, -7, -7);
+        if (layered)
+            jbox_paint_layer(box_, view, bg, -7, -7);
     }
     if (method f = drawing_function(box_, gensym("paint")))
         call_clipped(g, jg, m, getWidth(), getHeight(), f, box_, view);
@@ -132,7 +136,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
     paintSelectionOutline(jg, r, c);
     invalidateFrameIfChanged(&dp);
     symbol *frame = box_component_framelayername();
-    if (dp.d_bordersize > 0 && dp.d_bordercolor.alpha > 0) {
+    if (dp.d_bordersize > 0 && dp.d_bordercolor.alpha > 0 && layerReachable(frame)) {
         if (t_jgraphics *lg = jbox_start_layer(box_, view, frame, r.width + 14, r.height + 14)) {
             jgraphics_translate(lg, 7, 7);
             paintFrame(lg, &dp);
@@ -161,6 +165,14 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
         }
     }
     endContext(jg);
+}
+
+// Box code reaches a layer through the view, which finds this component
+// by its box: a component the canvas has not filed (or has filed another
+// for the box) draws straight into the context instead.
+bool BoxComponent::layerReachable(symbol *name) {
+    _boxlayer *own = getLayer(name, true);
+    return own && jbox_get_layer(box_, getView(), name) == own;
 }
 
 void BoxComponent::paintSelectionOutline(t_jgraphics *jg, const qrect &r, double c) {

@@ -115,7 +115,7 @@ void PatcherViewport::visibleAreaChanged(const juce::Rectangle<int> &) {
     if (overlay_)
         overlay_->setBounds(getLocalBounds());
     if (object *view = canvas_ ? canvas_->getPatcherView() : nullptr)
-        if (object_getmethod(view, gensym("visiblecanvasrectnotify")))
+        if (my_object_getmethod(view, gensym("visiblecanvasrectnotify")))
             object_method(view, gensym("visiblecanvasrectnotify"));
     if (juce::Component *viewed = getViewedComponent())
         repaint_shown(viewed);

@@ -1,10 +1,10 @@
 /*
 ** patcherview/view/patcherview_least.cpp
 ** What a view answers in its least form until the canvas layers come:
-** it keeps the selection and
-** box groups the editing controller reads and sets, and what its
-** patcher's window requests (tinges, progress, the edit box, the area to
-** show) leave behind.
+** it keeps the selection and box groups the editing controller reads and
+** sets, passes the edit-box requests to its canvas, and keeps what its
+** patcher's window requests (tinges, progress, the area to show) leave
+** behind.
 */
 #include "patcherview/view/patcherview_object.h"
 

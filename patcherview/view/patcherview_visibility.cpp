@@ -233,6 +233,8 @@ void patcherview_activate(patcherview *x, int16_t active) {
         object_attr_setobj(x->v_window, sym("commandtarget"), x);
     }
     x->v_active = on;
+    if (x->v_component)
+        x->v_component->patcherviewnotify_activate(on != 0);
     if (!on && sysprocess_isfront())
         if (auto shrink = qor::view_hooks().browser_slideout_free)
             shrink(&x->v_ob);
@@ -250,7 +252,7 @@ void patcherview_setpresentation(patcherview *x, qlong on) {
     x->v_presentation = on ? 1 : 0;
     // The switch into or out of presentation is animated.
     if (changed && x->v_component)
-        x->v_component->updateVisibilityOfContent(true);
+        x->v_component->patcherviewnotify_presentation();
     patcherview_updatetitle(x);
     patcherview_commandupdate_schedule(x);
     jpatcher_viewnotify(x->v_patcher, &x->v_ob, sym("presentation"));

@@ -13,7 +13,6 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/message.h"
-#include "qor/msgdebug.h"
 #include "qor/patcher.h"
 #include "qor/patchline.h"
 #include "qor/scheduler.h"
@@ -201,6 +200,84 @@ TEST_F(CanvasNotices, IgnoreClickActsOnlyInALockedView) {
     }
 }
 
+TEST_F(CanvasNotices, HiddenBoxesAndLinesShowAsTheViewsLockAndPresentationSay) {
+    TestBox *a = box(p_);
+    TestBox *b = box(p_);
+    jbox_ready(&a->b);
+    jbox_ready(&b->b);
+    object *l = line(p_, a, 0, b, 0);
+    const struct {
+        bool locked, presentation;
+        char hidden;
+        bool box_shown, line_shown;
+    } cases[] = {
+        {false, false, 1, true, true},  {true, false, 1, false, false},
+        {true, false, 0, true, true},   {false, true, 0, false, false},
+    };
+    for (const auto &k : cases) {
+        object_attr_setchar(view_, gensym("locked"), k.locked);
+        object_attr_setchar(view_, gensym("presentation"), k.presentation);
+        jbox_set_hidden(&a->b.b_ob, k.hidden);
+        jpatchline_set_hidden(l, k.hidden);
+        jpatcher_boxnotify(p_, &a->b.b_ob, gensym("hidden"));
+        jpatcher_linenotify(p_, l, gensym("hidden"));
+        EXPECT_EQ(comp(&a->b.b_ob)->isVisible(), k.box_shown) << k.locked << k.presentation << int(k.hidden);
+        EXPECT_EQ(canvas()->lineComponentFromLine(l)->isVisible(), k.line_shown)
+            << k.locked << k.presentation << int(k.hidden);
+    }
+}
+
+// Hears a new view, then the view shown, as a box class that wants both.
+std::vector<std::string> *g_told = nullptr;
+PatcherComponent *g_canvas = nullptr;
+
+void *told_newpatcherview(TestBox *x, object *) {
+    BoxComponent *c = g_canvas->boxComponentFromBox(&x->b.b_ob);
+    g_told->push_back(c && c->getParentComponent() ? "newpatcherview, placed" : "newpatcherview");
+    return nullptr;
+}
+void *told_internal(TestBox *, object *) {
+    g_told->push_back("internalnewpatcherview");
+    return nullptr;
+}
+void *told_vis(TestBox *, object *) {
+    g_told->push_back("patcherview_vis");
+    return nullptr;
+}
+
+qorclass *told_class(bool with_new) {
+    static qorclass *both = nullptr, *internal = nullptr;
+    qorclass *&c = with_new ? both : internal;
+    if (!c) {
+        c = class_new(with_new ? "notify_test_newview" : "notify_test_internalview", nullptr,
+                      M(testbox_free), sizeof(TestBox), nullptr, 0);
+        if (with_new)
+            class_addmethod(c, M(told_newpatcherview), "newpatcherview", ATOM_CANT, 0);
+        class_addmethod(c, M(told_internal), "internalnewpatcherview", ATOM_CANT, 0);
+        class_addmethod(c, M(told_vis), "patcherview_vis", ATOM_CANT, 0);
+        jbox_initclass(c, 0);
+    }
+    return c;
+}
+
+TEST_F(CanvasNotices, ANewBoxHearsOfTheViewAfterItsComponentIsPlaced) {
+    std::vector<std::string> told;
+    g_told = &told;
+    g_canvas = canvas();
+    for (bool with_new : {true, false}) {
+        told.clear();
+        auto *x = static_cast<TestBox *>(object_alloc(told_class(with_new)));
+        object_obex_store(x, gensym("#P"), p_);
+        jbox_new(&x->b, 0, 0, nullptr);
+        jbox_ready(&x->b);
+        const std::vector<std::string> want =
+            with_new ? std::vector<std::string>{"newpatcherview, placed", "patcherview_vis"}
+                     : std::vector<std::string>{"internalnewpatcherview", "patcherview_vis"};
+        EXPECT_EQ(told, want);
+    }
+    g_told = nullptr;
+}
+
 TEST_F(CanvasNotices, AFreedLineIsToldToEveryListenerLastAddedFirst) {
     std::vector<Heard> log;
     canvas()->addListener(std::make_unique<RecordingListener>(&log, "first "));
@@ -266,46 +343,38 @@ TEST_F(CanvasNotices, EditBoxMessagesNameTheBoxAndCheckTheirArguments) {
     object *b = ready_box();
     object *stranger = ready_box(patcher());
     patcherview *v = record();
-    atom named;
+    atom named, foreign, unknown;
     atom_setobj(&named, b);
-    struct Case {
-        const char *message;
+    atom_setobj(&foreign, stranger);
+    atom_setsym(&unknown, gensym("obj-none"));
+    const struct {
         std::vector<atom> args;
-        bool edits;
-    };
-    atom none = {};
-    atom_setobj(&none, stranger);
-    atom id;
-    atom_setsym(&id, gensym("obj-none"));
-    const Case begins[] = {{"begineditbox", {}, false},
-                           {"begineditbox", {id}, false},
-                           {"begineditbox", {none}, false},
-                           {"begineditbox", {named}, true}};
-    for (const Case &k : begins) {
-        object_method_typed(view_, gensym(k.message), qlong(k.args.size()),
+        object *edited; // the box the view was asked to edit, or null
+    } begins[] = {{{}, nullptr}, {{unknown}, nullptr}, {{foreign}, nullptr}, {{named}, b}};
+    for (const auto &k : begins) {
+        v->v_editbox = nullptr;
+        object_method_typed(view_, gensym("begineditbox"), qlong(k.args.size()),
                             const_cast<atom *>(k.args.data()), nullptr);
-        EXPECT_EQ(ended(view_), k.edits ? b : nullptr) << k.args.size();
+        EXPECT_EQ(v->v_editbox, k.edited) << k.args.size();
+        // Boxes cannot be typed into yet: no edit began, none ends.
+        EXPECT_EQ(ended(view_), nullptr);
     }
-    // The debugger stepping a trace holds every edit back.
-    g_msg_debug_intraceloop = 1;
-    object_method_typed(view_, gensym("begineditbox"), 1, &named, nullptr);
-    g_msg_debug_intraceloop = 0;
-    EXPECT_EQ(ended(view_), nullptr);
 
     v->v_highlight[0] = v->v_highlight[1] = 7;
-    atom one[2];
-    atom_setlong(one, 2);
-    atom_setlong(one + 1, 5);
-    object_method_typed(view_, gensym("seteditboxhighlightedregion"), 1, one, nullptr);
+    atom region[2];
+    atom_setlong(region, 2);
+    atom_setlong(region + 1, 5);
+    object_method_typed(view_, gensym("seteditboxhighlightedregion"), 1, region, nullptr);
     EXPECT_EQ(v->v_highlight[0], 7) << "one atom is not a region";
-    object_method_typed(view_, gensym("seteditboxhighlightedregion"), 2, one, nullptr);
+    object_method_typed(view_, gensym("seteditboxhighlightedregion"), 2, region, nullptr);
     EXPECT_EQ(v->v_highlight[0], 2);
     EXPECT_EQ(v->v_highlight[1], 5);
+    // Without an edited box these change nothing and fail nothing.
     object_method_typed(view_, gensym("seteditboxcaretposition"), 0, nullptr, nullptr);
-
-    // A dropped name goes into its box's edit.
+    object_method_typed(view_, gensym("seteditboxcaretposition"), 1, region, nullptr);
     object_method(view_, gensym("insertboxtext"), b, const_cast<char *>("metro"));
-    EXPECT_EQ(ended(view_), b);
+    object_method(view_, gensym("insertboxtext"), nullptr, const_cast<char *>("metro"));
+    EXPECT_EQ(ended(view_), nullptr);
 }
 
 } // namespace

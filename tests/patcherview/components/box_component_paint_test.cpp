@@ -60,6 +60,38 @@ TEST_F(BoxPaint, TheClassPaintsInsideTheBoxWithTheViewsContextAndTheBorderOverIt
     }
 }
 
+// Layers are found through the view by box: a component the canvas has
+// not filed still draws its frame, straight into the context.
+TEST_F(BoxPaint, AComponentTheCanvasHasNotFiledStillDrawsItsBorder) {
+    canvas()->setBoxComponentForBox(&b_->b.b_ob, nullptr);
+    c_->repaint();
+    const juce::Image image = shot();
+    EXPECT_COLOUR(box_at(image, 0.5, 10), border);
+    EXPECT_COLOUR(box_at(image, 30, 10), paint_red());
+}
+
+TEST_F(BoxPaint, TheBackgroundIsFilledOnlyForBoxesThatAskWithAVisibleFill) {
+    const jrgba saved = paint_colour();
+    paint_colour().alpha = 0; // the class paints nothing visible
+    const struct {
+        bool flag;
+        double alpha;
+        bool filled;
+    } cases[] = {{true, 1, true}, {true, 0, false}, {false, 1, false}};
+    for (double z : {1.0, 2.0}) {
+        zoom(z);
+        for (const auto &k : cases) {
+            b_->b.b_drawsbackground = k.flag;
+            const double fill[4] = {0.3, 0.8, 0.4, k.alpha};
+            std::copy(fill, fill + 4, record(p_)->fillcolor);
+            c_->repaint();
+            EXPECT_COLOUR(box_at(shot(), 30, 10), k.filled ? rgba(0.3, 0.8, 0.4) : grey)
+                << "zoom " << z << " flag " << k.flag << " alpha " << k.alpha;
+        }
+    }
+    paint_colour() = saved;
+}
+
 TEST_F(BoxPaint, TheSelectionOutlineShowsUnlessTheBoxOrAGestureSaysOtherwise) {
     const juce::Colour sel = named("patcher_box_selection");
     const struct {

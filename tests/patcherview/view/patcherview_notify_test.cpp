@@ -5,12 +5,14 @@
 #include "tests/patcher/patcher_fixture.h"
 
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/box_component.h"
 #include "patcherview/view/patcherview_object.h"
 #include "patcherview/view/view_hooks.h"
 #include "support/headless_view.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
 #include "qor/qelem.h"
@@ -203,6 +205,39 @@ TEST_F(ViewNotices, AMovedBoxHearsItAfterItsComponentMoved) {
             EXPECT_EQ(heard_[0].second, v_);
         }
     }
+}
+
+// Records where the box's component stood when the box heard of its move.
+juce::Rectangle<int> *g_seen = nullptr;
+PatcherComponent *g_seen_canvas = nullptr;
+
+void *seer_notify(Client *, symbol *, symbol *msg, void *sender, void *) {
+    if (msg == gensym("moved_or_resized") && g_seen)
+        if (BoxComponent *c = g_seen_canvas->boxComponentFromBox(static_cast<object *>(sender)))
+            *g_seen = c->getBounds();
+    return nullptr;
+}
+
+TEST_F(ViewNotices, TheBoxHearsOfItsMoveOnlyOnceItsComponentMoved) {
+    object *b = ready_box();
+    static qorclass *seer = [] {
+        qorclass *k = class_new("view_notify_test_seer", nullptr, nullptr, sizeof(Client), nullptr, 0);
+        class_addmethod(k, M(seer_notify), "notify", ATOM_CANT, 0);
+        return k;
+    }();
+    auto *c = static_cast<Client *>(object_alloc(seer));
+    object_attach_byptr_register(c, b, gensym("nobox"));
+    juce::Rectangle<int> seen;
+    g_seen = &seen;
+    g_seen_canvas = rec(v_)->v_component;
+    const qrect r{200, 150, 40, 20};
+    jbox_set_patching_rect(b, &r);
+    g_seen = nullptr;
+    const juce::Rectangle<int> now = g_seen_canvas->boxComponentFromBox(b)->getBounds();
+    EXPECT_FALSE(now.isEmpty());
+    EXPECT_EQ(seen, now);
+    object_detach_byptr(c, b);
+    object_free(c);
 }
 
 TEST_F(ViewNotices, TheBoxSelectionSurvivesAContainedViewChange) {

@@ -1,0 +1,163 @@
+// One frame of 1,000 object boxes (fill, border bands, inlets and outlets)
+// painted through their box components at zoom 1 in an unlocked
+// 1,920 x 1,080 canvas, against drawing the same rectangles, borders and
+// inlet discs with the UI library's graphics on the same image. "ratio"
+// is ours over theirs per frame. Image buffering is off and every box is
+// marked for repaint before each frame, so every frame paints every box;
+// the frame images of the boxes are kept from the first frame, as they
+// are on screen.
+#include "bench/bench_patcher.h"
+#include "bench/bench_ratio.h"
+
+#include "boxes/base/box_record.h"
+#include "boxes/objectbox/placeholder_object.h"
+#include "patcher/patchers/patcher_record.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/canvas/patcher_content_component.h"
+#include "patcherview/components/box_component.h"
+#include "patcherview/view/patcherview_object.h"
+#include "styles/colors/jcolor.h"
+#include "support/object_box.h"
+
+#include "qor/jbox.h"
+#include "qor/patcher.h"
+#include "qor/patcherview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 1920, HEIGHT = 1080, COLUMNS = 40, ROWS = 25;
+constexpr double BOX_W = 40, BOX_H = 22, STEP_X = 48, STEP_Y = 42;
+
+struct Scene {
+    object *patcher = nullptr, *view = nullptr;
+    std::vector<object *> boxes;
+    std::vector<BoxComponent *> components;       // one a box, the canvas's or ours
+    std::vector<std::unique_ptr<BoxComponent>> own; // made here where the canvas made none
+};
+
+// The interface colours the frame reads, as a theme gives them.
+void define_colours() {
+    jcolor_initclass();
+    const jrgba io{0.5, 0.5, 0.75, 1}, centre{0.9, 0.9, 0.9, 1}, sel{0.3, 0.5, 0.9, 1};
+    for (const char *name : {"patcher_io_unconnected", "patcher_hot_inlet", "patcher_cool_inlet",
+                             "patcher_outlet", "presentation_frame"})
+        jcolor_new(gensym(name), &io, &io, 0, nullptr, nullptr);
+    jcolor_new(gensym("toolbar_background_active"), &centre, &centre, 0, nullptr, nullptr);
+    jcolor_new(gensym("patcher_box_selection"), &sel, &sel, 0, nullptr, nullptr);
+}
+
+bool build(Scene &s) {
+    define_colours();
+    s.patcher = qor::bench::new_patcher();
+    patcherview_initclass();
+    s.view = s.patcher ? qor::patcherview_make(s.patcher, nullptr, 1) : nullptr;
+    if (!s.view)
+        return false;
+    // A 1-unit border in dark grey round every box.
+    auto *record = reinterpret_cast<jpatcher *>(s.patcher);
+    record->bordersize = 1;
+    const double grey[4] = {0.37, 0.37, 0.37, 1};
+    std::copy(grey, grey + 4, record->bordercolor);
+    patcherview_set_locked(s.view, 0);
+    PatcherComponent *canvas = reinterpret_cast<patcherview *>(s.view)->v_component;
+    canvas->setBounds(0, 0, WIDTH, HEIGHT);
+    for (int row = 0; row < ROWS; row++)
+        for (int column = 0; column < COLUMNS; column++) {
+            object *box = qor::test::make_object_box(s.patcher, "t b b");
+            if (!box)
+                return false;
+            // A name no class answers to stands in for its object and grows
+            // the inlets and outlets its lines would need.
+            if (jbox_numinlets(box) < 1)
+                jbogus_makeinlet(box, 0);
+            if (jbox_numoutlets(box) < 2)
+                jbogus_makeoutlet(box, 1);
+            if (jbox_numinlets(box) < 1 || jbox_numoutlets(box) < 2)
+                return false;
+            const qrect r{10 + column * STEP_X, 10 + row * STEP_Y, BOX_W, BOX_H};
+            jbox_set_patching_rect(box, &r);
+            reinterpret_cast<jbox *>(box)->b_useimagebuffer = 0;
+            reinterpret_cast<jbox *>(box)->b_drawsbox = 1;
+            s.boxes.push_back(box);
+            BoxComponent *c = canvas->boxComponentFromBox(box);
+            if (!c) {
+                s.own.push_back(std::make_unique<BoxComponent>(canvas, box));
+                c = s.own.back().get();
+                canvas->getBoxLayer()->addAndMakeVisible(c);
+                canvas->setBoxComponentForBox(box, c);
+            }
+            s.components.push_back(c);
+            c->updateComponentBounds();
+            c->resized(); // no image buffering now
+        }
+    return true;
+}
+
+void draw_baseline(juce::Graphics &g, const std::vector<object *> &boxes) {
+    g.fillAll(juce::Colour(0xffcccccc));
+    for (object *box : boxes) {
+        qrect r{};
+        jbox_get_patching_rect(box, &r);
+        const juce::Rectangle<float> area(float(r.x), float(r.y), float(r.width),
+                                          float(r.height));
+        g.setColour(juce::Colour(0xff333333));
+        g.fillRect(area);
+        g.setColour(juce::Colour(0xff5f5f5f));
+        g.drawRect(area, 1.0f);
+        g.setColour(juce::Colour(0xff8080c0));
+        g.fillEllipse(area.getX(), area.getY() + 0.5f, 7, 7);
+        g.fillEllipse(area.getX(), area.getBottom() - 7.5f, 7, 7);
+        g.fillEllipse(area.getRight() - 7, area.getBottom() - 7.5f, 7, 7);
+    }
+}
+
+void BM_BoxFrameVsGraphics(benchmark::State &state) {
+    Scene s;
+    if (!build(s)) {
+        state.SkipWithError("no scene");
+    } else {
+        PatcherComponent *canvas = reinterpret_cast<patcherview *>(s.view)->v_component;
+        PatcherContentComponent *content = canvas->getContentComponent();
+        juce::Image target(juce::Image::ARGB, WIDTH, HEIGHT, true);
+        {
+            juce::Graphics g(target); // the first frame makes the frame images
+            content->paintEntireComponent(g, true);
+        }
+        if (const char *out = std::getenv("QOR_BENCH_FRAME_PNG")) {
+            juce::FileOutputStream stream{juce::File(out)};
+            juce::PNGImageFormat().writeImageToStream(target, stream);
+        }
+        qor::bench::RatioTimer pair(state, 1, "frame", "graphics");
+        for (auto _ : state) {
+            // Every box is painted again, not copied from the layer's image.
+            for (BoxComponent *c : s.components)
+                c->repaint();
+            const double ours = qor::bench::seconds([&] {
+                juce::Graphics g(target);
+                content->paintEntireComponent(g, true);
+            });
+            const double theirs = qor::bench::seconds([&] {
+                juce::Graphics g(target);
+                draw_baseline(g, s.boxes);
+            });
+            pair.add(ours, theirs);
+        }
+        state.counters["boxes"] = double(s.boxes.size());
+    }
+    s.components.clear();
+    s.own.clear();
+    if (s.view)
+        object_free(s.view);
+    if (s.patcher)
+        object_free(s.patcher);
+}
+BENCHMARK(BM_BoxFrameVsGraphics)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
