@@ -63,6 +63,7 @@ PatchlineComponent::~PatchlineComponent() {
     if (juce::Component *bubble = watchpoint_display_.getComponent())
         delete bubble;
     setComponentEffect(nullptr);
+    canvas_->notifyPatchlineComponentIsAboutToDie(this, line_);
     animation_.reset();
     temp_badge_.reset();
     badge_.reset();
@@ -93,7 +94,7 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
             juce::Path p = jgraphics_juce_path_from_path(stroked);
             p.applyTransform(t);
             const float scale = std::sqrt(std::abs(t.getDeterminant()));
-            juce::DropShadow(juce::Colours::black, juce::roundToInt(2.0f * scale), {})
+            juce::DropShadow(juce::Colours::black, int(std::lround(2.0f * scale)), {})
                 .drawForPath(g, p);
         }
     }

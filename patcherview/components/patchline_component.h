@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class PatcherComponent;
 class PatchlineHandleComponent;

@@ -99,7 +99,6 @@ TEST_F(PatchlineBadgeTest, BadgeLooksFollowTheFlagsTheViewAndTracing) {
                       (c.white ? juce::Colours::white : juce::Colours::darkgrey)
                           .withMultipliedAlpha(alpha));
         }
-        lines_.clear();
     }
 }
 
@@ -165,7 +164,6 @@ TEST_F(PatchlineBadgeTest, AMonitorAndBreakBadgeIsRingedWithABreakCentre) {
                                 colour_of(Break)));
         EXPECT_TRUE(near_colour(shot_around(cx - 6.5, cy, r).getPixelAt(r, r),
                                 colour_of(Monitor)));
-        lines_.clear();
     }
 }
 

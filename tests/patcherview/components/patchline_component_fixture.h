@@ -19,6 +19,7 @@
 
 #include "qor/eventcontext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -81,10 +82,14 @@ protected:
         jpatchline_set_color(line_, &red);
     }
     void TearDown() override {
-        lines_.clear();
+        // A bubble that faded out left an image fading on the desktop; no
+        // event loop runs here to finish it.
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+        shown_.clear();
         qor::msgdebug_set_tracing(false);
         if (tap_) {
-            reinterpret_cast<jpatchline *>(line_)->l_wiretap = nullptr;
+            if (line_)
+                reinterpret_cast<jpatchline *>(line_)->l_wiretap = nullptr;
             object_free(tap_);
         }
         BoxComponentTest::TearDown();
@@ -98,18 +103,23 @@ protected:
         jbox_set_patching_rect(&x->b.b_ob, &at);
         return &x->b.b_ob;
     }
-    // The line's component on the line layer, placed.
+    // The component the canvas made for the line when it came, told of
+    // the line's current state, placed and shown.
     PatchlineComponent *show_line(object *line) {
-        lines_.push_back(std::make_unique<PatchlineComponent>(canvas(), line));
-        PatchlineComponent *c = lines_.back().get();
-        canvas()->getPatchlineLayer()->addAndMakeVisible(c);
-        c->updateComponentBounds();
+        PatchlineComponent *c = canvas()->lineComponentFromLine(line);
+        EXPECT_NE(c, nullptr) << "the canvas made no component for the line";
+        if (!c)
+            return nullptr;
+        c->notify_linechanged();
+        c->setVisible(true);
+        if (std::find(shown_.begin(), shown_.end(), c) == shown_.end())
+            shown_.push_back(c);
         return c;
     }
     void zoom_lines(double z) {
         zoom(z);
-        for (auto &c : lines_)
-            c->updateComponentBounds();
+        for (PatchlineComponent *c : shown_)
+            c->notify_linechanged();
     }
     // The watchpoint the line keeps in its document: an id and flags.
     void set_watch(qlong id, qlong flags) {
@@ -162,7 +172,7 @@ protected:
 
     object *from_ = nullptr, *to_ = nullptr, *line_ = nullptr;
     TestWiretap *tap_ = nullptr;
-    std::vector<std::unique_ptr<PatchlineComponent>> lines_;
+    std::vector<PatchlineComponent *> shown_; // owned by the canvas
 };
 
 } // namespace qor::test

@@ -90,7 +90,6 @@ TEST_F(PatchlineComponentTest, HitsNearTheLineAndNotElsewhereInItsBox) {
         EXPECT_TRUE(c->intersects(c->getBounds().expanded(3), &segment));
         EXPECT_EQ(segment, 42);
         EXPECT_FALSE(c->intersects(c->getBounds().translated(c->getWidth() + 5, 0), &segment));
-        lines_.clear();
     }
 }
 
@@ -122,7 +121,6 @@ TEST_F(PatchlineComponentTest, PaintsTheLineWhereItsPointsLieAtEachZoom) {
             along(f, 10, x, y);
             EXPECT_FALSE(has_red(shot_around(x, y, 3))) << "10 units off at " << f;
         }
-        lines_.clear();
     }
 }
 
@@ -159,6 +157,59 @@ TEST_F(PatchlineComponentTest, LongestSegmentFirstOfEqualOnesWins) {
         EXPECT_DOUBLE_EQ(x2, k.x2);
         EXPECT_DOUBLE_EQ(y2, k.y2);
     }
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// What a line's paint method was told, and whether the view lent it a
+// drawing context.
+struct PaintSeen {
+    int calls = 0;
+    qlong selected = -1, flag = -1;
+    bool had_context = false;
+};
+PaintSeen g_seen;
+
+void recording_paint(object *, object *view, qlong selected, qlong flag) {
+    g_seen.calls++;
+    g_seen.selected = selected;
+    g_seen.flag = flag;
+    g_seen.had_context = patcherview_get_jgraphics(view) != nullptr;
+}
+
+TEST_F(PatchlineComponentTest, TheLinePaintsSelectedOnlyWhileNoBoxesMove) {
+    jpatchline_addpaintmethod(gensym("patchline_component_test"), recording_paint, 1, 1);
+    object_attr_setsym(line_, gensym("defpaintmethod"), gensym("patchline_component_test"));
+    PatchlineComponent *c = show_line(line_);
+    const struct {
+        bool selected, moving, over;
+        qlong want_selected, want_flag;
+    } cases[] = {
+        {false, false, false, 0, 0}, {true, false, false, 1, 0}, {true, true, false, 0, 0},
+        {false, false, true, 0, 1},  {true, false, true, 1, 1},  {true, true, true, 0, 1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << "selected " << k.selected << " moving " << k.moving
+                                        << " over " << k.over);
+        c->getProperties().set(PatcherComponent::PROP_SELECTED, k.selected ? 1 : 0);
+        canvas()->setMovingBoxes(k.moving);
+        c->setMouseIsOver(k.over);
+        g_seen = {};
+        juce::Image image(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+        juce::Graphics g(image);
+        c->paintEntireComponent(g, false);
+        EXPECT_EQ(g_seen.calls, 1);
+        EXPECT_EQ(g_seen.selected, k.want_selected);
+        EXPECT_EQ(g_seen.flag, k.want_flag);
+        EXPECT_TRUE(g_seen.had_context);
+        // The context is the view's only while the line paints.
+        EXPECT_EQ(patcherview_get_jgraphics(v_), nullptr);
+    }
+    canvas()->setMovingBoxes(false);
 }
 
 } // namespace

@@ -59,13 +59,16 @@ TEST_F(PatchlineComponentTest, NoBubbleWithoutALastMessageToShow) {
     EXPECT_FALSE(line->getWatchpointDisplay()->isOnDesktop());
 }
 
-TEST_F(PatchlineComponentTest, FreeingTheLineComponentTakesItsBubbleAlong) {
+TEST_F(PatchlineComponentTest, FreeingTheLineTakesItsComponentAndBubbleAlong) {
     attach_wiretap(1, 1, "bye");
     PatchlineComponent *line = show_line(line_);
     line->watchpointGotMessage();
     juce::Component::SafePointer<juce::Component> bubble(line->getWatchpointDisplay());
     ASSERT_NE(bubble.getComponent(), nullptr);
-    lines_.clear();
+    reinterpret_cast<jpatchline *>(line_)->l_wiretap = nullptr;
+    shown_.clear();
+    object_free(line_);
+    line_ = nullptr;
     EXPECT_EQ(bubble.getComponent(), nullptr);
 }
 
