@@ -6,6 +6,7 @@
 
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/canvas/patcher_content_component.h"
+#include "patcherview/components/box_component.h"
 
 #include "patcher/naming/patcher_naming.h"
 #include "patcher/patchers/patcher_object.h"
@@ -17,12 +18,17 @@
 
 namespace {
 
-PatcherKeyboardFocusTraverser::BoxComponentLookup g_lookup = nullptr;
+// The canvas's own component of the box; tests put their own in its place.
+juce::Component *canvas_lookup(PatcherComponent *canvas, object *box) {
+    return canvas->boxComponentFromBox(box);
+}
+
+PatcherKeyboardFocusTraverser::BoxComponentLookup g_lookup = canvas_lookup;
 
 } // namespace
 
 void PatcherKeyboardFocusTraverser::setBoxComponentLookup(BoxComponentLookup lookup) {
-    g_lookup = lookup;
+    g_lookup = lookup ? lookup : canvas_lookup;
 }
 
 PatcherKeyboardFocusTraverser::BoxComponentLookup

@@ -16,9 +16,8 @@ class PatcherComponent;
 
 class PatcherKeyboardFocusTraverser : public juce::KeyboardFocusTraverser {
 public:
-    // The component showing a box on a canvas, or null. Box components
-    // install the canvas's box table here when they come; until then no
-    // box has a component and every answer is a fallback.
+    // The component showing a box on a canvas, or null: the canvas's box
+    // table unless another lookup is set (null restores the table).
     using BoxComponentLookup = juce::Component *(*)(PatcherComponent *canvas, object *box);
     static void setBoxComponentLookup(BoxComponentLookup lookup);
     static BoxComponentLookup getBoxComponentLookup();
