@@ -56,23 +56,22 @@ void PatchlineMessageAnimation::updatePath() {
 
 void PatchlineMessageAnimation::triggerBreakpointAnimation() {
     updatePath();
-    start_ = 0;
-    end_ = badgeDistanceOrMiddle();
-    start_time_ = PatchlineComponent::now();
-    current_ = start_;
-    breakpoint_ = 1;
-    holding_ = 0;
-    startTimer(step_);
-    updateComponentBounds();
+    run(0, badgeDistanceOrMiddle(), 1);
 }
 
 void PatchlineMessageAnimation::triggerContinueAnimation() {
     updatePath();
-    start_ = badgeDistanceOrMiddle();
-    end_ = getPathLength();
+    run(badgeDistanceOrMiddle(), getPathLength(), 0);
+}
+
+// A run from one distance along the path to another: to the badge when a
+// breakpoint stops the message there, from it to the end on continue.
+void PatchlineMessageAnimation::run(float from, float to, char breakpoint) {
+    start_ = from;
+    end_ = to;
     start_time_ = PatchlineComponent::now();
     current_ = start_;
-    breakpoint_ = 0;
+    breakpoint_ = breakpoint;
     holding_ = 0;
     startTimer(step_);
     updateComponentBounds();

@@ -45,6 +45,7 @@ public:
     static constexpr int run_time = 250;
 
 private:
+    void run(float from, float to, char breakpoint);
     float badgeDistanceOrMiddle() const;
 
     PatchlineComponent *line_;
