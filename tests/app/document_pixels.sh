@@ -71,7 +71,9 @@ while [ "$SECONDS" -lt "$deadline" ]; do
       verdict=$(python3 "$checker" "$work/window.xwd" "$width" "$height" "$background" \
                 "$grid_x" "$grid_y") && { echo "$verdict"; exit 0; }
     else
+      # The window may have been made again (a new peer): look for it anew.
       verdict="the window $id could not be dumped: $(head -n 1 "$work/xwd.txt")"
+      id=""
     fi
   fi
   sleep 0.1
