@@ -262,6 +262,7 @@ public:
     BoxComponent *getCurrentUseBox() const { return use_box_; }
 
 private:
+    void updateBoxesForLock(bool locked);
     void makeLayers();
     void placeLayers();
     void stackLayers(bool locked, bool presentation);
