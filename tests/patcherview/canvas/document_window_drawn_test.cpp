@@ -318,19 +318,22 @@ TEST_F(DocumentWindowDrawn, EditsThroughTheControllerShowAtTheirNewPlacesAndColo
     ASSERT_NE(c, nullptr);
     object *one = find("obj-1"), *two = find("obj-2"), *three = find("obj-3");
 
-    // Moved 30 right and 8 down: the frame follows, the old place is bare.
+    // Moved 10 right and 12 down: the frame follows, the old place is bare.
     {
         atom args[4];
         atom_setsym(args, gensym("patching_rect"));
-        atom_setfloat(args + 1, 30);
-        atom_setfloat(args + 2, 8);
+        atom_setfloat(args + 1, 10);
+        atom_setfloat(args + 2, 12);
         args[3] = box_atom(two);
         object_method_typed(c, gensym("moveboxes"), 4, args, nullptr);
     }
     const Box &k = kBox[1];
+    const qpt a0 = end_of(one, 0, true);
+    const qpt b = {k.x + 10 + (end_of(two, 0, false).x - k.x - 10), k.y + 12};
     for (double z : {1.0, 2.0}) {
         show(z);
-        expect_box(k.x + 30, k.y + 8, k.w, k.h, k.fill, "the moved box");
+        expect_box(k.x + 10, k.y + 12, k.w, k.h, k.fill, "the moved box");
+        expect_segment(a0.x, a0.y, b.x, b.y, kStraight, "the moved box's line");
         EXPECT_TRUE(near(at(k.x + kFrame / 2, k.y + 4), kBackground))
             << "old place, zoom " << z << ": " << describe(at(k.x + kFrame / 2, k.y + 4));
     }
@@ -362,9 +365,14 @@ TEST_F(DocumentWindowDrawn, EditsThroughTheControllerShowAtTheirNewPlacesAndColo
     ASSERT_EQ(patcherview_set_locked(harness.view(), 0), QERR_NONE);
 
     // Freed: obj-1 and its three lines go; undo brings them back.
-    const qpt a0 = end_of(one, 0, true), b = end_of(two, 0, false);
+    // The toolkit's animator fades a freed box out on its own clock: the
+    // test takes the box away at once.
+    const int64_t fade = PatcherComponent::s_boxfadetime;
+    PatcherComponent::s_boxfadetime = 0;
     const Box &o = kBox[0];
+    const double mx = (a0.x + b.x) / 2, my = (a0.y + b.y) / 2;
     EXPECT_EQ(send(c, "removeobjects", {box_atom(one)}), 0);
+    PatcherComponent::s_boxfadetime = fade;
     EXPECT_EQ(find("obj-1"), nullptr);
     EXPECT_EQ(jpatcher_get_firstline(harness.patcher()), nullptr) << "its lines went with it";
     for (double z : {1.0, 2.0}) {
@@ -372,7 +380,7 @@ TEST_F(DocumentWindowDrawn, EditsThroughTheControllerShowAtTheirNewPlacesAndColo
         for (double bx : {kFrame / 2, o.w / 2, o.w - kFrame / 2})
             EXPECT_TRUE(near(at(o.x + bx, o.y + o.h / 2), kBackground))
                 << "freed box at " << bx << ", zoom " << z;
-        EXPECT_FALSE(around(a0.x, (a0.y + b.y) / 2, kStraight, 48)) << "its line, zoom " << z;
+        EXPECT_FALSE(around(mx, my, kStraight, 48)) << "its line, zoom " << z;
     }
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
     ASSERT_NE(find("obj-1"), nullptr);
@@ -381,7 +389,7 @@ TEST_F(DocumentWindowDrawn, EditsThroughTheControllerShowAtTheirNewPlacesAndColo
     for (double z : {1.0, 2.0}) {
         show(z);
         expect_box(o.x, o.y, o.w, o.h, o.fill, "the box brought back");
-        EXPECT_TRUE(around(a0.x, (a0.y + b.y) / 2, kStraight, 48)) << "its line, zoom " << z;
+        EXPECT_TRUE(around(mx, my, kStraight, 48)) << "its line, zoom " << z;
     }
 }
 
