@@ -200,10 +200,14 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
 }
 
 // A hidden box shows only while the view is unlocked, and each box's
-// frame and clicks follow the lock.
+// frame and clicks follow the lock; a switch of presentation alone does
+// not tell the boxes of a lock.
 void PatcherComponent::updateBoxesForLock(bool locked) {
+    const bool changed = boxes_locked_ != int(locked);
+    boxes_locked_ = int(locked);
     for (const auto &c : box_components_) {
-        c->notify_locked(locked);
+        if (changed)
+            c->notify_locked(locked);
         if (object *box = c->getBox())
             c->setVisible(!jbox_hiddenforview(box, view_));
     }
