@@ -11,6 +11,7 @@
 #include "boxes/iolets/jbox_iolets.h"
 #include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_record.h"
+#include "boxes/lines/patchline_shape.h"
 
 #include "qor/attr.h"
 #include "qor/object.h"
@@ -82,6 +83,8 @@ void line_update(object *line) {
     // A moved end may change which destination the outlet serves first.
     if (l->l_outlet && !l->l_disabled)
         jbox_sort_outlet(l->l_box1, static_cast<outlet *>(l->l_outlet));
+    // Its cached path still runs to the old place: the views draw it anew.
+    jpatchline_notifychanged(line);
 }
 
 uint8_t *line_mark(object *line) {

@@ -13,6 +13,8 @@
 #include "patcherview/components/patchline_component.h"
 #include "patcherview/view/view_hooks.h"
 
+#include "boxes/base/jbox_geometry.h"
+
 #include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
 #include "core/legacy/legacy_keystate.h"
@@ -185,6 +187,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
     object_notify(view_, gensym("startdrag"), nullptr);
     object_notify(view_, gensym("enddrag"), nullptr);
     stackLayers(locked, presentation);
+    updateBoxesForLock(locked);
     patchernotify_bglocked();
     if (locked || presentation)
         content_->setMouseCursor(juce::MouseCursor::NormalCursor);
@@ -194,6 +197,20 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
     keepScrollAcrossExtentChange();
     repaint_shown(content_.get());
     zoom_->setFadeTime(0);
+}
+
+// A hidden box shows only while the view is unlocked, and each box's
+// frame and clicks follow the lock; a switch of presentation alone does
+// not tell the boxes of a lock.
+void PatcherComponent::updateBoxesForLock(bool locked) {
+    const bool changed = boxes_locked_ != int(locked);
+    boxes_locked_ = int(locked);
+    for (const auto &c : box_components_) {
+        if (changed)
+            c->notify_locked(locked);
+        if (object *box = c->getBox())
+            c->setVisible(!jbox_hiddenforview(box, view_));
+    }
 }
 
 // Locked, lines lie under the boxes but above background boxes; unlocked,

@@ -262,6 +262,7 @@ public:
     BoxComponent *getCurrentUseBox() const { return use_box_; }
 
 private:
+    void updateBoxesForLock(bool locked);
     void makeLayers();
     void placeLayers();
     void stackLayers(bool locked, bool presentation);
@@ -309,6 +310,8 @@ private:
     double last_magnify_time_ = 0;
     // Owned in creation order; the tables only point into them.
     std::vector<std::unique_ptr<BoxComponent>> box_components_;
+    int boxes_locked_ = -1; // the lock the box components last heard of
+
     std::vector<std::unique_ptr<PatchlineComponent>> line_components_;
     std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;
     std::vector<object *> pending_lines_;
