@@ -59,6 +59,9 @@ struct ViewHooks {
     // mapping.
     void (*mapping_overlay_enable)(juce::Component *overlay, bool enabled, symbol *kind,
                                    struct _jrgb *colour);
+    // Hides the pointer until it next moves, so that it does not cover
+    // text being typed. Null: the pointer stays.
+    void (*pointer_hide_until_moved)();
 };
 
 ViewHooks &view_hooks();
