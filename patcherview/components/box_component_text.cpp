@@ -9,6 +9,7 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/text/textfield_component.h"
 #include "patcherview/text/textfield_text_editor.h"
+#include "patcherview/view/view_hooks.h"
 
 #include "qor/attr.h"
 #include "qor/message.h"
@@ -51,6 +52,8 @@ bool BoxComponent::beginEdit(const juce::KeyPress *key) {
     textfield_->beginEdit(key);
     if (isShowing())
         repaint();
+    if (auto hide = qor::view_hooks().pointer_hide_until_moved)
+        hide();
     return true;
 }
 

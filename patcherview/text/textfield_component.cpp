@@ -11,6 +11,7 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/zoom_controller.h"
 #include "patcherview/text/textfield_text_editor.h"
+#include "patcherview/view/view_hooks.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -319,6 +320,8 @@ void TextfieldComponent::commit() {
 void TextfieldComponent::editorTextChanged() {
     if (updating_)
         return;
+    if (auto hide = qor::view_hooks().pointer_hide_until_moved)
+        hide();
     if (!changed_ && undoable_)
         if (object *c = jpatcher_get_controller(jbox_get_patcher(box_->getBox()))) {
             atom a;

@@ -9,6 +9,7 @@
 #include "patcher/controller/controller_record.h"
 #include "patcherview/text/textfield_component.h"
 #include "patcherview/text/textfield_text_editor.h"
+#include "patcherview/view/view_hooks.h"
 #include "support/object_box.h"
 
 #include "qor/dictionary.h"
@@ -167,11 +168,18 @@ TEST_F(TextEditing, ReturnAndTabCommitUnlessTheFieldWantsThem) {
     }
 }
 
+int g_hidden = 0;
+
 TEST_F(TextEditing, TheEndOfAnEditCallsEntertextWhenUnchangedElseEnter) {
     EditedBox *x = make("message", "hello");
     BoxComponent *c = component_for(&x->b.b_ob);
     patcherview_set_locked(v_, 1);
+    // The pointer hides as the edit begins and as each change is typed.
+    auto saved = qor::view_hooks().pointer_hide_until_moved;
+    g_hidden = 0;
+    qor::view_hooks().pointer_hide_until_moved = [] { g_hidden++; };
     ASSERT_TRUE(c->beginEdit(nullptr));
+    EXPECT_EQ(g_hidden, 1);
     c->endEdit();
     EXPECT_EQ(x->entertexts, 1);
     EXPECT_EQ(x->enters, 0);
@@ -179,6 +187,8 @@ TEST_F(TextEditing, TheEndOfAnEditCallsEntertextWhenUnchangedElseEnter) {
     ASSERT_TRUE(c->beginEdit(nullptr));
     editor(c)->moveCaretToEnd();
     editor(c)->keyPressed(KeyPress('X', ModifierKeys(), 'x'));
+    EXPECT_EQ(g_hidden, 3);
+    qor::view_hooks().pointer_hide_until_moved = saved;
     c->endEdit();
     EXPECT_EQ(x->entertexts, 1);
     EXPECT_EQ(x->enters, 1);
