@@ -11,6 +11,7 @@
 
 #include "boxes/base/box_record.h"
 #include "boxes/objectbox/placeholder_object.h"
+#include "patcher/lines/patcher_lines.h"
 #include "patcher/patchers/patcher_record.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/canvas/patcher_content_component.h"
@@ -53,7 +54,7 @@ void define_colours() {
     jcolor_new(gensym("patcher_box_selection"), &sel, &sel, 0, nullptr, nullptr);
 }
 
-bool build(Scene &s) {
+bool build(Scene &s, bool lines = false) {
     define_colours();
     s.patcher = qor::bench::new_patcher();
     patcherview_initclass();
@@ -97,6 +98,11 @@ bool build(Scene &s) {
             c->updateComponentBounds();
             c->resized(); // no image buffering now
         }
+    // Each box's left outlet to the inlet of the box to its right, and the
+    // row's last to the first box of the next row: two-point lines.
+    for (size_t i = 0; lines && i + 1 < s.boxes.size(); i++)
+        if (jpatcher_connectobj(s.patcher, s.boxes[i], 0, s.boxes[i + 1], 0, 0, 0, 0) != 0)
+            return false;
     return true;
 }
 
@@ -159,5 +165,118 @@ void BM_BoxFrameVsGraphics(benchmark::State &state) {
         object_free(s.patcher);
 }
 BENCHMARK(BM_BoxFrameVsGraphics)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void draw_lines(juce::Graphics &g, const std::vector<object *> &boxes) {
+    g.setColour(juce::Colour(0xff404040));
+    for (size_t i = 0; i + 1 < boxes.size(); i++) {
+        qrect a{}, b{};
+        jbox_get_patching_rect(boxes[i], &a);
+        jbox_get_patching_rect(boxes[i + 1], &b);
+        g.drawLine(float(a.x + 3.5), float(a.y + a.height), float(b.x + 3.5), float(b.y), 1.5f);
+    }
+}
+
+void free_scene(Scene &s) {
+    s.components.clear();
+    s.own.clear();
+    if (s.view)
+        object_free(s.view);
+    if (s.patcher)
+        object_free(s.patcher);
+}
+
+// The whole frame with the patch lines: every box and every line painted
+// again (the line layer's image dropped), against the same shapes drawn
+// with the UI library's graphics.
+void BM_BoxAndLineFrameVsGraphics(benchmark::State &state) {
+    Scene s;
+    if (!build(s, true)) {
+        state.SkipWithError("no scene");
+        free_scene(s);
+        return;
+    }
+    PatcherComponent *canvas = reinterpret_cast<patcherview *>(s.view)->v_component;
+    PatcherContentComponent *content = canvas->getContentComponent();
+    juce::Image target(juce::Image::ARGB, WIDTH, HEIGHT, true);
+    {
+        juce::Graphics g(target);
+        content->paintEntireComponent(g, true);
+    }
+    qor::bench::RatioTimer pair(state, 1, "frame", "graphics");
+    for (auto _ : state) {
+        for (BoxComponent *c : s.components)
+            c->repaint();
+        if (auto *image = canvas->getPatchlineLayer()->getLayerImage())
+            image->invalidateAll();
+        const double ours = qor::bench::seconds([&] {
+            juce::Graphics g(target);
+            content->paintEntireComponent(g, true);
+        });
+        const double theirs = qor::bench::seconds([&] {
+            juce::Graphics g(target);
+            draw_baseline(g, s.boxes);
+            draw_lines(g, s.boxes);
+        });
+        pair.add(ours, theirs);
+    }
+    state.counters["boxes"] = double(s.boxes.size());
+    state.counters["lines"] = double(s.boxes.size() - 1);
+    free_scene(s);
+}
+BENCHMARK(BM_BoxAndLineFrameVsGraphics)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One box moved 10 units: the next frame renders the line layer only in
+// the area the move invalidated. "invalid_share" is that area over the
+// layer's visible area; the ratio is that frame against a full one.
+void BM_FrameAfterABoxMoves(benchmark::State &state) {
+    Scene s;
+    if (!build(s, true)) {
+        state.SkipWithError("no scene");
+        free_scene(s);
+        return;
+    }
+    PatcherComponent *canvas = reinterpret_cast<patcherview *>(s.view)->v_component;
+    PatcherContentComponent *content = canvas->getContentComponent();
+    auto *image = canvas->getPatchlineLayer()->getLayerImage();
+    juce::Image target(juce::Image::ARGB, WIDTH, HEIGHT, true);
+    auto frame = [&] {
+        juce::Graphics g(target);
+        content->paintEntireComponent(g, true);
+    };
+    frame();
+    object *moved = s.boxes[s.boxes.size() / 2];
+    qrect r{};
+    jbox_get_patching_rect(moved, &r);
+    double invalid = 0, visible = 0;
+    int renders = 0;
+    qor::bench::RatioTimer pair(state, 1, "frame_after_move", "full_frame");
+    for (auto _ : state) {
+        r.x += (state.iterations() % 2) ? -10 : 10;
+        jbox_set_patching_rect(moved, &r);
+        if (image) {
+            const juce::Rectangle<int> shown = image->getBounds();
+            juce::RectangleList<int> left(shown);
+            left.subtract(image->getValidArea());
+            double area = 0;
+            for (const auto &piece : left)
+                area += double(piece.getWidth()) * piece.getHeight();
+            invalid += area;
+            visible += double(shown.getWidth()) * shown.getHeight();
+        }
+        const int before = image ? image->renders() : 0;
+        const double ours = qor::bench::seconds(frame);
+        renders += image ? image->renders() - before : 0;
+        for (BoxComponent *c : s.components)
+            c->repaint();
+        if (image)
+            image->invalidateAll();
+        const double full = qor::bench::seconds(frame);
+        pair.add(ours, full);
+    }
+    state.counters["invalid_share"] = visible > 0 ? invalid / visible : 0;
+    state.counters["line_layer_renders"] = double(renders) / double(state.iterations());
+    free_scene(s);
+}
+BENCHMARK(BM_FrameAfterABoxMoves)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
