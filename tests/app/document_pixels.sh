@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# tests/app/document_pixels.sh <qor> <resources> <document> <checker>
+# tests/app/document_pixels.sh <qor> <resources> <document> <title> <checker> [checker arguments...]
 # What the user sees of a document named on the command line: once the
-# program has mapped the document's window, the window's pixels, dumped
-# from the X server, show the document's editing background with a grid
-# dot at every multiple of its grid size from the window's corner. The
-# window is looked for, and its painting awaited, until a deadline; the
-# program is then stopped.
+# program has mapped the window titled <title>, the window's pixels,
+# dumped from the X server, are handed to the checker (a script given the
+# dump's path and then its own arguments), which compares them with the
+# document's numbers. The window is looked for, and its painting awaited,
+# until a deadline; the program is then stopped.
 set -uo pipefail
-program=$1 resources=$2 document=$3 checker=$4
+program=$1 resources=$2 document=$3 title=$4 checker=$5
+shift 5
 
 for tool in Xvfb xwininfo xwd python3; do
   if ! command -v "$tool" >/dev/null; then
@@ -15,9 +16,6 @@ for tool in Xvfb xwininfo xwd python3; do
     exit 77
   fi
 done
-# The document's numbers.
-title="Dots Every Fifteen By Twelve"
-width=300 height=200 background="0.8,0.6,0.4" grid_x=15 grid_y=12
 
 work=$(mktemp -d)
 pid="" server=""
@@ -46,10 +44,10 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 mkdir -p "$work/bin" "$work/home"
 ln "$program" "$work/bin/qor" 2>/dev/null || cp "$program" "$work/bin/qor"
 [ -d "$resources" ] && cp -r "$resources" "$work/bin/resources"
-cp "$document" "$work/grid.qorpat"
+cp "$document" "$work/document.qorpat"
 
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
-  ASAN_OPTIONS=detect_leaks=0 "$work/bin/qor" "$work/grid.qorpat" >"$work/output.txt" 2>&1 &
+  ASAN_OPTIONS=detect_leaks=0 "$work/bin/qor" "$work/document.qorpat" >"$work/output.txt" 2>&1 &
 pid=$!
 
 # Mapped first, then painted: the dump is taken again until it shows the
@@ -68,8 +66,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   fi
   if [ -n "$id" ]; then
     if xwd -silent -id "$id" -out "$work/window.xwd" 2>"$work/xwd.txt"; then
-      verdict=$(python3 "$checker" "$work/window.xwd" "$width" "$height" "$background" \
-                "$grid_x" "$grid_y") && { echo "$verdict"; exit 0; }
+      verdict=$(python3 "$checker" "$work/window.xwd" "$@") && { echo "$verdict"; exit 0; }
     else
       # The window may have been made again (a new peer): look for it anew.
       verdict="the window $id could not be dumped: $(head -n 1 "$work/xwd.txt")"
