@@ -124,39 +124,7 @@ void draw_baseline(juce::Graphics &g, const std::vector<object *> &boxes) {
     }
 }
 
-void BM_BoxFrameVsGraphics(benchmark::State &state) {
-    Scene s;
-    if (!build(s)) {
-        state.SkipWithError("no scene");
-    } else {
-        PatcherComponent *canvas = reinterpret_cast<patcherview *>(s.view)->v_component;
-        PatcherContentComponent *content = canvas->getContentComponent();
-        juce::Image target(juce::Image::ARGB, WIDTH, HEIGHT, true);
-        {
-            juce::Graphics g(target); // the first frame makes the frame images
-            content->paintEntireComponent(g, true);
-        }
-        if (const char *out = std::getenv("QOR_BENCH_FRAME_PNG")) {
-            juce::FileOutputStream stream{juce::File(out)};
-            juce::PNGImageFormat().writeImageToStream(target, stream);
-        }
-        qor::bench::RatioTimer pair(state, 1, "frame", "graphics");
-        for (auto _ : state) {
-            // Every box is painted again, not copied from the layer's image.
-            for (BoxComponent *c : s.components)
-                c->repaint();
-            const double ours = qor::bench::seconds([&] {
-                juce::Graphics g(target);
-                content->paintEntireComponent(g, true);
-            });
-            const double theirs = qor::bench::seconds([&] {
-                juce::Graphics g(target);
-                draw_baseline(g, s.boxes);
-            });
-            pair.add(ours, theirs);
-        }
-        state.counters["boxes"] = double(s.boxes.size());
-    }
+void free_scene(Scene &s) {
     s.components.clear();
     s.own.clear();
     if (s.view)
@@ -164,7 +132,37 @@ void BM_BoxFrameVsGraphics(benchmark::State &state) {
     if (s.patcher)
         object_free(s.patcher);
 }
-BENCHMARK(BM_BoxFrameVsGraphics)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+PatcherComponent *canvas_of(const Scene &s) {
+    return reinterpret_cast<patcherview *>(s.view)->v_component;
+}
+
+// The scene's canvas painted whole into the image, as its window paints it.
+void paint_frame(const Scene &s, juce::Image &target) {
+    juce::Graphics g(target);
+    canvas_of(s)->getContentComponent()->paintEntireComponent(g, true);
+}
+
+// Every box painted again rather than copied from the layer's image, and
+// the line layer's image dropped.
+void mark_all(const Scene &s) {
+    for (BoxComponent *c : s.components)
+        c->repaint();
+    if (auto *image = canvas_of(s)->getPatchlineLayer()->getLayerImage())
+        image->invalidateAll();
+}
+
+// The scene built, or the benchmark skipped; the first frame makes the
+// boxes' frame images.
+bool ready(benchmark::State &state, Scene &s, bool lines, juce::Image &target) {
+    if (build(s, lines)) {
+        paint_frame(s, target);
+        return true;
+    }
+    state.SkipWithError("no scene");
+    free_scene(s);
+    return false;
+}
 
 void draw_lines(juce::Graphics &g, const std::vector<object *> &boxes) {
     g.setColour(juce::Colour(0xff404040));
@@ -176,74 +174,62 @@ void draw_lines(juce::Graphics &g, const std::vector<object *> &boxes) {
     }
 }
 
-void free_scene(Scene &s) {
-    s.components.clear();
-    s.own.clear();
-    if (s.view)
-        object_free(s.view);
-    if (s.patcher)
-        object_free(s.patcher);
-}
-
-// The whole frame with the patch lines: every box and every line painted
-// again (the line layer's image dropped), against the same shapes drawn
-// with the UI library's graphics.
-void BM_BoxAndLineFrameVsGraphics(benchmark::State &state) {
+// The whole frame of boxes, or of boxes and their patch lines, against the
+// same shapes drawn with the UI library's graphics.
+void frame_vs_graphics(benchmark::State &state, bool lines) {
     Scene s;
-    if (!build(s, true)) {
-        state.SkipWithError("no scene");
-        free_scene(s);
-        return;
-    }
-    PatcherComponent *canvas = reinterpret_cast<patcherview *>(s.view)->v_component;
-    PatcherContentComponent *content = canvas->getContentComponent();
     juce::Image target(juce::Image::ARGB, WIDTH, HEIGHT, true);
-    {
-        juce::Graphics g(target);
-        content->paintEntireComponent(g, true);
+    if (!ready(state, s, lines, target))
+        return;
+    if (const char *out = std::getenv("QOR_BENCH_FRAME_PNG")) {
+        juce::FileOutputStream stream{juce::File(out)};
+        juce::PNGImageFormat().writeImageToStream(target, stream);
     }
     qor::bench::RatioTimer pair(state, 1, "frame", "graphics");
     for (auto _ : state) {
-        for (BoxComponent *c : s.components)
-            c->repaint();
-        if (auto *image = canvas->getPatchlineLayer()->getLayerImage())
-            image->invalidateAll();
-        const double ours = qor::bench::seconds([&] {
-            juce::Graphics g(target);
-            content->paintEntireComponent(g, true);
-        });
+        mark_all(s);
+        const double ours = qor::bench::seconds([&] { paint_frame(s, target); });
         const double theirs = qor::bench::seconds([&] {
             juce::Graphics g(target);
             draw_baseline(g, s.boxes);
-            draw_lines(g, s.boxes);
+            if (lines)
+                draw_lines(g, s.boxes);
         });
         pair.add(ours, theirs);
     }
     state.counters["boxes"] = double(s.boxes.size());
-    state.counters["lines"] = double(s.boxes.size() - 1);
+    if (lines)
+        state.counters["lines"] = double(s.boxes.size() - 1);
     free_scene(s);
 }
+
+void BM_BoxFrameVsGraphics(benchmark::State &state) { frame_vs_graphics(state, false); }
+BENCHMARK(BM_BoxFrameVsGraphics)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BoxAndLineFrameVsGraphics(benchmark::State &state) { frame_vs_graphics(state, true); }
 BENCHMARK(BM_BoxAndLineFrameVsGraphics)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The share of the line layer's visible area that is no longer valid.
+double invalid_area(const PatcherLayerComponent::PatcherLayerComponentImage &image, double &visible) {
+    const juce::Rectangle<int> shown = image.getBounds();
+    juce::RectangleList<int> left(shown);
+    left.subtract(image.getValidArea());
+    double area = 0;
+    for (const auto &piece : left)
+        area += double(piece.getWidth()) * piece.getHeight();
+    visible += double(shown.getWidth()) * shown.getHeight();
+    return area;
+}
 
 // One box moved 10 units: the next frame renders the line layer only in
 // the area the move invalidated. "invalid_share" is that area over the
 // layer's visible area; the ratio is that frame against a full one.
 void BM_FrameAfterABoxMoves(benchmark::State &state) {
     Scene s;
-    if (!build(s, true)) {
-        state.SkipWithError("no scene");
-        free_scene(s);
-        return;
-    }
-    PatcherComponent *canvas = reinterpret_cast<patcherview *>(s.view)->v_component;
-    PatcherContentComponent *content = canvas->getContentComponent();
-    auto *image = canvas->getPatchlineLayer()->getLayerImage();
     juce::Image target(juce::Image::ARGB, WIDTH, HEIGHT, true);
-    auto frame = [&] {
-        juce::Graphics g(target);
-        content->paintEntireComponent(g, true);
-    };
-    frame();
+    if (!ready(state, s, true, target))
+        return;
+    auto *image = canvas_of(s)->getPatchlineLayer()->getLayerImage();
     object *moved = s.boxes[s.boxes.size() / 2];
     qrect r{};
     jbox_get_patching_rect(moved, &r);
@@ -253,24 +239,13 @@ void BM_FrameAfterABoxMoves(benchmark::State &state) {
     for (auto _ : state) {
         r.x += (state.iterations() % 2) ? -10 : 10;
         jbox_set_patching_rect(moved, &r);
-        if (image) {
-            const juce::Rectangle<int> shown = image->getBounds();
-            juce::RectangleList<int> left(shown);
-            left.subtract(image->getValidArea());
-            double area = 0;
-            for (const auto &piece : left)
-                area += double(piece.getWidth()) * piece.getHeight();
-            invalid += area;
-            visible += double(shown.getWidth()) * shown.getHeight();
-        }
-        const int before = image ? image->renders() : 0;
-        const double ours = qor::bench::seconds(frame);
-        renders += image ? image->renders() - before : 0;
-        for (BoxComponent *c : s.components)
-            c->repaint();
         if (image)
-            image->invalidateAll();
-        const double full = qor::bench::seconds(frame);
+            invalid += invalid_area(*image, visible);
+        const int before = image ? image->renders() : 0;
+        const double ours = qor::bench::seconds([&] { paint_frame(s, target); });
+        renders += image ? image->renders() - before : 0;
+        mark_all(s);
+        const double full = qor::bench::seconds([&] { paint_frame(s, target); });
         pair.add(ours, full);
     }
     state.counters["invalid_share"] = visible > 0 ? invalid / visible : 0;

@@ -16,7 +16,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_pixels import byte, read_dump  # noqa: E402
+from window_pixels import byte, open_dump  # noqa: E402
 
 BACKGROUND = (0.95, 0.95, 0.95)
 BAND = (0.2, 0.2, 0.6)
@@ -41,14 +41,10 @@ def near(a, b, tolerance):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print(__doc__.strip().splitlines()[0])
+    dump = open_dump(argv, 2, __doc__)
+    if dump is None:
         return 2
-    try:
-        width, height, pixel_at = read_dump(argv[1])
-    except (OSError, ValueError) as e:
-        print("cannot read the window's dump: %s" % e)
-        return 2
+    width, height, pixel_at = dump
     wrong = []
 
     def expect(x, y, colour, label, tolerance=3, radius=0, across=None):

@@ -64,15 +64,24 @@ def on_grid(p, step):
     return round(n * step) == p
 
 
-def main(argv):
-    if len(argv) != 7:
-        print(__doc__.strip().splitlines()[0])
-        return 2
+def open_dump(argv, count, usage):
+    """The dump named by argv[1] when argv holds count words, else None
+    after saying why (the usage line, or why the dump cannot be read)."""
+    if len(argv) != count:
+        print(usage.strip().splitlines()[0])
+        return None
     try:
-        width, height, pixel_at = read_dump(argv[1])
+        return read_dump(argv[1])
     except (OSError, ValueError) as e:
         print("cannot read the window's dump: %s" % e)
+        return None
+
+
+def main(argv):
+    dump = open_dump(argv, 7, __doc__)
+    if dump is None:
         return 2
+    width, height, pixel_at = dump
     want_w, want_h = int(argv[2]), int(argv[3])
     background = tuple(byte(float(v)) for v in argv[4].split(","))
     grid_x, grid_y = float(argv[5]), float(argv[6])
