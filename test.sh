@@ -22,7 +22,7 @@ status=0
 
 if [ -x build/test/bench/qor_bench ]; then
   echo "Benchmarks (smoke run):"
-  build/test/bench/qor_bench --benchmark_min_time=0.001 >build/test/bench-smoke.txt 2>&1 \
+  xvfb-run -a build/test/bench/qor_bench --benchmark_min_time=0.001 >build/test/bench-smoke.txt 2>&1 \
     || { cat build/test/bench-smoke.txt; status=1; }
 fi
 

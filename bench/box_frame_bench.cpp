@@ -19,6 +19,7 @@
 #include "patcherview/view/patcherview_object.h"
 #include "styles/colors/jcolor.h"
 #include "support/object_box.h"
+#include "support/window_settle.h"
 
 #include "qor/jbox.h"
 #include "qor/patcher.h"
@@ -54,7 +55,7 @@ void define_colours() {
     jcolor_new(gensym("patcher_box_selection"), &sel, &sel, 0, nullptr, nullptr);
 }
 
-bool build(Scene &s, bool lines = false) {
+bool build(Scene &s, bool lines = false, bool buffered = false) {
     define_colours();
     s.patcher = qor::bench::new_patcher();
     patcherview_initclass();
@@ -84,7 +85,7 @@ bool build(Scene &s, bool lines = false) {
                 return false;
             const qrect r{10 + column * STEP_X, 10 + row * STEP_Y, BOX_W, BOX_H};
             jbox_set_patching_rect(box, &r);
-            reinterpret_cast<jbox *>(box)->b_useimagebuffer = 0;
+            reinterpret_cast<jbox *>(box)->b_useimagebuffer = buffered;
             reinterpret_cast<jbox *>(box)->b_drawsbox = 1;
             s.boxes.push_back(box);
             BoxComponent *c = canvas->boxComponentFromBox(box);
@@ -96,7 +97,7 @@ bool build(Scene &s, bool lines = false) {
             }
             s.components.push_back(c);
             c->updateComponentBounds();
-            c->resized(); // no image buffering now
+            c->resized(); // image buffering as asked, from now on
         }
     // Each box's left outlet to the inlet of the box to its right, and the
     // row's last to the first box of the next row: two-point lines.
@@ -253,5 +254,96 @@ void BM_FrameAfterABoxMoves(benchmark::State &state) {
     free_scene(s);
 }
 BENCHMARK(BM_FrameAfterABoxMoves)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The window's frame as its peer paints it when nothing has changed (a
+// window uncovered, say): the boxes buffer their painting to images as
+// they do by default and the line layer keeps its image, against a plain
+// component in the same window drawing the same rectangles, borders,
+// inlet discs and lines with the UI library's graphics, in front of it.
+class FrameHost : public juce::Component {
+public:
+    FrameHost() { setOpaque(true); }
+    void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::black); }
+    void paintOverChildren(juce::Graphics &) override { ++painted; }
+    int painted = 0;
+};
+
+class GraphicsSide : public juce::Component {
+public:
+    explicit GraphicsSide(const std::vector<object *> &boxes) : boxes_(boxes) { setOpaque(true); }
+    void paint(juce::Graphics &g) override {
+        draw_baseline(g, boxes_);
+        draw_lines(g, boxes_);
+    }
+
+private:
+    const std::vector<object *> &boxes_;
+};
+
+// The time of one painted frame, or a negative one when the window did
+// not paint. The window waits for the server to take its previous
+// painting before it paints again: that wait comes first, untimed. The
+// plain side is hidden while the canvas paints, which is not opaque and
+// would have it painted too; the canvas is only covered while the plain
+// side paints, since hiding it would let its cached images go.
+double peer_frame(FrameHost &host, juce::Component &plain, bool canvas) {
+    plain.setVisible(!canvas);
+    juce::ComponentPeer *peer = host.getPeer();
+    qor::test::settle_windows();
+    const int before = host.painted;
+    const double time = qor::bench::seconds([&] {
+        peer->repaint(host.getLocalBounds());
+        peer->performAnyPendingRepaintsNow();
+    });
+    return host.painted > before ? time : -1;
+}
+
+void BM_WindowFrameVsGraphics(benchmark::State &state) {
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display to show a window on");
+        return;
+    }
+    Scene s;
+    if (!build(s, true, true)) {
+        state.SkipWithError("no scene");
+        free_scene(s);
+        return;
+    }
+    PatcherComponent *canvas = canvas_of(s);
+    GraphicsSide theirs(s.boxes);
+    {
+        FrameHost host;
+        host.setBounds(0, 0, WIDTH, HEIGHT);
+        host.addAndMakeVisible(canvas);
+        host.addAndMakeVisible(theirs);
+        theirs.setBounds(host.getLocalBounds());
+        host.addToDesktop(0);
+        host.setVisible(true);
+        if (!host.getPeer()) {
+            state.SkipWithError("no window");
+        } else {
+            // The first frames fill the caches.
+            if (peer_frame(host, theirs, true) < 0 || peer_frame(host, theirs, false) < 0)
+                state.SkipWithError("the window never painted");
+            qor::bench::RatioTimer pair(state, 1, "frame", "graphics");
+            for (auto _ : state) {
+                const double ours = peer_frame(host, theirs, true);
+                const double plain = peer_frame(host, theirs, false);
+                if (ours < 0 || plain < 0) {
+                    state.SkipWithError("the window stopped painting");
+                    break;
+                }
+                pair.add(ours, plain);
+            }
+            state.counters["boxes"] = double(s.boxes.size());
+            state.counters["lines"] = double(s.boxes.size() - 1);
+        }
+        host.removeChildComponent(canvas);
+        host.removeFromDesktop();
+    }
+    free_scene(s);
+}
+BENCHMARK(BM_WindowFrameVsGraphics)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,7 @@
 // reaches its connection to the server.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "support/window_grab.h"
+#include "support/window_settle.h"
 
 #include <chrono>
 #include <thread>
@@ -172,20 +173,7 @@ juce::Image WindowGrab::pixels() {
     return read_window(display_of(x_), window_of(*host_), host_->getWidth(), host_->getHeight());
 }
 
-void WindowGrab::settle() {
-    auto *system = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (!system || !system->getDisplay())
-        return;
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        XSync(system->getDisplay(), False);
-    }
-    // The server has answered every painting by now; the library forgets
-    // the paintings it still waits for only when asked.
-    for (auto i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-        system->processPendingPaintsForWindow(
-            ::Window(reinterpret_cast<uintptr_t>(juce::ComponentPeer::getPeer(i)->getNativeHandle())));
-}
+void WindowGrab::settle() { settle_windows(); }
 
 bool WindowGrab::on_private_display(juce::Component &window) {
     if (!ready() || !window.getPeer() || !on_server(display_of(x_), window_of(window))) {
