@@ -5,14 +5,21 @@
 // again. Only the harness's classes exist: the search path is empty. The
 // first writing settles the document (ids made unique, duplicate and
 // broken lines dropped, a number that is not finite written as "0."), so
-// every round after it must give the same text; nothing may crash or
-// leak on the way.
+// every round after it must give the same text. The settled patcher is
+// also opened in a view without a window, whose canvas paints it unlocked
+// and locked. Nothing may crash or leak on the way.
 #include "tests/patcher/document/light_box.h"
 
 #include "qor/json.h"
 #include "qor/legacy.h"
 #include "fuzz/fuzz_json.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/view/patcherview_object.h"
 #include "support/boot.h"
+
+#include "qor/patcherview.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +29,26 @@
 
 namespace {
 
-// The document's text after one pass through a patcher.
-std::string round_trip(dictionary *document) {
+// The patcher drawn as its canvas would show it in a small window.
+void paint_in_view(object *p) {
+    object *view = qor::patcherview_make(p, nullptr, 1);
+    if (!view)
+        return;
+    if (PatcherComponent *canvas = reinterpret_cast<patcherview *>(view)->v_component) {
+        canvas->setBounds(0, 0, 320, 240);
+        juce::Image image(juce::Image::ARGB, 320, 240, true);
+        for (char locked : {0, 1}) {
+            patcherview_set_locked(view, locked);
+            juce::Graphics g(image);
+            canvas->paintEntireComponent(g, true);
+        }
+    }
+    object_free(view);
+}
+
+// The document's text after one pass through a patcher, which is painted
+// on the first pass.
+std::string round_trip(dictionary *document, bool paint = false) {
     symbol *pound_p = gensym("#P");
     object *loading = pound_p->thing;
     pound_p->thing = nullptr;
@@ -33,6 +58,8 @@ std::string round_trip(dictionary *document) {
     pound_p->thing = loading;
     if (!p)
         return "";
+    if (paint)
+        paint_in_view(p);
     dictionary *out = dictionary_new();
     jpatcher_appendtodictionary(p, out);
     std::string text = qor::fuzz::json_text(out);
@@ -45,6 +72,11 @@ std::string round_trip(dictionary *document) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
+    // The canvas is made and painted on this thread, the toolkit's own;
+    // the toolkit's shared objects go before the program's statics do.
+    juce::initialiseJuce_GUI();
+    std::atexit([] { juce::shutdownJuce_GUI(); });
+    patcherview_initclass();
     jpatcher_initclass(); // also the box classes: object, placeholders, inlets, outlets
     qor::test::light_box_class();
     g_qor_version = 0x0812;
@@ -59,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::free(bytes);
     if (!document)
         return 0;
-    std::string settling = round_trip(document);
+    std::string settling = round_trip(document, true);
     object_free(document);
     if (settling.empty())
         return 0;

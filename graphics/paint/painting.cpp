@@ -89,6 +89,32 @@ bool whole_pixel_rect(const juce::Path &path, const juce::AffineTransform &base,
     return true;
 }
 
+// The toolkit fills in fixed point: a shape reaching past about 2^22
+// pixels from the image, or holding a number that is not finite, would
+// overflow its integers. A document may put a box or a line there; such
+// a shape is not drawn (no screen shows any of it anyway).
+bool drawable(const juce::Path &path, const juce::AffineTransform &t, float extra = 0) {
+    constexpr float limit = 4194304.0f; // 2^22
+    // The path's own bounds pass over a point that is not a number.
+    juce::Path::Iterator it(path);
+    while (it.next()) {
+        const float points[] = {it.x1, it.y1, it.x2, it.y2, it.x3, it.y3};
+        const int used = it.elementType == it.cubicTo         ? 6
+                         : it.elementType == it.quadraticTo   ? 4
+                         : it.elementType == it.closePath     ? 0
+                                                              : 2;
+        for (int i = 0; i < used; i++)
+            if (!std::isfinite(points[i]))
+                return false;
+    }
+    const juce::Rectangle<float> r = path.getBoundsTransformed(t).expanded(extra);
+    const float edges[] = {r.getX(), r.getY(), r.getRight(), r.getBottom()};
+    for (float e : edges)
+        if (!std::isfinite(e) || std::fabs(e) > limit)
+            return false;
+    return true;
+}
+
 void set_winding(t_jgraphics *g) { g->path.setUsingNonZeroWinding(g->state->fill_rule == 0); }
 
 juce::PathStrokeType stroke_type(const t_jgraphics_state *s, float width) {
@@ -148,6 +174,8 @@ void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha) {
         return;
     qor::edge([&] {
         juce::Graphics &out = qor::context_graphics(g);
+        if (!drawable(g->path, g->state->base))
+            return;
         set_winding(g);
         use_source(g, out, alpha);
         juce::Rectangle<int> pixels;
@@ -176,6 +204,10 @@ void jgraphics_stroke_preserve_with_alpha(t_jgraphics *g, double alpha) {
         juce::Graphics &out = qor::context_graphics(g);
         const t_jgraphics_state *s = g->state;
         const float f = scale_factor(s->user);
+        // Before dashing too: dashes along a far-reaching path never end.
+        const float width = float(s->line_width) * scale_factor(s->user.followedBy(s->base));
+        if (!drawable(g->path, s->base, std::fabs(width)))
+            return;
         const std::vector<float> dashes =
             s->dash_count < 1 ? std::vector<float>() : scaled_dashes(s, f);
         if (dashes.empty())

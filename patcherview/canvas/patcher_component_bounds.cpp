@@ -143,6 +143,13 @@ void PatcherComponent::doUpdateBounds() {
         applyScrollBarCorrection(right, bottom, span, left, top);
     right = std::max(right, span.x + span.width);
     bottom = std::max(bottom, span.y + span.height);
+    // Boxes past the pixel limit are never drawn: the extent stops there,
+    // and its width stays an int.
+    const double reach = ZoomController::pixel_limit / getZoomFactor();
+    left = std::clamp(left, -reach, 0.0);
+    top = std::clamp(top, -reach, 0.0);
+    right = std::clamp(right, 0.0, reach);
+    bottom = std::clamp(bottom, 0.0, reach);
     int l = 0, t = 0, r = 0, b = 0;
     zoom_->canvasToWorld(left, top, l, t);
     zoom_->canvasToWorld(right, bottom, r, b);
@@ -163,8 +170,9 @@ void PatcherComponent::applyScrollBarCorrection(double &right, double &bottom, c
     const int t = viewport_->getScrollBarThickness();
     const bool showH = viewport_->isHorizontalScrollBarShown();
     const bool showV = viewport_->isVerticalScrollBarShown();
-    const int cw = round_int(span.x + span.width) - round_int(std::min(span.x, 0.0));
-    const int ch = round_int(span.y + span.height) - round_int(std::min(span.y, 0.0));
+    // In doubles: a far box's span need not fit an int.
+    const double cw = std::round(span.x + span.width) - std::round(std::min(span.x, 0.0));
+    const double ch = std::round(span.y + span.height) - std::round(std::min(span.y, 0.0));
     enum { none, both, vertical, horizontal } bars = none;
     if (right - left <= vw) {
         if (bottom - top > vh && showV) {

@@ -13,15 +13,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Past this many pixels from the canvas origin the toolkit's float
-// geometry no longer holds whole pixels, and integer bounds overflow soon
-// after: such a box is treated as not drawable at all.
-constexpr double pixel_limit = 16777216.0; // 2^24
-
-} // namespace
-
 bool box_rect_drawable(const qrect &r, double zoom) {
     const double v[] = {r.x, r.y, r.width, r.height, zoom};
     for (double d : v)
@@ -32,7 +23,8 @@ bool box_rect_drawable(const qrect &r, double zoom) {
     const double m = BoxComponent::getMargin();
     const double reach_x = std::max(std::fabs(r.x - m), std::fabs(r.x + r.width + m));
     const double reach_y = std::max(std::fabs(r.y - m), std::fabs(r.y + r.height + m));
-    return reach_x * zoom <= pixel_limit && reach_y * zoom <= pixel_limit;
+    return reach_x * zoom <= ZoomController::pixel_limit &&
+           reach_y * zoom <= ZoomController::pixel_limit;
 }
 
 int BoxComponent::getMarginForScreen() const {

@@ -15,6 +15,10 @@
 class ZoomController {
 public:
     static constexpr int canvas_origin_offset = 32768;
+    // Past this many pixels from the canvas origin the toolkit's float
+    // geometry no longer holds whole pixels, and integer bounds overflow
+    // soon after: nothing on the canvas is drawn or reached beyond it.
+    static constexpr double pixel_limit = 16777216.0; // 2^24
 
     // notified: the component whose tree a zoom change walks (the patcher
     // component); world: the component whose pixels are world coordinates.

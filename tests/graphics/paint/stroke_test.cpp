@@ -197,3 +197,50 @@ TEST_F(DashTest, DashesOfNoLengthStrokeSolid) {
 }
 
 } // namespace
+
+// A document may put a shape anywhere: one reaching past the renderer's
+// fixed-point range (about 2^22 pixels) or holding a number that is not
+// finite is left undrawn, dashed or not, and the context goes on drawing
+// what follows.
+TEST(FarShapes, AreLeftUndrawnAndTheContextDrawsOn) {
+    const double nan = std::nan("");
+    const struct {
+        const char *why;
+        double x1, y1, x2, y2;
+        bool fill, dashed;
+    } cases[] = {
+        {"a rectangle ten million pixels wide", 10, 10, 1e7, 20, true, false},
+        {"a line to 1e308", 10, 10, 1e308, 1e308, false, false},
+        {"a line to minus infinity", 10, 10, -INFINITY, 50, false, false},
+        {"a line through a point that is not a number", 10, 10, nan, 50, false, false},
+        {"a dashed line to 1e30", 10, 10, 1e30, 10, false, true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        t_jsurface *surface = nullptr;
+        t_jgraphics *g = nullptr;
+        qor::test::open_on_image(100, 100, 1.0, surface, g);
+        ASSERT_NE(g, nullptr);
+        jgraphics_set_source_rgb(g, 1, 0, 0);
+        jgraphics_set_line_width(g, 2);
+        if (k.dashed) {
+            double dashes[] = {2, 2};
+            jgraphics_set_dash(g, dashes, 2, 0);
+        }
+        if (k.fill) {
+            jgraphics_rectangle(g, k.x1, k.y1, k.x2 - k.x1, k.y2 - k.y1);
+            jgraphics_fill(g);
+        } else {
+            jgraphics_move_to(g, k.x1, k.y1);
+            jgraphics_line_to(g, k.x2, k.y2);
+            jgraphics_stroke(g);
+        }
+        EXPECT_TRUE(qor::test::inked(surface, 0).isEmpty());
+        jgraphics_set_dash(g, nullptr, 0, 0);
+        jgraphics_rectangle(g, 40, 40, 10, 10);
+        jgraphics_fill(g);
+        EXPECT_EQ(qor::test::inked(surface, 0), juce::Rectangle<int>(40, 40, 10, 10));
+        qor::test::close_on_image(surface, g);
+    }
+    jgraphics_cleanup();
+}

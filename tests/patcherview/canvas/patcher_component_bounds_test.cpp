@@ -69,6 +69,12 @@ TEST_F(CanvasTest, TheExtentCoversBoxesTheMinimumSpanAndTheCanvasFromTheOrigin) 
         {"a box past the corner", {500, 600, 100, 50}, {0, 0, 0, 0}, 600, 650, 0, 0},
         {"a box left of and above the origin", {-50, -20, 30, 30}, {0, 0, 0, 0}, 450, 320, 50, 20},
         {"a wide minimum span", {0, 0, 0, 0}, {-100, 0, 1000, 100}, 1000, 300, 100, 0},
+        // A document may hold any number: the extent stops at the pixel
+        // limit, 2^24 each way, and its size stays an int.
+        {"a box beyond the pixel limit", {1e308, 1e308, 80, 22}, {0, 0, 0, 0}, 16777216, 16777216,
+         0, 0},
+        {"a box far out left, above and below", {-1e300, -3e9, 1e300, 6e9}, {0, 0, 0, 0},
+         16777216 + 400, 33554432, 16777216, 16777216},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
