@@ -66,6 +66,7 @@ private:
     // that moment): they are made first, so that a later test of this
     // process can still show a window.
     WindowManagerAtoms atoms_;
+    MessageThreadForTest message_thread_;
     std::vector<object *> views_;
 };
 

@@ -30,6 +30,7 @@ protected:
         views_.push_back(qor::test::headless_view(p));
         return views_.back();
     }
+    MessageThreadForTest message_thread_;
     std::vector<object *> views_;
 };
 

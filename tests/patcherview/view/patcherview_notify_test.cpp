@@ -126,6 +126,7 @@ protected:
         return out;
     }
 
+    MessageThreadForTest message_thread_;
     object *p_ = nullptr;
     object *v_ = nullptr;
     std::vector<Client *> clients_;

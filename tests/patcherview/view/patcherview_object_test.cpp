@@ -145,6 +145,7 @@ protected:
         return a;
     }
     static qlong visviews(object *p) { return record(p)->p_extra->visviews.load(); }
+    MessageThreadForTest message_thread_;
     std::vector<object *> views_, others_;
 };
 
