@@ -7,6 +7,7 @@
 ** owner change, drained without blocking whenever the counter is asked.
 */
 #include "platform/system_clipboard.h"
+#include "platform/juce_text.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -242,7 +243,7 @@ void clipboard_settext(const char *text, size_t length) {
     State &s = state();
     const std::string copy = text ? std::string(text, length) : std::string();
     if (XClip *x = xclip()) {
-        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(copy.data(), int(copy.size())));
+        juce::SystemClipboard::copyTextToClipboard(qor::juce_text(copy.data(), int(copy.size())));
         // JUCE's request is still in its connection's buffer: a read of
         // the owner there flushes it, and a round trip here makes sure the
         // owner-change notice has come in before it is drained.

@@ -3,11 +3,12 @@
 ** Interface text in the user's language as the toolkit's own string.
 */
 #include "files/translation/translation_string.h"
+#include "platform/juce_text.h"
 
 #include "files/translation/translation.h"
 
 #include "qor/symbol.h"
 
 juce::String String_tr(const char *text) {
-    return juce::String::fromUTF8(gensym_tr(text ? text : "")->name);
+    return qor::juce_text(gensym_tr(text ? text : "")->name);
 }

@@ -7,6 +7,7 @@
 ** kinds' icons may be asked for off the main thread.
 */
 #include "graphics/surface/image_surface.h"
+#include "platform/juce_text.h"
 
 #include "core/utilities/c_edge.h"
 #include "qor/path.h"
@@ -26,7 +27,7 @@ juce::Image read_image(const char *name, int16_t path) {
     if (path_topathname(path, name, full) != QERR_NONE ||
         path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) != QERR_NONE)
         return {};
-    const juce::File file(juce::String::fromUTF8(native));
+    const juce::File file(qor::juce_text(native));
     if (!file.existsAsFile())
         return {};
     return juce::ImageFileFormat::loadFrom(file);

@@ -5,6 +5,7 @@
 ** fontconfig substitutes for the name. Answers are kept per name.
 */
 #include "graphics/text/font_resolver.h"
+#include "platform/juce_text.h"
 
 #include "qor/symbol.h"
 
@@ -104,7 +105,7 @@ juce::String substituted_family(const juce::String &name) {
     if (FcPattern *match = fontconfig_match(name)) {
         FcChar8 *value = nullptr;
         if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch && value)
-            family = juce::String::fromUTF8((const char *)value);
+            family = qor::juce_text((const char *)value);
         FcPatternDestroy(match);
     }
     return family;
@@ -162,7 +163,7 @@ juce::Font resolved_font(const symbol *name, float height, bool bold, bool itali
             prepared = new PreparedFonts;
         auto it = prepared->fonts.find(name);
         if (it == prepared->fonts.end()) {
-            const juce::String text = juce::String::fromUTF8(name->name);
+            const juce::String text = qor::juce_text(name->name);
             auto known = c.names.find(text);
             const ResolvedFont r =
                 known != c.names.end() ? known->second : resolve_uncached(c, text);

@@ -5,6 +5,7 @@
 ** text with an ellipsis to fit a width.
 */
 #include "core/utilities/c_edge.h"
+#include "platform/juce_text.h"
 #include "graphics/context/jfont_record.h"
 #include "graphics/text/textlayout_record.h"
 
@@ -28,7 +29,7 @@ void jfont_text_measure(t_jfont *font, const char *utf8, double *width, double *
     if (height)
         *height = font->font.getHeight();
     if (utf8 && width)
-        qor::edge([&] { *width = font->font.getStringWidthFloat(juce::String::fromUTF8(utf8)); });
+        qor::edge([&] { *width = font->font.getStringWidthFloat(qor::juce_text(utf8)); });
 }
 
 void jfont_text_measuretext_wrapped(t_jfont *font, const char *utf8, double wrapwidth,
@@ -38,7 +39,7 @@ void jfont_text_measuretext_wrapped(t_jfont *font, const char *utf8, double wrap
         return;
     qor::edge([&] {
         juce::GlyphArrangement glyphs;
-        qor::layout_text(glyphs, juce::String::fromUTF8(utf8), font->font, 0, 0, wrapwidth, 100,
+        qor::layout_text(glyphs, qor::juce_text(utf8), font->font, 0, 0, wrapwidth, 100,
                          JGRAPHICS_TEXT_JUSTIFICATION_LEFT, 0);
         const auto box = qor::layout_bounds(glyphs, 0, -1, includewhitespace != 0);
         if (width)
@@ -91,7 +92,7 @@ std::vector<size_t> character_starts(const std::string &text) {
 }
 
 double width_of(const juce::Font &font, const std::string &text) {
-    return font.getStringWidthFloat(juce::String::fromUTF8(text.data(), int(text.size())));
+    return font.getStringWidthFloat(qor::juce_text(text.data(), int(text.size())));
 }
 
 // The longest prefix of whole characters that fits with the ellipsis,

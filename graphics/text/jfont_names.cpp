@@ -4,6 +4,7 @@
 ** style, whether a family is monospaced, and the toolkit's default names.
 */
 #include "core/utilities/c_edge.h"
+#include "platform/juce_text.h"
 #include "graphics/text/font_resolver.h"
 #include "qor/jgraphics.h"
 #include "qor/sysmem.h"
@@ -58,7 +59,7 @@ void jfont_normalizefontname(symbol *name, symbol **family, symbol **style) {
         return;
     qor::edge([&] {
         const juce::Font font =
-            qor::resolved_font(juce::String::fromUTF8(name->name), 12.0f, false, false);
+            qor::resolved_font(qor::juce_text(name->name), 12.0f, false, false);
         auto face = font.getTypefacePtr();
         if (family)
             *family = gensym((face ? face->getName() : font.getTypefaceName()).toRawUTF8());
@@ -71,7 +72,7 @@ int jfont_isfixedwidth(const char *family) {
     if (!family)
         return 0;
     return qor::edge(
-        0, [&] { return qor::font_is_fixed_width(juce::String::fromUTF8(family)) ? 1 : 0; });
+        0, [&] { return qor::font_is_fixed_width(qor::juce_text(family)) ? 1 : 0; });
 }
 
 const char *jfont_get_default_fixedwidth_name(void) {
@@ -98,5 +99,5 @@ void jfont_copy_juce_platform_fontname(char *buffer, qlong size) {
         jfont_copy_juce_default_fontname(platform_fontname, sizeof platform_fontname);
         return;
     }
-    copy_terminated(buffer, size, juce::String::fromUTF8(platform_fontname));
+    copy_terminated(buffer, size, qor::juce_text(platform_fontname));
 }

@@ -5,6 +5,7 @@
 ** y is the baseline.
 */
 #include "core/utilities/c_edge.h"
+#include "platform/juce_text.h"
 #include "graphics/context/context_record.h"
 #include "graphics/paint/pattern_record.h"
 #include "graphics/text/textlayout_record.h"
@@ -68,7 +69,7 @@ struct Line {
 
 void lay_line(t_jgraphics *g, const char *utf8, Line &line) {
     jgraphics_get_current_point(g, &line.x, &line.y);
-    line.glyphs.addLineOfText(g->state->font.font, juce::String::fromUTF8(utf8), float(line.x),
+    line.glyphs.addLineOfText(g->state->font.font, qor::juce_text(utf8), float(line.x),
                               float(line.y));
     line.width = line.glyphs.getBoundingBox(0, -1, true).getWidth();
 }

@@ -4,6 +4,7 @@
 ** justification and cutting, or as one plain line.
 */
 #include "core/utilities/c_edge.h"
+#include "platform/juce_text.h"
 #include "graphics/context/jfont_record.h"
 #include "graphics/text/textlayout_record.h"
 
@@ -69,7 +70,7 @@ void jtextlayout_set(t_jtextlayout *layout, const char *utf8, t_jfont *font, dou
         return;
     }
     if (!qor::edge([&] {
-            qor::layout_text(layout->glyphs, juce::String::fromUTF8(utf8), font->font, x, y, width,
+            qor::layout_text(layout->glyphs, qor::juce_text(utf8), font->font, x, y, width,
                              height, int(justification), int(flags));
         }))
         layout->glyphs.clear();
@@ -82,7 +83,7 @@ void jtextlayout_settext(t_jtextlayout *layout, const char *utf8, t_jfont *font)
     if (!utf8 || !font)
         return;
     if (!qor::edge(
-            [&] { layout->glyphs.addLineOfText(font->font, juce::String::fromUTF8(utf8), 0, 0); }))
+            [&] { layout->glyphs.addLineOfText(font->font, qor::juce_text(utf8), 0, 0); }))
         layout->glyphs.clear();
 }
 

@@ -5,6 +5,7 @@
 ** caret, selection and insertion, and the text commands.
 */
 #include "patcherview/components/box_component.h"
+#include "platform/juce_text.h"
 
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/text/textfield_component.h"
@@ -85,7 +86,7 @@ void BoxComponent::insertText(char *text) {
     if (TextfieldTextEditor *e = textEditor()) {
         e->clear();
         e->setCaretPosition(0);
-        e->insertTextAtCaret(juce::String::fromUTF8(text ? text : ""));
+        e->insertTextAtCaret(qor::juce_text(text ? text : ""));
         e->setCaretPosition(int(std::strlen(text ? text : "")));
     }
 }

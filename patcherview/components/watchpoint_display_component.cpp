@@ -3,6 +3,7 @@
 ** The watchpoint bubble of a line.
 */
 #include "patcherview/components/watchpoint_display_component.h"
+#include "platform/juce_text.h"
 
 #include "patcherview/components/patchline_badge_component.h"
 #include "patcherview/components/patchline_component.h"
@@ -28,7 +29,7 @@ juce::String WatchpointDisplayComponent::lastMessageOf(object *line) {
     qlong size = 0;
     char *text = nullptr;
     object_attr_gettext(watch.wiretap, gensym("lastmessage"), &size, &text);
-    juce::String s = text ? juce::String::fromUTF8(text) : juce::String();
+    juce::String s = text ? qor::juce_text(text) : juce::String();
     if (size > 0 && text)
         sysmem_freeptr(text);
     return s;

@@ -4,6 +4,7 @@
 ** the editor's settings, and the commit.
 */
 #include "patcherview/text/textfield_component.h"
+#include "platform/juce_text.h"
 
 #include "graphics/context/context_create.h"
 #include "patcher/controller/controller_edits.h"
@@ -205,7 +206,7 @@ void TextfieldComponent::applyFont() {
 void TextfieldComponent::applyText() {
     object *v = view();
     const char *text = static_cast<const char *>(object_method(textfield_, sym("getptr_forview"), v));
-    const juce::String now = juce::String::fromUTF8(text ? text : "");
+    const juce::String now = qor::juce_text(text ? text : "");
     if (editor_->getText() != now)
         editor_->setTextSynchronous(now);
 }

@@ -6,6 +6,7 @@
 ** leaves the old image.
 */
 #include "patcherview/view/patcherview_export.h"
+#include "platform/juce_text.h"
 
 #include "graphics/color/color_convert.h"
 #include "patcherview/view/patcherview_object.h"
@@ -124,7 +125,7 @@ std::string target_file(object *patcher, const char *filename) {
     if (path_topathname(folder, "", program) != QERR_NONE ||
         path_nameconform(program, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != QERR_NONE)
         return "";
-    return juce::File(juce::String::fromUTF8(native)).getChildFile(juce::String::fromUTF8(filename))
+    return juce::File(qor::juce_text(native)).getChildFile(qor::juce_text(filename))
         .getFullPathName()
         .toStdString();
 }
@@ -134,7 +135,7 @@ bool write_png(const juce::Image &image, const std::string &native) {
     juce::PNGImageFormat png;
     if (!png.writeImageToStream(image, bytes))
         return false;
-    const juce::File file(juce::String::fromUTF8(native.c_str()));
+    const juce::File file(qor::juce_text(native.c_str()));
     juce::TemporaryFile temporary(file);
     if (!temporary.getFile().replaceWithData(bytes.getData(), bytes.getDataSize()))
         return false;

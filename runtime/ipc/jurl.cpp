@@ -6,6 +6,7 @@
 ** from documents and the transport speaks many other schemes.
 */
 #include "core/classes/class_record.h"
+#include "platform/juce_text.h"
 #include "core/utilities/c_edge.h"
 #include "runtime/ipc/connection_worker.h"
 #include "qor/atom.h"
@@ -35,7 +36,7 @@ qorclass *jurl_class = nullptr;
 juce::String dictionary_text(dictionary *d, symbol *key) {
     const char *s = nullptr;
     if (dictionary_entryisstring(d, key) && dictionary_getstring(d, key, &s) == QERR_NONE && s)
-        return juce::String::fromUTF8(s);
+        return qor::juce_text(s);
     qlong count = 0;
     atom *atoms = nullptr;
     if (dictionary_getatoms(d, key, &count, &atoms) != QERR_NONE || count <= 0)
@@ -46,7 +47,7 @@ juce::String dictionary_text(dictionary *d, symbol *key) {
     if (atom_gettext(count, atoms, &size, &text, GETTEXT_NO_QUOTES | GETTEXT_NO_BACKSLASHES) ==
             QERR_NONE &&
         text) {
-        out = juce::String::fromUTF8(text);
+        out = qor::juce_text(text);
         sysmem_freeptr(text);
     }
     return out;
@@ -58,7 +59,7 @@ juce::URL with_params(juce::URL url, dictionary *params) {
     if (!params || dictionary_getkeys_ordered(params, &count, &keys) != QERR_NONE)
         return url;
     for (qlong i = 0; i < count; ++i)
-        url = url.withParameter(juce::String::fromUTF8(keys[i]->name),
+        url = url.withParameter(qor::juce_text(keys[i]->name),
                                 dictionary_text(params, keys[i]));
     if (keys)
         dictionary_freekeys(params, count, keys);
@@ -77,7 +78,7 @@ bool describe(jurl *x, dictionary *d, UrlRequest &request) {
         }
         url = gensym(text.toRawUTF8());
     }
-    request.url = juce::URL(juce::String::fromUTF8(url->name));
+    request.url = juce::URL(qor::juce_text(url->name));
     if (!url_is_web(request.url)) {
         object_error(&x->ob, "url: only http and https can be fetched: %s", url->name);
         return false;

@@ -6,6 +6,7 @@
 ** itself keep running while the caller waits for its answer.
 */
 #include "windows/dialogs/file_chooser.h"
+#include "platform/juce_text.h"
 
 #include "core/utilities/c_edge.h"
 #include "qor/fileformat.h"
@@ -34,7 +35,7 @@ juce::File start_folder(int16_t folder) {
     char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
     if (folder && path_topathname(folder, "", full) == QERR_NONE &&
         path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) == QERR_NONE)
-        return juce::File(juce::String::fromUTF8(native));
+        return juce::File(qor::juce_text(native));
     return {};
 }
 
@@ -46,7 +47,7 @@ juce::String patterns(const uint32_t *types, qlong count) {
         qlong n = 0;
         fileformat_typetosuffix(types[i], suffixes, &n);
         for (qlong k = 0; k < n; k++)
-            out.addIfNotAlreadyThere("*" + juce::String::fromUTF8(suffixes[k]->name));
+            out.addIfNotAlreadyThere("*" + qor::juce_text(suffixes[k]->name));
     }
     return out.isEmpty() ? juce::String("*") : out.joinIntoString(";");
 }
@@ -54,7 +55,7 @@ juce::String patterns(const uint32_t *types, qlong count) {
 // Shows the chooser and waits for it; the chosen item, or none.
 juce::File run_chooser(int flags, const char *title, const juce::File &start,
                        const juce::String &filter) {
-    juce::FileChooser chooser(juce::String::fromUTF8(title ? title : ""), start, filter, false);
+    juce::FileChooser chooser(qor::juce_text(title ? title : ""), start, filter, false);
     bool done = false;
     juce::File chosen;
     chooser.launchAsync(flags, [&](const juce::FileChooser &fc) {
@@ -107,7 +108,7 @@ qerr jdialog_savefile(char *name, int16_t *path, uint32_t *type, const uint32_t 
     return qor::edge(qerr(1), [&] {
         juce::File start = start_folder(folder);
         if (defaultname && *defaultname)
-            start = start.getChildFile(juce::String::fromUTF8(defaultname));
+            start = start.getChildFile(qor::juce_text(defaultname));
         const juce::File file =
             run_chooser(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                         prompt ? prompt : "Save", start, patterns(types, count));

@@ -7,6 +7,7 @@
 ** proxy hears which one was chosen.
 */
 #include "windows/menus/jmenu_popup.h"
+#include "platform/juce_text.h"
 
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
@@ -46,7 +47,7 @@ bool can_show() {
 juce::PopupMenu native_menu(const std::vector<qor::PopupItem> &items, std::vector<qlong> &ids) {
     juce::PopupMenu menu;
     for (const qor::PopupItem &item : items) {
-        const juce::String text = juce::String::fromUTF8(item.text.c_str());
+        const juce::String text = qor::juce_text(item.text.c_str());
         if (item.separator) {
             menu.addSeparator();
         } else if (item.id == 0) {

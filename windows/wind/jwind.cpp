@@ -7,6 +7,7 @@
 ** its place in the stack of windows.
 */
 #include "windows/wind/jwind.h"
+#include "platform/juce_text.h"
 
 #include "windows/wind/qor_top_level_window.h"
 
@@ -146,7 +147,7 @@ void make_native(t_jwind *x) {
     symbol *title = x->w_assoc && object_attr_get(x->w_assoc, gensym("title"))
                         ? object_attr_getsym(x->w_assoc, gensym("title"))
                         : x->w_title;
-    x->w_window = new QorTopLevelWindow(&x->w_ob, content, juce::String::fromUTF8(title->name));
+    x->w_window = new QorTopLevelWindow(&x->w_ob, content, qor::juce_text(title->name));
 }
 
 void *wind_vis(t_jwind *x, qlong front) {
