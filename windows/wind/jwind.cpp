@@ -170,19 +170,15 @@ void *wind_invis(t_jwind *x, qlong) {
     return nullptr;
 }
 
-// The object shown decides: it may refuse, and when it closes it ends
-// the window with it.
-void *wind_close(t_jwind *x) {
-    object *assoc = x->w_assoc;
-    if (assoc && my_object_getmethod(assoc, gensym("forbidclose")) &&
-        object_method(assoc, gensym("forbidclose")))
-        return reinterpret_cast<void *>(qlong(-1));
-    if (assoc && my_object_getmethod(assoc, gensym("close")))
-        object_method(assoc, gensym("close"));
-    else
-        object_free(x);
-    return nullptr;
-}
+void *wind_close(t_jwind *x) { return reinterpret_cast<void *>(jwind_close(&x->w_ob)); }
+
+void *wind_save(t_jwind *x) { return reinterpret_cast<void *>(jwind_save(&x->w_ob)); }
+
+void *wind_saveas(t_jwind *x) { return reinterpret_cast<void *>(jwind_saveas(&x->w_ob)); }
+
+void wind_retain(t_jwind *x) { ++x->w_refcount; }
+
+void wind_release(t_jwind *x) { --x->w_refcount; }
 
 void *wind_getcomponentpeer(t_jwind *x, juce::ComponentPeer **out) {
     juce::ComponentPeer *peer = x->w_window ? x->w_window->getPeer() : nullptr;
@@ -249,6 +245,11 @@ void jwind_initclass() {
     class_addmethod(c, qor::as_method(wind_vis), "vis", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_invis), "invis", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_close), "close", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_save), "save", 0);
+    class_addmethod(c, qor::as_method(wind_saveas), "saveas", 0);
+    class_addmethod(c, qor::as_method(wind_retain), "imbed", 0);
+    class_addmethod(c, qor::as_method(wind_retain), "retain", 0);
+    class_addmethod(c, qor::as_method(wind_release), "release", 0);
     class_addmethod(c, qor::as_method(wind_getcomponentpeer), "getcomponentpeer", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_getdefaultfocuscomponent), "getdefaultfocuscomponent",
                     ATOM_CANT, 0);
@@ -266,6 +267,7 @@ void jwind_initclass() {
     add_attr(c, "active", "char", offsetof(t_jwind, w_active), nullptr,
              qor::as_method(set_active));
     add_attr(c, "zoomed", "char", offsetof(t_jwind, w_zoomed));
+    add_attr(c, "refcount", "long", offsetof(t_jwind, w_refcount));
     add_attr(c, "commandtarget", "object", offsetof(t_jwind, w_commandtarget));
     class_addmethod(c, qor::as_method(wind_notify), "notify", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_getassoc), "getassoc", ATOM_CANT, 0);

@@ -27,6 +27,7 @@ struct t_jwind {
     char w_zoomed;       /* fills the screen */
     object *w_commandtarget;      /* the view that takes the window's commands */
     QorTopLevelWindow *w_window;  /* the native window, once shown with a toolkit */
+    qlong w_refcount;             /* while above 0, closing only hides the window */
 };
 
 extern "C" {
@@ -66,5 +67,14 @@ void jwind_iterate(qlong (*fn)(object *window, void *arg), void *arg);
 /* Asks every window, top first, to close; those that agree go. Non-zero
    when one refused, which ends the round. */
 qlong jwind_closeall();
+/* Closing: the owner may refuse ("forbidclose") or answer the question
+   ("okclose"), else the user is asked to save a dirty document; dirty
+   subpatcher windows are asked first. 0 when the window closed (or hid,
+   while referenced), -1 when refused or cancelled. */
+qlong jwind_close(object *window);
+/* Saving through the owner: its own "rawsave", else its file path, else
+   the save dialog. 0 when saved. */
+qlong jwind_save(object *window);
+qlong jwind_saveas(object *window);
 
 } // extern "C"
