@@ -150,27 +150,38 @@ juce::Font plain_font(const qor::ResolvedFont &r) {
     return font;
 }
 
+// The prepared font of the name into `font`; false when there is none yet.
+bool prepared_font(const symbol *name, juce::Font &font) {
+    std::lock_guard<std::mutex> hold(cache().lock);
+    if (!prepared)
+        prepared = new PreparedFonts;
+    auto it = prepared->fonts.find(name);
+    if (it == prepared->fonts.end())
+        return false;
+    font = it->second;
+    return true;
+}
+
+// Keeps the font for the name, unless another thread kept one first;
+// answers the kept one.
+juce::Font keep_prepared_font(const symbol *name, const juce::Font &font) {
+    std::lock_guard<std::mutex> hold(cache().lock);
+    if (!prepared)
+        prepared = new PreparedFonts;
+    return prepared->fonts.emplace(name, font).first->second;
+}
+
 } // namespace
 
 namespace qor {
 
+// The face is looked up outside the lock: the toolkit asks the default
+// look and feel for it, and that look resolves names here too.
 juce::Font resolved_font(const symbol *name, float height, bool bold, bool italic) {
     juce::Font font;
-    {
-        Cache &c = cache();
-        std::lock_guard<std::mutex> hold(c.lock);
-        if (!prepared)
-            prepared = new PreparedFonts;
-        auto it = prepared->fonts.find(name);
-        if (it == prepared->fonts.end()) {
-            const juce::String text = qor::juce_text(name->name);
-            auto known = c.names.find(text);
-            const ResolvedFont r =
-                known != c.names.end() ? known->second : resolve_uncached(c, text);
-            c.names.emplace(text, r);
-            it = prepared->fonts.emplace(name, plain_font(r)).first;
-        }
-        font = it->second;
+    if (!prepared_font(name, font)) {
+        font = plain_font(resolve_font_name(qor::juce_text(name->name)));
+        font = keep_prepared_font(name, font);
     }
     if (bold)
         font.setBold(true);

@@ -19,7 +19,7 @@ public:
     int getDefaultScrollbarWidth() override;
     // Milliseconds before the scroll bars fade out after a scroll: 700, or
     // 0 when they stay ("Always", or the platform keeps them shown).
-    int getScrollbarFadeOutTime();
+    int getScrollbarFadeOutTime() override;
 
     ~PatcherLookAndFeel() override;
 

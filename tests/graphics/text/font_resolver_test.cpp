@@ -12,7 +12,8 @@ namespace {
 struct Case {
     const char *name;
     const char *family;
-    const char *style; // "" for the regular face
+    const char *style;          // "" for the regular face
+    const char *also = nullptr; // another family fontconfig may prefer
 };
 
 const Case resolved[] = {
@@ -25,14 +26,17 @@ const Case resolved[] = {
     {"Arial", "Liberation Sans", ""},                      // fontconfig's metric aliases
     {"Times New Roman", "Liberation Serif", ""},
     {"Courier New", "Liberation Mono", ""},
-    {"Courier", "Liberation Mono", ""},
+    // Where the URW fonts are installed (a window manager's dependencies
+    // bring them), fontconfig prefers their Courier.
+    {"Courier", "Liberation Mono", "", "Nimbus Mono PS"},
     {"<Sans-Serif>", "<Sans-Serif>", ""}, // the toolkit's placeholder stays
 };
 
 TEST(FontResolver, NamesResolveToAnInstalledFamilyAndStyle) {
     for (const Case &c : resolved) {
         const qor::ResolvedFont r = qor::resolve_font_name(c.name);
-        EXPECT_EQ(r.family, c.family) << c.name;
+        EXPECT_TRUE(r.family == c.family || (c.also && r.family == c.also))
+            << c.name << " -> " << r.family;
         EXPECT_EQ(r.style, c.style) << c.name;
     }
 }

@@ -117,13 +117,17 @@ TEST(JFont, LegacyNumbersGoThroughTheFontTableElseCourier) {
 
 // Measures are the toolkit font's of the family the name resolves to.
 TEST(JFont, MeasuresAreTheToolkitFontsOfTheResolvedFamily) {
+    // Courier: the URW one where those fonts are installed.
     const struct {
-        const char *name, *family;
-    } cases[] = {{"Arial", "Liberation Sans"}, {"Lato", "Lato"}, {"Courier", "Liberation Mono"}};
+        const char *name, *family, *also;
+    } cases[] = {{"Arial", "Liberation Sans", "Liberation Sans"},
+                 {"Lato", "Lato", "Lato"},
+                 {"Courier", "Liberation Mono", "Nimbus Mono PS"}};
     for (const auto &c : cases) {
         FontHandle f(
             jfont_create(c.name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 13));
-        const juce::Font k = toolkit(c.family, 13);
+        const bool also = qor::resolve_font_name(c.name).family == c.also;
+        const juce::Font k = toolkit(also ? c.also : c.family, 13);
         t_jgraphics_font_extents e{-1, -1, -1, -1, -1};
         jfont_extents(f.f, &e);
         EXPECT_DOUBLE_EQ(e.ascent, k.getAscent()) << c.name;

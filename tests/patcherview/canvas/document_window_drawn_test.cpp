@@ -158,12 +158,12 @@ protected:
     juce::Colour at(double x, double y) const {
         return shown.getPixelAt(int(std::floor(zoom * x)), int(std::floor(zoom * y)));
     }
-    // Whether a colour lies on a pixel within one of the point's, which
-    // allows for how a thin stroke falls between pixels.
-    bool around(double x, double y, juce::Colour c, int tolerance) const {
+    // Whether a colour lies on a pixel within `reach` (one by default) of
+    // the point's, which allows for how a thin stroke falls between pixels.
+    bool around(double x, double y, juce::Colour c, int tolerance, int reach = 1) const {
         const int px = int(std::floor(zoom * x)), py = int(std::floor(zoom * y));
-        for (int dy = -1; dy <= 1; dy++)
-            for (int dx = -1; dx <= 1; dx++)
+        for (int dy = -reach; dy <= reach; dy++)
+            for (int dx = -reach; dx <= reach; dx++)
                 if (near(shown.getPixelAt(px + dx, py + dy), c, tolerance))
                     return true;
         return false;
@@ -228,13 +228,15 @@ protected:
     }
 
     // The line's colour at the middle of a segment, and none of it five
-    // units across.
-    void expect_segment(double x1, double y1, double x2, double y2, juce::Colour c, const char *label) {
+    // units across. A badge over the middle (a disabled line's "x") leaves
+    // the line showing between its strokes: `reach` pixels around it.
+    void expect_segment(double x1, double y1, double x2, double y2, juce::Colour c, const char *label,
+                        int reach = 1) {
         const std::string where = std::string(label) + " at zoom " + std::to_string(zoom);
         const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
         const double len = std::hypot(x2 - x1, y2 - y1);
         const double nx = -(y2 - y1) / len * 5, ny = (x2 - x1) / len * 5;
-        EXPECT_TRUE(around(mx, my, c, 48)) << where << ": middle is " << describe(at(mx, my));
+        EXPECT_TRUE(around(mx, my, c, 48, reach)) << where << ": middle is " << describe(at(mx, my));
         EXPECT_FALSE(around(mx + nx, my + ny, c, 48)) << where << ": beside, one way";
         EXPECT_FALSE(around(mx - nx, my - ny, c, 48)) << where << ": beside, the other";
     }
@@ -277,13 +279,14 @@ TEST_F(DocumentWindowDrawn, BoxesTextsAndLinesLieWhereTheDocumentPutsThem) {
             qpt from, to;
             juce::Colour colour;
             const char *what;
+            int reach;
         } segments[] = {
-            {a0, b, kStraight, "the straight line"},
-            {{a1.x, kCornerY}, {c.x, kCornerY}, kCornered, "between the corners"},
-            {a0, c, kDisabled, "the disabled line"},
+            {a0, b, kStraight, "the straight line", 1},
+            {{a1.x, kCornerY}, {c.x, kCornerY}, kCornered, "between the corners", 1},
+            {a0, c, kDisabled, "the disabled line", int(2 * z) + 1},
         };
         for (const auto &s : segments)
-            expect_segment(s.from.x, s.from.y, s.to.x, s.to.y, s.colour, s.what);
+            expect_segment(s.from.x, s.from.y, s.to.x, s.to.y, s.colour, s.what, s.reach);
     }
 }
 

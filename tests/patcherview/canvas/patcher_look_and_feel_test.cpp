@@ -52,6 +52,29 @@ TEST(PatcherLook, ScrollbarsAfterThePreferenceAndThePlatform) {
     preferences_setlong("setscrollbarmode", saved_mode);
 }
 
+// The thumb follows the same answer: 7 wide from x = 2 with a faint white
+// outline (reaching into column 1) while the bars fade out, 8 wide and
+// grey from x = 4 (covering column 10) while they stay.
+TEST(PatcherLook, ThumbsOfFadingAndSteadyBars) {
+    ASSERT_NE(qor::application_object_init(), nullptr);
+    const qlong saved_mode = preferences_getlong("setscrollbarmode");
+    PatcherLookAndFeel *look = PatcherLookAndFeel::getInstance();
+    juce::ScrollBar bar(true);
+    bar.setRangeLimits(0, 1000);
+    bar.setCurrentRange(0, 500);
+    for (long mode : {0L, 1L}) {
+        ASSERT_EQ(preferences_setlong("setscrollbarmode", mode), QERR_NONE);
+        juce::Image image(juce::Image::ARGB, 15, 200, true);
+        {
+            juce::Graphics g(image);
+            look->drawScrollbar(g, bar, 0, 0, 15, 200, true, 20, 100, false, false);
+        }
+        EXPECT_EQ(image.getPixelAt(1, 70).getAlpha() > 0, mode == 0) << "mode " << mode;
+        EXPECT_EQ(image.getPixelAt(10, 70).getAlpha() > 0, mode == 1) << "mode " << mode;
+    }
+    preferences_setlong("setscrollbarmode", saved_mode);
+}
+
 // The toolkit's shut-down deletes the look (it is deleted at shut-down);
 // the next start-up's viewports ask for it again and get a live one.
 TEST(PatcherLook, ALookDeletedAtShutDownIsMadeAgain) {

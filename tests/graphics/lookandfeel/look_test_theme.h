@@ -1,0 +1,88 @@
+#pragma once
+// The theme colours the look and feel reads, set to numbers the tests
+// state, and the pixel checks its drawing tests share.
+
+#include "styles/colors/jcolor.h"
+#include "support/boot.h"
+
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace qor::test {
+
+struct ThemeColour {
+    const char *name;
+    juce::uint8 r, g, b;
+};
+
+inline const ThemeColour look_theme[] = {
+    {"toolbar_background_active", 200, 210, 220},
+    {"toolbar_enabled_on", 20, 90, 220},
+    {"toolbar_enabled_off", 60, 60, 70},
+    {"toolbar_disabled_active", 150, 150, 160},
+    {"qorwindow_posttext", 10, 20, 30},
+    {"patcher_active_tab", 250, 250, 250},
+    {"patcher_inactive_tab", 210, 210, 214},
+    {"patcher_tab_top_line", 100, 0, 0},
+    {"patcher_tab_bottom_line", 0, 100, 0},
+    {"patcher_tab_text_active", 0, 0, 200},
+    {"patcher_tab_text_inactive", 120, 0, 0},
+    {"scrollbar_fading_mouseover", 200, 30, 30},
+    {"scrollbar_fading_nonmouseover", 30, 200, 30},
+};
+
+inline juce::Colour theme(const char *name) {
+    for (const ThemeColour &c : look_theme)
+        if (!std::strcmp(c.name, name))
+            return juce::Colour(c.r, c.g, c.b);
+    ADD_FAILURE() << "no test colour " << name;
+    return {};
+}
+
+// Channels are stored so that times 255, truncated, they give the byte.
+inline void install_look_theme() {
+    boot();
+    jcolor_clear();
+    auto channel = [](juce::uint8 v) { return (v + 0.5) / 255.0; };
+    for (const ThemeColour &c : look_theme) {
+        const jrgba rgba = {channel(c.r), channel(c.g), channel(c.b), 1.0};
+        jcolor_new(gensym(c.name), &rgba, &rgba, 1, nullptr, nullptr);
+    }
+}
+
+class LookTest : public ::testing::Test {
+protected:
+    void SetUp() override { install_look_theme(); }
+    void TearDown() override { jcolor_clear(); }
+
+    juce::ScopedJuceInitialiser_GUI toolkit; // this thread is the message thread
+};
+
+// Colours equal within `tolerance` in each channel and in alpha.
+inline ::testing::AssertionResult near(juce::Colour got, juce::Colour want, int tolerance = 2) {
+    auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(got.getRed(), want.getRed()) || off(got.getGreen(), want.getGreen()) ||
+        off(got.getBlue(), want.getBlue()) || off(got.getAlpha(), want.getAlpha()))
+        return ::testing::AssertionFailure()
+               << "got " << got.toDisplayString(true) << ", want " << want.toDisplayString(true);
+    return ::testing::AssertionSuccess();
+}
+
+// `over` laid on `under` with the given coverage, as the renderer blends.
+inline juce::Colour blend(juce::Colour under, juce::Colour over, float coverage) {
+    return under.interpolatedWith(over, coverage);
+}
+
+inline juce::Image opaque_image(int w, int h, juce::Colour background) {
+    juce::Image image(juce::Image::RGB, w, h, false);
+    image.clear(image.getBounds(), background);
+    return image;
+}
+
+} // namespace qor::test
