@@ -1,0 +1,468 @@
+// The document window on a display of its own: where new windows open and
+// when they give their place up, the size limits and a patcher window's
+// resize measured on its canvas, the native style each window flag gives
+// (read back from the X server), the background it paints, what becomes
+// active, and how a window that left the screens comes back.
+#include "windows/wind/qor_top_level_window.h"
+
+#include "windows/wind/jwind.h"
+#include "windows/wind/patcher_window_frame.h"
+
+#include "runtime/startup/startup_internal.h"
+#include "support/boot.h"
+#include "support/class_helpers.h"
+#include "support/window_grab.h"
+
+#include "qor/attr.h"
+#include "qor/class.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/registry.h"
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace {
+
+using qor::test::M;
+
+// A canvas under a 30-unit toolbar: the frame a patcher window shows.
+struct ToolbarFrame : juce::Component, PatcherWindowFrame {
+    static constexpr int toolbar = 30;
+    juce::Rectangle<int> getPatcherComponentBoundsForWindowBounds(juce::Rectangle<int> r) override {
+        return r.withTrimmedTop(toolbar);
+    }
+    juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> r) override {
+        return r.withTop(r.getY() - toolbar);
+    }
+};
+
+// What the window asks of its owner and command target.
+struct t_owner {
+    object ob;
+    symbol *title;
+    qlong dirty;
+    double bgcolor[4];
+    qlong bgcount;
+    juce::Component *content;
+    juce::Component *frame;
+    std::vector<std::string> *heard;
+};
+
+qorclass *s_owner_class = nullptr;
+
+void *owner_new(symbol *, qlong, atom *) {
+    auto *x = static_cast<t_owner *>(object_alloc(s_owner_class));
+    x->title = gensym("");
+    x->heard = new std::vector<std::string>;
+    return x;
+}
+void owner_free(t_owner *x) { delete x->heard; }
+void owner_getcomponent(t_owner *x, juce::Component **out) { *out = x->content; }
+void owner_getframecomponent(t_owner *x, juce::Component **out) { *out = x->frame; }
+void owner_recreate_invis(t_owner *x) { x->heard->push_back("recreate_invis"); }
+void owner_recreate_vis(t_owner *x) { x->heard->push_back("recreate_vis"); }
+void owner_activate(t_owner *x, qlong value) {
+    x->heard->push_back("activate " + std::to_string(value));
+}
+
+void make_owner_class() {
+    if (s_owner_class)
+        return;
+    qorclass *c = class_new("tw_window_owner", M(owner_new), M(owner_free), sizeof(t_owner),
+                            nullptr, ATOM_GIMME, 0);
+    class_addmethod(c, M(owner_getcomponent), "getcomponent", ATOM_CANT, 0);
+    class_addmethod(c, M(owner_getframecomponent), "getframecomponent", ATOM_CANT, 0);
+    class_addmethod(c, M(owner_recreate_invis), "recreate_invis", 0);
+    class_addmethod(c, M(owner_recreate_vis), "recreate_vis", 0);
+    class_addmethod(c, M(owner_activate), "activate", ATOM_CANT, 0);
+    class_addattr(c, attr_offset_new(gensym("title"), gensym("symbol"), 0, nullptr, nullptr,
+                                     offsetof(t_owner, title)));
+    class_addattr(c, attr_offset_new(gensym("dirty"), gensym("long"), 0, nullptr, nullptr,
+                                     offsetof(t_owner, dirty)));
+    class_addattr(c, attr_offset_array_new(gensym("bgcolor"), gensym("float64"), 4, 0, nullptr,
+                                           nullptr, offsetof(t_owner, bgcount),
+                                           offsetof(t_owner, bgcolor)));
+    class_register(gensym("nobox"), c);
+    s_owner_class = c;
+}
+
+// A content that paints nothing, so that the window's own background
+// shows, and takes the keyboard focus, as a canvas does.
+struct ClearContent : juce::Component {
+    ClearContent() { setWantsKeyboardFocus(true); }
+};
+
+// One window with its window object and owner; the window object's
+// command target is the owner.
+struct Window {
+    t_owner *owner = nullptr;
+    t_jwind *record = nullptr;
+    std::unique_ptr<QorTopLevelWindow> native;
+    ClearContent content;
+
+    explicit Window(juce::Component *frame = nullptr) {
+        owner = static_cast<t_owner *>(object_new(gensym("nobox"), gensym("tw_window_owner")));
+        owner->content = frame ? frame : &content;
+        owner->frame = frame;
+        record = jwind_new_assoc(gensym("w"), &owner->ob);
+        native = std::make_unique<QorTopLevelWindow>(&record->w_ob, &owner->ob);
+    }
+    ~Window() {
+        native.reset();
+        object_free(record);
+        object_free(owner);
+    }
+    juce::Rectangle<int> cascade(int slot) const {
+        const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        return {work.getX() + 25 * slot + 25, work.getY() + 25 * slot + 47, 800, 600};
+    }
+    int style() const { return native->getPeer()->getStyleFlags(); }
+    unsigned long xid() const {
+        return static_cast<unsigned long>(
+            reinterpret_cast<uintptr_t>(native->getPeer()->getNativeHandle()));
+    }
+};
+
+// The atoms of an atom-list property of a window, as the server holds them.
+std::vector<std::string> atom_property(unsigned long window, const char *property) {
+    std::vector<std::string> names;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return names;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        for (unsigned long i = 0; i < count; i++) {
+            char *name = XGetAtomName(d, reinterpret_cast<Atom *>(data)[i]);
+            names.emplace_back(name ? name : "");
+            XFree(name);
+        }
+        XFree(data);
+    }
+    XCloseDisplay(d);
+    return names;
+}
+
+bool contains(const std::vector<std::string> &v, const std::string &s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// What the owner heard of one kind ("recreate", "activate").
+std::vector<std::string> heard(const Window &w, const std::string &kind) {
+    std::vector<std::string> out;
+    for (const auto &s : *w.owner->heard)
+        if (s.rfind(kind, 0) == 0)
+            out.push_back(s);
+    return out;
+}
+
+int ignore_x_error(Display *, XErrorEvent *) { return 0; }
+
+// Gives the window the keyboard focus, as a window manager does when it
+// activates a window (a window not yet mapped cannot take it).
+void give_focus(const Window &w) {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XErrorHandler previous = XSetErrorHandler(ignore_x_error);
+    XSetInputFocus(d, w.xid(), RevertToParent, CurrentTime);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+}
+
+class TopLevelWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qor::test::boot();
+        qor::application_object_init();
+        jwind_initclass();
+        make_owner_class();
+        grab = new qor::test::WindowGrab;
+    }
+    static void TearDownTestSuite() {
+        delete grab;
+        grab = nullptr;
+    }
+    void SetUp() override {
+        if (!grab->ready())
+            GTEST_SKIP() << grab->failure();
+    }
+    // Runs the message loop until the condition holds; false at the bound.
+    template <typename Fn> static bool pump_until(Fn done) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > bound)
+                return false;
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                juce::Thread::yield();
+        }
+        return true;
+    }
+    static juce::Colour pixel(QorTopLevelWindow &w, int x, int y) {
+        EXPECT_TRUE(grab->paint_now(w));
+        const juce::Image image = grab->pixels_of(w);
+        return image.isValid() ? image.getPixelAt(x, y) : juce::Colour();
+    }
+    static inline qor::test::WindowGrab *grab = nullptr;
+};
+
+TEST_F(TopLevelWindow, NewWindowsCascadeOnTheLeastUsedOfSixPlaces) {
+    std::vector<std::unique_ptr<Window>> windows;
+    for (int i = 0; i < 7; i++)
+        windows.push_back(std::make_unique<Window>());
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(windows[size_t(i)]->native->getBounds(), windows[0]->cascade(i)) << i;
+        EXPECT_EQ(windows[size_t(i)]->native->getCascadeSlot(), i);
+    }
+    EXPECT_EQ(windows[6]->native->getBounds(), windows[0]->cascade(0)) << "all used once";
+
+    // A moved and a hidden window give their places up; the seventh still
+    // holds slot 0, so the freed slot 1 is the least used.
+    windows[0]->native->setTopLeftPosition(300, 200);
+    EXPECT_EQ(windows[0]->native->getCascadeSlot(), QorTopLevelWindow::noCascadeSlot);
+    windows[1]->native->makeVisible();
+    windows[1]->native->makeInvisible();
+    EXPECT_EQ(windows[1]->native->getCascadeSlot(), QorTopLevelWindow::noCascadeSlot);
+    Window next;
+    EXPECT_EQ(next.native->getBounds(), next.cascade(1));
+    // Resizing keeps the place; a window never takes one again.
+    next.native->setSize(500, 400);
+    EXPECT_EQ(next.native->getCascadeSlot(), 1);
+    windows.clear();
+    Window after;
+    EXPECT_EQ(after.native->getBounds(), after.cascade(0)) << "the gone windows let theirs go";
+}
+
+TEST_F(TopLevelWindow, SizesStayWithinTheLimits) {
+    Window w;
+    const auto &limits = w.native->getPatcherConstrainer();
+    EXPECT_EQ(limits.getMinimumWidth(), 50);
+    EXPECT_EQ(limits.getMinimumHeight(), 50);
+    EXPECT_EQ(limits.getMaximumWidth(), 32768);
+    EXPECT_EQ(limits.getMaximumHeight(), 32768);
+    EXPECT_EQ(w.native->getConstrainer(), &w.native->getPatcherConstrainer());
+    w.native->setBoundsConstrained({100, 100, 10, 20});
+    EXPECT_EQ(w.native->getWidth(), 50);
+    EXPECT_EQ(w.native->getHeight(), 50);
+}
+
+TEST_F(TopLevelWindow, APatcherWindowsResizeIsLimitedOnItsCanvasKeepingTheOppositeEdges) {
+    ToolbarFrame frame;
+    Window w(&frame);
+    w.native->makeVisible();
+    auto &constrainer = w.native->getPatcherConstrainer();
+    constrainer.setSizeLimits(50, 50, 400, 300);
+    const juce::Rectangle<int> before(100, 100, 200, 200); // canvas 200 x 170
+    const struct {
+        const char *drag;
+        juce::Rectangle<int> proposed;
+        bool top, left, bottom, right;
+        juce::Rectangle<int> expected;
+    } cases[] = {
+        {"top-left below the minimum", {260, 260, 40, 40}, true, true, false, false,
+         {250, 220, 50, 80}},
+        {"bottom-right below the minimum", {100, 100, 10, 10}, false, false, true, true,
+         {100, 100, 50, 80}},
+        {"bottom-right above the maximum", {100, 100, 900, 900}, false, false, true, true,
+         {100, 100, 400, 330}},
+        {"top above the maximum", {100, -600, 200, 900}, true, false, false, false,
+         {100, -30, 200, 330}},
+        {"within the limits", {100, 100, 250, 250}, false, false, true, true, {100, 100, 250, 250}},
+    };
+    for (const auto &c : cases) {
+        juce::Rectangle<int> bounds = c.proposed;
+        constrainer.checkBounds(bounds, before, {}, c.top, c.left, c.bottom, c.right);
+        EXPECT_EQ(bounds, c.expected) << c.drag;
+    }
+
+    // A frame that is on no desktop leaves the bounds as they are.
+    w.native->makeInvisible();
+    juce::Rectangle<int> bounds(100, 100, 10, 10);
+    constrainer.checkBounds(bounds, before, {}, true, true, false, false);
+    EXPECT_EQ(bounds, juce::Rectangle<int>(100, 100, 10, 10));
+}
+
+TEST_F(TopLevelWindow, AWindowWithoutAFrameIsConstrainedWhole) {
+    Window w;
+    juce::Rectangle<int> bounds(100, 100, 10, 10);
+    w.native->getPatcherConstrainer().checkBounds(bounds, {100, 100, 200, 200}, {}, false, false,
+                                                  true, true);
+    EXPECT_EQ(bounds.getWidth(), 50);
+    EXPECT_EQ(bounds.getHeight(), 50);
+}
+
+TEST_F(TopLevelWindow, EachWindowFlagGivesItsNativeStyleAfterOneRebuild) {
+    Window w;
+    w.native->makeVisible();
+    const int standard = w.style();
+    for (int bit : {8, 16, 32, 64, 128, 256})
+        EXPECT_NE(standard & bit, 0) << bit;
+    for (int bit : {2048, 4096, 8192})
+        EXPECT_EQ(standard & bit, 0) << bit;
+    EXPECT_FALSE(contains(atom_property(w.xid(), "_NET_WM_WINDOW_TYPE"),
+                          "_NET_WM_WINDOW_TYPE_UTILITY"));
+
+    const struct {
+        const char *flag;
+        void (QorTopLevelWindow::*set)(bool);
+        bool value;
+        int present, absent;
+        bool utility;
+    } cases[] = {
+        {"floating", &QorTopLevelWindow::setFloating, true, 2048 | 256 | 8, 4096, true},
+        {"no title bar", &QorTopLevelWindow::setNoTitleBar, true, 4096 | 256, 8, false},
+        {"HUD", &QorTopLevelWindow::setHUD, true, 8192 | 256 | 8, 2048, true},
+        {"no zoom button", &QorTopLevelWindow::setHasZoomButton, false, 8 | 32 | 128, 64, false},
+        {"no close button", &QorTopLevelWindow::setHasCloseButton, false, 8 | 32 | 64, 128, false},
+    };
+    for (const auto &c : cases) {
+        Window x;
+        x.native->makeVisible();
+        const juce::Rectangle<int> place = x.native->getBounds();
+        (x.native.get()->*c.set)(c.value);
+        x.native->recreateDesktopWindow();
+        ASSERT_NE(x.native->getPeer(), nullptr) << c.flag;
+        EXPECT_EQ(x.style() & c.present, c.present) << c.flag;
+        EXPECT_EQ(x.style() & c.absent, 0) << c.flag;
+        EXPECT_TRUE(x.native->isVisible()) << c.flag;
+        EXPECT_EQ(x.native->getBounds(), place) << c.flag;
+        EXPECT_EQ(heard(x, "recreate"), (std::vector<std::string>{"recreate_invis", "recreate_vis"}))
+            << c.flag;
+        const auto type = atom_property(x.xid(), "_NET_WM_WINDOW_TYPE");
+        const auto state = atom_property(x.xid(), "_NET_WM_STATE");
+        EXPECT_EQ(contains(type, "_NET_WM_WINDOW_TYPE_UTILITY"), c.utility) << c.flag;
+        EXPECT_EQ(contains(state, "_NET_WM_STATE_ABOVE"), c.utility) << c.flag;
+    }
+}
+
+TEST_F(TopLevelWindow, ZoomNeedsAResizableWindowAndABatchRebuildsOnce) {
+    Window w;
+    w.native->makeVisible();
+    w.native->setResizable(false, false);
+    w.native->recreateDesktopWindow();
+    EXPECT_EQ(w.style() & 64, 0) << "no zoom button on a window that cannot grow";
+    w.native->setHasZoomButton(false);
+    w.native->recreateDesktopWindow();
+    EXPECT_EQ(w.style() & (8 | 32 | 128), 8 | 32 | 128) << "nothing else changes";
+    EXPECT_EQ(w.style() & 64, 0);
+
+    w.owner->heard->clear();
+    w.native->setDeferringRebuilds(true);
+    w.native->setFloating(true);
+    w.native->recreateDesktopWindow();
+    w.native->setHUD(true);
+    w.native->recreateDesktopWindow();
+    EXPECT_TRUE(heard(w, "recreate").empty()) << "nothing is rebuilt inside the batch";
+    w.native->setDeferringRebuilds(false);
+    EXPECT_EQ(heard(w, "recreate"), (std::vector<std::string>{"recreate_invis", "recreate_vis"}));
+    EXPECT_EQ(w.style() & (2048 | 8192), 2048 | 8192);
+    w.owner->heard->clear();
+    w.native->setDeferringRebuilds(true);
+    w.native->setDeferringRebuilds(false);
+    EXPECT_TRUE(heard(w, "recreate").empty()) << "a batch without a change rebuilds nothing";
+}
+
+TEST_F(TopLevelWindow, TheBackgroundIsTheCommandTargetsColourOpaqueUnderATitleBar) {
+    const struct {
+        const char *what;
+        std::vector<double> bgcolor;
+        juce::Colour expected;
+    } cases[] = {
+        {"opaque", {0.2, 0.4, 0.6, 1.0}, juce::Colour::fromFloatRGBA(0.2f, 0.4f, 0.6f, 1.0f)},
+        {"translucent", {0.8, 0.2, 0.0, 0.25}, juce::Colour::fromFloatRGBA(0.8f, 0.2f, 0.0f, 1.0f)},
+        {"three values", {0.8, 0.2, 0.0}, juce::Colours::white},
+        {"none", {}, juce::Colours::white},
+    };
+    for (const auto &c : cases) {
+        Window w;
+        for (size_t i = 0; i < c.bgcolor.size(); i++)
+            w.owner->bgcolor[i] = c.bgcolor[i];
+        w.owner->bgcount = static_cast<qlong>(c.bgcolor.size());
+        w.native->updateBackgroundColor();
+        w.native->makeVisible();
+        EXPECT_EQ(w.native->getOwnerBackgroundColor().getAlpha(),
+                  c.bgcolor.size() == 4 ? juce::roundToInt(c.bgcolor[3] * 255) : 255)
+            << c.what;
+        const juce::Colour shown = pixel(*w.native, 400, 300);
+        EXPECT_NEAR(shown.getRed(), c.expected.getRed(), 1) << c.what;
+        EXPECT_NEAR(shown.getGreen(), c.expected.getGreen(), 1) << c.what;
+        EXPECT_NEAR(shown.getBlue(), c.expected.getBlue(), 1) << c.what;
+        EXPECT_TRUE(w.native->isOpaque()) << c.what;
+    }
+}
+
+TEST_F(TopLevelWindow, ActivationIsToldToTheWindowTheApplicationAndTheCommandTarget) {
+    object *app = gensym("qor")->thing;
+    ASSERT_NE(app, nullptr);
+    Window first, second;
+    second.native->setFloating(true);
+    first.native->makeVisible();
+    ASSERT_TRUE(pump_until([&] {
+        give_focus(first);
+        return first.native->isActiveWindow();
+    }));
+    EXPECT_EQ(object_attr_getlong(first.record, gensym("active")), 1);
+    EXPECT_EQ(object_attr_getobj(app, gensym("activewindow")), &first.record->w_ob);
+    EXPECT_EQ(object_attr_getobj(app, gensym("activenonfloatingwindow")), &first.record->w_ob);
+    EXPECT_EQ(heard(first, "activate").back(), "activate -1");
+
+    second.native->makeVisible();
+    ASSERT_TRUE(pump_until([&] {
+        give_focus(second);
+        return second.native->isActiveWindow();
+    }));
+    ASSERT_TRUE(pump_until([&] { return !first.native->isActiveWindow(); }));
+    EXPECT_EQ(object_attr_getlong(first.record, gensym("active")), 0);
+    EXPECT_EQ(heard(first, "activate").back(), "activate 0");
+    EXPECT_EQ(heard(second, "activate").back(), "activate -1");
+    EXPECT_EQ(object_attr_getobj(app, gensym("activewindow")), &second.record->w_ob);
+    EXPECT_EQ(object_attr_getobj(app, gensym("activenonfloatingwindow")), &first.record->w_ob)
+        << "a floating window is never the active document";
+
+    second.native->makeInvisible();
+    EXPECT_EQ(object_attr_getobj(app, gensym("activewindow")), nullptr)
+        << "a hidden window is no longer the active one";
+}
+
+TEST_F(TopLevelWindow, AWindowOffTheScreensComesBackUnderItsTitleStrip) {
+    const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds(true);
+    const int title = 20; // no window manager measures a frame here
+    const struct {
+        const char *where;
+        juce::Point<int> at, expected;
+    } cases[] = {
+        {"title above the top", {100, area.getY() + 5}, {100, area.getY() + title}},
+        {"content below the bottom", {100, area.getBottom() + 40}, {100, area.getBottom() - 150}},
+        {"left of the left edge", {area.getX() - 60, 200}, {area.getX(), 200}},
+        {"right of the right edge", {area.getRight() - 100, 200}, {area.getRight() - 400, 200}},
+        {"on the screen", {100, 200}, {100, 200}},
+    };
+    for (const auto &c : cases) {
+        Window w;
+        w.native->setSize(400, 300);
+        w.native->makeVisible();
+        w.native->setTopLeftPosition(c.at);
+        w.native->moveIfOffDisplay();
+        EXPECT_EQ(w.native->getPosition(), c.expected) << c.where;
+    }
+}
+
+} // namespace
