@@ -3,11 +3,14 @@
 // window's _NET_WM_STATE (full screen, or maximised both ways), and its
 // peer's full-screen state follows. The test plays the window manager: it
 // writes the state property as one would.
+// GoogleTest comes first: the X headers define None.
+#include <gtest/gtest.h>
+
+// The toolkit's own X headers, for its window system.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "support/window_manager_atoms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -29,11 +32,20 @@ struct Heard : juce::Component {
 
 juce::JUCEApplicationBase *no_application() { return nullptr; }
 
+int ignore_x_error(Display *, XErrorEvent *) { return 0; }
+
 class JuceFullScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!atoms_.made())
             GTEST_SKIP() << "no display";
+        // A test that used the toolkit without starting it (measuring
+        // fonts) may leave a window system made before any message loop:
+        // its connection was never added to the loop, so no X event of
+        // this test's window would be read.
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr &&
+            juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
+            juce::XWindowSystem::deleteInstance();
         juce::JUCEApplicationBase::createInstance = &no_application;
         gui_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         window_ = std::make_unique<Heard>();
@@ -42,6 +54,7 @@ protected:
         window_->setVisible(true);
         x_ = XOpenDisplay(nullptr);
         ASSERT_NE(x_, nullptr);
+        ASSERT_TRUE(on_server()) << "the toolkit never made its window";
     }
     void TearDown() override {
         if (x_)
@@ -50,13 +63,33 @@ protected:
         gui_.reset();
         juce::JUCEApplicationBase::createInstance = nullptr;
     }
+    ::Window xid() const {
+        return ::Window(reinterpret_cast<uintptr_t>(window_->getPeer()->getNativeHandle()));
+    }
+    // The toolkit's connection sends its window to the server in its own
+    // time; a property written before that would be lost.
+    bool on_server() {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            XErrorHandler previous = XSetErrorHandler(ignore_x_error);
+            XWindowAttributes attributes;
+            const Status found = XGetWindowAttributes(x_, xid(), &attributes);
+            XSync(x_, False);
+            XSetErrorHandler(previous);
+            if (found)
+                return true;
+            if (std::chrono::steady_clock::now() > bound)
+                return false;
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                juce::Thread::yield();
+        }
+    }
     // What a window manager writes when it changes the window's state.
     void set_state(std::initializer_list<const char *> states) {
         std::vector<Atom> atoms;
         for (const char *s : states)
             atoms.push_back(XInternAtom(x_, s, False));
-        const auto w = ::Window(reinterpret_cast<uintptr_t>(window_->getPeer()->getNativeHandle()));
-        XChangeProperty(x_, w, XInternAtom(x_, "_NET_WM_STATE", False), XA_ATOM, 32,
+        XChangeProperty(x_, xid(), XInternAtom(x_, "_NET_WM_STATE", False), XA_ATOM, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char *>(atoms.data()),
                         static_cast<int>(atoms.size()));
         XSync(x_, False);

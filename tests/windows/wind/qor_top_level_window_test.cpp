@@ -3,6 +3,13 @@
 // resize measured on its canvas, the native style each window flag gives
 // (read back from the X server), the background it paints, what becomes
 // active, and how a window that left the screens comes back.
+//
+// The UI library's own X headers: its window system is restarted on the
+// test's private display (see PrivateWindowSystem).
+// GoogleTest comes first: the X headers define None.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "windows/wind/qor_top_level_window.h"
 
 #include "windows/wind/jwind.h"
@@ -19,8 +26,6 @@
 #include "qor/object.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
-
-#include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -188,6 +193,32 @@ void give_focus(const Window &w) {
     XCloseDisplay(d);
 }
 
+// Tests before these ones started the UI library on the shared test
+// display, where another binary's window may cover ours. With no window
+// of ours left, the library's connection is closed so that it opens the
+// private display of the grab, and closed again before that display
+// goes, so that later tests find the shared one.
+struct PrivateWindowSystem {
+    PrivateWindowSystem() {
+        close_connection();
+        grab = std::make_unique<qor::test::WindowGrab>();
+        juce::XWindowSystem::getInstance();
+        const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
+    }
+    ~PrivateWindowSystem() {
+        close_connection();
+        grab.reset();
+        if (juce::MessageManager::getInstanceWithoutCreating())
+            const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
+    }
+    static void close_connection() {
+        if (juce::XWindowSystem::getInstanceWithoutCreating() &&
+            juce::Desktop::getInstance().getNumComponents() == 0)
+            juce::XWindowSystem::deleteInstance();
+    }
+    std::unique_ptr<qor::test::WindowGrab> grab;
+};
+
 class TopLevelWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -195,10 +226,12 @@ protected:
         qor::application_object_init();
         jwind_initclass();
         make_owner_class();
-        grab = new qor::test::WindowGrab;
+        system = new PrivateWindowSystem;
+        grab = system->grab.get();
     }
     static void TearDownTestSuite() {
-        delete grab;
+        delete system;
+        system = nullptr;
         grab = nullptr;
     }
     void SetUp() override {
@@ -221,6 +254,7 @@ protected:
         const juce::Image image = grab->pixels_of(w);
         return image.isValid() ? image.getPixelAt(x, y) : juce::Colour();
     }
+    static inline PrivateWindowSystem *system = nullptr;
     static inline qor::test::WindowGrab *grab = nullptr;
 };
 
