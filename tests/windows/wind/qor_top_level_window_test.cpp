@@ -10,188 +10,19 @@
 #include <gtest/gtest.h>
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "windows/wind/qor_top_level_window.h"
-
-#include "windows/wind/jwind.h"
-#include "windows/wind/patcher_window_frame.h"
+#include "tests/windows/wind/top_level_window_fixture.h"
 
 #include "runtime/startup/startup_internal.h"
 #include "support/boot.h"
-#include "support/class_helpers.h"
 #include "support/window_grab.h"
 
-#include "qor/attr.h"
-#include "qor/class.h"
-#include "qor/message.h"
-#include "qor/object.h"
-#include "qor/registry.h"
-#include "qor/symbol.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace {
 
-using qor::test::M;
-
-// A canvas under a 30-unit toolbar: the frame a patcher window shows.
-struct ToolbarFrame : juce::Component, PatcherWindowFrame {
-    static constexpr int toolbar = 30;
-    juce::Rectangle<int> getPatcherComponentBoundsForWindowBounds(juce::Rectangle<int> r) override {
-        return r.withTrimmedTop(toolbar);
-    }
-    juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> r) override {
-        return r.withTop(r.getY() - toolbar);
-    }
-};
-
-// What the window asks of its owner and command target.
-struct t_owner {
-    object ob;
-    symbol *title;
-    qlong dirty;
-    double bgcolor[4];
-    qlong bgcount;
-    juce::Component *content;
-    juce::Component *frame;
-    std::vector<std::string> *heard;
-};
-
-qorclass *s_owner_class = nullptr;
-
-void *owner_new(symbol *, qlong, atom *) {
-    auto *x = static_cast<t_owner *>(object_alloc(s_owner_class));
-    x->title = gensym("");
-    x->heard = new std::vector<std::string>;
-    return x;
-}
-void owner_free(t_owner *x) { delete x->heard; }
-void owner_getcomponent(t_owner *x, juce::Component **out) { *out = x->content; }
-void owner_getframecomponent(t_owner *x, juce::Component **out) { *out = x->frame; }
-void owner_recreate_invis(t_owner *x) { x->heard->push_back("recreate_invis"); }
-void owner_recreate_vis(t_owner *x) { x->heard->push_back("recreate_vis"); }
-void owner_activate(t_owner *x, qlong value) {
-    x->heard->push_back("activate " + std::to_string(value));
-}
-
-void make_owner_class() {
-    if (s_owner_class)
-        return;
-    qorclass *c = class_new("tw_window_owner", M(owner_new), M(owner_free), sizeof(t_owner),
-                            nullptr, ATOM_GIMME, 0);
-    class_addmethod(c, M(owner_getcomponent), "getcomponent", ATOM_CANT, 0);
-    class_addmethod(c, M(owner_getframecomponent), "getframecomponent", ATOM_CANT, 0);
-    class_addmethod(c, M(owner_recreate_invis), "recreate_invis", 0);
-    class_addmethod(c, M(owner_recreate_vis), "recreate_vis", 0);
-    class_addmethod(c, M(owner_activate), "activate", ATOM_CANT, 0);
-    class_addattr(c, attr_offset_new(gensym("title"), gensym("symbol"), 0, nullptr, nullptr,
-                                     offsetof(t_owner, title)));
-    class_addattr(c, attr_offset_new(gensym("dirty"), gensym("long"), 0, nullptr, nullptr,
-                                     offsetof(t_owner, dirty)));
-    class_addattr(c, attr_offset_array_new(gensym("bgcolor"), gensym("float64"), 4, 0, nullptr,
-                                           nullptr, offsetof(t_owner, bgcount),
-                                           offsetof(t_owner, bgcolor)));
-    class_register(gensym("nobox"), c);
-    s_owner_class = c;
-}
-
-// A content that paints nothing, so that the window's own background
-// shows, and takes the keyboard focus, as a canvas does.
-struct ClearContent : juce::Component {
-    ClearContent() { setWantsKeyboardFocus(true); }
-};
-
-// One window with its window object and owner; the window object's
-// command target is the owner.
-struct Window {
-    t_owner *owner = nullptr;
-    t_jwind *record = nullptr;
-    std::unique_ptr<QorTopLevelWindow> native;
-    ClearContent content;
-
-    explicit Window(juce::Component *frame = nullptr) {
-        owner = static_cast<t_owner *>(object_new(gensym("nobox"), gensym("tw_window_owner")));
-        owner->content = frame ? frame : &content;
-        owner->frame = frame;
-        record = jwind_new_assoc(gensym("w"), &owner->ob);
-        native = std::make_unique<QorTopLevelWindow>(&record->w_ob, &owner->ob);
-    }
-    ~Window() {
-        native.reset();
-        object_free(record);
-        object_free(owner);
-    }
-    juce::Rectangle<int> cascade(int slot) const {
-        const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        return {work.getX() + 25 * slot + 25, work.getY() + 25 * slot + 47, 800, 600};
-    }
-    int style() const { return native->getPeer()->getStyleFlags(); }
-    unsigned long xid() const {
-        return static_cast<unsigned long>(
-            reinterpret_cast<uintptr_t>(native->getPeer()->getNativeHandle()));
-    }
-};
-
-// The atoms of an atom-list property of a window, as the server holds them.
-std::vector<std::string> atom_property(unsigned long window, const char *property) {
-    std::vector<std::string> names;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return names;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 64, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        for (unsigned long i = 0; i < count; i++) {
-            char *name = XGetAtomName(d, reinterpret_cast<Atom *>(data)[i]);
-            names.emplace_back(name ? name : "");
-            XFree(name);
-        }
-        XFree(data);
-    }
-    XCloseDisplay(d);
-    return names;
-}
-
-bool contains(const std::vector<std::string> &v, const std::string &s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
-
-// What the owner heard of one kind ("recreate", "activate").
-std::vector<std::string> heard(const Window &w, const std::string &kind) {
-    std::vector<std::string> out;
-    for (const auto &s : *w.owner->heard)
-        if (s.rfind(kind, 0) == 0)
-            out.push_back(s);
-    return out;
-}
-
-int ignore_x_error(Display *, XErrorEvent *) { return 0; }
-
-// Gives the window the keyboard focus, as a window manager does when it
-// activates a window (a window not yet mapped cannot take it).
-void give_focus(const Window &w) {
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    XErrorHandler previous = XSetErrorHandler(ignore_x_error);
-    XSetInputFocus(d, w.xid(), RevertToParent, CurrentTime);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(d);
-}
+using namespace qor::test::window;
 
 // Tests before these ones started the UI library on the shared test
 // display, where another binary's window may cover ours. With no window
@@ -238,17 +69,6 @@ protected:
         if (!grab->ready())
             GTEST_SKIP() << grab->failure();
     }
-    // Runs the message loop until the condition holds; false at the bound.
-    template <typename Fn> static bool pump_until(Fn done) {
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > bound)
-                return false;
-            if (!juce::dispatchNextMessageOnSystemQueue(true))
-                juce::Thread::yield();
-        }
-        return true;
-    }
     static juce::Colour pixel(QorTopLevelWindow &w, int x, int y) {
         EXPECT_TRUE(grab->paint_now(w));
         const juce::Image image = grab->pixels_of(w);
@@ -259,9 +79,9 @@ protected:
 };
 
 TEST_F(TopLevelWindow, NewWindowsCascadeOnTheLeastUsedOfSixPlaces) {
-    std::vector<std::unique_ptr<Window>> windows;
+    std::vector<std::unique_ptr<TestWindow>> windows;
     for (int i = 0; i < 7; i++)
-        windows.push_back(std::make_unique<Window>());
+        windows.push_back(std::make_unique<TestWindow>());
     for (int i = 0; i < 6; i++) {
         EXPECT_EQ(windows[size_t(i)]->native->getBounds(), windows[0]->cascade(i)) << i;
         EXPECT_EQ(windows[size_t(i)]->native->getCascadeSlot(), i);
@@ -275,18 +95,18 @@ TEST_F(TopLevelWindow, NewWindowsCascadeOnTheLeastUsedOfSixPlaces) {
     windows[1]->native->makeVisible();
     windows[1]->native->makeInvisible();
     EXPECT_EQ(windows[1]->native->getCascadeSlot(), QorTopLevelWindow::noCascadeSlot);
-    Window next;
+    TestWindow next;
     EXPECT_EQ(next.native->getBounds(), next.cascade(1));
     // Resizing keeps the place; a window never takes one again.
     next.native->setSize(500, 400);
     EXPECT_EQ(next.native->getCascadeSlot(), 1);
     windows.clear();
-    Window after;
+    TestWindow after;
     EXPECT_EQ(after.native->getBounds(), after.cascade(0)) << "the gone windows let theirs go";
 }
 
 TEST_F(TopLevelWindow, SizesStayWithinTheLimits) {
-    Window w;
+    TestWindow w;
     const auto &limits = w.native->getPatcherConstrainer();
     EXPECT_EQ(limits.getMinimumWidth(), 50);
     EXPECT_EQ(limits.getMinimumHeight(), 50);
@@ -300,7 +120,7 @@ TEST_F(TopLevelWindow, SizesStayWithinTheLimits) {
 
 TEST_F(TopLevelWindow, APatcherWindowsResizeIsLimitedOnItsCanvasKeepingTheOppositeEdges) {
     ToolbarFrame frame;
-    Window w(&frame);
+    TestWindow w(&frame);
     w.native->makeVisible();
     auto &constrainer = w.native->getPatcherConstrainer();
     constrainer.setSizeLimits(50, 50, 400, 300);
@@ -335,7 +155,7 @@ TEST_F(TopLevelWindow, APatcherWindowsResizeIsLimitedOnItsCanvasKeepingTheOpposi
 }
 
 TEST_F(TopLevelWindow, AWindowWithoutAFrameIsConstrainedWhole) {
-    Window w;
+    TestWindow w;
     juce::Rectangle<int> bounds(100, 100, 10, 10);
     w.native->getPatcherConstrainer().checkBounds(bounds, {100, 100, 200, 200}, {}, false, false,
                                                   true, true);
@@ -344,7 +164,7 @@ TEST_F(TopLevelWindow, AWindowWithoutAFrameIsConstrainedWhole) {
 }
 
 TEST_F(TopLevelWindow, EachWindowFlagGivesItsNativeStyleAfterOneRebuild) {
-    Window w;
+    TestWindow w;
     w.native->makeVisible();
     const int standard = w.style();
     for (int bit : {8, 16, 32, 64, 128, 256})
@@ -368,7 +188,7 @@ TEST_F(TopLevelWindow, EachWindowFlagGivesItsNativeStyleAfterOneRebuild) {
         {"no close button", &QorTopLevelWindow::setHasCloseButton, false, 8 | 32 | 64, 128, false},
     };
     for (const auto &c : cases) {
-        Window x;
+        TestWindow x;
         x.native->makeVisible();
         const juce::Rectangle<int> place = x.native->getBounds();
         (x.native.get()->*c.set)(c.value);
@@ -388,7 +208,7 @@ TEST_F(TopLevelWindow, EachWindowFlagGivesItsNativeStyleAfterOneRebuild) {
 }
 
 TEST_F(TopLevelWindow, ZoomNeedsAResizableWindowAndABatchRebuildsOnce) {
-    Window w;
+    TestWindow w;
     w.native->makeVisible();
     w.native->setResizable(false, false);
     w.native->recreateDesktopWindow();
@@ -426,7 +246,7 @@ TEST_F(TopLevelWindow, TheBackgroundIsTheCommandTargetsColourOpaqueUnderATitleBa
         {"none", {}, juce::Colours::white},
     };
     for (const auto &c : cases) {
-        Window w;
+        TestWindow w;
         for (size_t i = 0; i < c.bgcolor.size(); i++)
             w.owner->bgcolor[i] = c.bgcolor[i];
         w.owner->bgcount = static_cast<qlong>(c.bgcolor.size());
@@ -446,7 +266,7 @@ TEST_F(TopLevelWindow, TheBackgroundIsTheCommandTargetsColourOpaqueUnderATitleBa
 TEST_F(TopLevelWindow, ActivationIsToldToTheWindowTheApplicationAndTheCommandTarget) {
     object *app = gensym("qor")->thing;
     ASSERT_NE(app, nullptr);
-    Window first, second;
+    TestWindow first, second;
     second.native->setFloating(true);
     first.native->makeVisible();
     ASSERT_TRUE(pump_until([&] {
@@ -490,7 +310,7 @@ TEST_F(TopLevelWindow, AWindowOffTheScreensComesBackUnderItsTitleStrip) {
         {"on the screen", {100, 200}, {100, 200}},
     };
     for (const auto &c : cases) {
-        Window w;
+        TestWindow w;
         w.native->setSize(400, 300);
         w.native->makeVisible();
         w.native->setTopLeftPosition(c.at);
