@@ -50,6 +50,26 @@ struct PrivateWindowSystem {
     std::unique_ptr<qor::test::WindowGrab> grab;
 };
 
+// A UTF-8 text property of a window, as the server holds it.
+std::string text_property(unsigned long window, const char *property) {
+    std::string text;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return text;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        text.assign(reinterpret_cast<char *>(data), count);
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return text;
+}
+
 class TopLevelWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -232,6 +252,18 @@ TEST_F(TopLevelWindow, ZoomNeedsAResizableWindowAndABatchRebuildsOnce) {
     w.native->setDeferringRebuilds(true);
     w.native->setDeferringRebuilds(false);
     EXPECT_TRUE(heard(w, "recreate").empty()) << "a batch without a change rebuilds nothing";
+}
+
+TEST_F(TopLevelWindow, TheTitleBarShowsTheOwnersTitle) {
+    TestWindow w;
+    w.native->makeVisible();
+    for (const char *title : {"Sketch 3", "50%s.qorpat", ""}) {
+        object_attr_setsym(&w.owner->ob, gensym("title"), gensym(title));
+        EXPECT_EQ(w.native->getName(), juce::String::fromUTF8(title));
+        grab->settle();
+        EXPECT_EQ(text_property(w.xid(), "WM_NAME"), title) << "as the server holds it";
+    }
+    EXPECT_EQ(g_qor_inside_titleset, 0);
 }
 
 TEST_F(TopLevelWindow, TheBackgroundIsTheCommandTargetsColourOpaqueUnderATitleBar) {

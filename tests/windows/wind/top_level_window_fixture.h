@@ -124,8 +124,10 @@ struct TestWindow {
         owner->frame = frame;
         record = jwind_new_assoc(gensym("w"), &owner->ob);
         native = std::make_unique<QorTopLevelWindow>(&record->w_ob, &owner->ob);
+        record->w_window = native.get(); // so that the record passes notices on
     }
     ~TestWindow() {
+        record->w_window = nullptr;
         native.reset();
         object_free(record);
         object_free(owner);
