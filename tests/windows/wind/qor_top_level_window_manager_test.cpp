@@ -81,6 +81,17 @@ protected:
     static inline juce::ScopedJuceInitialiser_GUI *ui = nullptr;
 };
 
+TEST_F(WindowUnderWindowManager, TheManagerLeavesANewWindowOnItsCascadePlace) {
+    TestWindow first, second;
+    shown_in_frame(first);
+    shown_in_frame(second);
+    for (TestWindow *w : {&first, &second}) {
+        const int slot = w == &first ? 0 : 1;
+        EXPECT_EQ(w->native->getBounds(), w->cascade(slot)) << slot;
+        EXPECT_EQ(w->native->getCascadeSlot(), slot) << "not moved, so still held";
+    }
+}
+
 TEST_F(WindowUnderWindowManager, AWindowAboveTheScreensComesBackWithItsWholeTitleBar) {
     TestWindow w;
     const std::vector<long> extents = shown_in_frame(w);
