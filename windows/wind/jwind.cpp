@@ -25,6 +25,7 @@
 #include "qor/symbol.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -49,13 +50,18 @@ void make_active(t_jwind *x) {
 void show(t_jwind *x, object *assoc) {
     if (!assoc || object_isnogood(assoc))
         return;
-    if (object_attach_byptr_register(x, assoc, gensym("nobox")) == QERR_NONE)
-        x->w_assoc = assoc;
+    if (object_attach_byptr_register(x, assoc, gensym("nobox")) != QERR_NONE)
+        return;
+    x->w_assoc = assoc;
+    if (!x->w_commandtarget)
+        x->w_commandtarget = assoc;
 }
 
 void forget(t_jwind *x) {
     if (x->w_assoc)
         object_detach_byptr(x, x->w_assoc);
+    if (x->w_commandtarget == x->w_assoc)
+        x->w_commandtarget = nullptr;
     x->w_assoc = nullptr;
 }
 
@@ -88,9 +94,19 @@ void wind_free(t_jwind *x) {
         make_active(windows.back());
 }
 
-void *wind_notify(t_jwind *x, symbol *, symbol *message, void *sender, void *) {
-    if (message == gensym("free") && sender && sender == x->w_assoc)
+// The native window follows the owner's title and dirty state.
+void *wind_notify(t_jwind *x, symbol *, symbol *message, void *sender, void *data) {
+    if (!sender || sender != x->w_assoc)
+        return nullptr;
+    if (message == gensym("free")) {
         forget(x);
+    } else if (message == gensym("attr_modified") && x->w_window && data) {
+        auto *changed = static_cast<symbol *>(object_method(data, gensym("getname")));
+        if (changed == gensym("dirty"))
+            x->w_window->updateDirty();
+        else if (changed == gensym("title"))
+            x->w_window->updateTitle();
+    }
     return nullptr;
 }
 
@@ -144,10 +160,23 @@ void make_native(t_jwind *x) {
     object_method(x->w_assoc, gensym("getcomponent"), &content);
     if (!content)
         return;
-    symbol *title = x->w_assoc && object_attr_get(x->w_assoc, gensym("title"))
-                        ? object_attr_getsym(x->w_assoc, gensym("title"))
-                        : x->w_title;
-    x->w_window = new QorTopLevelWindow(&x->w_ob, content, qor::juce_text(title->name));
+    // The owner's window rectangle, else where its content stands: a
+    // window placed at the origin keeps its cascade place and takes only
+    // the size.
+    double r[4] = {double(content->getX()), double(content->getY()),
+                   double(content->getWidth()), double(content->getHeight())};
+    if (object_attr_get(x->w_assoc, gensym("windowrect")))
+        object_attr_getdouble_array(x->w_assoc, gensym("windowrect"), 4, r);
+    x->w_window = new QorTopLevelWindow(&x->w_ob, x->w_assoc);
+    // A document may hold any number here: what no screen can show is
+    // clamped before it becomes a pixel.
+    const auto rounded = [](double v) {
+        return std::isfinite(v) ? juce::roundToInt(std::clamp(v, -1.0e6, 1.0e6)) : 0;
+    };
+    if (r[0] != 0 || r[1] != 0)
+        x->w_window->setBounds(rounded(r[0]), rounded(r[1]), rounded(r[2]), rounded(r[3]));
+    else
+        x->w_window->setSize(rounded(r[2]), rounded(r[3]));
 }
 
 void *wind_vis(t_jwind *x, qlong front) {
@@ -155,18 +184,15 @@ void *wind_vis(t_jwind *x, qlong front) {
     x->w_visible = 1;
     if (front)
         wind_bringtofront(x);
-    if (x->w_window) {
-        x->w_window->setVisible(true);
-        if (front)
-            x->w_window->toFront(true);
-    }
+    if (x->w_window)
+        x->w_window->makeVisible();
     return nullptr;
 }
 
 void *wind_invis(t_jwind *x, qlong) {
     x->w_visible = 0;
     if (x->w_window)
-        x->w_window->setVisible(false);
+        x->w_window->makeInvisible();
     return nullptr;
 }
 
@@ -314,6 +340,12 @@ object *jwind_getpatcher(object *window) {
     if (object_classname(x->w_assoc) == gensym("patcherview"))
         return static_cast<object *>(object_attr_getobj(x->w_assoc, gensym("patcher")));
     return nullptr;
+}
+
+void jwind_checkactive(object *window) {
+    object *application = gensym("qor")->thing;
+    if (window && application && object_attr_getobj(application, gensym("activewindow")) == window)
+        object_attr_setobj(application, gensym("activewindow"), nullptr);
 }
 
 object *jwind_getactive() {

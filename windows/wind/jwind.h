@@ -46,6 +46,8 @@ object *jwind_findassoc(object *assoc);
 /* The patcher a window shows: its own, else that of the view it shows,
    else the object it shows when that is a patcher; null for none. */
 object *jwind_getpatcher(object *window);
+/* Clears the application's "activewindow" when it names this window. */
+void jwind_checkactive(object *window);
 /* The active window, or null. */
 object *jwind_getactive();
 /* 1 unless a window's "zoomed" is set. */

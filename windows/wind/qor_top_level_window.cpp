@@ -1,28 +1,140 @@
 /*
 ** windows/wind/qor_top_level_window.cpp
-** The least native window: its content is placed, not owned, and a
-** close from the desktop becomes the window object's "close".
+** A document window's life and what it shows: construction on the
+** desktop at its cascade place, showing and hiding the owner's content,
+** the title and dirty state the native window carries, and a close from
+** the desktop, which becomes the window object's own close.
 */
 #include "windows/wind/qor_top_level_window.h"
 
+#include "windows/wind/jwind.h"
+
+#include "qor/attr.h"
 #include "qor/message.h"
+#include "qor/path.h"
 #include "qor/symbol.h"
 
-QorTopLevelWindow::QorTopLevelWindow(object *windowobject, juce::Component *content,
-                                     const juce::String &title)
-    : juce::ResizableWindow(title, true), window_(windowobject) {
-    setUsingNativeTitleBar(true);
-    setResizable(true, false);
-    if (!content)
-        return;
-    const juce::Point<int> place = content->getPosition();
-    setContentNonOwned(content, true);
-    setTopLeftPosition(place);
+#include <cstring>
+
+extern "C" {
+qlong g_qor_activelock = 0;
+qlong g_qor_inside_titleset = 0;
 }
 
-QorTopLevelWindow::~QorTopLevelWindow() { clearContentComponent(); }
+namespace {
 
-void QorTopLevelWindow::userTriedToCloseWindow() {
+// The owner's content component; null when it has none.
+juce::Component *owner_component(object *owner) {
+    juce::Component *content = nullptr;
+    if (owner && my_object_getmethod(owner, gensym("getcomponent")))
+        object_method(owner, gensym("getcomponent"), &content);
+    return content;
+}
+
+symbol *owner_symbol(object *owner, const char *name) {
+    symbol *value = owner ? object_attr_getsym(owner, gensym(name)) : nullptr;
+    return value ? value : gensym("");
+}
+
+} // namespace
+
+QorTopLevelWindow::QorTopLevelWindow(object *windowobject, object *owner)
+    : juce::DocumentWindow({}, juce::Colours::white, allButtons, false), window_(windowobject),
+      owner_(owner), constrainer_(owner) {
+    setWantsKeyboardFocus(false);
+    setUsingNativeTitleBar(true);
+    setDropShadowEnabled(false);
+    setResizable(true, false);
+    constrainer_.setSizeLimits(minimumSize, minimumSize, maximumSize, maximumSize);
+    setConstrainer(&constrainer_);
+    takeCascadePlace();
+    updateTitle();
+    updateDirty();
+    updateBackgroundColor();
+}
+
+// Hidden as makeInvisible hides it, so that the slot and the
+// application's active window are let go too.
+QorTopLevelWindow::~QorTopLevelWindow() {
+    cancelPendingUpdate();
+    makeInvisible();
+    removeFromDesktop();
+    setConstrainer(nullptr);
+    constrainer_.forgetFrame();
+}
+
+void QorTopLevelWindow::makeVisible() {
+    if (!owner_)
+        return;
+    const juce::Rectangle<int> place = getBounds();
+    setContentNonOwned(owner_component(owner_), false);
+    setBounds(place);
+    setVisible(true);
+    toFront(true);
+    setBroughtToFrontOnMouseClick(g_qor_activelock == 0);
+}
+
+void QorTopLevelWindow::makeInvisible() {
+    setVisible(false);
+    if (window_)
+        jwind_checkactive(window_);
+    clearContentComponent();
+    releaseCascadeSlot();
+}
+
+void QorTopLevelWindow::updateComponent() { setContentNonOwned(owner_component(owner_), false); }
+
+void QorTopLevelWindow::updateTitle() {
+    setName(juce::String::fromUTF8(owner_symbol(owner_, "title")->name));
+    setProxyIcon();
+}
+
+void QorTopLevelWindow::setName(const juce::String &title) {
+    g_qor_inside_titleset = 1;
+    juce::DocumentWindow::setName(title);
+    g_qor_inside_titleset = 0;
+}
+
+void QorTopLevelWindow::updateDirty() {
+    const bool dirty = owner_ && object_attr_getlong(owner_, gensym("dirty")) != 0;
+    if (dirty == edited_)
+        return;
+    edited_ = dirty;
+    if (auto *peer = getPeer())
+        peer->setDocumentEditedStatus(edited_);
+}
+
+// The file shown in the title bar, where the desktop can show one.
+void QorTopLevelWindow::setProxyIcon() {
+    juce::ComponentPeer *peer = getPeer();
+    symbol *file = owner_symbol(owner_, "filepath");
+    if (!peer || !*file->name || object_attr_getlong(owner_, gensym("titleoverride")))
+        return;
+    int16_t folder = 0;
+    char name[PATH_CHARS_MAX] = "";
+    if (path_frompathname(file->name, &folder, name) != QERR_NONE || !*name)
+        return;
+    char native[PATH_CHARS_MAX] = "";
+    if (path_nameconform(file->name, native, PATH_STYLE_SLASH, PATH_TYPE_NATIVE) != QERR_NONE)
+        return;
+    peer->setRepresentedFile(juce::File(juce::String::fromUTF8(native)));
+    peer->setDocumentEditedStatus(edited_);
+}
+
+void QorTopLevelWindow::closeButtonPressed() {
     if (window_)
         object_method(window_, gensym("close"));
 }
+
+// The owner's content draws everything, its frame included.
+juce::BorderSize<int> QorTopLevelWindow::getBorderThickness() { return {}; }
+
+void QorTopLevelWindow::resized() {
+    juce::DocumentWindow::resized();
+    if (juce::Component *content = getContentComponent())
+        content->setBounds(getLocalBounds());
+}
+
+// Focus belongs to the content; the window itself takes none.
+void QorTopLevelWindow::focusGained(FocusChangeType) {}
+void QorTopLevelWindow::focusLost(FocusChangeType) {}

@@ -1,25 +1,124 @@
 /*
 ** windows/wind/qor_top_level_window.h
-** The native window of a window object, in its least form: a plain
-** resizable window that shows a component it does not own (the canvas
-** or frame of the view the window holds) and asks its window object to
-** close when the user closes it.
+** The native window behind a window object: it shows its owner's content
+** component over the whole window under the native title bar, opens new
+** windows on a cascade of six places, rebuilds its native window once per
+** change (or batch of changes) of its window flags, reflects the owner's
+** title and dirty state, follows activation and full screen, and keeps
+** itself on the screens. Main thread only.
+**
+** Full screen and the floating, title-bar-less and HUD styles come from
+** the toolkit patch series and the window-manager hints of platform/: the
+** toolkit tells a component when the window manager puts its window into
+** full screen or takes it out (fullScreenChanged), and the floating and
+** HUD bits become a utility window kept above the others. The toolkit's
+** own rebuild is not virtual: recreateDesktopWindow here hides it, and
+** every flag setter runs while the window is off the desktop, so that the
+** toolkit never rebuilds the native window a second time.
 */
 #pragma once
+
+#include "windows/wind/patcher_bounds_constrainer.h"
 
 #include "qor/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class QorTopLevelWindow : public juce::ResizableWindow {
+extern "C" {
+/* While set, windows do not come to the front on a mouse click. */
+extern qlong g_qor_activelock;
+/* 1 while a window's title is being set: the menu update then leaves the
+   active window's menus as they are. */
+extern qlong g_qor_inside_titleset;
+}
+
+class QorTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdater {
 public:
-    // The window stands where the content stood, sized to it.
-    QorTopLevelWindow(object *windowobject, juce::Component *content, const juce::String &title);
+    // Style bits this window adds to the toolkit's document-window flags.
+    enum StyleFlags {
+        dropShadowStyle = 256,
+        floatingStyle = 2048,
+        noTitleBarStyle = 4096,
+        hudStyle = 8192
+    };
+    // Size limits of every document window.
+    static constexpr int minimumSize = 50;
+    static constexpr int maximumSize = 32768;
+    // The cascade slot of a window that holds none.
+    static constexpr int noCascadeSlot = 127;
+
+    // On the desktop at its cascade place, 800 x 600, hidden until
+    // makeVisible; neither pointer is owned.
+    QorTopLevelWindow(object *windowobject, object *owner);
     ~QorTopLevelWindow() override;
 
     object *getWindowObject() const { return window_; }
-    void userTriedToCloseWindow() override;
+    object *getOwner() const { return owner_; }
+    int getCascadeSlot() const { return cascade_; }
+    PatcherBoundsConstrainer &getPatcherConstrainer() { return constrainer_; }
+
+    void setName(const juce::String &title) override;
+    void paint(juce::Graphics &g) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
+    void resized() override;
+    void moved() override;
+    void broughtToFront() override;
+    void fullScreenChanged(bool entered) override;
+    void activeWindowStatusChanged() override;
+    int getDesktopWindowStyleFlags() const override;
+    void recreateDesktopWindow();
+    juce::BorderSize<int> getBorderThickness() override;
+    void closeButtonPressed() override;
+
+    void updateDirty();
+    void updateTitle();
+    void makeVisible();
+    void makeInvisible();
+    void updateComponent();
+    void moveIfOffDisplay();
+    bool isFullScreen() const;
+    void setReallyFullScreen(bool on);
+    void setProxyIcon();
+    void updateBackgroundColor();
+    juce::Colour getOwnerBackgroundColor() const;
+
+    // The window flags. Each setter only stores; the caller rebuilds
+    // (recreateDesktopWindow), or lets a batch rebuild once at its end.
+    bool isFloating() const { return floating_; }
+    bool hasNoTitleBar() const { return noTitleBar_; }
+    bool isHUD() const { return hud_; }
+    bool hasZoomButton() const { return zoomButton_; }
+    bool hasCloseButton() const { return closeButton_; }
+    bool hasMinimiseButton() const { return minimiseButton_; }
+    void setFloating(bool on) { floating_ = on; }
+    void setNoTitleBar(bool on) { noTitleBar_ = on; }
+    void setHUD(bool on) { hud_ = on; }
+    void setHasZoomButton(bool on) { zoomButton_ = on; }
+    void setHasCloseButton(bool on) { closeButton_ = on; }
+    void setHasMinimiseButton(bool on) { minimiseButton_ = on; }
+    // Around a batch of flag changes: rebuilds asked for meanwhile wait,
+    // and ending the batch rebuilds once when any was asked for.
+    void setDeferringRebuilds(bool on);
 
 private:
+    void handleAsyncUpdate() override;
+    void takeCascadePlace();
+    void releaseCascadeSlot();
+    bool showsTitleBar() const;
+    void applyTitleBarStyle();
+    void applyWindowManagerHints();
+    void notifyActivation(bool active);
+
     object *window_;
+    object *owner_;
+    PatcherBoundsConstrainer constrainer_;
+    int cascade_ = noCascadeSlot;
+    bool edited_ = false;
+    bool floating_ = false;
+    bool noTitleBar_ = false;
+    bool zoomButton_ = true, closeButton_ = true, minimiseButton_ = true;
+    bool rebuildPending_ = false;
+    bool deferringRebuilds_ = false;
+    bool hud_ = false;
 };

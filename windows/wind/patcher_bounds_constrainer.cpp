@@ -1,0 +1,73 @@
+/*
+** windows/wind/patcher_bounds_constrainer.cpp
+** Constraining a resize of a patcher window: the proposed window bounds
+** become the canvas bounds they would give, the dragged edges of the
+** canvas are held within the limits while the opposite edges stay, and
+** the result goes back through the frame to window bounds.
+*/
+#include "windows/wind/patcher_bounds_constrainer.h"
+
+#include "windows/wind/patcher_window_frame.h"
+
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include <algorithm>
+
+namespace {
+
+// The minimum wins when the limits cross; never below 0.
+int clamp_size(int size, int least, int most) {
+    return std::max(0, std::max(least, std::min(size, most)));
+}
+
+juce::BorderSize<int> native_frame(juce::ComponentPeer &peer) {
+    const auto frame = peer.getFrameSizeIfPresent();
+    return frame ? *frame : juce::BorderSize<int>();
+}
+
+} // namespace
+
+PatcherBoundsConstrainer::PatcherBoundsConstrainer(object *owner) {
+    juce::Component *frame = nullptr;
+    if (owner && my_object_getmethod(owner, gensym("getframecomponent")))
+        object_method(owner, gensym("getframecomponent"), &frame);
+    frame_ = frame;
+}
+
+void PatcherBoundsConstrainer::forgetFrame() { frame_ = nullptr; }
+
+void PatcherBoundsConstrainer::checkBounds(juce::Rectangle<int> &bounds,
+                                           const juce::Rectangle<int> &previousBounds,
+                                           const juce::Rectangle<int> &limits,
+                                           bool isStretchingTop, bool isStretchingLeft,
+                                           bool isStretchingBottom, bool isStretchingRight) {
+    auto *layout = dynamic_cast<PatcherWindowFrame *>(frame_.getComponent());
+    if (!layout) {
+        ComponentBoundsConstrainer::checkBounds(bounds, previousBounds, limits, isStretchingTop,
+                                                isStretchingLeft, isStretchingBottom,
+                                                isStretchingRight);
+        return;
+    }
+    juce::ComponentPeer *peer = frame_->getPeer();
+    if (!peer)
+        return;
+    const juce::BorderSize<int> edge = native_frame(*peer);
+    auto canvas = layout->getPatcherComponentBoundsForWindowBounds(edge.subtractedFrom(bounds));
+    if (isStretchingTop) {
+        const int bottom = canvas.getBottom();
+        canvas.setHeight(clamp_size(canvas.getHeight(), getMinimumHeight(), getMaximumHeight()));
+        canvas.setY(bottom - canvas.getHeight());
+    }
+    if (isStretchingLeft) {
+        const int right = canvas.getRight();
+        canvas.setWidth(clamp_size(canvas.getWidth(), getMinimumWidth(), getMaximumWidth()));
+        canvas.setX(right - canvas.getWidth());
+    }
+    if (isStretchingRight)
+        canvas.setWidth(clamp_size(canvas.getWidth(), getMinimumWidth(), getMaximumWidth()));
+    if (isStretchingBottom)
+        canvas.setHeight(clamp_size(canvas.getHeight(), getMinimumHeight(), getMaximumHeight()));
+    bounds = edge.addedTo(layout->getBoundsForPatcherComponentBounds(canvas));
+}
