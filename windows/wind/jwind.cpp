@@ -7,7 +7,6 @@
 ** its place in the stack of windows.
 */
 #include "windows/wind/jwind.h"
-#include "platform/juce_text.h"
 
 #include "windows/wind/qor_top_level_window.h"
 
