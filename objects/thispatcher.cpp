@@ -1,8 +1,8 @@
 /*
 ** objects/thispatcher.cpp
 ** The "thispatcher" box in its least form: every message it takes goes to
-** its own patcher, and while it does, its right outlet is the one that
-** patcher messages answer through ("g_thispatcher_out2").
+** its own patcher, and while it does, its outlets are the ones that
+** patcher messages answer through ("g_thispatcher_out", "g_thispatcher_out2").
 */
 #include "objects/objects_entries.h"
 
@@ -42,11 +42,13 @@ void thispatcher_anything(ThisPatcher *x, symbol *s, qlong argc, atom *argv) {
     void *patcher = nullptr;
     if (object_obex_lookup(x, gensym("#P"), &patcher) != QERR_NONE || !patcher)
         return;
-    symbol *slot = gensym("g_thispatcher_out2");
-    object *former = slot->thing;
-    slot->thing = reinterpret_cast<object *>(x->right);
+    symbol *left = gensym("g_thispatcher_out"), *right = gensym("g_thispatcher_out2");
+    object *former_left = left->thing, *former_right = right->thing;
+    left->thing = reinterpret_cast<object *>(x->left);
+    right->thing = reinterpret_cast<object *>(x->right);
     object_method_typed(patcher, s, argc, argv, nullptr);
-    slot->thing = former;
+    left->thing = former_left;
+    right->thing = former_right;
 }
 
 } // namespace

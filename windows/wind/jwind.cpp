@@ -69,6 +69,7 @@ void *wind_new(symbol *, qlong argc, atom *argv) {
     if (!x)
         return nullptr;
     x->w_title = gensym("");
+    x->w_hasmenu = 1;
     x->w_visible = 1;
     x->w_listwindow = 1;
     if (argc > 0 && argv && atom_gettype(argv) == ATOM_OBJ) {
@@ -291,12 +292,13 @@ void jwind_initclass() {
              ATTR_FLAG_NOSET);
     add_attr(c, "active", "char", offsetof(t_jwind, w_active), nullptr,
              qor::as_method(set_active));
-    add_attr(c, "zoomed", "char", offsetof(t_jwind, w_zoomed));
     add_attr(c, "refcount", "long", offsetof(t_jwind, w_refcount));
     add_attr(c, "commandtarget", "object", offsetof(t_jwind, w_commandtarget));
     class_addmethod(c, qor::as_method(wind_notify), "notify", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_getassoc), "getassoc", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_getassoc), "getowner", ATOM_CANT, 0);
+    qor::jwind_flags_initclass(c);
+    qor::jwind_scripting_initclass(c);
     class_register(gensym("nobox"), c);
     s_class = c;
 }

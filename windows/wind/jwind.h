@@ -11,6 +11,7 @@
 #pragma once
 
 #include "qor/types.h"
+#include "qor/class.h"
 #include "qor/window.h"
 
 class QorTopLevelWindow;
@@ -28,6 +29,13 @@ struct t_jwind {
     object *w_commandtarget;      /* the view that takes the window's commands */
     QorTopLevelWindow *w_window;  /* the native window, once shown with a toolkit */
     qlong w_refcount;             /* while above 0, closing only hides the window */
+    /* The legacy "window" messages gather a batch that "exec" applies. */
+    symbol *w_pendingflags[20];
+    atom w_pendingrect[4];        /* left, top, width, height */
+    qlong w_pendingcount;         /* 0..20 */
+    char w_pendingkind;           /* 0 none, 1 the owner's "rect", 2 its "windowrect" */
+    char w_hasmenu;
+    int32_t w_contentlimits[4];   /* min width, min height, max width, max height; all 0: none */
 };
 
 extern "C" {
@@ -78,5 +86,18 @@ qlong jwind_close(object *window);
    the save dialog. 0 when saved. */
 qlong jwind_save(object *window);
 qlong jwind_saveas(object *window);
+/* One window flag of the legacy messages ("grow", "nofloat", "maximize",
+   ...) applied through the window's attributes; others are ignored. */
+void jwind_jw_process(object *window, symbol *flag);
+/* The legacy "window" messages describing the window, each after the
+   leading symbol, into the buffer; nothing without a native window. */
+void jwind_savewindow(object *window, void *buffer, symbol *leading);
 
 } // extern "C"
+
+namespace qor {
+/* The window flag and geometry attributes, and the legacy "window"
+   messages, added to the class as it is made. */
+void jwind_flags_initclass(qorclass *c);
+void jwind_scripting_initclass(qorclass *c);
+} // namespace qor

@@ -24,32 +24,6 @@ namespace {
 
 using namespace qor::test::window;
 
-// Tests before these ones started the UI library on the shared test
-// display, where another binary's window may cover ours. With no window
-// of ours left, the library's connection is closed so that it opens the
-// private display of the grab, and closed again before that display
-// goes, so that later tests find the shared one.
-struct PrivateWindowSystem {
-    PrivateWindowSystem() {
-        close_connection();
-        grab = std::make_unique<qor::test::WindowGrab>();
-        juce::XWindowSystem::getInstance();
-        const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
-    }
-    ~PrivateWindowSystem() {
-        close_connection();
-        grab.reset();
-        if (juce::MessageManager::getInstanceWithoutCreating())
-            const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
-    }
-    static void close_connection() {
-        if (juce::XWindowSystem::getInstanceWithoutCreating() &&
-            juce::Desktop::getInstance().getNumComponents() == 0)
-            juce::XWindowSystem::deleteInstance();
-    }
-    std::unique_ptr<qor::test::WindowGrab> grab;
-};
-
 // A UTF-8 text property of a window, as the server holds it.
 std::string text_property(unsigned long window, const char *property) {
     std::string text;

@@ -7,11 +7,17 @@
 //
 // GoogleTest comes first in a test that includes this: the X headers
 // define None.
+// The UI library's own X headers: the window system is restarted on a
+// private display (PrivateWindowSystem).
+#ifndef JUCE_GUI_BASICS_INCLUDE_XHEADERS
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#endif
 #include "windows/wind/jwind.h"
 #include "windows/wind/patcher_window_frame.h"
 #include "windows/wind/qor_top_level_window.h"
 
 #include "support/class_helpers.h"
+#include "support/window_grab.h"
 
 #include "qor/attr.h"
 #include "qor/class.h"
@@ -59,6 +65,8 @@ struct t_owner {
     juce::Component *content;
     juce::Component *frame;
     std::vector<std::string> *heard;
+    double rect[4];
+    qlong rectcount;
 };
 
 inline qorclass *s_owner_class = nullptr;
@@ -97,6 +105,9 @@ inline void make_owner_class() {
                                      offsetof(t_owner, title)));
     class_addattr(c, attr_offset_new(gensym("dirty"), gensym("long"), 0, nullptr, nullptr,
                                      offsetof(t_owner, dirty)));
+    class_addattr(c, attr_offset_array_new(gensym("rect"), gensym("float64"), 4, 0, nullptr,
+                                           nullptr, offsetof(t_owner, rectcount),
+                                           offsetof(t_owner, rect)));
     class_addattr(c, attr_offset_array_new(gensym("bgcolor"), gensym("float64"), 4, 0, nullptr,
                                            nullptr, offsetof(t_owner, bgcount),
                                            offsetof(t_owner, bgcolor)));
@@ -194,6 +205,32 @@ inline void give_focus(const TestWindow &w) {
     XSetErrorHandler(previous);
     XCloseDisplay(d);
 }
+
+// Tests before these ones started the UI library on the shared test
+// display, where another binary's window may cover ours. With no window
+// of ours left, the library's connection is closed so that it opens the
+// private display of the grab, and closed again before that display
+// goes, so that later tests find the shared one.
+struct PrivateWindowSystem {
+    PrivateWindowSystem() {
+        close_connection();
+        grab = std::make_unique<qor::test::WindowGrab>();
+        juce::XWindowSystem::getInstance();
+        const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
+    }
+    ~PrivateWindowSystem() {
+        close_connection();
+        grab.reset();
+        if (juce::MessageManager::getInstanceWithoutCreating())
+            const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
+    }
+    static void close_connection() {
+        if (juce::XWindowSystem::getInstanceWithoutCreating() &&
+            juce::Desktop::getInstance().getNumComponents() == 0)
+            juce::XWindowSystem::deleteInstance();
+    }
+    std::unique_ptr<qor::test::WindowGrab> grab;
+};
 
 // Runs the message loop until the condition holds; false at the bound.
 template <typename Fn> bool pump_until(Fn done) {
