@@ -32,6 +32,16 @@ void wait_for_end(pid_t pid) {
         usleep(50 * 1000);
 }
 
+// What the quitting program had open (its instance lock, its sockets)
+// must not live on in the helper, nor in the new instance it becomes.
+void close_inherited() {
+    if (syscall(SYS_close_range, 3u, ~0u, 0u) == 0)
+        return;
+    const long most = sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < (most > 0 ? most : 1024); ++fd)
+        close(static_cast<int>(fd));
+}
+
 bool parse_pid(const char *text, pid_t &pid) {
     char *end = nullptr;
     errno = 0;
@@ -50,6 +60,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: qor-relaunch EXECUTABLE PID [ARGUMENT...]\n");
         return 2;
     }
+    close_inherited();
     wait_for_end(pid);
     // The new instance's argument vector: the executable, then the
     // arguments after the process id.

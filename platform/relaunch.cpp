@@ -30,14 +30,19 @@ std::vector<std::string> relaunch_arguments(const std::string &helper,
     return argv;
 }
 
-int relaunch_start(const std::string &helper, const std::string &executable, pid_t pid,
-                   const std::vector<std::string> &arguments) {
+pid_t relaunch_spawn(const std::string &helper, const std::string &executable, pid_t pid,
+                     const std::vector<std::string> &arguments) {
     struct stat st {};
     if (helper.empty() || helper[0] != '/' || stat(helper.c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode) || access(helper.c_str(), X_OK) != 0)
         return -1;
     const pid_t child = process_spawn(helper, relaunch_arguments(helper, executable, pid, arguments));
-    return child > 0 ? 0 : -1;
+    return child > 0 ? child : -1;
+}
+
+int relaunch_start(const std::string &helper, const std::string &executable, pid_t pid,
+                   const std::vector<std::string> &arguments) {
+    return relaunch_spawn(helper, executable, pid, arguments) > 0 ? 0 : -1;
 }
 
 } // namespace qor::platform

@@ -27,8 +27,11 @@ std::vector<std::string> relaunch_arguments(const std::string &helper,
                                             const std::vector<std::string> &arguments);
 
 /* Starts the helper at that full name, to start the executable again with
-   the arguments once process pid has ended: 0, or -1 when the helper is
-   not an executable file or cannot be started. */
+   the arguments once process pid has ended: the helper's process id, or
+   -1 when the helper is not an executable file or cannot be started. */
+pid_t relaunch_spawn(const std::string &helper, const std::string &executable, pid_t pid,
+                     const std::vector<std::string> &arguments);
+/* The same: 0 when started, else -1. */
 int relaunch_start(const std::string &helper, const std::string &executable, pid_t pid,
                    const std::vector<std::string> &arguments);
 
