@@ -30,13 +30,15 @@ qorclass *s_reveal_class = nullptr;
 
 void *reveal_new() { return object_alloc(s_reveal_class); }
 
-// The native name of a file in a folder, or of the folder; "" when the
-// path id or the name is not one the path layer knows.
+// The native name of a file in a folder, or of the folder ("/home/me/x",
+// the root form: the absolute form keeps the volume name, which no other
+// program reads); "" when the path id or the name is not one the path
+// layer knows.
 std::string native_name(int16_t path, const char *name) {
     char program[PATH_CHARS_MAX];
     char native[PATH_CHARS_MAX];
     if (path_topathname(path, name, program) != QERR_NONE ||
-        path_nameconform(program, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != QERR_NONE)
+        path_nameconform(program, native, PATH_STYLE_NATIVE, PATH_TYPE_ROOT) != QERR_NONE)
         return "";
     return native;
 }
