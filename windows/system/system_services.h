@@ -21,6 +21,8 @@
 #include "qor/dictionary.h"
 #include "qor/types.h"
 
+#include <string>
+
 extern "C" {
 
 /* ---- Windows, front to back as the window manager stacks them
@@ -122,6 +124,13 @@ namespace qor {
 /* Starts the restart helper for this process, without quitting: 0, or -1.
    What "relaunchqor" asks before it quits. */
 qlong system_relaunch_start();
+/* The same with the helper at that full name, to start that executable
+   (this process's own, for a restart). */
+qlong system_relaunch_spawn(const std::string &helper, const std::string &executable);
+/* Ends the helper started for a quit that was then refused, if any. */
+void system_relaunch_cancel();
+/* The process id of the helper waiting for this process; 0 for none. */
+qlong system_relaunch_pending();
 
 /* The kept state where X11 has no such thing: the menu bar mode (0, 4) and
    the placeholder items of the Windows menu. */
