@@ -132,6 +132,12 @@ TEST(SystemWindows, FrontToBackWithoutAWindowManager) {
     EXPECT_EQ(cocoa_utils_topwindow(), a);
     EXPECT_EQ(cocoa_utils_nextwindow(a), c);
 
+    cocoa_utils_zoom(c); // the toolkit's maximise, and back
+    EXPECT_TRUE(windows[2]->isFullScreen());
+    cocoa_utils_zoom(c);
+    EXPECT_FALSE(windows[2]->isFullScreen());
+    cocoa_utils_zoom(&stray); // in no window: nothing happens
+
     windows[1]->setVisible(false); // a hidden window is in no order
     EXPECT_EQ(cocoa_utils_bottomwindow(), c);
     windows.clear();
