@@ -39,6 +39,9 @@
 #include "windows/menus/jmenu_enumerate_path.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/window_find.h"
+#include "windows/system/system_services.h"
+#include "patcherview/view/view_hooks.h"
+#include "platform/user_locale.h"
 
 #include <iterator>
 
@@ -88,6 +91,10 @@ void windows_install_hooks() {
     qor::KeyStateSource keys = qor::keystate_setsource({});
     keys.movecursor = wind_movecursor;
     qor::keystate_setsource(keys);
+    qor::system_install_keystate();
+    application.relaunch = qor::system_relaunch_start;
+    qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
+    qor::platform::user_locale_capture(); // before start-up sets its own locale
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.command_label = qor::command_label;
     controller.menu_title = qor::menu_title;

@@ -43,10 +43,13 @@ KeyStateSource keystate_setsource(const KeyStateSource &replacement) {
 
 extern "C" {
 
+// The keys before the focus: asking whether the process is in front
+// costs the most, and the keys are seldom down.
 qlong CmdPeriodDown(void) {
+    if (!down(qor::KEY_PERIOD) || !down(qor::KEY_COMMAND))
+        return 0;
     qor::KeyStateSource s = source();
-    bool front = s.frontmost && s.frontmost();
-    return front && down(qor::KEY_COMMAND) && down(qor::KEY_PERIOD);
+    return s.frontmost && s.frontmost();
 }
 
 qlong OptionKeyDown(void) { return down(qor::KEY_OPTION); }

@@ -6,14 +6,44 @@
 */
 #include "windows/dialogs/folder_utils.h"
 
+#include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
 #include "platform/user_folders.h"
 #include "qor/path.h"
+#include "qor/pathlist.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+namespace {
+
+bool same_folder(const struct stat &a, const std::string &native) {
+    struct stat b {};
+    return !native.empty() && stat(native.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// Folders no deletion may take, however they are named: the home folder,
+// the root, and the folders the search path was built from. Each is one
+// item of its parent, so a caller's folder id and name can reach it.
+bool protected_folder(const std::string &native) {
+    struct stat target {};
+    if (lstat(native.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+        return false;
+    if (same_folder(target, "/") || same_folder(target, qor::platform::home_folder()))
+        return true;
+    for (t_pathlink *link = *path_searchlist(); link; link = link->next) {
+        std::string root;
+        if (qor::path_resolve(link->root, "", root) && same_folder(target, root))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -56,7 +86,11 @@ void cocoa_utils_usersharedfolderpath(int16_t *path) {
 }
 
 qerr cocoa_utils_path_deletefolder(int16_t path, const char *name) {
-    return path_deletefolder(path, name);
+    std::string native;
+    if (!name || !qor::path_resolve(path, name, native))
+        return QERR_GENERIC;
+    const bool refused = qor::edge(true, [&native] { return protected_folder(native); });
+    return refused ? qerr(QERR_GENERIC) : path_deletefolder(path, name);
 }
 
 qerr cocoa_utils_path_copyfolder(int16_t srcpath, int16_t dstpath, const char *name,

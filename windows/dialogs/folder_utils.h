@@ -20,7 +20,8 @@ qerr cocoa_utils_appsupportfolderpath(int16_t *path);
    folder that exists; 0 only when none of them can be had. */
 void cocoa_utils_usersharedfolderpath(int16_t *path);
 /* Deletes the subfolder with its contents, never following a symbolic
-   link; 0, or nonzero when it cannot be deleted. */
+   link; 0, or nonzero when it cannot be deleted. The home folder, the
+   root and the folders the search path was built from are never deleted. */
 qerr cocoa_utils_path_deletefolder(int16_t path, const char *name);
 /* Copies the source folder with all its subfolders to a new folder `name`
    in the destination, leaving out the names of the string objects in

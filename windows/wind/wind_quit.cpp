@@ -3,11 +3,12 @@
 ** The application's quit request: refused while the message debugger
 ** holds the main thread; otherwise the workspace hears that a quit may
 ** happen, every window is asked to close, and the run loop ends only when
-** none refused.
+** none refused. A refused quit also calls off a restart asked with it.
 */
 #include "windows/windows_entries.h"
 
 #include "runtime/workspace/workspace.h"
+#include "windows/system/system_services.h"
 #include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/message.h"
@@ -67,5 +68,7 @@ void wind_quit() {
         return;
     s_inside_quit = true;
     run_quit();
+    if (!quitting())
+        qor::system_relaunch_cancel(); // a restart asked for with this quit is off
     s_inside_quit = false;
 }

@@ -3,11 +3,13 @@
 ** The class "workspace" that documents, the preferences window and the
 ** file browser make by name to show a file or folder in the desktop's
 ** file manager: "revealinfinder" with a path id and a file name (empty
-** for the folder itself).
+** for the folder itself); and "open" with a path id, a file name and the
+** external editor to open the file in.
 */
 #include "runtime/application/application_record.h"
 #include "runtime/application/documents/document_messages.h"
 #include "core/classes/class_record.h"
+#include "platform/editor_launch.h"
 #include "platform/file_manager.h"
 #include "platform/url_launcher.h"
 #include "qor/atom.h"
@@ -28,13 +30,15 @@ qorclass *s_reveal_class = nullptr;
 
 void *reveal_new() { return object_alloc(s_reveal_class); }
 
-// The native name of a file in a folder, or of the folder; "" when the
-// path id or the name is not one the path layer knows.
+// The native name of a file in a folder, or of the folder ("/home/me/x",
+// the root form: the absolute form keeps the volume name, which no other
+// program reads); "" when the path id or the name is not one the path
+// layer knows.
 std::string native_name(int16_t path, const char *name) {
     char program[PATH_CHARS_MAX];
     char native[PATH_CHARS_MAX];
     if (path_topathname(path, name, program) != QERR_NONE ||
-        path_nameconform(program, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != QERR_NONE)
+        path_nameconform(program, native, PATH_STYLE_NATIVE, PATH_TYPE_ROOT) != QERR_NONE)
         return "";
     return native;
 }
@@ -50,6 +54,34 @@ void revealinfinder(object *x, qlong path, symbol *name) {
         qor::platform::file_manager_reveal(native);
     else
         qor::platform::folder_launch(native);
+}
+
+const char *editor_failure(qor::platform::EditorResult result) {
+    switch (result) {
+    case qor::platform::EDITOR_BAD_NAME:
+        return "is neither a program name nor a full path";
+    case qor::platform::EDITOR_BAD_FILE:
+        return "cannot be given this file";
+    default:
+        return "could not be started";
+    }
+}
+
+// The editor's name comes from a preference and may have been written by
+// anyone who could edit that file: it is started directly, never through
+// a shell, and a name that is not a plain program name or a full path is
+// refused.
+void open_in_editor(object *x, qlong path, symbol *name, symbol *editor) {
+    const char *file = name ? name->name : "";
+    const char *program = editor ? editor->name : "";
+    const std::string native = file[0] ? native_name(static_cast<int16_t>(path), file) : "";
+    if (native.empty()) {
+        object_error(x, "open: no file %s in folder %ld", file, static_cast<long>(path));
+        return;
+    }
+    const qor::platform::EditorResult result = qor::platform::editor_launch(program, native);
+    if (result != qor::platform::EDITOR_STARTED)
+        object_error(x, "open: the external editor \"%s\" %s", program, editor_failure(result));
 }
 
 // A "workspace" object is made for each request, as every caller does.
@@ -115,6 +147,7 @@ void workspace_reveal_initclass() {
     if (!c)
         return;
     class_addmethod(c, as_method(revealinfinder), "revealinfinder", ATOM_LONG, ATOM_SYM, 0);
+    class_addmethod(c, as_method(open_in_editor), "open", ATOM_LONG, ATOM_SYM, ATOM_DEFSYM, 0);
     class_register(gensym("nobox"), c);
     s_reveal_class = c;
 }

@@ -10,6 +10,7 @@
 #include "qor/class.h"
 #include "qor/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,31 @@ qlong interface_keycommand_enabled(object *record, symbol *name_space);
 /* The snippet menu of plain patchers keeps a file when this answers 0:
    a patcher, or a snippet of no particular kind. */
 qlong interface_snippetfilter_box(uint32_t type, const char *name, int16_t path);
+/* The window list's entries (class "windowitem" in "nobox"): a window
+   and a pointer the caller keeps with it. */
+typedef struct _windowitem {
+    object ob;
+    object *window;
+    void *data;
+} t_windowitem;
+extern qorclass *s_windowitem_class;
+/* Registers the class; once. */
+void windowitem_initclass(void);
+/* A new entry (registering the class first when needed); null when none
+   can be made. Freed with object_free. */
+t_windowitem *windowitem_new(object *window, void *data);
+/* Calls fn with every document window and data through the window class's
+   "iterate"; its answer, 0 when there is no window class. */
+qlong windowlist_traverse(qlong (*fn)(object *window, void *data), void *data);
+/* Writes the entry's menu text, the window's "title" or "<untitled>" (no
+   window, or no title), into the buffer of that size when it fits whole,
+   else an empty text; answers the text's length, as snprintf does, so a
+   caller may ask again with room enough. A title is never cut. */
+size_t windowitem_makemenutitle(t_windowitem *item, char *destination, size_t size);
+/* The two menu texts compared byte by byte: -1, 0 or 1. */
+qlong windowitem_comparetitles(t_windowitem *a, t_windowitem *b);
+/* There are no subwindows to hide here: does nothing. */
+void windowlist_hidesubwindows(void);
 /* Selects the window of a window-list item id. */
 void interface_selectwindow_fromcmd(qlong id);
 /* Tells the menu bar which Windows menu entry was chosen. */

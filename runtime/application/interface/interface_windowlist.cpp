@@ -30,52 +30,43 @@ symbol *sym(const char *name) { return gensym(name); }
 
 qor::InterfaceHooks &hooks() { return qor::interface_hooks(); }
 
-struct WindowItem {
-    object *window;
-    std::string title;
-};
-
-// The items of the last listing, sorted by title.
-std::vector<WindowItem> s_windowlist;
-
-std::string menutitle(object *window) {
-    symbol *title = object_attr_getsym(window, sym("title"));
-    return title && title->name[0] ? title->name : "<untitled>";
+void free_windowlist(std::vector<t_windowitem *> &items) {
+    for (t_windowitem *item : items)
+        object_free(item);
+    items.clear();
 }
 
 qlong collect(object *window, void *arg) {
     if (object_attr_getlong(window, sym("listwindow")) && object_attr_getlong(window, sym("visible")))
-        static_cast<std::vector<WindowItem> *>(arg)->push_back({window, menutitle(window)});
+        if (t_windowitem *item = windowitem_new(window, nullptr))
+            static_cast<std::vector<t_windowitem *> *>(arg)->push_back(item);
     return 0;
 }
 
-// Through the window class's own walk, so that every kind of window the
-// class knows is listed.
-void windowlist_traverse(qlong (*fn)(object *, void *), void *arg) {
-    qorclass *windows = class_getifloaded(sym("nobox"), sym("jwind"));
-    method iterate = windows ? class_method(windows, sym("iterate")) : nullptr;
-    if (!iterate || iterate == method_false)
-        return;
-    reinterpret_cast<void *(*)(method, void *)>(reinterpret_cast<void (*)()>(iterate))(
-        qor::as_method(fn), arg);
+std::string menutitle(t_windowitem *item) {
+    std::string title(windowitem_makemenutitle(item, nullptr, 0), '\0');
+    windowitem_makemenutitle(item, title.data(), title.size() + 1);
+    return title;
 }
 
+// The listed visible windows sorted by title; the menu keeps each
+// entry's window, so the entries go once the menu is filled.
 void qor_listwindows(ApplicationObject *, object *menu, object *command) {
-    s_windowlist.clear();
     if (auto clear = hooks().jmenu_clearenums)
         clear(menu, command);
-    windowlist_traverse(collect, &s_windowlist);
-    std::stable_sort(s_windowlist.begin(), s_windowlist.end(),
-                     [](const WindowItem &a, const WindowItem &b) { return a.title < b.title; });
+    std::vector<t_windowitem *> items;
+    windowlist_traverse(collect, &items);
+    std::stable_sort(items.begin(), items.end(), [](t_windowitem *a, t_windowitem *b) {
+        return windowitem_comparetitles(a, b) < 0;
+    });
     auto add = hooks().jmenu_addenum;
     auto keep = hooks().jmenuitem_setdata;
-    if (!add)
-        return;
-    for (const WindowItem &item : s_windowlist) {
-        const qlong id = add(menu, command, item.title.c_str());
+    for (t_windowitem *item : items) {
+        const qlong id = add ? add(menu, command, menutitle(item).c_str()) : 0;
         if (id && keep)
-            keep(id, item.window);
+            keep(id, item->window);
     }
+    free_windowlist(items);
 }
 
 // The item id is the long at atom 1; atom 0 is the item's text.

@@ -3,7 +3,9 @@
 // deleting a folder tree without following its links.
 #include "windows/dialogs/folder_utils.h"
 
+#include "platform/scoped_file_calls.h"
 #include "qor/path.h"
+#include "qor/pathlist.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -87,6 +89,57 @@ TEST(FolderUtils, DeletingATreeLeavesWhatItsLinksPointTo) {
     for (const char *bad : {"tree", "..", "outside/kept", ""})
         EXPECT_NE(cocoa_utils_path_deletefolder(folder, bad), 0) << bad;
     EXPECT_TRUE(fs::exists(temp.dir + "/outside/kept"));
+}
+
+// Deletions are counted and made to fail, so that a refusal that did not
+// hold could never remove the home folder, let alone the root.
+struct CountedDeletes {
+    static inline int calls = 0;
+    static int refuse(const char *) {
+        ++calls;
+        errno = EACCES;
+        return -1;
+    }
+    static qor::FileCalls table() {
+        qor::FileCalls t = qor::file_calls();
+        t.unlink = refuse;
+        t.rmdir = refuse;
+        return t;
+    }
+};
+
+TEST(FolderUtils, TheHomeTheRootAndTheSearchPathsRootsAreNeverDeleted) {
+    qor::test::TempFolder temp{"qor_protected"};
+    fs::create_directories(temp.dir + "/home/me");
+    fs::create_directories(temp.dir + "/library/inner");
+    fs::create_directories(temp.dir + "/scratch");
+    ScopedEnv home("HOME", temp.dir + "/home/me");
+    int16_t top = 0, homes = 0, library = 0;
+    ASSERT_EQ(path_frompathname(temp.dir.c_str(), &top, nullptr), 0);
+    ASSERT_EQ(path_frompathname((temp.dir + "/home").c_str(), &homes, nullptr), 0);
+    ASSERT_EQ(path_frompathname((temp.dir + "/library").c_str(), &library, nullptr), 0);
+    path_build(path_searchlist(), library, 1);
+
+    qor::ScopedFileCalls counted(CountedDeletes::table());
+    struct Case {
+        int16_t folder;
+        const char *name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {homes, "me", true},       // the home folder, one item of its parent
+        {0, "/", true},            // the root, as the full name folder 0 takes
+        {top, "library", true},    // a root of the search path
+        {library, "inner", false}, // a folder the search path found below a root
+        {top, "scratch", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CountedDeletes::calls = 0;
+        EXPECT_NE(cocoa_utils_path_deletefolder(c.folder, c.name), 0); // every removal fails here
+        EXPECT_EQ(CountedDeletes::calls == 0, c.refused);
+    }
+    path_removefromlist(path_searchlist(), library);
 }
 
 TEST(FolderUtils, CopyingATreeMakesTheFolderAnewUnderItsName) {

@@ -9,6 +9,7 @@
 #include "runtime/workspace/workspace_hooks.h"
 #include "support/boot.h"
 #include "support/hook_scope.h"
+#include "windows/system/system_services.h"
 #include "windows/wind/jwind.h"
 #include "windows/windows_entries.h"
 #include "qor/attr.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,30 @@ TEST_F(WindQuit, AWindowThatRefusesCancelsTheQuit) {
     EXPECT_FALSE(qor::qorworkspace_quitting(ws)) << "the quit was cancelled";
     stays->w_forbidclose = 0;
     object_free(stays);
+}
+
+// A restart asked for with a quit that a window then refused is called
+// off: its helper would otherwise start a second instance at a later quit.
+// One accepted quit keeps it waiting. The helper would start /bin/true,
+// never this test program.
+TEST_F(WindQuit, ARefusedQuitEndsTheRestartHelper) {
+    t_jwind *stays = jwind_new(gensym("refuses"), nullptr);
+    stays->w_forbidclose = 1;
+    ASSERT_EQ(qor::system_relaunch_spawn(QOR_RELAUNCH_HELPER, "/bin/true"), 0);
+    const pid_t helper = pid_t(qor::system_relaunch_pending());
+    ASSERT_GT(helper, 0);
+    wind_quit();
+    EXPECT_EQ(qor::system_relaunch_pending(), 0);
+    EXPECT_NE(kill(helper, 0), 0) << "ended and reaped";
+    stays->w_forbidclose = 0;
+    object_free(stays);
+
+    ASSERT_EQ(qor::system_relaunch_spawn(QOR_RELAUNCH_HELPER, "/bin/true"), 0);
+    wind_quit();
+    EXPECT_EQ(quitting(), 1);
+    EXPECT_NE(qor::system_relaunch_pending(), 0);
+    qor::system_relaunch_cancel(); // this test process goes on
+    EXPECT_EQ(qor::system_relaunch_pending(), 0);
 }
 
 } // namespace
