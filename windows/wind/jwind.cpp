@@ -20,6 +20,7 @@
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/qelem.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
 
@@ -82,9 +83,13 @@ void *wind_new(symbol *, qlong argc, atom *argv) {
     return x;
 }
 
+} // namespace
+
 // The window under it becomes active, as the desktop does when the
 // active window closes.
-void wind_free(t_jwind *x) {
+extern "C" void jwind_free(t_jwind *x) {
+    if (x->w_repaint)
+        qelem_free(static_cast<qelem *>(x->w_repaint));
     delete x->w_window;
     x->w_window = nullptr;
     forget(x);
@@ -93,6 +98,8 @@ void wind_free(t_jwind *x) {
     if (x->w_active && !windows.empty())
         make_active(windows.back());
 }
+
+namespace {
 
 // The native window follows the owner's title and dirty state.
 void *wind_notify(t_jwind *x, symbol *, symbol *message, void *sender, void *data) {
@@ -150,9 +157,11 @@ void add_attr(qorclass *c, const char *name, const char *type, size_t offset,
 
 // ---- the native window ----
 
+} // namespace
+
 // Until the views start the toolkit (a test of records, a host with no
 // display) the record stands for the window, as before any was drawn.
-void make_native(t_jwind *x) {
+extern "C" void jwind_makewind(t_jwind *x) {
     if (x->w_window || !qor::patcherview_toolkit_running() || !x->w_assoc ||
         !my_object_getmethod(x->w_assoc, gensym("getcomponent")))
         return;
@@ -179,8 +188,10 @@ void make_native(t_jwind *x) {
         x->w_window->setSize(rounded(r[2]), rounded(r[3]));
 }
 
+namespace {
+
 void *wind_vis(t_jwind *x, qlong front) {
-    make_native(x);
+    jwind_makewind(x);
     x->w_visible = 1;
     if (front)
         wind_bringtofront(x);
@@ -260,7 +271,7 @@ extern "C" {
 void jwind_initclass() {
     if (s_class)
         return;
-    qorclass *c = class_new("jwind", qor::as_method(wind_new), qor::as_method(wind_free),
+    qorclass *c = class_new("jwind", qor::as_method(wind_new), qor::as_method(jwind_free),
                             sizeof(t_jwind), nullptr, ATOM_GIMME, 0);
     if (!c)
         return;
@@ -299,6 +310,7 @@ void jwind_initclass() {
     class_addmethod(c, qor::as_method(wind_getassoc), "getowner", ATOM_CANT, 0);
     qor::jwind_flags_initclass(c);
     qor::jwind_scripting_initclass(c);
+    qor::jwind_messages_initclass(c);
     class_register(gensym("nobox"), c);
     s_class = c;
 }

@@ -36,12 +36,19 @@ struct t_jwind {
     char w_pendingkind;           /* 0 none, 1 the owner's "rect", 2 its "windowrect" */
     char w_hasmenu;
     int32_t w_contentlimits[4];   /* min width, min height, max width, max height; all 0: none */
+    void *w_repaint;              /* the queue element that repaints once per pass */
 };
 
 extern "C" {
 
 /* The class, registered in "nobox"; once. */
 void jwind_initclass();
+/* The native window for the window's owner, once the toolkit runs and
+   the owner has content: the owner's "windowrect" whole when x or y is
+   nonzero, else only its size (the cascade keeps the place). */
+void jwind_makewind(t_jwind *x);
+/* The class's destructor. */
+void jwind_free(t_jwind *x);
 /* A new window record, on top of the others and active. The class's
    constructor takes the object it shows as its first atom ("assoc"),
    then attribute arguments. */
@@ -92,6 +99,18 @@ void jwind_jw_process(object *window, symbol *flag);
 /* The legacy "window" messages describing the window, each after the
    leading symbol, into the buffer; nothing without a native window. */
 void jwind_savewindow(object *window, void *buffer, symbol *leading);
+/* The native handle of the window, or null; the window with that handle. */
+void *jwind_getsyswind(object *window);
+object *jwind_fromsyswind(void *handle);
+/* The window whose owner's "getnativewind" (else its own handle) is the
+   handle, in window order; null when none. */
+object *jwind_withnativehandle(void *handle);
+/* Every owner hears "refreshscrollbarmode". */
+void jwind_refreshscrollbarmode(void);
+/* For a toolkit top-level window (a juce::Component): 1 when it is the
+   application's active non-floating document window, resp. floats. */
+qlong jwind_isactivenonfloatingwindow(void *toplevel);
+qlong jwind_isfloating(void *toplevel);
 
 } // extern "C"
 
@@ -100,4 +119,5 @@ namespace qor {
    messages, added to the class as it is made. */
 void jwind_flags_initclass(qorclass *c);
 void jwind_scripting_initclass(qorclass *c);
+void jwind_messages_initclass(qorclass *c);
 } // namespace qor

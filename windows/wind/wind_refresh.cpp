@@ -1,13 +1,10 @@
 /*
 ** windows/wind/wind_refresh.cpp
 ** Refreshing every window after a colour or theme change: each window,
-** from the top down, redraws. A window that answers "refresh" does it
-** itself; a window record asks the views of the patcher it shows, which
-** is what a drawn patcher window does.
+** from the top down, is told "refresh" and redraws itself.
 */
 #include "windows/wind/wind_refresh.h"
 
-#include "patcher/notify/patcher_notify.h"
 #include "windows/wind/jwind.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -38,15 +35,8 @@ void wind_refreshall() {
     for (object *window : windows) {
         if (!window || !still_open(window))
             continue;
-        if (my_object_getmethod(window, refresh)) {
+        if (my_object_getmethod(window, refresh))
             object_method(window, refresh);
-            continue;
-        }
-        if (object_classname(window) != gensym("jwind"))
-            continue;
-        object *patcher = jwind_getpatcher(window);
-        if (patcher && !object_isnogood(patcher))
-            jpatcher_doredraw(patcher, nullptr, 0, nullptr);
     }
 }
 

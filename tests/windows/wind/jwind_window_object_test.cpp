@@ -1,8 +1,9 @@
-// The legacy "window" messages on a real document window: a batch of
-// flags makes the native window again once, at "exec"; sizes go to the
-// owner; limits are clamped as the legacy form always clamped them; the
-// window's look is written back as such messages. The window system is
-// the private display of the document window tests.
+// A window object over a real document window: the legacy "window"
+// messages (a batch of flags makes the native window again once, at
+// "exec"; sizes go to the owner; limits are clamped as the legacy form
+// always clamped them; the look is written back as such messages), and
+// its rectangle, coordinates and native handle. The window system is the
+// private display of the document window tests.
 // GoogleTest comes first: the X headers define None.
 #include <gtest/gtest.h>
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
@@ -13,6 +14,7 @@
 
 #include "qor/atom.h"
 #include "qor/binbuf.h"
+#include "qor/geometry.h"
 #include "qor/sysmem.h"
 
 #include <memory>
@@ -23,7 +25,7 @@ namespace {
 
 using namespace qor::test::window;
 
-class WindowScripting : public ::testing::Test {
+class WindowObject : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         qor::test::boot();
@@ -64,7 +66,7 @@ protected:
     static inline PrivateWindowSystem *system = nullptr;
 };
 
-TEST_F(WindowScripting, ABatchOfFlagsRebuildsTheNativeWindowOnceAtExec) {
+TEST_F(WindowObject, ABatchOfFlagsRebuildsTheNativeWindowOnceAtExec) {
     TestWindow w;
     w.native->makeVisible();
     w.owner->heard->clear();
@@ -81,7 +83,7 @@ TEST_F(WindowScripting, ABatchOfFlagsRebuildsTheNativeWindowOnceAtExec) {
     EXPECT_EQ(w.style() & 2048, 2048);
 }
 
-TEST_F(WindowScripting, PendingFlagsStopAtTwentyAndZoomWithoutAValueRestores) {
+TEST_F(WindowObject, PendingFlagsStopAtTwentyAndZoomWithoutAValueRestores) {
     TestWindow w;
     std::vector<atom> many{s("flags")};
     for (int i = 0; i < 25; i++)
@@ -94,7 +96,7 @@ TEST_F(WindowScripting, PendingFlagsStopAtTwentyAndZoomWithoutAValueRestores) {
     EXPECT_EQ(pending(w), (std::vector<std::string>{"restore", "maximize"}));
 }
 
-TEST_F(WindowScripting, SizesGoToTheOwnerAtExec) {
+TEST_F(WindowObject, SizesGoToTheOwnerAtExec) {
     TestWindow w;
     window(w, {s("size"), n(10), n(20), n(410), n(320)});
     window(w, {s("size"), n(1), n(2), n(3)}); // not four numbers: nothing
@@ -106,7 +108,7 @@ TEST_F(WindowScripting, SizesGoToTheOwnerAtExec) {
     EXPECT_EQ(w.record->w_pendingkind, 0);
 }
 
-TEST_F(WindowScripting, LimitsAreClampedAsTheLegacyFormDid) {
+TEST_F(WindowObject, LimitsAreClampedAsTheLegacyFormDid) {
     const struct {
         std::vector<double> given;
         int min_w, min_h, max_w, max_h;
@@ -130,7 +132,7 @@ TEST_F(WindowScripting, LimitsAreClampedAsTheLegacyFormDid) {
     }
 }
 
-TEST_F(WindowScripting, TheLookIsWrittenBackAsWindowMessages) {
+TEST_F(WindowObject, TheLookIsWrittenBackAsWindowMessages) {
     TestWindow w;
     w.native->makeVisible();
     window(w, {s("flags"), s("nofloat"), s("nomenu")});
@@ -153,11 +155,54 @@ TEST_F(WindowScripting, TheLookIsWrittenBackAsWindowMessages) {
     }
 }
 
-TEST_F(WindowScripting, AWindowMessageWithoutASymbolChangesNothing) {
+TEST_F(WindowObject, AWindowMessageWithoutASymbolChangesNothing) {
     TestWindow w;
     window(w, {});
     window(w, {n(3), s("flags")});
     EXPECT_EQ(w.record->w_pendingcount, 0);
+}
+
+TEST_F(WindowObject, TheRectangleNeedsANativeWindowAndRoundsToPixels) {
+    TestWindow w;
+    qrect r{};
+    EXPECT_EQ(qlong(object_method(&w.record->w_ob, gensym("setrect"), nullptr)), 0);
+    const qrect wanted{100.4, 80.6, 640.5, 479.4};
+    EXPECT_EQ(qlong(object_method(&w.record->w_ob, gensym("setrect"), &wanted)), -1);
+    EXPECT_EQ(qlong(object_method(&w.record->w_ob, gensym("getrect"), &r)), -1);
+    EXPECT_EQ(std::vector<double>({r.x, r.y, r.width, r.height}),
+              (std::vector<double>{100, 81, 641, 479}));
+    t_jwind *bare = jwind_new_assoc(gensym("bare"), &w.owner->ob);
+    EXPECT_EQ(qlong(object_method(&bare->w_ob, gensym("getrect"), &r)), 0) << "no native window";
+    object_free(&bare->w_ob);
+}
+
+TEST_F(WindowObject, AWindowIsFoundByItsNativeHandle) {
+    TestWindow first, second;
+    first.native->makeVisible();
+    second.native->makeVisible();
+    void *handle = jwind_getsyswind(&second.record->w_ob);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(jwind_fromsyswind(handle), &second.record->w_ob);
+    EXPECT_EQ(jwind_withnativehandle(handle), &second.record->w_ob);
+    EXPECT_EQ(jwind_fromsyswind(nullptr), nullptr);
+    EXPECT_EQ(jwind_isfloating(second.native.get()), 0);
+    second.native->setFloating(true);
+    EXPECT_EQ(jwind_isfloating(second.native.get()), 1);
+    EXPECT_EQ(jwind_isfloating(nullptr), 0);
+}
+
+TEST_F(WindowObject, PointsGoBetweenTheScreenAndTheWindow) {
+    TestWindow w;
+    w.native->makeVisible();
+    const juce::Point<int> origin = w.native->getScreenPosition();
+    qlong sx = 0, sy = 0;
+    object_method(&w.record->w_ob, gensym("canvastoscreen"), 10.4, 20.6, &sx, &sy);
+    EXPECT_EQ(sx, origin.x + 10);
+    EXPECT_EQ(sy, origin.y + 21);
+    double cx = 0, cy = 0;
+    object_method(&w.record->w_ob, gensym("screentocanvas"), sx, sy, &cx, &cy);
+    EXPECT_EQ(cx, 10);
+    EXPECT_EQ(cy, 21);
 }
 
 } // namespace
