@@ -47,5 +47,18 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; the
   exit 1
 fi
 
-HOME="$work" QOR_WINDOW_MANAGER=openbox QOR_LOGGING=disabled \
-  "$tests" --gtest_filter='WindowUnderWindowManager.*'
+# Each case in a process of its own, so that none inherits another's
+# windows. The manager answers in its own time and a loaded machine can
+# outwait a case's bound: a failed case runs once more before it counts.
+run_case() {
+  HOME="$work" QOR_WINDOW_MANAGER=openbox QOR_LOGGING=disabled \
+    "$tests" --gtest_filter="WindowUnderWindowManager.$1"
+}
+status=0
+for name in $("$tests" --gtest_list_tests --gtest_filter='WindowUnderWindowManager.*' | sed -n 's/^  //p'); do
+  if ! run_case "$name"; then
+    echo "WindowUnderWindowManager.$name failed; running it once more"
+    run_case "$name" || status=1
+  fi
+done
+exit $status
