@@ -48,8 +48,6 @@
 // Least forms until the code they stand for is built.
 void sysmenu_init() {}
 void jmenu_startup() {}
-void jwind_close_temporaries() {}
-void jwind_notifyprocessactive(qlong) {}
 void sysabout_post(const char *format, ...) { (void)format; }
 
 namespace {

@@ -105,7 +105,8 @@ object *jwind_fromsyswind(void *handle);
 /* The window whose owner's "getnativewind" (else its own handle) is the
    handle, in window order; null when none. */
 object *jwind_withnativehandle(void *handle);
-/* Every owner hears "refreshscrollbarmode". */
+/* Every owner hears "refreshscrollbarmode". (Its "processactive" and
+   the hiding of temporary windows are entries: windows_entries.h.) */
 void jwind_refreshscrollbarmode(void);
 /* For a toolkit top-level window (a juce::Component): 1 when it is the
    application's active non-floating document window, resp. floats. */

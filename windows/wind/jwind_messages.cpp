@@ -9,6 +9,7 @@
 ** owner of a change.
 */
 #include "windows/wind/jwind.h"
+#include "windows/windows_entries.h"
 #include "windows/wind/qor_top_level_window.h"
 #include "windows/system/system_services.h"
 
@@ -245,6 +246,26 @@ object *jwind_withnativehandle(void *handle) {
             return w;
     }
     return nullptr;
+}
+
+void jwind_notifyprocessactive(qlong active) {
+    for (qlong i = jwind_getcount(); --i >= 0;)
+        if (auto *x = reinterpret_cast<t_jwind *>(jwind_getat(i)); x && x->w_assoc)
+            object_method(x->w_assoc, sym("processactive"), active);
+}
+
+// Pop-ups, tooltips and the like go before the program ends; document
+// windows are left to their owners.
+void jwind_close_temporaries(void) {
+    if (!juce::MessageManager::getInstanceWithoutCreating())
+        return;
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;) {
+        juce::Component *c = desktop.getComponent(i);
+        juce::ComponentPeer *peer = c ? c->getPeer() : nullptr;
+        if (peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary))
+            c->setVisible(false);
+    }
 }
 
 void jwind_refreshscrollbarmode(void) {

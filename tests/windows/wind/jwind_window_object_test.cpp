@@ -11,6 +11,7 @@
 #include "runtime/startup/startup_internal.h"
 #include "support/boot.h"
 #include "support/window_grab.h"
+#include "windows/windows_entries.h"
 
 #include "qor/atom.h"
 #include "qor/binbuf.h"
@@ -203,6 +204,23 @@ TEST_F(WindowObject, PointsGoBetweenTheScreenAndTheWindow) {
     object_method(&w.record->w_ob, gensym("screentocanvas"), sx, sy, &cx, &cy);
     EXPECT_EQ(cx, 10);
     EXPECT_EQ(cy, 21);
+}
+
+TEST_F(WindowObject, OwnersHearTheProgramTurnActiveAndTemporaryWindowsGo) {
+    TestWindow w;
+    w.native->makeVisible();
+    jwind_notifyprocessactive(1);
+    jwind_notifyprocessactive(0);
+    EXPECT_EQ(heard(w, "processactive"),
+              (std::vector<std::string>{"processactive 1", "processactive 0"}));
+    juce::Component popup;
+    popup.setBounds(10, 10, 50, 20);
+    popup.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    popup.setVisible(true);
+    jwind_close_temporaries();
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(w.native->isVisible()) << "a document window is its owner's to close";
+    popup.removeFromDesktop();
 }
 
 } // namespace

@@ -85,6 +85,9 @@ inline void owner_recreate_vis(t_owner *x) { x->heard->push_back("recreate_vis")
 inline void owner_activate(t_owner *x, qlong value) {
     x->heard->push_back("activate " + std::to_string(value));
 }
+inline void owner_processactive(t_owner *x, qlong active) {
+    x->heard->push_back("processactive " + std::to_string(active));
+}
 // As a client of another owner: the notifications it sends.
 inline void owner_notify(t_owner *x, symbol *, symbol *message, void *, void *) {
     x->heard->push_back("notify " + std::string(message->name));
@@ -101,6 +104,7 @@ inline void make_owner_class() {
     class_addmethod(c, M(owner_recreate_vis), "recreate_vis", 0);
     class_addmethod(c, M(owner_activate), "activate", ATOM_CANT, 0);
     class_addmethod(c, M(owner_notify), "notify", ATOM_CANT, 0);
+    class_addmethod(c, M(owner_processactive), "processactive", ATOM_CANT, 0);
     class_addattr(c, attr_offset_new(gensym("title"), gensym("symbol"), 0, nullptr, nullptr,
                                      offsetof(t_owner, title)));
     class_addattr(c, attr_offset_new(gensym("dirty"), gensym("long"), 0, nullptr, nullptr,
