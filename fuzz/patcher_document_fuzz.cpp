@@ -75,6 +75,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // The canvas is made and painted on this thread, the toolkit's own;
     // the toolkit's shared objects go before the program's statics do.
     juce::initialiseJuce_GUI();
+    // The toolkit keeps its shared objects in a list made on first use;
+    // made now, before the exit handler is, the list outlives the
+    // handler's shut-down instead of going first.
+    struct First : juce::DeletedAtShutdown {};
+    delete new First;
     std::atexit([] { juce::shutdownJuce_GUI(); });
     patcherview_initclass();
     jpatcher_initclass(); // also the box classes: object, placeholders, inlets, outlets
