@@ -172,7 +172,7 @@ TEST_F(WindowObject, TheRectangleNeedsANativeWindowAndRoundsToPixels) {
     EXPECT_EQ(qlong(object_method(&w.record->w_ob, gensym("getrect"), &r)), -1);
     EXPECT_EQ(std::vector<double>({r.x, r.y, r.width, r.height}),
               (std::vector<double>{100, 81, 641, 479}));
-    t_jwind *bare = jwind_new_assoc(gensym("bare"), &w.owner->ob);
+    t_jwind *bare = jwind_new(&w.owner->ob);
     EXPECT_EQ(qlong(object_method(&bare->w_ob, gensym("getrect"), &r)), 0) << "no native window";
     object_free(&bare->w_ob);
 }

@@ -137,7 +137,7 @@ struct TestWindow {
         owner = static_cast<t_owner *>(object_new(gensym("nobox"), gensym("tw_window_owner")));
         owner->content = frame ? frame : &content;
         owner->frame = frame;
-        record = jwind_new_assoc(gensym("w"), &owner->ob);
+        record = jwind_new(&owner->ob);
         native = std::make_unique<QorTopLevelWindow>(&record->w_ob, &owner->ob);
         record->w_window = native.get(); // so that the record passes notices on
     }
