@@ -439,24 +439,32 @@ qlong jwind_iterate(qlong (*fn)(object *owner, void *arg, object *window), void 
 
 namespace {
 
-// One round of closing over the windows as they were when it began.
-qlong close_round(bool closable_only) {
-    const std::vector<t_jwind *> windows = stack();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        const auto &now = stack();
-        t_jwind *x = *it;
-        if (std::find(now.begin(), now.end(), x) == now.end())
-            continue;
-        if (closable_only && !object_attr_getlong(x, gensym("hasclose")))
-            continue;
-        if (jwind_close(&x->w_ob) != 0)
-            return -1;
-    }
-    return 0;
+bool alive(t_jwind *x) {
+    const auto &now = stack();
+    return std::find(now.begin(), now.end(), x) != now.end();
 }
 
 } // namespace
 
-qlong jwind_closeall() { return close_round(true) != 0 ? -1 : close_round(false); }
+// The windows are gathered first: a close may free others (subpatcher
+// windows) or open none. Those with a close button go first; a window
+// closed then (an owner may keep it) is not asked again.
+qlong jwind_closeall() {
+    const std::vector<t_jwind *> windows = stack();
+    std::vector<t_jwind *> asked;
+    for (bool closable_round : {true, false}) {
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            t_jwind *x = *it;
+            if (!alive(x) || std::find(asked.begin(), asked.end(), x) != asked.end())
+                continue;
+            if (closable_round && !object_attr_getlong(x, gensym("hasclose")))
+                continue;
+            asked.push_back(x);
+            if (jwind_close(&x->w_ob) != 0)
+                return -1;
+        }
+    }
+    return 0;
+}
 
 } // extern "C"

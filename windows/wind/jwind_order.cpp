@@ -12,8 +12,6 @@
 
 #include "runtime/application/interface/interface.h"
 
-#include "patcherview/view/patcherview_toolkit.h"
-
 #include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
@@ -46,12 +44,18 @@ t_jwind *record(object *window) {
 
 bool drawn(const t_jwind *x) { return x && x->w_window && x->w_window->isOnDesktop(); }
 
-// The order names windows by their view: the window or its content.
+// The order names windows by their view: the content, else the window.
+void *view_of(const t_jwind *x) {
+    if (juce::Component *content = x->w_window->getContentComponent())
+        return content;
+    return static_cast<juce::Component *>(x->w_window);
+}
+
 t_jwind *from_view(void *view) {
     if (!view)
         return nullptr;
     for (t_jwind *x : jwind_stack())
-        if (x->w_window && (view == x->w_window || view == x->w_window->getContentComponent()))
+        if (x->w_window && view == view_of(x))
             return x;
     return nullptr;
 }
@@ -59,11 +63,12 @@ t_jwind *from_view(void *view) {
 // Steps through the native order until a document window; the order may
 // wrap around, so the walk is bounded by the windows there are.
 t_jwind *native_step(t_jwind *from, void *(*step)(void *)) {
-    void *view = from->w_window;
+    void *const start = view_of(from);
+    void *view = start;
     const int bound = juce::Desktop::getInstance().getNumComponents() + 1;
     for (int i = 0; i < bound; ++i) {
         view = step(view);
-        if (!view || view == from->w_window)
+        if (!view || view == start)
             return nullptr;
         if (t_jwind *x = from_view(view))
             return x;
@@ -197,7 +202,8 @@ object *jwind_getprev(object *window) {
 }
 
 object *jwind_gettopwindow() {
-    const bool toolkit = qor::patcherview_toolkit_running();
+    // Without a toolkit (headless) there are no native windows to ask.
+    const bool toolkit = juce::MessageManager::getInstanceWithoutCreating() != nullptr;
     void *view = toolkit ? cocoa_utils_topwindow() : nullptr;
     const int bound = toolkit ? juce::Desktop::getInstance().getNumComponents() + 1 : 0;
     for (int i = 0; view && i < bound; ++i, view = cocoa_utils_nextwindow(view))

@@ -93,6 +93,11 @@ inline void owner_notify(t_owner *x, symbol *, symbol *message, void *, void *) 
     x->heard->push_back("notify " + std::string(message->name));
 }
 
+// Owners told to close, in the order told; the test's window stays the
+// test's to free.
+inline std::vector<object *> g_closed_owners;
+inline void owner_close(t_owner *x) { g_closed_owners.push_back(&x->ob); }
+
 inline void make_owner_class() {
     if (s_owner_class)
         return;
@@ -105,6 +110,7 @@ inline void make_owner_class() {
     class_addmethod(c, M(owner_activate), "activate", ATOM_CANT, 0);
     class_addmethod(c, M(owner_notify), "notify", ATOM_CANT, 0);
     class_addmethod(c, M(owner_processactive), "processactive", ATOM_CANT, 0);
+    class_addmethod(c, M(owner_close), "close", 0);
     class_addattr(c, attr_offset_new(gensym("title"), gensym("symbol"), 0, nullptr, nullptr,
                                      offsetof(t_owner, title)));
     class_addattr(c, attr_offset_new(gensym("dirty"), gensym("long"), 0, nullptr, nullptr,
