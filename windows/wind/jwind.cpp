@@ -84,6 +84,11 @@ void *wind_new(symbol *, qlong argc, atom *argv) {
     auto *x = static_cast<t_jwind *>(object_alloc(s_class));
     if (!x)
         return nullptr;
+    // Registered, so that others may attach to the window; a fresh name is
+    // never held, so the answer is the window itself.
+    x = static_cast<t_jwind *>(object_register(gensym("nobox"), symbol_unique(), x));
+    if (!x)
+        return nullptr;
     x->w_hasmenu = 1;
     show(x, owner);
     attr_args_process(x, argc - 1, argv + 1);

@@ -12,6 +12,7 @@
 #include "qor/class.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
@@ -78,6 +79,10 @@ TEST_F(JWind, IsMadeOnlyForAnOwner) {
     EXPECT_EQ(object_attr_getobj(w, gensym("commandtarget")), owner);
     EXPECT_EQ(object_method(w, gensym("getowner")), owner);
     EXPECT_EQ(jwind_findassoc(owner), &w->w_ob);
+    symbol *space = nullptr, *name = nullptr;
+    ASSERT_EQ(object_findregisteredbyptr(&space, &name, w), QERR_NONE);
+    EXPECT_EQ(space, gensym("nobox"));
+    EXPECT_TRUE(symbol_is_unique(name)) << "registered under a name of its own";
     EXPECT_EQ(jwind_gettopwindow(), &w->w_ob);
 }
 
