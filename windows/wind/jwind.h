@@ -1,12 +1,13 @@
 /*
 ** windows/wind/jwind.h
-** Window records: the class "jwind" whose objects stand for the
-** application's document windows, with their title, visibility and
-** whether they are listed in the window list, the object each shows
-** ("assoc"), which one is active, the order they stand in (the last is
-** the top), and the class methods "iterate" and "closeall". Once the
-** toolkit runs, a shown window is a plain resizable native window whose
-** content is what its object answers to "getcomponent".
+** The document window object: class "jwind", made by name for its owner
+** (the object whose content it shows), asking the owner every document
+** question (title, dirty state, file, visibility), sending commands to its
+** command target, standing in the order of windows (native stacking once
+** drawn, the order made and brought forward in before), and walked and
+** closed as a whole by "iterate" and "closeall". Once the toolkit runs, a
+** shown window is a QorTopLevelWindow whose content is what its owner
+** answers to "getcomponent".
 */
 #pragma once
 
