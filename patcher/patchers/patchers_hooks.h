@@ -99,7 +99,7 @@ struct PatchersHooks {
     // The frontmost window, and each document window in order until fn
     // answers nonzero. Null: there are no windows.
     object *(*window_front)();
-    void (*window_iterate)(qlong (*fn)(object *window, void *arg), void *arg);
+    qlong (*window_iterate)(qlong (*fn)(object *owner, void *arg, object *window), void *arg);
 
     // ---- the load-bang queue (objects/) ----
     // Null: no patcher waits for its load bang.

@@ -21,10 +21,9 @@ struct OpenSearch {
     object *found;
 };
 
-// A window shows a patcher through the view it holds.
-qlong shows_file(object *window, void *arg) {
+// A window shows a patcher through the view that owns it.
+qlong shows_file(object *view, void *arg, object *) {
     auto *search = static_cast<OpenSearch *>(arg);
-    auto *view = static_cast<object *>(object_attr_getobj(window, gensym("assoc")));
     auto *p = view ? static_cast<object *>(object_attr_getobj(view, gensym("patcher"))) : nullptr;
     jpatcher *x = p ? qor::patcher_record(p) : nullptr;
     if (!x || x->box || (search->path != 0 && x->vol != search->path) || !x->filename ||

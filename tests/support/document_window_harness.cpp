@@ -76,7 +76,7 @@ bool DocumentWindowHarness::open(const std::string &document) {
         failure_ = "no window opened for " + document;
         return false;
     }
-    window_object_ = jwind_gettopwindow();
+    window_object_ = jwind_getat(before); // the window just made, drawn or not
     patcher_ = jwind_getpatcher(window_object_);
     view_ = reinterpret_cast<t_jwind *>(window_object_)->w_assoc;
     if (!patcher_ || !view_ || !window()) {

@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "windows/wind/clue_window.h"
 #include "windows/wind/jwind.h"
+#include "support/window_owner.h"
 #include "qor/colors.h"
 #include "qor/defer.h"
 #include "qor/jbox.h"
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         startup_hooks().path_sysnameinpath = saved_find;
         for (t_jwind *w : windows)
-            object_free(w);
+            jwind_close(&w->w_ob); // its owner frees it and itself
         for (auto it = views.rbegin(); it != views.rend(); ++it)
             object_free(*it);
         for (object *p : patchers)
@@ -127,8 +128,8 @@ TEST_F(ApplicationAppearance, RefreshRedrawsTheViewsOfEveryWindow) {
     logview(a, &first);
     logview(b, &second);
     logview(c, &hidden);
-    windows.push_back(jwind_new(gensym("a"), a));
-    windows.push_back(jwind_new(gensym("b"), b));
+    windows.push_back(qor::test::owned_window("a", a));
+    windows.push_back(qor::test::owned_window("b", b));
     send("refresh");
     sched_dequeue();
     EXPECT_EQ(redraws(first), 1u);
@@ -151,7 +152,7 @@ TEST_F(ApplicationAppearance, LoadthemeAppliesTheFileAndRefreshes) {
     std::vector<std::string> log;
     object *p = patcher();
     logview(p, &log);
-    windows.push_back(jwind_new(gensym("p"), p));
+    windows.push_back(qor::test::owned_window("p", p));
     send("loadtheme", {S("night.qortheme")});
     sched_dequeue();
     jrgba on = {};

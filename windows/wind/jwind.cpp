@@ -1,10 +1,9 @@
 /*
 ** windows/wind/jwind.cpp
-** Window records and their order. A record stands for a document window
-** before any is drawn: it carries what the menus and the quit sequence
-** ask of a window ("title", "visible", "listwindow", its patcher, the
-** object it shows, whether it is active, whether it may close) and keeps
-** its place in the stack of windows.
+** The document window object: made by name for its owner, it asks the
+** owner every document question (title, dirty state, file, visibility),
+** follows its command target, keeps its place in the stack of windows,
+** and walks and closes all windows for the menus and the quit sequence.
 */
 #include "windows/wind/jwind.h"
 
@@ -35,10 +34,7 @@ namespace {
 qorclass *s_class = nullptr;
 qlong s_untitled = 0;
 
-std::vector<t_jwind *> &stack() {
-    static auto *windows = new std::vector<t_jwind *>; // until exit
-    return *windows;
-}
+std::vector<t_jwind *> &stack() { return qor::jwind_stack(); }
 
 // At most one window is active: the one the user last brought forward.
 void make_active(t_jwind *x) {
@@ -65,19 +61,37 @@ void forget(t_jwind *x) {
     x->w_assoc = nullptr;
 }
 
+// A command target other than the owner is followed as a client too, so
+// that the window never sends to one that is gone.
+void forget_target(t_jwind *x) {
+    if (x->w_commandtarget && x->w_commandtarget != x->w_assoc)
+        object_detach_byptr(x, x->w_commandtarget);
+    x->w_commandtarget = nullptr;
+}
+
+object *owner_of(qlong argc, atom *argv) {
+    if (argc < 1 || !argv || atom_gettype(argv) != ATOM_OBJ)
+        return nullptr;
+    auto *owner = static_cast<object *>(atom_getobj(argv));
+    return owner && !object_isnogood(owner) ? owner : nullptr;
+}
+
+// A window is made for an owner; without one nothing is made at all.
 void *wind_new(symbol *, qlong argc, atom *argv) {
+    object *owner = owner_of(argc, argv);
+    if (!owner)
+        return nullptr;
     auto *x = static_cast<t_jwind *>(object_alloc(s_class));
     if (!x)
         return nullptr;
-    x->w_title = gensym("");
+    // Registered, so that others may attach to the window; a fresh name is
+    // never held, so the answer is the window itself.
+    x = static_cast<t_jwind *>(object_register(gensym("nobox"), symbol_unique(), x));
+    if (!x)
+        return nullptr;
     x->w_hasmenu = 1;
-    x->w_visible = 1;
-    x->w_listwindow = 1;
-    if (argc > 0 && argv && atom_gettype(argv) == ATOM_OBJ) {
-        show(x, static_cast<object *>(atom_getobj(argv)));
-        argc--, argv++;
-    }
-    attr_args_process(x, argc, argv);
+    show(x, owner);
+    attr_args_process(x, argc - 1, argv + 1);
     stack().push_back(x);
     make_active(x);
     return x;
@@ -92,6 +106,7 @@ extern "C" void jwind_free(t_jwind *x) {
         qelem_free(static_cast<qelem *>(x->w_repaint));
     delete x->w_window;
     x->w_window = nullptr;
+    forget_target(x);
     forget(x);
     auto &windows = stack();
     windows.erase(std::remove(windows.begin(), windows.end(), x), windows.end());
@@ -103,8 +118,13 @@ namespace {
 
 // The native window follows the owner's title and dirty state.
 void *wind_notify(t_jwind *x, symbol *, symbol *message, void *sender, void *data) {
-    if (!sender || sender != x->w_assoc)
+    if (!sender)
         return nullptr;
+    if (sender != x->w_assoc) {
+        if (sender == x->w_commandtarget && message == gensym("free"))
+            forget_target(x);
+        return nullptr;
+    }
     if (message == gensym("free")) {
         forget(x);
     } else if (message == gensym("attr_modified") && x->w_window && data) {
@@ -118,31 +138,26 @@ void *wind_notify(t_jwind *x, symbol *, symbol *message, void *sender, void *dat
 }
 
 // Answered and, for callers that pass one, stored in the out argument.
+// Commands go to the command target; the owner is asked for itself.
 void *wind_getassoc(t_jwind *x, object **out) {
+    if (out)
+        *out = x->w_commandtarget;
+    return x->w_commandtarget;
+}
+
+void *wind_getowner(t_jwind *x, object **out) {
     if (out)
         *out = x->w_assoc;
     return x->w_assoc;
 }
 
-qlong wind_canclose(t_jwind *x) { return x->w_forbidclose ? 0 : 1; }
-
-void wind_bringtofront(t_jwind *x) {
-    auto &windows = stack();
-    windows.erase(std::remove(windows.begin(), windows.end(), x), windows.end());
-    windows.push_back(x);
-    x->w_visible = 1;
-    make_active(x);
-}
-
-// There is no screen other than the main one until windows are drawn.
-void wind_movetomainscreen(t_jwind *) {}
-
 // Until a native window shows the record, the record stands for it.
 void *wind_getwind(t_jwind *x) { return x; }
 
 void *class_iterate(method fn, void *arg) {
-    jwind_iterate(reinterpret_cast<qlong (*)(object *, void *)>(reinterpret_cast<void (*)()>(fn)), arg);
-    return nullptr;
+    using Fn = qlong (*)(object *, void *, object *);
+    return reinterpret_cast<void *>(
+        jwind_iterate(reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(fn)), arg));
 }
 
 void *class_closeall() { return reinterpret_cast<void *>(jwind_closeall()); }
@@ -192,16 +207,14 @@ namespace {
 
 void *wind_vis(t_jwind *x, qlong front) {
     jwind_makewind(x);
-    x->w_visible = 1;
     if (front)
-        wind_bringtofront(x);
+        object_method(x, gensym("bringtofront"));
     if (x->w_window)
         x->w_window->makeVisible();
     return nullptr;
 }
 
 void *wind_invis(t_jwind *x, qlong) {
-    x->w_visible = 0;
     if (x->w_window)
         x->w_window->makeInvisible();
     return nullptr;
@@ -233,22 +246,39 @@ void *wind_getdefaultfocuscomponent(t_jwind *, juce::Component **out) {
 
 void *wind_focusonvis(t_jwind *) { return reinterpret_cast<void *>(qlong(1)); }
 
-// Whether the object shown holds this window as its own.
-bool held_by_assoc(t_jwind *x) {
-    object *holder = nullptr;
-    if (x->w_assoc && my_object_getmethod(x->w_assoc, gensym("getholder")))
-        object_method(x->w_assoc, gensym("getholder"), &holder);
-    return holder == &x->w_ob;
-}
-
 qerr get_patcher(t_jwind *x, object *, qlong *argc, atom **argv) {
     return qor::attr_answer_obj(argc, argv, jwind_getpatcher(&x->w_ob));
 }
 
-qerr set_patcher(t_jwind *x, object *, qlong argc, atom *argv) {
-    x->w_patcher = argc > 0 && argv && atom_gettype(argv) == ATOM_OBJ
-                       ? static_cast<object *>(atom_getobj(argv))
-                       : nullptr;
+symbol *attr_name(object *attr) {
+    return attr ? static_cast<symbol *>(object_method(attr, gensym("getname"))) : nullptr;
+}
+
+// The document's own state lives with the owner: the window reads and
+// writes the owner's attribute of the same name.
+qerr get_forwarded(t_jwind *x, object *attr, qlong *argc, atom **argv) {
+    symbol *name = attr_name(attr);
+    if (!x->w_assoc || !name)
+        return QERR_GENERIC;
+    return object_attr_getvalueof(x->w_assoc, name, argc, argv);
+}
+
+qerr set_forwarded(t_jwind *x, object *attr, qlong argc, atom *argv) {
+    symbol *name = attr_name(attr);
+    if (!x->w_assoc || !name)
+        return QERR_GENERIC;
+    return object_attr_setvalueof(x->w_assoc, name, argc, argv);
+}
+
+qerr set_commandtarget(t_jwind *x, object *, qlong argc, atom *argv) {
+    forget_target(x);
+    object *target = argc > 0 && argv && atom_gettype(argv) == ATOM_OBJ
+                         ? static_cast<object *>(atom_getobj(argv))
+                         : nullptr;
+    if (target && target != x->w_assoc &&
+        object_attach_byptr_register(x, target, gensym("nobox")) != QERR_NONE)
+        target = nullptr;
+    x->w_commandtarget = target;
     return QERR_NONE;
 }
 
@@ -275,9 +305,6 @@ void jwind_initclass() {
                             sizeof(t_jwind), nullptr, ATOM_GIMME, 0);
     if (!c)
         return;
-    class_addmethod(c, qor::as_method(wind_canclose), "canclose", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(wind_bringtofront), "bringtofront", 0);
-    class_addmethod(c, qor::as_method(wind_movetomainscreen), "movetomainscreen", 0);
     class_addmethod(c, qor::as_method(wind_getwind), "getwind", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_vis), "vis", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_invis), "invis", ATOM_CANT, 0);
@@ -293,43 +320,45 @@ void jwind_initclass() {
     class_addmethod(c, qor::as_method(wind_focusonvis), "focusonvis", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(class_iterate), "iterate", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(class_closeall), "closeall", ATOM_CANT, 0);
-    add_attr(c, "title", "symbol", offsetof(t_jwind, w_title));
-    add_attr(c, "visible", "long", offsetof(t_jwind, w_visible));
-    add_attr(c, "listwindow", "long", offsetof(t_jwind, w_listwindow));
-    add_attr(c, "forbidclose", "long", offsetof(t_jwind, w_forbidclose));
-    add_attr(c, "patcher", "object", offsetof(t_jwind, w_patcher), qor::as_method(get_patcher),
-             qor::as_method(set_patcher));
+    const auto forward = [c](const char *name, const char *type, qlong flags = 0) {
+        const method setter = flags & ATTR_FLAG_NOSET ? qor::as_method(refuse)
+                                                      : qor::as_method(set_forwarded);
+        add_attr(c, name, type, 0, qor::as_method(get_forwarded), setter, flags);
+    };
+    forward("hashorizscroll", "char");
+    forward("hasvertscroll", "char");
+    forward("visible", "char");
+    forward("title", "symbol");
+    forward("dirty", "char");
+    forward("listwindow", "char");
+    forward("filepath", "symbol", ATTR_FLAG_NOSET);
+    add_attr(c, "patcher", "object", 0, qor::as_method(get_patcher), qor::as_method(refuse),
+             ATTR_FLAG_NOSET);
     add_attr(c, "assoc", "object", offsetof(t_jwind, w_assoc), nullptr, qor::as_method(refuse),
              ATTR_FLAG_NOSET);
     add_attr(c, "active", "char", offsetof(t_jwind, w_active), nullptr,
              qor::as_method(set_active));
     add_attr(c, "refcount", "long", offsetof(t_jwind, w_refcount));
-    add_attr(c, "commandtarget", "object", offsetof(t_jwind, w_commandtarget));
+    add_attr(c, "commandtarget", "object", offsetof(t_jwind, w_commandtarget), nullptr,
+             qor::as_method(set_commandtarget));
     class_addmethod(c, qor::as_method(wind_notify), "notify", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_getassoc), "getassoc", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(wind_getassoc), "getowner", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(wind_getowner), "getowner", ATOM_CANT, 0);
     qor::jwind_flags_initclass(c);
     qor::jwind_scripting_initclass(c);
     qor::jwind_messages_initclass(c);
+    qor::jwind_order_initclass(c);
     class_register(gensym("nobox"), c);
     s_class = c;
 }
 
-t_jwind *jwind_new(symbol *title, object *patcher) {
+t_jwind *jwind_new(object *owner) {
     jwind_initclass();
-    auto *x = static_cast<t_jwind *>(wind_new(nullptr, 0, nullptr));
-    if (x) {
-        x->w_title = title ? title : gensym("");
-        x->w_patcher = patcher;
-    }
-    return x;
-}
-
-t_jwind *jwind_new_assoc(symbol *title, object *assoc) {
-    t_jwind *x = jwind_new(title, nullptr);
-    if (x)
-        show(x, assoc);
-    return x;
+    if (!owner)
+        return nullptr;
+    atom a;
+    atom_setobj(&a, owner);
+    return static_cast<t_jwind *>(object_new_typed(gensym("nobox"), gensym("jwind"), 1, &a));
 }
 
 object *jwind_findassoc(object *assoc) {
@@ -346,13 +375,11 @@ object *jwind_getpatcher(object *window) {
     if (!window || object_classname(window) != gensym("jwind"))
         return nullptr;
     auto *x = reinterpret_cast<t_jwind *>(window);
-    if (x->w_patcher || !x->w_assoc)
-        return x->w_patcher;
+    if (!x->w_assoc)
+        return nullptr;
     if (jpatcher_is_patcher(x->w_assoc))
         return x->w_assoc;
-    if (object_classname(x->w_assoc) == gensym("patcherview"))
-        return static_cast<object *>(object_attr_getobj(x->w_assoc, gensym("patcher")));
-    return nullptr;
+    return static_cast<object *>(object_attr_getobj(x->w_assoc, gensym("patcher")));
 }
 
 void jwind_checkactive(object *window) {
@@ -384,8 +411,6 @@ object *jwind_getat(qlong index) {
     return &windows[static_cast<size_t>(index)]->w_ob;
 }
 
-object *jwind_gettopwindow() { return stack().empty() ? nullptr : &stack().back()->w_ob; }
-
 symbol *jwind_nextuntitled() {
     char name[64];
     std::snprintf(name, sizeof name, "%s%lld", jwind_getuntitledprefix(),
@@ -400,33 +425,48 @@ void jwind_setuntitlednum_inuse(qlong number) {
         s_untitled = number;
 }
 
-// A copy is walked: the function may close or open windows.
-void jwind_iterate(qlong (*fn)(object *window, void *arg), void *arg) {
+// Closing or freeing windows from within fn is allowed: the windows are
+// gathered first, weakly, and each is looked for again before its turn.
+qlong jwind_iterate(qlong (*fn)(object *owner, void *arg, object *window), void *arg) {
     if (!fn)
-        return;
+        return 0;
     const std::vector<t_jwind *> windows = stack();
-    for (t_jwind *x : windows) {
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const auto &now = stack();
-        if (std::find(now.begin(), now.end(), x) == now.end())
+        t_jwind *x = *it;
+        if (std::find(now.begin(), now.end(), x) == now.end() || !x->w_assoc)
             continue;
-        if (fn(&x->w_ob, arg))
-            return;
+        if (const qlong answer = fn(x->w_assoc, arg, &x->w_ob))
+            return answer;
     }
+    return 0;
 }
 
-// A window that holds a view closes through it, so that the view lets
-// its window go; one that stays was refused.
+namespace {
+
+bool alive(t_jwind *x) {
+    const auto &now = stack();
+    return std::find(now.begin(), now.end(), x) != now.end();
+}
+
+} // namespace
+
+// The windows are gathered first: a close may free others (subpatcher
+// windows) or open none. Those with a close button go first; a window
+// closed then (an owner may keep it) is not asked again.
 qlong jwind_closeall() {
-    while (!stack().empty()) {
-        t_jwind *top = stack().back();
-        if (!wind_canclose(top))
-            return 1;
-        if (held_by_assoc(top) && my_object_getmethod(top->w_assoc, gensym("close"))) {
-            wind_close(top);
-            if (!stack().empty() && stack().back() == top)
-                return 1;
-        } else {
-            object_free(top);
+    const std::vector<t_jwind *> windows = stack();
+    std::vector<t_jwind *> asked;
+    for (bool closable_round : {true, false}) {
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            t_jwind *x = *it;
+            if (!alive(x) || std::find(asked.begin(), asked.end(), x) != asked.end())
+                continue;
+            if (closable_round && !object_attr_getlong(x, gensym("hasclose")))
+                continue;
+            asked.push_back(x);
+            if (jwind_close(&x->w_ob) != 0)
+                return -1;
         }
     }
     return 0;

@@ -1,12 +1,13 @@
 /*
 ** windows/wind/jwind.h
-** Window records: the class "jwind" whose objects stand for the
-** application's document windows, with their title, visibility and
-** whether they are listed in the window list, the object each shows
-** ("assoc"), which one is active, the order they stand in (the last is
-** the top), and the class methods "iterate" and "closeall". Once the
-** toolkit runs, a shown window is a plain resizable native window whose
-** content is what its object answers to "getcomponent".
+** The document window object: class "jwind", made by name for its owner
+** (the object whose content it shows), asking the owner every document
+** question (title, dirty state, file, visibility), sending commands to its
+** command target, standing in the order of windows (native stacking once
+** drawn, the order made and brought forward in before), and walked and
+** closed as a whole by "iterate" and "closeall". Once the toolkit runs, a
+** shown window is a QorTopLevelWindow whose content is what its owner
+** answers to "getcomponent".
 */
 #pragma once
 
@@ -14,16 +15,13 @@
 #include "qor/class.h"
 #include "qor/window.h"
 
+#include <vector>
+
 class QorTopLevelWindow;
 
 struct t_jwind {
     object w_ob;
-    symbol *w_title;
-    qlong w_visible;
-    qlong w_listwindow;
-    qlong w_forbidclose; /* the window refuses to close */
-    object *w_patcher;   /* the document it shows, or null */
-    object *w_assoc;     /* the object it shows (a patcher's view), or null */
+    object *w_assoc;     /* the owner: the object it shows (a patcher's view), or null */
     char w_active;       /* the window the user works in; at most one is */
     char w_zoomed;       /* fills the screen */
     object *w_commandtarget;      /* the view that takes the window's commands */
@@ -49,17 +47,15 @@ void jwind_initclass();
 void jwind_makewind(t_jwind *x);
 /* The class's destructor. */
 void jwind_free(t_jwind *x);
-/* A new window record, on top of the others and active. The class's
-   constructor takes the object it shows as its first atom ("assoc"),
-   then attribute arguments. */
-t_jwind *jwind_new(symbol *title, object *patcher);
-/* A window showing the object (a patcher's view): it hears the object
-   go and then shows nothing. */
-t_jwind *jwind_new_assoc(symbol *title, object *assoc);
+/* A new window for its owner (the object it shows, such as a patcher's
+   view), on top of the others and active: the class made by name with
+   the owner as its one atom. Null without an owner; the window asks the
+   owner its title, dirty state, file and visibility. */
+t_jwind *jwind_new(object *owner);
 /* The window showing that object, the top one first; null when none. */
 object *jwind_findassoc(object *assoc);
-/* The patcher a window shows: its own, else that of the view it shows,
-   else the object it shows when that is a patcher; null for none. */
+/* The patcher a window shows: its owner when that is a patcher, else the
+   owner's "patcher" (a view's); null for none. */
 object *jwind_getpatcher(object *window);
 /* Clears the application's "activewindow" when it names this window. */
 void jwind_checkactive(object *window);
@@ -70,7 +66,13 @@ qlong jwind_canfullscreen();
 /* The windows from the bottom (0) to the top. */
 qlong jwind_getcount();
 object *jwind_getat(qlong index);
+/* The window order: the front window, and the window behind (next) or
+   in front of (prev) one; null at the end. Native windows follow the
+   window manager's stacking; windows not yet drawn follow the order they
+   were made and brought forward in. */
 object *jwind_gettopwindow();
+object *jwind_getnext(object *window);
+object *jwind_getprev(object *window);
 /* "Untitled" and the next number. */
 symbol *jwind_nextuntitled();
 /* The prefix of untitled names: "Untitled". */
@@ -78,11 +80,12 @@ const char *jwind_getuntitledprefix();
 /* A window came back under an untitled name with this number: later
    untitled names take numbers above it. */
 void jwind_setuntitlednum_inuse(qlong number);
-/* Calls fn with each window and arg, bottom to top; the walk ends when
-   fn answers non-zero. */
-void jwind_iterate(qlong (*fn)(object *window, void *arg), void *arg);
-/* Asks every window, top first, to close; those that agree go. Non-zero
-   when one refused, which ends the round. */
+/* Calls fn(owner, arg, window) for each window that has an owner, the
+   last index first; the walk ends at the first non-zero answer, which is
+   answered (0 when none). */
+qlong jwind_iterate(qlong (*fn)(object *owner, void *arg, object *window), void *arg);
+/* Closes the windows that have a close button, the last index first,
+   then every other one; -1 at the first that refused, else 0. */
 qlong jwind_closeall();
 /* Closing: the owner may refuse ("forbidclose") or answer the question
    ("okclose"), else the user is asked to save a dirty document; dirty
@@ -121,4 +124,7 @@ namespace qor {
 void jwind_flags_initclass(qorclass *c);
 void jwind_scripting_initclass(qorclass *c);
 void jwind_messages_initclass(qorclass *c);
+void jwind_order_initclass(qorclass *c);
+/* The record stack, bottom (0) to top: the order of windows not drawn. */
+std::vector<t_jwind *> &jwind_stack();
 } // namespace qor

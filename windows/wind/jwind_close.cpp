@@ -203,7 +203,7 @@ qlong jwind_close(object *window) {
     object *owner = x->w_assoc;
     if (!ask(owner, "refcountoverride") && x->w_refcount != 0)
         return x->w_window || has(owner, "hidewindow") ? hide_referenced(x) : 0;
-    if (ask(owner, "forbidclose") || x->w_forbidclose)
+    if (ask(owner, "forbidclose"))
         return -1;
     if (dirty(owner)) {
         const Asked asked = ask_to_close(x);

@@ -13,7 +13,7 @@ namespace {
 
 // The patcher derives its dirty state; setting it to 0 is how it hears
 // that what it shows counts as saved.
-qlong wind_clean(object *window, void *) {
+qlong wind_clean(object *, void *, object *window) {
     if (object *patcher = jwind_getpatcher(window))
         object_attr_setchar(patcher, gensym("dirty"), 0);
     return 0;

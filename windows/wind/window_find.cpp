@@ -21,7 +21,7 @@ struct Search {
     object *found;
 };
 
-qlong matches(object *window, void *arg) {
+qlong matches(object *, void *arg, object *window) {
     auto *s = static_cast<Search *>(arg);
     object *patcher = jwind_getpatcher(window);
     symbol *filepath = patcher ? jpatcher_get_filepath(patcher) : nullptr;

@@ -59,13 +59,30 @@ t_windowitem *windowitem_new(object *window, void *data) {
     return item;
 }
 
+namespace {
+
+struct Traversal {
+    qlong (*fn)(object *window, void *data);
+    void *data;
+};
+
+// The window layer walks owners with their windows; the list wants the
+// windows.
+qlong visit(object *, void *arg, object *window) {
+    auto *t = static_cast<Traversal *>(arg);
+    return t->fn(window, t->data);
+}
+
+} // namespace
+
 qlong windowlist_traverse(qlong (*fn)(object *window, void *data), void *data) {
     qorclass *windows = class_getifloaded(gensym("nobox"), gensym("jwind"));
     method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
     if (!fn || !iterate || iterate == method_false)
         return 0;
+    Traversal t{fn, data};
     return reinterpret_cast<qlong>(reinterpret_cast<void *(*)(method, void *)>(
-        reinterpret_cast<void (*)()>(iterate))(qor::as_method(fn), data));
+        reinterpret_cast<void (*)()>(iterate))(qor::as_method(visit), &t));
 }
 
 size_t windowitem_makemenutitle(t_windowitem *item, char *destination, size_t size) {

@@ -16,6 +16,7 @@
 #include "runtime/workspace/workspace.h"
 #include "support/temp_folder.h"
 #include "windows/wind/jwind.h"
+#include "support/window_owner.h"
 
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -132,8 +133,10 @@ protected:
         v->title = gensym("");
         if (in_window) {
             v->ownswindow = 1;
-            v->holder = &jwind_new(gensym("window"), p)->w_ob;
+            t_jwind *window = qor::test::owned_window("window", p);
+            v->holder = &window->w_ob;
             windows_.push_back(v->holder);
+            windows_.push_back(&qor::test::owner_of(window)->ob); // freed after its window
         }
         jpatcher_linkview(p, &v->ob);
         windowviews_.push_back(&v->ob);

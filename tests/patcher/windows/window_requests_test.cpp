@@ -329,10 +329,15 @@ qorclass *window_class() {
 std::vector<object *> g_windows; // bottom first; the last is the front
 
 object *front_window() { return g_windows.empty() ? nullptr : g_windows.back(); }
-void iterate_windows(qlong (*fn)(object *, void *), void *arg) {
-    for (object *w : g_windows)
-        if (fn(w, arg))
-            return;
+qlong iterate_windows(qlong (*fn)(object *, void *, object *), void *arg) {
+    for (auto it = g_windows.rbegin(); it != g_windows.rend(); ++it) {
+        auto *owner = static_cast<object *>(object_attr_getobj(*it, gensym("assoc")));
+        if (!owner)
+            continue;
+        if (const qlong answer = fn(owner, arg, *it))
+            return answer;
+    }
+    return 0;
 }
 
 class WindowsInFront : public WindowRequests {

@@ -13,6 +13,7 @@
 #include "support/hook_scope.h"
 #include "support/post_capture.h"
 #include "windows/wind/jwind.h"
+#include "support/window_owner.h"
 
 #include "qor/attr.h"
 #include "qor/message.h"
@@ -152,8 +153,9 @@ protected:
 TEST_F(PatcherViewObject, FourFormsOfCreationAndNoViewWithoutAPatcherFirst) {
     object *p = patcher();
     Owner *owner = other<Owner>(owner_class(false));
-    t_jwind *given = jwind_new(gensym("given"), nullptr);
+    t_jwind *given = qor::test::owned_window("given");
     others_.push_back(&given->w_ob);
+    others_.push_back(&qor::test::owner_of(given)->ob);
     struct Case {
         const char *form;
         std::vector<atom> args;

@@ -75,7 +75,7 @@ protected:
             object_free(w);
     }
     t_jwind *window(object *assoc) {
-        windows.push_back(jwind_new_assoc(gensym("w"), assoc));
+        windows.push_back(jwind_new(assoc));
         return windows.back();
     }
     BoundReceiver r, owner;
@@ -132,7 +132,7 @@ TEST_F(JMenuPopup, TheChosenItemIsCarriedOutForTheWindow) {
                                                      std::to_string(owned->i_id)}));
 
     // A window closed while its menu is up gets no command.
-    t_jwind *closing = jwind_new_assoc(gensym("closing"), owner.ob());
+    t_jwind *closing = jwind_new(owner.ob());
     owner.heard.clear();
     chooser.closes = &closing->w_ob;
     jmenu_popup(menu, &closing->w_ob, 0, 0, nullptr);

@@ -9,6 +9,7 @@
 #include "patcherview/view/patcherview_object.h"
 #include "support/headless_view.h"
 #include "support/boot.h"
+#include "support/window_owner.h"
 #include "windows/wind/jwind.h"
 
 #include "qor/attr.h"
@@ -31,10 +32,10 @@ protected:
         boot();
         PatcherTest::SetUp();
         jwind_initclass();
-        jwind_closeall();
+        free_windows();
     }
     void TearDown() override {
-        jwind_closeall();
+        free_windows();
         for (auto it = views_.rbegin(); it != views_.rend(); ++it)
             object_free(*it);
         PatcherTest::TearDown();
@@ -64,29 +65,35 @@ TEST_F(JWindAssoc, TheObjectShownIsGivenWhenMadeAndForgottenWhenItGoes) {
     atom_setsym(&name, gensym("notanobject"));
     const struct {
         std::vector<atom> args;
-        object *shows;
+        object *shows; // null: no window is made
         const char *title;
     } cases[] = {
-        {{}, nullptr, ""},
-        {{with_view}, v, ""},
-        {{with_view, title[0], title[1]}, v, "Named"},
-        {{name}, nullptr, ""},
+        {{}, nullptr, nullptr},
+        {{with_view}, v, nullptr},
+        {{with_view, title[0], title[1]}, v, "Named"}, // the owner's title, set through it
+        {{name}, nullptr, nullptr},
     };
     for (const auto &c : cases) {
         auto *w = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jwind"),
                                                          qlong(c.args.size()),
                                                          const_cast<atom *>(c.args.data())));
+        if (!c.shows) {
+            EXPECT_EQ(w, nullptr);
+            continue;
+        }
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(assoc(w), c.shows);
         object *answered = nullptr;
         EXPECT_EQ(object_method(w, gensym("getassoc"), &answered), c.shows);
         EXPECT_EQ(answered, c.shows);
-        EXPECT_STREQ(object_attr_getsym(w, gensym("title"))->name, c.title);
+        if (c.title) {
+            EXPECT_STREQ(object_attr_getsym(c.shows, gensym("title"))->name, c.title);
+        }
         object_free(w);
     }
 
-    t_jwind *w = jwind_new_assoc(gensym("w"), v);
-    t_jwind *twin = jwind_new_assoc(gensym("twin"), v);
+    t_jwind *w = jwind_new(v);
+    t_jwind *twin = jwind_new(v);
     EXPECT_NE(object_attr_setobj(w, gensym("assoc"), p), QERR_NONE);
     EXPECT_EQ(assoc(&w->w_ob), v) << "read-only";
     EXPECT_EQ(jwind_findassoc(v), &twin->w_ob) << "the top one first";
@@ -97,42 +104,43 @@ TEST_F(JWindAssoc, TheObjectShownIsGivenWhenMadeAndForgottenWhenItGoes) {
     EXPECT_EQ(jwind_getpatcher(&w->w_ob), nullptr);
 }
 
-TEST_F(JWindAssoc, ThePatcherOfAWindowIsItsOwnOrThatOfWhatItShows) {
+TEST_F(JWindAssoc, ThePatcherOfAWindowIsItsOwnersOrItsOwner) {
     object *p = patcher(), *q = patcher();
     object *v = patcherview(p);
-    object *plain = static_cast<object *>(object_new(gensym("nobox"), gensym("jwind")));
+    WindowOwner *plain = window_owner("plain");
+    WindowOwner *standing = window_owner("standing", q);
     const struct {
-        object *patcher;
         object *assoc;
         object *answer;
     } cases[] = {
-        {q, v, q},                 // its own patcher first
-        {nullptr, v, p},           // the view's patcher
-        {nullptr, q, q},           // a patcher shown directly
-        {nullptr, plain, nullptr}, // something else
-        {nullptr, nullptr, nullptr},
+        {v, p},                  // the view's patcher
+        {q, q},                  // a patcher shown directly
+        {&standing->ob, q},      // an owner that names its patcher
+        {&plain->ob, nullptr},   // something else
     };
     for (const auto &c : cases) {
-        t_jwind *w = jwind_new_assoc(gensym("w"), c.assoc);
-        w->w_patcher = c.patcher;
+        t_jwind *w = jwind_new(c.assoc);
         EXPECT_EQ(jwind_getpatcher(&w->w_ob), c.answer);
         EXPECT_EQ(object_attr_getobj(w, gensym("patcher")), c.answer);
+        EXPECT_NE(object_attr_setobj(w, gensym("patcher"), p), QERR_NONE) << "read-only";
         object_free(w);
     }
     object_free(plain);
+    object_free(standing);
     EXPECT_EQ(jwind_getpatcher(nullptr), nullptr);
     EXPECT_EQ(jwind_getpatcher(p), nullptr) << "not a window";
 }
 
 TEST_F(JWindAssoc, OneWindowIsActiveTheLastBroughtForward) {
-    t_jwind *a = jwind_new(gensym("a"), nullptr);
+    t_jwind *a = owned_window("a");
     EXPECT_EQ(jwind_getactive(), &a->w_ob);
-    t_jwind *b = jwind_new(gensym("b"), nullptr);
-    t_jwind *c = jwind_new(gensym("c"), nullptr);
+    t_jwind *b = owned_window("b");
+    t_jwind *c = owned_window("c");
+    std::vector<WindowOwner *> owners{owner_of(a), owner_of(b), owner_of(c)};
     auto active = [&] {
         std::string out;
         for (t_jwind *w : {a, b, c})
-            out += object_attr_getlong(w, gensym("active")) ? w->w_title->name : "";
+            out += object_attr_getlong(w, gensym("active")) ? owner_of(w)->title->name : "";
         return out;
     };
     EXPECT_EQ(active(), "c") << "a new window comes active";
@@ -152,6 +160,8 @@ TEST_F(JWindAssoc, OneWindowIsActiveTheLastBroughtForward) {
     EXPECT_EQ(jwind_getactive(), &a->w_ob);
     object_free(a);
     EXPECT_EQ(jwind_getactive(), nullptr);
+    for (WindowOwner *o : owners)
+        object_free(o);
 }
 
 TEST_F(JWindAssoc, FullScreenIsPossibleUnlessAWindowIsZoomed) {
@@ -161,7 +171,7 @@ TEST_F(JWindAssoc, FullScreenIsPossibleUnlessAWindowIsZoomed) {
     } cases[] = {{{}, 1}, {{0}, 1}, {{0, 0}, 1}, {{1}, 0}, {{0, 1, 0}, 0}};
     for (const auto &c : cases) {
         for (qlong z : c.zoomed)
-            object_attr_setlong(jwind_new(gensym("w"), nullptr), gensym("zoomed"), z);
+            object_attr_setlong(owned_window("w"), gensym("zoomed"), z);
         EXPECT_EQ(jwind_canfullscreen(), c.can) << c.zoomed.size();
         jwind_closeall();
     }
@@ -171,7 +181,7 @@ TEST_F(JWindAssoc, SelectReachesTheViewOfTheActiveFrontWindow) {
     object *p = patcher(), *other = patcher();
     object *mine = patcherview(p), *theirs = patcherview(other);
     auto selects = [](object *v) { return reinterpret_cast<::patcherview *>(v)->v_selects; };
-    t_jwind *w = jwind_new_assoc(gensym("mine"), mine);
+    t_jwind *w = jwind_new(mine);
     const struct {
         const char *step;
         void (*arrange)(t_jwind *w, object *theirs);
@@ -179,7 +189,7 @@ TEST_F(JWindAssoc, SelectReachesTheViewOfTheActiveFrontWindow) {
     } cases[] = {
         {"front and active", [](t_jwind *, object *) {}, 1},
         {"inactive", [](t_jwind *x, object *) { object_attr_setlong(x, gensym("active"), 0); }, 0},
-        {"another in front", [](t_jwind *, object *v) { jwind_new_assoc(gensym("theirs"), v); }, 0},
+        {"another in front", [](t_jwind *, object *v) { jwind_new(v); }, 0},
         {"brought back", [](t_jwind *x, object *) { object_method(x, gensym("bringtofront")); }, 1},
     };
     qlong before = 0;
@@ -203,8 +213,8 @@ TEST_F(JWindAssoc, TheWindowAlreadyOpenOnAFileIsFoundThroughItsView) {
     record(p)->filename = gensym("song.qorpat");
     record(p)->vol = -7;
     EXPECT_EQ(jpatcher_windowalreadyopen("song.qorpat", -7), nullptr) << "no window yet";
-    jwind_new(gensym("empty"), nullptr);
-    jwind_new_assoc(gensym("song"), patcherview(p));
+    owned_window("empty");
+    jwind_new(patcherview(p));
     const struct {
         const char *name;
         int16_t path;

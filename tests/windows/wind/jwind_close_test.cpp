@@ -177,8 +177,7 @@ protected:
         return o;
     }
     object *window_for(DocOwner *o) {
-        t_jwind *w = jwind_new_assoc(gensym("doc"), &o->ob);
-        w->w_patcher = o->patcher;
+        t_jwind *w = jwind_new(&o->ob); // the owner's "patcher" is the window's
         windows.push_back(&w->w_ob);
         return &w->w_ob;
     }

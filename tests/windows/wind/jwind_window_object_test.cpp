@@ -172,9 +172,40 @@ TEST_F(WindowObject, TheRectangleNeedsANativeWindowAndRoundsToPixels) {
     EXPECT_EQ(qlong(object_method(&w.record->w_ob, gensym("getrect"), &r)), -1);
     EXPECT_EQ(std::vector<double>({r.x, r.y, r.width, r.height}),
               (std::vector<double>{100, 81, 641, 479}));
-    t_jwind *bare = jwind_new_assoc(gensym("bare"), &w.owner->ob);
+    t_jwind *bare = jwind_new(&w.owner->ob);
     EXPECT_EQ(qlong(object_method(&bare->w_ob, gensym("getrect"), &r)), 0) << "no native window";
     object_free(&bare->w_ob);
+}
+
+// Windows with a close button are closed first, each group from the last
+// index down, and none is asked twice.
+TEST_F(WindowObject, CloseAllClosesWindowsWithACloseButtonFirst) {
+    TestWindow a, b, c;
+    object_attr_setlong(&b.record->w_ob, gensym("hasclose"), 0);
+    ASSERT_EQ(object_attr_getlong(&b.record->w_ob, gensym("hasclose")), 0);
+    ASSERT_EQ(object_attr_getlong(&a.record->w_ob, gensym("hasclose")), 1);
+    g_closed_owners.clear();
+    EXPECT_EQ(jwind_closeall(), 0);
+    EXPECT_EQ(g_closed_owners, (std::vector<object *>{&c.owner->ob, &a.owner->ob, &b.owner->ob}));
+    g_closed_owners.clear();
+}
+
+// Drawn windows take their order from the native windows: the front one,
+// the one behind ("next"), and bringing one to the front. (Sending a window
+// back shows only where a window manager keeps the stacking.)
+TEST_F(WindowObject, DrawnWindowsFollowTheNativeOrder) {
+    TestWindow a, b;
+    a.native->makeVisible();
+    b.native->makeVisible();
+    b.native->toFront(false);
+    EXPECT_EQ(jwind_gettopwindow(), &b.record->w_ob);
+    EXPECT_EQ(jwind_getnext(&b.record->w_ob), &a.record->w_ob);
+    EXPECT_EQ(jwind_getprev(&a.record->w_ob), &b.record->w_ob);
+    EXPECT_EQ(jwind_getnext(&a.record->w_ob), nullptr);
+    EXPECT_EQ(object_attr_getobj(&b.record->w_ob, gensym("next")), &a.record->w_ob);
+    object_method(&a.record->w_ob, gensym("bringtofront"));
+    EXPECT_EQ(jwind_gettopwindow(), &a.record->w_ob);
+    EXPECT_EQ(jwind_getnext(&a.record->w_ob), &b.record->w_ob);
 }
 
 TEST_F(WindowObject, AWindowIsFoundByItsNativeHandle) {

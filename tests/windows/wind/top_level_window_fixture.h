@@ -93,6 +93,11 @@ inline void owner_notify(t_owner *x, symbol *, symbol *message, void *, void *) 
     x->heard->push_back("notify " + std::string(message->name));
 }
 
+// Owners told to close, in the order told; the test's window stays the
+// test's to free.
+inline std::vector<object *> g_closed_owners;
+inline void owner_close(t_owner *x) { g_closed_owners.push_back(&x->ob); }
+
 inline void make_owner_class() {
     if (s_owner_class)
         return;
@@ -105,6 +110,7 @@ inline void make_owner_class() {
     class_addmethod(c, M(owner_activate), "activate", ATOM_CANT, 0);
     class_addmethod(c, M(owner_notify), "notify", ATOM_CANT, 0);
     class_addmethod(c, M(owner_processactive), "processactive", ATOM_CANT, 0);
+    class_addmethod(c, M(owner_close), "close", 0);
     class_addattr(c, attr_offset_new(gensym("title"), gensym("symbol"), 0, nullptr, nullptr,
                                      offsetof(t_owner, title)));
     class_addattr(c, attr_offset_new(gensym("dirty"), gensym("long"), 0, nullptr, nullptr,
@@ -137,7 +143,7 @@ struct TestWindow {
         owner = static_cast<t_owner *>(object_new(gensym("nobox"), gensym("tw_window_owner")));
         owner->content = frame ? frame : &content;
         owner->frame = frame;
-        record = jwind_new_assoc(gensym("w"), &owner->ob);
+        record = jwind_new(&owner->ob);
         native = std::make_unique<QorTopLevelWindow>(&record->w_ob, &owner->ob);
         record->w_window = native.get(); // so that the record passes notices on
     }

@@ -4,6 +4,7 @@
 #include "runtime/startup/startup_internal.h"
 #include "support/boot.h"
 #include "windows/wind/jwind.h"
+#include "support/window_owner.h"
 #include "windows/windows_entries.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -54,9 +55,9 @@ TEST(WindAllClean, TheApplicationsCleanReachesEveryWindowsPatcher) {
     auto *b = static_cast<Doc *>(object_alloc(doc_class()));
     a->heard = &first;
     b->heard = &second;
-    jwind_new(gensym("a"), &a->ob);
-    jwind_new(gensym("empty"), nullptr);
-    jwind_new(gensym("b"), &b->ob);
+    qor::test::owned_window("a", &a->ob);
+    qor::test::owned_window("empty");
+    qor::test::owned_window("b", &b->ob);
 
     object_method(app, gensym("clean"));
     EXPECT_EQ(first, std::vector<qlong>{0});

@@ -11,6 +11,7 @@
 #include "support/hook_scope.h"
 #include "windows/system/system_services.h"
 #include "windows/wind/jwind.h"
+#include "support/window_owner.h"
 #include "windows/windows_entries.h"
 #include "qor/attr.h"
 #include "qor/class.h"
@@ -101,7 +102,7 @@ TEST_F(WindQuit, AcceptedWhenEveryWindowClosesWritesTheWorkspaceAndEndsTheLoop) 
         events.clear();
         object_attr_setlong(app, gensym("quitting"), 0);
         for (int i = 0; i < windows; ++i)
-            jwind_new(gensym("closes"), nullptr);
+            qor::test::owned_window("closes");
         wind_quit();
         EXPECT_EQ(jwind_getcount(), 0) << windows;
         EXPECT_EQ(events, (std::vector<std::string>{"written", "session ended", "loop quit 1"}))
@@ -112,17 +113,17 @@ TEST_F(WindQuit, AcceptedWhenEveryWindowClosesWritesTheWorkspaceAndEndsTheLoop) 
 }
 
 TEST_F(WindQuit, AWindowThatRefusesCancelsTheQuit) {
-    t_jwind *stays = jwind_new(gensym("refuses"), nullptr);
+    t_jwind *stays = qor::test::owned_window("refuses");
     ASSERT_NE(stays, nullptr);
-    stays->w_forbidclose = 1;
-    jwind_new(gensym("closes"), nullptr);
+    qor::test::owner_of(stays)->forbid = 1;
+    qor::test::owned_window("closes");
     wind_quit();
     EXPECT_EQ(jwind_getcount(), 1);
     EXPECT_TRUE(events.empty()) << "nothing written, the loop goes on";
     EXPECT_EQ(quitting(), 0);
     EXPECT_FALSE(qor::qorworkspace_quitting(ws)) << "the quit was cancelled";
-    stays->w_forbidclose = 0;
-    object_free(stays);
+    qor::test::owner_of(stays)->forbid = 0;
+    jwind_close(&stays->w_ob); // its owner frees it and itself
 }
 
 // A restart asked for with a quit that a window then refused is called
@@ -130,16 +131,16 @@ TEST_F(WindQuit, AWindowThatRefusesCancelsTheQuit) {
 // One accepted quit keeps it waiting. The helper would start /bin/true,
 // never this test program.
 TEST_F(WindQuit, ARefusedQuitEndsTheRestartHelper) {
-    t_jwind *stays = jwind_new(gensym("refuses"), nullptr);
-    stays->w_forbidclose = 1;
+    t_jwind *stays = qor::test::owned_window("refuses");
+    qor::test::owner_of(stays)->forbid = 1;
     ASSERT_EQ(qor::system_relaunch_spawn(QOR_RELAUNCH_HELPER, "/bin/true"), 0);
     const pid_t helper = pid_t(qor::system_relaunch_pending());
     ASSERT_GT(helper, 0);
     wind_quit();
     EXPECT_EQ(qor::system_relaunch_pending(), 0);
     EXPECT_NE(kill(helper, 0), 0) << "ended and reaped";
-    stays->w_forbidclose = 0;
-    object_free(stays);
+    qor::test::owner_of(stays)->forbid = 0;
+    jwind_close(&stays->w_ob); // its owner frees it and itself
 
     ASSERT_EQ(qor::system_relaunch_spawn(QOR_RELAUNCH_HELPER, "/bin/true"), 0);
     wind_quit();

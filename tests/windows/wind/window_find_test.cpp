@@ -2,6 +2,7 @@
 // brings back that window's patcher instead of loading a copy; other
 // files, closed windows and windows without a document load anew.
 #include "windows/wind/jwind.h"
+#include "support/window_owner.h"
 #include "windows/wind/window_find.h"
 
 #include "files/files_entries.h"
@@ -33,11 +34,11 @@ protected:
         fileformat_init();
         jpatcher_api_init();
         jwind_initclass();
-        jwind_closeall();
+        qor::test::free_windows();
         ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
     }
     void TearDown() override {
-        jwind_closeall();
+        qor::test::free_windows();
         for (object *x : made)
             object_free(x);
         fileformat_shutdown();
@@ -65,17 +66,17 @@ protected:
 TEST_F(WindowFind, AFileShownInAWindowIsNotLoadedTwice) {
     object *song = saved_as("song.qorpat");
     object *other = saved_as("other.qorpat");
-    jwind_new(gensym("none"), nullptr); // a window without a document
-    jwind_new(gensym("other"), other);
+    qor::test::owned_window("none"); // a window without a document
+    qor::test::owned_window("other", other);
     EXPECT_EQ(jwind_findtoplevelwindow("song.qorpat", path), nullptr);
-    jwind_new(gensym("song"), song);
+    qor::test::owned_window("song", song);
     EXPECT_EQ(jwind_findtoplevelwindow("song.qorpat", path), song);
     EXPECT_EQ(jwind_findtoplevelwindow("other.qorpat", path), other);
     EXPECT_EQ(jwind_findtoplevelwindow("song.qorpat", 0), nullptr); // not that folder
     EXPECT_EQ(jwind_findtoplevelwindow(nullptr, path), nullptr);
 
     EXPECT_EQ(open_again("song.qorpat"), song);
-    jwind_closeall();
+    qor::test::free_windows();
     object *fresh = open_again("song.qorpat");
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, song);
@@ -87,7 +88,7 @@ TEST_F(WindowFind, AFileShownThroughItsViewIsFoundToo) {
     object *song = saved_as("song.qorpat");
     object *view = qor::test::headless_view(song);
     ASSERT_NE(view, nullptr);
-    jwind_new_assoc(gensym("song"), view);
+    jwind_new(view);
     EXPECT_EQ(jwind_findtoplevelwindow("song.qorpat", path), song);
     EXPECT_EQ(open_again("song.qorpat"), song);
     object_free(view);

@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "windows/menus/jmenu.h"
 #include "windows/wind/jwind.h"
+#include "support/window_owner.h"
 #include "qor/atomarray.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -129,11 +130,11 @@ TEST_F(Interface, ColoursListSeventeenEmptyItems) {
 }
 
 TEST_F(Interface, WindowListShowsVisibleListedWindowsSortedByTitle) {
-    jwind_new(gensym("beta"), nullptr);
-    jwind_new(gensym(""), nullptr);
-    jwind_new(gensym("alpha"), nullptr)->w_visible = 0;
-    jwind_new(gensym("gamma"), nullptr)->w_listwindow = 0;
-    t_jwind *alpha = jwind_new(gensym("alpha"), nullptr);
+    owned_window("beta");
+    owned_window("");
+    owner_of(owned_window("alpha"))->visible = 0;
+    owner_of(owned_window("gamma"))->listwindow = 0;
+    t_jwind *alpha = owned_window("alpha");
     t_jmenu *m = menu();
     t_jcommand *c = command(unique("window"), "listwindows");
     jmenu_add(m, c);
@@ -453,7 +454,7 @@ TEST_F(Interface, MenuStatesFollowTheWindowAndADialogOwningTheEditCommands) {
     auto states = [&] {
         return std::vector<qlong>{cut->c_enabled != 0, zoom->c_enabled != 0, info->c_enabled != 0};
     };
-    t_jwind *window = jwind_new(gensym("front"), nullptr);
+    t_jwind *window = owned_window("front");
 
     interface_setmenus_default();
     EXPECT_EQ(states(), (std::vector<qlong>{0, 0, 0}));
@@ -476,7 +477,7 @@ TEST_F(Interface, MenuStatesFollowTheWindowAndADialogOwningTheEditCommands) {
     auto *updater = static_cast<Probe *>(object_alloc(probe_class()));
     updater->heard = &heard;
     auto *shown = static_cast<Probe *>(object_alloc(probe_class()));
-    t_jwind *showing = jwind_new_assoc(gensym("view"), &shown->ob);
+    t_jwind *showing = jwind_new(&shown->ob);
     interface_setmenus_forwindow(&showing->w_ob, &updater->ob);
     EXPECT_EQ(g_updated_owner, &shown->ob);
     interface_setmenus_forwindow(nullptr, &updater->ob);
@@ -494,8 +495,8 @@ TEST_F(Interface, TopWindowsAndTheReferenceCommandFollowTheApplicationsAttribute
     EXPECT_EQ(interface_gettopwindow(), nullptr);
     EXPECT_EQ(qor_reference_enable(gensym("reference")), 1) << "no front window: offered";
 
-    t_jwind *floating = jwind_new(gensym("palette"), nullptr);
-    t_jwind *document = jwind_new(gensym("document"), nullptr);
+    t_jwind *floating = owned_window("palette");
+    t_jwind *document = owned_window("document");
     x->activewindow = &floating->w_ob;
     x->activenonfloatingwindow = &document->w_ob;
     EXPECT_EQ(interface_gettopwindow(), &floating->w_ob);

@@ -6,6 +6,7 @@
 
 #include "runtime/application/interface/interface.h"
 #include "windows/wind/jwind.h"
+#include "support/window_owner.h"
 #include "qor/class.h"
 #include "qor/object.h"
 
@@ -28,7 +29,7 @@ protected:
         jwind_closeall();
     }
     t_windowitem *item(const std::string &title) {
-        t_jwind *w = title == "(none)" ? nullptr : jwind_new(gensym(title.c_str()), nullptr);
+        t_jwind *w = title == "(none)" ? nullptr : owned_window(title.c_str());
         items.push_back(windowitem_new(w ? &w->w_ob : nullptr, this));
         return items.back();
     }
@@ -97,12 +98,12 @@ TEST_F(WindowItems, TitlesCompareByteByByteAndWhole) {
 
 TEST_F(WindowItems, TheWalkVisitsEveryWindow) {
     for (const char *title : {"one", "two", "three"})
-        jwind_new(gensym(title), nullptr);
+        owned_window(title);
     std::vector<std::string> seen;
     windowlist_traverse(
         [](object *window, void *data) -> qlong {
             static_cast<std::vector<std::string> *>(data)->push_back(
-                reinterpret_cast<t_jwind *>(window)->w_title->name);
+                object_attr_getsym(window, gensym("title"))->name);
             return 0;
         },
         &seen);
