@@ -57,7 +57,7 @@ if [ "${1:-}" = "--tsan" ]; then
   # box redraw requests beside the redraw pass, boxes whose inlets and
   # outlets change while another thread sends, box text read beside a
   # thread that replaces it, fill dictionaries read beside a thread that
-  # rewrites the fill).
+  # rewrites the fill, the key state asked from any thread).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests_core qor_tests_runtime qor_tests_files \
@@ -69,7 +69,7 @@ if [ "${1:-}" = "--tsan" ]; then
   build/tsan/tests/qor_tests_files --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
   build/tsan/tests/qor_tests_patcher --gtest_filter='Domains.*' || status=1
   build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread' || status=1
-  build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*' || status=1
+  build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*:KeyState.*' || status=1
   build/tsan/tests/qor_tests_styles --gtest_filter='FillAttributes.ReaderOnAnotherThread*:StyleFills.ReadersOnAnotherThread*' || status=1
 fi
 exit $status
