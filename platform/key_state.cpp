@@ -7,6 +7,7 @@
 */
 #include "platform/key_state.h"
 
+#include "platform/window_activation.h"
 #include "platform/x_connection.h"
 
 #include <X11/Xatom.h>
@@ -23,21 +24,6 @@ bool keymap_has(Display *d, KeyCode code) {
     char keys[32];
     XQueryKeymap(d, keys);
     return (keys[code >> 3] >> (code & 7)) & 1;
-}
-
-bool has_our_pid(Display *d, Atom pid_atom, Window w) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    bool ours = false;
-    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32 && count == 1)
-        ours = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data)) == getpid();
-    if (data)
-        XFree(data);
-    return ours;
 }
 
 Window parent_of(Display *d, Window w) {
@@ -133,7 +119,7 @@ bool key_state_process_in_front() {
         Display *d = static_cast<Display *>(display);
         const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", False);
         for (Window w = key_window(d); w != None && w != PointerRoot && !ours; w = parent_of(d, w))
-            ours = has_our_pid(d, pid_atom, w);
+            ours = window_has_pid(d, w, pid_atom, getpid());
     });
     return ours;
 }

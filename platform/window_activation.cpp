@@ -18,21 +18,6 @@ namespace {
    would end the process for that. */
 int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
-bool window_has_pid(Display *d, Window w, Atom pid_atom, pid_t pid) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    bool match = false;
-    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32 && count == 1)
-        match = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data)) == pid;
-    if (data)
-        XFree(data);
-    return match;
-}
-
 Window find_window(Display *d, Window parent, Atom pid_atom, pid_t pid, int depth) {
     Window root = 0, up = 0, *children = nullptr;
     unsigned int n = 0;
@@ -63,6 +48,22 @@ void request_activation(Display *d, Window w) {
 }
 
 } // namespace
+
+bool window_has_pid(void *display, unsigned long w, unsigned long pid_atom, pid_t pid) {
+    Display *d = static_cast<Display *>(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool match = false;
+    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        match = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data)) == pid;
+    if (data)
+        XFree(data);
+    return match;
+}
 
 int activate_process_window(pid_t pid) {
     if (pid <= 0)

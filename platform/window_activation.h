@@ -14,4 +14,9 @@ namespace qor::platform {
    display. */
 int activate_process_window(pid_t pid);
 
+/* Whether a window's _NET_WM_PID is pid (display: an Xlib Display*,
+   window and pid_atom: X ids), on a connection whose caller keeps X
+   errors from ending the process. */
+bool window_has_pid(void *display, unsigned long window, unsigned long pid_atom, pid_t pid);
+
 } // namespace qor::platform
