@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# tests/app/document_window.sh <qor> <resources> <document>
+# tests/app/document_window.sh <qor> <resources> <document> <title> <geometry>
 # A document named on the command line appears in a window of its own:
 # the program maps a top-level window with the document's title, sized
-# and placed by the document's rectangle. The window is looked for until a
+# and placed by the document's rectangle, or on the first cascade place
+# when the rectangle stands at the origin. The geometry reads as xwininfo
+# writes it (width x height + x + y). The window is looked for until a
 # deadline; the program is then stopped.
 set -uo pipefail
-program=$1 resources=$2 document=$3
+program=$1 resources=$2 document=$3 title=$4 geometry=$5
 
 if ! command -v xwininfo >/dev/null; then
   echo "xwininfo is not installed: nothing to look at the windows with"
@@ -26,14 +28,13 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
   ASAN_OPTIONS=detect_leaks=0 "$work/bin/qor" "$work/shown.qorpat" >"$work/output.txt" 2>&1 &
 pid=$!
 
-title="Shown From The Command Line"
 # The window is made small and then given its size and place: it is looked
 # at again until it stands where the document puts it.
 line=""
 for _ in $(seq 1 600); do
   line=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | head -n 1)
   # The geometry reads: width x height + x + y.
-  grep -q "360x240+70+80" <<<"$line" && break
+  grep -qF "$geometry" <<<"$line" && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
@@ -42,7 +43,7 @@ if [ -z "$line" ]; then
   grep -v "Leaked objects\|LeakedObjectDetector" "$work/output.txt" | tail -n 40
   exit 1
 fi
-if ! grep -q "360x240+70+80" <<<"$line"; then
+if ! grep -qF "$geometry" <<<"$line"; then
   echo "the window is not where the document puts it: $line"
   exit 1
 fi
