@@ -187,16 +187,12 @@ extern "C" void jwind_makewind(t_jwind *x) {
     // The owner's window rectangle, else where its content stands: a
     // window placed at the origin keeps its cascade place and takes only
     // the size.
-    double r[4] = {double(content->getX()), double(content->getY()),
-                   double(content->getWidth()), double(content->getHeight())};
+    double r[4] = {double(content->getX()), double(content->getY()), double(content->getWidth()),
+                   double(content->getHeight())};
     if (object_attr_get(x->w_assoc, gensym("windowrect")))
         object_attr_getdouble_array(x->w_assoc, gensym("windowrect"), 4, r);
     x->w_window = new QorTopLevelWindow(&x->w_ob, x->w_assoc);
-    // A document may hold any number here: what no screen can show is
-    // clamped before it becomes a pixel.
-    const auto rounded = [](double v) {
-        return std::isfinite(v) ? juce::roundToInt(std::clamp(v, -1.0e6, 1.0e6)) : 0;
-    };
+    const auto rounded = qor::jwind_pixel;
     if (r[0] != 0 || r[1] != 0)
         x->w_window->setBounds(rounded(r[0]), rounded(r[1]), rounded(r[2]), rounded(r[3]));
     else
@@ -321,8 +317,8 @@ void jwind_initclass() {
     class_addmethod(c, qor::as_method(class_iterate), "iterate", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(class_closeall), "closeall", ATOM_CANT, 0);
     const auto forward = [c](const char *name, const char *type, qlong flags = 0) {
-        const method setter = flags & ATTR_FLAG_NOSET ? qor::as_method(refuse)
-                                                      : qor::as_method(set_forwarded);
+        const method setter =
+            flags & ATTR_FLAG_NOSET ? qor::as_method(refuse) : qor::as_method(set_forwarded);
         add_attr(c, name, type, 0, qor::as_method(get_forwarded), setter, flags);
     };
     forward("hashorizscroll", "char");
@@ -336,8 +332,7 @@ void jwind_initclass() {
              ATTR_FLAG_NOSET);
     add_attr(c, "assoc", "object", offsetof(t_jwind, w_assoc), nullptr, qor::as_method(refuse),
              ATTR_FLAG_NOSET);
-    add_attr(c, "active", "char", offsetof(t_jwind, w_active), nullptr,
-             qor::as_method(set_active));
+    add_attr(c, "active", "char", offsetof(t_jwind, w_active), nullptr, qor::as_method(set_active));
     add_attr(c, "refcount", "long", offsetof(t_jwind, w_refcount));
     add_attr(c, "commandtarget", "object", offsetof(t_jwind, w_commandtarget), nullptr,
              qor::as_method(set_commandtarget));
@@ -473,3 +468,11 @@ qlong jwind_closeall() {
 }
 
 } // extern "C"
+
+namespace qor {
+
+int jwind_pixel(double v) {
+    return std::isfinite(v) ? int(std::lround(std::clamp(v, -1.0e6, 1.0e6))) : 0;
+}
+
+} // namespace qor

@@ -119,6 +119,10 @@ qlong jwind_isfloating(void *toplevel);
 } // extern "C"
 
 namespace qor {
+/* A window coordinate from a document as a pixel: a document may hold any
+   number, and what no screen can show (or no number at all) is clamped
+   before it becomes an int. */
+int jwind_pixel(double v);
 /* The window flag and geometry attributes, and the legacy "window"
    messages, added to the class as it is made. */
 void jwind_flags_initclass(qorclass *c);

@@ -55,8 +55,8 @@ qerr set_hasgrow(t_jwind *x, object *, qlong argc, atom *argv) {
 // back after this window is made again.
 void front_active_other(t_jwind *x) {
     object *app = gensym("qor")->thing;
-    object *active = app ? static_cast<object *>(object_attr_getobj(app, gensym("activewindow")))
-                         : nullptr;
+    object *active =
+        app ? static_cast<object *>(object_attr_getobj(app, gensym("activewindow"))) : nullptr;
     if (active && active != &x->w_ob)
         object_method(active, gensym("bringtofront"));
 }
@@ -155,10 +155,6 @@ qerr set_minimized(t_jwind *x, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-// A document may hold any number: what no screen can show is clamped
-// before it becomes a pixel.
-int pixel(double v) { return std::isfinite(v) ? int(std::lround(std::fmax(-1.0e6, std::fmin(1.0e6, v)))) : 0; }
-
 qerr get_rect(t_jwind *x, object *, qlong *argc, atom **argv) {
     if (!x->w_window)
         return QERR_GENERIC;
@@ -170,8 +166,9 @@ qerr get_rect(t_jwind *x, object *, qlong *argc, atom **argv) {
 qerr set_rect(t_jwind *x, object *, qlong argc, atom *argv) {
     if (!x->w_window || argc < 4 || !argv)
         return QERR_GENERIC;
-    x->w_window->setBounds(pixel(atom_getfloat(argv)), pixel(atom_getfloat(argv + 1)),
-                           pixel(atom_getfloat(argv + 2)), pixel(atom_getfloat(argv + 3)));
+    x->w_window->setBounds(
+        qor::jwind_pixel(atom_getfloat(argv)), qor::jwind_pixel(atom_getfloat(argv + 1)),
+        qor::jwind_pixel(atom_getfloat(argv + 2)), qor::jwind_pixel(atom_getfloat(argv + 3)));
     return QERR_NONE;
 }
 
@@ -184,7 +181,8 @@ qerr get_size(t_jwind *x, object *, qlong *argc, atom **argv) {
 qerr set_size(t_jwind *x, object *, qlong argc, atom *argv) {
     if (!x->w_window || argc < 2 || !argv)
         return QERR_GENERIC;
-    x->w_window->setSize(pixel(atom_getfloat(argv)), pixel(atom_getfloat(argv + 1)));
+    x->w_window->setSize(qor::jwind_pixel(atom_getfloat(argv)),
+                         qor::jwind_pixel(atom_getfloat(argv + 1)));
     return QERR_NONE;
 }
 
@@ -199,14 +197,13 @@ qerr get_reallyhasmenu(t_jwind *, object *, qlong *argc, atom **argv) {
     return qor::attr_answer_long(argc, argv, 1);
 }
 
-void add(qorclass *c, const char *name, const char *type, Getter get, Setter set,
-         size_t offset = 0, qlong flags = 0, qlong size = 1) {
-    object *attr = size > 1 ? attr_offset_array_new(gensym(name), gensym(type), size, flags,
-                                                    qor::as_method(get),
-                                                    qor::as_method(set), 0, qlong(offset))
-                            : attr_offset_new(gensym(name), gensym(type), flags,
-                                              qor::as_method(get),
-                                              qor::as_method(set), qlong(offset));
+void add(qorclass *c, const char *name, const char *type, Getter get, Setter set, size_t offset = 0,
+         qlong flags = 0, qlong size = 1) {
+    object *attr =
+        size > 1 ? attr_offset_array_new(gensym(name), gensym(type), size, flags,
+                                         qor::as_method(get), qor::as_method(set), 0, qlong(offset))
+                 : attr_offset_new(gensym(name), gensym(type), flags, qor::as_method(get),
+                                   qor::as_method(set), qlong(offset));
     if (attr && class_addattr(c, attr) != QERR_NONE)
         object_free(attr);
 }

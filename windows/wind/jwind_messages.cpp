@@ -39,10 +39,6 @@ symbol *sym(const char *s) { return gensym(s); }
 
 void *answer(qlong v) { return reinterpret_cast<void *>(v); }
 
-int pixel(double v) {
-    return std::isfinite(v) ? int(std::lround(std::fmax(-1.0e6, std::fmin(1.0e6, v)))) : 0;
-}
-
 void *getrect(t_jwind *x, qrect *r) {
     if (!x->w_window || !r)
         return answer(0);
@@ -54,7 +50,8 @@ void *getrect(t_jwind *x, qrect *r) {
 void *setrect(t_jwind *x, const qrect *r) {
     if (!x->w_window || !r)
         return answer(0);
-    x->w_window->setBounds(pixel(r->x), pixel(r->y), pixel(r->width), pixel(r->height));
+    x->w_window->setBounds(qor::jwind_pixel(r->x), qor::jwind_pixel(r->y),
+                           qor::jwind_pixel(r->width), qor::jwind_pixel(r->height));
     return answer(-1);
 }
 
@@ -108,7 +105,8 @@ void repaint(t_jwind *x) {
 void screentocanvas(t_jwind *x, qlong sx, qlong sy, double *cx, double *cy) {
     if (!x->w_window || !cx || !cy)
         return;
-    const juce::Point<int> p = x->w_window->getLocalPoint(nullptr, juce::Point<int>(int(sx), int(sy)));
+    const juce::Point<int> p =
+        x->w_window->getLocalPoint(nullptr, juce::Point<int>(int(sx), int(sy)));
     *cx = p.x;
     *cy = p.y;
 }
@@ -116,7 +114,8 @@ void screentocanvas(t_jwind *x, qlong sx, qlong sy, double *cx, double *cy) {
 void canvastoscreen(t_jwind *x, double cx, double cy, qlong *sx, qlong *sy) {
     if (!x->w_window || !sx || !sy)
         return;
-    const juce::Point<int> p = x->w_window->localPointToGlobal(juce::Point<int>(pixel(cx), pixel(cy)));
+    const juce::Point<int> p = x->w_window->localPointToGlobal(
+        juce::Point<int>(qor::jwind_pixel(cx), qor::jwind_pixel(cy)));
     *sx = p.x;
     *sy = p.y;
 }
@@ -133,7 +132,9 @@ void topmost(t_jwind *x, void *, qlong on) {
         x->w_window->setAlwaysOnTop(on != 0);
 }
 
-void fullscreen(t_jwind *x, qlong on) { object_attr_setlong(&x->w_ob, sym("fullscreen"), on ? 1 : 0); }
+void fullscreen(t_jwind *x, qlong on) {
+    object_attr_setlong(&x->w_ob, sym("fullscreen"), on ? 1 : 0);
+}
 
 // The menu bar hears of the Windows menu item that asked, when one did.
 void menu_item(qlong argc, atom *argv) {
