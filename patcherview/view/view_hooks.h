@@ -3,7 +3,8 @@
 ** What the patcher views ask of the folders above them: the window frame
 ** around a view's canvas and its drawer, the menu layer's end, the
 ** console's attachment of views, the file browser's slide-out, the
-** platform's scroller preference and the parameter-mapping overlay. A null slot is a service not built
+** platform's scroller preference, the parameter-mapping overlay and
+** the tab menu. A null slot is a service not built
 ** yet; the view then does as noted.
 */
 #pragma once
@@ -62,6 +63,19 @@ struct ViewHooks {
     // Hides the pointer until it next moves, so that it does not cover
     // text being typed. Null: the pointer stays.
     void (*pointer_hide_until_moved)();
+    // The frame's drawer: shows a component in it, closes it, and its
+    // width while open (0 while closed). Null: no drawer.
+    void (*frame_open_drawer)(juce::Component *frame, juce::Component *content);
+    void (*frame_close_drawer)(juce::Component *frame);
+    long (*frame_drawer_width)(juce::Component *frame);
+    // The view of the frame's current tab. Null, or a null answer: the
+    // view itself.
+    object *(*frame_current_tab_view)(juce::Component *frame);
+    // The menu of a window tab: fills the menu (what it is belongs to the
+    // menu layer) and hands back the list its items point into, then
+    // carries out the item chosen. Null: an empty menu.
+    void (*tabmenu_popup)(object *view, symbol *name, void *menu, void **list);
+    void (*tabmenu_result)(object *view, symbol *name, void *menu, long item);
 };
 
 ViewHooks &view_hooks();
