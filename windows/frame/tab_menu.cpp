@@ -8,6 +8,7 @@
 
 #include "windows/menus/command_lookup.h"
 #include "windows/menus/jmenu_popup.h"
+#include "windows/menus/jmenu_tables.h"
 
 #include "graphics/surface/image_surface.h"
 #include "qor/atom.h"
@@ -19,6 +20,8 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -117,6 +120,39 @@ void enumerate(object *view, t_jcommand *command, Items &items, void **out, link
     keep_list(out, list, joined);
 }
 
+bool enumerates_into(t_jcommand *command, t_jmenu *menu) {
+    return command->c_enummenus && filled(command->c_enummsg) &&
+           linklist_objptr2index(command->c_enummenus, menu) >= 0;
+}
+
+// The menu's items in order, an enumerating command once, where its
+// first listed item stands; the model lists an enumerating command's
+// items only once a receiver answers, so one that has listed none yet
+// follows the items (in name order, when there are several).
+std::vector<t_jmenuitem *> walk_order(t_jmenu *menu, std::vector<t_jcommand *> &unlisted) {
+    std::vector<t_jmenuitem *> order;
+    std::vector<t_jcommand *> seen;
+    for (qlong i = 0, n = linklist_getsize(menu->m_items); i < n; ++i) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+        t_jcommand *command = item ? item->i_command : nullptr;
+        if (command && filled(command->c_enummsg)) {
+            if (std::find(seen.begin(), seen.end(), command) != seen.end())
+                continue;
+            seen.push_back(command);
+        }
+        if (item)
+            order.push_back(item);
+    }
+    for (const auto &[name, command] : qor::menu_tables().commands)
+        if (command && enumerates_into(command, menu) &&
+            std::find(seen.begin(), seen.end(), command) == seen.end())
+            unlisted.push_back(command);
+    std::sort(unlisted.begin(), unlisted.end(), [](t_jcommand *a, t_jcommand *b) {
+        return std::strcmp(a->c_name->name, b->c_name->name) < 0;
+    });
+    return order;
+}
+
 } // namespace
 
 extern "C" {
@@ -130,16 +166,19 @@ void tabmenu_popup(object *view, symbol *, void *menu, void **outList) {
     if (!view || !items || !actions || !actions->m_items)
         return;
     linklist *joined = nullptr;
-    for (qlong i = 0, n = linklist_getsize(actions->m_items); i < n; ++i) {
-        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(actions->m_items, i));
-        t_jcommand *command = item ? item->i_command : nullptr;
-        if (item && item->i_kind == JMENUITEM_SEPARATOR)
+    std::vector<t_jcommand *> unlisted;
+    for (t_jmenuitem *item : walk_order(actions, unlisted)) {
+        t_jcommand *command = item->i_command;
+        if (item->i_kind == JMENUITEM_SEPARATOR)
             add_blank(*items, false, "");
         else if (command && !filled(command->c_enummsg))
             add_entry(*items, nullptr, command, command->c_label ? command->c_label->name : "");
         else if (command && outList)
             enumerate(view, command, *items, outList, joined);
     }
+    for (t_jcommand *command : unlisted)
+        if (outList)
+            enumerate(view, command, *items, outList, joined);
 }
 
 void tabmenu_result(object *view, symbol *, void *, long id) {

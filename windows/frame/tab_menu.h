@@ -41,6 +41,9 @@ extern std::vector<TabMenuEntry> s_tabmenu_items;
 extern "C" {
 
 /* Fills the menu from "tab_actionmenu" for the view; name is not read.
+   An enumerating command is asked once, where its first item stands;
+   one that has listed no item in the model's menu yet comes after the
+   menu's items.
    *outList is cleared first, then holds the enumerations' list, if any.
    Without the menu "tab_actionmenu" the menu stays empty. */
 void tabmenu_popup(object *view, symbol *name, void *menu, void **outList);
