@@ -14,6 +14,8 @@
 #include "tests/windows/frame/tabs_fixture.h"
 
 #include "patcher/controller/controller_record.h"
+#include "graphics/lookandfeel/qor_look_and_feel.h"
+#include "styles/colors/jcolor.h"
 #include "windows/frame/tab_data.h"
 
 namespace {
@@ -140,6 +142,67 @@ TEST_F(TabsInAWindow, TheChevronOfTabsThatDoNotFitOpensOurMenuAndItsChoiceSelect
     EXPECT_EQ(tabs().getCurrentTabIndex(), 8);
     EXPECT_EQ(tabs().getCurrentTabName(), "tab7");
     EXPECT_EQ(tabs().getCurrentContentComponent(), tabs().getTabContentComponent(8));
+}
+
+// A tab brought back to the front gives the keyboard focus back to the
+// component inside it that had it last.
+TEST_F(TabsInAWindow, ATabBroughtBackGivesTheFocusBackToWhatHadItInside) {
+    show(sub(100, "a"), 1);
+    tabs().updateTabs();
+    ASSERT_TRUE(shown()) << system->grab->failure();
+    juce::Component *acanvas = tabs().getTabContentComponent(1);
+    ASSERT_NE(acanvas, nullptr);
+    juce::TextEditor field;
+    field.setBounds(10, 10, 100, 20);
+    acanvas->addAndMakeVisible(field);
+    press(centre_of_tab(1));
+    release(centre_of_tab(1));
+    ASSERT_TRUE(field.isShowing());
+    field.grabKeyboardFocus();
+    // The desktop tells focus listeners asynchronously.
+    TabData *record = nullptr;
+    for (TabData *r : tabs().tabdata)
+        if (r->component == acanvas)
+            record = r;
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(window::pump_until([&] { return record->lastfocused.get() == &field; }));
+    tabs().setCurrentTabIndex(0);
+    EXPECT_FALSE(field.isShowing());
+    tabs().setCurrentTabIndex(1);
+    EXPECT_TRUE(window::pump_until([&] { return field.hasKeyboardFocus(false); }));
+    acanvas->removeChildComponent(&field);
+}
+
+// Under the program's look, the bar past the tabs shows the bar's own
+// background: the inactive tab colour between its top and bottom lines.
+TEST_F(TabsInAWindow, UnderTheProgramsLookTheBarPastTheTabsIsTheBarBackground) {
+    // Channels stored so that times 255, truncated, they give the byte.
+    auto colour = [](const char *name, int r, int g, int b) {
+        auto channel = [](int v) { return (v + 0.5) / 255.0; };
+        const jrgba rgba = {channel(r), channel(g), channel(b), 1.0};
+        jcolor_new(gensym(name), &rgba, &rgba, 1, nullptr, nullptr);
+    };
+    colour("patcher_inactive_tab", 210, 210, 214);
+    colour("patcher_tab_top_line", 100, 0, 0);
+    colour("patcher_tab_bottom_line", 0, 100, 0);
+    QorLookAndFeel look;
+    tabs().setLookAndFeel(&look);
+    show(sub(100, "a"), 1);
+    tabs().updateTabs();
+    ASSERT_TRUE(shown()) << system->grab->failure();
+    juce::Component &window = *tabs().getTopLevelComponent();
+    ASSERT_TRUE(system->grab->paint_now(window));
+    const juce::Image image = system->grab->pixels_of(window);
+    ASSERT_TRUE(image.isValid());
+    const int x = tabs().getWidth() - 10;
+    EXPECT_EQ(image.getPixelAt(x, 12), juce::Colour(210, 210, 214));
+    // The top and bottom lines, blended into their rows.
+    const juce::Colour top = image.getPixelAt(x, 1), bottom = image.getPixelAt(x, 25);
+    EXPECT_GT(top.getRed(), top.getGreen()) << top.toString();
+    EXPECT_GT(bottom.getGreen(), bottom.getRed()) << bottom.toString();
+    // Only the bar: the page below is the canvas's.
+    EXPECT_NE(image.getPixelAt(x, 40), juce::Colour(210, 210, 214));
+    tabs().setLookAndFeel(nullptr);
 }
 
 } // namespace
