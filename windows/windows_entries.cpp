@@ -39,6 +39,7 @@
 #include "windows/menus/jmenu_enumerate_path.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/window_find.h"
+#include "windows/frame/drawercontroller.h"
 #include "windows/frame/mouse_hider.h"
 #include "windows/system/system_services.h"
 #include "patcherview/view/view_hooks.h"
@@ -93,6 +94,7 @@ void windows_install_hooks() {
     qor::system_install_keystate();
     application.relaunch = qor::system_relaunch_start;
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
+    qor::view_hooks().drawercontroller_new = drawercontroller_new;
     qor::view_hooks().pointer_hide_until_moved = [] {
         MouseHider::getInstance()->hideUntilMouseMoves();
     };
