@@ -110,6 +110,8 @@ symbol *drawercontroller_defaulttab(t_drawercontroller *x) {
 }
 
 void drawercontroller_clicked(t_drawercontroller *x, symbol *name) {
+    if (!name)
+        return;
     if (object *assoc = patcher_assoc(x)) {
         x->d_activeviewname = name;
         qlong handled = 0;
