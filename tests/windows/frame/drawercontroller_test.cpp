@@ -184,8 +184,8 @@ void register_refbar() {
 }
 
 // The views the frame's hooks hand out, made once per test.
-Probe *g_console = nullptr, *g_search = nullptr, *g_inspector = nullptr, *g_mappings = nullptr;
-std::vector<std::string> g_inspector_calls;
+Probe *g_console = nullptr, *g_search = nullptr, *g_info = nullptr, *g_mappings = nullptr;
+std::vector<std::string> g_info_calls;
 
 class DrawerController : public ::testing::Test {
 protected:
@@ -193,21 +193,21 @@ protected:
         boot();
         drawercontroller_initclass();
         heard().clear();
-        g_inspector_calls.clear();
+        g_info_calls.clear();
         owner = probe("owner");
         patcher = probe("patcher");
         owner->patcher = &patcher->ob;
         g_console = probe("console");
         g_search = probe("search");
-        g_inspector = probe("info");
+        g_info = probe("info");
         g_mappings = probe("mappingsview");
         FrameHooks &h = frame_hooks();
         h.qorwindowcontroller_drawer = [] { return &g_console->ob; };
         h.sidebarsearch_create_and_make_view = [] { return &g_search->ob; };
         h.inspectorcontroller_open = [](object *view, long editname, long sidebar) {
-            g_inspector_calls.push_back(name_of(view) + " " + std::to_string(editname) + " " +
+            g_info_calls.push_back(name_of(view) + " " + std::to_string(editname) + " " +
                                         std::to_string(sidebar));
-            return &g_inspector->ob;
+            return &g_info->ob;
         };
         h.parameter_map_showmappings = [](object *p) -> object * {
             heard().push_back("showmappings " + name_of(p));
@@ -266,7 +266,7 @@ TEST_F(DrawerController, TitlesOpenTheirTabsAndViewsAreMadeOnce) {
     EXPECT_EQ(active_name(), "Qor");
     drawercontroller_clicked(x, title(DRAWER_TAB_INSPECTOR));
     EXPECT_EQ(active_name(), "Inspector");
-    EXPECT_EQ(x->d_inspector, &g_inspector->ob);
+    EXPECT_EQ(x->d_inspector, &g_info->ob);
     drawercontroller_search(x);
     drawercontroller_search(x);
     EXPECT_EQ(active_name(), "Search");
@@ -275,11 +275,11 @@ TEST_F(DrawerController, TitlesOpenTheirTabsAndViewsAreMadeOnce) {
     EXPECT_EQ(heard(), (std::vector<std::string>{"owner open console", "owner open search",
                                                  "owner open search", "owner open console"}));
     // No tab of its own: the owner is the current tab view.
-    EXPECT_EQ(g_inspector_calls, (std::vector<std::string>{"owner 0 1"}));
+    EXPECT_EQ(g_info_calls, (std::vector<std::string>{"owner 0 1"}));
     Probe *tab = probe("tab");
     owner->current = &tab->ob;
-    EXPECT_EQ(drawercontroller_inspector(x, 7), &g_inspector->ob);
-    EXPECT_EQ(g_inspector_calls.back(), "tab 1 1");
+    EXPECT_EQ(drawercontroller_inspector(x, 7), &g_info->ob);
+    EXPECT_EQ(g_info_calls.back(), "tab 1 1");
 }
 
 TEST_F(DrawerController, MappingsAreMadeForTheCurrentTabsPatcherOnce) {
