@@ -40,6 +40,7 @@
 #include "windows/wind/jwind.h"
 #include "windows/wind/window_find.h"
 #include "windows/frame/tab_menu.h"
+#include "windows/frame/drawercontroller.h"
 #include "windows/frame/mouse_hider.h"
 #include "windows/system/system_services.h"
 #include "patcherview/view/view_hooks.h"
@@ -96,6 +97,7 @@ void windows_install_hooks() {
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
     qor::view_hooks().tabmenu_popup = tabmenu_popup;
     qor::view_hooks().tabmenu_result = tabmenu_result;
+    qor::view_hooks().drawercontroller_new = drawercontroller_new;
     qor::view_hooks().pointer_hide_until_moved = [] {
         MouseHider::getInstance()->hideUntilMouseMoves();
     };

@@ -8,11 +8,13 @@
 #include "files/files_entries.h"
 #include "files/formats/filekind_internal.h"
 #include "patcher/patcher_entries.h"
+#include "platform/x_connection.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/patcherview_entries.h"
 #include "patcherview/view/patcherview_object.h"
 #include "patcherview/view/patcherview_toolkit.h"
 #include "runtime/startup/startup_internal.h"
+#include "windows/frame/mouse_hider.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
 
@@ -51,6 +53,12 @@ DocumentWindowHarness::~DocumentWindowHarness() {
     close();
     if (!started_)
         return;
+    // Typing hides the pointer through the process's own connection, which
+    // then speaks to this display: show the pointer and let that connection
+    // go while the display is still there, so that later tests open theirs
+    // afresh on the display they run on.
+    delete MouseHider::getInstance();
+    qor::platform::x_connection_use_display("");
     patcherview_uninitjuce();
     fileformat_shutdown();
     filekind_shutdown();

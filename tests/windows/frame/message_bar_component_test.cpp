@@ -267,6 +267,15 @@ TEST_F(MessageBar, WidthsAndTheCheckBoxPlace) {
     bar.setSize(100, 26);
     EXPECT_EQ(bar.hyperLinkWidth(), 100 - 36);
 
+    // The link stands 30 units after the message, as wide as its
+    // underlined text and 3 more.
+    bar.setSize(800, 26);
+    bar.setMessage("coll", "missing file", "Open", "https://example.org", gensym("k"), {});
+    const juce::Font underlined = font.withStyle(juce::Font::underlined);
+    EXPECT_EQ(bar.getLinkButton()->getBounds(),
+              juce::Rectangle<int>(bar.hyperLinkWidth() + 30, 0,
+                                   underlined.getStringWidth("Open") + 3, 26));
+
     // The check box ends 12 units left of the close disc, whose corner is
     // at width - (26 * 0.5 - 6 + 12) = width - 19.
     const struct {
@@ -313,6 +322,10 @@ TEST_F(MessageBar, TheCheckBoxDrawsItsSquareAndCrossInItsThemeColour) {
     box.setToggleState(true, juce::dontSendNotification);
     juce::Image on = box.createComponentSnapshot(box.getLocalBounds());
     EXPECT_GT(on.getPixelAt(9, 10).getAlpha(), 100); // where the cross meets
+    box.setEnabled(false); // half the colour's alpha
+    juce::Image disabled = box.createComponentSnapshot(box.getLocalBounds());
+    EXPECT_NEAR(disabled.getPixelAt(4, 10).getAlpha(), on.getPixelAt(4, 10).getAlpha() / 2, 3);
+    box.setEnabled(true);
     box.setColourName(gensym("no_such_colour"));
     juce::Image none = box.createComponentSnapshot(box.getLocalBounds());
     EXPECT_EQ(none.getPixelAt(4, 10).getAlpha(), 0);
