@@ -2,24 +2,11 @@
 // The theme colours the look and feel reads, set to numbers the tests
 // state, and the pixel checks its drawing tests share.
 
-#include "styles/colors/jcolor.h"
-#include "support/boot.h"
-
-#include "qor/symbol.h"
-
-#include <gtest/gtest.h>
+#include "support/test_theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace qor::test {
-
-struct ThemeColour {
-    const char *name;
-    juce::uint8 r, g, b;
-};
 
 inline const ThemeColour look_theme[] = {
     {"toolbar_background_active", 200, 210, 220},
@@ -37,24 +24,9 @@ inline const ThemeColour look_theme[] = {
     {"scrollbar_fading_nonmouseover", 30, 200, 30},
 };
 
-inline juce::Colour theme(const char *name) {
-    for (const ThemeColour &c : look_theme)
-        if (!std::strcmp(c.name, name))
-            return juce::Colour(c.r, c.g, c.b);
-    ADD_FAILURE() << "no test colour " << name;
-    return {};
-}
+inline juce::Colour theme(const char *name) { return theme_colour_in(look_theme, name); }
 
-// Channels are stored so that times 255, truncated, they give the byte.
-inline void install_look_theme() {
-    boot();
-    jcolor_clear();
-    auto channel = [](juce::uint8 v) { return (v + 0.5) / 255.0; };
-    for (const ThemeColour &c : look_theme) {
-        const jrgba rgba = {channel(c.r), channel(c.g), channel(c.b), 1.0};
-        jcolor_new(gensym(c.name), &rgba, &rgba, 1, nullptr, nullptr);
-    }
-}
+inline void install_look_theme() { install_theme(look_theme); }
 
 class LookTest : public ::testing::Test {
 protected:
@@ -63,16 +35,6 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI toolkit; // this thread is the message thread
 };
-
-// Colours equal within `tolerance` in each channel and in alpha.
-inline ::testing::AssertionResult near(juce::Colour got, juce::Colour want, int tolerance = 2) {
-    auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
-    if (off(got.getRed(), want.getRed()) || off(got.getGreen(), want.getGreen()) ||
-        off(got.getBlue(), want.getBlue()) || off(got.getAlpha(), want.getAlpha()))
-        return ::testing::AssertionFailure()
-               << "got " << got.toDisplayString(true) << ", want " << want.toDisplayString(true);
-    return ::testing::AssertionSuccess();
-}
 
 // `over` laid on `under` with the given coverage, as the renderer blends.
 inline juce::Colour blend(juce::Colour under, juce::Colour over, float coverage) {

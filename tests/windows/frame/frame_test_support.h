@@ -4,18 +4,13 @@
 // events at a point of a component, delivery of posted messages and a
 // pixel comparison with a tolerance.
 
-#include "styles/colors/jcolor.h"
-#include "support/boot.h"
 #include "support/headless_view.h"
-
-#include "qor/symbol.h"
+#include "support/test_theme.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <cstring>
 
 namespace juce {
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
@@ -23,12 +18,7 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace qor::test {
 
-struct FrameThemeColour {
-    const char *name;
-    juce::uint8 r, g, b;
-};
-
-inline const FrameThemeColour frame_theme[] = {
+inline const ThemeColour frame_theme[] = {
     {"inspector_disabled_text", 30, 60, 90},
     {"qorwindow_posttext", 10, 20, 30},
     {"toolbar_enabled_off", 60, 60, 70},
@@ -42,24 +32,9 @@ inline const FrameThemeColour frame_theme[] = {
     {"patcher_tab_bottom_line", 0, 100, 0},
 };
 
-inline juce::Colour frame_colour(const char *name) {
-    for (const FrameThemeColour &c : frame_theme)
-        if (!std::strcmp(c.name, name))
-            return juce::Colour(c.r, c.g, c.b);
-    ADD_FAILURE() << "no test colour " << name;
-    return {};
-}
+inline juce::Colour frame_colour(const char *name) { return theme_colour_in(frame_theme, name); }
 
-// Channels are stored so that times 255, truncated, they give the byte.
-inline void install_frame_theme() {
-    boot();
-    jcolor_clear();
-    auto channel = [](juce::uint8 v) { return (v + 0.5) / 255.0; };
-    for (const FrameThemeColour &c : frame_theme) {
-        const jrgba rgba = {channel(c.r), channel(c.g), channel(c.b), 1.0};
-        jcolor_new(gensym(c.name), &rgba, &rgba, 1, nullptr, nullptr);
-    }
-}
+inline void install_frame_theme() { install_theme(frame_theme); }
 
 class FrameComponentTest : public ::testing::Test {
 protected:
@@ -80,15 +55,6 @@ inline juce::MouseEvent mouse_at(juce::Component &c, float x, float y, bool drag
 inline void deliver() {
     for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue(true); i++) {
     }
-}
-
-inline ::testing::AssertionResult near(juce::Colour got, juce::Colour want, int tolerance = 2) {
-    auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
-    if (off(got.getRed(), want.getRed()) || off(got.getGreen(), want.getGreen()) ||
-        off(got.getBlue(), want.getBlue()) || off(got.getAlpha(), want.getAlpha()))
-        return ::testing::AssertionFailure()
-               << "got " << got.toDisplayString(true) << ", want " << want.toDisplayString(true);
-    return ::testing::AssertionSuccess();
 }
 
 } // namespace qor::test
