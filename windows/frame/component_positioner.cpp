@@ -13,11 +13,16 @@ ComponentPositioner::ComponentPositioner(juce::Component *reference, juce::Compo
     updateBounds();
 }
 
-ComponentPositioner::~ComponentPositioner() { reference_->removeComponentListener(this); }
+ComponentPositioner::~ComponentPositioner() {
+    if (auto *reference = reference_.getComponent())
+        reference->removeComponentListener(this);
+}
 
 void ComponentPositioner::componentMovedOrResized(juce::Component &, bool, bool) { updateBounds(); }
 
 void ComponentPositioner::updateBounds() {
+    if (!reference_)
+        return;
     juce::Rectangle<int> b = positioned_->getBounds();
     const juce::Rectangle<int> r = reference_->getBounds();
     int x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();

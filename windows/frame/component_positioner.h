@@ -22,7 +22,7 @@ public:
     void setOffset(int offset) { offset_ = offset; }
 
 private:
-    juce::Component *reference_;
+    juce::Component::SafePointer<juce::Component> reference_;
     juce::Component *positioned_;
     int32_t kind_;
     int32_t keepSize_;

@@ -77,10 +77,10 @@ PatcherFrameComponent::~PatcherFrameComponent() {
         tabs->removeComponentListener(this);
         delete tabs;
     }
-    // The slots follow the toolbars: they go first.
-    paletteSlot_.reset();
-    findSlot_.reset();
+    // The slots follow the toolbars and each other: the lowest goes first.
     messageSlot_.reset();
+    findSlot_.reset();
+    paletteSlot_.reset();
 }
 
 // The canvas's background of the moment: the locked or the editing one.

@@ -132,7 +132,7 @@ private:
     bool drawerShown() const;
     bool drawerFollowsWindow() const;
     void updateKiosk();
-    void placeToolbars(juce::Rectangle<int> p, int right);
+    void placeToolbars(juce::Rectangle<int> p, const Measures &m);
     void shiftForTarget(juce::Rectangle<int> p);
     void endOfResize();
     void animateWindowTo(juce::Rectangle<int> r);

@@ -169,7 +169,7 @@ void PatcherFrameComponent::layout(int drawerWidth) {
         if (follows)
             drawer_->storeWidth(drawer_->getWidth());
     }
-    placeToolbars(r, m.right);
+    placeToolbars(r, m);
 }
 
 // The patcher stays where it was on the screen while the window around
@@ -182,15 +182,15 @@ void PatcherFrameComponent::shiftForTarget(juce::Rectangle<int>) {
     focusContainer_->setBounds(-dx, -dy, fc.getWidth() + dx, fc.getHeight() + dy);
 }
 
-void PatcherFrameComponent::placeToolbars(juce::Rectangle<int> p, int right) {
+void PatcherFrameComponent::placeToolbars(juce::Rectangle<int> p, const Measures &m) {
     auto &animator = juce::Desktop::getInstance().getAnimator();
     const auto fc = focusContainer_->getBounds();
     const int x0 = resizeAnchor_ == toolbars_[2].get() || resizeAnchor_ == drawer_.get() ? -fc.getX() : 0;
-    const int span = p.getX() + right + p.getWidth();
-    const int bars = getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
-    const int topHeight = getToolbarHeightForLayout(toolbars_[1].get());
-    const int sideY = p.getY() - bars - topHeight;
-    const int sideH = topHeight + bars + p.getHeight() + getToolbarHeightForLayout(toolbars_[0].get());
+    const int span = p.getX() + m.right + p.getWidth();
+    const int bars = m.bars;
+    // The side toolbars run along the top and bottom toolbars as laid out.
+    const int sideY = p.getY() - bars - m.top;
+    const int sideH = m.top + bars + p.getHeight() + m.bottom;
     for (auto &owned : toolbars_) {
         PatcherToolbarComponent *t = owned.get();
         if (!t->isPinned() && t->isShown())
