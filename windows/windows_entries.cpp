@@ -39,6 +39,7 @@
 #include "windows/menus/jmenu_enumerate_path.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/window_find.h"
+#include "windows/frame/mouse_hider.h"
 #include "windows/system/system_services.h"
 #include "patcherview/view/view_hooks.h"
 #include "windows/frame/patcher_frame_component.h"
@@ -141,6 +142,9 @@ void windows_install_hooks() {
     application.relaunch = qor::system_relaunch_start;
     install_frame_hooks(qor::view_hooks());
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
+    qor::view_hooks().pointer_hide_until_moved = [] {
+        MouseHider::getInstance()->hideUntilMouseMoves();
+    };
     qor::platform::user_locale_capture(); // before start-up sets its own locale
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.command_label = qor::command_label;
