@@ -71,6 +71,8 @@ PatcherFrameComponent::PatcherFrameComponent(object *patcherview) : patcherview_
 
 PatcherFrameComponent::~PatcherFrameComponent() {
     juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
+    if (messageBar_)
+        messageBar_->removeListener(this);
     if (auto *canvas = patcherComponent_.getComponent())
         canvas->removeComponentListener(this);
     if (auto *tabs = tabComponent_.getComponent()) {

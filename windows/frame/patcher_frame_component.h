@@ -17,6 +17,8 @@
 #pragma once
 
 #include "windows/frame/divider_component_listener.h"
+#include "windows/frame/find_component.h"
+#include "windows/frame/message_bar_component.h"
 #include "windows/toolbars/patcher_toolbar_component.h"
 #include "windows/wind/patcher_window_frame.h"
 
@@ -35,6 +37,7 @@ struct _rect;
 
 class PatcherFrameComponent : public juce::Component,
                               public juce::ComponentListener,
+                              public MessageBarComponentListener,
                               public juce::ChangeListener,
                               public DividerComponentListener,
                               public PatcherWindowFrame {
@@ -57,6 +60,9 @@ public:
     void resized() override;
 
     void componentMovedOrResized(juce::Component &component, bool wasMoved, bool wasResized) override;
+    void messageBarClicked(MessageBarComponent *bar) override;
+    void messageBarClearButtonClicked(MessageBarComponent *bar) override;
+    void messageBarLinkButtonClicked(MessageBarComponent *bar, juce::Button *button) override;
     void changeListenerCallback(juce::ChangeBroadcaster *source) override;
     void dividerBarDragStart() override;
     void dividerBarDragged(int newWidth, int height) override;
@@ -109,8 +115,8 @@ public:
     PatcherFrameBarContainerComponent *getPaletteSlot() const { return paletteSlot_.get(); }
     PatcherFrameBarContainerComponent *getFindSlot() const { return findSlot_.get(); }
     PatcherFrameBarContainerComponent *getMessageSlot() const { return messageSlot_.get(); }
-    juce::Component *getFindBar() const { return findBar_.get(); }
-    juce::Component *getMessageBar() const { return messageBar_.get(); }
+    FindComponent *getFindBar() const { return findBar_.get(); }
+    MessageBarComponent *getMessageBar() const { return messageBar_.get(); }
     juce::Component *getSaveByName() const { return saveByName_.get(); }
     PatcherFrameClickScreenComponent *getClickScreen() const { return clickScreen_.get(); }
     juce::Component *getTabComponent() const { return tabComponent_.getComponent(); }
@@ -138,13 +144,14 @@ private:
     void animateWindowTo(juce::Rectangle<int> r);
     void animatePatcherTo(juce::Rectangle<int> r);
     void makeBars();
+    object *patcher() const;
     void fitRoomForDrawer(const juce::Rectangle<int> &monitor, int &dw);
 
     object *patcherview_;
     juce::Component::SafePointer<juce::Component> tabComponent_;
     juce::Component::SafePointer<juce::Component> patcherComponent_;
-    std::unique_ptr<juce::Component> messageBar_;
-    std::unique_ptr<juce::Component> findBar_;
+    std::unique_ptr<MessageBarComponent> messageBar_;
+    std::unique_ptr<FindComponent> findBar_;
     std::unique_ptr<PatcherFrameComponentFocusContainer> focusContainer_;
     std::unique_ptr<PatcherToolbarComponent> toolbars_[4];
     int32_t toolbarMode_ = 1;
