@@ -109,7 +109,8 @@ void PatcherFrameComponent::messageBarClicked(MessageBarComponent *) {
         atom a;
         atom_setobj(&a, from);
         if (patcherview_)
-            typedmess(patcherview_, gensym("tinge"), 1, &a);
+            object_method(patcherview_, gensym("tinge"), reinterpret_cast<void *>(qlong(1)), &a,
+                          reinterpret_cast<void *>(qlong(0)));
     } else if (auto show = qor::document_hooks().object_show) {
         show(from, false);
     }
