@@ -40,6 +40,7 @@
 #include "windows/wind/jwind.h"
 #include "windows/wind/window_find.h"
 #include "windows/frame/mouse_hider.h"
+#include "windows/frame/tab_menu.h"
 #include "windows/system/system_services.h"
 #include "patcherview/view/view_hooks.h"
 #include "windows/frame/patcher_frame_component.h"
@@ -145,6 +146,8 @@ void windows_install_hooks() {
     qor::view_hooks().pointer_hide_until_moved = [] {
         MouseHider::getInstance()->hideUntilMouseMoves();
     };
+    qor::view_hooks().tabmenu_popup = tabmenu_popup;
+    qor::view_hooks().tabmenu_result = tabmenu_result;
     qor::platform::user_locale_capture(); // before start-up sets its own locale
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.command_label = qor::command_label;

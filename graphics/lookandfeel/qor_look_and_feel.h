@@ -93,6 +93,9 @@ public:
                               bool isMouseDown) override;
     void fillTabButtonShape(juce::TabBarButton &, juce::Graphics &, const juce::Path &,
                             bool isMouseOver, bool isMouseDown) override;
+    // A TabBarExtrasButton, which the patcher window's tab bar recognises
+    // and points at its own menu of the hidden tabs.
+    juce::Button *createTabBarExtrasButton() override;
 
     void drawTableHeaderBackground(juce::Graphics &, juce::TableHeaderComponent &) override;
     void drawTableHeaderColumn(juce::Graphics &, juce::TableHeaderComponent &,

@@ -7,6 +7,7 @@
 #include "graphics/lookandfeel/qor_look_and_feel.h"
 
 #include "graphics/lookandfeel/system_font.h"
+#include "graphics/lookandfeel/tab_bar_extras_button.h"
 #include "graphics/lookandfeel/theme_colour.h"
 
 int QorLookAndFeel::getTabButtonSpaceAroundImage() { return 0; }
@@ -29,6 +30,8 @@ void QorLookAndFeel::drawTabButton(juce::TabBarButton &button, juce::Graphics &g
     fillTabButtonShape(button, g, shape, isMouseOver, isMouseDown);
     drawTabButtonText(button, g, isMouseOver, isMouseDown);
 }
+
+juce::Button *QorLookAndFeel::createTabBarExtrasButton() { return new TabBarExtrasButton; }
 
 void QorLookAndFeel::drawTabAreaBehindFrontButton(juce::TabbedButtonBar &, juce::Graphics &, int,
                                                   int) {}

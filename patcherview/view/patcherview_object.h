@@ -166,5 +166,7 @@ void patcherview_listeners_free(patcherview *x);
 void patcherview_drawer_initclass(qorclass *c);
 /* The canvas ("patchercomponent") and its box components' layers. */
 void patcherview_boxlayers_initclass(qorclass *c);
+/* The window's tabs: the view in front, the documentation tab's menu. */
+void patcherview_tabs_initclass(qorclass *c);
 
 } // namespace qor

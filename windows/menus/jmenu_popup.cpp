@@ -50,11 +50,22 @@ juce::PopupMenu native_menu(const std::vector<qor::PopupItem> &items, std::vecto
         const juce::String text = qor::juce_text(item.text.c_str());
         if (item.separator) {
             menu.addSeparator();
+        } else if (item.header) {
+            menu.addSectionHeader(text);
         } else if (item.id == 0) {
             menu.addSubMenu(text, native_menu(item.submenu, ids), !item.submenu.empty());
         } else {
             ids.push_back(item.id); // the UI library's ids count from 1
-            menu.addItem(static_cast<int>(ids.size()), text, item.enabled, item.checked);
+            juce::PopupMenu::Item shown(text);
+            shown.itemID = static_cast<int>(ids.size());
+            shown.isEnabled = item.enabled;
+            shown.isTicked = item.checked;
+            if (item.icon && item.icon->isValid()) {
+                auto drawable = std::make_unique<juce::DrawableImage>();
+                drawable->setImage(*item.icon);
+                shown.image = std::move(drawable);
+            }
+            menu.addItem(std::move(shown));
         }
     }
     return menu;
@@ -236,6 +247,12 @@ PopupResponderSlot popup_setresponder(PopupResponder responder, void *context) {
     PopupResponderSlot old = g_responder;
     g_responder = {responder ? responder : native_responder, responder ? context : nullptr};
     return old;
+}
+
+qlong popup_items(const PopupRequest &request) {
+    const PopupResponderSlot slot = g_responder;
+    const qlong id = slot.responder(slot.context, request);
+    return id && offers(request.items, id) ? id : 0;
 }
 
 } // namespace qor

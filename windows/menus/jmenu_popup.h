@@ -12,20 +12,27 @@
 #include "windows/menus/jmenu_record.h"
 #include "qor/types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace juce {
+class Image;
+} // namespace juce
+
 namespace qor {
 
-/* An item as the responder sees it: a separator, a submenu of items, or
-   an item chosen by its id. */
+/* An item as the responder sees it: a separator, a section header, a
+   submenu of items, or an item chosen by its id, with an icon or none. */
 struct PopupItem {
     std::string text;
-    qlong id = 0; /* 0 for separators and submenus */
+    qlong id = 0; /* 0 for separators, headers and submenus */
     bool enabled = false;
     bool checked = false;
     bool separator = false;
+    bool header = false;
     std::vector<PopupItem> submenu;
+    std::shared_ptr<const juce::Image> icon;
 };
 
 struct PopupRequest {
@@ -44,6 +51,10 @@ struct PopupResponderSlot {
 /* Installs a responder and returns the one it replaces; null restores
    the UI library's pop-up menu. */
 PopupResponderSlot popup_setresponder(PopupResponder responder, void *context);
+/* Shows a menu of items no model menu holds (a window's own menus, built
+   on the spot) through the responder: the id of the enabled item chosen,
+   0 for none. */
+qlong popup_items(const PopupRequest &request);
 
 } // namespace qor
 

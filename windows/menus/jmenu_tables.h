@@ -8,6 +8,8 @@
 
 #include "windows/menus/jmenu_record.h"
 
+#include "qor/class.h"
+
 #include <unordered_map>
 #include <vector>
 

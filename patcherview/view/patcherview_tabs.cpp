@@ -1,0 +1,62 @@
+/*
+** patcherview/view/patcherview_tabs.cpp
+** What a view answers about the tabs of its window: the view of the tab
+** in front (the one that commands and toolbars act for), and the menu of
+** the documentation tab, which the window layer fills and carries out.
+*/
+#include "patcherview/view/patcherview_object.h"
+#include "patcherview/view/view_hooks.h"
+
+#include "core/classes/class_record.h"
+#include "qor/attr.h"
+#include "qor/class.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+namespace {
+
+// The view its window is made for; a view shown in a tab of that window
+// answers to it.
+patcherview *root_view(patcherview *x) {
+    if (!x->v_window)
+        return x;
+    auto *root = static_cast<patcherview *>(object_attr_getobj(x->v_window, gensym("assoc")));
+    return root && object_classname(root) == gensym("patcherview") ? root : x;
+}
+
+void *currenttabpatcherview(patcherview *x, object **out) {
+    object *current = &x->v_ob;
+    patcherview *root = root_view(x);
+    if (auto tab = qor::view_hooks().frame_current_tab_view; tab && root->v_frame)
+        if (object *view = tab(root->v_frame))
+            current = view;
+    if (out)
+        *out = current;
+    return current;
+}
+
+void *tabmenu(patcherview *x, char *, void *menu, void **out) {
+    if (auto popup = qor::view_hooks().tabmenu_popup)
+        popup(&x->v_ob, nullptr, menu, out);
+    else if (out)
+        *out = nullptr;
+    return nullptr;
+}
+
+void *tabmenu_result(patcherview *x, char *, void *, qlong item) {
+    if (auto result = qor::view_hooks().tabmenu_result)
+        result(&x->v_ob, nullptr, nullptr, long(item));
+    return nullptr;
+}
+
+} // namespace
+
+namespace qor {
+
+void patcherview_tabs_initclass(qorclass *c) {
+    class_addmethod(c, as_method(currenttabpatcherview), "currenttabpatcherview", ATOM_CANT, 0);
+    class_addmethod(c, as_method(tabmenu), "tabmenu", ATOM_CANT, 0);
+    class_addmethod(c, as_method(tabmenu_result), "tabmenu_result", ATOM_CANT, 0);
+}
+
+} // namespace qor
