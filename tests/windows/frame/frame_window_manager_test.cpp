@@ -24,6 +24,7 @@
 #include "qor/patcher.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -194,6 +195,45 @@ TEST_F(FrameUnderWindowManager, AResizeWithAButtonHeldIsTheUsersAndTheWindowsOwn
     EXPECT_TRUE(window->native->isUserSizing());
     input.button(false);
     EXPECT_FALSE(window->native->isUserSizing()) << "the button is up";
+}
+
+TEST_F(FrameUnderWindowManager, WithCommandHeldAHandResizeMovesTheDrawerNotThePatcher) {
+    const juce::Rectangle<int> place{50, 100, 300, 200};
+    ASSERT_TRUE(show_at(place));
+    frame->openDrawer(&content);
+    ASSERT_TRUE(settled());
+    const int d = DividerComponent::width, grown = 300 + d + kSavedDrawer;
+    ASSERT_EQ(window->native->getWidth(), grown);
+    qor::test::FakeInput input(std::getenv("DISPLAY"));
+    ASSERT_TRUE(input.ready());
+    XTestFakeMotionEvent(input.display(), -1, kScreenWidth - 5, 700, CurrentTime);
+    input.press(XK_Control_L);
+    input.button(true);
+    auto resize_to = [&](int width) {
+        XResizeWindow(input.display(), window->xid(), unsigned(width), 200);
+        XSync(input.display(), False);
+        return pump_until([&] { return window->native->getWidth() == width && frame->getWidth() == width; });
+    };
+    // Wider by 60: the drawer takes it and keeps it as its width.
+    ASSERT_TRUE(resize_to(grown + 60));
+    EXPECT_EQ(frame->getPatcherComponent()->getWidth(), 300);
+    EXPECT_EQ(frame->getDrawer()->getWidth(), kSavedDrawer + 60);
+    EXPECT_EQ(frame->getDrawer()->getSavedWidth(), kSavedDrawer + 60);
+    ASSERT_TRUE(resize_to(300 + d + 100));
+    EXPECT_EQ(frame->getPatcherComponent()->getWidth(), 300);
+    EXPECT_EQ(frame->getDrawer()->getWidth(), 100);
+    // Narrow enough to leave the drawer 49 pixels or less: the patcher
+    // shrinks instead, the drawer keeps its width.
+    ASSERT_TRUE(resize_to(300 + d + 45));
+    EXPECT_EQ(frame->getDrawer()->getWidth(), 100);
+    EXPECT_EQ(frame->getPatcherComponent()->getWidth(), 245);
+    input.button(false);
+    input.release(XK_Control_L);
+    // Without the key, the patcher takes a resize.
+    window->native->setBounds(place.withWidth(500));
+    ASSERT_TRUE(pump_until([&] { return frame->getWidth() == 500; }));
+    EXPECT_EQ(frame->getPatcherComponent()->getWidth(), 500 - d - 100);
+    EXPECT_EQ(frame->getDrawer()->getWidth(), 100);
 }
 
 } // namespace
