@@ -52,7 +52,13 @@ void PatcherFrameComponent::dividerBarDragStart() {
             toolbars_[position]->hideDynamicToolbar(true);
 }
 
-void PatcherFrameComponent::dividerBarDragged(int newWidth, int) { layout(newWidth); }
+// A layout given 0 keeps the drawer's width; a drag all the way to the
+// right must leave it at 0, so that the release closes it.
+void PatcherFrameComponent::dividerBarDragged(int newWidth, int) {
+    if (drawer_ && newWidth == 0)
+        drawer_->setSize(0, drawer_->getHeight());
+    layout(newWidth);
+}
 
 void PatcherFrameComponent::dividerBarDragStop(const juce::Rectangle<int> &) {
     if (!drawer_)

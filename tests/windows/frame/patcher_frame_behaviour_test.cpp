@@ -226,6 +226,13 @@ TEST_F(FrameBehaviour, TheViewOpensTogglesAndClosesItsDrawerThroughTheHooks) {
     f.dividerBarDragStop(f.getDrawer()->getBounds());
     EXPECT_FALSE(f.isDrawerOpen());
     EXPECT_EQ(controller->drawerwidth, 180);
+    // Dragged all the way to the right, it closes too.
+    object_method(view_, gensym("opendrawerwithpatcherview"), target);
+    f.cancelCurrentWindowAnimation();
+    f.dividerBarDragged(0, 300);
+    EXPECT_EQ(f.getDrawer()->getWidth(), 0);
+    f.dividerBarDragStop(f.getDrawer()->getBounds());
+    EXPECT_FALSE(f.isDrawerOpen());
     patcherview_closepatcherdrawer(nullptr); // nothing without a view
     delete t->v_frame;
     t->v_frame = nullptr;
