@@ -22,6 +22,7 @@
 #include "windows/frame/patcher_frame_component.h"
 
 #include "qor/patcher.h"
+#include "qor/symbol.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -195,6 +196,26 @@ TEST_F(FrameUnderWindowManager, AResizeWithAButtonHeldIsTheUsersAndTheWindowsOwn
     EXPECT_TRUE(window->native->isUserSizing());
     input.button(false);
     EXPECT_FALSE(window->native->isUserSizing()) << "the button is up";
+}
+
+TEST_F(FrameUnderWindowManager, InFullScreenTheWindowStaysAndTheDrawerOpensInside) {
+    ASSERT_TRUE(show_at({100, 100, 400, 300}));
+    frame->getPatcherToolbarComponent(1)->addCommandItem(gensym("lock"));
+    window->native->setReallyFullScreen(true);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    ASSERT_TRUE(pump_until([&] { return window->native->getBounds() == screen && frame->getBounds().getWidth() == screen.getWidth(); }));
+    ASSERT_TRUE(window->native->isFullScreen());
+    // A mode change only lays out again.
+    frame->setToolbarMode(PatcherToolbarComponent::allToolbars, true);
+    EXPECT_FALSE(frame->isWindowAnimating());
+    EXPECT_EQ(frame->getPatcherComponent()->getY(), PatcherToolbarComponent::thickness);
+    frame->openDrawer(&content);
+    EXPECT_TRUE(frame->isPatcherAnimating());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window->native->getBounds(), screen);
+    EXPECT_EQ(frame->getPatcherComponent()->getWidth(), screen.getWidth() - kSavedDrawer);
+    EXPECT_EQ(frame->getDrawer()->getRight(), screen.getWidth());
+    window->native->setReallyFullScreen(false);
 }
 
 TEST_F(FrameUnderWindowManager, WithCommandHeldAHandResizeMovesTheDrawerNotThePatcher) {
