@@ -177,6 +177,21 @@ TEST_F(FrameBehaviour, TheClickScreenLeavesTheSidesItIsAskedTo) {
     EXPECT_EQ(f.getClickScreen(), nullptr);
 }
 
+TEST_F(FrameBehaviour, AFocusInsideIsRememberedAndActivatesTheView) {
+    PatcherFrameComponent &f = make_frame(false);
+    auto *v = reinterpret_cast<patcherview *>(view_);
+    v->v_active = 0;
+    juce::Component outside;
+    f.getFocusContainer()->globalFocusChanged(&outside);
+    EXPECT_EQ(f.getFocusContainer()->getLastFocused(), nullptr);
+    EXPECT_EQ(v->v_active, 0) << "a focus elsewhere leaves the view";
+    f.getFocusContainer()->globalFocusChanged(f.getPatcherComponent());
+    EXPECT_EQ(f.getFocusContainer()->getLastFocused(), f.getPatcherComponent());
+    EXPECT_EQ(v->v_active, 1);
+    f.getFocusContainer()->globalFocusChanged(f.getFocusContainer());
+    EXPECT_EQ(f.getFocusContainer()->getLastFocused(), f.getPatcherComponent()) << "the container itself is not kept";
+}
+
 TEST_F(FrameBehaviour, TheViewOpensTogglesAndClosesItsDrawerThroughTheHooks) {
     auto *controller = static_cast<t_controller *>(object_alloc(controller_class()));
     controller->drawerwidth = 150;
