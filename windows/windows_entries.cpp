@@ -39,8 +39,8 @@
 #include "windows/menus/jmenu_enumerate_path.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/window_find.h"
-#include "windows/frame/mouse_hider.h"
 #include "windows/frame/tab_menu.h"
+#include "windows/frame/mouse_hider.h"
 #include "windows/system/system_services.h"
 #include "patcherview/view/view_hooks.h"
 #include "windows/frame/patcher_frame_component.h"
@@ -143,11 +143,11 @@ void windows_install_hooks() {
     application.relaunch = qor::system_relaunch_start;
     install_frame_hooks(qor::view_hooks());
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
+    qor::view_hooks().tabmenu_popup = tabmenu_popup;
+    qor::view_hooks().tabmenu_result = tabmenu_result;
     qor::view_hooks().pointer_hide_until_moved = [] {
         MouseHider::getInstance()->hideUntilMouseMoves();
     };
-    qor::view_hooks().tabmenu_popup = tabmenu_popup;
-    qor::view_hooks().tabmenu_result = tabmenu_result;
     qor::platform::user_locale_capture(); // before start-up sets its own locale
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.command_label = qor::command_label;

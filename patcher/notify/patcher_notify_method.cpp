@@ -38,7 +38,8 @@ extern "C" qerr jpatcher_notify(object *p, symbol *, symbol *message, void *send
     if (!x)
         return QERR_NONE;
     if (sender == p && message == sym("patcherattrchange")) {
-        symbol *name = attribute_name(data);
+        // The editing controller names the attribute; it is no attribute object.
+        auto *name = static_cast<symbol *>(data);
         qor::PatchersHooks &h = qor::patchers_hooks();
         if (name && h.style_attrchanged && h.attr_isstyleattr && h.attr_isstyleattr(p, name))
             h.style_attrchanged(p, name);

@@ -3,6 +3,7 @@
 // and the lines; the dirty state; redraw requests.
 #include "tests/patcher/patcher_fixture.h"
 
+#include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/naming/patcher_naming.h"
 #include "patcher/notify/patcher_notify.h"
@@ -383,3 +384,29 @@ TEST_F(PatcherSnapshotTest, ClosingANeverSavedUntitledPatcherDeletesItsSnapshots
 }
 
 } // namespace
+
+// The controller tells the patcher which attribute changed by its name:
+// the patcher's style follows a style attribute, also on undo.
+TEST_F(PatcherNotifyTest, AnAttributeSetThroughTheControllerReachesThePatchersStyleByName) {
+    object *p = patcher();
+    static std::vector<symbol *> *changed;
+    std::vector<symbol *> seen;
+    changed = &seen;
+    qor::PatchersHooks &h = qor::patchers_hooks();
+    auto saved_is = h.attr_isstyleattr;
+    auto saved_changed = h.style_attrchanged;
+    h.attr_isstyleattr = [](object *, symbol *attr) { return qlong(attr == gensym("bgcolor")); };
+    h.style_attrchanged = [](object *, symbol *attr) { changed->push_back(attr); };
+    atom color[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(color + i, 0.5);
+    object *c = jpatcher_get_controller(p);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(jpatchercontroller_setpatcherattr(c, gensym("bgcolor"), 4, color), 0);
+    atom on;
+    atom_setlong(&on, 1);
+    EXPECT_EQ(jpatchercontroller_setpatcherattr(c, gensym("gridonopen"), 1, &on), 0);
+    h.attr_isstyleattr = saved_is;
+    h.style_attrchanged = saved_changed;
+    EXPECT_EQ(seen, (std::vector<symbol *>{gensym("bgcolor")}));
+}

@@ -5,6 +5,8 @@
 // without records, and the menu of tabs that do not fit.
 #include "tests/windows/frame/tabs_fixture.h"
 
+#include "runtime/startup/startup_internal.h"
+
 #include "qor/patcherview.h"
 
 namespace {
@@ -103,6 +105,38 @@ TEST_F(PatcherTabs, TheTabBroughtToTheFrontActivatesItsViewOnce) {
     EXPECT_EQ(activated().size(), 1u);
     EXPECT_EQ(tabs().getCurrentContentComponent(), tabs().getTabContentComponent(1));
     EXPECT_TRUE(tabs().getTabContentComponent(1)->isVisible());
+}
+
+// A window's view made in a holder: the tabs' views are made in the same
+// holder, and the holder becomes the application's active window.
+TEST_F(PatcherTabs, TabViewsLiveInTheWindowsHolderWhichBecomesTheActiveWindow) {
+    object *application = qor::application_object_init();
+    ASSERT_NE(application, nullptr);
+    object *holder = &listener_->ob; // any object stands for the window here
+    atom args[3];
+    atom_setobj(args, host_);
+    atom_setsym(args + 1, gensym("jwind"));
+    atom_setobj(args + 2, holder);
+    auto *owner =
+        static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 3, args));
+    ASSERT_NE(owner, nullptr);
+    show(sub(100, "a"), 1);
+    {
+        PatcherTabbedComponent tabs(owner);
+        EXPECT_EQ(tabs.windowholder, holder);
+        object_attr_setobj(application, gensym("activewindow"), nullptr);
+        tabs.updateTabs();
+        tabs.setCurrentTabIndex(1);
+        object *aview = tabs.getPatcherviewForTab(1);
+        ASSERT_NE(aview, nullptr);
+        object *aholder = nullptr;
+        object_method(aview, gensym("getholder"), &aholder);
+        EXPECT_EQ(aholder, holder);
+        EXPECT_EQ(object_attr_getobj(application, gensym("activewindow")), holder);
+        EXPECT_EQ(reinterpret_cast<patcherview *>(aview)->v_visible, 1);
+        object_attr_setobj(application, gensym("activewindow"), nullptr);
+    }
+    object_free(owner);
 }
 
 TEST_F(PatcherTabs, LookupsOfTabsWithoutRecordsAndAViewWithoutAPatcher) {

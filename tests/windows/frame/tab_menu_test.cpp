@@ -10,6 +10,9 @@
 #include "windows/frame/tab_menu.h"
 #include "windows/menus/jmenu.h"
 
+#include "patcherview/view/view_hooks.h"
+#include "support/hook_scope.h"
+
 #include "qor/dictionary.h"
 #include "qor/linklist.h"
 
@@ -18,6 +21,8 @@ namespace {
 using namespace qor::test;
 using namespace qor::test::tabs;
 using qor::PopupItem;
+using qor::ViewHooks;
+using qor::view_hooks;
 
 struct Element {
     std::string name, altname, kind, title;
@@ -290,6 +295,36 @@ TEST_F(TabMenu, TheViewAnswersItsFrontTabAndForwardsTheMenu) {
     object *out = nullptr;
     EXPECT_EQ(object_method(owner_, gensym("currenttabpatcherview"), &out), owner_);
     EXPECT_EQ(out, owner_);
+
+    // With a frame, the frame's front tab answers; a null answer is the
+    // view itself.
+    show(sub(100, "a"), 1);
+    tabs().updateTabs();
+    tabs().setCurrentTabIndex(1);
+    object *aview = tabs().getPatcherviewForTab(1);
+    static PatcherTabbedComponent *s_tabs = nullptr;
+    s_tabs = &tabs();
+    ViewHooks &hooks = view_hooks();
+    HooksEmptied<ViewHooks> emptied(hooks);
+    hooks.frame_current_tab_view = [](juce::Component *frame) {
+        return frame == s_tabs ? s_tabs->getCurrentTabPatcherview() : nullptr;
+    };
+    auto *owner = reinterpret_cast<patcherview *>(owner_);
+    juce::Component *frame = std::exchange(owner->v_frame, &tabs());
+    EXPECT_EQ(object_method(owner_, gensym("currenttabpatcherview"), &out), aview);
+    EXPECT_EQ(out, aview);
+    tabs().setCurrentTabIndex(0);
+    EXPECT_EQ(object_method(owner_, gensym("currenttabpatcherview"), nullptr), owner_);
+    owner->v_frame = frame;
+    // Without the window layer's menu, the menu stays empty.
+    std::vector<PopupItem> none;
+    void *nolist = &nolist;
+    object_method(owner_, gensym("tabmenu"), const_cast<char *>("?"), &none, &nolist);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(nolist, nullptr);
+}
+
+TEST_F(TabMenu, TheViewForwardsTheMenuToTheWindowLayer) {
     t_jcommand *first = plain("First");
     action_menu({first->c_name});
     std::vector<PopupItem> items;
