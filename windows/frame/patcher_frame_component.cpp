@@ -71,6 +71,10 @@ PatcherFrameComponent::PatcherFrameComponent(object *patcherview) : patcherview_
 
 PatcherFrameComponent::~PatcherFrameComponent() {
     juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
+    // The window's own animation ends with the frame that started it.
+    if (windowAnimating_)
+        if (auto *window = dynamic_cast<QorTopLevelWindow *>(getTopLevelComponent()))
+            window->setAnimatingBounds(false);
     if (messageBar_)
         messageBar_->removeListener(this);
     if (auto *canvas = patcherComponent_.getComponent())
