@@ -165,6 +165,7 @@ private:
     bool modeChangePending_ = false;
     juce::Rectangle<int> targetPatcherBounds_;
     bool cannotGrow_ = false;
+    bool layingOut_ = false;
     juce::Point<int> savedViewPosition_, scrolledViewPosition_;
     std::unique_ptr<PatcherFrameClickScreenComponent> clickScreen_;
     std::unique_ptr<juce::Component> saveByName_;

@@ -111,9 +111,10 @@ void PatcherFrameComponent::resized() {
     sizeClickScreen();
 }
 
+// The layout's own resize of the canvas needs no second layout.
 void PatcherFrameComponent::componentMovedOrResized(juce::Component &component, bool, bool wasResized) {
-    if (wasResized && (&component == patcherComponent_.getComponent() ||
-                       &component == tabComponent_.getComponent()))
+    if (wasResized && !layingOut_ &&
+        (&component == patcherComponent_.getComponent() || &component == tabComponent_.getComponent()))
         layout(0);
 }
 
@@ -132,6 +133,7 @@ void PatcherFrameComponent::layout(int drawerWidth) {
         m.top = m.left = m.right = m.bottom = 0;
     if (!p)
         return;
+    const juce::ScopedValueSetter<bool> inside(layingOut_, true);
     const bool shown = drawerShown();
     const bool follows = drawerFollowsWindow();
     const int W = getWidth(), H = getHeight(), dv = m.divider;
