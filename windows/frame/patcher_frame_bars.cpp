@@ -13,6 +13,7 @@
 #include "runtime/application/documents/document_hooks.h"
 
 #include "qor/atom.h"
+#include "qor/attr.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -56,6 +57,9 @@ void PatcherFrameComponent::setFindVisible(bool visible, bool selectAllVisible) 
     if (!findBar_)
         return;
     const bool hadFocus = has_focus_within(findBar_.get());
+    // The view's find master (made by the find layer) takes the bar's searches.
+    if (object *view = getActivePatcherview())
+        findBar_->setFindMaster(static_cast<object *>(object_attr_getobj(view, gensym("findmaster"))));
     findBar_->setSelectAllVisible(selectAllVisible);
     findBar_->setVisible(true);
     findBar_->activateFind(visible);

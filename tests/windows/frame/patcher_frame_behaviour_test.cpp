@@ -118,6 +118,34 @@ TEST_F(FrameBehaviour, TheMessageBarPointsAtItsObjectClearsAndPassesLinksOn) {
     EXPECT_FALSE(posts.contains("link"));
 }
 
+TEST_F(FrameBehaviour, TheFindBarSlidesInWithTheViewsMasterAndOverlaysUnderADynamicTopToolbar) {
+    PatcherFrameComponent &f = make_frame(true);
+    toolbar(1).addCommandItem(gensym("lock"));
+    f.setToolbarMode(PatcherToolbarComponent::dynamicToolbars, false);
+    f.setBounds(0, 0, 400, 300);
+    object *master = patcher();
+    object_attr_setobj(view_, gensym("findmaster"), master);
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    for (bool pinned : {true, false}) {
+        SCOPED_TRACE(pinned ? "pinned" : "unpinned");
+        toolbar(1).setToolbarPinned(pinned, false);
+        f.setFindVisible(true, false);
+        EXPECT_EQ(f.getFindBar()->getFindMaster(), master);
+        EXPECT_TRUE(animator.isAnimating(f.getFindSlot()));
+        animator.cancelAnimation(f.getFindSlot(), true);
+        f.layout(0);
+        EXPECT_TRUE(f.isFindVisible());
+        const int bar = f.getFindBar()->getHeight();
+        // Pinned, the bar pushes the patcher down; unpinned, it lies over it.
+        EXPECT_EQ(f.getPatcherComponent()->getY(), pinned ? 34 + bar : 0);
+        f.setFindVisible(false, false);
+        animator.cancelAnimation(f.getFindSlot(), true);
+        f.layout(0);
+        EXPECT_FALSE(f.isFindVisible());
+        EXPECT_EQ(f.getPatcherComponent()->getY(), pinned ? 34 : 0);
+    }
+}
+
 TEST_F(FrameBehaviour, APinChangeResizesTheFrameAroundTheStillPatcher) {
     PatcherFrameComponent &f = make_frame(true);
     toolbar(1).addCommandItem(gensym("lock"));
