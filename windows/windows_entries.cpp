@@ -44,6 +44,7 @@
 #include "windows/frame/mouse_hider.h"
 #include "windows/system/system_services.h"
 #include "patcherview/view/view_hooks.h"
+#include "windows/frame/patcher_frame_component.h"
 #include "platform/user_locale.h"
 
 #include <iterator>
@@ -54,6 +55,53 @@ void jmenu_startup() {}
 void sysabout_post(const char *format, ...) { (void)format; }
 
 namespace {
+
+PatcherFrameComponent *as_frame(juce::Component *c) { return dynamic_cast<PatcherFrameComponent *>(c); }
+
+// The frame around every view that has a window of its own, and what the
+// views ask of it.
+void install_frame_hooks(qor::ViewHooks &h) {
+    h.frame_new = [](object *view) -> juce::Component * { return new PatcherFrameComponent(view); };
+    h.frame_bounds_for_canvas = [](juce::Component *c, long rect[4]) {
+        if (auto *f = as_frame(c)) {
+            auto r = f->getBoundsForPatcherComponentBounds(
+                {int(rect[0]), int(rect[1]), int(rect[2]), int(rect[3])});
+            rect[0] = r.getX(), rect[1] = r.getY(), rect[2] = r.getWidth(), rect[3] = r.getHeight();
+        }
+    };
+    h.frame_update_tabs = [](juce::Component *c) {
+        if (auto *f = as_frame(c))
+            f->updateTabs();
+    };
+    h.frame_update_toolbar_timers = [](juce::Component *c) {
+        if (auto *f = as_frame(c))
+            f->updateToolbarTimers();
+    };
+    h.frame_update_obtrusive_errors = [](juce::Component *c) {
+        if (auto *f = as_frame(c))
+            f->updateObtrusiveErrors();
+    };
+    h.frame_open_drawer = [](juce::Component *c, juce::Component *content) {
+        if (auto *f = as_frame(c))
+            f->openDrawer(content);
+    };
+    h.frame_close_drawer = [](juce::Component *c) {
+        if (auto *f = as_frame(c))
+            f->closeDrawer();
+    };
+    h.frame_drawer_width = [](juce::Component *c) -> long {
+        auto *f = as_frame(c);
+        return f ? f->getDrawerWidth() : 0;
+    };
+    h.frame_current_tab_view = [](juce::Component *c) -> object * {
+        auto *f = as_frame(c);
+        return f ? f->getActivePatcherview() : nullptr;
+    };
+    h.frame_drawer_is_open = [](juce::Component *c) {
+        auto *f = as_frame(c);
+        return f && f->isDrawerOpen();
+    };
+}
 
 constexpr qor::StartupEntry window_steps[] = {
     {"sysmenu_init", sysmenu_init},
@@ -94,6 +142,7 @@ void windows_install_hooks() {
     qor::keystate_setsource(keys);
     qor::system_install_keystate();
     application.relaunch = qor::system_relaunch_start;
+    install_frame_hooks(qor::view_hooks());
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
     qor::view_hooks().tabmenu_popup = tabmenu_popup;
     qor::view_hooks().tabmenu_result = tabmenu_result;

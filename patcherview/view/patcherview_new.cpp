@@ -244,6 +244,7 @@ void make_class() {
     qor::patcherview_geometry_initclass(c);
     qor::patcherview_listeners_initclass(c);
     qor::patcherview_boxlayers_initclass(c);
+    qor::patcherview_drawer_initclass(c);
     qor::patcherview_tabs_initclass(c);
     class_register(sym("nobox"), c);
     g_class = c;

@@ -130,6 +130,14 @@ symbol *patcherview_gettitle(patcherview *x);
 /* The views alive now. */
 qlong patcherview_instancecount(void);
 
+/* Closes the frame's drawer, puts its view away and activates the view of
+   the current tab. Nothing without a view or frame. */
+void patcherview_closepatcherdrawer(object *view);
+/* Opens a sidebar tab through function(controller, argument), or closes
+   the drawer when that tab is open already (unless force). */
+void patcherview_togglesidebar(object *view, void (*function)(object *, void *), void *argument,
+                               symbol *tabname, qlong force);
+
 } // extern "C"
 
 namespace qor {
@@ -154,6 +162,8 @@ void patcherview_attributes_initclass(qorclass *c);
 /* Mouse listeners, file drags for the owner, the event-context parameter. */
 void patcherview_listeners_initclass(qorclass *c);
 void patcherview_listeners_free(patcherview *x);
+/* The side drawer's messages and its "patcherdraweropen" attribute. */
+void patcherview_drawer_initclass(qorclass *c);
 /* The canvas ("patchercomponent") and its box components' layers. */
 void patcherview_boxlayers_initclass(qorclass *c);
 /* The window's tabs: the view in front, the documentation tab's menu. */

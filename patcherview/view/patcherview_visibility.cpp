@@ -82,9 +82,10 @@ void hide_window(patcherview *x) {
 
 // Where the view's window stands, kept as the patcher's default
 // rectangle: the canvas on the screen when it is shown there.
+// The canvas's place on the screen; off the desktop, where it lies within
+// its frame (or where it stands, with none).
 qrect save_rect(patcherview *x) {
-    juce::Rectangle<int> r = x->v_component->getPeer() ? x->v_component->getScreenBounds()
-                                                       : x->v_component->getBounds();
+    juce::Rectangle<int> r = x->v_component->getScreenBounds();
     return {double(r.getX()), double(r.getY()), double(r.getWidth()), double(r.getHeight())};
 }
 

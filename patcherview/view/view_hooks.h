@@ -76,6 +76,12 @@ struct ViewHooks {
     // carries out the item chosen. Null: an empty menu.
     void (*tabmenu_popup)(object *view, symbol *name, void *menu, void **list);
     void (*tabmenu_result)(object *view, symbol *name, void *menu, long item);
+    // Whether the frame's drawer is open (it can be open at width 0 while
+    // the patcher gives up its room). Null: never open.
+    bool (*frame_drawer_is_open)(juce::Component *frame);
+    // The drawer controller opens its first tab: the reference tab for a
+    // help file, else its default tab. Null: nothing opens.
+    void (*drawercontroller_open_default)(object *controller, bool reference);
 };
 
 ViewHooks &view_hooks();

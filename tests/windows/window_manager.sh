@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# tests/windows/window_manager.sh <qor_tests_windows>
+# tests/windows/window_manager.sh <qor_tests_windows> [suite]
 # The window tests that need a window manager: an X server of their own
-# with openbox on it, the window-manager suite run there, both stopped
-# after. Skipped (77) without Xvfb, openbox or xprop.
+# (1024 x 768) with openbox on it, one window-manager suite run there
+# (WindowUnderWindowManager unless another is named), both stopped after.
+# Skipped (77) without Xvfb, openbox or xprop.
 set -uo pipefail
 tests=$1
+suite=${2:-WindowUnderWindowManager}
 
 for tool in Xvfb openbox xprop; do
   if ! command -v "$tool" >/dev/null; then
@@ -52,12 +54,12 @@ fi
 # outwait a case's bound: a failed case runs once more before it counts.
 run_case() {
   HOME="$work" QOR_WINDOW_MANAGER=openbox QOR_LOGGING=disabled \
-    "$tests" --gtest_filter="WindowUnderWindowManager.$1"
+    "$tests" --gtest_filter="$suite.$1"
 }
 status=0
-for name in $("$tests" --gtest_list_tests --gtest_filter='WindowUnderWindowManager.*' | sed -n 's/^  //p'); do
+for name in $("$tests" --gtest_list_tests --gtest_filter="$suite.*" | sed -n 's/^  //p'); do
   if ! run_case "$name"; then
-    echo "WindowUnderWindowManager.$name failed; running it once more"
+    echo "$suite.$name failed; running it once more"
     run_case "$name" || status=1
   fi
 done

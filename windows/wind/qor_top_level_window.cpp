@@ -130,6 +130,7 @@ void QorTopLevelWindow::closeButtonPressed() {
 juce::BorderSize<int> QorTopLevelWindow::getBorderThickness() { return {}; }
 
 void QorTopLevelWindow::resized() {
+    noteResizeOrigin();
     juce::DocumentWindow::resized();
     if (juce::Component *content = getContentComponent())
         content->setBounds(getLocalBounds());

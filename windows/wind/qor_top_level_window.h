@@ -71,6 +71,18 @@ public:
     juce::BorderSize<int> getBorderThickness() override;
     void closeButtonPressed() override;
 
+    // Whether the user is resizing the window by hand now: the last resize
+    // was none of the window's own (its setBounds, an animation of its
+    // bounds) and came while a mouse button was down, which still is.
+    bool isUserSizing() const;
+    // The window's own bounds changes; they hide the toolkit's, which are
+    // not virtual, so that a change made through this class is marked.
+    void setBounds(juce::Rectangle<int> bounds);
+    void setBounds(int x, int y, int width, int height);
+    // Set around an animation of the window's bounds that its content
+    // started (the desktop animator's own are seen without it).
+    void setAnimatingBounds(bool on) { animatingBounds_ = on; }
+
     void updateDirty();
     void updateTitle();
     void makeVisible();
@@ -109,6 +121,7 @@ private:
     void applyTitleBarStyle();
     void applyWindowManagerHints();
     void notifyActivation(bool active);
+    void noteResizeOrigin();
 
     object *window_;
     object *owner_;
@@ -121,4 +134,7 @@ private:
     bool rebuildPending_ = false;
     bool deferringRebuilds_ = false;
     bool hud_ = false;
+    int ownBounds_ = 0;
+    bool animatingBounds_ = false;
+    bool userSizing_ = false;
 };

@@ -181,7 +181,8 @@ TEST_F(PatcherViewObject, FourFormsOfCreationAndNoViewWithoutAPatcherFirst) {
         EXPECT_EQ(object_attr_getlong(v, gensym("viewownswindow")), c.owns ? 1 : 0);
         EXPECT_EQ(object_attr_getobj(v, gensym("owner")), c.owner);
         EXPECT_EQ(object_attr_getobj(v, gensym("patcher")), p);
-        EXPECT_EQ(rec(v)->v_frame, nullptr) << "no frame until windows make one";
+        // The window layer frames the canvas of a window of the view's own.
+        EXPECT_EQ(rec(v)->v_frame != nullptr, c.frees_window);
         EXPECT_EQ(jwind_getcount(), windows + (c.frees_window ? 1 : 0));
         forget(v);
         object_free(v);
@@ -285,7 +286,12 @@ TEST_F(PatcherViewObject, HidingTheOnlyWindowViewKeepsItsPlaceAsTheDefaultRectan
     object *p = patcher();
     object *v = windowed(p);
     object_method(v, gensym("vis"));
-    rec(v)->v_component->setBounds(50, 60, 300, 200);
+    // The frame around the canvas, when the window layer gives one, is
+    // what the window places.
+    auto outer = [&](object *view) -> juce::Component * {
+        return rec(view)->v_frame ? rec(view)->v_frame : rec(view)->v_component;
+    };
+    outer(v)->setBounds(50, 60, 300, 200);
     object_method(v, gensym("invis"));
     qrect r{};
     jpatcher_get_defrect(p, &r);
@@ -296,7 +302,7 @@ TEST_F(PatcherViewObject, HidingTheOnlyWindowViewKeepsItsPlaceAsTheDefaultRectan
     // With a second window view the rectangle stays.
     object *w = windowed(p);
     object_method(v, gensym("vis"));
-    rec(v)->v_component->setBounds(1, 2, 3, 4);
+    outer(v)->setBounds(1, 2, 3, 4);
     object_method(v, gensym("invis"));
     jpatcher_get_defrect(p, &r);
     EXPECT_EQ(r.x, 50);

@@ -52,7 +52,8 @@ TEST_F(PatcherViewWindow, TheWindowShowsTheCanvasAndKeepsItsPlaceWhenHidden) {
     QorTopLevelWindow *native = window->w_window;
     ASSERT_NE(native, nullptr);
     EXPECT_TRUE(native->isVisible());
-    EXPECT_EQ(native->getContentComponent(), x->v_component);
+    // The canvas, in the frame the window layer puts around it.
+    EXPECT_EQ(native->getContentComponent(), x->v_frame ? x->v_frame : x->v_component);
     EXPECT_EQ(x->v_component->getWidth(), 320);
     EXPECT_EQ(x->v_component->getHeight(), 200);
     object_method(window, gensym("getcomponentpeer"), &peer);
