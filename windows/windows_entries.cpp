@@ -101,6 +101,13 @@ void install_frame_hooks(qor::ViewHooks &h) {
         auto *f = as_frame(c);
         return f && f->isDrawerOpen();
     };
+    h.drawercontroller_open_default = [](object *c, bool reference) {
+        auto *x = reinterpret_cast<t_drawercontroller *>(c);
+        if (reference)
+            drawercontroller_reference(x);
+        else
+            drawercontroller_clicked(x, drawercontroller_defaulttab(x));
+    };
 }
 
 constexpr qor::StartupEntry window_steps[] = {

@@ -10,6 +10,8 @@
 #include "runtime/application/documents/document_hooks.h"
 #include "support/class_helpers.h"
 #include "support/post_capture.h"
+#include "windows/frame/drawercontroller.h"
+#include "windows/frame/frame_hooks.h"
 #include "windows/frame/patcher_frame_click_screen_component.h"
 
 #include "qor/attr.h"
@@ -280,6 +282,36 @@ TEST_F(FrameBehaviour, TheViewOpensTogglesAndClosesItsDrawerThroughTheHooks) {
     delete t->v_frame;
     t->v_frame = nullptr;
     object_free(target);
+}
+
+// Asked to open with no view, the drawer opens the controller's first tab:
+// the console here, since the view has no enabled "dialog" command.
+TEST_F(FrameBehaviour, ADrawerOpenedWithoutAViewShowsTheControllersFirstTab) {
+    static object *console = nullptr;
+    console = headless_view(patcher());
+    qor::FrameHooks &hooks = qor::frame_hooks();
+    auto saved = hooks.qorwindowcontroller_drawer;
+    hooks.qorwindowcontroller_drawer = [] { return console; };
+    auto *v = reinterpret_cast<patcherview *>(view_);
+    auto *controller = drawercontroller_new(view_);
+    ASSERT_NE(controller, nullptr);
+    v->v_drawercontroller = controller; // the view frees it
+    PatcherFrameComponent &f = make_frame(false);
+    v->v_frame = &f;
+    f.setBounds(0, 0, 400, 300);
+    object_method(view_, gensym("opendrawerwithpatcherview"), nullptr);
+    f.cancelCurrentWindowAnimation();
+    hooks.qorwindowcontroller_drawer = saved;
+    EXPECT_TRUE(f.isDrawerOpen());
+    EXPECT_EQ(object_attr_getsym(controller, gensym("activeviewname")), gensym("Qor"));
+    EXPECT_EQ(object_attr_getobj(controller, gensym("activeview")), console);
+    auto *c = reinterpret_cast<patcherview *>(console);
+    reinterpret_cast<t_drawercontroller *>(controller)->d_qorwindow = nullptr; // the test frees its stand-in
+    f.closeDrawer();
+    f.cancelCurrentWindowAnimation();
+    delete c->v_frame;
+    c->v_frame = nullptr;
+    object_free(console);
 }
 
 } // namespace
