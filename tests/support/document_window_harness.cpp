@@ -14,7 +14,7 @@
 #include "patcherview/view/patcherview_object.h"
 #include "patcherview/view/patcherview_toolkit.h"
 #include "runtime/startup/startup_internal.h"
-#include "windows/frame/mouse_hider.h"
+#include "windows/frame/bars/mouse_hider.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
 

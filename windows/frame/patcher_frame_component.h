@@ -17,8 +17,8 @@
 #pragma once
 
 #include "windows/frame/divider_component_listener.h"
-#include "windows/frame/find_component.h"
-#include "windows/frame/message_bar_component.h"
+#include "windows/frame/bars/find_component.h"
+#include "windows/frame/bars/message_bar_component.h"
 #include "windows/toolbars/patcher_toolbar_component.h"
 #include "windows/wind/patcher_window_frame.h"
 

@@ -7,7 +7,7 @@
 #include "windows/frame/patcher_frame_component.h"
 
 #include "windows/frame/patcher_frame_component_focus_container.h"
-#include "windows/frame/patcher_tabbed_component.h"
+#include "windows/frame/tabs/patcher_tabbed_component.h"
 
 #include "patcher/tabs/patcher_tabs.h"
 #include "patcherview/canvas/patcher_component.h"

@@ -2,7 +2,7 @@
 // canvas's place among the focus container's children (the bars stay in
 // front), the active view is the current tab's, and when the last tab
 // goes the canvas comes back and the tab component is deleted.
-#include "tests/windows/frame/tabs_fixture.h"
+#include "tests/windows/frame/tabs/tabs_fixture.h"
 
 #include "windows/frame/patcher_frame_component.h"
 #include "windows/frame/patcher_frame_component_focus_container.h"
