@@ -215,8 +215,11 @@ void MessageBarComponent::resized() {
     if (link_button_) {
         const juce::Font linkFont = font_.withStyle(juce::Font::underlined);
         link_button_->setFont(linkFont, false, juce::Justification::centred);
-        link_button_->setBounds(hyperLinkWidth() + 30, 0,
-                                linkFont.getStringWidth(link_button_->getButtonText()) + 3, h);
+        // A long message pushes the link toward the close square: it stops
+        // short of it, so that the square stays whole and pressable.
+        const int x = hyperLinkWidth() + 30;
+        const int width = linkFont.getStringWidth(link_button_->getButtonText()) + 3;
+        link_button_->setBounds(x, 0, juce::jlimit(0, width, w - h - x), h);
     }
     if (check_box_) {
         const int cw = font_.getStringWidth(check_box_->getButtonText()) +

@@ -275,6 +275,13 @@ TEST_F(MessageBar, WidthsAndTheCheckBoxPlace) {
     EXPECT_EQ(bar.getLinkButton()->getBounds(),
               juce::Rectangle<int>(bar.hyperLinkWidth() + 30, 0,
                                    underlined.getStringWidth("Open") + 3, 26));
+    // In a narrow bar it stops where the close square begins.
+    const int message = bar.hyperLinkWidth(), link = underlined.getStringWidth("Open") + 3;
+    const int narrow = message + 30 + link / 2 + 26; // half the link fits
+    bar.setSize(narrow, 26);
+    EXPECT_EQ(bar.getLinkButton()->getBounds(), juce::Rectangle<int>(message + 30, 0, link / 2, 26));
+    bar.setSize(60, 26);
+    EXPECT_EQ(bar.getLinkButton()->getWidth(), 0);
 
     // The check box ends 12 units left of the close disc, whose corner is
     // at width - (26 * 0.5 - 6 + 12) = width - 19.
