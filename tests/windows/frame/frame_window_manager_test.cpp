@@ -9,7 +9,7 @@
 // GoogleTest comes first: the X headers define None.
 #include <gtest/gtest.h>
 
-#include "tests/windows/wind/top_level_window_fixture.h"
+#include "tests/windows/window_manager_suite.h"
 
 #include "patcherview/view/patcherview_object.h"
 #include "patcher/patchers/patcher_object.h"
@@ -38,45 +38,8 @@ using namespace qor::test::window;
 
 constexpr int kScreenWidth = 1024, kSavedDrawer = 400;
 
-juce::JUCEApplicationBase *no_application() { return nullptr; }
-
-std::vector<long> frame_extents(unsigned long window) {
-    std::vector<long> extents;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return extents;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && count == 4)
-        extents.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + 4);
-    if (data)
-        XFree(data);
-    XCloseDisplay(d);
-    return extents;
-}
-
-class FrameUnderWindowManager : public ::testing::Test {
+class FrameUnderWindowManager : public WindowManagerSuite {
 protected:
-    static void SetUpTestSuite() {
-        if (!std::getenv("QOR_WINDOW_MANAGER"))
-            return;
-        qor::test::boot();
-        qor::application_object_init();
-        jwind_initclass();
-        jpatcher_initclass();
-        make_owner_class();
-        juce::JUCEApplicationBase::createInstance = &no_application;
-        ui = new juce::ScopedJuceInitialiser_GUI;
-    }
-    static void TearDownTestSuite() {
-        delete ui;
-        ui = nullptr;
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
     void SetUp() override {
         if (!ui)
             GTEST_SKIP() << "runs under its own window manager (windows.frame_window_manager)";
@@ -115,7 +78,6 @@ protected:
         return kScreenWidth - int(extents[1]) - 10 - place.getRight();
     }
 
-    static inline juce::ScopedJuceInitialiser_GUI *ui = nullptr;
     object *patcher = nullptr;
     object *view = nullptr;
     std::unique_ptr<PatcherFrameComponent> frame;

@@ -7,7 +7,7 @@
 // GoogleTest comes first: the X headers define None.
 #include <gtest/gtest.h>
 
-#include "tests/windows/wind/top_level_window_fixture.h"
+#include "tests/windows/window_manager_suite.h"
 
 #include "runtime/startup/startup_internal.h"
 #include "support/boot.h"
@@ -21,46 +21,8 @@ namespace {
 
 using namespace qor::test::window;
 
-juce::JUCEApplicationBase *no_application() { return nullptr; }
-
-// The frame the window manager put around the window, as it tells the
-// clients (_NET_FRAME_EXTENTS: left, right, top, bottom); empty until set.
-std::vector<long> frame_extents(unsigned long window) {
-    std::vector<long> extents;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return extents;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && count == 4)
-        extents.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + 4);
-    if (data)
-        XFree(data);
-    XCloseDisplay(d);
-    return extents;
-}
-
-class WindowUnderWindowManager : public ::testing::Test {
+class WindowUnderWindowManager : public WindowManagerSuite {
 protected:
-    static void SetUpTestSuite() {
-        if (!std::getenv("QOR_WINDOW_MANAGER"))
-            return;
-        qor::test::boot();
-        qor::application_object_init();
-        jwind_initclass();
-        make_owner_class();
-        juce::JUCEApplicationBase::createInstance = &no_application;
-        ui = new juce::ScopedJuceInitialiser_GUI;
-    }
-    static void TearDownTestSuite() {
-        delete ui;
-        ui = nullptr;
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
     void SetUp() override {
         if (!ui)
             GTEST_SKIP() << "runs under its own window manager (windows.window_manager)";
@@ -78,7 +40,6 @@ protected:
         EXPECT_TRUE(framed) << "the window manager framed the window and the toolkit read it";
         return extents;
     }
-    static inline juce::ScopedJuceInitialiser_GUI *ui = nullptr;
 };
 
 TEST_F(WindowUnderWindowManager, TheManagerLeavesANewWindowOnItsCascadePlace) {
