@@ -17,12 +17,17 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QOR_LOGGING=disabled
 
+# The shared test display keeps its state when its last client leaves: a
+# server that resets then drops a client that connects during the reset,
+# and that client dies of a broken pipe at its first request.
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+
 status=0
-( cd build/test && xvfb-run -a ctest -j "$jobs" --output-on-failure --timeout 300 ) || status=$?
+( cd build/test && "${xvfb[@]}" ctest -j "$jobs" --output-on-failure --timeout 300 ) || status=$?
 
 if [ -x build/test/bench/qor_bench ]; then
   echo "Benchmarks (smoke run):"
-  xvfb-run -a build/test/bench/qor_bench --benchmark_min_time=0.001 >build/test/bench-smoke.txt 2>&1 \
+  "${xvfb[@]}" build/test/bench/qor_bench --benchmark_min_time=0.001 >build/test/bench-smoke.txt 2>&1 \
     || { cat build/test/bench-smoke.txt; status=1; }
 fi
 

@@ -8,6 +8,7 @@
 // test it lives with the canvas's, which run before anything else in the
 // process speaks to a display.
 #include "support/document_window_harness.h"
+#include "support/window_settle.h"
 
 #include "patcher/notify/patcher_messagebar.h"
 #include "patcherview/canvas/patcher_component.h"
@@ -51,17 +52,7 @@ bool near(juce::Colour a, juce::Colour b) {
            close(a.getBlue(), b.getBlue());
 }
 
-// Runs the message loop until the condition holds; false at the bound.
-template <typename Fn> bool pump_until(Fn done) {
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > bound)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::yield();
-    }
-    return true;
-}
+using qor::test::pump_until;
 
 struct SolidContent : juce::Component {
     void paint(juce::Graphics &g) override { g.fillAll(kContent); }

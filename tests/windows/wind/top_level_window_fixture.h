@@ -18,6 +18,7 @@
 
 #include "support/class_helpers.h"
 #include "support/window_grab.h"
+#include "support/window_settle.h"
 
 #include "qor/attr.h"
 #include "qor/class.h"
@@ -242,16 +243,6 @@ struct PrivateWindowSystem {
     std::unique_ptr<qor::test::WindowGrab> grab;
 };
 
-// Runs the message loop until the condition holds; false at the bound.
-template <typename Fn> bool pump_until(Fn done) {
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > bound)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::yield();
-    }
-    return true;
-}
+using qor::test::pump_until;
 
 } // namespace qor::test::window
