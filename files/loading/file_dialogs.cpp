@@ -2,12 +2,13 @@
 ** files/loading/file_dialogs.cpp
 ** The open, save and choose-folder dialogs as the file layer offers them:
 ** one-shot settings for the next dialog, the folder remembered under a
-** dialog key, "testing_dialogsuppress", and the platform's dialogs reached
-** through the loader's hook table. Remembered folders outlast the run in
+** dialog key, the application's one "testing_dialogsuppress" flag, and
+** the platform's dialogs reached through the loader's hook table. Remembered folders outlast the run in
 ** the text preference file "qordialogpaths.txt".
 */
 #include "files/loading/loading_hooks.h"
 #include "files/loading/loading_internal.h"
+#include "runtime/application/application_record.h"
 
 #include "core/classes/class_record.h"
 #include "qor/fileformat.h"
@@ -42,7 +43,6 @@ int16_t g_save_folder = 0;
 uint32_t g_save_type = 0;
 qlong g_autoextension = 0;
 qlong g_dlgtofilepath = 0;
-qlong g_suppress = 0;
 std::string g_open_prompt, g_open_message, g_save_prompt, g_save_message;
 
 DialogFolder *find(uint32_t key) {
@@ -61,7 +61,6 @@ int16_t folder_for_key() {
 
 void setdlgtofilepath(object *, qlong on) { g_dlgtofilepath = on; }
 qlong getsetdlgtofilepath(object *) { return g_dlgtofilepath; }
-void testing_dialogsuppress(object *, qlong on) { g_suppress = on; }
 
 const char *text_or_null(const std::string &s) { return s.empty() ? nullptr : s.c_str(); }
 
@@ -106,7 +105,6 @@ void dialog_addappmessages(qorclass *c) {
     class_addmethod(c, as_method(fileutils_setdialogpath), "setdialogpath", ATOM_SYM, ATOM_SYM, 0);
     class_addmethod(c, as_method(setdlgtofilepath), "setdlgtofilepath", ATOM_LONG, 0);
     class_addmethod(c, as_method(getsetdlgtofilepath), "getsetdlgtofilepath", ATOM_CANT, 0);
-    class_addmethod(c, as_method(testing_dialogsuppress), "testing_dialogsuppress", ATOM_LONG, 0);
 }
 
 } // namespace qor
@@ -165,7 +163,7 @@ void open_promptset(const char *text) { g_open_prompt = text ? text : ""; }
 void open_messageset(const char *text) { g_open_message = text ? text : ""; }
 
 qerr open_dialog(char *name, int16_t *path, uint32_t *type, const uint32_t *types, qlong count) {
-    if (g_suppress)
+    if (g_qor_testing_dialogsuppress)
         return 1;
     const uint32_t key = g_key;
     const int16_t start = folder_for_key();
@@ -196,7 +194,7 @@ qerr saveasdialog_extended(char *name, int16_t *path, uint32_t *type, const uint
                            qlong count) {
     if (count <= 0)
         return saveas_dialog(name, path, nullptr);
-    if (g_suppress)
+    if (g_qor_testing_dialogsuppress)
         return 1;
     const int16_t folder = g_save_folder ? g_save_folder : folder_for_key();
     if (type)
@@ -216,7 +214,7 @@ qerr saveasdialog_extended(char *name, int16_t *path, uint32_t *type, const uint
 }
 
 qerr getfolder(int16_t *path) {
-    if (g_suppress)
+    if (g_qor_testing_dialogsuppress)
         return 1;
     int16_t start = 0;
     fileutils_getdialogpath(kFolderKey, &start);

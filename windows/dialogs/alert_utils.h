@@ -1,10 +1,10 @@
 /*
 ** windows/dialogs/alert_utils.h
 ** The platform utilities behind the legacy alerts and cpost: the modal
-** alert and the system-log writer. Until windows exist an alert is
-** answered by a responder: tests install one to choose a button without
-** blocking; without one the alert is written to the standard error stream
-** and answered with its default button.
+** alert and the system-log writer. An alert is a modal alert window; a
+** responder, when installed, answers instead (tests choose a button
+** without blocking); where nothing can be shown the alert is written to
+** the standard error stream and answered with its default button.
 */
 #pragma once
 
@@ -12,8 +12,8 @@
 
 extern "C" {
 
-/* Shows a modal alert, as a sheet on the view's window when a view is
-   given. Second and third button may be null (no button). Answers 1 for
+/* Shows a modal alert, centred on the view's window when a view is given
+   (X11 has no sheets: the alert is modal to the application). Second and third button may be null (no button). Answers 1 for
    the first button, 3 for the second, 2 for the third. */
 qlong cocoa_utils_advise(void *view, const char *message, const char *explanation,
                          const char *first, const char *second, const char *third,
@@ -42,7 +42,8 @@ struct AlertResponderSlot {
     void *context;
 };
 /* Installs a responder and returns the one it replaces; null restores the
-   default (the standard error stream and the default button). */
+   default (the alert window, or the standard error stream and the default
+   button where no window can be shown). */
 AlertResponderSlot alert_setresponder(AlertResponder responder, void *context);
 
 /* The button Return would choose: the first enabled one; 0 when none is. */

@@ -1,7 +1,8 @@
 // The file layer's dialogs answered by a responder standing in for the
 // platform's: folders remembered under dialog keys (and the do-not-save
 // mark of a cancelled one), one-shot settings, the binary flag of the save
-// dialog, "testing_dialogsuppress", and the empty recent list.
+// dialog, the application's one "testing_dialogsuppress" flag, and the
+// empty recent list.
 #include "files/loading/loading_hooks.h"
 #include "files/loading/loading_internal.h"
 #include "qor/class.h"
@@ -17,6 +18,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/path.h"
+#include "runtime/application/application_record.h"
 
 #include <gtest/gtest.h>
 
@@ -162,17 +164,21 @@ TEST_F(FileDialogs, SuppressedDialogsAnswerOneAtOnceAndNoneShowsWithoutAPlatform
     qor::loading_hooks() = saved;
     SetUp();
 
+    // The file layer's messages no longer carry a suppression flag of their
+    // own, which shadowed the application's and so was the only one set.
     object *app = dialog_messages_receiver();
-    object_method(app, gensym("testing_dialogsuppress"), qlong(1));
+    EXPECT_EQ(zgetfn(app, gensym("testing_dialogsuppress")), nullptr);
+    object_free(app);
+
+    g_qor_testing_dialogsuppress = 1;
     uint32_t types[1] = {FOURCC('J', 'S', 'O', 'N')};
     int16_t folder = 0;
     EXPECT_EQ(open_dialog(name, &path, &type, nullptr, 0), 1);
     EXPECT_EQ(saveasdialog_extended(name, &path, &type, types, 1), 1);
     EXPECT_EQ(getfolder(&folder), 1);
     EXPECT_EQ(g_r.calls, 0);
-    object_method(app, gensym("testing_dialogsuppress"), qlong(0));
+    g_qor_testing_dialogsuppress = 0;
     EXPECT_EQ(open_dialog(name, &path, &type, nullptr, 0), 0);
-    object_free(app);
 }
 
 TEST_F(FileDialogs, TheOpenCommandOpensTheChosenFileAndRemembersItsFolderUnderQopn) {

@@ -1,0 +1,83 @@
+/*
+** windows/dialogs/dialog_modal.cpp
+** The modal wait shared by every dialog, the responder that may answer in
+** the user's place, and the one suppression flag.
+*/
+#include "windows/dialogs/dialog_modal.h"
+
+#include "qor/eventpump.h"
+#include "qor/symbol.h"
+#include "runtime/application/application_record.h"
+
+#include <cstdlib>
+
+namespace qor {
+namespace {
+
+DialogResponderSlot g_slot{nullptr, nullptr};
+
+object *run_loop() {
+    if (object *loop = gensym("qorapplication")->thing)
+        return loop;
+    // A host that never started the application still waits in the same
+    // loop the application would have run.
+    return qorapplication_init();
+}
+
+} // namespace
+
+DialogResponderSlot dialog_setresponder(DialogResponder responder, void *context) {
+    const DialogResponderSlot old = g_slot;
+    g_slot = {responder, responder ? context : nullptr};
+    return old;
+}
+
+bool dialog_respond(const char *kind, juce::Component &content, int &result) {
+    if (!g_slot.responder)
+        return false;
+    result = g_slot.responder(g_slot.context, kind, content);
+    return true;
+}
+
+bool dialog_suppressed() { return g_qor_testing_dialogsuppress != 0; }
+
+bool dialog_canshow() {
+    const char *display = std::getenv("DISPLAY");
+    auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+    return display && *display && mm && mm->isThisTheMessageThread();
+}
+
+int dialog_runmodal(juce::Component &window) {
+    object *loop = run_loop();
+    struct Wait {
+        bool done = false;
+        bool waiting = false;
+        int result = 0;
+        object *loop = nullptr;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->loop = loop;
+    window.enterModalState(true, juce::ModalCallbackFunction::create([wait](int r) {
+                               wait->result = r;
+                               wait->done = true;
+                               if (wait->waiting && wait->loop)
+                                   qorapplication_quit(wait->loop, 0);
+                           }),
+                           false);
+    if (!loop)
+        return 0;
+    wait->waiting = true;
+    while (!wait->done) {
+        qorapplication_run(loop);
+        // The loop also ends when the application is quitting.
+        auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (!wait->done && (!mm || mm->hasStopMessageBeenSent())) {
+            window.exitModalState(0);
+            break;
+        }
+    }
+    wait->waiting = false;
+    return wait->result;
+}
+
+} // namespace qor
