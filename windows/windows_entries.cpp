@@ -34,7 +34,7 @@
 #include "windows/wind/wind_refresh.h"
 #include "windows/menus/command_lookup.h"
 #include "windows/menus/jmenu.h"
-#include "windows/dialogs/file_chooser.h"
+#include "windows/dialogs/jdialog.h"
 #include "windows/dialogs/folder_utils.h"
 #include "windows/menus/jmenu_enumerate_path.h"
 #include "windows/wind/jwind.h"
@@ -186,7 +186,12 @@ void windows_install_hooks() {
     };
     qor::LoadingHooks &loading = qor::loading_hooks();
     loading.jdialog_getfile = jdialog_getfile;
-    loading.jdialog_savefile = jdialog_savefile;
+    loading.jdialog_savefile = [](char *name, int16_t *path, uint32_t *type,
+                                  const uint32_t *types, qlong count, int16_t folder,
+                                  const char *defaultname, const char *, const char *,
+                                  qlong) -> qerr {
+        return jdialog_savefile(name, path, type, types, count, folder, defaultname);
+    };
     loading.jdialog_choosefolder = jdialog_choosefolder;
     loading.findtoplevelwindow = jwind_findtoplevelwindow;
     qor::xml_hooks().open_dialog = [](char *name, int16_t *path) -> qerr {

@@ -1,8 +1,8 @@
 /*
 ** qor/filedialog.h
 ** The open, save and choose-folder dialogs: one-shot settings for the next
-** dialog, the folder remembered under a four-character dialog key, and
-** the recent lists (always empty here).
+** dialog, the folder remembered under a four-character dialog key, the
+** recent lists (always empty here) and the one-line text question.
 */
 #ifndef QOR_FILEDIALOG_H
 #define QOR_FILEDIALOG_H
@@ -44,6 +44,12 @@ QOR_API qerr getfolder(int16_t *path);
 QOR_API qlong recent_add(const char *name, int16_t path, uint32_t type, qlong flags);
 /* The recent files as path-name symbols (none are recorded). */
 QOR_API void recent_getlist(qlong *count, atom **atoms);
+/* Asks for one line of text: 1 OK with the text as a new UTF-8 block in
+   *result (the caller frees it with sysmem_freeptr), 0 cancelled; 0 at
+   once while "testing_dialogsuppress" is set. Flag value 2 hides the typed
+   characters. */
+QOR_API qlong jdialog_showtext(const char *prompt, const char *text, qlong flags, char **result);
+
 /* 1 when the examples menu leaves the item out. */
 QOR_API qlong examples_filter(qlong type, const char *name);
 
