@@ -33,14 +33,15 @@ qlong run_dialog(char *name, char *password, char *remember) {
         remember && *remember);
     const int result = qor::NativeDialogWindow::showModalDialog(
         "", &content, nullptr, juce::Colours::white, false, false, false, "nameandpassword");
-    if (result == 1 && content.connectButton().isEnabled()) {
+    const bool connected = result == 1 && content.fieldsFit();
+    if (connected) {
         copy_out(content.nameField(), name);
         copy_out(content.passwordField(), password);
         if (remember)
             *remember = content.rememberToggle().getToggleState() ? 1 : 0;
     }
     content.forgetPassword();
-    return result == 1 ? 1 : 0;
+    return connected ? 1 : 0;
 }
 
 } // namespace

@@ -38,7 +38,7 @@ NameAndPasswordContentComponent::NameAndPasswordContentComponent(const juce::Str
         addAndMakeVisible(*b);
     }
     setSize(430, 220);
-    updateConnect();
+    fieldsFit();
 }
 
 NameAndPasswordContentComponent::~NameAndPasswordContentComponent() {
@@ -62,7 +62,7 @@ void NameAndPasswordContentComponent::resized() {
     connect.setBounds(330, 180, 79, 23);
 }
 
-void NameAndPasswordContentComponent::updateConnect() {
+bool NameAndPasswordContentComponent::fieldsFit() {
     juce::String why;
     if (nameEditor.getText().getNumBytesAsUTF8() > size_t(maxBytes))
         why = "the name is longer than 511 bytes";
@@ -70,10 +70,11 @@ void NameAndPasswordContentComponent::updateConnect() {
         why = "the password is longer than 511 bytes";
     connect.setEnabled(why.isEmpty());
     title.setText(why.isEmpty() ? juce::String(kTitle) : why, juce::dontSendNotification);
+    return why.isEmpty();
 }
 
 void NameAndPasswordContentComponent::finish(int result) {
-    if (result == 1 && !connect.isEnabled())
+    if (result == 1 && !fieldsFit())
         return;
     if (juce::Component *modal = juce::Component::getCurrentlyModalComponent())
         if (modal == this || modal->isParentOf(this))
@@ -81,7 +82,7 @@ void NameAndPasswordContentComponent::finish(int result) {
 }
 
 void NameAndPasswordContentComponent::textEditorTextChanged(juce::TextEditor &) {
-    updateConnect();
+    fieldsFit();
 }
 
 void NameAndPasswordContentComponent::textEditorReturnKeyPressed(juce::TextEditor &) {

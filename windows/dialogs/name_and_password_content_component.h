@@ -35,6 +35,9 @@ public:
     juce::Label &nameLabel() { return nameCaption; }
     juce::Label &passwordLabel() { return passwordCaption; }
 
+    /* Whether both texts fit the caller's places; brings "Connect" and the
+       title up to date (the fields report their changes later). */
+    bool fieldsFit();
     /* Empties the password field, so that no copy outlives the dialog. */
     void forgetPassword();
 
@@ -46,7 +49,6 @@ private:
     void textEditorEscapeKeyPressed(juce::TextEditor &) override;
     void buttonClicked(juce::Button *button) override;
     void finish(int result);
-    void updateConnect();
 
     juce::Label title, nameCaption, passwordCaption;
     juce::TextEditor nameEditor;
