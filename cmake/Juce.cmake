@@ -4,7 +4,7 @@
 # library that libqor takes whole. No JUCE source lives in this repository.
 set(QOR_JUCE_SOURCE_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE module sources")
 set(QOR_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics
-    juce_gui_basics juce_cryptography)
+    juce_gui_basics juce_gui_extra juce_cryptography)
 
 if(NOT EXISTS "${QOR_JUCE_SOURCE_DIR}/juce_core/juce_core.h")
   message(FATAL_ERROR "JUCE module sources not found in ${QOR_JUCE_SOURCE_DIR} (apt-get install juce-modules-source)")

@@ -13,8 +13,8 @@
 extern "C" {
 
 /* Shows a modal alert, centred on the view's window when a view is given
-   (X11 has no sheets: the alert is modal to the application). Second and third button may be null (no button). Answers 1 for
-   the first button, 3 for the second, 2 for the third. */
+   (X11 has no sheets: the alert is modal to the application). Second and third button may be null
+   (no button). Answers 1 for the first button, 3 for the second, 2 for the third. */
 qlong cocoa_utils_advise(void *view, const char *message, const char *explanation,
                          const char *first, const char *second, const char *third,
                          qlong first_enabled, qlong second_enabled, qlong third_enabled);

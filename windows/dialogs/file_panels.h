@@ -18,16 +18,16 @@
 
 /* One item chosen in the multiple open panel: a zero-filled block. */
 struct _chosenfile {
-    int16_t path;                   /* its folder */
+    int16_t path;                     /* its folder */
     char filename[PATH_FILENAME_MAX]; /* empty for a folder */
-    uint32_t type;                  /* "fold" for a folder */
+    uint32_t type;                    /* "fold" for a folder */
 };
 
 extern "C" {
 
 qerr cocoa_utils_openfiledialog(const char *title, int16_t defaultpath, char *filename,
-                                int16_t *path, uint32_t *type, const uint32_t *types,
-                                qlong count, qlong choosefolder);
+                                int16_t *path, uint32_t *type, const uint32_t *types, qlong count,
+                                qlong choosefolder);
 /* The list holds _chosenfile blocks and frees them; it is read-only. */
 qerr cocoa_utils_openmultiplefiledialog(const char *title, int16_t defaultpath, linklist **list,
                                         void *reserved, const uint32_t *types, qlong count,

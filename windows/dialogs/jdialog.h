@@ -15,19 +15,18 @@ extern "C" {
 
 /* 0 chosen, 1 cancelled; -1 while dialogs are suppressed. count: -1 for
    no types; message is not used. */
-qerr jdialog_getfile(char *name, int16_t *path, uint32_t *type, const uint32_t *types,
-                     qlong count, int16_t folder, const char *message, const char *prompt);
+qerr jdialog_getfile(char *name, int16_t *path, uint32_t *type, const uint32_t *types, qlong count,
+                     int16_t folder, const char *message, const char *prompt);
 /* 0 saved (the chosen name written into name), nonzero cancelled; -1
    while dialogs are suppressed. */
-qerr jdialog_savefile(char *name, int16_t *path, uint32_t *type, const uint32_t *types,
-                      qlong count, int16_t folder, const char *proposed);
+qerr jdialog_savefile(char *name, int16_t *path, uint32_t *type, const uint32_t *types, qlong count,
+                      int16_t folder, const char *proposed);
 /* 0 with the chosen folder's own id, 1 cancelled; -1 while suppressed. */
 qerr jdialog_choosefolder(int16_t *path, int16_t folder);
 /* 0 with a list of chosen-file records (see file_panels.h), 1 cancelled.
    No types: several files; a type list: files when a type other than
    "fold" is listed, folders when "fold" is, one item. */
-qerr jdialog_open_dialog_multi(linklist **list, int16_t folder, const uint32_t *types,
-                               qlong count);
+qerr jdialog_open_dialog_multi(linklist **list, int16_t folder, const uint32_t *types, qlong count);
 /* 0 confirmed (a new UTF-8 block in *result, freed by the caller), -1
    otherwise. Flag 1: Return confirms instead of starting a new line. */
 qlong jdialog_boxeditorwindow(object *box, object *view, const char *title, const char *text,

@@ -32,8 +32,8 @@ juce::Component *box_component(object *box, object *view) {
     return canvas ? canvas->boxComponentFromBox(box) : nullptr;
 }
 
-qlong run_box_editor(object *box, object *view, const char *title, const char *text,
-                     qlong flags, char **result) {
+qlong run_box_editor(object *box, object *view, const char *title, const char *text, qlong flags,
+                     char **result) {
     juce::Component *anchor = box_component(box, view);
     if (!anchor)
         return -1;

@@ -37,8 +37,8 @@ qlong jdialog_showtext(const char *prompt, const char *text, qlong flags, char *
     return cocoa_utils_textdialog(prompt, text, flags, result);
 }
 
-qerr jdialog_getfile(char *name, int16_t *path, uint32_t *type, const uint32_t *types,
-                     qlong count, int16_t folder, const char *message, const char *prompt) {
+qerr jdialog_getfile(char *name, int16_t *path, uint32_t *type, const uint32_t *types, qlong count,
+                     int16_t folder, const char *message, const char *prompt) {
     (void)message;
     if (qor::dialog_suppressed())
         return -1;
@@ -47,8 +47,8 @@ qerr jdialog_getfile(char *name, int16_t *path, uint32_t *type, const uint32_t *
     return cocoa_utils_openfiledialog(prompt, folder, name, path, type, types, count, 0);
 }
 
-qerr jdialog_savefile(char *name, int16_t *path, uint32_t *type, const uint32_t *types,
-                      qlong count, int16_t folder, const char *proposed) {
+qerr jdialog_savefile(char *name, int16_t *path, uint32_t *type, const uint32_t *types, qlong count,
+                      int16_t folder, const char *proposed) {
     if (qor::dialog_suppressed())
         return -1;
     if (!name || !path)

@@ -81,17 +81,11 @@ void NameAndPasswordContentComponent::finish(int result) {
             modal->exitModalState(result);
 }
 
-void NameAndPasswordContentComponent::textEditorTextChanged(juce::TextEditor &) {
-    fieldsFit();
-}
+void NameAndPasswordContentComponent::textEditorTextChanged(juce::TextEditor &) { fieldsFit(); }
 
-void NameAndPasswordContentComponent::textEditorReturnKeyPressed(juce::TextEditor &) {
-    finish(1);
-}
+void NameAndPasswordContentComponent::textEditorReturnKeyPressed(juce::TextEditor &) { finish(1); }
 
-void NameAndPasswordContentComponent::textEditorEscapeKeyPressed(juce::TextEditor &) {
-    finish(0);
-}
+void NameAndPasswordContentComponent::textEditorEscapeKeyPressed(juce::TextEditor &) { finish(0); }
 
 void NameAndPasswordContentComponent::buttonClicked(juce::Button *button) {
     if (button == &connect)

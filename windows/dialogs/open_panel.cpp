@@ -65,8 +65,8 @@ bool cocoa_utils_do_openfiledialog(const char *title, int16_t defaultpath, qlong
         cocoa_utils_patternfilters(cocoa_utils_typestopatterns(types, count));
     qor::FilePanelComponent panel(browser_flags(mode), start_folder(defaultpath), filters, {});
     const int result = qor::NativeDialogWindow::showModalDialog(
-        qor::juce_text(title ? title : ""), &panel, nullptr,
-        juce::Colours::white, true, true, true, "open");
+        qor::juce_text(title ? title : ""), &panel, nullptr, juce::Colours::white, true, true, true,
+        "open");
     if (result != 1 || panel.chosen().isEmpty())
         return false;
     chosen = panel.chosen();
@@ -76,8 +76,8 @@ bool cocoa_utils_do_openfiledialog(const char *title, int16_t defaultpath, qlong
 extern "C" {
 
 qerr cocoa_utils_openfiledialog(const char *title, int16_t defaultpath, char *filename,
-                                int16_t *path, uint32_t *type, const uint32_t *types,
-                                qlong count, qlong choosefolder) {
+                                int16_t *path, uint32_t *type, const uint32_t *types, qlong count,
+                                qlong choosefolder) {
     return qor::edge(qerr(1), [&] {
         juce::Array<juce::File> chosen;
         if (!cocoa_utils_do_openfiledialog(title, defaultpath, choosefolder ? 2 : 1, types, count,

@@ -43,8 +43,7 @@ qlong run_text_dialog(const char *prompt, const char *initial, qlong flags, char
     field.setReturnKeyStartsNewLine(false);
     alert.addCustomComponent(&field);
     alert.addButton(qor::juce_text(str_tr("OK")), 1, juce::KeyPress(juce::KeyPress::returnKey));
-    alert.addButton(qor::juce_text(str_tr("Cancel")), 0,
-                    juce::KeyPress(juce::KeyPress::escapeKey));
+    alert.addButton(qor::juce_text(str_tr("Cancel")), 0, juce::KeyPress(juce::KeyPress::escapeKey));
     field.onReturnKey = [&alert] { alert.exitModalState(1); };
     int result = 0;
     if (!qor::dialog_respond("text", alert, result)) {

@@ -2,12 +2,18 @@
 // answered by pressing their buttons from a callback posted before the
 // modal wait: the answer codes of each button, a disabled button, the
 // text field's size,
-// selection and bullets, and the new block OK hands over.
+// selection and bullets, and the new block OK hands over; the save panel
+// and the name-and-password dialog in their dialog windows.
 #include "tests/windows/dialogs/dialog_driver.h"
 
+#include "qor/path.h"
 #include "qor/sysmem.h"
+#include "support/temp_folder.h"
 #include "support/window_manager_atoms.h"
 #include "windows/dialogs/alert_utils.h"
+#include "windows/dialogs/file_panel_component.h"
+#include "windows/dialogs/jdialog.h"
+#include "windows/dialogs/native_dialog_window.h"
 #include "windows/dialogs/text_dialog.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +112,56 @@ TEST_F(DialogWindows, TheTextDialogsCancelLeavesTheResultAndFlagTwoHidesTheText)
     EXPECT_EQ(cocoa_utils_textdialog("Password?", "secret", 2, &text), 0);
     EXPECT_EQ(text, keep);
     EXPECT_EQ(bullet, juce::juce_wchar(0x2022));
+}
+
+TEST_F(DialogWindows, TheSavePanelsWindowAnswersTheTypedName) {
+    qor::test::TempFolder temp{"qor_savepanel"};
+    int16_t folder = 0;
+    ASSERT_EQ(path_frompathname((temp.dir + "/").c_str(), &folder, nullptr), 0);
+    juce::String title_bar;
+    DialogDriver<qor::NativeDialogWindow> driver([&](qor::NativeDialogWindow &w) {
+        auto *panel = find_child<qor::FilePanelComponent>(w);
+        ASSERT_NE(panel, nullptr);
+        title_bar = w.isUsingNativeTitleBar() ? "native" : "own";
+        panel->browser().setFileName("typed.txt");
+        panel->confirmButton().triggerClick();
+    });
+    char name[PATH_FILENAME_MAX] = "proposed.txt";
+    int16_t path = 0;
+    uint32_t type = 0;
+    ASSERT_EQ(jdialog_savefile(name, &path, &type, nullptr, 0, folder, name), 0);
+    EXPECT_TRUE(driver.acted);
+    EXPECT_STREQ(name, "typed.txt");
+    EXPECT_EQ(path, folder);
+    EXPECT_EQ(title_bar, "native");
+}
+
+TEST_F(DialogWindows, TheOpenPanelsCancelLeavesTheOutputs) {
+    DialogDriver<qor::NativeDialogWindow> driver([&](qor::NativeDialogWindow &w) {
+        find_child<qor::FilePanelComponent>(w)->cancelButton().triggerClick();
+    });
+    char name[PATH_FILENAME_MAX] = "keep";
+    int16_t path = 7;
+    uint32_t type = 9;
+    EXPECT_EQ(jdialog_getfile(name, &path, &type, nullptr, -1, 0, nullptr, "Pick"), 1);
+    EXPECT_TRUE(driver.acted);
+    EXPECT_STREQ(name, "keep");
+    EXPECT_EQ(path, 7);
+    EXPECT_EQ(type, 9u);
+}
+
+TEST_F(DialogWindows, TheNameAndPasswordWindowConnectsOnReturn) {
+    DialogDriver<qor::NativeDialogWindow> driver([&](qor::NativeDialogWindow &w) {
+        auto *field = find_child<juce::TextEditor>(
+            w, [](juce::TextEditor &e) { return e.getName() == "password"; });
+        ASSERT_NE(field, nullptr);
+        field->setText("typed", true);
+        field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    });
+    char name[512] = "ada", password[512] = "old";
+    EXPECT_EQ(jdialog_getnameandpassword(name, password), 1);
+    EXPECT_STREQ(password, "typed");
+    EXPECT_STREQ(name, "ada");
 }
 
 } // namespace

@@ -52,8 +52,8 @@ T *find_child(juce::Component &root, const std::function<bool(T &)> &accept = nu
 }
 
 inline juce::Button *button_named(juce::Component &root, const juce::String &text) {
-    return find_child<juce::Button>(
-        root, [&](juce::Button &b) { return b.getButtonText() == text; });
+    return find_child<juce::Button>(root,
+                                    [&](juce::Button &b) { return b.getButtonText() == text; });
 }
 
 } // namespace qor::test

@@ -41,7 +41,8 @@ struct PanelResponder {
     int asked = 0;
     std::string kind;
     qor::DialogResponderSlot previous;
-    explicit PanelResponder(std::function<int(qor::FilePanelComponent &)> a) : answer(std::move(a)) {
+    explicit PanelResponder(std::function<int(qor::FilePanelComponent &)> a)
+        : answer(std::move(a)) {
         previous = qor::dialog_setresponder(&respond, this);
     }
     ~PanelResponder() { qor::dialog_setresponder(previous.responder, previous.context); }
@@ -68,7 +69,9 @@ protected:
         ASSERT_EQ(path_frompathname((temp.dir + "/").c_str(), &folder, nullptr), 0);
     }
     void TearDown() override { fileformat_shutdown(); }
-    juce::File file(const char *name) { return juce::File(juce::String(temp.dir)).getChildFile(name); }
+    juce::File file(const char *name) {
+        return juce::File(juce::String(temp.dir)).getChildFile(name);
+    }
 
     juce::ScopedJuceInitialiser_GUI ui;
     qor::test::TempFolder temp{"qor_panels"};

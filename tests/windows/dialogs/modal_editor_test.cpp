@@ -126,9 +126,8 @@ TEST_F(BoxEditor, ABoxNoViewShowsAnswersMinusOne) {
     answer = [](ModalEditorComponent &) { return 1; };
     auto *unshown = painted(0, 0, 10, 10);
     char *result = nullptr;
-    EXPECT_EQ(jdialog_boxeditorwindow(reinterpret_cast<object *>(unshown), v_, "t", "x", 0,
-                                      &result),
-              -1);
+    EXPECT_EQ(
+        jdialog_boxeditorwindow(reinterpret_cast<object *>(unshown), v_, "t", "x", 0, &result), -1);
     EXPECT_EQ(kind, "") << "nothing was shown";
     object_free(unshown);
 }

@@ -93,11 +93,13 @@ TEST_F(NameAndPassword, ATooLongFieldDisablesConnectAndSaysWhy) {
     Content c("n", "p", false, false);
     for (auto *field : {&c.nameField(), &c.passwordField()}) {
         const juce::String before = field->getText();
-        field->setText(juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 256), true); // 512 bytes
+        field->setText(juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 256),
+                       true); // 512 bytes
         EXPECT_FALSE(c.fieldsFit());
         EXPECT_FALSE(c.connectButton().isEnabled());
         EXPECT_TRUE(c.titleLabel().getText().contains("511 bytes"));
-        field->setText(juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 255) + "a", true); // 511 bytes
+        field->setText(juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 255) + "a",
+                       true); // 511 bytes
         EXPECT_TRUE(c.fieldsFit());
         EXPECT_TRUE(c.connectButton().isEnabled());
         EXPECT_EQ(c.titleLabel().getText(), "enter name and password");
