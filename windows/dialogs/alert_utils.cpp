@@ -69,6 +69,8 @@ int show_alert_window(const AlertRequest &request) {
         }
     int result = 0;
     if (!dialog_respond("alert", alert, result)) {
+        if (!dialog_canshow())
+            return stream_responder(nullptr, request);
         alert.setVisible(true);
         result = dialog_runmodal(alert);
     }
@@ -81,7 +83,7 @@ int show_alert_window(const AlertRequest &request) {
 int answer(const AlertRequest &request, const AlertResponderSlot &slot) {
     if (slot.responder)
         return slot.responder(slot.context, request);
-    if (dialog_canshow())
+    if (dialog_toolkitready())
         return show_alert_window(request);
     return stream_responder(nullptr, request);
 }

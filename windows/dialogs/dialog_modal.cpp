@@ -41,6 +41,11 @@ bool dialog_respond(const char *kind, juce::Component &content, int &result) {
 
 bool dialog_suppressed() { return g_qor_testing_dialogsuppress != 0; }
 
+bool dialog_toolkitready() {
+    auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm && mm->isThisTheMessageThread();
+}
+
 bool dialog_canshow() {
     const char *display = std::getenv("DISPLAY");
     auto *mm = juce::MessageManager::getInstanceWithoutCreating();

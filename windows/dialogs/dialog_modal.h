@@ -32,6 +32,9 @@ bool dialog_respond(const char *kind, juce::Component &content, int &result);
 
 /* True while "testing_dialogsuppress" is set on the application. */
 bool dialog_suppressed();
+/* True when a dialog can be made at all: the toolkit's message manager
+   exists and this is its thread. A responder may answer only then. */
+bool dialog_toolkitready();
 /* True when a dialog can be shown: a display and the message thread. */
 bool dialog_canshow();
 

@@ -67,7 +67,7 @@ extern "C" {
 
 qlong jdialog_boxeditorwindow(object *box, object *view, const char *title, const char *text,
                               qlong flags, char **result) {
-    if (qor::dialog_suppressed() || !box)
+    if (qor::dialog_suppressed() || !box || !qor::dialog_toolkitready())
         return -1;
     return qor::edge(qlong(-1),
                      [&] { return run_box_editor(box, view, title, text, flags, result); });

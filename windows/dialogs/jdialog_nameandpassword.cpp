@@ -10,6 +10,7 @@
 #include "core/utilities/c_edge.h"
 #include "platform/juce_text.h"
 #include "qor/utils.h"
+#include "windows/dialogs/dialog_modal.h"
 #include "windows/dialogs/name_and_password_content_component.h"
 #include "windows/dialogs/native_dialog_window.h"
 
@@ -49,7 +50,7 @@ qlong run_dialog(char *name, char *password, char *remember) {
 extern "C" {
 
 qlong jdialog_getnameandpasswordandremember(char *name, char *password, char *remember) {
-    if (!name || !password)
+    if (!name || !password || !qor::dialog_toolkitready())
         return 0;
     return qor::edge(qlong(0), [&] { return run_dialog(name, password, remember); });
 }

@@ -12,6 +12,7 @@
 #include "qor/fileformat.h"
 #include "qor/sysmem.h"
 #include "qor/utils.h"
+#include "windows/dialogs/dialog_modal.h"
 #include "windows/dialogs/file_panel_component.h"
 #include "windows/dialogs/native_dialog_window.h"
 
@@ -61,6 +62,8 @@ std::string composed_path(const juce::File &item, bool folder) {
 bool cocoa_utils_do_openfiledialog(const char *title, int16_t defaultpath, qlong mode,
                                    const uint32_t *types, qlong count,
                                    juce::Array<juce::File> &chosen) {
+    if (!qor::dialog_toolkitready())
+        return false;
     const juce::StringArray filters =
         cocoa_utils_patternfilters(cocoa_utils_typestopatterns(types, count));
     qor::FilePanelComponent panel(browser_flags(mode), start_folder(defaultpath), filters, {});

@@ -9,6 +9,7 @@
 #include "core/utilities/c_edge.h"
 #include "platform/juce_text.h"
 #include "qor/utils.h"
+#include "windows/dialogs/dialog_modal.h"
 #include "windows/dialogs/file_panel_component.h"
 #include "windows/dialogs/file_panel_types.h"
 #include "windows/dialogs/native_dialog_window.h"
@@ -44,11 +45,12 @@ extern "C" {
 qerr cocoa_utils_savedialog(void *view, char *filename, int16_t *path, uint32_t *type,
                             const uint32_t *types, qlong count, int16_t defaultpath,
                             const char *defaultname) {
+    if (!qor::dialog_toolkitready())
+        return qerr(-1);
     return qor::edge(qerr(-1), [&] {
         const juce::StringArray names = qor::save_panel_type_names(types, count, defaultname);
         qor::FilePanelComponent panel(juce::FileBrowserComponent::saveMode |
-                                          juce::FileBrowserComponent::canSelectFiles |
-                                          juce::FileBrowserComponent::warnAboutOverwriting,
+                                          juce::FileBrowserComponent::canSelectFiles,
                                       start_file(defaultpath, defaultname), {}, names);
         const int result = qor::NativeDialogWindow::showModalDialog(
             "", &panel, window_of(view), juce::Colours::white, true, true, true, "save");

@@ -34,6 +34,8 @@ struct TextDialogField : juce::TextEditor {
 };
 
 qlong run_text_dialog(const char *prompt, const char *initial, qlong flags, char **text) {
+    if (!qor::dialog_toolkitready())
+        return 0;
     juce::AlertWindow alert(qor::juce_text(prompt ? prompt : ""), "",
                             juce::MessageBoxIconType::NoIcon);
     TextDialogField field;
@@ -46,13 +48,12 @@ qlong run_text_dialog(const char *prompt, const char *initial, qlong flags, char
     alert.addButton(qor::juce_text(str_tr("Cancel")), 0, juce::KeyPress(juce::KeyPress::escapeKey));
     field.onReturnKey = [&alert] { alert.exitModalState(1); };
     int result = 0;
-    if (!qor::dialog_respond("text", alert, result)) {
-        if (!qor::dialog_canshow())
-            return 0;
+    if (!qor::dialog_respond("text", alert, result) && qor::dialog_canshow()) {
         alert.setVisible(true);
         field.selectAll();
         result = qor::dialog_runmodal(alert);
     }
+    // The field is ours, not the alert's: take it back before either goes.
     alert.removeCustomComponent(0);
     if (result != 1)
         return 0;

@@ -15,12 +15,14 @@
 #include "qor/sysmem.h"
 #include "runtime/application/application_record.h"
 #include "support/temp_folder.h"
+#include "windows/dialogs/alert_utils.h"
 #include "windows/dialogs/dialog_modal.h"
 #include "windows/dialogs/file_panel_component.h"
 #include "windows/dialogs/file_panel_patterns.h"
 #include "windows/dialogs/file_panel_types.h"
 #include "windows/dialogs/file_panels.h"
 #include "windows/dialogs/jdialog.h"
+#include "windows/dialogs/text_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +281,34 @@ TEST_F(FilePanels, SuppressedDialogsAnswerAtOnceAndShowNothing) {
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(path, 3);
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windows_before);
+}
+
+TEST(DialogsWithoutTheToolkit, EveryDialogAnswersCancelledAndNothingIsWritten) {
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        GTEST_SKIP() << "the toolkit runs in this process";
+    char name[PATH_FILENAME_MAX] = "keep", password[512] = "pw";
+    int16_t path = 7;
+    uint32_t type = 9;
+    char *text = nullptr;
+    linklist *list = nullptr;
+    EXPECT_EQ(cocoa_utils_textdialog("Name?", "x", 0, &text), 0);
+    EXPECT_EQ(jdialog_getfile(name, &path, &type, nullptr, -1, 0, nullptr, nullptr), 1);
+    EXPECT_NE(jdialog_savefile(name, &path, &type, nullptr, 0, 0, "x.txt"), 0);
+    EXPECT_EQ(jdialog_choosefolder(&path, 0), 1);
+    EXPECT_EQ(jdialog_open_dialog_multi(&list, 0, nullptr, 0), 1);
+    EXPECT_EQ(jdialog_getnameandpassword(name, password), 0);
+    EXPECT_EQ(
+        jdialog_boxeditorwindow(reinterpret_cast<object *>(&type), nullptr, "t", "x", 0, &text),
+        -1);
+    // An alert goes to the standard error stream; its default button answers.
+    EXPECT_EQ(cocoa_utils_advise(nullptr, "Plain", nullptr, "OK", nullptr, nullptr, 1, 0, 0), 1);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_STREQ(name, "keep");
+    EXPECT_STREQ(password, "pw");
+    EXPECT_EQ(path, 7);
+    EXPECT_EQ(type, 9u);
+    EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
 }
 
 } // namespace

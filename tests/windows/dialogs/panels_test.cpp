@@ -102,10 +102,8 @@ Receiver *make_receiver(std::vector<std::string> &heard, std::vector<double> &la
     static qorclass *c = [] {
         qorclass *k =
             class_new("colorpanel_test_receiver", nullptr, nullptr, sizeof(Receiver), nullptr, 0);
-        class_addmethod(k, qor::test::M(receiver_colorchanged), "colorchanged",
-                        ATOM_CANT, 0);
-        class_addmethod(k, qor::test::M(receiver_panelclosing), "panelclosing",
-                        ATOM_CANT, 0);
+        class_addmethod(k, qor::test::M(receiver_colorchanged), "colorchanged", ATOM_CANT, 0);
+        class_addmethod(k, qor::test::M(receiver_panelclosing), "panelclosing", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
