@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,23 @@ TEST_F(DialogWindows, AnAlertShowsItsDisabledButtonDisabled) {
     EXPECT_EQ(cocoa_utils_advise(nullptr, "Quit?", nullptr, "Save", "Cancel", nullptr, 0, 1, 1), 3);
     EXPECT_FALSE(save_enabled);
     EXPECT_TRUE(cancel_enabled);
+}
+
+TEST_F(DialogWindows, AnAlertAboutAWindowIsCentredOnIt) {
+    juce::DocumentWindow window("about", juce::Colours::grey, 0, true);
+    window.setBounds(40, 50, 500, 400);
+    window.setVisible(true);
+    juce::Point<int> alert_centre;
+    DialogDriver<juce::AlertWindow> driver([&](juce::AlertWindow &w) {
+        alert_centre = w.getScreenBounds().getCentre();
+        button_named(w, "OK")->triggerClick();
+    });
+    void *view = window.getPeer() ? window.getPeer()->getNativeHandle() : nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(cocoa_utils_advise(view, "On it", nullptr, "OK", nullptr, nullptr, 1, 1, 1), 1);
+    const juce::Point<int> centre = window.getScreenBounds().getCentre();
+    EXPECT_LE(std::abs(alert_centre.x - centre.x), 2);
+    EXPECT_LE(std::abs(alert_centre.y - centre.y), 2);
 }
 
 TEST_F(DialogWindows, TheTextDialogHandsOverTheFieldsTextOnOk) {
