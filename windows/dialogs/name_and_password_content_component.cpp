@@ -18,8 +18,11 @@ NameAndPasswordContentComponent::NameAndPasswordContentComponent(const juce::Str
     title.setJustificationType(juce::Justification::centred);
     nameCaption.setText("Name:", juce::dontSendNotification);
     passwordCaption.setText("Password:", juce::dontSendNotification);
-    for (juce::Label *l : {&title, &nameCaption, &passwordCaption})
+    // The dialog is white whatever the look and feel's own scheme.
+    for (juce::Label *l : {&title, &nameCaption, &passwordCaption}) {
+        l->setColour(juce::Label::textColourId, juce::Colours::black);
         addAndMakeVisible(*l);
+    }
     nameEditor.setText(name, false);
     passwordEditor.setText(password, false);
     for (juce::TextEditor *e : {&nameEditor, &passwordEditor}) {
@@ -29,6 +32,9 @@ NameAndPasswordContentComponent::NameAndPasswordContentComponent(const juce::Str
     }
     remember.setButtonText(offerRemember ? "Remember Me" : "");
     remember.setToggleState(rememberOn, juce::dontSendNotification);
+    remember.setColour(juce::ToggleButton::textColourId, juce::Colours::black);
+    remember.setColour(juce::ToggleButton::tickColourId, juce::Colours::black);
+    remember.setColour(juce::ToggleButton::tickDisabledColourId, juce::Colours::grey);
     addChildComponent(remember);
     remember.setVisible(offerRemember);
     cancel.setButtonText("Cancel");
