@@ -8,19 +8,19 @@
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
-#include "dataview/console_clear.h"
+#include "dataview/console/console_clear.h"
+#include "dataview/console/object_reveal.h"
+#include "dataview/console/qorwindow.h"
+#include "patcherview/view/view_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
 
-void qorwindow_shutdown() {}
-// The console keeps no per-object state that would need purging.
-void object_consolepurge() {}
-
 namespace {
 
 constexpr qor::StartupEntry dataview_steps[] = {
+    {"qorwindow_initclass", qorwindow_initclass},
     {"qorwindow_shutdown", qorwindow_shutdown},
     {"filepreferences_initclass", filepreferences_initclass},
 };
@@ -29,6 +29,13 @@ void dataview_install_hooks() {
     qor::startup_entries_add(dataview_steps, std::size(dataview_steps));
     qor::obex_hooks().object_consolepurge = object_consolepurge;
     qor::document_hooks().console_clear = qorwindowcontroller_clearall;
+    qor::document_hooks().object_show = [](qlong count, object **objects, atom *data,
+                                           bool only_if_visible) {
+        (only_if_visible ? object_show_ifvisible : object_show)(static_cast<long>(count), objects,
+                                                                data);
+    };
+    qor::view_hooks().qorwindow_attach = qorwindow_attach;
+    qor::view_hooks().qorwindow_detach = qorwindow_detach;
 }
 
 } // namespace

@@ -7,9 +7,8 @@
 
 extern "C" {
 
-/* The console's shut-down step. */
-void qorwindow_shutdown();
-/* Called when an object flagged for the console is freed. */
+/* Called when an object flagged for the console is freed: nothing to do,
+   posters are forgotten through their "free" notice. */
 void object_consolepurge();
 /* The file preferences window's classes, at early start-up. */
 void filepreferences_initclass();

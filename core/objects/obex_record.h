@@ -30,6 +30,7 @@ struct mobex {
     int64_t servercount;  /* registered objects this object is attached to */
     void *servers;        /* the server itself (count 1) or a linklist (2 and more) */
     object *registration; /* the registration record while registered */
+    uint64_t serial;      /* object_serial, 0 until asked; changed only atomically */
 };
 
 /* A notify function not looked up yet. */

@@ -7,6 +7,7 @@
 #include "core/objects/obex_record.h"
 #include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
+#include "core/objects/object_serial.h"
 #include "qor/inout.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
@@ -246,6 +247,7 @@ void obex_free(void *p) {
         hashtab_chuckkey(obex, k.box);
     }
     if (mobex *r = qor::obex_record(obex)) {
+        qor::object_serial_forget(r->serial);
         obex->t_extra = nullptr;
         sysmem_freeptr(r);
     }

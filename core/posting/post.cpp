@@ -49,10 +49,29 @@ void post_emit(int kind, object *owner, const char *text) {
     slot.sink(slot.context, kind, owner, text);
 }
 
+size_t post_linelength(const char *text) {
+    size_t n = text ? std::strlen(text) : 0;
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n'))
+        --n;
+    return n;
+}
+
+void post_tap(int kind, object *owner, const char *text) {
+    PostSinkSlot slot;
+    {
+        std::lock_guard<std::mutex> hold(g_sink_lock);
+        slot = g_sink;
+    }
+    if (slot.sink != stream_sink)
+        slot.sink(slot.context, kind, owner, text);
+}
+
 namespace {
 
-// A line within the limit goes to the console, and errors beyond it.
-void deliver(int kind, object *owner, const char *line) {
+// A line within the limit goes to the console, and errors beyond it,
+// without its line ends: the line is our own copy.
+void deliver(int kind, object *owner, char *line) {
+    line[post_linelength(line)] = 0;
     object_poststring(owner, kind, POST_FLAGS_FORMATTED, line);
     if (kind == POST_KIND_ERROR)
         error_report(owner, line);

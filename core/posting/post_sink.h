@@ -10,6 +10,7 @@
 #include "qor/post.h"
 
 #include <cstdarg>
+#include <cstddef>
 
 namespace qor {
 
@@ -28,6 +29,15 @@ PostSinkSlot post_setsink(PostSink sink, void *context);
 /* Hands a finished line to the console sink alone: no error counting, no
    subscribers. The console's entry (object_poststring) calls it. */
 void post_emit(int kind, object *owner, const char *text);
+
+/* The length of the text without its trailing CR and LF bytes: a row is
+   one line whatever line ends its poster left on it. */
+size_t post_linelength(const char *text);
+
+/* Hands a finished line to a sink that replaced the standard streams (a
+   test's); the standard streams themselves only stand in before the
+   console exists, so once it does they are not written. */
+void post_tap(int kind, object *owner, const char *text);
 
 /* Posts a finished line as object_post and its kin do: the console row,
    then for errors the subscribers and the error count. The text is cut to

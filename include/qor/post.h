@@ -70,14 +70,23 @@ QOR_API void error_subscribe(void *x);
 QOR_API void error_unsubscribe(void *x);
 
 /* The console's entries. object_poststring queues one row; any thread may
-   call it. postrow_refname is the name a row shows for its object: its
-   "postname" answer, else its class name, else the empty symbol. */
+   call it, at any rate, and it never waits: a full queue drops the row and
+   reports the loss once. The text's trailing CR and LF are left out of the
+   row; the caller's text is not changed. kind is a postkind, or 4: the
+   object is asked "info" (object **, qlong *) for the object the row shows
+   and the number shown beside it. flags: POST_FLAGS_FORMATTED for a whole
+   line; 2 alone continues a line, 4 shows the line so far at once.
+   postrow_refname is the name a row shows for its object: its "postname"
+   answer unless null or empty, else its class name; the empty symbol
+   without a valid object. */
 QOR_API void object_poststring(void *x, qlong kind, qlong flags, const char *text);
 QOR_API symbol *postrow_refname(void *x);
 QOR_API void qorwindowcontroller_showstandalone(void);
 /* The dictionary's text in a new block (*text; the caller frees it with
-   sysmem_freeptr): carriage returns turned into line feeds, trailing
-   white space removed. -1, *text null, when no text can be made. */
+   sysmem_freeptr): one line per key in key order, "key: " and the value's
+   atoms separated by spaces; a dictionary inside starts on the next line,
+   its keys three spaces deeper ("a: 1 2\nb: \n   c: x"). -1, *text null,
+   when no text can be made. */
 QOR_API qerr dictionary_stringify(struct _dictionary *d, char **text);
 /* Nonzero: every console row is also written to the system log. */
 QOR_API extern uint8_t g_qor_mirrortoconsole;

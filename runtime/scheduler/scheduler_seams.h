@@ -49,6 +49,10 @@ constexpr qlong kContextMainQueue = 3;
 constexpr qlong kContextScheduler = 4;
 constexpr qlong kContextRedraw = 5;
 
+/* Whether the message tracer is on (trace_enable): work that must go on
+   while the tracer holds the main queue uses redraw passes then. */
+bool trace_enabled();
+
 /* The slots, called when filled. */
 double timer_now();
 void request_queue_pass();

@@ -15,6 +15,12 @@ std::atomic<bool> tracing{false};
 
 } // namespace
 
+namespace qor {
+
+bool trace_enabled() { return tracing.load(); }
+
+} // namespace qor
+
 extern "C" {
 
 void trace_enable(qlong on) {

@@ -142,6 +142,7 @@ void start_late_services() {
     step("sched_start", sched_start);
     step("prototype_init5");
     step("postinit", postinit);
+    step("qorwindow_initclass");
     step("bitwrap_init");
     step("internals_initclass", internals_initclass);
     step("globalsymbol_init", globalsymbol_init);

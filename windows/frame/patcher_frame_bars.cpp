@@ -116,7 +116,7 @@ void PatcherFrameComponent::messageBarClicked(MessageBarComponent *) {
             object_method(patcherview_, gensym("tinge"), reinterpret_cast<void *>(qlong(1)), &a,
                           reinterpret_cast<void *>(qlong(0)));
     } else if (auto show = qor::document_hooks().object_show) {
-        show(from, false);
+        show(1, &from, nullptr, false);
     }
 }
 

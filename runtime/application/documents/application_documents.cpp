@@ -181,7 +181,7 @@ void qor_tinge(object *, symbol *s, qlong argc, atom *argv) {
         auto *box = static_cast<object *>(
             object_method(patcher, gensym("getnamedbox"), atom_getsym(argv + i)));
         if (box && show)
-            show(box, only_if_visible);
+            show(1, &box, nullptr, only_if_visible);
     }
 }
 

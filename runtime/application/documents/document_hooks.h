@@ -16,9 +16,10 @@
 namespace qor {
 
 struct DocumentHooks {
-    // Brings the box into view (its patcher shown first, even when hidden,
-    // unless `only_if_visible`). Null: nothing is shown.
-    void (*object_show)(object *box, bool only_if_visible);
+    // Brings the objects into view in the first one's patcher (shown
+    // first, even when hidden, unless `only_if_visible`) and highlights
+    // them there with `data` (a text atom, or null). Null: nothing shown.
+    void (*object_show)(qlong count, object **objects, atom *data, bool only_if_visible);
     // Redraws every window. Null: nothing to redraw.
     void (*refreshall)();
     // Box colour `index` (0..15) in 16-bit components. Null: the colours

@@ -332,7 +332,7 @@ TEST_F(PathCache, DumpListsFoldersWithSignaturesAndRules) {
     pathcache_fast_dump(cache);
     const auto lines = posts.lines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].text, "pathcache_fast_dump: 1 folders, 2 files, and 2 basenames\n");
+    EXPECT_EQ(lines[0].text, "pathcache_fast_dump: 1 folders, 2 files, and 2 basenames");
     EXPECT_EQ(lines[1].text.rfind(std::string("folder: ") + signature + "    ", 0), 0u);
     EXPECT_TRUE(lines[1].text.ends_with("    " + full_name(folder("a"), "") + "\n"));
     EXPECT_EQ(lines[2].text.substr(0, 24), "         5    'TEXT'    ");

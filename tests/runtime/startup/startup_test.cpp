@@ -125,6 +125,7 @@ TEST_F(StepOrder, StartupProperLoadsPackageExtensionsAfterTheMenus) {
                   "sched_start",
                   "prototype_init5",
                   "postinit",
+                  "qorwindow_initclass",
                   "bitwrap_init",
                   "internals_initclass",
                   "globalsymbol_init",

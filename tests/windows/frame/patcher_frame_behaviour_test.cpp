@@ -93,7 +93,9 @@ TEST_F(FrameBehaviour, TheMessageBarPointsAtItsObjectClearsAndPassesLinksOn) {
 
     // Another patcher's is shown through the documents.
     g_shown.clear();
-    qor::document_hooks().object_show = [](object *box, bool) { g_shown.push_back(box); };
+    qor::document_hooks().object_show = [](qlong, object **objects, atom *, bool) {
+        g_shown.push_back(objects[0]);
+    };
     f.messageBarClearButtonClicked(f.getMessageBar());
     object *other = patcher();
     object *there = post_from(other, "from there");

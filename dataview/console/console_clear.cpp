@@ -1,10 +1,10 @@
 /*
-** dataview/console_clear.cpp
+** dataview/console/console_clear.cpp
 ** Clearing the console: the console's data object, bound to
 ** "__qorwindow__" once it exists, is told "clear" on the main thread.
 ** Without one there are no kept rows to clear.
 */
-#include "dataview/console_clear.h"
+#include "dataview/console/console_clear.h"
 
 #include "qor/defer.h"
 #include "qor/message.h"
