@@ -5,6 +5,7 @@
 ** the views attached to it, and the live references to posters.
 */
 #include "dataview/console/qorwindow.h"
+#include "dataview/console/qorwindowcontroller.h"
 
 #include "core/classes/class_record.h"
 #include "core/objects/object_serial.h"
@@ -163,6 +164,7 @@ void qorwindow_initclass(void) {
     std::call_once(once, [] {
         qorwindow_definepreferences();
         make_class();
+        qorwindowcontroller_initclass();
     });
     if (!g_class || g_console.load())
         return;
@@ -177,6 +179,7 @@ void qorwindow_initclass(void) {
 }
 
 void qorwindow_shutdown(void) {
+    qorwindowcontroller_free();
     qorwindow *x = g_console.exchange(nullptr);
     if (!x)
         return;
