@@ -62,11 +62,12 @@ if [ "${1:-}" = "--tsan" ]; then
   # box redraw requests beside the redraw pass, boxes whose inlets and
   # outlets change while another thread sends, box text read beside a
   # thread that replaces it, fill dictionaries read beside a thread that
-  # rewrites the fill, the key state asked from any thread).
+  # rewrites the fill, the key state asked from any thread, the console's
+  # row queue fed by posting threads).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests_core qor_tests_runtime qor_tests_files \
-    qor_tests_platform qor_tests_patcher qor_tests_boxes qor_tests_styles
+    qor_tests_platform qor_tests_patcher qor_tests_boxes qor_tests_styles qor_tests_dataview
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
   echo "ThreadSanitizer: concurrency tests"
   build/tsan/tests/qor_tests_core --gtest_filter='SymbolTable.*:SymbolContext.*:LinklistReadAhead.*:*LinklistThreads.*:LinklistTest.AConcurrent*:DictionaryLookup.*:Dictionary.Concurrent*:NotifyThreads.*:Notify.ManyThreads*' || status=1
@@ -76,5 +77,6 @@ if [ "${1:-}" = "--tsan" ]; then
   build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread' || status=1
   build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*:KeyState.*' || status=1
   build/tsan/tests/qor_tests_styles --gtest_filter='FillAttributes.ReaderOnAnotherThread*:StyleFills.ReadersOnAnotherThread*' || status=1
+  build/tsan/tests/qor_tests_dataview --gtest_filter='ConsoleQueue.EightThreads*:ConsoleQueue.AFullQueue*' || status=1
 fi
 exit $status
