@@ -176,9 +176,12 @@ public:
         if (row < firstWhole_)
             setViewPosition(getViewPositionX(), owner_.startOfRow(row));
         else if (row >= lastWhole_)
-            setViewPosition(getViewPositionX(),
-                            std::max(0, owner_.startOfRow(row) + 1 - getMaximumVisibleHeight()));
+            setViewPosition(getViewPositionX(), std::max(0, endOfRow(row) - getMaximumVisibleHeight()));
     }
+
+    // Scrolling down brings a row's end to the bottom of the view, so the
+    // whole row is seen.
+    int endOfRow(int row) const { return owner_.startOfRow(row + 1); }
 
     void selectRow(int row, bool keepView, int lastSelected, int rowCount, bool byMouse) {
         contentsUpdated_ = false;
@@ -194,7 +197,7 @@ public:
                     setViewPosition(getViewPositionX(), owner_.startOfRow(top));
                 } else if (!(row == lastWhole_ && byMouse && tall)) {
                     setViewPosition(getViewPositionX(),
-                                    std::max(0, owner_.startOfRow(row) + 1 - getMaximumVisibleHeight()));
+                                    std::max(0, endOfRow(row) - getMaximumVisibleHeight()));
                 }
             }
         }

@@ -74,10 +74,10 @@ void qorwindow_free(qorwindow *x) {
     if (x->redraw_drain)
         object_free(x->redraw_drain);
     if (qor::ConsoleState *s = x->state) {
-        for (Postrow *row : s->rows)
-            postrow_free(row);
         if (s->pending && !s->pending->added)
             postrow_free(s->pending);
+        for (Postrow *row : s->rows)
+            postrow_free(row);
         delete s;
     }
 }

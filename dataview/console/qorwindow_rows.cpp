@@ -75,8 +75,9 @@ bool qorwindow_addrows(qorwindow *x, Postrow *const *rows, long count) {
         if (!r)
             continue;
         Postrow *p = s.pending;
-        const bool ends = (r->flags & POSTROW_COMPLETE) ||
-                          (p && (r->flags & POSTROW_ENDS_OTHER) && !same_poster(r, p));
+        const uint8_t flags = r->flags; // r may be freed by the joining below
+        const bool ends = (flags & POSTROW_COMPLETE) ||
+                          (p && (flags & POSTROW_ENDS_OTHER) && !same_poster(r, p));
         if (ends) {
             if (p) {
                 postrow_appendtext(p, r);
@@ -91,7 +92,7 @@ bool qorwindow_addrows(qorwindow *x, Postrow *const *rows, long count) {
             continue;
         }
         bool kept = false;
-        if (r->flags & POSTROW_PARTIAL) {
+        if (flags & POSTROW_PARTIAL) {
             if (p) {
                 postrow_appendtext(p, r);
                 postrow_free(r);
@@ -101,7 +102,7 @@ bool qorwindow_addrows(qorwindow *x, Postrow *const *rows, long count) {
             kept = true;
             changed = true;
         }
-        if ((r->flags & POSTROW_FLUSH) && s.pending && !s.pending->added) {
+        if ((flags & POSTROW_FLUSH) && s.pending && !s.pending->added) {
             s.pending->added = 1;
             list(x, s.pending);
             changed = true;
@@ -145,13 +146,13 @@ void qorwindow_clear(qorwindow *x) {
     if (!x)
         return;
     qor::ConsoleState &s = *x->state;
-    for (Postrow *row : s.rows)
-        postrow_free(row);
-    s.rows.clear();
-    // A pending row that was listed went with the list.
+    // A pending row that was listed goes with the list.
     if (s.pending && !s.pending->added)
         postrow_free(s.pending);
     s.pending = nullptr;
+    for (Postrow *row : s.rows)
+        postrow_free(row);
+    s.rows.clear();
     s.errors = 0;
     s.rows_at_update = 0;
     s.errors_at_update = 0;

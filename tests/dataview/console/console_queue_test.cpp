@@ -78,7 +78,10 @@ TEST_F(ConsoleQueue, RowsShowTheirPostersName) {
     named->postname = gensym("shown as this");
     Poster *blank = make_poster("console_blankname");
     blank->postname = gensym("");
-    Poster *container = make_poster("jpatcher");
+    // The container class's own name shows as "patcher" (its class is
+    // the real one's; a stand-in answers with that name).
+    Poster *container = make_poster("console_container");
+    container->postname = gensym("jpatcher");
     object_poststring(named, POST_KIND_POST, 7, "one");
     object_poststring(blank, POST_KIND_POST, 7, "two");
     object_poststring(container, POST_KIND_POST, 7, "three");
@@ -214,7 +217,8 @@ TEST_F(ConsoleQueue, AFullQueueDropsRowsAndReportsOnceForItsPoster) {
     EXPECT_EQ(qor::qorwindow_lostrows(console), 2);
     EXPECT_EQ(console->state->errors.load(), 0) << "lost rows count no error";
     drain_console();
-    EXPECT_EQ(console->state->rows.size(), static_cast<size_t>(capacity - 1));
+    EXPECT_EQ(console_count("fits"), static_cast<size_t>(capacity - 1));
+    EXPECT_EQ(console_count("lost") + console_count("lost too"), 0u);
     EXPECT_EQ(capture.count("Too many lines (more than 10000) were posted to the Qor Console at "
                             "once; output truncated."),
               1u);
@@ -247,7 +251,7 @@ TEST_F(ConsoleQueue, QueueSizePreferencesRefuseSmallValuesAndResize) {
         object_poststring(flood, POST_KIND_POST, 7, "x");
     drain_console();
     EXPECT_TRUE(capture.contains("Too many lines (more than 20000)"));
-    EXPECT_EQ(console->state->rows.size(), 19999u);
+    EXPECT_EQ(console_count("x"), 19999u);
     ASSERT_EQ(qorwindow_setqueuesize(10000), 0);
     object_free(flood);
 }

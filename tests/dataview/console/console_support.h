@@ -62,8 +62,13 @@ struct Listener {
     object ob;
     std::vector<std::pair<std::string, long>> *heard;
 };
+// "add" and "clear" point to two zero words; "qorwindow_updated" is a number.
 inline void listener_notify(Listener *x, symbol *, symbol *msg, void *, void *data) {
-    x->heard->emplace_back(msg->name, static_cast<long>(reinterpret_cast<intptr_t>(data)));
+    const std::string name = msg->name;
+    long value = static_cast<long>(reinterpret_cast<intptr_t>(data));
+    if (name == "add" || name == "clear")
+        value = data ? static_cast<long *>(data)[0] + static_cast<long *>(data)[1] : -99;
+    x->heard->emplace_back(name, value);
 }
 inline Listener *make_listener(std::vector<std::pair<std::string, long>> *heard) {
     static qorclass *c = [] {
@@ -91,6 +96,14 @@ inline void drain_console() {
         }
     }
     sched_setqueuethrottle(old, nullptr);
+}
+
+inline size_t console_count(const std::string &text) {
+    size_t n = 0;
+    if (qorwindow *x = qorwindow_get())
+        for (Postrow *row : x->state->rows)
+            n += text == row->text;
+    return n;
 }
 
 inline std::vector<std::string> console_texts() {

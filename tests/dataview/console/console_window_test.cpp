@@ -40,6 +40,8 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->getBounds().getPosition(), juce::Point<int>(730, 100));
     EXPECT_EQ(window->getBounds().getWidth(), 575);
+    // The test's screen is 1024 wide: the window comes fully onto it to be read.
+    window->setTopLeftPosition(0, 0);
 
     Poster *watch = make_poster("console_window_poster");
     watch->info_value = 7;
@@ -85,12 +87,6 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     EXPECT_NEAR(badge.getRed(), 95, 3);
     EXPECT_NEAR(badge.getGreen(), 173, 3);
     EXPECT_NEAR(badge.getBlue(), 210, 3);
-    if (const char *out = std::getenv("QOR_CONSOLE_PNG")) {
-        juce::FileOutputStream stream{juce::File(out)};
-        stream.setPosition(0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream(image, stream);
-    }
     qorwindowcontroller_free();
     object_free(watch);
 }

@@ -40,6 +40,12 @@ juce::Component *row_component(IrregularListBox &box, int row) {
     return nullptr;
 }
 
+// As an owner does: the box shown, and its content read.
+void show(IrregularListBox &box) {
+    box.setVisible(true);
+    box.updateContent();
+}
+
 class ListBoxTest : public ::testing::Test {
 protected:
     MessageThreadForTest toolkit;
@@ -51,6 +57,7 @@ TEST_F(ListBoxTest, RowsSpanWholeLines) {
     IrregularListBox box("list", &rows);
     box.setLineHeight(20);
     box.setBounds(0, 0, 200, 80);
+    show(box);
     EXPECT_EQ(box.getRowHeight(1), 60);
     EXPECT_EQ(box.getRowPosition(1, false), juce::Rectangle<int>(0, 20, box.getVisibleRowWidth(), 60));
     EXPECT_EQ(box.getRowPosition(2, false).getY(), 80);
@@ -81,6 +88,7 @@ TEST_F(ListBoxTest, KeysMoveAndExtendTheSelection) {
     IrregularListBox box("list", &rows);
     box.setLineHeight(20);
     box.setBounds(0, 0, 200, 100);
+    show(box);
     box.setMultipleSelectionEnabled(true);
     struct Step {
         juce::KeyPress key;
@@ -105,7 +113,10 @@ TEST_F(ListBoxTest, KeysMoveAndExtendTheSelection) {
         EXPECT_EQ(selected, step.selected);
     }
     // Moving to the end scrolled the last row into view.
-    EXPECT_GE(box.getViewport().getViewPositionY() + box.getViewport().getViewHeight(), 200);
+    const auto last = box.getRowPosition(9, true);
+    EXPECT_GE(last.getY(), 0);
+    EXPECT_LE(last.getBottom(), box.getViewport().getViewHeight() + 1)
+        << box.getViewport().getViewPositionY() << " " << box.getViewport().getViewHeight();
 
     box.deselectAllRows();
     rows.notices.clear();
@@ -120,6 +131,7 @@ TEST_F(ListBoxTest, ShrinkingDropsSelectedRowsWithOneNotice) {
     rows.lines = std::vector<int>(6, 1);
     IrregularListBox box("list", &rows);
     box.setBounds(0, 0, 200, 100);
+    show(box);
     box.setMultipleSelectionEnabled(true);
     box.selectRangeOfRows(1, 5, false);
     rows.notices.clear();
@@ -135,10 +147,12 @@ TEST_F(ListBoxTest, ClickingTheFirstOrLastWholeRowDoesNotScroll) {
     IrregularListBox box("list", &rows);
     box.setLineHeight(20);
     box.setBounds(0, 0, 200, 70);
+    show(box);
     // Row 1 (three lines) is the last whole row, partly in view.
     juce::Component *tall = row_component(box, 1);
     ASSERT_NE(tall, nullptr);
     tall->mouseDown(click(*tall));
+    tall->mouseUp(click(*tall));
     EXPECT_EQ(box.getLastRowSelected(), 1);
     EXPECT_EQ(box.getViewport().getViewPositionY(), 0);
     EXPECT_EQ(rows.clicked, std::vector<int>{1});
@@ -153,6 +167,7 @@ TEST_F(ListBoxTest, APopupClickKeepsAMultipleSelection) {
     rows.lines = std::vector<int>(4, 1);
     IrregularListBox box("list", &rows);
     box.setBounds(0, 0, 200, 100);
+    show(box);
     box.setMultipleSelectionEnabled(true);
     box.selectRangeOfRows(0, 2, false);
     juce::Component *row = row_component(box, 1);
@@ -172,6 +187,7 @@ TEST_F(ListBoxTest, AnEmptyDragDescriptionStartsNoDrag) {
     holder.addAndMakeVisible(box);
     holder.setBounds(0, 0, 200, 100);
     box.setBounds(0, 0, 200, 100);
+    show(box);
     box.selectRow(0);
     juce::Component *row = row_component(box, 0);
     ASSERT_NE(row, nullptr);
