@@ -38,6 +38,16 @@ bool answers(object *x, const char *message) {
     return x && !object_isnogood(x) && object_getmethod(x, sym(message));
 }
 
+// The view the patcher's owner opens for it ("openassoc"), or null.
+object *view_from_owner(object *patcher) {
+    object *owner = nullptr;
+    if (answers(patcher, "getassoc"))
+        object_method(patcher, sym("getassoc"), &owner);
+    if (!answers(owner, "openassoc"))
+        return nullptr;
+    return static_cast<object *>(object_method(owner, sym("openassoc"), patcher));
+}
+
 object *view_held_elsewhere(object *patcher) {
     const qlong count = object_attr_getlong(patcher, sym("numviews"));
     object *first_held = nullptr;
@@ -54,12 +64,8 @@ object *view_held_elsewhere(object *patcher) {
             first_held = view;
     }
     // Every view is inside a bpatcher box: a window of its own is wanted.
-    object *owner = nullptr;
-    if (answers(patcher, "getassoc"))
-        object_method(patcher, sym("getassoc"), &owner);
-    if (answers(owner, "openassoc"))
-        if (auto *view = static_cast<object *>(object_method(owner, sym("openassoc"), patcher)))
-            return view;
+    if (object *view = view_from_owner(patcher))
+        return view;
     atom arg;
     atom_setobj(&arg, patcher);
     if (auto *made = static_cast<object *>(object_new_typed(sym("nobox"), sym("patcherview"), 1, &arg)))
@@ -71,12 +77,8 @@ object *open_view(object *patcher) {
     object *candidate = jpatcher_containedwithin(patcher, sym("bpatcher"), 1)
                             ? view_held_elsewhere(patcher)
                             : jpatcher_get_firstview(patcher);
-    object *owner = nullptr;
-    if (answers(patcher, "getassoc"))
-        object_method(patcher, sym("getassoc"), &owner);
-    if (answers(owner, "openassoc"))
-        if (auto *view = static_cast<object *>(object_method(owner, sym("openassoc"), patcher)))
-            return view;
+    if (object *view = view_from_owner(patcher))
+        return view;
     if (!candidate) {
         object_method(patcher, sym("vis"));
         return jpatcher_get_firstview(patcher);

@@ -29,24 +29,19 @@ qerr answer_long(qlong *argc, atom **argv, long value) {
     return QERR_NONE;
 }
 
-qerr get_queuesize(void *, object *, qlong *argc, atom **argv) {
-    return answer_long(argc, argv, qorwindow_getqueuesize());
-}
-qerr set_queuesize(void *, object *, qlong argc, atom *argv) {
-    if (argc < 1 || !argv)
-        return QERR_GENERIC;
-    return qorwindow_setqueuesize(static_cast<long>(atom_getlong(argv))) < 0 ? QERR_GENERIC
-                                                                            : QERR_NONE;
-}
-qerr get_dequeuesize(void *, object *, qlong *argc, atom **argv) {
-    return answer_long(argc, argv, qorwindow_getdequeuesize());
-}
-qerr set_dequeuesize(void *, object *, qlong argc, atom *argv) {
-    if (argc < 1 || !argv)
-        return QERR_GENERIC;
-    return qorwindow_setdequeuesize(static_cast<long>(atom_getlong(argv))) < 0 ? QERR_GENERIC
-                                                                              : QERR_NONE;
-}
+// The attribute's getter and setter over a pair of console functions.
+template <long (*Get)(), long (*Set)(long)> struct LongPreference {
+    static qerr get(void *, object *, qlong *argc, atom **argv) {
+        return answer_long(argc, argv, Get());
+    }
+    static qerr set(void *, object *, qlong argc, atom *argv) {
+        if (argc < 1 || !argv)
+            return QERR_GENERIC;
+        return Set(static_cast<long>(atom_getlong(argv))) < 0 ? QERR_GENERIC : QERR_NONE;
+    }
+};
+using QueueSize = LongPreference<qorwindow_getqueuesize, qorwindow_setqueuesize>;
+using DequeueSize = LongPreference<qorwindow_getdequeuesize, qorwindow_setdequeuesize>;
 
 } // namespace
 
@@ -78,11 +73,11 @@ void qorwindow_definepreferences(void) {
     if (!preferences_class())
         return;
     preferences_define("qorwindow_queuesize", "long", "Qor Console Queue Size", nullptr,
-                       "Console", 0, qor::as_method(get_queuesize), qor::as_method(set_queuesize),
+                       "Console", 0, qor::as_method(QueueSize::get), qor::as_method(QueueSize::set),
                        0);
     preferences_define("qorwindow_dequeuesize", "long", "Qor Console Dequeue Chunk Size", nullptr,
-                       "Console", 0, qor::as_method(get_dequeuesize),
-                       qor::as_method(set_dequeuesize), 0);
+                       "Console", 0, qor::as_method(DequeueSize::get),
+                       qor::as_method(DequeueSize::set), 0);
 }
 
 } // extern "C"

@@ -223,6 +223,46 @@ qor::QorConsoleWindow *qorwindowcontroller_getwindow(void) {
     return g_controller ? g_controller->window->get() : nullptr;
 }
 
+void qorwindowcontroller_setfont(object *, symbol *name, double size) {
+    if (name && size > 0) {
+        settings().fontname = name;
+        settings().fontsize = size;
+    }
+    if (qor::QorConsoleWindow *window = qorwindowcontroller_getwindow()) {
+        window->getModel().setFont(juce::Font(juce::String::fromUTF8(qorwindow_fontname()->name),
+                                              static_cast<float>(qorwindow_fontsize()),
+                                              juce::Font::plain));
+        window->getViewer().fontChanged();
+        window->getViewer().refresh();
+    }
+}
+
+// Without search rows, the object becomes the window's one object filter.
+void qorwindowcontroller_filterbyobject(object *, object *ob) {
+    qor::QorConsoleWindow *window = qorwindowcontroller_getwindow();
+    if (!window)
+        return;
+    auto &model = window->getModel();
+    model.clearFilterList();
+    if (ob)
+        model.objectList.push_back(ob);
+    model.filterChanged();
+    window->getViewer().refresh();
+}
+
+// The stand-alone window sits in no patcher window: it has no root view.
+object *qorwindowcontroller_getactivepatcherview(object *) { return nullptr; }
+
+object *qorwindowcontroller_activepatcherview(void) {
+    object *application = gensym("qor")->thing;
+    if (!application || object_isnogood(application))
+        return nullptr;
+    auto *window = static_cast<object *>(object_attr_getobj(application, gensym("activewindow")));
+    if (!window || object_isnogood(window))
+        return nullptr;
+    return static_cast<object *>(object_attr_getobj(window, gensym("commandtarget")));
+}
+
 void qorwindowcontroller_free(void) {
     Controller *x = g_controller;
     g_controller = nullptr;

@@ -23,6 +23,15 @@ void qorwindow_showoutput(void);
 qor::QorConsoleWindow *qorwindowcontroller_getwindow(void);
 /* Closes the window and frees the controller (shut-down). */
 void qorwindowcontroller_free(void);
+/* A non-null name and positive size become the console font, applied
+   to the window. The controller argument may be null. */
+void qorwindowcontroller_setfont(object *controller, symbol *name, double size);
+/* Shows only the rows of that object (null: all rows). */
+void qorwindowcontroller_filterbyobject(object *controller, object *ob);
+/* The patcher view the console follows: none for the stand-alone window. */
+object *qorwindowcontroller_getactivepatcherview(object *controller);
+/* The command target of the application's active window, or null. */
+object *qorwindowcontroller_activepatcherview(void);
 symbol *qorwindow_fontname(void);
 double qorwindow_fontsize(void);
 
