@@ -46,9 +46,10 @@ void report_overflow(void *owner, symbol *, short, atom *) {
     s.lost = 0;
     s.overflow = false;
     if (poster && qor::object_byserial(serial) == poster)
-        object_error_obtrusive(
-            poster, str_tr("Too many lines (more than %ld) were posted to the Qor Console at once; output truncated."),
-            static_cast<long>(s.queue->capacity()));
+        object_error_obtrusive(poster,
+                               str_tr("Too many lines (more than %ld) were posted to the Qor "
+                                      "Console at once; output truncated."),
+                               static_cast<long>(s.queue->capacity()));
 }
 
 // The first post that finds the queue full notes its poster and queues

@@ -19,8 +19,7 @@ namespace {
 constexpr int kDepthMax = 64; // a dictionary that holds itself ends here
 
 bool is_dictionary(const atom &a) {
-    return atom_gettype(&a) == ATOM_OBJ && atom_getobj(&a) &&
-           !object_isnogood(atom_getobj(&a)) &&
+    return atom_gettype(&a) == ATOM_OBJ && atom_getobj(&a) && !object_isnogood(atom_getobj(&a)) &&
            object_classname(atom_getobj(&a)) == gensym("dictionary");
 }
 

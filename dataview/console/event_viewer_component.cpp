@@ -99,7 +99,8 @@ void EventViewerComponent::paintListBoxItem(int row, juce::Graphics &g, int widt
     if (name.isNotEmpty()) {
         const juce::String label = name + juce::String::fromUTF8(" \xe2\x80\xa2 ");
         const float labelWidth = bold.getStringWidthFloat(label);
-        const bool onName = hovering && hoverX_ >= 0 && static_cast<float>(hoverX_) < x + labelWidth;
+        const bool onName =
+            hovering && hoverX_ >= 0 && static_cast<float>(hoverX_) < x + labelWidth;
         g.setColour(model_.getObjectTextColor(row, onName));
         g.setFont(bold);
         g.drawSingleLineText(label, static_cast<int>(x), static_cast<int>(baseline));
@@ -109,7 +110,8 @@ void EventViewerComponent::paintListBoxItem(int row, juce::Graphics &g, int widt
     const float wrap = static_cast<float>(width) - (x + 5.0f);
     const float h = static_cast<float>(height);
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText(font, text, x, baseline, std::max(1.0f, wrap), juce::Justification::left,
+    glyphs.addJustifiedText(font, text, x, baseline, std::max(1.0f, wrap),
+                            juce::Justification::left,
                             lineHeight * (h - 0.2f * lineHeight) / h - fontHeight);
     glyphs.draw(g);
 }

@@ -34,10 +34,13 @@ public:
 
     int getNumRows() override { return model_.getNumRows(); }
     int getLinesForRow(int row) override { return model_.getLinesForRow(row); }
-    void paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool selected) override;
+    void paintListBoxItem(int row, juce::Graphics &g, int width, int height,
+                          bool selected) override;
     void paintBackground(juce::Graphics &g, int x, int y, int width, int height) override;
     void listBoxItemMouseMoved(int row, const juce::MouseEvent &e) override;
-    void listBoxItemClicked(int row, const juce::MouseEvent &e) override { model_.rowClicked(row, e); }
+    void listBoxItemClicked(int row, const juce::MouseEvent &e) override {
+        model_.rowClicked(row, e);
+    }
     void listBoxItemDoubleClicked(int row, const juce::MouseEvent &) override {
         model_.rowDoubleClicked(row);
     }
@@ -47,7 +50,9 @@ public:
     void fileDragEnter(const juce::StringArray &, int, int) override {}
     void fileDragMove(const juce::StringArray &, int, int) override {}
     void fileDragExit(const juce::StringArray &) override {}
-    void filesDropped(const juce::StringArray &files, int, int) override { model_.openFiles(files); }
+    void filesDropped(const juce::StringArray &files, int, int) override {
+        model_.openFiles(files);
+    }
 
     void timerCallback() override;
 

@@ -59,7 +59,8 @@ public:
             juce::SparseSet<int> rows = owner_.getSelectedRows();
             if (!rows.isEmpty()) {
                 juce::var description = owner_.model_->getDragSourceDescription(rows);
-                if (!description.isVoid() && !(description.isString() && description.toString().isEmpty())) {
+                if (!description.isVoid() &&
+                    !(description.isString() && description.toString().isEmpty())) {
                     dragging_ = true;
                     owner_.startDragAndDrop(e, rows, description, true);
                 }
@@ -176,7 +177,8 @@ public:
         if (row < firstWhole_)
             setViewPosition(getViewPositionX(), owner_.startOfRow(row));
         else if (row >= lastWhole_)
-            setViewPosition(getViewPositionX(), std::max(0, endOfRow(row) - getMaximumVisibleHeight()));
+            setViewPosition(getViewPositionX(),
+                            std::max(0, endOfRow(row) - getMaximumVisibleHeight()));
     }
 
     // Scrolling down brings a row's end to the bottom of the view, so the
@@ -218,8 +220,11 @@ public:
 
     bool keyPressed(const juce::KeyPress &key) override {
         const auto mods = key.getModifiers();
-        const bool plain = owner_.multipleSelection_ ? (mods.withoutFlags(juce::ModifierKeys::shiftModifier).getRawFlags() & juce::ModifierKeys::allKeyboardModifiers) == 0
-                                                     : (mods.getRawFlags() & juce::ModifierKeys::allKeyboardModifiers) == 0;
+        const bool plain =
+            owner_.multipleSelection_
+                ? (mods.withoutFlags(juce::ModifierKeys::shiftModifier).getRawFlags() &
+                   juce::ModifierKeys::allKeyboardModifiers) == 0
+                : (mods.getRawFlags() & juce::ModifierKeys::allKeyboardModifiers) == 0;
         if (respondsToKey(key) && plain)
             return false;
         return juce::Viewport::keyPressed(key);
@@ -402,7 +407,8 @@ void IrregularListBox::scrollToEnsureRowIsOnscreen(int row) {
 
 void IrregularListBox::repaintRow(int row) { repaint(getRowPosition(row, true)); }
 
-juce::Image IrregularListBox::createSnapshotOfRows(const juce::SparseSet<int> &rows, int &x, int &y) {
+juce::Image IrregularListBox::createSnapshotOfRows(const juce::SparseSet<int> &rows, int &x,
+                                                   int &y) {
     juce::Rectangle<int> area;
     const int first = getRowContainingPosition(0, viewport_->getY());
     const int firstVisible = viewport_->firstVisible(), pool = viewport_->poolSize();
@@ -418,7 +424,8 @@ juce::Image IrregularListBox::createSnapshotOfRows(const juce::SparseSet<int> &r
     area = area.getIntersection(getLocalBounds());
     x = area.getX();
     y = area.getY();
-    juce::Image image(juce::Image::ARGB, std::max(1, area.getWidth()), std::max(1, area.getHeight()), true);
+    juce::Image image(juce::Image::ARGB, std::max(1, area.getWidth()),
+                      std::max(1, area.getHeight()), true);
     juce::Graphics g(image);
     for (RowComponent *c : shown) {
         const auto at = getLocalPoint(c, juce::Point<int>()) - area.getPosition();
@@ -481,7 +488,8 @@ bool IrregularListBox::keyPressed(const juce::KeyPress &key) {
     else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) &&
              isRowSelected(l))
         model_->deleteKeyPressed(l);
-    else if (multipleSelection_ && key == juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0))
+    else if (multipleSelection_ &&
+             key == juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0))
         selectRangeOfRows(0, INT_MAX, false);
     else
         return false;
@@ -490,13 +498,15 @@ bool IrregularListBox::keyPressed(const juce::KeyPress &key) {
 
 bool IrregularListBox::keyStateChanged(bool isKeyDown) {
     using K = juce::KeyPress;
-    return isKeyDown && (K::isKeyCurrentlyDown(K::upKey) || K::isKeyCurrentlyDown(K::pageUpKey) ||
-                         K::isKeyCurrentlyDown(K::downKey) || K::isKeyCurrentlyDown(K::pageDownKey) ||
-                         K::isKeyCurrentlyDown(K::homeKey) || K::isKeyCurrentlyDown(K::endKey) ||
-                         K::isKeyCurrentlyDown(K::returnKey));
+    return isKeyDown &&
+           (K::isKeyCurrentlyDown(K::upKey) || K::isKeyCurrentlyDown(K::pageUpKey) ||
+            K::isKeyCurrentlyDown(K::downKey) || K::isKeyCurrentlyDown(K::pageDownKey) ||
+            K::isKeyCurrentlyDown(K::homeKey) || K::isKeyCurrentlyDown(K::endKey) ||
+            K::isKeyCurrentlyDown(K::returnKey));
 }
 
-void IrregularListBox::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) {
+void IrregularListBox::mouseWheelMove(const juce::MouseEvent &e,
+                                      const juce::MouseWheelDetails &wheel) {
     bool taken = false;
     if (wheel.deltaX != 0.0f && viewport_->getHorizontalScrollBar().isVisible()) {
         viewport_->getHorizontalScrollBar().mouseWheelMove(e, wheel);
@@ -514,8 +524,12 @@ void IrregularListBox::mouseUp(const juce::MouseEvent &e) {
         model_->backgroundClicked(e);
 }
 
-void IrregularListBox::mouseMove(const juce::MouseEvent &e) { model_->listBoxItemMouseMoved(-1, e); }
-void IrregularListBox::mouseExit(const juce::MouseEvent &e) { model_->listBoxItemMouseMoved(-1, e); }
+void IrregularListBox::mouseMove(const juce::MouseEvent &e) {
+    model_->listBoxItemMouseMoved(-1, e);
+}
+void IrregularListBox::mouseExit(const juce::MouseEvent &e) {
+    model_->listBoxItemMouseMoved(-1, e);
+}
 void IrregularListBox::parentHierarchyChanged() { colourChanged(); }
 
 void IrregularListBox::colourChanged() {

@@ -68,7 +68,8 @@ object *view_held_elsewhere(object *patcher) {
         return view;
     atom arg;
     atom_setobj(&arg, patcher);
-    if (auto *made = static_cast<object *>(object_new_typed(sym("nobox"), sym("patcherview"), 1, &arg)))
+    if (auto *made =
+            static_cast<object *>(object_new_typed(sym("nobox"), sym("patcherview"), 1, &arg)))
         return made;
     return first_held;
 }

@@ -34,25 +34,24 @@ enum postrow_kind {
    poster reads as null and an object made later at its address is not
    taken for it. */
 struct Postrow {
-    object *reference;  /* the posting object, or null; never read unchecked */
-    uint64_t serial;    /* the poster's object serial, 0 when it has none */
-    symbol *name;       /* shown for the poster; null until the main thread names it */
-    char *text;         /* owned, without trailing CR and LF */
-    object *loop;       /* the console's "loop" value when the row was made */
-    int8_t kind;        /* enum postrow_kind, 0 to 3 */
-    uint8_t flags;      /* enum postrow_flag */
-    uint8_t added;      /* listed while still pending */
-    int64_t value;      /* shown as a badge when not 0 */
-    double time;        /* the posting thread's logical time in ms */
-    symbol *classname;  /* the poster's class name when posted, or null */
+    object *reference; /* the posting object, or null; never read unchecked */
+    uint64_t serial;   /* the poster's object serial, 0 when it has none */
+    symbol *name;      /* shown for the poster; null until the main thread names it */
+    char *text;        /* owned, without trailing CR and LF */
+    object *loop;      /* the console's "loop" value when the row was made */
+    int8_t kind;       /* enum postrow_kind, 0 to 3 */
+    uint8_t flags;     /* enum postrow_flag */
+    uint8_t added;     /* listed while still pending */
+    int64_t value;     /* shown as a badge when not 0 */
+    double time;       /* the posting thread's logical time in ms */
+    symbol *classname; /* the poster's class name when posted, or null */
 };
 
 extern "C" {
 
 /* A new row; the text is copied without its trailing line ends. Any
    thread: the poster is not sent a message, only its class name is read. */
-Postrow *postrow_new(object *ob, long kind, long flags, const char *text, long value,
-                     object *loop);
+Postrow *postrow_new(object *ob, long kind, long flags, const char *text, long value, object *loop);
 void postrow_free(Postrow *row);
 /* row's text becomes its text, a space unless it was empty, and other's. */
 void postrow_appendtext(Postrow *row, const Postrow *other);

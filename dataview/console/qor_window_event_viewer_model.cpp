@@ -73,7 +73,8 @@ QorWindowEventViewerModel::QorWindowEventViewerModel(_qorwindow *console, object
     nameCache_.reserve(101);
     symbol *name = owner ? object_attr_getsym(owner, gensym("fontname")) : nullptr;
     const double size = owner ? object_attr_getfloat(owner, gensym("fontsize")) : 0.0;
-    juce::Font font(name && name->name[0] ? juce::String(name->name) : juce::Font::getDefaultSansSerifFontName(),
+    juce::Font font(name && name->name[0] ? juce::String(name->name)
+                                          : juce::Font::getDefaultSansSerifFontName(),
                     static_cast<float>(size > 0 ? size : 12.0), juce::Font::plain);
     setFont(font);
 }
@@ -216,14 +217,18 @@ QorWindowEventViewerModel::Measure QorWindowEventViewerModel::measure(Postrow *r
         m.prefixWidth = found->second;
     } else {
         const juce::String label = juce::String::fromUTF8(name->name);
-        m.prefixWidth = label.isEmpty() ? 0.0f : bold_of(font_).getStringWidthFloat(label + juce::String::fromUTF8(" \xe2\x80\xa2 "));
+        m.prefixWidth = label.isEmpty() ? 0.0f
+                                        : bold_of(font_).getStringWidthFloat(
+                                              label + juce::String::fromUTF8(" \xe2\x80\xa2 "));
         nameCache_[name] = m.prefixWidth;
     }
     if (row->value != 0) {
         const juce::Font bold = bold_of(font_);
-        m.prefixWidth += std::max(bold.getStringWidthFloat(juce::String(static_cast<juce::int64>(row->value))) + 4.0f,
-                                  bold.getHeight() * 1.5f * 0.7f) +
-                         5.0f;
+        m.prefixWidth +=
+            std::max(bold.getStringWidthFloat(juce::String(static_cast<juce::int64>(row->value))) +
+                         4.0f,
+                     bold.getHeight() * 1.5f * 0.7f) +
+            5.0f;
     }
     const juce::String text = juce::String::fromUTF8(row->text);
     if (text.containsChar('\n'))
@@ -257,9 +262,11 @@ int QorWindowEventViewerModel::calculateRowLines(Postrow *row, const Measure &m)
     if (showTimes_)
         reserved += timeStampWidth_ + 12.0f;
     const juce::String text = juce::String::fromUTF8(row->text);
-    if (static_cast<float>(destinationWidth_) - reserved > static_cast<float>(m.textWidth) + m.prefixWidth)
+    if (static_cast<float>(destinationWidth_) - reserved >
+        static_cast<float>(m.textWidth) + m.prefixWidth)
         return 1 + text.retainCharacters("\n").length();
-    const float width = std::max(1.0f, static_cast<float>(destinationWidth_) - (reserved + m.prefixWidth));
+    const float width =
+        std::max(1.0f, static_cast<float>(destinationWidth_) - (reserved + m.prefixWidth));
     const float height = laid_out(font_, text, width).getHeight();
     return std::max(1, static_cast<int>((height + 1.0f) / font_.getHeight()));
 }
@@ -344,8 +351,10 @@ void QorWindowEventViewerModel::checkForRegularExpression() {
         object_free(regex_);
         regex_ = nullptr;
     }
-    if (textFilter_.length() > 2 && textFilter_.startsWithChar('/') && textFilter_.endsWithChar('/'))
-        regex_ = qorpcre_new(textFilter_.substring(1, textFilter_.length() - 1).toRawUTF8(), nullptr);
+    if (textFilter_.length() > 2 && textFilter_.startsWithChar('/') &&
+        textFilter_.endsWithChar('/'))
+        regex_ =
+            qorpcre_new(textFilter_.substring(1, textFilter_.length() - 1).toRawUTF8(), nullptr);
 }
 
 // A pattern that hits the matcher's limits counts as no match.
@@ -379,9 +388,11 @@ bool QorWindowEventViewerModel::performFilter(Postrow *row) {
     };
     if (thisPatcher ? (p != thisPatcher && !listed(p)) : (!patcherList.empty() && !listed(p)))
         return false;
-    if (!classList.empty() && std::find(classList.begin(), classList.end(), row->classname) == classList.end())
+    if (!classList.empty() &&
+        std::find(classList.begin(), classList.end(), row->classname) == classList.end())
         return false;
-    if (!objectList.empty() && std::find(objectList.begin(), objectList.end(), poster) == objectList.end())
+    if (!objectList.empty() &&
+        std::find(objectList.begin(), objectList.end(), poster) == objectList.end())
         return false;
     return true;
 }

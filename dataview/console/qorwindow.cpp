@@ -51,8 +51,8 @@ void *qorwindow_new() {
     x->state = new (std::nothrow) qor::ConsoleState;
     if (x->state)
         qor::edge([&] {
-            x->state->queue = std::make_unique<qor::Postqueue>(
-                static_cast<int>(qorwindow_getqueuesize()));
+            x->state->queue =
+                std::make_unique<qor::Postqueue>(static_cast<int>(qorwindow_getqueuesize()));
         });
     x->drain = qelem_new(x, drain_fn);
     x->update = qelem_new(x, update_fn);

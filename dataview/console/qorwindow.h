@@ -49,7 +49,7 @@ struct _qorwindow {
     object *redraw_drain; // "sysqelem" in redraw passes, while the tracer steps
     qelem *drain;
     qelem *update;
-    object *loop;         // attribute "loop"
+    object *loop; // attribute "loop"
 };
 typedef struct _qorwindow qorwindow;
 

@@ -72,9 +72,8 @@ long qorwindow_setdequeuesize(long size) {
 void qorwindow_definepreferences(void) {
     if (!preferences_class())
         return;
-    preferences_define("qorwindow_queuesize", "long", "Qor Console Queue Size", nullptr,
-                       "Console", 0, qor::as_method(QueueSize::get), qor::as_method(QueueSize::set),
-                       0);
+    preferences_define("qorwindow_queuesize", "long", "Qor Console Queue Size", nullptr, "Console",
+                       0, qor::as_method(QueueSize::get), qor::as_method(QueueSize::set), 0);
     preferences_define("qorwindow_dequeuesize", "long", "Qor Console Dequeue Chunk Size", nullptr,
                        "Console", 0, qor::as_method(DequeueSize::get),
                        qor::as_method(DequeueSize::set), 0);

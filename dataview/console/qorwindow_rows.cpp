@@ -76,8 +76,8 @@ bool qorwindow_addrows(qorwindow *x, Postrow *const *rows, long count) {
             continue;
         Postrow *p = s.pending;
         const uint8_t flags = r->flags; // r may be freed by the joining below
-        const bool ends = (flags & POSTROW_COMPLETE) ||
-                          (p && (flags & POSTROW_ENDS_OTHER) && !same_poster(r, p));
+        const bool ends =
+            (flags & POSTROW_COMPLETE) || (p && (flags & POSTROW_ENDS_OTHER) && !same_poster(r, p));
         if (ends) {
             if (p) {
                 postrow_appendtext(p, r);

@@ -108,8 +108,8 @@ void define_preferences() {
                        PREFERENCES_FLAG_INVISIBLE);
     preferences_define("qorwindow_fontname", "symbol", "Qor Console Font", nullptr, "Console", 0,
                        qor::as_method(get_fontname), qor::as_method(set_fontname), 0);
-    preferences_define("qorwindow_fontsize", "float64", "Qor Console Font Size", nullptr,
-                       "Console", 0, qor::as_method(get_fontsize), qor::as_method(set_fontsize), 0);
+    preferences_define("qorwindow_fontsize", "float64", "Qor Console Font Size", nullptr, "Console",
+                       0, qor::as_method(get_fontsize), qor::as_method(set_fontsize), 0);
 }
 
 void set_atstartup(char on) {
@@ -155,7 +155,8 @@ Controller *controller() {
     qorwindow *console = qorwindow_get();
     if (!g_class || !console)
         return nullptr;
-    g_controller = static_cast<Controller *>(object_new(gensym("nobox"), gensym("qorwindowcontroller")));
+    g_controller =
+        static_cast<Controller *>(object_new(gensym("nobox"), gensym("qorwindowcontroller")));
     if (g_controller)
         object_attach_byptr(g_controller, console);
     return g_controller;

@@ -161,6 +161,8 @@ void finish_interactive_startup() {
             if (object *app = gensym("qor")->thing)
                 object_method(app, gensym("showclue"));
     });
+    // The console window, when it was open at the last quit.
+    step("post_mayshow", post_mayshow);
     step("file_database", [] {});
     step("qorupdatechecker_init", qorupdatechecker_init);
     step("avauthchecker_init");

@@ -46,7 +46,8 @@ TEST_F(ConsoleQueue, PiecesAreJoinedIntoRows) {
         std::vector<std::string> rows;
     };
     const std::vector<Case> cases = {
-        {"partials end with a complete row", {{nullptr, 2, "a"}, {nullptr, 2, "b"}, {nullptr, 1, "c"}},
+        {"partials end with a complete row",
+         {{nullptr, 2, "a"}, {nullptr, 2, "b"}, {nullptr, 1, "c"}},
          {"a b c"}},
         {"an empty pending row takes no space", {{nullptr, 2, ""}, {nullptr, 1, "c"}}, {"c"}},
         {"flush lists the pending row, later pieces extend it",
@@ -55,9 +56,11 @@ TEST_F(ConsoleQueue, PiecesAreJoinedIntoRows) {
         {"flag 8 from another poster ends the pending row",
          {{&p->ob, 2, "x"}, {&q->ob, 8, "y"}, {&q->ob, 7, "z"}},
          {"x y", "z"}},
-        {"flag 8 from the same poster is dropped", {{&p->ob, 2, "x"}, {&p->ob, 8, "y"}, {&p->ob, 1, "w"}},
+        {"flag 8 from the same poster is dropped",
+         {{&p->ob, 2, "x"}, {&p->ob, 8, "y"}, {&p->ob, 1, "w"}},
          {"x w"}},
-        {"every formatted line is a row of its own", {{nullptr, 7, "one"}, {nullptr, 7, "two"}},
+        {"every formatted line is a row of its own",
+         {{nullptr, 7, "one"}, {nullptr, 7, "two"}},
          {"one", "two"}},
         {"a dictionary post is a formatted line", {{nullptr, 0x17, "k: v"}}, {"k: v"}},
     };
@@ -128,7 +131,8 @@ TEST_F(ConsoleQueue, KindsAndTheErrorCount) {
     heard.clear();
     object_poststring(nullptr, 0, 7, "fine");
     drain_console();
-    EXPECT_EQ(heard, (std::vector<std::pair<std::string, long>>{{"add", 0}, {"qorwindow_updated", 1}}));
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<std::string, long>>{{"add", 0}, {"qorwindow_updated", 1}}));
 
     heard.clear();
     qorwindow_clear(console);

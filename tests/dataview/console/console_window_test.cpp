@@ -16,11 +16,16 @@ namespace qor::test {
 namespace {
 
 const ThemeColour console_theme[] = {
-    {"qorwindow_errorbackground", 250, 200, 200}, {"qorwindow_errorbackground2", 240, 190, 190},
-    {"qorwindow_errortext", 150, 0, 0},           {"qorwindow_posttext", 10, 10, 10},
-    {"qorwindow_postobject", 60, 60, 60},          {"qorwindow_postobject_hilite", 0, 0, 200},
-    {"qorwindow_warningbackground1", 250, 240, 200}, {"qorwindow_warningbackground2", 240, 230, 190},
-    {"qorwindow_warningtext", 120, 80, 0},         {"qorwindow_bugtext", 100, 0, 100},
+    {"qorwindow_errorbackground", 250, 200, 200},
+    {"qorwindow_errorbackground2", 240, 190, 190},
+    {"qorwindow_errortext", 150, 0, 0},
+    {"qorwindow_posttext", 10, 10, 10},
+    {"qorwindow_postobject", 60, 60, 60},
+    {"qorwindow_postobject_hilite", 0, 0, 200},
+    {"qorwindow_warningbackground1", 250, 240, 200},
+    {"qorwindow_warningbackground2", 240, 230, 190},
+    {"qorwindow_warningtext", 120, 80, 0},
+    {"qorwindow_bugtext", 100, 0, 100},
     {"qorwindow_selection_background", 180, 200, 250},
 };
 
@@ -49,9 +54,10 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([t, watch] {
             for (int i = 0; i < 5; ++i) {
-                const std::string text = "thread " + std::to_string(t) + " row " + std::to_string(i);
-                object_poststring(t == 0 ? &watch->ob : nullptr, t == 1 ? POST_KIND_ERROR : (t == 0 ? 4 : 0), 7,
-                                  text.c_str());
+                const std::string text =
+                    "thread " + std::to_string(t) + " row " + std::to_string(i);
+                object_poststring(t == 0 ? &watch->ob : nullptr,
+                                  t == 1 ? POST_KIND_ERROR : (t == 0 ? 4 : 0), 7, text.c_str());
             }
         });
     for (auto &thread : threads)
@@ -79,11 +85,15 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     }
     ASSERT_GE(errorRow, 0);
     ASSERT_GE(badgeRow, 0);
-    const juce::Point<int> content = window->getLocalPoint(&window->getViewer(), juce::Point<int>());
-    const juce::Colour error = image.getPixelAt(content.x + 300, content.y + errorRow * lineHeight + 2);
-    const juce::Colour expected = theme_colour_in(console_theme, errorRow % 2 ? "qorwindow_errorbackground2" : "qorwindow_errorbackground");
+    const juce::Point<int> content =
+        window->getLocalPoint(&window->getViewer(), juce::Point<int>());
+    const juce::Colour error =
+        image.getPixelAt(content.x + 300, content.y + errorRow * lineHeight + 2);
+    const juce::Colour expected = theme_colour_in(
+        console_theme, errorRow % 2 ? "qorwindow_errorbackground2" : "qorwindow_errorbackground");
     EXPECT_EQ(error.toDisplayString(false), expected.toDisplayString(false));
-    const juce::Colour badge = image.getPixelAt(content.x + 10, content.y + badgeRow * lineHeight + lineHeight / 2);
+    const juce::Colour badge =
+        image.getPixelAt(content.x + 10, content.y + badgeRow * lineHeight + lineHeight / 2);
     EXPECT_NEAR(badge.getRed(), 95, 3);
     EXPECT_NEAR(badge.getGreen(), 173, 3);
     EXPECT_NEAR(badge.getBlue(), 210, 3);

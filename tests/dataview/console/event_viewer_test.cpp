@@ -20,7 +20,8 @@ void owner_tinge(Owner *x, object *poster) { x->tinged->push_back(poster); }
 
 Owner *make_owner(std::vector<object *> *tinged) {
     static qorclass *c = [] {
-        qorclass *k = class_new("console_viewer_owner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
+        qorclass *k =
+            class_new("console_viewer_owner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
         class_addmethod(k, M(owner_tinge), "tinge", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
@@ -142,8 +143,9 @@ TEST_F(EventViewer, LinesFollowTheWidth) {
 }
 
 TEST(EventViewerTimes, AgesReadAsStamps) {
-    const std::vector<std::pair<double, const char *>> ages = {
-        {0.2, "< 30 s"}, {0.7, "< 1 min"}, {1.5, "1 min"}, {3.0, "3 mins"}, {5.0, "5 mins"}, {5.5, ">5 mins"}};
+    const std::vector<std::pair<double, const char *>> ages = {{0.2, "< 30 s"}, {0.7, "< 1 min"},
+                                                               {1.5, "1 min"},  {3.0, "3 mins"},
+                                                               {5.0, "5 mins"}, {5.5, ">5 mins"}};
     for (const auto &[minutes, text] : ages)
         EXPECT_EQ(QorWindowEventViewerModel::timeStampText(minutes), juce::String(text)) << minutes;
 }
@@ -160,22 +162,25 @@ TEST_F(EventViewer, ARowIsPaintedWithItsBadgeAndHoveringTingesItsPoster) {
     model.setFont(juce::Font("DejaVu Sans", 12.0f, juce::Font::plain));
     EventViewerComponent viewer(model);
     viewer.setBounds(0, 0, 400, 200);
-    EXPECT_EQ(viewer.getLineHeightForFontHeight(), static_cast<int>(model.getFont().getHeight() * 1.5f));
+    EXPECT_EQ(viewer.getLineHeightForFontHeight(),
+              static_cast<int>(model.getFont().getHeight() * 1.5f));
 
     juce::Image image(juce::Image::ARGB, 400, 21, true);
     {
         juce::Graphics g(image);
         viewer.paintListBoxItem(0, g, 400, 21, false);
     }
-    EXPECT_EQ(image.getPixelAt(10, 10).toDisplayString(false), juce::Colour::fromRGB(95, 173, 210).toDisplayString(false));
+    EXPECT_EQ(image.getPixelAt(10, 10).toDisplayString(false),
+              juce::Colour::fromRGB(95, 173, 210).toDisplayString(false));
     EXPECT_EQ(model.getBadgeForRow(0), 7);
     EXPECT_EQ(model.getBadgeForRow(1), 0);
 
     const juce::Time now = juce::Time::getCurrentTime();
     auto move = [&](int row, float x) {
         viewer.listBoxItemMouseMoved(
-            row, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, 5}, {}, 0.0f, 0.0f,
-                                  0.0f, 0.0f, 0.0f, &viewer, &viewer, now, {x, 5}, now, 1, false));
+            row,
+            juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, 5}, {}, 0.0f,
+                             0.0f, 0.0f, 0.0f, 0.0f, &viewer, &viewer, now, {x, 5}, now, 1, false));
     };
     move(0, 40);
     move(1, 40);

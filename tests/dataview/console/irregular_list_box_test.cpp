@@ -59,7 +59,8 @@ TEST_F(ListBoxTest, RowsSpanWholeLines) {
     box.setBounds(0, 0, 200, 80);
     show(box);
     EXPECT_EQ(box.getRowHeight(1), 60);
-    EXPECT_EQ(box.getRowPosition(1, false), juce::Rectangle<int>(0, 20, box.getVisibleRowWidth(), 60));
+    EXPECT_EQ(box.getRowPosition(1, false),
+              juce::Rectangle<int>(0, 20, box.getVisibleRowWidth(), 60));
     EXPECT_EQ(box.getRowPosition(2, false).getY(), 80);
     EXPECT_EQ(box.getRowContainingPosition(10, 79), 1);
     EXPECT_EQ(box.getRowContainingPosition(10, 0), 0);
@@ -193,8 +194,8 @@ TEST_F(ListBoxTest, AnEmptyDragDescriptionStartsNoDrag) {
     ASSERT_NE(row, nullptr);
     rows.drag = juce::String();
     const juce::Time now = juce::Time::getCurrentTime();
-    juce::MouseEvent drag(juce::Desktop::getInstance().getMainMouseSource(), {30, 5}, {}, 0.0f, 0.0f,
-                          0.0f, 0.0f, 0.0f, row, row, now, {5, 5}, now, 1, true);
+    juce::MouseEvent drag(juce::Desktop::getInstance().getMainMouseSource(), {30, 5}, {}, 0.0f,
+                          0.0f, 0.0f, 0.0f, 0.0f, row, row, now, {5, 5}, now, 1, true);
     row->mouseDrag(drag);
     EXPECT_FALSE(holder.isDragAndDropActive());
 }

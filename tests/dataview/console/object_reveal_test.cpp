@@ -41,8 +41,8 @@ protected:
     }
     object *recording_view(object *p) {
         static qorclass *c = [] {
-            qorclass *k = class_new("console_recording_view", nullptr, nullptr, sizeof(RecordingView),
-                                    nullptr, 0);
+            qorclass *k = class_new("console_recording_view", nullptr, nullptr,
+                                    sizeof(RecordingView), nullptr, 0);
             class_addmethod(k, M(view_vis), "vis", 0);
             class_addmethod(k, M(view_tinge), "tinge", ATOM_CANT, 0);
             class_addmethod(k, M(view_inspector), "inspector", ATOM_GIMME, 0);

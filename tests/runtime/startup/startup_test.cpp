@@ -130,6 +130,7 @@ TEST_F(StepOrder, StartupProperLoadsPackageExtensionsAfterTheMenus) {
                   "internals_initclass",
                   "globalsymbol_init",
                   "showclue",
+                  "post_mayshow",
                   "preferred_language",
                   "eventreporter_init",
                   "qorworkspace_restore",
