@@ -56,16 +56,6 @@ size_t post_linelength(const char *text) {
     return n;
 }
 
-void post_tap(int kind, object *owner, const char *text) {
-    PostSinkSlot slot;
-    {
-        std::lock_guard<std::mutex> hold(g_sink_lock);
-        slot = g_sink;
-    }
-    if (slot.sink != stream_sink)
-        slot.sink(slot.context, kind, owner, text);
-}
-
 namespace {
 
 // A line within the limit goes to the console, and errors beyond it,

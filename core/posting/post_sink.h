@@ -1,8 +1,8 @@
 /*
 ** core/posting/post_sink.h
-** Where finished lines go. Console rows go to one small sink: the standard
-** streams until the console's row queue takes the sink's place; tests
-** install a sink of their own. Lines that reach the system log go to a
+** Where finished lines go. Console rows also go to one small sink: the
+** standard streams, which keep every line before the console exists and
+** after; tests install a sink of their own. Lines that reach the system log go to a
 ** second sink, the platform's log unless replaced.
 */
 #pragma once
@@ -33,11 +33,6 @@ void post_emit(int kind, object *owner, const char *text);
 /* The length of the text without its trailing CR and LF bytes: a row is
    one line whatever line ends its poster left on it. */
 size_t post_linelength(const char *text);
-
-/* Hands a finished line to a sink that replaced the standard streams (a
-   test's); the standard streams themselves only stand in before the
-   console exists, so once it does they are not written. */
-void post_tap(int kind, object *owner, const char *text);
 
 /* Posts a finished line as object_post and its kin do: the console row,
    then for errors the subscribers and the error count. The text is cut to

@@ -93,8 +93,9 @@ void object_poststring(void *owner, qlong kind_in, qlong flags, const char *text
     Postrow *row = postrow_new(ob, kind, static_cast<long>(flags), text, value, x->loop);
     if (!row)
         return;
-    // The row is still ours until it is queued.
-    qor::post_tap(static_cast<int>(kind), ob, row->text);
+    // The row is still ours until it is queued. The standard streams keep
+    // every row too, for a program started from a terminal.
+    qor::post_emit(static_cast<int>(kind), ob, row->text);
     if (g_qor_mirrortoconsole)
         cpost("%s\n", row->text);
     if (x->state->queue->enqueue(&row, 1) == 0) {

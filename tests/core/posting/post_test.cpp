@@ -108,7 +108,8 @@ TEST(Post, EveryEntryPostsItsKindForItsObject) {
         {[] { object_post(nullptr, "none"); }, POST_KIND_POST, nullptr, "none"},
         {[] { poststring("100% %s %n"); }, POST_KIND_POST, nullptr, "100% %s %n"},
         {[] { post("%s", "50% %d"); }, POST_KIND_POST, nullptr, "50% %d"},
-        {[] { xsetpost(); }, POST_KIND_POST, nullptr, "\n"},
+        // A line of its own: a row never keeps its line end.
+        {[] { xsetpost(); }, POST_KIND_POST, nullptr, ""},
         {[] { readerror("patch.txt"); }, POST_KIND_ERROR, nullptr, "patch.txt: read failed"},
         {[] { post_displayrecent(); }, POST_KIND_BUG, nullptr,
          "post_displayrecent: deprecated and no longer supported"},

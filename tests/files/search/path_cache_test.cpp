@@ -332,12 +332,12 @@ TEST_F(PathCache, DumpListsFoldersWithSignaturesAndRules) {
     pathcache_fast_dump(cache);
     const auto lines = posts.lines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].text, "pathcache_fast_dump: 1 folders, 2 files, and 2 basenames");
+    EXPECT_EQ(lines[0].text, "pathcache_fast_dump: 1 folders, 2 files, and 2 basenames\n");
     EXPECT_EQ(lines[1].text.rfind(std::string("folder: ") + signature + "    ", 0), 0u);
-    EXPECT_TRUE(lines[1].text.ends_with("    " + full_name(folder("a"), "")));
+    EXPECT_TRUE(lines[1].text.ends_with("    " + full_name(folder("a"), "") + "\n"));
     EXPECT_EQ(lines[2].text.substr(0, 24), "         5    'TEXT'    ");
-    EXPECT_TRUE(lines[2].text.ends_with("    alpha.txt"));
-    EXPECT_TRUE(lines[3].text.ends_with("    beta.qorpat"));
+    EXPECT_TRUE(lines[2].text.ends_with("    alpha.txt\n"));
+    EXPECT_TRUE(lines[3].text.ends_with("    beta.qorpat\n"));
     EXPECT_EQ(lines[4].text, std::string(76, '-'));
 
     // Any change to a file changes the signature.
