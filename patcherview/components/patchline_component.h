@@ -95,11 +95,14 @@ public:
 private:
     // The "selected" property; absent reads false.
     bool isSelectedHere() const;
+    // Every handle but keep (null: all) is deleted.
+    void deleteHandles(PatchlineHandleComponent *keep);
+    void updateShowingHandles();
 
     PatcherComponent *canvas_;
     object *line_;
     char mouse_over_ = 0;
-    juce::Array<PatchlineHandleComponent *> handles_;
+    juce::Array<PatchlineHandleComponent *> handles_; // owned
     std::unique_ptr<PatchlineBadgeComponent> badge_;
     std::unique_ptr<PatchlineInfoBadgeComponent> temp_badge_;
     juce::Component::SafePointer<juce::Component> watchpoint_display_;

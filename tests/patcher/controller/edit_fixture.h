@@ -227,6 +227,18 @@ protected:
         return v;
     }
     static patcherview *view_record(object *v) { return reinterpret_cast<patcherview *>(v); }
+    // What the view's "selectedboxes" or "selectedlines" holds.
+    static std::vector<object *> selection(object *v, const char *which) {
+        qlong n = 0;
+        atom *a = nullptr;
+        object_attr_getvalueof(v, gensym(which), &n, &a);
+        std::vector<object *> out;
+        for (qlong i = 0; i < n; i++)
+            out.push_back(static_cast<object *>(atom_getobj(a + i)));
+        if (a)
+            sysmem_freeptr(a);
+        return out;
+    }
     void TearDown() override {
         for (object *v : views_)
             object_free(v);

@@ -1,0 +1,187 @@
+/*
+** patcherview/components/patchline_handle_component.cpp
+** An end handle of a selected patch line.
+*/
+#include "patcherview/components/patchline_handle_component.h"
+
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/patchline_component.h"
+
+#include "boxes/lines/patchline_shape.h"
+
+#include "qor/attr.h"
+#include "qor/jgraphics.h"
+#include "qor/object.h"
+#include "qor/patchline.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Distance from the line's end to the handle's segment, and its length.
+constexpr double kSegment = 6.0;
+constexpr double kDiameter = 6.0;
+
+qlong point_count(object *line) {
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (object_attr_getvalueof(line, gensym("allpoints"), &argc, &argv) != QERR_NONE)
+        argc = 0;
+    if (argv)
+        sysmem_freeptr(argv);
+    return argc / 2;
+}
+
+juce::Point<float> along(t_jpath *path, double d) {
+    double x = 0, y = 0;
+    jgraphics_path_getpointalongpath(path, d, &x, &y);
+    return {float(x), float(y)};
+}
+
+} // namespace
+
+PatchlineHandleComponent::PatchlineHandleComponent(PatcherComponent *canvas,
+                                                   PatchlineComponent *line, int pointIndex)
+    : ZoomableComponent(canvas->getZoomController()), canvas_(canvas), line_(line),
+      point_index_(pointIndex) {
+    setWantsKeyboardFocus(false);
+    setMouseClickGrabsKeyboardFocus(false);
+    if (PatcherLayerComponent *layer = canvas_->getHideWhenDraggingLayer()) {
+        layer->addChildComponent(this);
+        setVisible(!canvas_->isConnecting());
+    }
+    updateComponentBounds();
+}
+
+PatchlineHandleComponent::~PatchlineHandleComponent() {
+    if (canvas_->getActivePatchlineHandleComponent() == this)
+        canvas_->setActivePatchlineHandleComponent(nullptr);
+}
+
+object *PatchlineHandleComponent::line() const { return line_ ? line_->getPatchline() : nullptr; }
+
+object *PatchlineHandleComponent::getBox() const {
+    object *l = line();
+    return !l ? nullptr : getIsOnOutletSide() ? jpatchline_get_box1(l) : jpatchline_get_box2(l);
+}
+
+long PatchlineHandleComponent::getIndex() const {
+    object *l = line();
+    return !l                  ? -1
+           : getIsOnOutletSide() ? long(jpatchline_get_outletnum(l))
+                                 : long(jpatchline_get_inletnum(l));
+}
+
+double PatchlineHandleComponent::endOffsetForLength(double length) {
+    return length < 17.4 ? std::max((length - 12.0) / 2.0, -3.0) : 3.6;
+}
+
+void PatchlineHandleComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h) {
+    x = y = w = h = 0;
+    object *l = line();
+    const qlong n = l ? point_count(l) : 0;
+    t_jpath *path = n >= 2 && point_index_ < n ? jpatchline_getpath(l) : nullptr;
+    if (!path)
+        return;
+    const double length = jgraphics_path_getlength(path);
+    const double c = endOffsetForLength(length);
+    double d = 0;
+    if (getIsOnOutletSide()) {
+        fill_ = juce::Colours::lightgreen.withAlpha(0.3f);
+        stroke_ = juce::Colours::darkgreen;
+        d = c >= 0 ? c : 0;
+    } else {
+        fill_ = juce::Colours::red.withAlpha(0.3f);
+        stroke_ = juce::Colours::darkred;
+        d = c >= 0 ? length - c - kSegment : length;
+    }
+    if (c < 0) {
+        // Too short to lie along: upright, just past the end it stands for.
+        const juce::Point<float> p = along(path, d);
+        const float fc = float(c), s = float(kSegment);
+        segment_ = getIsOnOutletSide() ? juce::Line<float>(p.x, p.y + fc, p.x, p.y + fc + s)
+                                       : juce::Line<float>(p.x, p.y - fc - s, p.x, p.y - fc);
+    } else {
+        segment_ = {along(path, d), along(path, d + kSegment)};
+    }
+    const float span = segment_.getLength();
+    const juce::Point<float> a = segment_.getStart(), b = segment_.getEnd();
+    centre_ = span > 0 ? a + (b - a) * (3.0f / span) : a;
+    x = centre_.x - 6.0;
+    y = centre_.y - 6.0;
+    w = h = 12.0;
+    circle_.reset();
+}
+
+void PatchlineHandleComponent::updatePath() {
+    circle_ = std::make_unique<juce::Path>();
+    const float r = float(kDiameter / 2);
+    circle_->addEllipse(centre_.x - r, centre_.y - r, 2 * r, 2 * r);
+}
+
+// Inside the circle exactly when the way to its centre crosses no outline.
+bool PatchlineHandleComponent::hitTest(int x, int y) {
+    if (!circle_)
+        updatePath();
+    if (!circle_)
+        return false;
+    double cx = 0, cy = 0;
+    canvas_->componentPositionToCanvas(this, x, y, cx, cy);
+    return !circle_->intersectsLine({float(cx), float(cy), centre_.x, centre_.y});
+}
+
+void PatchlineHandleComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
+    if (isMouseButtonDown())
+        return; // the canvas draws the end being dragged
+    if (!circle_)
+        updatePath();
+    int ox = 0, oy = 0;
+    canvas_->canvasToComponentPosition(this, 0, 0, ox, oy);
+    g.addTransform(t.translated(float(ox), float(oy)));
+    g.setColour(isMouseOver() ? fill_.withAlpha(1.0f) : fill_);
+    g.fillPath(*circle_);
+    g.setColour(stroke_);
+    g.strokePath(*circle_, juce::PathStrokeType(1.0f));
+}
+
+void PatchlineHandleComponent::updateMouseCursor() {
+    setMouseCursor(juce::ModifierKeys::getCurrentModifiers().isAltDown()
+                       ? juce::MouseCursor::CopyingCursor
+                       : juce::MouseCursor::NormalCursor);
+}
+
+void PatchlineHandleComponent::visibilityChanged() {
+    if (isShowing())
+        updateComponentBounds();
+}
+
+void PatchlineHandleComponent::mouseEnter(const juce::MouseEvent &) {
+    updateMouseCursor();
+    canvas_->setActivePatchlineHandleComponent(this);
+    repaint();
+}
+
+void PatchlineHandleComponent::mouseExit(const juce::MouseEvent &) {
+    canvas_->setActivePatchlineHandleComponent(nullptr);
+    repaint();
+}
+
+void PatchlineHandleComponent::mouseMove(const juce::MouseEvent &e) {
+    updateMouseCursor();
+    canvas_->mouseMove(e.getEventRelativeTo(canvas_));
+}
+
+void PatchlineHandleComponent::mouseDown(const juce::MouseEvent &e) {
+    canvas_->mouseDown(e.getEventRelativeTo(canvas_));
+}
+
+void PatchlineHandleComponent::mouseDrag(const juce::MouseEvent &e) {
+    canvas_->mouseDrag(e.getEventRelativeTo(canvas_));
+}
+
+void PatchlineHandleComponent::mouseUp(const juce::MouseEvent &e) {
+    canvas_->mouseUp(e.getEventRelativeTo(canvas_));
+}
