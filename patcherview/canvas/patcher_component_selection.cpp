@@ -149,8 +149,14 @@ bool PatcherComponent::handleBoxGroup(BoxComponent *box, juce::Array<SelectableC
             }
         }
     }
-    if (!list)
+    if (!list) {
         setSelectedBoxes(long(atoms.size()), atoms.data());
+        // Members kept selected heard nothing: their handles follow the
+        // member singled out now.
+        for (object *member : group)
+            if (BoxComponent *c = boxComponentFromBox(member))
+                box_selection_->updateComponent(c);
+    }
     return true;
 }
 

@@ -48,13 +48,25 @@ std::unordered_set<object *> named(long count, atom *atoms) {
 
 // Puts back what a snapshot changed, whatever way the capture leaves.
 struct SnapshotState {
+    SnapshotState(PatcherComponent &c, bool only) : canvas(c), selectedOnly(only) {}
     PatcherComponent &canvas;
     bool selectedOnly;
     long boxes = 0, lines = 0, hiddenboxes = 0, hiddenlines = 0;
     atom *boxv = nullptr, *linev = nullptr, *hiddenboxv = nullptr, *hiddenlinev = nullptr;
     int64_t fadetime = PatcherComponent::s_boxfadetime;
+    std::vector<juce::Component *> concealed;
 
+    // An unlocked view shows hidden boxes and lines: those left out are
+    // also taken off the canvas for the capture.
+    void conceal(juce::Component *c) {
+        if (c->isVisible()) {
+            c->setVisible(false);
+            concealed.push_back(c);
+        }
+    }
     ~SnapshotState() {
+        for (juce::Component *c : concealed)
+            c->setVisible(true);
         PatcherComponent::s_boxfadetime = fadetime;
         canvas.setSelectedBoxes(boxes, boxv);
         canvas.setSelectedLines(lines, linev);
@@ -103,19 +115,23 @@ long PatcherComponent::setHiddenLines(long count, atom *atoms) {
 }
 
 juce::Image PatcherComponent::createPatcherSnapshot(qrect *area, bool selectedOnly, bool noFade) {
-    SnapshotState state{*this, selectedOnly};
+    SnapshotState state(*this, selectedOnly);
     if (selectedOnly) {
         getHiddenBoxes(&state.hiddenboxes, &state.hiddenboxv);
         getHiddenLines(&state.hiddenlines, &state.hiddenlinev);
         for (const auto &c : box_components_)
-            if (!box_selection_->contains(c.get()))
+            if (!box_selection_->contains(c.get())) {
                 jbox_set_hidden(c->getBox(), 1);
+                state.conceal(c.get());
+            }
         for (const auto &c : line_components_) {
             object *line = c->getPatchline();
             BoxComponent *from = boxComponentFromBox(jpatchline_get_box1(line));
             BoxComponent *to = boxComponentFromBox(jpatchline_get_box2(line));
-            if (!from || !to || !box_selection_->contains(from) || !box_selection_->contains(to))
+            if (!from || !to || !box_selection_->contains(from) || !box_selection_->contains(to)) {
                 jpatchline_set_hidden(line, 1);
+                state.conceal(c.get());
+            }
         }
     }
     state.boxes = state.lines = 0;

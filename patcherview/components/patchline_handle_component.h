@@ -37,7 +37,11 @@ public:
     juce::Line<float> getSegment() const { return segment_; }
     juce::Point<float> getCentre() const { return centre_; }
 
+    // The copying cursor while Option is held, else the normal one.
     void updateMouseCursor();
+    // An arrow with a plus: the toolkit's own copying cursor decodes its
+    // image with a fault on this platform, so the handle draws its own.
+    static const juce::MouseCursor &copyingCursor();
     void updatePath();
 
     using ZoomableComponent::paint;

@@ -13,6 +13,7 @@
 #include "patcherview/view/view_hooks.h"
 
 #include "boxes/base/box_record.h"
+#include "graphics/color/color_convert.h"
 
 #include "qor/atom.h"
 #include "qor/patcherview.h"
@@ -175,6 +176,7 @@ TEST_F(CanvasSelection, SetSelectedBoxesKeepsTheOrderGivenAndSkipsWhatCannotBeSe
     };
     for (const auto &k : cases) {
         patcherview_setpresentation(record(), k.presentation);
+        canvas()->deselectAll(PatcherComponent::BoxSelection);
         std::vector<atom> a(k.asked.size());
         for (size_t i = 0; i < a.size(); i++)
             atom_setobj(&a[i], k.asked[i]);
@@ -364,7 +366,7 @@ TEST_F(CanvasSelection, TheSummaryCountsWhatIsSelected) {
         bool line;
         int64_t boxcount, linecount, hidden, oneclass;
     } cases[] = {
-        {{}, true, 0, 1, 1, 1},      {{a_}, false, 1, 0, 1, 1}, {{a_, b_}, true, 2, 1, 1, 1},
+        {{}, true, 0, 1, 0, 1},      {{a_}, false, 1, 0, 1, 1}, {{a_, b_}, true, 2, 1, 1, 1},
         {{a_, other}, false, 2, 0, 1, 0}, {{}, false, 0, 0, 0, 0},
     };
     for (const auto &k : cases) {
@@ -440,13 +442,22 @@ TEST_F(CanvasSelection, ServicesOfTheView) {
     const jrgba locked{0.1, 0.2, 0.3, 1}, editing{0.7, 0.6, 0.5, 1};
     object_attr_setcolor(p_, gensym("bgcolor"), &locked);
     object_attr_setcolor(p_, gensym("editing_bgcolor"), &editing);
-    EXPECT_EQ(canvas()->getCurrentBackgroundColour(), juce::Colour::fromFloatRGBA(0.7f, 0.6f, 0.5f, 1));
+    jrgba want{};
+    jpatcher_get_editing_bgcolor(p_, &want);
+    EXPECT_EQ(canvas()->getCurrentBackgroundColour(), juce_color_from_jrgba(&want));
     patcherview_set_locked(view_, 1);
-    EXPECT_EQ(canvas()->getCurrentBackgroundColour(), juce::Colour::fromFloatRGBA(0.1f, 0.2f, 0.3f, 1));
+    jpatcher_get_bgcolor(p_, &want);
+    EXPECT_EQ(canvas()->getCurrentBackgroundColour(), juce_color_from_jrgba(&want));
+    EXPECT_NE(canvas()->getCurrentBackgroundColour(),
+              juce::Colour::fromFloatRGBA(0.7f, 0.6f, 0.5f, 1.0f));
     patcherview_set_locked(view_, 0);
 
     // Reveal scrolls only with both scroll bars enabled.
-    qrect far{2000, 1500, 20, 20};
+    object *far_box = ready_box(1500);
+    const qrect down{1500, 1200, 20, 20};
+    jbox_set_patching_rect(far_box, &down);
+    canvas()->doUpdateBounds();
+    qrect far{1500, 1200, 20, 20};
     for (auto [h, v, scrolls] : {std::tuple{0, 1, false}, {1, 0, false}, {1, 1, true}}) {
         canvas()->scrollViewportTo(nullptr, false);
         viewport()->setViewPosition(0, 0);

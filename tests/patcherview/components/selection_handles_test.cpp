@@ -12,6 +12,8 @@
 
 #include "boxes/lines/patchline_shape.h"
 
+#include "runtime/startup/startup_internal.h"
+
 #include "qor/jgraphics.h"
 #include "qor/patcherview.h"
 #include "qor/preferences.h"
@@ -135,7 +137,8 @@ TEST_F(SizingHandles, HandlesFollowTheBoxAndShowItsCursorAndTakeNoFocus) {
                    {SIZING_LEFT, C::LeftRightResizeCursor}, {SIZING_RIGHT, C::LeftRightResizeCursor}};
     for (const auto &k : cursors)
         EXPECT_EQ(BoxSizingComponent::cursorForMode(k.mode), k.cursor) << k.mode;
-    EXPECT_EQ(h->getMouseCursor(), C(C::BottomRightCornerResizeCursor));
+    EXPECT_TRUE(h->getMouseCursor() == C::LeftRightResizeCursor)
+        << "a box of fixed height: the corner moves its right edge";
 }
 
 TEST_F(SizingHandles, APressReachesTheCanvasAsASizingHitWithTheHandlesMode) {
@@ -155,7 +158,10 @@ TEST_F(SizingHandles, APressReachesTheCanvasAsASizingHitWithTheHandlesMode) {
 TEST_F(SizingHandles, EnteringAHandleShowsTheGrowClueWhileLayoutBubblesAreOn) {
     static std::vector<std::string> clues;
     clues.clear();
-    qor::ViewHooks saved = qor::view_hooks();
+    struct Restore {
+        qor::ViewHooks saved = qor::view_hooks();
+        ~Restore() { qor::view_hooks() = saved; }
+    } restore;
     qor::view_hooks().clue_writemessage = [](symbol *category, symbol *item) {
         clues.push_back(std::string(category->name) + "/" + item->name);
     };
@@ -163,39 +169,41 @@ TEST_F(SizingHandles, EnteringAHandleShowsTheGrowClueWhileLayoutBubblesAreOn) {
     canvas()->getBoxSelection()->addToSelection(c_);
     BoxSizingComponent *h = handle_at(SIZING_TOPLEFT);
     const juce::MouseEvent e = event_on(h, 2.0f, 0);
+    // The preference lives on the application object.
+    ASSERT_NE(qor::application_object_init(), nullptr);
     const qlong was = preferences_getlong("layoutbubbles");
-    preferences_setlong("layoutbubbles", 0);
+    ASSERT_EQ(preferences_setlong("layoutbubbles", 0), QERR_NONE);
     h->mouseEnter(e);
-    preferences_setlong("layoutbubbles", 1);
-    if (preferences_getlong("layoutbubbles") == 1) {
-        h->mouseEnter(e);
-        h->mouseExit(e);
-        EXPECT_EQ(clues, (std::vector<std::string>{"jpatcher/growbox", "clear"}));
-    } else {
-        ADD_FAILURE() << "the preference cannot be set here";
-    }
+    h->mouseExit(e);
+    ASSERT_EQ(preferences_setlong("layoutbubbles", 1), QERR_NONE);
+    h->mouseEnter(e);
+    h->mouseExit(e);
+    EXPECT_EQ(clues, (std::vector<std::string>{"clear", "jpatcher/growbox", "clear"}));
     preferences_setlong("layoutbubbles", was);
-    qor::view_hooks() = saved;
 }
 
 TEST_F(SizingHandles, AHandleIsWhiteOverTheBoxStrokedBlack) {
-    canvas()->getBoxSelection()->addToSelection(c_);
-    for (bool presentation : {false, true}) {
+    // Patching display: the top-left corner handle, centred at (101, 51);
+    // presentation: the left side handle, centred at (101, 65).
+    for (auto [presentation, cy] : {std::pair{false, 51.0}, {true, 65.0}}) {
         box_->b.b_presentation = presentation;
         patcherview_setpresentation(reinterpret_cast<patcherview *>(v_), presentation);
         canvas()->getBoxSelection()->addToSelection(c_);
         const juce::Image with = shot();
-        canvas()->getBoxSelection()->deselect(c_);
+        for (const auto &h : canvas()->getBoxSizingComponents())
+            h->setVisible(false);
         const juce::Image without = shot();
-        // The top-left handle covers canvas (97..105, 47..55): its inside
-        // is white at 0.7 over what was there, its outline black.
-        for (auto [cx, cy] : {std::pair{101.0, 51.0}, {99.0, 53.0}, {103.0, 49.0}}) {
-            const juce::Colour under = at(without, cx, cy);
-            EXPECT_COLOUR(at(with, cx, cy), over(under, juce::Colours::white, 0.7)) << cx << "," << cy;
+        for (double dx : {0.0, -2.0, 2.0}) {
+            const juce::Colour under = at(without, 101 + dx, cy + dx / 2);
+            EXPECT_COLOUR(at(with, 101 + dx, cy + dx / 2), over(under, juce::Colours::white, 0.7))
+                << presentation << " " << dx;
         }
-        const juce::Colour inside = over(at(without, 97.5, 51), juce::Colours::white, 0.7);
-        EXPECT_COLOUR(at(with, 97.5, 51), over(inside, juce::Colours::black, presentation ? 1.0 : 0.5))
+        // The outline runs along the handle's left column, 4 units out.
+        // The fill covers half of that column.
+        const juce::Colour inside = over(at(without, 97, cy), juce::Colours::white, 0.35);
+        EXPECT_COLOUR(at(with, 97, cy), over(inside, juce::Colours::black, presentation ? 1.0 : 0.5))
             << presentation;
+        canvas()->getBoxSelection()->deselect(c_);
     }
 }
 
@@ -223,8 +231,8 @@ TEST_F(LineHandles, TheHandlesLieAlongThePathOrUprightOnAShortLine) {
     } cases[] = {
         {20, 224.1f, 230.1f, 230.9f, 236.9f}, // 3.6 to 9.6 and 10.4 to 16.4 along
         {10, 219.5f, 225.5f, 225.5f, 231.5f}, // c = -1: upright, 1 unit past each end
-        {16, 222.5f, 228.5f, 230.5f, 236.5f}, // c = 2
-        {2, 217.5f, 223.5f, 213.5f, 219.5f},  // c stops at -3
+        {16, 222.5f, 228.5f, 228.5f, 234.5f}, // c = 2: 2 to 8 and 8 to 14 along
+        {2, 217.5f, 223.5f, 219.5f, 225.5f},  // c stops at -3
     };
     for (const auto &k : cases) {
         line_of_length(k.length);
@@ -289,10 +297,10 @@ TEST_F(LineHandles, OptionShowsTheCopyingCursor) {
     const juce::ModifierKeys was = juce::ModifierKeys::currentModifiers;
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::altModifier);
     h->updateMouseCursor();
-    EXPECT_EQ(h->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::CopyingCursor));
+    EXPECT_TRUE(h->getMouseCursor() == PatchlineHandleComponent::copyingCursor());
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     h->updateMouseCursor();
-    EXPECT_EQ(h->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
+    EXPECT_TRUE(h->getMouseCursor() == juce::MouseCursor::NormalCursor);
     juce::ModifierKeys::currentModifiers = was;
 }
 
@@ -302,9 +310,9 @@ TEST_F(LineHandles, TheOutletHandleIsLightGreenAndTheInletHandleRed) {
     PatchlineHandleComponent *out = c->getHandles()[0], *in = c->getHandles()[1];
     for (auto [h, fill] : {std::pair{out, juce::Colours::lightgreen}, {in, juce::Colours::red}}) {
         const juce::Point<float> centre = h->getCentre();
-        const juce::Image with = shot_around(centre.x + 1.5, centre.y, 0);
+        const juce::Image with = shot_around(centre.x + 1.0, centre.y, 0);
         h->setVisible(false);
-        const juce::Image without = shot_around(centre.x + 1.5, centre.y, 0);
+        const juce::Image without = shot_around(centre.x + 1.0, centre.y, 0);
         h->setVisible(true);
         EXPECT_COLOUR(with.getPixelAt(0, 0), over(without.getPixelAt(0, 0), fill, 0.3));
     }

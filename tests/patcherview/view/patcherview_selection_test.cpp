@@ -124,8 +124,9 @@ TEST_F(ViewSelection, TheAttributesAnswerFromTheCanvasOrTheOwner) {
 
     auto *owner = static_cast<Owner *>(object_alloc(owner_class()));
     owner->box = boxes_[1];
-    object *owned = qor::patcherview_make(p_, &owner->ob, 1);
+    object *owned = headless_view(p_);
     ASSERT_NE(owned, nullptr);
+    reinterpret_cast<patcherview *>(owned)->v_owner = &owner->ob;
     EXPECT_EQ(attr_objects(owned, "selectedboxes"), std::vector<object *>{boxes_[1]});
     object_attr_setvalueof(owned, gensym("selectedboxes"), 1, set.data());
     EXPECT_EQ(reinterpret_cast<patcherview *>(owned)->v_component->getSelectedBoxes(),
@@ -177,14 +178,11 @@ TEST_F(ViewSelection, OneBoxIsEditedInAWholeNestingOfViews) {
 TEST_F(ViewSelection, ASnapshotOfTheSelectionDrawsOnlyIt) {
     object *other = line(p_, reinterpret_cast<TestBox *>(boxes_[1]), 0,
                          reinterpret_cast<TestBox *>(boxes_[2]), 0);
-    jbox_set_hidden(boxes_[2], 1);
-    jpatchline_set_hidden(line_, 1);
+    jpatchline_set_hidden(line_, 1); // hidden before, and after
     std::vector<atom> sel = atoms({boxes_[0], boxes_[1]});
     object_attr_setvalueof(view_, gensym("selectedboxes"), 2, sel.data());
     std::vector<atom> lines = atoms({other});
     object_attr_setvalueof(view_, gensym("selectedlines"), 1, lines.data());
-    jbox_set_hidden(boxes_[2], 0);
-    jpatchline_set_hidden(line_, 0);
     const int64_t fade = PatcherComponent::s_boxfadetime;
 
     qrect area{0, 0, 200, 100};
@@ -194,24 +192,32 @@ TEST_F(ViewSelection, ASnapshotOfTheSelectionDrawsOnlyIt) {
     EXPECT_EQ(attr_objects(view_, "selectedlines"), std::vector<object *>{other});
     for (object *b : boxes_)
         EXPECT_FALSE(jbox_get_hidden(b));
-    EXPECT_FALSE(jpatchline_get_hidden(line_) || jpatchline_get_hidden(other));
+    EXPECT_TRUE(jpatchline_get_hidden(line_));
+    EXPECT_FALSE(jpatchline_get_hidden(other));
     EXPECT_EQ(PatcherComponent::s_boxfadetime, fade);
     EXPECT_EQ(snap.getWidth(), 200);
     EXPECT_EQ(snap.getHeight(), 100);
 
-    // The same view with nothing selected, the unselected box and the
-    // line leaving the selection hidden, drawn the same way.
+    const juce::Image all = canvas()->createPatcherSnapshot(&area, false, true);
+    EXPECT_NE(differences(all, [&](int x, int y) { return snap.getPixelAt(x, y); }), "")
+        << "the unselected box and its line draw when all is drawn";
+
+    // The same document with the unselected box (and the line to it)
+    // removed, drawn whole with nothing selected.
     object_attr_setvalueof(view_, gensym("selectedboxes"), 0, nullptr);
     object_attr_setvalueof(view_, gensym("selectedlines"), 0, nullptr);
-    jbox_set_hidden(boxes_[2], 1);
-    jpatchline_set_hidden(other, 1);
+    object_free(boxes_[2]);
+    boxes_.pop_back();
     const juce::Image want = canvas()->createPatcherSnapshot(&area, false, true);
-    EXPECT_EQ(differences(snap, [&](int x, int y) { return want.getPixelAt(x, y); }), "");
-    jbox_set_hidden(boxes_[2], 0);
-    jpatchline_set_hidden(other, 0);
-    const juce::Image all = canvas()->createPatcherSnapshot(&area, false, true);
-    EXPECT_NE(differences(all, [&](int x, int y) { return want.getPixelAt(x, y); }), "")
-        << "the unselected box draws when all is drawn";
+    // The selected box whose line went with the removed box draws its
+    // outlet as unconnected there: round it, both draw the same.
+    const juce::Rectangle<int> outlet_box(60 - 8, 20 - 8, 30 + 16, 20 + 16);
+    EXPECT_EQ(differences(snap,
+                          [&](int x, int y) {
+                              return outlet_box.contains(x, y) ? snap.getPixelAt(x, y)
+                                                               : want.getPixelAt(x, y);
+                          }),
+              "");
 
     object_attr_setvalueof(view_, gensym("selectedboxes"), 0, nullptr);
     PatcherTest::record(p_)->gridsize[0] = PatcherTest::record(p_)->gridsize[1] = 0;
