@@ -70,9 +70,11 @@ struct Scene {
             boxComponents.add(c);
         }
         for (int i = 0; i < kBoxes; i++) {
-            if (jpatcher_connectobj(patcher, boxes[size_t(i)], 0, boxes[size_t(i) + 1], 0, 0, 0, 0) != 0)
+            if (jpatcher_connectobj(patcher, boxes[size_t(i)], 0, boxes[size_t(i) + 1], 0, 0, 0,
+                                    0) != 0)
                 return false;
-            object *line = jpatcher_getpatchline(patcher, boxes[size_t(i)], 0, boxes[size_t(i) + 1], 0);
+            object *line =
+                jpatcher_getpatchline(patcher, boxes[size_t(i)], 0, boxes[size_t(i) + 1], 0);
             PatchlineComponent *c = line ? canvas->lineComponentFromLine(line) : nullptr;
             if (!c)
                 return false;
@@ -116,10 +118,13 @@ void BM_SetSelectedComponentsPlusOneVsVectorCopy(benchmark::State &state) {
     if (set->getNumSelected() != kBoxes)
         state.SkipWithError("the selection is not what it was");
 }
-BENCHMARK(BM_SetSelectedComponentsPlusOneVsVectorCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetSelectedComponentsPlusOneVsVectorCopy)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // What the summary reads of one box and one line, read directly.
-int64_t direct(object *patcher, const std::vector<object *> &boxes, const std::vector<object *> &lines) {
+int64_t direct(object *patcher, const std::vector<object *> &boxes,
+               const std::vector<object *> &lines) {
     int64_t sum = 0;
     symbol *first = boxes.empty() ? nullptr : object_classname(boxes[0]);
     symbol *kind = gensym("yez");
@@ -134,7 +139,8 @@ int64_t direct(object *patcher, const std::vector<object *> &boxes, const std::v
         sum += jbox_get_hidden(box) + jbox_get_ignoreclick(box) + jbox_get_background(box);
         sum += jbox_get_color(box, &c) == QERR_NONE ||
                object_attr_attrname_forstylemap(box, gensym("color")) != nullptr;
-        sum += jbox_get_understanding(box, gensym("info")) + (zgetfn(box, gensym("bfixwidth")) != nullptr);
+        sum += jbox_get_understanding(box, gensym("info")) +
+               (zgetfn(box, gensym("bfixwidth")) != nullptr);
         object *o = jbox_get_object(box);
         sum += o && object_classname_compare(o, kind);
         sum += jbox_get_presentation(box) + jbox_get_understanding(box, gensym("dblclick"));
@@ -164,7 +170,8 @@ void BM_SelectionInfoVsDirectReads(benchmark::State &state) {
     for (auto _ : state) {
         const double ours = qor::bench::seconds([&] { s.canvas->menu_selectioninfo(&info); });
         int64_t sum = 0;
-        const double theirs = qor::bench::seconds([&] { sum = direct(s.patcher, selectedBoxes, s.lines); });
+        const double theirs =
+            qor::bench::seconds([&] { sum = direct(s.patcher, selectedBoxes, s.lines); });
         benchmark::DoNotOptimize(sum);
         pair.add(ours, theirs);
     }

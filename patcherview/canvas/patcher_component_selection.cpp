@@ -242,7 +242,8 @@ void PatcherComponent::menu_selectioninfo(_pvselinfo *info) {
     for (SelectableComponent *c : line_selection_->getItemArray())
         count_line(c->getObject(), *info);
     info->oneclass = info->linecount > 0 && info->boxcount == 0;
-    symbol *namespace_ = patcher_ ? object_attr_getsym(patcher_, gensym("classnamespace")) : nullptr;
+    symbol *namespace_ =
+        patcher_ ? object_attr_getsym(patcher_, gensym("classnamespace")) : nullptr;
     symbol *patcherclass = gensym(namespace_ == gensym("box") ? "jpatcher" : "yez");
     symbol *first = nullptr;
     bool one = true;

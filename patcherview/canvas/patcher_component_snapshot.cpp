@@ -144,8 +144,8 @@ juce::Image PatcherComponent::createPatcherSnapshot(qrect *area, bool selectedOn
     if (area && area->width > 0 && area->height > 0) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         canvasToComponentPosition(content_.get(), area->x, area->y, x0, y0);
-        canvasToComponentPosition(content_.get(), area->x + area->width, area->y + area->height,
-                                  x1, y1);
+        canvasToComponentPosition(content_.get(), area->x + area->width, area->y + area->height, x1,
+                                  y1);
         bounds = juce::Rectangle<int>::leftTopRightBottom(x0, y0, x1, y1);
     }
     if (noFade)

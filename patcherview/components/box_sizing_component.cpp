@@ -74,14 +74,32 @@ void BoxSizingComponent::getBoundsCanvasRelativeForBox(BoxComponent *box, Sizing
         jbox_getdrawparams(reinterpret_cast<jbox *>(b), nullptr, &dp);
     const double hb = dp.d_bordersize / 2.0;
     switch (p) {
-    case SIZING_TOPLEFT: case SIZING_BOTTOMLEFT: case SIZING_LEFT: x = X + (hb - hs); break;
-    case SIZING_TOP: case SIZING_BOTTOM: x = X + W / 2 - hs; break;
-    default: x = X + W - hb - hs; break;
+    case SIZING_TOPLEFT:
+    case SIZING_BOTTOMLEFT:
+    case SIZING_LEFT:
+        x = X + (hb - hs);
+        break;
+    case SIZING_TOP:
+    case SIZING_BOTTOM:
+        x = X + W / 2 - hs;
+        break;
+    default:
+        x = X + W - hb - hs;
+        break;
     }
     switch (p) {
-    case SIZING_TOPLEFT: case SIZING_TOP: case SIZING_TOPRIGHT: y = Y + (hb - hs); break;
-    case SIZING_RIGHT: case SIZING_LEFT: y = Y + H / 2 - hs; break;
-    default: y = Y + H - hb - hs; break;
+    case SIZING_TOPLEFT:
+    case SIZING_TOP:
+    case SIZING_TOPRIGHT:
+        y = Y + (hb - hs);
+        break;
+    case SIZING_RIGHT:
+    case SIZING_LEFT:
+        y = Y + H / 2 - hs;
+        break;
+    default:
+        y = Y + H - hb - hs;
+        break;
     }
     w = h = s;
 }

@@ -70,7 +70,7 @@ object *PatchlineHandleComponent::getBox() const {
 
 long PatchlineHandleComponent::getIndex() const {
     object *l = line();
-    return !l                  ? -1
+    return !l                    ? -1
            : getIsOnOutletSide() ? long(jpatchline_get_outletnum(l))
                                  : long(jpatchline_get_inletnum(l));
 }
@@ -161,31 +161,32 @@ struct CopyingCursor : juce::DeletedAtShutdown {
 } // namespace
 
 const juce::MouseCursor &PatchlineHandleComponent::copyingCursor() {
-    if (!CopyingCursor::s_made) CopyingCursor::s_made = new CopyingCursor([] {
-        juce::Image image(juce::Image::ARGB, 21, 21, true);
-        juce::Graphics g(image);
-        juce::Path arrow;
-        arrow.startNewSubPath(1.5f, 1.5f);
-        arrow.lineTo(1.5f, 14.5f);
-        arrow.lineTo(4.5f, 11.5f);
-        arrow.lineTo(7.0f, 17.0f);
-        arrow.lineTo(9.0f, 16.0f);
-        arrow.lineTo(6.5f, 10.5f);
-        arrow.lineTo(10.5f, 10.5f);
-        arrow.closeSubPath();
-        g.setColour(juce::Colours::white);
-        g.fillPath(arrow);
-        g.setColour(juce::Colours::black);
-        g.strokePath(arrow, juce::PathStrokeType(1.0f));
-        const juce::Rectangle<float> badge(11.5f, 11.5f, 8.0f, 8.0f);
-        g.setColour(juce::Colours::white);
-        g.fillRect(badge);
-        g.setColour(juce::Colours::black);
-        g.drawRect(badge, 1.0f);
-        g.fillRect(13.5f, 15.0f, 4.0f, 1.0f);
-        g.fillRect(15.0f, 13.5f, 1.0f, 4.0f);
-        return juce::MouseCursor(image, 1, 1);
-    }());
+    if (!CopyingCursor::s_made)
+        CopyingCursor::s_made = new CopyingCursor([] {
+            juce::Image image(juce::Image::ARGB, 21, 21, true);
+            juce::Graphics g(image);
+            juce::Path arrow;
+            arrow.startNewSubPath(1.5f, 1.5f);
+            arrow.lineTo(1.5f, 14.5f);
+            arrow.lineTo(4.5f, 11.5f);
+            arrow.lineTo(7.0f, 17.0f);
+            arrow.lineTo(9.0f, 16.0f);
+            arrow.lineTo(6.5f, 10.5f);
+            arrow.lineTo(10.5f, 10.5f);
+            arrow.closeSubPath();
+            g.setColour(juce::Colours::white);
+            g.fillPath(arrow);
+            g.setColour(juce::Colours::black);
+            g.strokePath(arrow, juce::PathStrokeType(1.0f));
+            const juce::Rectangle<float> badge(11.5f, 11.5f, 8.0f, 8.0f);
+            g.setColour(juce::Colours::white);
+            g.fillRect(badge);
+            g.setColour(juce::Colours::black);
+            g.drawRect(badge, 1.0f);
+            g.fillRect(13.5f, 15.0f, 4.0f, 1.0f);
+            g.fillRect(15.0f, 13.5f, 1.0f, 4.0f);
+            return juce::MouseCursor(image, 1, 1);
+        }());
     return CopyingCursor::s_made->cursor;
 }
 

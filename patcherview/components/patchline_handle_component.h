@@ -64,8 +64,8 @@ public:
 private:
     object *line() const;
 
-    PatcherComponent *canvas_;  // not owned
-    PatchlineComponent *line_;  // not owned; it owns this handle
+    PatcherComponent *canvas_; // not owned
+    PatchlineComponent *line_; // not owned; it owns this handle
     int point_index_;
     juce::Point<float> centre_;
     juce::Line<float> segment_;

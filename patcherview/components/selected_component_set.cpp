@@ -97,7 +97,8 @@ void SelectedComponentSet::updateComponent(SelectableComponent *c) {
         (canvas_->isBoxGrouped(box) && canvas_->getGroupIndividualSelection() != component))
         return;
     const bool growy = jbox_get_growy(box) != 0, growboth = jbox_get_growboth(box) != 0;
-    auto make = [this, component](std::initializer_list<std::pair<SizingMode, SizingMode>> handles) {
+    auto make = [this,
+                 component](std::initializer_list<std::pair<SizingMode, SizingMode>> handles) {
         for (const auto &[mode, position] : handles)
             canvas_->createBoxSizingComponent(component, mode, position);
     };

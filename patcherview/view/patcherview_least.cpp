@@ -1,9 +1,9 @@
 /*
 ** patcherview/view/patcherview_least.cpp
 ** What a view answers in its least form until the canvas layers come:
-** it keeps the box groups the editing controller changes, passes the edit-box requests to its canvas, and keeps what its
-** patcher's window requests (tinges, progress, the area to show) leave
-** behind.
+** it keeps the box groups the editing controller changes, passes the
+** edit-box requests to its canvas, and keeps what its patcher's window
+** requests (tinges, progress, the area to show) leave behind.
 */
 #include "patcherview/view/patcherview_object.h"
 

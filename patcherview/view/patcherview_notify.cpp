@@ -215,6 +215,8 @@ void viewvisibilitychanged(patcherview *x, object *box) {
     object_attr_getvalueof(x, sym("selectedboxes"), &count, &kept);
     x->v_component->boxnotify_free(box);
     x->v_component->boxnotify_newobject(box);
+    // Emptied first, so that the remade box takes its old place in order.
+    object_attr_setvalueof(x, sym("selectedboxes"), 0, nullptr);
     object_attr_setvalueof(x, sym("selectedboxes"), count, kept);
     if (kept)
         sysmem_freeptr(kept);

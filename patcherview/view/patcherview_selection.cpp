@@ -153,8 +153,8 @@ void patcherview_selection_initclass(qorclass *c) {
                                    as_method(set_lines)));
     class_addattr(c, attribute_new(sym("fonttarget"), sym("object"), kReadOnly,
                                    as_method(get_fonttarget), nullptr));
-    class_addattr(c, attribute_new(sym("editbox"), sym("object"), kReadOnly,
-                                   as_method(get_editbox), nullptr));
+    class_addattr(c, attribute_new(sym("editbox"), sym("object"), kReadOnly, as_method(get_editbox),
+                                   nullptr));
     class_addmethod(c, as_method(select_view), "select", ATOM_CANT, 0);
     class_addmethod(c, as_method(hasfocus), "hasfocus", ATOM_CANT, 0);
 }

@@ -12,10 +12,13 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/box_sizing_component.h"
 #include "patcherview/components/patcher_viewport.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
 #include "qor/symbol.h"
@@ -114,8 +117,11 @@ TEST_F(DocumentWindowSelection, TheServerShowsTheHandlesOfTheSelectedBox) {
         h->getBoundsCanvasRelative(x, y, w, hh);
         EXPECT_DOUBLE_EQ(w, 8);
         const double cx = x + w / 2, cy = y + hh / 2;
-        EXPECT_NEAR(cx, h->getPosition() == SIZING_TOPLEFT || h->getPosition() == SIZING_BOTTOMLEFT
-                            ? kX : kX + kW, 1.0);
+        EXPECT_NEAR(cx,
+                    h->getPosition() == SIZING_TOPLEFT || h->getPosition() == SIZING_BOTTOMLEFT
+                        ? kX
+                        : kX + kW,
+                    1.0);
         const juce::Colour was = pixel(under, cx, cy);
         const juce::Colour want = was.overlaidWith(juce::Colours::white.withAlpha(0.7f));
         EXPECT_TRUE(near(pixel(after, cx, cy), want))
@@ -145,6 +151,29 @@ TEST_F(DocumentWindowSelection, ThePointerOverAHandleTakesItsCursorAndAPressSize
     EXPECT_EQ(harness.canvas()->getSizingMode(), int(SIZING_RIGHT));
     harness.release(at);
     EXPECT_EQ(harness.canvas()->getSizingMode(), int(SIZING_NONE));
+}
+
+// "select" gives the canvas the keyboard focus, "hasfocus" sees it there
+// or in a child, and the focused box is the canvas's own.
+TEST_F(DocumentWindowSelection, FocusIsTheCanvassOrOneOfItsChildren) {
+    object *view = harness.view();
+    PatcherComponent *canvas = harness.canvas();
+    object_method(view, gensym("select"));
+    EXPECT_NE(object_method(view, gensym("hasfocus")), nullptr);
+    component->setWantsKeyboardFocus(true);
+    component->grabKeyboardFocus();
+    ASSERT_TRUE(component->hasKeyboardFocus(false));
+    EXPECT_NE(object_method(view, gensym("hasfocus")), nullptr) << "a child has it";
+    EXPECT_EQ(canvas->getFocusedChildBoxComponent(), component);
+    // Another canvas does not take this one's box for its own.
+    object *other = patcherview_get_patcher(view)
+                        ? qor::patcherview_make(harness.patcher(), nullptr, 1)
+                        : nullptr;
+    ASSERT_NE(other, nullptr);
+    auto *theirs = reinterpret_cast<patcherview *>(other)->v_component;
+    EXPECT_EQ(theirs->getFocusedChildBoxComponent(), nullptr);
+    EXPECT_EQ(object_method(other, gensym("hasfocus")), nullptr);
+    object_free(other);
 }
 
 } // namespace

@@ -51,7 +51,8 @@ void *client_notify(Client *x, symbol *, symbol *msg, void *, void *data) {
 
 qorclass *client_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("selection_test_client", nullptr, nullptr, sizeof(Client), nullptr, 0);
+        qorclass *k =
+            class_new("selection_test_client", nullptr, nullptr, sizeof(Client), nullptr, 0);
         class_addmethod(k, M(client_notify), "notify", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
@@ -62,7 +63,8 @@ qorclass *client_class() {
 // A second box class, so that a selection can hold two classes.
 qorclass *otherbox_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("selection_test_other", nullptr, M(testbox_free), sizeof(TestBox), nullptr, 0);
+        qorclass *k = class_new("selection_test_other", nullptr, M(testbox_free), sizeof(TestBox),
+                                nullptr, 0);
         jbox_initclass(k, 0);
         return k;
     }();
@@ -145,7 +147,8 @@ protected:
         return out;
     }
     bool property(object *box) {
-        return bool(canvas()->boxComponentFromBox(box)->getProperties()[PatcherComponent::PROP_SELECTED]);
+        return bool(
+            canvas()->boxComponentFromBox(box)->getProperties()[PatcherComponent::PROP_SELECTED]);
     }
     long heard(const char *name) {
         return long(std::count(heard_.begin(), heard_.end(), std::string(name)));
@@ -225,7 +228,8 @@ TEST_F(CanvasSelection, GetSelectedObjectsFillsTheCallersArrayOrANewOne) {
         atom *a = k.count ? mine : nullptr;
         for (atom &m : mine)
             atom_setlong(&m, 99);
-        EXPECT_EQ(canvas()->getBoxSelection()->getSelectedObjects(&n, &a, k.before, k.after), k.result)
+        EXPECT_EQ(canvas()->getBoxSelection()->getSelectedObjects(&n, &a, k.before, k.after),
+                  k.result)
             << k.count << " " << k.before << " " << k.after;
         EXPECT_EQ(n, k.count_after);
         if (k.result == 0) {
@@ -366,7 +370,7 @@ TEST_F(CanvasSelection, TheSummaryCountsWhatIsSelected) {
         bool line;
         int64_t boxcount, linecount, hidden, oneclass;
     } cases[] = {
-        {{}, true, 0, 1, 0, 1},      {{a_}, false, 1, 0, 1, 1}, {{a_, b_}, true, 2, 1, 1, 1},
+        {{}, true, 0, 1, 0, 1},           {{a_}, false, 1, 0, 1, 1}, {{a_, b_}, true, 2, 1, 1, 1},
         {{a_, other}, false, 2, 0, 1, 0}, {{}, false, 0, 0, 0, 0},
     };
     for (const auto &k : cases) {

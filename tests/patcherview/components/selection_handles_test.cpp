@@ -72,7 +72,12 @@ TEST_F(SizingHandles, TheDisplayAndGrowFlagsChooseTheHandles) {
         {false, false, true, corners},
         {true, false, false, sides},
         {true, true, false, corners},
-        {true, true, true, [&] { Handles h = corners; h.insert(ends.begin(), ends.end()); return h; }()},
+        {true, true, true,
+         [&] {
+             Handles h = corners;
+             h.insert(ends.begin(), ends.end());
+             return h;
+         }()},
         {true, false, true, all},
     };
     box_->b.b_presentation = 1;
@@ -101,9 +106,10 @@ TEST_F(SizingHandles, SizeAndPlaceFollowZoomAndBorder) {
     const struct {
         SizingMode position;
         double cx, cy;
-    } cases[] = {{SIZING_TOPLEFT, 101, 51},  {SIZING_TOP, 130, 51},     {SIZING_TOPRIGHT, 159, 51},
-                 {SIZING_RIGHT, 159, 65},    {SIZING_BOTTOMRIGHT, 159, 79}, {SIZING_BOTTOM, 130, 79},
-                 {SIZING_BOTTOMLEFT, 101, 79}, {SIZING_LEFT, 101, 65}};
+    } cases[] = {{SIZING_TOPLEFT, 101, 51},     {SIZING_TOP, 130, 51},
+                 {SIZING_TOPRIGHT, 159, 51},    {SIZING_RIGHT, 159, 65},
+                 {SIZING_BOTTOMRIGHT, 159, 79}, {SIZING_BOTTOM, 130, 79},
+                 {SIZING_BOTTOMLEFT, 101, 79},  {SIZING_LEFT, 101, 65}};
     for (const auto &k : cases) {
         double x, y, w, h;
         BoxSizingComponent::getBoundsCanvasRelativeForBox(c_, k.position, x, y, w, h);
@@ -133,8 +139,10 @@ TEST_F(SizingHandles, HandlesFollowTheBoxAndShowItsCursorAndTakeNoFocus) {
                    {SIZING_BOTTOMRIGHT, C::BottomRightCornerResizeCursor},
                    {SIZING_TOPRIGHT, C::BottomLeftCornerResizeCursor},
                    {SIZING_BOTTOMLEFT, C::BottomLeftCornerResizeCursor},
-                   {SIZING_TOP, C::UpDownResizeCursor}, {SIZING_BOTTOM, C::UpDownResizeCursor},
-                   {SIZING_LEFT, C::LeftRightResizeCursor}, {SIZING_RIGHT, C::LeftRightResizeCursor}};
+                   {SIZING_TOP, C::UpDownResizeCursor},
+                   {SIZING_BOTTOM, C::UpDownResizeCursor},
+                   {SIZING_LEFT, C::LeftRightResizeCursor},
+                   {SIZING_RIGHT, C::LeftRightResizeCursor}};
     for (const auto &k : cursors)
         EXPECT_EQ(BoxSizingComponent::cursorForMode(k.mode), k.cursor) << k.mode;
     EXPECT_TRUE(h->getMouseCursor() == C::LeftRightResizeCursor)
@@ -201,7 +209,8 @@ TEST_F(SizingHandles, AHandleIsWhiteOverTheBoxStrokedBlack) {
         // The outline runs along the handle's left column, 4 units out.
         // The fill covers half of that column.
         const juce::Colour inside = over(at(without, 97, cy), juce::Colours::white, 0.35);
-        EXPECT_COLOUR(at(with, 97, cy), over(inside, juce::Colours::black, presentation ? 1.0 : 0.5))
+        EXPECT_COLOUR(at(with, 97, cy),
+                      over(inside, juce::Colours::black, presentation ? 1.0 : 0.5))
             << presentation;
         canvas()->getBoxSelection()->deselect(c_);
     }
@@ -242,7 +251,8 @@ TEST_F(LineHandles, TheHandlesLieAlongThePathOrUprightOnAShortLine) {
         PatchlineHandleComponent *out = c->getHandles()[0], *in = c->getHandles()[1];
         EXPECT_TRUE(out->getIsOnOutletSide());
         EXPECT_FALSE(in->getIsOnOutletSide());
-        for (auto [h, from, to] : {std::tuple{out, k.out_from, k.out_to}, {in, k.in_from, k.in_to}}) {
+        for (auto [h, from, to] :
+             {std::tuple{out, k.out_from, k.out_to}, {in, k.in_from, k.in_to}}) {
             double x, y, w, hh;
             h->getBoundsCanvasRelative(x, y, w, hh);
             EXPECT_NEAR(h->getSegment().getStartY(), from, 1e-3) << k.length;
@@ -267,8 +277,12 @@ TEST_F(LineHandles, OnlyTheCircleIsHit) {
     line_of_length(20);
     PatchlineHandleComponent *h = selected()->getHandles()[0];
     const juce::Point<float> centre = h->getCentre(); // (150.5, 227.1)
-    for (auto [dx, dy, hit] : {std::tuple{0.0, 0.0, true}, {2.0, 0.0, true}, {0.0, -2.4, true},
-                               {4.0, 0.0, false}, {3.0, 3.0, false}, {-5.0, -5.0, false}}) {
+    for (auto [dx, dy, hit] : {std::tuple{0.0, 0.0, true},
+                               {2.0, 0.0, true},
+                               {0.0, -2.4, true},
+                               {4.0, 0.0, false},
+                               {3.0, 3.0, false},
+                               {-5.0, -5.0, false}}) {
         int x = 0, y = 0;
         canvas()->canvasToComponentPosition(h, centre.x + dx, centre.y + dy, x, y);
         EXPECT_EQ(h->hitTest(x, y), hit) << dx << "," << dy;

@@ -38,7 +38,8 @@ qerr owner_selected(Owner *x, object *, qlong *argc, atom **argv) {
 
 qorclass *owner_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("selection_test_owner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
+        qorclass *k =
+            class_new("selection_test_owner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
         class_addattr(k, attribute_new(gensym("selectedboxes"), gensym("object"), 0,
                                        M(owner_selected), nullptr));
         class_register(gensym("nobox"), k);
