@@ -89,13 +89,7 @@ void PatchlineComponent::selectionStatusChanged(bool selected) {
         deleteHandles(handles_.contains(active) ? active : nullptr);
         return;
     }
-    qlong argc = 0;
-    atom *argv = nullptr;
-    if (object_attr_getvalueof(line_, gensym("allpoints"), &argc, &argv) != QERR_NONE)
-        argc = 0;
-    if (argv)
-        sysmem_freeptr(argv);
-    const int n = int(argc / 2);
+    const int n = getNumPoints();
     for (int index : {0, n - 1})
         handles_.add(new PatchlineHandleComponent(canvas_, this, index));
 }
@@ -168,6 +162,16 @@ bool PatchlineComponent::intersects(const juce::Rectangle<int> &r, int *segment)
     if (segment)
         *segment = int(hit);
     return hit != -1;
+}
+
+int PatchlineComponent::getNumPoints() const {
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (object_attr_getvalueof(line_, gensym("allpoints"), &argc, &argv) != QERR_NONE)
+        argc = 0;
+    if (argv)
+        sysmem_freeptr(argv);
+    return int(argc / 2);
 }
 
 void PatchlineComponent::resized() { updateShowingHandles(); }

@@ -79,6 +79,8 @@ public:
 
     // ---- accessors ----
     object *getPatchline() const { return line_; }
+    // The points of the line's "allpoints": its ends and midpoints.
+    int getNumPoints() const;
     PatchlineBadgeComponent *getBadge() const { return badge_.get(); }
     PatchlineInfoBadgeComponent *getTemporaryBadge() const { return temp_badge_.get(); }
     WatchpointDisplayComponent *getWatchpointDisplay() const;

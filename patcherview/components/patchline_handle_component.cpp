@@ -25,16 +25,6 @@ namespace {
 constexpr double kSegment = 6.0;
 constexpr double kDiameter = 6.0;
 
-qlong point_count(object *line) {
-    qlong argc = 0;
-    atom *argv = nullptr;
-    if (object_attr_getvalueof(line, gensym("allpoints"), &argc, &argv) != QERR_NONE)
-        argc = 0;
-    if (argv)
-        sysmem_freeptr(argv);
-    return argc / 2;
-}
-
 juce::Point<float> along(t_jpath *path, double d) {
     double x = 0, y = 0;
     jgraphics_path_getpointalongpath(path, d, &x, &y);
@@ -82,7 +72,7 @@ double PatchlineHandleComponent::endOffsetForLength(double length) {
 void PatchlineHandleComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h) {
     x = y = w = h = 0;
     object *l = line();
-    const qlong n = l ? point_count(l) : 0;
+    const int n = l ? line_->getNumPoints() : 0;
     t_jpath *path = n >= 2 && point_index_ < n ? jpatchline_getpath(l) : nullptr;
     if (!path)
         return;

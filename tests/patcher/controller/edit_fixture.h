@@ -18,6 +18,7 @@
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/attr_objects.h"
 #include "support/headless_view.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -229,15 +230,7 @@ protected:
     static patcherview *view_record(object *v) { return reinterpret_cast<patcherview *>(v); }
     // What the view's "selectedboxes" or "selectedlines" holds.
     static std::vector<object *> selection(object *v, const char *which) {
-        qlong n = 0;
-        atom *a = nullptr;
-        object_attr_getvalueof(v, gensym(which), &n, &a);
-        std::vector<object *> out;
-        for (qlong i = 0; i < n; i++)
-            out.push_back(static_cast<object *>(atom_getobj(a + i)));
-        if (a)
-            sysmem_freeptr(a);
-        return out;
+        return qor::test::attr_objects(v, which);
     }
     void TearDown() override {
         for (object *v : views_)

@@ -8,6 +8,7 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_component.h"
 #include "patcherview/view/patcherview_selection.h"
+#include "support/attr_objects.h"
 
 #include "qor/atom.h"
 #include "qor/patcherview.h"
@@ -46,18 +47,6 @@ qorclass *owner_class() {
         return k;
     }();
     return c;
-}
-
-std::vector<object *> attr_objects(object *x, const char *name) {
-    qlong n = 0;
-    atom *a = nullptr;
-    object_attr_getvalueof(x, gensym(name), &n, &a);
-    std::vector<object *> out;
-    for (qlong i = 0; i < n; i++)
-        out.push_back(static_cast<object *>(atom_getobj(a + i)));
-    if (a)
-        sysmem_freeptr(a);
-    return out;
 }
 
 class ViewSelection : public CanvasTest {
