@@ -15,7 +15,9 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 SelectedComponentSet::SelectedComponentSet(PatcherComponent *canvas) : canvas_(canvas) {}
 
@@ -144,10 +146,12 @@ long SelectedComponentSet::getSelectedObjects(long *count, atom **atoms, long be
 }
 
 void SelectedComponentSet::setSelectedComponents(const juce::Array<SelectableComponent *> &list) {
-    const std::unordered_set<SelectableComponent *> wanted(list.begin(), list.end());
+    // Sorted once and searched: a rubber band calls this on every move.
+    std::vector<SelectableComponent *> wanted(list.begin(), list.end());
+    std::sort(wanted.begin(), wanted.end());
     juce::Array<SelectableComponent *> going;
     for (SelectableComponent *c : getItemArray())
-        if (!wanted.count(c))
+        if (!std::binary_search(wanted.begin(), wanted.end(), c))
             going.add(c);
     for (SelectableComponent *c : going)
         deselect(c);
