@@ -150,6 +150,16 @@ qerr param_hub_removeparameter(object *hub, symbol *name) {
     return QERR_NONE;
 }
 
+symbol *param_hub_getnameofparameter(object *hub, object *parameter) {
+    param_hub *x = checked(hub);
+    if (!x || !parameter)
+        return nullptr;
+    for (const auto &[name, object] : *x->params)
+        if (object == parameter)
+            return name;
+    return nullptr;
+}
+
 object *param_hub_getnamedparameter(object *hub, symbol *name) {
     param_hub *x = checked(hub);
     if (!x || !name)

@@ -23,6 +23,8 @@ object *param_hub_new(object *patcher);
 qerr param_hub_addparameter(object *hub, symbol *name, object *parameter);
 qerr param_hub_removeparameter(object *hub, symbol *name);
 object *param_hub_getnamedparameter(object *hub, symbol *name);
+/* The name a parameter object is kept under, or null. */
+symbol *param_hub_getnameofparameter(object *hub, object *parameter);
 
 /* The parameter of that name in the patcher's hub, or null. */
 object *object_parameter_get_param_object(object *patcher, symbol *name);

@@ -9,12 +9,14 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "parameters/class_parameters.h"
+#include "parameters/parameter_api.h"
 #include "parameters/parameter_banks.h"
 #include "parameters/parameter_hub.h"
 #include "parameters/parameter_map.h"
 #include "parameters/patcher_parameters.h"
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcherview/view/view_hooks.h"
 
 void parameter_init() { param_hub_initclass(); }
 
@@ -45,6 +47,9 @@ void parameters_install_hooks() {
     controller.map_update = parameter_map_doupdate_direct;
     controller.map_appendtodictionary = parameter_map_appendtodictionary;
     controller.map_fromdictionary = parameter_map_fromdictionary_direct;
+    qor::ViewHooks &view = qor::view_hooks();
+    view.parameter_getparamname = parameter_api_getparamname;
+    view.parameter_ismapped = parameter_map_ismapped;
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "patcherview/canvas/patcher_look_and_feel.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patcher_viewport.h"
+#include "patcherview/components/box_sizing_component.h"
 #include "patcherview/components/patchline_component.h"
+#include "patcherview/components/selected_component_set.h"
 #include "patcherview/view/view_hooks.h"
 
 #include "boxes/base/jbox_geometry.h"
@@ -94,6 +96,8 @@ PatcherComponent::PatcherComponent(object *patcher, object *patcherview)
     zoom_ = std::make_unique<ZoomController>(this, canvas_.get());
     box_table_ = hashtab_new(0);
     line_table_ = hashtab_new(0);
+    box_selection_ = std::make_unique<SelectedComponentSet>(this);
+    line_selection_ = std::make_unique<SelectedComponentSet>(this);
     controller_ = patcher_ ? jpatcher_get_controller(patcher_) : nullptr;
     placeLayers();
     viewport_ = std::make_unique<PatcherViewport>(this);
@@ -136,13 +140,18 @@ void PatcherComponent::placeLayers() {
         canvas_->addAndMakeVisible(layer);
 }
 
-// Box and line components, sizing handles, badges, selections and the
-// inspector button end here first once they exist; the layers that hold
-// tools go before the viewport, which only shows the content component.
+// Sizing handles, selections, box and line components and the inspector
+// button end here first; the layers that hold tools go before the
+// viewport, which only shows the content component. The selections go
+// without a word: nobody is left to hear it.
 PatcherComponent::~PatcherComponent() {
     inspector_button_.reset();
     edit_box_ = learning_focus_ = nullptr;
+    sizing_handles_.clear();
+    line_selection_.reset();
     line_components_.clear();
+    box_selection_.reset();
+    group_individual_ = nullptr;
     box_components_.clear();
     listeners_.clear();
     hide_layer_.reset();
@@ -188,6 +197,8 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
     object_notify(view_, gensym("enddrag"), nullptr);
     stackLayers(locked, presentation);
     updateBoxesForLock(locked);
+    line_selection_->updateSelectionForView();
+    box_selection_->updateSelectionForView();
     patchernotify_bglocked();
     if (locked || presentation)
         content_->setMouseCursor(juce::MouseCursor::NormalCursor);
@@ -360,6 +371,8 @@ void PatcherComponent::beginEditBox(object *box, char *text) {
         return;
     if (edit_box_ && edit_box_ != c && edit_box_->isEditing())
         edit_box_->endEdit();
+    deselectAll(BoxSelection);
+    deselectAll(LineSelection);
     if (c->beginEdit(nullptr) || c->isEditing())
         edit_box_ = c;
     if (text)

@@ -12,6 +12,7 @@
 
 #include "patcherview/canvas/patcher_component_listener.h"
 #include "patcherview/canvas/patcher_layer_component.h"
+#include "patcherview/components/sizing_mode.h"
 #include "patcherview/components/zoom_controller.h"
 
 #include "qor/geometry.h"
@@ -26,7 +27,11 @@
 #include <vector>
 
 class BoxComponent;
+class BoxSizingComponent;
 class PatchlineComponent;
+class SelectableComponent;
+class SelectedComponentSet;
+struct _pvselinfo;
 class PatchlineHandleComponent;
 class PatcherContentComponent;
 class PatcherViewport;
@@ -135,8 +140,18 @@ public:
     void fillFromPatcher();
     // A line component leaves its table as it dies; nothing is freed here.
     void notifyPatchlineComponentIsAboutToDie(PatchlineComponent *component, object *line);
-    // Sizing handles come with the selection; until then none exist.
-    void freeBoxSizingComponentsForBoxComponent(BoxComponent *) {}
+    // Sizing handles: the canvas owns them, the box selection asks for
+    // them; freeing takes every handle of the box component.
+    BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, SizingMode mode,
+                                                 SizingMode position);
+    void freeBoxSizingComponentsForBoxComponent(BoxComponent *box);
+    const std::vector<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() const {
+        return sizing_handles_;
+    }
+    // The patch-line handle under the pointer or being dragged, while it
+    // still exists.
+    PatchlineHandleComponent *getActivePatchlineHandleComponent() const;
+    void setActivePatchlineHandleComponent(PatchlineHandleComponent *handle);
     PatchlineComponent *lineComponentFromLine(object *line) const;
     int getNumBoxComponents() const { return int(box_components_.size()); }
     int getNumPatchlineComponents() const { return int(line_components_.size()); }
@@ -162,11 +177,19 @@ public:
     // the editing decisions grow here. True: the component handles the
     // event itself.
     bool mouseDown(const juce::MouseEvent &e, juce::Component *component);
+    // A press with what it hit: hit 4 is a sizing handle, index its mode.
+    bool mouseDown(const juce::MouseEvent &e, juce::Component *component, int hit, long index,
+                   bool wasDoubleClick, bool contextual);
+    bool mouseDrag(const juce::MouseEvent &e, juce::Component *component);
     bool mouseUp(const juce::MouseEvent &e, juce::Component *component);
+    int getPressHit() const { return press_hit_; }
+    long getPressIndex() const { return press_index_; }
+    int getSizingMode() const { return sizing_mode_; }
     juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
     // The mouse source of the press, -1 outside a press.
     int getPressSourceIndex() const { return press_source_; }
     using juce::Component::mouseDown;
+    using juce::Component::mouseDrag;
     using juce::Component::mouseUp;
 
     // ---- accessors ----
@@ -231,7 +254,7 @@ public:
     void scrollViewportTo(const qpt *p, bool animate);
     void scrollViewportToShow(const qrect *r, bool animate);
     void scrollSelectedObjectsIntoView(bool animate);
-    // The boxes selected in this view (none until selections exist).
+    // The boxes selected in this view, in selection order.
     std::vector<object *> getSelectedBoxes() const;
     // Shows the boxes with a margin of 20 canvas units where the visible
     // area allows.
@@ -260,6 +283,88 @@ public:
     // the new one repaint when it changes.
     void setCurrentUseBox(BoxComponent *box);
     BoxComponent *getCurrentUseBox() const { return use_box_; }
+
+    // ---- selections as object atoms ----
+    enum PatcherComponentSelection { BoxSelection = 1, LineSelection = 2 };
+    SelectedComponentSet *getBoxSelection() const { return box_selection_.get(); }
+    SelectedComponentSet *getLineSelection() const { return line_selection_.get(); }
+    // -1, count 0 and no atoms while the view maps parameters.
+    long getSelectedBoxes(long *count, atom **atoms, long before, long after);
+    long getSelectedLines(long *count, atom **atoms);
+    // Exactly the boxes (lines) named, in that order; objects without a
+    // component here, and in presentation display boxes not in
+    // presentation, are skipped. Lines are not selected in presentation.
+    void setSelectedBoxes(long count, atom *atoms);
+    void setSelectedLines(long count, atom *atoms);
+    void deselectAll(PatcherComponentSelection which);
+    void updateSelectedBoxesForView();
+    BoxComponent *getGroupIndividualSelection() const { return group_individual_; }
+    void setGroupIndividualSelection(BoxComponent *box) { group_individual_ = box; }
+    // A click or band on a grouped box takes the whole group, or the box
+    // alone once a member of its group is singled out: appended to list,
+    // or made the box selection without one. False for an ungrouped box.
+    bool handleBoxGroup(BoxComponent *box, juce::Array<SelectableComponent *> *list);
+    // The box groups of the patcher shown (kept by the view until groups
+    // have their own home): the members of the box's group, or null.
+    const std::vector<object *> *getBoxGroupOf(object *box) const;
+    bool isBoxGrouped(object *box) const { return getBoxGroupOf(box) != nullptr; }
+
+    // ---- hidden content and snapshots ----
+    // 0 and a new array, or -1, count 0 (the number found when memory ran
+    // out) and no atoms when there are none.
+    long getHiddenBoxes(long *count, atom **atoms);
+    long getHiddenLines(long *count, atom **atoms);
+    // Every box (line) with a component here is hidden exactly when named.
+    long setHiddenBoxes(long count, atom *atoms);
+    long setHiddenLines(long count, atom *atoms);
+    // The view drawn without selection highlights, at scale 1; with
+    // selectedOnly only the selected boxes and the lines between them.
+    // area, in canvas units, limits it when it has a positive size.
+    // Everything it changes to draw is put back.
+    juce::Image createPatcherSnapshot(qrect *area, bool selectedOnly, bool noFade);
+
+    // ---- selection services ----
+    void addBoxesToSelection(long count, atom *atoms);
+    void addLinesToSelection(long count, atom *atoms);
+    bool isBoxSelected(object *box) const;
+    long boxselectcount() const;
+    long lineselectcount() const;
+    void menu_selectioninfo(_pvselinfo *info);
+    BoxComponent *getFocusedChildBoxComponent();
+    // A selection changed; kind is the changed component's type.
+    void notifySelectionChanged(symbol *kind);
+    // The canvas point (-x, -y) becomes the visible area's top-left.
+    void updateOffset(double x, double y);
+    bool isBoxMapped(BoxComponent *box, symbol *kind);
+    juce::Colour getCurrentBackgroundColour();
+    juce::Colour getAssistanceBackgroundColor();
+    juce::Colour getAssistanceTextColor();
+    object *getDragReceiver() const { return patcher_; }
+    object *getDragReference() const { return view_; }
+    // The span of the last duplication (x, y, width, height); all 0: none.
+    const double *getDuplicationSpan() const { return dup_span_; }
+    void setDuplicationSpan(double x, double y, double w, double h);
+    // Gesture flags a selection change reads.
+    bool getInsideCanvasDrag() const { return inside_canvas_drag_; }
+    void setInsideCanvasDrag(bool on) { inside_canvas_drag_ = on; }
+    bool getPendingLineFinished() const { return pending_line_finished_; }
+    void setPendingLineFinished(bool on) { pending_line_finished_ = on; }
+    // The box scaling overlay in its two modes (none exists yet).
+    bool isScaleActive() const { return false; }
+    bool isScaleSpaceActive() const { return false; }
+
+    // ---- overlays ----
+    // Scrolls to show area when asked and both scroll bars are enabled.
+    long reveal(qrect *area, bool scroll, bool animate);
+    // Overlays draw nothing yet: tinge scrolls as reveal does and answers
+    // null, and there is no tinge to fade.
+    juce::Component *tinge(qrect *area, bool flash, bool scroll, bool animate, bool keep);
+    void fadeTingeAndDelete(void *tinge, long time);
+    const std::vector<juce::Component *> &getTinges() const { return tinges_; }
+    void showTarget(int x, int y);
+    void hideTarget();
+    void setPatcherDisabled(bool disabled);
+    void makeDeleterDisappear(void *deleter, PatchlineComponent *line);
 
 private:
     void updateBoxesForLock(bool locked);
@@ -290,7 +395,8 @@ private:
     std::unique_ptr<PatcherLayerComponent> background_layer_, box_layer_, line_layer_,
         hide_layer_, tools_layer_, patching_tools_layer_;
     long press_index_ = -1;
-    int sizing_mode_ = 9;
+    int sizing_mode_ = SIZING_NONE;
+    int press_hit_ = 0;
     bool rubber_band_ = false;
     juce::Rectangle<int> rubber_band_rect_;
     bool drag_and_drop_active_ = false;
@@ -322,4 +428,15 @@ private:
     int press_source_ = -1;
     juce::Point<float> press_position_;
     juce::ModifierKeys press_mods_;
+
+    // Selections live as long as the canvas; its destructor empties them
+    // before the components they point to go.
+    std::unique_ptr<SelectedComponentSet> box_selection_, line_selection_;
+    BoxComponent *group_individual_ = nullptr; // not owned
+    std::vector<std::unique_ptr<BoxSizingComponent>> sizing_handles_;
+    juce::Component::SafePointer<juce::Component> active_handle_;
+    std::vector<juce::Component *> tinges_;
+    double dup_span_[4] = {0, 0, 0, 0};
+    bool inside_canvas_drag_ = false;
+    bool pending_line_finished_ = false;
 };

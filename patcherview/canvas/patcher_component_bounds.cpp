@@ -228,9 +228,6 @@ void PatcherComponent::scrollViewportToShow(const qrect *r, bool animate) {
     viewport_->constrainVisibleArea();
 }
 
-// Selections come with the selection sets; until then no box is selected.
-std::vector<object *> PatcherComponent::getSelectedBoxes() const { return {}; }
-
 void PatcherComponent::scrollSelectedObjectsIntoView(bool animate) {
     scrollBoxesIntoView(getSelectedBoxes(), animate);
 }

@@ -4,6 +4,7 @@
 ** go of one that dies, and the box that holds an unlocked interaction.
 */
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/selected_component_set.h"
 
 #include "patcherview/components/box_component.h"
 
@@ -25,6 +26,11 @@ void PatcherComponent::notifyBoxComponentIsAboutToDie(BoxComponent *component, o
         edit_box_ = nullptr;
     if (learning_focus_ == component)
         learning_focus_ = nullptr;
+    if (group_individual_ == component)
+        group_individual_ = nullptr;
+    freeBoxSizingComponentsForBoxComponent(component);
+    if (box_selection_)
+        box_selection_->forget(component);
 }
 
 void PatcherComponent::setCurrentUseBox(BoxComponent *box) {

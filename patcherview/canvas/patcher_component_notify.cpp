@@ -5,6 +5,7 @@
 ** and the extent's update asked for once per pass of the main queue.
 */
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/selected_component_set.h"
 
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_component.h"
@@ -134,7 +135,7 @@ void PatcherComponent::boxnotify_zorder(object *box) {
         c->setVisible(false);
         layer->addChildComponent(c);
         if (!layer->isVisible())
-            c->getProperties().set(PROP_SELECTED, false);
+            box_selection_->deselect(c);
     }
     if (behind && behind != c)
         c->toBehind(behind);
@@ -183,6 +184,9 @@ void PatcherComponent::boxnotify_free(object *box) {
         if (mouse_near_.getComponent() == c)
             updateMouseNearParameters(0, nullptr, 0);
         fadeAndHide(c, c->hasBeenPainted());
+        box_selection_->deselect(c);
+        if (group_individual_ == c)
+            group_individual_ = nullptr;
         freeBoxSizingComponentsForBoxComponent(c);
         setBoxComponentForBox(box, nullptr);
         if (auto *parent = c->getParentComponent())
@@ -241,7 +245,7 @@ void PatcherComponent::boxnotify_presentation(object *box) {
         return;
     c->notify_presentation();
     if (!c->isVisible())
-        c->getProperties().set(PROP_SELECTED, false);
+        box_selection_->deselect(c);
 }
 
 void PatcherComponent::boxnotify_opaque(object *box) {
@@ -316,7 +320,7 @@ void PatcherComponent::linenotify_free(object *line) {
         callListeners([this, c](PatcherComponentListener &l) { l.freeingLine(this, c); });
         fadeAndHide(c, c->hasBeenPainted());
         line_layer_->removeChildComponent(c);
-        c->getProperties().set(PROP_SELECTED, false);
+        line_selection_->deselect(c);
         hashtab_chuckkey(line_table_, line);
         auto owned = std::find_if(line_components_.begin(), line_components_.end(),
                                   [c](const auto &p) { return p.get() == c; });
@@ -355,9 +359,11 @@ void PatcherComponent::linenotify_watchpoint_gotmessage(object *line) {
     callListeners([this, c](PatcherComponentListener &l) { l.lineWatchpointGotMessage(this, c); });
 }
 
-void PatcherComponent::notifyPatchlineComponentIsAboutToDie(PatchlineComponent *, object *line) {
+void PatcherComponent::notifyPatchlineComponentIsAboutToDie(PatchlineComponent *c, object *line) {
     if (line_table_ && line)
         hashtab_chuckkey(line_table_, line);
+    if (line_selection_)
+        line_selection_->forget(c);
 }
 
 // ---- the view ----
@@ -374,8 +380,12 @@ void PatcherComponent::patcherviewnotify_mappingenabled(bool enabled, symbol *ki
     juce::Component *overlay = getMappingOverlayComponent();
     if (auto enable = qor::view_hooks().mapping_overlay_enable; enable && overlay)
         enable(overlay, enabled, kind, colour);
-    if (!enabled)
+    if (!enabled) {
         learning_focus_ = nullptr;
+    } else {
+        deselectAll(LineSelection);
+        deselectAll(BoxSelection);
+    }
     repaint_shown(overlay);
 }
 
@@ -412,10 +422,24 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, juce::Component *com
     return true;
 }
 
+bool PatcherComponent::mouseDown(const juce::MouseEvent &e, juce::Component *component, int hit,
+                                 long index, bool, bool) {
+    press_hit_ = hit;
+    press_index_ = index;
+    sizing_mode_ = hit == 4 ? int(index) : SIZING_NONE;
+    return mouseDown(e, component);
+}
+
+// Moving and sizing by the pointer come with the gestures; the press
+// stays the canvas's until its release.
+bool PatcherComponent::mouseDrag(const juce::MouseEvent &, juce::Component *) { return true; }
+
 bool PatcherComponent::mouseUp(const juce::MouseEvent &, juce::Component *component) {
     if (pressed_.getComponent() == component) {
         pressed_ = nullptr;
         press_source_ = -1;
+        press_hit_ = 0;
+        sizing_mode_ = SIZING_NONE;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_badge_component.h"
+#include "patcherview/components/patchline_handle_component.h"
 #include "patcherview/components/patchline_info_badge_component.h"
 #include "patcherview/components/patchline_message_animation.h"
 #include "patcherview/components/patchline_watch.h"
@@ -67,15 +68,31 @@ PatchlineComponent::~PatchlineComponent() {
     animation_.reset();
     temp_badge_.reset();
     badge_.reset();
-    // Handles come with line editing; this list only ever borrows them.
-    handles_.clear();
+    deleteHandles(nullptr);
+}
+
+void PatchlineComponent::deleteHandles(PatchlineHandleComponent *keep) {
+    for (int i = handles_.size(); --i >= 0;)
+        if (PatchlineHandleComponent *h = handles_[i]; h != keep) {
+            handles_.remove(i);
+            delete h;
+        }
 }
 
 symbol *PatchlineComponent::getType() { return gensym("patchline"); }
 
-// Handles are made by line editing; until it exists a selected line shows
-// its selection through its own "paint".
-void PatchlineComponent::selectionStatusChanged(bool) {}
+// The handle being dragged outlives the selection: the reconnect that
+// holds it ends first.
+void PatchlineComponent::selectionStatusChanged(bool selected) {
+    if (!selected) {
+        PatchlineHandleComponent *active = canvas_->getActivePatchlineHandleComponent();
+        deleteHandles(handles_.contains(active) ? active : nullptr);
+        return;
+    }
+    const int n = getNumPoints();
+    for (int index : {0, n - 1})
+        handles_.add(new PatchlineHandleComponent(canvas_, this, index));
+}
 
 void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h) {
     double r[4] = {0, 0, 0, 0};
@@ -147,9 +164,28 @@ bool PatchlineComponent::intersects(const juce::Rectangle<int> &r, int *segment)
     return hit != -1;
 }
 
-void PatchlineComponent::resized() {}
+int PatchlineComponent::getNumPoints() const {
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (object_attr_getvalueof(line_, gensym("allpoints"), &argc, &argv) != QERR_NONE)
+        argc = 0;
+    if (argv)
+        sysmem_freeptr(argv);
+    return int(argc / 2);
+}
 
+void PatchlineComponent::resized() { updateShowingHandles(); }
+
+void PatchlineComponent::updateShowingHandles() {
+    for (PatchlineHandleComponent *h : handles_)
+        if (h->isShowing())
+            h->update();
+}
+
+// A line moved without changing size hears no resize: its handles follow
+// here as well.
 void PatchlineComponent::notify_linechanged() {
+    updateShowingHandles();
     updateComponentBounds();
     repaint();
     updateBadge();
@@ -225,8 +261,12 @@ void PatchlineComponent::getLongestSegmentCanvasRelative(double &x1, double &y1,
 }
 
 void PatchlineComponent::movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *h) {
-    if (h && !handles_.contains(h))
-        handles_.add(h);
+    if (!h || handles_.contains(h))
+        return;
+    if (PatchlineComponent *other = h->getLineComponent(); other && other != this)
+        other->handles_.removeFirstMatchingValue(h);
+    handles_.add(h);
+    h->setLineComponent(this);
 }
 
 void PatchlineComponent::watchpointGotMessage() {

@@ -79,6 +79,8 @@ public:
 
     // ---- accessors ----
     object *getPatchline() const { return line_; }
+    // The points of the line's "allpoints": its ends and midpoints.
+    int getNumPoints() const;
     PatchlineBadgeComponent *getBadge() const { return badge_.get(); }
     PatchlineInfoBadgeComponent *getTemporaryBadge() const { return temp_badge_.get(); }
     WatchpointDisplayComponent *getWatchpointDisplay() const;
@@ -95,11 +97,14 @@ public:
 private:
     // The "selected" property; absent reads false.
     bool isSelectedHere() const;
+    // Every handle but keep (null: all) is deleted.
+    void deleteHandles(PatchlineHandleComponent *keep);
+    void updateShowingHandles();
 
     PatcherComponent *canvas_;
     object *line_;
     char mouse_over_ = 0;
-    juce::Array<PatchlineHandleComponent *> handles_;
+    juce::Array<PatchlineHandleComponent *> handles_; // owned
     std::unique_ptr<PatchlineBadgeComponent> badge_;
     std::unique_ptr<PatchlineInfoBadgeComponent> temp_badge_;
     juce::Component::SafePointer<juce::Component> watchpoint_display_;

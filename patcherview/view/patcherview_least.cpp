@@ -1,10 +1,9 @@
 /*
 ** patcherview/view/patcherview_least.cpp
 ** What a view answers in its least form until the canvas layers come:
-** it keeps the selection and box groups the editing controller reads and
-** sets, passes the edit-box requests to its canvas, and keeps what its
-** patcher's window requests (tinges, progress, the area to show) leave
-** behind.
+** it keeps the box groups the editing controller changes, passes the
+** edit-box requests to its canvas, and keeps what its patcher's window
+** requests (tinges, progress, the area to show) leave behind.
 */
 #include "patcherview/view/patcherview_object.h"
 
@@ -34,46 +33,6 @@
 #include <new>
 
 namespace {
-
-qerr get_selection(std::vector<object *> *list, qlong *argc, atom **argv) {
-    char alloc = 0;
-    if (!argc || !argv || !list)
-        return QERR_GENERIC;
-    if (list->empty()) {
-        *argc = 0;
-        return QERR_NONE;
-    }
-    if (atom_alloc_array(qlong(list->size()), argc, argv, &alloc) != QERR_NONE)
-        return QERR_OUTOFMEM;
-    *argc = qlong(list->size());
-    for (size_t i = 0; i < list->size(); i++)
-        atom_setobj(*argv + i, (*list)[i]);
-    return QERR_NONE;
-}
-
-qerr set_selection(std::vector<object *> *list, qlong argc, atom *argv) {
-    if (!list)
-        return QERR_GENERIC;
-    list->clear();
-    for (qlong i = 0; argv && i < argc; i++)
-        if (auto *o = static_cast<object *>(atom_getobj(argv + i));
-            o && std::find(list->begin(), list->end(), o) == list->end())
-            list->push_back(o);
-    return QERR_NONE;
-}
-
-qerr get_boxes(patcherview *x, object *, qlong *argc, atom **argv) {
-    return get_selection(x->v_selectedboxes, argc, argv);
-}
-qerr set_boxes(patcherview *x, object *, qlong argc, atom *argv) {
-    return set_selection(x->v_selectedboxes, argc, argv);
-}
-qerr get_lines(patcherview *x, object *, qlong *argc, atom **argv) {
-    return get_selection(x->v_selectedlines, argc, argv);
-}
-qerr set_lines(patcherview *x, object *, qlong argc, atom *argv) {
-    return set_selection(x->v_selectedlines, argc, argv);
-}
 
 // ---- the edit box: the canvas edits, the view names the box ----
 
@@ -193,11 +152,6 @@ void *window_request(patcherview *x, object *, qlong, atom *) {
     return nullptr;
 }
 
-void *select_view(patcherview *x) {
-    x->v_selects++;
-    return nullptr;
-}
-
 // The answer is what "fadetinge" is later given back: the boxes tinted.
 void *tinge(patcherview *x, qlong count, atom *boxes, qlong) {
     if (!x->v_tinged)
@@ -253,10 +207,6 @@ qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
 }
 
 void add_selection(qorclass *c) {
-    class_addattr(c, attribute_new(gensym("selectedboxes"), gensym("object"), 0,
-                                   qor::as_method(get_boxes), qor::as_method(set_boxes)));
-    class_addattr(c, attribute_new(gensym("selectedlines"), gensym("object"), 0,
-                                   qor::as_method(get_lines), qor::as_method(set_lines)));
     class_addmethod(c, qor::as_method(begineditbox), "begineditbox", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(endeditbox), "endeditbox", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(seteditboxhighlightedregion), "seteditboxhighlightedregion",
@@ -275,7 +225,6 @@ void add_requests(qorclass *c) {
         class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
     };
     cant(window_request, "window");
-    cant(select_view, "select");
     cant(tinge, "tinge");
     cant(fadetinge, "fadetinge");
     cant(startprogress, "startprogress");
@@ -298,21 +247,16 @@ void patcherview_least_initclass(qorclass *c) {
 }
 
 bool patcherview_least_alloc(patcherview *x) {
-    x->v_selectedboxes = new (std::nothrow) std::vector<object *>;
-    x->v_selectedlines = new (std::nothrow) std::vector<object *>;
     x->v_groups = new (std::nothrow) BoxGroups;
     x->v_tinged = new (std::nothrow) std::vector<object *>;
     x->v_progress = new (std::nothrow) std::vector<object *>;
-    return x->v_selectedboxes && x->v_selectedlines && x->v_groups && x->v_tinged && x->v_progress;
+    return x->v_groups && x->v_tinged && x->v_progress;
 }
 
 void patcherview_least_free(patcherview *x) {
-    delete x->v_selectedboxes;
-    delete x->v_selectedlines;
     delete x->v_groups;
     delete x->v_tinged;
     delete x->v_progress;
-    x->v_selectedboxes = x->v_selectedlines = nullptr;
     x->v_tinged = x->v_progress = nullptr;
     x->v_groups = nullptr;
 }

@@ -6,6 +6,7 @@
 ** device values checked once), and the count of views alive.
 */
 #include "patcherview/view/patcherview_object.h"
+#include "patcherview/view/patcherview_selection.h"
 
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/canvas/patcher_content_component.h"
@@ -240,6 +241,7 @@ void make_class() {
     qor::patcherview_visibility_initclass(c);
     qor::patcherview_document_initclass(c);
     qor::patcherview_least_initclass(c);
+    qor::patcherview_selection_initclass(c);
     qor::patcherview_notify_initclass(c);
     qor::patcherview_geometry_initclass(c);
     qor::patcherview_listeners_initclass(c);

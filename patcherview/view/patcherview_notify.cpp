@@ -142,11 +142,9 @@ const LineEntry k_line[] = {
     {"watchpoint_gotmessage", &PatcherComponent::linenotify_watchpoint_gotmessage},
 };
 
-// A freed box or line also leaves the view's own selection and groups.
+// A freed box also leaves the view's groups (the canvas's selections
+// follow their components).
 void forget(patcherview *x, object *gone) {
-    for (auto *list : {x->v_selectedboxes, x->v_selectedlines})
-        if (list)
-            std::erase(*list, gone);
     if (x->v_groups)
         x->v_groups->forget(gone);
 }
@@ -217,6 +215,8 @@ void viewvisibilitychanged(patcherview *x, object *box) {
     object_attr_getvalueof(x, sym("selectedboxes"), &count, &kept);
     x->v_component->boxnotify_free(box);
     x->v_component->boxnotify_newobject(box);
+    // Emptied first, so that the remade box takes its old place in order.
+    object_attr_setvalueof(x, sym("selectedboxes"), 0, nullptr);
     object_attr_setvalueof(x, sym("selectedboxes"), count, kept);
     if (kept)
         sysmem_freeptr(kept);

@@ -84,8 +84,6 @@ struct patcherview {
     /* Least answers of the layers still to come. */
     qlong v_notices;      /* notifications taken so far */
     qlong v_commandrefreshes; /* command refreshes run */
-    std::vector<object *> *v_selectedboxes;
-    std::vector<object *> *v_selectedlines;
     double v_shown[4];       /* the last rectangle "scrollviewtoshow" asked for */
     qlong v_showcount;       /* how often it was asked */
     object *v_editbox;       /* the box "begineditbox" opened for typing */

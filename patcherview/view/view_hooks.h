@@ -82,6 +82,16 @@ struct ViewHooks {
     // The drawer controller opens its first tab: the reference tab for a
     // help file, else its default tab. Null: nothing opens.
     void (*drawercontroller_open_default)(object *controller, bool reference);
+    // The parameter name of a box of the patcher, which mappings are kept
+    // under. Null, or a null answer: the box has none.
+    symbol *(*parameter_getparamname)(object *patcher, object *box);
+    // Whether a parameter name has a mapping of a kind ("midi", "key").
+    // Null: nothing is mapped.
+    qlong (*parameter_ismapped)(object *patcher, symbol *kind, symbol *name);
+    // The clue window shows the built-in text of a category and item, and
+    // is emptied. Null: no clue window.
+    void (*clue_writemessage)(symbol *category, symbol *item);
+    void (*clue_clear)();
 };
 
 ViewHooks &view_hooks();

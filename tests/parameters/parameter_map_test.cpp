@@ -4,7 +4,9 @@
 #include "patcher/patcher_services.h"
 #include "patcher/document/patcher_document.h"
 
+#include "parameters/parameter_api.h"
 #include "parameters/parameter_hub.h"
+#include "patcherview/view/view_hooks.h"
 #include "parameters/parameter_map.h"
 #include "parameters/patcher_parameters.h"
 #include "qor/dictionary.h"
@@ -48,10 +50,11 @@ std::string table(object *p) {
                 symbol *src = nullptr;
                 dictionary_getdictionary(reinterpret_cast<dictionary *>(td), names[k], &m);
                 dictionary_getsym(reinterpret_cast<dictionary *>(m), gensym("srcname"), &src);
-                EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<dictionary *>(m), gensym("dstname")))
+                EXPECT_FALSE(
+                    dictionary_hasentry(reinterpret_cast<dictionary *>(m), gensym("dstname")))
                     << "the table form names no parameter inside a mapping";
-                out += std::string(out.empty() ? "" : " ") + types[t]->name + "/" +
-                       names[k]->name + "=" + (src ? src->name : "?");
+                out += std::string(out.empty() ? "" : " ") + types[t]->name + "/" + names[k]->name +
+                       "=" + (src ? src->name : "?");
             }
             dictionary_freekeys(reinterpret_cast<dictionary *>(td), nn, names);
         }
@@ -166,6 +169,33 @@ TEST_F(ParameterMap, ADocumentCarriesTheTableOfItsTopLevelPatcher) {
     object_free(sub);
     for (dictionary *d : {a, b, c, doc, subdoc})
         object_free(d);
+}
+
+// A box's parameter name is its entry (or its object's) in the patcher's
+// hub; the views ask through their hooks, so a real mapping reaches them.
+TEST_F(ParameterMap, ABoxIsKnownByItsHubEntryAndTheViewsSeeItsMappings) {
+    object *p = patcher();
+    TestBox *held = box(p), *named = box(p), *other = box(p);
+    EXPECT_EQ(parameter_api_getparamname(p, &named->b.b_ob), nullptr) << "no hub yet";
+    object *hub = parameter_get_hub_for_patcher(p, 1);
+    ASSERT_NE(hub, nullptr);
+    param_hub_addparameter(hub, gensym("cutoff"), &named->b.b_ob);
+    param_hub_addparameter(hub, gensym("reso"), &held->b.b_ob); // its object is itself
+    EXPECT_EQ(parameter_api_getparamname(p, &named->b.b_ob), gensym("cutoff"));
+    EXPECT_EQ(parameter_api_getparamname(p, &held->b.b_ob), gensym("reso"));
+    EXPECT_EQ(parameter_api_getparamname(p, &other->b.b_ob), nullptr);
+    EXPECT_EQ(parameter_api_getparamname(nullptr, &other->b.b_ob), nullptr);
+    EXPECT_EQ(parameter_api_getparamname(p, nullptr), nullptr);
+
+    dictionary *m = mapping("midi", "7.ctrl", "cutoff");
+    ASSERT_EQ(parameter_map_docreate_direct(p, m), 0);
+    object_free(m);
+    const qor::ViewHooks &hooks = qor::view_hooks();
+    ASSERT_NE(hooks.parameter_getparamname, nullptr);
+    ASSERT_NE(hooks.parameter_ismapped, nullptr);
+    symbol *name = hooks.parameter_getparamname(p, &named->b.b_ob);
+    EXPECT_EQ(hooks.parameter_ismapped(p, gensym("midi"), name), 1);
+    EXPECT_EQ(hooks.parameter_ismapped(p, gensym("key"), name), 0);
 }
 
 } // namespace

@@ -282,7 +282,7 @@ TEST_F(EditBoxes, NewBoxesAreSelectedAndShownInTheView) {
                               box_dictionary("@qorclass ctl_editbox @patching_rect 5 6 17 18")};
     send(c, "newobjects", args);
     object_free(atom_getobj(&args[1]));
-    const auto &sel = *view_record(v)->v_selectedboxes;
+    const std::vector<object *> sel = selection(v, "selectedboxes");
     ASSERT_EQ(sel.size(), 1u);
     EXPECT_NE(sel[0], other);
     EXPECT_EQ(view_record(v)->v_showcount, 1);

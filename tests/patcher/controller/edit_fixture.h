@@ -18,6 +18,7 @@
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/lines/patcher_lines.h"
 #include "patcherview/view/patcherview_object.h"
+#include "support/attr_objects.h"
 #include "support/headless_view.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -227,6 +228,10 @@ protected:
         return v;
     }
     static patcherview *view_record(object *v) { return reinterpret_cast<patcherview *>(v); }
+    // What the view's "selectedboxes" or "selectedlines" holds.
+    static std::vector<object *> selection(object *v, const char *which) {
+        return qor::test::attr_objects(v, which);
+    }
     void TearDown() override {
         for (object *v : views_)
             object_free(v);

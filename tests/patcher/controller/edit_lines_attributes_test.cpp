@@ -104,11 +104,11 @@ TEST_F(EditLines, NewLinesFromDictionariesAreSelectedAndUndoRemovesThem) {
     object_free(outer);
     object *line = jpatcher_getpatchline(p, a, 0, b, 0);
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(*view_record(v)->v_selectedlines, std::vector<object *>{line});
+    EXPECT_EQ(selection(v, "selectedlines"), std::vector<object *>{line});
     EXPECT_STREQ(jpatchercontroller_topundoname(c), "insertline");
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
     EXPECT_EQ(linecount(p), 0u);
-    EXPECT_TRUE(view_record(v)->v_selectedlines->empty()) << "a freed line leaves the selection";
+    EXPECT_TRUE(selection(v, "selectedlines").empty()) << "a freed line leaves the selection";
 }
 
 using EditAttributes = EditTest;

@@ -3,6 +3,7 @@
 // menu of a patcher in a box, and the selection tinges its views share.
 #include "tests/patcher/document/document_fixture.h"
 
+#include "boxes/base/box_record.h"
 #include "patcher/document/patcher_vis.h"
 #include "patcher/patchers/patcher_extra.h"
 #include "patcher/patchers/patchers_hooks.h"
@@ -300,6 +301,11 @@ protected:
         p_ = patcher();
         a_ = box(p_);
         b_ = box(p_);
+        // Ready, so that the views' canvases have components to select;
+        // b is in presentation, so the presenting view can select it.
+        jbox_ready(&a_->b);
+        jbox_setpresentation(&b_->b, 1);
+        jbox_ready(&b_->b);
         patching_ = least_view(p_);
         presenting_ = least_view(p_);
         // Views start with their patcher's lock.

@@ -242,6 +242,7 @@ TEST_F(ViewNotices, TheBoxHearsOfItsMoveOnlyOnceItsComponentMoved) {
 }
 
 TEST_F(ViewNotices, TheBoxSelectionSurvivesAContainedViewChange) {
+    object_attr_setchar(v_, gensym("locked"), 0); // a locked view selects nothing
     object *b = ready_box();
     object *shows = view_box();
     atom both[2] = {o(shows), o(b)};

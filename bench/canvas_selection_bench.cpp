@@ -1,0 +1,183 @@
+// The canvas's selections at the size a rubber band reaches: making a
+// selection of 2,000 boxes exactly the same boxes plus one (a band calls
+// it on every pointer move), against copying 2,000 pointers into a vector;
+// and the selection summary the menu enablers read over 2,000 selected
+// boxes and 2,000 selected lines, against a loop reading the same
+// attributes directly.
+#include "bench/bench_patcher.h"
+#include "bench/bench_ratio.h"
+
+#include "boxes/base/box_record.h"
+#include "boxes/lines/patchline_types.h"
+#include "boxes/objectbox/placeholder_object.h"
+#include "patcher/lines/patcher_lines.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/canvas/selection_info.h"
+#include "patcherview/components/box_component.h"
+#include "patcherview/components/patchline_component.h"
+#include "patcherview/components/selected_component_set.h"
+#include "patcherview/view/patcherview_object.h"
+#include "support/object_box.h"
+
+#include "qor/attr.h"
+#include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/patcher.h"
+#include "qor/patcherview.h"
+#include "qor/patchline.h"
+#include "qor/styles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kBoxes = 2000;
+
+struct Scene {
+    juce::ScopedJuceInitialiser_GUI ui;
+    object *patcher = nullptr, *view = nullptr;
+    PatcherComponent *canvas = nullptr;
+    std::vector<object *> boxes, lines;
+    juce::Array<SelectableComponent *> boxComponents, lineComponents;
+
+    // kBoxes + 1 boxes in a chain of kBoxes lines.
+    bool build() {
+        patcher = qor::bench::new_patcher();
+        patcherview_initclass();
+        view = patcher ? qor::patcherview_make(patcher, nullptr, 1) : nullptr;
+        if (!view)
+            return false;
+        patcherview_set_locked(view, 0);
+        canvas = reinterpret_cast<patcherview *>(view)->v_component;
+        for (int i = 0; i <= kBoxes; i++) {
+            object *box = qor::test::make_object_box(patcher, "t b b");
+            if (!box)
+                return false;
+            if (jbox_numinlets(box) < 1)
+                jbogus_makeinlet(box, 0);
+            if (jbox_numoutlets(box) < 1)
+                jbogus_makeoutlet(box, 0);
+            const qrect r{10.0 + (i % 50) * 48, 10.0 + (i / 50) * 42, 40, 22};
+            jbox_set_patching_rect(box, &r);
+            boxes.push_back(box);
+            BoxComponent *c = canvas->boxComponentFromBox(box);
+            if (!c)
+                return false;
+            boxComponents.add(c);
+        }
+        for (int i = 0; i < kBoxes; i++) {
+            if (jpatcher_connectobj(patcher, boxes[size_t(i)], 0, boxes[size_t(i) + 1], 0, 0, 0,
+                                    0) != 0)
+                return false;
+            object *line =
+                jpatcher_getpatchline(patcher, boxes[size_t(i)], 0, boxes[size_t(i) + 1], 0);
+            PatchlineComponent *c = line ? canvas->lineComponentFromLine(line) : nullptr;
+            if (!c)
+                return false;
+            lines.push_back(line);
+            lineComponents.add(c);
+        }
+        return true;
+    }
+    ~Scene() {
+        if (view)
+            object_free(view);
+        if (patcher)
+            object_free(patcher);
+    }
+};
+
+void BM_SetSelectedComponentsPlusOneVsVectorCopy(benchmark::State &state) {
+    Scene s;
+    if (!s.build()) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    juce::Array<SelectableComponent *> now, plus;
+    for (int i = 0; i < kBoxes; i++)
+        now.add(s.boxComponents[i]);
+    plus = now;
+    plus.add(s.boxComponents[kBoxes]);
+    SelectedComponentSet *set = s.canvas->getBoxSelection();
+    set->setSelectedComponents(now);
+    std::vector<SelectableComponent *> copy;
+    qor::bench::RatioTimer pair(state, 1.0, "call", "vector_copy");
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] { set->setSelectedComponents(plus); });
+        const double theirs = qor::bench::seconds([&] {
+            copy.assign(now.begin(), now.end());
+            benchmark::DoNotOptimize(copy.data());
+        });
+        pair.add(ours, theirs);
+        set->setSelectedComponents(now); // untimed: back to 2,000
+    }
+    if (set->getNumSelected() != kBoxes)
+        state.SkipWithError("the selection is not what it was");
+}
+BENCHMARK(BM_SetSelectedComponentsPlusOneVsVectorCopy)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// What the summary reads of one box and one line, read directly.
+int64_t direct(object *patcher, const std::vector<object *> &boxes,
+               const std::vector<object *> &lines) {
+    int64_t sum = 0;
+    symbol *first = boxes.empty() ? nullptr : object_classname(boxes[0]);
+    symbol *kind = gensym("yez");
+    for (object *line : lines) {
+        sum += jpatchline_get_hidden(line) + (jpatchline_get_nummidpoints(line) > 0);
+        if (object *tap = jpatchline_get_wiretap(line))
+            sum += wiretap_get_flags(tap);
+        sum += object_attr_getlong(line, gensym("disabled")) + jpatchline_issignaltype(line);
+    }
+    for (object *box : boxes) {
+        jrgba c;
+        sum += jbox_get_hidden(box) + jbox_get_ignoreclick(box) + jbox_get_background(box);
+        sum += jbox_get_color(box, &c) == QERR_NONE ||
+               object_attr_attrname_forstylemap(box, gensym("color")) != nullptr;
+        sum += jbox_get_understanding(box, gensym("info")) +
+               (zgetfn(box, gensym("bfixwidth")) != nullptr);
+        object *o = jbox_get_object(box);
+        sum += o && object_classname_compare(o, kind);
+        sum += jbox_get_presentation(box) + jbox_get_understanding(box, gensym("dblclick"));
+        sum += object_classname(box) == first;
+        if (jbox_get_ignoreclick(box)) {
+            object *attr = static_cast<object *>(object_attr_get(box, gensym("ignoreclick")));
+            sum += attr && object_attr_getlong(attr, gensym("usercanset"));
+        }
+    }
+    return sum + (object_attr_getsym(patcher, gensym("classnamespace")) != nullptr);
+}
+
+void BM_SelectionInfoVsDirectReads(benchmark::State &state) {
+    Scene s;
+    if (!s.build()) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    juce::Array<SelectableComponent *> boxes;
+    for (int i = 0; i < kBoxes; i++)
+        boxes.add(s.boxComponents[i]);
+    s.canvas->getBoxSelection()->setSelectedComponents(boxes);
+    s.canvas->getLineSelection()->setSelectedComponents(s.lineComponents);
+    std::vector<object *> selectedBoxes(s.boxes.begin(), s.boxes.begin() + kBoxes);
+    _pvselinfo info{};
+    qor::bench::RatioTimer pair(state, 1.0, "call", "direct_reads");
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] { s.canvas->menu_selectioninfo(&info); });
+        int64_t sum = 0;
+        const double theirs =
+            qor::bench::seconds([&] { sum = direct(s.patcher, selectedBoxes, s.lines); });
+        benchmark::DoNotOptimize(sum);
+        pair.add(ours, theirs);
+    }
+    if (info.boxcount != kBoxes || info.linecount != kBoxes)
+        state.SkipWithError("the summary does not count the selection");
+}
+BENCHMARK(BM_SelectionInfoVsDirectReads)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,116 @@
+/*
+** patcherview/canvas/patcher_component_services.cpp
+** Small services the view asks of its canvas: the scroll offset, whether
+** a box's parameter is mapped, the colours of the view's state, and the
+** overlays it shows, flashes or removes. The overlays themselves draw
+** nothing yet: reveal scrolls, the others answer null.
+*/
+#include "patcherview/canvas/patcher_component.h"
+
+#include "patcherview/canvas/patcher_content_component.h"
+#include "patcherview/components/box_component.h"
+#include "patcherview/components/patcher_viewport.h"
+#include "patcherview/components/patchline_component.h"
+#include "patcherview/view/view_hooks.h"
+
+#include "graphics/color/color_convert.h"
+#include "styles/colors/jcolor_juce.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/symbol.h"
+
+#include <algorithm>
+
+namespace {
+
+// The assistance colours every canvas shares, read again on each ask.
+juce::Colour s_assistance_background, s_assistance_text;
+
+} // namespace
+
+void PatcherComponent::updateOffset(double x, double y) {
+    viewport_->setConstrainViewPosition(false);
+    const double zoom = getZoomFactor();
+    atom span[4];
+    atom_setfloat(span + 0, -x);
+    atom_setfloat(span + 1, -y);
+    atom_setfloat(span + 2, getWidth() / zoom);
+    atom_setfloat(span + 3, getHeight() / zoom);
+    object_attr_setvalueof(view_, gensym("minimumviewspan"), 4, span);
+    doUpdateBounds();
+    int px = 0, py = 0;
+    canvasToComponentPosition(content_.get(), -x, -y, px, py);
+    viewport_->setViewPosition(px, py);
+}
+
+bool PatcherComponent::isBoxMapped(BoxComponent *box, symbol *kind) {
+    object *b = box ? box->getBox() : nullptr;
+    auto name_of = qor::view_hooks().parameter_getparamname;
+    auto mapped = qor::view_hooks().parameter_ismapped;
+    if (!b || !name_of || !mapped)
+        return false;
+    symbol *name = name_of(patcher_, b);
+    return name && mapped(patcher_, kind, name) != 0;
+}
+
+juce::Colour PatcherComponent::getCurrentBackgroundColour() {
+    jrgba c{1, 1, 1, 1};
+    const qerr err = getLocked() ? jpatcher_get_bgcolor(patcher_, &c)
+                                 : jpatcher_get_editing_bgcolor(patcher_, &c);
+    if (err != QERR_NONE)
+        c = jrgba{1, 1, 1, 1};
+    return juce_color_from_jrgba(&c);
+}
+
+juce::Colour PatcherComponent::getAssistanceBackgroundColor() {
+    jcolor_getjucecolor(gensym("toolbar_background_active"), s_assistance_background);
+    return s_assistance_background;
+}
+
+juce::Colour PatcherComponent::getAssistanceTextColor() {
+    jcolor_getjucecolor(gensym("qorwindow_posttext"), s_assistance_text);
+    return s_assistance_text;
+}
+
+// ---- overlays ----
+
+long PatcherComponent::reveal(qrect *area, bool scroll, bool animate) {
+    if (scroll && area && viewport_->isHorizontalScrollBarShown() &&
+        viewport_->isVerticalScrollBarShown())
+        scrollViewportToShow(area, animate);
+    return 0;
+}
+
+juce::Component *PatcherComponent::tinge(qrect *area, bool, bool scroll, bool animate, bool) {
+    reveal(area, scroll, animate);
+    return nullptr;
+}
+
+// A tinge not in the list is someone else's, or gone already.
+void PatcherComponent::fadeTingeAndDelete(void *tinge, long time) {
+    auto it = std::find(tinges_.begin(), tinges_.end(), static_cast<juce::Component *>(tinge));
+    if (it == tinges_.end())
+        return;
+    juce::Component *c = *it;
+    tinges_.erase(it);
+    if (time < 0) {
+        c->setAlpha(0.0f);
+        c->repaint();
+    }
+    delete c;
+}
+
+void PatcherComponent::showTarget(int, int) {}
+
+void PatcherComponent::hideTarget() {}
+
+void PatcherComponent::setPatcherDisabled(bool) {}
+
+// The deleter overlay does not exist yet, so none is ever given.
+void PatcherComponent::makeDeleterDisappear(void *, PatchlineComponent *line) {
+    if (object *l = line ? line->getPatchline() : nullptr)
+        object_free(l);
+}

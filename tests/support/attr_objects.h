@@ -1,0 +1,28 @@
+/*
+** tests/support/attr_objects.h
+** The objects an object-valued attribute holds, read as a caller would.
+*/
+#pragma once
+
+#include "qor/atom.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+#include <vector>
+
+namespace qor::test {
+
+inline std::vector<object *> attr_objects(object *x, const char *name) {
+    qlong n = 0;
+    atom *a = nullptr;
+    object_attr_getvalueof(x, gensym(name), &n, &a);
+    std::vector<object *> out;
+    for (qlong i = 0; i < n; i++)
+        out.push_back(static_cast<object *>(atom_getobj(a + i)));
+    if (a)
+        sysmem_freeptr(a);
+    return out;
+}
+
+} // namespace qor::test
