@@ -70,6 +70,20 @@ ClueCallback &clue_callback() {
     return callback;
 }
 
+// The callback knows the menu's items only while it tracks.
+class ClueTable {
+public:
+    explicit ClueTable(const std::vector<Leaf> &leaves) : before_(clue_callback().leaves) {
+        clue_callback().leaves = &leaves;
+    }
+    ~ClueTable() { clue_callback().leaves = before_; }
+    ClueTable(const ClueTable &) = delete;
+    ClueTable &operator=(const ClueTable &) = delete;
+
+private:
+    const std::vector<Leaf> *before_;
+};
+
 // The toolkit's depth, 0 while a menu tracks and back afterwards, also
 // when an exception passes.
 class OutermostEvents {
@@ -149,19 +163,16 @@ void cocoa_utils_popup(juce::PopupMenu *menu, juce::Component *view, long, long,
     if (menu) {
         std::vector<Leaf> leaves;
         juce::PopupMenu shown = number_leaves(*menu, leaves);
-        int result = 0;
-        if (g_responder.responder) {
-            result = g_responder.responder(g_responder.context, shown);
-        } else {
-            ClueCallback &clue = clue_callback();
-            const std::vector<Leaf> *before = clue.leaves;
-            clue.leaves = &leaves;
-            auto options = juce::PopupMenu::Options().withCallback(&clue);
+        const int result = qor::edge(0, [&] {
+            const OutermostEvents outermost;
+            if (g_responder.responder)
+                return g_responder.responder(g_responder.context, shown);
+            const ClueTable table(leaves);
+            auto options = juce::PopupMenu::Options().withCallback(&clue_callback());
             if (view)
                 options = options.withTargetComponent(view);
-            result = qor::edge(0, [&] { return qor::popupmenu_track(shown, options.withMousePosition()); });
-            clue.leaves = before;
-        }
+            return qor::popupmenu_track(shown, options.withMousePosition());
+        });
         if (result > 0 && static_cast<size_t>(result) <= leaves.size()) {
             chosenIndex = leaves[static_cast<size_t>(result) - 1].index;
             chosenCommand = leaves[static_cast<size_t>(result) - 1].id;
