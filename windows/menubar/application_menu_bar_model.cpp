@@ -5,9 +5,31 @@
 */
 #include "windows/menubar/application_menu_bar_model.h"
 
+namespace {
+
+ApplicationMenuBarModel *s_instance = nullptr;
+
+} // namespace
+
+ApplicationMenuBarModel &ApplicationMenuBarModel::getInstance() {
+    if (!s_instance)
+        s_instance = new ApplicationMenuBarModel;
+    return *s_instance;
+}
+
+ApplicationMenuBarModel *ApplicationMenuBarModel::getInstanceWithoutCreating() { return s_instance; }
+
 ApplicationMenuBarModel::~ApplicationMenuBarModel() {
+    auto &desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto *window = dynamic_cast<juce::DocumentWindow *>(desktop.getComponent(i)))
+            if (auto *bar = dynamic_cast<juce::MenuBarComponent *>(window->getMenuBarComponent()))
+                if (bar->getModel() == this)
+                    bar->setModel(nullptr);
     if (auto *model = model_.get())
         model->removeListener(this);
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
 void ApplicationMenuBarModel::setModel(QorMenuModel *model, const juce::PopupMenu &applicationMenu) {

@@ -12,9 +12,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ApplicationMenuBarModel : public juce::MenuBarModel, private juce::MenuBarModel::Listener {
+class ApplicationMenuBarModel : public juce::MenuBarModel,
+                                private juce::MenuBarModel::Listener,
+                                private juce::DeletedAtShutdown {
 public:
-    ApplicationMenuBarModel() = default;
+    // The one the bars show, made when first asked for; it goes with the
+    // toolkit, and the bars still showing it then show nothing.
+    static ApplicationMenuBarModel &getInstance();
+    static ApplicationMenuBarModel *getInstanceWithoutCreating();
     ~ApplicationMenuBarModel() override;
 
     // The model shown (null: none) and its application menu's items, which
@@ -29,6 +34,7 @@ public:
     void menuBarActivated(bool isActive) override;
 
 private:
+    ApplicationMenuBarModel() = default;
     void menuBarItemsChanged(juce::MenuBarModel *) override;
     void menuCommandInvoked(juce::MenuBarModel *,
                             const juce::ApplicationCommandTarget::InvocationInfo &info) override;

@@ -15,10 +15,7 @@ namespace {
 
 QorMenuModel *s_installed = nullptr;
 
-ApplicationMenuBarModel &bar_model() {
-    static auto *model = new ApplicationMenuBarModel; // until exit: bars may outlive any model
-    return *model;
-}
+ApplicationMenuBarModel &bar_model() { return ApplicationMenuBarModel::getInstance(); }
 
 struct HighlightForwarder : juce::PopupMenu::Callback {
     void mouseOverMenuItem(const juce::String &, int itemID, bool, bool, bool separator,
@@ -46,7 +43,11 @@ void mainmenu_set(QorMenuModel *model, const juce::PopupMenu &applicationMenu) {
         each_document_window([keys](QorTopLevelWindow &w) { w.removeKeyListener(keys); });
     }
     s_installed = model;
-    bar_model().setModel(model, applicationMenu);
+    // Taking a bar off makes nothing, even at the toolkit's shut-down.
+    if (model)
+        bar_model().setModel(model, applicationMenu);
+    else if (auto *bars = ApplicationMenuBarModel::getInstanceWithoutCreating())
+        bars->setModel(nullptr, {});
     each_document_window([](QorTopLevelWindow &w) { w.updateMenuBar(); });
 }
 
