@@ -76,8 +76,7 @@ t_jm *jm_new(int64_t, const char *title) {
     jm_initclass();
     if (!s_jm_class)
         return nullptr;
-    if (!s_jm_current)
-        s_jm_current = new QorMenuModel();
+    qor::jm_currentmodel();
     auto *x = static_cast<t_jm *>(object_alloc(s_jm_class));
     if (!x)
         return nullptr;

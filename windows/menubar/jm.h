@@ -86,6 +86,8 @@ void jm_shutdown(void);
 
 namespace qor {
 
+/* The current model, made first when there is none. */
+QorMenuModel *jm_currentmodel();
 /* The item at the 1-based index, or null. */
 t_jm *jm_item(t_jm *menu, int64_t index);
 /* The text into a buffer of that size, cut at a character boundary when

@@ -21,13 +21,22 @@ int64_t s_jm_bogusid = 3000;
 char s_jm_updating = 0;
 }
 
-namespace {
+namespace qor {
 
-QorMenuModel *current_model() {
-    if (!s_jm_current)
+// The toolkit deletes what is left at its shut-down, latest made first:
+// the desktop, which a model's key mappings leave as they go, is made
+// before the model so that it goes after it.
+QorMenuModel *jm_currentmodel() {
+    if (!s_jm_current) {
+        juce::Desktop::getInstance();
         s_jm_current = new QorMenuModel();
+    }
     return s_jm_current;
 }
+
+} // namespace qor
+
+namespace {
 
 juce::String text_of(const t_jm *x) { return juce::String::fromUTF8(x->m_text ? x->m_text->name : ""); }
 
@@ -48,7 +57,8 @@ juce::PopupMenu build(t_jm *record, QorMenuModel *model, bool popup, int depth) 
             menu.addSeparator();
         } else if (item->m_header) {
             menu.addSectionHeader(text_of(item));
-        } else if (model && !popup && model->getKeyPress(item->m_cmdid)) {
+        } else if (model && !popup && model->getKeyPress(item->m_cmdid) &&
+                   model->isRegistered(item->m_cmdid)) {
             model->setItemBeingAdded(item);
             menu.addCommandItem(&model->getCommandManager(), static_cast<int>(item->m_cmdid),
                                 text_of(item));
@@ -73,7 +83,7 @@ extern "C" {
 void jm_insertmenu(t_jm *menu, int64_t position) {
     if (position == -1 || !menu)
         return;
-    QorMenuModel *model = current_model();
+    QorMenuModel *model = qor::jm_currentmodel();
     // The bar's slots are few: one more menu than fits is refused, never
     // written past the last.
     if (!model->placeMenu(menu))

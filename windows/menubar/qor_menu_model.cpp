@@ -188,6 +188,14 @@ void QorMenuModel::defineKeyPress(int64_t commandID, int64_t kind, int64_t key, 
         delete press;
 }
 
+bool QorMenuModel::isRegistered(int64_t commandID) {
+    const auto id = static_cast<juce::CommandID>(commandID);
+    if (commandManager_.getCommandForID(id))
+        return true;
+    commandManager_.registerAllCommandsForTarget(this);
+    return commandManager_.getCommandForID(id) != nullptr;
+}
+
 const juce::KeyPress *QorMenuModel::getKeyPress(int64_t commandID) const {
     void *value = nullptr;
     if (!keyPresses_ || hashtab_lookup(keyPresses_, key_of(commandID), &value) != QERR_NONE)

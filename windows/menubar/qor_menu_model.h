@@ -57,6 +57,11 @@ public:
     void defineKeyPress(int64_t commandID, int64_t kind, int64_t key, int64_t modifiers,
                         int64_t functionKey);
     const juce::KeyPress *getKeyPress(int64_t commandID) const;
+    // Whether the command manager knows the command, registering the
+    // model's commands first when it does not: the toolkit shows no
+    // command item of an unknown command, so a key defined after the bar
+    // was installed still gets its item.
+    bool isRegistered(int64_t commandID);
 
     juce::ApplicationCommandManager &getCommandManager() { return commandManager_; }
     t_jm *getApplicationMenu() const { return applicationMenu_; }

@@ -75,6 +75,7 @@ protected:
         contentBefore = window->getContentBounds();
         ASSERT_EQ(window->getMenuBarComponent(), nullptr) << "no bar before one is installed";
 
+        juce::Desktop::getInstance(); // goes after the model at the toolkit's end
         model = new RecordingModel;
         s_jm_current = model;
         file = jm_new(0, "File");

@@ -97,10 +97,9 @@ protected:
     void TearDown() override {
         gensym("qor")->thing = saved_app;
         object_free(&app->ob);
-        QorMenuModel *installed = mainmenu_get();
         jm_shutdown();
-        if (installed)
-            jm_destroybar(installed);
+        // A replaced model still installed goes too.
+        jm_destroybar(mainmenu_get());
         for (t_jm *record : records)
             jm_delete(record);
     }

@@ -51,6 +51,7 @@ using PopupMenus = MenuBarTest;
 
 TEST_F(PopupMenus, TheShownFormCutsTextsAtEndAndShowsNoKeys) {
     t_jm *m = menu("Context", {{"Open<END>hidden", 4}, {"Plain", 5}});
+    jm_insertmenu(m, 0);
     jm_setshortcut(nullptr, 4, 1, 'o', 0, 0);
     juce::PopupMenu source = jm_jucemenu(m, s_jm_current, false); // a command item with a key
     source.addSectionHeader("Head<end>er");
@@ -83,6 +84,7 @@ TEST_F(PopupMenus, ThePopUpAnswersTheIdOrThePlaceInItsOwnMenu) {
     qor::jm_item(sub, 2)->m_separator = 1;
     t_jm *m = menu("Context", {{"Cut", 11}, {"More", 0}, {"Nameless", 0}});
     jm_assignsubmenu(m, 2, sub);
+    jm_insertmenu(m, 0);
     jm_setshortcut(nullptr, 11, 1, 'x', 0, 0);
     Chooser chooser;
     struct Case {

@@ -184,6 +184,9 @@ TEST_F(MenuModel, BuildingFollowsTheItemRulesInOrder) {
     jm_setitem(m, 7, 0);
     jm_checkitem(m, 2, 1);
     jm_setshortcut(nullptr, 1, 1, 'z', 0, 0);
+    t_jm *loose = menu("Loose", {{"unplaced", 32}});
+    jm_setshortcut(nullptr, 32, 1, 'y', 0, 0); // in no placed menu: no command to show
+    jm_insertmenu(m, 0);
     QorMenuModel *model = s_jm_current;
 
     const int64_t first = s_jm_bogusid;
@@ -191,11 +194,16 @@ TEST_F(MenuModel, BuildingFollowsTheItemRulesInOrder) {
     ASSERT_EQ(bar.size(), 7u);
     EXPECT_TRUE(bar[0].command) << "a key press makes a command item";
     EXPECT_EQ(bar[0].id, 1);
-    EXPECT_TRUE(bar[0].key.isNotEmpty());
+    EXPECT_EQ(model->getCommandManager().getKeyMappings()->getKeyPressesAssignedToCommand(1).size(), 1)
+        << "the toolkit shows it with its key";
     EXPECT_FALSE(bar[1].command);
     EXPECT_EQ(bar[1].id, 2);
     EXPECT_TRUE(bar[1].ticked);
     EXPECT_TRUE(bar[2].submenu) << "a submenu outweighs the separator flag";
+    const std::vector<Shown> unplaced = shown(jm_jucemenu(loose, model, false));
+    ASSERT_EQ(unplaced.size(), 1u);
+    EXPECT_EQ(unplaced[0].id, 32);
+    EXPECT_FALSE(unplaced[0].command) << "an unknown command stays a plain item";
     EXPECT_EQ(bar[2].text, "Both");
     EXPECT_TRUE(bar[3].separator) << "the separator flag outweighs the header flag";
     EXPECT_TRUE(bar[4].header);
