@@ -114,9 +114,18 @@ protected:
         harness.wait(DocumentWindowHarness::step_ms);
         const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
                                : juce::ModifierKeys();
+        // A menu reads the button from the toolkit's record of the
+        // modifiers, which the native window updates for real events.
+        juce::ModifierKeys::currentModifiers = mods;
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure, 0.0f, harness.now());
         qor::test::settle_windows();
+    }
+
+    // Real time passes with the message loop running.
+    static void pause(juce::uint32 ms) {
+        const auto start = juce::Time::getMillisecondCounter();
+        pump_until([&] { return juce::Time::getMillisecondCounter() > start + ms; });
     }
 
     DocumentWindowHarness harness;
@@ -140,7 +149,7 @@ TEST_F(DocumentWindowMenuBar, TheBarShowsAboveThePatcherWhichStaysWhereItWas) {
     ASSERT_EQ(object_method(harness.window_object(), gensym("getrect"), &r), reinterpret_cast<void *>(-1));
     EXPECT_EQ(juce::Rectangle<int>(int(r.x), int(r.y), int(r.width), int(r.height)), contentBefore);
     EXPECT_FALSE(near(pixel(kW / 2, h / 2), kCanvas));
-    EXPECT_TRUE(near(pixel(kW / 2, h + kH / 2), kCanvas));
+    EXPECT_TRUE(near(pixel(kW / 2, h + 5), kCanvas));
 
     object_attr_setlong(harness.window_object(), gensym("hasmenu"), 0);
     ASSERT_TRUE(harness.paint_now()) << harness.failure();
@@ -164,7 +173,12 @@ TEST_F(DocumentWindowMenuBar, ThePointerOpensABarMenuAndChoosesAnItem) {
     pointer(*menu, at, false);
     pointer(*menu, at.translated(3.0f, 0.0f), false);
     EXPECT_EQ(model->highlighted, std::vector<int>({103})) << "reported once";
+    // The toolkit takes no click in the first quarter second of a menu,
+    // and watches the button on its own timer: the button stays down for
+    // a few of its ticks.
+    pause(300);
     pointer(*menu, at, true);
+    pause(150);
     pointer(*menu, at, false);
     ASSERT_TRUE(pump_until([&] { return !processed.heard.empty(); })) << "the choice arrives";
     EXPECT_EQ(processed.heard[0].first, 103);
@@ -182,23 +196,31 @@ TEST_F(DocumentWindowMenuBar, CtrlAndTheItemsKeyReachTheCommand) {
 }
 
 // The menu tracks in a nested loop; events dispatched there count from 0,
-// so a timer firing meanwhile is the only event in progress.
-TEST_F(DocumentWindowMenuBar, WhileAContextMenuTracksATimerIsTheOutermostEvent) {
+// so a timer firing meanwhile sees the depth it sees at the outermost
+// level, whatever was in progress when the menu opened.
+TEST_F(DocumentWindowMenuBar, WhileAContextMenuTracksATimerCountsAsOutermost) {
     struct Probe : juce::Timer {
         int depth = -1;
+        bool dismiss = false;
         void timerCallback() override {
             stopTimer();
             depth = juce::MessageManager::getInstance()->getEventContextDepth();
-            juce::PopupMenu::dismissAllActiveMenus();
+            if (dismiss)
+                juce::PopupMenu::dismissAllActiveMenus();
         }
-    } probe;
+    } outermost, tracking;
     auto *mm = juce::MessageManager::getInstance();
-    mm->setEventContextDepth(2); // as if opened from inside two events
-    probe.startTimer(50);
-    harness.canvas()->getTopLevelComponent()->toFront(true);
+    ASSERT_EQ(mm->getEventContextDepth(), 0);
+    outermost.startTimer(20);
+    ASSERT_TRUE(pump_until([&] { return outermost.depth >= 0; }));
+    ASSERT_GT(outermost.depth, 0) << "a timer's callback is an event";
+
+    mm->setEventContextDepth(3); // as if opened from inside three events
+    tracking.dismiss = true;
+    tracking.startTimer(50);
     EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0) << "dismissed: nothing chosen";
-    EXPECT_EQ(probe.depth, 1);
-    EXPECT_EQ(mm->getEventContextDepth(), 2);
+    EXPECT_EQ(tracking.depth, outermost.depth);
+    EXPECT_EQ(mm->getEventContextDepth(), 3) << "put back once the menu is gone";
     mm->setEventContextDepth(0);
 }
 
