@@ -166,19 +166,20 @@ TEST_F(DocumentWindowMenuBar, TheBarShowsAboveThePatcherWhichStaysWhereItWas) {
 // on a loaded machine that may happen before the click, and the menu is
 // opened again then.
 TEST_F(DocumentWindowMenuBar, ThePointerOpensABarMenuAndChoosesAnItem) {
-    int opened = 0;
     for (int attempt = 0; attempt < 3 && processed.heard.empty(); attempt++) {
         harness.canvas()->grabKeyboardFocus();
         harness.click({12.0f, 12.0f}); // on "File"
         juce::Component::SafePointer<juce::Component> menu;
         ASSERT_TRUE(pump_until([&] { return (menu = open_menu_window()) != nullptr; }))
             << "the bar menu opens";
-        opened++;
+        model->highlighted.clear();
         ASSERT_GE(menu->getNumChildComponents(), 3);
         const auto at = menu->getChildComponent(2)->getBounds().getCentre().toFloat();
         pointer(*menu, at, false);
         if (menu)
             pointer(*menu, at.translated(3.0f, 0.0f), false);
+        if (menu)
+            EXPECT_EQ(model->highlighted, std::vector<int>({103})) << "reported once";
         // The toolkit takes no click in the first quarter second of a menu,
         // and watches the button on its own timer: the button stays down
         // for a few of its ticks.
@@ -194,8 +195,6 @@ TEST_F(DocumentWindowMenuBar, ThePointerOpensABarMenuAndChoosesAnItem) {
     }
     ASSERT_FALSE(processed.heard.empty()) << "the choice arrives";
     EXPECT_EQ(processed.heard[0].first, 103);
-    EXPECT_EQ(model->highlighted, std::vector<int>(size_t(opened), 103))
-        << "the item is reported once each time the pointer comes over it";
     EXPECT_EQ(open_menu_window(), nullptr);
 }
 
