@@ -34,6 +34,7 @@
 #include "windows/wind/wind_refresh.h"
 #include "windows/menus/command_lookup.h"
 #include "windows/menus/jmenu.h"
+#include "windows/menubar/jm.h"
 #include "windows/dialogs/jdialog.h"
 #include "windows/dialogs/folder_utils.h"
 #include "windows/menus/jmenu_enumerate_path.h"
@@ -52,6 +53,7 @@
 // Least forms until the code they stand for is built.
 void sysmenu_init() {}
 void jmenu_startup() {}
+void jmenu_showcmdclue(qlong) {}
 void sysabout_post(const char *format, ...) { (void)format; }
 
 namespace {
@@ -152,6 +154,7 @@ void windows_install_hooks() {
     install_frame_hooks(qor::view_hooks());
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
     qor::view_hooks().tabmenu_popup = tabmenu_popup;
+    qor::view_hooks().jm_shutdown = jm_shutdown;
     qor::view_hooks().tabmenu_result = tabmenu_result;
     qor::view_hooks().drawercontroller_new = drawercontroller_new;
     qor::view_hooks().pointer_hide_until_moved = [] {

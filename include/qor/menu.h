@@ -103,7 +103,9 @@ QOR_API qlong jmenu_command_invert(symbol *name, qlong inverted);
 /* Updates the menu's items for the target (the object answering for
    commands of the target "owner") before the menu shows. */
 QOR_API void jmenu_update(t_jmenu *menu, object *target);
-/* Asks each command's receiver "updatecommand" for its enable state. */
+/* Tells the menu bar that command states changed, so that it shows them
+   again; nothing while a bar menu is being updated before it opens, or
+   before there is a menu bar model. */
 QOR_API void jm_update(void);
 
 QOR_END_DECLS

@@ -52,7 +52,7 @@ bool dialog_canshow() {
     return display && *display && mm && mm->isThisTheMessageThread();
 }
 
-int dialog_runmodal(juce::Component &window) {
+int dialog_wait(const std::function<void(DialogAnswer)> &start, const std::function<void()> &stop) {
     object *loop = run_loop();
     struct Wait {
         bool done = false;
@@ -62,13 +62,14 @@ int dialog_runmodal(juce::Component &window) {
     };
     auto wait = std::make_shared<Wait>();
     wait->loop = loop;
-    window.enterModalState(true, juce::ModalCallbackFunction::create([wait](int r) {
-                               wait->result = r;
-                               wait->done = true;
-                               if (wait->waiting && wait->loop)
-                                   qorapplication_quit(wait->loop, 0);
-                           }),
-                           false);
+    start([wait](int r) {
+        if (wait->done)
+            return;
+        wait->result = r;
+        wait->done = true;
+        if (wait->waiting && wait->loop)
+            qorapplication_quit(wait->loop, 0);
+    });
     if (!loop)
         return 0;
     wait->waiting = true;
@@ -77,12 +78,21 @@ int dialog_runmodal(juce::Component &window) {
         // The loop also ends when the application is quitting.
         auto *mm = juce::MessageManager::getInstanceWithoutCreating();
         if (!wait->done && (!mm || mm->hasStopMessageBeenSent())) {
-            window.exitModalState(0);
+            stop();
             break;
         }
     }
     wait->waiting = false;
-    return wait->result;
+    return wait->done ? wait->result : 0;
+}
+
+int dialog_runmodal(juce::Component &window) {
+    return dialog_wait(
+        [&window](DialogAnswer answer) {
+            window.enterModalState(true, juce::ModalCallbackFunction::create(std::move(answer)),
+                                   false);
+        },
+        [&window] { window.exitModalState(0); });
 }
 
 } // namespace qor

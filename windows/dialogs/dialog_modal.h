@@ -14,6 +14,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace qor {
 
 /* kind names the dialog ("alert", "text", "open", "save",
@@ -41,5 +43,12 @@ bool dialog_canshow();
 /* Makes the (already visible) window modal and waits in the nested run
    loop until it leaves the modal state; its modal result. */
 int dialog_runmodal(juce::Component &window);
+
+/* Starts something that answers later (a pop-up menu): start gets the
+   function to call with the answer, which may come after the wait has
+   ended; the caller waits in the nested run loop until it comes. When the
+   application quits first, stop is called and the wait answers 0. */
+using DialogAnswer = std::function<void(int)>;
+int dialog_wait(const std::function<void(DialogAnswer)> &start, const std::function<void()> &stop);
 
 } // namespace qor

@@ -5,6 +5,7 @@
 ** turned into folder ids and file names.
 */
 #include "windows/dialogs/file_panels.h"
+#include "windows/dialogs/file_panel_commands.h"
 
 #include "core/utilities/c_edge.h"
 #include "platform/juce_text.h"
@@ -67,6 +68,7 @@ bool cocoa_utils_do_openfiledialog(const char *title, int16_t defaultpath, qlong
     const juce::StringArray filters =
         cocoa_utils_patternfilters(cocoa_utils_typestopatterns(types, count));
     qor::FilePanelComponent panel(browser_flags(mode), start_folder(defaultpath), filters, {});
+    const qor::FilePanelCommands commands;
     const int result = qor::NativeDialogWindow::showModalDialog(
         qor::juce_text(title ? title : ""), &panel, nullptr, juce::Colours::white, true, true, true,
         "open");

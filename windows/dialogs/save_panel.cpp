@@ -5,6 +5,7 @@
 ** and a file name that may not exist yet.
 */
 #include "windows/dialogs/file_panels.h"
+#include "windows/dialogs/file_panel_commands.h"
 
 #include "core/utilities/c_edge.h"
 #include "platform/juce_text.h"
@@ -52,6 +53,7 @@ qerr cocoa_utils_savedialog(void *view, char *filename, int16_t *path, uint32_t 
         qor::FilePanelComponent panel(juce::FileBrowserComponent::saveMode |
                                           juce::FileBrowserComponent::canSelectFiles,
                                       start_file(defaultpath, defaultname), {}, names);
+        const qor::FilePanelCommands commands;
         const int result = qor::NativeDialogWindow::showModalDialog(
             "", &panel, window_of(view), juce::Colours::white, true, true, true, "save");
         if (result != 1 || panel.chosen().isEmpty())

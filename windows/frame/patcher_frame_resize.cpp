@@ -48,6 +48,8 @@ void PatcherFrameComponent::getMonitorRectReducedByWindowBorders(juce::Rectangle
     if (!frame)
         return;
     monitor = frame->subtractedFrom(monitor);
+    if (auto *window = dynamic_cast<const QorTopLevelWindow *>(getTopLevelComponent()))
+        monitor = window->getDecoration().subtractedFrom(monitor);
 }
 
 // A drawer that opens beside the window has the room up to the monitor's
@@ -117,8 +119,10 @@ void PatcherFrameComponent::animatePatcherTo(juce::Rectangle<int> r) {
 void PatcherFrameComponent::animateWindowTo(juce::Rectangle<int> r) {
     windowAnimating_ = true;
     juce::Component *top = getTopLevelComponent();
-    if (auto *window = dynamic_cast<QorTopLevelWindow *>(top))
+    if (auto *window = dynamic_cast<QorTopLevelWindow *>(top)) {
         window->setAnimatingBounds(true);
+        r = window->getDecoration().addedTo(r);
+    }
     animate(top, r);
 }
 

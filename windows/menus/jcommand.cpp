@@ -3,6 +3,7 @@
 ** Commands of the command model: the record and its class, the tables by
 ** name and id, parsing a shortcut text, fixed ids and the id counter.
 */
+#include "windows/menubar/jm.h"
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_tables.h"
@@ -95,6 +96,7 @@ void jmenu_init() {
     command_class = make_class("command", qor::as_method(command_free), sizeof(t_jcommand));
     item_class = make_class("jmenuitem", qor::as_method(item_free), sizeof(t_jmenuitem));
     menu_record_class = make_class("menu", qor::as_method(menu_free), sizeof(t_jmenu));
+    jm_initclass();
 }
 
 void jmenu_parseshortcut(const char *text, t_jshortcut *shortcut) {

@@ -107,9 +107,11 @@ qlong jcommand_getenable(t_jcommand *command, object *owner);
    enabler. The owner of a window a menu pops up over answers instead
    while it is up. */
 void jmenu_update(t_jmenu *menu, object *target);
-/* Asks each command's receiver "updatecommand" and keeps an answer
-   other than -1 as the command's enable state. */
-void jm_update();
+/* Shows the hover help of the command with that item id in the clue
+   window (the command model's clues come later: nothing yet). */
+void jmenu_showcmdclue(qlong id);
+/* Set while jmenu_process carries out a command. */
+extern char s_jmenu_inprocess;
 
 /* The interface definition: reads the commands of a JSON or text file
    of that name in that folder. -1 when the file can't be found, the

@@ -11,6 +11,7 @@
 
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
+#include "windows/menubar/popup_menus.h"
 #include "windows/wind/jwind.h"
 
 #include "core/classes/class_record.h"
@@ -24,25 +25,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 #include <cstring>
-
-namespace juce {
-// The UI library's own message dispatch on this platform; its header
-// keeps it private, but a nested loop needs exactly this step.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace {
 
 // Submenus may name each other; a chain this deep is a cycle.
 constexpr int kMaxDepth = 16;
-
-bool can_show() {
-    const char *display = std::getenv("DISPLAY");
-    return display && *display && juce::MessageManager::getInstanceWithoutCreating() &&
-           juce::MessageManager::getInstance()->isThisTheMessageThread();
-}
 
 juce::PopupMenu native_menu(const std::vector<qor::PopupItem> &items, std::vector<qlong> &ids) {
     juce::PopupMenu menu;
@@ -71,25 +59,15 @@ juce::PopupMenu native_menu(const std::vector<qor::PopupItem> &items, std::vecto
     return menu;
 }
 
-// The UI library's pop-up menu, waited for in a nested loop that keeps
-// the message queue running.
+// The UI library's pop-up menu, waited for in the nested run loop.
 qlong native_responder(void *, const qor::PopupRequest &request) {
-    if (!can_show())
-        return 0;
     return qor::edge(qlong(0), [&] {
         std::vector<qlong> ids;
         juce::PopupMenu menu = native_menu(request.items, ids);
-        bool done = false;
-        int result = 0;
         const auto at =
             juce::Rectangle<int>(static_cast<int>(request.x), static_cast<int>(request.y), 1, 1);
-        menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(at), [&](int chosen) {
-            result = chosen;
-            done = true;
-        });
-        while (!done)
-            if (!juce::dispatchNextMessageOnSystemQueue(true))
-                juce::Thread::sleep(1);
+        const int result =
+            qor::popupmenu_track(menu, juce::PopupMenu::Options().withTargetScreenArea(at));
         return result > 0 && static_cast<size_t>(result) <= ids.size() ? ids[size_t(result) - 1]
                                                                        : qlong(0);
     });

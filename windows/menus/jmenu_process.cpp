@@ -69,12 +69,17 @@ qlong item_process(t_jcommand *command, t_jmenuitem *item, qlong id, object *win
 
 extern "C" {
 
+char s_jmenu_inprocess = 0;
+
 qlong jmenu_process(qlong id, object *window) {
     t_jcommand *command = jcommand_fromid(id);
     if (!command)
         return -1;
     eventcontext_begin(EVENTCONTEXT_UI, EVENTCONTEXT_VARIANT_COMMAND, window, nullptr);
+    const char inprocess = s_jmenu_inprocess;
+    s_jmenu_inprocess = 1;
     const qlong result = item_process(command, jmenuitem_fromid(id), id, window);
+    s_jmenu_inprocess = inprocess;
     eventcontext_end();
     return result;
 }

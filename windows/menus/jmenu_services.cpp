@@ -5,6 +5,7 @@
 */
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_enumerate_path.h"
+#include "windows/menubar/jm.h"
 #include "windows/wind/jwind.h"
 #include "windows/windows_entries.h"
 

@@ -1,17 +1,13 @@
 /*
 ** windows/menus/jmenu_state.cpp
 ** The enable and check state and the texts of commands, carried to every
-** item that shows them, and the update pass that asks each command's
-** receiver.
+** item that shows them.
 */
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
 
-#include "qor/message.h"
 #include "qor/symbol.h"
 #include "qor/utils.h"
-
-#include <vector>
 
 namespace {
 
@@ -94,24 +90,6 @@ qlong jmenu_command_getstate(symbol *name, qlong *state) {
         return -1;
     *state = command->c_state;
     return 0;
-}
-
-// Receivers bound to a name answer for their commands; "window" and
-// "owner" commands wait for the window layer, which knows the front one.
-void jm_update() {
-    std::vector<t_jcommand *> commands;
-    for (auto &[name, command] : qor::menu_tables().commands)
-        commands.push_back(command);
-    for (t_jcommand *command : commands) {
-        symbol *target = command->c_target;
-        if (target == gensym("window") || target == gensym("owner") || !target->thing ||
-            !zgetfn(target->thing, gensym("updatecommand")))
-            continue;
-        void *answer = object_method(target->thing, gensym("updatecommand"), command);
-        const auto enabled = reinterpret_cast<qlong>(answer);
-        if (enabled != -1)
-            enable(command, enabled);
-    }
 }
 
 } // extern "C"

@@ -33,6 +33,13 @@ void jclue_writetext(qlong isusertext, const char *headline, const char *text) {
         c.usertext = isusertext != 0;
 }
 
+// Empties what the window shows; whether it is shown stays as it is.
+void jclue_clear() {
+    ClueRecord &c = clue();
+    c.headline.clear();
+    c.text.clear();
+}
+
 void jclue_show() { clue().visible = true; }
 
 void jclue_hide() { clue().visible = false; }

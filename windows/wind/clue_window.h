@@ -13,6 +13,8 @@ extern "C" {
 /* Shows the headline and text; `isusertext` 1 for the user's background,
    0 for the system's, -1 keeps the one in force. Null texts are empty. */
 void jclue_writetext(qlong isusertext, const char *headline, const char *text);
+/* Empties the headline and text (a menu closed, a pointer gone). */
+void jclue_clear();
 void jclue_show();
 void jclue_hide();
 

@@ -194,9 +194,10 @@ extern "C" void jwind_makewind(t_jwind *x) {
     x->w_window = new QorTopLevelWindow(&x->w_ob, x->w_assoc);
     const auto rounded = qor::jwind_pixel;
     if (r[0] != 0 || r[1] != 0)
-        x->w_window->setBounds(rounded(r[0]), rounded(r[1]), rounded(r[2]), rounded(r[3]));
+        x->w_window->setContentBounds({rounded(r[0]), rounded(r[1]), rounded(r[2]), rounded(r[3])});
     else
-        x->w_window->setSize(rounded(r[2]), rounded(r[3]));
+        x->w_window->setContentBounds(
+            x->w_window->getContentBounds().withSize(rounded(r[2]), rounded(r[3])));
 }
 
 namespace {

@@ -158,7 +158,7 @@ qerr set_minimized(t_jwind *x, object *, qlong argc, atom *argv) {
 qerr get_rect(t_jwind *x, object *, qlong *argc, atom **argv) {
     if (!x->w_window)
         return QERR_GENERIC;
-    const juce::Rectangle<int> b = x->w_window->getBounds();
+    const juce::Rectangle<int> b = x->w_window->getContentBounds();
     const double r[4] = {double(b.getX()), double(b.getY()), double(b.getWidth()),
                          double(b.getHeight())};
     return qor::attr_answer_doubles(argc, argv, 4, r);
@@ -166,9 +166,9 @@ qerr get_rect(t_jwind *x, object *, qlong *argc, atom **argv) {
 qerr set_rect(t_jwind *x, object *, qlong argc, atom *argv) {
     if (!x->w_window || argc < 4 || !argv)
         return QERR_GENERIC;
-    x->w_window->setBounds(
-        qor::jwind_pixel(atom_getfloat(argv)), qor::jwind_pixel(atom_getfloat(argv + 1)),
-        qor::jwind_pixel(atom_getfloat(argv + 2)), qor::jwind_pixel(atom_getfloat(argv + 3)));
+    x->w_window->setContentBounds(
+        {qor::jwind_pixel(atom_getfloat(argv)), qor::jwind_pixel(atom_getfloat(argv + 1)),
+         qor::jwind_pixel(atom_getfloat(argv + 2)), qor::jwind_pixel(atom_getfloat(argv + 3))});
     return QERR_NONE;
 }
 
@@ -190,6 +190,7 @@ qerr set_hasmenu(t_jwind *x, object *, qlong argc, atom *argv) {
     if (!x->w_window)
         return QERR_GENERIC;
     x->w_hasmenu = flag_of(argc, argv) ? 1 : 0;
+    x->w_window->updateMenuBar();
     return QERR_NONE;
 }
 

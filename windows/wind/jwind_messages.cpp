@@ -42,7 +42,7 @@ void *answer(qlong v) { return reinterpret_cast<void *>(v); }
 void *getrect(t_jwind *x, qrect *r) {
     if (!x->w_window || !r)
         return answer(0);
-    const juce::Rectangle<int> b = x->w_window->getBounds();
+    const juce::Rectangle<int> b = x->w_window->getContentBounds();
     *r = {double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())};
     return answer(-1);
 }
@@ -50,8 +50,8 @@ void *getrect(t_jwind *x, qrect *r) {
 void *setrect(t_jwind *x, const qrect *r) {
     if (!x->w_window || !r)
         return answer(0);
-    x->w_window->setBounds(qor::jwind_pixel(r->x), qor::jwind_pixel(r->y),
-                           qor::jwind_pixel(r->width), qor::jwind_pixel(r->height));
+    x->w_window->setContentBounds({qor::jwind_pixel(r->x), qor::jwind_pixel(r->y),
+                                   qor::jwind_pixel(r->width), qor::jwind_pixel(r->height)});
     return answer(-1);
 }
 

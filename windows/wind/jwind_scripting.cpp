@@ -281,7 +281,7 @@ void jwind_savewindow(object *window, void *buffer, symbol *leading) {
     }
     double r[4];
     if (!owner_rect(x, "rect", r)) {
-        const juce::Rectangle<int> bounds = x->w_window->getBounds();
+        const juce::Rectangle<int> bounds = x->w_window->getContentBounds();
         r[0] = bounds.getX(), r[1] = bounds.getY(), r[2] = bounds.getWidth(),
         r[3] = bounds.getHeight();
     }

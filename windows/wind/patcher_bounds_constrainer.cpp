@@ -8,6 +8,7 @@
 #include "windows/wind/patcher_bounds_constrainer.h"
 
 #include "windows/wind/patcher_window_frame.h"
+#include "windows/wind/qor_top_level_window.h"
 
 #include "qor/message.h"
 #include "qor/object.h"
@@ -22,9 +23,16 @@ int clamp_size(int size, int least, int most) {
     return std::max(0, std::max(least, std::min(size, most)));
 }
 
-juce::BorderSize<int> native_frame(juce::ComponentPeer &peer) {
-    const auto frame = peer.getFrameSizeIfPresent();
-    return frame ? *frame : juce::BorderSize<int>();
+// The native frame, and the window's own decoration (its menu bar) inside.
+juce::BorderSize<int> native_frame(juce::ComponentPeer &peer, const juce::Component &frame) {
+    const auto measured = peer.getFrameSizeIfPresent();
+    juce::BorderSize<int> edge = measured ? *measured : juce::BorderSize<int>();
+    if (auto *window = dynamic_cast<const QorTopLevelWindow *>(frame.getTopLevelComponent())) {
+        const juce::BorderSize<int> own = window->getDecoration();
+        edge = {edge.getTop() + own.getTop(), edge.getLeft() + own.getLeft(),
+                edge.getBottom() + own.getBottom(), edge.getRight() + own.getRight()};
+    }
+    return edge;
 }
 
 } // namespace
@@ -53,7 +61,7 @@ void PatcherBoundsConstrainer::checkBounds(juce::Rectangle<int> &bounds,
     juce::ComponentPeer *peer = frame_->getPeer();
     if (!peer)
         return;
-    const juce::BorderSize<int> edge = native_frame(*peer);
+    const juce::BorderSize<int> edge = native_frame(*peer, *frame_);
     auto canvas = layout->getPatcherComponentBoundsForWindowBounds(edge.subtractedFrom(bounds));
     if (isStretchingTop) {
         const int bottom = canvas.getBottom();

@@ -8,8 +8,10 @@
 #include "windows/wind/qor_top_level_window.h"
 
 #include "windows/wind/jwind.h"
+#include "windows/menubar/main_menu.h"
 
 #include "qor/attr.h"
+#include "qor/object.h"
 #include "qor/message.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
@@ -48,6 +50,7 @@ QorTopLevelWindow::QorTopLevelWindow(object *windowobject, object *owner)
     constrainer_.setSizeLimits(minimumSize, minimumSize, maximumSize, maximumSize);
     setConstrainer(&constrainer_);
     takeCascadePlace();
+    updateMenuBar();
     updateTitle();
     updateDirty();
     updateBackgroundColor();
@@ -132,8 +135,35 @@ juce::BorderSize<int> QorTopLevelWindow::getBorderThickness() { return {}; }
 void QorTopLevelWindow::resized() {
     noteResizeOrigin();
     juce::DocumentWindow::resized();
+    const juce::BorderSize<int> decoration = getDecoration();
+    if (juce::Component *bar = getMenuBarComponent())
+        bar->setBounds(0, 0, getWidth(), decoration.getTop());
     if (juce::Component *content = getContentComponent())
-        content->setBounds(getLocalBounds());
+        content->setBounds(decoration.subtractedFrom(getLocalBounds()));
+}
+
+juce::BorderSize<int> QorTopLevelWindow::getDecoration() const {
+    return {getMenuBarComponent() ? menuBarHeight : 0, 0, 0, 0};
+}
+
+juce::Rectangle<int> QorTopLevelWindow::getContentBounds() const {
+    return getDecoration().subtractedFrom(getBounds());
+}
+
+void QorTopLevelWindow::setContentBounds(juce::Rectangle<int> content) {
+    setBounds(getDecoration().addedTo(content));
+}
+
+void QorTopLevelWindow::updateMenuBar() {
+    const juce::Rectangle<int> content = getContentBounds();
+    const bool shown = getMenuBarComponent() != nullptr;
+    const bool wanted = !window_ || object_classname(window_) != gensym("jwind") ||
+                        reinterpret_cast<t_jwind *>(window_)->w_hasmenu != 0;
+    qor::mainmenu_attach(*this, wanted);
+    if (shown != (getMenuBarComponent() != nullptr)) {
+        setContentBounds(content);
+        resized();
+    }
 }
 
 // Focus belongs to the content; the window itself takes none.

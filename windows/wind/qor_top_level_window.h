@@ -5,7 +5,8 @@
 ** windows on a cascade of six places, rebuilds its native window once per
 ** change (or batch of changes) of its window flags, reflects the owner's
 ** title and dirty state, follows activation and full screen, and keeps
-** itself on the screens. Main thread only.
+** itself on the screens. The installed menu bar shows at its top
+** (windows/menubar/). Main thread only.
 **
 ** Full screen and the floating, title-bar-less and HUD styles come from
 ** the toolkit patch series and the window-manager hints of platform/: the
@@ -46,6 +47,8 @@ public:
     static constexpr int maximumSize = 32768;
     // The cascade slot of a window that holds none.
     static constexpr int noCascadeSlot = 127;
+    // The menu bar's height when the window shows one.
+    static constexpr int menuBarHeight = 24;
 
     // On the desktop at its cascade place, 800 x 600, hidden until
     // makeVisible; neither pointer is owned.
@@ -82,6 +85,17 @@ public:
     // Set around an animation of the window's bounds that its content
     // started (the desktop animator's own are seen without it).
     void setAnimatingBounds(bool on) { animatingBounds_ = on; }
+
+    // The menu bar counts as decoration, as the native title bar does:
+    // window bounds set or answered for others are those of the content
+    // below it, so that a saved rectangle is the same with or without it.
+    juce::BorderSize<int> getDecoration() const;
+    juce::Rectangle<int> getContentBounds() const;
+    void setContentBounds(juce::Rectangle<int> content);
+    // Shows the installed menu bar when the window wants one ("hasmenu"),
+    // hides it otherwise, and listens for the installed key mappings; the
+    // content stays where it is.
+    void updateMenuBar();
 
     void updateDirty();
     void updateTitle();

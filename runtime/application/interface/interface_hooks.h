@@ -22,7 +22,7 @@ struct InterfaceHooks {
     qlong (*jmenu_command_setid)(symbol *command, qlong id);
     // 0 when the id ran; -1 when no command has it.
     qlong (*jmenu_process)(qlong id, object *window);
-    // Asks the receivers of the commands for their enable state.
+    // Tells the menu bar that command states changed.
     void (*jm_update)();
     qlong (*jmenu_command_setstate)(symbol *command, qlong state);
     // 0 with the check state, or -1 for an unknown command.

@@ -311,15 +311,6 @@ TEST_F(JMenu, FixedIdsAreRefusedWhenTakenOrUnknown) {
     EXPECT_EQ(heard[0], std::string(a->name) + " " + std::to_string(id));
 }
 
-TEST_F(JMenu, UpdateKeepsReceiversAnswersOtherThanNoOpinion) {
-    // The recorder has no "updatecommand": its commands keep their state.
-    symbol *name = unique("kept");
-    t_jmenuitem *item = jmenu_add(menu(), command(name));
-    jmenu_command_enable(name, 0);
-    jm_update();
-    EXPECT_EQ(item->i_enabled, 0);
-}
-
 // Other tests of this binary keep no records across tests, so the model
 // may be emptied here.
 TEST_F(JMenu, ClearingFreesEveryRecordAndStartsTheIdsAgain) {

@@ -433,13 +433,16 @@ TEST_F(Interface, ProcessingRunsTheIdAndThenUpdatesTheMenus) {
                                  nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr);
     t_jmenuitem *item = jmenu_add(menu(), c);
-    t_jcommand *resume = command(gensym("resume"));
-    jmenu_command_enable(gensym("resume"), 1);
+    static int refreshes = 0;
+    refreshes = 0;
+    auto saved = qor::interface_hooks().jm_update;
+    qor::interface_hooks().jm_update = [] { refreshes++; };
     EXPECT_EQ(interface_process(item->i_id, nullptr), 0);
     EXPECT_EQ(listener.heard, std::vector<std::string>{std::string(c->c_name->name) + " " +
                                                        std::to_string(item->i_id)});
-    EXPECT_EQ(resume->c_enabled, g_qor_ouchstop != 0) << "the update pass asked the application";
+    EXPECT_EQ(refreshes, 1) << "the menu bar is told to refresh";
     EXPECT_EQ(interface_process(-5, nullptr), -1);
+    qor::interface_hooks().jm_update = saved;
 }
 
 TEST_F(Interface, MenuStatesFollowTheWindowAndADialogOwningTheEditCommands) {

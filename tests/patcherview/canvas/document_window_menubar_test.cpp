@@ -1,0 +1,240 @@
+// The menu bar on a document's real window: a bar made from native menu
+// records shows above the patcher without moving the canvas on the
+// screen (so the saved rectangle does not depend on it); the pointer,
+// through the window's peer, opens a bar menu and, through the pop-up's
+// own peer, highlights and chooses an item, whose id reaches the command
+// processing; Ctrl and the item's key, through the peer, reach it too;
+// "hasmenu" 0 takes the bar away. While a context menu is up, a timer's
+// event counts as the outermost one. Like every window test it lives with
+// the canvas's, which run before anything else in the process speaks to
+// a display.
+#include "support/document_window_harness.h"
+#include "support/window_settle.h"
+#include "tests/windows/menubar/menubar_fixture.h"
+
+#include "patcherview/canvas/patcher_component.h"
+#include "windows/menubar/popup_menus.h"
+#include "windows/wind/qor_top_level_window.h"
+
+#include "qor/attr.h"
+#include "qor/geometry.h"
+#include "qor/message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qor::test::DocumentWindowHarness;
+using qor::test::ProcessedIds;
+using qor::test::pump_until;
+
+std::string fixture(const char *name) {
+    return std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/" + name;
+}
+
+constexpr int kW = 360, kH = 240;
+const juce::Colour kCanvas = juce::Colour::fromFloatRGBA(0.8f, 0.6f, 0.4f, 1.0f);
+
+bool near(juce::Colour a, juce::Colour b) {
+    auto close = [](int x, int y) { return std::abs(x - y) <= 3; };
+    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) &&
+           close(a.getBlue(), b.getBlue());
+}
+
+// Hears which items a bar menu highlights.
+struct RecordingModel : QorMenuModel {
+    std::vector<int> highlighted;
+    void menuItemHighlighted(int id) override {
+        highlighted.push_back(id);
+        QorMenuModel::menuItemHighlighted(id);
+    }
+};
+
+juce::Component *open_menu_window() {
+    auto &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); i++)
+        if (auto *c = desktop.getComponent(i); c && c->getName() == "menu" && c->isShowing())
+            return c;
+    return nullptr;
+}
+
+class DocumentWindowMenuBar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (harness.no_display())
+            GTEST_SKIP() << harness.failure();
+        ASSERT_TRUE(harness.ready()) << harness.failure();
+        ASSERT_TRUE(harness.open(fixture("box_frame.qorpat"))) << harness.failure();
+        window = harness.window();
+        ASSERT_NE(window, nullptr);
+        canvasBefore = harness.canvas()->getScreenBounds();
+        contentBefore = window->getContentBounds();
+        ASSERT_EQ(window->getMenuBarComponent(), nullptr) << "no bar before one is installed";
+
+        juce::Desktop::getInstance(); // goes after the model at the toolkit's end
+        model = new RecordingModel;
+        s_jm_current = model;
+        file = jm_new(0, "File");
+        for (auto [text, id] : {std::pair{"New", 101}, {"Open", 102}, {"Third", 103}}) {
+            jm_appenditem(file, text);
+            jm_setcmdid(file, jm_itemcount(file), id);
+        }
+        edit = jm_new(0, "Edit");
+        jm_appenditem(edit, "Undo");
+        jm_setcmdid(edit, 1, 201);
+        jm_insertmenu(file, 0);
+        jm_insertmenu(edit, 0);
+        jm_setshortcut(nullptr, 103, 1, 'k', 0, 0);
+        jm_setbar(jm_getbar());
+        ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    }
+    void TearDown() override {
+        juce::PopupMenu::dismissAllActiveMenus();
+        if (model) {
+            jm_setbar(nullptr);
+            jm_destroybar(model);
+        }
+        if (file)
+            jm_delete(file);
+        if (edit)
+            jm_delete(edit);
+    }
+    juce::Colour pixel(int x, int y) {
+        juce::Image image = harness.pixels();
+        return image.isValid() ? image.getPixelAt(x, y) : juce::Colour();
+    }
+    // Pointer events through the pop-up's own peer, at its local point.
+    void pointer(juce::Component &menu, juce::Point<float> at, bool down) {
+        juce::ComponentPeer *peer = menu.getPeer();
+        ASSERT_NE(peer, nullptr);
+        harness.wait(DocumentWindowHarness::step_ms);
+        const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                               : juce::ModifierKeys();
+        // A menu reads the button from the toolkit's record of the
+        // modifiers, which the native window updates for real events.
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, 0.0f, harness.now());
+        qor::test::settle_windows();
+    }
+
+    // Real time passes with the message loop running.
+    static void pause(juce::uint32 ms) {
+        const auto start = juce::Time::getMillisecondCounter();
+        pump_until([&] { return juce::Time::getMillisecondCounter() > start + ms; });
+    }
+
+    DocumentWindowHarness harness;
+    QorTopLevelWindow *window = nullptr;
+    juce::Rectangle<int> canvasBefore, contentBefore;
+    RecordingModel *model = nullptr;
+    t_jm *file = nullptr;
+    t_jm *edit = nullptr;
+    ProcessedIds processed;
+};
+
+TEST_F(DocumentWindowMenuBar, TheBarShowsAboveThePatcherWhichStaysWhereItWas) {
+    juce::Component *bar = window->getMenuBarComponent();
+    ASSERT_NE(bar, nullptr);
+    const int h = QorTopLevelWindow::menuBarHeight;
+    EXPECT_EQ(bar->getBounds(), juce::Rectangle<int>(0, 0, kW, h));
+    EXPECT_EQ(window->getHeight(), kH + h);
+    EXPECT_EQ(harness.canvas()->getScreenBounds(), canvasBefore)
+        << "the bar is decoration: the patcher keeps its place on the screen";
+    qrect r{};
+    ASSERT_EQ(object_method(harness.window_object(), gensym("getrect"), &r), reinterpret_cast<void *>(-1));
+    EXPECT_EQ(juce::Rectangle<int>(int(r.x), int(r.y), int(r.width), int(r.height)), contentBefore);
+    EXPECT_FALSE(near(pixel(kW / 2, h / 2), kCanvas));
+    EXPECT_TRUE(near(pixel(kW / 2, h + 5), kCanvas));
+
+    object_attr_setlong(harness.window_object(), gensym("hasmenu"), 0);
+    ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    EXPECT_EQ(window->getMenuBarComponent(), nullptr);
+    EXPECT_EQ(window->getHeight(), kH);
+    EXPECT_EQ(harness.canvas()->getScreenBounds(), canvasBefore);
+    EXPECT_TRUE(near(pixel(kW / 2, 5), kCanvas));
+    object_attr_setlong(harness.window_object(), gensym("hasmenu"), 1);
+    EXPECT_NE(window->getMenuBarComponent(), nullptr);
+    EXPECT_EQ(harness.canvas()->getScreenBounds(), canvasBefore);
+}
+
+// The toolkit drops a menu whose application seems to lose the focus;
+// on a loaded machine that may happen before the click, and the menu is
+// opened again then.
+TEST_F(DocumentWindowMenuBar, ThePointerOpensABarMenuAndChoosesAnItem) {
+    for (int attempt = 0; attempt < 3 && processed.heard.empty(); attempt++) {
+        harness.canvas()->grabKeyboardFocus();
+        harness.click({12.0f, 12.0f}); // on "File"
+        juce::Component::SafePointer<juce::Component> menu;
+        ASSERT_TRUE(pump_until([&] { return (menu = open_menu_window()) != nullptr; }))
+            << "the bar menu opens";
+        model->highlighted.clear();
+        ASSERT_GE(menu->getNumChildComponents(), 3);
+        const auto at = menu->getChildComponent(2)->getBounds().getCentre().toFloat();
+        pointer(*menu, at, false);
+        if (menu)
+            pointer(*menu, at.translated(3.0f, 0.0f), false);
+        if (menu)
+            EXPECT_EQ(model->highlighted, std::vector<int>({103})) << "reported once";
+        // The toolkit takes no click in the first quarter second of a menu,
+        // and watches the button on its own timer: the button stays down
+        // for a few of its ticks.
+        pause(300);
+        if (!menu)
+            continue;
+        pointer(*menu, at, true);
+        pause(150);
+        if (!menu)
+            continue;
+        pointer(*menu, at, false);
+        pump_until([&] { return !processed.heard.empty(); });
+    }
+    ASSERT_FALSE(processed.heard.empty()) << "the choice arrives";
+    EXPECT_EQ(processed.heard[0].first, 103);
+    EXPECT_EQ(open_menu_window(), nullptr);
+}
+
+TEST_F(DocumentWindowMenuBar, CtrlAndTheItemsKeyReachTheCommand) {
+    harness.key(juce::KeyPress('k', juce::ModifierKeys::commandModifier, 'k'));
+    ASSERT_TRUE(pump_until([&] { return !processed.heard.empty(); }));
+    EXPECT_EQ(processed.heard[0].first, 103);
+    processed.heard.clear();
+    harness.key(juce::KeyPress('k', juce::ModifierKeys(), 'k'));
+    qor::test::settle_windows();
+    EXPECT_TRUE(processed.heard.empty()) << "without Ctrl the key is the canvas's";
+}
+
+// The menu tracks in a nested loop; events dispatched there count from 0,
+// so a timer firing meanwhile sees the depth it sees at the outermost
+// level, whatever was in progress when the menu opened.
+TEST_F(DocumentWindowMenuBar, WhileAContextMenuTracksATimerCountsAsOutermost) {
+    struct Probe : juce::Timer {
+        int depth = -1;
+        bool dismiss = false;
+        void timerCallback() override {
+            stopTimer();
+            depth = juce::MessageManager::getInstance()->getEventContextDepth();
+            if (dismiss)
+                juce::PopupMenu::dismissAllActiveMenus();
+        }
+    } outermost, tracking;
+    auto *mm = juce::MessageManager::getInstance();
+    ASSERT_EQ(mm->getEventContextDepth(), 0);
+    outermost.startTimer(20);
+    ASSERT_TRUE(pump_until([&] { return outermost.depth >= 0; }));
+    ASSERT_GT(outermost.depth, 0) << "a timer's callback is an event";
+
+    mm->setEventContextDepth(3); // as if opened from inside three events
+    tracking.dismiss = true;
+    tracking.startTimer(50);
+    EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0) << "dismissed: nothing chosen";
+    EXPECT_EQ(tracking.depth, outermost.depth);
+    EXPECT_EQ(mm->getEventContextDepth(), 3) << "put back once the menu is gone";
+    mm->setEventContextDepth(0);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+/*
+** windows/menubar/qor_menu_model.h
+** The menu bar model: one is current at a time. It holds the menus of
+** the bar, the application menu ("<apple>"), the key press of each
+** command id and a command manager whose only target is the model; it
+** builds toolkit menus from the native menu records whenever the toolkit
+** asks, and hands every chosen id to the application's command
+** processing for the front window. Main thread only.
+**
+** menuItemHighlighted, menuClosed and menuItemChosenAsynchronously are
+** ours: the bar component (QorMenuBarComponent) and the pop-up callback
+** call them, since the toolkit's model offers them only on other
+** platforms. Command ids are 32-bit, as the toolkit's command ids are.
+*/
+#pragma once
+
+#include "windows/menubar/jm_record.h"
+
+#include "qor/hashtab.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class QorMenuModel : public juce::MenuBarModel,
+                     public juce::ApplicationCommandTarget,
+                     public juce::DeletedAtShutdown {
+public:
+    // Most menus the bar holds.
+    static constexpr int maximumBarMenus = 100;
+
+    QorMenuModel();
+    ~QorMenuModel() override;
+
+    void handleAsyncUpdate() override;
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String &menuName) override;
+    void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
+    void menuBarActivated(bool isActive) override;
+    virtual void menuItemHighlighted(int menuItemID);
+    virtual void menuClosed();
+    virtual void menuItemChosenAsynchronously(bool chosen);
+    // Switched around the file dialogs on platforms with a system menu;
+    // this platform has none.
+    static void setMacSystemMenuMode(bool) {}
+
+    juce::ApplicationCommandTarget *getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID> &commands) override;
+    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo &result) override;
+    bool perform(const InvocationInfo &info) override;
+
+    // Places a menu in the bar, or as the application menu when it is
+    // titled "<apple>"; false when the bar is full (nothing changes then).
+    bool placeMenu(t_jm *menu);
+    // Collects the command ids of the menu's items; the submenus of
+    // items without an id are searched too.
+    void addItemsWithCommands(t_jm *menu);
+    // The first definition of a command's key press wins.
+    void defineKeyPress(int64_t commandID, int64_t kind, int64_t key, int64_t modifiers,
+                        int64_t functionKey);
+    const juce::KeyPress *getKeyPress(int64_t commandID) const;
+    // Whether the command manager knows the command, registering the
+    // model's commands first when it does not: the toolkit shows no
+    // command item of an unknown command, so a key defined after the bar
+    // was installed still gets its item.
+    bool isRegistered(int64_t commandID);
+
+    juce::ApplicationCommandManager &getCommandManager() { return commandManager_; }
+    t_jm *getApplicationMenu() const { return applicationMenu_; }
+    int getNumBarMenus() const { return barCount_; }
+    t_jm *getBarMenu(int index) const;
+    const juce::Array<int> &getCommandIDs() const { return commandIDs_; }
+    // The item whose state getCommandInfo reports while it is added.
+    void setItemBeingAdded(t_jm *item) { itemBeingAdded_ = item; }
+    // Posts the chosen id to the command processing, as a bar choice is.
+    void postMenuItemSelected(int menuItemID);
+
+private:
+    static qlong keypressDelete(void *entry, void *data);
+
+    juce::Array<int> commandIDs_;
+    t_jm *barMenus_[maximumBarMenus] = {};
+    int barCount_ = 0;
+    t_jm *applicationMenu_ = nullptr;
+    t_jm *itemBeingAdded_ = nullptr;
+    hashtab *keyPresses_ = nullptr;
+    juce::ApplicationCommandManager commandManager_;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(QorMenuModel)
+    JUCE_DECLARE_NON_COPYABLE(QorMenuModel)
+};
