@@ -53,4 +53,12 @@ inline ::testing::AssertionResult near(juce::Colour got, juce::Colour want, int 
     return ::testing::AssertionSuccess();
 }
 
+// Colours equal within `tolerance` in red, green and blue; alpha is not
+// compared, for pixels read back from a window are always opaque.
+inline bool near_rgb(juce::Colour got, juce::Colour want, int tolerance) {
+    auto close = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
+    return close(got.getRed(), want.getRed()) && close(got.getGreen(), want.getGreen()) &&
+           close(got.getBlue(), want.getBlue());
+}
+
 } // namespace qor::test

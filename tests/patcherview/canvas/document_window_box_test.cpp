@@ -4,6 +4,7 @@
 // numbers put them, at zoom 1 and 2. Like every window test it lives with
 // the canvas's, which run before anything else in the process speaks to a
 // display.
+#include "support/test_theme.h"
 #include "support/document_window_harness.h"
 
 #include "boxes/base/box_record.h"
@@ -39,11 +40,7 @@ constexpr double kX = 60, kY = 40, kW = 80, kH = 22;
 const juce::Colour kBorder = juce::Colour::fromFloatRGBA(0.9f, 0.1f, 0.5f, 1.0f);
 const jrgba kIo{0.1, 0.9, 0.2, 1};
 
-bool near(juce::Colour a, juce::Colour b) {
-    auto close = [](int x, int y) { return std::abs(x - y) <= 2; };
-    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) &&
-           close(a.getBlue(), b.getBlue());
-}
+bool near(juce::Colour a, juce::Colour b) { return qor::test::near_rgb(a, b, 2); }
 
 class DocumentWindowBox : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // as from the command line, in a real window on a private X server. The
 // expected pixels are worked out from the documents' own numbers (colours,
 // grid size, window size), never from the drawing code.
+#include "support/test_theme.h"
 #include "support/class_helpers.h"
 #include "support/document_window_harness.h"
 
@@ -46,11 +47,7 @@ const juce::Colour kLocked = juce::Colour::fromFloatRGBA(0.2f, 0.4f, 0.6f, 1.0f)
 const juce::Colour kDot = kEditing.contrasting(0.2f);
 
 // Channels may differ by one where float colours become bytes.
-bool near(juce::Colour a, juce::Colour b) {
-    auto close = [](int x, int y) { return std::abs(x - y) <= 1; };
-    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) &&
-           close(a.getBlue(), b.getBlue());
-}
+bool near(juce::Colour a, juce::Colour b) { return qor::test::near_rgb(a, b, 1); }
 
 std::string describe(juce::Colour c) { return c.toDisplayString(false).toStdString(); }
 

@@ -7,6 +7,7 @@
 // and the edits' numbers. Like every window test it lives with the
 // canvas's, which run before anything else in the process speaks to a
 // display.
+#include "support/test_theme.h"
 #include "support/document_window_harness.h"
 
 #include "boxes/base/box_record.h"
@@ -86,9 +87,7 @@ const juce::Colour kTab = rgb(0.1, 0.9, 0.2);
 const juce::Colour kSelection = rgb(0.0, 0.0, 1.0);
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 2) {
-    auto close = [tolerance](int x, int y) { return std::abs(x - y) <= tolerance; };
-    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) &&
-           close(a.getBlue(), b.getBlue());
+    return qor::test::near_rgb(a, b, tolerance);
 }
 
 std::string describe(juce::Colour c) { return c.toDisplayString(false).toStdString(); }

@@ -7,6 +7,7 @@
 // animator is done; the pixels come from the X server. Like every window
 // test it lives with the canvas's, which run before anything else in the
 // process speaks to a display.
+#include "support/test_theme.h"
 #include "support/document_window_harness.h"
 #include "support/window_settle.h"
 
@@ -46,11 +47,7 @@ constexpr int kW = 360, kH = 240, kDrawer = 200;
 const juce::Colour kCanvas = juce::Colour::fromFloatRGBA(0.8f, 0.6f, 0.4f, 1.0f);
 const juce::Colour kContent = juce::Colour(0xff10e020);
 
-bool near(juce::Colour a, juce::Colour b) {
-    auto close = [](int x, int y) { return std::abs(x - y) <= 3; };
-    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) &&
-           close(a.getBlue(), b.getBlue());
-}
+bool near(juce::Colour a, juce::Colour b) { return qor::test::near_rgb(a, b, 3); }
 
 using qor::test::pump_until;
 

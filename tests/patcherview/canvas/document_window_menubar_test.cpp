@@ -8,6 +8,7 @@
 // event counts as the outermost one. Like every window test it lives with
 // the canvas's, which run before anything else in the process speaks to
 // a display.
+#include "support/test_theme.h"
 #include "support/document_window_harness.h"
 #include "support/window_settle.h"
 #include "tests/windows/menubar/menubar_fixture.h"
@@ -39,11 +40,7 @@ std::string fixture(const char *name) {
 constexpr int kW = 360, kH = 240;
 const juce::Colour kCanvas = juce::Colour::fromFloatRGBA(0.8f, 0.6f, 0.4f, 1.0f);
 
-bool near(juce::Colour a, juce::Colour b) {
-    auto close = [](int x, int y) { return std::abs(x - y) <= 3; };
-    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) &&
-           close(a.getBlue(), b.getBlue());
-}
+bool near(juce::Colour a, juce::Colour b) { return qor::test::near_rgb(a, b, 3); }
 
 // Hears which items a bar menu highlights.
 struct RecordingModel : QorMenuModel {

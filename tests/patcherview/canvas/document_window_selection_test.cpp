@@ -4,6 +4,7 @@
 // reaches the canvas as a sizing press. Like every window test it lives
 // with the canvas's, which run before anything else in the process
 // speaks to a display.
+#include "support/test_theme.h"
 #include "support/document_window_harness.h"
 
 #include "boxes/base/box_record.h"
@@ -43,9 +44,7 @@ std::string fixture(const char *name) {
 constexpr double kX = 60, kY = 40, kW = 80, kH = 22;
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 3) {
-    auto close = [tolerance](int x, int y) { return std::abs(x - y) <= tolerance; };
-    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) &&
-           close(a.getBlue(), b.getBlue());
+    return qor::test::near_rgb(a, b, tolerance);
 }
 
 class DocumentWindowSelection : public ::testing::Test {
