@@ -4,7 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "dataview/dataview_entries.h"
-#include "dataview/file_preferences.h"
+#include "dataview/preferences/file_preferences.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"

@@ -1,5 +1,5 @@
 /*
-** dataview/file_preferences.h
+** dataview/preferences/file_preferences.h
 ** The file preferences window: a "filepreferences" object that owns a
 ** small generated patcher holding one "fpviewer" box, whose data view
 ** lists the numbered search-path slots of an owner (or, without one, the
@@ -8,7 +8,7 @@
 #pragma once
 
 #include "boxes/base/box_record.h"
-#include "dataview/jdataview.h"
+#include "dataview/table/jdataview_internal.h"
 #include "qor/types.h"
 
 struct FilePreferences {
@@ -50,35 +50,30 @@ void fpviewer_free(FpViewer *x);
 void *fpviewer_notify(FpViewer *x, symbol *s, symbol *msg, void *sender, void *data);
 void fpviewer_newpatcherview(FpViewer *x, object *view);
 void fpviewer_freepatcherview(FpViewer *x, object *view);
-/* The box fills its container from its own top-left corner: 1. */
-qlong fpviewer_containersizechange(FpViewer *x, double width, double height);
 /* Cells: "name" and "path" the slot's texts, "slot" its number; the
    values of "slot", "recursive" (flag 0x1) and "includeincollective"
    (flag 0x100); the path cell's chooser picks folders. */
 void fpviewer_getcelltext(FpViewer *x, symbol *colname, t_rowref rr, char *text, qlong size);
 void fpviewer_getcellvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong *argc, atom *argv);
 void fpviewer_getcellfiletypes(FpViewer *x, symbol *colname, t_rowref rr, qlong *count,
-                               uint32_t *types);
-/* Clues from the reference "filepreferenceswindow". */
-void fpviewer_columnclue(FpViewer *x, symbol *colname, symbol **reference, symbol **key);
-void fpviewer_cellclue(FpViewer *x, symbol *colname, t_rowref rr, symbol **reference, symbol **key);
-void fpviewer_textcolor(FpViewer *x, double *rgba);
+                               uint32_t **types, char *mustfree);
+/* Clues name a clue message of the reference "filepreferenceswindow":
+   the title is the reference, the text its key. */
+void fpviewer_columnclue(FpViewer *x, t_jcolumn *column, void *unused, char **title, char **text,
+                         char *ismessage);
+void fpviewer_cellclue(FpViewer *x, symbol *colname, t_rowref rr, char **title, char **text,
+                       char *ismessage, char *usertext);
+void fpviewer_textcolor(FpViewer *x, symbol *colname, t_rowref rr, jrgba *color);
 /* Components: plain text (0) for read-only slots, else text editing (2)
    with option 1 for names and 25 for paths; check boxes (1). */
-void fpviewer_name_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options);
-void fpviewer_path_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options);
-void fpviewer_recursive_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options);
-void fpviewer_includeincollective_rowcomponent(FpViewer *x, t_rowref rr, qlong *component,
-                                               qlong *options);
+void fpviewer_rowcomponent(FpViewer *x, symbol *colname, t_rowref rr, qlong *component,
+                           qlong *options, symbol **label);
 /* Edits, ignored for read-only slots; the row is redrawn. "Embedded"
    also enables the row's "recursive" cell only while it is off. */
-void fpviewer_name_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv);
-void fpviewer_path_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv);
-void fpviewer_recursive_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv);
-void fpviewer_includeincollective_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv);
+void fpviewer_setvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong argc, atom *argv);
 /* A row selected or unselected: the window's commands are refreshed. */
 void fpviewer_selected(FpViewer *x, symbol *colname, t_rowref rr);
-void fpviewer_unselected(FpViewer *x, symbol *colname, t_rowref rr);
+void fpviewer_unselected(FpViewer *x);
 void fpviewer_doubleclick(FpViewer *x, symbol *colname, t_rowref rr);
 
 /* The most recently made viewer, null once it is freed. */

@@ -5,7 +5,7 @@
 #include "tests/files/preferences/settings_home.h"
 
 #include "dataview/dataview_entries.h"
-#include "dataview/file_preferences.h"
+#include "dataview/preferences/file_preferences.h"
 #include "files/preferences/path_slots.h"
 #include "files/search/search_internal.h"
 #include "patcher/patchers/patcher_object.h"
@@ -20,6 +20,7 @@
 #include "qor/patcher.h"
 #include "qor/symbol.h"
 #include "support/class_helpers.h"
+#include "tests/dataview/table/recording_component.h"
 
 #include <list>
 #include <map>
@@ -66,6 +67,29 @@ protected:
         filepreferences_initclass();
         jmenu_init();
     }
+    // The table as its list box would show it: selection and enabled
+    // states live there.
+    // Made after the rows: they are listed again for it to hear their
+    // enabled states.
+    qor::test::RecordingComponent *shown(FilePreferences *w) {
+        qor::test::RecordingComponent *c = qor::test::RecordingComponents::show(table(w));
+        jdataview_clear(table(w));
+        filepreferences_updatepaths(w);
+        return c;
+    }
+    static bool row_enabled(qor::test::RecordingComponent *c, qlong slot) {
+        return c->rowEnabled(filepreferences_row(slot));
+    }
+    static bool cell_enabled(FilePreferences *w, qor::test::RecordingComponent *c, const char *col,
+                             qlong slot) {
+        return c->cellEnabled(table(w), col, filepreferences_row(slot));
+    }
+    static double select_colour(FilePreferences *w, int i) {
+        jrgba c = {};
+        jdataview_getselectcolor(table(w), &c);
+        return (&c.red)[i];
+    }
+    qor::test::RecordingComponents components;
     void TearDown() override {
         for (object *o : made)
             object_free(o);
@@ -147,23 +171,24 @@ TEST_F(FilePreferencesWindow, ShowsTheApplicationsSlotsWithReadOnlyRows) {
     own_slots(6);
     FilePreferences *w = window(nullptr);
     EXPECT_EQ(w->title, sym("File Preferences"));
+    qor::test::RecordingComponent *c = nullptr;
     filepreferences_doshow(w);
     ASSERT_NE(w->patcher, nullptr);
     ASSERT_NE(table(w), nullptr);
     EXPECT_EQ(jbox_get_qorclass(w->viewer), sym("fpviewer"));
     EXPECT_EQ(object_attr_getsym(w->patcher, sym("title")), sym("File Preferences"));
     EXPECT_EQ(object_attr_getfloat(w->viewer, sym("rowheight")), 22.0);
-    EXPECT_EQ(qor::jdataview_settings(table(w))->rowheight, 22);
+    EXPECT_EQ(jdataview_getheight(table(w)), 22);
     // The table follows the viewer's row height and selection colour.
     object_attr_setfloat(w->viewer, sym("rowheight"), 30.0);
-    EXPECT_EQ(qor::jdataview_settings(table(w))->rowheight, 30);
+    EXPECT_EQ(jdataview_getheight(table(w)), 30);
     const double blue[4] = {0, 0, 1, 1};
     atom rgba[4];
     for (int i = 0; i < 4; ++i)
         atom_setfloat(rgba + i, blue[i]);
     object_attr_setvalueof(w->viewer, sym("frgba2"), 4, rgba);
-    EXPECT_EQ(qor::jdataview_settings(table(w))->selectcolor[2], 1.0);
-    EXPECT_EQ(qor::jdataview_settings(table(w))->selectcolor[0], 0.0);
+    EXPECT_EQ(select_colour(w, 2), 1.0);
+    EXPECT_EQ(select_colour(w, 0), 0.0);
 
     // The columns as the window lists them; "Embedded" only when asked for.
     const struct {
@@ -188,8 +213,11 @@ TEST_F(FilePreferencesWindow, ShowsTheApplicationsSlotsWithReadOnlyRows) {
     EXPECT_EQ(jdataview_getnamedcolumn(table(w), sym("includeincollective")), nullptr);
 
     ASSERT_EQ(jdataview_getnumrows(table(w)), 6);
+    c = shown(w);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(jdataview_getnumrows(table(w)), 6);
     for (qlong slot = 1; slot <= 6; ++slot)
-        EXPECT_EQ(jdataview_getrowenabled(table(w), filepreferences_row(slot)), slot > 4) << slot;
+        EXPECT_EQ(row_enabled(c, slot), slot > 4) << slot;
     EXPECT_EQ(cell(w, "slot", 5), "5");
     EXPECT_EQ(cell(w, "path", 5), "<none>");
 
@@ -208,6 +236,7 @@ TEST_F(FilePreferencesWindow, AddingAndRemovingTheApplicationsSlots) {
     own_slots(6);
     FilePreferences *w = window(nullptr);
     filepreferences_doshow(w);
+    shown(w);
     object_method(w, sym("addpath"));
     EXPECT_EQ(qor::pathslot_getprefsize(nullptr), 7);
     EXPECT_EQ(cell(w, "name", 7), "userpath_7");
@@ -219,8 +248,8 @@ TEST_F(FilePreferencesWindow, AddingAndRemovingTheApplicationsSlots) {
     // and its row goes.
     qor::pathslot_setflags(nullptr, 6, qor::kSlotSubfolders);
     jdataview_setcanselectmultiple(table(w), 1);
-    jdataview_selectrow(table(w), filepreferences_row(6), 1);
-    jdataview_selectrow(table(w), filepreferences_row(7), 1);
+    jdataview_selectrow(table(w), filepreferences_row(6), 0);
+    jdataview_selectrow(table(w), filepreferences_row(7), 0);
     object_method(w, sym("removepath"));
     EXPECT_EQ(cell(w, "name", 6), "kept");
     EXPECT_EQ(qor::pathslot_getflags(nullptr, 6), qor::kSlotSubfolders);
@@ -234,14 +263,15 @@ TEST_F(FilePreferencesWindow, CommandsAreEnabledByTheSelection) {
     own_slots(6);
     FilePreferences *w = window(nullptr);
     filepreferences_doshow(w);
+    shown(w);
     using E = std::map<std::string, qlong>;
     EXPECT_EQ(enabled(w), (E{{"addpath", 1}, {"removepath", 0}, {"listpaths", 1}, {"revealinfinder", 0}}));
-    jdataview_selectrow(table(w), filepreferences_row(2), 0); // read-only
+    jdataview_selectrow(table(w), filepreferences_row(2), 1); // read-only
     EXPECT_EQ(enabled(w), (E{{"addpath", 1}, {"removepath", 0}, {"listpaths", 1}, {"revealinfinder", 1}}));
-    jdataview_selectrow(table(w), filepreferences_row(5), 0);
+    jdataview_selectrow(table(w), filepreferences_row(5), 1);
     EXPECT_EQ(enabled(w), (E{{"addpath", 1}, {"removepath", 1}, {"listpaths", 1}, {"revealinfinder", 1}}));
     // Removing a read-only slot through the command changes nothing.
-    jdataview_selectrow(table(w), filepreferences_row(3), 0);
+    jdataview_selectrow(table(w), filepreferences_row(3), 1);
     object_method(w, sym("removepath"));
     EXPECT_EQ(cell(w, "name", 3), "kept");
 
@@ -260,26 +290,27 @@ TEST_F(FilePreferencesWindow, AnOwnersSlotsWithTheEmbeddedColumn) {
     FilePreferences *w = window(owner);
     w->showincludeincollective = 1;
     filepreferences_doshow(w);
+    qor::test::RecordingComponent *c = shown(w);
     ASSERT_NE(jdataview_getnamedcolumn(table(w), sym("includeincollective")), nullptr);
     ASSERT_EQ(jdataview_getnumrows(table(w)), 4);
     EXPECT_EQ(cell(w, "path", 2), "/b");
     // An embedded slot's "Subfolders" cell is off from the start.
-    EXPECT_FALSE(jdataview_getcellenabled(table(w), sym("recursive"), filepreferences_row(2)));
-    EXPECT_TRUE(jdataview_getcellenabled(table(w), sym("recursive"), filepreferences_row(1)));
+    EXPECT_FALSE(cell_enabled(w, c, "recursive", 2));
+    EXPECT_TRUE(cell_enabled(w, c, "recursive", 1));
 
     // Checking "Embedded" turns it off; unchecking turns it on again.
     edit(w, "includeincollective", 1, number(1));
-    EXPECT_FALSE(jdataview_getcellenabled(table(w), sym("recursive"), filepreferences_row(1)));
+    EXPECT_FALSE(cell_enabled(w, c, "recursive", 1));
     EXPECT_EQ(qor::pathslot_getflags(owner, 1), qor::kSlotSubfolders | qor::kSlotEmbedded);
     edit(w, "includeincollective", 1, number(0));
-    EXPECT_TRUE(jdataview_getcellenabled(table(w), sym("recursive"), filepreferences_row(1)));
+    EXPECT_TRUE(cell_enabled(w, c, "recursive", 1));
     EXPECT_EQ(qor::pathslot_getflags(owner, 1), qor::kSlotSubfolders);
 
     // Two removed through an owner that renumbers: as many rows as slots,
     // and the slots left are the ones not selected.
     jdataview_setcanselectmultiple(table(w), 1);
-    jdataview_selectrow(table(w), filepreferences_row(2), 1);
-    jdataview_selectrow(table(w), filepreferences_row(3), 1);
+    jdataview_selectrow(table(w), filepreferences_row(2), 0);
+    jdataview_selectrow(table(w), filepreferences_row(3), 0);
     object_method(w, sym("removepath"));
     EXPECT_EQ(jdataview_getnumrows(table(w)), 2);
     EXPECT_EQ(cell(w, "name", 1) + cell(w, "name", 2), "ad");

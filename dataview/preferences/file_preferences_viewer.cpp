@@ -5,7 +5,7 @@
 ** turning cell edits into slot changes. Read-only slots show as disabled
 ** rows and ignore edits.
 */
-#include "dataview/file_preferences.h"
+#include "dataview/preferences/file_preferences.h"
 
 #include "files/preferences/path_slots.h"
 #include "files/translation/translation.h"
@@ -14,6 +14,7 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/class.h"
+#include "qor/colors.h"
 #include "qor/dictionary.h"
 #include "qor/fileformat.h"
 #include "qor/jbox.h"
@@ -103,7 +104,7 @@ void *fpviewer_notify(FpViewer *x, symbol *, symbol *msg, void *sender, void *da
         return nullptr;
     auto *name = static_cast<symbol *>(object_method(data, sym("getname")));
     if (name == sym("frgba2"))
-        jdataview_setselectcolor(x->dv, x->frgba2);
+        jdataview_setselectcolor(x->dv, reinterpret_cast<const jrgba *>(x->frgba2));
     else if (name == sym("rowheight"))
         jdataview_setheight(x->dv, static_cast<qlong>(x->rowheight));
     return nullptr;
@@ -141,92 +142,70 @@ void fpviewer_getcellvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong *arg
     atom_setlong(argv, value);
 }
 
-// The path cell's chooser picks folders.
+// The path cell's chooser picks folders: a type list of the viewer's own.
 void fpviewer_getcellfiletypes(FpViewer *, symbol *colname, t_rowref, qlong *count,
-                               uint32_t *types) {
+                               uint32_t **types, char *mustfree) {
+    static uint32_t folders[] = {FILETYPE_FOLDER};
     if (!count)
         return;
     *count = 0;
+    if (mustfree)
+        *mustfree = 0;
     if (colname == sym("path") && types) {
-        types[0] = FILETYPE_FOLDER;
+        *types = folders;
         *count = 1;
     }
 }
 
-// Clues come from the window's reference page: its name and the key.
-void fpviewer_columnclue(FpViewer *, symbol *colname, symbol **reference, symbol **key) {
-    if (reference)
-        *reference = sym("filepreferenceswindow");
-    if (key)
-        *key = colname;
+// Clues name the window's reference page and the key.
+void fpviewer_columnclue(FpViewer *, t_jcolumn *column, void *, char **title, char **text,
+                         char *ismessage) {
+    if (!title || !text || !column)
+        return;
+    *title = const_cast<char *>(sym("filepreferenceswindow")->name);
+    *text = const_cast<char *>(jcolumn_getname(column)->name);
+    if (ismessage)
+        *ismessage = 1;
 }
 
-void fpviewer_cellclue(FpViewer *x, symbol *colname, t_rowref rr, symbol **reference,
-                       symbol **key) {
-    char text[512];
-    text[0] = 0;
-    fpviewer_getcelltext(x, colname, rr, text, sizeof text);
-    if (reference)
-        *reference = sym("filepreferenceswindow");
-    if (key)
-        *key = gensym(text);
+void fpviewer_cellclue(FpViewer *x, symbol *colname, t_rowref rr, char **title, char **text,
+                       char *ismessage, char *) {
+    char cell[512];
+    fpviewer_getcelltext(x, colname, rr, cell, sizeof cell);
+    if (title)
+        *title = const_cast<char *>(sym("filepreferenceswindow")->name);
+    if (text)
+        *text = const_cast<char *>(gensym(cell)->name);
+    if (ismessage)
+        *ismessage = 1;
 }
 
-void fpviewer_textcolor(FpViewer *x, double *rgba) {
-    if (rgba)
-        std::memcpy(rgba, x->textcolor, sizeof x->textcolor);
-}
-
-// Components of a row's cells: 0 plain text, 1 check box, 2 text editing.
-static void text_component(FpViewer *x, t_rowref rr, qlong options, qlong *component, qlong *opts) {
-    const bool readonly = qor::pathslot_isreadonly(slots_of(x), filepreferences_slot(rr));
-    if (component)
-        *component = readonly ? 0 : 2;
-    if (opts)
-        *opts = readonly ? 0 : options;
-}
-void fpviewer_name_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options) {
-    text_component(x, rr, 1, component, options);
-}
-void fpviewer_path_rowcomponent(FpViewer *x, t_rowref rr, qlong *component, qlong *options) {
-    text_component(x, rr, 25, component, options);
-}
-static void checkbox_component(qlong *component, qlong *options) {
-    if (component)
-        *component = 1;
-    if (options)
-        *options = 0;
-}
-void fpviewer_recursive_rowcomponent(FpViewer *, t_rowref, qlong *component, qlong *options) {
-    checkbox_component(component, options);
-}
-void fpviewer_includeincollective_rowcomponent(FpViewer *, t_rowref, qlong *component,
-                                               qlong *options) {
-    checkbox_component(component, options);
+void fpviewer_textcolor(FpViewer *x, symbol *, t_rowref, jrgba *color) {
+    if (color)
+        std::memcpy(color, x->textcolor, sizeof x->textcolor);
 }
 
 static bool editable(FpViewer *x, t_rowref rr) {
     return !qor::pathslot_isreadonly(slots_of(x), filepreferences_slot(rr));
 }
 
+// Components of a row's cells: 0 plain text, 1 check box, 2 text editing
+// (option 1 for names, 25 for paths).
+void fpviewer_rowcomponent(FpViewer *x, symbol *colname, t_rowref rr, qlong *component,
+                           qlong *options, symbol **) {
+    qlong kind = 1, opts = 0;
+    if (colname == sym("name") || colname == sym("path")) {
+        kind = editable(x, rr) ? 2 : 0;
+        opts = !editable(x, rr) ? 0 : colname == sym("name") ? 1 : 25;
+    }
+    if (component)
+        *component = kind;
+    if (options)
+        *options = opts;
+}
+
 static symbol *symbol_arg(qlong argc, atom *argv) {
     return argc > 0 && argv && atom_gettype(argv) == ATOM_SYM ? atom_getsym(argv) : nullptr;
-}
-
-void fpviewer_name_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv) {
-    symbol *name = symbol_arg(argc, argv);
-    if (!name || !editable(x, rr))
-        return;
-    qor::pathslot_setname(slots_of(x), filepreferences_slot(rr), name);
-    jdataview_redrawrow(x->dv, rr);
-}
-
-void fpviewer_path_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv) {
-    symbol *path = symbol_arg(argc, argv);
-    if (!path || !editable(x, rr))
-        return;
-    qor::pathslot_setpath(slots_of(x), filepreferences_slot(rr), path);
-    jdataview_redrawrow(x->dv, rr);
 }
 
 // Sets or clears one flag of the slot; false when the edit is ignored.
@@ -240,17 +219,28 @@ static bool set_flag(FpViewer *x, t_rowref rr, qlong argc, atom *argv, qlong fla
     return true;
 }
 
-void fpviewer_recursive_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv) {
-    if (set_flag(x, rr, argc, argv, qor::kSlotSubfolders))
-        jdataview_redrawrow(x->dv, rr);
-}
-
 // An embedded folder goes into a collective whole: its subfolders are
 // not a choice then.
-void fpviewer_includeincollective_setvalue(FpViewer *x, t_rowref rr, qlong argc, atom *argv) {
-    if (!set_flag(x, rr, argc, argv, qor::kSlotEmbedded))
+void fpviewer_setvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong argc, atom *argv) {
+    const qlong slot = filepreferences_slot(rr);
+    if (colname == sym("name") || colname == sym("path")) {
+        symbol *value = symbol_arg(argc, argv);
+        if (!value || !editable(x, rr))
+            return;
+        if (colname == sym("name"))
+            qor::pathslot_setname(slots_of(x), slot, value);
+        else
+            qor::pathslot_setpath(slots_of(x), slot, value);
+    } else if (colname == sym("recursive")) {
+        if (!set_flag(x, rr, argc, argv, qor::kSlotSubfolders))
+            return;
+    } else if (colname == sym("includeincollective")) {
+        if (!set_flag(x, rr, argc, argv, qor::kSlotEmbedded))
+            return;
+        jdataview_enablecell(x->dv, sym("recursive"), rr, atom_getlong(argv) ? 0 : 1);
+    } else {
         return;
-    jdataview_enablecell(x->dv, sym("recursive"), rr, atom_getlong(argv) ? 0 : 1);
+    }
     jdataview_redrawrow(x->dv, rr);
 }
 
@@ -259,7 +249,7 @@ static void refresh_window(FpViewer *x) {
         object_method(x->owner, sym("refreshcommands"));
 }
 void fpviewer_selected(FpViewer *x, symbol *, t_rowref) { refresh_window(x); }
-void fpviewer_unselected(FpViewer *x, symbol *, t_rowref) { refresh_window(x); }
+void fpviewer_unselected(FpViewer *x) { refresh_window(x); }
 void fpviewer_doubleclick(FpViewer *, symbol *, t_rowref) {}
 
 void fpviewer_newpatcherview(FpViewer *x, object *view) {
@@ -270,16 +260,6 @@ void fpviewer_newpatcherview(FpViewer *x, object *view) {
 void fpviewer_freepatcherview(FpViewer *x, object *view) {
     if (x->dv)
         jdataview_patcherinvis(x->dv, view);
-}
-
-// The box fills its container from its own top-left corner.
-qlong fpviewer_containersizechange(FpViewer *x, double width, double height) {
-    qrect r = {};
-    jbox_get_patching_rect(&x->b.b_ob, &r);
-    r.width = width > r.x ? width - r.x : 0;
-    r.height = height > r.y ? height - r.y : 0;
-    jbox_set_patching_rect(&x->b.b_ob, &r);
-    return 1;
 }
 
 static void add_colour(qorclass *c, const char *name, size_t offset) {
@@ -305,21 +285,15 @@ static void make_class() {
         {"columnclue", qor::as_method(fpviewer_columnclue)},
         {"cellclue", qor::as_method(fpviewer_cellclue)},
         {"textcolor", qor::as_method(fpviewer_textcolor)},
-        {"name_rowcomponent", qor::as_method(fpviewer_name_rowcomponent)},
-        {"path_rowcomponent", qor::as_method(fpviewer_path_rowcomponent)},
-        {"recursive_rowcomponent", qor::as_method(fpviewer_recursive_rowcomponent)},
-        {"includeincollective_rowcomponent",
-         qor::as_method(fpviewer_includeincollective_rowcomponent)},
-        {"name_setvalue", qor::as_method(fpviewer_name_setvalue)},
-        {"path_setvalue", qor::as_method(fpviewer_path_setvalue)},
-        {"recursive_setvalue", qor::as_method(fpviewer_recursive_setvalue)},
-        {"includeincollective_setvalue", qor::as_method(fpviewer_includeincollective_setvalue)},
+        {"rowcomponent", qor::as_method(fpviewer_rowcomponent)},
+        {"setvalue", qor::as_method(fpviewer_setvalue)},
         {"selected", qor::as_method(fpviewer_selected)},
         {"unselected", qor::as_method(fpviewer_unselected)},
         {"doubleclick", qor::as_method(fpviewer_doubleclick)},
         {"newpatcherview", qor::as_method(fpviewer_newpatcherview)},
         {"freepatcherview", qor::as_method(fpviewer_freepatcherview)},
-        {"containersizechange", qor::as_method(fpviewer_containersizechange)},
+        // The box fills its container from its own top-left corner.
+        {"containersizechange", qor::as_method(jdataview_containersizechange)},
         {"notify", qor::as_method(fpviewer_notify)},
     };
     for (const auto &m : methods)
@@ -339,7 +313,7 @@ static void make_class() {
 
 static void add_column(t_jdataview *dv, const char *name, const char *label, qlong width, qlong min,
                        qlong max, bool numeric) {
-    t_jcolumn *col = jdataview_addcolumn(dv, sym(name), nullptr, 1);
+    t_jcolumn *col = jdataview_addcolumn(dv, sym(name), nullptr);
     if (!col)
         return;
     jcolumn_setlabel(col, gensym_tr(label));
@@ -347,10 +321,10 @@ static void add_column(t_jdataview *dv, const char *name, const char *label, qlo
     jcolumn_setminwidth(col, min);
     jcolumn_setmaxwidth(col, max);
     jcolumn_setnumeric(col, numeric);
-    const std::string base = name;
-    if (base != "slot") {
-        jcolumn_setrowcomponentmsg(col, gensym((base + "_rowcomponent").c_str()));
-        jcolumn_setvaluemsg(col, gensym((base + "_setvalue").c_str()), nullptr, nullptr);
+    jcolumn_setcelltextcolormsg(col, sym("textcolor"));
+    if (std::strcmp(name, "slot") != 0) {
+        jcolumn_setrowcomponentmsg(col, sym("rowcomponent"));
+        jcolumn_setvaluemsg(col, sym("setvalue"), nullptr, nullptr);
     }
 }
 
@@ -386,10 +360,18 @@ void fpviewer_makedataview(FpViewer *x) {
     jdataview_setheight(dv, static_cast<qlong>(x->rowheight));
     jdataview_setfontname(dv, jbox_get_fontname(&x->b.b_ob));
     jdataview_setfontsize(dv, jbox_get_fontsize(&x->b.b_ob));
-    jdataview_setselectcolor(dv, x->frgba2);
+    jdataview_setselectcolor(dv, reinterpret_cast<const jrgba *>(x->frgba2));
     jdataview_setdragenabled(dv, 0);
     jdataview_setcanselectmultiple(dv, 1);
     jdataview_setcolumnheadercluemsg(dv, sym("columnclue"));
+    // The table's colours follow the theme.
+    const char *const links[][2] = {
+        {"selectcolor", "inspector_selectedrow"},   {"rowcolor1", "inspector_background"},
+        {"rowcolor2", "refbar_stripe2"},            {"headertextcolor", "qorwindow_posttext"},
+        {"headerbgcolor", "inspector_header_background"}, {"headerlinecolor", "inspector_headerline"},
+    };
+    for (const auto &link : links)
+        jcolor_linkcolor(dv, sym(link[1]), sym(link[0]));
 }
 
 void fpviewer_addrow(FpViewer *x, qlong slot) {

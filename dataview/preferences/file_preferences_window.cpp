@@ -4,7 +4,7 @@
 ** generated patcher with the viewer box, and the commands that add,
 ** remove, list and reveal slots, each with its enable test.
 */
-#include "dataview/file_preferences.h"
+#include "dataview/preferences/file_preferences.h"
 #include "dataview/dataview_entries.h"
 
 #include "files/preferences/path_slots.h"
@@ -338,7 +338,7 @@ void filepreferences_updatepaths(FilePreferences *x) {
     qlong last = 0;
     std::vector<t_rowref> extra;
     for (qlong i = 0; i < jdataview_getnumrows(dv); ++i) {
-        const t_rowref rr = jdataview_getrowat(dv, i);
+        const t_rowref rr = jdataview_id2row(dv, jdataview_getnthsection(dv, 0), i);
         last = std::max(last, filepreferences_slot(rr));
         if (filepreferences_slot(rr) > slots)
             extra.push_back(rr);
