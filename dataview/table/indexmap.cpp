@@ -34,6 +34,9 @@ struct indexmap {
     object ob;
     Lookup *lookup;
     _indexmap_entry **entries;
+    // The data of entries[i] at i: "the row at a position" reads one
+    // array, without a second load from a scattered entry.
+    void **datas;
     qlong capacity;
     qlong count;
     systhread_mutex lock;
@@ -60,8 +63,10 @@ void free_rows(indexmap *x) {
         delete x->entries[i];
     delete x->lookup;
     sysmem_freeptr(x->entries);
+    sysmem_freeptr(x->datas);
     x->lookup = nullptr;
     x->entries = nullptr;
+    x->datas = nullptr;
     x->count = x->capacity = 0;
 }
 
@@ -70,7 +75,8 @@ bool start_empty(indexmap *x) {
         x->lookup = new Lookup(kLookupSlots);
         x->entries = static_cast<_indexmap_entry **>(
             sysmem_newptrclear(kGrowth * static_cast<qlong>(sizeof(void *))));
-        if (!x->entries)
+        x->datas = static_cast<void **>(sysmem_newptrclear(kGrowth * static_cast<qlong>(sizeof(void *))));
+        if (!x->entries || !x->datas)
             return false;
         x->capacity = kGrowth;
         x->count = 0;
@@ -83,17 +89,24 @@ bool reserve(indexmap *x, qlong needed) {
     if (needed < x->capacity)
         return true;
     const qlong capacity = x->capacity + kGrowth;
-    void *grown = sysmem_resizeptrclear(x->entries, capacity * static_cast<qlong>(sizeof(void *)));
+    const qlong bytes = capacity * static_cast<qlong>(sizeof(void *));
+    void *grown = sysmem_resizeptrclear(x->entries, bytes);
     if (!grown)
         return false;
     x->entries = static_cast<_indexmap_entry **>(grown);
+    grown = sysmem_resizeptrclear(x->datas, bytes);
+    if (!grown)
+        return false; // entries grown alone: the next append grows both again
+    x->datas = static_cast<void **>(grown);
     x->capacity = capacity;
     return true;
 }
 
 void renumber(indexmap *x, qlong from) {
-    for (qlong i = from; i < x->count; ++i)
+    for (qlong i = from; i < x->count; ++i) {
         x->entries[i]->index = i;
+        x->datas[i] = x->entries[i]->data;
+    }
 }
 
 // A new entry entered in the lookup; null when memory runs out.
@@ -187,6 +200,7 @@ qerr indexmap_append(indexmap *x, void *data) {
     _indexmap_entry *e = enter(x, x->count, data);
     if (!e)
         return QERR_OUTOFMEM;
+    x->datas[x->count] = data;
     x->entries[x->count++] = e;
     return QERR_NONE;
 }
@@ -219,6 +233,7 @@ qlong indexmap_delete(indexmap *x, void *data) {
                  static_cast<size_t>(x->count - index - 1) * sizeof(void *));
     x->count--;
     x->entries[x->count] = nullptr;
+    x->datas[x->count] = nullptr;
     renumber(x, index);
     delete e;
     return 0;
@@ -240,17 +255,20 @@ qlong indexmap_delete_multi(indexmap *x, qlong count, void **datas) {
             delete e;
         } else {
             e->index = kept;
+            x->datas[kept] = e->data;
             x->entries[kept++] = e;
         }
     }
-    for (qlong i = kept; i < x->count; ++i)
+    for (qlong i = kept; i < x->count; ++i) {
         x->entries[i] = nullptr;
+        x->datas[i] = nullptr;
+    }
     x->count = kept;
     return 0;
 }
 
 void *indexmap_datafromindex(indexmap *x, qlong index) {
-    return index >= 0 && index < x->count ? x->entries[index]->data : nullptr;
+    return index >= 0 && index < x->count ? x->datas[index] : nullptr;
 }
 
 qerr indexmap_indexfromdata(indexmap *x, void *data, qlong *index) {
@@ -278,6 +296,7 @@ void indexmap_sort(indexmap *x, indexmap_cmp cmp) {
             _indexmap_entry *e = (*x->lookup)[data[static_cast<size_t>(i)]];
             e->index = i;
             x->entries[i] = e;
+            x->datas[i] = e->data;
         }
     });
 }
