@@ -77,6 +77,6 @@ if [ "${1:-}" = "--tsan" ]; then
   build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread' || status=1
   build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*:KeyState.*' || status=1
   build/tsan/tests/qor_tests_styles --gtest_filter='FillAttributes.ReaderOnAnotherThread*:StyleFills.ReadersOnAnotherThread*' || status=1
-  build/tsan/tests/qor_tests_dataview --gtest_filter='ConsoleQueue.EightThreads*:ConsoleQueue.AFullQueue*' || status=1
+  build/tsan/tests/qor_tests_dataview --gtest_filter='ConsoleQueue.EightThreads*:ConsoleQueue.AFullQueue*:DataView.RedrawsFromOtherThreads*' || status=1
 fi
 exit $status

@@ -19,8 +19,6 @@
 #include <atomic>
 #include <mutex>
 
-t_jdv_sortrec *jdataview_sortrecord();
-
 namespace {
 
 qorclass *g_class = nullptr;
@@ -28,7 +26,7 @@ std::once_flag g_once;
 std::atomic<int32_t> g_nextid{1};
 
 void column_free(t_jcolumn *c) {
-    t_jdv_sortrec *rec = jdataview_sortrecord();
+    t_jdv_sortrec *rec = qor::jdataview_sortrecord();
     if (rec->column == c)
         rec->column = nullptr;
 }
@@ -94,11 +92,11 @@ t_jcolumn *add(t_jdataview *dv, symbol *name, symbol *before, bool hidden) {
 
 } // namespace
 
+namespace qor {
+
 void jcolumn_initclass() { std::call_once(g_once, make_class); }
 
 void jcolumn_release(t_jcolumn *column) { object_free(column); }
-
-namespace qor {
 
 std::vector<t_jcolumn *> jdataview_columns(t_jdataview *dv) {
     std::vector<t_jcolumn *> out;

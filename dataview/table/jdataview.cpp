@@ -27,11 +27,6 @@
 #include <cstddef>
 #include <mutex>
 
-void jcolumn_initclass();
-void jcolumn_release(t_jcolumn *column);
-void jdataview_freesection(t_jdataview_section *section);
-void jdataview_freenavcache(t_jdataview *dv);
-
 namespace {
 
 qorclass *g_class = nullptr;
@@ -103,16 +98,16 @@ void dataview_free(t_jdataview *x) {
         while (linklist_getsize(x->columns) > 0) {
             auto *c = static_cast<t_jcolumn *>(linklist_getindex(x->columns, 0));
             linklist_chuckindex(x->columns, 0);
-            jcolumn_release(c);
+            qor::jcolumn_release(c);
         }
         linklist_chuck(x->columns);
     }
     if (x->redraw)
         qelem_free(x->redraw);
-    jdataview_freenavcache(x);
+    qor::jdataview_freenavcache(x);
     if (x->sections) {
         for (qlong i = 0; i < linklist_getsize(x->sections); ++i)
-            jdataview_freesection(static_cast<t_jdataview_section *>(linklist_getindex(x->sections, i)));
+            qor::jdataview_freesection(static_cast<t_jdataview_section *>(linklist_getindex(x->sections, i)));
         linklist_chuck(x->sections);
     }
 }
@@ -157,7 +152,7 @@ void make_class() {
     add_colour(c, "headerlinecolor", offsetof(t_jdataview, headerlinecolor));
     class_register(gensym("nobox"), c);
     g_class = c;
-    jcolumn_initclass();
+    qor::jcolumn_initclass();
     indexmap_initclass();
 }
 

@@ -35,7 +35,7 @@ struct _navsearch_iter {
     char typed[64];
 };
 
-void jdataview_freenavcache(t_jdataview *dv) {
+void qor::jdataview_freenavcache(t_jdataview *dv) {
     if (!dv->navcache)
         return;
     for (qlong i = 0; i < linklist_getsize(dv->navcache); ++i)
@@ -117,11 +117,11 @@ qlong jdataview_keynavigate(t_jdataview *dv, const char *typed) {
     if (!dv || !dv->searchcolumn || !typed)
         return 0;
     if (!*typed) {
-        jdataview_freenavcache(dv);
+        qor::jdataview_freenavcache(dv);
         return 0;
     }
     if (!dv->navcache && !build_cache(dv)) {
-        jdataview_freenavcache(dv);
+        qor::jdataview_freenavcache(dv);
         return 0;
     }
     _navsearch_iter it = {};

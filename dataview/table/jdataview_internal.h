@@ -201,6 +201,13 @@ std::vector<t_jcolumn *> jdataview_columns(t_jdataview *dv);
 t_rowref *jdataview_rowblock(const std::vector<t_rowref> &rows);
 /* Whether the calling thread may read the index maps. */
 bool jdataview_onmainthread();
+/* The sort record every sort fills. */
+t_jdv_sortrec *jdataview_sortrecord();
+/* What the data view's creation and freeing reach in the other files. */
+void jcolumn_initclass();
+void jcolumn_release(t_jcolumn *column);
+void jdataview_freesection(t_jdataview_section *section);
+void jdataview_freenavcache(t_jdataview *dv);
 
 } // namespace qor
 

@@ -14,11 +14,15 @@
 #include <cassert>
 #include <cstring>
 
+namespace qor {
+
 void jdataview_freesection(t_jdataview_section *section) {
     if (section->rows)
         object_free(section->rows);
     sysmem_freeptr(section);
 }
+
+} // namespace qor
 
 namespace {
 
@@ -57,7 +61,7 @@ t_jdataview_section *jdataview_newsection(t_jdataview *dv, const char *name, voi
     s->headervisible = headervisible ? 1 : 0;
     s->rows = indexmap_new();
     if (!s->rows || linklist_append(dv->sections, s) < 0) {
-        jdataview_freesection(s);
+        qor::jdataview_freesection(s);
         return nullptr;
     }
     return s;
@@ -208,7 +212,7 @@ void jdataview_clear(t_jdataview *dv) {
     while (section_count(dv) > 1) {
         t_jdataview_section *s = nth(dv, section_count(dv) - 1);
         linklist_chuckindex(dv->sections, section_count(dv) - 1);
-        jdataview_freesection(s);
+        qor::jdataview_freesection(s);
     }
     indexmap_clear(first_section(dv)->rows);
     rows_changed(dv);

@@ -56,7 +56,9 @@ void send_editcell(void *owner, symbol *, short argc, atom *argv) {
 
 } // namespace
 
+namespace qor {
 t_jdv_sortrec *jdataview_sortrecord() { return &g_sort; }
+} // namespace qor
 
 extern "C" {
 

@@ -171,7 +171,7 @@ TEST_F(FilePreferencesWindow, ShowsTheApplicationsSlotsWithReadOnlyRows) {
     own_slots(6);
     FilePreferences *w = window(nullptr);
     EXPECT_EQ(w->title, sym("File Preferences"));
-    qor::test::RecordingComponent *c = nullptr;
+    qor::test::RecordingComponent *list = nullptr;
     filepreferences_doshow(w);
     ASSERT_NE(w->patcher, nullptr);
     ASSERT_NE(table(w), nullptr);
@@ -213,11 +213,11 @@ TEST_F(FilePreferencesWindow, ShowsTheApplicationsSlotsWithReadOnlyRows) {
     EXPECT_EQ(jdataview_getnamedcolumn(table(w), sym("includeincollective")), nullptr);
 
     ASSERT_EQ(jdataview_getnumrows(table(w)), 6);
-    c = shown(w);
-    ASSERT_NE(c, nullptr);
+    list = shown(w);
+    ASSERT_NE(list, nullptr);
     ASSERT_EQ(jdataview_getnumrows(table(w)), 6);
     for (qlong slot = 1; slot <= 6; ++slot)
-        EXPECT_EQ(row_enabled(c, slot), slot > 4) << slot;
+        EXPECT_EQ(row_enabled(list, slot), slot > 4) << slot;
     EXPECT_EQ(cell(w, "slot", 5), "5");
     EXPECT_EQ(cell(w, "path", 5), "<none>");
 
@@ -333,6 +333,28 @@ TEST_F(FilePreferencesWindow, TheTitleReachesThePatcherWhole) {
         EXPECT_EQ(object_attr_getlong(w->patcher, sym("noedit")), 1) << title;
         EXPECT_NE(w->viewer, nullptr) << title;
     }
+}
+
+// The viewer fills its window from its own top-left corner.
+TEST_F(FilePreferencesWindow, TheViewerFollowsItsContainer) {
+    FilePreferences *w = window(nullptr);
+    filepreferences_doshow(w);
+    const qrect at = {20, 10, 100, 100};
+    jbox_set_patching_rect(w->viewer, &at);
+    double width = 0, height = 0;
+    EXPECT_EQ(jdataview_containersize(table(w), w->viewer, &width, &height, 500, 300), 1);
+    EXPECT_EQ(width, 480);
+    EXPECT_EQ(height, 290);
+    qrect now = {};
+    jbox_get_patching_rect(w->viewer, &now);
+    EXPECT_EQ(now.width, 480);
+    EXPECT_EQ(now.height, 290);
+    // Right only: the height stays.
+    jdataview_setautosizebottom(table(w), 0);
+    EXPECT_EQ(jdataview_containersize(table(w), w->viewer, &width, &height, 300, 900), 1);
+    jbox_get_patching_rect(w->viewer, &now);
+    EXPECT_EQ(now.width, 280);
+    EXPECT_EQ(now.height, 290);
 }
 
 TEST_F(FilePreferencesWindow, ClosingThePatcherIsNoticed) {

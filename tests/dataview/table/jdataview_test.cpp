@@ -11,6 +11,7 @@
 #include "qor/qelem.h"
 #include "qor/scheduler.h"
 #include "qor/sysmem.h"
+#include "windows/wind/clue_window.h"
 #include "support/boot.h"
 #include "support/class_helpers.h"
 
@@ -39,6 +40,7 @@ struct Client {
     std::vector<std::string> *texts;
     std::vector<double> *numbers;
     int sortdata;
+    std::vector<std::string> *heard;
 };
 void client_text(Client *x, symbol *col, t_rowref row, char *text, qlong maxlen) {
     const auto i = static_cast<size_t>(reinterpret_cast<intptr_t>(row) - 1);
@@ -55,6 +57,31 @@ void client_value(Client *x, symbol *, t_rowref row, qlong *argc, atom *argv) {
     }
 }
 void client_sortdata(Client *x, symbol *, t_jdv_sortrec *) { x->sortdata++; }
+void client_selected(Client *x, symbol *col, t_rowref row) {
+    x->heard->push_back(std::string("selected ") + col->name + " " +
+                        std::to_string(reinterpret_cast<intptr_t>(row)));
+}
+void client_row(Client *x, t_rowref row) {
+    x->heard->push_back("row " + std::to_string(reinterpret_cast<intptr_t>(row)));
+}
+void client_cell(Client *x, symbol *col, t_rowref row) {
+    x->heard->push_back(std::string("cell ") + col->name + " " +
+                        std::to_string(reinterpret_cast<intptr_t>(row)));
+}
+// Writes as much as the size it is given allows.
+void client_description(Client *, symbol *, t_rowref, char *text, qlong size) {
+    std::snprintf(text, size_t(size), "%s", "a description longer than sixteen bytes");
+}
+void client_clue(Client *, symbol *, t_rowref row, char **title, char **text, char *ismessage,
+                 char *usertext) {
+    static std::string t, x;
+    t = "Row " + std::to_string(reinterpret_cast<intptr_t>(row));
+    x = "about it";
+    *title = t.data();
+    *text = x.data();
+    *ismessage = 0;
+    *usertext = 1;
+}
 // Larger row references first.
 qlong client_reverse(void *a, void *b) { return reinterpret_cast<intptr_t>(a) >= reinterpret_cast<intptr_t>(b); }
 
@@ -69,12 +96,18 @@ protected:
             class_addmethod(k, M(client_value), "getcellvalue", ATOM_CANT, 0);
             class_addmethod(k, M(client_sortdata), "sortdata", ATOM_CANT, 0);
             class_addmethod(k, M(client_reverse), "reverse", ATOM_CANT, 0);
+            class_addmethod(k, M(client_selected), "selected", ATOM_CANT, 0);
+            class_addmethod(k, M(client_row), "perrow", ATOM_CANT, 0);
+            class_addmethod(k, M(client_cell), "percell", ATOM_CANT, 0);
+            class_addmethod(k, M(client_description), "getcelldescription", ATOM_CANT, 0);
+            class_addmethod(k, M(client_clue), "clue", ATOM_CANT, 0);
             class_register(gensym("nobox"), k);
             return k;
         }();
         client = static_cast<Client *>(object_alloc(c));
         client->texts = &texts;
         client->numbers = &numbers;
+        client->heard = &said;
         dv = jdataview_new();
         ASSERT_NE(dv, nullptr);
         jdataview_setclient(dv, &client->ob);
@@ -107,6 +140,7 @@ protected:
     RecordingComponents components; // outlives the data view
     std::vector<std::string> texts;
     std::vector<double> numbers;
+    std::vector<std::string> said; // what the client heard
     Client *client = nullptr;
     t_jdataview *dv = nullptr;
 };
@@ -206,7 +240,7 @@ TEST_F(DataView, SectionsRowsAndTheSelection) {
     EXPECT_EQ(jdataview_getnumrows(dv), 0);
 }
 
-TEST_F(DataView, RedrawsCollapseAndDeferredOnesFindTheirRows) {
+TEST_F(DataView, RedrawsFromOtherThreadsCollapseAndFindTheirRows) {
     RecordingComponent *c = RecordingComponents::show(dv);
     rows({"a", "b"});
     t_jcolumn *t = jdataview_addcolumn(dv, sym("t"), nullptr);
@@ -292,6 +326,58 @@ TEST_F(DataView, Columns) {
     EXPECT_EQ(jcolumn_getwidth(b), 120);
 }
 
+TEST_F(DataView, SelectingCellsAndApplyingMessagesToRows) {
+    RecordingComponent *c = RecordingComponents::show(dv);
+    jdataview_addcolumn(dv, sym("a"), nullptr);
+    t_jcolumn *b = jdataview_addcolumn(dv, sym("b"), nullptr);
+    rows({"x", "y", "z"});
+    c->take();
+    jdataview_selectcell(dv, sym("b"), r(2));
+    EXPECT_EQ(c->take(), (Heard{"selectcell"}));
+    ASSERT_EQ(c->cells.size(), 1u);
+    EXPECT_EQ(c->cells[0].row, 1);
+    EXPECT_EQ(c->cells[0].column, jcolumn_getid(b));
+    EXPECT_EQ(said, (std::vector<std::string>{"selected b 2"}));
+
+    said.clear();
+    jdataview_selectrow(dv, r(3), 1);
+    jdataview_selectrow(dv, r(1), 0);
+    jdataview_applytoselectedrows(dv, sym("perrow"), 0);
+    t_rowref two[] = {r(2), nullptr};
+    jdataview_applytorows(dv, sym("percell"), 1, two);
+    EXPECT_EQ(said, (std::vector<std::string>{"row 1", "row 3", "cell a 2", "cell b 2"}));
+
+    // Widths as the header shows them, a hidden column as 0.
+    jcolumn_setwidth(b, 77);
+    jcolumn_setvisible(jdataview_getnamedcolumn(dv, sym("a")), 0);
+    dictionary *d = nullptr;
+    jdataview_savecolumnwidths(dv, &d);
+    ASSERT_NE(d, nullptr);
+    qlong wa = -1, wb = -1;
+    dictionary_getlong(d, sym("a"), &wa);
+    dictionary_getlong(d, sym("b"), &wb);
+    EXPECT_EQ(wa, 0);
+    EXPECT_EQ(wb, 77);
+    object_free(d);
+}
+
+TEST_F(DataView, DescriptionsAndCluesWithinTheirBounds) {
+    t_jcolumn *t = jdataview_addcolumn(dv, sym("t"), nullptr);
+    char text[16];
+    std::memset(text, 'x', sizeof text);
+    jdataview_getcelldescription(dv, sym("t"), r(1), text, sizeof text);
+    EXPECT_EQ(std::strlen(text), 15u);
+
+    jcolumn_setcellcluemsg(t, sym("clue"));
+    jdataview_cellenter(dv, sym("t"), r(4), 0, 0);
+    EXPECT_STREQ(qor::jclue_current().headline, "Row 4");
+    EXPECT_STREQ(qor::jclue_current().text, "about it");
+    jdataview_cellexit(dv, sym("t"), r(4), 0, 0);
+    EXPECT_STREQ(qor::jclue_current().text, "");
+    jdataview_cellenter(dv, sym("unknown"), r(4), 0, 0);
+    EXPECT_STREQ(qor::jclue_current().text, "");
+}
+
 TEST_F(DataView, DeletingTheSortedColumnClearsTheSortRecord) {
     t_jcolumn *col = jdataview_addcolumn(dv, sym("t"), nullptr);
     jcolumn_setcustomsort(col, sym("reverse"));
@@ -299,9 +385,9 @@ TEST_F(DataView, DeletingTheSortedColumnClearsTheSortRecord) {
     jdataview_sort(dv, sym("t"), 1);
     // The record is the program's: the client saw its address.
     EXPECT_EQ(client->sortdata, 1);
+    EXPECT_EQ(qor::jdataview_sortrecord()->column, col);
     jdataview_deletecolumn(dv, col);
-    // Sorting again by another column refills the record; the freed
-    // column is never read (ASan would say).
+    EXPECT_EQ(qor::jdataview_sortrecord()->column, nullptr);
     jdataview_addcolumn(dv, sym("t2"), nullptr);
     jdataview_sort(dv, sym("t2"), 1);
 }

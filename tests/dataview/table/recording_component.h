@@ -56,6 +56,12 @@ struct RecordingComponent : DataViewTarget {
             selection.emplace_back(section, row);
     }
     void deselectAll() override { selection.clear(); }
+    // The header shows the columns in stored order.
+    qlong headerColumnCount() const override { return jdataview_getnumcolumns(dataView()); }
+    qlong headerColumnId(qlong n) const override {
+        const auto columns = jdataview_columns(dataView());
+        return n >= 0 && n < qlong(columns.size()) ? jcolumn_getid(columns[size_t(n)]) : -1;
+    }
     void forceCellVisible(t_jcolumn *, t_jdataview_section *, t_rowref row) override {
         shown.push_back(row);
     }
