@@ -117,12 +117,14 @@ struct TextClient {
     object ob;
 };
 void text_of(TextClient *, symbol *, t_rowref r, char *text, qlong maxlen) {
-    std::snprintf(text, size_t(maxlen), "%s", g_texts[size_t(reinterpret_cast<intptr_t>(r) - 1)].c_str());
+    std::snprintf(text, size_t(maxlen), "%s",
+                  g_texts[size_t(reinterpret_cast<intptr_t>(r) - 1)].c_str());
 }
 
 object *text_client() {
     static qorclass *c = [] {
-        qorclass *k = class_new("bench_dataview_client", nullptr, nullptr, sizeof(TextClient), nullptr, 0);
+        qorclass *k =
+            class_new("bench_dataview_client", nullptr, nullptr, sizeof(TextClient), nullptr, 0);
         class_addmethod(k, qor::as_method(text_of), "getcelltext", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
@@ -147,9 +149,10 @@ void BM_DataViewSortByText(benchmark::State &state) {
         state.ResumeTiming();
         const double ours = qor::bench::seconds([&] { jdataview_sort(dv, gensym("t"), 1); });
         const double theirs = qor::bench::seconds([&] {
-            std::stable_sort(copy.begin(), copy.end(), [](const std::string &a, const std::string &b) {
-                return strcasecmp(a.c_str(), b.c_str()) < 0;
-            });
+            std::stable_sort(copy.begin(), copy.end(),
+                             [](const std::string &a, const std::string &b) {
+                                 return strcasecmp(a.c_str(), b.c_str()) < 0;
+                             });
         });
         benchmark::DoNotOptimize(copy.data());
         timer.add(ours, theirs);
@@ -164,7 +167,8 @@ BENCHMARK(BM_DataViewSortByText)->UseManualTime()->Unit(benchmark::kMillisecond)
 // Ranks made beforehand: the comparison costs one array read each side.
 std::vector<uint32_t> g_rank;
 qlong by_rank(void *a, void *b) {
-    return g_rank[size_t(reinterpret_cast<intptr_t>(a) - 1)] <= g_rank[size_t(reinterpret_cast<intptr_t>(b) - 1)];
+    return g_rank[size_t(reinterpret_cast<intptr_t>(a) - 1)] <=
+           g_rank[size_t(reinterpret_cast<intptr_t>(b) - 1)];
 }
 
 void BM_IndexMapSortItself(benchmark::State &state) {

@@ -75,7 +75,8 @@ bool start_empty(indexmap *x) {
         x->lookup = new Lookup(kLookupSlots);
         x->entries = static_cast<_indexmap_entry **>(
             sysmem_newptrclear(kGrowth * static_cast<qlong>(sizeof(void *))));
-        x->datas = static_cast<void **>(sysmem_newptrclear(kGrowth * static_cast<qlong>(sizeof(void *))));
+        x->datas =
+            static_cast<void **>(sysmem_newptrclear(kGrowth * static_cast<qlong>(sizeof(void *))));
         if (!x->entries || !x->datas)
             return false;
         x->capacity = kGrowth;

@@ -53,4 +53,4 @@ void indexmap_sort(indexmap *x, indexmap_cmp cmp);
 namespace qor {
 /* Slots of the entry array now: starts at 100, grows by 100. */
 qlong indexmap_capacity(indexmap *x);
-}
+} // namespace qor

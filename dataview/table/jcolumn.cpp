@@ -32,8 +32,8 @@ void column_free(t_jcolumn *c) {
 }
 
 void make_class() {
-    g_class = class_new("jcolumn", nullptr, qor::as_method(column_free), sizeof(t_jcolumn),
-                        nullptr, 0);
+    g_class =
+        class_new("jcolumn", nullptr, qor::as_method(column_free), sizeof(t_jcolumn), nullptr, 0);
     if (g_class)
         class_register(gensym("nobox"), g_class);
 }
@@ -118,8 +118,7 @@ t_jcolumn *jdataview_addcolumn_hidden(t_jdataview *dv, symbol *name, symbol *bef
 }
 
 void jdataview_deletecolumn(t_jdataview *dv, t_jcolumn *column) {
-    if (!dv || !column || column->dataview != dv ||
-        linklist_objptr2index(dv->columns, column) < 0)
+    if (!dv || !column || column->dataview != dv || linklist_objptr2index(dv->columns, column) < 0)
         return;
     qor::jdataview_notify(dv, gensym("columndeleted"), column);
     linklist_chuckobject(dv->columns, column);
@@ -252,27 +251,39 @@ void jcolumn_update(t_jcolumn *column, symbol *name) {
         qor::jdataview_notify(column->dataview, name, column);
 }
 
-void jcolumn_setlabel(t_jcolumn *c, symbol *label) { set_notify(c, c->label, label, "columnnamechanged"); }
+void jcolumn_setlabel(t_jcolumn *c, symbol *label) {
+    set_notify(c, c->label, label, "columnnamechanged");
+}
 symbol *jcolumn_getlabel(t_jcolumn *c) { return c ? c->label : nullptr; }
 void jcolumn_setwidth(t_jcolumn *c, qlong w) { set_notify(c, c->width, w, "columnwidthchanged"); }
 qlong jcolumn_getwidth(t_jcolumn *c) { return c ? static_cast<int32_t>(c->width) : 0; }
-void jcolumn_setmaxwidth(t_jcolumn *c, qlong w) { set_notify(c, c->maxwidth, w, "columnminmaxchanged"); }
+void jcolumn_setmaxwidth(t_jcolumn *c, qlong w) {
+    set_notify(c, c->maxwidth, w, "columnminmaxchanged");
+}
 qlong jcolumn_getmaxwidth(t_jcolumn *c) { return c ? c->maxwidth : 0; }
-void jcolumn_setminwidth(t_jcolumn *c, qlong w) { set_notify(c, c->minwidth, w, "columnminmaxchanged"); }
+void jcolumn_setminwidth(t_jcolumn *c, qlong w) {
+    set_notify(c, c->minwidth, w, "columnminmaxchanged");
+}
 qlong jcolumn_getminwidth(t_jcolumn *c) { return c ? c->minwidth : 0; }
 void jcolumn_setvisible(t_jcolumn *c, qlong visible) {
     set_notify<char>(c, c->hidden, visible ? 0 : 1, "visibilitychanged");
 }
 qlong jcolumn_getvisible(t_jcolumn *c) { return c && !c->hidden; }
-void jcolumn_setsortable(t_jcolumn *c, qlong f) { set_notify<char>(c, c->sortable, f ? 1 : 0, "sortablechanged"); }
+void jcolumn_setsortable(t_jcolumn *c, qlong f) {
+    set_notify<char>(c, c->sortable, f ? 1 : 0, "sortablechanged");
+}
 char jcolumn_getsortable(t_jcolumn *c) { return c ? c->sortable : 0; }
-void jcolumn_setdraggable(t_jcolumn *c, qlong f) { set_notify<char>(c, c->draggable, f ? 1 : 0, "draggablechanged"); }
+void jcolumn_setdraggable(t_jcolumn *c, qlong f) {
+    set_notify<char>(c, c->draggable, f ? 1 : 0, "draggablechanged");
+}
 char jcolumn_getdraggable(t_jcolumn *c) { return c ? c->draggable : 0; }
-void jcolumn_sethideable(t_jcolumn *c, qlong f) { set_notify<char>(c, c->hideable, f ? 1 : 0, "hideablechanged"); }
+void jcolumn_sethideable(t_jcolumn *c, qlong f) {
+    set_notify<char>(c, c->hideable, f ? 1 : 0, "hideablechanged");
+}
 char jcolumn_gethideable(t_jcolumn *c) { return c ? c->hideable : 0; }
 
 #define QOR_COLUMN_FIELD(setter, getter, type, field, convert)                                     \
-    void jcolumn_##setter(t_jcolumn *c, type v) {                                                 \
+    void jcolumn_##setter(t_jcolumn *c, type v) {                                                  \
         if (c)                                                                                     \
             c->field = convert;                                                                    \
     }

@@ -107,7 +107,8 @@ void dataview_free(t_jdataview *x) {
     qor::jdataview_freenavcache(x);
     if (x->sections) {
         for (qlong i = 0; i < linklist_getsize(x->sections); ++i)
-            qor::jdataview_freesection(static_cast<t_jdataview_section *>(linklist_getindex(x->sections, i)));
+            qor::jdataview_freesection(
+                static_cast<t_jdataview_section *>(linklist_getindex(x->sections, i)));
         linklist_chuck(x->sections);
     }
 }

@@ -24,7 +24,9 @@ namespace {
 symbol *sym(const char *name) { return gensym(name); }
 
 // A client's method called with its exact argument list.
-template <class F> F direct(method m) { return reinterpret_cast<F>(reinterpret_cast<void (*)()>(m)); }
+template <class F> F direct(method m) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(m));
+}
 
 void *word(qlong n) { return reinterpret_cast<void *>(n); }
 
@@ -87,8 +89,8 @@ qlong jdataview_getcellunitsyms(t_jdataview *dv, symbol *colname, t_rowref row, 
     return 0;
 }
 
-qlong jdataview_getcellmenu(t_jdataview *dv, symbol *colname, t_rowref row, qlong *argc,
-                            atom *argv, char **enabled, qlong *current) {
+qlong jdataview_getcellmenu(t_jdataview *dv, symbol *colname, t_rowref row, qlong *argc, atom *argv,
+                            char **enabled, qlong *current) {
     if (!asks(dv, colname, row))
         return -1;
     object_method(dv->client, sym("getcellmenu"), colname, row, argc, argv, enabled, current);
@@ -98,7 +100,8 @@ qlong jdataview_getcellmenu(t_jdataview *dv, symbol *colname, t_rowref row, qlon
 qlong jdataview_getcellicon(t_jdataview *dv, symbol *colname, t_rowref row, t_jsurface **icon) {
     if (!asks(dv, colname, row))
         return 0;
-    return reinterpret_cast<qlong>(object_method(dv->client, sym("getcellicon"), colname, row, icon));
+    return reinterpret_cast<qlong>(
+        object_method(dv->client, sym("getcellicon"), colname, row, icon));
 }
 
 qlong jdataview_getcelltooltip(t_jdataview *dv, symbol *colname, t_rowref row, qrect *cellrect,
@@ -170,8 +173,8 @@ double jdataview_getcellindent(t_jdataview *dv, symbol *colname, t_rowref row) {
     t_jcolumn *c = column(dv, colname);
     if (!c || c->indentspacing == 0 || !dv->client)
         return 0;
-    const auto level = reinterpret_cast<qlong>(
-        object_method(dv->client, sym("getcellindentlevel"), colname, row));
+    const auto level =
+        reinterpret_cast<qlong>(object_method(dv->client, sym("getcellindentlevel"), colname, row));
     return c->indentspacing * static_cast<double>(level);
 }
 
@@ -303,8 +306,8 @@ void jdataview_cellclick(t_jdataview *dv, symbol *colname, t_rowref row, double 
     method m = object_method_direct_getmethod(dv->client, c->clickmsg);
     void *receiver = object_method_direct_getobject(dv->client, c->clickmsg);
     if (m)
-        direct<void (*)(void *, symbol *, t_rowref, double, double)>(m)(receiver, colname,
-                                                                                   row, x, y);
+        direct<void (*)(void *, symbol *, t_rowref, double, double)>(m)(receiver, colname, row, x,
+                                                                        y);
 }
 
 void jdataview_clientpaintcell(t_jdataview *dv, symbol *msg, object *view, symbol *colname,
@@ -342,7 +345,9 @@ void jdataview_setreturnkeycolumn(t_jdataview *dv, t_jcolumn *c) {
         dv->returnkeycolumn = c;
 }
 
-t_jcolumn *jdataview_getreturnkeycolumn(t_jdataview *dv) { return dv ? dv->returnkeycolumn : nullptr; }
+t_jcolumn *jdataview_getreturnkeycolumn(t_jdataview *dv) {
+    return dv ? dv->returnkeycolumn : nullptr;
+}
 
 qlong jdataview_containersize(t_jdataview *dv, object *box, double *newwidth, double *newheight,
                               double width, double height) {
@@ -354,7 +359,7 @@ qlong jdataview_containersize(t_jdataview *dv, object *box, double *newwidth, do
         using Resize = qlong (*)(void *, double *, double *, qlong, qlong, double, double);
         if (m)
             return direct<Resize>(m)(receiver, newwidth, newheight, dv->autosizeright,
-                                               dv->autosizebottom, width, height);
+                                     dv->autosizebottom, width, height);
     }
     if (dv->autosizeright && newwidth)
         *newwidth = width;

@@ -76,7 +76,9 @@ bool build_cache(t_jdataview *dv) {
     return true;
 }
 
-_ncentry *entry(linklist *cache, qlong i) { return static_cast<_ncentry *>(linklist_getindex(cache, i)); }
+_ncentry *entry(linklist *cache, qlong i) {
+    return static_cast<_ncentry *>(linklist_getindex(cache, i));
+}
 
 // The best entry for the typed text: the longest prefix match, else the
 // first entry whose initial comes at or after the typed one.
@@ -94,7 +96,8 @@ void walk(linklist *cache, _navsearch_iter &it) {
         if (differs && pos < it.bestlength && it.best >= 0 && it.best != it.counter)
             break;
         const auto initial = static_cast<signed char>(e->text[0]);
-        if (it.best < 0 && it.counter > 0 && initial >= it.initial && it.previnitial <= it.initial) {
+        if (it.best < 0 && it.counter > 0 && initial >= it.initial &&
+            it.previnitial <= it.initial) {
             it.best = it.counter;
             it.bestlength = 0;
         }

@@ -28,8 +28,8 @@ struct _jdataview_section {
 
 /* The data of the cell notifications. */
 struct _celldesc {
-    qlong row;     /* index in its section; -1 for a whole column */
-    qlong column;  /* column id; -1 for a whole row */
+    qlong row;    /* index in its section; -1 for a whole column */
+    qlong column; /* column id; -1 for a whole row */
     t_jdataview_section *section;
     qlong enabled; /* "rowenabled" and "cellenabled" only */
 };
@@ -150,24 +150,37 @@ public:
 
     /* Header: the column id at a shown position (hidden ones counted),
        -1 past the end; position among shown columns; width as shown. */
-    virtual qlong headerColumnId(qlong n) const { (void)n; return -1; }
+    virtual qlong headerColumnId(qlong n) const {
+        (void)n;
+        return -1;
+    }
     virtual qlong headerColumnCount() const { return 0; }
-    virtual qlong visibleIndexOf(qlong columnid) const { (void)columnid; return -1; }
+    virtual qlong visibleIndexOf(qlong columnid) const {
+        (void)columnid;
+        return -1;
+    }
     virtual qlong shownWidth(t_jcolumn *column) const;
     virtual qlong sortColumnId() const { return 0; }
 
     virtual bool scrollValues(bool vertical, double values[4]) const {
-        (void)vertical; (void)values; return false;
+        (void)vertical;
+        (void)values;
+        return false;
     }
     virtual void setScrollValues(bool vertical, double start, double size) {
-        (void)vertical; (void)start; (void)size;
+        (void)vertical;
+        (void)start;
+        (void)size;
     }
     virtual void setScrollBarsVisible(bool vertical, bool horizontal) {
-        (void)vertical; (void)horizontal;
+        (void)vertical;
+        (void)horizontal;
     }
     virtual void scrollToSection(t_jdataview_section *section) { (void)section; }
     virtual void forceCellVisible(t_jcolumn *column, t_jdataview_section *section, t_rowref row) {
-        (void)column; (void)section; (void)row;
+        (void)column;
+        (void)section;
+        (void)row;
     }
 
     virtual bool textEditorOpen() const { return false; }
@@ -292,8 +305,8 @@ qlong jdataview_getcellvalue(t_jdataview *dv, symbol *colname, t_rowref row, qlo
                              atom *argv);
 qlong jdataview_getcellunitsyms(t_jdataview *dv, symbol *colname, t_rowref row, qlong *count,
                                 atom **syms);
-qlong jdataview_getcellmenu(t_jdataview *dv, symbol *colname, t_rowref row, qlong *argc,
-                            atom *argv, char **enabled, qlong *current);
+qlong jdataview_getcellmenu(t_jdataview *dv, symbol *colname, t_rowref row, qlong *argc, atom *argv,
+                            char **enabled, qlong *current);
 qlong jdataview_getcellicon(t_jdataview *dv, symbol *colname, t_rowref row, t_jsurface **icon);
 qlong jdataview_getcelltooltip(t_jdataview *dv, symbol *colname, t_rowref row, qrect *cellrect,
                                char *text, qlong maxlen);
@@ -334,8 +347,7 @@ void jdataview_cellclick(t_jdataview *dv, symbol *colname, t_rowref row, double 
 void jdataview_clientpaintcell(t_jdataview *dv, symbol *msg, object *view, symbol *colname,
                                t_rowref row, double width, double height, qlong selected,
                                qlong rowindex);
-void jdataview_getcolumnheaderclue(t_jdataview *dv, t_jcolumn *column, char **title,
-                                   char **text);
+void jdataview_getcolumnheaderclue(t_jdataview *dv, t_jcolumn *column, char **title, char **text);
 qlong jdataview_keynavigate(t_jdataview *dv, const char *typed);
 void jdataview_setsearchcolumn(t_jdataview *dv, t_jcolumn *column);
 void jdataview_setreturnkeycolumn(t_jdataview *dv, t_jcolumn *column);

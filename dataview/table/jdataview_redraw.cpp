@@ -70,8 +70,7 @@ void jdataview_redrawcell(t_jdataview *dv, symbol *colname, t_rowref row) {
     }
     // Reading the rows is the main thread's: elsewhere redraw all.
     t_jdataview_section *section = nullptr;
-    if (!qor::jdataview_onmainthread() || jdataview_row2id(dv, row, &section) < 0 ||
-        section->open)
+    if (!qor::jdataview_onmainthread() || jdataview_row2id(dv, row, &section) < 0 || section->open)
         whole(dv);
 }
 
@@ -132,7 +131,8 @@ qlong jdataview_getvertscrollvalues(t_jdataview *dv, double *rangestart, double 
 
 namespace {
 
-qlong scroll_values(t_jdataview *dv, bool vertical, double *rs, double *re, double *vs, double *vz) {
+qlong scroll_values(t_jdataview *dv, bool vertical, double *rs, double *re, double *vs,
+                    double *vz) {
     qor::DataViewTarget *first = dv ? qor::jdataview_firstcomponent(dv) : nullptr;
     double v[4];
     if (!first || !first->scrollValues(vertical, v))

@@ -107,7 +107,8 @@ char jdataview_section_headervisible(t_jdataview *, t_jdataview_section *section
     return section ? section->headervisible : 0;
 }
 
-void jdataview_section_setheadervisible(t_jdataview *, t_jdataview_section *section, qlong visible) {
+void jdataview_section_setheadervisible(t_jdataview *, t_jdataview_section *section,
+                                        qlong visible) {
     if (section)
         section->headervisible = visible ? 1 : 0;
 }

@@ -82,7 +82,7 @@ qlong jdataview_selectedrowcount(t_jdataview *dv) {
 bool jdataview_has_selection(t_jdataview *dv) { return jdataview_selectedrowcount(dv) > 0; }
 
 t_rowref *jdataview_section_getallrows(t_jdataview *dv, t_jdataview_section *section,
-                                      qlong *count) {
+                                       qlong *count) {
     if (count)
         *count = 0;
     if (!dv || !section || linklist_objptr2index(dv->sections, section) < 0)

@@ -10,13 +10,27 @@
 
 namespace {
 
-void changed(t_jdataview *dv, const char *name) { qor::jdataview_notify(dv, gensym(name), nullptr); }
+void changed(t_jdataview *dv, const char *name) {
+    qor::jdataview_notify(dv, gensym(name), nullptr);
+}
 
 void set_colour(t_jdataview *dv, jrgba *field, const jrgba *color, const char *name) {
     if (!dv || !color)
         return;
     *field = *color;
     changed(dv, name);
+}
+
+enum FlagForm { kZeroOrOne, kLowByte };
+
+// Stores the flag and, when the components must hear it, tells them.
+void set_flag(t_jdataview *dv, char _jdataview::*field, qlong flag, FlagForm form,
+              const char *note) {
+    if (!dv)
+        return;
+    dv->*field = form == kLowByte ? static_cast<char>(flag & 0xff) : (flag ? 1 : 0);
+    if (note)
+        changed(dv, note);
 }
 
 void get_colour(const jrgba *field, jrgba *color) {
@@ -145,151 +159,80 @@ void jdataview_setcolumnheadercluemsg(t_jdataview *dv, symbol *msg) {
 }
 
 void jdataview_setcanselectmultiple(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->canselectmultiple = flag ? 1 : 0;
-    changed(dv, "canselectchanged");
+    set_flag(dv, &_jdataview::canselectmultiple, flag, kZeroOrOne, "canselectchanged");
 }
-
 char jdataview_getcanselectmultiple(t_jdataview *dv) { return dv ? dv->canselectmultiple : 0; }
-
 void jdataview_setcancopy(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->cancopy = flag ? 1 : 0;
-    changed(dv, "cancopychanged");
+    set_flag(dv, &_jdataview::cancopy, flag, kZeroOrOne, "cancopychanged");
 }
-
 char jdataview_getcancopy(t_jdataview *dv) { return dv ? dv->cancopy : 0; }
-
 void jdataview_setcanpaste(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->canpaste = flag ? 1 : 0;
-    changed(dv, "canpastechanged");
+    set_flag(dv, &_jdataview::canpaste, flag, kZeroOrOne, "canpastechanged");
 }
-
 char jdataview_getcanpaste(t_jdataview *dv) { return dv ? dv->canpaste : 0; }
-
 void jdataview_setkeyfocusable(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->keyfocusable = flag ? 1 : 0;
-    changed(dv, "keyfocuschanged");
+    set_flag(dv, &_jdataview::keyfocusable, flag, kZeroOrOne, "keyfocuschanged");
 }
-
 char jdataview_getkeyfocusable(t_jdataview *dv) { return dv ? dv->keyfocusable : 0; }
-
 void jdataview_setcustomselectcolor(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->customselectcolor = static_cast<char>(flag & 0xff);
+    set_flag(dv, &_jdataview::customselectcolor, flag, kLowByte, nullptr);
 }
-
 char jdataview_getcustomselectcolor(t_jdataview *dv) { return dv ? dv->customselectcolor : 0; }
-
 void jdataview_setusegradient(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->usegradient = flag ? 1 : 0;
+    set_flag(dv, &_jdataview::usegradient, flag, kZeroOrOne, nullptr);
 }
-
 char jdataview_getusegradient(t_jdataview *dv) { return dv ? dv->usegradient : 0; }
-
 void jdataview_setautosizeright(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->autosizeright = flag ? 1 : 0;
+    set_flag(dv, &_jdataview::autosizeright, flag, kZeroOrOne, nullptr);
 }
-
 void jdataview_setautosizebottom(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->autosizebottom = flag ? 1 : 0;
+    set_flag(dv, &_jdataview::autosizebottom, flag, kZeroOrOne, nullptr);
 }
-
 void jdataview_setautosizerightcolumn(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->autosizerightcolumn = flag ? 1 : 0;
+    set_flag(dv, &_jdataview::autosizerightcolumn, flag, kZeroOrOne, nullptr);
 }
-
 char jdataview_getautosizerightcolumn(t_jdataview *dv) { return dv ? dv->autosizerightcolumn : 0; }
-
 void jdataview_setdragenabled(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->dragenabled = flag ? 1 : 0;
+    set_flag(dv, &_jdataview::dragenabled, flag, kZeroOrOne, nullptr);
 }
-
 char jdataview_getdragenabled(t_jdataview *dv) { return dv ? dv->dragenabled : 0; }
-
 void jdataview_setdrawgrid(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->drawgrid = static_cast<char>(flag & 0xff);
+    set_flag(dv, &_jdataview::drawgrid, flag, kLowByte, nullptr);
 }
-
 char jdataview_getdrawgrid(t_jdataview *dv) { return dv ? dv->drawgrid : 0; }
-
 void jdataview_setpaintcellseparator(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->paintcellseparator = static_cast<char>(flag & 0xff);
+    set_flag(dv, &_jdataview::paintcellseparator, flag, kLowByte, nullptr);
 }
-
 char jdataview_getpaintcellseparator(t_jdataview *dv) { return dv ? dv->paintcellseparator : 0; }
-
 void jdataview_setusesystemfont(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->usesystemfont = flag ? 1 : 0;
+    set_flag(dv, &_jdataview::usesystemfont, flag, kZeroOrOne, nullptr);
 }
-
 char jdataview_getusesystemfont(t_jdataview *dv) { return dv ? dv->usesystemfont : 0; }
-
 void jdataview_setusecharheightfont(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->usecharheightfont = flag ? 1 : 0;
+    set_flag(dv, &_jdataview::usecharheightfont, flag, kZeroOrOne, nullptr);
 }
-
 void jdataview_setheadersolidcolor(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->headersolidcolor = static_cast<char>(flag & 0xff);
+    set_flag(dv, &_jdataview::headersolidcolor, flag, kLowByte, nullptr);
 }
-
 char jdataview_getheadersolidcolor(t_jdataview *dv) { return dv ? dv->headersolidcolor : 0; }
-
 void jdataview_setdrawheadertopline(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->drawheadertopline = static_cast<char>(flag & 0xff);
+    set_flag(dv, &_jdataview::drawheadertopline, flag, kLowByte, nullptr);
 }
-
 char jdataview_getdrawheadertopline(t_jdataview *dv) { return dv ? dv->drawheadertopline : 0; }
-
 void jdataview_setdrawheaderbottomline(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->drawheaderbottomline = static_cast<char>(flag & 0xff);
+    set_flag(dv, &_jdataview::drawheaderbottomline, flag, kLowByte, nullptr);
 }
-
-char jdataview_getdrawheaderbottomline(t_jdataview *dv) { return dv ? dv->drawheaderbottomline : 0; }
-
+char jdataview_getdrawheaderbottomline(t_jdataview *dv) {
+    return dv ? dv->drawheaderbottomline : 0;
+}
 void jdataview_setshowcolumnheadercaptions(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->showcolumnheadercaptions = static_cast<char>(flag & 0xff);
+    set_flag(dv, &_jdataview::showcolumnheadercaptions, flag, kLowByte, nullptr);
 }
-
-char jdataview_getshowcolumnheadercaptions(t_jdataview *dv) { return dv ? dv->showcolumnheadercaptions : 0; }
-
+char jdataview_getshowcolumnheadercaptions(t_jdataview *dv) {
+    return dv ? dv->showcolumnheadercaptions : 0;
+}
 void jdataview_setoverridefocus(t_jdataview *dv, qlong flag) {
-    if (!dv)
-        return;
-    dv->overridefocus = flag ? 1 : 0;
+    set_flag(dv, &_jdataview::overridefocus, flag, kZeroOrOne, nullptr);
 }
 
 } // extern "C"

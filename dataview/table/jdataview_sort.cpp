@@ -75,7 +75,8 @@ void jdataview_sort(t_jdataview *dv, symbol *colname, qlong direction) {
                 continue;
             object_method(dv->client, sym("sortdata"), colname, &g_sort);
             if (!c->overridesort)
-                indexmap_sort(s->rows, reinterpret_cast<indexmap_cmp>(reinterpret_cast<void (*)()>(fn)));
+                indexmap_sort(s->rows,
+                              reinterpret_cast<indexmap_cmp>(reinterpret_cast<void (*)()>(fn)));
         } else {
             indexmap_sort(s->rows, c->numeric ? numeric : text);
         }

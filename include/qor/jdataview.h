@@ -88,7 +88,7 @@ QOR_API t_rowref *jdataview_getselectedrowsforview(t_jdataview *dv, object *view
 QOR_API qlong jdataview_selectedrowcountforview(t_jdataview *dv, object *view);
 QOR_API qlong jdataview_selectedrowcount(t_jdataview *dv);
 QOR_API t_rowref *jdataview_section_getallrows(t_jdataview *dv, t_jdataview_section *section,
-                                              qlong *count);
+                                               qlong *count);
 QOR_API void jdataview_selectcell(t_jdataview *dv, symbol *colname, t_rowref row);
 QOR_API void jdataview_selectcellinview(t_jdataview *dv, object *view, symbol *colname,
                                         t_rowref row);

@@ -25,7 +25,10 @@ std::vector<intptr_t> contents(indexmap *m) {
 }
 
 struct Map : testing::Test {
-    void SetUp() override { m = indexmap_new(); ASSERT_NE(m, nullptr); }
+    void SetUp() override {
+        m = indexmap_new();
+        ASSERT_NE(m, nullptr);
+    }
     void TearDown() override { object_free(m); }
     void fill(std::initializer_list<intptr_t> values) {
         for (intptr_t v : values)

@@ -83,15 +83,17 @@ void client_clue(Client *, symbol *, t_rowref row, char **title, char **text, ch
     *usertext = 1;
 }
 // Larger row references first.
-qlong client_reverse(void *a, void *b) { return reinterpret_cast<intptr_t>(a) >= reinterpret_cast<intptr_t>(b); }
+qlong client_reverse(void *a, void *b) {
+    return reinterpret_cast<intptr_t>(a) >= reinterpret_cast<intptr_t>(b);
+}
 
 class DataView : public testing::Test {
 protected:
     void SetUp() override {
         qor::test::boot();
         static qorclass *c = [] {
-            qorclass *k = class_new(qor::test::unique_name("dv", "client").c_str(), nullptr, nullptr,
-                                    sizeof(Client), nullptr, 0);
+            qorclass *k = class_new(qor::test::unique_name("dv", "client").c_str(), nullptr,
+                                    nullptr, sizeof(Client), nullptr, 0);
             class_addmethod(k, M(client_text), "getcelltext", ATOM_CANT, 0);
             class_addmethod(k, M(client_value), "getcellvalue", ATOM_CANT, 0);
             class_addmethod(k, M(client_sortdata), "sortdata", ATOM_CANT, 0);
@@ -169,9 +171,9 @@ TEST_F(DataView, DefaultsAndANewComponentBroughtUpToDate) {
     jdataview_setusecharheightfont(dv, 1);
     RecordingComponent *a = RecordingComponents::show(dv);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->take(), (Heard{"usecharheight", "<patchervis>", "rowheightchanged", "fontnamechanged",
-                                "fontsizechanged", "canselectchanged", "update", "keyfocuschanged",
-                                "borderchanged", "sortcolumn"}));
+    EXPECT_EQ(a->take(), (Heard{"usecharheight", "<patchervis>", "rowheightchanged",
+                                "fontnamechanged", "fontsizechanged", "canselectchanged", "update",
+                                "keyfocuschanged", "borderchanged", "sortcolumn"}));
     RecordingComponent *b = RecordingComponents::show(dv);
     EXPECT_EQ(b->take().back(), "borderchanged"); // the pending sort went once
     // Setters notify every component, in order, each time.
@@ -428,7 +430,8 @@ TEST_F(DataView, TypeToFind) {
     const struct {
         const char *typed;
         intptr_t row;
-    } cases[] = {{"ba", 4}, {"bz", 4}, {"d", 1}, {"Z", 1}, {"0", 3}, {"bandi", 2}, {"c", 1}, {"b", 4}};
+    } cases[] = {{"ba", 4}, {"bz", 4},    {"d", 1}, {"Z", 1},
+                 {"0", 3},  {"bandi", 2}, {"c", 1}, {"b", 4}};
     for (const auto &k : cases) {
         jdataview_keynavigate(dv, "");
         c->shown.clear();
