@@ -59,6 +59,11 @@ void set_rgba(double *to, double r, double g, double b, double a) {
     to[3] = a;
 }
 
+void theme_rgba(double *to, const char *id, double r, double g, double b, double a) {
+    set_rgba(to, r, g, b, a);
+    jcolor_getcolor(sym(id), reinterpret_cast<jrgba *>(to), nullptr);
+}
+
 } // namespace
 
 void *fpviewer_new(symbol *, qlong argc, atom *argv) {
@@ -72,11 +77,11 @@ void *fpviewer_new(symbol *, qlong argc, atom *argv) {
         object_free(x);
         return nullptr;
     }
-    // The theme's inspector colours, until themes are read.
-    set_rgba(x->brgba, 1, 1, 1, 1);
-    set_rgba(x->frgba, 0.95, 0.95, 0.95, 1);
-    set_rgba(x->frgba2, 0.71, 0.84, 1, 1);
-    set_rgba(x->textcolor, 0, 0, 0, 1);
+    // The theme's inspector colours; these stand where the theme has none.
+    theme_rgba(x->brgba, "inspector_background", 1, 1, 1, 1);
+    theme_rgba(x->frgba, "refbar_stripe2", 0.95, 0.95, 0.95, 1);
+    theme_rgba(x->frgba2, "inspector_selectedrow", 0.71, 0.84, 1, 1);
+    theme_rgba(x->textcolor, "qorwindow_posttext", 0, 0, 0, 1);
     x->rowheight = 14;
     if (!dictionary_hasentry(d, sym("patching_rect"))) {
         const qrect r = {0, 0, 200, 200};

@@ -183,11 +183,9 @@ DataViewComponentFactory jdataview_setcomponentfactory(DataViewComponentFactory 
 }
 
 void jdataview_notify(t_jdataview *dv, symbol *name, void *data) {
-    // A component may leave the list while it hears a notification.
-    const std::vector<DataViewTarget *> components = *dv->components;
-    _jdv_notifier n = {dv, name, data};
-    for (DataViewTarget *c : components)
-        c->handleNotification(n.dataview, n.name, n.data);
+    const _jdv_notifier n = {dv, name, data};
+    jdataview_eachcomponent(
+        dv, [&n](DataViewTarget *c) { c->handleNotification(n.dataview, n.name, n.data); });
 }
 
 DataViewTarget *jdataview_firstcomponent(t_jdataview *dv) {

@@ -409,7 +409,9 @@ void jdataview_cellenter(t_jdataview *dv, symbol *colname, t_rowref row, int, in
     char *title = nullptr, *text = nullptr;
     char ismessage = 0, usertext = 0;
     object_method(dv->client, c->cellcluemsg, colname, row, &title, &text, &ismessage, &usertext);
-    if (title && text)
+    // A named clue message comes from the documentation, which has none
+    // to give yet: the clue window then stays as it is.
+    if (title && text && !ismessage)
         jclue_writetext(usertext, title, text);
 }
 

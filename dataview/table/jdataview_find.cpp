@@ -137,8 +137,9 @@ qlong jdataview_keynavigate(t_jdataview *dv, const char *typed) {
         return 0;
     t_jdataview_section *section = nullptr;
     jdataview_row2id(dv, it.bestrow, &section);
-    for (qor::DataViewTarget *c : std::vector<qor::DataViewTarget *>(*dv->components))
+    qor::jdataview_eachcomponent(dv, [&](qor::DataViewTarget *c) {
         c->forceCellVisible(dv->searchcolumn, section, it.bestrow);
+    });
     jdataview_selectcell(dv, dv->searchcolumn->name, it.bestrow);
     return 0;
 }

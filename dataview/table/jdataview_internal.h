@@ -10,11 +10,13 @@
 */
 #pragma once
 
+#include "core/utilities/c_edge.h"
 #include "dataview/table/indexmap.h"
 #include "qor/jdataview.h"
 #include "qor/linklist.h"
 #include "qor/qelem.h"
 
+#include <algorithm>
 #include <vector>
 
 struct _jdataview_section {
@@ -202,6 +204,18 @@ using DataViewComponentFactory = DataViewTarget *(*)(t_jdataview *dv, object *vi
 /* Installs the factory, answering the one it replaces. Without one
    jdataview_patchervis makes nothing. */
 DataViewComponentFactory jdataview_setcomponentfactory(DataViewComponentFactory factory);
+
+/* Calls f on every component in list order. A component that leaves the
+   list meanwhile (its view went) is skipped; when the list cannot be
+   copied nothing is called. */
+template <class F> void jdataview_eachcomponent(t_jdataview *dv, F f) {
+    std::vector<DataViewTarget *> components;
+    if (!edge([&] { components = *dv->components; }))
+        return;
+    for (DataViewTarget *c : components)
+        if (std::find(dv->components->begin(), dv->components->end(), c) != dv->components->end())
+            f(c);
+}
 
 /* Sends a notification to every component in order. */
 void jdataview_notify(t_jdataview *dv, symbol *name, void *data);

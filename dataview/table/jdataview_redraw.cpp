@@ -145,10 +145,8 @@ qlong scroll_values(t_jdataview *dv, bool vertical, double *rs, double *re, doub
 }
 
 template <class F> void each_component(t_jdataview *dv, F f) {
-    if (!dv)
-        return;
-    for (qor::DataViewTarget *c : std::vector<qor::DataViewTarget *>(*dv->components))
-        f(c);
+    if (dv)
+        qor::jdataview_eachcomponent(dv, f);
 }
 
 } // namespace

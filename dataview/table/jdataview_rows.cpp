@@ -140,8 +140,8 @@ void jdataview_scrolltotop(t_jdataview *dv) {
 void jdataview_scrolltosection(t_jdataview *dv, t_jdataview_section *section) {
     if (!dv || !owns(dv, section))
         return;
-    for (qor::DataViewTarget *c : std::vector<qor::DataViewTarget *>(*dv->components))
-        c->scrollToSection(section);
+    qor::jdataview_eachcomponent(
+        dv, [section](qor::DataViewTarget *c) { c->scrollToSection(section); });
 }
 
 void jdataview_addrowtosection(t_jdataview *dv, t_jdataview_section *section, t_rowref row) {
@@ -251,6 +251,7 @@ qlong jdataview_row2id(t_jdataview *dv, t_rowref row, t_jdataview_section **sect
 }
 
 t_rowref jdataview_id2row(t_jdataview *dv, t_jdataview_section *section, qlong index) {
+    assert(qor::jdataview_onmainthread());
     return dv && owns(dv, section) ? indexmap_datafromindex(section->rows, index) : nullptr;
 }
 
