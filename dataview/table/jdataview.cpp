@@ -165,13 +165,17 @@ void notify_one(t_jdataview *dv, qor::DataViewTarget *c, const char *name, void 
 
 namespace qor {
 
-std::vector<t_rowref> DataViewTarget::shownRows(t_jdataview_section *section) const {
+std::vector<t_rowref> jdataview_storedrows(t_jdataview_section *section) {
     std::vector<t_rowref> rows;
     const qlong n = indexmap_getsize(section->rows);
     rows.reserve(static_cast<size_t>(n));
     for (qlong i = 0; i < n; ++i)
         rows.push_back(indexmap_datafromindex(section->rows, i));
     return rows;
+}
+
+std::vector<t_rowref> DataViewTarget::shownRows(t_jdataview_section *section) const {
+    return jdataview_storedrows(section);
 }
 
 qlong DataViewTarget::shownWidth(t_jcolumn *column) const { return column->width; }

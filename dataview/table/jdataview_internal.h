@@ -222,6 +222,8 @@ void jdataview_notify(t_jdataview *dv, symbol *name, void *data);
 DataViewTarget *jdataview_firstcomponent(t_jdataview *dv);
 /* The view's component; the first with a null view. */
 DataViewTarget *jdataview_componentforview(t_jdataview *dv, object *view);
+/* The section's rows in the order kept (may throw bad_alloc). */
+std::vector<t_rowref> jdataview_storedrows(t_jdataview_section *section);
 /* The columns in stored order. */
 std::vector<t_jcolumn *> jdataview_columns(t_jdataview *dv);
 /* A null-terminated block of the rows, or null for none (or no memory). */

@@ -89,13 +89,9 @@ t_rowref *jdataview_section_getallrows(t_jdataview *dv, t_jdataview_section *sec
         return nullptr;
     qor::DataViewTarget *first = qor::jdataview_firstcomponent(dv);
     std::vector<t_rowref> rows;
-    if (!qor::edge([&] {
-            rows = first ? first->shownRows(section)
-                         : std::vector<t_rowref>(); // no component: nothing is shown
-            if (!first)
-                for (qlong i = 0; i < indexmap_getsize(section->rows); ++i)
-                    rows.push_back(indexmap_datafromindex(section->rows, i));
-        }))
+    // Without a component the rows stand in the order they are kept.
+    if (!qor::edge(
+            [&] { rows = first ? first->shownRows(section) : qor::jdataview_storedrows(section); }))
         return nullptr;
     if (count)
         *count = static_cast<qlong>(rows.size());

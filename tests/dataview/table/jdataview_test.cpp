@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -485,13 +486,31 @@ TEST_F(DataView, FreedWhileComponentsLive) {
     EXPECT_EQ(c->dataView(), nullptr);
 }
 
-TEST_F(DataView, EditCellLater) {
+TEST_F(DataView, EditingACellComesLaterAndDefaultsHoldWithoutAnswers) {
     RecordingComponent *c = RecordingComponents::show(dv);
+    t_jcolumn *t = jdataview_addcolumn(dv, sym("t"), nullptr);
+    rows({"a", "b"});
+    c->take();
+    jdataview_editcell(dv, sym("t"), r(2));
+    sched_poll(1);
+    EXPECT_TRUE(c->take().empty());
+    for (int i = 0; i < 50 && c->heard.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sched_poll(1);
+        run_main_queue();
+    }
+    EXPECT_EQ(c->take(), (Heard{"editcell"}));
+    ASSERT_FALSE(c->cells.empty());
+    EXPECT_EQ(c->cells.back().row, 1);
+    EXPECT_EQ(c->cells.back().column, jcolumn_getid(t));
+
+    // A client without the method: editable; no client: -1 and empty text.
     EXPECT_EQ(jdataview_getcelleditable(dv, sym("t"), r(1)), 1);
+    jdataview_setclient(dv, nullptr);
     char text[8] = "x";
-    EXPECT_EQ(jdataview_getcelltext(dv, sym("t"), nullptr, text, sizeof text), -1);
+    EXPECT_EQ(jdataview_getcelltext(dv, sym("t"), r(1), text, sizeof text), -1);
     EXPECT_STREQ(text, "");
-    (void)c;
+    EXPECT_EQ(jdataview_getcelleditable(dv, sym("t"), r(1)), 1);
 }
 
 } // namespace
