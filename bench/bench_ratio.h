@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <string>
+#include <time.h>
 
 namespace qor::bench {
 
@@ -15,6 +16,17 @@ template <class F> double seconds(F &&f) {
     auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time the calling thread spends in f: what a longest-pass
+// figure needs, since wall time there mostly measures being preempted on a
+// busy machine.
+template <class F> double thread_seconds(F &&f) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    f();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
 }
 
 class RatioTimer {

@@ -66,28 +66,40 @@ void BM_ConsolePostFourThreads(benchmark::State &state) {
 BENCHMARK(BM_ConsolePostFourThreads)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A flood of 200,000 posts drained as the main thread would: each pass
-// takes one chunk; the longest pass against the mean chunk.
+// takes one chunk; the longest pass against the median full chunk, both in
+// the main thread's processor time (wall time would mostly measure being
+// preempted on a busy machine).
 void BM_ConsoleFloodPasses(benchmark::State &state) {
     qorwindow *x = console();
-    double longest = 0, total = 0;
-    long passes = 0;
+    const long chunk = qorwindow_getdequeuesize();
+    double longest = 0;
+    std::vector<double> full;
     for (auto _ : state) {
-        for (int posted = 0; posted < 200000; posted += 9000) {
+        double total = 0;
+        // The first batch warms the allocator and the row list and is not
+        // counted: its passes fault in fresh pages once per process.
+        for (int posted = -9000; posted < 200000; posted += 9000) {
             for (int i = 0; i < 9000; ++i)
                 object_poststring(nullptr, 0, 7, "flood");
             while (x->state->queue->waiting() > 0) {
-                const double t = qor::bench::seconds([&] { qorwindow_qfn(x); });
+                const bool whole = x->state->queue->waiting() >= chunk;
+                const double t = qor::bench::thread_seconds([&] { qorwindow_qfn(x); });
+                if (posted < 0)
+                    continue;
                 longest = std::max(longest, t);
                 total += t;
-                ++passes;
+                if (whole)
+                    full.push_back(t);
             }
             qorwindow_clear(x);
         }
         state.SetIterationTime(total);
     }
+    std::nth_element(full.begin(), full.begin() + static_cast<long>(full.size() / 2), full.end());
+    const double median = full.empty() ? 0 : full[full.size() / 2];
     state.counters["longest_pass_ms"] = longest * 1e3;
-    state.counters["chunk_ms"] = total * 1e3 / static_cast<double>(passes);
-    state.counters["ratio"] = longest / (total / static_cast<double>(passes));
+    state.counters["chunk_ms"] = median * 1e3;
+    state.counters["ratio"] = median > 0 ? longest / median : 0;
 }
 BENCHMARK(BM_ConsoleFloodPasses)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

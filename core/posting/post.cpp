@@ -12,24 +12,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 namespace qor {
 namespace {
 
 void stream_sink(void *, int kind, object *, const char *text) {
-    FILE *out = kind == POST_KIND_POST ? stdout : stderr;
-    static const char *const prefix[] = {"", "error: ", "warning: ", "bug: "};
-    // Many lines arrive with the newline of their format already; a row
-    // is one line either way.
-    size_t n = std::strlen(text);
-    const char *end = n && text[n - 1] == '\n' ? "" : "\n";
-    std::fprintf(out, "%s%s%s", prefix[kind & 3], text, end);
-    std::fflush(out);
+    post_stream(kind, text);
+    post_stream_flush();
 }
 
 std::mutex g_sink_lock;
 PostSinkSlot g_sink{stream_sink, nullptr};
+std::atomic<bool> g_sink_installed{false};
 
 } // namespace
 
@@ -37,7 +33,25 @@ PostSinkSlot post_setsink(PostSink sink, void *context) {
     std::lock_guard<std::mutex> hold(g_sink_lock);
     PostSinkSlot old = g_sink;
     g_sink = {sink ? sink : stream_sink, sink ? context : nullptr};
+    g_sink_installed.store(sink != nullptr, std::memory_order_release);
     return old;
+}
+
+bool post_sink_installed() { return g_sink_installed.load(std::memory_order_acquire); }
+
+void post_stream(int kind, const char *text) {
+    FILE *out = kind == POST_KIND_POST ? stdout : stderr;
+    static const char *const prefix[] = {"", "error: ", "warning: ", "bug: "};
+    // Many lines arrive with the newline of their format already; a row
+    // is one line either way.
+    size_t n = std::strlen(text);
+    const char *end = n && text[n - 1] == '\n' ? "" : "\n";
+    std::fprintf(out, "%s%s%s", prefix[kind & 3], text, end);
+}
+
+void post_stream_flush() {
+    std::fflush(stdout);
+    std::fflush(stderr);
 }
 
 void post_emit(int kind, object *owner, const char *text) {

@@ -2,7 +2,9 @@
 ** core/posting/post_sink.h
 ** Where finished lines go. Console rows also go to one small sink: the
 ** standard streams, which keep every line before the console exists and
-** after; tests install a sink of their own. Lines that reach the system log go to a
+** after (once it exists, its drain writes them on the main thread, so a
+** posting thread never waits on a stream); tests install a sink of their
+** own, which hears each line as it is posted. Lines that reach the system log go to a
 ** second sink, the platform's log unless replaced.
 */
 #pragma once
@@ -29,6 +31,15 @@ PostSinkSlot post_setsink(PostSink sink, void *context);
 /* Hands a finished line to the console sink alone: no error counting, no
    subscribers. The console's entry (object_poststring) calls it. */
 void post_emit(int kind, object *owner, const char *text);
+
+/* Whether a sink other than the standard streams is installed: the console
+   then hands it each row as it is posted. Lock-free. */
+bool post_sink_installed();
+
+/* Writes a line to the standard streams as the standard sink does, without
+   flushing: the caller flushes once after a batch (post_stream_flush). */
+void post_stream(int kind, const char *text);
+void post_stream_flush();
 
 /* The length of the text without its trailing CR and LF bytes: a row is
    one line whatever line ends its poster left on it. */

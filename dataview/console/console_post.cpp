@@ -93,9 +93,11 @@ void object_poststring(void *owner, qlong kind_in, qlong flags, const char *text
     Postrow *row = postrow_new(ob, kind, static_cast<long>(flags), text, value, x->loop);
     if (!row)
         return;
-    // The row is still ours until it is queued. The standard streams keep
-    // every row too, for a program started from a terminal.
-    qor::post_emit(static_cast<int>(kind), ob, row->text);
+    // The row is still ours until it is queued. An installed sink hears
+    // it now; the standard streams get it from the drain, on the main
+    // thread, so posting threads never queue up on a stream's lock.
+    if (qor::post_sink_installed())
+        qor::post_emit(static_cast<int>(kind), ob, row->text);
     if (g_qor_mirrortoconsole)
         cpost("%s\n", row->text);
     if (x->state->queue->enqueue(&row, 1) == 0) {
@@ -109,6 +111,10 @@ void object_poststring(void *owner, qlong kind_in, qlong flags, const char *text
 
 void qorwindow_qset(qorwindow *x) {
     if (!x)
+        return;
+    // One request per drain: a post that finds one pending leaves the
+    // main queue's lock alone.
+    if (x->state->drain_requested.exchange(true, std::memory_order_acq_rel))
         return;
     if (qor::trace_enabled() && x->redraw_drain) {
         sysqelem_set(x->redraw_drain);

@@ -18,7 +18,7 @@ Postqueue::~Postqueue() {
 }
 
 int Postqueue::enqueue(Postrow *const *rows, int n) {
-    const juce::ScopedLock hold(writers_);
+    const std::lock_guard<std::mutex> hold(writers_);
     const auto scope = fifo_.write(n);
     for (int i = 0; i < scope.blockSize1; ++i)
         slots_[static_cast<size_t>(scope.startIndex1 + i)] = rows[i];
@@ -37,7 +37,7 @@ int Postqueue::dequeue(std::vector<Postrow *> &out, int limit) {
 }
 
 int Postqueue::resize(int capacity) {
-    const juce::ScopedLock hold(writers_);
+    const std::lock_guard<std::mutex> hold(writers_);
     if (capacity == capacity_)
         return 0;
     std::vector<Postrow *> dropped;

@@ -39,6 +39,8 @@ struct ConsoleState {
     std::atomic<object *> overflow_poster{nullptr};
     std::atomic<uint64_t> overflow_serial{0};
     std::atomic<long> lost{0}; // rows turned away or dropped since the last report
+    // Set by the post that asks for a drain, cleared as the drain starts.
+    std::atomic<bool> drain_requested{false};
 };
 
 } // namespace qor

@@ -8,6 +8,7 @@
 #include "dataview/console/qorwindow.h"
 
 #include "core/objects/object_serial.h"
+#include "core/posting/post_sink.h"
 #include "qor/attr.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -116,9 +117,15 @@ bool qorwindow_addrows(qorwindow *x, Postrow *const *rows, long count) {
 void qorwindow_qfn(qorwindow *x) {
     if (!x)
         return;
+    x->state->drain_requested.store(false, std::memory_order_release);
     std::vector<Postrow *> taken;
     if (x->state->queue->dequeue(taken, static_cast<int>(qorwindow_getdequeuesize())) == 0)
         return;
+    if (!qor::post_sink_installed()) {
+        for (Postrow *row : taken)
+            qor::post_stream(row->kind, row->text);
+        qor::post_stream_flush();
+    }
     if (qorwindow_addrows(x, taken.data(), static_cast<long>(taken.size())))
         tell(x, "add");
     if (x->state->queue->waiting() > 0)
