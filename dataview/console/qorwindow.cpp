@@ -186,6 +186,12 @@ void qorwindow_shutdown(void) {
     symbol *bound = gensym("__qorwindow__");
     if (bound->thing == &x->ob)
         bound->thing = nullptr;
+    // Rows posted just before the quit still reach the standard streams.
+    std::vector<Postrow *> left;
+    x->state->queue->dequeue(left, x->state->queue->capacity());
+    qorwindow_streamrows(left);
+    for (Postrow *row : left)
+        postrow_free(row);
     object_free(x);
 }
 

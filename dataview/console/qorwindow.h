@@ -82,6 +82,9 @@ bool qorwindow_addrows(qorwindow *x, Postrow *const *rows, long count);
 void qorwindow_clear(qorwindow *x);
 /* Removes the given rows (compared by pointer) and frees them. */
 void qorwindow_delete(qorwindow *x, const std::vector<Postrow *> &rows);
+/* Main thread: rows leaving the queue are copied to the standard streams,
+   unless a sink of a caller's own hears them as they are posted. */
+void qorwindow_streamrows(const std::vector<Postrow *> &rows);
 /* "name: text\n" per row, "text\n" for a row without a name; a new
    block the caller frees with sysmem_freeptr. */
 char *qorwindow_gettext(Postrow *const *rows, long count);

@@ -114,6 +114,14 @@ bool qorwindow_addrows(qorwindow *x, Postrow *const *rows, long count) {
     return changed;
 }
 
+void qorwindow_streamrows(const std::vector<Postrow *> &rows) {
+    if (rows.empty() || qor::post_sink_installed())
+        return;
+    for (Postrow *row : rows)
+        qor::post_stream(row->kind, row->text);
+    qor::post_stream_flush();
+}
+
 void qorwindow_qfn(qorwindow *x) {
     if (!x)
         return;
@@ -121,11 +129,7 @@ void qorwindow_qfn(qorwindow *x) {
     std::vector<Postrow *> taken;
     if (x->state->queue->dequeue(taken, static_cast<int>(qorwindow_getdequeuesize())) == 0)
         return;
-    if (!qor::post_sink_installed()) {
-        for (Postrow *row : taken)
-            qor::post_stream(row->kind, row->text);
-        qor::post_stream_flush();
-    }
+    qorwindow_streamrows(taken);
     if (qorwindow_addrows(x, taken.data(), static_cast<long>(taken.size())))
         tell(x, "add");
     if (x->state->queue->waiting() > 0)

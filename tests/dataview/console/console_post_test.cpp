@@ -7,8 +7,10 @@
 #include "qor/dictionary.h"
 #include "qor/post.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace qor::test {
 namespace {
@@ -49,6 +51,24 @@ TEST(ConsolePost, NamesOfPosters) {
 }
 
 using ConsolePostRows = ConsoleTest;
+
+// Without a sink of a caller's own, the standard streams get each row once,
+// from the drain on the main thread, and rows still queued at shut-down are
+// written before they go.
+TEST_F(ConsolePostRows, TheStandardStreamsGetRowsFromTheDrainAndAtShutDown) {
+    testing::internal::CaptureStdout();
+    std::thread poster(
+        [] { object_poststring(nullptr, POST_KIND_POST, POST_FLAGS_FORMATTED, "streamed row one"); });
+    poster.join();
+    drain_console();
+    object_poststring(nullptr, POST_KIND_POST, POST_FLAGS_FORMATTED, "streamed row two");
+    qorwindow_shutdown();
+    const std::string out = testing::internal::GetCapturedStdout();
+    qorwindow_initclass();
+    console = qorwindow_get();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(out, "streamed row one\nstreamed row two\n");
+}
 
 TEST_F(ConsolePostRows, ADictionaryIsPostedAsItsText) {
     dictionary *d = dictionary_new();
