@@ -26,21 +26,9 @@ namespace {
 constexpr qlong kGrowth = 100;
 constexpr size_t kLookupSlots = 1021;
 
-using Lookup = std::unordered_map<void *, _indexmap_entry *>;
+
 
 } // namespace
-
-struct indexmap {
-    object ob;
-    Lookup *lookup;
-    _indexmap_entry **entries;
-    // The data of entries[i] at i: "the row at a position" reads one
-    // array, without a second load from a scattered entry.
-    void **datas;
-    qlong capacity;
-    qlong count;
-    systhread_mutex lock;
-};
 
 namespace {
 
@@ -72,7 +60,7 @@ void free_rows(indexmap *x) {
 
 bool start_empty(indexmap *x) {
     return qor::edge(false, [x] {
-        x->lookup = new Lookup(kLookupSlots);
+        x->lookup = new IndexmapLookup(kLookupSlots);
         x->entries = static_cast<_indexmap_entry **>(
             sysmem_newptrclear(kGrowth * static_cast<qlong>(sizeof(void *))));
         x->datas =
@@ -224,7 +212,7 @@ qerr indexmap_insert(indexmap *x, qlong index, void *data) {
 
 qlong indexmap_delete(indexmap *x, void *data) {
     Locked held(x);
-    auto found = x->lookup ? x->lookup->find(data) : Lookup::iterator();
+    auto found = x->lookup ? x->lookup->find(data) : IndexmapLookup::iterator();
     if (!x->lookup || found == x->lookup->end())
         return -1;
     _indexmap_entry *e = found->second;
@@ -268,9 +256,9 @@ qlong indexmap_delete_multi(indexmap *x, qlong count, void **datas) {
     return 0;
 }
 
-void *indexmap_datafromindex(indexmap *x, qlong index) {
-    return index >= 0 && index < x->count ? x->datas[index] : nullptr;
-}
+// The inline definition lives in the header; this keeps one out-of-line
+// copy for callers that take its address or link by name.
+[[gnu::used]] static void *(*const keep_datafromindex)(indexmap *, qlong) = &indexmap_datafromindex;
 
 qerr indexmap_indexfromdata(indexmap *x, void *data, qlong *index) {
     if (!x->lookup)

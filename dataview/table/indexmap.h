@@ -11,11 +11,30 @@
 */
 #pragma once
 
+#include "qor/object.h"
+#include "qor/systhread.h"
 #include "qor/types.h"
+
+#include <unordered_map>
 
 extern "C" {
 
-struct indexmap;
+struct _indexmap_entry;
+using IndexmapLookup = std::unordered_map<void *, _indexmap_entry *>;
+
+/* The record is open here so that "the data at a position", asked once per
+   painted cell, is an inline array read rather than a call. */
+struct indexmap {
+    object ob;
+    IndexmapLookup *lookup;
+    _indexmap_entry **entries;
+    // The data of entries[i] at i: "the row at a position" reads one
+    // array, without a second load from a scattered entry.
+    void **datas;
+    qlong capacity;
+    qlong count;
+    systhread_mutex lock;
+};
 
 /* One row: index always equals its position; mark is set only while a
    multiple delete runs. */
@@ -42,7 +61,9 @@ qerr indexmap_insert(indexmap *x, qlong index, void *data);
 qlong indexmap_delete(indexmap *x, void *data);
 /* Data not in the map is skipped; one pass over the rows. Answers 0. */
 qlong indexmap_delete_multi(indexmap *x, qlong count, void **datas);
-void *indexmap_datafromindex(indexmap *x, qlong index);
+inline void *indexmap_datafromindex(indexmap *x, qlong index) {
+    return index >= 0 && index < x->count ? x->datas[index] : nullptr;
+}
 /* QERR_NONE and the index, or QERR_GENERIC with *index untouched. */
 qerr indexmap_indexfromdata(indexmap *x, void *data, qlong *index);
 qlong indexmap_getsize(indexmap *x);
