@@ -47,11 +47,11 @@
 #include "patcherview/view/view_hooks.h"
 #include "windows/frame/patcher_frame_component.h"
 #include "platform/user_locale.h"
+#include "qor/sysmenu.h"
 
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void sysmenu_init() {}
 void jmenu_startup() {}
 void jmenu_showcmdclue(qlong) {}
 void sysabout_post(const char *format, ...) { (void)format; }

@@ -35,5 +35,7 @@ qlong menu_newid(t_jcommand *command);
 qorclass *menu_itemclass();
 qorclass *menu_class();
 qorclass *menu_commandclass();
+/* The one separator item every menu shows; never freed. */
+t_jmenuitem *menu_separator();
 
 } // namespace qor

@@ -30,7 +30,7 @@ qlong answer(object *receiver, t_jcommand *command) {
 
 void set_enabled(t_jmenuitem *item, qlong enabled) {
     if (enabled != -1)
-        item->i_enabled = enabled;
+        qor::jmenuitem_setenabled(item, enabled);
 }
 
 void update_items(t_jmenu *menu, object *target, int depth);
@@ -38,10 +38,8 @@ void update_items(t_jmenu *menu, object *target, int depth);
 void update_command_item(t_jmenuitem *item, object *target) {
     if (!item->i_command || (item->i_parent && (item->i_parent->m_flags & JMENU_ENUMERATED)))
         return;
-    if (item->i_textchanged) {
-        item->i_text = item->i_command->c_label;
-        item->i_textchanged = 0;
-    }
+    if (item->i_textchanged)
+        qor::jmenuitem_settext(item, item->i_command->c_label, false);
     set_enabled(item, jcommand_getenable(item->i_command, target));
 }
 
