@@ -109,9 +109,25 @@ TEST_F(InterfaceFile, MenusTakeTheRuntimeListAndReportUndefinedNames) {
 }
 
 TEST_F(InterfaceFile, BadFilesReadNothingAndDoNotCrash) {
+    PostCapture posts;
     EXPECT_EQ(jmenu_interface_fromfile("missing.json", folder), -1);
-    EXPECT_NE(read("broken.json", R"({"interface": {"commands": [{"message": )"), 0);
-    EXPECT_NE(read("nointerface.json", R"({"commands": [{"message": "iff_outer"}]})"), 0);
+    EXPECT_EQ(posts.lines().size(), 0u) << "no file found is no file to blame";
+    // Each unusable file is told once, by name, with what was wrong.
+    const struct {
+        const char *name, *json, *why;
+    } bad[] = {
+        {"broken.json", R"({"interface": {"commands": [{"message": )", "not valid JSON"},
+        {"nointerface.json", R"({"commands": [{"message": "iff_outer"}]})", "no \"interface\""},
+        {"list.json", R"([1, 2])", "not a JSON object"},
+    };
+    for (const auto &b : bad) {
+        posts.clear();
+        EXPECT_NE(read(b.name, b.json), 0) << b.name;
+        const auto lines = posts.lines();
+        ASSERT_EQ(lines.size(), 1u) << b.name;
+        EXPECT_NE(lines[0].text.find(b.name), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find(b.why), std::string::npos) << lines[0].text;
+    }
     EXPECT_EQ(command("iff_outer"), nullptr);
     // Sections of the wrong shape are skipped.
     EXPECT_EQ(read("shapes.json", R"({"interface": {"commands": {"message": "iff_shape"},
