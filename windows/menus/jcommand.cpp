@@ -7,6 +7,7 @@
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_tables.h"
+#include "windows/toolbars/jtoolbar.h"
 #include "styles/colors/jcolor.h"
 
 #include "core/classes/class_record.h"
@@ -107,6 +108,7 @@ void jmenu_init() {
                             qor::as_method(item_notify));
     menu_record_class = make_class("menu", qor::as_method(menu_free), sizeof(t_jmenu));
     jm_initclass();
+    qor::jtoolbar_initclasses();
     if (item_class && (s_separator = static_cast<t_jmenuitem *>(object_alloc(item_class)))) {
         s_separator->i_kind = JMENUITEM_SEPARATOR;
         s_separator->i_text = gensym("-");
@@ -207,15 +209,19 @@ void jmenu_clear() {
     // Gathered first: a menu leaves the table as it goes. Its items go with
     // it; commands and items own nothing of each other.
     // Menus go before commands: clearing their items reads the commands.
-    std::vector<object *> gone, commands;
+    // A menu made by a listing goes with the menu that holds it, so the
+    // table is asked again after each.
+    std::vector<object *> commands;
     for (object *record : tables.replaced)
-        (object_classname(record) == gensym("command") ? commands : gone).push_back(record);
-    for (const auto &entry : tables.menus)
-        gone.push_back(&entry.second->m_ob);
+        if (object_classname(record) == gensym("command"))
+            commands.push_back(record);
+        else
+            object_free(record);
+    while (!tables.menus.empty())
+        object_free(&tables.menus.begin()->second->m_ob);
     for (const auto &entry : tables.commands)
         commands.push_back(&entry.second->c_ob);
-    gone.insert(gone.end(), commands.begin(), commands.end());
-    for (object *record : gone)
+    for (object *record : commands)
         object_free(record);
     tables = qor::MenuTables{};
 }

@@ -80,6 +80,13 @@ qlong jmenu_processitem(t_jmenu *menu, qlong index, object *window);
    may be in no menu) would. */
 qlong jmenu_command_process(t_jcommand *command, qlong id, object *window);
 
+/* The menu bar: the named menus placed in the native bar in list order
+   at the position; jmenu_startup installs the bar again once the event
+   pump runs. */
+t_jmenubar *jmenubar_new(symbol *name, qlong position, qlong count, atom *atoms);
+void jmenubar_addmenu(t_jmenubar *bar, t_jmenu *menu, qlong position);
+void jmenu_startup();
+
 /* Shortcuts: a new text for the command (empty removes it), and the
    item's copy given to its native item. */
 void jcommand_setshortcut(t_jcommand *command, const char *text);
@@ -181,6 +188,10 @@ void jmenu_setextras(t_jmenu *menu, symbol *icon, symbol *downicon, symbol *capt
                      symbol *downcaption, symbol *navkey);
 /* What freeing a menu record does (the class's free method). */
 void jmenu_menufree(t_jmenu *menu);
+
+/* The "menubar" section: a new bar, which becomes the current one. */
+void jmenubar_fromdictionary(dictionary *d);
+t_jmenubar *jmenubar_current();
 
 /* Hands the model to the application's menu commands below. */
 void jmenu_install_interface_hooks();

@@ -14,7 +14,7 @@
 #include "styles/inheritance/default_style.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_platform.h"
-#include "windows/menus/jtoolbar.h"
+#include "windows/toolbars/jtoolbar.h"
 #include "files/json/json_file.h"
 #include "qor/atom.h"
 #include "qor/atomarray.h"

@@ -103,4 +103,11 @@ struct t_jmenu {
     t_jm *m_native; /* owned; its reference is the menu */
 };
 
+/* The menu bar of the interface definition: its menus in bar order. */
+struct t_jmenubar {
+    object b_ob;
+    symbol *b_name;
+    linklist *b_menus; /* t_jmenu, not owned */
+};
+
 enum { JMENU_ENUMERATED = 1, JMENU_FOLDER = 2, JMENU_TOOLBARHOLD = 4, JMENU_TOOLBARNOPOPUP = 8 };

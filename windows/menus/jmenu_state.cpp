@@ -70,7 +70,12 @@ qlong jcommand_enable(t_jcommand *command, qlong enabled) {
     return 0;
 }
 
+// The commands keep the state for items made later; the id table also
+// reaches their enumerated items.
 qlong jmenu_command_enableall_fortarget(symbol *target, qlong enabled) {
+    for (auto &[name, command] : qor::menu_tables().commands)
+        if (command->c_target == target)
+            command->c_enabled = enabled != 0;
     for (auto &[id, item] : qor::menu_tables().id_items)
         if (item->i_command && item->i_command->c_target == target)
             qor::jmenuitem_setenabled(item, enabled);
