@@ -86,6 +86,10 @@ qlong jmenu_command_process(t_jcommand *command, qlong id, object *window);
 t_jmenubar *jmenubar_new(symbol *name, qlong position, qlong count, atom *atoms);
 void jmenubar_addmenu(t_jmenubar *bar, t_jmenu *menu, qlong position);
 void jmenu_startup();
+/* File > New: an untitled patcher shown in a window of its own. */
+object *jmenu_newpatcher();
+/* Packages came or went: the packages' Extras are listed again. */
+void extras_update();
 
 /* Shortcuts: a new text for the command (empty removes it), and the
    item's copy given to its native item. */
@@ -195,5 +199,7 @@ t_jmenubar *jmenubar_current();
 
 /* Hands the model to the application's menu commands below. */
 void jmenu_install_interface_hooks();
+/* File > New and the packages' Extras, for the application object. */
+void jmenu_install_extras_hooks();
 
 } // namespace qor

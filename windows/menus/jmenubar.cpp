@@ -6,6 +6,7 @@
 */
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_platform.h"
+#include "windows/menubar/jm.h"
 
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
@@ -71,6 +72,10 @@ void jmenu_startup() { sysmenu_setbar(sysmenu_getbar()); }
 namespace qor {
 
 void jmenubar_fromdictionary(dictionary *d) {
+    // A bar read again replaces the last one in the native bar too.
+    if (s_current)
+        for (qlong i = 0, n = linklist_getsize(s_current->b_menus); i < n; ++i)
+            jm_removemenu(static_cast<t_jmenu *>(linklist_getindex(s_current->b_menus, i))->m_native);
     const std::vector<symbol *> names = jmenu_platform_getnames(d, "menus_runtime");
     std::vector<atom> atoms(names.size());
     for (size_t i = 0; i < names.size(); ++i)
