@@ -52,6 +52,7 @@ void item_free(t_jmenuitem *x) {
         object_detach_byptr(x, x->i_submenu);
     x->i_submenu = nullptr;
     auto &tables = qor::menu_tables();
+    tables.freed++;
     auto found = tables.id_items.find(x->i_id);
     if (found != tables.id_items.end() && found->second == x)
         tables.id_items.erase(found);

@@ -63,6 +63,11 @@ void append(t_jmenu *menu, t_jmenuitem *item, const char *text) {
         sysmenu_appendrawitem(native, item->i_text->name);
     const qlong index = linklist_getsize(menu->m_items);
     item->i_index = static_cast<int16_t>(index);
+    // Kept so that state changes reach it without walking the menu.
+    void *last = nullptr;
+    if (native)
+        linklist_last(native->m_items, &last);
+    item->i_native = static_cast<t_jm *>(last);
     if (item->i_kind == JMENUITEM_SUBMENU && item->i_submenu)
         sysmenu_assignsubmenu(native, index, item->i_submenu->m_native);
     if (item->i_kind == JMENUITEM_COMMAND && item->i_command) {
@@ -105,27 +110,29 @@ void jmenu_removeitem(t_jmenu *menu, t_jmenuitem *item) {
         return;
     sysmenu_deleteitem(menu->m_native, position + 1);
     linklist_chuckindex(menu->m_items, position);
-    if (item != menu_separator())
+    if (item != menu_separator()) {
         item->i_parent = nullptr;
+        item->i_native = nullptr;
+    }
 }
 
 void jmenuitem_settext(t_jmenuitem *item, symbol *text, bool changed) {
     item->i_text = text;
     item->i_textchanged = changed;
-    if (item->i_parent)
-        sysmenu_settext(item->i_parent->m_native, item->i_index, text->name);
+    if (item->i_native)
+        item->i_native->m_text = text;
 }
 
 void jmenuitem_setenabled(t_jmenuitem *item, qlong enabled) {
     item->i_enabled = enabled != 0;
-    if (item->i_parent)
-        sysmenu_setitem(item->i_parent->m_native, item->i_index, item->i_enabled);
+    if (item->i_native)
+        item->i_native->m_enabled = item->i_enabled != 0;
 }
 
 void jmenuitem_setchecked(t_jmenuitem *item, qlong checked) {
     item->i_checked = checked != 0;
-    if (item->i_parent)
-        sysmenu_checkitem(item->i_parent->m_native, item->i_index, item->i_checked);
+    if (item->i_native)
+        item->i_native->m_checked = item->i_checked != 0;
 }
 
 t_jmenuitem *jmenuitem_newsubmenu(t_jmenu *submenu, t_jcommand *command) {

@@ -83,6 +83,7 @@ struct t_jmenuitem {
     char i_flags; /* JMENUITEM_HOLDER */
     t_jshortcut i_shortcut; /* copied from the command */
     int16_t i_index; /* 1-based position in its menu and its native menu */
+    t_jm *i_native;  /* its native item (not the shared separator's), owned by the native menu */
     qlong i_value;   /* the caller's value of an enumerated item */
     object *i_data;  /* an object the caller keeps with the item */
 };
