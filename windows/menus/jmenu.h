@@ -115,6 +115,9 @@ void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *command, void *unused,
    the id is not there, or QERR_GENERIC for an item that is not a file. */
 qerr jmenu_enumerate_getfile(hashtab *items, qlong id, uint32_t *type, char *name,
                              int16_t *path, void **data);
+/* The same for the first item showing a file of that name; -1 when none. */
+qerr jmenu_enumerate_getfilebyname(hashtab *items, symbol *name, uint32_t *type, char *buffer,
+                                   int16_t *path, void **data);
 
 /* Runs the command of that id for the window: 0, or -1 when no command
    has the id or no receiver is found. */
@@ -168,6 +171,8 @@ extern char s_jmenu_inprocess;
    other type is ignored). */
 qerr jmenu_interface_fromfile(const char *name, int16_t path);
 qerr jmenu_interface_fromdictionary(dictionary *interface);
+/* Reads the file as JSON, whatever its type (the same answers). */
+qerr jmenu_interface_fromjsonfile(const char *name, int16_t path);
 /* The interface dictionary last read, or null. */
 dictionary *jmenu_interface_getdictionary();
 

@@ -186,6 +186,12 @@ qerr jmenu_interface_fromfile(const char *name, int16_t path) {
         type = suffix_type(file);
     if (type != four("TEXT") && type != four("JSON"))
         return QERR_NONE;
+    return jmenu_interface_fromjsonfile(file, path);
+}
+
+qerr jmenu_interface_fromjsonfile(const char *file, int16_t path) {
+    if (!file)
+        return QERR_GENERIC;
     dictionary *outer = nullptr;
     if (qerr err = read_dictionary(file, path, &outer); err != QERR_NONE)
         return err;

@@ -156,6 +156,22 @@ TEST_F(JMenuFolderListing, DotEntriesAndEmptyFoldersAddNothing) {
     EXPECT_EQ(full->m_flags, JMENU_ENUMERATED | JMENU_FOLDER);
 }
 
+TEST_F(JMenuFolderListing, AFileIsFoundAgainByItsName) {
+    folder.put("a.qorpat", "{ }");
+    folder.put("b.qorpat", "{ }");
+    int16_t id = 0;
+    ASSERT_EQ(path_frompathname(folder.dir.c_str(), &id, nullptr), 0);
+    hashtab *items = hashtab_new(0);
+    jmenu_enumerate_path(menu, command, id, 2, nullptr, TYPELIST_DOCUMENTS, items, nullptr);
+    char name[PATH_FILENAME_MAX] = "";
+    int16_t path = 0;
+    EXPECT_EQ(jmenu_enumerate_getfilebyname(items, gensym("b.qorpat"), nullptr, name, &path, nullptr), 0);
+    EXPECT_STREQ(name, "b.qorpat");
+    EXPECT_EQ(path, id);
+    EXPECT_EQ(jmenu_enumerate_getfilebyname(items, gensym("c.qorpat"), nullptr, name, &path, nullptr), -1);
+    object_free(items);
+}
+
 TEST_F(JMenuFolderListing, ALinkLoopListsEachFolderOnce) {
     std::filesystem::create_directories(folder.full("a/b"));
     folder.put("a/b/c.qorpat", "{ }");
