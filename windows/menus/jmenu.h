@@ -201,6 +201,8 @@ void jmenu_menufree(t_jmenu *menu);
 /* The "menubar" section: a new bar, which becomes the current one. */
 void jmenubar_fromdictionary(dictionary *d);
 t_jmenubar *jmenubar_current();
+/* A menu being freed leaves the bar's list. */
+void jmenubar_forget(t_jmenu *menu);
 
 /* Hands the model to the application's menu commands below. */
 void jmenu_install_interface_hooks();

@@ -162,6 +162,7 @@ qlong jmenu_processitem(t_jmenu *menu, qlong index, object *window) {
 namespace qor {
 
 void jmenu_menufree(t_jmenu *x) {
+    jmenubar_forget(x);
     sysmenu_setreference(x->m_native, 'jmen', nullptr);
     forget_name(x);
     jmenu_clearitems(x);

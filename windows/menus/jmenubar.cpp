@@ -91,4 +91,9 @@ void jmenubar_fromdictionary(dictionary *d) {
 
 t_jmenubar *jmenubar_current() { return s_current; }
 
+void jmenubar_forget(t_jmenu *menu) {
+    if (s_current && s_current->b_menus)
+        linklist_chuckobject(s_current->b_menus, menu);
+}
+
 } // namespace qor

@@ -7,9 +7,11 @@
 #include "support/boot.h"
 #include "support/post_capture.h"
 #include "windows/menubar/jm.h"
+#include "windows/menubar/qor_menu_model.h"
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
 
+#include "qor/dictionary.h"
 #include "qor/linklist.h"
 #include "qor/sysmenu.h"
 
@@ -368,6 +370,32 @@ TEST_F(NativeMenus, TheWrappersKeepTheirTextRules) {
     sysmenu_deleteallitems(menu);
     EXPECT_EQ(sysmenu_itemcount(menu), 0);
     sysmenu_dispose(menu);
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(NativeMenus, AFreedMenuLeavesTheBarAndItsNativeMenuTheNativeBar) {
+    t_jmenu *menu = BoundReceiver::menu();
+    const std::string json = std::string(R"({"id": "native_test_bar", "menus_runtime": [")") +
+                             menu->m_name->name + R"("]})";
+    dictionary *d = dictionary_fromjson(json.c_str());
+    ASSERT_NE(d, nullptr);
+    qor::jmenubar_fromdictionary(d);
+    object_free(&d->d_ob);
+    t_jmenubar *bar = qor::jmenubar_current();
+    ASSERT_EQ(linklist_getsize(bar->b_menus), 1);
+    const int placed = jm_getbar()->getNumBarMenus();
+    jmenu_free(menu);
+    EXPECT_EQ(linklist_getsize(bar->b_menus), 0);
+    EXPECT_EQ(jm_getbar()->getNumBarMenus(), placed - 1);
+    // A bar read again walks nothing freed.
+    d = dictionary_fromjson(R"({"id": "native_test_bar2", "menus_runtime": []})");
+    qor::jmenubar_fromdictionary(d);
+    object_free(&d->d_ob);
 }
 
 } // namespace
