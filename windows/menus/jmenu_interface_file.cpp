@@ -83,9 +83,14 @@ void menu_fromdictionary(dictionary *d) {
         items.emplace_back();
         atom_setsym(&items.back(), s);
     }
-    jmenu_new(platform_sym(d, "id"), platform_sym(d, "label", true), platform_sym(d, "enabler"),
-              platform_sym(d, "defaultcommand"), platform_long(d, "flags"),
-              static_cast<qlong>(items.size()), items.data());
+    t_jmenu *menu = jmenu_new(platform_sym(d, "id"), platform_sym(d, "label", true),
+                              platform_sym(d, "enabler"), platform_sym(d, "defaultcommand"),
+                              platform_long(d, "flags"), static_cast<qlong>(items.size()),
+                              items.data());
+    if (menu)
+        qor::jmenu_setextras(menu, platform_sym(d, "icon"), platform_sym(d, "downicon"),
+                             platform_sym(d, "caption", true), platform_sym(d, "downcaption", true),
+                             platform_sym(d, "navkey"));
 }
 
 void read_section(dictionary *interface, const char *name, void (*read)(dictionary *)) {

@@ -104,7 +104,8 @@ TEST_F(InterfaceFile, MenusTakeTheRuntimeListAndReportUndefinedNames) {
         "commands": [{"message": "iff_m1", "label": "One"}, {"message": "iff_m2"}],
         "menus": [
             {"id": "iff_sub", "label": "Sub", "commands": ["iff_m2"]},
-            {"id": "iff_top", "label": "Top",
+            {"id": "iff_top", "label": "Top", "icon": "top.svg", "caption": "Tops",
+             "navkey": "tx",
              "commands": ["iff_m2"],
              "commands_runtime": ["iff_m1", "-", "iff_sub", "iff_nowhere"]}
         ]}})"),
@@ -120,6 +121,9 @@ TEST_F(InterfaceFile, MenusTakeTheRuntimeListAndReportUndefinedNames) {
     EXPECT_EQ(second->i_kind, JMENUITEM_SEPARATOR);
     EXPECT_EQ(third->i_kind, JMENUITEM_SUBMENU);
     EXPECT_EQ(top->m_defaultcommand, gensym("iff_m1"));
+    EXPECT_EQ(top->m_icon, gensym("top.svg"));
+    EXPECT_EQ(top->m_caption, gensym("Tops"));
+    EXPECT_EQ(top->m_navkey, 't');
     EXPECT_TRUE(posts.contains("jmenu: iff_nowhere: reference to undefined command or submenu"));
 }
 
