@@ -1,13 +1,16 @@
 // Arbitrary bytes as an interface definition: whatever JSON they make, the
 // command model reads the commands and menus it can and skips the rest,
 // never reading outside a value, and every command it made is found by
-// its name afterwards.
+// its name afterwards, and every menu's native menu mirrors its items.
+#include "windows/menubar/jm.h"
 #include "windows/menus/jmenu.h"
+#include "windows/menus/jmenu_tables.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/dictionary.h"
 #include "qor/json.h"
+#include "qor/linklist.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "support/boot.h"
@@ -40,6 +43,24 @@ void check_commands(dictionary *interface) {
     }
 }
 
+// Every menu's native menu shows its items, one for one, with their texts.
+void check_native_menus() {
+    for (const auto &[name, menu] : qor::menu_tables().menus) {
+        const qlong n = menu->m_items ? linklist_getsize(menu->m_items) : 0;
+        if (jm_itemcount(menu->m_native) != n)
+            std::abort();
+        for (qlong i = 0; i < n; ++i) {
+            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+            t_jm *native = qor::jm_item(menu->m_native, i + 1);
+            if (!native || (item->i_kind == JMENUITEM_SEPARATOR) != (native->m_separator != 0))
+                std::abort();
+            if (item->i_kind != JMENUITEM_SEPARATOR && native->m_text != item->i_text &&
+                std::strcmp(item->i_text->name, "-") != 0)
+                std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -60,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             auto *d = reinterpret_cast<dictionary *>(value.a_w.w_obj);
             jmenu_interface_fromdictionary(d);
             check_commands(d);
+            check_native_menus();
         }
         object_free(value.a_w.w_obj);
     }

@@ -29,7 +29,8 @@
 #include "windows/wind/clue_window.h"
 #include "runtime/application/interface/interface_hooks.h"
 #include "windows/menus/jmenu_pathwatcher.h"
-#include "windows/menus/jtoolbar.h"
+#include "windows/toolbars/jtoolbar.h"
+#include "runtime/events/eventpump.h"
 #include "patcher/prototypes/patcher_templates.h"
 #include "windows/wind/wind_refresh.h"
 #include "windows/menus/command_lookup.h"
@@ -47,12 +48,11 @@
 #include "patcherview/view/view_hooks.h"
 #include "windows/frame/patcher_frame_component.h"
 #include "platform/user_locale.h"
+#include "qor/sysmenu.h"
 
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void sysmenu_init() {}
-void jmenu_startup() {}
 void jmenu_showcmdclue(qlong) {}
 void sysabout_post(const char *format, ...) { (void)format; }
 
@@ -139,6 +139,7 @@ void windows_install_hooks() {
     };
     documents.clue_show = jclue_show;
     qor::attributes_hooks().toolbar_flags = qor::jtoolbar_getflags;
+    qor::pump_hooks().install_menus = jmenu_startup;
     qor::prototypes_hooks().command_watchpath = [](object *command, int16_t folder) {
         jcommand_watchpath(reinterpret_cast<t_jcommand *>(command), folder, 0);
     };

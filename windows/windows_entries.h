@@ -10,8 +10,6 @@
 extern "C" {
 
 /* Menus, temporary windows, process activation and the start-up report. */
-void sysmenu_init();
-void jmenu_startup();
 void jwind_close_temporaries();
 void jwind_notifyprocessactive(qlong active);
 void sysabout_post(const char *format, ...);

@@ -57,7 +57,7 @@ QOR_API void jmenu_command_invalidate(symbol *command, t_jmenu *menu, object *ow
    item id's text. */
 QOR_API void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
                                   qlong (*filter)(uint32_t, const char *, int16_t),
-                                  qlong typeflags, hashtab *items, void *ignored);
+                                  qlong typeflags, hashtab *items, void *prefix);
 
 /* Enumerated items from a callback: for index 0, 1, ... it fills a text
    of 512 bytes and its data until it answers 0; each other answer

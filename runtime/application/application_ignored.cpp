@@ -57,7 +57,6 @@ const IgnoredMessage ignored[] = {
     {"paths", "db.search", {G}},
     {"paths", "exportobjects", {DS}},
     {"documents", "buildcollective", {S, DS}},
-    {"menus", "newpatcher", {G}},
     {"menus", "newjpatcher", {G}},
     {"menus", "newproj", {G}},
     {"menus", "newtimeline", {G}},

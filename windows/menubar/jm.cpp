@@ -94,6 +94,8 @@ t_jm *jm_new(int64_t, const char *title) {
 
 // The items go with the list; the submenus they link to stay.
 void jm_free(t_jm *x) {
+    if (s_jm_current)
+        s_jm_current->forgetMenu(x);
     if (x->m_submenu) {
         object_detach_byptr(x, x->m_submenu);
         x->m_submenu = nullptr;

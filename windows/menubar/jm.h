@@ -68,6 +68,8 @@ void jm_copyitems(void *, ...);
 
 /* The bar and the current model. */
 void jm_insertmenu(t_jm *menu, int64_t position);
+/* Takes the menu out of the current bar (or its application menu). */
+void jm_removemenu(t_jm *menu);
 void jm_setbar(QorMenuModel *model);
 QorMenuModel *jm_getbar(void);
 void jm_destroybar(QorMenuModel *model);

@@ -91,6 +91,11 @@ void jm_insertmenu(t_jm *menu, int64_t position) {
               menu->m_text ? menu->m_text->name : "", QorMenuModel::maximumBarMenus);
 }
 
+void jm_removemenu(t_jm *menu) {
+    if (s_jm_current && menu)
+        s_jm_current->forgetMenu(menu);
+}
+
 void jm_setmainmacmenu(QorMenuModel *model) {
     if (!model)
         return;

@@ -7,6 +7,8 @@
 */
 #include "windows/menubar/qor_menu_model.h"
 
+#include <algorithm>
+
 #include "windows/menubar/jm.h"
 #include "windows/menubar/main_menu.h"
 #include "windows/menus/jmenu.h"
@@ -138,6 +140,8 @@ void QorMenuModel::postMenuItemSelected(int menuItemID) {
 }
 
 bool QorMenuModel::placeMenu(t_jm *menu) {
+    if (std::find(barMenus_, barMenus_ + barCount_, menu) != barMenus_ + barCount_)
+        return true;
     if (menu->m_text == gensym("<apple>")) {
         applicationMenu_ = menu;
     } else {
@@ -147,6 +151,17 @@ bool QorMenuModel::placeMenu(t_jm *menu) {
     }
     addItemsWithCommands(menu);
     return true;
+}
+
+void QorMenuModel::forgetMenu(t_jm *menu) {
+    if (applicationMenu_ == menu)
+        applicationMenu_ = nullptr;
+    t_jm **end = std::remove(barMenus_, barMenus_ + barCount_, menu);
+    if (end != barMenus_ + barCount_) {
+        barCount_ = static_cast<int>(end - barMenus_);
+        barMenus_[barCount_] = nullptr;
+        menuItemsChanged();
+    }
 }
 
 void QorMenuModel::addItemsWithCommands(t_jm *menu) {

@@ -49,7 +49,10 @@ public:
 
     // Places a menu in the bar, or as the application menu when it is
     // titled "<apple>"; false when the bar is full (nothing changes then).
+    // A menu placed already stays where it is.
     bool placeMenu(t_jm *menu);
+    // A menu being freed leaves the bar and the application menu.
+    void forgetMenu(t_jm *menu);
     // Collects the command ids of the menu's items; the submenus of
     // items without an id are searched too.
     void addItemsWithCommands(t_jm *menu);

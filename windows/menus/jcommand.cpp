@@ -7,6 +7,7 @@
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_tables.h"
+#include "windows/toolbars/jtoolbar.h"
 #include "styles/colors/jcolor.h"
 
 #include "core/classes/class_record.h"
@@ -14,7 +15,9 @@
 #include "qor/linklist.h"
 #include "qor/object.h"
 #include "qor/post.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
+#include "qor/sysmenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,25 +44,32 @@ void command_free(t_jcommand *x) {
         object_free(x->c_pathwatchers);
 }
 
+t_jmenuitem *s_separator = nullptr;
+
 // The item no longer shows in its id's tables once it goes.
 void item_free(t_jmenuitem *x) {
+    if (x->i_submenu)
+        object_detach_byptr(x, x->i_submenu);
+    x->i_submenu = nullptr;
     auto &tables = qor::menu_tables();
+    tables.freed++;
     auto found = tables.id_items.find(x->i_id);
     if (found != tables.id_items.end() && found->second == x)
         tables.id_items.erase(found);
 }
 
-void menu_free(t_jmenu *x) {
-    auto &tables = qor::menu_tables();
-    auto found = tables.menus.find(x->m_name);
-    if (found != tables.menus.end() && found->second == x)
-        tables.menus.erase(found);
-    if (x->m_items)
-        object_free(x->m_items);
+// A submenu being freed: the item forgets it.
+void item_notify(t_jmenuitem *x, symbol *, symbol *msg, void *sender, void *) {
+    if (msg == gensym("free") && sender && sender == x->i_submenu)
+        x->i_submenu = nullptr;
 }
 
-qorclass *make_class(const char *name, method mfree, qlong size) {
+void menu_free(t_jmenu *x) { qor::jmenu_menufree(x); }
+
+qorclass *make_class(const char *name, method mfree, qlong size, method notify = nullptr) {
     qorclass *c = class_new(name, nullptr, mfree, size, nullptr, 0);
+    if (c && notify)
+        class_addmethod(c, notify, "notify", ATOM_CANT, 0);
     if (c)
         class_register(gensym("nobox"), c);
     return c;
@@ -84,6 +94,7 @@ qlong menu_newid(t_jcommand *command) {
 qorclass *menu_itemclass() { return item_class; }
 qorclass *menu_class() { return menu_record_class; }
 qorclass *menu_commandclass() { return command_class; }
+t_jmenuitem *menu_separator() { return s_separator; }
 
 } // namespace qor
 
@@ -94,9 +105,15 @@ void jmenu_init() {
         return;
     jcolor_initclass(); // the interface file's colours are read with the menus
     command_class = make_class("command", qor::as_method(command_free), sizeof(t_jcommand));
-    item_class = make_class("jmenuitem", qor::as_method(item_free), sizeof(t_jmenuitem));
+    item_class = make_class("jmenuitem", qor::as_method(item_free), sizeof(t_jmenuitem),
+                            qor::as_method(item_notify));
     menu_record_class = make_class("menu", qor::as_method(menu_free), sizeof(t_jmenu));
     jm_initclass();
+    qor::jtoolbar_initclasses();
+    if (item_class && (s_separator = static_cast<t_jmenuitem *>(object_alloc(item_class)))) {
+        s_separator->i_kind = JMENUITEM_SEPARATOR;
+        s_separator->i_text = gensym("-");
+    }
 }
 
 void jmenu_parseshortcut(const char *text, t_jshortcut *shortcut) {
@@ -124,6 +141,22 @@ void jmenu_parseshortcut(const char *text, t_jshortcut *shortcut) {
     } else if (const size_t n = std::strlen(text)) {
         shortcut->key = static_cast<unsigned char>(text[n - 1]);
     }
+}
+
+void jcommand_setshortcut(t_jcommand *command, const char *text) {
+    if (!command)
+        return;
+    command->c_shortcut = t_jshortcut{};
+    if (text && text[0])
+        jmenu_parseshortcut(text, &command->c_shortcut);
+}
+
+void jmenuitem_setshortcut(t_jmenuitem *item) {
+    if (!item || !item->i_parent)
+        return;
+    const t_jshortcut &k = item->i_shortcut;
+    sysmenu_setshortcut(item->i_parent->m_native, item->i_id, item->i_index, k.kind, k.key,
+                        k.modifiers, k.fkey, k.vkey);
 }
 
 t_jcommand *jcommand_new(symbol *name, symbol *label, symbol *target, symbol *enumtarget,
@@ -176,12 +209,20 @@ void jmenu_clear() {
     auto &tables = qor::menu_tables();
     // Gathered first: a menu leaves the table as it goes. Its items go with
     // it; commands and items own nothing of each other.
-    std::vector<object *> gone(tables.replaced);
-    for (const auto &entry : tables.menus)
-        gone.push_back(&entry.second->m_ob);
+    // Menus go before commands: clearing their items reads the commands.
+    // A menu made by a listing goes with the menu that holds it, so the
+    // table is asked again after each.
+    std::vector<object *> commands;
+    for (object *record : tables.replaced)
+        if (object_classname(record) == gensym("command"))
+            commands.push_back(record);
+        else
+            object_free(record);
+    while (!tables.menus.empty())
+        object_free(&tables.menus.begin()->second->m_ob);
     for (const auto &entry : tables.commands)
-        gone.push_back(&entry.second->c_ob);
-    for (object *record : gone)
+        commands.push_back(&entry.second->c_ob);
+    for (object *record : commands)
         object_free(record);
     tables = qor::MenuTables{};
 }

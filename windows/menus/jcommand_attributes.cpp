@@ -8,6 +8,7 @@
 ** attribute interface.
 */
 #include "windows/menus/jcommand_attributes.h"
+#include "windows/menus/jmenu.h"
 
 #include "core/classes/class_record.h"
 #include "windows/menus/jmenu_platform.h"
@@ -85,7 +86,7 @@ void mark(t_jcommand *command, Match match, const atom *value, qlong checked) {
             auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
             if (item && item->i_kind == JMENUITEM_COMMAND && item->i_command == command &&
                 matches(match, item, i, value))
-                item->i_checked = checked;
+                qor::jmenuitem_setchecked(item, checked);
         }
     }
 }

@@ -53,8 +53,48 @@ qlong jmenu_addenum3(t_jmenu *menu, t_jcommand *command, const char *text, t_jme
 /* The command's items in that menu, or in every menu it is in. */
 void jmenu_clearenums(t_jmenu *menu, t_jcommand *command);
 /* Lists the enumerating command's items again, in that menu or in every
-   menu it enumerates into; `owner` answers for the target "owner". */
+   menu it enumerates into; `owner` is bound to "owner" meanwhile.
+   Nothing while updates are suspended. */
 void jmenu_command_invalidate(symbol *command, t_jmenu *menu, object *owner);
+/* Lists again every enumerating command with items in the menu. */
+void jmenu_invalidate(t_jmenu *menu, object *owner);
+/* Fills the menu through the command's enumeration target (into a
+   submenu of its own for flag 8); nothing into a menu made by a listing.
+   Without a target, one placeholder item "standin". */
+void jmenu_enumerate(t_jmenu *menu, t_jcommand *command);
+
+/* Clearing. One item, when it shows the command: a submenu item goes
+   with its submenu's items of the command; a holder keeps its place and
+   loses its submenu. jmenu_clearcommands also takes the menu out of the
+   command's references; jmenu_clearitems empties the menu. */
+void jmenuitem_clear(t_jmenuitem *item, t_jcommand *command, t_jmenu *menu, qlong renumber);
+void jmenu_clearcommands(t_jmenu *menu, t_jcommand *command);
+void jmenu_clearitems(t_jmenu *menu);
+/* Frees the menu, its items and its native menu; its name leaves the
+   table. */
+void jmenu_free(t_jmenu *menu);
+/* Carries out the item at the 1-based index: 0, or -1 when there is no
+   such item or no receiver. */
+qlong jmenu_processitem(t_jmenu *menu, qlong index, object *window);
+/* Carries out the command for the window as the item of that id (which
+   may be in no menu) would. */
+qlong jmenu_command_process(t_jcommand *command, qlong id, object *window);
+
+/* The menu bar: the named menus placed in the native bar in list order
+   at the position; jmenu_startup installs the bar again once the event
+   pump runs. */
+t_jmenubar *jmenubar_new(symbol *name, qlong position, qlong count, atom *atoms);
+void jmenubar_addmenu(t_jmenubar *bar, t_jmenu *menu, qlong position);
+void jmenu_startup();
+/* File > New: an untitled patcher shown in a window of its own. */
+object *jmenu_newpatcher();
+/* Packages came or went: the packages' Extras are listed again. */
+void extras_update();
+
+/* Shortcuts: a new text for the command (empty removes it), and the
+   item's copy given to its native item. */
+void jcommand_setshortcut(t_jcommand *command, const char *text);
+void jmenuitem_setshortcut(t_jmenuitem *item);
 
 /* Fills the submenu of that name (made with the label and added to the
    menu when there is none) with the folder's files that the filter keeps
@@ -75,6 +115,9 @@ void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *command, void *unused,
    the id is not there, or QERR_GENERIC for an item that is not a file. */
 qerr jmenu_enumerate_getfile(hashtab *items, qlong id, uint32_t *type, char *name,
                              int16_t *path, void **data);
+/* The same for the first item showing a file of that name; -1 when none. */
+qerr jmenu_enumerate_getfilebyname(hashtab *items, symbol *name, uint32_t *type, char *buffer,
+                                   int16_t *path, void **data);
 
 /* Runs the command of that id for the window: 0, or -1 when no command
    has the id or no receiver is found. */
@@ -96,6 +139,15 @@ qlong jmenu_command_getstate(symbol *name, qlong *state);
    pass: 0, or -1 for an unknown command. */
 qlong jmenu_command_settext(symbol *name, const char *text);
 qlong jmenu_command_invert(symbol *name, qlong inverted);
+/* The enabled state of every item of the command in the menus that
+   show it: 0, or -1 without a command. */
+qlong jcommand_enable(t_jcommand *command, qlong enabled);
+void jmenuitem_enable(t_jmenuitem *item, qlong enabled);
+/* The check mark of the item's native item into *checked. */
+void jmenuitem_getcheck(t_jmenuitem *item, qlong *checked);
+/* The item at the 1-based index of the menu. */
+void jmenu_checkitem(t_jmenu *menu, qlong index, qlong checked);
+void jmenu_enableitem(t_jmenu *menu, qlong index, qlong enabled);
 /* Suspends (non-zero) or resumes update passes and state changes. */
 void jmenu_inhibitupdates(qlong suspended);
 /* The receiver's "updatecommand" answer for the command, 1 or 0; -1
@@ -119,6 +171,8 @@ extern char s_jmenu_inprocess;
    other type is ignored). */
 qerr jmenu_interface_fromfile(const char *name, int16_t path);
 qerr jmenu_interface_fromdictionary(dictionary *interface);
+/* Reads the file as JSON, whatever its type (the same answers). */
+qerr jmenu_interface_fromjsonfile(const char *name, int16_t path);
 /* The interface dictionary last read, or null. */
 dictionary *jmenu_interface_getdictionary();
 
@@ -126,7 +180,33 @@ dictionary *jmenu_interface_getdictionary();
 
 namespace qor {
 
+/* Item and native item in step: the text (changed until the next update
+   when `changed`), the enabled state, the check mark and the submenu. */
+void jmenuitem_settext(t_jmenuitem *item, symbol *text, bool changed);
+void jmenuitem_setenabled(t_jmenuitem *item, qlong enabled);
+void jmenuitem_setchecked(t_jmenuitem *item, qlong checked);
+void jmenuitem_setsubmenu(t_jmenuitem *item, t_jmenu *submenu);
+/* A submenu item (kind 2) opening the submenu, not yet in a menu. */
+t_jmenuitem *jmenuitem_newsubmenu(t_jmenu *submenu, t_jcommand *command);
+/* Takes the item out of the menu and its native item with it (nothing
+   when it is not there); the indexes follow with jmenu_renumber. */
+void jmenu_removeitem(t_jmenu *menu, t_jmenuitem *item);
+void jmenu_renumber(t_jmenu *menu);
+/* The fields a toolbar reads of a menu made from the interface file. */
+void jmenu_setextras(t_jmenu *menu, symbol *icon, symbol *downicon, symbol *caption,
+                     symbol *downcaption, symbol *navkey);
+/* What freeing a menu record does (the class's free method). */
+void jmenu_menufree(t_jmenu *menu);
+
+/* The "menubar" section: a new bar, which becomes the current one. */
+void jmenubar_fromdictionary(dictionary *d);
+t_jmenubar *jmenubar_current();
+/* A menu being freed leaves the bar's list. */
+void jmenubar_forget(t_jmenu *menu);
+
 /* Hands the model to the application's menu commands below. */
 void jmenu_install_interface_hooks();
+/* File > New and the packages' Extras, for the application object. */
+void jmenu_install_extras_hooks();
 
 } // namespace qor

@@ -12,9 +12,11 @@
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 #include "qor/utils.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -77,6 +79,35 @@ qerr jmenu_enumerate_getfile(hashtab *items, qlong id, uint32_t *type, char *nam
     if (data)
         *data = nullptr;
     return QERR_NONE;
+}
+
+} // extern "C"
+
+extern "C" {
+
+// Tables are keyed by the item id's text; the first item is the one of
+// the lowest id, listed first.
+qerr jmenu_enumerate_getfilebyname(hashtab *items, symbol *name, uint32_t *type, char *buffer,
+                                   int16_t *path, void **data) {
+    if (!items || !name)
+        return -1;
+    qlong count = 0;
+    symbol **keys = nullptr;
+    if (hashtab_getkeys(items, &count, &keys) != QERR_NONE || !keys)
+        return -1;
+    qlong best = -1;
+    for (qlong i = 0; i < count; ++i) {
+        const qlong id = std::strtoll(keys[i]->name, nullptr, 10);
+        char file[PATH_FILENAME_MAX];
+        if ((best == -1 || id < best) &&
+            jmenu_enumerate_getfile(items, id, nullptr, file, nullptr, nullptr) == QERR_NONE &&
+            name == gensym(file))
+            best = id;
+    }
+    sysmem_freeptr(keys);
+    if (best == -1)
+        return -1;
+    return jmenu_enumerate_getfile(items, best, type, buffer, path, data);
 }
 
 } // extern "C"

@@ -3,7 +3,8 @@
 ** A command's menu filled from a folder's files of a type list: the
 ** templates menu. Subfolders become submenus of their own, suffixes may
 ** be stripped, and every item's file is kept in the caller's item table
-** under the item's id.
+** under the item's id. A folder reached again through a link is listed
+** once.
 */
 #include "windows/menus/jmenu_enumerate_path.h"
 
@@ -14,21 +15,37 @@
 #include "qor/fileformat.h"
 #include "qor/hashtab.h"
 #include "qor/path.h"
+#include "qor/linklist.h"
 #include "qor/symbol.h"
+#include "qor/utils.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using Filter = qlong (*)(uint32_t, const char *, int16_t);
+
+// A folder reached twice through links is listed once; a chain deeper
+// than this is cut.
+constexpr int kMaxDepth = 32;
+
 struct Listing {
     uint32_t types[TYPELIST_MAX];
     int16_t count = 0;
+    bool typed = false; // with type flags, an empty list admits nothing
     qlong flags;
-    qlong (*filter)(uint32_t, const char *, int16_t);
+    Filter filter;
+    Filter folderfilter;
     hashtab *items;
+    const char *prefix;
+    std::set<std::pair<dev_t, ino_t>> visited;
 };
 
 void record(Listing &l, qlong id, const char *file, int16_t folder, uint32_t type) {
@@ -44,7 +61,65 @@ void record(Listing &l, qlong id, const char *file, int16_t folder, uint32_t typ
     hashtab_store(l.items, gensym(key.c_str()), &d->d_ob);
 }
 
+// The folder's identity on its device; false when it can't be had.
+bool identity(int16_t folder, std::pair<dev_t, ino_t> &id) {
+    char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
+    struct stat st;
+    if (path_topathname(folder, "", full) != QERR_NONE ||
+        path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) != QERR_NONE ||
+        ::stat(native, &st) != 0)
+        return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+bool admitted(const Listing &l, uint32_t type, const char *file, int16_t folder) {
+    if (l.typed && (l.count == 0 || !typelist_included(type, l.types, l.count)))
+        return false;
+    return !l.filter || !l.filter(type, file, folder);
+}
+
+void fill(Listing &l, t_jmenu *menu, t_jcommand *command, int16_t folder, int depth);
+
+// A subfolder's own menu, appended only when the listing gave it items.
+void fill_subfolder(Listing &l, t_jmenu *menu, t_jcommand *command, int16_t folder,
+                    const std::string &file, int depth) {
+    char full[PATH_CHARS_MAX], inner_name[PATH_FILENAME_MAX], name[2048];
+    int16_t inner = 0;
+    std::snprintf(name, sizeof name, "enumeratepath_%s_%s_%d", file.c_str(),
+                  l.prefix ? l.prefix : "", folder);
+    // The last listing's menu goes, with the item that opened it.
+    if (object *earlier = jmenu_lookup(gensym(name))) {
+        auto *old = reinterpret_cast<t_jmenu *>(earlier);
+        t_jmenuitem *opener = nullptr;
+        for (qlong i = 0, n = linklist_getsize(menu->m_items); i < n && !opener; ++i) {
+            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+            if (item->i_kind == JMENUITEM_SUBMENU && item->i_submenu == old)
+                opener = item;
+        }
+        if (opener)
+            jmenuitem_clear(opener, opener->i_command, menu, 1);
+        else
+            jmenu_free(old);
+    }
+    if (path_topathname(folder, file.c_str(), full) != QERR_NONE ||
+        path_frompathname(full, &inner, inner_name) != QERR_NONE || !inner)
+        return;
+    t_jmenu *sub = jmenu_new(gensym(name), gensym(file.c_str()), gensym(""), nullptr,
+                             JMENU_ENUMERATED | JMENU_FOLDER, 0, nullptr);
+    if (!sub)
+        return;
+    fill(l, sub, command, inner, depth + 1);
+    if (linklist_getsize(sub->m_items) > 0)
+        jmenu_addsubmenu(menu, sub, command);
+    else
+        jmenu_free(sub);
+}
+
 void fill(Listing &l, t_jmenu *menu, t_jcommand *command, int16_t folder, int depth) {
+    std::pair<dev_t, ino_t> id;
+    if (depth >= kMaxDepth || !identity(folder, id) || !l.visited.insert(id).second)
+        return;
     t_folder_iterator *it = path_openfolder(folder);
     if (!it)
         return;
@@ -52,6 +127,8 @@ void fill(Listing &l, t_jmenu *menu, t_jcommand *command, int16_t folder, int de
     uint32_t type = 0;
     char name[PATH_FILENAME_MAX];
     while (path_foldernextfile(it, &type, name, 0)) {
+        if (name[0] == '.')
+            continue;
         if (!type)
             fileformat_filetype(name, folder, &type, nullptr, 0, 0);
         entries.emplace_back(name, type);
@@ -59,33 +136,21 @@ void fill(Listing &l, t_jmenu *menu, t_jcommand *command, int16_t folder, int de
     path_closefolder(it);
     for (const auto &[file, kind] : entries) {
         if (kind == FILETYPE_FOLDER) {
-            char full[PATH_CHARS_MAX], inner_name[PATH_FILENAME_MAX];
-            int16_t inner = 0;
-            if (!(l.flags & 1) || depth >= 16 || path_topathname(folder, file.c_str(), full) != QERR_NONE ||
-                path_frompathname(full, &inner, inner_name) != QERR_NONE || !inner)
-                continue;
-            // A submenu per folder, found again by its full name.
-            t_jmenu *sub = jmenu_new(gensym(full), gensym(file.c_str()), nullptr, nullptr, 0, 0, nullptr);
-            if (!sub)
-                continue;
-            fill(l, sub, command, inner, depth + 1);
-            jmenu_addsubmenu(menu, sub, nullptr);
+            if ((l.flags & 1) &&
+                (!l.folderfilter || !l.folderfilter(FILETYPE_FOLDER, file.c_str(), folder)))
+                fill_subfolder(l, menu, command, folder, file, depth);
             continue;
         }
-        if (!typelist_included(kind, l.types, l.count) ||
-            (l.filter && l.filter(kind, file.c_str(), folder)))
+        if (!admitted(l, kind, file.c_str(), folder))
             continue;
-        std::string text = file;
-        if (l.flags & 2) {
-            char stripped[PATH_FILENAME_MAX];
-            std::strncpy(stripped, file.c_str(), sizeof stripped - 1);
-            stripped[sizeof stripped - 1] = 0;
-            fileformat_stripsuffix(stripped, l.types, l.count);
-            text = stripped;
-        }
+        char text[512];
+        strncpy_zero(text, file.c_str(), sizeof text);
+        if (l.flags & 2)
+            fileformat_stripsuffix(text, l.types, l.count);
+        std::string shown = text;
         if (l.flags & 4)
-            text += "...";
-        record(l, jmenu_addenum(menu, command, text.c_str()), file.c_str(), folder, kind);
+            shown += "...";
+        record(l, jmenu_addenum(menu, command, shown.c_str()), file.c_str(), folder, kind);
     }
 }
 
@@ -93,19 +158,36 @@ void fill(Listing &l, t_jmenu *menu, t_jcommand *command, int16_t folder, int de
 
 extern "C" {
 
-void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
-                          qlong (*filter)(uint32_t, const char *, int16_t), qlong typeflags,
-                          hashtab *items, void *) {
+void jmenu_enumerate_path_ext(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
+                              Filter filter, Filter folderfilter, qlong typeflags, hashtab *items,
+                              qlong usedatabase, const char *prefix) {
     if (!menu || !command)
+        return;
+    // The content index lists nothing here, so a listing that asks for it
+    // adds nothing.
+    if (usedatabase)
         return;
     Listing l{};
     l.flags = flags;
     l.filter = filter;
+    l.folderfilter = folderfilter;
     l.items = items;
-    typelist_make(l.types, typeflags, &l.count);
+    l.prefix = prefix;
+    if (typeflags) {
+        l.typed = true;
+        typelist_make(l.types, typeflags, &l.count);
+    }
+    qor::edge([&] { fill(l, menu, command, folder, 0); });
+}
+
+void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
+                          Filter filter, qlong typeflags, hashtab *items, void *prefix) {
+    if (!menu || !command)
+        return;
     if (!(flags & 8))
         jmenu_clearenums(menu, command);
-    qor::edge([&] { fill(l, menu, command, folder, 0); });
+    jmenu_enumerate_path_ext(menu, command, folder, flags, filter, nullptr, typeflags, items, 0,
+                             static_cast<const char *>(prefix));
 }
 
 } // extern "C"

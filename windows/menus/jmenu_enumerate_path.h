@@ -17,6 +17,14 @@ extern "C" {
    the item table under the item id's text as {"name", "path", "type"}. */
 void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
                           qlong (*filter)(uint32_t, const char *, int16_t), qlong typeflags,
-                          hashtab *items, void *ignored);
+                          hashtab *items, void *prefix);
+/* The same without clearing first, with a filter for subfolders, and
+   the content index's listing when `usedatabase` (which lists nothing
+   here). Subfolder menus are named from the prefix (a C text or null). */
+void jmenu_enumerate_path_ext(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
+                              qlong (*filter)(uint32_t, const char *, int16_t),
+                              qlong (*folderfilter)(uint32_t, const char *, int16_t),
+                              qlong typeflags, hashtab *items, qlong usedatabase,
+                              const char *prefix);
 
 } // extern "C"

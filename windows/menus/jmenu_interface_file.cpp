@@ -14,12 +14,16 @@
 #include "styles/inheritance/default_style.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_platform.h"
-#include "windows/menus/jtoolbar.h"
+#include "windows/toolbars/jtoolbar.h"
+#include "files/json/json_file.h"
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
 #include "qor/fileformat.h"
+#include "qor/json.h"
+#include "qor/post.h"
+#include "qor/sysmem.h"
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/stringobj.h"
@@ -79,9 +83,14 @@ void menu_fromdictionary(dictionary *d) {
         items.emplace_back();
         atom_setsym(&items.back(), s);
     }
-    jmenu_new(platform_sym(d, "id"), platform_sym(d, "label", true), platform_sym(d, "enabler"),
-              platform_sym(d, "defaultcommand"), platform_long(d, "flags"),
-              static_cast<qlong>(items.size()), items.data());
+    t_jmenu *menu = jmenu_new(platform_sym(d, "id"), platform_sym(d, "label", true),
+                              platform_sym(d, "enabler"), platform_sym(d, "defaultcommand"),
+                              platform_long(d, "flags"), static_cast<qlong>(items.size()),
+                              items.data());
+    if (menu)
+        qor::jmenu_setextras(menu, platform_sym(d, "icon"), platform_sym(d, "downicon"),
+                             platform_sym(d, "caption", true), platform_sym(d, "downcaption", true),
+                             platform_sym(d, "navkey"));
 }
 
 void read_section(dictionary *interface, const char *name, void (*read)(dictionary *)) {
@@ -106,6 +115,44 @@ void read_single(dictionary *interface, const char *name, void (*read)(dictionar
     if (dictionary_getatom(interface, gensym(name), &a) == QERR_NONE)
         if (dictionary *d = qor::jmenu_dictionary_of(a))
             read(d);
+}
+
+} // namespace
+
+namespace {
+
+// The file as a dictionary; a file that can't be read or parsed is told
+// once on the console with the reader's own words, and start-up goes on
+// with the commands it has.
+qerr read_dictionary(const char *file, int16_t path, dictionary **out) {
+    *out = nullptr;
+    handle read = nullptr;
+    if (qerr err = qor::json_readtext_file(file, path, &read); err != QERR_NONE || !read) {
+        error("%s: the interface definition can't be read (error %ld)", file,
+              static_cast<long>(err));
+        return err != QERR_NONE ? err : QERR_GENERIC;
+    }
+    object *reader = jsonreader_new();
+    atom value{};
+    qerr err = reader ? jsonreader_parse(reader, *read, &value) : QERR_OUTOFMEM;
+    if (err != QERR_NONE) {
+        char why[JSONREADER_ERRORSTRING_MAX] = "";
+        if (reader)
+            jsonreader_errorstring(reader, *read, why);
+        error("%s: the interface definition is not valid JSON: %s", file, why);
+    } else if (value.a_type == ATOM_OBJ && value.a_w.w_obj &&
+               object_classname(value.a_w.w_obj) == gensym("dictionary")) {
+        *out = reinterpret_cast<dictionary *>(value.a_w.w_obj);
+    } else {
+        if (value.a_type == ATOM_OBJ && value.a_w.w_obj)
+            object_free(value.a_w.w_obj);
+        error("%s: the interface definition is not a JSON object", file);
+        err = QERR_GENERIC;
+    }
+    if (reader)
+        object_free(reader);
+    sysmem_freehandle(read);
+    return err;
 }
 
 } // namespace
@@ -144,11 +191,15 @@ qerr jmenu_interface_fromfile(const char *name, int16_t path) {
         type = suffix_type(file);
     if (type != four("TEXT") && type != four("JSON"))
         return QERR_NONE;
-    dictionary *outer = nullptr;
-    if (qerr err = dictionary_read(file, path, &outer); err != QERR_NONE)
-        return err;
-    if (!outer)
+    return jmenu_interface_fromjsonfile(file, path);
+}
+
+qerr jmenu_interface_fromjsonfile(const char *file, int16_t path) {
+    if (!file)
         return QERR_GENERIC;
+    dictionary *outer = nullptr;
+    if (qerr err = read_dictionary(file, path, &outer); err != QERR_NONE)
+        return err;
     object *interface = nullptr;
     qerr err = dictionary_getdictionary(outer, gensym("interface"), &interface);
     if (err == QERR_NONE && interface) {
@@ -158,6 +209,9 @@ qerr jmenu_interface_fromfile(const char *name, int16_t path) {
         if (s_interface)
             object_free(s_interface);
         s_interface = reinterpret_cast<dictionary *>(interface);
+    } else {
+        error("%s: no \"interface\" dictionary: no menus or commands were read", file);
+        err = err != QERR_NONE ? err : QERR_GENERIC;
     }
     object_free(outer);
     return err;

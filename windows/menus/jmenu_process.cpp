@@ -40,14 +40,17 @@ qlong item_process(t_jcommand *command, t_jmenuitem *item, qlong id, object *win
     s_targetwind = window;
     atom argv[3];
     if (command->c_flags & JCOMMAND_TOGGLE) {
-        // The receiver sets the check mark itself once it has switched.
-        if (item) {
-            atom_setlong(argv, item->i_checked ? 0 : 1);
-            send(receiver, command->c_name, 1, argv);
-            if (!(command->c_flags & JCOMMAND_NOOPTIONSDIRTY))
-                if (object *app = gensym("qor")->thing)
-                    send(app, gensym("optionsdirty"), 0, nullptr);
-        }
+        // The receiver sets the check mark itself once it has switched. A
+        // toggle in no menu (a toolbar button's) reads the command's own
+        // state, so that its button still switches.
+        qlong checked = command->c_state != 0;
+        if (item)
+            jmenuitem_getcheck(item, &checked);
+        atom_setlong(argv, checked ? 0 : 1);
+        send(receiver, command->c_name, 1, argv);
+        if (!(command->c_flags & JCOMMAND_NOOPTIONSDIRTY))
+            if (object *app = gensym("qor")->thing)
+                send(app, gensym("optionsdirty"), 0, nullptr);
     } else if (!command->c_enummsg->name[0]) {
         symbol *selector = command->c_name;
         if (item && item->i_parent && command->c_invmsg->name[0] &&
@@ -78,10 +81,16 @@ qlong jmenu_process(qlong id, object *window) {
     eventcontext_begin(EVENTCONTEXT_UI, EVENTCONTEXT_VARIANT_COMMAND, window, nullptr);
     const char inprocess = s_jmenu_inprocess;
     s_jmenu_inprocess = 1;
-    const qlong result = item_process(command, jmenuitem_fromid(id), id, window);
+    const qlong result = jmenu_command_process(command, id, window);
     s_jmenu_inprocess = inprocess;
     eventcontext_end();
     return result;
+}
+
+qlong jmenu_command_process(t_jcommand *command, qlong id, object *window) {
+    if (!command)
+        return -1;
+    return item_process(command, jmenuitem_fromid(id), id, window);
 }
 
 object *jmenu_gettargetwind() { return s_targetwind; }

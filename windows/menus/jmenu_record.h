@@ -4,9 +4,12 @@
 ** receiver that gets it, with its enable and check state), a menu that
 ** holds items, and an item that shows a command or an enumerated entry
 ** under a numeric id. There is no menu bar: the model answers by name
-** and id, and a menu bar drawn later reads the same records.
+** and id. Each menu owns one native menu record, kept in step with its
+** items, which the menu bar and the pop-ups show.
 */
 #pragma once
+
+#include "windows/menubar/jm_record.h"
 
 #include "qor/linklist.h"
 #include "qor/menu.h"
@@ -63,6 +66,8 @@ struct _jcommand {
 typedef struct _jcommand t_jcommand;
 
 enum { JMENUITEM_COMMAND = 1, JMENUITEM_SUBMENU = 2, JMENUITEM_SEPARATOR = 3 };
+/* A placeholder or submenu holder that survives clearing enumerated items. */
+enum { JMENUITEM_HOLDER = 1 };
 
 struct t_jmenuitem {
     object i_ob;
@@ -75,7 +80,10 @@ struct t_jmenuitem {
     qlong i_checked;
     symbol *i_text; /* what the item shows */
     char i_textchanged; /* shows other than its command's label until the next update */
-    int16_t i_index; /* 1-based position in its menu */
+    char i_flags; /* JMENUITEM_HOLDER */
+    t_jshortcut i_shortcut; /* copied from the command */
+    int16_t i_index; /* 1-based position in its menu and its native menu */
+    t_jm *i_native;  /* its native item (not the shared separator's), owned by the native menu */
     qlong i_value;   /* the caller's value of an enumerated item */
     object *i_data;  /* an object the caller keeps with the item */
 };
@@ -86,8 +94,21 @@ struct t_jmenu {
     symbol *m_label;
     symbol *m_enabler;
     symbol *m_defaultcommand;
+    symbol *m_icon;
+    symbol *m_downicon;
+    symbol *m_caption;
+    symbol *m_downcaption;
+    char m_navkey;
     linklist *m_items; /* in order, separators included */
-    qlong m_flags; /* JMENU_ENUMERATED: filled by enumeration, never updated */
+    qlong m_flags; /* JMENU_ENUMERATED, JMENU_FOLDER; 4 and 8 for toolbars */
+    t_jm *m_native; /* owned; its reference is the menu */
 };
 
-enum { JMENU_ENUMERATED = 1 };
+/* The menu bar of the interface definition: its menus in bar order. */
+struct t_jmenubar {
+    object b_ob;
+    symbol *b_name;
+    linklist *b_menus; /* t_jmenu, not owned */
+};
+
+enum { JMENU_ENUMERATED = 1, JMENU_FOLDER = 2, JMENU_TOOLBARHOLD = 4, JMENU_TOOLBARNOPOPUP = 8 };

@@ -105,6 +105,7 @@ void jmenu_install_interface_hooks() {
     h.jmenuitem_getindex = getindex;
     h.jmenu_enumerate_folder = enumerate_folder;
     h.jmenu_enumerate_path = enumerate_path;
+    jmenu_install_extras_hooks();
 }
 
 } // namespace qor

@@ -6,7 +6,11 @@
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
 
+#include "windows/menubar/jm.h"
+
+#include "qor/linklist.h"
 #include "qor/symbol.h"
+#include "qor/sysmenu.h"
 #include "qor/utils.h"
 
 namespace {
@@ -21,9 +25,30 @@ template <typename Fn> void each_item(t_jcommand *command, Fn fn) {
             fn(item);
 }
 
+// Every item of the command in the menus that show it.
 void enable(t_jcommand *command, qlong enabled) {
     command->c_enabled = enabled != 0;
-    each_item(command, [&](t_jmenuitem *item) { item->i_enabled = command->c_enabled; });
+    for (qlong m = 0, n = linklist_getsize(command->c_references); m < n; ++m) {
+        auto *menu = static_cast<t_jmenu *>(linklist_getindex(command->c_references, m));
+        for (qlong i = 0, count = linklist_getsize(menu->m_items); i < count; ++i) {
+            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+            if (item->i_command == command && item->i_kind == JMENUITEM_COMMAND)
+                qor::jmenuitem_setenabled(item, enabled);
+        }
+    }
+}
+
+bool shown_in_a_menu(t_jcommand *command) {
+    return command->c_references && linklist_getsize(command->c_references) > 0;
+}
+
+t_jmenuitem *item_at(t_jmenu *menu, qlong index) {
+    for (qlong i = 0, n = menu && menu->m_items ? linklist_getsize(menu->m_items) : 0; i < n; ++i) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+        if (item != qor::menu_separator() && item->i_index == index)
+            return item;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -38,19 +63,57 @@ qlong jmenu_command_enable(symbol *name, qlong enabled) {
     return 0;
 }
 
+qlong jcommand_enable(t_jcommand *command, qlong enabled) {
+    if (!command)
+        return -1;
+    enable(command, enabled);
+    return 0;
+}
+
+// The commands keep the state for items made later; the id table also
+// reaches their enumerated items.
 qlong jmenu_command_enableall_fortarget(symbol *target, qlong enabled) {
     for (auto &[name, command] : qor::menu_tables().commands)
         if (command->c_target == target)
-            enable(command, enabled);
+            command->c_enabled = enabled != 0;
+    for (auto &[id, item] : qor::menu_tables().id_items)
+        if (item->i_command && item->i_command->c_target == target)
+            qor::jmenuitem_setenabled(item, enabled);
     return 0;
+}
+
+void jmenuitem_enable(t_jmenuitem *item, qlong enabled) {
+    if (item)
+        qor::jmenuitem_setenabled(item, enabled);
+}
+
+void jmenuitem_getcheck(t_jmenuitem *item, qlong *checked) {
+    if (!item || !checked)
+        return;
+    *checked = item->i_parent ? sysmenu_getcheck(item->i_parent->m_native, item->i_index, nullptr)
+                              : item->i_checked;
+}
+
+void jmenu_checkitem(t_jmenu *menu, qlong index, qlong checked) {
+    if (t_jmenuitem *item = item_at(menu, index))
+        qor::jmenuitem_setchecked(item, checked);
+}
+
+void jmenu_enableitem(t_jmenu *menu, qlong index, qlong enabled) {
+    if (t_jmenuitem *item = item_at(menu, index))
+        qor::jmenuitem_setenabled(item, enabled);
 }
 
 qlong jmenu_command_setstate(symbol *name, qlong state) {
     t_jcommand *command = command_named(name);
     if (!command || qor::menu_tables().noupdate)
         return -1;
-    command->c_state = state;
-    each_item(command, [&](t_jmenuitem *item) { item->i_checked = state != 0; });
+    if (command->c_state != state) {
+        command->c_state = state;
+        if (shown_in_a_menu(command))
+            jm_update();
+    }
+    each_item(command, [&](t_jmenuitem *item) { qor::jmenuitem_setchecked(item, state); });
     return 0;
 }
 
@@ -63,10 +126,7 @@ qlong jmenu_command_settext(symbol *name, const char *text) {
     char copy[512];
     strncpy_zero(copy, text ? text : "", sizeof copy);
     symbol *s = gensym(copy);
-    each_item(command, [&](t_jmenuitem *item) {
-        item->i_text = s;
-        item->i_textchanged = 1;
-    });
+    each_item(command, [&](t_jmenuitem *item) { qor::jmenuitem_settext(item, s, true); });
     return 0;
 }
 
@@ -75,10 +135,7 @@ qlong jmenu_command_invert(symbol *name, qlong inverted) {
     if (!command)
         return -1;
     symbol *s = inverted ? command->c_invlabel : command->c_label;
-    each_item(command, [&](t_jmenuitem *item) {
-        item->i_text = s;
-        item->i_textchanged = 1;
-    });
+    each_item(command, [&](t_jmenuitem *item) { qor::jmenuitem_settext(item, s, true); });
     return 0;
 }
 

@@ -24,6 +24,7 @@ struct MenuTables {
     std::vector<object *> replaced;
     qlong next_id = 4352; // the first id handed out is one more
     bool noupdate = false;       // updates suspended
+    qlong freed = 0;             // counts items freed, so walks know to look again
     object *popup_target = nullptr; // the owner of the window a menu pops up over
 };
 
@@ -35,5 +36,7 @@ qlong menu_newid(t_jcommand *command);
 qorclass *menu_itemclass();
 qorclass *menu_class();
 qorclass *menu_commandclass();
+/* The one separator item every menu shows; never freed. */
+t_jmenuitem *menu_separator();
 
 } // namespace qor

@@ -90,6 +90,10 @@ qerr extras_fromcmd(ApplicationObject *x, symbol *s, qlong argc, atom *argv, ato
 void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv);
 /* Forgets the folder and the items, as before the first listing. */
 void extras_reset();
+/* What every Extras listing keeps (only patchers: 0), and opening an
+   extra: once, its window left out of the Window menu. */
+qlong extras_filter(uint32_t type, const char *name, int16_t path);
+void extras_openfile(symbol *name, qlong path);
 
 /* The message groups of "qor" this side adds: the menu preferences among
    the flag messages, and the menu commands. */

@@ -59,20 +59,6 @@ int16_t find_folder(ApplicationObject *x) {
     return 0;
 }
 
-// Only patchers are extras.
-qlong leave_out(uint32_t, const char *name, int16_t) {
-    return name && std::strstr(name, ".qorpat") ? 0 : 1;
-}
-
-void open_file(symbol *name, qlong path) {
-    object *opened = onecopy_fileload(name->name, static_cast<int16_t>(path));
-    if (!opened || object_classname(opened) != gensym("jpatcher"))
-        return;
-    // An extra is a tool of the program, not one of the user's windows.
-    if (object *view = jpatcher_get_firstview(opened))
-        object_attr_setlong(view, gensym("listwindow"), 0);
-}
-
 bool file_of(void *kept, symbol **name, qlong *path) {
     auto *file = static_cast<dictionary *>(kept);
     return file && dictionary_getsym(file, gensym("name"), name) == QERR_NONE && *name &&
@@ -90,6 +76,20 @@ bool same_name(const char *file, const char *wanted) {
 } // namespace
 
 namespace qor {
+
+// Only patchers are extras.
+qlong extras_filter(uint32_t, const char *name, int16_t) {
+    return name && std::strstr(name, ".qorpat") ? 0 : 1;
+}
+
+void extras_openfile(symbol *name, qlong path) {
+    object *opened = onecopy_fileload(name->name, static_cast<int16_t>(path));
+    if (!opened || object_classname(opened) != gensym("jpatcher"))
+        return;
+    // An extra is a tool of the program, not one of the user's windows.
+    if (object *view = jpatcher_get_firstview(opened))
+        object_attr_setlong(view, gensym("listwindow"), 0);
+}
 
 void extras_reset() {
     ExtrasMenu &m = extras();
@@ -111,7 +111,7 @@ void extras_enumerate(ApplicationObject *x, object *menu, object *command) {
         object_free(m.items);
     m.items = hashtab_new(0);
     if (m.items)
-        fill(menu, command, m.folder, 1 | 2, leave_out, TYPELIST_DOCUMENTS,
+        fill(menu, command, m.folder, 1 | 2, extras_filter, TYPELIST_DOCUMENTS,
              reinterpret_cast<object *>(m.items));
 }
 
@@ -132,7 +132,7 @@ qerr extras_fromcmd(ApplicationObject *x, symbol *s, qlong argc, atom *argv, ato
     qlong path = 0;
     if (hashtab_lookup(m.items, gensym(key.c_str()), &kept) == QERR_NONE &&
         file_of(kept, &name, &path))
-        open_file(name, path);
+        extras_openfile(name, path);
     return QERR_NONE;
 }
 
@@ -166,7 +166,7 @@ void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv) {
     }
     sysmem_freeptr(keys);
     if (found)
-        open_file(found, found_path);
+        extras_openfile(found, found_path);
 }
 
 } // namespace qor

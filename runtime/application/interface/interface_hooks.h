@@ -70,6 +70,14 @@ struct InterfaceHooks {
     // The extras folder the interface language brings, 0 when none. Null:
     // none.
     int16_t (*translation_extraspath)();
+    // File > New: a new untitled patcher in a window of its own. Null:
+    // nothing opens.
+    void (*newpatcher)();
+    // The Extras of packages: the menu filled from every package's
+    // "extras" folder, and the file behind a chosen item opened. Null:
+    // the menu stays empty.
+    void (*extras_packages_enumerate)(object *menu, object *command);
+    void (*extras_packages_fromcmd)(qlong id);
 };
 
 InterfaceHooks &interface_hooks();

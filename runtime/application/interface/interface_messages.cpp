@@ -6,6 +6,7 @@
 ** is nothing, so that a menu or a start-up file sending them is heard.
 */
 #include "runtime/application/interface/interface.h"
+#include "runtime/application/interface/interface_hooks.h"
 #include "runtime/application/application_record.h"
 #include "runtime/application/application_hooks.h"
 #include "core/classes/class_record.h"
@@ -64,6 +65,26 @@ void qor_editor(ApplicationObject *, symbol *, qlong argc, atom *argv) {
 
 void qor_listnothing(ApplicationObject *, object *, object *) {}
 
+void qor_newpatcher(ApplicationObject *, symbol *, qlong, atom *) {
+    if (auto open = qor::interface_hooks().newpatcher)
+        open();
+}
+
+void qor_listextras_packages(ApplicationObject *, object *menu, object *command) {
+    if (auto list = qor::interface_hooks().extras_packages_enumerate)
+        list(menu, command);
+}
+
+// The chosen item's id is the item message's second atom.
+qerr qor_extrapackage(ApplicationObject *, symbol *, qlong argc, atom *argv, atom *rv) {
+    auto open = qor::interface_hooks().extras_packages_fromcmd;
+    if (open && argc >= 2 && argv && atom_gettype(argv + 1) == ATOM_LONG)
+        open(atom_getlong(argv + 1));
+    if (rv)
+        atom_setlong(rv, 0);
+    return QERR_NONE;
+}
+
 } // namespace
 
 namespace qor {
@@ -94,7 +115,8 @@ void application_addmenumessages(qorclass *c) {
     application_addclippingsupdate(c);
     class_addmethod(c, as_method(qor_editor), "editor", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor::extras_fromcmd), "extra", ATOM_GIMMEBACK, 0);
-    class_addmethod(c, as_method(qor_itemcommand), "extrapackage", ATOM_GIMMEBACK, 0);
+    class_addmethod(c, as_method(qor_extrapackage), "extrapackage", ATOM_GIMMEBACK, 0);
+    class_addmethod(c, as_method(qor_newpatcher), "newpatcher", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor::extras_fromname), "extrabyname", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_itemcommand), "example", ATOM_GIMMEBACK, 0);
     class_addmethod(c, as_method(qor_nothing), "examplebyname", ATOM_GIMME, 0);
@@ -104,8 +126,8 @@ void application_addmenumessages(qorclass *c) {
     application_addinterfacelistings(c);
     application_addwindowlisting(c);
     class_addmethod(c, as_method(qor::extras_enumerate), "listextras", ATOM_CANT, 0);
-    for (const char *name : {"listextras_packages", "listexamples"})
-        class_addmethod(c, as_method(qor_listnothing), name, ATOM_CANT, 0);
+    class_addmethod(c, as_method(qor_listextras_packages), "listextras_packages", ATOM_CANT, 0);
+    class_addmethod(c, as_method(qor_listnothing), "listexamples", ATOM_CANT, 0);
     application_addsnippetlistings(c);
     application_addinterfaceupdates(c);
     class_addmethod(c, as_method(qor_preferences), "preferences", ATOM_GIMME, 0);

@@ -8,7 +8,7 @@
 #include "styles/inheritance/default_style.h"
 #include "support/boot.h"
 #include "windows/menus/jmenu.h"
-#include "windows/menus/jtoolbar.h"
+#include "windows/toolbars/jtoolbar.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/linklist.h"
@@ -34,7 +34,8 @@ constexpr const char *kInterface = R"({
     7
   ],
   "styledefaults": {"bgcolor": [0.3, 0.3, 0.3, 1.0]},
-  "menubar": {"id": "sect_bar", "menus_runtime": ["File", "Edit"]},
+  "menus": [{"id": "sect_menu", "label": "Sect"}],
+  "menubar": {"id": "sect_bar", "menus_runtime": ["sect_menu", "sect_nomenu"]},
   "controls": [
     {"id": "sect_search", "classname": "searchfield", "zod": 10, "extra": "Find"},
     {"id": "sect_noclass"},
@@ -96,22 +97,24 @@ TEST_F(InterfaceSections, ColoursAndStyleDefaultsAreReadFirst) {
 }
 
 TEST_F(InterfaceSections, MenubarControlsAndCommandGroups) {
+    // The bar holds the menus the model knows, in list order.
     ASSERT_NE(jmenubar_current(), nullptr);
-    EXPECT_EQ(jmenubar_current()->name, gensym("sect_bar"));
-    EXPECT_EQ(names(jmenubar_current()->menus), (std::vector<std::string>{"File", "Edit"}));
+    EXPECT_EQ(jmenubar_current()->b_name, gensym("sect_bar"));
+    EXPECT_EQ(linklist_getsize(jmenubar_current()->b_menus), 1);
+    EXPECT_EQ(linklist_getindex(jmenubar_current()->b_menus, 0), jmenu_lookup(gensym("sect_menu")));
 
-    const ControlRecord *search = jcontrol_lookup(gensym("sect_search"));
+    const t_jcontrol *search = jcontrol_lookup(gensym("sect_search"));
     ASSERT_NE(search, nullptr);
-    EXPECT_DOUBLE_EQ(search->max, 10);
-    EXPECT_EQ(search->extra, gensym("Find"));
+    EXPECT_DOUBLE_EQ(search->c_max, 10);
+    EXPECT_EQ(search->c_extra, gensym("Find"));
     EXPECT_EQ(jcontrol_lookup(gensym("sect_noclass")), nullptr);
-    const ControlRecord *plain = jcontrol_lookup(gensym("sect_defaults"));
+    const t_jcontrol *plain = jcontrol_lookup(gensym("sect_defaults"));
     ASSERT_NE(plain, nullptr);
-    EXPECT_DOUBLE_EQ(plain->max, 1);
-    EXPECT_EQ(plain->length, 100);
-    EXPECT_EQ(plain->minlength, 100);
-    EXPECT_EQ(plain->updatemessage, gensym("update"));
-    EXPECT_EQ(plain->target, gensym("owner"));
+    EXPECT_DOUBLE_EQ(plain->c_max, 1);
+    EXPECT_EQ(plain->c_length, 100);
+    EXPECT_EQ(plain->c_minlength, 100);
+    EXPECT_EQ(plain->c_updatemessage, gensym("update"));
+    EXPECT_EQ(plain->c_target, gensym("owner"));
 
     EXPECT_EQ(jcommandgroup_contains(gensym("sect_group"), gensym("paste")), 1);
     EXPECT_EQ(jcommandgroup_contains(gensym("sect_group"), gensym("cut")), 0);
@@ -119,17 +122,21 @@ TEST_F(InterfaceSections, MenubarControlsAndCommandGroups) {
 }
 
 TEST_F(InterfaceSections, ToolbarsTakeTheRuntimeListAndNeedItems) {
-    const ToolbarRecord *bottom = jtoolbar_lookup(gensym("sect_bottom"));
+    const t_jtoolbar *bottom = jtoolbar_lookup(gensym("sect_bottom"));
     ASSERT_NE(bottom, nullptr);
-    EXPECT_EQ(names(bottom->items), (std::vector<std::string>{"paste", "sect_search"}));
+    std::vector<std::string> items;
+    for (qlong i = 0; i < linklist_getsize(bottom->t_items); ++i)
+        items.push_back(
+            static_cast<t_jtoolbaritem *>(linklist_getindex(bottom->t_items, i))->ti_name->name);
+    EXPECT_EQ(items, (std::vector<std::string>{"paste", "sect_search"}));
     EXPECT_EQ(jtoolbar_lookup(gensym("sect_empty")), nullptr);
 
-    const ToolbarGroupRecord *group = jtoolbargroup_lookup(gensym("sect_sides"));
+    const t_jtoolbargroup *group = jtoolbargroup_lookup(gensym("sect_sides"));
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->sides[0], gensym("sect_bottom"));
-    EXPECT_EQ(group->sides[1], gensym("sect_top"));
-    EXPECT_EQ(group->sides[2], nullptr);
-    EXPECT_EQ(group->sides[3], nullptr);
+    EXPECT_EQ(group->g_sides[0], gensym("sect_bottom"));
+    EXPECT_EQ(group->g_sides[1], gensym("sect_top"));
+    EXPECT_EQ(group->g_sides[2], nullptr);
+    EXPECT_EQ(group->g_sides[3], nullptr);
 
     auto flags_of = attributes_hooks().toolbar_flags;
     ASSERT_NE(flags_of, nullptr);

@@ -91,3 +91,103 @@ TEST(JMenuEnumeratePath, FillsTheMenuFromTheFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// What a folder listing shows, submenus opened: "name" for an item,
+// "name/" followed by the submenu's items for a subfolder.
+void outline(t_jmenu *menu, const std::string &indent, std::vector<std::string> &out) {
+    for (qlong i = 0; i < linklist_getsize(menu->m_items); i++) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+        if (item->i_kind == JMENUITEM_SUBMENU) {
+            out.push_back(indent + item->i_text->name + "/");
+            outline(item->i_submenu, indent + "  ", out);
+        } else {
+            out.push_back(indent + item->i_text->name);
+        }
+    }
+}
+
+class JMenuFolderListing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qor::test::boot();
+        jmenu_init();
+        fileformat_init();
+        static int n = 0;
+        const std::string name = "jmenu_listing_" + std::to_string(++n);
+        menu = jmenu_new(gensym(name.c_str()), gensym("Listing"), nullptr, nullptr, 0, 0, nullptr);
+        command = jcommand_new(gensym((name + "_command").c_str()), gensym("L"), gensym("qor"),
+                               gensym(""), gensym(""), gensym(""), gensym(""), gensym(""), 0,
+                               gensym(""), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    std::vector<std::string> list(qlong flags, qlong typeflags) {
+        int16_t id = 0;
+        EXPECT_EQ(path_frompathname(folder.dir.c_str(), &id, nullptr), 0);
+        jmenu_enumerate_path(menu, command, id, flags, nullptr, typeflags, nullptr,
+                             const_cast<char *>("pre"));
+        std::vector<std::string> out;
+        outline(menu, "", out);
+        return out;
+    }
+    TempFolder folder{"qor_jmenu_listing"};
+    t_jmenu *menu = nullptr;
+    t_jcommand *command = nullptr;
+};
+
+TEST_F(JMenuFolderListing, DotEntriesAndEmptyFoldersAddNothing) {
+    folder.put("a.qorpat", "{ }");
+    folder.put(".hidden.qorpat", "{ }");
+    std::filesystem::create_directories(folder.full(".dotdir"));
+    folder.put(".dotdir/x.qorpat", "{ }");
+    std::filesystem::create_directories(folder.full("empty"));
+    std::filesystem::create_directories(folder.full("full/inner"));
+    folder.put("full/inner/b.qorpat", "{ }");
+    EXPECT_EQ(list(3, TYPELIST_DOCUMENTS),
+              (std::vector<std::string>{"a", "full/", "  inner/", "    b"}));
+    // Listed again, the same menus are made afresh, not added to.
+    EXPECT_EQ(list(3, TYPELIST_DOCUMENTS),
+              (std::vector<std::string>{"a", "full/", "  inner/", "    b"}));
+    int16_t id = 0;
+    path_frompathname(folder.dir.c_str(), &id, nullptr);
+    const std::string sub = "enumeratepath_full_pre_" + std::to_string(id);
+    auto *full = reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym(sub.c_str())));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->m_flags, JMENU_ENUMERATED | JMENU_FOLDER);
+}
+
+TEST_F(JMenuFolderListing, AFileIsFoundAgainByItsName) {
+    folder.put("a.qorpat", "{ }");
+    folder.put("b.qorpat", "{ }");
+    int16_t id = 0;
+    ASSERT_EQ(path_frompathname(folder.dir.c_str(), &id, nullptr), 0);
+    hashtab *items = hashtab_new(0);
+    jmenu_enumerate_path(menu, command, id, 2, nullptr, TYPELIST_DOCUMENTS, items, nullptr);
+    char name[PATH_FILENAME_MAX] = "";
+    int16_t path = 0;
+    EXPECT_EQ(jmenu_enumerate_getfilebyname(items, gensym("b.qorpat"), nullptr, name, &path, nullptr), 0);
+    EXPECT_STREQ(name, "b.qorpat");
+    EXPECT_EQ(path, id);
+    EXPECT_EQ(jmenu_enumerate_getfilebyname(items, gensym("c.qorpat"), nullptr, name, &path, nullptr), -1);
+    object_free(items);
+}
+
+TEST_F(JMenuFolderListing, ALinkLoopListsEachFolderOnce) {
+    std::filesystem::create_directories(folder.full("a/b"));
+    folder.put("a/b/c.qorpat", "{ }");
+    std::filesystem::create_directory_symlink(folder.full("a"), folder.full("a/b/back"));
+    std::filesystem::create_directory_symlink(folder.dir, folder.full("top"));
+    const std::vector<std::string> shown = list(3, TYPELIST_DOCUMENTS);
+    EXPECT_EQ(shown, (std::vector<std::string>{"a/", "  b/", "    c"}));
+}
+
+TEST_F(JMenuFolderListing, TypeFlagsWithNoTypesAdmitNoFileButFoldersAreSearched) {
+    folder.put("a.qorpat", "{ }");
+    std::filesystem::create_directories(folder.full("sub"));
+    folder.put("sub/b.qorpat", "{ }");
+    // No type flags: every file; type flags whose list is empty: none.
+    EXPECT_EQ(list(1, 0), (std::vector<std::string>{"a.qorpat", "sub/", "  b.qorpat"}));
+    EXPECT_EQ(list(1, 1L << 30), (std::vector<std::string>{}));
+}
+
+} // namespace

@@ -2,7 +2,13 @@
 // their platform key variants, what is skipped, files of the wrong type
 // or shape, and the file the installation ships, every one of whose
 // application commands the application object must understand.
+#include "windows/menubar/jm.h"
+#include "windows/menubar/qor_menu_model.h"
 #include "windows/menus/jmenu.h"
+#include "windows/toolbars/jtoolbar.h"
+#include "windows/wind/jwind.h"
+#include "runtime/application/interface/interface.h"
+#include "runtime/application/interface/interface_hooks.h"
 
 #include "runtime/startup/startup_internal.h"
 #include "support/boot.h"
@@ -13,12 +19,21 @@
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/message.h"
+#include "qor/object.h"
 #include "qor/path.h"
+#include "qor/attr.h"
+#include "qor/linklist.h"
+#include "qor/patcher.h"
 #include "qor/symbol.h"
+#include "qor/sysmenu.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,7 +104,8 @@ TEST_F(InterfaceFile, MenusTakeTheRuntimeListAndReportUndefinedNames) {
         "commands": [{"message": "iff_m1", "label": "One"}, {"message": "iff_m2"}],
         "menus": [
             {"id": "iff_sub", "label": "Sub", "commands": ["iff_m2"]},
-            {"id": "iff_top", "label": "Top",
+            {"id": "iff_top", "label": "Top", "icon": "top.svg", "caption": "Tops",
+             "navkey": "tx",
              "commands": ["iff_m2"],
              "commands_runtime": ["iff_m1", "-", "iff_sub", "iff_nowhere"]}
         ]}})"),
@@ -105,13 +121,32 @@ TEST_F(InterfaceFile, MenusTakeTheRuntimeListAndReportUndefinedNames) {
     EXPECT_EQ(second->i_kind, JMENUITEM_SEPARATOR);
     EXPECT_EQ(third->i_kind, JMENUITEM_SUBMENU);
     EXPECT_EQ(top->m_defaultcommand, gensym("iff_m1"));
+    EXPECT_EQ(top->m_icon, gensym("top.svg"));
+    EXPECT_EQ(top->m_caption, gensym("Tops"));
+    EXPECT_EQ(top->m_navkey, 't');
     EXPECT_TRUE(posts.contains("jmenu: iff_nowhere: reference to undefined command or submenu"));
 }
 
 TEST_F(InterfaceFile, BadFilesReadNothingAndDoNotCrash) {
+    PostCapture posts;
     EXPECT_EQ(jmenu_interface_fromfile("missing.json", folder), -1);
-    EXPECT_NE(read("broken.json", R"({"interface": {"commands": [{"message": )"), 0);
-    EXPECT_NE(read("nointerface.json", R"({"commands": [{"message": "iff_outer"}]})"), 0);
+    EXPECT_EQ(posts.lines().size(), 0u) << "no file found is no file to blame";
+    // Each unusable file is told once, by name, with what was wrong.
+    const struct {
+        const char *name, *json, *why;
+    } bad[] = {
+        {"broken.json", R"({"interface": {"commands": [{"message": )", "not valid JSON"},
+        {"nointerface.json", R"({"commands": [{"message": "iff_outer"}]})", "no \"interface\""},
+        {"list.json", R"([1, 2])", "not a JSON object"},
+    };
+    for (const auto &b : bad) {
+        posts.clear();
+        EXPECT_NE(read(b.name, b.json), 0) << b.name;
+        const auto lines = posts.lines();
+        ASSERT_EQ(lines.size(), 1u) << b.name;
+        EXPECT_NE(lines[0].text.find(b.name), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find(b.why), std::string::npos) << lines[0].text;
+    }
     EXPECT_EQ(command("iff_outer"), nullptr);
     // Sections of the wrong shape are skipped.
     EXPECT_EQ(read("shapes.json", R"({"interface": {"commands": {"message": "iff_shape"},
@@ -157,3 +192,104 @@ TEST(ShippedInterface, EveryApplicationCommandIsUnderstood) {
 }
 
 } // namespace
+
+namespace {
+
+qerr read_shipped() {
+    int16_t interfaces = 0;
+    if (path_frompathname(QOR_RESOURCES_DIR "/interfaces", &interfaces, nullptr) != 0)
+        return QERR_GENERIC;
+    return jmenu_interface_fromfile("qorinterface.json", interfaces);
+}
+
+std::vector<std::string> native_texts(t_jm *menu) {
+    std::vector<std::string> out;
+    for (qlong i = 1; i <= sysmenu_itemcount(menu); ++i) {
+        char text[JM_TEXT_MAX];
+        sysmenu_gettext(menu, i, text);
+        out.push_back(text);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ShippedInterface, TheBarHoldsItsMenusInOrderAndNoKeyPressIsShared) {
+    qor::test::boot();
+    ASSERT_EQ(read_shipped(), 0);
+    t_jmenubar *bar = qor::jmenubar_current();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> titles;
+    for (qlong i = 0; i < linklist_getsize(bar->b_menus); ++i)
+        titles.push_back(static_cast<t_jmenu *>(linklist_getindex(bar->b_menus, i))->m_label->name);
+    EXPECT_EQ(titles, (std::vector<std::string>{"<apple>", "File", "Edit", "View", "Extras",
+                                                "Debug", "Window", "Help"}));
+    // The native bar: the application menu apart, the others in order.
+    QorMenuModel *model = jm_getbar();
+    ASSERT_NE(model, nullptr);
+    auto *apple = reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym("applemenu")));
+    ASSERT_NE(apple, nullptr);
+    EXPECT_EQ(model->getApplicationMenu(), apple->m_native);
+    EXPECT_EQ(native_texts(apple->m_native),
+              (std::vector<std::string>{"About Qor", "", "Preferences…", "", "Quit Qor"}));
+    std::vector<std::string> shown;
+    for (const juce::String &name : model->getMenuBarNames())
+        if (std::find(titles.begin(), titles.end(), name.toStdString()) != titles.end())
+            shown.push_back(name.toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>(titles.begin() + 1, titles.end())));
+    auto *file = reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym("filemenu")));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(native_texts(file->m_native).front(), "New Patcher");
+
+    // Ctrl is the command key: one key press, one command.
+    std::map<std::pair<int, int>, std::string> keys;
+    object *list = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(jmenu_interface_getdictionary(), gensym("commands"), &list), 0);
+    qlong count = 0;
+    atom *entries = nullptr;
+    atomarray_getatoms(reinterpret_cast<atomarray *>(list), &count, &entries);
+    for (qlong i = 0; i < count; ++i) {
+        symbol *message = nullptr;
+        dictionary_getsym(static_cast<dictionary *>(atom_getobj(entries + i)), gensym("message"),
+                          &message);
+        auto *c = reinterpret_cast<t_jcommand *>(jcommand_lookup(message));
+        ASSERT_NE(c, nullptr) << message->name;
+        if (!c->c_shortcut.kind)
+            continue;
+        const int key = c->c_shortcut.kind == 2 ? 0x10000 + c->c_shortcut.fkey
+                                                : std::tolower(static_cast<int>(c->c_shortcut.key));
+        auto [at, fresh] = keys.emplace(std::pair{key, int(c->c_shortcut.modifiers)}, message->name);
+        EXPECT_TRUE(fresh) << message->name << " and " << at->second << " share a key press";
+    }
+    EXPECT_GE(keys.size(), 15u);
+    // Every section is there for the windows and menus that read it.
+    for (const char *group : {"patchereditor", "standaloneqorwindow", "sidebarqorwindow"})
+        EXPECT_NE(jtoolbargroup_lookup(gensym(group)), nullptr) << group;
+    for (const char *menu : {"tab_actionmenu", "modifymenu", "boxinletmenu"})
+        EXPECT_NE(jmenu_lookup(gensym(menu)), nullptr) << menu;
+    EXPECT_EQ(jcommandgroup_contains(gensym("permanent"), gensym("newpatcher")), 1);
+}
+
+// The window itself shows on the message loop of a display harness; here
+// the choice is followed to the patcher it made and showed.
+TEST(ShippedInterface, FileNewMakesAnUntitledPatcherAndShowsIt) {
+    qor::test::boot();
+    ASSERT_EQ(read_shipped(), 0);
+    object *app = qor::application_object_init();
+    ASSERT_NE(app, nullptr);
+    auto *command = reinterpret_cast<t_jcommand *>(jcommand_lookup(gensym("newpatcher")));
+    ASSERT_NE(command, nullptr);
+    static object *made = nullptr;
+    made = nullptr;
+    auto saved = qor::interface_hooks().newpatcher;
+    ASSERT_NE(saved, nullptr);
+    qor::interface_hooks().newpatcher = [] { made = jmenu_newpatcher(); };
+    EXPECT_EQ(interface_process(command->c_id, nullptr), 0);
+    qor::interface_hooks().newpatcher = saved;
+    ASSERT_NE(made, nullptr);
+    symbol *name = object_attr_getsym(made, gensym("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name->name).rfind("Untitled", 0), 0u) << name->name;
+    EXPECT_NE(jpatcher_get_firstview(made), nullptr) << "shown";
+    object_free(made);
+}

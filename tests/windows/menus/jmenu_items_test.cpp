@@ -8,6 +8,7 @@
 #include "windows/menus/jmenu.h"
 
 #include "qor/linklist.h"
+#include "qor/sysmenu.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,10 @@ TEST_F(JMenuItems, AppendedTextsAreKeptTo511BytesAndSeparatorsShowADash) {
         EXPECT_EQ(c.item->i_text->name, c.shown);
         EXPECT_EQ(c.item->i_parent, menu);
     }
-    EXPECT_EQ(linklist_getsize(other->m_items), 0);
+    // The one separator shows in every menu that has one; the others moved.
+    EXPECT_EQ(linklist_getsize(other->m_items), 1);
+    EXPECT_EQ(sysmenu_itemcount(other->m_native), 1);
+    EXPECT_EQ(sysmenu_itemcount(menu->m_native), 4);
     // Nothing to append, nowhere to append, or not an item: nothing moves.
     jmenu_appenditem(nullptr, cases[0].item, "x");
     jmenu_appenditem(menu, nullptr, "x");

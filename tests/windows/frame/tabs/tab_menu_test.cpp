@@ -186,6 +186,9 @@ TEST_F(TabMenu, AnEnumerationIsAskedOnceWhereItsItemsStandAndUnlistedOnesFollow)
     t_jcommand *first = plain("First"), *last = plain("Last");
     t_jcommand *listed = enumerating(), *unlisted = enumerating();
     t_jmenu *menu = action_menu({first->c_name, unlisted->c_name});
+    // Without a target the model stood one placeholder in; gone, the
+    // command enumerates here but has no items.
+    jmenu_clearenums(menu, unlisted);
     // The model listed two items of this one already, before the separator.
     jmenu_addenum(menu, listed, "old one");
     jmenu_addenum(menu, listed, "old two");
