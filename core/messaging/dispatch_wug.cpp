@@ -38,6 +38,10 @@ WugObjectGetmethod wug_object_getmethod() {
     return function_cast<WugObjectGetmethod>(g_entries[1]);
 }
 
+WugFindRegistered wug_findregistered() { return function_cast<WugFindRegistered>(g_entries[2]); }
+
+WugObexWugobGet wug_obex_wugob_get() { return function_cast<WugObexWugobGet>(g_entries[3]); }
+
 } // namespace qor
 
 using namespace qor;
