@@ -23,8 +23,8 @@ bool resource_read(const _qbundle *bundle, const char *name, const char *const *
 
 extern "C" {
 
-qerr jgraphics_get_resource_data(const t_qbundle *bundle, const char *name, qlong count,
-                                 atom *argv, void **data, unsigned long *size) {
+qerr jgraphics_get_resource_data(const t_qbundle *bundle, const char *name, qlong count, atom *argv,
+                                 void **data, unsigned long *size) {
     if (!bundle || !name || !data || !size || count < 0 || (count && !argv))
         return QERR_NONE;
     qor::edge(0, [&] {

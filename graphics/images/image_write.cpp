@@ -22,9 +22,7 @@ namespace {
 // Writes go to the file in pieces of this size, as a buffered stream would.
 constexpr size_t kWritePiece = 32 * 1024;
 
-juce::Image image_of(const t_jsurface *surface) {
-    return surface ? surface->image : juce::Image();
-}
+juce::Image image_of(const t_jsurface *surface) { return surface ? surface->image : juce::Image(); }
 
 bool write_file(const juce::MemoryBlock &bytes, const char *name, int16_t path) {
     // The target must be a name the folder can hold, as it would be to open it.
@@ -46,39 +44,17 @@ bool encode(const juce::Image &image, qlong format, juce::MemoryBlock &out) {
 }
 
 const uint32_t kFileTypes[] = {
-    FOURCC('M', 'o', 'o', 'V'),
-    FOURCC('s', 'o', 'o', 'V'),
-    FOURCC('T', 'V', 'e', 'x'),
-    FOURCC('M', 'P', 'G', ' '),
-    FOURCC('M', 'P', 'E', 'G'),
-    FOURCC('V', 'f', 'W', ' '),
-    FOURCC('d', 'v', 'c', '!'),
-    FOURCC('F', 'L', 'I', ' '),
-    FOURCC('G', 'I', 'F', 'f'),
-    FOURCC('B', 'I', 'N', 'A'),
-    FOURCC('q', 'm', 'e', 'd'),
-    FOURCC('C', 'a', 'c', 'h'),
-    FOURCC('S', 'W', 'F', 'L'),
-    FOURCC('R', 'T', 'S', 'P'),
-    FOURCC('S', 'D', 'P', ' '),
-    FOURCC('S', 'w', 'a', 'T'),
-    FOURCC('.', 'S', 'M', 'I'),
-    FOURCC('J', 'P', 'E', 'G'),
-    FOURCC('3', 'D', 'M', 'F'),
-    FOURCC('M', 'P', 'G', 'v'),
-    FOURCC('M', 'P', 'G', 'x'),
-    FOURCC('B', 'M', 'P', ' '),
-    FOURCC('8', 'B', 'P', 'S'),
-    FOURCC('P', 'N', 'G', 'f'),
-    FOURCC('P', 'N', 'G', ' '),
-    FOURCC('q', 'd', 'g', 'x'),
-    FOURCC('q', 't', 'i', 'f'),
-    FOURCC('S', 'G', 'I', ' '),
-    FOURCC('T', 'P', 'I', 'C'),
-    FOURCC('T', 'I', 'F', 'F'),
-    FOURCC('F', 'L', 'I', ' '),
-    FOURCC('P', 'I', 'C', 'S'),
-    FOURCC('P', 'I', 'C', 'T'),
+    FOURCC('M', 'o', 'o', 'V'), FOURCC('s', 'o', 'o', 'V'), FOURCC('T', 'V', 'e', 'x'),
+    FOURCC('M', 'P', 'G', ' '), FOURCC('M', 'P', 'E', 'G'), FOURCC('V', 'f', 'W', ' '),
+    FOURCC('d', 'v', 'c', '!'), FOURCC('F', 'L', 'I', ' '), FOURCC('G', 'I', 'F', 'f'),
+    FOURCC('B', 'I', 'N', 'A'), FOURCC('q', 'm', 'e', 'd'), FOURCC('C', 'a', 'c', 'h'),
+    FOURCC('S', 'W', 'F', 'L'), FOURCC('R', 'T', 'S', 'P'), FOURCC('S', 'D', 'P', ' '),
+    FOURCC('S', 'w', 'a', 'T'), FOURCC('.', 'S', 'M', 'I'), FOURCC('J', 'P', 'E', 'G'),
+    FOURCC('3', 'D', 'M', 'F'), FOURCC('M', 'P', 'G', 'v'), FOURCC('M', 'P', 'G', 'x'),
+    FOURCC('B', 'M', 'P', ' '), FOURCC('8', 'B', 'P', 'S'), FOURCC('P', 'N', 'G', 'f'),
+    FOURCC('P', 'N', 'G', ' '), FOURCC('q', 'd', 'g', 'x'), FOURCC('q', 't', 'i', 'f'),
+    FOURCC('S', 'G', 'I', ' '), FOURCC('T', 'P', 'I', 'C'), FOURCC('T', 'I', 'F', 'F'),
+    FOURCC('F', 'L', 'I', ' '), FOURCC('P', 'I', 'C', 'S'), FOURCC('P', 'I', 'C', 'T'),
     FOURCC('s', 'v', 'g', ' ')};
 
 } // namespace
@@ -101,9 +77,8 @@ bool image_encode_jpeg(const juce::Image &image, float quality, juce::MemoryBloc
     if (!image.isValid())
         return false;
     // JPEG has no alpha: the colour bytes go as they are.
-    const juce::Image rgb = image.getFormat() == juce::Image::RGB
-                                ? image
-                                : image.convertedToFormat(juce::Image::RGB);
+    const juce::Image rgb =
+        image.getFormat() == juce::Image::RGB ? image : image.convertedToFormat(juce::Image::RGB);
     juce::JPEGImageFormat jpeg;
     jpeg.setQuality(quality);
     out.reset();

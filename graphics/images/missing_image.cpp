@@ -7,7 +7,9 @@
 */
 #include "graphics/images/images.h"
 
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -32,12 +34,24 @@ juce::Image draw_missing_image() {
 } // namespace
 
 juce::Image missing_image() {
+    // Kept as plain bytes: a toolkit image in a static would outlive the
+    // toolkit's own bookkeeping at exit.
     static std::once_flag once;
-    static juce::Image kept;
-    std::call_once(once, [] { kept = draw_missing_image(); });
-    // The caller's surface owns pixels of its own, so drawing on it
-    // never reaches the kept picture.
-    return kept.createCopy();
+    static std::vector<uint8_t> kept;
+    std::call_once(once, [] {
+        const juce::Image drawn = draw_missing_image();
+        const juce::Image::BitmapData from(drawn, juce::Image::BitmapData::readOnly);
+        kept.resize(size_t(kSide) * kSide * 4);
+        for (int y = 0; y < kSide; ++y)
+            std::memcpy(kept.data() + size_t(y) * kSide * 4, from.getLinePointer(y),
+                        size_t(kSide) * 4);
+    });
+    // Each caller gets pixels of its own to draw on.
+    juce::Image image(juce::Image::ARGB, kSide, kSide, false);
+    const juce::Image::BitmapData to(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < kSide; ++y)
+        std::memcpy(to.getLinePointer(y), kept.data() + size_t(y) * kSide * 4, size_t(kSide) * 4);
+    return image;
 }
 
 } // namespace qor

@@ -20,10 +20,10 @@ struct Kernel {
     double support;
 };
 
-const Kernel kKernels[] = {
-    {bitwrap_box_filter, 0.5},     {bitwrap_triangle_filter, 1.0}, {bitwrap_filter_filter, 1.0},
-    {bitwrap_bell_filter, 1.5},    {bitwrap_bspline_filter, 2.0},  {bitwrap_mitchell_filter, 2.0},
-    {bitwrap_lanczos3_filter, 3.0}};
+const Kernel kKernels[] = {{bitwrap_box_filter, 0.5},     {bitwrap_triangle_filter, 1.0},
+                           {bitwrap_filter_filter, 1.0},  {bitwrap_bell_filter, 1.5},
+                           {bitwrap_bspline_filter, 2.0}, {bitwrap_mitchell_filter, 2.0},
+                           {bitwrap_lanczos3_filter, 3.0}};
 constexpr size_t kKernelCount = std::size(kKernels);
 
 std::unique_ptr<KernelTable[]> s_tables;

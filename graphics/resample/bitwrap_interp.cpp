@@ -61,8 +61,7 @@ void contributors(Contributors &out, int src, int dst, const KernelTable &k) {
         const int first = int(std::ceil(centre - width));
         const int last = int(std::floor(centre + width));
         for (int j = first; j <= last; ++j) {
-            const double weight =
-                shrink ? k.at((centre - j) * scale) * scale : k.at(centre - j);
+            const double weight = shrink ? k.at((centre - j) * scale) * scale : k.at(centre - j);
             if (weight != 0)
                 out.list.push_back({reflected(j, src), float(weight)});
         }
@@ -123,8 +122,7 @@ bool usable(const t_bitwrap *b) {
 extern "C" {
 
 qerr bitwrap_interp(t_bitwrap *src, t_bitwrap *dst, t_bitwrap_filter filter, double support) {
-    if (!src || !dst || !filter || !qor::usable(src) || !qor::usable(dst) ||
-        src->bits != dst->bits)
+    if (!src || !dst || !filter || !qor::usable(src) || !qor::usable(dst) || src->bits != dst->bits)
         return -1;
     return qor::edge(qerr(-1), [&]() -> qerr {
         const qor::KernelTable *table = qor::kernel_table_of(filter);

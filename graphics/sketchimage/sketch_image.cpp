@@ -106,29 +106,6 @@ bool copy_surface(t_sketch_image *x, t_jsurface *from, bool unpremultiply) {
     return done;
 }
 
-t_sketch_image *sketch_image_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<t_sketch_image *>(object_alloc(s_class));
-    if (!x)
-        return nullptr;
-    x->width = x->height = 32;
-    x->surface = nullptr;
-    const qlong first = argc > 0 ? atom_gettype(argv) : qlong(ATOM_NONE);
-    const bool source = first == ATOM_OBJ || first == ATOM_SYM;
-    const qlong sizes = source ? 1 : 0;
-    if (argc > sizes) {
-        x->width = std::max<qlong>(1, sketch_arg_long(argc, argv, sizes, 32));
-        x->height = std::max<qlong>(1, sketch_arg_long(argc, argv, sizes + 1, x->width));
-    }
-    qlong got = -1;
-    if (first == ATOM_OBJ)
-        got = sketch_image_fromobject(x, static_cast<object *>(atom_getobj(argv)));
-    else if (first == ATOM_SYM)
-        got = load_file(x, atom_getsym(argv));
-    if (got != 0 && !sketch_image_resize(x, x->width, x->height))
-        x->width = x->height = 0;
-    return x;
-}
-
 void sketch_image_free(t_sketch_image *x) {
     jgraphics_surface_destroy(x->surface);
     x->surface = nullptr;
@@ -197,7 +174,9 @@ Answer m_clearchannel(t_sketch_image *x, symbol *, qlong argc, atom *argv, atom 
 }
 
 Answer m_alphachroma(t_sketch_image *x, symbol *, qlong argc, atom *argv, atom *rv) {
-    auto unit = [&](qlong i, double d) { return std::clamp(sketch_arg_float(argc, argv, i, d), 0.0, 1.0); };
+    auto unit = [&](qlong i, double d) {
+        return std::clamp(sketch_arg_float(argc, argv, i, d), 0.0, 1.0);
+    };
     const int kr = int(unit(0, 0) * 255), kg = int(unit(1, 0) * 255), kb = int(unit(2, 0) * 255);
     const int t = int(std::fabs(sketch_arg_float(argc, argv, 3, 0)) * 256);
     const int f = int(std::fabs(sketch_arg_float(argc, argv, 4, 0)) * 256);
@@ -206,7 +185,8 @@ Answer m_alphachroma(t_sketch_image *x, symbol *, qlong argc, atom *argv, atom *
     for (int y = 0; y < p.height; ++y)
         for (int i = 0; i < p.width; ++i) {
             unsigned char *b = p.pixel(i, y);
-            const int d = std::abs(kr - b[kRed]) + std::abs(kg - b[kGreen]) + std::abs(kb - b[kBlue]);
+            const int d =
+                std::abs(kr - b[kRed]) + std::abs(kg - b[kGreen]) + std::abs(kb - b[kBlue]);
             if (d <= t)
                 b[kAlpha] = (unsigned char)lo;
             else if (d >= t + f)
@@ -362,8 +342,9 @@ unsigned char sketch_byte(double c) {
 SketchPixels::SketchPixels(t_jsurface *surface, bool write) {
     if (!surface || !surface->image.isValid())
         return;
-    bitmap = std::make_unique<juce::Image::BitmapData>(
-        surface->image, write ? juce::Image::BitmapData::readWrite : juce::Image::BitmapData::readOnly);
+    bitmap = std::make_unique<juce::Image::BitmapData>(surface->image,
+                                                       write ? juce::Image::BitmapData::readWrite
+                                                             : juce::Image::BitmapData::readOnly);
     data = bitmap->data;
     width = bitmap->width;
     height = bitmap->height;
@@ -373,8 +354,8 @@ SketchPixels::SketchPixels(t_jsurface *surface, bool write) {
 
 bool sketch_image_rebuild(t_sketch_image *x) {
     jgraphics_surface_destroy(x->surface);
-    x->surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, int(x->width),
-                                                int(x->height));
+    x->surface =
+        jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, int(x->width), int(x->height));
     if (!x->surface) {
         object_error(&x->header, "sketch_image: could not create image");
         return false;
@@ -417,9 +398,9 @@ qlong sketch_image_fromobject(t_sketch_image *x, object *source) {
         copy_surface(x, static_cast<t_jsurface *>(object_method(source, gensym("getsurface"))),
                      false);
     } else if (std::strcmp(kind, "mgraphics") == 0 || std::strcmp(kind, "mgraphics_pattern") == 0) {
-        copy_surface(x,
-                     static_cast<t_jsurface *>(object_method(source, gensym("get_surface_private"))),
-                     true);
+        copy_surface(
+            x, static_cast<t_jsurface *>(object_method(source, gensym("get_surface_private"))),
+            true);
     } else if (std::strcmp(kind, "sketch") == 0) {
         const SketchSource s = sketch_source_of(source);
         const int w = jgraphics_image_surface_get_width(s.surface);
@@ -433,6 +414,29 @@ qlong sketch_image_fromobject(t_sketch_image *x, object *source) {
     return -1;
 }
 
+t_sketch_image *sketch_image_new(symbol *, qlong argc, atom *argv) {
+    auto *x = static_cast<t_sketch_image *>(object_alloc(s_class));
+    if (!x)
+        return nullptr;
+    x->width = x->height = 32;
+    x->surface = nullptr;
+    const qlong first = argc > 0 ? atom_gettype(argv) : qlong(ATOM_NONE);
+    const bool source = first == ATOM_OBJ || first == ATOM_SYM;
+    const qlong sizes = source ? 1 : 0;
+    if (argc > sizes) {
+        x->width = std::max<qlong>(1, sketch_arg_long(argc, argv, sizes, 32));
+        x->height = std::max<qlong>(1, sketch_arg_long(argc, argv, sizes + 1, x->width));
+    }
+    qlong got = -1;
+    if (first == ATOM_OBJ)
+        got = sketch_image_fromobject(x, static_cast<object *>(atom_getobj(argv)));
+    else if (first == ATOM_SYM)
+        got = load_file(x, atom_getsym(argv));
+    if (got != 0 && !sketch_image_resize(x, x->width, x->height))
+        x->width = x->height = 0;
+    return x;
+}
+
 } // namespace qor
 
 using namespace qor;
@@ -443,9 +447,9 @@ void sketch_image_init() {
     if (s_class)
         return;
     qor::edge(0, [] {
-        qorclass *c = class_new("sketch_image", as_method(sketch_image_new),
-                                as_method(sketch_image_free), sizeof(t_sketch_image), nullptr,
-                                ATOM_GIMME, 0);
+        qorclass *c =
+            class_new("sketch_image", as_method(sketch_image_new), as_method(sketch_image_free),
+                      sizeof(t_sketch_image), nullptr, ATOM_GIMME, 0);
         if (!c)
             return 0;
         class_obexoffset_set(c, offsetof(t_sketch_image, obex));

@@ -44,6 +44,11 @@ bool sketch_image_rebuild(t_sketch_image *x);
 /* Sets the size (sides above the largest are refused with an error) and
    rebuilds. */
 bool sketch_image_resize(t_sketch_image *x, qlong width, qlong height);
+/* A new image: 32 x 32 opaque black; an object or a file name as the only
+   argument gives its image; numbers (after it or alone) give the size,
+   each at least 1. */
+t_sketch_image *sketch_image_new(symbol *name, qlong argc, atom *argv);
+
 /* Copies a source object's image (a "sketch_image", an "mgraphics" or
    "mgraphics_pattern" surface unpremultiplied, a "sketch" through a
    whole-image copy). 0, or -1 when the image has no surface after it. */
@@ -57,6 +62,19 @@ void *sketch_answer(atom *rv, qlong value);
 double sketch_arg_float(qlong argc, atom *argv, qlong i, double fallback);
 qlong sketch_arg_long(qlong argc, atom *argv, qlong i, qlong fallback);
 int sketch_channel(symbol *name);
+
+/* A named matrix's description as the video extension's "getinfo" and
+   "setinfo" take it; dimstride[0] is the bytes per cell, dimstride[1]
+   the bytes per row. */
+struct SketchMatrixInfo {
+    qlong size;
+    symbol *type;
+    qlong flags;
+    qlong dimcount;
+    qlong dim[32];
+    qlong dimstride[32];
+    qlong planecount;
+};
 
 /* The messages of other files of the class. */
 void sketch_image_add_copy_methods(qorclass *c);

@@ -44,11 +44,12 @@ Answer pixels(t_sketch_image *x, qlong argc, atom *argv, atom *rv, bool blend) {
         return sketch_answer(rv, 0);
     const qlong at = blend ? 2 : 1;
     const double alpha = blend ? sketch_arg_float(argc, argv, 1, 1) : 1;
-    return sketch_answer(rv, sketch_image_copy_rect(
-                          x, source, blend, alpha, sketch_arg_long(argc, argv, at, 0),
-                          sketch_arg_long(argc, argv, at + 1, 0), sketch_arg_long(argc, argv, at + 2, 0),
-                          sketch_arg_long(argc, argv, at + 3, 0), sketch_arg_long(argc, argv, at + 4, 0),
-                          sketch_arg_long(argc, argv, at + 5, 0)));
+    return sketch_answer(
+        rv, sketch_image_copy_rect(
+                x, source, blend, alpha, sketch_arg_long(argc, argv, at, 0),
+                sketch_arg_long(argc, argv, at + 1, 0), sketch_arg_long(argc, argv, at + 2, 0),
+                sketch_arg_long(argc, argv, at + 3, 0), sketch_arg_long(argc, argv, at + 4, 0),
+                sketch_arg_long(argc, argv, at + 5, 0)));
 }
 
 Answer m_copypixels(t_sketch_image *x, symbol *, qlong argc, atom *argv, atom *rv) {
@@ -70,7 +71,8 @@ Answer channel(t_sketch_image *x, qlong argc, atom *argv, atom *rv, bool blend) 
     // The blend weight is kept to 0..256: beyond it the old byte would get
     // a negative weight and the sum wrap around.
     const int64_t level =
-        blend ? std::clamp<int64_t>(int64_t(sketch_arg_float(argc, argv, 1, 1) * 256), 0, 256) : 256;
+        blend ? std::clamp<int64_t>(int64_t(sketch_arg_float(argc, argv, 1, 1) * 256), 0, 256)
+              : 256;
     t_jsurface *held = jgraphics_surface_reference(source.surface);
     qlong result = -1;
     {

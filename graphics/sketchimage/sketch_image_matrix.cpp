@@ -16,16 +16,7 @@
 namespace qor {
 namespace {
 
-// The extension's matrix description ("getinfo", "setinfo").
-struct MatrixInfo {
-    qlong size;
-    symbol *type;
-    qlong flags;
-    qlong dimcount;
-    qlong dim[32];
-    qlong dimstride[32];
-    qlong planecount;
-};
+using MatrixInfo = SketchMatrixInfo;
 
 // The matrix registered under the name, locked while this lives and then
 // put back in its previous lock state.

@@ -43,8 +43,8 @@ std::vector<Chunk> chunks_of(const std::string &png) {
     while (at + 12 <= png.size()) {
         const uint32_t length = be32(png, at);
         Chunk c{png.substr(at + 4, 4), png.substr(at + 8, length), false};
-        const uint32_t crc = uint32_t(crc32(0L, reinterpret_cast<const Bytef *>(png.data() + at + 4),
-                                            uInt(length + 4)));
+        const uint32_t crc = uint32_t(
+            crc32(0L, reinterpret_cast<const Bytef *>(png.data() + at + 4), uInt(length + 4)));
         c.crc_ok = crc == be32(png, at + 8 + length);
         out.push_back(c);
         at += 12 + length;
@@ -60,7 +60,8 @@ juce::Image pattern_image(juce::Image::PixelFormat format, int w, int h) {
     juce::Image image(format, w, h, true);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixelAt(x, y, juce::Colour(uint8_t(x * 40), uint8_t(y * 50), 200, uint8_t(255)));
+            image.setPixelAt(x, y,
+                             juce::Colour(uint8_t(x * 40), uint8_t(y * 50), 200, uint8_t(255)));
     return image;
 }
 
@@ -116,7 +117,8 @@ TEST(PngResolution, NoChunkForZeroAndRefusesOtherBytes) {
 }
 
 TEST_F(ImageFiles, FileReadBecomesArgbButBytesKeepTheirFormat) {
-    const std::string jpeg = encoded(pattern_image(juce::Image::RGB, 8, 8), juce::JPEGImageFormat());
+    const std::string jpeg =
+        encoded(pattern_image(juce::Image::RGB, 8, 8), juce::JPEGImageFormat());
     dir.put("rgb.jpg", jpeg);
     t_jsurface *from_file = jgraphics_image_surface_create_from_file("rgb.jpg", path);
     ASSERT_NE(from_file, nullptr);
@@ -236,7 +238,8 @@ TEST_F(ImageFiles, FailedWritesKeepTheOldFile) {
     } cases[] = {
         {"short write", [](qor::FileCalls &c) { c.write = short_write; }},
         {"full disk", [](qor::FileCalls &c) { c.write = full_disk; }},
-        {"failed rename", [](qor::FileCalls &c) {
+        {"failed rename",
+         [](qor::FileCalls &c) {
              c.rename = refused_rename;
              c.rename_noreplace = refused_rename;
          }},

@@ -15,7 +15,8 @@ namespace {
 struct Buffer {
     int width, height;
     std::vector<unsigned char> bytes;
-    Buffer(int w, int h, unsigned char fill = 0) : width(w), height(h), bytes(size_t(w * h * 4), fill) {}
+    Buffer(int w, int h, unsigned char fill = 0)
+        : width(w), height(h), bytes(size_t(w * h * 4), fill) {}
     t_bitwrap record(int planes = 4, int bits = 8) {
         return t_bitwrap{bytes.data(), width, height, width * 4, planes, bits, 0, nullptr};
     }
@@ -92,8 +93,8 @@ TEST_F(Bitwrap, SourcesSmallerThanTheFilterStayInside) {
         for (int out : {1, 2, 5, 9}) {
             Buffer dst(out, out);
             t_bitwrap s = src.record(), d = dst.record();
-            for (t_bitwrap_filter f : {bitwrap_mitchell_filter, bitwrap_lanczos3_filter,
-                                       bitwrap_triangle_filter}) {
+            for (t_bitwrap_filter f :
+                 {bitwrap_mitchell_filter, bitwrap_lanczos3_filter, bitwrap_triangle_filter}) {
                 ASSERT_EQ(bitwrap_interp(&s, &d, f, 0), 0);
                 if (w == 1 || f == bitwrap_triangle_filter) {
                     for (unsigned char v : dst.bytes)
@@ -124,7 +125,8 @@ TEST_F(Bitwrap, RefusesAndWritesNothing) {
                  {4, 8, 3, 8, bitwrap_triangle_filter},
                  {4, 8, 4, 8, nullptr}};
     for (const auto &c : cases) {
-        t_bitwrap s = src.record(c.src_planes, c.src_bits), d = dst.record(c.dst_planes, c.dst_bits);
+        t_bitwrap s = src.record(c.src_planes, c.src_bits),
+                  d = dst.record(c.dst_planes, c.dst_bits);
         EXPECT_EQ(bitwrap_interp(&s, &d, c.f, 1), -1);
         for (unsigned char v : dst.bytes)
             ASSERT_EQ(v, 1);

@@ -76,15 +76,15 @@ protected:
     // The stored bytes, read through the pixel lock.
     Bytes bytes(t_sketch_image *x, int px, int py) {
         int stride = 0;
-        unsigned char *p = jgraphics_image_surface_lockpixels_readonly(x->surface, px, py, 1, 1,
-                                                                       &stride, nullptr);
+        unsigned char *p =
+            jgraphics_image_surface_lockpixels_readonly(x->surface, px, py, 1, 1, &stride, nullptr);
         Bytes out{p[2], p[1], p[0], p[3]};
         jgraphics_image_surface_unlockpixels_readonly(x->surface, p);
         return out;
     }
     void put(t_sketch_image *x, int px, int py, Bytes b) {
-        unsigned char *p = jgraphics_image_surface_lockpixels(x->surface, px, py, 1, 1, nullptr,
-                                                              nullptr);
+        unsigned char *p =
+            jgraphics_image_surface_lockpixels(x->surface, px, py, 1, 1, nullptr, nullptr);
         p[2] = (unsigned char)b[0], p[1] = (unsigned char)b[1], p[0] = (unsigned char)b[2];
         p[3] = (unsigned char)b[3];
         jgraphics_image_surface_unlockpixels(x->surface, p);
