@@ -40,6 +40,8 @@ WugObjectGetmethod wug_object_getmethod();
 using WugFindRegistered = void *(*)(symbol *name);
 using WugObexWugobGet = void *(*)(void *box);
 WugFindRegistered wug_findregistered();
+/* The names of the module's entry points, in their order. */
+const char *const *wug_entry_names(size_t *count);
 WugObexWugobGet wug_obex_wugob_get();
 
 /* What a message to an object reaches, told by its list's mark. */

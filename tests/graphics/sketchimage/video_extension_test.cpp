@@ -2,6 +2,7 @@
 // to "plivet" with its entry points, a movie box whose video object
 // answers frames as surfaces, and named matrices that "sketch_image"
 // reads and writes, plane 0 alpha then red, green, blue.
+#include "core/messaging/dispatch.h"
 #include "graphics/graphics_entries.h"
 #include "graphics/sketchimage/sketch_image.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,27 +121,18 @@ void bind_module() {
     class_addmethod(g_matrix, M(matrix_setinfo), "setinfo", ATOM_CANT, 0);
     class_register(gensym("nobox"), g_matrix);
 
-    const char *const names[] = {"exp_wug_object_method",
-                                 "exp_wug_object_getmethod",
-                                 "exp_wug_object_findregistered",
-                                 "exp_qor_wug_obex_wugob_get",
-                                 "exp_qor_wug_method_is_attr",
-                                 "exp_qor_wug_method_is_undocumented",
-                                 "exp_qor_wug_method_is_groupreference",
-                                 "exp_qor_wug_obex_attrlist_get",
-                                 "exp_wug_mop_ioproc_tosym",
-                                 "exp_qor_wug_classex_get",
-                                 "exp_qor_defer_method",
-                                 "exp_qor_wug_usurp_method"};
+    size_t count = 0;
+    const char *const *names = qor::wug_entry_names(&count);
     qorclass *module =
         class_new("fake_plivet", M(entry_none), nullptr, sizeof(object), nullptr, ATOM_GIMME, 0);
-    for (const char *name : names) {
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = names[i];
         method m = M(entry_none);
-        if (std::string(name) == "exp_wug_object_findregistered")
+        if (name == "exp_wug_object_findregistered")
             m = M(find_registered);
-        else if (std::string(name) == "exp_qor_wug_obex_wugob_get")
+        else if (name == "exp_qor_wug_obex_wugob_get")
             m = M(wugob_get);
-        class_addmethod(module, m, name, ATOM_CANT, 0);
+        class_addmethod(module, m, names[i], ATOM_CANT, 0);
     }
     class_register(gensym("nobox"), module);
     gensym("plivet")->thing = static_cast<object *>(object_alloc(module));
