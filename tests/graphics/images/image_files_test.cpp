@@ -10,6 +10,7 @@
 
 #include "qor/atom.h"
 #include "qor/base64.h"
+#include "qor/fileformat.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -352,6 +353,40 @@ TEST(ImageFileTypes, ListAndSupportedKinds) {
     EXPECT_EQ(types[30], FOURCC('F', 'L', 'I', ' '));
     EXPECT_EQ(types[33], FOURCC('s', 'v', 'g', ' '));
     EXPECT_EQ(jgraphics_image_file_supported(nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+int g_qt_reads = 0;
+long qt_installed(long) { return 1; }
+t_jsurface *qt_read(const char *, int16_t) {
+    ++g_qt_reads;
+    return jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 9, 9);
+}
+
+TEST_F(ImageFiles, ReaderModuleAndFileKinds) {
+    fileformat_add(gensym(".qimgtest"), gensym("QIMG"), 2, nullptr, gensym(""));
+    fileformat_add(gensym(".qtxttest"), gensym("QTXT"), 0, nullptr, gensym(""));
+    EXPECT_NE(jgraphics_image_file_supported("a.qimgtest"), 0);
+    EXPECT_EQ(jgraphics_image_file_supported("a.qtxttest"), 0);
+
+    // With a reader module bound, files the toolkit cannot read go to it,
+    // and every file counts as supported.
+    dir.put("odd.qtxttest", "not an image for the toolkit");
+    symbol *installed = gensym("qtimage_qt_installed");
+    symbol *create = gensym("qtimage_image_surface_create_from_qtfile");
+    installed->thing = reinterpret_cast<object *>(qt_installed);
+    create->thing = reinterpret_cast<object *>(qt_read);
+    EXPECT_NE(jgraphics_image_file_supported("a.qtxttest"), 0);
+    t_jsurface *s = jgraphics_image_surface_create_from_file("odd.qtxttest", path);
+    EXPECT_EQ(jgraphics_image_surface_get_width(s), 9);
+    EXPECT_EQ(g_qt_reads, 1);
+    jgraphics_surface_destroy(s);
+    installed->thing = nullptr;
+    create->thing = nullptr;
+    EXPECT_EQ(jgraphics_image_surface_create_from_qtfile("odd.qtxttest", path), nullptr);
 }
 
 } // namespace
