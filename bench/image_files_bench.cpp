@@ -42,15 +42,23 @@ juce::Image noisy(int side) {
 void BM_PngWithResolutionVsWriter(benchmark::State &state) {
     const juce::Image image = noisy(1000);
     qor::bench::RatioTimer pair(state, 1, "image", "png_writer");
+    auto ours_once = [&] {
+        juce::MemoryBlock bytes;
+        const double t = qor::bench::seconds([&] { qor::image_encode_png(image, 72, bytes); });
+        benchmark::DoNotOptimize(bytes.getData());
+        return t;
+    };
+    auto theirs_once = [&] {
+        juce::MemoryOutputStream bytes;
+        return qor::bench::seconds(
+            [&] { juce::PNGImageFormat().writeImageToStream(image, bytes); });
+    };
     for (auto _ : state) {
-        juce::MemoryBlock ours_bytes;
-        const double ours =
-            qor::bench::seconds([&] { qor::image_encode_png(image, 72, ours_bytes); });
-        juce::MemoryOutputStream theirs_bytes;
-        const double theirs = qor::bench::seconds(
-            [&] { juce::PNGImageFormat().writeImageToStream(image, theirs_bytes); });
-        benchmark::DoNotOptimize(ours_bytes.getData());
-        pair.add(ours, theirs);
+        // Each first and each second in turn, so that a drifting machine
+        // load weighs on both alike.
+        const double a = ours_once(), b = theirs_once();
+        const double c = theirs_once(), d = ours_once();
+        pair.add((a + d) / 2, (b + c) / 2);
     }
 }
 BENCHMARK(BM_PngWithResolutionVsWriter)->UseManualTime()->Unit(benchmark::kMillisecond);
