@@ -65,12 +65,9 @@ bool image_encode_png(const juce::Image &image, double dpi, juce::MemoryBlock &o
     if (!image.isValid())
         return false;
     out.reset();
-    {
-        juce::MemoryOutputStream stream(out, false);
-        if (!juce::PNGImageFormat().writeImageToStream(image, stream))
-            return false;
-    }
-    return png_set_resolution(out, dpi);
+    juce::MemoryOutputStream stream(out, false);
+    PngResolutionStream resolution(stream, dpi);
+    return juce::PNGImageFormat().writeImageToStream(image, resolution);
 }
 
 bool image_encode_jpeg(const juce::Image &image, float quality, juce::MemoryBlock &out) {

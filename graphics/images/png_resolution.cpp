@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,19 +39,12 @@ size_t existing_phys(const uint8_t *b, size_t size) {
     return kPhysSize;
 }
 
-} // namespace
+bool png_starts_well(const uint8_t *b, size_t size) {
+    return size >= kIhdrEnd && std::memcmp(b, kSignature, 8) == 0 && get32(b + 8) == 13 &&
+           std::memcmp(b + 12, "IHDR", 4) == 0;
+}
 
-uint32_t png_pixels_per_metre(double dpi) { return uint32_t(std::lround(dpi * 39.3700787)); }
-
-bool png_set_resolution(juce::MemoryBlock &png, double dpi) {
-    const auto *b = static_cast<const uint8_t *>(png.getData());
-    const size_t size = png.getSize();
-    if (size < kIhdrEnd || std::memcmp(b, kSignature, 8) != 0 || get32(b + 8) != 13 ||
-        std::memcmp(b + 12, "IHDR", 4) != 0)
-        return false;
-    if (!(dpi > 0))
-        return true;
-    uint8_t chunk[kPhysSize];
+void phys_chunk(double dpi, uint8_t chunk[kPhysSize]) {
     put32(chunk, 9);
     std::memcpy(chunk + 4, "pHYs", 4);
     const uint32_t ppm = png_pixels_per_metre(dpi);
@@ -58,9 +52,49 @@ bool png_set_resolution(juce::MemoryBlock &png, double dpi) {
     put32(chunk + 12, ppm);
     chunk[16] = 1; // the unit is the metre
     put32(chunk + 17, uint32_t(crc32(0L, chunk + 4, 4 + 9)));
+}
+
+} // namespace
+
+uint32_t png_pixels_per_metre(double dpi) { return uint32_t(std::lround(dpi * 39.3700787)); }
+
+bool png_set_resolution(juce::MemoryBlock &png, double dpi) {
+    const auto *b = static_cast<const uint8_t *>(png.getData());
+    const size_t size = png.getSize();
+    if (!png_starts_well(b, size))
+        return false;
+    if (!(dpi > 0))
+        return true;
+    uint8_t chunk[kPhysSize];
+    phys_chunk(dpi, chunk);
     png.removeSection(kIhdrEnd, existing_phys(b, size));
     png.insert(chunk, kPhysSize, kIhdrEnd);
     return true;
+}
+
+PngResolutionStream::PngResolutionStream(juce::OutputStream &out, double dpi)
+    : out_(out), dpi_(dpi) {}
+
+bool PngResolutionStream::write(const void *data, size_t count) {
+    const auto *p = static_cast<const uint8_t *>(data);
+    if (position_ < juce::int64(kIhdrEnd)) {
+        // The signature and IHDR pass through whole before the chunk.
+        const size_t head = std::min(count, kIhdrEnd - size_t(position_));
+        std::memcpy(header_ + position_, p, head);
+        if (!out_.write(p, head))
+            return false;
+        position_ += juce::int64(head);
+        p += head;
+        count -= head;
+        if (position_ == juce::int64(kIhdrEnd) && dpi_ > 0 && png_starts_well(header_, kIhdrEnd)) {
+            uint8_t chunk[kPhysSize];
+            phys_chunk(dpi_, chunk);
+            if (!out_.write(chunk, kPhysSize))
+                return false;
+        }
+    }
+    position_ += juce::int64(count);
+    return count == 0 || out_.write(p, count);
 }
 
 } // namespace qor

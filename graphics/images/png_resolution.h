@@ -18,4 +18,22 @@ uint32_t png_pixels_per_metre(double dpi);
    not start with a PNG signature and an IHDR chunk. */
 bool png_set_resolution(juce::MemoryBlock &png, double dpi);
 
+/* A stream that passes PNG bytes on to another and puts the same chunk
+   in right after IHDR as they go by (none for dpi of 0 or less, or bytes
+   that do not start as PNG), so encoding never copies the picture again. */
+class PngResolutionStream : public juce::OutputStream {
+public:
+    PngResolutionStream(juce::OutputStream &out, double dpi);
+    bool write(const void *data, size_t count) override;
+    void flush() override { out_.flush(); }
+    juce::int64 getPosition() override { return position_; }
+    bool setPosition(juce::int64) override { return false; }
+
+private:
+    juce::OutputStream &out_;
+    double dpi_;
+    juce::int64 position_ = 0; // bytes the writer has given
+    uint8_t header_[33] = {};
+};
+
 } // namespace qor
