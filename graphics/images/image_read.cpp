@@ -72,6 +72,33 @@ t_jsurface *read_file(const char *given, int16_t path) {
     return jgraphics_image_surface_create_from_wug_movie(native);
 }
 
+uint32_t be16(const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t be32(const uint8_t *p) { return be16(p) << 16 | be16(p + 2); }
+
+// The size a PNG, GIF or JPEG header declares, read before the toolkit
+// decodes it: a few bytes may claim a picture of billions of pixels,
+// which no surface could hold anyway. False when the header claims a
+// side above the surface limit; true when it is smaller or not found.
+bool declared_size_fits(const uint8_t *b, size_t size) {
+    const uint32_t most = JGRAPHICS_SURFACE_SIDE_MAX;
+    if (size >= 24 && std::memcmp(b, "\x89PNG", 4) == 0)
+        return be32(b + 16) <= most && be32(b + 20) <= most;
+    if (size >= 10 && std::memcmp(b, "GIF", 3) == 0)
+        return uint32_t(b[6] | b[7] << 8) <= most && uint32_t(b[8] | b[9] << 8) <= most;
+    if (size >= 4 && b[0] == 0xff && b[1] == 0xd8) {
+        // Segments up to the first frame header, whose height and width
+        // follow its length and precision.
+        for (size_t at = 2; at + 9 <= size && b[at] == 0xff;) {
+            const uint8_t marker = b[at + 1];
+            if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+                marker != 0xcc)
+                return be16(b + at + 5) <= most && be16(b + at + 7) <= most;
+            at += 2 + be16(b + at + 2);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace qor {
@@ -86,9 +113,11 @@ juce::Image image_file_read(const char *name, int16_t path, char *native) {
     if (native)
         std::memcpy(native, conformed, PATH_CHARS_MAX);
     const juce::File file(qor::juce_text(conformed));
-    if (!file.existsAsFile())
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes) ||
+        !declared_size_fits(static_cast<const uint8_t *>(bytes.getData()), bytes.getSize()))
         return {};
-    return juce::ImageFileFormat::loadFrom(file);
+    return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
 }
 
 t_jsurface *image_surface_from_encoded(const uint8_t *bytes, size_t size) {
@@ -107,6 +136,8 @@ t_jsurface *jgraphics_image_surface_create_from_file(const char *name, int16_t p
 
 t_jsurface *jgraphics_image_surface_create_from_filedata(const void *data, unsigned long size) {
     if (!data || !size)
+        return nullptr;
+    if (!declared_size_fits(static_cast<const uint8_t *>(data), size_t(size)))
         return nullptr;
     return qor::edge(nullptr, [&]() -> t_jsurface * {
         juce::Image image = juce::ImageFileFormat::loadFrom(data, size_t(size));

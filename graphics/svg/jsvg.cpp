@@ -13,6 +13,9 @@
 #include "qor/path.h"
 #include "qor/post.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -28,8 +31,13 @@ struct MessageLock {
     }
 };
 
-std::unique_ptr<juce::XmlElement> parse_text(const char *text) {
-    juce::XmlDocument doc(juce::String::fromUTF8(text));
+// The toolkit's XML parser walks past the end of text that is not valid
+// UTF-8, so such text is refused before it gets there: it is no XML anyway.
+std::unique_ptr<juce::XmlElement> parse_text(const char *text, size_t size) {
+    if (!text || size == 0 || size > size_t(INT32_MAX) || std::memchr(text, 0, size) ||
+        !juce::CharPointer_UTF8::isValidString(text, int(size)))
+        return nullptr;
+    juce::XmlDocument doc(juce::String::fromUTF8(text, int(size)));
     return doc.getDocumentElement();
 }
 
@@ -59,9 +67,10 @@ t_jsvg *read_file(const char *given, int16_t path) {
     } else {
         // Parsed as text: a file never pulls in other files as external
         // entities.
-        const juce::String text = juce::File(qor::juce_text(native)).loadFileAsString();
-        juce::XmlDocument doc(text);
-        if (std::unique_ptr<juce::XmlElement> root = doc.getDocumentElement()) {
+        juce::MemoryBlock bytes;
+        juce::File(qor::juce_text(native)).loadFileAsData(bytes);
+        if (std::unique_ptr<juce::XmlElement> root =
+                parse_text(static_cast<const char *>(bytes.getData()), bytes.getSize())) {
             MessageLock hold;
             svg = from_xml(*root);
         }
@@ -74,6 +83,16 @@ t_jsvg *read_file(const char *given, int16_t path) {
 } // namespace
 
 namespace qor {
+
+juce::Rectangle<int> svg_integer_container(juce::Rectangle<float> area) {
+    static constexpr double most = double(1 << 28);
+    auto edge = [](double v) { return int(std::clamp(std::isfinite(v) ? v : 0.0, -most, most)); };
+    const int left = edge(std::floor(double(area.getX())));
+    const int top = edge(std::floor(double(area.getY())));
+    const int right = edge(std::ceil(double(area.getX()) + double(area.getWidth())));
+    const int bottom = edge(std::ceil(double(area.getY()) + double(area.getHeight())));
+    return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom);
+}
 
 t_jsvg *svg_holding(std::unique_ptr<juce::Drawable> drawable) {
     auto *svg = new _jsvg;
@@ -95,7 +114,7 @@ t_jsvg *jsvg_create_from_xmlstring(const char *text) {
     if (!text)
         return nullptr;
     return qor::edge(nullptr, [&]() -> t_jsvg * {
-        std::unique_ptr<juce::XmlElement> root = parse_text(text);
+        std::unique_ptr<juce::XmlElement> root = parse_text(text, std::strlen(text));
         return root ? from_xml(*root) : nullptr;
     });
 }
@@ -108,7 +127,8 @@ t_jsvg *jsvg_create_from_resource(const t_qbundle *bundle, const char *name) {
         std::string bytes;
         if (!qor::resource_read(bundle, name, extensions, 1, bytes) || bytes.empty())
             return nullptr;
-        return jsvg_create_from_xmlstring(bytes.c_str());
+        std::unique_ptr<juce::XmlElement> root = parse_text(bytes.data(), bytes.size());
+        return root ? from_xml(*root) : nullptr;
     });
 }
 
@@ -129,7 +149,7 @@ void jsvg_get_size(t_jsvg *svg, double *width, double *height) {
         *height = 0;
     if (!svg || !svg->drawable)
         return;
-    const juce::Rectangle<int> r = svg->drawable->getDrawableBounds().getSmallestIntegerContainer();
+    const juce::Rectangle<int> r = qor::svg_integer_container(svg->drawable->getDrawableBounds());
     if (width)
         *width = r.getRight();
     if (height)

@@ -44,7 +44,7 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, qrect *rect, qlong flags, 
         juce::Graphics::ScopedSaveState saved(out);
         out.addTransform(g->state->base);
         out.addTransform(fit);
-        out.reduceClipRegion(source.getSmallestIntegerContainer());
+        out.reduceClipRegion(qor::svg_integer_container(source));
         d.draw(out, float(opacity));
         return 0;
     });

@@ -17,6 +17,10 @@ struct _jsvg_remap {
 
 namespace qor {
 
+/* The smallest integer rect holding the area, its edges kept within
+   +-2^28 so that text with absurd coordinates cannot overflow it. */
+juce::Rectangle<int> svg_integer_container(juce::Rectangle<float> area);
+
 /* A handle taking over the drawing (which may be null). */
 t_jsvg *svg_holding(std::unique_ptr<juce::Drawable> drawable);
 

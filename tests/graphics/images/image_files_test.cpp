@@ -140,6 +140,12 @@ TEST_F(ImageFiles, ReadersRefuseWhatTheyCannotRead) {
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata(nullptr, 4), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata("abcd", 0), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata("abcd", 4), nullptr);
+    // Headers claiming a side above the surface limit are not decoded.
+    std::string huge = encoded(pattern_image(juce::Image::ARGB, 2, 2), juce::PNGImageFormat());
+    huge[16] = 0, huge[17] = 1, huge[18] = 0, huge[19] = 0; // width 65,536
+    EXPECT_EQ(jgraphics_image_surface_create_from_filedata(huge.data(), huge.size()), nullptr);
+    dir.put("huge.png", huge);
+    EXPECT_EQ(jgraphics_image_surface_create_from_file("huge.png", path), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_qtfile("text.png", path), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_wug_movie("/nonexistent.mov"), nullptr);
 }

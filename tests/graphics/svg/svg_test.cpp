@@ -60,6 +60,8 @@ TEST_F(Svg, TextParsesOrIsRefused) {
     EXPECT_EQ(h, 0);
     EXPECT_EQ(jsvg_create_from_xmlstring("this is not xml"), nullptr);
     EXPECT_EQ(jsvg_create_from_xmlstring(""), nullptr);
+    // Not UTF-8: refused before the parser can walk past its end.
+    EXPECT_EQ(jsvg_create_from_xmlstring("<a>o></n\xc1\xc1\xc1\xc1ote>"), nullptr);
     EXPECT_EQ(jsvg_create_from_xmlstring(nullptr), nullptr);
     // XML that is no drawing still gives a handle, without a drawing.
     t_jsvg *other = jsvg_create_from_xmlstring("<note><to>x</to></note>");
