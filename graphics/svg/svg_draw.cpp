@@ -8,6 +8,8 @@
 
 #include "core/utilities/c_edge.h"
 
+#include <cmath>
+
 extern "C" {
 
 void jsvg_render(t_jsvg *svg, t_jgraphics *g) {
@@ -29,7 +31,11 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, qrect *rect, qlong flags, 
         const bool viewbox = (flags & JGRAPHICS_SVG_VIEWBOX) && composite;
         const juce::Rectangle<float> source =
             viewbox ? composite->getContentArea() : d.getDrawableBounds();
-        if (source.isEmpty())
+        // An area this far out cannot be fitted without overflowing the
+        // toolkit's integer clip: nothing a user could see is lost.
+        const float most = float(1 << 28);
+        if (source.isEmpty() || !source.isFinite() || std::abs(source.getX()) > most ||
+            std::abs(source.getY()) > most || source.getWidth() > most || source.getHeight() > most)
             return 0;
         const juce::Rectangle<float> target(float(rect->x), float(rect->y), float(rect->width),
                                             float(rect->height));
