@@ -19,11 +19,6 @@
 
 #include <iterator>
 
-// Least forms until the code they stand for is built.
-void bitwrap_init() {}
-void bitwrap_quit() {}
-void sketch_image_init() {}
-
 namespace {
 
 bool mouse_position(double *x, double *y) { return jmouse_getposition_global(x, y) == QERR_NONE; }

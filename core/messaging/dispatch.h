@@ -35,6 +35,14 @@ using WugObjectMethod = void *(*)(void *x, symbol *s, void *, void *, void *, vo
 using WugObjectGetmethod = method (*)(void *x, symbol *s);
 WugObjectMethod wug_object_method();
 WugObjectGetmethod wug_object_getmethod();
+/* The object registered under the name in the module's namespace, and
+   the module's own object inside one of its boxes; null for none. */
+using WugFindRegistered = void *(*)(symbol *name);
+using WugObexWugobGet = void *(*)(void *box);
+WugFindRegistered wug_findregistered();
+/* The names of the module's entry points, in their order. */
+const char *const *wug_entry_names(size_t *count);
+WugObexWugobGet wug_obex_wugob_get();
 
 /* What a message to an object reaches, told by its list's mark. */
 enum class Receiver { Invalid, Class, Wug, OldStyle };

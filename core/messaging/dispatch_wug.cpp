@@ -38,6 +38,15 @@ WugObjectGetmethod wug_object_getmethod() {
     return function_cast<WugObjectGetmethod>(g_entries[1]);
 }
 
+const char *const *wug_entry_names(size_t *count) {
+    *count = kEntries;
+    return kEntryNames;
+}
+
+WugFindRegistered wug_findregistered() { return function_cast<WugFindRegistered>(g_entries[2]); }
+
+WugObexWugobGet wug_obex_wugob_get() { return function_cast<WugObexWugobGet>(g_entries[3]); }
+
 } // namespace qor
 
 using namespace qor;

@@ -2,7 +2,7 @@
 ** graphics/surface/image_surface.cpp
 ** Making image surfaces: cleared images of the toolkit's own type, images
 ** over caller memory (checked, so a surface never reads past what it was
-** given), surfaces around a toolkit image or encoded bytes.
+** given), surfaces around a toolkit image.
 */
 #include "graphics/surface/image_surface.h"
 #include "graphics/surface/raw_image.h"
@@ -61,19 +61,6 @@ t_jsurface *jgraphics_image_surface_create_from_juce_image(const juce::Image &im
 juce::Image jgraphics_image_from_surface(const t_jsurface *surface) {
     return surface ? surface->image : juce::Image();
 }
-
-namespace qor {
-
-t_jsurface *image_surface_from_encoded(const uint8_t *bytes, size_t size) {
-    if (!bytes || !size)
-        return nullptr;
-    return qor::edge(nullptr, [&]() -> t_jsurface * {
-        juce::Image image = juce::ImageFileFormat::loadFrom(bytes, size);
-        return image.isValid() ? holding(std::move(image)) : nullptr;
-    });
-}
-
-} // namespace qor
 
 extern "C" {
 

@@ -6,8 +6,8 @@
 ** the file again. Counts change under the table's mutex, since the file
 ** kinds' icons may be asked for off the main thread.
 */
+#include "graphics/images/images.h"
 #include "graphics/surface/image_surface.h"
-#include "platform/juce_text.h"
 
 #include "core/utilities/c_edge.h"
 #include "qor/path.h"
@@ -22,17 +22,6 @@ namespace {
 std::mutex s_lock;
 std::unordered_map<symbol *, t_jsurface *> s_shared;
 
-juce::Image read_image(const char *name, int16_t path) {
-    char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
-    if (path_topathname(path, name, full) != QERR_NONE ||
-        path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) != QERR_NONE)
-        return {};
-    const juce::File file(qor::juce_text(native));
-    if (!file.existsAsFile())
-        return {};
-    return juce::ImageFileFormat::loadFrom(file);
-}
-
 t_jsurface *shared(symbol *key) {
     const auto found = s_shared.find(key);
     if (found == s_shared.end())
@@ -42,7 +31,7 @@ t_jsurface *shared(symbol *key) {
 }
 
 t_jsurface *load_shared(const char *name, int16_t path, symbol *key) {
-    juce::Image image = read_image(name, path);
+    juce::Image image = qor::image_file_read(name, path, nullptr);
     if (!image.isValid())
         return nullptr;
     std::lock_guard<std::mutex> hold(s_lock);

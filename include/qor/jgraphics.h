@@ -746,6 +746,146 @@ QOR_API t_jgraphics_font_slant jbox_get_font_slant(object *box);
    Release it with jfont_destroy. */
 QOR_API t_jfont *jbox_createfont(object *box);
 
+/* ---- Image files and encodings ------------------------------------------ */
+
+/* A folder of resources: the application's own (path_resourcespath's
+   folder) or an external object's. */
+typedef struct _qbundle t_qbundle;
+
+/* Encoded image formats. */
+#define JGRAPHICS_FILEFORMAT_PNG 0
+#define JGRAPHICS_FILEFORMAT_JPEG 1
+
+/* Each reader answers a new surface (one reference) or null. A file in a
+   collective (positive path id) is read through a temporary copy; path
+   id 0 answers null. Images without alpha read from a file become
+   ARGB32; PNG, JPEG and GIF are read, then the optional image reader
+   module and the video module's movie reader are asked. */
+QOR_API t_jsurface *jgraphics_image_surface_create_from_file(const char *name, int16_t path);
+/* The image the bytes encode, in the format read; null for null bytes or
+   size 0 or bytes that are no image. */
+QOR_API t_jsurface *jgraphics_image_surface_create_from_filedata(const void *data,
+                                                                 unsigned long size);
+/* Base64 without line breaks. Null for a decoding error; bytes that are
+   no image give the 512 x 512 missing-image picture. */
+QOR_API t_jsurface *jgraphics_image_surface_create_from_base64(const char *text,
+                                                               unsigned long length);
+/* The resource "<name>.png", else "<name>.jpg", else "<name>". */
+QOR_API t_jsurface *jgraphics_image_surface_create_from_resource(const t_qbundle *bundle,
+                                                                 const char *name);
+/* Looks for "<name>.<ext>" for each of the count extension symbols in
+   argv, then "<name>": *data gets a new block with the whole file
+   (sysmem_newptr; the caller frees it) and *size its size. Nothing found
+   leaves the outputs as they are. Always 0. */
+QOR_API qerr jgraphics_get_resource_data(const t_qbundle *bundle, const char *name, qlong count,
+                                         atom *argv, void **data, unsigned long *size);
+/* Through the outside image reader module, when one is bound to the
+   symbols "qtimage_qt_installed" and
+   "qtimage_image_surface_create_from_qtfile"; null without one. */
+QOR_API t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *name, int16_t path);
+/* A frame of a movie file through the video module; null without it, or
+   while another such read is under way. */
+QOR_API t_jsurface *jgraphics_image_surface_create_from_wug_movie(const char *nativepath);
+/* Non-zero when the file can be read as an image. */
+QOR_API qlong jgraphics_image_file_supported(const char *name);
+
+/* PNG into the folder, replacing a file there only once the new one is
+   whole; dpi above 0 stores the resolution. 0, or -1 (a null surface or
+   one without image, a file that cannot be made, a failed write: the old
+   file is then left as it was). */
+QOR_API qerr jgraphics_image_surface_writepng(t_jsurface *surface, const char *name,
+                                              int16_t path, qlong dpi);
+/* JPEG at the best quality, alpha dropped; answers as writepng. */
+QOR_API qerr jgraphics_image_surface_writejpeg(t_jsurface *surface, const char *name,
+                                               int16_t path);
+/* The encoded image in a new block (sysmem_freeptr) and its size; another
+   format gives an empty block and 0. Nothing for null arguments. */
+QOR_API void jgraphics_write_image_surface_to_filedata(t_jsurface *surface, qlong format,
+                                                       void **data, unsigned long *size);
+/* The same as base64 without line breaks (sysmem_freeptr); null and 0
+   when the encoding fails. Nothing when any argument is null. */
+QOR_API void jgraphics_write_image_surface_to_base64(t_jsurface *surface, qlong format,
+                                                     char **text, unsigned long *length);
+/* The 34 image and movie file types choosers offer; *must_free 0 (the
+   list is static). */
+QOR_API void jgraphics_getfiletypes(void *dummy, short *count, uint32_t **types,
+                                    char *must_free);
+
+/* ---- SVG drawings --------------------------------------------------------- */
+
+/* One owner each: jsvg_destroy, jsvg_remap_destroy. */
+typedef struct _jsvg t_jsvg;
+typedef struct _jsvg_remap t_jsvg_remap;
+
+/* Null when the file cannot be read or parsed as XML with a root element;
+   a handle without drawing when the toolkit makes none of it. */
+QOR_API t_jsvg *jsvg_create_from_file(const char *name, int16_t path);
+QOR_API t_jsvg *jsvg_create_from_xmlstring(const char *text);
+/* The resource "<name>.svg", else "<name>". */
+QOR_API t_jsvg *jsvg_create_from_resource(const t_qbundle *bundle, const char *name);
+QOR_API void jsvg_destroy(t_jsvg *svg);
+/* The right and bottom edges of the drawing's integer bounds; 0 and 0 for
+   null or no drawing. Either output may be null. */
+QOR_API void jsvg_get_size(t_jsvg *svg, double *width, double *height);
+/* The drawing in its own coordinates through the user matrix. */
+QOR_API void jsvg_render(t_jsvg *svg, t_jgraphics *g);
+/* Flags for jgraphics_draw_jsvg: fit the view box and clip to it. */
+#define JGRAPHICS_SVG_VIEWBOX 2
+/* Fitted into the rect (path space, no user matrix), centred, keeping
+   its proportions. */
+QOR_API void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, qrect *rect, qlong flags,
+                                 double opacity);
+
+/* Cache of drawings by file name (found on the search path as "svg "
+   files); the cache owns them. jsvg_load_drawable's out is a
+   juce::Drawable *. */
+QOR_API void jsvg_load_cached(symbol *name, t_jsvg **svg);
+QOR_API void *jsvg_load_drawable(symbol *name, void **drawable);
+QOR_API void jsvg_uncache_drawable(symbol *name);
+/* Frees every cached drawing. */
+QOR_API void jgraphics_shutdown(void);
+
+/* Recolouring: a copy of the drawing with colours replaced. */
+QOR_API t_jsvg_remap *jsvg_remap_create(t_jsvg *svg);
+QOR_API void jsvg_remap_destroy(t_jsvg_remap *remap);
+QOR_API void jsvg_remap_addcolor(t_jsvg_remap *remap, const jrgba *from, const jrgba *to);
+QOR_API void jsvg_remap_addsinglecolor(t_jsvg_remap *remap, const jrgba *color);
+/* *svg gets a new handle (jsvg_destroy), null without a drawing. */
+QOR_API void jsvg_remap_perform(t_jsvg_remap *remap, t_jsvg **svg);
+
+/* ---- Image resampling ---------------------------------------------------- */
+
+/* A pixel buffer; the resampler takes 4 planes of equal bits. */
+typedef struct _bitwrap {
+    unsigned char *pixels; /* the first byte of the top row */
+    int32_t width;
+    int32_t height;
+    int32_t rowbytes;
+    int32_t planes;
+    int32_t bits;
+    int32_t flags;
+    void *extra;
+} t_bitwrap;
+
+typedef double (*t_bitwrap_filter)(double x);
+
+QOR_API double bitwrap_box_filter(double x);
+QOR_API double bitwrap_triangle_filter(double x);
+QOR_API double bitwrap_filter_filter(double x);
+QOR_API double bitwrap_bell_filter(double x);
+QOR_API double bitwrap_bspline_filter(double x);
+QOR_API double bitwrap_mitchell_filter(double x);
+QOR_API double bitwrap_lanczos3_filter(double x);
+/* Always bitwrap_mitchell_filter. */
+QOR_API t_bitwrap_filter bitwrap_filter_default(t_bitwrap *src, t_bitwrap *dst);
+/* Rescales src into dst in two separable passes. support is read only
+   for a filter other than the seven. 0, or -1 (nothing written) unless
+   both have 4 planes of equal bits and a filter is given. */
+QOR_API qerr bitwrap_interp(t_bitwrap *src, t_bitwrap *dst, t_bitwrap_filter filter,
+                            double support);
+/* Legacy off-screen bitmaps are not supported: -1. */
+QOR_API qerr bitwrap_wrap_gworld(void *gworld, t_bitwrap *wrap);
+
 QOR_END_DECLS
 
 #endif
