@@ -170,9 +170,33 @@ public:
     juce::Component *getMouseNearComponent() const { return mouse_near_.getComponent(); }
     int getMouseNearType() const { return mouse_near_type_; }
     long getMouseNearIndex() const { return mouse_near_index_; }
+    PatchlineComponent *getMouseNearLine() const;
+    // Newest first, at most ten canvas points; a press empties it.
+    void addMousePositionToHistory(const juce::MouseEvent &e);
+    void addCanvasPointToHistory(double cx, double cy);
+    void clearMouseHistory() { history_count_ = 0; }
+    int getMouseHistorySize() const { return history_count_; }
+    // From the newest point 200 canvas units on, away from the oldest;
+    // false while the pointer moved less than 4 units over the history.
+    bool getMouseDragLine(juce::Line<float> &line);
+    // The inlet (outlet) the pending lines would join if released at the
+    // canvas point, stored as the mouse-near state.
+    void updateHighlightedInletOrOutlet(double x, double y);
+
+    // ---- drawing patch lines with the pointer ----
     // Lines being drawn by the pointer, not yet connected.
     const std::vector<object *> &getPendingLines() const { return pending_lines_; }
+    object *startConnecting(object *box, long index, bool fromOutlet);
+    void insertPendingLineEndpoint(object *line, const juce::Point<int> &p);
+    void updatePendingLinesEndpoint(const juce::Point<int> &p);
+    void finishPendingLine(const juce::MouseEvent &e);
     void abandonPendingLine(bool immediate);
+    void handleDragConnection(const juce::MouseEvent &e);
+    void setSegmentedCordMode(bool on) { segmented_cord_ = on; }
+    bool getSegmentedCordMode() const { return segmented_cord_; }
+    bool getContinuedConnection() const { return continued_connection_; }
+    bool isReconnecting() const { return reconnecting_; }
+    double getFanOutPitch() const { return fan_pitch_; }
     // A press on a component starts a gesture that its release ends;
     // the editing decisions grow here. True: the component handles the
     // event itself.
@@ -191,6 +215,32 @@ public:
     using juce::Component::mouseDown;
     using juce::Component::mouseDrag;
     using juce::Component::mouseUp;
+
+    // ---- moving and sizing boxes ----
+    // One transaction from the begin to the end; a caller's open one is
+    // reused and ended there too.
+    void beginMoveSelectedBoxes(bool flag);
+    void beginMoveBoxes(long count, atom *boxes, const char *action, bool flag);
+    void moveBoxes(double dx, double dy);
+    void endMoveBoxes();
+    void beginSizeSelectedBoxes(bool flag, SizingMode mode);
+    void beginSizeBoxes(long count, atom *boxes, bool flag, SizingMode mode);
+    void sizeBoxes(double dx, double dy);
+    void endSizeBoxes();
+    static void constrainAspectRatio(SizingMode mode, double &x1, double &y1, double &x2,
+                                     double &y2, qrect &start);
+    long getCurrentBoxes(long *count, atom **boxes);
+    void finishMoveOrSizeObjects();
+    void getEffectiveSnapSettings(bool &grid, bool &objects);
+    // An Option-drag's copies move in both displays' rectangles.
+    void setBoxesDuplicated(bool on) { boxes_duplicated_ = on; }
+    bool isTransactionOpen() const { return transaction_open_; }
+    void setTransactionOpen(bool on) { transaction_open_ = on; }
+    // Badges on boxes that would react to the dragged ones.
+    void updateDragoverFeedback(bool final);
+    void addDragoverFeedbackBadge(BoxComponent *box, object *target);
+    void deleteAllDragoverFeedbackBadges();
+    void forgetDragoverFeedbackFor(BoxComponent *box);
 
     // ---- accessors ----
     PatcherViewport *getViewport() const { return viewport_.get(); }
@@ -421,6 +471,18 @@ private:
     std::vector<std::unique_ptr<PatchlineComponent>> line_components_;
     std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;
     std::vector<object *> pending_lines_;
+    bool connect_from_outlet_ = true;
+    bool reconnecting_ = false, move_existing_lines_ = false;
+    object *grabbed_box_ = nullptr; // not owned
+    long grabbed_index_ = 0;
+    double fan_pitch_ = 0;
+    bool transaction_open_ = false;
+    std::vector<BoxComponent *> current_boxes_; // not owned
+    bool first_move_step_ = false, boxes_duplicated_ = false;
+    // A fixed ring, newest first: the pointer's moves allocate nothing.
+    static constexpr int kHistorySize = 10;
+    juce::Point<float> history_[kHistorySize + 1];
+    int history_count_ = 0;
     juce::Component::SafePointer<juce::Component> mouse_near_;
     int mouse_near_type_ = 0;
     long mouse_near_index_ = 0;

@@ -405,15 +405,6 @@ void PatcherComponent::addListener(std::unique_ptr<PatcherComponentListener> lis
         listeners_.push_back(std::move(listener));
 }
 
-void PatcherComponent::updateMouseNearParameters(int type, juce::Component *component, long index) {
-    mouse_near_ = component;
-    mouse_near_type_ = component ? type : 0;
-    mouse_near_index_ = component ? index : 0;
-}
-
-// Without line drawing yet, pending lines only ever leave the list.
-void PatcherComponent::abandonPendingLine(bool) { pending_lines_.clear(); }
-
 bool PatcherComponent::mouseDown(const juce::MouseEvent &e, juce::Component *component) {
     pressed_ = component;
     press_source_ = e.source.getIndex();

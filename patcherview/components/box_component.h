@@ -139,8 +139,12 @@ public:
     void showInletMenu(long inlet, long);
     bool help(bool);
 
-    // ---- tooltips ----
+    // ---- tooltips and the annotation ----
     juce::String getTooltip() override;
+    // The box's annotation in the clue window while the pointer is over it.
+    void showAnnotation();
+    void clearAnnotation();
+    bool isAnnotationShown() const { return annotation_shown_; }
 
     // ---- painting ----
     using SelectableComponent::paint;
