@@ -189,8 +189,12 @@ void PatcherComponent::abandonPendingLine(bool immediate) {
     // canvas as it goes.
     std::vector<object *> going;
     going.swap(pending_lines_);
-    for (object *line : going)
-        jpatchline_free_animated(line, duration);
+    for (object *line : going) {
+        if (duration == 0)
+            object_free(line);
+        else
+            jpatchline_free_animated(line, duration);
+    }
     connecting_ = false;
     callListeners([this](PatcherComponentListener &l) { l.mouseConnectEnd(this); });
     if (transaction_open_) {
