@@ -201,20 +201,44 @@ public:
     // the editing decisions grow here. True: the component handles the
     // event itself.
     bool mouseDown(const juce::MouseEvent &e, juce::Component *component);
-    // A press with what it hit: hit 4 is a sizing handle, index its mode.
+    // A press on a box with what its hit test found: hit 4 is a sizing
+    // handle, index its mode; 7, the frame band, counts as the body.
     bool mouseDown(const juce::MouseEvent &e, juce::Component *component, int hit, long index,
-                   bool wasDoubleClick, bool contextual);
+                   bool editOnRelease, bool wantsInteraction);
     bool mouseDrag(const juce::MouseEvent &e, juce::Component *component);
     bool mouseUp(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseEnter(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseMove(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseExit(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseDoubleClick(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel,
+                               juce::Component *component);
+    // The empty canvas: rubber bands, lines, the open rectangle, scrolling.
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &) override {}
+    using juce::Component::mouseEnter;
+    using juce::Component::mouseExit;
+    using juce::Component::mouseWheelMove;
+    void beginMouseDown(const juce::MouseEvent &e, juce::Component *pressed);
+    bool insideMouseDownForEvent(const juce::MouseEvent &e) const;
+    PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, int *segment);
+    void handleClickOnPatchline(const juce::MouseEvent &e, PatchlineComponent *line, int segment);
+    void handleDragPatchline(const juce::MouseEvent &e);
+    bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &device);
+    void selectWithin(bool boxes, bool lines, juce::Rectangle<int> *area, bool toggle);
+    void repaintDragRect();
+    void handleDragScroll(const juce::MouseEvent &e);
+    void handleDragAutoScroll(const juce::MouseEvent &e);
+    void showObjectPalette(const juce::MouseEvent &e);
     int getPressHit() const { return press_hit_; }
     long getPressIndex() const { return press_index_; }
     int getSizingMode() const { return sizing_mode_; }
     juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
     // The mouse source of the press, -1 outside a press.
     int getPressSourceIndex() const { return press_source_; }
-    using juce::Component::mouseDown;
-    using juce::Component::mouseDrag;
-    using juce::Component::mouseUp;
 
     // ---- moving and sizing boxes ----
     // One transaction from the begin to the end; a caller's open one is
@@ -478,6 +502,20 @@ private:
     double fan_pitch_ = 0;
     bool transaction_open_ = false;
     std::vector<BoxComponent *> current_boxes_; // not owned
+    bool inside_mouse_down_ = false, press_locked_ = false;
+    int press_source_type_ = 0, prev_press_hit_ = 0;
+    juce::Point<int> last_position_;
+    juce::Time press_time_;
+    bool edit_on_release_ = false, added_by_shift_ = false;
+    bool contextual_toggle_ = false, line_just_added_ = false;
+    juce::Component::SafePointer<PatchlineComponent> drag_segment_;
+    int drag_segment_index_ = 0;
+    bool first_segment_step_ = false;
+    bool drag_scroll_ = false;
+    int scroll_acc_x_ = 0, scroll_acc_y_ = 0;
+    bool openrect_width_ = false, openrect_height_ = false, openrect_device_ = false;
+    qrect openrect_start_ = {0, 0, 0, 0};
+    bool aborted_pending_ = false;
     bool first_move_step_ = false, boxes_duplicated_ = false;
     // A fixed ring, newest first: the pointer's moves allocate nothing.
     static constexpr int kHistorySize = 10;

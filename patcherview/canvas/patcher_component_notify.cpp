@@ -405,32 +405,3 @@ void PatcherComponent::addListener(std::unique_ptr<PatcherComponentListener> lis
         listeners_.push_back(std::move(listener));
 }
 
-bool PatcherComponent::mouseDown(const juce::MouseEvent &e, juce::Component *component) {
-    pressed_ = component;
-    press_source_ = e.source.getIndex();
-    press_position_ = e.position;
-    press_mods_ = e.mods;
-    return true;
-}
-
-bool PatcherComponent::mouseDown(const juce::MouseEvent &e, juce::Component *component, int hit,
-                                 long index, bool, bool) {
-    press_hit_ = hit;
-    press_index_ = index;
-    sizing_mode_ = hit == 4 ? int(index) : SIZING_NONE;
-    return mouseDown(e, component);
-}
-
-// Moving and sizing by the pointer come with the gestures; the press
-// stays the canvas's until its release.
-bool PatcherComponent::mouseDrag(const juce::MouseEvent &, juce::Component *) { return true; }
-
-bool PatcherComponent::mouseUp(const juce::MouseEvent &, juce::Component *component) {
-    if (pressed_.getComponent() == component) {
-        pressed_ = nullptr;
-        press_source_ = -1;
-        press_hit_ = 0;
-        sizing_mode_ = SIZING_NONE;
-    }
-    return true;
-}
