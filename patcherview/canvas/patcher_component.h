@@ -425,6 +425,9 @@ public:
     void setPendingLineFinished(bool on) { pending_line_finished_ = on; }
     // The box scaling overlay in its two modes (none exists yet).
     bool isScaleActive() const { return false; }
+    // Box components going with their canvas leave their edits unended:
+    // ending one may replace the box while the canvas cannot hear of it.
+    bool isBeingDestroyed() const { return being_destroyed_; }
     bool isScaleSpaceActive() const { return false; }
 
     // ---- overlays ----
@@ -516,6 +519,7 @@ private:
     bool openrect_width_ = false, openrect_height_ = false, openrect_device_ = false;
     qrect openrect_start_ = {0, 0, 0, 0};
     bool aborted_pending_ = false;
+    bool being_destroyed_ = false;
     bool first_move_step_ = false, boxes_duplicated_ = false;
     // A fixed ring, newest first: the pointer's moves allocate nothing.
     static constexpr int kHistorySize = 10;

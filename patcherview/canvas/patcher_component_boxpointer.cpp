@@ -113,6 +113,8 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, juce::Component 
         return true;
     press_hit_ = hit;
     press_index_ = index;
+    if (hit == 4)
+        sizing_mode_ = int(index);
     edit_on_release_ = false;
     if (pending_lines_.empty()) {
         if (!line_layer_->isVisible() && (hit == 2 || hit == 3))
@@ -312,6 +314,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, juce::Component *c
         drag_segment_ = nullptr;
         if (sizing_boxes_)
             endSizeBoxes();
+        sizing_mode_ = SIZING_NONE;
         if (moving_boxes_)
             endMoveBoxes();
         boxes_duplicated_ = false;

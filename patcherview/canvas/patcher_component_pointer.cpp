@@ -50,7 +50,7 @@ void PatcherComponent::beginMouseDown(const juce::MouseEvent &e, juce::Component
     pressed_ = pressed;
     press_source_ = e.source.getIndex();
     press_source_type_ = int(e.source.getType());
-    press_position_ = e.getEventRelativeTo(this).position;
+    press_position_ = e.position; // callers pass events relative to this canvas
     press_mods_ = e.mods;
     press_time_ = e.eventTime;
 }
