@@ -36,6 +36,11 @@ class PatchlineHandleComponent;
 class PatcherContentComponent;
 class PatcherViewport;
 
+// Whether the box sits in a chain it can leave (every line at its inlet 0
+// and outlet 0, every pair joinable), and joining those lines through it.
+bool canBoxBeExtracted(object *patcher, object *box);
+void extractBox(object *patcher, object *box);
+
 class PatcherComponent : public juce::Component,
                          public juce::DragAndDropContainer,
                          public juce::TooltipClient {
@@ -239,6 +244,10 @@ public:
     juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
     // The mouse source of the press, -1 outside a press.
     int getPressSourceIndex() const { return press_source_; }
+
+    // The selected boxes and lines go as one step; Shift on a lone box in
+    // the middle of a chain extracts it, joining its lines through.
+    void deleteSelection();
 
     // ---- moving and sizing boxes ----
     // One transaction from the begin to the end; a caller's open one is
