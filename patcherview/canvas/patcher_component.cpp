@@ -145,6 +145,7 @@ void PatcherComponent::placeLayers() {
 // viewport, which only shows the content component. The selections go
 // without a word: nobody is left to hear it.
 PatcherComponent::~PatcherComponent() {
+    being_destroyed_ = true;
     inspector_button_.reset();
     edit_box_ = learning_focus_ = nullptr;
     sizing_handles_.clear();

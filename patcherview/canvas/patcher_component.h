@@ -36,6 +36,11 @@ class PatchlineHandleComponent;
 class PatcherContentComponent;
 class PatcherViewport;
 
+// Whether the box sits in a chain it can leave (every line at its inlet 0
+// and outlet 0, every pair joinable), and joining those lines through it.
+bool canBoxBeExtracted(object *patcher, object *box);
+void extractBox(object *patcher, object *box);
+
 class PatcherComponent : public juce::Component,
                          public juce::DragAndDropContainer,
                          public juce::TooltipClient {
@@ -170,27 +175,105 @@ public:
     juce::Component *getMouseNearComponent() const { return mouse_near_.getComponent(); }
     int getMouseNearType() const { return mouse_near_type_; }
     long getMouseNearIndex() const { return mouse_near_index_; }
+    PatchlineComponent *getMouseNearLine() const;
+    // Newest first, at most ten canvas points; a press empties it.
+    void addMousePositionToHistory(const juce::MouseEvent &e);
+    void addCanvasPointToHistory(double cx, double cy);
+    void clearMouseHistory() { history_count_ = 0; }
+    int getMouseHistorySize() const { return history_count_; }
+    // From the newest point 200 canvas units on, away from the oldest;
+    // false while the pointer moved less than 4 units over the history.
+    bool getMouseDragLine(juce::Line<float> &line);
+    // The inlet (outlet) the pending lines would join if released at the
+    // canvas point, stored as the mouse-near state.
+    void updateHighlightedInletOrOutlet(double x, double y);
+
+    // ---- drawing patch lines with the pointer ----
     // Lines being drawn by the pointer, not yet connected.
     const std::vector<object *> &getPendingLines() const { return pending_lines_; }
+    object *startConnecting(object *box, long index, bool fromOutlet);
+    void insertPendingLineEndpoint(object *line, const juce::Point<int> &p);
+    void updatePendingLinesEndpoint(const juce::Point<int> &p);
+    void finishPendingLine(const juce::MouseEvent &e);
     void abandonPendingLine(bool immediate);
+    void handleDragConnection(const juce::MouseEvent &e);
+    void setSegmentedCordMode(bool on) { segmented_cord_ = on; }
+    bool getSegmentedCordMode() const { return segmented_cord_; }
+    bool getContinuedConnection() const { return continued_connection_; }
+    bool isReconnecting() const { return reconnecting_; }
+    double getFanOutPitch() const { return fan_pitch_; }
     // A press on a component starts a gesture that its release ends;
     // the editing decisions grow here. True: the component handles the
     // event itself.
     bool mouseDown(const juce::MouseEvent &e, juce::Component *component);
-    // A press with what it hit: hit 4 is a sizing handle, index its mode.
+    // A press on a box with what its hit test found: hit 4 is a sizing
+    // handle, index its mode; 7, the frame band, counts as the body.
     bool mouseDown(const juce::MouseEvent &e, juce::Component *component, int hit, long index,
-                   bool wasDoubleClick, bool contextual);
+                   bool editOnRelease, bool wantsInteraction);
     bool mouseDrag(const juce::MouseEvent &e, juce::Component *component);
     bool mouseUp(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseEnter(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseMove(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseExit(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseDoubleClick(const juce::MouseEvent &e, juce::Component *component);
+    bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel,
+                               juce::Component *component);
+    // The empty canvas: rubber bands, lines, the open rectangle, scrolling.
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &) override {}
+    using juce::Component::mouseEnter;
+    using juce::Component::mouseExit;
+    using juce::Component::mouseWheelMove;
+    void beginMouseDown(const juce::MouseEvent &e, juce::Component *pressed);
+    bool insideMouseDownForEvent(const juce::MouseEvent &e) const;
+    PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, int *segment);
+    void handleClickOnPatchline(const juce::MouseEvent &e, PatchlineComponent *line, int segment);
+    void handleDragPatchline(const juce::MouseEvent &e);
+    bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &device);
+    void selectWithin(bool boxes, bool lines, juce::Rectangle<int> *area, bool toggle);
+    void repaintDragRect();
+    void handleDragScroll(const juce::MouseEvent &e);
+    void handleDragAutoScroll(const juce::MouseEvent &e);
+    void showObjectPalette(const juce::MouseEvent &e);
     int getPressHit() const { return press_hit_; }
     long getPressIndex() const { return press_index_; }
     int getSizingMode() const { return sizing_mode_; }
     juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
     // The mouse source of the press, -1 outside a press.
     int getPressSourceIndex() const { return press_source_; }
-    using juce::Component::mouseDown;
-    using juce::Component::mouseDrag;
-    using juce::Component::mouseUp;
+
+    // The selected boxes and lines go as one step; Shift on a lone box in
+    // the middle of a chain extracts it, joining its lines through.
+    void deleteSelection();
+
+    // ---- moving and sizing boxes ----
+    // One transaction from the begin to the end; a caller's open one is
+    // reused and ended there too.
+    void beginMoveSelectedBoxes(bool flag);
+    void beginMoveBoxes(long count, atom *boxes, const char *action, bool flag);
+    void moveBoxes(double dx, double dy);
+    void endMoveBoxes();
+    void beginSizeSelectedBoxes(bool flag, SizingMode mode);
+    void beginSizeBoxes(long count, atom *boxes, bool flag, SizingMode mode);
+    void sizeBoxes(double dx, double dy);
+    void endSizeBoxes();
+    static void constrainAspectRatio(SizingMode mode, double &x1, double &y1, double &x2,
+                                     double &y2, qrect &start);
+    long getCurrentBoxes(long *count, atom **boxes);
+    void finishMoveOrSizeObjects();
+    void getEffectiveSnapSettings(bool &grid, bool &objects);
+    // An Option-drag's copies move in both displays' rectangles.
+    void setBoxesDuplicated(bool on) { boxes_duplicated_ = on; }
+    bool isTransactionOpen() const { return transaction_open_; }
+    void setTransactionOpen(bool on) { transaction_open_ = on; }
+    // Badges on boxes that would react to the dragged ones.
+    void updateDragoverFeedback(bool final);
+    void addDragoverFeedbackBadge(BoxComponent *box, object *target);
+    void deleteAllDragoverFeedbackBadges();
+    void forgetDragoverFeedbackFor(BoxComponent *box);
 
     // ---- accessors ----
     PatcherViewport *getViewport() const { return viewport_.get(); }
@@ -351,6 +434,9 @@ public:
     void setPendingLineFinished(bool on) { pending_line_finished_ = on; }
     // The box scaling overlay in its two modes (none exists yet).
     bool isScaleActive() const { return false; }
+    // Box components going with their canvas leave their edits unended:
+    // ending one may replace the box while the canvas cannot hear of it.
+    bool isBeingDestroyed() const { return being_destroyed_; }
     bool isScaleSpaceActive() const { return false; }
 
     // ---- overlays ----
@@ -421,6 +507,33 @@ private:
     std::vector<std::unique_ptr<PatchlineComponent>> line_components_;
     std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;
     std::vector<object *> pending_lines_;
+    bool connect_from_outlet_ = true;
+    bool reconnecting_ = false, move_existing_lines_ = false;
+    object *grabbed_box_ = nullptr; // not owned
+    long grabbed_index_ = 0;
+    double fan_pitch_ = 0;
+    bool transaction_open_ = false;
+    std::vector<BoxComponent *> current_boxes_; // not owned
+    bool inside_mouse_down_ = false, press_locked_ = false;
+    int press_source_type_ = 0, prev_press_hit_ = 0;
+    juce::Point<int> last_position_;
+    juce::Time press_time_;
+    bool edit_on_release_ = false, added_by_shift_ = false;
+    bool contextual_toggle_ = false, line_just_added_ = false;
+    juce::Component::SafePointer<PatchlineComponent> drag_segment_;
+    int drag_segment_index_ = 0;
+    bool first_segment_step_ = false;
+    bool drag_scroll_ = false;
+    int scroll_acc_x_ = 0, scroll_acc_y_ = 0;
+    bool openrect_width_ = false, openrect_height_ = false, openrect_device_ = false;
+    qrect openrect_start_ = {0, 0, 0, 0};
+    bool aborted_pending_ = false;
+    bool being_destroyed_ = false;
+    bool first_move_step_ = false, boxes_duplicated_ = false;
+    // A fixed ring, newest first: the pointer's moves allocate nothing.
+    static constexpr int kHistorySize = 10;
+    juce::Point<float> history_[kHistorySize + 1];
+    int history_count_ = 0;
     juce::Component::SafePointer<juce::Component> mouse_near_;
     int mouse_near_type_ = 0;
     long mouse_near_index_ = 0;

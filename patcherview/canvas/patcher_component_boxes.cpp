@@ -28,6 +28,9 @@ void PatcherComponent::notifyBoxComponentIsAboutToDie(BoxComponent *component, o
         learning_focus_ = nullptr;
     if (group_individual_ == component)
         group_individual_ = nullptr;
+    // A box freed in the middle of a move or size leaves the gesture.
+    std::erase(current_boxes_, component);
+    forgetDragoverFeedbackFor(component);
     freeBoxSizingComponentsForBoxComponent(component);
     if (box_selection_)
         box_selection_->forget(component);

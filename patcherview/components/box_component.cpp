@@ -74,8 +74,11 @@ BoxComponent::~BoxComponent() {
     auto *patcher = getCanvas() ? reinterpret_cast<jpatcher *>(getCanvas()->getPatcher()) : nullptr;
     // A patcher that is being freed takes its boxes' edits with it: ending
     // one here would write into a document that is going away.
-    if (isEditing() && !(patcher && patcher->p_freeingboxes))
-        endEdit();
+    // The edit's end may replace and free the box (an object box retyped):
+    // nothing restacks a component that is going anyway.
+    if (isEditing() && !(patcher && patcher->p_freeingboxes) && textfield_ &&
+        !doesDisplayPatcherView() && !getCanvas()->isBeingDestroyed())
+        textfield_->endEdit();
     delete textfield_;
     textfield_ = nullptr;
     invalidateFrame();

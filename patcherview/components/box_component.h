@@ -139,8 +139,28 @@ public:
     void showInletMenu(long inlet, long);
     bool help(bool);
 
-    // ---- tooltips ----
+    // ---- pointer input: the canvas first, then the box's object ----
+    // The box's method for the selector with the box-relative canvas point
+    // and modifiers; 0 when the message was not sent.
+    qlong sendMouseMessage(const juce::MouseEvent &e, symbol *selector);
+    void beginMouseDown(const juce::MouseEvent &e);
+    void endMouseDown(const juce::MouseEvent &e);
+    bool boxWasSentMouseDownForEvent(const juce::MouseEvent &e) const;
+    void getMouseCoordinatesAndModifiers(const juce::MouseEvent &e, qpt *pt, qlong *modifiers);
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+
+    // ---- tooltips and the annotation ----
     juce::String getTooltip() override;
+    // The box's annotation in the clue window while the pointer is over it.
+    void showAnnotation();
+    void clearAnnotation();
+    bool isAnnotationShown() const { return annotation_shown_; }
 
     // ---- painting ----
     using SelectableComponent::paint;

@@ -207,7 +207,7 @@ TEST_F(DocumentWindowPointer, TwoQuickClicksAreADoubleClickAndTwoSlowOnesAreNot)
     const struct {
         juce::int64 pause;
         bool doubled;
-    } cases[] = {{quick, true}, {slow, false}};
+    } cases[] = {{slow, false}, {quick, true}}; // a double click makes a box: last
     for (const auto &c : cases) {
         harness.wait(slow); // nothing before counts
         log.clear();

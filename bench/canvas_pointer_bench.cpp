@@ -1,0 +1,162 @@
+// Pointer editing at the sizes it meets: the search for the inlet a
+// pending line would join among 2,000 boxes, 300 of them within 100 units
+// of the pointer, against as many squared distances over plain rectangles
+// in a vector; one move step of 200 selected boxes against setting 200
+// rectangles directly; one rubber-band step over 2,000 boxes against
+// intersecting 2,000 rectangles.
+#include "bench/bench_patcher.h"
+#include "bench/bench_ratio.h"
+
+#include "boxes/base/box_record.h"
+#include "boxes/objectbox/placeholder_object.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/components/box_component.h"
+#include "patcherview/components/selected_component_set.h"
+#include "patcherview/view/patcherview_object.h"
+#include "support/object_box.h"
+
+#include "qor/jbox.h"
+#include "qor/patcher.h"
+#include "qor/patcherview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kBoxes = 2000, kNear = 300;
+constexpr double kX = 2000, kY = 2000; // the pointer
+
+struct Scene {
+    juce::ScopedJuceInitialiser_GUI ui;
+    object *patcher = nullptr, *view = nullptr;
+    PatcherComponent *canvas = nullptr;
+    std::vector<object *> boxes;
+    std::vector<qrect> rects;
+
+    // kNear small boxes crowd round the pointer; the rest lie far away.
+    bool build() {
+        patcher = qor::bench::new_patcher();
+        patcherview_initclass();
+        view = patcher ? qor::patcherview_make(patcher, nullptr, 1) : nullptr;
+        if (!view)
+            return false;
+        patcherview_set_locked(view, 0);
+        canvas = reinterpret_cast<patcherview *>(view)->v_component;
+        for (int i = 0; i < kBoxes; i++) {
+            object *box = qor::test::make_object_box(patcher, "t b b");
+            if (!box)
+                return false;
+            if (jbox_numinlets(box) < 1)
+                jbogus_makeinlet(box, 0);
+            if (jbox_numoutlets(box) < 1)
+                jbogus_makeoutlet(box, 0);
+            const qrect r = i < kNear
+                                ? qrect{kX - 90 + (i % 20) * 9, kY - 90 + (i / 20) * 12, 8, 8}
+                                : qrect{10.0 + (i % 30) * 48, 10.0 + (i / 30) * 26, 40, 22};
+            jbox_set_patching_rect(box, &r);
+            boxes.push_back(box);
+            rects.push_back(r);
+            if (!canvas->boxComponentFromBox(box))
+                return false;
+        }
+        return true;
+    }
+    ~Scene() {
+        if (canvas)
+            canvas->abandonPendingLine(true);
+        if (view)
+            object_free(view);
+        if (patcher)
+            object_free(patcher);
+    }
+};
+
+void BM_TargetSearchVsSquaredDistances(benchmark::State &state) {
+    Scene s;
+    if (!s.build() || !s.canvas->startConnecting(s.boxes[kBoxes - 1], 0, true)) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    s.canvas->clearMouseHistory();
+    s.canvas->addCanvasPointToHistory(kX - 40, kY);
+    s.canvas->addCanvasPointToHistory(kX, kY);
+    qor::bench::RatioTimer pair(state, 1.0, "move", "squared_distances");
+    double sink = 0;
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] { s.canvas->updateHighlightedInletOrOutlet(kX, kY); });
+        const double theirs = qor::bench::seconds([&] {
+            double best = 1e300;
+            for (const qrect &r : s.rects) {
+                const double dx = r.x - kX, dy = r.y - kY;
+                best = std::min(best, dx * dx + dy * dy);
+            }
+            sink += best;
+        });
+        pair.add(ours, theirs);
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_TargetSearchVsSquaredDistances)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MoveStepOf200VsSettingRectangles(benchmark::State &state) {
+    Scene s;
+    if (!s.build()) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    std::vector<atom> atoms(200);
+    for (size_t i = 0; i < atoms.size(); i++)
+        atom_setobj(&atoms[i], s.boxes[kNear + i]);
+    s.canvas->setSelectedBoxes(long(atoms.size()), atoms.data());
+    s.canvas->beginMoveBoxes(long(atoms.size()), atoms.data(), "Move", true);
+    qor::bench::RatioTimer pair(state, 1.0, "step", "set_rects");
+    double d = 0;
+    for (auto _ : state) {
+        d = d > 50 ? 0 : d + 1;
+        const double ours = qor::bench::seconds([&] { s.canvas->moveBoxes(d, d); });
+        const double theirs = qor::bench::seconds([&] {
+            for (size_t i = 0; i < atoms.size(); i++) {
+                const qrect &r0 = s.rects[kNear + i];
+                const qrect r{r0.x + d, r0.y + d, r0.width, r0.height};
+                jbox_set_patching_rect(s.boxes[kNear + i], &r);
+            }
+        });
+        pair.add(ours, theirs);
+    }
+    s.canvas->endMoveBoxes();
+}
+BENCHMARK(BM_MoveStepOf200VsSettingRectangles)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RubberBandStepOver2000VsIntersections(benchmark::State &state) {
+    Scene s;
+    if (!s.build()) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    juce::Rectangle<int> band(0, 0, 300, 300);
+    std::vector<juce::Rectangle<int>> plain;
+    for (const qrect &r : s.rects)
+        plain.emplace_back(int(r.x), int(r.y), int(r.width), int(r.height));
+    qor::bench::RatioTimer pair(state, 1.0, "step", "intersections");
+    int hits = 0;
+    for (auto _ : state) {
+        band.setWidth(band.getWidth() == 300 ? 301 : 300);
+        const double ours =
+            qor::bench::seconds([&] { s.canvas->selectWithin(true, false, &band, false); });
+        const double theirs = qor::bench::seconds([&] {
+            for (const auto &r : plain)
+                hits += r.intersects(band);
+        });
+        pair.add(ours, theirs);
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_RubberBandStepOver2000VsIntersections)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace

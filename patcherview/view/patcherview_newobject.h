@@ -1,0 +1,24 @@
+/*
+** patcherview/view/patcherview_newobject.h
+** A new object box put on a view's canvas for typing: where the user
+** double-clicked, or in the middle of what the view shows.
+*/
+#pragma once
+
+#include "qor/geometry.h"
+#include "qor/types.h"
+
+struct _dictionary;
+
+extern "C" {
+
+/* At the canvas point; (0, 0) means the middle of the visible area. The
+   new box, whose text edit has begun, or null. */
+object *patcherview_newobjectbox(object *view, double x, double y);
+/* The text atom (when hastext) starts the edit; autocomplete shows the
+   completion list at once. The box or null. */
+object *patcherview_inserttextobj_autocomplete(object *view, qlong hastext, atom *text, qpt point,
+                                               qlong autocomplete);
+/* One box from its box dictionary, through the editing controller. */
+void patcherview_doinsert(object *view, struct _dictionary *box);
+}
