@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# ./test.sh [--fuzz|--tsan] — installs what is missing, builds with AddressSanitizer
+# ./test.sh [--fuzz] [--tsan] — installs what is missing, builds with AddressSanitizer
 # and UndefinedBehaviorSanitizer, runs every test, then each benchmark briefly.
 # --tsan also builds the concurrency tests with ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")"
+fuzz=0 tsan=0
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) fuzz=1 ;;
+    --tsan) tsan=1 ;;
+    *) echo "usage: ./test.sh [--fuzz] [--tsan]" >&2; exit 2 ;;
+  esac
+done
 scripts/install-deps.sh
 # Cache hits across clones in other folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -31,7 +39,7 @@ if [ -x build/test/bench/qor_bench ]; then
     || { cat build/test/bench-smoke.txt; status=1; }
 fi
 
-if [ "${1:-}" = "--fuzz" ]; then
+if [ "$fuzz" = 1 ]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQOR_FUZZ=ON -DQOR_TESTS=OFF -DQOR_BENCH=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs"
@@ -52,7 +60,7 @@ if [ "${1:-}" = "--fuzz" ]; then
       "build/fuzz/corpus/$name" $seeds || status=1
   done
 fi
-if [ "${1:-}" = "--tsan" ]; then
+if [ "$tsan" = 1 ]; then
   # ThreadSanitizer cannot share a build with AddressSanitizer: its own tree,
   # and only the tests of what crosses threads (symbols, lock-free queue,
   # clocks, schedulers, queue elements and deferral, list walks beside
