@@ -41,8 +41,29 @@ std::unique_ptr<juce::XmlElement> parse_text(const char *text, size_t size) {
     return doc.getDocumentElement();
 }
 
+// The renderer turns a part's bounds into whole pixels in int arithmetic;
+// a part reaching past a million units (a huge stroke width, say) would
+// overflow it, so such a drawing is refused as unusable.
+bool renderable(const juce::Drawable &d) {
+    constexpr float limit = 1.0e6f;
+    const auto in_range = [](float v) { return std::isfinite(v) && std::fabs(v) <= limit; };
+    const juce::Rectangle<float> b = d.getDrawableBounds();
+    if (!in_range(b.getX()) || !in_range(b.getY()) || !in_range(b.getRight()) ||
+        !in_range(b.getBottom()))
+        return false;
+    for (juce::Component *child : d.getChildren())
+        if (auto *part = dynamic_cast<juce::Drawable *>(child); part && !renderable(*part))
+            return false;
+    return true;
+}
+
 t_jsvg *from_xml(const juce::XmlElement &root) {
-    return qor::svg_holding(juce::Drawable::createFromSVG(root));
+    std::unique_ptr<juce::Drawable> drawing = juce::Drawable::createFromSVG(root);
+    if (drawing && !renderable(*drawing)) {
+        error("jsvg: the drawing reaches beyond a million units and cannot be drawn");
+        drawing.reset();
+    }
+    return qor::svg_holding(std::move(drawing));
 }
 
 t_jsvg *read_file(const char *given, int16_t path) {
