@@ -66,7 +66,8 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   fi
   if [ -n "$id" ]; then
     if xwd -silent -id "$id" -out "$work/window.xwd" 2>"$work/xwd.txt"; then
-      verdict=$(python3 "$checker" "$work/window.xwd" "$@") && { echo "$verdict"; exit 0; }
+      # Every document window shows the menu bar above its canvas.
+      verdict=$(QOR_CANVAS_TOP=24 python3 "$checker" "$work/window.xwd" "$@") && { echo "$verdict"; exit 0; }
     else
       # The window may have been made again (a new peer): look for it anew.
       verdict="the window $id could not be dumped: $(head -n 1 "$work/xwd.txt")"

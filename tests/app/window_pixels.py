@@ -4,7 +4,8 @@
 Checks a window's dump (xwd's format) against a document's numbers: the
 window is width x height, shows the background colour r,g,b (floats 0..1
 as the document writes them) and a grid dot every grid x pixels across
-and grid y pixels down, counted from the window's top-left pixel. A dot
+and grid y pixels down, counted from the canvas's top-left pixel (the
+window's, below the QOR_CANVAS_TOP rows of its menu bar). A dot
 is the background taken 20 % towards black (a light background) or white
 (a dark one), blended in whole bytes as the toolkit does.
 
@@ -12,6 +13,7 @@ Exit status 0 when every pixel is right, 1 with the first differences
 otherwise, 2 when the dump cannot be read.
 """
 import math
+import os
 import struct
 import sys
 
@@ -44,6 +46,10 @@ def read_dump(path):
         p = int.from_bytes(data[at: at + step], order)
         return (channel(p, red_mask), channel(p, green_mask), channel(p, blue_mask))
 
+    # The rows of the menu bar above the canvas are not the document's.
+    top = int(os.environ.get("QOR_CANVAS_TOP", "0"))
+    if top:
+        return width, height - top, lambda x, y: pixel_at(x, y + top)
     return width, height, pixel_at
 
 
