@@ -133,12 +133,20 @@ void make_class() {
                         sizeof(indexmap), nullptr, 0);
 }
 
+// A row as the sort moves it: its datum beside its entry, so comparisons
+// read the datum without a load from the entry and no look-up is needed
+// once the order is known.
+struct SortRow {
+    void *data;
+    _indexmap_entry *entry;
+};
+
 // Merges runs [lo, mid) and [mid, hi) of `from` into `to`, taking the
-// earlier run's datum whenever the comparison answers nonzero.
-void merge(void **from, void **to, size_t lo, size_t mid, size_t hi, indexmap_cmp cmp) {
+// earlier run's row whenever the comparison answers nonzero.
+void merge(const SortRow *from, SortRow *to, size_t lo, size_t mid, size_t hi, indexmap_cmp cmp) {
     size_t a = lo, b = mid, out = lo;
     while (a < mid && b < hi)
-        to[out++] = cmp(from[a], from[b]) ? from[a++] : from[b++];
+        to[out++] = cmp(from[a].data, from[b].data) ? from[a++] : from[b++];
     while (a < mid)
         to[out++] = from[a++];
     while (b < hi)
@@ -146,17 +154,17 @@ void merge(void **from, void **to, size_t lo, size_t mid, size_t hi, indexmap_cm
 }
 
 // Bottom-up merge sort, ping-ponging between the two buffers.
-void merge_sort(std::vector<void *> &data, indexmap_cmp cmp) {
-    const size_t n = data.size();
-    std::vector<void *> other(n);
-    void **from = data.data(), **to = other.data();
+void merge_sort(std::vector<SortRow> &rows, indexmap_cmp cmp) {
+    const size_t n = rows.size();
+    std::vector<SortRow> other(n);
+    SortRow *from = rows.data(), *to = other.data();
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width)
             merge(from, to, lo, std::min(lo + width, n), std::min(lo + 2 * width, n), cmp);
         std::swap(from, to);
     }
-    if (from != data.data())
-        std::memcpy(data.data(), from, n * sizeof(void *));
+    if (from != rows.data())
+        std::memcpy(rows.data(), from, n * sizeof(SortRow));
 }
 
 } // namespace
@@ -277,12 +285,12 @@ void indexmap_sort(indexmap *x, indexmap_cmp cmp) {
     if (x->count < 2)
         return;
     qor::edge([&] {
-        std::vector<void *> data(static_cast<size_t>(x->count));
+        std::vector<SortRow> rows(static_cast<size_t>(x->count));
         for (qlong i = 0; i < x->count; ++i)
-            data[static_cast<size_t>(i)] = x->entries[i]->data;
-        merge_sort(data, cmp);
+            rows[static_cast<size_t>(i)] = {x->datas[i], x->entries[i]};
+        merge_sort(rows, cmp);
         for (qlong i = 0; i < x->count; ++i) {
-            _indexmap_entry *e = (*x->lookup)[data[static_cast<size_t>(i)]];
+            _indexmap_entry *e = rows[static_cast<size_t>(i)].entry;
             e->index = i;
             x->entries[i] = e;
             x->datas[i] = e->data;
