@@ -75,6 +75,28 @@ t_jsurface *read_file(const char *given, int16_t path) {
 uint32_t be16(const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t be32(const uint8_t *p) { return be16(p) << 16 | be16(p + 2); }
 
+uint32_t le16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+// A GIF's picture is made at its first image descriptor's size, not the
+// screen size its header declares: the blocks are walked to that
+// descriptor (past the colour table and any extensions).
+bool gif_frame_fits(const uint8_t *b, size_t size, uint32_t most) {
+    size_t at = 13;
+    if (size > 10 && (b[10] & 0x80))
+        at += 3u << ((b[10] & 7) + 1);
+    while (at < size) {
+        if (b[at] == 0x2c)
+            return at + 9 > size || (le16(b + at + 5) <= most && le16(b + at + 7) <= most);
+        if (b[at] != 0x21 || at + 2 > size)
+            return true;
+        at += 2; // introducer and label, then sub-blocks up to an empty one
+        while (at < size && b[at] != 0)
+            at += 1u + b[at];
+        ++at;
+    }
+    return true;
+}
+
 // The size a PNG, GIF or JPEG header declares, read before the toolkit
 // decodes it: a few bytes may claim a picture of billions of pixels,
 // which no surface could hold anyway. False when the header claims a
@@ -84,7 +106,8 @@ bool declared_size_fits(const uint8_t *b, size_t size) {
     if (size >= 24 && std::memcmp(b, "\x89PNG", 4) == 0)
         return be32(b + 16) <= most && be32(b + 20) <= most;
     if (size >= 10 && std::memcmp(b, "GIF", 3) == 0)
-        return uint32_t(b[6] | b[7] << 8) <= most && uint32_t(b[8] | b[9] << 8) <= most;
+        return uint32_t(b[6] | b[7] << 8) <= most && uint32_t(b[8] | b[9] << 8) <= most &&
+               gif_frame_fits(b, size, most);
     if (size >= 4 && b[0] == 0xff && b[1] == 0xd8) {
         // Segments up to the first frame header, whose height and width
         // follow its length and precision.
