@@ -55,7 +55,7 @@ if [ "$fuzz" = 1 ]; then
     # Symbols are never freed, so the symbol table's target grows by design:
     # the limit leaves it room on a fast machine.
     LSAN_OPTIONS=suppressions="$PWD/fuzz/leak_suppressions.txt" \
-    "$f" -max_total_time=30 -rss_limit_mb=4096 -print_final_stats=1 \
+    "$f" -max_total_time=30 -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="build/fuzz/artifacts/$name/" \
       "build/fuzz/corpus/$name" $seeds || status=1
   done

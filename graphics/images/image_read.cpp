@@ -78,17 +78,26 @@ uint32_t be32(const uint8_t *p) { return be16(p) << 16 | be16(p + 2); }
 uint32_t le16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
 // A GIF's picture is made at its first image descriptor's size, not the
-// screen size its header declares: the blocks are walked to that
-// descriptor (past the colour table and any extensions).
+// screen size its header declares. The blocks are walked as the toolkit's
+// reader walks them (stray bytes skipped, extensions as chains of
+// sub-blocks, ';' ending the file) so that this check sees the frame the
+// toolkit will make; a frame with a side of 0 is refused too, since the
+// toolkit would make an empty picture of it.
 bool gif_frame_fits(const uint8_t *b, size_t size, uint32_t most) {
     size_t at = 13;
     if (size > 10 && (b[10] & 0x80))
         at += 3u << ((b[10] & 7) + 1);
-    while (at < size) {
-        if (b[at] == 0x2c)
-            return at + 9 > size || (le16(b + at + 5) <= most && le16(b + at + 7) <= most);
-        if (b[at] != 0x21 || at + 2 > size)
-            return true;
+    while (at < size && b[at] != ';') {
+        if (b[at] == ',') {
+            if (at + 10 > size)
+                return true;
+            const uint32_t w = le16(b + at + 5), h = le16(b + at + 7);
+            return w > 0 && h > 0 && w <= most && h <= most;
+        }
+        if (b[at] != '!') {
+            ++at;
+            continue;
+        }
         at += 2; // introducer and label, then sub-blocks up to an empty one
         while (at < size && b[at] != 0)
             at += 1u + b[at];

@@ -41,15 +41,24 @@ std::unique_ptr<juce::XmlElement> parse_text(const char *text, size_t size) {
     return doc.getDocumentElement();
 }
 
-// The renderer turns a part's bounds into whole pixels in int arithmetic;
-// a part reaching past a million units (a huge stroke width, say) would
-// overflow it, so such a drawing is refused as unusable.
-bool renderable(const juce::Drawable &d) {
+// The renderer turns a part's bounds into whole pixels in int arithmetic,
+// and maps its clip back into a group's own coordinates through the
+// group's view box. A part reaching past a million units (a huge stroke
+// width, say), or a view box of such numbers (an origin of 1e37, a height
+// of 1e25), would overflow it, so such a drawing is refused as unusable.
+bool area_in_range(const juce::Rectangle<float> &b) {
     constexpr float limit = 1.0e6f;
     const auto in_range = [](float v) { return std::isfinite(v) && std::fabs(v) <= limit; };
-    const juce::Rectangle<float> b = d.getDrawableBounds();
-    if (!in_range(b.getX()) || !in_range(b.getY()) || !in_range(b.getRight()) ||
-        !in_range(b.getBottom()))
+    return in_range(b.getX()) && in_range(b.getY()) && in_range(b.getRight()) &&
+           in_range(b.getBottom());
+}
+
+bool renderable(const juce::Drawable &d) {
+    if (!area_in_range(d.getDrawableBounds()))
+        return false;
+    if (auto *group = dynamic_cast<const juce::DrawableComposite *>(&d);
+        group && (!area_in_range(group->getContentArea()) ||
+                  !area_in_range(group->getBoundingBox().getBoundingBox())))
         return false;
     for (juce::Component *child : d.getChildren())
         if (auto *part = dynamic_cast<juce::Drawable *>(child); part && !renderable(*part))
@@ -60,7 +69,7 @@ bool renderable(const juce::Drawable &d) {
 t_jsvg *from_xml(const juce::XmlElement &root) {
     std::unique_ptr<juce::Drawable> drawing = juce::Drawable::createFromSVG(root);
     if (drawing && !renderable(*drawing)) {
-        error("jsvg: the drawing reaches beyond a million units and cannot be drawn");
+        error("jsvg: the drawing's coordinates are out of range, so it cannot be drawn");
         drawing.reset();
     }
     return qor::svg_holding(std::move(drawing));

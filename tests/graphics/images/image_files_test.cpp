@@ -144,6 +144,15 @@ TEST_F(ImageFiles, ReadersRefuseWhatTheyCannotRead) {
     std::string huge = encoded(pattern_image(juce::Image::ARGB, 2, 2), juce::PNGImageFormat());
     huge[16] = 0, huge[17] = 1, huge[18] = 0, huge[19] = 0; // width 65,536
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata(huge.data(), huge.size()), nullptr);
+    // A GIF's picture takes its first frame's size, found past stray bytes
+    // and extensions as the toolkit's reader finds it: an empty side is
+    // refused before decoding as an oversized one is.
+    const std::string screen("GIF89a\x02\x00\x02\x00\x00\x00\x00", 13);
+    const std::string empty_frame(",\x00\x00\x00\x00\x02\x00\x00\x00\x00\x02\x02\x44\x01\x00;", 16);
+    for (const std::string &between : {std::string("="), std::string("!\xf9\x01\x00\x00", 5)}) {
+        const std::string gif = screen + between + empty_frame;
+        EXPECT_EQ(jgraphics_image_surface_create_from_filedata(gif.data(), gif.size()), nullptr);
+    }
     dir.put("huge.png", huge);
     EXPECT_EQ(jgraphics_image_surface_create_from_file("huge.png", path), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_qtfile("text.png", path), nullptr);

@@ -72,6 +72,37 @@ TEST_F(Svg, TextParsesOrIsRefused) {
     jsvg_destroy(nullptr);
 }
 
+// Drawings whose numbers would overflow the renderer's int clip are
+// refused with a console error: the handle holds no drawing, and drawing
+// it does nothing. Extreme view boxes and plain large ones side by side.
+TEST_F(Svg, DrawingsOutOfRangeAreRefused) {
+    struct Case {
+        const char *attributes, *content;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"width=\"20\" height=\"20\"", "<circle cx=\"10\" cy=\"10\" r=\"4\" stroke=\"#0f0\" stroke-width=\"4e22\"/>", false},
+        {"width=\"59\" height=\"20\" viewBox=\"3e37 0 41 20\"", "<circle cy=\"10\" r=\"4\"/>", false},
+        {"width=\"20\" height=\"20\" viewBox=\"0 0 41 2e25\"", "<circle cy=\"10\" r=\"4\"/>", false},
+        {"width=\"20\" height=\"20\" viewBox=\"0 0 100000 100000\"", "<rect width=\"100000\" height=\"100000\"/>", true},
+        {"width=\"20\" height=\"20\" viewBox=\"-500 -500 1000 1000\"", "<circle r=\"400\"/>", true},
+    };
+    for (const Case &c : cases) {
+        const std::string text = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") +
+                                 c.attributes + ">" + c.content + "</svg>";
+        qor::test::PostCapture posts;
+        t_jsvg *svg = jsvg_create_from_xmlstring(text.c_str());
+        ASSERT_NE(svg, nullptr) << text;
+        EXPECT_EQ(svg->drawable != nullptr, c.drawn) << text;
+        EXPECT_EQ(posts.contains("cannot be drawn"), !c.drawn) << text;
+        Canvas canvas;
+        jsvg_render(svg, canvas.g);
+        qrect rect{0, 0, 64, 64};
+        jgraphics_draw_jsvg(canvas.g, svg, &rect, JGRAPHICS_SVG_VIEWBOX, 1.0);
+        jsvg_destroy(svg);
+    }
+}
+
 TEST_F(Svg, RenderAtOwnSizeThroughTheUserMatrix) {
     t_jsvg *svg = jsvg_create_from_xmlstring(kIcon);
     Canvas c;
