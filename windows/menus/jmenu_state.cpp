@@ -1,12 +1,13 @@
 /*
 ** windows/menus/jmenu_state.cpp
 ** The enable and check state and the texts of commands, carried to every
-** item that shows them.
+** item that shows them, and the clue a highlighted command shows.
 */
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
 
 #include "windows/menubar/jm.h"
+#include "windows/wind/clue_window.h"
 
 #include "qor/linklist.h"
 #include "qor/symbol.h"
@@ -147,6 +148,31 @@ qlong jmenu_command_getstate(symbol *name, qlong *state) {
         return -1;
     *state = command->c_state;
     return 0;
+}
+
+void jcommand_showclue(t_jcommand *command, const char *fallback) {
+    const char *text = nullptr, *headline = nullptr;
+    if (command) {
+        symbol *clue = command->c_cluename && command->c_cluename->name[0] ? command->c_cluename
+                                                                           : command->c_name;
+        jclue_getmessage("commands", clue->name, &text, &headline);
+    }
+    if (!headline) {
+        jclue_clear();
+        return;
+    }
+    if (!text || !*text)
+        text = fallback && *fallback ? fallback : command->c_label ? command->c_label->name : "";
+    jclue_writetext(0, headline, text);
+}
+
+// An enumerated item has no id of its own in the command table.
+void jmenu_showcmdclue(qlong id) {
+    t_jcommand *command = jcommand_fromid(id);
+    if (!command)
+        if (t_jmenuitem *item = jmenuitem_fromid(id))
+            command = item->i_command;
+    jcommand_showclue(command, nullptr);
 }
 
 } // extern "C"

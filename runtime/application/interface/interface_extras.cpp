@@ -40,12 +40,12 @@ ExtrasMenu &extras() {
     return menu;
 }
 
-bool english(ApplicationObject *x) {
-    symbol *language = object_attr_getsym(x, gensym("translation"));
+bool english(object *x) {
+    symbol *language = x ? object_attr_getsym(x, gensym("translation")) : nullptr;
     return language && std::strstr(language->name, "(en)");
 }
 
-int16_t find_folder(ApplicationObject *x) {
+int16_t find_folder(object *x) {
     if (auto translated = qor::interface_hooks().translation_extraspath)
         if (const int16_t folder = translated())
             return folder;
@@ -98,12 +98,9 @@ void extras_reset() {
     m = ExtrasMenu{};
 }
 
-void extras_enumerate(ApplicationObject *x, object *menu, object *command) {
+void extras_enumerate(ApplicationObject *, object *menu, object *command) {
+    extras_initdefault();
     ExtrasMenu &m = extras();
-    if (!m.looked) {
-        m.looked = true;
-        m.folder = find_folder(x);
-    }
     auto fill = interface_hooks().jmenu_enumerate_path;
     if (!m.folder || !fill)
         return;
@@ -170,3 +167,15 @@ void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv) {
 }
 
 } // namespace qor
+
+extern "C" {
+
+void extras_initdefault(void) {
+    ExtrasMenu &m = extras();
+    if (m.looked)
+        return;
+    m.looked = true;
+    m.folder = find_folder(gensym("qor")->thing);
+}
+
+} // extern "C"
