@@ -105,13 +105,17 @@ void jmenu_enableitem(t_jmenu *menu, qlong index, qlong enabled) {
         qor::jmenuitem_setenabled(item, enabled);
 }
 
+// Updates are suspended while a chosen bar item is carried out, and a
+// toggle chosen there sets its own state then: the state and the check
+// marks follow at once, and only the bar's refresh waits for the end of
+// the command, which refreshes it anyway.
 qlong jmenu_command_setstate(symbol *name, qlong state) {
     t_jcommand *command = command_named(name);
-    if (!command || qor::menu_tables().noupdate)
+    if (!command)
         return -1;
     if (command->c_state != state) {
         command->c_state = state;
-        if (shown_in_a_menu(command))
+        if (shown_in_a_menu(command) && !qor::menu_tables().noupdate)
             jm_update();
     }
     each_item(command, [&](t_jmenuitem *item) { qor::jmenuitem_setchecked(item, state); });

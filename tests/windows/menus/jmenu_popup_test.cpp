@@ -69,15 +69,21 @@ struct Chooser {
 
 class JMenuPopup : public ::testing::Test {
 protected:
+    // The application object, when an earlier test made one, sets the
+    // states for its own front window before a menu pops up; these menus
+    // pop up over windows it does not know.
     void SetUp() override {
         boot();
         jmenu_init();
         jwind_initclass();
+        application = std::exchange(gensym("qor")->thing, nullptr);
     }
     void TearDown() override {
         for (t_jwind *w : windows)
             object_free(w);
+        gensym("qor")->thing = application;
     }
+    object *application = nullptr;
     t_jwind *window(object *assoc) {
         windows.push_back(jwind_new(assoc));
         return windows.back();

@@ -2,7 +2,8 @@
 // receiver's "updatecommand" answer (an unknown answer leaves it), the
 // target answers for "owner" commands, submenus follow their command,
 // their enabler or their own items, menus filled by enumeration are left
-// alone, and nothing changes while updates are suspended. A highlighted
+// alone, and no pass changes anything while updates are suspended, though
+// a command's state still reaches its check marks. A highlighted
 // command shows its clue from the clue table.
 #include "tests/windows/menus/menu_receiver.h"
 
@@ -110,16 +111,20 @@ TEST_F(JMenuUpdate, EnumeratedMenusAndSuspendedUpdatesAreLeftAlone) {
     jmenu_update(plain, nullptr);
     EXPECT_EQ(in_plain->i_enabled, 1);
     EXPECT_STREQ(in_plain->i_text->name, "Changed");
-    EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), -1);
+    // A toggle chosen from the bar sets its state while updates are
+    // suspended: the state and the check mark follow all the same.
+    EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), 0);
     qlong state = -1;
     EXPECT_EQ(jmenu_command_getstate(command->c_name, &state), 0);
-    EXPECT_EQ(state, 0);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(in_plain->i_checked, 1);
 
     jmenu_inhibitupdates(0);
     jmenu_update(plain, nullptr);
     EXPECT_EQ(in_plain->i_enabled, 0);
     EXPECT_STREQ(in_plain->i_text->name, "Label");
-    EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), 0);
+    EXPECT_EQ(jmenu_command_setstate(command->c_name, 0), 0);
+    EXPECT_EQ(in_plain->i_checked, 0);
 }
 
 // The clue table's entry under "commands" for the clue name (else the
