@@ -10,41 +10,13 @@
 set -uo pipefail
 program=$1 resources=$2 pointer=$3 document=$4 checker=$5
 
-for tool in Xvfb xwininfo xwd python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed: nothing to drive the window with"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-pid="" server=""
-stop() {
-  [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-  [ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
-  rm -rf "$work"
-}
-trap stop EXIT
+. "$(dirname "$0")/x_session.sh"
+x_session_start 1024x768x24 "nothing to drive the window with" xwininfo xwd python3
 fail() {
   echo "$1"
   grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
   exit 1
 }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-deadline=$((SECONDS + 30))
-until grep -q . "$work/display" 2>/dev/null; do
-  if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-    echo "Xvfb did not start"
-    exit 1
-  fi
-  sleep 0.05
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-mkdir -p "$work/bin" "$work/home"
-ln "$program" "$work/bin/qor" 2>/dev/null || cp "$program" "$work/bin/qor"
-[ -d "$resources" ] && cp -r "$resources" "$work/bin/resources"
 cp "$document" "$work/long.qorpat"
 # A second document whose short title sorts first though it opens last.
 sed 's/"title" : "[^"]*"/"title" : "Aa"/; s/"rect" : \[[^]]*\]/"rect" : [ 500.0, 400.0, 200.0, 100.0 ]/' \
