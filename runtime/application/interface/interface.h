@@ -101,6 +101,9 @@ void extras_reset();
    extra: once, its window left out of the Window menu. */
 qlong extras_filter(uint32_t type, const char *name, int16_t path);
 void extras_openfile(symbol *name, qlong path);
+/* Whether an extra's file name answers to a name asked for: the same, or
+   the same without its suffix, as the menu shows it. */
+bool extras_samename(const char *file, const char *wanted);
 
 /* The keyboard-shortcut entries "shortcut" declared, in order of arrival:
    the key atom as given and the rest of the message as text. */

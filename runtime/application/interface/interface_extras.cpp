@@ -65,17 +65,17 @@ bool file_of(void *kept, symbol **name, qlong *path) {
            dictionary_getlong(file, gensym("path"), path) == QERR_NONE;
 }
 
-bool same_name(const char *file, const char *wanted) {
+} // namespace
+
+namespace qor {
+
+bool extras_samename(const char *file, const char *wanted) {
     if (!std::strcmp(file, wanted))
         return true;
     const char *dot = std::strrchr(file, '.');
     return dot && std::strlen(wanted) == size_t(dot - file) &&
            !std::strncmp(file, wanted, size_t(dot - file));
 }
-
-} // namespace
-
-namespace qor {
 
 // Only patchers are extras.
 qlong extras_filter(uint32_t, const char *name, int16_t) {
@@ -139,9 +139,14 @@ void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv) {
         return;
     }
     ExtrasMenu &m = extras();
-    if (!m.items)
-        return;
     const char *wanted = atom_getsym(argv)->name;
+    // The program's own extras first, then the packages'.
+    auto packages = interface_hooks().extras_packages_fromname;
+    if (!m.items) {
+        if (packages)
+            packages(wanted);
+        return;
+    }
     qlong count = 0;
     symbol **keys = nullptr;
     if (hashtab_getkeys(m.items, &count, &keys) != QERR_NONE)
@@ -155,7 +160,7 @@ void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv) {
         qlong path = 0;
         const qlong id = std::strtol(keys[i]->name, nullptr, 10);
         if (hashtab_lookup(m.items, keys[i], &kept) == QERR_NONE && file_of(kept, &name, &path) &&
-            same_name(name->name, wanted) && (!found || id < found_id)) {
+            extras_samename(name->name, wanted) && (!found || id < found_id)) {
             found = name;
             found_id = id;
             found_path = path;
@@ -164,6 +169,8 @@ void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv) {
     sysmem_freeptr(keys);
     if (found)
         extras_openfile(found, found_path);
+    else if (packages)
+        packages(wanted);
 }
 
 } // namespace qor
