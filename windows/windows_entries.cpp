@@ -53,7 +53,6 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void jmenu_showcmdclue(qlong) {}
 void sysabout_post(const char *format, ...) { (void)format; }
 
 namespace {

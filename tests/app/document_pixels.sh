@@ -10,40 +10,8 @@ set -uo pipefail
 program=$1 resources=$2 document=$3 title=$4 checker=$5
 shift 5
 
-for tool in Xvfb xwininfo xwd python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed: nothing to read the window with"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-pid="" server=""
-stop() {
-  [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-  [ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
-  rm -rf "$work"
-}
-trap stop EXIT
-
-# An X server of the test's own: on a display that tests share, another
-# program's window could lie over this one, and the dump would show it.
-# The server picks a free display number and writes it once it accepts
-# connections.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-deadline=$((SECONDS + 30))
-until grep -q . "$work/display" 2>/dev/null; do
-  if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-    echo "Xvfb did not start"
-    exit 1
-  fi
-  sleep 0.05
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-mkdir -p "$work/bin" "$work/home"
-ln "$program" "$work/bin/qor" 2>/dev/null || cp "$program" "$work/bin/qor"
-[ -d "$resources" ] && cp -r "$resources" "$work/bin/resources"
+. "$(dirname "$0")/x_session.sh"
+x_session_start 640x480x24 "nothing to read the window with" xwininfo xwd python3
 cp "$document" "$work/document.qorpat"
 
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \

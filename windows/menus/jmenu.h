@@ -160,8 +160,13 @@ qlong jcommand_getenable(t_jcommand *command, object *owner);
    while it is up. */
 void jmenu_update(t_jmenu *menu, object *target);
 /* Shows the hover help of the command with that item id in the clue
-   window (the command model's clues come later: nothing yet). */
+   window: the clue table's entry under "commands" for the command's clue
+   name (its name when that is empty); without an entry the window is
+   cleared. */
 void jmenu_showcmdclue(qlong id);
+/* The same for a command; the entry's empty text gives way to the
+   fallback (may be null), then to the command's label. */
+void jcommand_showclue(t_jcommand *command, const char *fallback);
 /* Set while jmenu_process carries out a command. */
 extern char s_jmenu_inprocess;
 

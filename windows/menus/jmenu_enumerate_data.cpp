@@ -1,12 +1,15 @@
 /*
 ** windows/menus/jmenu_enumerate_data.cpp
 ** Enumerated items from a caller's callback, each with the caller's data
-** kept under its id, and the file behind an item of a folder listing.
+** kept under its id, the enum record of an item's file, and the file
+** behind an item of a folder listing.
 ** Item tables are keyed by the item id's decimal text.
 */
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_enumerate_path.h"
 
+#include "core/classes/class_record.h"
+#include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/hashtab.h"
 #include "qor/object.h"
@@ -27,9 +30,56 @@ symbol *item_key(qlong id) { return gensym(std::to_string(id).c_str()); }
 // 0 stops there rather than running on.
 constexpr qlong kMaxItems = INT16_MAX;
 
+qorclass *enum_class() {
+    static qorclass *c = [] {
+        qorclass *made = class_new("jenum", nullptr, nullptr, sizeof(t_jenum), nullptr, 0);
+        if (made)
+            class_register(gensym("nobox"), made);
+        return made;
+    }();
+    return c;
+}
+
+// A folder listing keeps {"name", "path", "type"}; an enum its fields.
+bool read_entry(object *entry, uint32_t &type, symbol *&name, int16_t &path, void *&data) {
+    symbol *kind = object_classname(entry);
+    if (kind == gensym("jenum")) {
+        auto *e = reinterpret_cast<t_jenum *>(entry);
+        type = e->e_type;
+        name = e->e_name;
+        path = e->e_path;
+        data = e->e_data;
+        return name != nullptr;
+    }
+    if (kind != gensym("dictionary"))
+        return false;
+    auto *file = reinterpret_cast<dictionary *>(entry);
+    qlong folder = 0, filetype = 0;
+    if (dictionary_getsym(file, gensym("name"), &name) != QERR_NONE || !name ||
+        dictionary_getlong(file, gensym("path"), &folder) != QERR_NONE)
+        return false;
+    dictionary_getlong(file, gensym("type"), &filetype);
+    type = static_cast<uint32_t>(filetype);
+    path = static_cast<int16_t>(folder);
+    data = nullptr;
+    return true;
+}
+
 } // namespace
 
 extern "C" {
+
+t_jenum *jenum_new(uint32_t type, symbol *name, int16_t path, void *data) {
+    qorclass *c = enum_class();
+    auto *x = c ? static_cast<t_jenum *>(object_alloc(c)) : nullptr;
+    if (!x)
+        return nullptr;
+    x->e_name = name ? name : gensym("");
+    x->e_path = path;
+    x->e_type = type;
+    x->e_data = data;
+    return x;
+}
 
 void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *command, void *,
                           qlong (*callback)(qlong index, void *arg, char *text, void **data),
@@ -60,24 +110,21 @@ qerr jmenu_enumerate_getfile(hashtab *items, qlong id, uint32_t *type, char *nam
     if (err != QERR_NONE)
         return err;
     // An item of a callback listing holds the caller's data, not a file.
-    if ((flags & HASHTAB_DATA) || !value ||
-        object_classname(static_cast<object *>(value)) != gensym("dictionary"))
-        return QERR_GENERIC;
-    auto *file = static_cast<dictionary *>(value);
+    uint32_t kind = 0;
     symbol *filename = nullptr;
-    qlong folder = 0, kind = 0;
-    if (dictionary_getsym(file, gensym("name"), &filename) != QERR_NONE || !filename ||
-        dictionary_getlong(file, gensym("path"), &folder) != QERR_NONE)
+    int16_t folder = 0;
+    void *kept = nullptr;
+    if ((flags & HASHTAB_DATA) || !value ||
+        !read_entry(static_cast<object *>(value), kind, filename, folder, kept))
         return QERR_GENERIC;
-    dictionary_getlong(file, gensym("type"), &kind);
     if (type)
-        *type = static_cast<uint32_t>(kind);
+        *type = kind;
     if (name)
         strncpy_zero(name, filename->name, PATH_FILENAME_MAX);
     if (path)
-        *path = static_cast<int16_t>(folder);
+        *path = folder;
     if (data)
-        *data = nullptr;
+        *data = kept;
     return QERR_NONE;
 }
 

@@ -10,6 +10,18 @@
 
 extern "C" {
 
+/* What an enumerated item stands for, in an item table beside the
+   folder listings' dictionaries: jmenu_enumerate_getfile reads both. The
+   data stays the caller's. */
+struct t_jenum {
+    object e_ob;
+    symbol *e_name;
+    int16_t e_path;
+    uint32_t e_type;
+    void *e_data;
+};
+t_jenum *jenum_new(uint32_t type, symbol *name, int16_t path, void *data);
+
 /* Fills the command's items in the menu from the folder's files of the
    type-list flags: flag 1 enters subfolders (one submenu each), 2 strips
    suffixes, 4 appends "...", 8 appends to the items already there; a

@@ -28,6 +28,9 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 struct PackagesExtras {
@@ -80,6 +83,34 @@ void packages_fromcmd(qlong id) {
         qor::extras_openfile(gensym(name), folder);
 }
 
+// The lowest id is the first item in menu order.
+bool packages_fromname(const char *wanted) {
+    PackagesExtras &p = packages();
+    qlong count = 0;
+    symbol **keys = nullptr;
+    if (!p.items || !wanted || hashtab_getkeys(p.items, &count, &keys) != QERR_NONE || !keys)
+        return false;
+    qlong best = -1;
+    char name[PATH_FILENAME_MAX], best_name[PATH_FILENAME_MAX] = "";
+    int16_t folder = 0, best_folder = 0;
+    for (qlong i = 0; i < count; ++i) {
+        const qlong id = std::strtoll(keys[i]->name, nullptr, 10);
+        uint32_t type = 0;
+        if ((best == -1 || id < best) &&
+            jmenu_enumerate_getfile(p.items, id, &type, name, &folder, nullptr) == QERR_NONE &&
+            qor::extras_samename(name, wanted)) {
+            best = id;
+            std::strcpy(best_name, name);
+            best_folder = folder;
+        }
+    }
+    sysmem_freeptr(keys);
+    if (best == -1)
+        return false;
+    qor::extras_openfile(gensym(best_name), best_folder);
+    return true;
+}
+
 void newpatcher() { jmenu_newpatcher(); }
 
 } // namespace
@@ -128,6 +159,7 @@ void jmenu_install_extras_hooks() {
     h.newpatcher = newpatcher;
     h.extras_packages_enumerate = packages_enumerate;
     h.extras_packages_fromcmd = packages_fromcmd;
+    h.extras_packages_fromname = packages_fromname;
 }
 
 } // namespace qor

@@ -1,8 +1,9 @@
 /*
 ** windows/menus/jmenu_popup.cpp
 ** Menus popped up over a window. A model menu is updated for the
-** window's owner, shown through the responder and its chosen item carried
-** out for the window. The temporary menu of texts is a model menu too:
+** window's owner, its native menu shown as a context menu and its chosen
+** item carried out for the window; menus built on the spot show through
+** the responder. The temporary menu of texts is a model menu too:
 ** an enumerating command lists the texts from a proxy object, and the
 ** proxy hears which one was chosen.
 */
@@ -22,6 +23,7 @@
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
+#include "qor/sysmenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -238,9 +240,10 @@ qlong popup_items(const PopupRequest &request) {
 extern "C" {
 
 void jmenu_popup(t_jmenu *menu, object *window, qlong x, qlong y, symbol *checked) {
-    if (!menu)
+    if (!menu || !menu->m_native)
         return;
     auto &tables = qor::menu_tables();
+    const qlong checkedindex = checked_index(menu, checked);
     object *owner = nullptr;
     if (window) {
         jmenu_settargetwind(window);
@@ -249,14 +252,13 @@ void jmenu_popup(t_jmenu *menu, object *window, qlong x, qlong y, symbol *checke
         tables.popup_target = owner;
     }
     jmenu_update(menu, owner);
-    qor::PopupRequest request{window, x, y, {}};
-    describe(menu, checked_index(menu, checked), request.items, 0);
-    const qor::PopupResponderSlot slot = g_responder;
     // The menu's loop runs the message queue: a window closed meanwhile
-    // gets no command.
+    // gets no command, and an item disabled meanwhile is not carried out.
     const bool record = window && is_window_record(window);
-    const qlong id = slot.responder(slot.context, request);
-    if (id && offers(request.items, id) && (!record || is_window_record(window)))
+    const qlong id = sysmenu_cmdid_popup(menu->m_native, y, x, checkedindex);
+    std::vector<qor::PopupItem> shown;
+    describe(menu, 0, shown, 0);
+    if (id && offers(shown, id) && (!record || is_window_record(window)))
         jmenu_process(id, window);
     jmenu_settargetwind(nullptr);
     tables.popup_target = nullptr;

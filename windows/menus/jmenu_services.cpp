@@ -26,6 +26,11 @@ symbol *record_name(object *record) {
         return reinterpret_cast<t_jcommand *>(record)->c_name;
     if (classname == gensym("menu"))
         return reinterpret_cast<t_jmenu *>(record)->m_name;
+    // A native menu answers for the model menu it shows.
+    if (classname == gensym("_jm"))
+        if (object *menu = jm_getreference(reinterpret_cast<t_jm *>(record)))
+            if (object_classname(menu) == gensym("menu"))
+                return reinterpret_cast<t_jmenu *>(menu)->m_name;
     return nullptr;
 }
 

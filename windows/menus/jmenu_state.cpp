@@ -1,12 +1,13 @@
 /*
 ** windows/menus/jmenu_state.cpp
 ** The enable and check state and the texts of commands, carried to every
-** item that shows them.
+** item that shows them, and the clue a highlighted command shows.
 */
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
 
 #include "windows/menubar/jm.h"
+#include "windows/wind/clue_window.h"
 
 #include "qor/linklist.h"
 #include "qor/symbol.h"
@@ -104,13 +105,17 @@ void jmenu_enableitem(t_jmenu *menu, qlong index, qlong enabled) {
         qor::jmenuitem_setenabled(item, enabled);
 }
 
+// Updates are suspended while a chosen bar item is carried out, and a
+// toggle chosen there sets its own state then: the state and the check
+// marks follow at once, and only the bar's refresh waits for the end of
+// the command, which refreshes it anyway.
 qlong jmenu_command_setstate(symbol *name, qlong state) {
     t_jcommand *command = command_named(name);
-    if (!command || qor::menu_tables().noupdate)
+    if (!command)
         return -1;
     if (command->c_state != state) {
         command->c_state = state;
-        if (shown_in_a_menu(command))
+        if (shown_in_a_menu(command) && !qor::menu_tables().noupdate)
             jm_update();
     }
     each_item(command, [&](t_jmenuitem *item) { qor::jmenuitem_setchecked(item, state); });
@@ -147,6 +152,31 @@ qlong jmenu_command_getstate(symbol *name, qlong *state) {
         return -1;
     *state = command->c_state;
     return 0;
+}
+
+void jcommand_showclue(t_jcommand *command, const char *fallback) {
+    const char *text = nullptr, *headline = nullptr;
+    if (command) {
+        symbol *clue = command->c_cluename && command->c_cluename->name[0] ? command->c_cluename
+                                                                           : command->c_name;
+        jclue_getmessage("commands", clue->name, &text, &headline);
+    }
+    if (!headline) {
+        jclue_clear();
+        return;
+    }
+    if (!text || !*text)
+        text = fallback && *fallback ? fallback : command->c_label ? command->c_label->name : "";
+    jclue_writetext(0, headline, text);
+}
+
+// An enumerated item has no id of its own in the command table.
+void jmenu_showcmdclue(qlong id) {
+    t_jcommand *command = jcommand_fromid(id);
+    if (!command)
+        if (t_jmenuitem *item = jmenuitem_fromid(id))
+            command = item->i_command;
+    jcommand_showclue(command, nullptr);
 }
 
 } // extern "C"

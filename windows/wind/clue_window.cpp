@@ -5,7 +5,9 @@
 */
 #include "windows/wind/clue_window.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -19,6 +21,19 @@ struct ClueRecord {
 ClueRecord &clue() {
     static auto *record = new ClueRecord; // until exit
     return *record;
+}
+
+struct ClueEntry {
+    std::string text;
+    std::string headline;
+};
+
+// Keyed by class, then item.
+using ClueTable = std::map<std::pair<std::string, std::string>, ClueEntry>;
+
+ClueTable &table() {
+    static auto *entries = new ClueTable; // until exit
+    return *entries;
 }
 
 } // namespace
@@ -44,6 +59,24 @@ void jclue_show() { clue().visible = true; }
 
 void jclue_hide() { clue().visible = false; }
 
+qerr jclue_getmessage(const char *classname, const char *item, const char **text,
+                      const char **headline) {
+    if (text)
+        *text = nullptr;
+    if (headline)
+        *headline = nullptr;
+    if (!classname || !item)
+        return QERR_GENERIC;
+    auto found = table().find({classname, item});
+    if (found == table().end())
+        return QERR_GENERIC;
+    if (text)
+        *text = found->second.text.c_str();
+    if (headline)
+        *headline = found->second.headline.c_str();
+    return QERR_NONE;
+}
+
 } // extern "C"
 
 namespace qor {
@@ -51,6 +84,16 @@ namespace qor {
 ClueText jclue_current() {
     const ClueRecord &c = clue();
     return {c.headline.c_str(), c.text.c_str(), c.usertext, c.visible};
+}
+
+void jclue_setmessage(const char *classname, const char *item, const char *text,
+                      const char *headline) {
+    if (!classname || !item)
+        return;
+    if (!headline || !*headline)
+        table().erase({classname, item});
+    else
+        table()[{classname, item}] = {text ? text : "", headline};
 }
 
 } // namespace qor

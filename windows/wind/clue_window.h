@@ -2,7 +2,8 @@
 ** windows/wind/clue_window.h
 ** The clue window in its least form: the record of what it shows (a
 ** headline and a text, on the user's or the system's background) and
-** whether it is shown. A drawn window will read the same record.
+** whether it is shown, and the table of clue texts by class and item.
+** A drawn window will read the same record.
 */
 #pragma once
 
@@ -17,6 +18,11 @@ void jclue_writetext(qlong isusertext, const char *headline, const char *text);
 void jclue_clear();
 void jclue_show();
 void jclue_hide();
+/* The clue table's text and headline for an item of a class ("commands"
+   for menu commands); QERR_GENERIC and nulls when the table has no entry.
+   The texts stay valid while the entry does. */
+qerr jclue_getmessage(const char *classname, const char *item, const char **text,
+                      const char **headline);
 
 } // extern "C"
 
@@ -31,5 +37,10 @@ struct ClueText {
 
 /* What the window shows now; the texts stay valid until the next write. */
 ClueText jclue_current();
+
+/* Enters or replaces an item's text and headline in the clue table; an
+   empty headline removes the entry. The reference pages fill the table. */
+void jclue_setmessage(const char *classname, const char *item, const char *text,
+                      const char *headline);
 
 } // namespace qor

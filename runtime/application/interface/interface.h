@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" {
 
@@ -74,6 +75,12 @@ void interface_setmenus_forwindow(object *window, object *menu);
 /* The front window's "reference_enable" answer for the command, or 1
    without a front window (or one that has no answer). */
 qlong qor_reference_enable(symbol *command);
+/* Adds a keyboard-shortcut entry: the key atom and the atoms that follow
+   it as text. */
+void shortcut_addentry(const atom *key, qlong argc, const atom *argv);
+/* Finds the program's own extras folder once: the interface language's,
+   else the installation's while the interface is English. */
+void extras_initdefault(void);
 
 } // extern "C"
 
@@ -94,6 +101,22 @@ void extras_reset();
    extra: once, its window left out of the Window menu. */
 qlong extras_filter(uint32_t type, const char *name, int16_t path);
 void extras_openfile(symbol *name, qlong path);
+/* Whether an extra's file name answers to a name asked for: the same, or
+   the same without its suffix, as the menu shows it. */
+bool extras_samename(const char *file, const char *wanted);
+
+/* The keyboard-shortcut entries "shortcut" declared, in order of arrival:
+   the key atom as given and the rest of the message as text. */
+struct ShortcutEntry {
+    atom key;
+    symbol *command;
+};
+const std::vector<ShortcutEntry> &shortcut_entries();
+void shortcut_clear();
+/* True while the command's paste-from menu has not opened yet: its
+   snippets are listed only then. */
+bool interface_pastefrom_waits(object *command);
+void application_addshortcutmessages(qorclass *c);
 
 /* The message groups of "qor" this side adds: the menu preferences among
    the flag messages, and the menu commands. */

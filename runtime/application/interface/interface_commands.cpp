@@ -182,22 +182,26 @@ void qor_snaptogrid(ApplicationObject *, qlong value) {
 }
 
 // The paste-from menus are listed again once after each snippet update.
+// The Edit menu's is listed only once it first opens: listing walks the
+// packages' folders, which start-up should not wait for.
 struct PasteFrom {
     const char *menu;
     const char *command;
     bool dirty;
+    bool opened;
 };
 PasteFrom s_pastefrom[] = {
-    {"patchercontextmenu_box", "pastefrom_box", false},
-    {"patchercontextmenu_dsp.yez", "pastefrom_dsp.yez", false},
-    {"patchercontextmenu_wug.yez", "pastefrom_wug.yez", false},
+    {"patchercontextmenu_box", "pastefrom_box", false, true},
+    {"patchercontextmenu_dsp.yez", "pastefrom_dsp.yez", false, true},
+    {"patchercontextmenu_wug.yez", "pastefrom_wug.yez", false, true},
+    {"editmenu", "pastefrom", false, false},
 };
 
 void refresh_pastefrom(ApplicationObject *x, symbol *menu) {
     for (PasteFrom &p : s_pastefrom) {
-        if (menu != sym(p.menu) || p.dirty)
+        if (menu != sym(p.menu) || (p.dirty && p.opened))
             continue;
-        p.dirty = true;
+        p.dirty = p.opened = true;
         invalidate(sym(p.command), nullptr, &x->ob);
     }
 }
@@ -218,6 +222,14 @@ void qor_updatemenu(ApplicationObject *x, object *menu) {
 } // namespace
 
 namespace qor {
+
+bool interface_pastefrom_waits(object *command) {
+    symbol *name = record_name(command);
+    for (const PasteFrom &p : s_pastefrom)
+        if (name == sym(p.command))
+            return !p.opened;
+    return false;
+}
 
 // The overdrive switch shows in its command: checked while on, and
 // offered only while no hold keeps it where it is.

@@ -40,12 +40,12 @@ ExtrasMenu &extras() {
     return menu;
 }
 
-bool english(ApplicationObject *x) {
-    symbol *language = object_attr_getsym(x, gensym("translation"));
+bool english(object *x) {
+    symbol *language = x ? object_attr_getsym(x, gensym("translation")) : nullptr;
     return language && std::strstr(language->name, "(en)");
 }
 
-int16_t find_folder(ApplicationObject *x) {
+int16_t find_folder(object *x) {
     if (auto translated = qor::interface_hooks().translation_extraspath)
         if (const int16_t folder = translated())
             return folder;
@@ -65,17 +65,17 @@ bool file_of(void *kept, symbol **name, qlong *path) {
            dictionary_getlong(file, gensym("path"), path) == QERR_NONE;
 }
 
-bool same_name(const char *file, const char *wanted) {
+} // namespace
+
+namespace qor {
+
+bool extras_samename(const char *file, const char *wanted) {
     if (!std::strcmp(file, wanted))
         return true;
     const char *dot = std::strrchr(file, '.');
     return dot && std::strlen(wanted) == size_t(dot - file) &&
            !std::strncmp(file, wanted, size_t(dot - file));
 }
-
-} // namespace
-
-namespace qor {
 
 // Only patchers are extras.
 qlong extras_filter(uint32_t, const char *name, int16_t) {
@@ -98,12 +98,9 @@ void extras_reset() {
     m = ExtrasMenu{};
 }
 
-void extras_enumerate(ApplicationObject *x, object *menu, object *command) {
+void extras_enumerate(ApplicationObject *, object *menu, object *command) {
+    extras_initdefault();
     ExtrasMenu &m = extras();
-    if (!m.looked) {
-        m.looked = true;
-        m.folder = find_folder(x);
-    }
     auto fill = interface_hooks().jmenu_enumerate_path;
     if (!m.folder || !fill)
         return;
@@ -142,9 +139,14 @@ void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv) {
         return;
     }
     ExtrasMenu &m = extras();
-    if (!m.items)
-        return;
     const char *wanted = atom_getsym(argv)->name;
+    // The program's own extras first, then the packages'.
+    auto packages = interface_hooks().extras_packages_fromname;
+    if (!m.items) {
+        if (packages)
+            packages(wanted);
+        return;
+    }
     qlong count = 0;
     symbol **keys = nullptr;
     if (hashtab_getkeys(m.items, &count, &keys) != QERR_NONE)
@@ -158,7 +160,7 @@ void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv) {
         qlong path = 0;
         const qlong id = std::strtol(keys[i]->name, nullptr, 10);
         if (hashtab_lookup(m.items, keys[i], &kept) == QERR_NONE && file_of(kept, &name, &path) &&
-            same_name(name->name, wanted) && (!found || id < found_id)) {
+            extras_samename(name->name, wanted) && (!found || id < found_id)) {
             found = name;
             found_id = id;
             found_path = path;
@@ -167,6 +169,20 @@ void extras_fromname(ApplicationObject *x, symbol *s, qlong argc, atom *argv) {
     sysmem_freeptr(keys);
     if (found)
         extras_openfile(found, found_path);
+    else if (packages)
+        packages(wanted);
 }
 
 } // namespace qor
+
+extern "C" {
+
+void extras_initdefault(void) {
+    ExtrasMenu &m = extras();
+    if (m.looked)
+        return;
+    m.looked = true;
+    m.folder = find_folder(gensym("qor")->thing);
+}
+
+} // extern "C"

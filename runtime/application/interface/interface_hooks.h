@@ -78,6 +78,9 @@ struct InterfaceHooks {
     // the menu stays empty.
     void (*extras_packages_enumerate)(object *menu, object *command);
     void (*extras_packages_fromcmd)(qlong id);
+    // The first packages' extra of that name (extras_samename) opened;
+    // false when none has it.
+    bool (*extras_packages_fromname)(const char *name);
 };
 
 InterfaceHooks &interface_hooks();

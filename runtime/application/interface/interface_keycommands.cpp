@@ -141,6 +141,7 @@ void application_addkeycommandmessages(qorclass *c) {
                     ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_lookupcommandinstructions), "lookupcommandinstructions",
                     ATOM_GIMMEBACK, 0);
+    application_addshortcutmessages(c);
 }
 
 } // namespace qor

@@ -122,6 +122,8 @@ void add_package_folders(const char *subfolder, std::vector<Folder> &folders) {
 
 void list(ApplicationObject *, object *menu, object *command, SnippetTable &table,
           qlong (*filter)(uint32_t, const char *, int16_t), const char *name_space) {
+    if (qor::interface_pastefrom_waits(command))
+        return;
     table.clear();
     std::vector<Folder> folders;
     add_package_folders("clippings", folders);

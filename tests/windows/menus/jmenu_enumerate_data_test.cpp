@@ -151,5 +151,51 @@ TEST_F(JMenuEnumerateData, GetfileAnswersTheFileOfAFolderListingsItem) {
     EXPECT_STREQ(name, "kept");
 }
 
+// An enum record kept under an item's id reads back as a folder listing's
+// dictionary does, its data included; by name, the lowest id wins.
+TEST_F(JMenuEnumerateData, EnumRecordsStandForTheirFiles) { // types "TEXT" and "JSON"
+    int mine = 0;
+    t_jenum *first = jenum_new(0x54455854u, gensym("a.txt"), 3, &mine);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(object_classname(&first->e_ob), gensym("jenum"));
+    hashtab_store(items, gensym("20"), &first->e_ob);
+    hashtab_store(items, gensym("10"), &jenum_new(0x4a534f4eu, gensym("a.txt"), 4, nullptr)->e_ob);
+    hashtab_store(items, gensym("30"), &jenum_new(0, nullptr, 5, nullptr)->e_ob);
+
+    const struct {
+        qlong id;
+        qerr err;
+        uint32_t type;
+        const char *name;
+        int16_t path;
+        void *data;
+    } cases[] = {
+        {20, QERR_NONE, 0x54455854u, "a.txt", 3, &mine},
+        {10, QERR_NONE, 0x4a534f4eu, "a.txt", 4, nullptr},
+        {30, QERR_NONE, 0, "", 5, nullptr}, // no name: the empty one
+        {40, QERR_GENERIC, 0, "kept", 0, &mine},
+    };
+    for (const auto &c : cases) {
+        uint32_t type = 0;
+        char name[PATH_FILENAME_MAX] = "kept";
+        int16_t path = 0;
+        void *data = &mine;
+        EXPECT_EQ(jmenu_enumerate_getfile(items, c.id, &type, name, &path, &data) == QERR_NONE,
+                  c.err == QERR_NONE)
+            << c.id;
+        EXPECT_EQ(type, c.type) << c.id;
+        EXPECT_STREQ(name, c.name) << c.id;
+        EXPECT_EQ(path, c.path) << c.id;
+        EXPECT_EQ(data, c.data) << c.id;
+    }
+    int16_t path = 0;
+    char name[PATH_FILENAME_MAX] = "";
+    EXPECT_EQ(jmenu_enumerate_getfilebyname(items, gensym("a.txt"), nullptr, name, &path, nullptr),
+              QERR_NONE);
+    EXPECT_EQ(path, 4);
+    EXPECT_EQ(jmenu_enumerate_getfilebyname(items, gensym("b.txt"), nullptr, name, &path, nullptr),
+              -1);
+}
+
 } // namespace
 } // namespace qor::test

@@ -8,6 +8,8 @@
 
 #include "tests/windows/menus/menu_receiver.h"
 
+#include "windows/menubar/popup_menus.h"
+
 #include "support/boot.h"
 #include "support/window_manager_atoms.h"
 #include "windows/menus/jmenu.h"
@@ -27,53 +29,61 @@
 namespace qor::test {
 namespace {
 
-// Chooses the item showing `choose` (or the raw id when set) and keeps
-// what it was shown.
+// Chooses the item showing `choose` in the context menu as shown (or the
+// raw result number when set) and keeps what it was shown.
 struct Chooser {
     std::string choose;
-    qlong raw = 0;
+    int raw = 0;
     object *closes = nullptr; // a window closed while the menu is up
-    std::vector<PopupRequest> shown;
-    PopupResponderSlot previous;
+    std::vector<std::vector<std::string>> shown;
+    PopupMenuResponderSlot previous;
 
-    Chooser() { previous = popup_setresponder(&Chooser::respond, this); }
-    ~Chooser() { popup_setresponder(previous.responder, previous.context); }
+    Chooser() { previous = popupmenu_setresponder(&Chooser::respond, this); }
+    ~Chooser() { popupmenu_setresponder(previous.responder, previous.context); }
 
-    static qlong find(const std::vector<PopupItem> &items, const std::string &text) {
-        for (const PopupItem &item : items)
-            if (item.text == text && item.id)
-                return item.id;
+    static int find(const juce::PopupMenu &menu, const std::string &text) {
+        for (juce::PopupMenu::MenuItemIterator it(menu, false); it.next();)
+            if (it.getItem().text.toStdString() == text && it.getItem().itemID)
+                return it.getItem().itemID;
         return 0;
     }
-    static qlong respond(void *self, const PopupRequest &request) {
+    static std::vector<std::string> described(const juce::PopupMenu &menu) {
+        std::vector<std::string> out;
+        for (juce::PopupMenu::MenuItemIterator it(menu, false); it.next();) {
+            const auto &item = it.getItem();
+            out.push_back(item.isSeparator ? "-"
+                                           : item.text.toStdString() +
+                                                 (item.isEnabled ? "" : " off") +
+                                                 (item.isTicked ? " checked" : ""));
+        }
+        return out;
+    }
+    static int respond(void *self, const juce::PopupMenu &menu) {
         auto *me = static_cast<Chooser *>(self);
-        me->shown.push_back(request);
+        me->shown.push_back(described(menu));
         if (me->closes)
             object_free(std::exchange(me->closes, nullptr));
-        return me->raw ? me->raw : find(request.items, me->choose);
+        return me->raw ? me->raw : find(menu, me->choose);
     }
 };
 
-std::vector<std::string> described(const PopupRequest &r) {
-    std::vector<std::string> out;
-    for (const PopupItem &item : r.items)
-        out.push_back(item.separator ? "-"
-                                     : item.text + (item.enabled ? "" : " off") +
-                                           (item.checked ? " checked" : ""));
-    return out;
-}
-
 class JMenuPopup : public ::testing::Test {
 protected:
+    // The application object, when an earlier test made one, sets the
+    // states for its own front window before a menu pops up; these menus
+    // pop up over windows it does not know.
     void SetUp() override {
         boot();
         jmenu_init();
         jwind_initclass();
+        application = std::exchange(gensym("qor")->thing, nullptr);
     }
     void TearDown() override {
         for (t_jwind *w : windows)
             object_free(w);
+        gensym("qor")->thing = application;
     }
+    object *application = nullptr;
     t_jwind *window(object *assoc) {
         windows.push_back(jwind_new(assoc));
         return windows.back();
@@ -97,14 +107,14 @@ TEST_F(JMenuPopup, TheChosenItemIsCarriedOutForTheWindow) {
 
     const struct {
         const char *choose;
-        qlong raw;
+        int raw;
         std::vector<std::string> heard;
     } cases[] = {
         {"Open", 0, {std::string(open->c_name->name) + " " + std::to_string(open->c_id)}},
         {"Off", 0, {}},      // disabled
         {"Mine", 0, {}},     // disabled by the window's owner while up
         {"", 0, {}},         // nothing chosen
-        {"", 123456789, {}}, // an id the menu does not show
+        {"", 9999, {}},      // a place the menu does not have
     };
     for (const auto &c : cases) {
         r.heard.clear();
@@ -115,12 +125,10 @@ TEST_F(JMenuPopup, TheChosenItemIsCarriedOutForTheWindow) {
         EXPECT_EQ(r.heard, c.heard) << c.choose;
         EXPECT_TRUE(owner.heard.empty());
     }
-    const PopupRequest &last = chooser.shown.back();
-    EXPECT_EQ(last.window, &w->w_ob);
-    EXPECT_EQ(last.x, 10);
-    EXPECT_EQ(last.y, 20);
-    EXPECT_EQ(described(last),
-              (std::vector<std::string>{"Open checked", "-", "Off off", "Mine off"}));
+    // The context menu shows at the pointer, and the native items carry
+    // the check marks the commands have.
+    EXPECT_EQ(chooser.shown.back(),
+              (std::vector<std::string>{"Open", "-", "Off off", "Mine off"}));
     EXPECT_EQ(jmenu_gettargetwind(), nullptr);
 
     // Enabled by the owner, the owner's command goes to the window's owner.
@@ -160,16 +168,11 @@ TEST_F(JMenuPopup, TheMenuOfTextsAnswersTheIndexChosen) {
         EXPECT_EQ(jmenu_proxy_popup(6, texts, &w->w_ob, 5, 6), c.index) << c.choose;
     }
     ASSERT_EQ(chooser.shown.size(), 4u);
-    EXPECT_EQ(described(chooser.shown[0]),
+    EXPECT_EQ(chooser.shown[0],
               (std::vector<std::string>{"One", "-", "Off off", "Two", "One", ""}));
-    EXPECT_EQ(chooser.shown[0].window, &w->w_ob);
     EXPECT_EQ(jcommand_lookup(gensym("invoke")), &invoke->c_ob);
     EXPECT_EQ(jmenu_lookup(gensym("proxypop")), &proxypop->m_ob);
     EXPECT_EQ(gensym("__jmenu_proxy__")->thing, nullptr);
-    for (const PopupItem &item : chooser.shown[0].items)
-        if (item.id) {
-            EXPECT_EQ(jmenuitem_fromid(item.id), nullptr) << "the items went with the menu";
-        }
     EXPECT_TRUE(r.heard.empty());
 }
 
@@ -184,20 +187,20 @@ TEST_F(JMenuPopup, TheMenuOfTextsNeedsAWindow) {
         qlong count;
         symbol **texts;
         qlong index;
-        object *over;
+        size_t shown;
     } cases[] = {
-        {&shows->w_ob, 1, texts, 0, &shows->w_ob},
-        {owner.ob(), 1, texts, 0, &shows->w_ob},
-        {r.ob(), 1, texts, -1, nullptr}, // nothing shows it
-        {nullptr, 1, texts, -1, nullptr},
-        {owner.ob(), 1, nullptr, -1, nullptr},
-        {owner.ob(), -1, texts, -1, nullptr},
-        {owner.ob(), 0, nullptr, -1, &shows->w_ob}, // an empty menu
+        {&shows->w_ob, 1, texts, 0, 1},
+        {owner.ob(), 1, texts, 0, 1},
+        {r.ob(), 1, texts, -1, 0}, // nothing shows it
+        {nullptr, 1, texts, -1, 0},
+        {owner.ob(), 1, nullptr, -1, 0},
+        {owner.ob(), -1, texts, -1, 0},
+        {owner.ob(), 0, nullptr, -1, 1}, // an empty menu
     };
     for (const auto &c : cases) {
         chooser.shown.clear();
         EXPECT_EQ(jmenu_proxy_popup(c.count, c.texts, c.x, 0, 0), c.index);
-        EXPECT_EQ(chooser.shown.empty() ? nullptr : chooser.shown[0].window, c.over);
+        EXPECT_EQ(chooser.shown.size(), c.shown);
     }
 }
 

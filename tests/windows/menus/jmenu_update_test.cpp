@@ -2,11 +2,14 @@
 // receiver's "updatecommand" answer (an unknown answer leaves it), the
 // target answers for "owner" commands, submenus follow their command,
 // their enabler or their own items, menus filled by enumeration are left
-// alone, and nothing changes while updates are suspended.
+// alone, and no pass changes anything while updates are suspended, though
+// a command's state still reaches its check marks. A highlighted
+// command shows its clue from the clue table.
 #include "tests/windows/menus/menu_receiver.h"
 
 #include "support/boot.h"
 #include "windows/menus/jmenu.h"
+#include "windows/wind/clue_window.h"
 
 #include "qor/linklist.h"
 
@@ -108,16 +111,69 @@ TEST_F(JMenuUpdate, EnumeratedMenusAndSuspendedUpdatesAreLeftAlone) {
     jmenu_update(plain, nullptr);
     EXPECT_EQ(in_plain->i_enabled, 1);
     EXPECT_STREQ(in_plain->i_text->name, "Changed");
-    EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), -1);
+    // A toggle chosen from the bar sets its state while updates are
+    // suspended: the state and the check mark follow all the same.
+    EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), 0);
     qlong state = -1;
     EXPECT_EQ(jmenu_command_getstate(command->c_name, &state), 0);
-    EXPECT_EQ(state, 0);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(in_plain->i_checked, 1);
 
     jmenu_inhibitupdates(0);
     jmenu_update(plain, nullptr);
     EXPECT_EQ(in_plain->i_enabled, 0);
     EXPECT_STREQ(in_plain->i_text->name, "Label");
-    EXPECT_EQ(jmenu_command_setstate(command->c_name, 1), 0);
+    EXPECT_EQ(jmenu_command_setstate(command->c_name, 0), 0);
+    EXPECT_EQ(in_plain->i_checked, 0);
+}
+
+// The clue table's entry under "commands" for the clue name (else the
+// command's name) gives the headline; its empty text gives way to the
+// fallback, then to the label; no entry, or no command, clears the window.
+TEST_F(JMenuUpdate, AHighlightedCommandShowsItsClue) {
+    t_jcommand *plain = r.command("Plain Label");
+    t_jcommand *named = r.command("Named Label");
+    named->c_cluename = fresh_name("clue");
+    t_jcommand *bare = r.command("Bare Label");
+    t_jmenu *menu = BoundReceiver::menu();
+    jmenu_add(menu, plain);
+    jmenu_add(menu, named);
+    jmenu_add(menu, bare);
+    jclue_setmessage("commands", plain->c_name->name, "What it does", "Plain");
+    jclue_setmessage("commands", named->c_cluename->name, "", "Named");
+    jclue_setmessage("commands", named->c_name->name, "Not this one", "Wrong");
+
+    const struct {
+        t_jcommand *command;
+        const char *fallback;
+        const char *headline;
+        const char *text;
+    } cases[] = {
+        {plain, "Ignored", "Plain", "What it does"},
+        {named, "Fallback", "Named", "Fallback"},
+        {named, nullptr, "Named", "Named Label"},
+        {named, "", "Named", "Named Label"},
+        {bare, "Fallback", "", ""},
+        {nullptr, "Fallback", "", ""},
+    };
+    for (const auto &c : cases) {
+        jclue_writetext(1, "Before", "before");
+        jcommand_showclue(c.command, c.fallback);
+        EXPECT_STREQ(jclue_current().headline, c.headline) << c.headline;
+        EXPECT_STREQ(jclue_current().text, c.text) << c.headline;
+        if (c.headline[0])
+            EXPECT_FALSE(jclue_current().usertext) << "command clues are the system's";
+    }
+
+    // By item id, as the bar and context menus highlight.
+    jmenu_showcmdclue(plain->c_id);
+    EXPECT_STREQ(jclue_current().headline, "Plain");
+    jmenu_showcmdclue(-5);
+    EXPECT_STREQ(jclue_current().headline, "");
+    // An empty headline takes the entry out.
+    jclue_setmessage("commands", plain->c_name->name, "", "");
+    jmenu_showcmdclue(plain->c_id);
+    EXPECT_STREQ(jclue_current().headline, "");
 }
 
 } // namespace

@@ -204,9 +204,12 @@ TEST_F(NativeMenus, StateTextAndEnableChangesReachTheNativeItems) {
     jmenuitem_getcheck(static_cast<t_jmenuitem *>(linklist_getindex(a->m_items, 0)), &checked);
     EXPECT_EQ(checked, 1);
     expect_mirrored(a);
-    // Suspended, the state is refused.
+    // Suspended (a bar item being carried out), the native item still
+    // follows the state.
     jmenu_inhibitupdates(1);
-    EXPECT_EQ(jmenu_command_setstate(c->c_name, 1), -1);
+    EXPECT_EQ(jmenu_command_setstate(c->c_name, 1), 0);
+    EXPECT_EQ(sysmenu_getcheck(a->m_native, 1, nullptr), 1);
+    jmenu_inhibitupdates(0);
 }
 
 TEST_F(NativeMenus, ClearingTakesNativeItemsAndIdsWithTheItems) {

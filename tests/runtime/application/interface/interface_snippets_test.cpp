@@ -116,4 +116,34 @@ TEST_F(Snippets, AListingMakesOneSubmenuPerFolderAndFillsItAgain) {
     EXPECT_EQ(files, (std::vector<std::string>{"a.qorpat", "broken.qorsnip", "plain.qorsnip"}));
 }
 
+// Listing walks the packages' folders: the Edit menu's Paste From asks
+// for them only once the Edit menu first opens, not when the interface
+// file is read.
+TEST_F(Snippets, TheEditMenusPasteFromListsOnlyOnceTheMenuOpens) {
+    qor::StartupHooks &startup = qor::startup_hooks();
+    auto saved = startup.packages_getsubfolders;
+    static int asked = 0;
+    asked = 0;
+    startup.packages_getsubfolders = [](const char *, qlong *count, short **paths) -> qlong {
+        ++asked;
+        *count = 0;
+        *paths = nullptr;
+        return 0;
+    };
+    t_jmenu *edit =
+        jmenu_new(gensym("editmenu"), gensym("Edit"), nullptr, nullptr, 0, 0, nullptr);
+    t_jcommand *command = jcommand_new(gensym("pastefrom"), gensym("Paste From"), gensym("owner"),
+                                       gensym("qor"), gensym("listclippings_box"), nullptr, nullptr,
+                                       nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
+    jmenu_add(edit, command);
+    EXPECT_EQ(asked, 0) << "nothing is listed while the menu is only read";
+    object_method(app, gensym("updatemenu"), edit->m_native);
+    EXPECT_GT(asked, 0) << "opening the Edit menu lists the snippets";
+    const int first = asked;
+    object_method(app, gensym("updatemenu"), edit->m_native);
+    EXPECT_EQ(asked, first) << "listed once until the snippets change";
+    startup.packages_getsubfolders = saved;
+}
+
 } // namespace

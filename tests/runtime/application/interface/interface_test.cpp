@@ -285,6 +285,24 @@ TEST_F(Interface, KeyCommandsAreDefinedKeyFirstAndLookedUpContextFirst) {
     EXPECT_EQ(atom_getsym(&text), gensym(""));
 }
 
+// "shortcut" keeps its key atom and the rest as the command's text, in
+// order of arrival; a message without a key adds nothing and says so.
+TEST_F(Interface, ShortcutEntriesKeepTheKeyAndTheRestAsText) {
+    qor::shortcut_clear();
+    PostCapture posts;
+    send("shortcut", {S("n"), S("new"), S("object"), L(3)});
+    send("shortcut", {L(7)});
+    send("shortcut");
+    const auto &entries = qor::shortcut_entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(atom_getsym(&entries[0].key), gensym("n"));
+    EXPECT_EQ(entries[0].command, gensym("new object 3"));
+    EXPECT_EQ(atom_getlong(&entries[1].key), 7);
+    EXPECT_EQ(entries[1].command, gensym(""));
+    EXPECT_TRUE(posts.contains("shortcut: expects a key"));
+    qor::shortcut_clear();
+}
+
 TEST_F(Interface, AnInsertCommandWithoutItsClassReadsNoFourthAtom) {
     // Three atoms only: nothing past them is read, and no class is
     // recorded for the key.

@@ -1,0 +1,45 @@
+# tests/app/x_session.sh, sourced by the scripts that run the program on
+# an X server of their own: x_session_start <screen> <why the tools> <tool...>
+# checks the tools (exit 77 without one), makes the work folder $work
+# (removed on exit with the program $pid and the server), starts the
+# server with the screen size ("WxHxD") and exports its DISPLAY, and lays
+# the program ($program) and its resources ($resources) in $work/bin with
+# a private home in $work/home.
+#
+# An X server of the test's own: on a display that tests share, another
+# program's window could lie over the test's, and a dump or a click would
+# reach it. The server picks a free display number and writes it once it
+# accepts connections.
+x_session_start() {
+  local screen=$1 why=$2
+  shift 2
+  for tool in Xvfb "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$tool is not installed: $why"
+      exit 77
+    fi
+  done
+  work=$(mktemp -d)
+  pid="" server=""
+  trap x_session_stop EXIT
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  server=$!
+  local deadline=$((SECONDS + 30))
+  until grep -q . "$work/display" 2>/dev/null; do
+    if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      echo "Xvfb did not start"
+      exit 1
+    fi
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  mkdir -p "$work/bin" "$work/home"
+  ln "$program" "$work/bin/qor" 2>/dev/null || cp "$program" "$work/bin/qor"
+  [ -d "$resources" ] && cp -r "$resources" "$work/bin/resources"
+}
+
+x_session_stop() {
+  [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  [ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
+  rm -rf "$work"
+}
