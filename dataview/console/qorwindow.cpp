@@ -179,7 +179,7 @@ void qorwindow_initclass(void) {
 }
 
 void qorwindow_shutdown(void) {
-    qorwindowcontroller_free();
+    qorwindowcontroller_shutdown();
     qorwindow *x = g_console.exchange(nullptr);
     if (!x)
         return;

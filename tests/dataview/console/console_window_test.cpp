@@ -3,7 +3,12 @@
 // colours, badge included.
 #include "console_support.h"
 
-#include "dataview/console/qor_console_window.h"
+#include "dataview/console/event_viewer_component.h"
+#include "dataview/console/qor_window_event_viewer_model.h"
+#include "dataview/console/qorviewerbox.h"
+#include "patcher/patchers/patcher_object.h"
+#include "windows/wind/jwind.h"
+#include "windows/wind/qor_top_level_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "support/test_theme.h"
 #include "support/window_grab.h"
@@ -39,9 +44,19 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     ASSERT_NE(console, nullptr);
     qorwindow_clear(console);
 
+    jpatcher_initclass();
     qorwindowcontroller_showstandalone();
-    QorConsoleWindow *window = qorwindowcontroller_getwindow();
-    ASSERT_NE(window, nullptr);
+    qorwindowcontroller *controller = qorwindowcontroller_getstandalone();
+    ASSERT_NE(controller, nullptr);
+    auto *wind = reinterpret_cast<t_jwind *>(qorwindowcontroller_getwind(controller));
+    ASSERT_NE(wind, nullptr);
+    ASSERT_NE(wind->w_window, nullptr);
+    juce::Component *window = wind->w_window;
+    qorviewerbox *box = controller->viewerbox;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(pump_until([&] { return box->component != nullptr; }));
+    QorWindowEventViewerModel &model = *box->model;
+    EventViewerComponent &viewer = *box->component;
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->getBounds().getPosition(), juce::Point<int>(730, 100));
     EXPECT_EQ(window->getBounds().getWidth(), 575);
@@ -63,30 +78,30 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     for (auto &thread : threads)
         thread.join();
     drain_console();
-    ASSERT_TRUE(pump_until([&] { return window->getModel().getCachedNumRows() == 15; }));
+    ASSERT_TRUE(pump_until([&] { return model.getCachedNumRows() == 15; }));
 
     // Show only one error and one badged row at the top, to read pixels.
-    window->getModel().setTextFilter("row 0");
-    window->getModel().filterChanged();
-    window->getViewer().refresh();
+    model.setTextFilter("row 0");
+    model.filterChanged();
+    viewer.refresh();
     ASSERT_TRUE(grab.paint_now(*window));
     const juce::Image image = grab.pixels_of(*window);
     ASSERT_TRUE(image.isValid());
     const auto *peer = window->getPeer();
     ASSERT_NE(peer, nullptr);
-    const int lineHeight = window->getViewer().getLineHeightForFontHeight();
+    const int lineHeight = viewer.getLineHeightForFontHeight();
     // Rows in posting order: which comes first depends on the threads.
     int errorRow = -1, badgeRow = -1;
-    for (int r = 0; r < window->getModel().getNumRows(); ++r) {
-        if (window->getModel().getRow(r)->kind == POST_KIND_ERROR)
+    for (int r = 0; r < model.getNumRows(); ++r) {
+        if (model.getRow(r)->kind == POST_KIND_ERROR)
             errorRow = r;
-        if (window->getModel().getBadgeForRow(r) == 7)
+        if (model.getBadgeForRow(r) == 7)
             badgeRow = r;
     }
     ASSERT_GE(errorRow, 0);
     ASSERT_GE(badgeRow, 0);
     const juce::Point<int> content =
-        window->getLocalPoint(&window->getViewer(), juce::Point<int>());
+        window->getLocalPoint(&viewer, juce::Point<int>());
     const juce::Colour error =
         image.getPixelAt(content.x + 300, content.y + errorRow * lineHeight + 2);
     const juce::Colour expected = theme_colour_in(
@@ -97,7 +112,7 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     EXPECT_NEAR(badge.getRed(), 95, 3);
     EXPECT_NEAR(badge.getGreen(), 173, 3);
     EXPECT_NEAR(badge.getBlue(), 210, 3);
-    qorwindowcontroller_free();
+    qorwindowcontroller_shutdown();
     object_free(watch);
 }
 
