@@ -382,9 +382,10 @@ void *viewer_new(symbol *, qlong argc, atom *argv) {
 void viewer_free(qorviewerbox *x) {
     if (x->console)
         object_detach_byptr(x, x->console);
+    delete x->component; // before the model it shows
+    x->component = nullptr;
     delete x->model;
     x->model = nullptr;
-    x->component = nullptr;
     jbox_free(&x->b);
 }
 
@@ -415,7 +416,14 @@ void *viewer_notify(qorviewerbox *x, symbol *s, symbol *msg, void *sender, void 
     return jbox_notify(&x->b, s, msg, sender, data);
 }
 
+// The box owns its component: the view only shows it.
+void delete_component(qorviewerbox *x) {
+    delete x->component;
+    x->component = nullptr;
+}
+
 void viewer_newpatcherview(qorviewerbox *x, object *view) {
+    delete_component(x);
     auto *c = new (std::nothrow) qor::EventViewerComponent(model_of(x));
     if (!c)
         return;
@@ -427,7 +435,7 @@ void viewer_patcherview_vis(qorviewerbox *x, object *) {
     defer_low(x, refresh_later, nullptr, 0, nullptr);
 }
 
-void viewer_freepatcherview(qorviewerbox *, object *) {}
+void viewer_freepatcherview(qorviewerbox *x, object *) { delete_component(x); }
 
 void viewer_rowdoubleclicked(qorviewerbox *x, qlong row) {
     if (Postrow *r = model_of(x).getRow(static_cast<int>(row)))
