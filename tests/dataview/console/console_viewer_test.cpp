@@ -22,6 +22,7 @@
 #include "qor/preferences.h"
 #include "qor/sysmem.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -305,6 +306,66 @@ TEST_F(ConsoleViewer, SavingWritesTheRowsShown) {
     // No temporary file is left beside it.
     EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFiles), 1);
     dir.deleteRecursively();
+}
+
+// A view that records what the viewer box asks of it: it is its own
+// current tab and shows `patcher`.
+struct RootView {
+    object ob;
+    object *patcher;
+    std::vector<std::string> *told;
+};
+void *root_current(RootView *x) { return x; }
+void *root_tinge(RootView *x, qlong, atom *, void *, void *, void *, void *) {
+    x->told->push_back("tinge");
+    return reinterpret_cast<void *>(0x1234);
+}
+void root_fadetinge(RootView *x, void *handle, void *) {
+    x->told->push_back(handle == reinterpret_cast<void *>(0x1234) ? "fade" : "fade?");
+}
+RootView *make_root(std::vector<std::string> *told, object *patcher) {
+    static qorclass *c = [] {
+        qorclass *k = class_new("console_root_view", nullptr, nullptr, sizeof(RootView), nullptr, 0);
+        class_addmethod(k, M(root_current), "currenttabpatcherview", ATOM_CANT, 0);
+        class_addmethod(k, M(root_tinge), "tinge", ATOM_CANT, 0);
+        class_addmethod(k, M(root_fadetinge), "fadetinge", ATOM_CANT, 0);
+        class_addattr(k, attr_offset_new(gensym("patcher"), gensym("object"), 0, nullptr, nullptr,
+                                         offsetof(RootView, patcher)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<RootView *>(object_alloc(c));
+    x->patcher = patcher;
+    x->told = told;
+    return x;
+}
+
+// Hovering tinges only objects of the active view's patcher and fades the
+// tinge before.
+TEST_F(ConsoleViewer, HoveringTingesOnlyObjectsOfTheActivePatcher) {
+    object *here = reinterpret_cast<object *>(poster("viewer_patcher_here"));
+    object *there = reinterpret_cast<object *>(poster("viewer_patcher_there"));
+    Poster *mine = poster("viewer_mine");
+    Poster *theirs = poster("viewer_theirs");
+    object_obex_store(mine, gensym("#P"), here);
+    object_obex_store(theirs, gensym("#P"), there);
+    std::vector<std::string> told;
+    // The stand-alone console has no root view: nothing is tinged.
+    qorviewerbox_tinge(box, &mine->ob);
+    EXPECT_TRUE(told.empty());
+    RootView *root = make_root(&told, here);
+    controller->rootpatcherview = &root->ob;
+    qorviewerbox_tinge(box, &mine->ob);
+    EXPECT_EQ(told, std::vector<std::string>{"tinge"});
+    EXPECT_EQ(box->tinged, &mine->ob);
+    qorviewerbox_tinge(box, &mine->ob); // the same object again: nothing
+    EXPECT_EQ(told.size(), 1u);
+    qorviewerbox_tinge(box, &theirs->ob);
+    EXPECT_EQ(told, (std::vector<std::string>{"tinge", "fade"}));
+    EXPECT_EQ(box->tinged, nullptr);
+    EXPECT_EQ(box->tingehandle, nullptr);
+    controller->rootpatcherview = nullptr;
+    object_free(root);
 }
 
 TEST_F(ConsoleViewer, TheRectangleKeepsAtLeast100) {
