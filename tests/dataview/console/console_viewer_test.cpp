@@ -11,6 +11,7 @@
 #include "dataview/console/qorviewerbox.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "patcher/patchers/patcher_object.h"
+#include "runtime/startup/startup_internal.h"
 #include "windows/menus/jmenu_popup.h"
 #include "qor/attr.h"
 #include "qor/jbox.h"
@@ -366,6 +367,27 @@ TEST_F(ConsoleViewer, HoveringTingesOnlyObjectsOfTheActivePatcher) {
     EXPECT_EQ(box->tingehandle, nullptr);
     controller->rootpatcherview = nullptr;
     object_free(root);
+}
+
+// Showing the stand-alone console sets "qoratstartup"; closing it (its
+// patcher freed) clears it, except while the application quits.
+TEST_F(ConsoleViewer, ShowingAndClosingTheConsoleSetAndClearTheStartUpSetting) {
+    object *app = application_object_init();
+    ASSERT_NE(app, nullptr);
+    for (const bool quitting : {false, true}) {
+        object_attr_setchar(app, sym("qoratstartup"), 0);
+        qorwindowcontroller_showstandalone();
+        qorwindowcontroller *shown = qorwindowcontroller_getstandalone();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(object_attr_getchar(app, sym("qoratstartup")), 1);
+        EXPECT_EQ(qorwindowcontroller_getstandalonepatcher(), shown->patcher);
+        object_attr_setchar(app, sym("quitting"), quitting ? 1 : 0);
+        object_free(shown->patcher);
+        EXPECT_EQ(qorwindowcontroller_getstandalone(), nullptr);
+        EXPECT_EQ(object_attr_getchar(app, sym("qoratstartup")), quitting ? 1 : 0) << quitting;
+        object_attr_setchar(app, sym("quitting"), 0);
+        drain_console(); // the controller frees itself on the main queue
+    }
 }
 
 TEST_F(ConsoleViewer, TheRectangleKeepsAtLeast100) {
