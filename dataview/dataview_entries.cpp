@@ -11,9 +11,12 @@
 #include "dataview/console/console_clear.h"
 #include "dataview/console/object_reveal.h"
 #include "dataview/console/qorwindow.h"
+#include "dataview/console/qorwindowcontroller.h"
 #include "patcherview/view/view_hooks.h"
+#include "files/loading/loading_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "windows/frame/frame_hooks.h"
 
 #include <iterator>
 
@@ -36,6 +39,8 @@ void dataview_install_hooks() {
     };
     qor::view_hooks().qorwindow_attach = qorwindow_attach;
     qor::view_hooks().qorwindow_detach = qorwindow_detach;
+    qor::frame_hooks().qorwindowcontroller_drawer = qorwindowcontroller_drawer;
+    qor::loading_hooks().console_patcher = qorwindowcontroller_getstandalonepatcher;
 }
 
 } // namespace

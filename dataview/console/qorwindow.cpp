@@ -53,6 +53,9 @@ void *qorwindow_new() {
         qor::edge([&] {
             x->state->queue =
                 std::make_unique<qor::Postqueue>(static_cast<int>(qorwindow_getqueuesize()));
+            // A full queue's worth of rows lists without the list growing.
+            x->state->rows.reserve(static_cast<size_t>(qorwindow_getqueuesize()));
+            x->state->taken.reserve(static_cast<size_t>(qorwindow_getdequeuesize()));
         });
     x->drain = qelem_new(x, drain_fn);
     x->update = qelem_new(x, update_fn);
@@ -179,7 +182,7 @@ void qorwindow_initclass(void) {
 }
 
 void qorwindow_shutdown(void) {
-    qorwindowcontroller_free();
+    qorwindowcontroller_shutdown();
     qorwindow *x = g_console.exchange(nullptr);
     if (!x)
         return;

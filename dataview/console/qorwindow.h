@@ -27,6 +27,9 @@ namespace qor {
 struct ConsoleState {
     std::vector<Postrow *> rows;
     std::unique_ptr<Postqueue> queue;
+    // The drain's buffer, kept between passes so that a pass allocates
+    // nothing once the first has sized it. Main thread only.
+    std::vector<Postrow *> taken;
     Postrow *pending = nullptr;
     std::unordered_map<symbol *, long> classes;      // class name: listed rows
     std::unordered_map<uint64_t, object *> patchers; // patchers holding posters

@@ -126,12 +126,24 @@ void qorwindow_qfn(qorwindow *x) {
     if (!x)
         return;
     x->state->drain_requested.store(false, std::memory_order_release);
+    // Borrowed for the pass: a client that drains again while it hears
+    // "add" gets a buffer of its own.
     std::vector<Postrow *> taken;
-    if (x->state->queue->dequeue(taken, static_cast<int>(qorwindow_getdequeuesize())) == 0)
+    taken.swap(x->state->taken);
+    taken.clear();
+    const long chunk = qorwindow_getdequeuesize();
+    if (taken.capacity() < static_cast<size_t>(chunk))
+        taken.reserve(static_cast<size_t>(chunk));
+    const int count = x->state->queue->dequeue(taken, static_cast<int>(chunk));
+    if (count > 0) {
+        qorwindow_streamrows(taken);
+        if (qorwindow_addrows(x, taken.data(), static_cast<long>(taken.size())))
+            tell(x, "add");
+    }
+    if (x->state->taken.capacity() < taken.capacity())
+        x->state->taken.swap(taken);
+    if (count == 0)
         return;
-    qorwindow_streamrows(taken);
-    if (qorwindow_addrows(x, taken.data(), static_cast<long>(taken.size())))
-        tell(x, "add");
     if (x->state->queue->waiting() > 0)
         qorwindow_qset(x);
 }

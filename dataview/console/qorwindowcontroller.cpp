@@ -1,39 +1,63 @@
 /*
 ** dataview/console/qorwindowcontroller.cpp
-** The console window's controller: it shows the stand-alone console
-** window at the rectangle the preferences keep, with the font they name,
-** follows the console's notices to keep the window current, and keeps
-** "qoratstartup" telling whether the window was open. Main thread only.
+** The console window's controller: the generated console patcher with its
+** viewer box, the stand-alone window and the sidebars, the console
+** commands and their enablers, saving the shown rows, and the console's
+** window preferences, the rectangle saved 500 ms after the last move.
+** "qoratstartup" tells whether the stand-alone window was open.
 */
 #include "dataview/console/qorwindowcontroller.h"
 
-#include "dataview/console/qor_console_window.h"
+#include "dataview/console/event_viewer_component.h"
+#include "dataview/console/object_reveal.h"
+#include "dataview/console/qor_window_controller_component_listener.h"
+#include "dataview/console/qor_window_event_viewer_model.h"
+#include "dataview/console/qorviewerbox.h"
 #include "dataview/console/qorwindow.h"
+#include "files/handles/sysfile_atomic.h"
+#include "files/preferences/preferences_internal.h"
+#include "files/translation/translation.h"
+#include "runtime/application/interface/interface_hooks.h"
+#include "windows/wind/jwind.h"
+#include "windows/wind/qor_top_level_window.h"
 
 #include "core/attributes/attr_internal.h"
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/attrprops.h"
+#include "qor/binbuf.h"
+#include "qor/boxtext.h"
 #include "qor/class.h"
+#include "qor/clipboard.h"
+#include "qor/clock.h"
+#include "qor/console.h"
+#include "qor/defer.h"
+#include "qor/dictionary.h"
+#include "qor/legacy.h"
+#include "qor/menu.h"
 #include "qor/message.h"
+#include "qor/obex.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
 #include "qor/post.h"
 #include "qor/preferences.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 #include "qor/systhread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 
 namespace {
 
-struct Controller {
-    object ob;
-    std::unique_ptr<qor::QorConsoleWindow> *window;
-    char now; // new rows scroll the window to the end
-};
+constexpr double kSaveDelayMs = 500;
+constexpr double kBackground[4] = {0.999, 0.999, 0.999, 1};
 
 struct Settings {
     double rect[4] = {730, 100, 575, 480};
@@ -46,7 +70,18 @@ Settings &settings() {
 }
 
 qorclass *g_class = nullptr;
-Controller *g_controller = nullptr;
+qorwindowcontroller *g_standalone = nullptr;
+
+symbol *sym(const char *text) { return gensym(text); }
+
+object *application() {
+    object *app = sym("qor")->thing;
+    return app && !object_isnogood(app) ? app : nullptr;
+}
+
+qor::QorWindowEventViewerModel *model_of(qorwindowcontroller *x) {
+    return x && x->viewerbox ? x->viewerbox->model : nullptr;
+}
 
 qerr answer(qlong *argc, atom **argv, const atom *values, qlong count) {
     qlong capacity = 0;
@@ -60,10 +95,14 @@ qerr answer(qlong *argc, atom **argv, const atom *values, qlong count) {
     return QERR_NONE;
 }
 
+
+// The window's rectangle while it is open, else the one saved.
 qerr get_rect(void *, object *, qlong *argc, atom **argv) {
+    double r[4];
+    qorwindowcontroller_getrect(r);
     atom a[4];
     for (int i = 0; i < 4; ++i)
-        atom_setfloat(a + i, settings().rect[i]);
+        atom_setfloat(a + i, r[i]);
     return answer(argc, argv, a, 4);
 }
 qerr set_rect(void *, object *, qlong argc, atom *argv) {
@@ -72,9 +111,7 @@ qerr set_rect(void *, object *, qlong argc, atom *argv) {
     double r[4];
     for (int i = 0; i < 4; ++i)
         r[i] = atom_getfloat(argv + i);
-    r[2] = std::max(r[2], 100.0);
-    r[3] = std::max(r[3], 100.0);
-    std::copy(r, r + 4, settings().rect);
+    qorwindowcontroller_setrect(r);
     return QERR_NONE;
 }
 qerr get_fontname(void *, object *, qlong *argc, atom **argv) {
@@ -83,9 +120,9 @@ qerr get_fontname(void *, object *, qlong *argc, atom **argv) {
     return answer(argc, argv, &a, 1);
 }
 qerr set_fontname(void *, object *, qlong argc, atom *argv) {
-    if (argc < 1 || !argv || atom_gettype(argv) != ATOM_SYM)
+    if (argc < 1 || !argv || atom_gettype(argv) != ATOM_SYM || !atom_getsym(argv))
         return QERR_GENERIC;
-    settings().fontname = atom_getsym(argv);
+    qorwindowcontroller_setfont(nullptr, atom_getsym(argv), settings().fontsize);
     return QERR_NONE;
 }
 qerr get_fontsize(void *, object *, qlong *argc, atom **argv) {
@@ -96,76 +133,523 @@ qerr get_fontsize(void *, object *, qlong *argc, atom **argv) {
 qerr set_fontsize(void *, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv || atom_getfloat(argv) <= 0)
         return QERR_GENERIC;
-    settings().fontsize = atom_getfloat(argv);
+    qorwindowcontroller_setfont(nullptr, qorwindow_fontname(), atom_getfloat(argv));
     return QERR_NONE;
 }
 
 void define_preferences() {
     if (!preferences_class())
         return;
-    preferences_define("qorwindow_rect", "float64", "Qor Console Window Rectangle", nullptr,
-                       "Console", 0, qor::as_method(get_rect), qor::as_method(set_rect),
+    preferences_define("qorwindow_rect", "atom", "Qor Console Location", "rect", "Console", 0,
+                       qor::as_method(get_rect), qor::as_method(set_rect),
                        PREFERENCES_FLAG_INVISIBLE);
-    preferences_define("qorwindow_fontname", "symbol", "Qor Console Font", nullptr, "Console", 0,
-                       qor::as_method(get_fontname), qor::as_method(set_fontname), 0);
+    preferences_define("qorwindow_fontname", "symbol", "Qor Console Font Name", "font", "Console",
+                       0, qor::as_method(get_fontname), qor::as_method(set_fontname), 0);
     preferences_define("qorwindow_fontsize", "float64", "Qor Console Font Size", nullptr, "Console",
                        0, qor::as_method(get_fontsize), qor::as_method(set_fontsize), 0);
 }
 
 void set_atstartup(char on) {
-    object *application = gensym("qor")->thing;
-    if (application && !object_isnogood(application))
-        object_attr_setchar(application, gensym("qoratstartup"), on);
+    if (object *app = application())
+        object_attr_setchar(app, sym("qoratstartup"), on);
 }
 
-void controller_notify(Controller *x, symbol *, symbol *message, void *, void *) {
-    auto *window = x->window->get();
-    if (!window)
+// The settings go to the patcher as values, never as message text: a
+// translated title may hold spaces, quotes, semicolons or "@".
+dictionary *patcher_settings(bool sidebar) {
+    dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    atom rect[4], bg[4];
+    for (int i = 0; i < 4; ++i) {
+        atom_setfloat(rect + i, settings().rect[i]);
+        atom_setfloat(bg + i, kBackground[i]);
+    }
+    std::string title = str_tr("Qor Console");
+    if (sidebar)
+        title = juce::String::fromUTF8(title.c_str()).toLowerCase().toStdString();
+    dictionary_appendatoms(d, sym("defrect"), 4, rect);
+    dictionary_appendatoms(d, sym("rect"), 4, rect);
+    dictionary_appendsym(d, sym("title"), gensym(title.c_str()));
+    dictionary_appendatoms(d, sym("bgcolor"), 4, bg);
+    dictionary_appendlong(d, sym("presentation"), 0);
+    dictionary_appendlong(d, sym("noedit"), 1);
+    dictionary_appendsym(d, sym("toolbarid"),
+                         sym(sidebar ? "sidebarqorwindow" : "standaloneqorwindow"));
+    dictionary_appendsym(d, sym("defaultfocusbox"), sym("theqorviewer"));
+    return d;
+}
+
+object *make_patcher(bool sidebar) {
+    dictionary *d = patcher_settings(sidebar);
+    if (!d)
+        return nullptr;
+    atom a;
+    atom_setobj(&a, d);
+    symbol *loading = sym("#P");
+    object *outer = loading->thing; // the console's patcher is nobody's child
+    loading->thing = nullptr;
+    auto *p = static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+    loading->thing = outer;
+    object_free(d);
+    if (!p)
+        return nullptr;
+    object_attr_setchar(p, sym("locked"), 1);
+    object_attr_setchar(p, sym("enablehscroll"), 0);
+    object_attr_setchar(p, sym("enablevscroll"), 0);
+    return p;
+}
+
+_qorviewerbox *make_viewer(object *patcher) {
+    dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    atom rect[4];
+    atom_setfloat(rect, 0);
+    atom_setfloat(rect + 1, 0);
+    atom_setfloat(rect + 2, settings().rect[2]);
+    atom_setfloat(rect + 3, settings().rect[3]);
+    dictionary_appendsym(d, sym("qorclass"), sym("qorviewerbox"));
+    dictionary_appendatoms(d, sym("patching_rect"), 4, rect);
+    dictionary_appendsym(d, sym("fontname"), qorwindow_fontname());
+    dictionary_appendfloat(d, sym("fontsize"), qorwindow_fontsize());
+    dictionary_appendsym(d, sym("varname"), sym("theqorviewer"));
+    object *box = newobject_fromdictionary(patcher, d);
+    object_free(d);
+    if (!box || object_classname(box) != sym("qorviewerbox"))
+        return nullptr;
+    return reinterpret_cast<_qorviewerbox *>(box);
+}
+
+void save_clock_fired(void *) {
+    defer_low(
+        nullptr, [](void *, symbol *, short, atom *) { qor::preferences_savenow(); }, nullptr, 0,
+        nullptr);
+}
+
+void remove_listener(qorwindowcontroller *x) {
+    if (x->listened && x->listener)
+        x->listened->removeComponentListener(x->listener);
+    delete x->listener;
+    x->listener = nullptr;
+    x->listened = nullptr;
+}
+
+void add_listener(qorwindowcontroller *x) {
+    auto *wind = reinterpret_cast<t_jwind *>(qorwindowcontroller_getwind(x));
+    juce::Component *window = wind ? reinterpret_cast<juce::Component *>(wind->w_window) : nullptr;
+    if (!window || x->listened == window)
         return;
-    if (message == gensym("add"))
-        window->rowsAdded(x->now != 0);
-    else if (message == gensym("clear"))
-        window->rowsCleared();
+    remove_listener(x);
+    x->listener = new (std::nothrow) qor::QorWindowControllerComponentListener(&x->ob);
+    if (!x->listener)
+        return;
+    x->listened = window;
+    window->addComponentListener(x->listener);
 }
 
-void *controller_new() {
-    auto *x = static_cast<Controller *>(object_alloc(g_class));
+void resized(qorwindowcontroller *x) {
+    if (!x->view || !x->viewerbox)
+        return;
+    double r[4] = {0, 0, 0, 0};
+    qlong n = object_attr_getdouble_array(x->view, sym("rect"), 4, r);
+    if (n < 4 || r[3] < 1)
+        return;
+    // Search rows would stand above the viewer, 30 pixels each.
+    const qrect box = {0, 0, r[2], r[3]};
+    jbox_set_patching_rect(&x->viewerbox->b.b_ob, &box);
+}
+
+void refresh_component(qorwindowcontroller *x) {
+    if (x->viewerbox)
+        qorviewerbox_refresh(x->viewerbox);
+}
+
+// Commands and their enablers.
+
+qlong has_selection(qorwindowcontroller *x, symbol *) {
+    return x->viewerbox && qorviewerbox_numselectedrows(x->viewerbox) > 0;
+}
+qlong always(qorwindowcontroller *, symbol *) { return 1; }
+
+qlong cmd_copy(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    char *text = x->viewerbox ? qorviewerbox_getselectedtext(x->viewerbox) : nullptr;
+    if (text && *text)
+        systemclip_puttext(text, static_cast<qlong>(std::strlen(text)));
+    if (text)
+        sysmem_freeptr(text);
+    return 1;
+}
+qlong cmd_clr(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    if (x->viewerbox)
+        qorviewerbox_deleteselectedrows(x->viewerbox);
+    return 1;
+}
+qlong cmd_cut(qorwindowcontroller *x, symbol *s, void *a, void *b, void *c) {
+    cmd_copy(x, s, a, b, c);
+    return cmd_clr(x, s, a, b, c);
+}
+qlong cmd_selectall(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    if (x->viewerbox)
+        qorviewerbox_selectallrows(x->viewerbox);
+    return 1;
+}
+qlong send_window(qorwindowcontroller *x, const char *message) {
+    if (object *wind = qorwindowcontroller_getwind(x))
+        object_method(wind, sym(message));
+    return 1;
+}
+qlong cmd_windsave(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    return send_window(x, "save");
+}
+qlong cmd_windsaveas(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    return send_window(x, "saveas");
+}
+qlong cmd_showonlyerrors(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    x->showonlyerrors = !x->showonlyerrors;
+    if (auto *m = model_of(x)) {
+        const int kind = x->showonlyerrors ? POSTROW_ERROR : -1;
+        if (m->kindFilter != kind) {
+            m->kindFilter = kind;
+            m->filterChanged();
+        }
+    }
+    refresh_component(x);
+    return 1;
+}
+qlong en_showonlyerrors(qorwindowcontroller *x, symbol *s) {
+    jmenu_command_setstate(s, x->showonlyerrors);
+    return 1;
+}
+Postrow *single_live_row(qorwindowcontroller *x) {
+    if (!x->viewerbox || qorviewerbox_numselectedrows(x->viewerbox) != 1)
+        return nullptr;
+    Postrow *row = qorviewerbox_firstselected(x->viewerbox);
+    return row && postrow_poster(row) ? row : nullptr;
+}
+qlong cmd_reveal(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    Postrow *row = x->viewerbox ? qorviewerbox_firstselected(x->viewerbox) : nullptr;
+    if (row)
+        postrow_reveal(row);
+    return 1;
+}
+qlong en_reveal(qorwindowcontroller *x, symbol *) { return single_live_row(x) != nullptr; }
+
+qlong cmd_dialog(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    object *active = qorwindowcontroller_activepatcherview();
+    object *root = active ? static_cast<object *>(object_attr_getobj(active, sym("rootpatcherview")))
+                          : nullptr;
+    Postrow *row = x->viewerbox ? qorviewerbox_firstselected(x->viewerbox) : nullptr;
+    object *poster = row ? postrow_poster(row) : nullptr;
+    if (poster) {
+        if (active == root || !root) {
+            object_inspect(1, &poster);
+        } else {
+            object *box = nullptr;
+            object_obex_lookup(poster, sym("#B"), reinterpret_cast<void **>(&box));
+            atom a;
+            atom_setobj(&a, box);
+            typedmess(root, sym("inspector"), box ? 1 : 0, &a);
+        }
+        return 1;
+    }
+    if (!root || active == root)
+        return -1;
+    typedmess(root, sym("inspector"), 0, nullptr);
+    return 1;
+}
+qlong en_dialog(qorwindowcontroller *x, symbol *) {
+    object *active = qorwindowcontroller_activepatcherview();
+    if (!active)
+        return 0;
+    object *root = static_cast<object *>(object_attr_getobj(active, sym("rootpatcherview")));
+    return root && root != active ? 1 : single_live_row(x) != nullptr;
+}
+qlong cmd_clearall(qorwindowcontroller *, symbol *, void *, void *, void *) {
+    if (qorwindow *console = qorwindow_get())
+        qorwindow_clear(console);
+    return 1;
+}
+qlong cmd_closesidebar(qorwindowcontroller *, symbol *, void *, void *, void *) {
+    object *app = application();
+    object *wind = app ? static_cast<object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
+    object *view = wind ? static_cast<object *>(object_attr_getobj(wind, sym("commandtarget"))) : nullptr;
+    object *top = view ? static_cast<object *>(object_attr_getobj(view, sym("rootpatcherview"))) : nullptr;
+    if (top || view)
+        object_method(top ? top : view, sym("closesidebar"));
+    return 1;
+}
+qlong cmd_thispatcher(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    x->thispatcheronly = !x->thispatcheronly;
+    auto *m = model_of(x);
+    if (!x->rootpatcherview || !m)
+        return 1;
+    object *active = qorwindowcontroller_getactivepatcherview(&x->ob);
+    object *patcher = active ? static_cast<object *>(object_attr_getobj(active, sym("patcher"))) : nullptr;
+    m->thisPatcher = x->thispatcheronly ? patcher : nullptr;
+    m->filterChanged();
+    refresh_component(x);
+    return 1;
+}
+qlong en_thispatcher(qorwindowcontroller *x, symbol *s) {
+    jmenu_command_setstate(s, x->thispatcheronly);
+    return 1;
+}
+qlong cmd_nothing(qorwindowcontroller *, symbol *, void *, void *, void *) { return 1; }
+qlong en_title(qorwindowcontroller *x, symbol *s) {
+    const bool focus = x->view && object_method(x->view, sym("hasfocus"));
+    jmenu_command_setstate(s, focus ? 1 : 0);
+    return 1;
+}
+qlong cmd_now(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    x->now = !x->now;
+    if (x->now && x->viewerbox)
+        object_method(x->viewerbox, sym("scrolltoend"));
+    return 1;
+}
+qlong en_now(qorwindowcontroller *x, symbol *s) {
+    jmenu_command_setstate(s, x->now);
+    return 1;
+}
+qlong cmd_showtimestamps(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    x->showtimestamps = !x->showtimestamps;
+    if (auto *m = model_of(x))
+        m->setShowTimes(x->showtimestamps != 0);
+    if (x->viewerbox && x->viewerbox->component) {
+        x->viewerbox->component->refresh();
+        x->viewerbox->component->repaint();
+    }
+    return 1;
+}
+qlong en_showtimestamps(qorwindowcontroller *x, symbol *s) {
+    jmenu_command_setstate(s, x->showtimestamps);
+    return 1;
+}
+
+// Messages.
+
+void *controller_new(symbol *, qlong argc, atom *argv) {
+    auto *x = static_cast<qorwindowcontroller *>(object_alloc(g_class));
     if (!x)
         return nullptr;
-    x->window = new (std::nothrow) std::unique_ptr<qor::QorConsoleWindow>;
+    x->sidebar = argc > 0 && argv && atom_getlong(argv) ? 1 : 0;
     x->now = 1;
+    x->saveclock = clock_new(x, save_clock_fired);
+    x->patcher = make_patcher(x->sidebar);
+    if (!x->patcher) {
+        object_error(&x->ob, "could not make the console patcher");
+        return x;
+    }
+    x->viewerbox = make_viewer(x->patcher);
+    if (!x->viewerbox)
+        object_error(&x->ob, "could not make the console viewer");
+    else
+        x->viewerbox->controller = &x->ob;
+    object_attach_byptr_register(x, x->patcher, sym("nobox"));
     return x;
 }
 
-void controller_free(Controller *x) { delete x->window; }
+void forget_patcher(qorwindowcontroller *x) {
+    remove_listener(x);
+    if (x->view)
+        object_detach_byptr(x, x->view);
+    if (x->rootpatcherview)
+        object_detach_byptr(x, x->rootpatcherview);
+    if (x->patcher)
+        object_detach_byptr(x, x->patcher);
+    x->patcher = nullptr;
+    x->view = nullptr;
+    x->viewerbox = nullptr;
+    x->rootpatcherview = nullptr;
+    x->rootpatcher = nullptr;
+}
+
+void controller_free(qorwindowcontroller *x) {
+    if (g_standalone == x)
+        g_standalone = nullptr;
+    object *patcher = x->patcher;
+    forget_patcher(x);
+    if (x->saveclock)
+        object_free(x->saveclock);
+    if (patcher)
+        object_free(patcher);
+}
+
+void follow_active(qorwindowcontroller *x, object *patcher) {
+    auto *m = model_of(x);
+    if (!m || !x->thispatcheronly || !patcher)
+        return;
+    m->thisPatcher = patcher;
+    m->filterChanged();
+    refresh_component(x);
+}
+
+void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *sender, void *data) {
+    if (msg == sym("free") && sender && sender == x->patcher) {
+        x->patcher = nullptr; // already going: not freed twice
+        forget_patcher(x);
+        if (g_standalone == x) {
+            g_standalone = nullptr;
+            if (object *app = application()) {
+                object_detach_byptr(x, app);
+                if (!object_attr_getchar(app, sym("quitting")))
+                    set_atstartup(0);
+            }
+        }
+        defer_low(
+            x, [](void *c, symbol *, short, atom *) { object_free(c); }, nullptr, 0, nullptr);
+        return;
+    }
+    if (msg == sym("attr_modified") && sender && sender == x->view) {
+        resized(x);
+        return;
+    }
+    if (msg == sym("attr_modified") && sender == application() && g_standalone) {
+        object *wind = static_cast<object *>(object_attr_getobj(application(), sym("activewindow")));
+        object *owner = nullptr;
+        if (wind && zgetfn(wind, sym("getassoc")))
+            object_method(wind, sym("getassoc"), &owner);
+        if (owner && owner == g_standalone->view)
+            if (qorwindow *console = qorwindow_get())
+                object_notify(console, sym("qorwindow_updated"), nullptr);
+        return;
+    }
+    if (msg == sym("indrawer") && data) {
+        x->rootpatcher = static_cast<object *>(data);
+        x->rootpatcherview =
+            x->view ? static_cast<object *>(object_method(x->view, sym("rootpatcherview"))) : nullptr;
+        if (x->rootpatcherview)
+            object_attach_byptr(x, x->rootpatcherview);
+        resized(x);
+        return;
+    }
+    if (msg == sym("activeviewchanged") && sender && sender == x->rootpatcherview) {
+        auto *view = static_cast<object *>(data);
+        follow_active(x, view ? static_cast<object *>(object_attr_getobj(view, sym("patcher")))
+                              : nullptr);
+    }
+}
+
+void *controller_updatecommand(qorwindowcontroller *x, object *command) {
+    auto name = qor::interface_hooks().record_name;
+    symbol *s = command && name ? name(command) : nullptr;
+    method fn = nullptr;
+    if (!s || object_getenabler(x, s, &fn) != QERR_NONE)
+        return reinterpret_cast<void *>(-1);
+    return reinterpret_cast<void *>(object_commandenabled(x, s));
+}
+
+void controller_refreshcommands(qorwindowcontroller *x) {
+    object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
+    if (view)
+        object_method(view, sym("commandupdate"));
+}
+
+qlong controller_caninspect(qorwindowcontroller *) { return 1; }
+
+void controller_gettypelist(qorwindowcontroller *, qlong *count, uint32_t **types) {
+    if (!count || !types)
+        return;
+    *types = static_cast<uint32_t *>(sysmem_newptr(sizeof(uint32_t)));
+    *count = *types ? 1 : 0;
+    if (*types)
+        **types = BINBUF_FILETYPE_TEXT;
+}
+void controller_getdefext(qorwindowcontroller *, char *ext) {
+    if (ext)
+        std::strcpy(ext, ".txt");
+}
+void controller_getdeftype(qorwindowcontroller *, uint32_t *type) {
+    if (type)
+        *type = BINBUF_FILETYPE_TEXT;
+}
+
+void controller_saveto_method(qorwindowcontroller *x, const char *name, short path) {
+    qorwindowcontroller_saveto(x, name, path);
+}
+
+void controller_performsearch(qorwindowcontroller *x, symbol *text) {
+    if (!x->viewerbox)
+        return;
+    object_method(x->viewerbox, sym("textfilter"), const_cast<char *>(text ? text->name : ""));
+    refresh_component(x);
+}
+
+// The first selected row's poster's box, as one object.
+qerr get_selectedboxes(qorwindowcontroller *x, object *, qlong *argc, atom **argv) {
+    Postrow *row = x->viewerbox ? qorviewerbox_firstselected(x->viewerbox) : nullptr;
+    object *poster = row ? postrow_poster(row) : nullptr;
+    object *box = nullptr;
+    if (poster)
+        object_obex_lookup(poster, sym("#B"), reinterpret_cast<void **>(&box));
+    if (!box)
+        return QERR_GENERIC;
+    atom a;
+    atom_setobj(&a, box);
+    return answer(argc, argv, &a, 1);
+}
+
+void add_attr(qorclass *c, const char *name, const char *type, size_t offset, qlong flags = 0) {
+    class_addattr(c, attr_offset_new(sym(name), sym(type), flags, nullptr, nullptr,
+                                     static_cast<qlong>(offset)));
+}
 
 void make_class() {
     qorclass *c = class_new("qorwindowcontroller", qor::as_method(controller_new),
-                            qor::as_method(controller_free), sizeof(Controller), nullptr, 0);
+                            qor::as_method(controller_free), sizeof(qorwindowcontroller), nullptr,
+                            ATOM_GIMME, 0);
     if (!c)
         return;
-    class_addmethod(c, qor::as_method(controller_notify), "notify", ATOM_CANT, 0);
-    class_register(gensym("nobox"), c);
+    const struct {
+        const char *name;
+        method m;
+    } methods[] = {
+        {"notify", qor::as_method(controller_notify)},
+        {"updatecommand", qor::as_method(controller_updatecommand)},
+        {"refreshcommands", qor::as_method(controller_refreshcommands)},
+        {"caninspect", qor::as_method(controller_caninspect)},
+        {"gettypelist", qor::as_method(controller_gettypelist)},
+        {"getdefext", qor::as_method(controller_getdefext)},
+        {"getdeftype", qor::as_method(controller_getdeftype)},
+        {"saveto", qor::as_method(controller_saveto_method)},
+    };
+    for (const auto &m : methods)
+        class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(controller_performsearch), "performsearch", ATOM_SYM, 0);
+    const struct {
+        const char *name;
+        method fn;
+        method enabler;
+    } commands[] = {
+        {"cut", qor::as_method(cmd_cut), qor::as_method(has_selection)},
+        {"copy", qor::as_method(cmd_copy), qor::as_method(has_selection)},
+        {"clr", qor::as_method(cmd_clr), qor::as_method(has_selection)},
+        {"selectall", qor::as_method(cmd_selectall), qor::as_method(always)},
+        {"windsave", qor::as_method(cmd_windsave), qor::as_method(always)},
+        {"windsaveas", qor::as_method(cmd_windsaveas), qor::as_method(always)},
+        {"showonlyerrors", qor::as_method(cmd_showonlyerrors), qor::as_method(en_showonlyerrors)},
+        {"reveal", qor::as_method(cmd_reveal), qor::as_method(en_reveal)},
+        {"dialog", qor::as_method(cmd_dialog), qor::as_method(en_dialog)},
+        {"qorclearall", qor::as_method(cmd_clearall), qor::as_method(always)},
+        {"closesidebar", qor::as_method(cmd_closesidebar), qor::as_method(always)},
+        {"sidebarpatcherqorwindow", qor::as_method(cmd_thispatcher), qor::as_method(en_thispatcher)},
+        {"sidebarsearchbarenabler", qor::as_method(cmd_nothing), qor::as_method(always)},
+        {"titleenabler", qor::as_method(cmd_nothing), qor::as_method(en_title)},
+        {"now", qor::as_method(cmd_now), qor::as_method(en_now)},
+        {"showtimestamps", qor::as_method(cmd_showtimestamps), qor::as_method(en_showtimestamps)},
+    };
+    for (const auto &cmd : commands)
+        class_addcommand(c, cmd.fn, cmd.enabler, nullptr, sym(cmd.name));
+    add_attr(c, "patcher", "object", offsetof(qorwindowcontroller, patcher));
+    add_attr(c, "patcherview", "object", offsetof(qorwindowcontroller, view));
+    add_attr(c, "rootpatcher", "object", offsetof(qorwindowcontroller, rootpatcher));
+    add_attr(c, "rootpatcherview", "object", offsetof(qorwindowcontroller, rootpatcherview));
+    add_attr(c, "now", "char", offsetof(qorwindowcontroller, now));
+    add_attr(c, "showtimestamps", "char", offsetof(qorwindowcontroller, showtimestamps));
+    class_addattr(c, attr_offset_new(sym("selectedboxes"), sym("object"), ATTR_FLAG_NOSET,
+                                     qor::as_method(get_selectedboxes), nullptr, 0));
+    class_register(sym("nobox"), c);
     g_class = c;
-}
-
-Controller *controller() {
-    if (g_controller)
-        return g_controller;
-    qorwindow *console = qorwindow_get();
-    if (!g_class || !console)
-        return nullptr;
-    g_controller =
-        static_cast<Controller *>(object_new(gensym("nobox"), gensym("qorwindowcontroller")));
-    if (g_controller)
-        object_attach_byptr(g_controller, console);
-    return g_controller;
-}
-
-juce::Rectangle<int> saved_rect() {
-    const double *r = settings().rect;
-    return {static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]),
-            static_cast<int>(r[3])};
 }
 
 } // namespace
@@ -176,7 +660,12 @@ void qorwindowcontroller_initclass(void) {
     static std::once_flag once;
     std::call_once(once, [] {
         define_preferences();
+        qorviewerbox_initclass();
         make_class();
+        quittask_install(reinterpret_cast<quittask_fn>(+[](void *) {
+                             qorwindowcontroller_shutdown();
+                         }),
+                         nullptr);
     });
 }
 
@@ -188,90 +677,203 @@ symbol *qorwindow_fontname(void) {
 
 double qorwindow_fontsize(void) { return settings().fontsize; }
 
-void qorwindowcontroller_showstandalone(void) {
-    if (!systhread_ismainthread() || !juce::MessageManager::getInstanceWithoutCreating())
-        return;
-    Controller *x = controller();
-    if (!x || !x->window)
-        return;
-    if (!*x->window) {
-        auto window = std::make_unique<qor::QorConsoleWindow>(
-            qorwindow_get(), saved_rect(),
-            [](juce::Rectangle<int> r) {
-                const double rect[4] = {double(r.getX()), double(r.getY()), double(r.getWidth()),
-                                        double(r.getHeight())};
-                atom a[4];
-                for (int i = 0; i < 4; ++i)
-                    atom_setfloat(a + i, rect[i]);
-                set_rect(nullptr, nullptr, 4, a);
-            },
-            [] { set_atstartup(0); });
-        window->getModel().setFont(juce::Font(juce::String::fromUTF8(qorwindow_fontname()->name),
-                                              static_cast<float>(qorwindow_fontsize()),
-                                              juce::Font::plain));
-        window->getViewer().fontChanged();
-        *x->window = std::move(window);
+qorwindowcontroller *qorwindowcontroller_new(long sidebar) {
+    qorwindowcontroller_initclass();
+    atom a;
+    atom_setlong(&a, sidebar ? 1 : 0);
+    return static_cast<qorwindowcontroller *>(
+        object_new_typed(sym("nobox"), sym("qorwindowcontroller"), 1, &a));
+}
+
+object *qorwindowcontroller_vis(qorwindowcontroller *x, long sidebar) {
+    if (!x || !x->patcher)
+        return nullptr;
+    if (x->view) {
+        if (!sidebar)
+            object_method(x->patcher, sym("vis"));
+        return x->view;
     }
-    (*x->window)->setVisible(true);
-    (*x->window)->toFront(true);
-    (*x->window)->rowsAdded(true);
+    if (sidebar) {
+        atom args[2];
+        atom_setobj(args, x->patcher);
+        atom_setsym(args + 1, gensym(""));
+        x->view = static_cast<object *>(object_new_typed(sym("nobox"), sym("patcherview"), 2, args));
+    } else {
+        object_method(x->patcher, sym("vis"));
+        x->view = jpatcher_get_firstview(x->patcher);
+    }
+    if (!x->view)
+        return nullptr;
+    object_attr_setobj(x->view, sym("owner"), x);
+    object_attr_setchar(x->view, sym("listwindow"), 0);
+    object_attach_byptr(x, x->view);
+    if (!sidebar)
+        add_listener(x);
+    resized(x);
+    return x->view;
+}
+
+qorwindowcontroller *qorwindowcontroller_getstandalone(void) { return g_standalone; }
+
+void qorwindowcontroller_showstandalone(void) {
+    if (!systhread_ismainthread())
+        return;
+    if (!g_standalone) {
+        g_standalone = qorwindowcontroller_new(0);
+        if (!g_standalone)
+            return;
+        if (object *app = application())
+            object_attach_byptr(g_standalone, app);
+    }
+    qorwindowcontroller_vis(g_standalone, 0);
+    if (qorviewerbox *box = g_standalone->viewerbox) {
+        qorviewerbox_refresh(box);
+        if (box->component)
+            box->component->scrollToEnd(true);
+    }
     set_atstartup(1);
 }
 
-void qorwindow_showoutput(void) { qorwindowcontroller_showstandalone(); }
-
-qor::QorConsoleWindow *qorwindowcontroller_getwindow(void) {
-    return g_controller ? g_controller->window->get() : nullptr;
+object *qorwindowcontroller_drawer(void) {
+    qorwindowcontroller *x = qorwindowcontroller_new(1);
+    return x ? qorwindowcontroller_vis(x, 1) : nullptr;
 }
 
-void qorwindowcontroller_setfont(object *, symbol *name, double size) {
-    if (name && size > 0) {
+object *qorwindowcontroller_getstandalonepatcher(void) {
+    return g_standalone ? g_standalone->patcher : nullptr;
+}
+
+object *qorwindowcontroller_getwind(qorwindowcontroller *x) {
+    if (!x || !x->patcher)
+        return nullptr;
+    object *view = jpatcher_get_firstview(x->patcher);
+    if (!view)
+        return nullptr;
+    if (zgetfn(view, sym("getwind")))
+        return static_cast<object *>(object_method(view, sym("getwind")));
+    return jwind_findassoc(view);
+}
+
+void qorwindow_showoutput(object *ob) {
+    object *patcher = nullptr;
+    if (!ob || object_obex_lookup(ob, sym("#P"), reinterpret_cast<void **>(&patcher)) != QERR_NONE || !patcher)
+        return;
+    object *view = jpatcher_get_firstview(patcher);
+    if (!view)
+        return;
+    auto *console = static_cast<object *>(object_method(view, sym("keepopenqorsidebar")));
+    object *owner = console ? static_cast<object *>(object_attr_getobj(console, sym("owner"))) : nullptr;
+    if (owner && object_classname(owner) == sym("qorwindowcontroller"))
+        qorwindowcontroller_filterbyobject(owner, ob);
+}
+
+void qorwindowcontroller_shutdown(void) {
+    qorwindowcontroller *x = g_standalone;
+    g_standalone = nullptr;
+    if (!x)
+        return;
+    if (object *app = application())
+        object_detach_byptr(x, app);
+    object_free(x);
+}
+
+void qorwindowcontroller_setfont(object *controller, symbol *name, double size) {
+    auto *x = reinterpret_cast<qorwindowcontroller *>(controller);
+    if ((!x || x == g_standalone) && name && size > 0) {
         settings().fontname = name;
         settings().fontsize = size;
     }
-    if (qor::QorConsoleWindow *window = qorwindowcontroller_getwindow()) {
-        window->getModel().setFont(juce::Font(juce::String::fromUTF8(qorwindow_fontname()->name),
-                                              static_cast<float>(qorwindow_fontsize()),
-                                              juce::Font::plain));
-        window->getViewer().fontChanged();
-        window->getViewer().refresh();
-    }
+    if (!x)
+        x = g_standalone;
+    if (x && x->viewerbox)
+        qorviewerbox_setfont(x->viewerbox, qorwindow_fontname(), qorwindow_fontsize());
 }
 
-// Without search rows, the object becomes the window's one object filter.
-void qorwindowcontroller_filterbyobject(object *, object *ob) {
-    qor::QorConsoleWindow *window = qorwindowcontroller_getwindow();
-    if (!window)
+// Without search rows, the object becomes the viewer's one object filter.
+void qorwindowcontroller_filterbyobject(object *controller, object *ob) {
+    auto *x = reinterpret_cast<qorwindowcontroller *>(controller);
+    auto *m = model_of(x);
+    if (!m)
         return;
-    auto &model = window->getModel();
-    model.clearFilterList();
+    m->clearFilterList();
     if (ob)
-        model.objectList.push_back(ob);
-    model.filterChanged();
-    window->getViewer().refresh();
+        m->objectList.push_back(ob);
+    m->filterChanged();
+    refresh_component(x);
 }
 
-// The stand-alone window sits in no patcher window: it has no root view.
-object *qorwindowcontroller_getactivepatcherview(object *) { return nullptr; }
+object *qorwindowcontroller_getactivepatcherview(object *controller) {
+    auto *x = reinterpret_cast<qorwindowcontroller *>(controller);
+    if (!x || !x->rootpatcherview)
+        return nullptr;
+    return static_cast<object *>(object_method(x->rootpatcherview, sym("currenttabpatcherview")));
+}
 
 object *qorwindowcontroller_activepatcherview(void) {
-    object *application = gensym("qor")->thing;
-    if (!application || object_isnogood(application))
-        return nullptr;
-    auto *window = static_cast<object *>(object_attr_getobj(application, gensym("activewindow")));
+    object *app = application();
+    auto *window = app ? static_cast<object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
     if (!window || object_isnogood(window))
         return nullptr;
-    return static_cast<object *>(object_attr_getobj(window, gensym("commandtarget")));
+    return static_cast<object *>(object_attr_getobj(window, sym("commandtarget")));
 }
 
-void qorwindowcontroller_free(void) {
-    Controller *x = g_controller;
-    g_controller = nullptr;
+void qorwindowcontroller_updaterect(object *controller, juce::Component *window, long resize) {
+    auto *x = reinterpret_cast<qorwindowcontroller *>(controller);
     if (!x)
         return;
-    if (qorwindow *console = qorwindow_get())
-        object_detach_byptr(x, console);
-    object_free(x);
+    if (resize)
+        resized(x);
+    if (window) {
+        const auto r = window->getBounds();
+        const double rect[4] = {double(r.getX()), double(r.getY()), double(r.getWidth()),
+                                double(r.getHeight())};
+        qorwindowcontroller_setrect(rect);
+    }
+    if (x->saveclock)
+        clock_fdelay(static_cast<qorclock *>(x->saveclock), kSaveDelayMs);
+}
+
+void qorwindowcontroller_getrect(double *out) {
+    qorwindowcontroller *x = g_standalone;
+    juce::Component *window = x ? x->listened : nullptr;
+    if (window && window->isVisible()) {
+        const auto r = window->getBounds();
+        out[0] = r.getX();
+        out[1] = r.getY();
+        out[2] = r.getWidth();
+        out[3] = r.getHeight();
+        return;
+    }
+    std::copy(settings().rect, settings().rect + 4, out);
+}
+
+void qorwindowcontroller_setrect(const double *r) {
+    double *to = settings().rect;
+    to[0] = r[0];
+    to[1] = r[1];
+    to[2] = std::max(r[2], 100.0);
+    to[3] = std::max(r[3], 100.0);
+}
+
+qerr qorwindowcontroller_saveto(qorwindowcontroller *x, const char *name, short path) {
+    if (!x || !x->viewerbox || !name)
+        return QERR_GENERIC;
+    const std::vector<Postrow *> rows = qor::qorviewerbox_shownrows(x->viewerbox);
+    char *text = rows.empty() ? nullptr
+                              : qorwindow_gettext(rows.data(), static_cast<long>(rows.size()));
+    if (!text || !*text) {
+        if (text)
+            sysmem_freeptr(text);
+        return QERR_NONE;
+    }
+    // A temporary file renamed over the target: a failed write leaves the
+    // old file whole.
+    const qerr err = qor::sysfile_writebytes_atomic(name, path, BINBUF_FILETYPE_TEXT, text,
+                                                    std::strlen(text), 0);
+    sysmem_freeptr(text);
+    if (err != QERR_NONE)
+        object_error(&x->ob, "could not save the console to %s", name);
+    return err;
 }
 
 } // extern "C"

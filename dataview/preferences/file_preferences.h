@@ -18,6 +18,7 @@ struct FilePreferences {
     object *owner;      // answers the path-slot messages; null: the application's slots
     symbol *title;
     char showincludeincollective;
+    object *pathlist;   // the text window of the last path list, kept until the next or the end
 };
 
 struct FpViewer {

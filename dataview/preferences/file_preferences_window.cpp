@@ -72,6 +72,11 @@ void forget_patcher(FilePreferences *x) {
 }
 
 void filepreferences_free(FilePreferences *x) {
+    if (object *list = x->pathlist) {
+        x->pathlist = nullptr;
+        object_detach_byptr(x, list);
+        object_free(list);
+    }
     if (!x->patcher)
         return;
     object *patcher = x->patcher;
@@ -83,6 +88,8 @@ void filepreferences_free(FilePreferences *x) {
 void filepreferences_notify(FilePreferences *x, symbol *, symbol *msg, void *sender, void *) {
     if (msg != sym("free") || !sender)
         return;
+    if (sender == x->pathlist)
+        x->pathlist = nullptr;
     if (sender == x->viewer)
         x->viewer = nullptr;
     if (sender != x->patcher)
@@ -227,6 +234,15 @@ void remove_selected(FilePreferences *x) {
 void list_paths(FilePreferences *x) {
     char **text = qor::pathslot_listpaths(x->owner);
     object *editor = static_cast<object *>(object_new(sym("nobox"), sym("vov")));
+    if (object *old = x->pathlist) {
+        x->pathlist = nullptr;
+        object_detach_byptr(x, old);
+        object_free(old);
+    }
+    x->pathlist = editor;
+    // Closing its window may free it first: the window hears of that.
+    if (editor)
+        object_attach_byptr_register(x, editor, sym("nobox"));
     if (editor) {
         object_method(editor, sym("settext"), text ? *text : const_cast<char *>(""), sym("utf-8"));
         object_attr_setsym(editor, sym("title"), gensym_tr("Path List"));

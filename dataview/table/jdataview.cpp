@@ -22,6 +22,8 @@
 #include "qor/sysmem.h"
 #include "qor/systhread.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -254,8 +256,10 @@ void jdataview_patchervis(t_jdataview *dv, object *view, object *box) {
     if (dv->usecharheightfont)
         notify_one(dv, c, "usecharheight");
     c->patchervis(view);
-    if (view)
-        object_method(view, gensym("setcontainedcomponent"), box, c);
+    // The view places toolkit components only: a target that is none
+    // (a recording one in tests) is not handed over.
+    if (auto *component = dynamic_cast<juce::Component *>(c); component && view)
+        object_method(view, gensym("setcontainedcomponent"), box, component);
     for (const char *name : {"rowheightchanged", "fontnamechanged", "fontsizechanged",
                              "canselectchanged", "update", "keyfocuschanged", "borderchanged"})
         notify_one(dv, c, name);

@@ -163,6 +163,25 @@ void *tinge(patcherview *x, qlong count, atom *boxes, qlong) {
     return reinterpret_cast<void *>(qlong(x->v_tinged->size()));
 }
 
+// A box that shows a toolkit component of its own (a table, the console)
+// hands it to the view, which places it inside the box's component; the
+// box keeps owning it.
+void setcontainedcomponent(patcherview *x, object *box, juce::Component *component) {
+    BoxComponent *c = x->v_component && box ? x->v_component->boxComponentFromBox(box) : nullptr;
+    if (c)
+        c->setContainedComponent(component);
+}
+
+void forgetcontainedcomponent(patcherview *x, object *box) {
+    BoxComponent *c = x->v_component && box ? x->v_component->boxComponentFromBox(box) : nullptr;
+    if (!c)
+        return;
+    if (juce::Component *contained = c->getContainedComponent())
+        c->removeChildComponent(contained);
+    c->setContainedComponent(nullptr);
+    c->forgetContainedComponent();
+}
+
 void *fadetinge(patcherview *x, void *) {
     if (x->v_tinged)
         x->v_tinged->clear();
@@ -227,6 +246,8 @@ void add_requests(qorclass *c) {
     cant(window_request, "window");
     cant(tinge, "tinge");
     cant(fadetinge, "fadetinge");
+    cant(setcontainedcomponent, "setcontainedcomponent");
+    cant(forgetcontainedcomponent, "forgetcontainedcomponent");
     cant(startprogress, "startprogress");
     cant(stopprogress, "stopprogress");
     cant(rootpatcherview, "rootpatcherview");

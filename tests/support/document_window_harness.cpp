@@ -69,8 +69,9 @@ bool DocumentWindowHarness::no_display() const {
 }
 
 void DocumentWindowHarness::close() {
-    if (patcher_)
+    if (patcher_ && !adopted_)
         object_free(patcher_);
+    adopted_ = false;
     patcher_ = view_ = window_object_ = nullptr;
 }
 
@@ -89,6 +90,21 @@ bool DocumentWindowHarness::open(const std::string &document) {
     view_ = reinterpret_cast<t_jwind *>(window_object_)->w_assoc;
     if (!patcher_ || !view_ || !window()) {
         failure_ = "the window of " + document + " shows no view";
+        return false;
+    }
+    return paint_now();
+}
+
+bool DocumentWindowHarness::adopt(object *window) {
+    if (!ready() || !window)
+        return false;
+    close();
+    window_object_ = window;
+    patcher_ = jwind_getpatcher(window);
+    view_ = reinterpret_cast<t_jwind *>(window)->w_assoc;
+    adopted_ = true;
+    if (!patcher_ || !view_ || !this->window()) {
+        failure_ = "the window shows no view";
         return false;
     }
     return paint_now();

@@ -44,6 +44,11 @@ public:
     // opening path; true once its window is shown and painted.
     bool open(const std::string &document);
 
+    // Takes a window the program opened itself (a "jwind") as the one the
+    // harness drives; true once it is shown and painted. The harness does
+    // not free its patcher.
+    bool adopt(object *window);
+
     object *patcher() const { return patcher_; }
     object *view() const { return view_; }
     object *window_object() const { return window_object_; }
@@ -78,6 +83,7 @@ private:
 
     WindowGrab grab_;
     std::string failure_;
+    bool adopted_ = false;
     bool started_ = false;
     object *patcher_ = nullptr;
     object *view_ = nullptr;

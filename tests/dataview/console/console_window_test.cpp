@@ -1,13 +1,21 @@
-// The console window on the test's own X server: shown at the saved
-// rectangle, it fills with rows posted from several threads, in the theme's
-// colours, badge included.
+// The stand-alone console window on the test's own X server: the
+// generated patcher's window at the saved rectangle, filled with rows
+// posted from several threads, showing them in the theme's colours with
+// the badge and the selection, and a double click on a row opening the
+// poster's patcher.
 #include "console_support.h"
 
-#include "dataview/console/qor_console_window.h"
+#include "dataview/console/event_viewer_component.h"
+#include "dataview/console/qor_window_event_viewer_model.h"
+#include "dataview/console/qorviewerbox.h"
 #include "dataview/console/qorwindowcontroller.h"
+#include "support/document_window_harness.h"
 #include "support/test_theme.h"
-#include "support/window_grab.h"
-#include "support/window_settle.h"
+#include "windows/wind/jwind.h"
+#include "windows/wind/qor_top_level_window.h"
+#include "qor/dictionary.h"
+#include "qor/obex.h"
+#include "qor/patcher.h"
 #include "qor/post.h"
 
 #include <thread>
@@ -16,6 +24,8 @@ namespace qor::test {
 namespace {
 
 const ThemeColour console_theme[] = {
+    {"inspector_background", 255, 255, 255},
+    {"refbar_stripe2", 235, 235, 235},
     {"qorwindow_errorbackground", 250, 200, 200},
     {"qorwindow_errorbackground2", 240, 190, 190},
     {"qorwindow_errortext", 150, 0, 0},
@@ -29,10 +39,26 @@ const ThemeColour console_theme[] = {
     {"qorwindow_selection_background", 180, 200, 250},
 };
 
+object *new_patcher() {
+    dictionary *d = dictionary_new();
+    atom rect[4];
+    atom_setfloat(rect, 100);
+    atom_setfloat(rect + 1, 100);
+    atom_setfloat(rect + 2, 300);
+    atom_setfloat(rect + 3, 200);
+    dictionary_appendatoms(d, gensym("rect"), 4, rect);
+    atom a;
+    atom_setobj(&a, d);
+    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    object_free(d);
+    return p;
+}
+
 TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
-    WindowGrab grab;
-    if (!grab.ready())
-        GTEST_SKIP() << grab.failure();
+    DocumentWindowHarness harness;
+    if (harness.no_display())
+        GTEST_SKIP() << harness.failure();
+    ASSERT_TRUE(harness.ready()) << harness.failure();
     install_theme(console_theme);
     qorwindow_initclass();
     qorwindow *console = qorwindow_get();
@@ -40,16 +66,30 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     qorwindow_clear(console);
 
     qorwindowcontroller_showstandalone();
-    QorConsoleWindow *window = qorwindowcontroller_getwindow();
-    ASSERT_NE(window, nullptr);
+    qorwindowcontroller *controller = qorwindowcontroller_getstandalone();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(harness.adopt(qorwindowcontroller_getwind(controller))) << harness.failure();
+    QorTopLevelWindow *window = harness.window();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->getBounds().getPosition(), juce::Point<int>(730, 100));
-    EXPECT_EQ(window->getBounds().getWidth(), 575);
-    // The test's screen is 1024 wide: the window comes fully onto it to be read.
+    const juce::Rectangle<int> at = window->getBounds();
+    EXPECT_NEAR(at.getX(), 730, 40);
+    EXPECT_NEAR(at.getY(), 100, 40);
+    EXPECT_EQ(at.getWidth(), 575);
+    // 730 + 575 passes the test screen's right edge: the server reads no
+    // window that is not wholly on it.
     window->setTopLeftPosition(0, 0);
+    qorviewerbox *box = controller->viewerbox;
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->component, nullptr);
+    QorWindowEventViewerModel &model = *box->model;
+    EventViewerComponent &viewer = *box->component;
 
+    // The poster lives in a patcher of its own, which a double click opens.
+    object *home = new_patcher();
+    ASSERT_NE(home, nullptr);
     Poster *watch = make_poster("console_window_poster");
     watch->info_value = 7;
+    object_obex_store(watch, gensym("#P"), home);
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([t, watch] {
@@ -63,41 +103,60 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     for (auto &thread : threads)
         thread.join();
     drain_console();
-    ASSERT_TRUE(pump_until([&] { return window->getModel().getCachedNumRows() == 15; }));
+    ASSERT_EQ(model.getCachedNumRows(), 15);
 
-    // Show only one error and one badged row at the top, to read pixels.
-    window->getModel().setTextFilter("row 0");
-    window->getModel().filterChanged();
-    window->getViewer().refresh();
-    ASSERT_TRUE(grab.paint_now(*window));
-    const juce::Image image = grab.pixels_of(*window);
-    ASSERT_TRUE(image.isValid());
-    const auto *peer = window->getPeer();
-    ASSERT_NE(peer, nullptr);
-    const int lineHeight = window->getViewer().getLineHeightForFontHeight();
+    // One error and one badged row at the top, to read pixels.
+    object_method(box, gensym("textfilter"), const_cast<char *>("row 0"));
+    qorviewerbox_refresh(box);
     // Rows in posting order: which comes first depends on the threads.
     int errorRow = -1, badgeRow = -1;
-    for (int r = 0; r < window->getModel().getNumRows(); ++r) {
-        if (window->getModel().getRow(r)->kind == POST_KIND_ERROR)
+    for (int r = 0; r < model.getNumRows(); ++r) {
+        if (model.getRow(r)->kind == POST_KIND_ERROR)
             errorRow = r;
-        if (window->getModel().getBadgeForRow(r) == 7)
+        if (model.getBadgeForRow(r) == 7)
             badgeRow = r;
     }
+    ASSERT_EQ(model.getNumRows(), 3);
     ASSERT_GE(errorRow, 0);
     ASSERT_GE(badgeRow, 0);
-    const juce::Point<int> content =
-        window->getLocalPoint(&window->getViewer(), juce::Point<int>());
-    const juce::Colour error =
-        image.getPixelAt(content.x + 300, content.y + errorRow * lineHeight + 2);
-    const juce::Colour expected = theme_colour_in(
-        console_theme, errorRow % 2 ? "qorwindow_errorbackground2" : "qorwindow_errorbackground");
-    EXPECT_EQ(error.toDisplayString(false), expected.toDisplayString(false));
-    const juce::Colour badge =
-        image.getPixelAt(content.x + 10, content.y + badgeRow * lineHeight + lineHeight / 2);
-    EXPECT_NEAR(badge.getRed(), 95, 3);
-    EXPECT_NEAR(badge.getGreen(), 173, 3);
-    EXPECT_NEAR(badge.getBlue(), 210, 3);
-    qorwindowcontroller_free();
+    const int selectedRow = 3 - errorRow - badgeRow; // the plain post
+    viewer.getListBox().selectRow(selectedRow);
+    ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    const juce::Image image = harness.pixels();
+    ASSERT_TRUE(image.isValid());
+    const int line = viewer.getLineHeightForFontHeight();
+    const juce::Point<int> origin = window->getLocalPoint(&viewer, juce::Point<int>());
+    auto pixel = [&](int x, int row, int dy) {
+        return image.getPixelAt(origin.x + x, origin.y + row * line + dy);
+    };
+    EXPECT_TRUE(near(pixel(300, errorRow, 2),
+                     theme_colour_in(console_theme, errorRow % 2 ? "qorwindow_errorbackground2"
+                                                                 : "qorwindow_errorbackground")));
+    EXPECT_TRUE(near(pixel(10, badgeRow, line / 2), juce::Colour(95, 173, 210), 3));
+    // Past the rows the stripes go on in the two background colours.
+    EXPECT_TRUE(near(pixel(300, 3, 2), theme_colour_in(console_theme, "refbar_stripe2")));
+    EXPECT_TRUE(near(pixel(300, 4, 2), theme_colour_in(console_theme, "inspector_background")));
+    // The selected row shows the selection colour (brightened on odd rows,
+    // at half alpha over the background while the list has no focus).
+    const juce::Colour sel = pixel(300, selectedRow, 2);
+    const juce::Colour selection = theme_colour_in(console_theme, "qorwindow_selection_background");
+    const juce::Colour plain = theme_colour_in(
+        console_theme, selectedRow % 2 ? "refbar_stripe2" : "inspector_background");
+    EXPECT_FALSE(near(sel, plain, 4));
+    EXPECT_LE(std::abs(int(sel.getBlue()) - int(selection.getBlue())), 12);
+    EXPECT_LT(sel.getRed(), plain.getRed());
+
+    // A double click on the poster's row opens its patcher's window.
+    const qlong windows = jwind_getcount();
+    const juce::Point<int> in_window = origin + juce::Point<int>(200, badgeRow * line + line / 2);
+    const auto point = window->getLocalPoint(window, in_window).toFloat();
+    harness.click(point);
+    harness.click(point);
+    EXPECT_EQ(jwind_getcount(), windows + 1);
+    EXPECT_NE(jpatcher_get_firstview(home), nullptr);
+
+    object_free(home);
+    qorwindowcontroller_shutdown();
     object_free(watch);
 }
 

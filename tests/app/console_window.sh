@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# tests/app/console_window.sh <qor> <resources> <poster extension> <checker>
+# The program started with the console shown at start-up (the setting's
+# default) in a fresh settings folder: the console window appears at the
+# saved rectangle's default place and size, and an extension posting from
+# a worker thread fills it. The window's pixels, dumped from the X server,
+# go to the checker with the theme file the program reads its colours from.
+set -uo pipefail
+program=$1 resources=$2 poster=$3 checker=$4
+
+for tool in Xvfb xwininfo xwd python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is not installed: nothing to read the window with"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+pid="" server=""
+stop() {
+  [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  [ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
+  rm -rf "$work"
+}
+trap stop EXIT
+
+# A screen wide enough for the console's default place (730 + 575).
+Xvfb -displayfd 3 -screen 0 1400x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+server=$!
+deadline=$((SECONDS + 30))
+until grep -q . "$work/display" 2>/dev/null; do
+  if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "Xvfb did not start"
+    exit 1
+  fi
+  sleep 0.05
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
+mkdir -p "$work/bin/resources/extensions" "$work/home"
+ln "$program" "$work/bin/qor" 2>/dev/null || cp "$program" "$work/bin/qor"
+[ -d "$resources" ] && cp -r "$resources"/. "$work/bin/resources/"
+cp "$poster" "$work/bin/resources/extensions/"
+theme="$work/bin/resources/interfaces/themes/default.qortheme"
+
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
+  ASAN_OPTIONS=detect_leaks=0 "$work/bin/qor" >"$work/output.txt" 2>&1 &
+pid=$!
+
+id="" verdict="no window titled \"Qor Console\" was mapped"
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    verdict="$verdict: the program ended with status $?"
+    pid=""
+    break
+  fi
+  if [ -z "$id" ]; then
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F '"Qor Console"' | head -n 1 | awk '{print $1}')
+  fi
+  if [ -n "$id" ]; then
+    info=$(xwininfo -id "$id" 2>/dev/null)
+    x=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+    w=$(echo "$info" | awk '/Width:/ {print $2}')
+    # The saved rectangle is the canvas's, below the window's 24-unit menu bar.
+    if [ "$x" != 730 ] || [ "$((y + 24))" != 100 ] || [ "$w" != 575 ]; then
+      verdict="the console's canvas stands at $x,$((y + 24)), $w wide, not at 730,100, 575 wide"
+    elif xwd -silent -id "$id" -out "$work/window.xwd" 2>"$work/xwd.txt"; then
+      verdict=$(QOR_CANVAS_TOP=24 python3 "$checker" "$work/window.xwd" "$theme") && { echo "$verdict"; exit 0; }
+    else
+      verdict="the window $id could not be dumped: $(head -n 1 "$work/xwd.txt")"
+      id=""
+    fi
+  fi
+  sleep 0.1
+done
+echo "$verdict"
+grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
+exit 1
