@@ -3,9 +3,10 @@
 ** Menus popped up over a window: a menu of the command model, whose
 ** chosen item is carried out for the window, and a temporary menu of
 ** plain texts for any object, which answers the index of the text
-** chosen. The menu shows through a responder: the UI library's pop-up
-** menu when a display and its message loop are there, else nothing is
-** chosen; tests install one to choose without a person.
+** chosen. The menu shows through a responder: the program's own pop-up
+** menu in the first standard style when a display and its message loop
+** are there, else nothing is chosen; tests install one to choose
+** without a person.
 */
 #pragma once
 
