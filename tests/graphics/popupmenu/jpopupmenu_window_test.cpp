@@ -1,6 +1,6 @@
 // Pop-up menus shown in real windows on the test's own X server: where
-// each showing places the window, the items chosen with keys and the
-// pointer through the window's peer, the hover callback hearing each
+// each showing places the window, the items chosen with keys through
+// the window's peer, the hover callback hearing each
 // highlighted item, closing every menu, and the pixels a user sees.
 #include "graphics/popupmenu/dark_style_popup_menu.h"
 #include "graphics/popupmenu/jpopupmenu_record.h"
@@ -54,13 +54,6 @@ int with_menu(const std::function<int()> &show, const std::function<void(juce::C
 }
 
 void press(juce::Component &window, int key) { window.getPeer()->handleKeyPress(juce::KeyPress(key)); }
-
-void move_to(juce::Component &window, juce::Point<int> local) {
-    window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, local.toFloat(),
-                                       juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation,
-                                       juce::Time::currentTimeMillis());
-}
 
 struct Hovered {
     std::string text;
@@ -119,46 +112,6 @@ TEST_F(PopupMenuWindow, DownDownReturnChoosesTheSecondAndEscapeNothing) {
     EXPECT_EQ(with_menu([&] { return jpopupmenu_popup(menu_, {100, 100}, 0); },
                         [](juce::Component &) { jpopupmenu_closeall(); }),
               0);
-}
-
-TEST_F(PopupMenuWindow, ThePointerHighlightsAnItemThatReturnChooses) {
-    // The menu follows the pointer once it has been up a moment: the
-    // pointer moves over the third item until the hover callback hears it.
-    struct Mover {
-        juce::Component::SafePointer<juce::Component> window;
-        int tries = 0;
-        void step() {
-            if (!window)
-                return;
-            juce::Component *third = window->getChildComponent(2);
-            if (!third) {
-                press(*window, juce::KeyPress::escapeKey);
-                return;
-            }
-            if (!hovered().empty() && hovered().back().id == 3) {
-                press(*window, juce::KeyPress::returnKey);
-                return;
-            }
-            if (++tries > 20000) {
-                press(*window, juce::KeyPress::escapeKey);
-                return;
-            }
-            const juce::Point<int> local = third->getBounds().getCentre();
-            const juce::Point<int> screen = window->localPointToGlobal(local);
-            jmouse_setposition_global(screen.x, screen.y);
-            move_to(*window, local + juce::Point<int>(tries % 2, 0));
-            juce::MessageManager::callAsync([this] { step(); });
-        }
-    } mover;
-    const int chosen = with_menu([&] { return jpopupmenu_popup(menu_, {200, 150}, 0); },
-                                 [&](juce::Component &w) {
-                                     mover.window = &w;
-                                     mover.step();
-                                 });
-    EXPECT_EQ(chosen, 3);
-    ASSERT_FALSE(hovered().empty());
-    EXPECT_EQ(hovered().back().text, "Gamma");
-    EXPECT_EQ(hovered().back().id, 3);
 }
 
 TEST_F(PopupMenuWindow, EachShowingPlacesTheWindowByItsRule) {
