@@ -9,7 +9,6 @@
 #include "core/objects/obex_hooks.h"
 #include "files/formats/formats_hooks.h"
 #include "graphics/surface/image_surface.h"
-#include "graphics/input/input_state.h"
 #include "graphics/paint/paint.h"
 #include "patcher/clipboard/clipboard_hooks.h"
 #include "patcher/controller/controller_hooks.h"
@@ -17,11 +16,24 @@
 #include "qor/jgraphics.h"
 #include "runtime/startup/startup_hooks.h"
 
+#include <juce_events/juce_events.h>
+
 #include <iterator>
 
 namespace {
 
-bool mouse_position(double *x, double *y) { return jmouse_getposition_global(x, y) == QERR_NONE; }
+// The pointer is known while the toolkit runs.
+bool mouse_position(double *x, double *y) {
+    if (!juce::MessageManager::getInstanceWithoutCreating())
+        return false;
+    int ix = 0, iy = 0;
+    jmouse_getposition_global(&ix, &iy);
+    if (x)
+        *x = ix;
+    if (y)
+        *y = iy;
+    return true;
+}
 
 constexpr qor::StartupEntry graphics_steps[] = {
     {"bitwrap_init", bitwrap_init},

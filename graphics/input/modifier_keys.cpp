@@ -6,6 +6,8 @@
 */
 #include "graphics/input/modifier_keys.h"
 
+#include "qor/jgraphics.h"
+
 namespace {
 
 struct Mapping {
@@ -27,4 +29,10 @@ qlong qor_modifiers_from_juce_modifier_keys(const juce::ModifierKeys &mods, qlon
         if (raw & m.juce_flags)
             bits |= m.bit;
     return bits;
+}
+
+extern "C" qlong jkeyboard_getcurrentmodifiers(void) {
+    // The toolkit keeps the state of the last event it handled; the extra
+    // flag belongs to one key press and never to the state.
+    return qor_modifiers_from_juce_modifier_keys(juce::ModifierKeys::currentModifiers, 0);
 }

@@ -886,6 +886,73 @@ QOR_API qerr bitwrap_interp(t_bitwrap *src, t_bitwrap *dst, t_bitwrap_filter fil
 /* Legacy off-screen bitmaps are not supported: -1. */
 QOR_API qerr bitwrap_wrap_gworld(void *gworld, t_bitwrap *wrap);
 
+/* ---- Pointer, keys and displays -------------------------------------- */
+
+/* Modifier bits (a long): 1 command, 2 shift, 4 control, 8 option, 16, 32
+   and 64 the left, right and middle buttons, 128 a context click (control
+   or the right button), 256 the toolkit's further flag, 512 a key press's
+   extra flag (set only by the canvas, never by the current state). */
+
+/* The cursor kinds; any other value shows the normal arrow. */
+typedef enum _jmouse_cursortype {
+    JMOUSE_CURSOR_NONE = 0,
+    JMOUSE_CURSOR_ARROW,
+    JMOUSE_CURSOR_WAIT,
+    JMOUSE_CURSOR_IBEAM,
+    JMOUSE_CURSOR_CROSSHAIR,
+    JMOUSE_CURSOR_COPYING,
+    JMOUSE_CURSOR_POINTINGHAND,
+    JMOUSE_CURSOR_DRAGGINGHAND,
+    JMOUSE_CURSOR_RESIZE_LEFTRIGHT,
+    JMOUSE_CURSOR_RESIZE_UPDOWN,
+    JMOUSE_CURSOR_RESIZE_FOURWAY,
+    JMOUSE_CURSOR_RESIZE_TOPEDGE,
+    JMOUSE_CURSOR_RESIZE_BOTTOMEDGE,
+    JMOUSE_CURSOR_RESIZE_LEFTEDGE,
+    JMOUSE_CURSOR_RESIZE_RIGHTEDGE,
+    JMOUSE_CURSOR_RESIZE_TOPLEFTCORNER,
+    JMOUSE_CURSOR_RESIZE_TOPRIGHTCORNER,
+    JMOUSE_CURSOR_RESIZE_BOTTOMLEFTCORNER,
+    JMOUSE_CURSOR_RESIZE_BOTTOMRIGHTCORNER
+} t_jmouse_cursortype;
+
+/* The modifier bits of the toolkit's last known modifier state (the last
+   event's, not the hardware's); main thread. */
+QOR_API qlong jkeyboard_getcurrentmodifiers(void);
+
+/* The pointer in global screen coordinates; either output may be null;
+   0, 0 when no toolkit runs. Main thread. */
+QOR_API void jmouse_getposition_global(int *x, int *y);
+QOR_API void jmouse_setposition_global(int x, int y);
+/* A canvas point of the patcher view; nothing for a null view. */
+QOR_API void jmouse_setposition_view(object *view, double x, double y);
+/* A point relative to the box's rectangle in the view; nothing for a
+   null view. */
+QOR_API void jmouse_setposition_box(object *view, object *box, double x, double y);
+/* The cursor for the box's component in the view; with no view for the
+   box in every view of its patcher; with no box for the view's canvas,
+   shown at once. */
+QOR_API void jmouse_setcursor(object *view, object *box, t_jmouse_cursortype type);
+/* The same with a cursor of the surface's image, its hot spot at x, y. */
+QOR_API void jmouse_setcursor_surface(object *view, object *box, t_jsurface *surface, int x,
+                                      int y);
+
+/* Displays in the toolkit's order, in global coordinates. A work area
+   leaves out what the desktop reserves (panels). An index out of range
+   gives a zero rect and scale factor 1. */
+QOR_API qlong jmonitor_getnumdisplays(void);
+QOR_API void jmonitor_getdisplayrect(qlong workarea, qlong displayindex, qrect *rect);
+QOR_API void jmonitor_getdisplayrect_foralldisplays(qlong workarea, qrect *rect);
+/* The display holding the point (truncated), else the nearest. */
+QOR_API void jmonitor_getdisplayrect_forpoint(qpt *pt, qlong workarea, qrect *rect);
+QOR_API double jmonitor_getdisplayscalefactor(qlong displayindex);
+QOR_API double jmonitor_getdisplayscalefactor_forpoint(double x, double y);
+/* Points between the desktop's interface scale and unscaled pixels:
+   rounded (ties to even), divided (or multiplied) by the global scale,
+   truncated; unchanged at scale 1. */
+QOR_API qpt jmonitor_scale_pt(double x, double y);
+QOR_API qpt jmonitor_unscale_pt(double x, double y);
+
 QOR_END_DECLS
 
 #endif

@@ -5,6 +5,7 @@
 ** small services the rest of the view asks of it.
 */
 #include "patcherview/canvas/patcher_component.h"
+#include "graphics/input/mouse_cursor.h"
 
 #include "patcherview/canvas/patcher_content_component.h"
 #include "patcherview/canvas/patcher_look_and_feel.h"
@@ -202,7 +203,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
     box_selection_->updateSelectionForView();
     patchernotify_bglocked();
     if (locked || presentation)
-        content_->setMouseCursor(juce::MouseCursor::NormalCursor);
+        content_->setMouseCursor(qor::mouse_cursor(JMOUSE_CURSOR_ARROW));
     if (auto update = qor::view_hooks().mapping_overlay_update_visibility)
         if (juce::Component *overlay = getMappingOverlayComponent())
             update(overlay, view_);

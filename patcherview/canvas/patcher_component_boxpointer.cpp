@@ -6,6 +6,7 @@
 ** connecting from an inlet or outlet.
 */
 #include "patcherview/canvas/patcher_component.h"
+#include "graphics/input/mouse_cursor.h"
 
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_component.h"
@@ -371,6 +372,6 @@ bool PatcherComponent::mouseExit(const juce::MouseEvent &e, juce::Component *com
         getLocked())
         return true;
     if (box)
-        box->setMouseCursor(juce::MouseCursor::NormalCursor);
+        box->setMouseCursor(qor::mouse_cursor(JMOUSE_CURSOR_ARROW));
     return false;
 }

@@ -6,6 +6,7 @@
 ** and the new object box of a quick double click.
 */
 #include "patcherview/canvas/patcher_component.h"
+#include "graphics/input/mouse_cursor.h"
 
 #include "patcherview/canvas/patcher_content_component.h"
 #include "patcherview/components/box_component.h"
@@ -325,10 +326,10 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &event) {
         return;
     bool w = false, h = false, device = false;
     canSizeOpenRect(e, w, h, device);
-    content_->setMouseCursor(w && h ? juce::MouseCursor::BottomRightCornerResizeCursor
-                             : w    ? juce::MouseCursor::RightEdgeResizeCursor
-                             : h    ? juce::MouseCursor::BottomEdgeResizeCursor
-                                    : juce::MouseCursor::NormalCursor);
+    content_->setMouseCursor(qor::mouse_cursor(w && h ? JMOUSE_CURSOR_RESIZE_BOTTOMRIGHTCORNER
+                                               : w    ? JMOUSE_CURSOR_RESIZE_RIGHTEDGE
+                                               : h    ? JMOUSE_CURSOR_RESIZE_BOTTOMEDGE
+                                                      : JMOUSE_CURSOR_ARROW));
 }
 
 // ---- patch lines ----

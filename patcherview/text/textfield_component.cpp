@@ -4,6 +4,7 @@
 ** the editor's settings, and the commit.
 */
 #include "patcherview/text/textfield_component.h"
+#include "graphics/input/mouse_cursor.h"
 #include "platform/juce_text.h"
 
 #include "graphics/context/context_create.h"
@@ -74,7 +75,7 @@ juce::Justification justification_of(char bits) {
 TextfieldComponent::TextfieldComponent(BoxComponent *box, object *textfield, bool undoable)
     : ZoomableComponent(box->getCanvas() ? box->getCanvas()->getZoomController() : nullptr),
       box_(box), textfield_(textfield), undoable_(undoable) {
-    setMouseCursor(juce::MouseCursor::IBeamCursor);
+    setMouseCursor(qor::mouse_cursor(JMOUSE_CURSOR_IBEAM));
     updateMouseInterception();
 }
 

@@ -7,6 +7,7 @@
 
 #include "boxes/layers/box_layer.h"
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/canvas/patcher_content_component.h"
 #include "patcherview/components/box_component.h"
 
 #include "core/classes/class_record.h"
@@ -46,6 +47,16 @@ void *removeboxlayer(patcherview *x, object *box, symbol *name) {
 
 void *patchercomponent(patcherview *x) { return x ? x->v_component : nullptr; }
 
+// The components the input layer sets cursors on.
+void *boxcomponent(patcherview *x, object *box) {
+    return static_cast<juce::Component *>(component_of(x, box));
+}
+
+void *patchercontentcomponent(patcherview *x) {
+    return x && x->v_component ? static_cast<juce::Component *>(x->v_component->getContentComponent())
+                               : nullptr;
+}
+
 } // namespace
 
 namespace qor {
@@ -57,6 +68,8 @@ void patcherview_boxlayers_initclass(qorclass *c) {
     class_addmethod(c, as_method(invalidateallboxlayers), "invalidateallboxlayers", ATOM_CANT, 0);
     class_addmethod(c, as_method(removeboxlayer), "removeboxlayer", ATOM_CANT, 0);
     class_addmethod(c, as_method(patchercomponent), "patchercomponent", ATOM_CANT, 0);
+    class_addmethod(c, as_method(boxcomponent), "boxcomponent", ATOM_CANT, 0);
+    class_addmethod(c, as_method(patchercontentcomponent), "patchercontentcomponent", ATOM_CANT, 0);
 }
 
 } // namespace qor

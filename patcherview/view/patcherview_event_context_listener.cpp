@@ -2,14 +2,9 @@
 ** patcherview/view/patcherview_event_context_listener.cpp
 ** The event-context listener of the views. The toolkit hands it the
 ** peer of each window event; the window object the view stored on that
-** peer's component becomes the context's object. Until the input layer
-** installs its own source, pointer and key events also tell the input
-** state where the pointer is and which keys are held.
+** peer's component becomes the context's object.
 */
 #include "patcherview/view/patcherview_event_context_listener.h"
-
-#include "graphics/input/input_state.h"
-#include "graphics/input/modifier_keys.h"
 
 #include "qor/eventcontext.h"
 
@@ -23,17 +18,6 @@ juce::ComponentPeer *peer_of(int type, void *data) {
         return nullptr;
     auto *peer = static_cast<juce::ComponentPeer *>(data);
     return peer && juce::ComponentPeer::isValidPeer(peer) ? peer : nullptr;
-}
-
-void report_input(int type) {
-    if (type != juce::EventContextListener::mouse && type != juce::EventContextListener::keyboard)
-        return;
-    jinput_report_modifiers(
-        qor_modifiers_from_juce_modifier_keys(juce::ModifierKeys::currentModifiers, 0));
-    if (type == juce::EventContextListener::mouse) {
-        const auto where = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-        jinput_report_pointer(where.x, where.y);
-    }
 }
 
 } // namespace
@@ -72,7 +56,6 @@ PatcherviewEventContextListener::~PatcherviewEventContextListener() = default;
 void PatcherviewEventContextListener::eventContextBegin(int type, void *param, int) {
     eventcontext_begin(2, patcherview_eventcontext_variant(type), nullptr,
                        patcherview_get_eventcontextparam(peer_of(type, param)));
-    report_input(type);
 }
 
 void PatcherviewEventContextListener::eventContextEnd(int) { eventcontext_end(); }

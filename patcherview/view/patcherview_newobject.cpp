@@ -9,7 +9,7 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/view/patcherview_object.h"
 
-#include "graphics/input/input_state.h"
+#include "qor/jgraphics.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/scripting/patcher_scripting.h"

@@ -8,6 +8,7 @@
 ** proxy hears which one was chosen.
 */
 #include "windows/menus/jmenu_popup.h"
+#include "graphics/popupmenu/jpopupmenu_record.h"
 #include "platform/juce_text.h"
 
 #include "windows/menus/jmenu.h"
@@ -28,14 +29,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
 // Submenus may name each other; a chain this deep is a cycle.
 constexpr int kMaxDepth = 16;
 
-juce::PopupMenu native_menu(const std::vector<qor::PopupItem> &items, std::vector<qlong> &ids) {
-    juce::PopupMenu menu;
+// The items into the menu; submenus show in their parent's look.
+void fill(juce::PopupMenu &menu, const std::vector<qor::PopupItem> &items, std::vector<qlong> &ids) {
     for (const qor::PopupItem &item : items) {
         const juce::String text = qor::juce_text(item.text.c_str());
         if (item.separator) {
@@ -43,7 +45,9 @@ juce::PopupMenu native_menu(const std::vector<qor::PopupItem> &items, std::vecto
         } else if (item.header) {
             menu.addSectionHeader(text);
         } else if (item.id == 0) {
-            menu.addSubMenu(text, native_menu(item.submenu, ids), !item.submenu.empty());
+            juce::PopupMenu sub;
+            fill(sub, item.submenu, ids);
+            menu.addSubMenu(text, sub, !item.submenu.empty());
         } else {
             ids.push_back(item.id); // the UI library's ids count from 1
             juce::PopupMenu::Item shown(text);
@@ -58,18 +62,23 @@ juce::PopupMenu native_menu(const std::vector<qor::PopupItem> &items, std::vecto
             menu.addItem(std::move(shown));
         }
     }
-    return menu;
 }
 
-// The UI library's pop-up menu, waited for in the nested run loop.
+// The program's own pop-up menu in the first standard style, waited for
+// in the nested run loop.
 qlong native_responder(void *, const qor::PopupRequest &request) {
     return qor::edge(qlong(0), [&] {
         std::vector<qlong> ids;
-        juce::PopupMenu menu = native_menu(request.items, ids);
+        const std::unique_ptr<t_jpopupmenu, void (*)(t_jpopupmenu *)> menu(jpopupmenu_create(),
+                                                                           jpopupmenu_destroy);
+        if (!menu)
+            return qlong(0);
+        jpopupmenu_setstandardstyle(menu.get(), 1, 0, 0);
+        fill(*menu, request.items, ids);
         const auto at =
             juce::Rectangle<int>(static_cast<int>(request.x), static_cast<int>(request.y), 1, 1);
-        const int result =
-            qor::popupmenu_track(menu, juce::PopupMenu::Options().withTargetScreenArea(at));
+        const int result = qor::popupmenu_track(
+            *menu, qor::popupmenu_options(at, juce::PopupMenu::Options::PopupDirection::downwards, 0));
         return result > 0 && static_cast<size_t>(result) <= ids.size() ? ids[size_t(result) - 1]
                                                                        : qlong(0);
     });

@@ -5,9 +5,9 @@
 ** plain texts for any object, which answers the index of the text
 ** chosen. Model menus show as their native menu's context menu
 ** (windows/menubar/popup_menus.h chooses in tests); menus built on the
-** spot show through a responder: the UI library's pop-up menu when a
-** display and its message loop are there, else nothing is chosen; tests
-** install one to choose without a person.
+** spot show through a responder: the program's own pop-up menu in the
+** first standard style when a display and its message loop are there,
+** else nothing is chosen; tests install one to choose without a person.
 */
 #pragma once
 

@@ -1,16 +1,13 @@
 /*
 ** windows/wind/wind_cursor.cpp
 ** The pointer: hiding and showing it, counted (one show for every hide),
-** and moving it to a place on the screen through the UI library.
+** and moving it to a place on the screen.
 */
 #include "windows/windows_entries.h"
 
 #include "windows/system/system_services.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-// Only a running UI moves the pointer.
-static bool ui_running() { return juce::MessageManager::getInstanceWithoutCreating() != nullptr; }
+#include "qor/jgraphics.h"
 
 void wind_setcursorvisible(bool visible) {
     if (visible)
@@ -19,7 +16,4 @@ void wind_setcursorvisible(bool visible) {
         cocoa_utils_hidecursor();
 }
 
-void wind_movecursor(int horizontal, int vertical) {
-    if (ui_running())
-        juce::Desktop::setMousePosition({horizontal, vertical});
-}
+void wind_movecursor(int horizontal, int vertical) { jmouse_setposition_global(horizontal, vertical); }

@@ -3,7 +3,6 @@
 // listeners with canvas points, file drags answered by the owner.
 #include "tests/patcher/patcher_fixture.h"
 
-#include "graphics/input/input_state.h"
 #include "graphics/lookandfeel/qor_look_and_feel.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/patcherview_event_context_listener.h"
@@ -174,30 +173,6 @@ TEST_F(PatcherViewToolkit, EachEventTypeOpensAUserInterfaceContextOfItsVariant) 
         listener->eventContextEnd(0);
         EXPECT_EQ(eventcontext_get(), before);
     }
-}
-
-// Until the input layer has its own source, the listener tells the input
-// state which keys are held as each pointer or key event begins.
-TEST_F(PatcherViewToolkit, PointerAndKeyEventsReportTheKeysHeld) {
-    PatcherviewEventContextListener *listener = qor::patcherview_event_context_listener();
-    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
-    const struct {
-        int type;
-        int juce_flags;
-        qlong reported;
-    } cases[] = {
-        {juce::EventContextListener::keyboard, juce::ModifierKeys::shiftModifier, 2},
-        {juce::EventContextListener::mouse, juce::ModifierKeys::altModifier, 8},
-        {juce::EventContextListener::paint, juce::ModifierKeys::shiftModifier, 8}, // not told
-    };
-    for (const auto &c : cases) {
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(c.juce_flags);
-        listener->eventContextBegin(c.type, nullptr, 1);
-        listener->eventContextEnd(0);
-        EXPECT_EQ(jkeyboard_getcurrentmodifiers(), c.reported) << c.type;
-    }
-    juce::ModifierKeys::currentModifiers = before;
-    jinput_forget();
 }
 
 // At zoom 200 % a click 100 pixels right of the canvas origin is at 50,
