@@ -152,6 +152,9 @@ TEST_F(ApplicationClass, SetOptionTableAndItsShortForms) {
     EXPECT_EQ(object_attr_getlong(app, gensym("qoratstartup")), 0) << "the low byte";
     send("setoption", {S("qorwindowvisible"), L(1)});
     EXPECT_EQ(object_attr_getlong(app, gensym("qoratstartup")), 1);
+    // Off again: a later post would otherwise open the console, which this
+    // test's program cannot build.
+    send("setoption", {S("qorwindowvisible"), L(0)});
 
     const qlong folders = path_listcount(*path_searchlist());
     send("setoption", {S("usesearchpath"), L(0)});
@@ -165,7 +168,8 @@ TEST_F(ApplicationClass, SetOptionTableAndItsShortForms) {
     EXPECT_EQ(g_qor_nocloseflag, 1);
     send("setoption", {S("cantclosetoplevelpatchers"), L(0)});
     EXPECT_EQ(g_qor_nocloseflag, 0);
-    EXPECT_FALSE(posts.contains("", POST_KIND_ERROR));
+    for (const PostCapture::Line &line : posts.lines())
+        EXPECT_NE(line.kind, POST_KIND_ERROR) << line.text;
 }
 
 TEST_F(ApplicationClass, IgnoredMessagesAreUnderstoodSilently) {
