@@ -218,6 +218,16 @@ public:
     bool mouseDoubleClick(const juce::MouseEvent &e, juce::Component *component);
     bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel,
                                juce::Component *component);
+    // Keys and focus reaching a box: true while the box is in use (an
+    // unlocked interaction, a locked view, or unselected and left
+    // unlocked); keys also go to editing while parameter mapping runs.
+    using juce::Component::focusGained;
+    using juce::Component::keyPressed;
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
+    bool focusGained(FocusChangeType cause, BoxComponent *box);
+    // The receiver's method for the selector with the view, key code,
+    // modifiers and character; false without one or when it answers 0.
+    bool sendKeyMessageToObject(object *receiver, const juce::KeyPress &key, symbol *selector);
     // The empty canvas: rubber bands, lines, the open rectangle, scrolling.
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
