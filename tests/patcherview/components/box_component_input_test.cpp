@@ -7,6 +7,9 @@
 #include "tests/patcherview/components/box_component_fixture.h"
 
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/view/qor_tooltip_window.h"
+
+#include "support/window_settle.h"
 
 #include "qor/class.h"
 #include "qor/eventcontext.h"
@@ -291,6 +294,59 @@ TEST_F(BoxInput, AHintShowsWithTheBoxsDelayCentredUnderTheBox) {
     patcherview_set_locked(v_, 0);
     jbox_set_hidden(b, 0);
     EXPECT_EQ(c->getTooltip(), "") << "an unlocked view shows no hints";
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// The program's tooltip window over a box near the bottom of the display.
+TEST_F(BoxInput, TheTooltipWindowWaitsTheBoxsDelayAndShowsItsHintUnderIt) {
+    BoxComponent *c = box(plain_class());
+    jbox_set_hintstring(c->getBox(), "gain in dB");
+    hint_delay() = 120;
+    const juce::Rectangle<int> area =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    // Tips show only while the program is in front: its window has focus.
+    juce::Component *top = c->getTopLevelComponent();
+    top->setTopLeftPosition(area.getX() + 200, area.getBottom() - 80);
+    top->addToDesktop(0);
+    top->setVisible(true);
+    top->toFront(true);
+    ASSERT_TRUE(pump_until([] { return juce::Process::isForegroundProcess(); }));
+
+    QorTooltipWindow window(700);
+    EXPECT_EQ(window.getTipFor(*c), "gain in dB");
+    EXPECT_EQ(window.getCurrentDelay(), 120);
+    const juce::Rectangle<int> box = c->getScreenBounds();
+    window.displayTip(box.getCentre(), "gain in dB");
+    ASSERT_TRUE(window.isVisible());
+    const juce::Rectangle<int> tip = window.getBounds();
+    EXPECT_EQ(tip.getX(), box.getX() + box.getWidth() / 2 - tip.getWidth() / 2);
+    EXPECT_EQ(tip.getBottom(), area.getBottom()) << "kept inside the display";
+    EXPECT_GT(tip.getY(), box.getY()) << "below the middle of the box";
+
+    // The user sees the hint's text: dark strokes on the tip's background.
+    const juce::Image shot = window.createComponentSnapshot(window.getLocalBounds());
+    const juce::Colour ground = shot.getPixelAt(1, shot.getHeight() / 2);
+    int strokes = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 2; x < shot.getWidth() - 2; ++x)
+            strokes += std::abs(shot.getPixelAt(x, y).getBrightness() - ground.getBrightness()) > 0.4f;
+    EXPECT_GT(strokes, 40) << "the tip shows text";
+    window.hideTip();
+
+    // A client with no delay of its own keeps the window's.
+    hint_delay() = 0;
+    window.getTipFor(*c);
+    EXPECT_EQ(window.getCurrentDelay(), 700);
+    juce::Component plain;
+    window.getTipFor(plain);
+    EXPECT_EQ(window.getCurrentDelay(), 700);
+    EXPECT_EQ(window.getClient(), nullptr);
+    top->removeFromDesktop();
 }
 
 } // namespace
