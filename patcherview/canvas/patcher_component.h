@@ -200,6 +200,13 @@ public:
     void setSegmentedCordMode(bool on) { segmented_cord_ = on; }
     bool getSegmentedCordMode() const { return segmented_cord_; }
     bool getContinuedConnection() const { return continued_connection_; }
+    // A lone unconnected box dragged with Shift over a line that could run
+    // through it: the line is remembered and lit; the release puts the
+    // box into it (true when it did).
+    void handleDragBoxOverLineHitTest(const juce::MouseEvent &e);
+    void clearDragBoxOverLineState();
+    bool handleDragBoxOverLineMouseUp();
+    PatchlineComponent *getDragBoxOverLine() const;
     bool isReconnecting() const { return reconnecting_; }
     double getFanOutPitch() const { return fan_pitch_; }
     // A press on a component starts a gesture that its release ends;
@@ -531,6 +538,9 @@ private:
     bool edit_on_release_ = false, added_by_shift_ = false;
     bool contextual_toggle_ = false, line_just_added_ = false;
     juce::Component::SafePointer<PatchlineComponent> drag_segment_;
+    juce::Component::SafePointer<PatchlineComponent> drag_line_;
+    int drag_line_segment_ = 0;
+    bool drag_line_active_ = false;
     int drag_segment_index_ = 0;
     bool first_segment_step_ = false;
     bool drag_scroll_ = false;
