@@ -241,8 +241,10 @@ public:
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDoubleClick(const juce::MouseEvent &) override {}
-    using juce::Component::mouseEnter;
-    using juce::Component::mouseExit;
+    // A canvas shown inside a box tells the enclosing patcher's box
+    // listeners when the pointer comes onto or leaves that box.
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
     using juce::Component::mouseWheelMove;
     void beginMouseDown(const juce::MouseEvent &e, juce::Component *pressed);
     bool insideMouseDownForEvent(const juce::MouseEvent &e) const;

@@ -291,15 +291,18 @@ BoxComponentMouseListener::~BoxComponentMouseListener() {
 void BoxComponentMouseListener::tell(const juce::MouseEvent &e, const char *message) {
     if (e.eventComponent != owner_ || !owner_->getCanvas())
         return;
-    object *box = owner_->getBox();
-    object *view = owner_->getCanvas()->getPatcherView();
+    box_tell_listeners(owner_->getCanvas(), owner_->getBox(), message);
+}
+
+void box_tell_listeners(PatcherComponent *canvas, object *box, const char *message) {
     qlong count = 0;
-    object **list = jpatcher_boxlisteners(owner_->getCanvas()->getPatcher(), &count);
+    object **list = jpatcher_boxlisteners(canvas->getPatcher(), &count);
     if (!list)
         return;
     // A listener may leave the list while it hears the message.
     const std::vector<object *> listeners(list, list + count);
     symbol *s = gensym(message);
+    object *view = canvas->getPatcherView();
     for (object *listener : listeners)
         object_method(listener, s, box, view);
 }

@@ -273,6 +273,10 @@ private:
 symbol *box_component_bglayername();
 symbol *box_component_framelayername();
 
+// Every box listener of the canvas's patcher hears the message with the
+// box and the canvas's view.
+void box_tell_listeners(PatcherComponent *canvas, object *box, const char *message);
+
 // The box's method of that name, when it has one, called with the box
 // and the view.
 void box_call_with_view(object *box, const char *name, object *view);
