@@ -200,6 +200,13 @@ public:
     void setSegmentedCordMode(bool on) { segmented_cord_ = on; }
     bool getSegmentedCordMode() const { return segmented_cord_; }
     bool getContinuedConnection() const { return continued_connection_; }
+    // A lone unconnected box dragged with Shift over a line that could run
+    // through it: the line is remembered and lit; the release puts the
+    // box into it (true when it did).
+    void handleDragBoxOverLineHitTest(const juce::MouseEvent &e);
+    void clearDragBoxOverLineState();
+    bool handleDragBoxOverLineMouseUp();
+    PatchlineComponent *getDragBoxOverLine() const;
     bool isReconnecting() const { return reconnecting_; }
     double getFanOutPitch() const { return fan_pitch_; }
     // A press on a component starts a gesture that its release ends;
@@ -218,14 +225,26 @@ public:
     bool mouseDoubleClick(const juce::MouseEvent &e, juce::Component *component);
     bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel,
                                juce::Component *component);
+    // Keys and focus reaching a box: true while the box is in use (an
+    // unlocked interaction, a locked view, or unselected and left
+    // unlocked); keys also go to editing while parameter mapping runs.
+    using juce::Component::focusGained;
+    using juce::Component::keyPressed;
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
+    bool focusGained(FocusChangeType cause, BoxComponent *box);
+    // The receiver's method for the selector with the view, key code,
+    // modifiers and character; false without one or when it answers 0.
+    bool sendKeyMessageToObject(object *receiver, const juce::KeyPress &key, symbol *selector);
     // The empty canvas: rubber bands, lines, the open rectangle, scrolling.
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDoubleClick(const juce::MouseEvent &) override {}
-    using juce::Component::mouseEnter;
-    using juce::Component::mouseExit;
+    // A canvas shown inside a box tells the enclosing patcher's box
+    // listeners when the pointer comes onto or leaves that box.
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
     using juce::Component::mouseWheelMove;
     void beginMouseDown(const juce::MouseEvent &e, juce::Component *pressed);
     bool insideMouseDownForEvent(const juce::MouseEvent &e) const;
@@ -521,6 +540,9 @@ private:
     bool edit_on_release_ = false, added_by_shift_ = false;
     bool contextual_toggle_ = false, line_just_added_ = false;
     juce::Component::SafePointer<PatchlineComponent> drag_segment_;
+    juce::Component::SafePointer<PatchlineComponent> drag_line_;
+    int drag_line_segment_ = 0;
+    bool drag_line_active_ = false;
     int drag_segment_index_ = 0;
     bool first_segment_step_ = false;
     bool drag_scroll_ = false;

@@ -242,10 +242,19 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, juce::Component 
             if (boxes)
                 sysmem_freeptr(boxes);
             jpatchercontroller_disableoffset(controller_, previous);
+        } else if (!press_mods_.isAltDown() && press_mods_.isShiftDown() && !transaction_open_ &&
+                   box_selection_->getNumSelected() == 1) {
+            auto *only = dynamic_cast<BoxComponent *>(box_selection_->getSelectedItem(0));
+            if (only && canBoxBeExtracted(patcher_, only->getBox())) {
+                jpatchercontroller_begintransaction_localized(controller_, gensym("extract box"));
+                transaction_open_ = true;
+                extractBox(patcher_, only->getBox());
+            }
         }
         if (!moving_boxes_)
             beginMoveSelectedBoxes(true);
         moveBoxes(dx, dy);
+        handleDragBoxOverLineHitTest(e);
     } else if (press_hit_ == 4) {
         if (!sizing_boxes_) {
             if (edit_box_) {
@@ -279,7 +288,9 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, juce::Component *c
         return true;
     }
     auto *box = dynamic_cast<BoxComponent *>(pressed_.getComponent());
-    if (pending_lines_.empty()) {
+    if (pending_lines_.empty() && drag_line_active_) {
+        handleDragBoxOverLineMouseUp();
+    } else if (pending_lines_.empty()) {
         if (box && box == component && body(press_hit_) && !moving_boxes_ && !sizing_boxes_ &&
             !getLocked() && !boxes_duplicated_) {
             if (e.mods.isShiftDown()) {

@@ -539,3 +539,28 @@ void PatcherComponent::showObjectPalette(const juce::MouseEvent &e) {
         jpatcher_snappointtogrid(patcher_, &cx, &cy);
     patcherview_newobjectbox(view_, cx, cy);
 }
+
+// ---- a canvas inside a box ----
+
+void PatcherComponent::mouseEnter(const juce::MouseEvent &e) {
+    if (inside_mouse_down_ || !e.source.canHover())
+        return;
+    auto *box = findParentComponentOfClass<BoxComponent>();
+    PatcherComponent *outer = box ? box->getCanvas() : nullptr;
+    if (!outer)
+        return;
+    box_tell_listeners(outer, box->getBox(), "boxmouseenter");
+    if (outer->getLocked())
+        box->showAnnotation();
+}
+
+void PatcherComponent::mouseExit(const juce::MouseEvent &e) {
+    if (!inside_mouse_down_ && e.source.canHover()) {
+        auto *box = findParentComponentOfClass<BoxComponent>();
+        if (PatcherComponent *outer = box ? box->getCanvas() : nullptr) {
+            box_tell_listeners(outer, box->getBox(), "boxmouseleave");
+            box->clearAnnotation();
+        }
+    }
+    updateMouseNearParameters(0, nullptr, 0);
+}

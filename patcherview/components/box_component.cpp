@@ -27,16 +27,15 @@ namespace {
 symbol *ps_framelayername = nullptr;
 symbol *ps_bglayername = nullptr;
 
-// A method the box's class has, called with (box, view); nothing without.
-void call_box(object *box, const char *name, object *view) {
+jbox *record(object *box) { return reinterpret_cast<jbox *>(box); }
+
+} // namespace
+
+void box_call_with_view(object *box, const char *name, object *view) {
     symbol *s = gensym(name);
     if (box && zgetfn(box, s))
         object_method(box, s, box, view);
 }
-
-jbox *record(object *box) { return reinterpret_cast<jbox *>(box); }
-
-} // namespace
 
 symbol *box_component_framelayername() { return ps_framelayername; }
 symbol *box_component_bglayername() { return ps_bglayername; }
@@ -92,7 +91,7 @@ BoxComponent::~BoxComponent() {
     removeMouseListener(mouse_listener_.get());
     mouse_listener_.reset();
     if (object *view = getView())
-        call_box(box_, "freepatcherview", view);
+        box_call_with_view(box_, "freepatcherview", view);
     if (juce::Component *c = contained_.getComponent())
         delete c;
     if (getCanvas())
@@ -149,7 +148,7 @@ void BoxComponent::selectionStatusChanged(bool selected) {
     }
     if (getCanvas() && getCanvas()->getAutoLockUnselected(this) && hasKeyboardFocus(false)) {
         focus_sent_ = true;
-        call_box(box_, "focusgained", view);
+        box_call_with_view(box_, "focusgained", view);
     }
 }
 
@@ -171,7 +170,7 @@ void BoxComponent::notify_canhilite(bool locked) {
 void BoxComponent::notify_locked(bool locked) {
     notify_canhilite(locked);
     invalidateFrame();
-    call_box(box_, "patcherview_notify_locked", getView());
+    box_call_with_view(box_, "patcherview_notify_locked", getView());
     if (juce::Component *c = contained_.getComponent())
         c->setInterceptsMouseClicks(locked && contained_clicks_, locked && contained_child_clicks_);
     if (textfield_ && !doesDisplayPatcherView()) {
@@ -186,7 +185,7 @@ void BoxComponent::notify_locked(bool locked) {
 
 void BoxComponent::notify_presentation() {
     object *view = getView();
-    call_box(box_, "patcherview_notify_presentation", view);
+    box_call_with_view(box_, "patcherview_notify_presentation", view);
     setVisible(!(box_ && view && jbox_hiddenforview(box_, view)));
     setAlpha(1.0f);
     invalidateFrame();
@@ -279,7 +278,6 @@ void BoxComponent::showInletMenu(long, long) {}
 
 bool BoxComponent::help(bool) { return false; }
 
-juce::String BoxComponent::getTooltip() { return {}; }
 
 // ---- the box listeners ----
 
@@ -293,15 +291,18 @@ BoxComponentMouseListener::~BoxComponentMouseListener() {
 void BoxComponentMouseListener::tell(const juce::MouseEvent &e, const char *message) {
     if (e.eventComponent != owner_ || !owner_->getCanvas())
         return;
-    object *box = owner_->getBox();
-    object *view = owner_->getCanvas()->getPatcherView();
+    box_tell_listeners(owner_->getCanvas(), owner_->getBox(), message);
+}
+
+void box_tell_listeners(PatcherComponent *canvas, object *box, const char *message) {
     qlong count = 0;
-    object **list = jpatcher_boxlisteners(owner_->getCanvas()->getPatcher(), &count);
+    object **list = jpatcher_boxlisteners(canvas->getPatcher(), &count);
     if (!list)
         return;
     // A listener may leave the list while it hears the message.
     const std::vector<object *> listeners(list, list + count);
     symbol *s = gensym(message);
+    object *view = canvas->getPatcherView();
     for (object *listener : listeners)
         object_method(listener, s, box, view);
 }
@@ -319,7 +320,7 @@ MyComponentMovementWatcher::MyComponentMovementWatcher(BoxComponent *owner)
 
 void MyComponentMovementWatcher::componentMovedOrResized(bool, bool) {
     if (owner_->getCanvas())
-        call_box(owner_->getBox(), "boxscreenrectchanged", owner_->getCanvas()->getPatcherView());
+        box_call_with_view(owner_->getBox(), "boxscreenrectchanged", owner_->getCanvas()->getPatcherView());
 }
 
 void MyComponentMovementWatcher::componentPeerChanged() { componentMovedOrResized(true, true); }

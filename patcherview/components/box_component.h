@@ -15,6 +15,8 @@
 
 #include "patcherview/components/selectable_component.h"
 
+#include "graphics/lookandfeel/qor_tooltip_client.h"
+
 #include "boxes/base/jbox_geometry.h"
 #include "qor/geometry.h"
 #include "qor/hashtab.h"
@@ -33,7 +35,7 @@ class TextfieldComponent;
 class TextfieldTextEditor;
 struct _boxlayer;
 
-class BoxComponent : public SelectableComponent, public juce::TooltipClient {
+class BoxComponent : public SelectableComponent, public QorTooltipClient {
 public:
     // Set to 1 on every box component, to tell them from other children.
     static const juce::Identifier PROP_BOXCOMPONENT;
@@ -147,6 +149,10 @@ public:
     void endMouseDown(const juce::MouseEvent &e);
     bool boxWasSentMouseDownForEvent(const juce::MouseEvent &e) const;
     void getMouseCoordinatesAndModifiers(const juce::MouseEvent &e, qpt *pt, qlong *modifiers);
+    // A multitouch class gets "mt_" messages with the event's record.
+    qlong sendMultitouchMouseMessage(const juce::MouseEvent &e, symbol *selector);
+    qlong sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy);
+    void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) override;
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDown(const juce::MouseEvent &e) override;
@@ -155,8 +161,22 @@ public:
     void mouseDoubleClick(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
 
+    // ---- keys and focus ----
+    bool keyPressed(const juce::KeyPress &key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusLost(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+    void handleFocusGained(FocusChangeType cause);
+    void handleFocusLost();
+
     // ---- tooltips and the annotation ----
+    // This component while the box has a hint to show, else none.
+    juce::TooltipClient *getTooltipClientUnderMouse();
     juce::String getTooltip() override;
+    int getDelayBeforeTipAppears() override;
+    // Centres the tip under the box, kept within the area.
+    void updateTooltipBounds(const juce::String &text, juce::Point<int> position,
+                             juce::Rectangle<int> area, juce::Rectangle<int> &bounds) override;
     // The box's annotation in the clue window while the pointer is over it.
     void showAnnotation();
     void clearAnnotation();
@@ -181,6 +201,8 @@ private:
     void textSettingsChanged();
     void placeChildren();
     object *getView() const;
+    // The unlocked interaction of a contained component ends.
+    void endInteraction();
     bool canvasLocked() const;
     t_jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &t, const qrect &r);
     void endContext(t_jgraphics *jg);
@@ -200,7 +222,8 @@ private:
     bool focus_sent_ = false;
     std::vector<std::pair<int, int>> pressed_sources_;
     bool gesture_opened_ = false;
-    juce::Point<int> last_drag_position_;
+    juce::Point<float> last_drag_position_;
+    juce::Point<float> mouse_down_screen_position_;
     bool annotation_shown_ = false;
     int hilited_inlet_ = -1;
     int hilited_outlet_ = -1;
@@ -249,6 +272,14 @@ private:
 // ("#framelayer") in a view; made by the first box component.
 symbol *box_component_bglayername();
 symbol *box_component_framelayername();
+
+// Every box listener of the canvas's patcher hears the message with the
+// box and the canvas's view.
+void box_tell_listeners(PatcherComponent *canvas, object *box, const char *message);
+
+// The box's method of that name, when it has one, called with the box
+// and the view.
+void box_call_with_view(object *box, const char *name, object *view);
 
 // Whether a box with that rectangle can be drawn at that zoom: finite,
 // not negative in size, and within the pixels the toolkit can place.

@@ -64,9 +64,19 @@ void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &w, doub
 
 bool BoxComponent::hitTest(int x, int y) {
     qrect r{};
-    if (!getBoxRect(r))
+    if (!getBoxRect(r) || !juce::Component::hitTest(x, y))
         return false;
-    return juce::Component::hitTest(x, y);
+    PatcherComponent *canvas = getCanvas();
+    if (!canvas)
+        return true;
+    // The margin takes clicks only where the box answers for them (its
+    // inlets, outlets and handles); Option turns the line priority over.
+    double cx = 0, cy = 0;
+    canvas->componentPositionToCanvas(this, x, y, cx, cy);
+    const qlong flags = juce::ModifierKeys::currentModifiers.isAltDown() ? JBOX_HITTEST_FLIPPRIORITY : 0;
+    qlong hit = 0, index = 0;
+    jbox_hittest(box_, getView(), flags, &hit, &index, cx, cy);
+    return hit != 0;
 }
 
 void BoxComponent::placeChildren() {

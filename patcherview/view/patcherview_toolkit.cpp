@@ -8,6 +8,7 @@
 
 #include "graphics/lookandfeel/qor_look_and_feel.h"
 #include "patcherview/view/patcherview_event_context_listener.h"
+#include "patcherview/view/qor_tooltip_window.h"
 #include "patcherview/view/view_hooks.h"
 #include "runtime/startup/qor_application.h"
 
@@ -45,7 +46,7 @@ void patcherview_initjuce() {
     t.listener = std::make_unique<PatcherviewEventContextListener>();
     if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
         mm->addEventContextListener(t.listener.get());
-    t.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, patcherview_tooltip_delay_ms);
+    t.tooltips = std::make_unique<QorTooltipWindow>(patcherview_tooltip_delay_ms);
     t.running = true;
 }
 

@@ -360,3 +360,26 @@ TEST_F(BoxComponentTest, BoxListenersHearThePointerOnTheBoxButNotOnItsChildren) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BoxComponentTest, ACanvasInsideABoxTellsTheEnclosingPatchersListeners) {
+    PaintedBox *b = painted(40, 30, 60, 20);
+    BoxComponent *c = show(&b->b.b_ob);
+    object *inner_view = view_of(patcher());
+    PatcherComponent *inner = canvas_of(inner_view);
+    c->addAndMakeVisible(inner);
+    auto *listener = static_cast<object *>(object_alloc(listener_class()));
+    jpatcher_addboxlistener(p_, listener);
+    heard().clear();
+    inner->mouseEnter(event_on(inner));
+    inner->mouseExit(event_on(inner));
+    c->removeChildComponent(inner);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"boxmouseenter", "boxmouseleave"}));
+    EXPECT_EQ(g_heard_box, &b->b.b_ob) << "the enclosing box";
+    EXPECT_EQ(g_heard_view, v_) << "and the enclosing view";
+    jpatcher_removeboxlistener(p_, listener);
+    object_free(listener);
+}
+
+} // namespace
