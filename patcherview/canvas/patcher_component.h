@@ -27,6 +27,7 @@
 #include <vector>
 
 class BoxComponent;
+class BoxScalingComponent;
 class BoxSizingComponent;
 class PatchlineComponent;
 class SelectableComponent;
@@ -432,12 +433,29 @@ public:
     void setInsideCanvasDrag(bool on) { inside_canvas_drag_ = on; }
     bool getPendingLineFinished() const { return pending_line_finished_; }
     void setPendingLineFinished(bool on) { pending_line_finished_ = on; }
-    // The box scaling overlay in its two modes (none exists yet).
-    bool isScaleActive() const { return false; }
+    // ---- edit commands (patcher_component_editcommands.cpp) ----
+    // The edited text first, then a focused box that interacts as if
+    // locked, then the selection through the editing controller.
+    void menu_cut();
+    void menu_copy(bool compressed);
+    void menu_paste(bool atPointer);
+    void menu_clear();
+    // Copies offset by the user's last duplication offset while its span
+    // is remembered, else by the controller's own.
+    void menu_dup();
+    void menu_reference();
+    // The colour of the first selected line, else box; false, colour
+    // untouched, with nothing selected.
+    bool getColorOfSelection(struct _jrgba *colour);
+    // The scaling overlay in a mode (0 scale, 1 space); the same mode
+    // twice takes it away.
+    void handle_scale_menu(int mode);
+    BoxScalingComponent *getScalingComponent() const { return scaling_.get(); }
+    bool isScaleActive() const;
     // Box components going with their canvas leave their edits unended:
     // ending one may replace the box while the canvas cannot hear of it.
     bool isBeingDestroyed() const { return being_destroyed_; }
-    bool isScaleSpaceActive() const { return false; }
+    bool isScaleSpaceActive() const;
 
     // ---- overlays ----
     // Scrolls to show area when asked and both scroll bars are enabled.
@@ -550,6 +568,7 @@ private:
     juce::Component::SafePointer<juce::Component> active_handle_;
     std::vector<juce::Component *> tinges_;
     double dup_span_[4] = {0, 0, 0, 0};
+    std::unique_ptr<BoxScalingComponent> scaling_;
     bool inside_canvas_drag_ = false;
     bool pending_line_finished_ = false;
 };
