@@ -81,7 +81,7 @@ void install_view_command_hooks(qor::ViewHooks &h) {
                        text, &item);
         if (item) {
             item->i_value = value;
-            jmenuitem_setenabled(item, enabled);
+            qor::jmenuitem_setenabled(item, enabled);
         }
     };
     h.frame_invalidate_toolbar = [](juce::Component *c) {

@@ -74,13 +74,20 @@ protected:
     qlong enabled(const char *name) {
         return reinterpret_cast<qlong>(object_method(view_, gensym("updatecommand"), gensym(name)));
     }
+    size_t boxcount() const {
+        size_t n = 0;
+        for (object *b = jpatcher_get_firstobject(p_); b; b = jbox_get_nextobject(b))
+            n++;
+        return n;
+    }
     std::vector<object *> boxes_;
 };
 
 TEST_F(ViewCommands, TheOwnerAnswersFirstWithActiveviewSetAndTheViewRunsWhatItLeaves) {
     auto *owner = static_cast<Owner *>(object_alloc(owner_class()));
-    object *v = qor::patcherview_make(p_, &owner->ob, 1);
+    object *v = qor::patcherview_make(p_, nullptr, 1);
     ASSERT_NE(v, nullptr);
+    reinterpret_cast<patcherview *>(v)->v_owner = &owner->ob;
     select({});
     {
         // Selected in the owned view, then "clr" with an owner that answers.
@@ -93,13 +100,13 @@ TEST_F(ViewCommands, TheOwnerAnswersFirstWithActiveviewSetAndTheViewRunsWhatItLe
     EXPECT_EQ(owner->calls, 1);
     EXPECT_EQ(owner->seen, v);
     EXPECT_EQ(owner->activeview, nullptr) << "set back after the call";
-    EXPECT_EQ(jpatcher_get_firstobject(p_), boxes_[0]) << "the owner handled it: nothing deleted";
+    EXPECT_EQ(boxcount(), 2u) << "the owner handled it: nothing deleted";
 
     // Answering 0 leaves the command to the view: the selection goes.
     owner->answer = 0;
     patcherview_command(v, gensym("clr"), 0, nullptr);
     EXPECT_EQ(owner->calls, 2);
-    EXPECT_NE(jpatcher_get_firstobject(p_), boxes_[0]);
+    EXPECT_EQ(boxcount(), 1u);
     object_free(v);
     object_free(owner);
 }
@@ -110,10 +117,10 @@ TEST_F(ViewCommands, ACommandInsideATransactionIsDroppedAndOthersScheduleOneRefr
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(jpatchercontroller_begintransaction(c, "Hold"), 0);
     EXPECT_NE(patcherview_command(view_, gensym("clr"), 0, nullptr), 0);
-    EXPECT_EQ(jpatcher_get_firstobject(p_), boxes_[0]) << "dropped";
+    EXPECT_EQ(boxcount(), 2u) << "dropped";
     jpatchercontroller_endtransaction(c);
     patcherview_command(view_, gensym("clr"), 0, nullptr);
-    EXPECT_NE(jpatcher_get_firstobject(p_), boxes_[0]);
+    EXPECT_EQ(boxcount(), 1u);
 }
 
 TEST_F(ViewCommands, FlaggedCommandsGoToTheWindowsRootView) {
