@@ -433,6 +433,29 @@ public:
     void setInsideCanvasDrag(bool on) { inside_canvas_drag_ = on; }
     bool getPendingLineFinished() const { return pending_line_finished_; }
     void setPendingLineFinished(bool on) { pending_line_finished_ = on; }
+    // ---- keys (patcher_component_keys.cpp) ----
+    // What the content component hears: whether the key was used; key
+    // state changes are never consumed.
+    bool keyPressedFromContentComponent(const juce::KeyPress &key);
+    bool keyStateChangedFromContentComponent(bool isKeyDown);
+    // The receiver's method for selector, called with (view, key code,
+    // modifiers, character); true when it answers nonzero.
+    bool sendKeyMessageToObject(object *receiver, const juce::KeyPress &key, symbol *selector);
+    // The questions a box component asks before handling a key or the
+    // focus itself: true when the box handles it.
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
+    bool focusGained(FocusChangeType cause, BoxComponent *box);
+    bool keyPressed(const juce::KeyPress &) override { return false; }
+    bool keyStateChanged(bool) override { return false; }
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType) override {}
+    void focusOfChildComponentChanged(FocusChangeType) override {}
+    // A press is an auto-repeat when its key code went down before and
+    // has not come up since (the toolkit drops the releases between).
+    static bool isAutoRepeat(const juce::KeyPress &key);
+    // The key presses held down in the whole process, oldest first.
+    static const std::vector<juce::KeyPress> &getCurrentKeysDown();
+
     // ---- edit commands (patcher_component_editcommands.cpp) ----
     // The edited text first, then a focused box that interacts as if
     // locked, then the selection through the editing controller.
@@ -471,6 +494,8 @@ public:
     void makeDeleterDisappear(void *deleter, PatchlineComponent *line);
 
 private:
+    bool runKeyCommand(const juce::KeyPress &key);
+    void trackKeyDown(const juce::KeyPress &key, bool repeat);
     void updateBoxesForLock(bool locked);
     void makeLayers();
     void placeLayers();

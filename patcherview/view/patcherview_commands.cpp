@@ -44,6 +44,9 @@ symbol *sym(const char *name) { return gensym(name); }
 
 // Only nonzero flags are kept, as plain values.
 hashtab *s_flags = nullptr;
+// The view methods key commands may call, by message: none of another
+// signature can be reached this way.
+hashtab *s_keycommands = nullptr;
 
 qlong command_flags(symbol *name) {
     void *value = nullptr;
@@ -253,6 +256,24 @@ void patcherview_addcommand(qorclass *c, method function, method enabler, const 
             hashtab_storeflags(s_flags, sym(name), reinterpret_cast<object *>(flags), HASHTAB_DATA);
     }
     class_addcommand(c, function, enabler, qor::as_method(dispatch), sym(name));
+}
+
+void patcherview_addkeycommand(qorclass *c, patcherview_keycommand_fn fn, const char *name) {
+    if (!c || !fn || !name)
+        return;
+    if (!s_keycommands)
+        s_keycommands = hashtab_new(0);
+    if (!s_keycommands)
+        return;
+    hashtab_storeflags(s_keycommands, sym(name), reinterpret_cast<void *>(fn), HASHTAB_DATA);
+    class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
+}
+
+patcherview_keycommand_fn patcherview_keycommand_lookup(symbol *name) {
+    void *value = nullptr;
+    if (!s_keycommands || !name || hashtab_lookup(s_keycommands, name, &value) != QERR_NONE)
+        return nullptr;
+    return reinterpret_cast<patcherview_keycommand_fn>(value);
 }
 
 object *patcherview_targetforcommand(object *view, symbol *name) {

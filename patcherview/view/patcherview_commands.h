@@ -45,6 +45,14 @@ qlong patcherview_focusedbox_menu_enable(object *view, symbol *item, qlong *hand
 void *patcherview_showboxes(object *view, qlong count, atom *atoms, atom *extra, qlong flag1,
                             qlong flag2, qlong tinge, qlong keep);
 
+/* A key command's view method: (view, argument count, arguments, x, y),
+   the point in patcher coordinates. Only methods registered so are run
+   by key commands. */
+typedef void (*patcherview_keycommand_fn)(object *view, qlong argc, atom *argv, double x, double y);
+void patcherview_addkeycommand(qorclass *c, patcherview_keycommand_fn fn, const char *name);
+/* The registered key-command method of that message, or null. */
+patcherview_keycommand_fn patcherview_keycommand_lookup(symbol *name);
+
 } // extern "C"
 
 namespace qor {
