@@ -494,6 +494,7 @@ public:
     void makeDeleterDisappear(void *deleter, PatchlineComponent *line);
 
 private:
+    bool routedToEditOrFocus(void (BoxComponent::*edit)(), const char *message);
     bool runKeyCommand(const juce::KeyPress &key);
     void trackKeyDown(const juce::KeyPress &key, bool repeat);
     void updateBoxesForLock(bool locked);

@@ -70,37 +70,41 @@ static object *focused_interacting_box(PatcherComponent &c) {
     return nullptr;
 }
 
-void PatcherComponent::menu_cut() {
+// The edited text first, then a box interacting as if locked; true when
+// one of them took the command (or parameters are being mapped).
+bool PatcherComponent::routedToEditOrFocus(void (BoxComponent::*edit)(), const char *message) {
     if (mapping(view_))
+        return true;
+    if (edit_box_) {
+        (edit_box_->*edit)();
+        return true;
+    }
+    if (object *box = focused_interacting_box(*this)) {
+        object_method(jbox_get_object(box), sym(message), view_);
+        return true;
+    }
+    return false;
+}
+
+void PatcherComponent::menu_cut() {
+    if (routedToEditOrFocus(&BoxComponent::menu_cut, "bcut"))
         return;
-    if (edit_box_)
-        return edit_box_->menu_cut();
-    if (object *box = focused_interacting_box(*this))
-        return (void)object_method(jbox_get_object(box), sym("bcut"), view_);
     SelectedAtoms selected(*this);
     if (!selected.empty() && controller_)
         jpatchercontroller_cutboxes(controller_, selected.count, selected.atoms);
 }
 
 void PatcherComponent::menu_copy(bool compressed) {
-    if (mapping(view_))
+    if (routedToEditOrFocus(&BoxComponent::menu_copy, "bcopy"))
         return;
-    if (edit_box_)
-        return edit_box_->menu_copy();
-    if (object *box = focused_interacting_box(*this))
-        return (void)object_method(jbox_get_object(box), sym("bcopy"), view_);
     SelectedAtoms selected(*this);
     if (!selected.empty() && controller_)
         jpatchercontroller_copyboxes(controller_, selected.count, selected.atoms, compressed);
 }
 
 void PatcherComponent::menu_paste(bool atPointer) {
-    if (mapping(view_))
+    if (routedToEditOrFocus(&BoxComponent::menu_paste, "bpaste"))
         return;
-    if (edit_box_)
-        return edit_box_->menu_paste();
-    if (object *box = focused_interacting_box(*this))
-        return (void)object_method(jbox_get_object(box), sym("bpaste"), view_);
     if (!controller_)
         return;
     deselectAll(LineSelection);
@@ -116,12 +120,8 @@ void PatcherComponent::menu_paste(bool atPointer) {
 }
 
 void PatcherComponent::menu_clear() {
-    if (mapping(view_))
+    if (routedToEditOrFocus(&BoxComponent::menu_clear, "bclear"))
         return;
-    if (edit_box_)
-        return edit_box_->menu_clear();
-    if (object *box = focused_interacting_box(*this))
-        return (void)object_method(jbox_get_object(box), sym("bclear"), view_);
     deleteSelection();
 }
 

@@ -57,13 +57,6 @@ qlong command_flags(symbol *name) {
 
 patcherview *record(object *view) { return reinterpret_cast<patcherview *>(view); }
 
-patcherview *root_view(patcherview *x) {
-    if (x->v_window)
-        if (auto *root = static_cast<object *>(object_attr_getobj(x->v_window, sym("assoc"))))
-            if (object_classname(root) == sym("patcherview"))
-                return record(root);
-    return x;
-}
 
 // The owner answers with "activeview" naming the target around the call.
 template <typename Call> void with_activeview(object *owner, object *target, Call call) {
@@ -280,7 +273,7 @@ object *patcherview_targetforcommand(object *view, symbol *name) {
     if (!view)
         return nullptr;
     if (command_flags(name) & 1)
-        return &root_view(record(view))->v_ob;
+        return &qor::patcherview_rootview(record(view))->v_ob;
     return view;
 }
 
@@ -359,9 +352,17 @@ void *patcherview_showboxes(object *view, qlong count, atom *atoms, atom *extra,
 
 namespace qor {
 
+patcherview *patcherview_rootview(patcherview *x) {
+    if (x->v_window)
+        if (auto *root = static_cast<object *>(object_attr_getobj(x->v_window, sym("assoc"))))
+            if (object_classname(root) == sym("patcherview"))
+                return record(root);
+    return x;
+}
+
 void patcherview_refresh_commands(patcherview *x) {
     x->v_commandrefreshes++;
-    juce::Component *frame = x->v_frame ? x->v_frame : root_view(x)->v_frame;
+    juce::Component *frame = x->v_frame ? x->v_frame : patcherview_rootview(x)->v_frame;
     if (auto invalidate = view_hooks().frame_invalidate_toolbar; invalidate && frame)
         invalidate(frame);
     if (auto update = interface_hooks().jm_update)

@@ -57,6 +57,8 @@ patcherview_keycommand_fn patcherview_keycommand_lookup(symbol *name);
 
 namespace qor {
 
+/* The window's root view (its "assoc" view), else the view itself. */
+patcherview *patcherview_rootview(patcherview *x);
 /* The command table, dispatch, enablers and the view's smaller services
    of menus and toolbars. */
 void patcherview_commands_initclass(qorclass *c);

@@ -72,13 +72,6 @@ object *focused_box(patcherview *x) {
                                                                                              : nullptr;
 }
 
-patcherview *root_view(patcherview *x) {
-    if (x->v_window)
-        if (auto *root = static_cast<object *>(object_attr_getobj(x->v_window, sym("assoc"))))
-            if (object_classname(root) == sym("patcherview"))
-                return record(root);
-    return x;
-}
 
 } // namespace
 
@@ -186,7 +179,7 @@ qlong patcherview_sidebartab_enable(object *view, symbol *name, symbol *tabname,
     patcherview *x = record(view);
     if (!x)
         return 0;
-    patcherview *root = root_view(x);
+    patcherview *root = qor::patcherview_rootview(x);
     if (!root->v_frame || !x->v_window || !object_attr_getlong(x->v_window, sym("hasgrow")))
         return 0;
     auto open = qor::view_hooks().frame_drawer_is_open;
