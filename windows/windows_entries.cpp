@@ -43,6 +43,8 @@
 #include "windows/wind/window_find.h"
 #include "windows/frame/tabs/tab_menu.h"
 #include "windows/frame/drawercontroller.h"
+#include "windows/menus/jmenu_record.h"
+#include "windows/toolbars/patcher_toolbar_component.h"
 #include "windows/frame/bars/mouse_hider.h"
 #include "windows/system/system_services.h"
 #include "patcherview/view/view_hooks.h"
@@ -61,7 +63,48 @@ PatcherFrameComponent *as_frame(juce::Component *c) { return dynamic_cast<Patche
 
 // The frame around every view that has a window of its own, and what the
 // views ask of it.
+// The command model's pieces a view's commands and enablers read.
+void install_view_command_hooks(qor::ViewHooks &h) {
+    h.command_group_contains = [](symbol *group, symbol *command) -> long {
+        return long(jcommandgroup_contains(group, command));
+    };
+    h.command_settext = [](symbol *command, const char *text) { jmenu_command_settext(command, text); };
+    h.command_clearenums = [](symbol *command) {
+        if (object *record = jcommand_lookup(command))
+            jmenu_clearenums(nullptr, reinterpret_cast<t_jcommand *>(record));
+    };
+    h.menu_addenum_item = [](object *menu, object *command, const char *text, long value,
+                             long enabled) {
+        t_jmenuitem *item = nullptr;
+        jmenu_addenum2(reinterpret_cast<t_jmenu *>(menu), reinterpret_cast<t_jcommand *>(command),
+                       text, &item);
+        if (item) {
+            item->i_value = value;
+            qor::jmenuitem_setenabled(item, enabled);
+        }
+    };
+    h.frame_invalidate_toolbar = [](juce::Component *c) {
+        if (auto *f = as_frame(c))
+            f->invalidateToolbar();
+    };
+    h.frame_update_toolbar_positions = [](juce::Component *c) {
+        if (auto *f = as_frame(c))
+            for (int i = 0; i < 4; i++)
+                if (auto *toolbar = f->getPatcherToolbarComponent(i))
+                    toolbar->updateAllItemPositions(false);
+    };
+    h.drawercontroller_mappings = [](object *controller, void *) {
+        if (controller)
+            drawercontroller_mappings(reinterpret_cast<t_drawercontroller *>(controller));
+    };
+    h.drawercontroller_search = [](object *controller, void *) {
+        if (controller)
+            drawercontroller_search(reinterpret_cast<t_drawercontroller *>(controller));
+    };
+}
+
 void install_frame_hooks(qor::ViewHooks &h) {
+    install_view_command_hooks(h);
     h.frame_new = [](object *view) -> juce::Component * { return new PatcherFrameComponent(view); };
     h.frame_bounds_for_canvas = [](juce::Component *c, long rect[4]) {
         if (auto *f = as_frame(c)) {

@@ -146,7 +146,9 @@ void inout_dblclick(jbox *b) {
     if (object *view = jpatcher_get_firstview(parent)) {
         atom a;
         atom_setobj(&a, box);
-        object_method(view, sym("tinge"), reinterpret_cast<void *>(qlong(1)), &a, nullptr);
+        object_method(view, sym("tinge"), reinterpret_cast<void *>(qlong(1)), &a, nullptr,
+                      reinterpret_cast<void *>(qlong(1)), reinterpret_cast<void *>(qlong(1)),
+                      nullptr);
     }
 }
 

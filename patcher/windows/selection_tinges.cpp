@@ -66,8 +66,10 @@ linklist *jpatcher_checktinge(object *p, object *view, qlong, qlong viewindex, q
     if (wantlist && (list = linklist_new()) != nullptr)
         linklist_flags(list, LINKLIST_REFERENCE);
     for (object *other : others) {
+        // (count, boxes, extra, scroll, animate, keep): kept only when
+        // the caller fades the tinges later.
         void *answer = object_method(other, sym("tinge"), reinterpret_cast<void *>(count), boxes,
-                                     reinterpret_cast<void *>(wantlist));
+                                     nullptr, nullptr, nullptr, reinterpret_cast<void *>(wantlist));
         if (list) {
             linklist_append(list, other);
             linklist_append(list, answer);

@@ -11,6 +11,7 @@
 #include "patcherview/canvas/patcher_look_and_feel.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patcher_viewport.h"
+#include "patcherview/components/box_scaling_component.h"
 #include "patcherview/components/box_sizing_component.h"
 #include "patcherview/components/patchline_component.h"
 #include "patcherview/components/selected_component_set.h"
@@ -157,6 +158,7 @@ PatcherComponent::~PatcherComponent() {
     box_components_.clear();
     listeners_.clear();
     hide_layer_.reset();
+    scaling_.reset();
     tools_layer_.reset();
     patching_tools_layer_.reset();
     if (viewport_)

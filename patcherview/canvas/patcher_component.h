@@ -27,6 +27,7 @@
 #include <vector>
 
 class BoxComponent;
+class BoxScalingComponent;
 class BoxSizingComponent;
 class PatchlineComponent;
 class SelectableComponent;
@@ -225,16 +226,6 @@ public:
     bool mouseDoubleClick(const juce::MouseEvent &e, juce::Component *component);
     bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel,
                                juce::Component *component);
-    // Keys and focus reaching a box: true while the box is in use (an
-    // unlocked interaction, a locked view, or unselected and left
-    // unlocked); keys also go to editing while parameter mapping runs.
-    using juce::Component::focusGained;
-    using juce::Component::keyPressed;
-    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
-    bool focusGained(FocusChangeType cause, BoxComponent *box);
-    // The receiver's method for the selector with the view, key code,
-    // modifiers and character; false without one or when it answers 0.
-    bool sendKeyMessageToObject(object *receiver, const juce::KeyPress &key, symbol *selector);
     // The empty canvas: rubber bands, lines, the open rectangle, scrolling.
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
@@ -451,12 +442,52 @@ public:
     void setInsideCanvasDrag(bool on) { inside_canvas_drag_ = on; }
     bool getPendingLineFinished() const { return pending_line_finished_; }
     void setPendingLineFinished(bool on) { pending_line_finished_ = on; }
-    // The box scaling overlay in its two modes (none exists yet).
-    bool isScaleActive() const { return false; }
+    // ---- keys (patcher_component_keys.cpp) ----
+    // What the content component hears: whether the key was used; key
+    // state changes are never consumed.
+    bool keyPressedFromContentComponent(const juce::KeyPress &key);
+    bool keyStateChangedFromContentComponent(bool isKeyDown);
+    // The receiver's method for selector, called with (view, key code,
+    // modifiers, character); true when it answers nonzero.
+    bool sendKeyMessageToObject(object *receiver, const juce::KeyPress &key, symbol *selector);
+    // The questions a box component asks before handling a key or the
+    // focus itself: true when the box handles it.
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
+    bool focusGained(FocusChangeType cause, BoxComponent *box);
+    bool keyPressed(const juce::KeyPress &) override { return false; }
+    bool keyStateChanged(bool) override { return false; }
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType) override {}
+    void focusOfChildComponentChanged(FocusChangeType) override {}
+    // A press is an auto-repeat when its key code went down before and
+    // has not come up since (the toolkit drops the releases between).
+    static bool isAutoRepeat(const juce::KeyPress &key);
+    // The key presses held down in the whole process, oldest first.
+    static const std::vector<juce::KeyPress> &getCurrentKeysDown();
+
+    // ---- edit commands (patcher_component_editcommands.cpp) ----
+    // The edited text first, then a focused box that interacts as if
+    // locked, then the selection through the editing controller.
+    void menu_cut();
+    void menu_copy(bool compressed);
+    void menu_paste(bool atPointer);
+    void menu_clear();
+    // Copies offset by the user's last duplication offset while its span
+    // is remembered, else by the controller's own.
+    void menu_dup();
+    void menu_reference();
+    // The colour of the first selected line, else box; false, colour
+    // untouched, with nothing selected.
+    bool getColorOfSelection(struct _jrgba *colour);
+    // The scaling overlay in a mode (0 scale, 1 space); the same mode
+    // twice takes it away.
+    void handle_scale_menu(int mode);
+    BoxScalingComponent *getScalingComponent() const { return scaling_.get(); }
+    bool isScaleActive() const;
     // Box components going with their canvas leave their edits unended:
     // ending one may replace the box while the canvas cannot hear of it.
     bool isBeingDestroyed() const { return being_destroyed_; }
-    bool isScaleSpaceActive() const { return false; }
+    bool isScaleSpaceActive() const;
 
     // ---- overlays ----
     // Scrolls to show area when asked and both scroll bars are enabled.
@@ -472,6 +503,9 @@ public:
     void makeDeleterDisappear(void *deleter, PatchlineComponent *line);
 
 private:
+    bool routedToEditOrFocus(void (BoxComponent::*edit)(), const char *message);
+    bool runKeyCommand(const juce::KeyPress &key);
+    void trackKeyDown(const juce::KeyPress &key, bool repeat);
     void updateBoxesForLock(bool locked);
     void makeLayers();
     void placeLayers();
@@ -572,6 +606,7 @@ private:
     juce::Component::SafePointer<juce::Component> active_handle_;
     std::vector<juce::Component *> tinges_;
     double dup_span_[4] = {0, 0, 0, 0};
+    std::unique_ptr<BoxScalingComponent> scaling_;
     bool inside_canvas_drag_ = false;
     bool pending_line_finished_ = false;
 };

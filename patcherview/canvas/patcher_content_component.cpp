@@ -113,13 +113,12 @@ void PatcherContentComponent::mouseDoubleClick(const juce::MouseEvent &e) {
 }
 
 bool PatcherContentComponent::keyPressed(const juce::KeyPress &key) {
-    return canvas_->keyPressed(key);
+    return canvas_->keyPressedFromContentComponent(key);
 }
 
 // The key state belongs to the patcher component; this one never claims it.
-bool PatcherContentComponent::keyStateChanged(bool) {
-    canvas_->keyStateChanged(false);
-    return false;
+bool PatcherContentComponent::keyStateChanged(bool isKeyDown) {
+    return canvas_->keyStateChangedFromContentComponent(isKeyDown);
 }
 
 void PatcherContentComponent::focusGained(FocusChangeType) {}

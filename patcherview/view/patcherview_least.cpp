@@ -3,7 +3,7 @@
 ** What a view answers in its least form until the canvas layers come:
 ** it keeps the box groups the editing controller changes, passes the
 ** edit-box requests to its canvas, and keeps what its patcher's window
-** requests (tinges, progress, the area to show) leave behind.
+** requests (progress, the area to show) leave behind.
 */
 #include "patcherview/view/patcherview_object.h"
 
@@ -152,17 +152,6 @@ void *window_request(patcherview *x, object *, qlong, atom *) {
     return nullptr;
 }
 
-// The answer is what "fadetinge" is later given back: the boxes tinted.
-void *tinge(patcherview *x, qlong count, atom *boxes, qlong) {
-    if (!x->v_tinged)
-        return nullptr;
-    x->v_tinged->clear();
-    for (qlong i = 0; boxes && i < count; i++)
-        if (auto *box = static_cast<object *>(atom_getobj(boxes + i)))
-            x->v_tinged->push_back(box);
-    return reinterpret_cast<void *>(qlong(x->v_tinged->size()));
-}
-
 // A box that shows a toolkit component of its own (a table, the console)
 // hands it to the view, which places it inside the box's component; the
 // box keeps owning it.
@@ -180,12 +169,6 @@ void forgetcontainedcomponent(patcherview *x, object *box) {
         c->removeChildComponent(contained);
     c->setContainedComponent(nullptr);
     c->forgetContainedComponent();
-}
-
-void *fadetinge(patcherview *x, void *) {
-    if (x->v_tinged)
-        x->v_tinged->clear();
-    return nullptr;
 }
 
 void *startprogress(patcherview *x, object *box, void *) {
@@ -244,8 +227,6 @@ void add_requests(qorclass *c) {
         class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
     };
     cant(window_request, "window");
-    cant(tinge, "tinge");
-    cant(fadetinge, "fadetinge");
     cant(setcontainedcomponent, "setcontainedcomponent");
     cant(forgetcontainedcomponent, "forgetcontainedcomponent");
     cant(startprogress, "startprogress");

@@ -6,6 +6,7 @@
 ** device values checked once), and the count of views alive.
 */
 #include "patcherview/view/patcherview_object.h"
+#include "patcherview/view/patcherview_commands.h"
 #include "patcherview/view/patcherview_selection.h"
 
 #include "patcherview/canvas/patcher_component.h"
@@ -55,8 +56,7 @@ void count_view(qlong delta) {
 // The command refresh itself belongs to the view's commands; until they
 // come, a refresh is counted, so that many requests are seen to make one.
 void refresh_commands(void *owner, void *) {
-    auto *x = static_cast<patcherview *>(owner);
-    x->v_commandrefreshes++;
+    qor::patcherview_refresh_commands(static_cast<patcherview *>(owner));
 }
 
 char patcher_flag(object *patcher, const char *name) {
@@ -248,6 +248,9 @@ void make_class() {
     qor::patcherview_boxlayers_initclass(c);
     qor::patcherview_drawer_initclass(c);
     qor::patcherview_tabs_initclass(c);
+    qor::patcherview_commands_initclass(c);
+    qor::patcherview_enablers_initclass(c);
+    qor::patcherview_mapping_initclass(c);
     class_register(sym("nobox"), c);
     g_class = c;
 }

@@ -75,6 +75,7 @@ struct patcherview {
     object *v_commandqelem; /* "set" schedules one command refresh */
     qlong v_selinfostamp;
     qlong v_selinfo[23];
+    qlong v_selinfofills; /* how often the summary was refilled */
     char v_consolehasrows;
     char v_consoleerror;
     object *v_mapping_ctx_box;

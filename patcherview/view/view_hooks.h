@@ -92,6 +92,30 @@ struct ViewHooks {
     // is emptied. Null: no clue window.
     void (*clue_writemessage)(symbol *category, symbol *item);
     void (*clue_clear)();
+    // The command model's pieces the view's commands read (the menu
+    // layer): whether a command group lists a command; an item's text;
+    // one enumerated item with its value and enabled flag. Null: no
+    // group lists anything, texts stay, no items are made.
+    long (*command_group_contains)(symbol *group, symbol *command);
+    void (*command_settext)(symbol *command, const char *text);
+    void (*command_clearenums)(symbol *command);
+    void (*menu_addenum_item)(object *menu, object *command, const char *text, long value,
+                              long enabled);
+    // The frame's toolbars ask their commands again, and lay out their
+    // items after a change of what they show. Null: no toolbars.
+    void (*frame_invalidate_toolbar)(juce::Component *frame);
+    void (*frame_update_toolbar_positions)(juce::Component *frame);
+    // The drawer controller's "Mappings" and "Search" tabs. Null: no tab.
+    void (*drawercontroller_mappings)(object *controller, void *unused);
+    void (*drawercontroller_search)(object *controller, void *unused);
+    // The parameter layer's mapping services. Null: nothing is mappable
+    // and no mapping mode starts.
+    long (*parameter_objectismappable)(object *patcher, object *box, long flag);
+    long (*parameter_objectisparameter)(object *patcher, object *box);
+    void (*parameter_mappingenabled)(object *patcher, symbol *kind, long on);
+    symbol *(*parameter_ismapping)(object *patcher);
+    long (*parameter_getparameterenablestate)(object *patcher, object *box);
+    void (*parameter_deletemap_forsource)(object *patcher, symbol *kind, symbol *name);
 };
 
 ViewHooks &view_hooks();

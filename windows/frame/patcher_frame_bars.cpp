@@ -114,7 +114,8 @@ void PatcherFrameComponent::messageBarClicked(MessageBarComponent *) {
         atom_setobj(&a, from);
         if (patcherview_)
             object_method(patcherview_, gensym("tinge"), reinterpret_cast<void *>(qlong(1)), &a,
-                          reinterpret_cast<void *>(qlong(0)));
+                          nullptr, reinterpret_cast<void *>(qlong(1)),
+                          reinterpret_cast<void *>(qlong(1)), nullptr);
     } else if (auto show = qor::document_hooks().object_show) {
         show(1, &from, nullptr, false);
     }

@@ -382,7 +382,9 @@ TEST_F(Tinges, OneViewAloneTintsNothingAndTheCheckAnswersItsList) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(linklist_getsize(list), 2);
     EXPECT_EQ(linklist_getindex(list, 0), presenting_);
-    EXPECT_EQ(linklist_getindex(list, 1), reinterpret_cast<void *>(1)); // boxes tinted
+    // The view's answer is its kept tinge overlay: none is drawn yet.
+    EXPECT_EQ(linklist_getindex(list, 1), nullptr);
+    EXPECT_EQ(tinged(presenting_), boxes({a_}));
     jpatcher_fadetinges(list);
     EXPECT_EQ(linklist_getsize(list), 0);
     EXPECT_TRUE(tinged(presenting_).empty());
