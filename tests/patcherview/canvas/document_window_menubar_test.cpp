@@ -227,8 +227,15 @@ TEST_F(DocumentWindowMenuBar, WhileAContextMenuTracksATimerCountsAsOutermost) {
 
     mm->setEventContextDepth(3); // as if opened from inside three events
     tracking.dismiss = true;
-    tracking.startTimer(50);
-    EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0) << "dismissed: nothing chosen";
+    // The toolkit drops a menu at once when its window loses the focus it
+    // was opened with (as the bar menu test above also meets): open again.
+    for (int attempt = 0; attempt < 5 && tracking.depth < 0; ++attempt) {
+        tracking.startTimer(50);
+        EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0) << "dismissed: nothing chosen";
+        tracking.stopTimer();
+        if (tracking.depth < 0)
+            qor::test::settle_windows();
+    }
     EXPECT_EQ(tracking.depth, outermost.depth);
     EXPECT_EQ(mm->getEventContextDepth(), 3) << "put back once the menu is gone";
     mm->setEventContextDepth(0);

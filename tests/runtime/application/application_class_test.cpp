@@ -148,13 +148,16 @@ TEST_F(ApplicationClass, SetOptionTableAndItsShortForms) {
     EXPECT_EQ(*noloadbangdisable_set(0), 0) << "answers the flag's address";
     EXPECT_EQ(noloadbangdisable_get(), 0);
 
+    EXPECT_FALSE(posts.contains("", POST_KIND_ERROR));
     send("setoption", {S("qorwindowvisible"), L(0x100)});
     EXPECT_EQ(object_attr_getlong(app, gensym("qoratstartup")), 0) << "the low byte";
     send("setoption", {S("qorwindowvisible"), L(1)});
     EXPECT_EQ(object_attr_getlong(app, gensym("qoratstartup")), 1);
-    // Off again: a later post would otherwise open the console, which this
-    // test's program cannot build.
+    // Showing the console asks for its patcher, which this test's program
+    // cannot make: that error is expected, and the console goes off again.
+    EXPECT_TRUE(posts.contains("console patcher", POST_KIND_ERROR));
     send("setoption", {S("qorwindowvisible"), L(0)});
+    posts.clear();
 
     const qlong folders = path_listcount(*path_searchlist());
     send("setoption", {S("usesearchpath"), L(0)});
