@@ -6,6 +6,7 @@
 ** window preferences, the rectangle saved 500 ms after the last move.
 ** "qoratstartup" tells whether the stand-alone window was open.
 */
+#include "dataview/generated_patcher.h"
 #include "dataview/console/qorwindowcontroller.h"
 
 #include "dataview/console/event_viewer_component.h"
@@ -181,17 +182,7 @@ dictionary *patcher_settings(bool sidebar) {
 }
 
 object *make_patcher(bool sidebar) {
-    dictionary *d = patcher_settings(sidebar);
-    if (!d)
-        return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    symbol *loading = sym("#P");
-    object *outer = loading->thing; // the console's patcher is nobody's child
-    loading->thing = nullptr;
-    auto *p = static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    loading->thing = outer;
-    object_free(d);
+    object *p = qor::generated_patcher_new(patcher_settings(sidebar));
     if (!p)
         return nullptr;
     object_attr_setchar(p, sym("locked"), 1);

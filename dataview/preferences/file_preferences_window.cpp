@@ -4,6 +4,7 @@
 ** generated patcher with the viewer box, and the commands that add,
 ** remove, list and reveal slots, each with its enable test.
 */
+#include "dataview/generated_patcher.h"
 #include "dataview/preferences/file_preferences.h"
 #include "dataview/dataview_entries.h"
 
@@ -121,17 +122,7 @@ dictionary *window_settings(FilePreferences *x) {
 }
 
 object *make_patcher(FilePreferences *x) {
-    dictionary *d = window_settings(x);
-    if (!d)
-        return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    symbol *loading = sym("#P");
-    object *outer = loading->thing; // the window's patcher is nobody's child
-    loading->thing = nullptr;
-    auto *p = static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    loading->thing = outer;
-    object_free(d);
+    object *p = qor::generated_patcher_new(window_settings(x));
     if (!p)
         return nullptr;
     object_attr_setsym(p, sym("title"), x->title ? x->title : gensym_tr("File Preferences"));

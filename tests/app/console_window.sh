@@ -8,37 +8,10 @@
 set -uo pipefail
 program=$1 resources=$2 poster=$3 checker=$4
 
-for tool in Xvfb xwininfo xwd python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed: nothing to read the window with"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-pid="" server=""
-stop() {
-  [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-  [ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
-  rm -rf "$work"
-}
-trap stop EXIT
-
 # A screen wide enough for the console's default place (730 + 575).
-Xvfb -displayfd 3 -screen 0 1400x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-deadline=$((SECONDS + 30))
-until grep -q . "$work/display" 2>/dev/null; do
-  if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-    echo "Xvfb did not start"
-    exit 1
-  fi
-  sleep 0.05
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-mkdir -p "$work/bin/resources/extensions" "$work/home"
-ln "$program" "$work/bin/qor" 2>/dev/null || cp "$program" "$work/bin/qor"
-[ -d "$resources" ] && cp -r "$resources"/. "$work/bin/resources/"
+. "$(dirname "$0")/x_session.sh"
+x_session_start 1400x1024x24 "nothing to read the window with" xwininfo xwd python3
+mkdir -p "$work/bin/resources/extensions"
 cp "$poster" "$work/bin/resources/extensions/"
 theme="$work/bin/resources/interfaces/themes/default.qortheme"
 
