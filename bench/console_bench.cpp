@@ -68,32 +68,57 @@ BENCHMARK(BM_ConsolePostFourThreads)->UseManualTime()->Unit(benchmark::kMillisec
 // A flood of 200,000 posts drained as the main thread would: each pass
 // takes one chunk; the longest pass against the median full chunk, both in
 // the main thread's processor time (wall time would mostly measure being
-// preempted on a busy machine).
+// preempted on a busy machine). The flood runs several times and each pass
+// keeps its shortest time: the passes line up from run to run, so a cost
+// the drain really has shows in every run, while an interrupt or a cache
+// emptied by another process hits one pass of one run only.
+constexpr int kFloodRuns = 7;
+
+std::vector<double> flood_passes(qorwindow *x, long chunk, std::vector<bool> &whole) {
+    std::vector<double> passes;
+    whole.clear();
+    // The first batch warms the allocator and the row list and is not
+    // counted: its passes fault in fresh pages once per process.
+    for (int posted = -9000; posted < 200000; posted += 9000) {
+        for (int i = 0; i < 9000; ++i)
+            object_poststring(nullptr, 0, 7, "flood");
+        while (x->state->queue->waiting() > 0) {
+            const bool full = x->state->queue->waiting() >= chunk;
+            const double t = qor::bench::thread_seconds([&] { qorwindow_qfn(x); });
+            if (posted < 0)
+                continue;
+            passes.push_back(t);
+            whole.push_back(full);
+        }
+        qorwindow_clear(x);
+    }
+    return passes;
+}
+
 void BM_ConsoleFloodPasses(benchmark::State &state) {
     qorwindow *x = console();
     const long chunk = qorwindow_getdequeuesize();
-    double longest = 0;
-    std::vector<double> full;
+    std::vector<double> shortest;
+    std::vector<bool> whole;
     for (auto _ : state) {
         double total = 0;
-        // The first batch warms the allocator and the row list and is not
-        // counted: its passes fault in fresh pages once per process.
-        for (int posted = -9000; posted < 200000; posted += 9000) {
-            for (int i = 0; i < 9000; ++i)
-                object_poststring(nullptr, 0, 7, "flood");
-            while (x->state->queue->waiting() > 0) {
-                const bool whole = x->state->queue->waiting() >= chunk;
-                const double t = qor::bench::thread_seconds([&] { qorwindow_qfn(x); });
-                if (posted < 0)
-                    continue;
-                longest = std::max(longest, t);
+        for (int run = 0; run < kFloodRuns; ++run) {
+            const std::vector<double> passes = flood_passes(x, chunk, whole);
+            if (shortest.empty())
+                shortest = passes;
+            for (size_t i = 0; i < passes.size() && i < shortest.size(); ++i)
+                shortest[i] = std::min(shortest[i], passes[i]);
+            for (double t : passes)
                 total += t;
-                if (whole)
-                    full.push_back(t);
-            }
-            qorwindow_clear(x);
         }
-        state.SetIterationTime(total);
+        state.SetIterationTime(total / kFloodRuns);
+    }
+    std::vector<double> full;
+    double longest = 0;
+    for (size_t i = 0; i < shortest.size(); ++i) {
+        longest = std::max(longest, shortest[i]);
+        if (i < whole.size() && whole[i])
+            full.push_back(shortest[i]);
     }
     std::nth_element(full.begin(), full.begin() + static_cast<long>(full.size() / 2), full.end());
     const double median = full.empty() ? 0 : full[full.size() / 2];
