@@ -19,35 +19,19 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
   ASAN_OPTIONS=detect_leaks=0 "$work/bin/qor" >"$work/output.txt" 2>&1 &
 pid=$!
 
-id="" verdict="no window titled \"Qor Console\" was mapped"
-deadline=$((SECONDS + 60))
-while [ "$SECONDS" -lt "$deadline" ]; do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    verdict="$verdict: the program ended with status $?"
-    pid=""
-    break
+check() {
+  local info x y w
+  info=$(xwininfo -id "$1" 2>/dev/null) || return 2
+  x=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+  w=$(echo "$info" | awk '/Width:/ {print $2}')
+  # The saved rectangle is the canvas's, below the window's 24-unit menu bar.
+  if [ "$x" != 730 ] || [ "$((y + 24))" != 100 ] || [ "$w" != 575 ]; then
+    verdict="the console's canvas stands at $x,$((y + 24)), $w wide, not at 730,100, 575 wide"
+    return 1
   fi
-  if [ -z "$id" ]; then
-    id=$(xwininfo -root -tree 2>/dev/null | grep -F '"Qor Console"' | head -n 1 | awk '{print $1}')
-  fi
-  if [ -n "$id" ]; then
-    info=$(xwininfo -id "$id" 2>/dev/null)
-    x=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
-    y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
-    w=$(echo "$info" | awk '/Width:/ {print $2}')
-    # The saved rectangle is the canvas's, below the window's 24-unit menu bar.
-    if [ "$x" != 730 ] || [ "$((y + 24))" != 100 ] || [ "$w" != 575 ]; then
-      verdict="the console's canvas stands at $x,$((y + 24)), $w wide, not at 730,100, 575 wide"
-    elif xwd -silent -id "$id" -out "$work/window.xwd" 2>"$work/xwd.txt"; then
-      verdict=$(QOR_CANVAS_TOP=24 python3 "$checker" "$work/window.xwd" "$theme") && { echo "$verdict"; exit 0; }
-    else
-      verdict="the window $id could not be dumped: $(head -n 1 "$work/xwd.txt")"
-      id=""
-    fi
-  fi
-  sleep 0.1
-done
-echo "$verdict"
-grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
-exit 1
+  x_session_dump "$1" || return 2
+  verdict=$(QOR_CANVAS_TOP=24 python3 "$checker" "$work/window.xwd" "$theme") && return 0
+  return 1
+}
+x_session_watch "Qor Console" check

@@ -18,32 +18,11 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
   ASAN_OPTIONS=detect_leaks=0 "$work/bin/qor" "$work/document.qorpat" >"$work/output.txt" 2>&1 &
 pid=$!
 
-# Mapped first, then painted: the dump is taken again until it shows the
-# document or the deadline passes, and the last verdict is reported.
-id="" verdict="no window titled \"$title\" was mapped"
-deadline=$((SECONDS + 60))
-while [ "$SECONDS" -lt "$deadline" ]; do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    verdict="$verdict: the program ended with status $?"
-    pid=""
-    break
-  fi
-  if [ -z "$id" ]; then
-    id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | head -n 1 | awk '{print $1}')
-  fi
-  if [ -n "$id" ]; then
-    if xwd -silent -id "$id" -out "$work/window.xwd" 2>"$work/xwd.txt"; then
-      # Every document window shows the menu bar above its canvas.
-      verdict=$(QOR_CANVAS_TOP=24 python3 "$checker" "$work/window.xwd" "$@") && { echo "$verdict"; exit 0; }
-    else
-      # The window may have been made again (a new peer): look for it anew.
-      verdict="the window $id could not be dumped: $(head -n 1 "$work/xwd.txt")"
-      id=""
-    fi
-  fi
-  sleep 0.1
-done
-echo "$verdict"
-grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
-exit 1
+checker_arguments=("$@")
+# Every document window shows the menu bar above its canvas.
+check() {
+  x_session_dump "$1" || return 2
+  verdict=$(QOR_CANVAS_TOP=24 python3 "$checker" "$work/window.xwd" "${checker_arguments[@]}") && return 0
+  return 1
+}
+x_session_watch "$title" check

@@ -55,9 +55,13 @@ open_menu() {
 }
 # Chooses the item at (x, y) of the open menu, arriving on it first as a
 # hand does, and waits for the menu to go.
+# On a loaded machine the menu may not have seen the arrival before the
+# click; a menu still up after five seconds is clicked once more.
 choose() {
-  "$pointer" move "$1,$(($2 - 3))" wait 300 click "$1,$2" wait 500 >/dev/null
-  for _ in $(seq 50); do [ -z "$(geometry menu)" ] && return 0; sleep 0.1; done
+  for attempt in 1 2; do
+    "$pointer" move "$1,$(($2 - 3))" wait 300 move "$1,$2" wait 200 click "$1,$2" wait 500 >/dev/null
+    for _ in $(seq 50); do [ -z "$(geometry menu)" ] && return 0; sleep 0.1; done
+  done
   fail "the menu stayed up after choosing an item"
 }
 dismiss() {

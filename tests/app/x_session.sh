@@ -43,3 +43,44 @@ x_session_stop() {
   [ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
   rm -rf "$work"
 }
+
+# x_session_watch <title> <check>: until a deadline, looks for the window
+# titled <title> and runs <check> <window id>, which sets $verdict and
+# answers 0 when the window shows what it must, 1 to look again later and
+# 2 when the window is gone (the program may make it again: a new peer).
+# Mapped comes before painted, so a check is tried until the deadline.
+# On success the verdict is printed and the script ends with 0; otherwise
+# the last verdict and the program's output are printed and it ends with 1.
+x_session_watch() {
+  local title=$1 check=$2 id=""
+  verdict="no window titled \"$title\" was mapped"
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      verdict="$verdict: the program ended with status $?"
+      pid=""
+      break
+    fi
+    [ -z "$id" ] && id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | head -n 1 | awk '{print $1}')
+    if [ -n "$id" ]; then
+      "$check" "$id"
+      case $? in
+        0) echo "$verdict"; exit 0 ;;
+        2) id="" ;;
+      esac
+    fi
+    sleep 0.1
+  done
+  echo "$verdict"
+  grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
+  exit 1
+}
+
+# x_session_dump <window id>: the window's pixels in $work/window.xwd;
+# answers 2 (with the verdict) when it cannot be dumped.
+x_session_dump() {
+  xwd -silent -id "$1" -out "$work/window.xwd" 2>"$work/xwd.txt" && return 0
+  verdict="the window $1 could not be dumped: $(head -n 1 "$work/xwd.txt")"
+  return 2
+}
