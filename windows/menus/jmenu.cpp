@@ -190,7 +190,7 @@ t_jmenu *jmenu_new(symbol *name, symbol *label, symbol *enabler, symbol *default
     char title[512];
     strncpy_zero(title, x->m_label->name, sizeof title);
     x->m_native = sysmenu_new(0, title);
-    sysmenu_setreference(x->m_native, 'jmen', &x->m_ob);
+    sysmenu_setreference(x->m_native, qor::kMenuReferenceCode, &x->m_ob);
     auto &tables = qor::menu_tables();
     if (auto earlier = tables.menus.find(x->m_name); earlier != tables.menus.end())
         if (!(earlier->second->m_flags & (JMENU_ENUMERATED | JMENU_FOLDER)))

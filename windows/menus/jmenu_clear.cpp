@@ -163,7 +163,7 @@ namespace qor {
 
 void jmenu_menufree(t_jmenu *x) {
     jmenubar_forget(x);
-    sysmenu_setreference(x->m_native, 'jmen', nullptr);
+    sysmenu_setreference(x->m_native, qor::kMenuReferenceCode, nullptr);
     forget_name(x);
     jmenu_clearitems(x);
     if (x->m_items)

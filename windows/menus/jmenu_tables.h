@@ -15,6 +15,10 @@
 
 namespace qor {
 
+// The code a menu record is filed under in its native menu: the letters
+// "jmen", read as one big-endian word.
+constexpr qlong kMenuReferenceCode = 0x6a6d656e;
+
 struct MenuTables {
     std::unordered_map<symbol *, t_jcommand *> commands;
     std::unordered_map<qlong, t_jcommand *> id_commands;
