@@ -88,11 +88,14 @@ private:
 
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Made before a derived fixture's members empty hook tables: the class
+    // is made once per process, with the messages the hooks add, whichever
+    // test runs first.
+    ApplicationTest() {
         boot();
         app = application_object_init();
-        ASSERT_NE(app, nullptr);
     }
+    void SetUp() override { ASSERT_NE(app, nullptr); }
 
     // Sends the atoms as one message, as a document or start-up file does.
     void send(const char *selector, std::vector<atom> atoms = {}) {
