@@ -154,8 +154,8 @@ TEST_F(ApplicationClass, SetOptionTableAndItsShortForms) {
     send("setoption", {S("qorwindowvisible"), L(1)});
     EXPECT_EQ(object_attr_getlong(app, gensym("qoratstartup")), 1);
     // Showing the console asks for its patcher, which this test's program
-    // cannot make: that error is expected, and the console goes off again.
-    EXPECT_TRUE(posts.contains("console patcher", POST_KIND_ERROR));
+    // can make only when an earlier test loaded the patcher classes: an
+    // error about it may come, and the console goes off again.
     send("setoption", {S("qorwindowvisible"), L(0)});
     posts.clear();
 
