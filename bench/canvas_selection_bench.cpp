@@ -87,6 +87,13 @@ struct Scene {
         }
         return true;
     }
+    // The first kBoxes boxes, as a rubber band leaves them.
+    void selectBoxes() {
+        juce::Array<SelectableComponent *> selected;
+        for (int i = 0; i < kBoxes; i++)
+            selected.add(boxComponents[i]);
+        canvas->getBoxSelection()->setSelectedComponents(selected);
+    }
     ~Scene() {
         if (view)
             object_free(view);
@@ -163,10 +170,7 @@ void BM_SelectionInfoVsDirectReads(benchmark::State &state) {
         state.SkipWithError("the scene could not be built");
         return;
     }
-    juce::Array<SelectableComponent *> boxes;
-    for (int i = 0; i < kBoxes; i++)
-        boxes.add(s.boxComponents[i]);
-    s.canvas->getBoxSelection()->setSelectedComponents(boxes);
+    s.selectBoxes();
     s.canvas->getLineSelection()->setSelectedComponents(s.lineComponents);
     std::vector<object *> selectedBoxes(s.boxes.begin(), s.boxes.begin() + kBoxes);
     _pvselinfo info{};
@@ -192,10 +196,7 @@ void BM_TwentyEnableQuestionsVsOneFill(benchmark::State &state) {
         state.SkipWithError("the scene could not be built");
         return;
     }
-    juce::Array<SelectableComponent *> boxes;
-    for (int i = 0; i < kBoxes; i++)
-        boxes.add(s.boxComponents[i]);
-    s.canvas->getBoxSelection()->setSelectedComponents(boxes);
+    s.selectBoxes();
     static const char *const commands[] = {"cut", "copy", "paste", "clear", "duplicate",
                                            "transform_object", "reference_enable", "selectall",
                                            "bringtofront", "sendtoback"};
