@@ -3,7 +3,9 @@
 // it on every pointer move), against copying 2,000 pointers into a vector;
 // and the selection summary the menu enablers read over 2,000 selected
 // boxes and 2,000 selected lines, against a loop reading the same
-// attributes directly.
+// attributes directly; and twenty enable questions of the menu bar in one
+// event over that selection, which fill the summary once, against one
+// fill.
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 
@@ -16,10 +18,12 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_component.h"
 #include "patcherview/components/selected_component_set.h"
+#include "patcherview/view/patcherview_commands.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/object_box.h"
 
 #include "qor/attr.h"
+#include "qor/eventcontext.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
@@ -82,6 +86,13 @@ struct Scene {
             lineComponents.add(c);
         }
         return true;
+    }
+    // The first kBoxes boxes, as a rubber band leaves them.
+    void selectBoxes() {
+        juce::Array<SelectableComponent *> selected;
+        for (int i = 0; i < kBoxes; i++)
+            selected.add(boxComponents[i]);
+        canvas->getBoxSelection()->setSelectedComponents(selected);
     }
     ~Scene() {
         if (view)
@@ -159,10 +170,7 @@ void BM_SelectionInfoVsDirectReads(benchmark::State &state) {
         state.SkipWithError("the scene could not be built");
         return;
     }
-    juce::Array<SelectableComponent *> boxes;
-    for (int i = 0; i < kBoxes; i++)
-        boxes.add(s.boxComponents[i]);
-    s.canvas->getBoxSelection()->setSelectedComponents(boxes);
+    s.selectBoxes();
     s.canvas->getLineSelection()->setSelectedComponents(s.lineComponents);
     std::vector<object *> selectedBoxes(s.boxes.begin(), s.boxes.begin() + kBoxes);
     _pvselinfo info{};
@@ -179,5 +187,39 @@ void BM_SelectionInfoVsDirectReads(benchmark::State &state) {
         state.SkipWithError("the summary does not count the selection");
 }
 BENCHMARK(BM_SelectionInfoVsDirectReads)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The menu bar asks every item in one event: the summary is filled for
+// the first question and read by the other nineteen.
+void BM_TwentyEnableQuestionsVsOneFill(benchmark::State &state) {
+    Scene s;
+    if (!s.build()) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    s.selectBoxes();
+    static const char *const commands[] = {"cut", "copy", "paste", "clear", "duplicate",
+                                           "transform_object", "reference_enable", "selectall",
+                                           "bringtofront", "sendtoback"};
+    _pvselinfo info{};
+    const qlong before = patcherview_selectioninfo_fills(s.view);
+    int64_t events = 0;
+    qor::bench::RatioTimer pair(state, 1.0, "event", "one_fill");
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] {
+            eventcontext_begin(EVENTCONTEXT_UI, EVENTCONTEXT_VARIANT_COMMAND, nullptr, nullptr);
+            for (int i = 0; i < 20; i++)
+                benchmark::DoNotOptimize(object_method(s.view, gensym("updatecommand"), gensym(commands[i % 10])));
+            eventcontext_end();
+        });
+        events++;
+        const double theirs = qor::bench::seconds([&] { s.canvas->menu_selectioninfo(&info); });
+        pair.add(ours, theirs);
+    }
+    state.counters["fills_per_event"] =
+        double(patcherview_selectioninfo_fills(s.view) - before) / double(events ? events : 1);
+    if (patcherview_selectioninfo_fills(s.view) - before != events)
+        state.SkipWithError("the summary is not filled once per event");
+}
+BENCHMARK(BM_TwentyEnableQuestionsVsOneFill)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/zoom_controller.h"
+#include "patcherview/text/auto_completion_component.h"
 #include "patcherview/text/textfield_text_editor.h"
 #include "patcherview/view/view_hooks.h"
 
@@ -80,6 +81,7 @@ TextfieldComponent::TextfieldComponent(BoxComponent *box, object *textfield, boo
 }
 
 TextfieldComponent::~TextfieldComponent() {
+    autocompletion_.reset();
     if (editor_)
         editor_->removeListener(this);
 }
@@ -149,8 +151,8 @@ void TextfieldComponent::applyParameters() {
     e.setScrollbarsShown(false);
     e.setScrollToShowCursor(textfield_get_autoscroll(textfield_) != 0);
     e.setTabKeyUsedAsCharacter(true);
-    // No completion pop-up is shown here, so Return starts a line.
-    e.setReturnKeyStartsNewLine(true);
+    // While completions are listed, Return takes the chosen one.
+    e.setReturnKeyStartsNewLine(!completionListShowing());
     e.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentWhite);
     e.setJustification(justification_of(textfield_get_justification(textfield_)));
 }
@@ -269,6 +271,7 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key) {
 void TextfieldComponent::endEdit() {
     if (!editor_)
         return;
+    autocompletion_.reset();
     editor_->removeListener(this);
     editor_.reset();
     if (PatcherComponent *canvas = box_->getCanvas())
@@ -373,12 +376,53 @@ void TextfieldComponent::textEditorSelectionChanged(juce::TextEditor &) {
         object_method(v, sym("commandupdate"));
 }
 
-void TextfieldComponent::showAutocompletion() {}
+void TextfieldComponent::showAutocompletion() {
+    if (autocompletion_)
+        autocompletion_->tryToComplete(false);
+}
+
 bool TextfieldComponent::canCutOrCopy() const {
     return editor_ && !editor_->getHighlightedRegion().isEmpty();
 }
-void TextfieldComponent::editorKeyPressed(const juce::KeyPress &) {}
-void TextfieldComponent::editorMouseDown() {}
-bool TextfieldComponent::handleSpaceBar() { return false; }
-bool TextfieldComponent::handleUpOrDownArrowKey(const juce::KeyPress &) { return false; }
-bool TextfieldComponent::handleTabKey(const juce::KeyPress &) { return false; }
+
+void TextfieldComponent::createAutoCompletion() {
+    object *completion = jbox_get_autocompletion(box_->getBox());
+    if (!completion || !editor_)
+        return;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    textfield_get_textmargins(textfield_, &left, &top, &right, &bottom);
+    autocompletion_ = std::make_unique<AutoCompletionComponent>(box_, editor_.get(), completion, int(bottom));
+}
+
+bool TextfieldComponent::completionListShowing() const {
+    return autocompletion_ && autocompletion_->isOnDesktop() && autocompletion_->isVisible();
+}
+
+void TextfieldComponent::editorKeyPressed(const juce::KeyPress &key) {
+    if (!autocompletion_)
+        createAutoCompletion();
+    if (autocompletion_)
+        autocompletion_->notifyKeyPressed(key);
+    if (editor_)
+        editor_->setReturnKeyStartsNewLine(!completionListShowing());
+}
+
+void TextfieldComponent::editorMouseDown() {
+    if (autocompletion_)
+        autocompletion_->notifyMouseDown();
+}
+
+bool TextfieldComponent::handleSpaceBar() {
+    return autocompletion_ && autocompletion_->isOnDesktop() && autocompletion_->handleSpaceBar();
+}
+
+bool TextfieldComponent::handleUpOrDownArrowKey(const juce::KeyPress &key) {
+    if (!autocompletion_ || !autocompletion_->listBoxVisible())
+        return false;
+    autocompletion_->notifyKeyPressed(key);
+    return true;
+}
+
+bool TextfieldComponent::handleTabKey(const juce::KeyPress &key) {
+    return handleUpOrDownArrowKey(key);
+}

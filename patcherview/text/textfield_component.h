@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class AutoCompletionComponent;
 class BoxComponent;
 class TextfieldTextEditor;
 
@@ -66,6 +67,7 @@ public:
     BoxComponent *getBoxComponent() const { return box_; }
     object *getTextfield() const { return textfield_; }
     bool isUndoable() const { return undoable_; }
+    AutoCompletionComponent *getAutoCompletion() const { return autocompletion_.get(); }
     bool hasChanged() const { return changed_; }
 
 private:
@@ -76,6 +78,8 @@ private:
     void applyColours();
     void applyText();
     void commit();
+    void createAutoCompletion();
+    bool completionListShowing() const;
 
     BoxComponent *box_;
     std::unique_ptr<TextfieldTextEditor> editor_;
@@ -84,4 +88,7 @@ private:
     bool changed_ = false;
     bool undoable_ = false;
     bool began_on_click_ = false;
+    // Made on the first key of an edit when the box supplies a completion
+    // object; deleted when the edit ends.
+    std::unique_ptr<AutoCompletionComponent> autocompletion_;
 };

@@ -116,6 +116,12 @@ struct ViewHooks {
     symbol *(*parameter_ismapping)(object *patcher);
     long (*parameter_getparameterenablestate)(object *patcher, object *box);
     void (*parameter_deletemap_forsource)(object *patcher, symbol *kind, symbol *name);
+    // The markup view of completion descriptions (the documentation
+    // layer): its "object <name>" links go to the target's "action" with
+    // the link's text; a description is laid into it as markup. Null: the
+    // description is shown as plain text.
+    juce::Component *(*markup_view_new)(object *link_target);
+    void (*markup_view_set_text)(juce::Component *view, const char *text);
 };
 
 ViewHooks &view_hooks();

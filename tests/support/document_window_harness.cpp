@@ -132,6 +132,10 @@ juce::Image DocumentWindowHarness::pixels() {
     return window() ? grab_.pixels_of(*window()) : juce::Image();
 }
 
+juce::Image DocumentWindowHarness::pixels_of(juce::Component &window) {
+    return grab_.paint_now(window) ? grab_.pixels_of(window) : juce::Image();
+}
+
 // The server has taken the last painting before the event, so the paint
 // at the event's end is not held back; and it holds that paint after.
 void DocumentWindowHarness::pointer(juce::Point<float> at, juce::ModifierKeys mods) {

@@ -59,6 +59,9 @@ public:
     juce::Image pixels();
     // Paints what is pending now (after a change made outside an event).
     bool paint_now();
+    // Another window of this process on the same display (a pop-up), its
+    // pending painting done first; empty when it is not shown there.
+    juce::Image pixels_of(juce::Component &window);
 
     // Pointer events at a point of the window (its peer's pixels). Each
     // event moves the harness's clock by step_ms first.
