@@ -16,6 +16,8 @@
 #include "styles/colors/jcolor_theme.h"
 #include "styles/colors/jcolor_theme_list.h"
 #include "styles/defaults/default_changes.h"
+#include "styles/defaults/defaults_store.h"
+#include "patcher/attributes/attributes_hooks.h"
 #include "styles/fonts/font_tables.h"
 #include "styles/inheritance/class_styles.h"
 #include "styles/inheritance/default_style.h"
@@ -25,8 +27,6 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void defaults_startup() {}
-void defaults_shutdown() {}
 void swatches_shutdown() {}
 void fontpanel_shutdown() {}
 void fontpanel_refresh() {}
@@ -67,6 +67,16 @@ void styles_install_hooks() {
     patchers.jpatcher_stylecolors_fromdictionary = jpatcher_stylecolors_fromdictionary;
     patchers.defaults_instance = defaults_getinstance;
     patchers.defaults_setdefaultvalue = defaults_setdefaultvalue;
+    patchers.defaults_transaction_apply = defaults_update_transaction_object_apply;
+    patchers.defaults_patcher_freed = qor::patcher_defaults_forget;
+    qor::attributes_hooks().defaults_attr_getvalueof = [](object *x, symbol *name, qlong *argc,
+                                                          atom **argv, char *mustfree) -> qerr {
+        qlong owned = 0;
+        const qerr err = defaults_attr_getvalueof(x, name, argc, argv, &owned);
+        if (mustfree)
+            *mustfree = char(owned);
+        return err;
+    };
     patchers.style_attrchanged = jpatcher_style_attrchanged;
     patchers.style_merge = qor::named_style_merge;
     patchers.styles_appendtodictionary = qor::named_styles_appendtodictionary;

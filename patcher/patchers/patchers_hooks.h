@@ -201,6 +201,14 @@ struct PatchersHooks {
     // Registers the window class views make their windows from by name.
     // Null: views show in no window.
     void (*window_initclass)();
+
+    // ---- object defaults (styles/) ----
+    // Applies the open update transaction of the store to the object.
+    // Null: objects keep their values.
+    void (*defaults_transaction_apply)(object *store, object *x);
+    // Forgets the default lists kept for a patcher being freed. Null:
+    // none are kept.
+    void (*defaults_patcher_freed)(object *patcher);
 };
 
 PatchersHooks &patchers_hooks();
