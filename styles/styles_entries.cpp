@@ -23,6 +23,7 @@
 #include "styles/inheritance/default_style.h"
 #include "styles/inheritance/named_styles.h"
 #include "styles/inheritance/patcher_styles.h"
+#include "styles/library/style_library.h"
 
 #include <iterator>
 
@@ -78,7 +79,8 @@ void styles_install_hooks() {
         return err;
     };
     patchers.style_attrchanged = jpatcher_style_attrchanged;
-    patchers.style_merge = qor::named_style_merge;
+    patchers.style_merge = style_mergetopatcher;
+    patchers.style_applydifferences = style_applydifferences;
     patchers.styles_appendtodictionary = qor::named_styles_appendtodictionary;
     patchers.fontinfo_getnumber = fontinfo_getnumber;
     patchers.fontinfo_getname = fontinfo_getname;

@@ -209,6 +209,11 @@ struct PatchersHooks {
     // Forgets the default lists kept for a patcher being freed. Null:
     // none are kept.
     void (*defaults_patcher_freed)(object *patcher);
+    // Gives a box the look of the saved style it was written with, where
+    // the style known now under that name differs. Null: boxes take the
+    // style as it is known.
+    void (*style_applydifferences)(object *patcher, object *box, symbol *name,
+                                   struct _dictionary *saved);
 };
 
 PatchersHooks &patchers_hooks();
