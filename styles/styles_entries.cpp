@@ -12,6 +12,7 @@
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/colors/box_colors.h"
+#include "styles/colors/coloreditor.h"
 #include "styles/colors/jcolor.h"
 #include "styles/colors/jcolor_theme.h"
 #include "styles/colors/jcolor_theme_list.h"
@@ -106,7 +107,12 @@ void styles_install_hooks() {
     documents.style_resetdefault = style_resetdefault;
     documents.jcolor_savetheme = jcolor_savetheme;
     documents.jcolor_loadtheme = jcolor_loadtheme;
-    documents.jcolor_initthemes = jcolor_initthemes;
+    // The editor's attributes are the colours present when it is made:
+    // it waits until the themes have filled the table.
+    documents.jcolor_initthemes = [](int16_t interfaces) {
+        jcolor_initthemes(interfaces);
+        coloreditor_initclass();
+    };
 }
 
 } // namespace
