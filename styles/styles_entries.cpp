@@ -24,14 +24,14 @@
 #include "styles/inheritance/default_style.h"
 #include "styles/inheritance/named_styles.h"
 #include "styles/inheritance/patcher_styles.h"
+#include "styles/styles_hooks.h"
+#include "runtime/events/eventpump.h"
 #include "styles/library/style_library.h"
 
 #include <iterator>
 
 // Least forms until the code they stand for is built.
 void swatches_shutdown() {}
-void fontpanel_shutdown() {}
-void fontpanel_refresh() {}
 
 namespace {
 
@@ -69,6 +69,7 @@ void styles_install_hooks() {
     patchers.jpatcher_stylecolors_fromdictionary = jpatcher_stylecolors_fromdictionary;
     patchers.defaults_instance = defaults_getinstance;
     patchers.defaults_setdefaultvalue = defaults_setdefaultvalue;
+    qor::pump_hooks().refresh_font_panel = fontpanel_refresh;
     patchers.defaults_transaction_apply = defaults_update_transaction_object_apply;
     patchers.defaults_patcher_freed = qor::patcher_defaults_forget;
     qor::attributes_hooks().defaults_attr_getvalueof = [](object *x, symbol *name, qlong *argc,
@@ -116,5 +117,14 @@ void styles_install_hooks() {
 }
 
 } // namespace
+
+namespace qor {
+
+StylesHooks &styles_hooks() {
+    static constinit StylesHooks hooks{};
+    return hooks;
+}
+
+} // namespace qor
 
 QOR_INSTALL_HOOKS(styles_install_hooks);
