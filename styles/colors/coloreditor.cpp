@@ -182,18 +182,7 @@ qerr loadcolorfile(object *x, symbol *, qlong argc, atom *argv, atom *rv) {
     }
     if (!d)
         return QERR_NONE;
-    qlong count = 0;
-    symbol **keys = nullptr;
-    dictionary_getkeys_ordered(d, &count, &keys);
-    for (qlong i = 0; i < count; ++i) {
-        qlong n = 0;
-        atom *v = nullptr;
-        if (object_attr_get(x, keys[i]) &&
-            dictionary_getatoms(d, keys[i], &n, &v) == QERR_NONE && n > 0)
-            object_attr_setvalueof(x, keys[i], n, v);
-    }
-    if (keys)
-        dictionary_freekeys(d, count, keys);
+    coloreditor_applydictionary(x, d);
     object_free(d);
     return QERR_NONE;
 }
@@ -243,6 +232,24 @@ void listcolorfiles_method(object *, t_jmenu *menu, t_jcommand *command) {
 } // namespace
 
 extern "C" {
+
+void coloreditor_applydictionary(object *x, dictionary *d) {
+    qlong count = 0;
+    symbol **keys = nullptr;
+    if (!x || !d || dictionary_getkeys_ordered(d, &count, &keys) != QERR_NONE)
+        return;
+    for (qlong i = 0; i < count; ++i) {
+        qlong n = 0;
+        atom *v = nullptr;
+        // Only numbers make a colour; anything else in the file is skipped.
+        if (object_attr_get(x, keys[i]) &&
+            dictionary_getatoms(d, keys[i], &n, &v) == QERR_NONE && n > 0 &&
+            atom_gettype(v) != ATOM_OBJ && atom_gettype(v) != ATOM_SYM)
+            object_attr_setvalueof(x, keys[i], n, v);
+    }
+    if (keys)
+        dictionary_freekeys(d, count, keys);
+}
 
 qerr coloreditor_attr_get(object *, object *attr, qlong *argc, atom **argv) {
     t_jcolor *c = jcolor_lookup(attr_name(attr));

@@ -17,6 +17,8 @@ void coloreditor_initclass(void);
 object *coloreditor_new(void);
 /* The "loadcolorfile" command's items: the ".qorcolors" files of the
    installation's "interfaces" folder, then of "customized-interfaces". */
+/* Sets every attribute the colour file's dictionary names. */
+void coloreditor_applydictionary(object *x, struct _dictionary *d);
 void coloreditor_listcolorfiles(t_jmenu *menu, t_jcommand *command);
 
 qerr coloreditor_attr_get(object *x, object *attr, qlong *argc, atom **argv);

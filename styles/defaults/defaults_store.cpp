@@ -34,6 +34,16 @@ object *s_global = nullptr;
 
 symbol *sym(const char *s) { return gensym(s); }
 
+// The names the look-up of a default uses on every call, made once.
+struct LookupSymbols {
+    symbol *defaults = gensym("defaults"), *patcher = gensym("#P"), *value = gensym("value");
+    symbol *getatoms = gensym("getatoms");
+};
+const LookupSymbols &names() {
+    static const LookupSymbols s;
+    return s;
+}
+
 symbol *class_prop_sym(qorclass *c, symbol *attr, const char *prop) {
     qlong n = 0;
     atom *a = nullptr;
@@ -76,7 +86,7 @@ atom cloned(const atom &value) {
 // The store a patcher or object keeps of its own under "defaults".
 object *own_store(object *x) {
     void *own = nullptr;
-    return x && object_obex_lookup(x, sym("defaults"), &own) == QERR_NONE &&
+    return x && object_obex_lookup(x, names().defaults, &own) == QERR_NONE &&
                    is_store(static_cast<object *>(own))
                ? static_cast<object *>(own)
                : nullptr;
@@ -84,7 +94,7 @@ object *own_store(object *x) {
 
 object *patcher_of(object *x) {
     void *p = nullptr;
-    return x && object_obex_lookup(x, sym("#P"), &p) == QERR_NONE ? static_cast<object *>(p)
+    return x && object_obex_lookup(x, names().patcher, &p) == QERR_NONE ? static_cast<object *>(p)
                                                                     : nullptr;
 }
 
@@ -419,19 +429,26 @@ qerr defaults_attr_getvalueof(object *x, symbol *attrname, qlong *argc, atom **a
     if (!x || !attrname || !argc || !argv)
         return QERR_GENERIC;
     object *definition = definition_for(x, attrname);
-    atom value;
-    if (!definition || !qor::defaults_value(definition, &value))
-        return QERR_GENERIC;
-    if (atom_gettype(&value) == ATOM_OBJ && atom_getobj(&value)) {
-        *argc = 0;
-        *argv = nullptr;
-        object_method(static_cast<object *>(atom_getobj(&value)), sym("getatoms"), argc, argv);
-        return QERR_NONE;
-    }
     *argc = 0;
     *argv = nullptr;
-    if (object_attr_getvalueof(definition, sym("value"), argc, argv) != QERR_NONE)
+    // One read of "value": a plain value is handed out as read, an array
+    // hands out its own atoms.
+    if (!definition ||
+        object_attr_getvalueof(definition, names().value, argc, argv) != QERR_NONE || *argc < 1) {
+        if (*argv)
+            sysmem_freeptr(*argv);
+        *argc = 0;
+        *argv = nullptr;
         return QERR_GENERIC;
+    }
+    if (atom_gettype(*argv) == ATOM_OBJ && atom_getobj(*argv)) {
+        auto *array = static_cast<object *>(atom_getobj(*argv));
+        sysmem_freeptr(*argv);
+        *argc = 0;
+        *argv = nullptr;
+        object_method(array, names().getatoms, argc, argv);
+        return QERR_NONE;
+    }
     if (owned)
         *owned = 1;
     return QERR_NONE;
