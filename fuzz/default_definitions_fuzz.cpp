@@ -20,10 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
-    if (size)
-        std::memcpy(bytes, data, size);
-    if (dictionary *d = qor::fuzz::json_dictionary(bytes, static_cast<qlong>(size))) {
+    if (dictionary *d = qor::fuzz::json_input(data, size)) {
         object *store = defaults_new();
         if (!store)
             std::abort();
@@ -43,6 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         object_free(store);
         object_free(d);
     }
-    std::free(bytes);
     return 0;
 }
