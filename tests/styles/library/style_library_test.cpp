@@ -3,7 +3,11 @@
 // toolkit menu, choosing an item (a library style merged first), style
 // equality as the colours show, merging saved styles and a box keeping
 // the look it was saved with, and deleting library files by name.
+#include "boxes/base/box_record.h"
+#include "core/classes/class_record.h"
 #include "graphics/popupmenu/jpopupmenu_record.h"
+#include "patcher/document/patcher_document.h"
+#include "patcher/patchers/patcher_object.h"
 #include "styles/inheritance/style_record.h"
 #include "styles/library/style_library.h"
 #include "support/boot.h"
@@ -16,6 +20,7 @@
 #include "qor/attr.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/patcher.h"
 #include "qor/path.h"
 #include "qor/preferences.h"
 #include "qor/styles.h"
@@ -356,6 +361,73 @@ TEST_F(StyleLibrary, LibraryFilesAreDeletedByPlainNamesOnly) {
     style_removelibraryfile(gensym("gone"));
     EXPECT_TRUE(posts.contains("deleting style gone"));
     std::filesystem::remove(dir + "/../kept.qorstyle");
+}
+
+struct SavedLookBox {
+    jbox b;
+    double bg[4];
+};
+
+qorclass *&saved_look_class() {
+    static qorclass *c = nullptr;
+    return c;
+}
+
+void *saved_look_new(symbol *, qlong argc, atom *argv) {
+    auto *x = static_cast<SavedLookBox *>(object_alloc(saved_look_class()));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != QERR_NONE) {
+        if (x)
+            object_free(x);
+        return nullptr;
+    }
+    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
+    jbox_ready(&x->b);
+    return x;
+}
+
+void saved_look_free(SavedLookBox *x) { jbox_free(&x->b); }
+
+void make_saved_look_class() {
+    if (saved_look_class())
+        return;
+    qorclass *c = class_new("style_library_test_box", as_method(saved_look_new),
+                            as_method(saved_look_free), sizeof(SavedLookBox), nullptr,
+                            ATOM_GIMME, 0);
+    c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
+    jbox_initclass(c, 0);
+    class_addattr(c, attr_offset_array_new(gensym("bgcolor"), gensym("float64"), 4, 0, nullptr,
+                                           nullptr, 0, offsetof(SavedLookBox, bg)));
+    class_addstyleattr(c);
+    class_attr_setstyle(c, gensym("bgcolor"));
+    class_register(gensym("box"), c);
+    saved_look_class() = c;
+}
+
+// A document read back: its boxes keep the colour of the saved style when
+// the style known now under that name (a factory one) differs.
+TEST_F(StyleLibrary, ADocumentsBoxesKeepTheirSavedLook) {
+    jpatcher_initclass();
+    make_saved_look_class();
+    put(style_factory_table(0), "F", 0.1);
+    for (double saved : {0.7, 0.1}) {
+        const std::string doc =
+            "{ \"patcher\" : { \"styles\" : [ " + style_text("F", saved) +
+            " ], \"boxes\" : [ { \"box\" : { \"qorclass\" : \"style_library_test_box\", "
+            "\"id\" : \"obj-1\", \"patching_rect\" : [ 10, 10, 50, 20 ], "
+            "\"style\" : \"F\" } } ] } }";
+        auto *p = static_cast<object *>(object_new(gensym("nobox"), gensym("jpatcher")));
+        ASSERT_NE(p, nullptr);
+        dictionary *d = parse_json(doc);
+        jpatcher_fromdictionary(p, d);
+        object_free(d);
+        object *b = jpatcher_get_firstobject(p);
+        ASSERT_NE(b, nullptr) << saved;
+        EXPECT_EQ(object_attr_getsym(b, gensym("style")), gensym("F"));
+        EXPECT_NEAR(red(b), saved, 1e-9);
+        EXPECT_EQ(object_attr_getinherited(b, gensym("bgcolor")) != 0, saved == 0.1)
+            << "only a differing saved look becomes the box's own value";
+        object_free(p);
+    }
 }
 
 } // namespace
