@@ -8,7 +8,9 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace qor::fuzz {
@@ -28,6 +30,19 @@ inline dictionary *json_dictionary(const char *text, qlong length) {
         return nullptr;
     }
     return reinterpret_cast<dictionary *>(value.a_w.w_obj);
+}
+
+// The input bytes as a dictionary: copied first, so that a reader running
+// past the end meets the sanitizer rather than the fuzzer's buffer.
+inline dictionary *json_input(const uint8_t *data, size_t size) {
+    char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
+    if (!bytes)
+        std::abort();
+    if (size)
+        std::memcpy(bytes, data, size);
+    dictionary *d = json_dictionary(bytes, static_cast<qlong>(size));
+    std::free(bytes);
+    return d;
 }
 
 inline std::string json_text(dictionary *d) {

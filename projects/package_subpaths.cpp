@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <vector>
 
-qlong packages_createsubpathlist(const char *foldername, qlong, int16_t **paths) {
+qlong packages_createsubpathlist(const char *foldername, qlong withinstallation,
+                                 int16_t **paths) {
     if (paths)
         *paths = nullptr;
     if (!foldername || !*foldername || !paths)
@@ -20,8 +21,9 @@ qlong packages_createsubpathlist(const char *foldername, qlong, int16_t **paths)
     std::vector<int16_t> found;
     char full[PATH_CHARS_MAX], ignored[PATH_FILENAME_MAX];
     int16_t id = 0;
+    // Only a caller that asks for it gets the installation's own folder first.
     if (const int16_t support = path_getsupportpath();
-        support && path_topathname(support, foldername, full) == QERR_NONE &&
+        withinstallation && support && path_topathname(support, foldername, full) == QERR_NONE &&
         path_frompathname(full, &id, ignored) == QERR_NONE && id)
         found.push_back(id);
     qlong count = 0;

@@ -12,24 +12,26 @@
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/colors/box_colors.h"
+#include "styles/colors/coloreditor.h"
 #include "styles/colors/jcolor.h"
 #include "styles/colors/jcolor_theme.h"
 #include "styles/colors/jcolor_theme_list.h"
 #include "styles/defaults/default_changes.h"
+#include "styles/defaults/defaults_store.h"
+#include "patcher/attributes/attributes_hooks.h"
 #include "styles/fonts/font_tables.h"
 #include "styles/inheritance/class_styles.h"
 #include "styles/inheritance/default_style.h"
 #include "styles/inheritance/named_styles.h"
 #include "styles/inheritance/patcher_styles.h"
+#include "styles/styles_hooks.h"
+#include "runtime/events/eventpump.h"
+#include "styles/library/style_library.h"
 
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void defaults_startup() {}
-void defaults_shutdown() {}
 void swatches_shutdown() {}
-void fontpanel_shutdown() {}
-void fontpanel_refresh() {}
 
 namespace {
 
@@ -67,8 +69,20 @@ void styles_install_hooks() {
     patchers.jpatcher_stylecolors_fromdictionary = jpatcher_stylecolors_fromdictionary;
     patchers.defaults_instance = defaults_getinstance;
     patchers.defaults_setdefaultvalue = defaults_setdefaultvalue;
+    qor::pump_hooks().refresh_font_panel = fontpanel_refresh;
+    patchers.defaults_transaction_apply = defaults_update_transaction_object_apply;
+    patchers.defaults_patcher_freed = qor::patcher_defaults_forget;
+    qor::attributes_hooks().defaults_attr_getvalueof = [](object *x, symbol *name, qlong *argc,
+                                                          atom **argv, char *mustfree) -> qerr {
+        qlong owned = 0;
+        const qerr err = defaults_attr_getvalueof(x, name, argc, argv, &owned);
+        if (mustfree)
+            *mustfree = char(owned);
+        return err;
+    };
     patchers.style_attrchanged = jpatcher_style_attrchanged;
-    patchers.style_merge = qor::named_style_merge;
+    patchers.style_merge = style_mergetopatcher;
+    patchers.style_applydifferences = style_applydifferences;
     patchers.styles_appendtodictionary = qor::named_styles_appendtodictionary;
     patchers.fontinfo_getnumber = fontinfo_getnumber;
     patchers.fontinfo_getname = fontinfo_getname;
@@ -94,9 +108,23 @@ void styles_install_hooks() {
     documents.style_resetdefault = style_resetdefault;
     documents.jcolor_savetheme = jcolor_savetheme;
     documents.jcolor_loadtheme = jcolor_loadtheme;
-    documents.jcolor_initthemes = jcolor_initthemes;
+    // The editor's attributes are the colours present when it is made:
+    // it waits until the themes have filled the table.
+    documents.jcolor_initthemes = [](int16_t interfaces) {
+        jcolor_initthemes(interfaces);
+        coloreditor_initclass();
+    };
 }
 
 } // namespace
+
+namespace qor {
+
+StylesHooks &styles_hooks() {
+    static constinit StylesHooks hooks{};
+    return hooks;
+}
+
+} // namespace qor
 
 QOR_INSTALL_HOOKS(styles_install_hooks);

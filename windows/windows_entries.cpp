@@ -3,6 +3,8 @@
 ** This folder's entries, and the services it hands down to lower folders
 ** through their hook tables when the library is loaded.
 */
+#include "styles/styles_hooks.h"
+#include "windows/dialogs/font_panel.h"
 #include "windows/windows_entries.h"
 
 #include "core/hooks/install.h"
@@ -182,6 +184,10 @@ void windows_install_hooks() {
     documents.clue_show = jclue_show;
     qor::attributes_hooks().toolbar_flags = qor::jtoolbar_getflags;
     qor::pump_hooks().install_menus = jmenu_startup;
+    qor::StylesHooks &styles = qor::styles_hooks();
+    styles.fontpanel_show = cocoa_utils_fontpanel_show;
+    styles.fontpanel_isvisible = cocoa_utils_fontpanel_isvisible;
+    styles.fontpanel_setselection = cocoa_utils_fontpanel_setselection;
     qor::prototypes_hooks().command_watchpath = [](object *command, int16_t folder) {
         jcommand_watchpath(reinterpret_cast<t_jcommand *>(command), folder, 0);
     };

@@ -44,6 +44,10 @@ enum PreferencesWriteMode : qlong {
    -1 and nothing changed. */
 qerr preferences_restore(object *x, const char *filename, const char *key, int16_t path,
                          dictionary **readdict, dictionary **subdict);
+/* The same from a dictionary already read (it keeps the values, which
+   *subdict, when given, points into). */
+qerr preferences_restoredictionary(object *x, dictionary *d, const char *key,
+                                   dictionary **subdict);
 /* The object's attributes as JSON text under `key`; the caller frees the
    handle. Null when it cannot be made. */
 handle preferences_savetohandle(object *x, const char *key, qlong mode);

@@ -111,11 +111,26 @@ qerr preferences_restore(object *x, const char *filename, const char *key, int16
     dictionary *d = x && filename && key ? read_file(filename, path) : nullptr;
     if (!d)
         return QERR_GENERIC;
-    object *sub = nullptr;
-    if (dictionary_getdictionary(d, gensym(key), &sub) != QERR_NONE || !sub) {
+    dictionary *values = nullptr;
+    if (preferences_restoredictionary(x, d, key, &values) != QERR_NONE) {
         object_free(d);
         return QERR_GENERIC;
     }
+    if (subdict)
+        *subdict = values;
+    if (readdict)
+        *readdict = d;
+    else
+        object_free(d); // the sub-dictionary goes with it
+    return QERR_NONE;
+}
+
+qerr preferences_restoredictionary(object *x, dictionary *d, const char *key,
+                                   dictionary **subdict) {
+    object *sub = nullptr;
+    if (!x || !d || !key || dictionary_getdictionary(d, gensym(key), &sub) != QERR_NONE || !sub ||
+        !object_classname_compare(sub, gensym("dictionary")))
+        return QERR_GENERIC;
     auto *values = reinterpret_cast<dictionary *>(sub);
     qlong count = 0;
     symbol **keys = nullptr;
@@ -130,10 +145,6 @@ qerr preferences_restore(object *x, const char *filename, const char *key, int16
         dictionary_freekeys(values, count, keys);
     if (subdict)
         *subdict = values;
-    if (readdict)
-        *readdict = d;
-    else
-        object_free(d); // the sub-dictionary goes with it
     return QERR_NONE;
 }
 

@@ -184,6 +184,7 @@ qerr jpatcher_fromdictionary(object *p, dictionary *document) {
     jpatcher_toolbarmods_fromdictionary(p, d);
     jpatcher_definestylesfromdictionary(p, d, nullptr);
     jpatcher_pastefromdictionary(p, d);
+    jpatcher_applystyledifferences(p, d);
     if (stored_box)
         object_obex_storeflags(x, sym("###box###"), nullptr, HASHTAB_REFERENCE);
     x->fileversion = 1;

@@ -15,12 +15,17 @@
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patchers_hooks.h"
 
+#include "patcher/patchers/patcher_record.h"
 #include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/linklist.h"
 #include "qor/dictionary.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 using namespace qor;
 
@@ -70,6 +75,42 @@ qerr jpatcher_definestylesfromdictionary(object *p, dictionary *d, qlong *confli
             *conflict = 1;
     }
     return QERR_NONE;
+}
+
+void jpatcher_applystyledifferences(object *p, dictionary *d) {
+    jpatcher *x = patcher_record(p);
+    auto merge = patchers_hooks().style_merge;
+    auto apply = patchers_hooks().style_applydifferences;
+    qlong n = 0;
+    atom *elements = nullptr;
+    if (!x || !d || !merge || !apply || !x->p_boxes ||
+        dictionary_getatoms(d, gensym("styles"), &n, &elements) != QERR_NONE)
+        return;
+    std::vector<symbol *> seen;
+    for (qlong i = 0; i < n; i++) {
+        auto *element = static_cast<object *>(atom_getobj(elements + i));
+        if (!element || object_classname(element) != gensym("dictionary"))
+            continue;
+        dictionary *style = with_scalars(reinterpret_cast<dictionary *>(element));
+        symbol *name = nullptr;
+        // Only the first style of a name is the one its boxes were saved with.
+        if (!style || dictionary_getsym(style, gensym("name"), &name) != QERR_NONE || !name ||
+            std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            if (style)
+                object_free(style);
+            continue;
+        }
+        seen.push_back(name);
+        qlong changed = 0;
+        merge(p, style, &changed); // the name is known now: this only compares
+        if (changed)
+            for (linklist_element *e = x->p_boxes->l_head; e; e = e->next) {
+                auto *box = static_cast<object *>(e->item);
+                if (box && object_attr_getsym(box, gensym("style")) == name)
+                    apply(p, box, name, style);
+            }
+        object_free(style);
+    }
 }
 
 void jpatcher_boxstyles_appendtodictionary(object *p, dictionary *d) {

@@ -47,6 +47,9 @@ void jpatcher_toolbarmods_fromdictionary(object *p, struct _dictionary *d);
    styles; *conflict (when given) becomes 1 when a style of a name the
    patcher already defines differs from the saved one. */
 qerr jpatcher_definestylesfromdictionary(object *p, struct _dictionary *d, qlong *conflict);
+/* After the boxes are read: each box naming a saved style that differs
+   from the style now known by that name keeps the saved look. */
+void jpatcher_applystyledifferences(object *p, struct _dictionary *d);
 
 /* "replace": a patcher dictionary whose first box replaces each box
    named after it (an optional number first keeps annotations); -1 for a

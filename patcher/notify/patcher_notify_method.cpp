@@ -54,6 +54,8 @@ extern "C" qerr jpatcher_notify(object *p, symbol *, symbol *message, void *send
     } else if (message == sym("defaultvaluechanged")) {
         jpatcher_defaultvaluechanged(p, static_cast<object *>(sender),
                                      static_cast<const t_defaultchange *>(data));
+    } else if (message == sym("defaultupdatetransaction")) {
+        jpatcher_defaultupdatetransaction(p, static_cast<object *>(sender));
     } else if (message == ps_free && sender && sender == x->project) {
         object_detach_byptr(x, x->project);
         x->project = nullptr;

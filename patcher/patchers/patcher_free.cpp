@@ -111,6 +111,8 @@ extern "C" void jpatcher_free(object *p) {
     if (h.defaults_instance)
         if (object *defaults = h.defaults_instance())
             object_detach_byptr(x, defaults);
+    if (h.defaults_patcher_freed)
+        h.defaults_patcher_freed(p);
     if (x->p_views)
         linklist_clear(x->p_views);
     jpatcher_tinge_free(p);

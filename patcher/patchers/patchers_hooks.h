@@ -201,6 +201,19 @@ struct PatchersHooks {
     // Registers the window class views make their windows from by name.
     // Null: views show in no window.
     void (*window_initclass)();
+
+    // ---- object defaults (styles/) ----
+    // Applies the open update transaction of the store to the object.
+    // Null: objects keep their values.
+    void (*defaults_transaction_apply)(object *store, object *x);
+    // Forgets the default lists kept for a patcher being freed. Null:
+    // none are kept.
+    void (*defaults_patcher_freed)(object *patcher);
+    // Gives a box the look of the saved style it was written with, where
+    // the style known now under that name differs. Null: boxes take the
+    // style as it is known.
+    void (*style_applydifferences)(object *patcher, object *box, symbol *name,
+                                   struct _dictionary *saved);
 };
 
 PatchersHooks &patchers_hooks();

@@ -217,7 +217,7 @@ void prototype_init5(void) {
     t.built = true;
     auto list = qor::prototypes_hooks().createsubpathlist;
     int16_t *folders = nullptr;
-    const qlong count = list ? list("object-prototypes", 0, &folders) : 0;
+    const qlong count = list ? list("object-prototypes", 1, &folders) : 0;
     if (count > 0 && folders) {
         make_holder();
         typelist_make(t.types, TYPELIST_DOCUMENTS, &t.typecount);

@@ -41,7 +41,7 @@ TemplateState &state() {
 std::vector<int16_t> current_folders() {
     auto list = qor::prototypes_hooks().createsubpathlist;
     int16_t *ids = nullptr;
-    const qlong count = list ? list("templates", 0, &ids) : 0;
+    const qlong count = list ? list("templates", 1, &ids) : 0;
     std::vector<int16_t> folders(ids, ids + (ids && count > 0 ? count : 0));
     sysmem_freeptr(ids);
     return folders;

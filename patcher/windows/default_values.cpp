@@ -76,4 +76,18 @@ void jpatcher_defaultvaluechanged(object *p, object *sender, const t_defaultchan
         jpatcher_box_updatedefaultvalue(change, static_cast<object *>(e->item));
 }
 
+void jpatcher_defaultupdatetransaction(object *p, object *sender) {
+    jpatcher *x = qor::patcher_record(p);
+    auto apply_all = qor::patchers_hooks().defaults_transaction_apply;
+    void *own = nullptr;
+    if (!x || !sender || !apply_all ||
+        (object_obex_lookup(p, gensym("defaults"), &own) == QERR_NONE && own && own != sender))
+        return;
+    apply_all(sender, p);
+    if (!x->p_boxes)
+        return;
+    for (linklist_element *e = x->p_boxes->l_head; e; e = e->next)
+        apply_all(sender, object_in_box(static_cast<object *>(e->item)));
+}
+
 } // extern "C"

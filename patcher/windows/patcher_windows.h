@@ -31,6 +31,10 @@ void jpatcher_inspector_initclass(struct qorclass *c);
    the patcher keeps its own defaults object, the sender is another, and
    its own defines that default. */
 void jpatcher_defaultvaluechanged(object *p, object *sender, const t_defaultchange *change);
+/* "defaultupdatetransaction": the patcher and its boxes' objects take
+   the store's gathered changes; a patcher with a store of its own hears
+   only that store's. */
+void jpatcher_defaultupdatetransaction(object *p, object *sender);
 
 /* Tints the other unlocked views of the other presentation mode with the
    changed view's selection; with wantlist, answers a list of each tinted

@@ -7,6 +7,5 @@
 
 extern "C" {
 
-void defaults_register(qorclass *, object *) {}
 
 } // extern "C"

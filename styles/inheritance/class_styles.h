@@ -9,8 +9,4 @@
 
 extern "C" {
 
-/* Registers an attribute declared with "defaultname" with the object
-   defaults, so that its default value can come from the user's defaults. */
-void defaults_register(qorclass *c, object *attr);
-
 } // extern "C"

@@ -12,10 +12,6 @@
 
 namespace qor {
 
-/* Keeps the saved style when the patcher has none of its name (a style
-   without a name gets a unique one); otherwise keeps the patcher's and
-   sets *changed (when given) to 1 when the two differ. */
-qerr named_style_merge(object *patcher, dictionary *style, qlong *changed);
 /* The patcher's style of that name in its saved form, or null; valid
    until the next look-up of that style. */
 dictionary *named_style_lookup(object *patcher, symbol *name);

@@ -268,6 +268,4 @@ void jpatcher_stylecolors_fromdictionary(object *patcher, dictionary *d) {
     fill_fromdictionary(patcher, gensym("bgfillcolor"), d, 1);
 }
 
-object *defaults_getinstance(void) { return nullptr; }
-
 } // extern "C"

@@ -25,7 +25,5 @@ void jpatcher_stylecolors_appendtodictionary(object *patcher, struct _dictionary
 /* Sets each colour through its setter from the document key, else from
    the patcher class's prototype; "default_bgcolor" sets "bgcolor". */
 void jpatcher_stylecolors_fromdictionary(object *patcher, struct _dictionary *d);
-/* The object-defaults object; none is kept yet. */
-object *defaults_getinstance(void);
 
 } // extern "C"

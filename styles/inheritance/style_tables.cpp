@@ -16,6 +16,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "styles/inheritance/default_style.h"
+#include "styles/library/style_library.h"
 
 #include <cstdio>
 #include <cstring>
@@ -108,6 +109,8 @@ void style_tables_init() {
 
 void style_class_make();
 
+hashtab *style_factory_table(qlong second) { return second ? g_factory2 : g_factory; }
+
 } // namespace qor
 
 using namespace qor;
@@ -127,6 +130,7 @@ void style_initclass(void) {
             g_global->name = style_syms().global;
         }
         style_resetdefault();
+        style_restorelibrary();
         if (object *app = static_cast<object *>(gensym("qor")->thing); app && g_global)
             object_attach_byptr(g_global, app);
     });

@@ -10,6 +10,7 @@
 #include "patcher/document/patcher_document.h"
 #include "patcher/prototypes/patcher_templates.h"
 #include "styles/inheritance/named_styles.h"
+#include "styles/library/style_library.h"
 
 #include "qor/dictionary.h"
 
@@ -36,7 +37,7 @@ class NamedStyles : public DocumentTest {};
 TEST_F(NamedStyles, AMergeKeepsANewStyleAndComparesATakenName) {
     object *p = patcher();
     qlong changed = -1;
-    ASSERT_EQ(named_style_merge(p, json(style_json("warm", "0.5, 0.2, 0.1, 1.0")), &changed),
+    ASSERT_EQ(style_mergetopatcher(p, json(style_json("warm", "0.5, 0.2, 0.1, 1.0")), &changed),
               QERR_NONE);
     EXPECT_EQ(changed, 0);
     struct Case {
@@ -55,7 +56,7 @@ TEST_F(NamedStyles, AMergeKeepsANewStyleAndComparesATakenName) {
     };
     for (const Case &c : cases) {
         changed = -1;
-        EXPECT_EQ(named_style_merge(p, json(c.style), &changed), QERR_NONE) << c.what;
+        EXPECT_EQ(style_mergetopatcher(p, json(c.style), &changed), QERR_NONE) << c.what;
         EXPECT_EQ(changed, c.changed) << c.what;
     }
     // The patcher keeps its own style whatever came in.
@@ -68,12 +69,12 @@ TEST_F(NamedStyles, AMergeKeepsANewStyleAndComparesATakenName) {
     EXPECT_EQ(atom_getfloat(v), 0.5);
 
     // A style without a name gets a unique one; no patcher or style: refused.
-    EXPECT_EQ(named_style_merge(p, json("{ \"default\" : { \"fontsize\" : 9.0 } }"), nullptr),
+    EXPECT_EQ(style_mergetopatcher(p, json("{ \"default\" : { \"fontsize\" : 9.0 } }"), nullptr),
               QERR_NONE);
     EXPECT_EQ(named_style_names(p).size(), 2u);
-    EXPECT_EQ(named_style_merge(nullptr, json(style_json("x", "0, 0, 0, 1")), &changed),
+    EXPECT_EQ(style_mergetopatcher(nullptr, json(style_json("x", "0, 0, 0, 1")), &changed),
               QERR_BADARG);
-    EXPECT_EQ(named_style_merge(p, nullptr, &changed), QERR_BADARG);
+    EXPECT_EQ(style_mergetopatcher(p, nullptr, &changed), QERR_BADARG);
 }
 
 TEST_F(NamedStyles, ADocumentDefinesItsStylesAndWritesThemInNameOrder) {
@@ -109,13 +110,13 @@ TEST_F(NamedStyles, ADocumentDefinesItsStylesAndWritesThemInNameOrder) {
 
 TEST_F(NamedStyles, ATemplateMergesItsStylesIntoThePatcher) {
     object *p = patcher();
-    named_style_merge(p, json(style_json("shared", "0.3, 0.3, 0.3, 1.0")), nullptr);
+    style_mergetopatcher(p, json(style_json("shared", "0.3, 0.3, 0.3, 1.0")), nullptr);
     dictionary *templ = json("{ \"styles\" : [ " + style_json("shared", "0.7, 0.7, 0.7, 1.0") +
                              ", " + style_json("fromtemplate", "0.2, 0.4, 0.6, 1.0") + ", 5 ] }");
     qlong conflict = -1;
     EXPECT_EQ(jpatcher_definestylesfromdictionary(p, templ, &conflict), QERR_NONE);
     EXPECT_EQ(conflict, 1) << "the patcher's own \"shared\" differs";
-    named_style_merge(p, json(style_json("other", "0, 0, 0, 1")), nullptr);
+    style_mergetopatcher(p, json(style_json("other", "0, 0, 0, 1")), nullptr);
 
     object *q = patcher();
     templates_applyattributesfrompatcherdictionary(q, templ);

@@ -2,6 +2,7 @@
 // parents, the holder above it and last the global style; writes that
 // keep an inherited value inherited; parent loops; refused style names;
 // and a style's saved form read back.
+#include "styles/library/style_library.h"
 #include "styles/inheritance/named_styles.h"
 #include "styles/inheritance/style_record.h"
 #include "support/boot.h"
@@ -412,14 +413,14 @@ namespace {
 TEST_F(StyleInheritance, DocumentStylesAreReadByTheBoxes) {
     dictionary *saved = parse_json(
         "{ \"name\" : \"doc\", \"default\" : { \"bgcolor\" : [ 0.15, 0.2, 0.2, 1.0 ] } }");
-    ASSERT_EQ(named_style_merge(holder, saved, nullptr), QERR_NONE);
+    ASSERT_EQ(style_mergetopatcher(holder, saved, nullptr), QERR_NONE);
     object_free(saved);
     object_attr_setsym(box, gensym("style"), gensym("doc"));
     EXPECT_NEAR(red(box), 0.15, 1e-9);
     EXPECT_NE(named_style_lookup(holder, gensym("doc")), nullptr);
     PostCapture posts;
     dictionary *forged = parse_json("{ \"name\" : \"0x1|||doc\" }");
-    EXPECT_EQ(named_style_merge(holder, forged, nullptr), QERR_BADARG);
+    EXPECT_EQ(style_mergetopatcher(holder, forged, nullptr), QERR_BADARG);
     object_free(forged);
     EXPECT_TRUE(posts.contains("patcher styles: style name"));
 }
