@@ -177,3 +177,28 @@ bool DocumentWindowHarness::key(const juce::KeyPress &key) {
 }
 
 } // namespace qor::test
+
+namespace qor::test {
+
+void DocumentWindowHarness::x_key(unsigned long keysym, bool down, unsigned int state) {
+    if (!window())
+        return;
+    now_ += step_ms;
+    grab_.settle();
+    x_keys_.send(*window(), keysym, down, static_cast<unsigned long>(now_), state);
+}
+
+void DocumentWindowHarness::x_type(unsigned long keysym, unsigned int state) {
+    x_key(keysym, true, state);
+    x_key(keysym, false, state);
+}
+
+void DocumentWindowHarness::x_repeat(unsigned long keysym, unsigned int state) {
+    if (!window())
+        return;
+    now_ += step_ms;
+    grab_.settle();
+    x_keys_.repeat(*window(), keysym, static_cast<unsigned long>(now_), state);
+}
+
+} // namespace qor::test
