@@ -119,7 +119,8 @@ struct ModeNotice {
 
 void *tell_views(object *patcher, void *arg) {
     auto *notice = static_cast<ModeNotice *>(arg);
-    for (object *view = jpatcher_get_firstview(patcher); view; view = patcherview_get_nextview(view))
+    for (object *view = jpatcher_get_firstview(patcher); view;
+         view = patcherview_get_nextview(view))
         object_method(view, gensym("mappingenabled"), reinterpret_cast<void *>(notice->on),
                       notice->srctype, &notice->colour);
     return nullptr;
@@ -158,8 +159,8 @@ qerr parameter_map_doupdate_direct(object *patcher, dictionary *oldmapping,
 qerr parameter_map_appendtodictionary(object *patcher, dictionary *d) {
     if (!d)
         return QERR_BADARG;
-    dictionary *table = jpatcher_get_toppatcher(patcher) == patcher ? table_of(patcher, false)
-                                                                    : nullptr;
+    dictionary *table =
+        jpatcher_get_toppatcher(patcher) == patcher ? table_of(patcher, false) : nullptr;
     if (!table || dictionary_getentrycount(table) == 0)
         return QERR_NONE;
     dictionary *copy = dictionary_clone(table);

@@ -44,8 +44,8 @@ qorclass *parambox_class(bool invisible) {
         class_addattr(k, attr_offset_new(gensym("##parameter_hasminmax##"), gensym("long"), 0,
                                          nullptr, nullptr, offsetof(ParamBox, minmax)));
         if (hidden)
-            class_attr_addattr_parse(k, gensym("parameter_enable"), gensym("invisible"), gensym("long"), 0,
-                                     "1");
+            class_attr_addattr_parse(k, gensym("parameter_enable"), gensym("invisible"),
+                                     gensym("long"), 0, "1");
         return k;
     };
     static qorclass *shown = make("param_mapping_test_box", false);
@@ -76,8 +76,8 @@ void modeview_free(ModeView *x) {
 
 qorclass *modeview_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("param_mapping_test_view", nullptr, M(modeview_free), sizeof(ModeView),
-                                nullptr, 0);
+        qorclass *k = class_new("param_mapping_test_view", nullptr, M(modeview_free),
+                                sizeof(ModeView), nullptr, 0);
         class_addmethod(k, M(modeview_mappingenabled), "mappingenabled", ATOM_CANT, 0);
         return k;
     }();
@@ -222,7 +222,8 @@ TEST_F(ParameterMappingMode, DeletingOneMappingIsOneUndoStep) {
     EXPECT_EQ(jpatchercontroller_undomanager(c)->u_undostack->size(), before + 1);
 
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
-    EXPECT_EQ(parameter_map_ismapped(p, gensym("midi"), gensym("cutoff")), 1) << "undo maps it again";
+    EXPECT_EQ(parameter_map_ismapped(p, gensym("midi"), gensym("cutoff")), 1)
+        << "undo maps it again";
     dictionary *state = dictionary_new();
     parameter_map_appendtodictionary(p, state);
     object *table = nullptr, *type = nullptr, *entry = nullptr;

@@ -116,6 +116,16 @@ PatcherComponent *DocumentWindowHarness::canvas() const {
     return view_ ? reinterpret_cast<patcherview *>(view_)->v_component : nullptr;
 }
 
+juce::Point<float> DocumentWindowHarness::window_point(double x, double y) const {
+    PatcherComponent *c = canvas();
+    if (!c)
+        return {};
+    int wx = 0, wy = 0;
+    c->canvasToComponentPosition(c, x, y, wx, wy);
+    return c->getScreenPosition().toFloat() + juce::Point<float>(float(wx), float(wy)) -
+           c->getTopLevelComponent()->getScreenPosition().toFloat();
+}
+
 juce::ComponentPeer *DocumentWindowHarness::peer() const {
     return window() ? window()->getPeer() : nullptr;
 }

@@ -61,6 +61,10 @@ public:
     // Paints what is pending now (after a change made outside an event).
     bool paint_now();
 
+    // The window pixel of a canvas point (patcher coordinates, through the
+    // view's zoom and scrolling).
+    juce::Point<float> window_point(double x, double y) const;
+
     // Pointer events at a point of the window (its peer's pixels). Each
     // event moves the harness's clock by step_ms first.
     void move(juce::Point<float> at);

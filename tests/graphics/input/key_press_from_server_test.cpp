@@ -46,10 +46,11 @@ TEST(KeyPressFromServer, CarriesTheXKeyCodeAndMarksRepeatsOfAKeyStillDown) {
     ASSERT_GT(left, 0);
 
     unsigned long t = 1000;
+    enum What { Press, Release, ServerRepeat };
     const struct {
         const char *why;
         unsigned long keysym;
-        enum { Press, Release, ServerRepeat } what;
+        What what;
         bool repeat; // of the press it makes
     } steps[] = {
         {"a first press", XK_a, Press, false},
@@ -66,11 +67,11 @@ TEST(KeyPressFromServer, CarriesTheXKeyCodeAndMarksRepeatsOfAKeyStillDown) {
         SCOPED_TRACE(s.why);
         const size_t before = recorder.presses.size();
         t += 40;
-        if (s.what == s.ServerRepeat)
+        if (s.what == ServerRepeat)
             x.repeat(*window, s.keysym, t);
         else
-            x.send(*window, s.keysym, s.what == s.Press, t);
-        if (s.what == s.Release) {
+            x.send(*window, s.keysym, s.what == Press, t);
+        if (s.what == Release) {
             EXPECT_EQ(recorder.presses.size(), before) << "a release is no press";
             continue;
         }
@@ -79,13 +80,15 @@ TEST(KeyPressFromServer, CarriesTheXKeyCodeAndMarksRepeatsOfAKeyStillDown) {
         EXPECT_EQ(key.getPlatformKeyCode(), s.keysym == XK_a ? a : left);
         EXPECT_EQ(key.isAutoRepeat(), s.repeat);
         EXPECT_EQ(key.getKeyCode(), s.keysym == XK_a ? int('a') : juce::KeyPress::leftKey);
-        EXPECT_EQ(qor_modifiers_from_juce_modifier_keys(key.getModifiers(), key.isAutoRepeat()) & 512,
+        EXPECT_EQ(qor_modifiers_from_juce_modifier_keys(key.getModifiers(), key.isAutoRepeat()) &
+                      512,
                   s.repeat ? 512 : 0);
     }
     EXPECT_FALSE(juce::KeyPress::isKeyCurrentlyDown('a')) << "every key came up";
     window->removeKeyListener(&recorder);
 
-    for (const juce::KeyPress &made : {juce::KeyPress('a', {}, 'a'), juce::KeyPress(juce::KeyPress::leftKey)}) {
+    for (const juce::KeyPress &made :
+         {juce::KeyPress('a', {}, 'a'), juce::KeyPress(juce::KeyPress::leftKey)}) {
         EXPECT_EQ(made.getPlatformKeyCode(), -1);
         EXPECT_FALSE(made.isAutoRepeat());
     }

@@ -9,6 +9,7 @@
 #include "patcherview/components/patcher_viewport.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/document_window_harness.h"
+#include "support/test_theme.h"
 #include "support/window_settle.h"
 
 #include "boxes/base/box_record.h"
@@ -48,11 +49,7 @@ std::string fixture(const char *name) {
 juce::Colour rgb(double r, double g, double b) {
     return juce::Colour::fromFloatRGBA(float(r), float(g), float(b), 1.0f);
 }
-bool near(juce::Colour a, juce::Colour b, int tolerance = 6) {
-    return std::abs(int(a.getRed()) - int(b.getRed())) <= tolerance &&
-           std::abs(int(a.getGreen()) - int(b.getGreen())) <= tolerance &&
-           std::abs(int(a.getBlue()) - int(b.getBlue())) <= tolerance;
-}
+bool near(juce::Colour a, juce::Colour b) { return qor::test::near_rgb(a, b, 6); }
 const juce::Colour kBackground = rgb(0.95, 0.95, 0.95);
 const juce::Colour kBox3 = rgb(0.8, 0.4, 0.7);
 
@@ -109,12 +106,7 @@ protected:
         jbox_get_patching_rect(b, &r);
         return r;
     }
-    juce::Point<float> at(double x, double y) const {
-        int wx = 0, wy = 0;
-        harness.canvas()->canvasToComponentPosition(harness.canvas(), x, y, wx, wy);
-        return harness.canvas()->getScreenPosition().toFloat() + juce::Point<float>(float(wx), float(wy)) -
-               harness.canvas()->getTopLevelComponent()->getScreenPosition().toFloat();
-    }
+    juce::Point<float> at(double x, double y) const { return harness.window_point(x, y); }
     juce::Point<float> centre(object *b) const {
         const qrect r = rect(b);
         return at(r.x + r.width / 2, r.y + r.height / 2);
@@ -148,7 +140,8 @@ protected:
     std::vector<object *> selected() const { return harness.canvas()->getSelectedBoxes(); }
     size_t lines() const {
         size_t n = 0;
-        for (object *l = jpatcher_get_firstline(harness.patcher()); l; l = jpatchline_get_nextline(l))
+        for (object *l = jpatcher_get_firstline(harness.patcher()); l;
+             l = jpatchline_get_nextline(l))
             n++;
         return n;
     }
@@ -245,7 +238,8 @@ TEST_F(DocumentWindowKeys, EscapeAbandonsALineBeingDraggedOutAndOtherKeysAreSwal
     object *from = boxes[1];
     qrect r = rect(from), place{};
     jbox_ioplacement(from, nullptr, 0, &place, nullptr, 1);
-    const juce::Point<float> outlet = at(r.x + place.x + place.width / 2, r.y + place.y + place.height / 2);
+    const juce::Point<float> outlet =
+        at(r.x + place.x + place.width / 2, r.y + place.y + place.height / 2);
     const size_t before_lines = lines();
     const double empty_x = 260, empty_y = 200;
     const juce::Image untouched = shown_after(100);
@@ -274,9 +268,8 @@ TEST_F(DocumentWindowKeys, EscapeAbandonsALineBeingDraggedOutAndOtherKeysAreSwal
     int changed = 0;
     for (int i = 1; i < 20; i++) {
         const juce::Point<float> q = outlet + (end - outlet) * (float(i) / 20.0f);
-        changed += near(shown.getPixelAt(int(q.x), int(q.y)), untouched.getPixelAt(int(q.x), int(q.y)), 2)
-                       ? 0
-                       : 1;
+        const juce::Colour now = shown.getPixelAt(int(q.x), int(q.y));
+        changed += qor::test::near_rgb(now, untouched.getPixelAt(int(q.x), int(q.y)), 2) ? 0 : 1;
     }
     EXPECT_EQ(changed, 0);
     harness.release(at(empty_x, empty_y));
@@ -291,7 +284,8 @@ TEST_F(DocumentWindowKeys, CommandAndAnArrowSelectTheNextBoxThatWay) {
         unsigned long keysym;
         object *want;
     } cases[] = {
-        {"nothing selected: the patcher's first box", XK_Right, jpatcher_get_firstobject(harness.patcher())},
+        {"nothing selected: the patcher's first box", XK_Right,
+         jpatcher_get_firstobject(harness.patcher())},
         {"left of the pink box", XK_Left, boxes[1]},
         {"up from the blue box", XK_Up, boxes[0]},
         {"down again", XK_Down, boxes[1]},
@@ -311,13 +305,15 @@ TEST_F(DocumentWindowKeys, CommandAndAnArrowSelectTheNextBoxThatWay) {
 TEST_F(DocumentWindowKeys, AHeldKeyIsOnePressToTheKeyObjectsAndRepeatsToTheDelegate) {
     ASSERT_EQ(global_eventnotifier_init(), 1);
     static qorclass *delegate_class = [] {
-        qorclass *k = class_new("keys_window_delegate", nullptr, nullptr, sizeof(Delegate), nullptr, 0);
+        qorclass *k =
+            class_new("keys_window_delegate", nullptr, nullptr, sizeof(Delegate), nullptr, 0);
         class_addmethod(k, qor::as_method(delegate_key), "key", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
     static qorclass *listener_class = [] {
-        qorclass *k = class_new("keys_window_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+        qorclass *k =
+            class_new("keys_window_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
         class_addmethod(k, qor::as_method(listener_notify), "notify", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
@@ -344,7 +340,8 @@ TEST_F(DocumentWindowKeys, AHeldKeyIsOnePressToTheKeyObjectsAndRepeatsToTheDeleg
     object_free(listener);
     object_free(delegate);
 
-    EXPECT_EQ(delegate_heard, (std::vector<qlong>{0, 512, 512, 512})) << "the press, then its repeats";
+    EXPECT_EQ(delegate_heard, (std::vector<qlong>{0, 512, 512, 512}))
+        << "the press, then its repeats";
     ASSERT_EQ(announced.size(), 2u) << "one press and one release";
     EXPECT_EQ(announced[0].first, "key");
     EXPECT_EQ(announced[0].second, (std::vector<qlong>{'j', code, 0, 'j'}))
