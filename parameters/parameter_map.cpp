@@ -8,7 +8,13 @@
 #include "parameters/parameter_map.h"
 #include "parameters/parameter_hub.h"
 
+#include "patcher/controller/controller_edits.h"
+#include "patcher/patchers/patcher_object.h"
+
+#include "qor/jgraphics.h"
+#include "qor/message.h"
 #include "qor/patcher.h"
+#include "qor/patcherview.h"
 
 #include "qor/dictionary.h"
 #include "qor/obex.h"
@@ -84,6 +90,42 @@ qerr take(dictionary *table, const MappingNames &n) {
     return QERR_NONE;
 }
 
+symbol *mode_key() { return gensym("##parameter_mapping_mode##"); }
+
+// The types a mapping can come from, with the colour the views show
+// their mapping mode in; until the sources register themselves.
+struct SourceType {
+    const char *name;
+    jrgb colour;
+};
+constexpr SourceType k_types[] = {
+    {"midi", {0.0, 0.53, 0.86}},
+    {"key", {0.93, 0.6, 0.0}},
+};
+constexpr jrgb k_off_colour = {1.0, 0.0, 0.0};
+
+const SourceType *source_type(symbol *srctype) {
+    for (const SourceType &t : k_types)
+        if (srctype && srctype == gensym(t.name))
+            return &t;
+    return nullptr;
+}
+
+struct ModeNotice {
+    qlong on;
+    symbol *srctype;
+    jrgb colour;
+};
+
+void *tell_views(object *patcher, void *arg) {
+    auto *notice = static_cast<ModeNotice *>(arg);
+    for (object *view = jpatcher_get_firstview(patcher); view;
+         view = patcherview_get_nextview(view))
+        object_method(view, gensym("mappingenabled"), reinterpret_cast<void *>(notice->on),
+                      notice->srctype, &notice->colour);
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -117,8 +159,8 @@ qerr parameter_map_doupdate_direct(object *patcher, dictionary *oldmapping,
 qerr parameter_map_appendtodictionary(object *patcher, dictionary *d) {
     if (!d)
         return QERR_BADARG;
-    dictionary *table = jpatcher_get_toppatcher(patcher) == patcher ? table_of(patcher, false)
-                                                                    : nullptr;
+    dictionary *table =
+        jpatcher_get_toppatcher(patcher) == patcher ? table_of(patcher, false) : nullptr;
     if (!table || dictionary_getentrycount(table) == 0)
         return QERR_NONE;
     dictionary *copy = dictionary_clone(table);
@@ -167,6 +209,53 @@ qlong parameter_map_ismapped(object *patcher, symbol *srctype, symbol *name) {
     dictionary *table = table_of(patcher, false);
     dictionary *type = table && srctype ? type_of(table, srctype, false) : nullptr;
     return type && name && dictionary_hasentry(type, name) ? 1 : 0;
+}
+
+qlong parameter_map_ismapping(object *patcher, symbol **srctype, jrgb *colour) {
+    object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
+    symbol *kind = nullptr;
+    if (top)
+        object_obex_lookupsym(top, mode_key(), &kind);
+    const SourceType *type = source_type(kind);
+    if (srctype)
+        *srctype = type ? kind : gensym("");
+    if (colour)
+        *colour = type ? type->colour : k_off_colour;
+    return type ? 1 : 0;
+}
+
+qerr parameter_map_mappingenabled(object *patcher, symbol *srctype, qlong on) {
+    object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
+    const SourceType *type = source_type(srctype);
+    if (!top || (on && !type) || (on && !table_of(top, true)))
+        return -1;
+    object_obex_storesym(top, mode_key(), on ? srctype : gensym(""));
+    ModeNotice notice{on ? 1 : 0, srctype ? srctype : gensym(""),
+                      on && type ? type->colour : k_off_colour};
+    jpatcher_traverse_flags(top, tell_views, &notice, nullptr, 0);
+    return QERR_NONE;
+}
+
+qerr parameter_map_deletemap_forsource(object *patcher, symbol *srctype, symbol *name) {
+    dictionary *table = table_of(patcher, false);
+    if (!table)
+        return -1;
+    dictionary *type = srctype ? type_of(table, srctype, false) : nullptr;
+    object *stored = nullptr;
+    if (!type || !name || dictionary_getdictionary(type, name, &stored) != QERR_NONE || !stored)
+        return QERR_GENERIC;
+    // The controller records the whole mapping, names included, so that
+    // its undo makes it again.
+    dictionary *mapping = dictionary_clone(reinterpret_cast<dictionary *>(stored));
+    if (!mapping)
+        return QERR_OUTOFMEM;
+    dictionary_appendsym(mapping, gensym("srctype"), srctype);
+    dictionary_appendsym(mapping, gensym("dstname"), name);
+    object *controller = jpatcher_get_controller(jpatcher_get_toppatcher(patcher));
+    const qerr err = controller ? jpatchercontroller_mapping_delete(controller, mapping, 1)
+                                : parameter_map_dodelete_direct(patcher, mapping);
+    object_free(mapping);
+    return err;
 }
 
 } // extern "C"

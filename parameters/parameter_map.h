@@ -10,6 +10,7 @@
 #include "qor/types.h"
 
 struct _dictionary;
+struct _jrgb;
 
 extern "C" {
 
@@ -31,5 +32,19 @@ qerr parameter_map_fromdictionary_direct(object *patcher, struct _dictionary *d,
                                          qlong only_existing);
 /* 1 when the parameter has a mapping of the type. */
 qlong parameter_map_ismapped(object *patcher, symbol *srctype, symbol *name);
+
+/* The mapping mode of the top-level patcher: 1 while it is on. srctype
+   receives the type being mapped (the empty symbol when off), colour that
+   type's colour; either may be null. */
+qlong parameter_map_ismapping(object *patcher, symbol **srctype, struct _jrgb *colour);
+/* Turns the mode on for a type ("midi" or "key": the types this least
+   form knows; any other is refused with -1) or off, and tells every view
+   of the top-level patcher and its subpatchers with "mappingenabled" (on,
+   type, colour; red when turning off). */
+qerr parameter_map_mappingenabled(object *patcher, symbol *srctype, qlong on);
+/* Deletes the parameter's mapping of the type as one undo step of the
+   top-level patcher's controller: -1 without a table, QERR_GENERIC when
+   the parameter has no such mapping. */
+qerr parameter_map_deletemap_forsource(object *patcher, symbol *srctype, symbol *name);
 
 } // extern "C"

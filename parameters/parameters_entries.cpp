@@ -50,6 +50,20 @@ void parameters_install_hooks() {
     qor::ViewHooks &view = qor::view_hooks();
     view.parameter_getparamname = parameter_api_getparamname;
     view.parameter_ismapped = parameter_map_ismapped;
+    view.parameter_objectismappable = parameter_api_objectismappable;
+    view.parameter_objectisparameter = parameter_api_objectisparameter;
+    view.parameter_getparameterenablestate = parameter_api_getparameterenablestate;
+    view.parameter_mappingenabled = [](object *patcher, symbol *kind, long on) {
+        parameter_map_mappingenabled(patcher, kind, on);
+    };
+    view.parameter_ismapping = [](object *patcher) {
+        symbol *kind = nullptr;
+        parameter_map_ismapping(patcher, &kind, nullptr);
+        return kind;
+    };
+    view.parameter_deletemap_forsource = [](object *patcher, symbol *kind, symbol *name) {
+        parameter_map_deletemap_forsource(patcher, kind, name);
+    };
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 ** command, 2 shift, 4 control, 8 option, 16, 32 and 64 the left, right
 ** and middle buttons, 128 a context click (control or the right button),
 ** 256 the toolkit's flag 128, and 512 when the caller passes the extra
-** flag (a key press the key listeners are to ignore).
+** flag: a key press's auto-repeat (juce::KeyPress::isAutoRepeat), which
+** the key listeners ignore.
 */
 #pragma once
 

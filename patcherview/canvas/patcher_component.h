@@ -459,9 +459,6 @@ public:
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType) override {}
     void focusOfChildComponentChanged(FocusChangeType) override {}
-    // A press is an auto-repeat when its key code went down before and
-    // has not come up since (the toolkit drops the releases between).
-    static bool isAutoRepeat(const juce::KeyPress &key);
     // The key presses held down in the whole process, oldest first.
     static const std::vector<juce::KeyPress> &getCurrentKeysDown();
 

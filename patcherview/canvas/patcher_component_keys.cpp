@@ -98,20 +98,13 @@ static bool getSortedBox(const _sortboxes_info *entry, object *box) { return ent
 
 const std::vector<juce::KeyPress> &PatcherComponent::getCurrentKeysDown() { return keys_down(); }
 
-bool PatcherComponent::isAutoRepeat(const juce::KeyPress &key) {
-    for (const juce::KeyPress &held : keys_down())
-        if (held.getKeyCode() == key.getKeyCode())
-            return juce::KeyPress::isKeyCurrentlyDown(key.getKeyCode());
-    return false;
-}
-
 bool PatcherComponent::sendKeyMessageToObject(object *receiver, const juce::KeyPress &key,
                                               symbol *selector) {
     if (!receiver || !selector || !my_object_getmethod(receiver, selector))
         return false;
     void *answer = object_method(
         receiver, selector, view_, reinterpret_cast<void *>(qor_keycode_from_juce_keycode(key.getKeyCode())),
-        reinterpret_cast<void *>(qor_modifiers_from_juce_modifier_keys(key.getModifiers(), isAutoRepeat(key))),
+        reinterpret_cast<void *>(qor_modifiers_from_juce_modifier_keys(key.getModifiers(), key.isAutoRepeat())),
         reinterpret_cast<void *>(qor_character_from_juce_keypress(key)));
     return answer != nullptr;
 }
@@ -285,7 +278,7 @@ atomarray *lookup_keycommand(juce::juce_wchar character) {
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key) {
     auto *x = reinterpret_cast<patcherview *>(view_);
     const juce::ModifierKeys mods = key.getModifiers();
-    const bool repeat = isAutoRepeat(key);
+    const bool repeat = key.isAutoRepeat();
     const bool escape = is_key(key, juce::KeyPress::escapeKey);
     bool handled = false;
 
@@ -298,7 +291,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
         } else if (is_key(key, juce::KeyPress::tabKey)) {
             walk_parameters(*this, view_, mods.isShiftDown());
         } else {
-            qor_unicodekeydown_flags(qor_character_from_juce_keypress(key), -1,
+            qor_unicodekeydown_flags(qor_character_from_juce_keypress(key), key.getPlatformKeyCode(),
                                      qor_modifiers_from_juce_modifier_keys(mods, repeat),
                                      qor_keycode_from_juce_keycode(key.getKeyCode()),
                                      KEYEVENT_FLAG_ANNOUNCE_ONLY);
@@ -444,7 +437,7 @@ void PatcherComponent::trackKeyDown(const juce::KeyPress &key, bool repeat) {
         if (it->getKeyCode() == key.getKeyCode()) {
             if (repeat)
                 return;
-            qor_unicodekeyup(qor_character_from_juce_keypress(*it), -1,
+            qor_unicodekeyup(qor_character_from_juce_keypress(*it), it->getPlatformKeyCode(),
                              qor_modifiers_from_juce_modifier_keys(it->getModifiers(), 0),
                              qor_keycode_from_juce_keycode(it->getKeyCode()));
             list.erase(it);
@@ -452,7 +445,7 @@ void PatcherComponent::trackKeyDown(const juce::KeyPress &key, bool repeat) {
         }
     if (getTopLevelPatcherComponent() != this)
         return;
-    qor_unicodekeydown(character, -1, modifiers, code);
+    qor_unicodekeydown(character, key.getPlatformKeyCode(), modifiers, code);
     list.push_back(key);
 }
 
@@ -463,7 +456,7 @@ bool PatcherComponent::keyStateChangedFromContentComponent(bool) {
         const juce::KeyPress held = list[i];
         if (juce::KeyPress::isKeyCurrentlyDown(held.getKeyCode()) || held.isCurrentlyDown())
             continue;
-        qor_unicodekeyup(qor_character_from_juce_keypress(held), -1,
+        qor_unicodekeyup(qor_character_from_juce_keypress(held), held.getPlatformKeyCode(),
                          qor_modifiers_from_juce_modifier_keys(held.getModifiers(), 0),
                          qor_keycode_from_juce_keycode(held.getKeyCode()));
         list.erase(list.begin() + long(i));

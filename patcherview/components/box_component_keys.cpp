@@ -30,8 +30,10 @@ bool BoxComponent::keyPressedFilter(juce::KeyPress &key) {
     object *view = getCanvas() ? getCanvas()->getPatcherView() : nullptr;
     const qlong answer =
         reinterpret_cast<KeyFilter>(reinterpret_cast<void (*)()>(m))(box_, view, &code, &modifiers, &character);
+    // The filter may change the key but not where it came from.
     key = juce::KeyPress(juce_keycode_from_qor_keycode(code), juce_modifiers_from_qor_modifiers(modifiers),
-                         juce_textcharacter_from_qor_character(character));
+                         juce_textcharacter_from_qor_character(character), key.getPlatformKeyCode(),
+                         key.isAutoRepeat());
     return answer != 0;
 }
 

@@ -116,6 +116,16 @@ PatcherComponent *DocumentWindowHarness::canvas() const {
     return view_ ? reinterpret_cast<patcherview *>(view_)->v_component : nullptr;
 }
 
+juce::Point<float> DocumentWindowHarness::window_point(double x, double y) const {
+    PatcherComponent *c = canvas();
+    if (!c)
+        return {};
+    int wx = 0, wy = 0;
+    c->canvasToComponentPosition(c, x, y, wx, wy);
+    return c->getScreenPosition().toFloat() + juce::Point<float>(float(wx), float(wy)) -
+           c->getTopLevelComponent()->getScreenPosition().toFloat();
+}
+
 juce::ComponentPeer *DocumentWindowHarness::peer() const {
     return window() ? window()->getPeer() : nullptr;
 }
@@ -178,6 +188,31 @@ bool DocumentWindowHarness::key(const juce::KeyPress &key) {
     const bool used = p->handleKeyPress(key);
     grab_.settle();
     return used;
+}
+
+} // namespace qor::test
+
+namespace qor::test {
+
+void DocumentWindowHarness::x_key(unsigned long keysym, bool down, unsigned int state) {
+    if (!window())
+        return;
+    now_ += step_ms;
+    grab_.settle();
+    x_keys_.send(*window(), keysym, down, static_cast<unsigned long>(now_), state);
+}
+
+void DocumentWindowHarness::x_type(unsigned long keysym, unsigned int state) {
+    x_key(keysym, true, state);
+    x_key(keysym, false, state);
+}
+
+void DocumentWindowHarness::x_repeat(unsigned long keysym, unsigned int state) {
+    if (!window())
+        return;
+    now_ += step_ms;
+    grab_.settle();
+    x_keys_.repeat(*window(), keysym, static_cast<unsigned long>(now_), state);
 }
 
 } // namespace qor::test

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "support/window_grab.h"
+#include "support/x_key_events.h"
 
 #include "qor/types.h"
 
@@ -63,6 +64,10 @@ public:
     // pending painting done first; empty when it is not shown there.
     juce::Image pixels_of(juce::Component &window);
 
+    // The window pixel of a canvas point (patcher coordinates, through the
+    // view's zoom and scrolling).
+    juce::Point<float> window_point(double x, double y) const;
+
     // Pointer events at a point of the window (its peer's pixels). Each
     // event moves the harness's clock by step_ms first.
     void move(juce::Point<float> at);
@@ -72,6 +77,13 @@ public:
     void click(juce::Point<float> at, juce::ModifierKeys mods = {});
     // Keys go where the toolkit sends them: the focused component.
     bool key(const juce::KeyPress &key);
+    // Keys as the X server sends them to the window, through the toolkit's
+    // own key handling (keysyms of X11/keysym.h, X's modifier masks in
+    // state). Each event moves the clock by step_ms first; a repeat is the
+    // release and press pair the server sends for a held key.
+    void x_key(unsigned long keysym, bool down, unsigned int state = 0);
+    void x_type(unsigned long keysym, unsigned int state = 0);
+    void x_repeat(unsigned long keysym, unsigned int state = 0);
 
     // The clock the events carry, in milliseconds; wait() moves it on, as
     // a user pausing would, without sleeping.
@@ -85,6 +97,7 @@ private:
     void close();
 
     WindowGrab grab_;
+    XKeyEvents x_keys_; // opened on the grab's display
     std::string failure_;
     bool adopted_ = false;
     bool started_ = false;

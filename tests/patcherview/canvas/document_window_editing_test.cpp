@@ -62,12 +62,7 @@ protected:
     }
     // The window pixel of a canvas point (the origin is the top-left at
     // zoom 1 with the view at its start).
-    juce::Point<float> at(double x, double y) const {
-        int wx = 0, wy = 0;
-        harness.canvas()->canvasToComponentPosition(harness.canvas(), x, y, wx, wy);
-        return harness.canvas()->getScreenPosition().toFloat() + juce::Point<float>(float(wx), float(wy)) -
-               harness.canvas()->getTopLevelComponent()->getScreenPosition().toFloat();
-    }
+    juce::Point<float> at(double x, double y) const { return harness.window_point(x, y); }
     juce::Point<float> centre(object *b) const {
         const qrect r = rect(b);
         return at(r.x + r.width / 2, r.y + r.height / 2);

@@ -256,7 +256,6 @@ TEST_F(CanvasKeys, EachPressIsTrackedOnceUntilItsKeyComesUp) {
     // press: the old one is released first, so it stays listed once.
     key('a', {}, 'a');
     EXPECT_EQ(PatcherComponent::getCurrentKeysDown().size(), before + 1);
-    EXPECT_FALSE(PatcherComponent::isAutoRepeat(KeyPress('a', {}, 'a')));
     canvas()->keyStateChangedFromContentComponent(false);
     EXPECT_EQ(PatcherComponent::getCurrentKeysDown().size(), before);
 }
