@@ -76,6 +76,8 @@ BoxScalingComponent::~BoxScalingComponent() {
 
 // ---- the boxes ----
 
+BoxScalingComponent::Mode BoxScalingComponent::getScaleMode() const { return mode_; }
+
 void BoxScalingComponent::updateBoxes(long count, atom *boxes) {
     boxes_.assign(boxes, boxes + (boxes && count > 0 ? count : 0));
     lines_.clear();

@@ -33,7 +33,7 @@ public:
     ~BoxScalingComponent() override;
 
     Mode getMode() const { return mode_; }
-    Mode getScaleMode() const { return mode_; }
+    Mode getScaleMode() const;
     PatcherComponent *getCanvas() const { return canvas_; }
     // Copies the boxes (replacing the previous ones) and finds the lines
     // joined at both ends among them.
