@@ -182,6 +182,8 @@ void windows_install_hooks() {
         jclue_writetext(-1, headline, text);
     };
     documents.clue_show = jclue_show;
+    documents.clue_writemessage = jclue_writemessage;
+    documents.clue_clear = jclue_clear;
     qor::attributes_hooks().toolbar_flags = qor::jtoolbar_getflags;
     qor::pump_hooks().install_menus = jmenu_startup;
     qor::StylesHooks &styles = qor::styles_hooks();

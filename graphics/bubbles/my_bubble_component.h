@@ -28,6 +28,17 @@ public:
     void setShowBubble(bool show) { show_bubble_ = show; }
     void setShowArrow(bool show) { show_arrow_ = show; }
     void setBias(int bias) { bias_ = bias; }
+    int getBias() const { return bias_; }
+    // A ring of the radius at the tip instead of an arrow (an inlet or
+    // outlet marker); outlet and cold say which kind it marks.
+    void setUseCircle(bool use, float radius, bool outlet, bool cold) {
+        circle_ = use;
+        circle_radius_ = radius;
+        circle_outlet_ = outlet;
+        circle_cold_ = cold;
+    }
+    bool getUseCircle() const { return circle_; }
+    float getCircleRadius() const { return circle_radius_; }
     void setDistance(int distance) { distance_ = distance; }
     // Placement beside a target rectangle in screen coordinates.
     void setPosition(const juce::Rectangle<int> &target);
@@ -62,4 +73,6 @@ private:
     juce::Colour top_, bottom_, outline_colour_;
     bool custom_colours_ = false;
     juce::Point<int> tip_;
+    bool circle_ = false, circle_outlet_ = false, circle_cold_ = false;
+    float circle_radius_ = 0;
 };

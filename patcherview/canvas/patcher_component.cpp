@@ -5,6 +5,8 @@
 ** small services the rest of the view asks of it.
 */
 #include "patcherview/canvas/patcher_component.h"
+
+#include "patcherview/canvas/feedback_listeners.h"
 #include "graphics/input/mouse_cursor.h"
 
 #include "patcherview/canvas/patcher_content_component.h"
@@ -110,6 +112,7 @@ PatcherComponent::PatcherComponent(object *patcher, object *patcherview)
     for (int i = 0; i < canvas_->getNumChildComponents(); i++)
         canvas_->getChildComponent(i)->setBounds(canvas_->getLocalBounds());
     freeCachedImages();
+    addFeedbackListeners(this);
 }
 
 // Layers take no clicks themselves (the constructor of the layer says
@@ -149,6 +152,12 @@ void PatcherComponent::placeLayers() {
 PatcherComponent::~PatcherComponent() {
     being_destroyed_ = true;
     inspector_button_.reset();
+    // Overlays in the layers are this canvas's to delete.
+    for (juce::Component *t : std::vector<juce::Component *>(tinges_))
+        delete t;
+    tinges_.clear();
+    delete target_.getComponent();
+    disable_screen_.reset();
     edit_box_ = learning_focus_ = nullptr;
     sizing_handles_.clear();
     line_selection_.reset();

@@ -168,6 +168,13 @@ public:
         for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
             call(**it);
     }
+    // The open-rectangle gesture's sides and the rectangle at its press.
+    void getOpenRectGesture(bool &width, bool &height, bool &device, qrect &start) const {
+        width = openrect_width_;
+        height = openrect_height_;
+        device = openrect_device_;
+        start = openrect_start_;
+    }
 
     // ---- pointer state the notices end or clear ----
     // The component, hit type and index the pointer is near; the exit
@@ -489,11 +496,16 @@ public:
     // ---- overlays ----
     // Scrolls to show area when asked and both scroll bars are enabled.
     long reveal(qrect *area, bool scroll, bool animate);
-    // Overlays draw nothing yet: tinge scrolls as reveal does and answers
-    // null, and there is no tinge to fade.
+    // A tinge over the area (scrolled to as reveal does): a flash or a
+    // plain one, fading by itself unless kept. The canvas lists every
+    // tinge until it goes.
     juce::Component *tinge(qrect *area, bool flash, bool scroll, bool animate, bool keep);
     void fadeTingeAndDelete(void *tinge, long time);
     const std::vector<juce::Component *> &getTinges() const { return tinges_; }
+    // A tinge that deleted itself after its fade.
+    void forgetTinge(juce::Component *tinge);
+    juce::Component *getPaletteTarget() const { return target_.getComponent(); }
+    juce::Component *getDisableScreen() const { return disable_screen_.get(); }
     void showTarget(int x, int y);
     void hideTarget();
     void setPatcherDisabled(bool disabled);
@@ -602,6 +614,8 @@ private:
     std::vector<std::unique_ptr<BoxSizingComponent>> sizing_handles_;
     juce::Component::SafePointer<juce::Component> active_handle_;
     std::vector<juce::Component *> tinges_;
+    juce::Component::SafePointer<juce::Component> target_;
+    std::unique_ptr<juce::Component> disable_screen_;
     double dup_span_[4] = {0, 0, 0, 0};
     std::unique_ptr<BoxScalingComponent> scaling_;
     bool inside_canvas_drag_ = false;

@@ -207,12 +207,9 @@ void PatcherComponent::handle_scale_menu(int mode) {
         scaling_.reset();
         return;
     }
+    box_selection_->updateSelectionForView();
     scaling_ = std::make_unique<BoxScalingComponent>(
         this, mode == 1 ? BoxScalingComponent::Space : BoxScalingComponent::Scale, 0, nullptr, true);
-    if (tools_layer_)
-        tools_layer_->addChildComponent(*scaling_);
-    box_selection_->updateSelectionForView();
-    scaling_->setBoxes(getSelectedBoxes());
 }
 
 bool PatcherComponent::isScaleActive() const {

@@ -11,6 +11,10 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patcher_viewport.h"
 #include "patcherview/components/patchline_component.h"
+#include "patcherview/overlays/palette_target_component.h"
+#include "patcherview/overlays/patcher_component_disable_screen.h"
+#include "patcherview/overlays/patchline_deleter_component.h"
+#include "patcherview/overlays/tinge_component.h"
 #include "patcherview/view/view_hooks.h"
 
 #include "graphics/color/color_convert.h"
@@ -84,9 +88,14 @@ long PatcherComponent::reveal(qrect *area, bool scroll, bool animate) {
     return 0;
 }
 
-juce::Component *PatcherComponent::tinge(qrect *area, bool, bool scroll, bool animate, bool) {
+juce::Component *PatcherComponent::tinge(qrect *area, bool flash, bool scroll, bool animate,
+                                         bool keep) {
+    if (!area)
+        return nullptr;
     reveal(area, scroll, animate);
-    return nullptr;
+    auto *t = new TingeComponent(this, *area, flash, !keep);
+    tinges_.push_back(t);
+    return t;
 }
 
 // A tinge not in the list is someone else's, or gone already.
@@ -103,14 +112,30 @@ void PatcherComponent::fadeTingeAndDelete(void *tinge, long time) {
     delete c;
 }
 
-void PatcherComponent::showTarget(int, int) {}
+void PatcherComponent::forgetTinge(juce::Component *tinge) { std::erase(tinges_, tinge); }
 
-void PatcherComponent::hideTarget() {}
+void PatcherComponent::showTarget(int x, int y) {
+    hideTarget();
+    target_ = new PaletteTargetComponent(this, x, y);
+}
 
-void PatcherComponent::setPatcherDisabled(bool) {}
+void PatcherComponent::hideTarget() {
+    delete target_.getComponent();
+    target_ = nullptr;
+}
 
-// The deleter overlay does not exist yet, so none is ever given.
-void PatcherComponent::makeDeleterDisappear(void *, PatchlineComponent *line) {
-    if (object *l = line ? line->getPatchline() : nullptr)
+void PatcherComponent::setPatcherDisabled(bool disabled) {
+    if (!disabled)
+        disable_screen_.reset();
+    else if (!disable_screen_)
+        disable_screen_ = std::make_unique<PatcherComponentDisableScreen>(this);
+}
+
+// The deleter goes first: freeing the line frees its component, which
+// the deleter points at.
+void PatcherComponent::makeDeleterDisappear(void *deleter, PatchlineComponent *line) {
+    object *l = line ? line->getPatchline() : nullptr;
+    delete static_cast<PatchlineDeleterComponent *>(deleter);
+    if (l)
         object_free(l);
 }

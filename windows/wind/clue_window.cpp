@@ -16,6 +16,8 @@ struct ClueRecord {
     std::string text;
     bool usertext = false;
     bool visible = false;
+    std::string section;
+    std::string entry;
 };
 
 ClueRecord &clue() {
@@ -46,6 +48,21 @@ void jclue_writetext(qlong isusertext, const char *headline, const char *text) {
     c.text = text ? text : "";
     if (isusertext >= 0)
         c.usertext = isusertext != 0;
+    c.section.clear();
+    c.entry.clear();
+}
+
+void jclue_writemessage(const char *section, const char *entry) {
+    const char *text = nullptr, *headline = nullptr;
+    // Copied before the write: it replaces the record the texts may be.
+    const std::string s = section ? section : "", e = entry ? entry : "";
+    if (jclue_getmessage(section, entry, &text, &headline) == QERR_NONE)
+        jclue_writetext(0, headline, text);
+    else
+        jclue_clear();
+    ClueRecord &c = clue();
+    c.section = s;
+    c.entry = e;
 }
 
 // Empties what the window shows; whether it is shown stays as it is.
@@ -53,6 +70,8 @@ void jclue_clear() {
     ClueRecord &c = clue();
     c.headline.clear();
     c.text.clear();
+    c.section.clear();
+    c.entry.clear();
 }
 
 void jclue_show() { clue().visible = true; }
@@ -83,7 +102,8 @@ namespace qor {
 
 ClueText jclue_current() {
     const ClueRecord &c = clue();
-    return {c.headline.c_str(), c.text.c_str(), c.usertext, c.visible};
+    return {c.headline.c_str(), c.text.c_str(), c.usertext, c.visible, c.section.c_str(),
+            c.entry.c_str()};
 }
 
 void jclue_setmessage(const char *classname, const char *item, const char *text,

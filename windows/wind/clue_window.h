@@ -16,6 +16,9 @@ extern "C" {
 void jclue_writetext(qlong isusertext, const char *headline, const char *text);
 /* Empties the headline and text (a menu closed, a pointer gone). */
 void jclue_clear();
+/* Shows the table's entry of a section; without one the window empties.
+   Section and entry stay in the record either way. */
+void jclue_writemessage(const char *section, const char *entry);
 void jclue_show();
 void jclue_hide();
 /* The clue table's text and headline for an item of a class ("commands"
@@ -33,6 +36,9 @@ struct ClueText {
     const char *text;
     bool usertext;
     bool visible;
+    // The table entry last asked for, empty after a plain text.
+    const char *section;
+    const char *entry;
 };
 
 /* What the window shows now; the texts stay valid until the next write. */

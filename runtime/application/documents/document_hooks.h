@@ -54,6 +54,10 @@ struct DocumentHooks {
     void (*console_clear)();
     // A copy of the package information, the caller's. Null: none.
     dictionary *(*packages_cloneinfo)();
+    // The clue window shows an entry of a section of its table ("jpatcher"
+    // "inspectorbutton"); it empties. Null: nothing shown.
+    void (*clue_writemessage)(const char *section, const char *entry);
+    void (*clue_clear)();
 };
 
 DocumentHooks &document_hooks();

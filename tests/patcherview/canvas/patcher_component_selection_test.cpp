@@ -469,12 +469,12 @@ TEST_F(CanvasSelection, ServicesOfTheView) {
         const qpt before = view_position();
         EXPECT_EQ(canvas()->reveal(&far, true, false), 0);
         EXPECT_EQ(view_position().x != before.x, scrolls) << h << v;
-        EXPECT_EQ(canvas()->tinge(&far, false, true, false, true), nullptr);
+        EXPECT_NE(canvas()->tinge(&far, false, true, false, true), nullptr);
     }
     int ignored = 0;
     canvas()->fadeTingeAndDelete(&ignored, -1); // not a tinge of this canvas
     canvas()->fadeTingeAndDelete(nullptr, 0);
-    EXPECT_TRUE(canvas()->getTinges().empty());
+    EXPECT_EQ(canvas()->getTinges().size(), 3u);
     EXPECT_EQ(canvas()->getDragReceiver(), p_);
     EXPECT_EQ(canvas()->getDragReference(), view_);
 }
