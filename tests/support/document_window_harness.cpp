@@ -128,6 +128,10 @@ bool DocumentWindowHarness::paint_now() {
     return true;
 }
 
+juce::Image DocumentWindowHarness::pixels_of(juce::Component &other) {
+    return grab_.paint_now(other) ? grab_.pixels_of(other) : juce::Image();
+}
+
 juce::Image DocumentWindowHarness::pixels() {
     return window() ? grab_.pixels_of(*window()) : juce::Image();
 }

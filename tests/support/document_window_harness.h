@@ -59,6 +59,9 @@ public:
     juce::Image pixels();
     // Paints what is pending now (after a change made outside an event).
     bool paint_now();
+    // Another window of the program (a pop-up menu's), painted now and
+    // read from the server; empty when it is not on the harness's display.
+    juce::Image pixels_of(juce::Component &window);
 
     // Pointer events at a point of the window (its peer's pixels). Each
     // event moves the harness's clock by step_ms first.
