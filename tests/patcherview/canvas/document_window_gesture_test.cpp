@@ -15,6 +15,7 @@
 #include "core/classes/class_record.h"
 
 #include "qor/boxtext.h"
+#include "qor/eventcontext.h"
 #include "qor/object.h"
 #include "qor/qelem.h"
 #include "qor/scheduler.h"
@@ -209,6 +210,7 @@ TEST_F(DocumentWindowGesture, ABoxThatFreesItselfOnItsPressEndsTheGestureQuietly
     harness.drag(p + juce::Point<float>(20, 10));
     harness.release(p + juce::Point<float>(20, 10));
     EXPECT_EQ(box_heard(), std::vector<std::string>{"mousedown"}) << "nothing reaches the freed box";
+    EXPECT_FALSE(usergesture_isopen(1)) << "the gesture its press opened has ended";
 
     // The next gesture works as before.
     patcherview_set_locked(harness.view(), 0);
@@ -228,6 +230,7 @@ TEST_F(DocumentWindowGesture, ABoxFreedByAScriptWhileItIsDraggedEndsTheMove) {
     harness.drag(p + juce::Point<float>(30, 0));
     harness.release(p + juce::Point<float>(30, 0));
     EXPECT_FALSE(contains(b));
+    EXPECT_FALSE(usergesture_isopen(1)) << "the gesture its press opened has ended";
     EXPECT_LE(steps(), 1u) << "at most the move begun";
     while (steps() > 0)
         ASSERT_EQ(jpatchercontroller_undo(c), 0);
