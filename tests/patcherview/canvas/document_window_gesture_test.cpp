@@ -4,11 +4,11 @@
 // by clicks, the initial window rectangle sized at its edge, and the
 // scroll to boxes moved out of sight.
 #include "tests/patcherview/canvas/document_window_editing_fixture.h"
+#include "tests/boxes/lines/line_fixture.h"
 
 #include "graphics/input/mouse_cursor.h"
 #include "patcherview/components/patchline_component.h"
 #include "patcherview/components/patchline_handle_component.h"
-#include "runtime/scheduler/scheduler_seams.h"
 
 #include "support/class_helpers.h"
 
@@ -26,33 +26,6 @@
 namespace {
 
 using namespace qor::test;
-
-// The timer the patcher's animations read, moved by hand.
-struct HandClock {
-    static inline std::atomic<double> now{1.0e6};
-    static double read() { return now.load(); }
-};
-
-class HandTime {
-public:
-    HandTime() : saved_(qor::runtime_seams()) { qor::runtime_seams().timer_now = HandClock::read; }
-    ~HandTime() { qor::runtime_seams() = saved_; }
-    HandTime(const HandTime &) = delete;
-    HandTime &operator=(const HandTime &) = delete;
-    static void advance(double ms) {
-        for (double done = 0; done < ms; done += 3) {
-            HandClock::now = HandClock::now.load() + 3;
-            sched_poll(1);
-            for (int i = 0; i < 4; i++) {
-                sched_dequeue();
-                sysqelem_dequeue();
-            }
-        }
-    }
-
-private:
-    qor::RuntimeSeams saved_;
-};
 
 // A box that frees itself when pressed, or hears the pointer.
 struct GestureBox {
@@ -307,7 +280,7 @@ TEST_F(DocumentWindowGesture, AHandleDroppedBackInPlaceOrEscapedChangesNothing) 
 }
 
 TEST_F(DocumentWindowGesture, ALineDroppedOnNothingFadesShortOrLongWithShift) {
-    HandTime time;
+    LineTime time;
     const struct {
         const char *why;
         int flags;
@@ -316,7 +289,7 @@ TEST_F(DocumentWindowGesture, ALineDroppedOnNothingFadesShortOrLongWithShift) {
                  {"Shift: 2 s", juce::ModifierKeys::shiftModifier, 1700, 2400}};
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
-        HandTime::advance(100);
+        LineTime::advance(100);
         const size_t before = all_lines();
         const juce::Point<float> from = io(boxes[1], 1, true), to = at(300, 250);
         harness.press(from);
@@ -327,9 +300,9 @@ TEST_F(DocumentWindowGesture, ALineDroppedOnNothingFadesShortOrLongWithShift) {
             harness.release(to, juce::ModifierKeys(k.flags));
         }
         EXPECT_EQ(all_lines(), before + 1) << "the dropped line fades first";
-        HandTime::advance(k.alive_at);
+        LineTime::advance(k.alive_at);
         EXPECT_EQ(all_lines(), before + 1);
-        HandTime::advance(k.gone_at - k.alive_at);
+        LineTime::advance(k.gone_at - k.alive_at);
         EXPECT_EQ(all_lines(), before) << "and is gone after its fade";
         EXPECT_EQ(steps(), 0u);
         harness.wait(1000);
