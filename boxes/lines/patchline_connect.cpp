@@ -18,6 +18,7 @@
 
 #include "core/messaging/inout_internal.h"
 #include "patcher/notify/patcher_notify.h"
+#include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 
 #include "qor/atom.h"
@@ -152,6 +153,8 @@ qlong jpatchline_completeconnection_animated(object *line, object *box, qlong in
         object_error(x->l_box2, "%s", str_tr("patchcord inlet out of range: deleting patchcord"));
         return -1;
     }
+    if (x->l_patcher)
+        jpatcher_rekeyline(x->l_patcher, line);
     if (jpatchline_plugin(line) != 0)
         return -1;
     if (wiggletime <= 0)

@@ -18,8 +18,11 @@ JPopupMenuCallback &JPopupMenuCallback::get() {
 void JPopupMenuCallback::mouseOverMenuItem(const juce::String &text, int itemID, bool isEnabled,
                                            bool isTicked, bool isSeparator,
                                            juce::Component *itemComponent) {
-    if (function)
-        function(data, text.toRawUTF8(), itemID, isEnabled, isTicked, isSeparator, itemComponent);
+    if (!function)
+        return;
+    ++depth;
+    function(data, text.toRawUTF8(), itemID, isEnabled, isTicked, isSeparator, itemComponent);
+    --depth;
 }
 
 extern "C" void jpopupmenu_setitemcallback(t_jpopupmenu_itemcallback function, void *data) {

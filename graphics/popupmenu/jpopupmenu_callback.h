@@ -17,10 +17,17 @@ public:
     void mouseOverMenuItem(const juce::String &text, int itemID, bool isEnabled, bool isTicked,
                            bool isSeparator, juce::Component *itemComponent) override;
 
+    // True while the hover function runs: the menu that called it is in
+    // the middle of its own event then, and must not be closed under it.
+    static bool isDispatching() { return depth > 0; }
+
     // Made when first asked for.
     static JPopupMenuCallback &get();
     static JPopupMenuCallback *instance;
 
     t_jpopupmenu_itemcallback function = nullptr;
     void *data = nullptr;
+
+private:
+    static inline int depth = 0;
 };

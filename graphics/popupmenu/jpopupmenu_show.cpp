@@ -48,7 +48,10 @@ juce::PopupMenu::Options popupmenu_options(juce::Rectangle<int> target, Directio
 }
 
 int popupmenu_show(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options) {
-    if (!nested_canshow() || menu.getNumItems() == 0)
+    // From inside a hover function the highlighting menu is mid-event: a
+    // menu waited for there could close it under the toolkit's feet, so
+    // nothing is shown and nothing chosen.
+    if (!nested_canshow() || menu.getNumItems() == 0 || JPopupMenuCallback::isDispatching())
         return 0;
     // The window shows a copy of the items: the caller may destroy its
     // menu from inside the hover callback.
@@ -125,6 +128,13 @@ int jpopupmenu_popup_leftofpt(t_jpopupmenu *menu, qpt pt, int defitem, int alt) 
                                       defitem);
 }
 
-void jpopupmenu_closeall(void) { juce::PopupMenu::dismissAllActiveMenus(); }
+void jpopupmenu_closeall(void) {
+    // A hover function closing the menus lets the highlighting menu finish
+    // its event first.
+    if (JPopupMenuCallback::isDispatching())
+        juce::MessageManager::callAsync([] { juce::PopupMenu::dismissAllActiveMenus(); });
+    else
+        juce::PopupMenu::dismissAllActiveMenus();
+}
 
 } // extern "C"

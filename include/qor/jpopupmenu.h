@@ -73,7 +73,8 @@ QOR_API void jpopupmenu_addownerdrawitem(t_jpopupmenu *menu, int itemid, object 
 QOR_API void jpopupmenu_setitemcallback(t_jpopupmenu_itemcallback function, void *data);
 
 /* Each answers the chosen id, 0 when dismissed; a default item above 0
-   is kept in sight. Points and rects are in screen coordinates. */
+   is kept in sight. Points and rects are in screen coordinates. Called
+   from inside the hover callback, none shows anything: each answers 0. */
 QOR_API int jpopupmenu_popup(t_jpopupmenu *menu, qpt screen, int defitem);
 QOR_API int jpopupmenu_popup_belowrect(t_jpopupmenu *menu, qrect rect, int defitem);
 /* Opens upwards from the rect's top edge. */
@@ -88,7 +89,8 @@ QOR_API int jpopupmenu_popup_abovebox(t_jpopupmenu *menu, object *box, object *v
 QOR_API int jpopupmenu_popup_leftofpt(t_jpopupmenu *menu, qpt pt, int defitem, int alt);
 /* The menu's left edge at x, its middle at y. */
 QOR_API int jpopupmenu_popup_centered(t_jpopupmenu *menu, qpt screen, int defitem);
-/* Dismisses every open menu; each answers 0. */
+/* Dismisses every open menu; each answers 0. From inside the hover
+   callback, once the callback has returned. */
 QOR_API void jpopupmenu_closeall(void);
 
 /* A new menu of a model menu's items (ids: their places in the native

@@ -209,6 +209,16 @@ void jpatcher_linkline(object *p, object *line) {
     qor::line_tell_ends(line, 1);
 }
 
+void jpatcher_rekeyline(object *p, object *line) {
+    jpatcher *x = qor::patcher_record(p);
+    if (!x || !line || !x->p_extra->lines.count(line))
+        return;
+    // An end joined after the line was linked: found by both ends now.
+    jpatcher_linekey k = line_key(line);
+    if (k.box1 && k.box2)
+        x->p_extra->linekeys.try_emplace(k, line);
+}
+
 void jpatcher_unlinkline(object *p, object *line) {
     jpatcher *x = qor::patcher_record(p);
     if (!x || x->p_freeingboxes || !x->p_extra->lines.count(line))

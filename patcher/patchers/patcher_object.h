@@ -36,6 +36,8 @@ void jpatcher_linkbox(object *p, object *box);
 void jpatcher_unlinkbox(object *p, object *box);
 void jpatcher_linkline(object *p, object *line);
 void jpatcher_unlinkline(object *p, object *line);
+/* A linked line whose open end has been joined: found by its ends. */
+void jpatcher_rekeyline(object *p, object *line);
 void jpatcher_linkview(object *p, object *view);
 void jpatcher_unlinkview(object *p, object *view);
 

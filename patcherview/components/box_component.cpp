@@ -13,6 +13,7 @@
 
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/eventcontext.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -94,6 +95,12 @@ BoxComponent::~BoxComponent() {
         box_call_with_view(box_, "freepatcherview", view);
     if (juce::Component *c = contained_.getComponent())
         delete c;
+    // A box freed in the middle of its press (by its own object or by a
+    // script) hears no release: the gesture its press opened ends here.
+    if (gesture_opened_) {
+        usergesture_end();
+        gesture_opened_ = false;
+    }
     if (getCanvas())
         getCanvas()->notifyBoxComponentIsAboutToDie(this, box_);
 }

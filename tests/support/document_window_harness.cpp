@@ -138,12 +138,12 @@ bool DocumentWindowHarness::paint_now() {
     return true;
 }
 
-juce::Image DocumentWindowHarness::pixels() {
-    return window() ? grab_.pixels_of(*window()) : juce::Image();
+juce::Image DocumentWindowHarness::pixels_of(juce::Component &other) {
+    return grab_.paint_now(other) ? grab_.pixels_of(other) : juce::Image();
 }
 
-juce::Image DocumentWindowHarness::pixels_of(juce::Component &window) {
-    return grab_.paint_now(window) ? grab_.pixels_of(window) : juce::Image();
+juce::Image DocumentWindowHarness::pixels() {
+    return window() ? grab_.pixels_of(*window()) : juce::Image();
 }
 
 // The server has taken the last painting before the event, so the paint

@@ -48,6 +48,11 @@ public:
     // The server has taken the event when these return.
     void press(unsigned long keysym) { key(keysym, true); }
     void release(unsigned long keysym) { key(keysym, false); }
+    // The pointer moved to a point of the screen, as a hand moves it.
+    void move(int x, int y) {
+        XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+        XSync(d_, False);
+    }
     void button(bool down) {
         XTestFakeButtonEvent(d_, 1, down ? True : False, CurrentTime);
         XSync(d_, False);

@@ -6,11 +6,13 @@
 */
 #include "windows/menubar/popup_menus.h"
 
+#include "graphics/popupmenu/jpopupmenu_record.h"
 #include "windows/dialogs/dialog_modal.h"
 #include "windows/menus/jmenu.h"
 
 #include "core/utilities/c_edge.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -171,7 +173,16 @@ void cocoa_utils_popup(juce::PopupMenu *menu, juce::Component *view, long, long,
             auto options = juce::PopupMenu::Options().withCallback(&clue_callback());
             if (view)
                 options = options.withTargetComponent(view);
-            return qor::popupmenu_track(shown, options.withMousePosition());
+            // The program's own pop-up menu in the first standard style,
+            // so that a model menu looks as every other menu does.
+            const std::unique_ptr<t_jpopupmenu, void (*)(t_jpopupmenu *)> own(jpopupmenu_create(),
+                                                                              jpopupmenu_destroy);
+            if (!own)
+                return 0;
+            jpopupmenu_setstandardstyle(own.get(), 1, 0, 0);
+            static_cast<juce::PopupMenu &>(*own) = shown;
+            own->setLookAndFeel(&own->look);
+            return qor::popupmenu_track(*own, options.withMousePosition());
         });
         if (result > 0 && static_cast<size_t>(result) <= leaves.size()) {
             chosenIndex = leaves[static_cast<size_t>(result) - 1].index;

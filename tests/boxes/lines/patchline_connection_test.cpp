@@ -6,6 +6,7 @@
 ** "welk" patchers, the reports to both ends, renumbering, and the line's
 ** dictionary, formatting and colours.
 */
+#include "patcher/patchers/patcher_object.h"
 #include "patcher/patcher_fixture.h"
 
 #include "boxes/lines/patchline_connection.h"
@@ -238,8 +239,10 @@ TEST_F(LineConnection, CompletingAPendingLineConnectsItOnceOnly) {
         EXPECT_EQ(jpatchline_completeconnection(line, b, 9), -1);
         EXPECT_EQ(posts.count("patchcord inlet out of range: deleting patchcord"), 1u);
     }
+    EXPECT_EQ(jpatcher_getpatchline(p, a, 0, b, 1), nullptr);
     EXPECT_EQ(jpatchline_completeconnection(line, b, 1), 0);
     EXPECT_EQ(rec(line)->l_plugged, 1);
+    EXPECT_EQ(jpatcher_getpatchline(p, a, 0, b, 1), line) << "found by its ends once joined";
     EXPECT_EQ(deliver(a), std::vector<std::string>{name_of(b)});
     PostCapture posts;
     EXPECT_EQ(jpatchline_completeconnection(line, b, 0), -1);

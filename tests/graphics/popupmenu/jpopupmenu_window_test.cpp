@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_input.h"
+// Xlib names its event types as macros.
+#undef KeyPress
+#undef KeyRelease
+
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +59,44 @@ int with_menu(const std::function<int()> &show, const std::function<void(juce::C
         EXPECT_TRUE(driver.ran) << "the menu never came up";
     return answer;
 }
+
+// Steps run one after another on the message loop, each once its
+// condition holds, checked on a short timer that leaves the loop free
+// for the server's events: a menu's wait runs the loop, so the steps play
+// while the showing call waits. A step that never becomes ready within
+// 10 s dismisses the menus.
+class Steps : private juce::Timer {
+public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit Steps(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    ~Steps() override { stopTimer(); }
+    void start() { startTimer(5); }
+    void stop() { stopTimer(); }
+    size_t done() const { return next_; }
+
+private:
+    void timerCallback() override {
+        if (next_ >= steps_.size()) {
+            stopTimer();
+            return;
+        }
+        if (!steps_[next_].ready || steps_[next_].ready()) {
+            polls_ = 0;
+            steps_[next_++].act();
+        } else if (++polls_ > 2000) {
+            stopTimer();
+            juce::PopupMenu::dismissAllActiveMenus();
+        }
+    }
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    int polls_ = 0;
+};
+
+juce::uint32 ms() { return juce::Time::getMillisecondCounter(); }
 
 void press(juce::Component &window, int key) { window.getPeer()->handleKeyPress(juce::KeyPress(key)); }
 
@@ -112,6 +157,141 @@ TEST_F(PopupMenuWindow, DownDownReturnChoosesTheSecondAndEscapeNothing) {
     EXPECT_EQ(with_menu([&] { return jpopupmenu_popup(menu_, {100, 100}, 0); },
                         [](juce::Component &) { jpopupmenu_closeall(); }),
               0);
+}
+
+// The pointer moved and pressed on the server, as a hand does. Once a
+// pointer event has reached it, a menu follows the pointer by the
+// server's position on a timer of its own, reads the button from the
+// server, and closes when no window of the program has had the focus:
+// events made up for the menu's window alone are overridden by where the
+// real pointer is, and on a server without a window manager the menu
+// closed at the first of them.
+TEST_F(PopupMenuWindow, ThePointerHighlightsAndChoosesAnItem) {
+    FakeInput hand(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    ASSERT_TRUE(hand.ready());
+    hand.move(10, 10);
+    const jrgba hibg{0.9, 0.1, 0.6, 1};
+    jpopupmenu_setcolors(menu_, {0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, hibg);
+    juce::Component::SafePointer<juce::Component> window;
+    juce::uint32 shown_at = 0, pressed_at = 0;
+    juce::Colour lit;
+    auto row = [&](int i) { return window->getChildComponent(i)->getScreenBounds().getCentre(); };
+    auto heard = [](const char *text) {
+        return [text] { return !hovered().empty() && hovered().back().text == text; };
+    };
+    auto steps = std::make_unique<Steps>(std::vector<Steps::Step>{
+        // The program is the active one, as a desktop makes the program a
+        // user works in: with no window of it focused, a menu takes the
+        // first pointer event as the user having gone elsewhere and closes.
+        {[&] { return (window = open_menu_window()) != nullptr; },
+         [&] {
+             shown_at = ms();
+             hand.focus(static_cast<Window>(reinterpret_cast<juce::pointer_sized_uint>(
+                 window->getPeer()->getNativeHandle())));
+         }},
+        {[] { return juce::Process::isForegroundProcess(); },
+         [&] { hand.move(row(0).x, row(0).y); }},
+        {heard("Alpha"), [&] { hand.move(row(1).x, row(1).y + 2); }},
+        {heard("Beta"),
+         [&] {
+             const juce::Rectangle<int> beta = window->getChildComponent(1)->getBounds();
+             if (grab_.paint_now(*window))
+                 lit = grab_.pixels_of(*window).getPixelAt(beta.getX() + 4, beta.getCentreY());
+         }},
+        // No click counts in a menu's first quarter second.
+        {[&] { return ms() > shown_at + 300; },
+         [&] {
+             hand.button(true);
+             pressed_at = ms();
+         }},
+        // The menu watches the button on its timer: held for a few ticks.
+        {[&] { return ms() > pressed_at + 150; }, [&] { hand.button(false); }},
+    });
+    steps->start();
+    const int chosen = jpopupmenu_popup(menu_, {100, 100}, 0);
+    steps->stop();
+    hand.move(10, 10);
+    EXPECT_EQ(steps->done(), 6u);
+    EXPECT_EQ(chosen, 2);
+    ASSERT_GE(hovered().size(), 2u);
+    EXPECT_EQ(hovered()[0].text, "Alpha");
+    EXPECT_EQ(hovered()[0].id, 1);
+    EXPECT_EQ(hovered().back().text, "Beta");
+    EXPECT_EQ(hovered().back().id, 2);
+    EXPECT_EQ(lit.withAlpha(juce::uint8(255)), juce::Colour(230, 26, 153)) << "the row under the pointer is lit";
+}
+
+// A menu shown while another is open, or from inside the hover callback,
+// answers when the toolkit closes it; closing all answers 0 everywhere and
+// no callback reaches a menu after it is gone.
+TEST_F(PopupMenuWindow, AMenuShownWhileAnotherIsOpenOrFromTheHoverCallbackAnswers) {
+    t_jpopupmenu *second = jpopupmenu_create();
+    jpopupmenu_additem(second, 7, "Seven", nullptr, 0, 0, nullptr);
+    jpopupmenu_additem(second, 8, "Eight", nullptr, 0, 0, nullptr);
+    struct Nested {
+        t_jpopupmenu *menu;
+        int answer = -1;
+        int shows = 0;
+    } nested{second};
+    auto open_windows = [] {
+        int n = 0;
+        auto &desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); i++)
+            if (auto *c = desktop.getComponent(i); c && c->getName() == "menu" && c->isShowing())
+                n++;
+        return n;
+    };
+
+    // While the first is open: the second chosen with keys, then the
+    // first dismissed.
+    int inner = -1;
+    auto steps = std::make_unique<Steps>(std::vector<Steps::Step>{
+        {[] { return open_menu_window() != nullptr; },
+         [&] {
+             auto show_second = std::make_unique<Steps>(std::vector<Steps::Step>{
+                 {[&] { return open_windows() >= 2 || open_menu_window() != nullptr; },
+                  [&] {
+                      juce::Component *w = open_menu_window();
+                      press(*w, juce::KeyPress::downKey);
+                      press(*w, juce::KeyPress::downKey);
+                      press(*w, juce::KeyPress::returnKey);
+                  }}});
+             show_second->start();
+             inner = jpopupmenu_popup(second, {300, 300}, 0);
+             show_second->stop();
+         }},
+        {[] { return true; }, [] { jpopupmenu_closeall(); }},
+    });
+    steps->start();
+    const int outer = jpopupmenu_popup(menu_, {100, 100}, 0);
+    steps->stop();
+    EXPECT_TRUE(inner == 8 || inner == 0) << inner;
+    EXPECT_EQ(outer, 0);
+    EXPECT_EQ(open_windows(), 0);
+
+    // From inside the hover callback the highlighting menu is in the
+    // middle of its event: a menu shown there answers 0 at once, and
+    // closing all from there closes the first menu once the callback has
+    // returned.
+    jpopupmenu_setitemcallback(
+        [](void *data, const char *, int, int, int, int separator, void *) {
+            auto *n = static_cast<Nested *>(data);
+            if (separator || n->shows++ > 0)
+                return;
+            n->answer = jpopupmenu_popup(n->menu, {400, 200}, 0);
+            jpopupmenu_closeall();
+        },
+        &nested);
+    bool driven = false;
+    const int first = with_menu([&] { return jpopupmenu_popup(menu_, {100, 100}, 0); },
+                                [](juce::Component &w) { press(w, juce::KeyPress::downKey); }, &driven);
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(nested.shows, 1);
+    EXPECT_EQ(nested.answer, 0);
+    EXPECT_EQ(first, 0) << "closed with the other";
+    EXPECT_EQ(open_windows(), 0);
+    jpopupmenu_setitemcallback(nullptr, nullptr);
+    jpopupmenu_destroy(second);
 }
 
 TEST_F(PopupMenuWindow, EachShowingPlacesTheWindowByItsRule) {

@@ -14,6 +14,8 @@
 #include "tests/windows/menubar/menubar_fixture.h"
 
 #include "patcherview/canvas/patcher_component.h"
+#include "styles/colors/jcolor.h"
+#include "styles/colors/jcolor_juce.h"
 #include "windows/menubar/popup_menus.h"
 #include "windows/wind/qor_top_level_window.h"
 
@@ -203,6 +205,61 @@ TEST_F(DocumentWindowMenuBar, CtrlAndTheItemsKeyReachTheCommand) {
     harness.key(juce::KeyPress('k', juce::ModifierKeys(), 'k'));
     qor::test::settle_windows();
     EXPECT_TRUE(processed.heard.empty()) << "without Ctrl the key is the canvas's";
+}
+
+// A menu of the command model pops up as the program's own menus do: in
+// the first standard style, on the theme's menu colours.
+TEST_F(DocumentWindowMenuBar, AModelMenuPopsUpInTheProgramsOwnLook) {
+    // Colours of the test's own, so that only the theme can give them.
+    struct Set {
+        const char *name;
+        jrgba mine, before;
+    } sets[] = {{"menu_background", {0.2, 0.8, 0.3, 1}, {}},
+                {"menu_highlighted_background", {0.9, 0.1, 0.6, 1}, {}}};
+    for (Set &c : sets) {
+        jcolor_getcolor(gensym(c.name), &c.before, nullptr);
+        jcolor_new(gensym(c.name), &c.mine, &c.mine, 1, nullptr, nullptr);
+    }
+    struct Restore {
+        Set (&sets)[2];
+        ~Restore() {
+            for (Set &c : sets)
+                jcolor_new(gensym(c.name), &c.before, &c.before, 1, nullptr, nullptr);
+        }
+    } restore{sets};
+    juce::Colour want, want_hi;
+    jcolor_getjucecolor(gensym("menu_background"), want);
+    jcolor_getjucecolor(gensym("menu_highlighted_background"), want_hi);
+
+    struct Probe : juce::Timer {
+        DocumentWindowHarness *harness = nullptr;
+        juce::Image shot;
+        juce::Rectangle<int> first, second;
+        void timerCallback() override {
+            juce::Component *menu = open_menu_window();
+            if (!menu || menu->getNumChildComponents() < 2)
+                return;
+            stopTimer();
+            menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+            first = menu->getChildComponent(0)->getBounds();
+            second = menu->getChildComponent(1)->getBounds();
+            shot = harness->pixels_of(*menu);
+            juce::PopupMenu::dismissAllActiveMenus();
+        }
+    } probe;
+    probe.harness = &harness;
+    // The toolkit drops a menu at once when its window loses the focus it
+    // was opened with: open again.
+    for (int attempt = 0; attempt < 5 && !probe.shot.isValid(); ++attempt) {
+        probe.startTimer(10);
+        EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0);
+        probe.stopTimer();
+    }
+    ASSERT_TRUE(probe.shot.isValid()) << "the menu was seen";
+    EXPECT_TRUE(near(probe.shot.getPixelAt(probe.second.getRight() - 3, probe.second.getCentreY()), want))
+        << "the theme's menu background";
+    EXPECT_TRUE(near(probe.shot.getPixelAt(probe.first.getX() + 3, probe.first.getCentreY()), want_hi))
+        << "the highlighted row in the theme's colour";
 }
 
 // The menu tracks in a nested loop; events dispatched there count from 0,
