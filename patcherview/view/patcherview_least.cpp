@@ -233,8 +233,6 @@ void add_requests(qorclass *c) {
     cant(stopprogress, "stopprogress");
     cant(rootpatcherview, "rootpatcherview");
     cant(getholder, "getholder");
-    class_addattr(c, attr_offset_array_new(gensym("rect"), gensym("float64"), 4, 0, nullptr,
-                                           nullptr, 0, offsetof(patcherview, v_rect)));
     class_addattr(c, attribute_new(gensym("nextview"), gensym("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
                                    qor::as_method(get_nextview), nullptr));
 }

@@ -9,6 +9,7 @@
 */
 #pragma once
 
+#include "qor/geometry.h"
 #include "qor/types.h"
 
 namespace juce {
@@ -116,6 +117,14 @@ struct ViewHooks {
     symbol *(*parameter_ismapping)(object *patcher);
     long (*parameter_getparameterenablestate)(object *patcher, object *box);
     void (*parameter_deletemap_forsource)(object *patcher, symbol *kind, symbol *name);
+
+    // ---- the view's geometry and the window parts around its canvas ----
+    // The frame's tab component while the patcher has tabs. Null, or a
+    // null answer: no tabs; the canvas is measured.
+    juce::Component *(*frame_tab_component)(juce::Component *frame);
+    // The frame takes its bars out of a rectangle saved with the patcher.
+    // Null: the rectangle is saved as measured.
+    void (*frame_adjust_rect_for_save)(juce::Component *frame, qrect *rect);
 };
 
 ViewHooks &view_hooks();
