@@ -128,6 +128,14 @@ void patcherview_commandupdate_schedule(patcherview *x);
 /* The window title the view shows (the "title" attribute). */
 symbol *patcherview_gettitle(patcherview *x);
 
+/* The frame's toolbar for a bit: 1 left, 2 top, 4 right, 8 bottom; null
+   for another value or without a frame. */
+juce::Component *patcherview_getpatchertoolbarcomponent(patcherview *x, qlong bit);
+void patcherview_unlockunpinnedtoolbar(patcherview *x, qlong bit);
+/* Stores the bits of the frame's unpinned toolbars in the patcher's
+   "toolbars_unpinned_last_save". */
+void patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(patcherview *x);
+
 /* The views alive now. */
 qlong patcherview_instancecount(void);
 
@@ -181,5 +189,14 @@ void patcherview_drawer_initclass(qorclass *c);
 void patcherview_boxlayers_initclass(qorclass *c);
 /* The window's tabs: the view in front, the documentation tab's menu. */
 void patcherview_tabs_initclass(qorclass *c);
+/* The view's frame, else its root view's; null when neither has one. */
+juce::Component *patcherview_getframe(patcherview *x);
+/* Forwarding to the window, the components around and in the canvas,
+   temporary windows, click screens. */
+void patcherview_window_initclass(qorclass *c);
+/* The toolbars' messages; the "toolbarid" and "toolbarvisible" setters. */
+void patcherview_toolbars_initclass(qorclass *c);
+qerr patcherview_settoolbarid(patcherview *x, object *attr, qlong argc, atom *argv);
+qerr patcherview_settoolbarvisible(patcherview *x, object *attr, qlong argc, atom *argv);
 
 } // namespace qor
