@@ -51,6 +51,7 @@
 #include "windows/system/system_services.h"
 #include "patcherview/view/view_hooks.h"
 #include "windows/frame/patcher_frame_component.h"
+#include "windows/frame/view_frame_services.h"
 #include "platform/user_locale.h"
 #include "qor/sysmenu.h"
 
@@ -203,6 +204,7 @@ void windows_install_hooks() {
     qor::system_install_keystate();
     application.relaunch = qor::system_relaunch_start;
     install_frame_hooks(qor::view_hooks());
+    install_view_frame_services(qor::view_hooks());
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
     qor::view_hooks().tabmenu_popup = tabmenu_popup;
     qor::view_hooks().jm_shutdown = jm_shutdown;

@@ -45,6 +45,11 @@ struct _jgraphics;
 QOR_API struct _jgraphics *patcherview_get_jgraphics(object *view);
 QOR_API qerr patcherview_set_jgraphics(object *view, struct _jgraphics *g);
 
+/* The view whose canvas lies under a screen point: the nearest canvas
+   among the components there and their parents (a view shown inside a
+   box answers before the view around it); null when there is none. */
+QOR_API object *patcherview_findpatcherview(int x, int y);
+
 QOR_END_DECLS
 
 #endif

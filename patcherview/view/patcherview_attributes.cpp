@@ -141,7 +141,7 @@ qerr get_topview(patcherview *x, object *, qlong *argc, atom **argv) {
 }
 
 qerr get_patcherframe(patcherview *x, object *, qlong *argc, atom **argv) {
-    return qor::attr_answer_obj(argc, argv, reinterpret_cast<object *>(x->v_frame));
+    return qor::attr_answer_obj(argc, argv, reinterpret_cast<object *>(qor::patcherview_getframe(x)));
 }
 
 struct Stored {
@@ -180,8 +180,9 @@ const Stored k_stored[] = {
     {"grid", "char", AT(v_grid), 0, qor::as_method(set_grid)},
     {"gridsnap", "char", AT(v_gridsnap), 0, nullptr},
     {"snaptoobjects", "char", AT(v_snaptoobjects), 0, nullptr},
-    {"toolbarid", "symbol", AT(v_toolbarid), 0, nullptr},
-    {"toolbarvisible", "char", AT(v_toolbarvisible), 0, nullptr},
+    {"toolbarid", "symbol", AT(v_toolbarid), 0, qor::as_method(qor::patcherview_settoolbarid)},
+    {"toolbarvisible", "char", AT(v_toolbarvisible), 0,
+     qor::as_method(qor::patcherview_settoolbarvisible)},
     {"keydelegate", "object", AT(v_keydelegate), 0, nullptr},
     {"explorertarget", "object", AT(v_explorertarget), 0, qor::as_method(set_explorertarget)},
     {"captionowner", "object", AT(v_captionowner), 0, nullptr},

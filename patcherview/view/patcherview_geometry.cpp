@@ -1,9 +1,8 @@
 /*
 ** patcherview/view/patcherview_geometry.cpp
-** What a view answers about the part of its canvas it shows: the visible
-** canvas rectangle, points between canvas and screen, scrolling to show a
-** rectangle, its scroll bars, and the notices its canvas sends when it is
-** resized or scrolled.
+** How a view scrolls its canvas: to a point, to show a rectangle or the
+** selection; points between canvas and screen, its scroll bars, and the
+** notices its canvas sends when it is resized or scrolled.
 */
 #include "patcherview/view/patcherview_object.h"
 
@@ -23,26 +22,6 @@
 #include <cmath>
 
 namespace {
-
-// The content component clipped by every component above it, in canvas
-// coordinates.
-void *getvisiblecanvasrect(patcherview *x, qrect *r) {
-    PatcherComponent *canvas = x->v_component;
-    if (!r || !canvas)
-        return nullptr;
-    juce::Component *content = canvas->getContentComponent();
-    juce::Rectangle<int> area = content->getBounds();
-    juce::Component *c = content->getParentComponent();
-    for (; c && c->getParentComponent(); c = c->getParentComponent())
-        area = (area + c->getPosition()).getIntersection(c->getBounds());
-    // The area is now in the coordinates of the topmost component.
-    area = c ? content->getLocalArea(c, area) : content->getLocalBounds();
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    canvas->componentPositionToCanvas(content, area.getX(), area.getY(), x0, y0);
-    canvas->componentPositionToCanvas(content, area.getRight(), area.getBottom(), x1, y1);
-    *r = {x0, y0, x1 - x0, y1 - y0};
-    return nullptr;
-}
 
 // What was asked is kept as well: the editing controller's callers read it.
 void *scrollviewtoshow(patcherview *x, qrect *r, qlong animate) {
@@ -130,7 +109,6 @@ void patcherview_geometry_initclass(qorclass *c) {
     auto cant = [c](auto *fn, const char *name) {
         class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
     };
-    cant(getvisiblecanvasrect, "getvisiblecanvasrect");
     cant(scrollviewtoshow, "scrollviewtoshow");
     cant(scrollto, "scrollto");
     cant(scrollselectedobjectsintoview, "scrollselectedobjectsintoview");

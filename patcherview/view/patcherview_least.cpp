@@ -145,57 +145,6 @@ void *freegroup(patcherview *x, qlong count, atom *atoms) {
 }
 
 
-// ---- what the patcher's window requests leave in the least view ----
-
-void *window_request(patcherview *x, object *, qlong, atom *) {
-    x->v_windowcalls++;
-    return nullptr;
-}
-
-// A box that shows a toolkit component of its own (a table, the console)
-// hands it to the view, which places it inside the box's component; the
-// box keeps owning it.
-void setcontainedcomponent(patcherview *x, object *box, juce::Component *component) {
-    BoxComponent *c = x->v_component && box ? x->v_component->boxComponentFromBox(box) : nullptr;
-    if (c)
-        c->setContainedComponent(component);
-}
-
-void forgetcontainedcomponent(patcherview *x, object *box) {
-    BoxComponent *c = x->v_component && box ? x->v_component->boxComponentFromBox(box) : nullptr;
-    if (!c)
-        return;
-    if (juce::Component *contained = c->getContainedComponent())
-        c->removeChildComponent(contained);
-    c->setContainedComponent(nullptr);
-    c->forgetContainedComponent();
-}
-
-void *startprogress(patcherview *x, object *box, void *) {
-    if (x->v_progress && box &&
-        std::find(x->v_progress->begin(), x->v_progress->end(), box) == x->v_progress->end())
-        x->v_progress->push_back(box);
-    return nullptr;
-}
-
-void *stopprogress(patcherview *x, object *box) {
-    if (x->v_progress)
-        std::erase(*x->v_progress, box);
-    return nullptr;
-}
-
-// Not shown in another view's tab: null. The holder is the window.
-void *rootpatcherview(patcherview *, object **out) {
-    if (out)
-        *out = nullptr;
-    return nullptr;
-}
-void *getholder(patcherview *x, object **out) {
-    if (out)
-        *out = x->v_window;
-    return x->v_window;
-}
-
 qerr get_nextview(patcherview *x, object *, qlong *argc, atom **argv) {
     auto nth = [x](qlong i) {
         return static_cast<object *>(
@@ -226,15 +175,6 @@ void add_requests(qorclass *c) {
     auto cant = [c](auto *fn, const char *name) {
         class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
     };
-    cant(window_request, "window");
-    cant(setcontainedcomponent, "setcontainedcomponent");
-    cant(forgetcontainedcomponent, "forgetcontainedcomponent");
-    cant(startprogress, "startprogress");
-    cant(stopprogress, "stopprogress");
-    cant(rootpatcherview, "rootpatcherview");
-    cant(getholder, "getholder");
-    class_addattr(c, attr_offset_array_new(gensym("rect"), gensym("float64"), 4, 0, nullptr,
-                                           nullptr, 0, offsetof(patcherview, v_rect)));
     class_addattr(c, attribute_new(gensym("nextview"), gensym("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
                                    qor::as_method(get_nextview), nullptr));
 }

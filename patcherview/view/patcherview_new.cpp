@@ -244,6 +244,9 @@ void make_class() {
     qor::patcherview_selection_initclass(c);
     qor::patcherview_notify_initclass(c);
     qor::patcherview_geometry_initclass(c);
+    qor::patcherview_rects_initclass(c);
+    qor::patcherview_window_initclass(c);
+    qor::patcherview_toolbars_initclass(c);
     qor::patcherview_listeners_initclass(c);
     qor::patcherview_boxlayers_initclass(c);
     qor::patcherview_drawer_initclass(c);

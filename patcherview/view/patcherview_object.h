@@ -11,6 +11,7 @@
 #pragma once
 
 #include "qor/class.h"
+#include "qor/geometry.h"
 #include "qor/types.h"
 
 #include <vector>
@@ -89,7 +90,6 @@ struct patcherview {
     qlong v_showcount;       /* how often it was asked */
     object *v_editbox;       /* the box "begineditbox" opened for typing */
     BoxGroups *v_groups;     /* the box groups of the patcher shown */
-    double v_rect[4];        /* "rect": the window's rectangle on the screen */
     qlong v_windowcalls;     /* "window" requests taken */
     qlong v_selects;         /* "select" requests taken */
     qlong v_highlight[2];    /* the edited box's selected text: start, end */
@@ -118,6 +118,8 @@ void patcherview_vudoredirozevezaruzuvuvi(patcherview *x);
 /* The view's scroll-bar flags, as 0 or 1; the viewport shows its bars
    when needed after them. */
 void patcherview_setenablescrollbars(patcherview *x, qlong h, qlong v);
+/* The zoom steps the menus offer, in percent: 9 of them. */
+void patcherview_get_zoomtable(object *view, int *count, int **values);
 /* A pinch asks to zoom around a canvas point; views do not zoom so. */
 void patcherview_zoom_aroundpoint(object *view, double zoom, double x, double y);
 /* Schedules one refresh of the view's commands. */
@@ -125,6 +127,14 @@ void patcherview_commandupdate_schedule(patcherview *x);
 
 /* The window title the view shows (the "title" attribute). */
 symbol *patcherview_gettitle(patcherview *x);
+
+/* The frame's toolbar for a bit: 1 left, 2 top, 4 right, 8 bottom; null
+   for another value or without a frame. */
+juce::Component *patcherview_getpatchertoolbarcomponent(patcherview *x, qlong bit);
+void patcherview_unlockunpinnedtoolbar(patcherview *x, qlong bit);
+/* Stores the bits of the frame's unpinned toolbars in the patcher's
+   "toolbars_unpinned_last_save". */
+void patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(patcherview *x);
 
 /* The views alive now. */
 qlong patcherview_instancecount(void);
@@ -149,8 +159,20 @@ object *patcherview_make(object *patcher, object *owner, qlong boxview);
 void patcherview_least_initclass(qorclass *c);
 /* The document's notices and the view's "notify". */
 void patcherview_notify_initclass(qorclass *c);
-/* The visible canvas, points between canvas and screen, scrolling. */
+/* Points between canvas and screen, scrolling. */
 void patcherview_geometry_initclass(qorclass *c);
+/* The view's, window's, saved and visible rectangles, the canvas span,
+   zoom to fit; each getter leaves the rectangle as it was when a part it
+   needs is missing. */
+void patcherview_rects_initclass(qorclass *c);
+void patcherview_getrect(patcherview *x, qrect *r);
+void patcherview_setrect(patcherview *x, const qrect *r);
+void patcherview_getwindowrect(patcherview *x, qrect *r);
+void patcherview_setwindowrect(patcherview *x, const qrect *r);
+void patcherview_getsaverect(patcherview *x, qrect *r);
+void patcherview_getviewspan(patcherview *x, qrect *r);
+void patcherview_getvisiblecanvasrect(patcherview *x, qrect *r);
+void patcherview_setvisiblecanvasrect(patcherview *x, const qrect *r);
 bool patcherview_least_alloc(patcherview *x);
 void patcherview_least_free(patcherview *x);
 /* The class's messages and attributes of visibility, the document, the
@@ -167,5 +189,14 @@ void patcherview_drawer_initclass(qorclass *c);
 void patcherview_boxlayers_initclass(qorclass *c);
 /* The window's tabs: the view in front, the documentation tab's menu. */
 void patcherview_tabs_initclass(qorclass *c);
+/* The view's frame, else its root view's; null when neither has one. */
+juce::Component *patcherview_getframe(patcherview *x);
+/* Forwarding to the window, the components around and in the canvas,
+   temporary windows, click screens. */
+void patcherview_window_initclass(qorclass *c);
+/* The toolbars' messages; the "toolbarid" and "toolbarvisible" setters. */
+void patcherview_toolbars_initclass(qorclass *c);
+qerr patcherview_settoolbarid(patcherview *x, object *attr, qlong argc, atom *argv);
+qerr patcherview_settoolbarvisible(patcherview *x, object *attr, qlong argc, atom *argv);
 
 } // namespace qor

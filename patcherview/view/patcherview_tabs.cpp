@@ -5,6 +5,7 @@
 ** the documentation tab, which the window layer fills and carries out.
 */
 #include "patcherview/view/patcherview_object.h"
+#include "patcherview/view/patcherview_commands.h"
 #include "patcherview/view/view_hooks.h"
 
 #include "core/classes/class_record.h"
@@ -15,18 +16,9 @@
 
 namespace {
 
-// The view its window is made for; a view shown in a tab of that window
-// answers to it.
-patcherview *root_view(patcherview *x) {
-    if (!x->v_window)
-        return x;
-    auto *root = static_cast<patcherview *>(object_attr_getobj(x->v_window, gensym("assoc")));
-    return root && object_classname(root) == gensym("patcherview") ? root : x;
-}
-
 void *currenttabpatcherview(patcherview *x, object **out) {
     object *current = &x->v_ob;
-    patcherview *root = root_view(x);
+    patcherview *root = qor::patcherview_rootview(x);
     if (auto tab = qor::view_hooks().frame_current_tab_view; tab && root->v_frame)
         if (object *view = tab(root->v_frame))
             current = view;
@@ -52,6 +44,10 @@ void *tabmenu_result(patcherview *x, char *, void *, qlong item) {
 } // namespace
 
 namespace qor {
+
+juce::Component *patcherview_getframe(patcherview *x) {
+    return x->v_frame ? x->v_frame : patcherview_rootview(x)->v_frame;
+}
 
 void patcherview_tabs_initclass(qorclass *c) {
     class_addmethod(c, as_method(currenttabpatcherview), "currenttabpatcherview", ATOM_CANT, 0);

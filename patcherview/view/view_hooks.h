@@ -9,6 +9,7 @@
 */
 #pragma once
 
+#include "qor/geometry.h"
 #include "qor/types.h"
 
 namespace juce {
@@ -122,6 +123,35 @@ struct ViewHooks {
     // description is shown as plain text.
     juce::Component *(*markup_view_new)(object *link_target);
     void (*markup_view_set_text)(juce::Component *view, const char *text);
+
+    // ---- the view's geometry and the window parts around its canvas ----
+    // The frame's tab component while the patcher has tabs. Null, or a
+    // null answer: no tabs; the canvas is measured.
+    juce::Component *(*frame_tab_component)(juce::Component *frame);
+    // The frame takes its bars out of a rectangle saved with the patcher.
+    // Null: the rectangle is saved as measured.
+    void (*frame_adjust_rect_for_save)(juce::Component *frame, qrect *rect);
+    // A click screen over the frame for its owner, and its removal; the
+    // four numbers, nonzero, leave the left, top, right and bottom
+    // toolbars uncovered. Null: no click screen.
+    void (*frame_add_click_screen)(juce::Component *frame, object *owner, long x, long y, long w,
+                                   long h);
+    void (*frame_remove_click_screen)(juce::Component *frame);
+    // The command model: a command by name, and a menu popped up at a
+    // screen point for a window. Null: no commands, no menu.
+    object *(*jcommand_lookup)(symbol *name);
+    void (*jmenu_popup)(object *menu, object *window, long x, long y, symbol *checked);
+    // The frame's toolbars: the mode (0 none, 1 all, 2 dynamic), a rebuild
+    // after the toolbar set changed, the toolbar at a position (0 bottom,
+    // 1 top, 2 left, 3 right), whether it is pinned and locking its
+    // dynamic showing, and the item of a command with its toolbar's
+    // position. Null: no toolbars.
+    void (*frame_set_toolbar_mode)(juce::Component *frame, int mode, bool animate);
+    void (*frame_toolbar_changed)(juce::Component *frame);
+    juce::Component *(*frame_toolbar)(juce::Component *frame, int position);
+    bool (*toolbar_is_pinned)(juce::Component *toolbar);
+    void (*toolbar_lock_dynamic)(juce::Component *toolbar, bool lock);
+    juce::Component *(*frame_toolbar_item)(juce::Component *frame, symbol *command, long *position);
 };
 
 ViewHooks &view_hooks();

@@ -68,11 +68,13 @@ TEST_F(PatcherViewAccessors, FlagsRectangleAndZoomGoThroughTheAttributes) {
     EXPECT_EQ(patcherview_get_zoomfactor(v), 1.0);
     ASSERT_EQ(patcherview_set_zoomfactor(v, 1.5), QERR_NONE);
     EXPECT_EQ(patcherview_get_zoomfactor(v), 1.5);
-    qrect r{10, 20, 300, 200}, out{};
-    ASSERT_EQ(patcherview_set_rect(v, &r), QERR_NONE);
+    // Without a window the rectangle is where the canvas stands.
+    PatcherComponent *canvas = reinterpret_cast<patcherview *>(v)->v_component;
+    canvas->setSize(300, 200);
+    qrect out{};
     ASSERT_EQ(patcherview_get_rect(v, &out), QERR_NONE);
     EXPECT_EQ(std::vector<double>({out.x, out.y, out.width, out.height}),
-              std::vector<double>({10, 20, 300, 200}));
+              std::vector<double>({double(canvas->getScreenX()), double(canvas->getScreenY()), 300, 200}));
     EXPECT_NE(patcherview_get_rect(v, nullptr), QERR_NONE);
 }
 
