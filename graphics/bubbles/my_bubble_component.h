@@ -13,6 +13,11 @@
 class MyBubbleComponent : public juce::Component {
 public:
     enum CircleConnectionPlace { circleAtTip = 0 };
+    // How a bubble goes onto the desktop: on top of everything for a
+    // moment, letting the pointer's clicks through to the canvas below.
+    static constexpr int kDesktopFlags = juce::ComponentPeer::windowIsTemporary |
+                                         juce::ComponentPeer::windowIgnoresMouseClicks |
+                                         juce::ComponentPeer::windowHasDropShadow;
 
     MyBubbleComponent();
     ~MyBubbleComponent() override;

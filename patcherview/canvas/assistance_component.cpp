@@ -22,9 +22,6 @@
 #include "qor/symbol.h"
 
 namespace {
-constexpr int kBubbleFlags = juce::ComponentPeer::windowIsTemporary |
-                             juce::ComponentPeer::windowIgnoresMouseClicks |
-                             juce::ComponentPeer::windowHasDropShadow;
 
 juce::Colour theme(const char *name) {
     juce::Colour c;
@@ -83,7 +80,7 @@ void AssistanceComponent::show() {
     auto *bubble = getBubble();
     if (!bubble) {
         bubble = new MyBubbleMessageComponent;
-        bubble->addToDesktop(kBubbleFlags);
+        bubble->addToDesktop(MyBubbleComponent::kDesktopFlags);
         bubble->setAlwaysOnTop(true);
         bubble_ = bubble;
     }

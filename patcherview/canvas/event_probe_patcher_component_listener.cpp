@@ -28,9 +28,6 @@ namespace {
 
 constexpr int kDelay = 100;
 constexpr int kCapacity = 10;
-constexpr int kBubbleFlags = juce::ComponentPeer::windowIsTemporary |
-                             juce::ComponentPeer::windowIgnoresMouseClicks |
-                             juce::ComponentPeer::windowHasDropShadow;
 
 object *line_object(juce::Component *c) {
     auto *line = dynamic_cast<PatchlineComponent *>(c);
@@ -87,7 +84,7 @@ void EventProbePatcherComponentListener::timerCallback() {
     bubble->setRound(6);
     bubble->setMargins(7, 7, 0);
     bubble->setMinimumWidth(20);
-    bubble->addToDesktop(kBubbleFlags);
+    bubble->addToDesktop(MyBubbleComponent::kDesktopFlags);
     bubble_ = bubble;
     const juce::Point<int> at = juce::Desktop::getMousePosition();
     anchor_ = juce::Rectangle<int>(8, 8).withCentre(at);

@@ -39,9 +39,6 @@
 namespace {
 
 constexpr double kNearDistance = 10;
-constexpr int kBubbleFlags = juce::ComponentPeer::windowIsTemporary |
-                             juce::ComponentPeer::windowIgnoresMouseClicks |
-                             juce::ComponentPeer::windowHasDropShadow;
 
 symbol *rect_name(bool presentation) {
     return gensym(presentation ? "presentation_rect" : "patching_rect");
@@ -277,7 +274,7 @@ void SizingPatcherComponentListener::makeAssistanceComponent() {
         delete old;
     auto *bubble = new MyBubbleMessageComponent;
     bubble->setFadeTimes(0, 0);
-    bubble->addToDesktop(kBubbleFlags);
+    bubble->addToDesktop(MyBubbleComponent::kDesktopFlags);
     bubble_ = bubble;
 }
 

@@ -40,10 +40,6 @@ const SizingMode BoxScalingComponent::HandlePositions[8] = {
 
 namespace {
 
-constexpr int kBubbleFlags = juce::ComponentPeer::windowIsTemporary |
-                             juce::ComponentPeer::windowIgnoresMouseClicks |
-                             juce::ComponentPeer::windowHasDropShadow;
-
 double start_property(BoxComponent *c, const juce::Identifier &name) {
     return double(c->getProperties().getWithDefault(name, 0.0));
 }
@@ -200,7 +196,7 @@ void BoxScalingComponent::makeScaleAssistanceComponent() {
     freeScaleAssistanceComponent();
     auto *bubble = new MyBubbleMessageComponent;
     bubble->setFadeTimes(0, 0);
-    bubble->addToDesktop(kBubbleFlags);
+    bubble->addToDesktop(MyBubbleComponent::kDesktopFlags);
     bubble_ = bubble;
 }
 

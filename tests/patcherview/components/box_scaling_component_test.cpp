@@ -113,39 +113,48 @@ TEST_F(Scaling, TheRightHandleScalesSpacingAndSizesOrOnlySpacingWithCommand) {
     }
 }
 
-// Not passing yet: the overlay finds no line joined at both ends in this
-// layout, so the corners stay where they were.
-TEST_F(Scaling, DISABLED_LineCornersScaleFromTheListSavedAtTheFirstStep) {
+// The corners lie off the columns of the outlet and the inlet and off each
+// other's height: a corner level with its neighbour or near an end's
+// column is pulled onto that column by the line itself, which would hide
+// whether the overlay moved it.
+TEST_F(Scaling, LineCornersScaleFromTheListSavedAtTheFirstStep) {
     TestBox *a = ready(100, 100, 20, 20), *b = ready(130, 100, 20, 20);
     object *l = line(p_, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     atom corners[4];
-    atom_setfloat(corners, 110);
-    atom_setfloat(corners + 1, 140);
-    atom_setfloat(corners + 2, 140);
-    atom_setfloat(corners + 3, 140);
+    atom_setfloat(corners, 60);
+    atom_setfloat(corners + 1, 150);
+    atom_setfloat(corners + 2, 200);
+    atom_setfloat(corners + 3, 170);
     object_attr_setvalueof(l, gensym("midpoints"), 4, corners);
-    // The corners as the line keeps them.
     qlong n = 0;
     atom *points = nullptr;
     object_attr_getvalueof(l, gensym("midpoints"), &n, &points);
     ASSERT_EQ(n, 4);
-    const double x0 = atom_getfloat(points), x1 = atom_getfloat(points + 2);
-    const double y0 = atom_getfloat(points + 1);
+    ASSERT_DOUBLE_EQ(atom_getfloat(points), 60) << "the layout must leave the corners free";
+    ASSERT_DOUBLE_EQ(atom_getfloat(points + 2), 200);
     sysmem_freeptr(points);
     atom both[2];
     atom_setobj(both, &a->b.b_ob);
     atom_setobj(both + 1, &b->b.b_ob);
     BoxScalingComponent s(canvas(), BoxScalingComponent::Space, 2, both, true);
-    drag_handle(s, SIZING_RIGHT, 50, 0, 3); // three steps to the same point
+    // The frame spans the boxes and the line as drawn, inside the margin.
+    double fx, fy, fw, fh;
+    s.getBoundsCanvasRelative(fx, fy, fw, fh);
+    fx += 6;
+    fw -= 12;
+    const double sx = (fw + 50) / fw;
+    // Three steps to the same point: scaling each step's corners again
+    // would carry them further every step.
+    drag_handle(s, SIZING_RIGHT, 50, 0, 3);
     n = 0;
     points = nullptr;
     object_attr_getvalueof(l, gensym("midpoints"), &n, &points);
     ASSERT_EQ(n, 4);
-    // The frame (100 to 150) became 100 to 200: x doubles from its left.
-    EXPECT_DOUBLE_EQ(atom_getfloat(points), 100 + (x0 - 100) * 2);
-    EXPECT_DOUBLE_EQ(atom_getfloat(points + 2), 100 + (x1 - 100) * 2);
-    EXPECT_DOUBLE_EQ(atom_getfloat(points + 1), y0);
+    // The right edge went 50 further: x scales from the frame's left, y stays.
+    const double want[4] = {fx + (60 - fx) * sx, 150, fx + (200 - fx) * sx, 170};
+    for (int k = 0; k < 4; k++)
+        EXPECT_DOUBLE_EQ(atom_getfloat(points + k), want[k]) << "coordinate " << k;
     sysmem_freeptr(points);
 }
 
