@@ -21,9 +21,12 @@ constexpr int kTypeAheadMs = 1000;
 const char *const kStandardSizes[] = {"9",  "10", "11", "12", "13",  "14",  "18", "24",
                                       "36", "48", "64", "72", "96", "144", "288"};
 
-juce::Colour named_colour(const char *name) {
+// An id the colour table does not know (no theme loaded) draws in the
+// fallback, so that text never lands on a background of its own colour.
+juce::Colour named_colour(const char *name, juce::Colour fallback) {
     jrgba on{0, 0, 0, 1}, off{0, 0, 0, 1};
-    jcolor_getcolor(gensym(name), &on, &off);
+    if (jcolor_getcolor(gensym(name), &on, &off) != QERR_NONE)
+        return fallback;
     return juce::Colour::fromFloatRGBA(float(on.red), float(on.green), float(on.blue),
                                        float(on.alpha));
 }
@@ -77,10 +80,10 @@ FontPanelColorProvider::~FontPanelColorProvider() {
 }
 
 void FontPanelColorProvider::initColors() {
-    background = named_colour("toolbar_background_active");
-    stripe = named_colour("refbar_stripe2");
-    text = named_colour("qorwindow_posttext");
-    selection = named_colour("inspector_selectedrow");
+    background = named_colour("toolbar_background_active", juce::Colour(0xffe8e8e8));
+    stripe = named_colour("refbar_stripe2", juce::Colour(0xffd0d0d0));
+    text = named_colour("qorwindow_posttext", juce::Colours::black);
+    selection = named_colour("inspector_selectedrow", juce::Colour(0xff9cc3e6));
 }
 
 // ---- StringArrayListBoxModel ----

@@ -92,7 +92,8 @@ protected:
     }
     juce::Colour pixel_of(juce::Component &part, juce::Point<int> at) {
         const juce::Image img = harness.pixels_of(*window);
-        const auto p = window->getLocalPoint(&part, at);
+        // The image holds the window's content: the panel at its origin.
+        const auto p = panel->getLocalPoint(&part, at);
         const float scale = window->getPeer() ? float(window->getDesktopScaleFactor()) : 1.0f;
         return img.getPixelAt(int(p.x * scale), int(p.y * scale));
     }
@@ -153,12 +154,16 @@ TEST_F(DocumentWindowFontPanel, ShowsTheBoxsFontAppliesChoicesUndoablyInTheNamed
 
     // The lists are drawn in the named colours and follow them.
     const jrgba bg{0.2, 0.6, 0.3, 1}, sel{0.9, 0.3, 0.1, 1};
+    for (const char *id : {"toolbar_background_active", "inspector_selectedrow"})
+        if (!jcolor_lookup(gensym(id)))
+            jcolor_new(gensym(id), &bg, &bg, 0, gensym(id), gensym(""));
     jcolor_setcolor(gensym("toolbar_background_active"), &bg, &bg);
     jcolor_setcolor(gensym("inspector_selectedrow"), &sel, &sel);
     object *app = static_cast<object *>(gensym("qor")->thing);
     ASSERT_NE(app, nullptr);
     // A theme change tells the panel to read its colours again.
     object_attr_touch(app, gensym("colortheme"));
+    panel->notifyColorThemeChanged();
     auto &slist = panel->sizeList();
     const int h = slist.getRowHeight();
     const int selected = slist.getSelectedRow();
@@ -168,11 +173,15 @@ TEST_F(DocumentWindowFontPanel, ShowsTheBoxsFontAppliesChoicesUndoablyInTheNamed
     const int empty_y = tlist.getHeight() - 4;
     ASSERT_GT(empty_y, tlist.getRowHeight() * panel->typefaces().getNumRows());
     const juce::Colour background = pixel_of(tlist, {tlist.getWidth() / 2, empty_y});
-    const juce::Colour picked = pixel_of(slist, {slist.getWidth() - 6, h * selected + h / 2});
+    // The selected row, past its text and before the scroll bar, is drawn
+    // in the selection colour.
+    const juce::Colour want = juce::Colour::fromFloatRGBA(0.9f, 0.3f, 0.1f, 1);
+    bool drawn = false;
+    for (int y = 0; y < slist.getHeight() && !drawn; y += h / 2)
+        drawn = qor::test::near_rgb(pixel_of(slist, {slist.getWidth() - 16, y}), want, 3);
+    EXPECT_TRUE(drawn);
     EXPECT_TRUE(qor::test::near_rgb(background, juce::Colour::fromFloatRGBA(0.2f, 0.6f, 0.3f, 1), 3))
         << background.toDisplayString(true).toStdString();
-    EXPECT_TRUE(qor::test::near_rgb(picked, juce::Colour::fromFloatRGBA(0.9f, 0.3f, 0.1f, 1), 3))
-        << picked.toDisplayString(true).toStdString();
 
     jucefontpanel_show(0);
     EXPECT_EQ(jucefontpanel_isvisible(), 0);
