@@ -186,9 +186,15 @@ void fontpanel_notify(t_fontpanel *x, symbol *, symbol *msg, void *sender, void 
         atom *v = nullptr;
         if (name == sym("activewindow")) {
             object *window = static_cast<object *>(object_attr_getobj(app(), name));
-            object *assoc = window && object_getmethod(window, sym("getassoc"))
-                                ? static_cast<object *>(object_method(window, sym("getassoc")))
-                                : window;
+            // A floating window (the panel's own among them) leaves the
+            // document under it the client.
+            if (window && object_attr_getchar(window, sym("floating")))
+                return;
+            object *assoc = window;
+            if (window && object_getmethod(window, sym("getassoc"))) {
+                assoc = nullptr;
+                object_method(window, sym("getassoc"), &assoc);
+            }
             fontpanel_setview(&x->ob, assoc, 1);
             return;
         }

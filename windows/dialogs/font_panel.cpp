@@ -3,6 +3,7 @@
 ** The font panel's selection, its fallbacks and the report of a change.
 */
 #include "windows/dialogs/font_panel.h"
+#include "windows/dialogs/jucefontpanel.h"
 
 #include "graphics/text/font_resolver.h"
 #include "qor/attr.h"
@@ -71,12 +72,15 @@ extern "C" {
 
 void cocoa_utils_fontpanel_init(void) { s_cu_fontpanel_inited = true; }
 
-void cocoa_utils_fontpanel_show(qlong) {
+// With no system font panel on Linux the application's own window
+// stands for it.
+void cocoa_utils_fontpanel_show(qlong show) {
     if (!s_cu_fontpanel_inited)
         cocoa_utils_fontpanel_init();
+    jucefontpanel_show(show);
 }
 
-qlong cocoa_utils_fontpanel_isvisible(void) { return 0; }
+qlong cocoa_utils_fontpanel_isvisible(void) { return jucefontpanel_isvisible(); }
 
 void cocoa_utils_fontpanel_setselection(const char *name, const jrgba *colour, qlong fixedonly,
                                         qlong several, double size) {
@@ -89,6 +93,7 @@ void cocoa_utils_fontpanel_setselection(const char *name, const jrgba *colour, q
     s_cu_fixedwidthonly = fixedonly != 0;
     s_cu_several = several != 0;
     s_cu_has_selection = true;
+    jucefontpanel_setselection(s_cu_selectedfont.name.c_str(), colour, fixedonly, several, size);
 }
 
 void cocoa_utils_fontpanel_handle_change(const char *name, double size, const jrgba *colour) {

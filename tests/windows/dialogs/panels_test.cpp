@@ -49,7 +49,7 @@ TEST(FontPanel, AnUnknownNameFallsBackAndTheSelectionIsKept) {
     EXPECT_EQ(std::string(qor::fontpanel_selection().name),
               default_installed ? std::string(def->name) : std::string("Lucida Grande"));
     cocoa_utils_fontpanel_show(1);
-    EXPECT_EQ(cocoa_utils_fontpanel_isvisible(), 0) << "no panel window yet";
+    EXPECT_EQ(cocoa_utils_fontpanel_isvisible(), 0) << "no window before the views start the toolkit";
     EXPECT_EQ(qor::fontpanel_selection().size, 10) << "showing keeps the selection";
 }
 
