@@ -364,6 +364,57 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *pc, long count,
     };
     qlong connection = -1, destination = 0;
     double own_x = 0, own_y = 0, far_x = 0, far_y = 0;
+    // One axis in the order users expect: the leading edge, else the
+    // centre; the trailing edge; then a neighbour at the snap margin. `lo`
+    // and `hi` are the axis's edges, `across_lo` and `across_hi` the other
+    // axis's; a move shifts both edges by one amount.
+    auto snapAxis = [&](bool horizontal, double &lo, double &hi, double across_lo,
+                        double across_hi, AxisSnap &s, bool done, bool leading) {
+        const long lead_kind = horizontal ? 1 : 2, trail_kind = horizontal ? 3 : 4;
+        const long centre_kind = horizontal ? 6 : 5;
+        auto at = [&](double along, double across, long n, atom *candidates, long kind,
+                      double &out) {
+            double x = horizontal ? along : across, y = horizontal ? across : along;
+            object *box = snap(x, y, n, candidates, kind);
+            out = horizontal ? x : y;
+            return box;
+        };
+        double v = 0;
+        if (!done && leading) {
+            if ((s.box = at(lo, across_lo, 0, nullptr, lead_kind, v))) {
+                lo = s.guide = v;
+            } else {
+                const double centre = (lo + hi) / 2;
+                if ((s.box = at(centre, (across_lo + across_hi) / 2, 0, nullptr, centre_kind, v))) {
+                    lo += v - centre;
+                    s.guide = v;
+                }
+            }
+            done = s.box != nullptr;
+        }
+        if (!done && (s.box = at(hi, across_hi, 0, nullptr, trail_kind, v))) {
+            s.guide = v;
+            if (moving)
+                lo += v - hi;
+            else
+                hi = v;
+            done = true;
+        }
+        if (done)
+            return;
+        near_boxes();
+        if (near.count > 0 && (s.box = at(lo, across_lo, near.count, near.atoms, trail_kind, v))) {
+            s.guide = v;
+            lo = v + margin;
+        } else if ((s.box = at(hi, across_hi, near.count, near.count > 0 ? near.atoms : nullptr,
+                               lead_kind, v))) {
+            s.guide = v;
+            if (moving)
+                lo += v - margin - hi;
+            else
+                hi = v - margin;
+        }
+    };
 
     if (objects) {
         bool x_done = false;
@@ -384,94 +435,8 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *pc, long count,
                 x_done = true;
             }
         }
-        if (!x_done && (edges & EdgeLeft)) {
-            double x = L, y = T;
-            if ((sx.box = snap(x, y, 0, nullptr, 1))) {
-                L = sx.guide = x;
-            } else {
-                double cx = (L + R) / 2, cy = (T + B) / 2;
-                const double was = cx;
-                if ((sx.box = snap(cx, cy, 0, nullptr, 6))) {
-                    L += cx - was;
-                    sx.guide = cx;
-                }
-            }
-            x_done = sx.box != nullptr;
-        }
-        if (!x_done) {
-            double x = R, y = B;
-            if ((sx.box = snap(x, y, 0, nullptr, 3))) {
-                sx.guide = x;
-                if (moving)
-                    L += x - R;
-                else
-                    R = x;
-                x_done = true;
-            }
-        }
-        if (!x_done) {
-            near_boxes();
-            double x = L, y = T;
-            if (near.count > 0 && (sx.box = snap(x, y, near.count, near.atoms, 3))) {
-                sx.guide = x;
-                L = x + margin;
-            } else {
-                x = R;
-                y = B;
-                if ((sx.box = snap(x, y, near.count, near.count > 0 ? near.atoms : nullptr, 1))) {
-                    sx.guide = x;
-                    if (moving)
-                        L += x - margin - R;
-                    else
-                        R = x - margin;
-                }
-            }
-        }
-
-        bool y_done = false;
-        if (edges & EdgeTop) {
-            double x = L, y = T;
-            if ((sy.box = snap(x, y, 0, nullptr, 2))) {
-                T = sy.guide = y;
-            } else {
-                double cx = (L + R) / 2, cy = (T + B) / 2;
-                const double was = cy;
-                if ((sy.box = snap(cx, cy, 0, nullptr, 5))) {
-                    T += cy - was;
-                    sy.guide = cy;
-                }
-            }
-            y_done = sy.box != nullptr;
-        }
-        if (!y_done) {
-            double x = R, y = B;
-            if ((sy.box = snap(x, y, 0, nullptr, 4))) {
-                sy.guide = y;
-                if (moving)
-                    T += y - B;
-                else
-                    B = y;
-                y_done = true;
-            }
-        }
-        if (!y_done) {
-            near_boxes();
-            double x = L, y = T;
-            if (near.count > 0 && (sy.box = snap(x, y, near.count, near.atoms, 4))) {
-                sy.guide = y;
-                T = y + margin;
-            } else {
-                x = R;
-                y = B;
-                if ((sy.box = snap(x, y, near.count, near.count > 0 ? near.atoms : nullptr, 2))) {
-                    sy.guide = y;
-                    if (moving)
-                        T += y - margin - B;
-                    else
-                        B = y - margin;
-                }
-            }
-        }
+        snapAxis(true, L, R, T, B, sx, x_done, (edges & EdgeLeft) != 0);
+        snapAxis(false, T, B, L, R, sy, false, (edges & EdgeTop) != 0);
     }
 
     if (grid) {

@@ -49,6 +49,13 @@ protected:
         const qrect r{x, y, w, h};
         jbox_set_patching_rect(b, &r);
     }
+    // A box made ready (as a loaded document's are) at a patching rectangle.
+    TestBox *ready(double x, double y, double w, double h) {
+        TestBox *t = box(p_);
+        jbox_ready(&t->b);
+        move_box(&t->b.b_ob, x, y, w, h);
+        return t;
+    }
     qpt view_position() const {
         return {double(viewport()->getViewPositionX()), double(viewport()->getViewPositionY())};
     }

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "support/held_keys.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patcher_viewport.h"
@@ -34,13 +35,6 @@ namespace qor::test {
 inline std::string fixture(const char *name) {
     return std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/" + name;
 }
-
-// The toolkit reads the keyboard's modifiers from its current state, not
-// from the pointer event: a held key is that state for one gesture.
-struct HeldKeys {
-    explicit HeldKeys(int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(flags); }
-    ~HeldKeys() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
-};
 
 class DocumentWindowEditing : public ::testing::Test {
 protected:

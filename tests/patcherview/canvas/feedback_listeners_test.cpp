@@ -2,6 +2,7 @@
 // assistance delay and its clue, the patch line under the pointer with
 // its resize cursor, driven by the mouse-near state as the target search
 // sets it; the overlays' geometry and timing on the test's own clock.
+#include "support/held_keys.h"
 #include "tests/patcherview/canvas/canvas_fixture.h"
 
 #include "patcherview/canvas/assistance_component.h"
@@ -26,19 +27,8 @@ namespace {
 
 using namespace qor::test;
 
-struct Held {
-    explicit Held(int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(flags); }
-    ~Held() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
-};
-
 class Feedback : public CanvasTest {
 protected:
-    TestBox *ready(double x, double y, double w, double h) {
-        TestBox *t = box(p_);
-        jbox_ready(&t->b);
-        move_box(&t->b.b_ob, x, y, w, h);
-        return t;
-    }
     BoxComponent *component(TestBox *t) { return canvas()->boxComponentFromBox(&t->b.b_ob); }
     template <class T> std::vector<T *> in_tools() {
         std::vector<T *> found;
@@ -65,7 +55,7 @@ TEST_F(Feedback, InletsOutletsAndBoxesLightUnderThePointerButNotWithCommand) {
     canvas()->updateMouseNearParameters(0, nullptr, 0);
     EXPECT_FALSE(c->getPointerOver());
     {
-        Held command(juce::ModifierKeys::commandModifier);
+        HeldKeys command(juce::ModifierKeys::commandModifier);
         canvas()->updateMouseNearParameters(2, component(b), 0);
         EXPECT_EQ(component(b)->getHilitedInlet(), -1);
         canvas()->updateMouseNearParameters(1, component(b), 0);

@@ -2,6 +2,7 @@
 // and Shift on a lone box in a chain extracting it, joining each entering
 // line to each leaving one with the entering line's colour and the
 // corners of both in order.
+#include "support/held_keys.h"
 #include "tests/patcherview/canvas/canvas_fixture.h"
 
 #include "patcher/controller/controller_record.h"
@@ -18,11 +19,6 @@
 namespace {
 
 using namespace qor::test;
-
-struct Held {
-    explicit Held(int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(flags); }
-    ~Held() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
-};
 
 class DeleteSelection : public CanvasTest {
 protected:
@@ -62,7 +58,7 @@ TEST_F(DeleteSelection, ShiftDeletingTheMiddleOfAChainJoinsItWithColourAndCorner
     object_attr_setvalueof(bc, gensym("midpoints"), 2, m2);
     select(ob(b));
     {
-        Held shift(juce::ModifierKeys::shiftModifier);
+        HeldKeys shift(juce::ModifierKeys::shiftModifier);
         canvas()->deleteSelection();
     }
     object *ac = joined(a, c);
@@ -84,7 +80,7 @@ TEST_F(DeleteSelection, TwoSourcesAndTwoDestinationsMakeFourConnections) {
     line(p_, m, 0, d1, 0);
     line(p_, m, 0, d2, 0);
     select(ob(m));
-    Held shift(juce::ModifierKeys::shiftModifier);
+    HeldKeys shift(juce::ModifierKeys::shiftModifier);
     canvas()->deleteSelection();
     for (TestBox *s : {s1, s2})
         for (TestBox *d : {d1, d2})
@@ -97,7 +93,7 @@ TEST_F(DeleteSelection, ALineAtAnotherInletOrASelectedLineMeansAPlainDelete) {
     line(p_, b, 0, c, 0);
     select(ob(b));
     {
-        Held shift(juce::ModifierKeys::shiftModifier);
+        HeldKeys shift(juce::ModifierKeys::shiftModifier);
         canvas()->deleteSelection();
     }
     EXPECT_EQ(joined(a, c), nullptr) << "a line at inlet 1: no extraction";
@@ -111,7 +107,7 @@ TEST_F(DeleteSelection, ALineAtAnotherInletOrASelectedLineMeansAPlainDelete) {
     atom_setobj(&l, other);
     canvas()->setSelectedLines(1, &l);
     {
-        Held shift(juce::ModifierKeys::shiftModifier);
+        HeldKeys shift(juce::ModifierKeys::shiftModifier);
         canvas()->deleteSelection();
     }
     (void)yz;

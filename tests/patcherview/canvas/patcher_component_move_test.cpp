@@ -1,6 +1,7 @@
 // Moving and sizing boxes headless: the aspect rule by sizing mode, the
 // snap settings in force, one named step per gesture that undo takes
 // back, and the drag-over badges however many boxes answer.
+#include "support/held_keys.h"
 #include "tests/patcherview/canvas/canvas_fixture.h"
 
 #include "patcherview/canvas/dragover_feedback_badge_component.h"
@@ -33,11 +34,6 @@ qorclass *reacting_class() {
     }();
     return c;
 }
-
-struct Held {
-    explicit Held(int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(flags); }
-    ~Held() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
-};
 
 class MoveAndSize : public CanvasTest {
 protected:
@@ -107,7 +103,7 @@ TEST_F(MoveAndSize, SnappingInForceFollowsCommandAndShiftOnOneMovedBox) {
         canvas()->setSelectedBoxes(1, &a);
         if (k.moving_one)
             canvas()->beginMoveBoxes(1, &a, "Move", true);
-        Held held(k.keys);
+        HeldKeys held(k.keys);
         bool grid = false, objects = false;
         canvas()->getEffectiveSnapSettings(grid, objects);
         EXPECT_EQ(grid, k.want_grid);

@@ -2,6 +2,7 @@
 // and sizes scaled from the frame at the press (Command swapping the
 // mode), line corners from the list saved at the first step, one undo
 // step per drag, the read-out and the hit test.
+#include "support/held_keys.h"
 #include "tests/patcherview/canvas/canvas_fixture.h"
 
 #include "patcherview/components/box_scaling_component.h"
@@ -25,11 +26,6 @@ namespace {
 
 using namespace qor::test;
 
-struct Held {
-    explicit Held(int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(flags); }
-    ~Held() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
-};
-
 juce::MouseEvent event_at(juce::Component *c, juce::Point<float> at, juce::Point<float> down,
                           bool dragged) {
     const juce::Time now = juce::Time::getCurrentTime();
@@ -39,12 +35,6 @@ juce::MouseEvent event_at(juce::Component *c, juce::Point<float> at, juce::Point
 
 class Scaling : public CanvasTest {
 protected:
-    TestBox *ready(double x, double y, double w, double h) {
-        TestBox *t = box(p_);
-        jbox_ready(&t->b);
-        move_box(&t->b.b_ob, x, y, w, h);
-        return t;
-    }
     qrect rect(object *b) {
         qrect r{};
         jbox_get_patching_rect(b, &r);
@@ -99,7 +89,7 @@ TEST_F(Scaling, TheRightHandleScalesSpacingAndSizesOrOnlySpacingWithCommand) {
         double x, y, w, h;
         s.getBoundsCanvasRelative(x, y, w, h);
         EXPECT_DOUBLE_EQ(w, 50 + 12) << "the frame is the span grown by the margin";
-        Held held(k.keys);
+        HeldKeys held(k.keys);
         drag_handle(s, SIZING_RIGHT, 50, 0, 2);
         EXPECT_DOUBLE_EQ(rect(a).x, 100);
         EXPECT_DOUBLE_EQ(rect(b).x, k.want_bx);
