@@ -162,10 +162,12 @@ TEST_F(PatcherViewWindowServices, ToolbarsRebuildOnlyForARealChangeWhileShown) {
     qor::view_hooks().frame_toolbar_changed = [](juce::Component *) {
         g_frame_calls.push_back("changed");
     };
-    g_frame_calls.clear();
     juce::Component frame;
     x_->v_frame = &frame;
     x_->v_toolbarid = gensym("");
+    // A new view may take its visibility from the class's defaults: start hidden.
+    x_->v_toolbarvisible = 0;
+    g_frame_calls.clear();
     object_attr_setlong(v_, gensym("toolbarvisible"), 1);
     object_attr_setlong(v_, gensym("toolbarvisible"), 1);
     EXPECT_EQ(g_frame_calls, (std::vector<std::string>{"mode 2", "changed"})) << "set twice, once";
