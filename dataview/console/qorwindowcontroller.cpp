@@ -507,8 +507,11 @@ void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *send
     }
     if (msg == sym("indrawer") && data) {
         x->rootpatcher = static_cast<object *>(data);
-        x->rootpatcherview =
-            x->view ? static_cast<object *>(object_method(x->view, sym("rootpatcherview"))) : nullptr;
+        // The view answers through an out-argument it writes: always give it one.
+        object *root = nullptr;
+        if (x->view)
+            object_method(x->view, sym("rootpatcherview"), &root);
+        x->rootpatcherview = root;
         if (x->rootpatcherview)
             object_attach_byptr(x, x->rootpatcherview);
         resized(x);
@@ -740,8 +743,11 @@ object *qorwindowcontroller_getwind(qorwindowcontroller *x) {
     object *view = jpatcher_get_firstview(x->patcher);
     if (!view)
         return nullptr;
-    if (zgetfn(view, sym("getwind")))
-        return static_cast<object *>(object_method(view, sym("getwind")));
+    if (zgetfn(view, sym("getwind"))) {
+        object *window = nullptr;
+        object_method(view, sym("getwind"), &window);
+        return window;
+    }
     return jwind_findassoc(view);
 }
 

@@ -206,9 +206,16 @@ bool is_window_record(object *window) {
 }
 
 object *window_of(object *x) {
-    if (zgetfn(x, gensym("getwind")))
-        if (auto *window = static_cast<object *>(object_method(x, gensym("getwind"))))
+    // A view writes its window through an out-argument, a window answers
+    // itself: give both what they may write to.
+    if (zgetfn(x, gensym("getwind"))) {
+        object *out = nullptr;
+        auto *window = static_cast<object *>(object_method(x, gensym("getwind"), &out));
+        if (out)
+            return out;
+        if (window)
             return window;
+    }
     return jwind_findassoc(x);
 }
 

@@ -136,8 +136,12 @@ void interface_selectwindow_fromcmd(qlong id) {
     object *window = data ? data(id) : nullptr;
     if (window) {
         object *platform = nullptr;
+        // A view also writes its window through an out-argument: give it one.
+        object *out = nullptr;
         if (zgetfn(window, sym("getwind")))
-            platform = static_cast<object *>(object_method(window, sym("getwind")));
+            platform = static_cast<object *>(object_method(window, sym("getwind"), &out));
+        if (out)
+            platform = out;
         if (platform) {
             if (OptionKeyDown())
                 object_method(window, sym("movetomainscreen"));
