@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "support/textfield_box_new.h"
 #include "boxes/base/box_record.h"
 #include "boxes/text/textfield.h"
 #include "patcher/notify/patcher_notify.h"
@@ -35,17 +36,7 @@ inline qorclass *&textbox_class_slot() {
 }
 
 inline void *textbox_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<TextBox *>(object_alloc(textbox_class_slot()));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, JBOX_TEXTFIELD, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
-    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
-    jbox_ready(&x->b);
-    return x;
+    return qor::test::textfield_box_new<TextBox>(textbox_class_slot(), argc, argv);
 }
 
 inline void textbox_free(TextBox *x) { jbox_free(&x->b); }

@@ -4,6 +4,7 @@
 // arrows walking the list round, the description query modes, attributes
 // filtered by "@" and chosen in place, and the rows and sections of the
 // list the pop-up models.
+#include "support/textfield_box_new.h"
 #include "tests/patcherview/components/box_component_fixture.h"
 #include "tests/patcherview/text/fake_completion.h"
 
@@ -50,17 +51,7 @@ void completingbox_free(CompletingBox *x) { jbox_free(&x->b); }
 qorclass *completingbox_class();
 
 void *completingbox_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<CompletingBox *>(object_alloc(completingbox_class()));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, JBOX_TEXTFIELD, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
-    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
-    jbox_ready(&x->b);
-    return x;
+    return qor::test::textfield_box_new<CompletingBox>(completingbox_class(), argc, argv);
 }
 
 // Named "newobj": the commit rules treat it as an object box.

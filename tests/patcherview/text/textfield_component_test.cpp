@@ -2,6 +2,7 @@
 // the box hears at the end of an edit, text arriving during a key event
 // typed key by key, the editor's font, and a changed object box's text
 // committed as one undoable step.
+#include "support/textfield_box_new.h"
 #include "tests/patcherview/components/box_component_fixture.h"
 
 #include "boxes/base/box_record.h"
@@ -52,17 +53,7 @@ void editedbox_free(EditedBox *x) { jbox_free(&x->b); }
 qorclass *editedbox_class(const char *name);
 
 void *editedbox_new(symbol *s, qlong argc, atom *argv) {
-    auto *x = static_cast<EditedBox *>(object_alloc(editedbox_class(s->name)));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, JBOX_TEXTFIELD, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
-    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
-    jbox_ready(&x->b);
-    return x;
+    return qor::test::textfield_box_new<EditedBox>(editedbox_class(s->name), argc, argv);
 }
 
 // One class for each name: the commit rules read the class's name.
