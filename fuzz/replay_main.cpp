@@ -1,10 +1,10 @@
 /*
 ** fuzz/replay_main.cpp
-** A fuzz target without the fuzzing engine: every file of the folders
-** named on the command line goes once through the target, in name order,
-** so the ordinary build checks each seed and each input that ever failed.
-** A folder that does not exist is skipped; finding no input at all fails,
-** since a target nobody feeds checks nothing.
+** The fuzz targets without the fuzzing engine: "replay <target> <folder>..."
+** sends every file of the folders once through the named target, in name
+** order, so the ordinary build checks each seed and each input that ever
+** failed. A folder that does not exist is skipped; finding no input at all
+** fails, since a target nobody feeds checks nothing.
 */
 #include <juce_events/juce_events.h>
 
@@ -16,12 +16,25 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <cstring>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
-
 namespace {
+
+struct ReplayTarget {
+    const char *name;
+    int (*one)(const uint8_t *data, size_t size);
+    int (*init)(int *argc, char ***argv);  // null when the target has none
+};
+
+#include "replay_targets.inc"
+
+const ReplayTarget *target_named(const char *name) {
+    for (const auto &target : kTargets)
+        if (std::strcmp(target.name, name) == 0)
+            return &target;
+    return nullptr;
+}
 
 std::vector<std::filesystem::path> inputs_in(const char *folder) {
     std::vector<std::filesystem::path> files;
@@ -33,7 +46,7 @@ std::vector<std::filesystem::path> inputs_in(const char *folder) {
     return files;
 }
 
-bool replay(const std::filesystem::path &file) {
+bool replay(const ReplayTarget &target, const std::filesystem::path &file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "%s: can't open\n", file.c_str());
@@ -44,20 +57,28 @@ bool replay(const std::filesystem::path &file) {
     // A copy of exactly the input's size: reading past it is an overflow
     // the address sanitizer reports, as under the fuzzing engine.
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    LLVMFuzzerTestOneInput(data.empty() ? nullptr : data.data(), data.size());
+    target.one(data.empty() ? nullptr : data.data(), data.size());
     return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const ReplayTarget *target = argc > 1 ? target_named(argv[1]) : nullptr;
+    if (target == nullptr) {
+        std::fprintf(stderr, "usage: replay <target> <folder>...; targets:");
+        for (const auto &t : kTargets)
+            std::fprintf(stderr, " %s", t.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    if (target->init)
+        target->init(&argc, &argv);
     size_t replayed = 0;
     bool ok = true;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 2; i < argc; ++i)
         for (const auto &file : inputs_in(argv[i])) {
-            ok = replay(file) && ok;
+            ok = replay(*target, file) && ok;
             ++replayed;
         }
     // Fonts measured on the way leave the toolkit's shared objects (the
