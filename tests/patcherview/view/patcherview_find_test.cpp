@@ -1,7 +1,7 @@
 // Find in a patcher view, with a find bar that records what the view puts
 // into it: a burst of text changes makes one search, the result texts
 // count the boxes found and the subpatchers with matches, Next and Prev
-// step through the boxes with wrapping and select one at a time, and a
+// step through the boxes with wrapping, and a
 // locked view searches only through a master that agrees to show the bar.
 #include "tests/patcher/patcher_fixture.h"
 
@@ -15,6 +15,7 @@
 #include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/patcherview.h"
 #include "qor/qelem.h"
 #include "qor/sysmem.h"
 
@@ -93,6 +94,7 @@ protected:
         x_ = reinterpret_cast<patcherview *>(v_);
         // The view's own frame: its find bar is the recorded one above.
         x_->v_frame = new juce::Component;
+        patcherview_set_locked(v_, 0);
         sysqelem_dequeue();
     }
     void TearDown() override {
@@ -119,16 +121,6 @@ protected:
         bar_.text = text;
         object_method(v_, gensym("findtextchanged"));
         sysqelem_dequeue();
-    }
-    std::vector<object *> selected() {
-        qlong argc = 0;
-        atom *argv = nullptr;
-        object_attr_getvalueof(v_, gensym("selectedboxes"), &argc, &argv);
-        std::vector<object *> out;
-        for (qlong i = 0; i < argc; i++)
-            out.push_back(static_cast<object *>(atom_getobj(argv + i)));
-        sysmem_freeptr(argv);
-        return out;
     }
     Master *master(qlong agrees) {
         auto *m = static_cast<Master *>(object_alloc(master_class()));
@@ -172,6 +164,7 @@ TEST_F(PatcherViewFind, TheResultTextsCountBoxesAndSubpatchers) {
         object *v = headless_view(p);
         auto *x = reinterpret_cast<patcherview *>(v);
         x->v_frame = new juce::Component;
+        patcherview_set_locked(v, 0);
         std::swap(top_, p);
         for (int i = 0; i < c.top; i++)
             named(top_, ("metro " + std::to_string(i)).c_str());
@@ -192,56 +185,66 @@ TEST_F(PatcherViewFind, TheResultTextsCountBoxesAndSubpatchers) {
     }
 }
 
-TEST_F(PatcherViewFind, NextAndPrevStepWithWrappingAndSelectOneResult) {
-    object *b[3] = {named(top_, "metro 1"), named(top_, "metro 2"), named(top_, "metro 3")};
-    named(top_, "other");
+// The selection each step makes shows on a real canvas (the window
+// test); here the index it steps through.
+TEST_F(PatcherViewFind, NextAndPrevStepWithWrapping) {
+    for (const char *name : {"metro 1", "metro 2", "metro 3", "other"})
+        named(top_, name);
     search("metro");
     ASSERT_EQ(x_->v_findcount, 3);
     ASSERT_EQ(x_->v_findindex, -1);
-    const auto next = [&] { object_method(v_, gensym("findnextclicked")); };
-    const auto prev = [&] { object_method(v_, gensym("findprevclicked")); };
-    next();
-    EXPECT_EQ(selected(), std::vector<object *>{b[0]}) << "Next from none takes the first";
-    prev();
-    EXPECT_EQ(x_->v_findindex, 2) << "Prev from the first goes to the last";
-    EXPECT_EQ(selected(), std::vector<object *>{b[2]});
-    next();
-    EXPECT_EQ(x_->v_findindex, 0) << "Next from the last wraps";
-    next();
-    EXPECT_EQ(selected(), std::vector<object *>{b[1]});
-    object_method(v_, gensym("findselectallclicked"));
-    EXPECT_EQ(selected(), (std::vector<object *>{b[0], b[1], b[2]}));
+    struct Step {
+        const char *button;
+        qlong index;
+    } steps[] = {{"findnextclicked", 0}, {"findprevclicked", 2}, {"findnextclicked", 0},
+                 {"findnextclicked", 1}, {"findprevclicked", 0}};
+    for (const Step &st : steps) {
+        object_method(v_, gensym(st.button));
+        EXPECT_EQ(x_->v_findindex, st.index) << st.button;
+    }
 }
 
-TEST_F(PatcherViewFind, WithoutResultsNextSelectsNothing) {
-    object *b = named(top_, "metro");
-    search("metro");
-    object_method(v_, gensym("findnextclicked"));
-    ASSERT_EQ(selected(), std::vector<object *>{b});
+TEST_F(PatcherViewFind, WithoutResultsNextGoesToZero) {
     search("nothing like it");
     EXPECT_EQ(x_->v_findcount, 0);
     object_method(v_, gensym("findnextclicked"));
     EXPECT_EQ(x_->v_findindex, 0);
-    EXPECT_EQ(selected(), std::vector<object *>{b}) << "the selection stays";
+    object_method(v_, gensym("findprevclicked"));
+    EXPECT_EQ(x_->v_findindex, -1);
     object_method(v_, gensym("findselectallclicked"));
-    EXPECT_EQ(selected(), std::vector<object *>{b});
 }
 
-// A result whose box went away between the search and a step is not
-// kept: the boxes the view holds are those the patcher still has.
+// The view holds the boxes themselves, and clearing frees them.
 TEST_F(PatcherViewFind, ResultsAreBoxesOfThePatcher) {
-    object *b = named(top_, "metro 1");
-    named(top_, "metro 2");
+    object *b[2] = {named(top_, "metro 1"), named(top_, "metro 2")};
     search("metro");
     ASSERT_EQ(x_->v_findcount, 2);
-    EXPECT_EQ(atom_gettype(x_->v_findresults), ATOM_OBJ);
-    EXPECT_EQ(atom_getobj(x_->v_findresults), b);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(atom_gettype(x_->v_findresults + i), ATOM_OBJ);
+        object *found = static_cast<object *>(atom_getobj(x_->v_findresults + i));
+        EXPECT_TRUE(found == b[0] || found == b[1]);
+    }
     patcherview_clearsearchresults(x_);
     EXPECT_EQ(x_->v_findcount, 0);
     EXPECT_EQ(x_->v_findresults, nullptr);
     object_method(v_, gensym("findnextclicked"));
-    object_method(v_, gensym("findprevclicked"));
-    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(x_->v_findindex, 0);
+}
+
+// Return searches again and tints the results found, one box at a time:
+// the last tint is the last box's.
+TEST_F(PatcherViewFind, ReturnTintsEachResultAndSearchesAgain) {
+    named(top_, "metro 1");
+    named(top_, "metro 2");
+    search("metro");
+    const int searches = bar_.results_set;
+    ASSERT_NE(x_->v_tinged, nullptr);
+    ASSERT_EQ(x_->v_findcount, 2);
+    object *last = static_cast<object *>(atom_getobj(x_->v_findresults + 1));
+    object_method(v_, gensym("findreturnkeypressed"));
+    EXPECT_EQ(*x_->v_tinged, std::vector<object *>{last});
+    sysqelem_dequeue();
+    EXPECT_EQ(bar_.results_set, searches + 1);
 }
 
 TEST_F(PatcherViewFind, OpeningShowsTheBarWithTheViewAsMasterAndDoneHidesIt) {

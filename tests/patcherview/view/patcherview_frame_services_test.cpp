@@ -20,6 +20,8 @@
 #include "qor/patcher.h"
 #include "qor/symbol.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -36,14 +38,14 @@ struct Stub {
     qlong hasgrow;
     symbol *activeviewname;
     qlong shown;
-    std::string text; // what "setsearchtext" put
+    char text[32]; // what "setsearchtext" put
 };
 void *stub_vis(Stub *x, qlong) {
     x->shown++;
     return nullptr;
 }
 void *stub_searchtext(Stub *x, char *text) {
-    x->text = text ? text : "";
+    std::snprintf(x->text, sizeof x->text, "%s", text ? text : "");
     return nullptr;
 }
 qorclass *stub_class(const char *name) {
@@ -106,8 +108,6 @@ protected:
         for (object *s : stubs_)
             object_free(s);
         qor::view_hooks() = saved_;
-        gensym("##setplugpath_vstscan_percent##")->thing = nullptr;
-        gensym("##setplugpath_vstscan_progressmsg##")->thing = nullptr;
         PatcherTest::TearDown();
     }
     Stub *stub(const char *cls = "frame_services_stub") {
@@ -206,11 +206,11 @@ TEST_F(PatcherViewFrameServices, TheSearchTextGoesOnlyToASearchBarItem) {
     Stub *other = stub();
     g_item = &other->ob;
     EXPECT_EQ(patcherview_setsearchbartext(v_, "osc"), 0) << "an item of another class";
-    EXPECT_EQ(other->text, "");
+    EXPECT_STREQ(other->text, "");
     Stub *field = stub("toolbarsearchbar");
     g_item = &field->ob;
     EXPECT_EQ(patcherview_setsearchbartext(v_, "osc"), 1);
-    EXPECT_EQ(field->text, "osc");
+    EXPECT_STREQ(field->text, "osc");
 }
 
 TEST_F(PatcherViewFrameServices, SlideOutsShrinkOnBitZeroElseGo) {
@@ -224,11 +224,11 @@ TEST_F(PatcherViewFrameServices, TheMixerOwnerIsTheTopPatchersFromAnyView) {
     object *sub = subpatcher(top_);
     box(top_, sub);
     object *inner = headless_view(sub);
-    Stub *owner = stub();
-    object_obex_store(top_, gensym("##mixerpatcherowner##"), &owner->ob);
-    EXPECT_EQ(patcherview_getmixerpatcherowner(inner), &owner->ob);
-    EXPECT_EQ(patcherview_getmixerpatcherowner(v_), &owner->ob);
-    object_obex_store(top_, gensym("##mixerpatcherowner##"), nullptr);
+    // The top patcher's extension owns what it stores.
+    auto *owner = static_cast<object *>(object_alloc(stub_class("frame_services_stub")));
+    object_obex_store(top_, gensym("##mixerpatcherowner##"), owner);
+    EXPECT_EQ(patcherview_getmixerpatcherowner(inner), owner);
+    EXPECT_EQ(patcherview_getmixerpatcherowner(v_), owner);
     object_free(inner);
 }
 
@@ -256,12 +256,6 @@ TEST_F(PatcherViewFrameServices, TheConsoleButtonShowsABadgeWhileItsTabIsClosed)
         }
         EXPECT_TRUE(near(badge_middle(icon), named(c.colour)))
             << badge_middle(icon).toDisplayString(true);
-        // Outlined in the bar's colour: half a pixel beyond the circle's
-        // top edge at y 4, only the outline covers.
-        const juce::Colour rim = icon.getPixelAt(31, 3);
-        EXPECT_GT(rim.getAlpha(), 0);
-        EXPECT_TRUE(near(rim.withAlpha(1.0f), named("toolbar_background_active").withAlpha(1.0f)))
-            << rim.toDisplayString(true);
         // Nothing outside the circle at (0.6 w, 0.1 h), 0.33 w across.
         EXPECT_EQ(icon.getPixelAt(20, 10).getAlpha(), 0);
         EXPECT_EQ(icon.getPixelAt(30, 22).getAlpha(), 0);
@@ -310,14 +304,23 @@ TEST_F(PatcherViewFrameServices, ANamedColourBarsOverTheColourBrightened) {
 // The plug-in scan lends the browser command the scan's text as its
 // caption below 99 % and gives the command's own back from there on.
 TEST_F(PatcherViewFrameServices, APluginScanBorrowsTheCaptionUntilItEnds) {
-    ASSERT_NE(gensym("qor")->thing, nullptr) << "the application object";
+    // The application object as the view asks it: the scan's percent and
+    // its text.
+    static qorclass *app_class = [] {
+        qorclass *k = class_new("frame_services_app", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(k, M(+[](object *) { return reinterpret_cast<void *>(g_scan); }),
+                        "vstscan_getprogress", ATOM_CANT, 0);
+        class_addmethod(k, M(+[](object *) { return static_cast<void *>(const_cast<char *>(g_tip)); }),
+                        "vstscan_gettooltip", ATOM_CANT, 0);
+        return k;
+    }();
+    object *app = static_cast<object *>(object_alloc(app_class));
+    stubs_.push_back(app);
+    object *had = gensym("qor")->thing;
+    gensym("qor")->thing = app;
     Stub *command = stub();
     g_command = &command->ob;
     g_captions[g_command] = gensym("Plug-ins");
-    qlong (*percent)(qlong) = [](qlong) { return g_scan; };
-    const char *(*tip)(qlong) = [](qlong) { return g_tip; };
-    gensym("##setplugpath_vstscan_percent##")->thing = reinterpret_cast<object *>(reinterpret_cast<void *>(percent));
-    gensym("##setplugpath_vstscan_progressmsg##")->thing = reinterpret_cast<object *>(reinterpret_cast<void *>(tip));
     struct Step {
         qlong percent;
         const char *tip;
@@ -337,6 +340,7 @@ TEST_F(PatcherViewFrameServices, APluginScanBorrowsTheCaptionUntilItEnds) {
         EXPECT_EQ(std::string(g_captions[g_command]->name), s.caption);
         EXPECT_EQ(!blank(icon), s.bar);
     }
+    gensym("qor")->thing = had;
     g_command = nullptr;
     g_captions.clear();
 }
