@@ -206,8 +206,9 @@ void *view_new(symbol *, qlong argc, atom *argv) {
     x->v_owner = owner;
     init_state(x, patcher);
     x->v_component = new (std::nothrow) PatcherComponent(patcher, &x->v_ob);
+    x->v_findqelem = sysqelem_new(x, qor::patcherview_search, nullptr, nullptr);
     x->v_commandqelem = sysqelem_new(x, refresh_commands, nullptr, nullptr);
-    if (!x->v_component || !x->v_commandqelem) {
+    if (!x->v_component || !x->v_findqelem || !x->v_commandqelem) {
         object_free(x);
         return nullptr;
     }
@@ -251,6 +252,8 @@ void make_class() {
     qor::patcherview_boxlayers_initclass(c);
     qor::patcherview_drawer_initclass(c);
     qor::patcherview_tabs_initclass(c);
+    qor::patcherview_find_initclass(c);
+    qor::patcherview_icons_initclass(c);
     qor::patcherview_commands_initclass(c);
     qor::patcherview_enablers_initclass(c);
     qor::patcherview_mapping_initclass(c);
@@ -279,6 +282,7 @@ void patcherview_free(patcherview *x) {
         object_free(x->v_findqelem);
     if (x->v_commandqelem)
         object_free(x->v_commandqelem);
+    patcherview_clearsearchresults(x);
     delete x->v_component;
     delete x->v_frame;
     x->v_component = nullptr;
