@@ -48,9 +48,11 @@ struct SavedState {
     std::vector<dictionary *> skins;
 };
 
+// Never destroyed: what it holds goes at the save at quit, and the store's
+// hidden values point into it until then.
 SavedState &state() {
-    static SavedState s;
-    return s;
+    static SavedState *s = new SavedState;
+    return *s;
 }
 
 symbol *sym(const char *s) { return gensym(s); }

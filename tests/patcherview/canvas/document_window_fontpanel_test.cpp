@@ -12,6 +12,7 @@
 
 #include "patcher/controller/controller_record.h"
 #include "patcher/undo/undo_record.h"
+#include "runtime/events/eventpump.h"
 #include "styles/colors/jcolor.h"
 #include "styles/fontpanel/fontpanel.h"
 #include "windows/dialogs/font_panel_component.h"
@@ -25,6 +26,8 @@
 #include "qor/symbol.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <string>
 
@@ -106,7 +109,16 @@ protected:
         return -1;
     }
 
+    // Keys as the server sends them to the panel's window.
+    void type(unsigned long keysym) {
+        for (bool down : {true, false}) {
+            now += 10;
+            keys.send(*window, keysym, down, static_cast<unsigned long>(now));
+        }
+    }
+
     DocumentWindowHarness harness;
+    qor::test::XKeyEvents keys;
     object *box = nullptr;
     qor::FontPanelComponent *panel = nullptr;
     juce::Component *window = nullptr;
@@ -185,6 +197,31 @@ TEST_F(DocumentWindowFontPanel, ShowsTheBoxsFontAppliesChoicesUndoablyInTheNamed
 
     jucefontpanel_show(0);
     EXPECT_EQ(jucefontpanel_isvisible(), 0);
+}
+
+// A size typed into the entry box reaches the box as one edit; an undo
+// changes the box behind the panel's back, and the pump's first pass
+// shows the box's size again.
+TEST_F(DocumentWindowFontPanel, ATypedSizeIsOneEditAndThePanelFollowsAnUndo) {
+    ASSERT_TRUE(keys.ready());
+    const size_t undo_before = steps();
+    auto &entry = panel->sizeEntry();
+    click(entry, entry.getLocalBounds().getCentre());
+    ASSERT_TRUE(entry.isBeingEdited()) << "a click opens the entry box";
+    for (unsigned long k : {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_3, XK_0, XK_Return})
+        type(k);
+    EXPECT_FALSE(entry.isBeingEdited());
+    EXPECT_EQ(object_attr_getfloat(box, gensym("fontsize")), 30);
+    EXPECT_EQ(entry.getText(), "30");
+    EXPECT_EQ(steps(), undo_before + 1) << "one edit";
+
+    ASSERT_EQ(jpatchercontroller_undo(jpatcher_get_controller(harness.patcher())), 0);
+    EXPECT_EQ(object_attr_getfloat(box, gensym("fontsize")), 12);
+    ASSERT_NE(qor::pump_hooks().refresh_font_panel, nullptr);
+    qor::pump_hooks().refresh_font_panel();
+    EXPECT_EQ(entry.getText(), "12");
+    EXPECT_EQ(panel->sizeList().getSelectedRow(), panel->sizes().getStrings().indexOf("12"));
+    EXPECT_EQ(panel->slider().getValue(), 12);
 }
 
 } // namespace
