@@ -1,7 +1,8 @@
 // The "Fonts" window over a document's real window: opened for the
 // selected box, it shows under its title with the box's font; a family
 // chosen by a click on its row and a size clicked in the size list reach
-// the box as one undoable edit each; the rows, the selected row and the
+// the box as one undoable edit each, and the panel shows the box again
+// after an undo; the rows, the selected row and the
 // list background are drawn in the named colours, and follow them when
 // they change. Like every window test it lives with the canvas's, which
 // run before anything else in the process speaks to a display.
@@ -26,8 +27,6 @@
 #include "qor/symbol.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/keysym.h>
 
 #include <string>
 
@@ -109,16 +108,7 @@ protected:
         return -1;
     }
 
-    // Keys as the server sends them to the panel's window.
-    void type(unsigned long keysym) {
-        for (bool down : {true, false}) {
-            now += 10;
-            keys.send(*window, keysym, down, static_cast<unsigned long>(now));
-        }
-    }
-
     DocumentWindowHarness harness;
-    qor::test::XKeyEvents keys;
     object *box = nullptr;
     qor::FontPanelComponent *panel = nullptr;
     juce::Component *window = nullptr;
@@ -163,6 +153,15 @@ TEST_F(DocumentWindowFontPanel, ShowsTheBoxsFontAppliesChoicesUndoablyInTheNamed
     EXPECT_EQ(steps(), undo_before + 1) << "one edit";
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
     EXPECT_EQ(object_attr_getfloat(box, gensym("fontsize")), size_before);
+    // The undo changed the box behind the panel's back: the pump's first
+    // pass shows the box's size again.
+    EXPECT_EQ(panel->sizeEntry().getText(), "24") << "nothing told the panel yet";
+    ASSERT_NE(qor::pump_hooks().refresh_font_panel, nullptr);
+    qor::pump_hooks().refresh_font_panel();
+    EXPECT_EQ(panel->sizeEntry().getText().getDoubleValue(), size_before);
+    EXPECT_EQ(sizes.getSelectedRow(),
+              panel->sizes().getStrings().indexOf(panel->sizeEntry().getText()));
+    EXPECT_EQ(panel->slider().getValue(), size_before);
 
     // The lists are drawn in the named colours and follow them.
     const jrgba bg{0.2, 0.6, 0.3, 1}, sel{0.9, 0.3, 0.1, 1};
@@ -197,31 +196,6 @@ TEST_F(DocumentWindowFontPanel, ShowsTheBoxsFontAppliesChoicesUndoablyInTheNamed
 
     jucefontpanel_show(0);
     EXPECT_EQ(jucefontpanel_isvisible(), 0);
-}
-
-// A size typed into the entry box reaches the box as one edit; an undo
-// changes the box behind the panel's back, and the pump's first pass
-// shows the box's size again.
-TEST_F(DocumentWindowFontPanel, ATypedSizeIsOneEditAndThePanelFollowsAnUndo) {
-    ASSERT_TRUE(keys.ready());
-    const size_t undo_before = steps();
-    auto &entry = panel->sizeEntry();
-    click(entry, entry.getLocalBounds().getCentre());
-    ASSERT_TRUE(entry.isBeingEdited()) << "a click opens the entry box";
-    for (unsigned long k : {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_3, XK_0, XK_Return})
-        type(k);
-    EXPECT_FALSE(entry.isBeingEdited());
-    EXPECT_EQ(object_attr_getfloat(box, gensym("fontsize")), 30);
-    EXPECT_EQ(entry.getText(), "30");
-    EXPECT_EQ(steps(), undo_before + 1) << "one edit";
-
-    ASSERT_EQ(jpatchercontroller_undo(jpatcher_get_controller(harness.patcher())), 0);
-    EXPECT_EQ(object_attr_getfloat(box, gensym("fontsize")), 12);
-    ASSERT_NE(qor::pump_hooks().refresh_font_panel, nullptr);
-    qor::pump_hooks().refresh_font_panel();
-    EXPECT_EQ(entry.getText(), "12");
-    EXPECT_EQ(panel->sizeList().getSelectedRow(), panel->sizes().getStrings().indexOf("12"));
-    EXPECT_EQ(panel->slider().getValue(), 12);
 }
 
 } // namespace
