@@ -47,6 +47,11 @@ public:
     void setDistance(int distance) { distance_ = distance; }
     // Placement beside a target rectangle in screen coordinates.
     void setPosition(const juce::Rectangle<int> &target);
+    // Placement at a point (screen coordinates) with the bubble's body
+    // clear of a rectangle around it: below it for an outlet marker, else
+    // above, on the other side when the screen has no room; the bias
+    // leans the body right of the point (+1), left (−1) or centres it.
+    void setPosition(juce::Point<int> tip, const juce::Rectangle<int> &avoid);
 
     void paint(juce::Graphics &g) override;
 
@@ -60,6 +65,7 @@ public:
     static juce::Rectangle<int> getAvailableSpace(juce::Point<int> p);
 
 protected:
+    void paintCircle(juce::Graphics &g, juce::Rectangle<float> body);
     void updatePathAndBounds(int tipX, int tipY, juce::Rectangle<int> body);
     juce::Rectangle<int> bodySize();
 
@@ -78,6 +84,7 @@ private:
     juce::Colour top_, bottom_, outline_colour_;
     bool custom_colours_ = false;
     juce::Point<int> tip_;
+    juce::Point<float> tip_local_;
     bool circle_ = false, circle_outlet_ = false, circle_cold_ = false;
     float circle_radius_ = 0;
 };
