@@ -8,6 +8,8 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/patchline_component.h"
 
+#include "boxes/lines/patchline_types.h"
+
 #include "qor/atom.h"
 #include "qor/message.h"
 #include "qor/patchline.h"
@@ -57,6 +59,9 @@ void SignalProbePatcherComponentListener::mouseEnterLine(PatcherComponent *pc) {
     if (!jpatchline_istype(line, gensym("signal")) && !is_multichannel(line)) {
         started_ = 1;
         bubble_ = nullptr;
+        // Remembered from the start: a probe begun is ended on leaving,
+        // whatever the source answered.
+        line_ = c;
         qlong value = kNotProbed;
         object_method(line, gensym("startprobe"), &value);
         if (value == kNotProbed)
@@ -65,11 +70,8 @@ void SignalProbePatcherComponentListener::mouseEnterLine(PatcherComponent *pc) {
         atom *argv = nullptr;
         object_method(line, gensym("getprobevalue"), reinterpret_cast<void *>(intptr_t(value)),
                       &argc, &argv);
-        if (argc) {
-            if (argv)
-                sysmem_freeptr(argv);
-            line_ = c;
-        }
+        if (argc && argv)
+            sysmem_freeptr(argv);
         return;
     }
     if (!probing_on())

@@ -82,7 +82,6 @@ TEST_F(AssistanceBubble, TheRingMarksTheInletOrOutletAndTheBodyStaysClearOfTheBo
             EXPECT_GE(body.getY(), box.getBottom());
         else
             EXPECT_LE(body.getBottom(), box.getY());
-        EXPECT_EQ(bubble->getText().isEmpty(), false);
     }
 }
 

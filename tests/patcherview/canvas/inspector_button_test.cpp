@@ -49,10 +49,11 @@ TEST_F(InspectorButton, ShowsOnTheStripIsDrawnThereAndAClickAsksForTheMenu) {
     // 18 pixels, four fifths left of the box's edge, centred on the box.
     EXPECT_EQ(button()->getBounds().getWidth(), 18);
     EXPECT_EQ(button()->getBounds().getHeight(), 18);
-    double x = 0, y = 0, w = 0, h = 0;
+    double x = 0, y = 0, w = 0, h = 0, bx = 0, by = 0, bw = 0, bh = 0;
     button()->getBoundsCanvasRelative(x, y, w, h);
-    EXPECT_DOUBLE_EQ(x, 20 - 0.8 * 18);
-    EXPECT_DOUBLE_EQ(y + h / 2, 111);
+    component(b)->getBoundsCanvasRelative(bx, by, bw, bh);
+    EXPECT_DOUBLE_EQ(x, bx + BoxComponent::getMargin() - 0.8 * 18);
+    EXPECT_DOUBLE_EQ(y + h / 2, by + bh / 2);
 
     // The pointer onto the button: the clue window says what it does.
     harness.move(at(12, 111));

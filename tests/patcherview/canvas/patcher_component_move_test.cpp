@@ -199,8 +199,10 @@ qorclass *drawing_class() {
 TEST_F(MoveAndSize, TheBadgeShowsThePictureTheReactingBoxGivesAndNothingWithoutOne) {
     for (const bool picture : {true, false}) {
         SCOPED_TRACE(picture ? "with a picture" : "without");
-        object *moved = ready(20, 20, 40, 20, picture ? drawing_class() : reacting_class());
-        ready(30, 30, 80, 40, picture ? drawing_class() : reacting_class());
+        // Apart, so that each pair meets only its own kind.
+        const double at = picture ? 20 : 220;
+        object *moved = ready(at, 20, 40, 20, picture ? drawing_class() : reacting_class());
+        ready(at + 10, 30, 80, 40, picture ? drawing_class() : reacting_class());
         atom a;
         atom_setobj(&a, moved);
         canvas()->beginMoveBoxes(1, &a, "Move", true);

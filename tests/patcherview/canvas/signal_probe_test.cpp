@@ -9,6 +9,9 @@
 #include "patcherview/canvas/signal_visualizers.h"
 #include "patcherview/components/patchline_component.h"
 
+#include "boxes/lines/patchline_record.h"
+#include "runtime/startup/startup_internal.h"
+
 #include "qor/dictionary.h"
 #include "qor/inout.h"
 #include "qor/linklist.h"
@@ -46,6 +49,7 @@ void *signal_endprobe(SignalSource *x, qlong) {
     x->ended++;
     return nullptr;
 }
+void *takes_signal(SignalSource *) { return nullptr; }
 
 qorclass *source_class() {
     static qorclass *c = [] {
@@ -53,6 +57,7 @@ qorclass *source_class() {
                                 sizeof(SignalSource), nullptr, 0);
         class_addmethod(k, M(signal_startprobe), "signal_startprobe", ATOM_CANT, 0);
         class_addmethod(k, M(signal_endprobe), "signal_endprobe", ATOM_CANT, 0);
+        class_addmethod(k, M(takes_signal), "signal", 0);
         jbox_initclass(k, 0);
         return k;
     }();
@@ -101,6 +106,8 @@ class SignalProbe : public CanvasTest {
 protected:
     void SetUp() override {
         CanvasTest::SetUp();
+        // The simple preferences live on the application object.
+        qor::application_object_init();
         was_ = preferences_getlong("probeenable");
         SignalBubbleComponent::resetVisualizer();
         if (dictionary *d = simpleprefs_dictionary())
@@ -111,7 +118,7 @@ protected:
         juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
         CanvasTest::TearDown();
     }
-    SignalSource *source(qlong channels) {
+    SignalSource *source(qlong channels, double y = 40) {
         auto *x = static_cast<SignalSource *>(object_alloc(source_class()));
         object_obex_store(x, gensym("#P"), p_);
         jbox_new(&x->b, 0, 0, nullptr);
@@ -119,12 +126,12 @@ protected:
         outlet_append(x, nullptr, gensym("signal"));
         x->channels = channels;
         jbox_ready(&x->b);
-        move_box(&x->b.b_ob, 40, 40, 60, 20);
+        move_box(&x->b.b_ob, 40, y, 60, 20);
         return x;
     }
     // The line from the source to a box below, hovered.
     PatchlineComponent *hovered_line(SignalSource *from) {
-        TestBox *to = ready(40, 160, 60, 20);
+        SignalSource *to = source(0, 160);
         inlet_append(to, to, nullptr, nullptr);
         object *l = jpatchline_new(p_, &from->b.b_ob, 0, &to->b.b_ob, 0);
         PatchlineComponent *lc = canvas()->lineComponentFromLine(l);
@@ -275,6 +282,24 @@ TEST_F(SignalProbe, WithoutTheEngineOnlyTheTextLinesAreDrawn) {
     EXPECT_TRUE(inked(rows, h));
     EXPECT_EQ(bubble->getPageText(), "1 - 16 of 20");
     probe.mouseExitLine(canvas());
+    canvas()->updateMouseNearParameters(0, nullptr, 0);
+}
+
+// A message line is only told a probe started, bubble or not; leaving it
+// ends that probe.
+TEST_F(SignalProbe, AMessageLineIsToldWhenTheProbeStartsAndEnds) {
+    preferences_setlong("probeenable", 1);
+    SignalProbePatcherComponentListener probe(canvas());
+    TestBox *a = ready(40, 40, 60, 20), *b = ready(40, 160, 60, 20);
+    object *l = line(p_, a, 0, b, 0);
+    PatchlineComponent *lc = canvas()->lineComponentFromLine(l);
+    ASSERT_NE(lc, nullptr);
+    canvas()->updateMouseNearParameters(5, lc, 0);
+    probe.mouseEnterLine(canvas());
+    EXPECT_EQ(probe.getBubble(), nullptr);
+    EXPECT_EQ(reinterpret_cast<jpatchline *>(l)->l_probing, 1);
+    probe.mouseExitLine(canvas());
+    EXPECT_EQ(reinterpret_cast<jpatchline *>(l)->l_probing, 0);
     canvas()->updateMouseNearParameters(0, nullptr, 0);
 }
 
