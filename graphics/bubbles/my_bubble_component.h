@@ -26,6 +26,8 @@ public:
     virtual void paintContent(juce::Graphics &g, int width, int height) = 0;
 
     void setMargins(int horizontal, int vertical, int extraHeight);
+    int getHorizontalMargin() const { return margin_h_; }
+    int getVerticalMargin() const { return margin_v_; }
     void setMinimumWidth(int width) { minimum_width_ = width; }
     void setRound(double radius) { corner_ = float(radius); }
     // Sets custom colours: the fill becomes a vertical gradient.

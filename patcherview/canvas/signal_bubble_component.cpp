@@ -124,6 +124,8 @@ juce::String SignalBubbleComponent::getNameText() const {
 }
 
 void SignalBubbleComponent::paintContent(juce::Graphics &g, int w, int h) {
+    g.addTransform(juce::AffineTransform::translation(getHorizontalMargin() / 2.0f,
+                                                      getVerticalMargin() / 2.0f));
     visualizers_paintchannels_fn paint = visualizers_paintchannels_get();
     const juce::Colour signal = theme_colour("audiocolor", juce::Colours::yellow);
     const juce::Colour text = theme_colour("qorwindow_posttext", juce::Colours::white);
@@ -137,18 +139,20 @@ void SignalBubbleComponent::paintContent(juce::Graphics &g, int w, int h) {
     }
     tick_ = 0;
     g.setFont(font_);
+    // The margins are inside the width the bubble gives.
+    w -= getHorizontalMargin();
     int y = rows;
     if (isPaging()) {
         g.setColour(text);
         g.drawText(getPageText(), 0, y, w, row_height_, juce::Justification::centredLeft, true);
         y += row_height_;
         g.setColour(text.withMultipliedAlpha(0.8f));
-        g.drawText(juce::String::fromUTF8(str_tr("Press Space for More")), 0, y, w, row_height_,
-                   juce::Justification::centredLeft, true);
+        g.drawFittedText(juce::String::fromUTF8(str_tr("Press Space for More")), 0, y, w,
+                         row_height_, juce::Justification::centredLeft, 1, 0.8f);
         y += row_height_;
     }
     g.setColour(text.withMultipliedAlpha(0.8f));
-    g.drawText(getNameText(), 0, y, w, row_height_, juce::Justification::centredLeft, true);
+    g.drawFittedText(getNameText(), 0, y, w, row_height_, juce::Justification::centredLeft, 1, 0.8f);
 }
 
 bool SignalBubbleComponent::keyPressed(const juce::KeyPress &key) {

@@ -10,7 +10,11 @@
 #include "patcherview/components/patchline_component.h"
 
 #include "boxes/lines/patchline_record.h"
+#include "files/files_entries.h"
+#include "files/preferences/preferences_internal.h"
 #include "runtime/startup/startup_internal.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 #include "qor/dictionary.h"
 #include "qor/inout.h"
@@ -21,6 +25,7 @@
 
 #include <cstdint>
 #include <dlfcn.h>
+#include <optional>
 
 namespace {
 
@@ -106,8 +111,13 @@ class SignalProbe : public CanvasTest {
 protected:
     void SetUp() override {
         CanvasTest::SetUp();
-        // The simple preferences live on the application object.
         qor::application_object_init();
+        // The visualizer's choice goes to simple preferences of a private
+        // home.
+        env_home_.emplace("HOME", home_.dir);
+        env_config_.emplace("XDG_CONFIG_HOME", home_.dir + "/.config");
+        qor::simpleprefs_free();
+        simpleprefs_init();
         was_ = preferences_getlong("probeenable");
         SignalBubbleComponent::resetVisualizer();
         if (dictionary *d = simpleprefs_dictionary())
@@ -115,6 +125,9 @@ protected:
     }
     void TearDown() override {
         preferences_setlong("probeenable", was_);
+        qor::simpleprefs_free();
+        env_config_.reset();
+        env_home_.reset();
         juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
         CanvasTest::TearDown();
     }
@@ -139,6 +152,8 @@ protected:
         return lc;
     }
     qlong was_ = 0;
+    TempFolder home_{"qor_signalprobe"};
+    std::optional<ScopedEnv> env_home_, env_config_;
 };
 
 TEST_F(SignalProbe, StandsThirdAmongTheCanvasListenersAfterSizing) {
