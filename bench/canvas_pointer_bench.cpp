@@ -175,7 +175,7 @@ qrect snap_layout(int i) {
         return {kX, kY, 40, 22};
     if (i <= kSnapNear)
         return {kX - 10 + (i % 10) * 6.5, kY + 24 + (i / 10) * 1.5, 8, 6};
-    return crowd(i);
+    return Scene::crowd(i);
 }
 
 void BM_SnappedMoveStepVsNearestLeftEdge(benchmark::State &state) {
