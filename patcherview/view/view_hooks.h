@@ -89,10 +89,6 @@ struct ViewHooks {
     // Whether a parameter name has a mapping of a kind ("midi", "key").
     // Null: nothing is mapped.
     qlong (*parameter_ismapped)(object *patcher, symbol *kind, symbol *name);
-    // The clue window shows the built-in text of a category and item, and
-    // is emptied. Null: no clue window.
-    void (*clue_writemessage)(symbol *category, symbol *item);
-    void (*clue_clear)();
     // The command model's pieces the view's commands read (the menu
     // layer): whether a command group lists a command; an item's text;
     // one enumerated item with its value and enabled flag. Null: no
