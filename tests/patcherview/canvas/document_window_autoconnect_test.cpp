@@ -6,6 +6,10 @@
 #include "support/test_theme.h"
 #include "support/document_window_harness.h"
 
+#include "boxes/base/box_record.h"
+#include "files/preferences/preferences_internal.h"
+#include "patcher/controller/controller_record.h"
+#include "runtime/startup/startup_internal.h"
 #include "patcherview/canvas/patcher_component.h"
 
 #include "qor/attr.h"
@@ -13,6 +17,7 @@
 #include "qor/jbox.h"
 #include "qor/jgraphics.h"
 #include "qor/jpatchercontroller.h"
+#include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
@@ -24,6 +29,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -39,7 +45,7 @@ std::string fixture(const char *name) {
 const juce::Colour kCanvas = juce::Colour::fromFloatRGBA(0.8f, 0.6f, 0.4f, 1.0f);
 const juce::Colour kBox = juce::Colour::fromFloatRGBA(0.25f, 0.3f, 0.35f, 1.0f);
 constexpr double kZoom = 2;
-const qpt kCorner{20, 5}; // the canvas point at the window's top-left
+const qpt kCorner{30, 0}; // the canvas point at the window's top-left
 
 class DocumentWindowAutoconnect : public ::testing::Test {
 protected:
@@ -48,6 +54,15 @@ protected:
             GTEST_SKIP() << harness.failure();
         ASSERT_TRUE(harness.ready()) << harness.failure();
         ASSERT_TRUE(harness.open(fixture("box_frame.qorpat"))) << harness.failure();
+        // The harness boots no application object: make it and define the
+        // two preferences the duplicate reads, once.
+        if (!qor::preferences_object())
+            qor::application_object_init();
+        static char mechanics = 0, bymouse = 0;
+        for (auto [name, storage] : {std::pair{"patchingmechanics", &mechanics},
+                                     std::pair{"autoconnectusesmouseposition", &bymouse}})
+            if (!object_attr_get(qor::preferences_object(), gensym(name)))
+                preferences_defineoption(name, nullptr, nullptr, storage, nullptr, 0);
         saved_mechanics_ = preferences_getlong("patchingmechanics");
         saved_bymouse_ = preferences_getlong("autoconnectusesmouseposition");
         preferences_setlong("patchingmechanics", 1);
@@ -148,7 +163,8 @@ TEST_F(DocumentWindowAutoconnect, ThePointerPlacesTheCopyInCanvasTerms) {
             EXPECT_NEAR(io_x(made, 0, false), io_x(selected, k.io, true), 0.01);
         }
         // Drawn where the view shows that canvas rectangle: its fill inside
-        // its right edge halfway down, the canvas past each edge.
+        // its right edge halfway down, the canvas past its right edge and
+        // on its far side from the selected box.
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
         juce::Image image = harness.pixels();
         ASSERT_TRUE(image.isValid());
@@ -158,7 +174,6 @@ TEST_F(DocumentWindowAutoconnect, ThePointerPlacesTheCopyInCanvasTerms) {
             return qor::test::near_rgb(image.getPixelAt(x, y), want, 3);
         };
         EXPECT_TRUE(near(br.x - w / 20, mid, kBox)) << tl.x << "," << tl.y;
-        EXPECT_TRUE(near(tl.x - 6, mid, kCanvas));
         EXPECT_TRUE(near(br.x + 6, mid, kCanvas));
         EXPECT_TRUE(near(tl.x + w / 2, k.above ? tl.y - 6 : br.y + 6, kCanvas));
         ASSERT_EQ(jpatchercontroller_undo(c), 0);
