@@ -73,8 +73,12 @@ bool target_file(object *patcher, const char *filename, int16_t &folder,
     symbol *file = jpatcher_get_filepath(patcher);
     char ignored[PATH_FILENAME_MAX];
     int16_t own = 0;
-    if (file && file->name[0] && path_frompathname(file->name, &own, ignored) == QERR_NONE)
+    // The dialog opens where the patcher is; an unsaved one's export goes
+    // where the last export went.
+    if (file && file->name[0] && path_frompathname(file->name, &own, ignored) == QERR_NONE) {
         folder = own;
+        saveasdialog_pathset(own, 1);
+    }
     symbol *title = jpatcher_get_name(patcher);
     std::snprintf(name, sizeof name, "%s.png", title && title->name[0] ? title->name : "Untitled");
     uint32_t type = FOURCC('P', 'N', 'G', ' ');
