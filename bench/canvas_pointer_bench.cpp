@@ -4,7 +4,7 @@
 // in a vector; one move step of 200 selected boxes against setting 200
 // rectangles directly; one rubber-band step over 2,000 boxes against
 // intersecting 2,000 rectangles.
-#include "bench/bench_patcher.h"
+#include "bench/bench_view.h"
 #include "bench/bench_ratio.h"
 
 #include "boxes/base/box_record.h"
@@ -30,22 +30,14 @@ namespace {
 constexpr int kBoxes = 2000, kNear = 300;
 constexpr double kX = 2000, kY = 2000; // the pointer
 
-struct Scene {
-    juce::ScopedJuceInitialiser_GUI ui;
-    object *patcher = nullptr, *view = nullptr;
-    PatcherComponent *canvas = nullptr;
+struct Scene : qor::bench::ViewScene {
     std::vector<object *> boxes;
     std::vector<qrect> rects;
 
     // kNear small boxes crowd round the pointer; the rest lie far away.
     bool build() {
-        patcher = qor::bench::new_patcher();
-        patcherview_initclass();
-        view = patcher ? qor::patcherview_make(patcher, nullptr, 1) : nullptr;
-        if (!view)
+        if (!make_view())
             return false;
-        patcherview_set_locked(view, 0);
-        canvas = reinterpret_cast<patcherview *>(view)->v_component;
         for (int i = 0; i < kBoxes; i++) {
             object *box = qor::test::make_object_box(patcher, "t b b");
             if (!box)
@@ -68,10 +60,6 @@ struct Scene {
     ~Scene() {
         if (canvas)
             canvas->abandonPendingLine(true);
-        if (view)
-            object_free(view);
-        if (patcher)
-            object_free(patcher);
     }
 };
 
