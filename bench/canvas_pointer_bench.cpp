@@ -6,7 +6,7 @@
 // intersecting 2,000 rectangles; one snapped move step of a box among
 // 2,000 (snapping to objects and to the grid, 50 boxes within 10 units)
 // against finding the nearest left edge among 2,000 plain rectangles.
-#include "bench/bench_patcher.h"
+#include "bench/bench_view.h"
 #include "bench/bench_ratio.h"
 
 #include "boxes/base/box_record.h"
@@ -35,10 +35,7 @@ namespace {
 constexpr int kBoxes = 2000, kNear = 300;
 constexpr double kX = 2000, kY = 2000; // the pointer
 
-struct Scene {
-    juce::ScopedJuceInitialiser_GUI ui;
-    object *patcher = nullptr, *view = nullptr;
-    PatcherComponent *canvas = nullptr;
+struct Scene : qor::bench::ViewScene {
     std::vector<object *> boxes;
     std::vector<qrect> rects;
 
@@ -48,13 +45,8 @@ struct Scene {
                          : qrect{10.0 + (i % 30) * 48, 10.0 + (i / 30) * 26, 40, 22};
     }
     bool build(const std::function<qrect(int)> &place = crowd) {
-        patcher = qor::bench::new_patcher();
-        patcherview_initclass();
-        view = patcher ? qor::patcherview_make(patcher, nullptr, 1) : nullptr;
-        if (!view)
+        if (!make_view())
             return false;
-        patcherview_set_locked(view, 0);
-        canvas = reinterpret_cast<patcherview *>(view)->v_component;
         for (int i = 0; i < kBoxes; i++) {
             object *box = qor::test::make_object_box(patcher, "t b b");
             if (!box)
@@ -75,10 +67,6 @@ struct Scene {
     ~Scene() {
         if (canvas)
             canvas->abandonPendingLine(true);
-        if (view)
-            object_free(view);
-        if (patcher)
-            object_free(patcher);
     }
 };
 

@@ -7,6 +7,7 @@
 */
 #include "patcherview/view/patcherview_object.h"
 #include "patcherview/view/patcherview_commands.h"
+#include "patcherview/view/patcherview_image.h"
 #include "patcherview/view/patcherview_selection.h"
 
 #include "patcherview/canvas/patcher_component.h"
@@ -246,6 +247,7 @@ void make_class() {
     qor::patcherview_notify_initclass(c);
     qor::patcherview_geometry_initclass(c);
     qor::patcherview_rects_initclass(c);
+    qor::patcherview_image_initclass(c);
     qor::patcherview_window_initclass(c);
     qor::patcherview_toolbars_initclass(c);
     qor::patcherview_listeners_initclass(c);
