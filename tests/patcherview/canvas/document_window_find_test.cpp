@@ -6,6 +6,7 @@
 // window test it lives with the canvas's, which run before anything else
 // in the process speaks to a display.
 #include "support/document_window_harness.h"
+#include "support/menu_driver.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
 
@@ -36,6 +37,7 @@ namespace {
 
 using qor::test::DocumentWindowHarness;
 using qor::test::pump_until;
+using qor::test::with_menu;
 
 std::string fixture(const char *name) {
     return std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/" + name;
@@ -53,32 +55,6 @@ void record_hover(void *, const char *text, int, int, int, int separator, void *
     if (!separator)
         hovered().push_back(text);
 }
-
-juce::Component *open_menu_window() {
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto *c = desktop.getComponent(i); c && c->getName() == "menu" && c->isShowing())
-            return c;
-    return nullptr;
-}
-
-// Drives the menu once it is among the desktop's windows, from inside
-// the menu's own wait; a menu that never comes up is dismissed.
-struct MenuDriver {
-    std::function<void(juce::Component &)> drive;
-    int tries = 0;
-    bool ran = false;
-    void step() {
-        if (juce::Component *c = open_menu_window()) {
-            ran = true;
-            drive(*c);
-        } else if (++tries < 20000) {
-            juce::MessageManager::callAsync([this] { step(); });
-        } else {
-            juce::PopupMenu::dismissAllActiveMenus();
-        }
-    }
-};
 
 class DocumentWindowFind : public ::testing::Test {
 protected:
@@ -161,14 +137,19 @@ TEST_F(DocumentWindowFind, NextSelectsTheBoxFoundAndItsHandlesShow) {
 TEST_F(DocumentWindowFind, TheResultsMenuOpensTheChosenSubpatcherSearching) {
     hovered().clear();
     jpopupmenu_setitemcallback(record_hover, nullptr);
-    MenuDriver driver{[](juce::Component &menu) {
-        menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
-        menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
-    }};
-    juce::MessageManager::callAsync([&driver] { driver.step(); });
-    bar->resultLabelClicked(&bar->getResult2Label());
+    bool driven = false;
+    with_menu(
+        [&] {
+            bar->resultLabelClicked(&bar->getResult2Label());
+            return 0;
+        },
+        [](juce::Component &menu) {
+            menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+            menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+        },
+        &driven);
     jpopupmenu_setitemcallback(nullptr, nullptr);
-    ASSERT_TRUE(driver.ran) << "the menu never came up";
+    ASSERT_TRUE(driven) << "the menu never came up";
     // The first item is the first subpatcher with matches, its count
     // after its description.
     ASSERT_EQ(view->v_findsubcount, 2);
