@@ -5,9 +5,8 @@
 #include "fuzz/fuzz_json.h"
 #include "styles/defaults/defaults_store.h"
 #include "support/boot.h"
+#include "support/defaults_sample_store.h"
 
-#include "qor/atom.h"
-#include "qor/atomarray.h"
 #include "qor/object.h"
 
 #include <cstdint>
@@ -20,18 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (dictionary *d = qor::fuzz::json_input(data, size)) {
-        object *store = defaults_new();
-        atom one, rgba[4];
-        atom_setlong(&one, 1);
-        for (atom &a : rgba)
-            atom_setfloat(&a, 0.5);
-        atom array;
-        atom_setobj(&array, atomarray_new(4, rgba));
-        symbol *cls = gensym("fuzz");
-        defaults_class_addattr(store, cls, defaults_define(cls, gensym("size"), nullptr, nullptr,
-                                                           nullptr, 0, nullptr, &one));
-        defaults_class_addattr(store, cls, defaults_define(cls, gensym("color"), nullptr, nullptr,
-                                                           nullptr, 0, nullptr, &array));
+        object *store = qor::test::defaults_sample_store(gensym("fuzz"));
         qor::preferences_restoredictionary(store, d, "defaults", nullptr);
         object_free(store);
         object_free(d);

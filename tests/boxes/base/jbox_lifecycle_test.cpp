@@ -8,6 +8,7 @@
 */
 #include "boxes/base/box_record.h"
 #include "patcher/patcher_fixture.h"
+#include "support/box_new_ready.h"
 #include "support/post_capture.h"
 
 #include "core/classes/class_record.h"
@@ -46,17 +47,7 @@ qorclass *&life_class() {
 }
 
 void *lifebox_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<LifeBox *>(object_alloc(life_class()));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, kFlags, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
-    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
-    jbox_ready(&x->b);
-    return x;
+    return qor::test::box_new_ready<LifeBox>(life_class(), kFlags, argc, argv);
 }
 
 void lifebox_free(LifeBox *x) { jbox_free(&x->b); }

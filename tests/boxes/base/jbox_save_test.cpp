@@ -9,6 +9,7 @@
 #include "boxes/base/box_record.h"
 #include "boxes/base/boxes_hooks.h"
 #include "patcher/patcher_fixture.h"
+#include "support/box_new_ready.h"
 #include "support/post_capture.h"
 
 #include "core/classes/class_record.h"
@@ -48,18 +49,7 @@ qorclass *&save_class() {
 }
 
 void *savebox_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<SaveBox *>(object_alloc(save_class()));
-    if (!x)
-        return nullptr;
-    x->level = 5;
-    if (jbox_new(&x->b, kFlags, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
-    attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv)));
-    jbox_ready(&x->b);
-    return x;
+    return qor::test::box_new_ready<SaveBox>(save_class(), kFlags, argc, argv, [](SaveBox *x) { x->level = 5; });
 }
 
 void savebox_free(SaveBox *x) { jbox_free(&x->b); }

@@ -6,7 +6,7 @@
 */
 #pragma once
 
-#include "support/textfield_box_new.h"
+#include "support/box_new_ready.h"
 #include "boxes/base/box_record.h"
 #include "boxes/text/textfield.h"
 #include "patcher/notify/patcher_notify.h"

@@ -4,7 +4,7 @@
 // arrows walking the list round, the description query modes, attributes
 // filtered by "@" and chosen in place, and the rows and sections of the
 // list the pop-up models.
-#include "support/textfield_box_new.h"
+#include "support/box_new_ready.h"
 #include "tests/patcherview/components/box_component_fixture.h"
 #include "tests/patcherview/text/fake_completion.h"
 

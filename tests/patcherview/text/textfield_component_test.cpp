@@ -2,7 +2,7 @@
 // the box hears at the end of an edit, text arriving during a key event
 // typed key by key, the editor's font, and a changed object box's text
 // committed as one undoable step.
-#include "support/textfield_box_new.h"
+#include "support/box_new_ready.h"
 #include "tests/patcherview/components/box_component_fixture.h"
 
 #include "boxes/base/box_record.h"

@@ -8,6 +8,7 @@
 #include "patcher/prototypes/prototypes_hooks.h"
 #include "styles/defaults/defaults_store.h"
 #include "styles/styles_entries.h"
+#include "support/defaults_sample_store.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "windows/dialogs/dialog_modal.h"
@@ -352,19 +353,8 @@ TEST_F(DefaultsStore, AnObjectValueInARestoredFileIsRefusedAndOwnedOnce) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
-        object *own = defaults_new();
+        object *own = qor::test::defaults_sample_store(gensym("t"));
         ASSERT_NE(own, nullptr);
-        atom one, rgba[4];
-        atom_setlong(&one, 1);
-        for (atom &a : rgba)
-            atom_setfloat(&a, 0.5);
-        atom array;
-        atom_setobj(&array, atomarray_new(4, rgba));
-        symbol *cls = gensym("t");
-        defaults_class_addattr(own, cls, defaults_define(cls, gensym("size"), nullptr, nullptr,
-                                                         nullptr, 0, nullptr, &one));
-        defaults_class_addattr(own, cls, defaults_define(cls, gensym("color"), nullptr, nullptr,
-                                                         nullptr, 0, nullptr, &array));
         dictionary *d = dictionary_fromjson(c.json);
         ASSERT_NE(d, nullptr);
         PostCapture posts;
