@@ -9,6 +9,7 @@
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcherview/overlays/draglist.h"
 #include "patcherview/view/jpatcheranimator.h"
 #include "patcherview/view/patcherview_export.h"
 #include "runtime/application/documents/document_hooks.h"
@@ -32,6 +33,7 @@ object *view_new(object *patcher, object *owner) { return qor::patcherview_make(
 // The class exists before the first view, for those who make views by name.
 void start_views() {
     patcherview_initclass();
+    draglist_initclass();
     patcherview_initjuce();
 }
 

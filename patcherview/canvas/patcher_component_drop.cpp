@@ -8,6 +8,7 @@
 ** the pointer.
 */
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/canvas/patcher_content_component.h"
 
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcherview/components/box_component.h"

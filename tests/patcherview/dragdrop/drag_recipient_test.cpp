@@ -166,7 +166,7 @@ TEST_F(DragRecipientTest, DescriptionsNameOnlyTheLiveDescriptor) {
     Thing *other = keep(thing("patcher", "x"));
     char foreign[64];
     std::snprintf(foreign, sizeof foreign, "%p", static_cast<void *>(other));
-    for (const char *bad : {"0x10", "", "patcher", "0x0", foreign})
+    for (const char *bad : {"0x10", "", "patcher", "0x0", static_cast<const char *>(foreign)})
         EXPECT_EQ(jdrag_fromstring(bad), nullptr) << bad;
     EXPECT_EQ(jdrag_fromstring(nullptr), nullptr);
     // One buffer serves every description.
