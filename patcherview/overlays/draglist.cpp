@@ -2,8 +2,9 @@
 ** patcherview/overlays/draglist.cpp
 ** "draglist": an owner's items shown inside its box in every view, as a
 ** tree list and, when made with a grid, a hidden thumbnail grid stacked
-** with it. The view frees the components when it closes, so the list
-** holds the last view's ones by safe pointer and skips those gone.
+** with it. The owner's box in a view frees the components when the view
+** closes, so the list holds the last ones by safe pointer and skips
+** those gone.
 */
 #include "patcherview/overlays/double_holder_component.h"
 #include "patcherview/overlays/drag_list_components.h"
@@ -82,9 +83,14 @@ void *draglist_newpatcherview(t_draglist *x, object *view) {
         *x->holder = holder;
         shown = holder;
     }
-    object_method(view, gensym("setcontainedcomponent"), x->owner, shown);
     x->root = tree->getRoot();
     *x->tree = tree;
+    // The owner's box component keeps what it is handed; a view without
+    // that box leaves the components to nobody, so they go here.
+    if (object_method(view, gensym("setcontainedcomponent"), x->owner, shown)) {
+        delete shown;
+        x->root = nullptr;
+    }
     return x->root;
 }
 

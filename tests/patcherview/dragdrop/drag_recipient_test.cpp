@@ -23,6 +23,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -64,8 +65,9 @@ void recv_drop(object *x, _jdrag *d, object *view, void *source, qlong px, qlong
     jdrag_process_drop(d, x, view, gensym("dropaction"), source, double(px), double(py));
 }
 void recv_fail(object *, _jdrag *, object *) { g_heard.push_back("dragfail"); }
-void recv_dropped(object *, _jdrag *d, qlong index, object *, void *) {
-    g_heard.push_back(std::string("dropped ") + jdrag_getitemstring(d, index, 0, nullptr));
+void recv_dropped(object *, _jdrag *d, qlong index, object *, void *data) {
+    g_heard.push_back(std::string("dropped ") + jdrag_getitemstring(d, index, 0, nullptr) +
+                      (data ? " (second)" : ""));
 }
 
 template <class F> void add(qorclass *k, F f, const char *name) {
@@ -410,6 +412,72 @@ TEST_F(DragRecipientTest, ARealDragCarriesTheDescriptorAndTheImageOffset) {
         EXPECT_NE(std::find(g_heard.begin(), g_heard.end(), "dragdrop 100 120"), g_heard.end());
     }
     host.removeFromDesktop();
+}
+
+} // namespace
+
+namespace {
+
+// The item texts of the pop-up menu on the desktop, as its accessibility
+// tells them, and its window; null while none shows.
+juce::Component *shown_menu(std::vector<std::string> &texts) {
+    auto &desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;) {
+        juce::Component *c = desktop.getComponent(i);
+        if (!c->isShowing() || c->getName() != "menu")
+            continue;
+        texts.clear();
+        std::function<void(juce::Component *)> walk = [&](juce::Component *parent) {
+            for (juce::Component *child : parent->getChildren()) {
+                if (auto *h = child->getAccessibilityHandler();
+                    h && h->getRole() == juce::AccessibilityRole::menuItem)
+                    texts.push_back(h->getTitle().toStdString());
+                walk(child);
+            }
+        };
+        walk(c);
+        return c;
+    }
+    return nullptr;
+}
+
+TEST_F(DragRecipientTest, TheChoiceMenuShowsNamesLiterallyAndRunsThePick) {
+    WindowManagerAtoms atoms;
+    if (!atoms.made())
+        GTEST_SKIP() << "no X display";
+    juce::ScopedJuceInitialiser_GUI ui;
+    for (int pick : {2, 0}) { // the second item; then dismissed
+        g_heard.clear();
+        _jdrag *d = jdrag_new();
+        jdrag_addsource(d, &keep(thing("patcher", "50%n%s.txt"))->ob, nullptr);
+        jdrag_add(d, nullptr, gensym("dropped"), "First %s", nullptr);
+        static int second = 0;
+        jdrag_add(d, nullptr, gensym("dropped"), "Second %s", &second);
+        d->forcemenu = 1;
+        jdrag_setglobalcoords(d, 100, 100);
+        std::vector<std::string> texts;
+        juce::Timer::callAfterDelay(300, [&texts, pick] {
+            juce::Component *menu = shown_menu(texts);
+            if (!menu || !menu->getPeer()) {
+                juce::PopupMenu::dismissAllActiveMenus();
+                return;
+            }
+            juce::ComponentPeer *peer = menu->getPeer();
+            if (pick == 0) {
+                peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+                return;
+            }
+            for (int i = 0; i < pick; i++)
+                peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+        });
+        jdrag_process_drop(d, receiver(), nullptr, gensym("dropaction"), nullptr, 0, 0);
+        EXPECT_EQ(texts, (std::vector<std::string>{"First 50%n%s.txt", "Second 50%n%s.txt"}));
+        if (pick)
+            EXPECT_EQ(g_heard, (std::vector<std::string>{"dropped 50%n%s.txt (second)"}));
+        else
+            EXPECT_TRUE(g_heard.empty()) << "dismissing runs nothing";
+    }
 }
 
 } // namespace
