@@ -23,28 +23,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
 constexpr double kDropSnapTolerance = 3;
-
-// The boxes whose rectangles meet the visible part of the canvas.
-std::vector<atom> visible_boxes(object *patcher, object *view, const qrect &visible) {
-    std::vector<atom> out;
-    for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
-        qrect r = {0, 0, 0, 0};
-        if (jbox_get_rect_for_view(b, view, &r) != QERR_NONE)
-            continue;
-        if (r.x > visible.x + visible.width || r.y > visible.y + visible.height ||
-            r.x + r.width < visible.x || r.y + r.height < visible.y)
-            continue;
-        atom a;
-        atom_setobj(&a, b);
-        out.push_back(a);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -77,12 +59,13 @@ void PatcherComponent::itemSnapDragPosition(const SourceDetails &details, juce::
     getEffectiveSnapSettings(grid, objects);
     bool snapped = false;
     if (objects) {
-        std::vector<atom> boxes = visible_boxes(patcher_, view_, getVisibleCanvasRect());
+        // Every box the view shows is a candidate (the search keeps to
+        // the visible canvas).
         const double startx = x, starty = y;
-        object *left = jpatcher_snappointtoobject(patcher_, view_, &x, &y, qlong(boxes.size()),
-                                                  boxes.data(), kDropSnapTolerance, 0, nullptr, 1);
-        object *top = jpatcher_snappointtoobject(patcher_, view_, &x, &y, qlong(boxes.size()),
-                                                 boxes.data(), kDropSnapTolerance, 0, nullptr, 2);
+        object *left = jpatcher_snappointtoobject(patcher_, view_, &x, &y, 0, nullptr,
+                                                  kDropSnapTolerance, 0, nullptr, 1);
+        object *top = jpatcher_snappointtoobject(patcher_, view_, &x, &y, 0, nullptr,
+                                                 kDropSnapTolerance, 0, nullptr, 2);
         qrect r = {0, 0, 0, 0};
         if (left && jbox_get_rect_for_view(left, view_, &r) == QERR_NONE)
             drop_guide_v_ = std::make_unique<AlignmentGuideComponent>(
