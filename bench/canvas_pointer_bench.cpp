@@ -3,8 +3,10 @@
 // of the pointer, against as many squared distances over plain rectangles
 // in a vector; one move step of 200 selected boxes against setting 200
 // rectangles directly; one rubber-band step over 2,000 boxes against
-// intersecting 2,000 rectangles.
-#include "bench/bench_patcher.h"
+// intersecting 2,000 rectangles; one snapped move step of a box among
+// 2,000 (snapping to objects and to the grid, 50 boxes within 10 units)
+// against finding the nearest left edge among 2,000 plain rectangles.
+#include "bench/bench_view.h"
 #include "bench/bench_ratio.h"
 
 #include "boxes/base/box_record.h"
@@ -15,6 +17,7 @@
 #include "patcherview/view/patcherview_object.h"
 #include "support/object_box.h"
 
+#include "qor/attr.h"
 #include "qor/jbox.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
@@ -23,6 +26,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -30,22 +35,18 @@ namespace {
 constexpr int kBoxes = 2000, kNear = 300;
 constexpr double kX = 2000, kY = 2000; // the pointer
 
-struct Scene {
-    juce::ScopedJuceInitialiser_GUI ui;
-    object *patcher = nullptr, *view = nullptr;
-    PatcherComponent *canvas = nullptr;
+struct Scene : qor::bench::ViewScene {
     std::vector<object *> boxes;
     std::vector<qrect> rects;
 
     // kNear small boxes crowd round the pointer; the rest lie far away.
-    bool build() {
-        patcher = qor::bench::new_patcher();
-        patcherview_initclass();
-        view = patcher ? qor::patcherview_make(patcher, nullptr, 1) : nullptr;
-        if (!view)
+    static qrect crowd(int i) {
+        return i < kNear ? qrect{kX - 90 + (i % 20) * 9, kY - 90 + (i / 20) * 12, 8, 8}
+                         : qrect{10.0 + (i % 30) * 48, 10.0 + (i / 30) * 26, 40, 22};
+    }
+    bool build(const std::function<qrect(int)> &place = crowd) {
+        if (!make_view())
             return false;
-        patcherview_set_locked(view, 0);
-        canvas = reinterpret_cast<patcherview *>(view)->v_component;
         for (int i = 0; i < kBoxes; i++) {
             object *box = qor::test::make_object_box(patcher, "t b b");
             if (!box)
@@ -54,9 +55,7 @@ struct Scene {
                 jbogus_makeinlet(box, 0);
             if (jbox_numoutlets(box) < 1)
                 jbogus_makeoutlet(box, 0);
-            const qrect r = i < kNear
-                                ? qrect{kX - 90 + (i % 20) * 9, kY - 90 + (i / 20) * 12, 8, 8}
-                                : qrect{10.0 + (i % 30) * 48, 10.0 + (i / 30) * 26, 40, 22};
+            const qrect r = place(i);
             jbox_set_patching_rect(box, &r);
             boxes.push_back(box);
             rects.push_back(r);
@@ -68,10 +67,6 @@ struct Scene {
     ~Scene() {
         if (canvas)
             canvas->abandonPendingLine(true);
-        if (view)
-            object_free(view);
-        if (patcher)
-            object_free(patcher);
     }
 };
 
@@ -158,5 +153,46 @@ void BM_RubberBandStepOver2000VsIntersections(benchmark::State &state) {
 BENCHMARK(BM_RubberBandStepOver2000VsIntersections)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The box moved is the first; kSnapNear boxes lie within 10 units of it,
+// the rest far away.
+constexpr int kSnapNear = 50;
+
+qrect snap_layout(int i) {
+    if (i == 0)
+        return {kX, kY, 40, 22};
+    if (i <= kSnapNear)
+        return {kX - 10 + (i % 10) * 6.5, kY + 24 + (i / 10) * 1.5, 8, 6};
+    return Scene::crowd(i);
+}
+
+void BM_SnappedMoveStepVsNearestLeftEdge(benchmark::State &state) {
+    Scene s;
+    if (!s.build(snap_layout)) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    object_attr_setlong(s.view, gensym("snaptoobjects"), 1);
+    object_attr_setlong(s.view, gensym("gridsnap"), 1);
+    atom moved;
+    atom_setobj(&moved, s.boxes[0]);
+    s.canvas->beginMoveBoxes(1, &moved, "Move", true);
+    qor::bench::RatioTimer pair(state, 1.0, "step", "nearest_left_edge");
+    double d = 0, sink = 0;
+    for (auto _ : state) {
+        d = d > 8 ? 0 : d + 0.75;
+        const double ours = qor::bench::seconds([&] { s.canvas->moveBoxes(d, d); });
+        const double theirs = qor::bench::seconds([&] {
+            double best = 1e300;
+            for (const qrect &r : s.rects)
+                best = std::min(best, std::fabs(r.x - (kX + d)));
+            sink += best;
+        });
+        pair.add(ours, theirs);
+    }
+    s.canvas->endMoveBoxes();
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_SnappedMoveStepVsNearestLeftEdge)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,7 +6,7 @@
 // attributes directly; and twenty enable questions of the menu bar in one
 // event over that selection, which fill the summary once, against one
 // fill.
-#include "bench/bench_patcher.h"
+#include "bench/bench_view.h"
 #include "bench/bench_ratio.h"
 
 #include "boxes/base/box_record.h"
@@ -41,22 +41,14 @@ namespace {
 
 constexpr int kBoxes = 2000;
 
-struct Scene {
-    juce::ScopedJuceInitialiser_GUI ui;
-    object *patcher = nullptr, *view = nullptr;
-    PatcherComponent *canvas = nullptr;
+struct Scene : qor::bench::ViewScene {
     std::vector<object *> boxes, lines;
     juce::Array<SelectableComponent *> boxComponents, lineComponents;
 
     // kBoxes + 1 boxes in a chain of kBoxes lines.
     bool build() {
-        patcher = qor::bench::new_patcher();
-        patcherview_initclass();
-        view = patcher ? qor::patcherview_make(patcher, nullptr, 1) : nullptr;
-        if (!view)
+        if (!make_view())
             return false;
-        patcherview_set_locked(view, 0);
-        canvas = reinterpret_cast<patcherview *>(view)->v_component;
         for (int i = 0; i <= kBoxes; i++) {
             object *box = qor::test::make_object_box(patcher, "t b b");
             if (!box)
@@ -93,12 +85,6 @@ struct Scene {
         for (int i = 0; i < kBoxes; i++)
             selected.add(boxComponents[i]);
         canvas->getBoxSelection()->setSelectedComponents(selected);
-    }
-    ~Scene() {
-        if (view)
-            object_free(view);
-        if (patcher)
-            object_free(patcher);
     }
 };
 

@@ -4,6 +4,8 @@
 */
 #include "graphics/bubbles/my_bubble_component.h"
 
+#include <cmath>
+
 namespace {
 constexpr int kArrowGap = 6;
 constexpr float kArrowBase = 6.0f;
@@ -78,6 +80,22 @@ void MyBubbleComponent::setPosition(const juce::Rectangle<int> &target) {
     updatePathAndBounds(tx, ty, body);
 }
 
+void MyBubbleComponent::setPosition(juce::Point<int> tip, const juce::Rectangle<int> &avoid) {
+    const juce::Rectangle<int> area = getAvailableSpace(tip);
+    juce::Rectangle<int> body = bodySize();
+    const int w = body.getWidth(), H = body.getHeight() + extra_height_, d = distance_;
+    const int r = circle_ ? int(std::ceil(circle_radius_)) : 0;
+    const bool room_above = avoid.getY() - d - H >= area.getY();
+    const bool room_below = avoid.getBottom() + d + H <= area.getBottom();
+    const bool below = circle_outlet_ ? (room_below || !room_above) : (!room_above && room_below);
+    const int y = below ? avoid.getBottom() + d : avoid.getY() - d - H;
+    const int lean = r + int(corner_);
+    int x = bias_ > 0 ? tip.x - lean : bias_ < 0 ? tip.x + lean - w : tip.x - w / 2;
+    x = juce::jlimit(area.getX(), juce::jmax(area.getX(), area.getRight() - w), x);
+    body.setPosition(x, y);
+    updatePathAndBounds(tip.x, tip.y, body);
+}
+
 void MyBubbleComponent::updatePathAndBounds(int tipX, int tipY, juce::Rectangle<int> body) {
     tip_ = {tipX, tipY};
     content_ = body;
@@ -91,12 +109,35 @@ void MyBubbleComponent::updatePathAndBounds(int tipX, int tipY, juce::Rectangle<
     }
     const int b = juce::roundToInt(border_);
     juce::Rectangle<int> bounds = outline_.getBounds().toNearestInt().expanded(b);
+    // The marker at the point belongs to the bubble's window too.
+    if (circle_)
+        bounds = bounds.getUnion(juce::Rectangle<int>(tipX, tipY, 0, 0)
+                                     .expanded(int(std::ceil(circle_radius_)) + b));
     bounds.setSize(juce::jmax(0, bounds.getWidth()), juce::jmax(0, bounds.getHeight()));
     outline_.applyTransform(juce::AffineTransform::translation(float(-bounds.getX()),
                                                                float(-bounds.getY())));
     content_.translate(-bounds.getX(), -bounds.getY());
+    tip_local_ = {float(tipX - bounds.getX()), float(tipY - bounds.getY())};
     setBounds(bounds);
     repaint();
+}
+
+// A ring round the inlet or outlet, joined to the body by a stem; the
+// ring is filled like the body so the box under it reads as marked.
+void MyBubbleComponent::paintCircle(juce::Graphics &g, juce::Rectangle<float> body) {
+    const float r = circle_radius_;
+    const juce::Point<float> t = tip_local_;
+    const float edge = t.y < body.getY() ? body.getY() : body.getBottom();
+    const float from = t.y < body.getY() ? t.y + r : t.y - r;
+    g.drawLine(t.x, from, t.x, edge, kOutlineWidth);
+    const juce::Rectangle<float> ring(t.x - r, t.y - r, 2 * r, 2 * r);
+    if (custom_colours_)
+        g.setColour(top_);
+    else
+        g.setColour(findColour(juce::TooltipWindow::backgroundColourId));
+    g.fillEllipse(ring);
+    g.setColour(outline_colour_);
+    g.drawEllipse(ring, kOutlineWidth);
 }
 
 void MyBubbleComponent::paint(juce::Graphics &g) {
@@ -110,6 +151,8 @@ void MyBubbleComponent::paint(juce::Graphics &g) {
     g.fillPath(outline_);
     g.setColour(outline_colour_);
     g.strokePath(outline_, juce::PathStrokeType(kOutlineWidth));
+    if (circle_)
+        paintCircle(g, r);
     juce::Graphics::ScopedSaveState keep(g);
     g.setOrigin(content_.getPosition());
     g.reduceClipRegion(0, 0, content_.getWidth(), content_.getHeight() + extra_height_);

@@ -26,6 +26,8 @@ public:
     virtual void paintContent(juce::Graphics &g, int width, int height) = 0;
 
     void setMargins(int horizontal, int vertical, int extraHeight);
+    int getHorizontalMargin() const { return margin_h_; }
+    int getVerticalMargin() const { return margin_v_; }
     void setMinimumWidth(int width) { minimum_width_ = width; }
     void setRound(double radius) { corner_ = float(radius); }
     // Sets custom colours: the fill becomes a vertical gradient.
@@ -47,6 +49,11 @@ public:
     void setDistance(int distance) { distance_ = distance; }
     // Placement beside a target rectangle in screen coordinates.
     void setPosition(const juce::Rectangle<int> &target);
+    // Placement at a point (screen coordinates) with the bubble's body
+    // clear of a rectangle around it: below it for an outlet marker, else
+    // above, on the other side when the screen has no room; the bias
+    // leans the body right of the point (+1), left (−1) or centres it.
+    void setPosition(juce::Point<int> tip, const juce::Rectangle<int> &avoid);
 
     void paint(juce::Graphics &g) override;
 
@@ -60,6 +67,7 @@ public:
     static juce::Rectangle<int> getAvailableSpace(juce::Point<int> p);
 
 protected:
+    void paintCircle(juce::Graphics &g, juce::Rectangle<float> body);
     void updatePathAndBounds(int tipX, int tipY, juce::Rectangle<int> body);
     juce::Rectangle<int> bodySize();
 
@@ -78,6 +86,7 @@ private:
     juce::Colour top_, bottom_, outline_colour_;
     bool custom_colours_ = false;
     juce::Point<int> tip_;
+    juce::Point<float> tip_local_;
     bool circle_ = false, circle_outlet_ = false, circle_cold_ = false;
     float circle_radius_ = 0;
 };

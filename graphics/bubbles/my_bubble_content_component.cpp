@@ -19,6 +19,13 @@ void MyBubbleContentComponent::showContentAt(const juce::Rectangle<int> &target)
     startDuration();
 }
 
+void MyBubbleContentComponent::showContentAt(juce::Point<int> tip,
+                                             const juce::Rectangle<int> &avoid) {
+    setPosition(tip, avoid);
+    fadeIn();
+    startDuration();
+}
+
 void MyBubbleContentComponent::fadeIn() {
     if (fade_in_ < 1)
         setVisible(true);

@@ -23,6 +23,8 @@ public:
     // Beside the target rectangle (screen coordinates), fading in, the
     // duration running.
     void showContentAt(const juce::Rectangle<int> &target);
+    // At the point, clear of the rectangle around it (screen coordinates).
+    void showContentAt(juce::Point<int> tip, const juce::Rectangle<int> &avoid);
     void fadeIn();
     // Deletes the bubble at once; with a fade-out time an image of it
     // fades on the desktop.

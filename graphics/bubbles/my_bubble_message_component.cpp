@@ -72,6 +72,13 @@ void MyBubbleMessageComponent::showAt(const juce::Rectangle<int> &target,
     lightLamp();
 }
 
+void MyBubbleMessageComponent::showAt(juce::Point<int> tip, const juce::Rectangle<int> &avoid,
+                                      const juce::String &text) {
+    updateTextLayout(text);
+    showContentAt(tip, avoid);
+    lightLamp();
+}
+
 void MyBubbleMessageComponent::setText(const juce::String &text) {
     updateTextLayout(text);
     toFront(false);

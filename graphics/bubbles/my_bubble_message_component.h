@@ -21,6 +21,8 @@ public:
     void setUseActivityIndicator(bool use, juce::Colour lit, juce::Colour unlit, bool ringMode);
     // The text beside the target rectangle (screen coordinates).
     void showAt(const juce::Rectangle<int> &target, const juce::String &text);
+    // The text at a point, clear of the rectangle around it.
+    void showAt(juce::Point<int> tip, const juce::Rectangle<int> &avoid, const juce::String &text);
     void setText(const juce::String &text);
     // The text colour; a lower layer cannot read the canvas's assistance
     // colours, so whoever shows the bubble may set them.

@@ -23,6 +23,7 @@
 #include "qor/jbox.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/patcherview.h"
 #include "qor/patchline.h"
 #include "qor/symbol.h"
 
@@ -31,11 +32,16 @@
 namespace {
 
 // The pointer in the patcher's coordinates, when the preference asks for
-// it and it is known. Views that scroll or zoom convert it once they
-// exist; until then screen and canvas coincide.
-bool pointer(double *x, double *y) {
+// it and it is known. The hook answers a screen point: only the view the
+// edit acts in knows its zoom and scrolling, so without one whose canvas
+// converts the point the pointer counts as unknown, rather than placing
+// the box as if the screen were the canvas.
+bool pointer(object *view, double *x, double *y) {
     auto where = qor::controller_hooks().mouse_position;
-    return preferences_getlong("autoconnectusesmouseposition") && where && where(x, y);
+    double sx = 0, sy = 0;
+    if (!preferences_getlong("autoconnectusesmouseposition") || !view || !where || !where(&sx, &sy))
+        return false;
+    return patcherview_screen_to_canvas(view, sx, sy, x, y) == QERR_NONE;
 }
 
 // The centre of an inlet (outlet nonzero: outlet) from the box's left
@@ -92,7 +98,7 @@ void connect_to_box(jpatchercontroller *x, object *selected, object *made) {
     if (jbox_get_patching_rect(selected, &s) != 0 || jbox_get_patching_rect(made, &m) != 0)
         return;
     double px = 0, py = 0;
-    if (pointer(&px, &py))
+    if (pointer(x->c_view, &px, &py))
         return connect_by_pointer(x, selected, made, s, m, px, py);
     if (m.y < s.y)
         jpatchercontroller_connectobjects(c, made, 0, selected, 0, nullptr);

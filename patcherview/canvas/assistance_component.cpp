@@ -1,8 +1,9 @@
 /*
 ** patcherview/canvas/assistance_component.cpp
-** The assistance bubble: anchored at the inlet's or outlet's centre on
-** screen, leaning away from a pending line, in the assistance colours
-** with a lamp in the colour of the inlet or outlet.
+** The assistance bubble: a ring on the inlet's or outlet's centre on
+** screen, its body clear of the box and leaning away from a pending
+** line, in the assistance colours with a lamp in the colour of the inlet
+** or outlet.
 */
 #include "patcherview/canvas/assistance_component.h"
 
@@ -57,9 +58,13 @@ void AssistanceComponent::show() {
     jbox_get_patching_rect(box, &r);
     if (jbox_ioplacement(box, nullptr, index, &io, nullptr, outlet ? 1 : 0) != 0)
         return;
-    juce::Point<int> anchor;
+    juce::Point<int> anchor, top_left, bottom_right;
     canvas_->canvasToScreen(r.x + io.x + io.width / 2, r.y + io.y + io.height / 2, anchor.x,
                             anchor.y);
+    canvas_->canvasToScreen(r.x, r.y, top_left.x, top_left.y);
+    canvas_->canvasToScreen(r.x + r.width, r.y + r.height, bottom_right.x, bottom_right.y);
+    const auto avoid = juce::Rectangle<int>::leftTopRightBottom(top_left.x, top_left.y,
+                                                                bottom_right.x, bottom_right.y);
 
     // Leaning away from a line being drawn, so it does not cover it.
     int bias = 0;
@@ -99,5 +104,5 @@ void AssistanceComponent::show() {
         canvas_clue_write(o ? object_classname(o)->name : "", text);
         to_clue_ = true;
     }
-    bubble->showAt(juce::Rectangle<int>(anchor.x, anchor.y, 1, 1), juce::String::fromUTF8(text));
+    bubble->showAt(anchor, avoid, juce::String::fromUTF8(text));
 }

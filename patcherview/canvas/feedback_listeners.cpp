@@ -9,6 +9,7 @@
 #include "patcherview/canvas/box_io_component_listener.h"
 #include "patcherview/canvas/event_probe_patcher_component_listener.h"
 #include "patcherview/canvas/patchline_patcher_component_listener.h"
+#include "patcherview/canvas/signal_probe_patcher_component_listener.h"
 #include "patcherview/canvas/sizing_patcher_component_listener.h"
 
 #include <memory>
@@ -22,6 +23,7 @@ constexpr int kGuideDelay = 950;
 void addFeedbackListeners(PatcherComponent *canvas) {
     canvas->addListener(std::make_unique<AssistancePatcherComponentListener>());
     canvas->addListener(std::make_unique<SizingPatcherComponentListener>(canvas, kGuideDelay));
+    canvas->addListener(std::make_unique<SignalProbePatcherComponentListener>(canvas));
     canvas->addListener(std::make_unique<PatchlinePatcherComponentListener>(canvas));
     canvas->addListener(std::make_unique<BoxIOComponentListener>());
     canvas->addListener(std::make_unique<EventProbePatcherComponentListener>(canvas));

@@ -5,6 +5,7 @@
 ** small services the rest of the view asks of it.
 */
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/overlays/inspector_button_component.h"
 
 #include "patcherview/canvas/feedback_listeners.h"
 #include "graphics/input/mouse_cursor.h"
@@ -213,8 +214,10 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
     line_selection_->updateSelectionForView();
     box_selection_->updateSelectionForView();
     patchernotify_bglocked();
-    if (locked || presentation)
+    if (locked || presentation) {
+        inspector_button_.reset();
         content_->setMouseCursor(qor::mouse_cursor(JMOUSE_CURSOR_ARROW));
+    }
     if (auto update = qor::view_hooks().mapping_overlay_update_visibility)
         if (juce::Component *overlay = getMappingOverlayComponent())
             update(overlay, view_);
@@ -373,6 +376,20 @@ void PatcherComponent::setLearningFocusBox(BoxComponent *box, bool reveal) {
 }
 
 void PatcherComponent::freeInspectorButtonIfSafe() { inspector_button_.reset(); }
+
+InspectorButtonComponent *PatcherComponent::getInspectorButton() const {
+    return static_cast<InspectorButtonComponent *>(inspector_button_.get());
+}
+
+// The button goes with the menu; a fake move lets the hover state catch up
+// with where the pointer is once the menu closes.
+void PatcherComponent::showCircleMenuFor(BoxComponent *) {
+    circle_menu_requests_++;
+    inspector_button_.reset();
+    juce::MouseInputSource mouse = juce::Desktop::getInstance().getMainMouseSource();
+    if (!mouse.isDragging())
+        mouse.triggerFakeMove();
+}
 
 // Selections come later: until then there is nothing to clear first. A
 // box whose edit does not begin is not the edited box.

@@ -32,6 +32,7 @@
 class BoxComponent;
 class BoxScalingComponent;
 class BoxSizingComponent;
+class InspectorButtonComponent;
 class PatchlineComponent;
 class SelectableComponent;
 class SelectedComponentSet;
@@ -189,6 +190,8 @@ public:
 
     // ---- feedback listeners, owned, called from the last added ----
     void addListener(std::unique_ptr<PatcherComponentListener> listener);
+    int getNumListeners() const { return int(listeners_.size()); }
+    PatcherComponentListener *getListener(int i) const { return listeners_.at(size_t(i)).get(); }
     template <typename Call> void callListeners(Call call) {
         for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
             call(**it);
@@ -339,6 +342,15 @@ public:
     void setLearningFocusBox(BoxComponent *box, bool reveal);
     BoxComponent *getLearningFocusBox() const { return learning_focus_; }
     void freeInspectorButtonIfSafe();
+    // The round button beside the hovered box, while it shows.
+    InspectorButtonComponent *getInspectorButton() const;
+    // Opens the box's action menu from its round button, which goes. The
+    // menu is not built yet: requests are only counted.
+    void showCircleMenuFor(BoxComponent *box);
+    int getCircleMenuRequests() const { return circle_menu_requests_; }
+    // Shows the round button on a box hovered on its strip, or removes it
+    // wherever it is not offered.
+    void updateInspectorButton(const juce::MouseEvent &e, BoxComponent *box, int hit);
 
     // ---- the box being edited ----
     // Nothing while the message debugger steps a trace or when the box has
@@ -586,6 +598,7 @@ private:
     BoxComponent *use_box_ = nullptr;        // not owned
     bool moving_boxes_ = false, sizing_boxes_ = false, connecting_ = false;
     std::unique_ptr<juce::Component> inspector_button_;
+    int circle_menu_requests_ = 0;
     double last_magnify_zoom_ = 1.0;
     double last_magnify_time_ = 0;
     // Owned in creation order; the tables only point into them.

@@ -11,6 +11,8 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_component.h"
 #include "patcherview/components/selected_component_set.h"
+#include "patcherview/overlays/inspector_button_component.h"
+#include "patcherview/overlays/post_circular_menu.h"
 #include "patcherview/view/patcherview_object.h"
 
 #include "graphics/input/modifier_keys.h"
@@ -73,6 +75,8 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &event, juce::Component 
         hit = 5;
         near = line;
         index = segment;
+    } else {
+        updateInspectorButton(e, box, int(hit));
     }
     bool answer = false;
     if (getAutoLockUnselected(nullptr) && body(int(hit)))
@@ -80,6 +84,33 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &event, juce::Component 
             answer = zgetfn(o, gensym("mousemove")) != nullptr;
     updateMouseNearParameters(int(hit), near, long(index));
     return answer;
+}
+
+void PatcherComponent::updateInspectorButton(const juce::MouseEvent &e, BoxComponent *box,
+                                             int hit) {
+    object *b = box->getBox();
+    bool offered = !getPresentation() && body(hit) &&
+                   !(e.mods.isShiftDown() || e.mods.isAltDown() || e.mods.isCommandDown()) &&
+                   getBoxSelection()->getNumSelected() <= 1 &&
+                   PostCircularMenu::isPointOverButton(box, e);
+    // A box that is its own object shows the button only when it stands
+    // for something that can be dragged.
+    if (offered && jbox_get_object(b) == b)
+        offered = object_method(b, gensym("dragtarget")) != nullptr;
+    if (offered && object_classname(b) == gensym("newobj") && getCurrentEditBox() == box)
+        offered = false;
+    if (!offered) {
+        inspector_button_.reset();
+        return;
+    }
+    if (InspectorButtonComponent *shown = getInspectorButton())
+        if (shown->getBoxComponent() == box)
+            return;
+    inspector_button_.reset();
+    auto button = std::make_unique<InspectorButtonComponent>(box);
+    getToolsLayer()->addAndMakeVisible(button.get());
+    button->setBounds(button->getComponentBounds());
+    inspector_button_ = std::move(button);
 }
 
 bool PatcherComponent::mouseDown(const juce::MouseEvent &event, juce::Component *component, int hit,
@@ -114,6 +145,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, juce::Component 
         return true;
     press_hit_ = hit;
     press_index_ = index;
+    inspector_button_.reset();
     if (hit == 4)
         sizing_mode_ = int(index);
     edit_on_release_ = false;

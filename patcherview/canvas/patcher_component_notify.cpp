@@ -5,6 +5,7 @@
 ** and the extent's update asked for once per pass of the main queue.
 */
 #include "patcherview/canvas/patcher_component.h"
+#include "patcherview/overlays/inspector_button_component.h"
 #include "patcherview/components/selected_component_set.h"
 
 #include "patcherview/components/box_component.h"
@@ -180,6 +181,8 @@ void PatcherComponent::boxnotify_free(object *box) {
             learning_focus_ = nullptr;
         if (edit_box_ == c)
             edit_box_ = nullptr;
+        if (getInspectorButton() && getInspectorButton()->getBoxComponent() == c)
+            inspector_button_.reset();
         endPressOn(c);
         if (mouse_near_.getComponent() == c)
             updateMouseNearParameters(0, nullptr, 0);

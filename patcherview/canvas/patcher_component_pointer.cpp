@@ -309,6 +309,7 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &event) {
     const juce::MouseEvent e = event.getEventRelativeTo(this);
     last_position_ = e.getPosition();
     addMousePositionToHistory(e);
+    inspector_button_.reset();
     if (!pending_lines_.empty()) {
         updatePendingLinesEndpoint(e.getPosition());
         return;

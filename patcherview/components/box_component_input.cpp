@@ -8,8 +8,7 @@
 #include "patcherview/components/box_component.h"
 
 #include "patcherview/canvas/patcher_component.h"
-#include "patcherview/view/view_hooks.h"
-#include "runtime/application/documents/document_hooks.h"
+#include "patcherview/canvas/canvas_clue.h"
 
 #include "graphics/input/modifier_keys.h"
 #include "patcherview/text/textfield_component.h"
@@ -32,8 +31,7 @@
 void BoxComponent::showAnnotation() {
     annotation_shown_ = true;
     const char *annotation = jbox_get_annotation(box_);
-    auto write = qor::document_hooks().clue_writetext;
-    if (!annotation || !*annotation || !write)
+    if (!annotation || !*annotation)
         return;
     // The object may name its annotation; else the box describes itself.
     symbol *title = nullptr;
@@ -41,13 +39,12 @@ void BoxComponent::showAnnotation() {
         title = object_attr_getsym(o, gensym("annotation_name"));
     if (!title || !*title->name)
         title = object_attr_getsym(box_, gensym("description"));
-    write(title ? title->name : "", annotation);
+    canvas_clue_write(title ? title->name : "", annotation);
 }
 
 void BoxComponent::clearAnnotation() {
     annotation_shown_ = false;
-    if (auto clear = qor::view_hooks().clue_clear)
-        clear();
+    canvas_clue_clear();
 }
 
 // ---- pointer input ----

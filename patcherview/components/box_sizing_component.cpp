@@ -4,9 +4,10 @@
 */
 #include "patcherview/components/box_sizing_component.h"
 
+#include "patcherview/canvas/canvas_clue.h"
+
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
-#include "patcherview/view/view_hooks.h"
 
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
@@ -143,11 +144,9 @@ void BoxSizingComponent::mouseUp(const juce::MouseEvent &e) {
 
 void BoxSizingComponent::mouseEnter(const juce::MouseEvent &) {
     if (preferences_getlong("layoutbubbles"))
-        if (auto write = qor::view_hooks().clue_writemessage)
-            write(gensym("jpatcher"), gensym("growbox"));
+        canvas_clue_message("jpatcher", "growbox");
 }
 
 void BoxSizingComponent::mouseExit(const juce::MouseEvent &) {
-    if (auto clear = qor::view_hooks().clue_clear)
-        clear();
+    canvas_clue_clear();
 }

@@ -187,7 +187,6 @@ const Stored k_stored[] = {
     {"explorertarget", "object", AT(v_explorertarget), 0, qor::as_method(set_explorertarget)},
     {"captionowner", "object", AT(v_captionowner), 0, nullptr},
     {"fitinwindow", "char", AT(v_fitinwindow), 0, FLAG01(v_fitinwindow)},
-    {"drawerwidth", "long", AT(v_drawerwidth), 0, nullptr},
     {"overridelockedcommandenable", "char", AT(v_overridelockedcommandenable), 0, nullptr},
     {"findmaster", "object", AT(v_findmaster), 0, nullptr},
     {"ismappingenabled", "char", AT(v_ismappingenabled), HIDDEN, nullptr},

@@ -7,6 +7,7 @@
 */
 #include "patcherview/view/patcherview_object.h"
 
+#include "patcherview/view/patcherview_commands.h"
 #include "patcherview/view/view_hooks.h"
 
 #include "core/attributes/attr_answer.h"
@@ -14,12 +15,16 @@
 
 #include "qor/attr.h"
 #include "qor/class.h"
+#include "qor/jgraphics.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -48,15 +53,6 @@ void notify_draweropen(patcherview *x) {
         object_notify(x, sym("attr_modified"), attr);
 }
 
-// The view the window names as its own, else the view itself.
-patcherview *root_of(patcherview *x) {
-    if (x->v_window) {
-        auto *root = static_cast<patcherview *>(object_attr_getobj(x->v_window, sym("assoc")));
-        if (root && is_view(&root->v_ob))
-            return root;
-    }
-    return x;
-}
 
 void open_first_tab(patcherview *x) {
     auto open = qor::view_hooks().drawercontroller_open_default;
@@ -105,6 +101,22 @@ void *getdrawerwidth(patcherview *x, qlong *out) {
     return reinterpret_cast<void *>(w);
 }
 
+// A window without a grow box cannot widen into a drawer of its own
+// width: the drawer gets the room left on the display beside the view.
+qerr get_drawerwidth(patcherview *x, object *, qlong *argc, atom **argv) {
+    qlong width = x->v_drawerwidth;
+    if (x->v_window && object_attr_get(x->v_window, sym("hasgrow")) &&
+        !object_attr_getlong(x->v_window, sym("hasgrow"))) {
+        qrect r = {};
+        qor::patcherview_getrect(x, &r);
+        qpt corner = {r.x + r.width, r.y};
+        qrect display = {};
+        jmonitor_getdisplayrect_forpoint(&corner, 0, &display);
+        width = std::max<qlong>(0, qlong(display.x + display.width - (corner.x + 40)));
+    }
+    return qor::attr_answer_long(argc, argv, width);
+}
+
 qerr get_draweropen(patcherview *x, object *, qlong *argc, atom **argv) {
     auto open = qor::view_hooks().frame_drawer_is_open;
     return qor::attr_answer_long(argc, argv, x->v_frame && open && open(x->v_frame) ? 1 : 0);
@@ -137,7 +149,7 @@ void patcherview_togglesidebar(object *view, void (*function)(object *, void *),
                                symbol *tabname, qlong force) {
     if (!view || !is_view(view))
         return;
-    patcherview *root = root_of(reinterpret_cast<patcherview *>(view));
+    patcherview *root = qor::patcherview_rootview(reinterpret_cast<patcherview *>(view));
     object *controller = root->v_drawercontroller;
     symbol *current = controller ? object_attr_getsym(controller, sym("activeviewname")) : nullptr;
     auto open = qor::view_hooks().frame_drawer_is_open;
@@ -158,6 +170,8 @@ void patcherview_drawer_initclass(qorclass *c) {
     class_addmethod(c, as_method(opendrawerwithpatcherview), "opendrawerwithpatcherview", ATOM_CANT, 0);
     class_addmethod(c, as_method(deactivatedrawerview), "deactivatedrawerview", ATOM_CANT, 0);
     class_addmethod(c, as_method(getdrawerwidth), "getdrawerwidth", ATOM_CANT, 0);
+    class_addattr(c, attr_offset_new(sym("drawerwidth"), sym("long"), 0, as_method(get_drawerwidth),
+                                     nullptr, offsetof(patcherview, v_drawerwidth)));
     const qlong hidden = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
     class_addattr(c, attribute_new(sym("patcherdraweropen"), sym("char"), hidden,
                                    as_method(get_draweropen), nullptr));

@@ -1,181 +1,148 @@
 /*
 ** patcherview/view/patcherview_export.cpp
-** Exporting a view's canvas as a PNG image. The picture is drawn at the
-** resolution asked for (72 dots per inch is one pixel a canvas unit), is
-** encoded in memory, and replaces the file in one step, so a failed write
-** leaves the old image.
+** Exporting a view's canvas: the picture of an area, of some boxes, of the
+** selection or of the whole patcher, drawn by the canvas at whole steps of
+** 72 dots per inch, and the PNG file that records the resolution. Sizes
+** the program could not hold are refused before anything is drawn; the
+** file is written whole to a temporary name and renamed over the target,
+** so a failed export leaves the old image.
 */
 #include "patcherview/view/patcherview_export.h"
-#include "platform/juce_text.h"
+#include "patcherview/view/patcherview_image.h"
 
-#include "graphics/color/color_convert.h"
 #include "patcherview/view/patcherview_object.h"
+#include "patcher/geometry/patcher_geometry.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
 #include "qor/filedialog.h"
-#include "qor/geometry.h"
-#include "qor/jbox.h"
+#include "qor/jgraphics.h"
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/patcher.h"
 #include "qor/post.h"
 #include "qor/preferences.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
-#include <juce_graphics/juce_graphics.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
 
-// Larger images are refused rather than allocated: 16384 pixels a side.
-constexpr double kMaxSide = 16384;
+constexpr qlong kPointsPerInch = 72;
 
-struct BoxPicture {
-    qrect rect;
-    jrgba fill;
-    jrgba frame;
-};
+bool has_size(const qrect &r) { return r.width > 0 && r.height > 0; }
 
-juce::Colour colour_of(const jrgba &c) { return juce_color_from_jrgba(&c); }
+qlong resolution_or_preference(qlong dpi) {
+    if (dpi >= 1)
+        return dpi;
+    const qlong preferred = preferences_getlong("export_dpi");
+    return preferred >= 1 ? preferred : kPointsPerInch;
+}
 
-std::vector<BoxPicture> shown_boxes(object *view, object *patcher) {
-    std::vector<BoxPicture> boxes;
-    for (object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
-        BoxPicture b{};
-        if (jbox_get_hidden(box) || jbox_get_rect_for_view(box, view, &b.rect) != QERR_NONE)
-            continue;
-        b.fill = {1, 1, 1, 1};
-        b.frame = {0, 0, 0, 1};
-        object_attr_getcolor(box, gensym("bgcolor"), &b.fill);
-        jbox_get_color(box, &b.frame);
-        boxes.push_back(b);
+// The rectangle spanning the boxes asked for, else the selected ones (with
+// `selectedonly` kept), else every box of the patcher.
+qrect area_of_boxes(patcherview *x, qlong count, atom *boxes, char &selectedonly) {
+    qrect area{0, 0, 0, 0};
+    object *patcher = x->v_patcher;
+    if (count > 0 && boxes) {
+        selectedonly = 0;
+        jpatcher_boxspan(patcher, &x->v_ob, count, boxes, &area);
+        return area;
     }
-    return boxes;
+    long selected = 0;
+    atom *chosen = nullptr;
+    object_attr_getvalueof(&x->v_ob, gensym("selectedboxes"), &selected, &chosen);
+    // Nothing selected is the whole patcher, as a user exporting expects.
+    jpatcher_boxspan(patcher, &x->v_ob, selected > 0 ? selected : 0, chosen, &area);
+    sysmem_freeptr(chosen);
+    return area;
 }
 
-qrect bounds_of(const std::vector<BoxPicture> &boxes) {
-    double left = boxes.front().rect.x, top = boxes.front().rect.y;
-    double right = left + boxes.front().rect.width, bottom = top + boxes.front().rect.height;
-    for (const BoxPicture &b : boxes) {
-        left = std::min(left, b.rect.x);
-        top = std::min(top, b.rect.y);
-        right = std::max(right, b.rect.x + b.rect.width);
-        bottom = std::max(bottom, b.rect.y + b.rect.height);
-    }
-    return {left, top, right - left, bottom - top};
-}
-
-// Pixels are set one by one rather than through a drawing context, which
-// would bring up the font machinery for a picture that holds no text.
-void paint_rect(juce::Image::BitmapData &pixels, int left, int top, int right, int bottom,
-                juce::Colour colour) {
-    left = std::max(left, 0), top = std::max(top, 0);
-    right = std::min(right, pixels.width), bottom = std::min(bottom, pixels.height);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            pixels.setPixelColour(x, y, pixels.getPixelColour(x, y).overlaidWith(colour));
-}
-
-juce::Image draw(object *patcher, const std::vector<BoxPicture> &boxes, const qrect &area,
-                 double scale) {
-    const int width = std::max(1, int(area.width * scale + 0.5));
-    const int height = std::max(1, int(area.height * scale + 0.5));
-    juce::Image image(juce::Image::ARGB, width, height, true);
-    juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
-    jrgba background = {1, 1, 1, 1};
-    jpatcher_get_bgcolor(patcher, &background);
-    paint_rect(pixels, 0, 0, width, height, colour_of(background));
-    const int line = std::max(1, int(scale + 0.5));
-    for (const BoxPicture &b : boxes) {
-        const int left = int((b.rect.x - area.x) * scale + 0.5);
-        const int top = int((b.rect.y - area.y) * scale + 0.5);
-        const int right = int((b.rect.x + b.rect.width - area.x) * scale + 0.5);
-        const int bottom = int((b.rect.y + b.rect.height - area.y) * scale + 0.5);
-        if (right <= 0 || bottom <= 0 || left >= width || top >= height)
-            continue;
-        paint_rect(pixels, left, top, right, bottom, colour_of(b.fill));
-        const juce::Colour frame = colour_of(b.frame);
-        paint_rect(pixels, left, top, right, top + line, frame);
-        paint_rect(pixels, left, bottom - line, right, bottom, frame);
-        paint_rect(pixels, left, top + line, left + line, bottom - line, frame);
-        paint_rect(pixels, right - line, top + line, right, bottom - line, frame);
-    }
-    return image;
-}
-
-// The native name of the file to write; "" when none is chosen.
-std::string target_file(object *patcher, const char *filename) {
-    char name[PATH_FILENAME_MAX] = "";
-    int16_t folder = path_getdefault();
-    if (!filename) {
-        symbol *title = jpatcher_get_name(patcher);
-        std::snprintf(name, sizeof name, "%s.png", title && title->name[0] ? title->name : "Untitled");
-        uint32_t type = FOURCC('P', 'N', 'G', ' ');
-        const uint32_t types[1] = {type};
-        if (saveasdialog_extended(name, &folder, &type, types, 1) != QERR_NONE)
-            return "";
-        filename = name;
-    } else if (filename[0] == '/') {
-        return filename;
-    }
-    char program[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
-    if (path_topathname(folder, "", program) != QERR_NONE ||
-        path_nameconform(program, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != QERR_NONE)
-        return "";
-    return juce::File(qor::juce_text(native)).getChildFile(qor::juce_text(filename))
-        .getFullPathName()
-        .toStdString();
-}
-
-bool write_png(const juce::Image &image, const std::string &native) {
-    juce::MemoryOutputStream bytes;
-    juce::PNGImageFormat png;
-    if (!png.writeImageToStream(image, bytes))
+// The folder and name the file goes to; false when none is chosen.
+bool target_file(object *patcher, const char *filename, int16_t &folder,
+                 char (&name)[PATH_FILENAME_MAX]) {
+    name[0] = 0;
+    if (filename && filename[0]) {
+        if (path_frompotentialpathname(filename, &folder, name) == QERR_NONE && name[0])
+            return true;
+        object_error(patcher, "export image: cannot write to %s", filename);
         return false;
-    const juce::File file(qor::juce_text(native.c_str()));
-    juce::TemporaryFile temporary(file);
-    if (!temporary.getFile().replaceWithData(bytes.getData(), bytes.getDataSize()))
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    }
+    folder = path_getdefault();
+    symbol *file = jpatcher_get_filepath(patcher);
+    char ignored[PATH_FILENAME_MAX];
+    int16_t own = 0;
+    // The dialog opens where the patcher is; an unsaved one's export goes
+    // where the last export went.
+    if (file && file->name[0] && path_frompathname(file->name, &own, ignored) == QERR_NONE) {
+        folder = own;
+        saveasdialog_pathset(own, 1);
+    }
+    symbol *title = jpatcher_get_name(patcher);
+    std::snprintf(name, sizeof name, "%s.png", title && title->name[0] ? title->name : "Untitled");
+    uint32_t type = FOURCC('P', 'N', 'G', ' ');
+    const uint32_t types[1] = {type};
+    dialog_setkey(FOURCC('e', 'x', 'p', 'i'));
+    return saveasdialog_extended(name, &folder, &type, types, 1) == QERR_NONE && name[0];
 }
 
 } // namespace
 
+namespace qor {
+
+double patcherview_export_zoom(qlong dpi) {
+    const qlong steps = dpi / kPointsPerInch;
+    return steps >= 1 ? double(steps) : 1.0;
+}
+
+} // namespace qor
+
 extern "C" {
+
+t_jsurface *patcherview_getexportimagesurface_ex(object *view, qlong dpi, qlong count,
+                                                 atom *boxes, char selectedonly, char option2,
+                                                 qrect area) {
+    auto *x = reinterpret_cast<patcherview *>(view);
+    if (!x || !x->v_patcher)
+        return nullptr;
+    const double zoom = qor::patcherview_export_zoom(resolution_or_preference(dpi));
+    if (!has_size(area))
+        area = area_of_boxes(x, count, boxes, selectedonly);
+    // Refused on the zoomed size before the canvas allocates a picture.
+    if (area.width * zoom > qor::kExportImageMaxSide || area.height * zoom > qor::kExportImageMaxSide) {
+        object_error(x->v_patcher, "export image: %g by %g pixels is too large", area.width * zoom,
+                     area.height * zoom);
+        return nullptr;
+    }
+    return patcherview_dogetimage_ex(view, &area, selectedonly, option2, zoom);
+}
 
 qerr patcherview_doexportimage(object *view, const char *filename, qlong dpi,
                                const double *region) {
-    auto *v = reinterpret_cast<patcherview *>(view);
-    object *patcher = v ? v->v_patcher : nullptr;
+    auto *x = reinterpret_cast<patcherview *>(view);
+    object *patcher = x ? x->v_patcher : nullptr;
     if (!patcher)
         return QERR_GENERIC;
-    const std::vector<BoxPicture> boxes = shown_boxes(view, patcher);
-    if (boxes.empty()) {
+    dpi = resolution_or_preference(dpi);
+    if (jpatcher_get_count(patcher) <= 0) {
         object_post(patcher, "export image: nothing to do since patcher is empty");
         return QERR_GENERIC;
     }
-    if (dpi <= 0)
-        dpi = preferences_getlong("export_dpi");
-    const double scale = (dpi > 0 ? double(dpi) : 72.0) / 72.0;
-    qrect area = region && region[2] > 0 && region[3] > 0
-                     ? qrect{region[0], region[1], region[2], region[3]}
-                     : bounds_of(boxes);
-    if (area.width * scale > kMaxSide || area.height * scale > kMaxSide) {
-        object_error(patcher, "export image: %g by %g pixels is too large", area.width * scale,
-                     area.height * scale);
+    const qrect area = region ? qrect{region[0], region[1], region[2], region[3]} : qrect{0, 0, 0, 0};
+    t_jsurface *surface = patcherview_getexportimagesurface_ex(view, dpi, 0, nullptr, 0, 0, area);
+    if (!surface)
         return QERR_GENERIC;
+    int16_t folder = 0;
+    char name[PATH_FILENAME_MAX];
+    qerr result = QERR_GENERIC;
+    if (target_file(patcher, filename, folder, name)) {
+        result = jgraphics_image_surface_writepng(surface, name, folder, dpi);
+        if (result != QERR_NONE)
+            object_error(patcher, "export image: could not write %s", name);
     }
-    const std::string native = target_file(patcher, filename);
-    if (native.empty())
-        return QERR_GENERIC;
-    if (!write_png(draw(patcher, boxes, area, scale), native)) {
-        object_error(patcher, "export image: could not write %s", native.c_str());
-        return QERR_GENERIC;
-    }
-    return QERR_NONE;
+    jgraphics_surface_destroy(surface);
+    return result;
 }
 
 } // extern "C"

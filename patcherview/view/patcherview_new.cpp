@@ -7,6 +7,7 @@
 */
 #include "patcherview/view/patcherview_object.h"
 #include "patcherview/view/patcherview_commands.h"
+#include "patcherview/view/patcherview_image.h"
 #include "patcherview/view/patcherview_selection.h"
 
 #include "patcherview/canvas/patcher_component.h"
@@ -206,8 +207,9 @@ void *view_new(symbol *, qlong argc, atom *argv) {
     x->v_owner = owner;
     init_state(x, patcher);
     x->v_component = new (std::nothrow) PatcherComponent(patcher, &x->v_ob);
+    x->v_findqelem = sysqelem_new(x, qor::patcherview_search, nullptr, nullptr);
     x->v_commandqelem = sysqelem_new(x, refresh_commands, nullptr, nullptr);
-    if (!x->v_component || !x->v_commandqelem) {
+    if (!x->v_component || !x->v_findqelem || !x->v_commandqelem) {
         object_free(x);
         return nullptr;
     }
@@ -245,12 +247,15 @@ void make_class() {
     qor::patcherview_notify_initclass(c);
     qor::patcherview_geometry_initclass(c);
     qor::patcherview_rects_initclass(c);
+    qor::patcherview_image_initclass(c);
     qor::patcherview_window_initclass(c);
     qor::patcherview_toolbars_initclass(c);
     qor::patcherview_listeners_initclass(c);
     qor::patcherview_boxlayers_initclass(c);
     qor::patcherview_drawer_initclass(c);
     qor::patcherview_tabs_initclass(c);
+    qor::patcherview_find_initclass(c);
+    qor::patcherview_icons_initclass(c);
     qor::patcherview_commands_initclass(c);
     qor::patcherview_enablers_initclass(c);
     qor::patcherview_mapping_initclass(c);
@@ -279,6 +284,7 @@ void patcherview_free(patcherview *x) {
         object_free(x->v_findqelem);
     if (x->v_commandqelem)
         object_free(x->v_commandqelem);
+    patcherview_clearsearchresults(x);
     delete x->v_component;
     delete x->v_frame;
     x->v_component = nullptr;

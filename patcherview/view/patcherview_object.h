@@ -21,6 +21,7 @@ class PatcherComponent;
 class PatcherviewMouseListener;
 namespace juce {
 class Component;
+class Graphics;
 } // namespace juce
 
 struct patcherview {
@@ -136,6 +137,26 @@ void patcherview_unlockunpinnedtoolbar(patcherview *x, qlong bit);
    "toolbars_unpinned_last_save". */
 void patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(patcherview *x);
 
+/* Opens the find state: shows the root view's find bar with this view,
+   or a locked view's "findmaster" that answers "showfind", as the bar's
+   master. Nothing without a frame or master. */
+void patcherview_find(patcherview *x);
+/* Frees the boxes and subpatchers found; both counts become 0. */
+void patcherview_clearsearchresults(patcherview *x);
+
+/* Shows the root view in front; 0 once this view's tab of the root
+   view's frame is the current tab, -1 when it is in no tab or has no
+   window. */
+qlong patcherview_showtab(object *view);
+/* Puts the text into the "sidebarsearchbar" toolbar item when it is a
+   "toolbarsearchbar": 1, else 0. */
+qlong patcherview_setsearchbartext(object *view, const char *text);
+/* The file browser's slide-out shown for the view: shrunk when bit 0 of
+   how is set, else freed. */
+void patcherview_hideslideouts(object *view, qlong how);
+/* The object under "##mixerpatcherowner##" of the top patcher, or null. */
+object *patcherview_getmixerpatcherowner(object *view);
+
 /* The views alive now. */
 qlong patcherview_instancecount(void);
 
@@ -148,6 +169,17 @@ void patcherview_togglesidebar(object *view, void (*function)(object *, void *),
                                symbol *tabname, qlong force);
 
 } // extern "C"
+
+/* Painters over toolbar icons, w by h pixels. A badge: a circle of
+   diameter 0.33 w at (0.6 w, 0.1 h) in the named interface colour,
+   outlined in "toolbar_background_active". A progress bar of percent
+   (0 to 100) along 0.8 w from (0.1 w, 0.725 h), 4 high, in the named
+   colour over the colour brightened, or cyan over sky blue when the
+   colour is null. */
+void patcherview_drawbadge(object *view, symbol *command, juce::Graphics &g, int w, int h,
+                           symbol *colour);
+void patcherview_drawprogress(object *view, symbol *command, juce::Graphics &g, int w, int h,
+                              long percent, symbol *colour);
 
 namespace qor {
 
@@ -198,5 +230,12 @@ void patcherview_window_initclass(qorclass *c);
 void patcherview_toolbars_initclass(qorclass *c);
 qerr patcherview_settoolbarid(patcherview *x, object *attr, qlong argc, atom *argv);
 qerr patcherview_settoolbarvisible(patcherview *x, object *attr, qlong argc, atom *argv);
+/* The find bar's messages; the find queue element's search; whether the
+   root view's frame shows the find bar. */
+void patcherview_find_initclass(qorclass *c);
+void patcherview_search(void *view, void *unused);
+bool patcherview_find_visible(patcherview *x);
+/* "paintovericon". */
+void patcherview_icons_initclass(qorclass *c);
 
 } // namespace qor

@@ -43,6 +43,20 @@ void *tabmenu_result(patcherview *x, char *, void *, qlong item) {
 
 } // namespace
 
+extern "C" {
+
+qlong patcherview_showtab(object *view) {
+    auto *x = reinterpret_cast<patcherview *>(view);
+    if (!x || !x->v_window)
+        return -1;
+    patcherview *root = qor::patcherview_rootview(x);
+    patcherview_dovisible(root, 1);
+    auto show = qor::view_hooks().frame_show_tab;
+    return root->v_frame && show && show(root->v_frame, view) ? 0 : -1;
+}
+
+} // extern "C"
+
 namespace qor {
 
 juce::Component *patcherview_getframe(patcherview *x) {

@@ -171,4 +171,17 @@ void patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(patcherview *x
     object_attr_setlong(x->v_patcher, gensym("toolbars_unpinned_last_save"), bits);
 }
 
+// The search field of the sidebar's toolbar, when the frame (own or the
+// root view's) shows one.
+qlong patcherview_setsearchbartext(object *view, const char *text) {
+    auto *x = reinterpret_cast<patcherview *>(view);
+    juce::Component *frame = x ? qor::patcherview_getframe(x) : nullptr;
+    auto item_object = view_hooks().frame_toolbar_item_object;
+    object *field = frame && item_object ? item_object(frame, gensym("sidebarsearchbar")) : nullptr;
+    if (!field || object_classname(field) != gensym("toolbarsearchbar"))
+        return 0;
+    object_method(field, gensym("setsearchtext"), const_cast<char *>(text ? text : ""));
+    return 1;
+}
+
 } // extern "C"

@@ -236,6 +236,12 @@ void patcherview_activate(patcherview *x, int16_t active) {
     x->v_active = on;
     if (x->v_component)
         x->v_component->patcherviewnotify_activate(on != 0);
+    // The find bar left open in the window follows the view now in front.
+    if (on && qor::patcherview_find_visible(x)) {
+        patcherview_find(x);
+        if (x->v_findqelem)
+            sysqelem_set(x->v_findqelem);
+    }
     if (!on && sysprocess_isfront())
         if (auto shrink = qor::view_hooks().browser_slideout_free)
             shrink(&x->v_ob);

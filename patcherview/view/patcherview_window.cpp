@@ -19,6 +19,7 @@
 #include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/message.h"
+#include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/jbox.h"
@@ -316,3 +317,23 @@ void patcherview_window_initclass(qorclass *c) {
 }
 
 } // namespace qor
+
+extern "C" {
+
+void patcherview_hideslideouts(object *view, qlong how) {
+    const qor::ViewHooks &h = qor::view_hooks();
+    auto hide = how & 1 ? h.browser_slideout_shrink : h.browser_slideout_free;
+    if (view && hide)
+        hide(view);
+}
+
+object *patcherview_getmixerpatcherowner(object *view) {
+    auto *x = reinterpret_cast<patcherview *>(view);
+    object *top = x && x->v_patcher ? jpatcher_get_toppatcher(x->v_patcher) : nullptr;
+    void *owner = nullptr;
+    if (!top || object_obex_lookup(top, sym("##mixerpatcherowner##"), &owner) != QERR_NONE)
+        return nullptr;
+    return static_cast<object *>(owner);
+}
+
+} // extern "C"

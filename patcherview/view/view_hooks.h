@@ -92,10 +92,6 @@ struct ViewHooks {
     // Whether a parameter name has a mapping of a kind ("midi", "key").
     // Null: nothing is mapped.
     qlong (*parameter_ismapped)(object *patcher, symbol *kind, symbol *name);
-    // The clue window shows the built-in text of a category and item, and
-    // is emptied. Null: no clue window.
-    void (*clue_writemessage)(symbol *category, symbol *item);
-    void (*clue_clear)();
     // The command model's pieces the view's commands read (the menu
     // layer): whether a command group lists a command; an item's text;
     // one enumerated item with its value and enabled flag. Null: no
@@ -161,6 +157,36 @@ struct ViewHooks {
     // show no items.
     DragListTree *(*draglist_tree_new)(object *view, object *draglist, object *owner);
     DragListGrid *(*draglist_grid_new)(object *draglist, object *owner, object *view);
+
+    // ---- the find bar, tabs, command captions, database and packages ----
+    // The frame's find bar: whether it shows, showing or hiding it (with
+    // or without "Select All"), the object its actions go to, its text (a
+    // new copy from sysmem_newptr, null without a bar), its flags, its two
+    // result texts (which: 1 or 2) and its buttons. Null: no find bar.
+    bool (*frame_find_visible)(juce::Component *frame);
+    void (*frame_set_find_visible)(juce::Component *frame, bool visible, bool selectall);
+    void (*frame_set_find_master)(juce::Component *frame, object *master);
+    char *(*frame_find_text)(juce::Component *frame);
+    void (*frame_set_find_text)(juce::Component *frame, const char *text);
+    unsigned long (*frame_find_flags)(juce::Component *frame);
+    void (*frame_set_find_flags)(juce::Component *frame, unsigned long flags);
+    void (*frame_set_find_result)(juce::Component *frame, int which, const char *text);
+    void (*frame_set_find_enablement)(juce::Component *frame, bool on);
+    // Makes a view's tab the current one; false when the frame has no
+    // tabs or none shows the view. Null: no tabs.
+    bool (*frame_show_tab)(juce::Component *frame, object *view);
+    // A command's caption (the empty symbol when none) and setting it.
+    // Null: commands have no captions.
+    symbol *(*command_caption)(object *command);
+    void (*command_setcaption)(object *command, symbol *caption);
+    // The object database's progress in percent while it indexes, else
+    // -1. Null: no database, -1.
+    long (*database_progress)();
+    // Whether installed packages have updates waiting. Null: none.
+    bool (*packages_have_updates)();
+    // The object behind the frame's toolbar item of a command. Null, or
+    // a null answer: the item has none.
+    object *(*frame_toolbar_item_object)(juce::Component *frame, symbol *command);
 };
 
 ViewHooks &view_hooks();

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,11 +42,17 @@ struct SavedState {
     int16_t settings = 0; // "default-settings"; 0 when there is none
     dictionary *read = nullptr;
     dictionary *values = nullptr; // inside read
+    // Every skin read: a name the store does not define keeps its value as
+    // read, objects included, so the dictionary lives until the save at
+    // quit has written it back.
+    std::vector<dictionary *> skins;
 };
 
+// Never destroyed: what it holds goes at the save at quit, and the store's
+// hidden values point into it until then.
 SavedState &state() {
-    static SavedState s;
-    return s;
+    static SavedState *s = new SavedState;
+    return *s;
 }
 
 symbol *sym(const char *s) { return gensym(s); }
@@ -70,18 +77,21 @@ bool skin_file(const char *name, char (&file)[512]) {
     return true;
 }
 
-void restore(object *store, const char *file, int16_t path, bool keep) {
+enum class Kept { startup, skin };
+
+void restore(object *store, const char *file, int16_t path, Kept kept) {
     SavedState &s = state();
     dictionary *read = nullptr, *values = nullptr;
-    if (qor::preferences_restore(store, file, kSection, path, keep ? &read : nullptr,
-                                 keep ? &values : nullptr) != QERR_NONE)
+    if (qor::preferences_restore(store, file, kSection, path, &read, &values) != QERR_NONE)
         return;
-    if (keep) {
-        if (s.read)
-            object_free(s.read);
-        s.read = read;
-        s.values = values;
+    if (kept == Kept::skin) {
+        s.skins.push_back(read);
+        return;
     }
+    if (s.read)
+        s.skins.push_back(s.read);
+    s.read = read;
+    s.values = values;
 }
 
 qerr loadskin(object *store, symbol *, qlong argc, atom *argv, atom *rv) {
@@ -91,7 +101,7 @@ qerr loadskin(object *store, symbol *, qlong argc, atom *argv, atom *rv) {
     char file[512];
     if (!name || !skin_file(name->name, file))
         return QERR_NONE;
-    restore(store, file, settings_folder(), false);
+    restore(store, file, settings_folder(), Kept::skin);
     return QERR_NONE;
 }
 
@@ -232,7 +242,7 @@ void defaults_startup() {
         hashtab_readonly(static_cast<hashtab *>(attrs), 1);
     int16_t path = 0;
     if (preferences_path(nullptr, 0, &path) == QERR_NONE && path)
-        restore(store, kSavedFile, path, true);
+        restore(store, kSavedFile, path, Kept::startup);
 }
 
 void defaults_shutdown() {
@@ -246,4 +256,7 @@ void defaults_shutdown() {
         object_free(s.read);
     s.read = nullptr;
     s.values = nullptr;
+    for (dictionary *d : s.skins)
+        object_free(d);
+    s.skins.clear();
 }

@@ -12,6 +12,7 @@
 #include "qor/hashtab.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "styles/defaults/default_changes.h"
@@ -52,6 +53,13 @@ t_defaultchange *copy_change(const t_defaultchange &c, qlong newcount, const ato
     return x;
 }
 
+bool holds_object(qlong argc, const atom *argv) {
+    for (qlong i = 0; argv && i < argc; ++i)
+        if (atom_gettype(argv + i) == ATOM_OBJ)
+            return true;
+    return false;
+}
+
 } // namespace
 
 extern "C" {
@@ -60,6 +68,15 @@ qerr defaults_attr_set(object *store, object *attr, qlong argc, atom *argv) {
     atom value;
     if (!store || !attr || !qor::defaults_value(attr, &value))
         return QERR_NONE;
+    // A default is numbers and symbols. An object among the atoms belongs
+    // to whoever handed it in (a dictionary read from a file frees its own
+    // sub-dictionaries): kept here it would be freed twice.
+    if (holds_object(argc, argv)) {
+        auto *name = static_cast<symbol *>(object_method(attr, gensym("getname")));
+        object_error(store, "defaults: %s takes numbers and symbols only",
+                     name ? name->name : "?");
+        return QERR_NONE;
+    }
     qlong oldcount = 1;
     atom *oldatoms = &value;
     atom *held = nullptr;

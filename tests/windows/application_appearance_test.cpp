@@ -6,6 +6,7 @@
 #include "tests/runtime/application/application_fixture.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/headless_view.h"
+#include "support/object_box.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/jcolor.h"
@@ -16,6 +17,7 @@
 #include "support/window_owner.h"
 #include "qor/colors.h"
 #include "qor/defer.h"
+#include "qor/geometry.h"
 #include "qor/jbox.h"
 #include "qor/path.h"
 #include "qor/scheduler.h"
@@ -23,6 +25,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -79,6 +82,14 @@ protected:
         jbox_new(&b->b, 0, 0, nullptr);
         const qrect r = {x, y, w, h};
         jbox_set_patching_rect(&b->b.b_ob, &r);
+    }
+    // An object box as a document makes it, filled with the colour.
+    static void drawn_box_at(object *p, double x, double y, double w, double h, const jrgba &fill) {
+        object *b = make_object_box(p, "t b b");
+        ASSERT_NE(b, nullptr);
+        const qrect r = {x, y, w, h};
+        jbox_set_patching_rect(b, &r);
+        object_attr_setcolor(b, gensym("bgcolor"), &fill);
     }
     static size_t redraws(const std::vector<std::string> &log) {
         return size_t(std::count_if(log.begin(), log.end(), [](const std::string &line) {
@@ -262,33 +273,46 @@ TEST_F(ApplicationAppearance, ExportimageWritesTheRegionAtTheResolutionAsked) {
     TempFolder folder("qor_export");
     object *p = patcher();
     views.push_back(qor::test::headless_view(p));
-    box_at(p, 10, 10, 40, 20);
-    box_at(p, 60, 30, 40, 30);
+    const jrgba red = {0.9, 0.15, 0.1, 1}, blue = {0.1, 0.5, 0.9, 1};
+    drawn_box_at(p, 10, 10, 40, 20, red);
+    drawn_box_at(p, 60, 30, 40, 30, blue);
     gensym("appear_drawn")->thing = p;
     const std::string region = folder.full("region.png"), whole = folder.full("whole.png");
     send("exportimage", {S("appear_drawn"), S(region.c_str()), L(144), L(0), L(0), L(50), L(40)});
     send("exportimage", {S("appear_drawn"), S(whole.c_str())});
     gensym("appear_drawn")->thing = nullptr;
+    // Canvas points inside each box's fill (right of any text) and on the
+    // canvas around them, at twice the size for 144 dpi.
     struct Case {
         std::string file;
         int width, height;
-    } cases[] = {{region, 100, 80}, {whole, 90, 50}};
+        double origin, scale;
+        std::vector<std::pair<qpt, jrgba>> points;
+    } cases[] = {
+        {region, 100, 80, 0, 2, {{{47, 20}, red}, {{5, 5}, {}}, {{47, 35}, {}}}},
+        {whole, 90, 50, 10, 1, {{{47, 20}, red}, {{97, 45}, blue}, {{55, 20}, {}}, {{30, 45}, {}}}},
+    };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
         const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(c.file));
-        ASSERT_TRUE(image.isValid()) << c.file;
-        EXPECT_EQ(image.getWidth(), c.width) << c.file;
-        EXPECT_EQ(image.getHeight(), c.height) << c.file;
+        ASSERT_TRUE(image.isValid());
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+        // The bottom-left corner is left of the second box, below the first.
+        const juce::Colour background = image.getPixelAt(0, c.height - 1);
+        for (const auto &[at, colour] : c.points) {
+            const juce::Colour got = image.getPixelAt(int((at.x - c.origin) * c.scale),
+                                                      int((at.y - c.origin) * c.scale));
+            const juce::Colour want =
+                colour.alpha > 0 ? juce::Colour::fromFloatRGBA(float(colour.red), float(colour.green),
+                                                               float(colour.blue), 1.0f)
+                                 : background;
+            EXPECT_LE(std::abs(got.getRed() - want.getRed()) + std::abs(got.getGreen() - want.getGreen()) +
+                          std::abs(got.getBlue() - want.getBlue()),
+                      6)
+                << at.x << ", " << at.y << ": " << got.toString();
+        }
     }
-    // At 144 dpi the first box's corner, 10 canvas units in, is pixel 20.
-    const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(region));
-    const juce::Colour background = image.getPixelAt(19, 19), frame = image.getPixelAt(20, 20),
-                       fill = image.getPixelAt(40, 40);
-    EXPECT_NE(background, frame);
-    EXPECT_NE(frame, fill);
-    EXPECT_EQ(image.getPixelAt(0, 79), background) << "below the first box, left of the second";
-    EXPECT_EQ(image.getPixelAt(90, 40), fill);
-    EXPECT_EQ(image.getPixelAt(99, 40), frame) << "the first box ends at the image's right edge";
-    EXPECT_EQ(image.getPixelAt(99, 61), background) << "two pixels of frame at 144 dpi";
 }
 
 TEST_F(ApplicationAppearance, ClearqorwindowTellsTheConsoleWhenThereIsOne) {

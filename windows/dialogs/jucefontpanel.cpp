@@ -208,9 +208,11 @@ void jucefontpanel_show(qlong flag) {
         object_method(x->window, sym("invis"), qlong(0));
 }
 
+// Asking makes no panel: the pump asks on every pass, and a panel made
+// then would hold a window and the panel's look for as long as the
+// toolkit runs, though the user never opened it.
 qlong jucefontpanel_isvisible(void) {
-    t_jucefontpanel *x = jucefontpanel_getinstance();
-    return x && x->component->isShowing() ? 1 : 0;
+    return s_instance && s_instance->component->isShowing() ? 1 : 0;
 }
 
 void jucefontpanel_setselection(const char *name, const jrgba *, qlong fixedwidth, qlong mixed,

@@ -7,16 +7,78 @@
 #include "windows/frame/view_frame_services.h"
 
 #include "windows/frame/patcher_frame_component.h"
+#include "windows/frame/tabs/patcher_tabbed_component.h"
 
 #include "windows/menus/command_lookup.h"
 #include "windows/menus/jmenu_popup.h"
+#include "windows/menus/jmenu_record.h"
 
 #include "patcherview/view/view_hooks.h"
+
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+#include <cstring>
 
 namespace {
 
 PatcherFrameComponent *as_frame(juce::Component *c) {
     return dynamic_cast<PatcherFrameComponent *>(c);
+}
+
+FindComponent *find_bar(juce::Component *c) {
+    auto *f = as_frame(c);
+    return f ? f->getFindBar() : nullptr;
+}
+
+char *copy_text(const juce::String &text) {
+    const char *utf8 = text.toRawUTF8();
+    const size_t n = std::strlen(utf8) + 1;
+    auto *copy = static_cast<char *>(sysmem_newptr(qlong(n)));
+    if (copy)
+        std::memcpy(copy, utf8, n);
+    return copy;
+}
+
+void install_find_bar(qor::ViewHooks &h) {
+    h.frame_find_visible = [](juce::Component *c) {
+        auto *f = as_frame(c);
+        return f && f->isFindVisible();
+    };
+    h.frame_set_find_visible = [](juce::Component *c, bool visible, bool selectall) {
+        if (auto *f = as_frame(c))
+            f->setFindVisible(visible, selectall);
+    };
+    h.frame_set_find_master = [](juce::Component *c, object *master) {
+        if (FindComponent *bar = find_bar(c))
+            bar->setFindMaster(master);
+    };
+    h.frame_find_text = [](juce::Component *c) -> char * {
+        FindComponent *bar = find_bar(c);
+        return bar ? copy_text(bar->getFindText()) : nullptr;
+    };
+    h.frame_set_find_text = [](juce::Component *c, const char *text) {
+        if (FindComponent *bar = find_bar(c))
+            bar->setFindText(juce::String::fromUTF8(text));
+    };
+    h.frame_find_flags = [](juce::Component *c) -> unsigned long {
+        FindComponent *bar = find_bar(c);
+        return bar ? static_cast<unsigned long>(bar->getFindFlags()) : 0;
+    };
+    h.frame_set_find_flags = [](juce::Component *c, unsigned long flags) {
+        if (FindComponent *bar = find_bar(c))
+            bar->setFindFlags(flags);
+    };
+    h.frame_set_find_result = [](juce::Component *c, int which, const char *text) {
+        if (FindComponent *bar = find_bar(c)) {
+            const juce::String s = juce::String::fromUTF8(text);
+            which == 1 ? bar->setFindResult1Text(s) : bar->setFindResult2Text(s);
+        }
+    };
+    h.frame_set_find_enablement = [](juce::Component *c, bool on) {
+        if (FindComponent *bar = find_bar(c))
+            bar->setFindEnablement(on);
+    };
 }
 
 } // namespace
@@ -73,5 +135,23 @@ void install_view_frame_services(qor::ViewHooks &h) {
     h.jcommand_lookup = jcommand_lookup;
     h.jmenu_popup = [](object *menu, object *window, long x, long y, symbol *checked) {
         jmenu_popup(reinterpret_cast<t_jmenu *>(menu), window, x, y, checked);
+    };
+    install_find_bar(h);
+    h.frame_show_tab = [](juce::Component *c, object *view) {
+        auto *f = as_frame(c);
+        auto *tabs = f ? dynamic_cast<PatcherTabbedComponent *>(f->getTabComponent()) : nullptr;
+        const int index = tabs ? tabs->getIndexForPatcherview(view) : -1;
+        if (index < 0)
+            return false;
+        tabs->setCurrentTabIndex(index, true);
+        return true;
+    };
+    h.command_caption = [](object *command) {
+        symbol *caption = command ? reinterpret_cast<t_jcommand *>(command)->c_caption : nullptr;
+        return caption ? caption : gensym("");
+    };
+    h.command_setcaption = [](object *command, symbol *caption) {
+        if (command)
+            reinterpret_cast<t_jcommand *>(command)->c_caption = caption ? caption : gensym("");
     };
 }

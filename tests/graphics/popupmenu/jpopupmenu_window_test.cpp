@@ -5,6 +5,7 @@
 #include "graphics/popupmenu/dark_style_popup_menu.h"
 #include "graphics/popupmenu/jpopupmenu_record.h"
 #include "support/boot.h"
+#include "support/menu_driver.h"
 #include "support/window_grab.h"
 
 #include <gtest/gtest.h>
@@ -22,43 +23,6 @@
 
 namespace qor::test {
 namespace {
-
-juce::Component *open_menu_window() {
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto *c = desktop.getComponent(i); c && c->getName() == "menu" && c->isShowing())
-            return c;
-    return nullptr;
-}
-
-// Runs drive with the menu's window once it is up, from inside the menu's
-// wait, and answers what the showing answered. A menu that never comes up
-// is dismissed rather than waited for.
-int with_menu(const std::function<int()> &show, const std::function<void(juce::Component &)> &drive,
-              bool *driven = nullptr) {
-    struct Driver {
-        std::function<void(juce::Component &)> drive;
-        int tries = 0;
-        bool ran = false;
-        void step() {
-            if (juce::Component *c = open_menu_window()) {
-                ran = true;
-                drive(*c);
-            } else if (++tries < 20000) {
-                juce::MessageManager::callAsync([this] { step(); });
-            } else {
-                juce::PopupMenu::dismissAllActiveMenus();
-            }
-        }
-    } driver{drive};
-    juce::MessageManager::callAsync([&driver] { driver.step(); });
-    const int answer = show();
-    if (driven)
-        *driven = driver.ran;
-    else
-        EXPECT_TRUE(driver.ran) << "the menu never came up";
-    return answer;
-}
 
 // Steps run one after another on the message loop, each once its
 // condition holds, checked on a short timer that leaves the loop free

@@ -1,7 +1,8 @@
 // The "Fonts" window over a document's real window: opened for the
 // selected box, it shows under its title with the box's font; a family
 // chosen by a click on its row and a size clicked in the size list reach
-// the box as one undoable edit each; the rows, the selected row and the
+// the box as one undoable edit each, and the panel shows the box again
+// after an undo; the rows, the selected row and the
 // list background are drawn in the named colours, and follow them when
 // they change. Like every window test it lives with the canvas's, which
 // run before anything else in the process speaks to a display.
@@ -12,6 +13,7 @@
 
 #include "patcher/controller/controller_record.h"
 #include "patcher/undo/undo_record.h"
+#include "runtime/events/eventpump.h"
 #include "styles/colors/jcolor.h"
 #include "styles/fontpanel/fontpanel.h"
 #include "windows/dialogs/font_panel_component.h"
@@ -151,6 +153,15 @@ TEST_F(DocumentWindowFontPanel, ShowsTheBoxsFontAppliesChoicesUndoablyInTheNamed
     EXPECT_EQ(steps(), undo_before + 1) << "one edit";
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
     EXPECT_EQ(object_attr_getfloat(box, gensym("fontsize")), size_before);
+    // The undo changed the box behind the panel's back: the pump's first
+    // pass shows the box's size again.
+    EXPECT_EQ(panel->sizeEntry().getText(), "24") << "nothing told the panel yet";
+    ASSERT_NE(qor::pump_hooks().refresh_font_panel, nullptr);
+    qor::pump_hooks().refresh_font_panel();
+    EXPECT_EQ(panel->sizeEntry().getText().getDoubleValue(), size_before);
+    EXPECT_EQ(sizes.getSelectedRow(),
+              panel->sizes().getStrings().indexOf(panel->sizeEntry().getText()));
+    EXPECT_EQ(panel->slider().getValue(), size_before);
 
     // The lists are drawn in the named colours and follow them.
     const jrgba bg{0.2, 0.6, 0.3, 1}, sel{0.9, 0.3, 0.1, 1};

@@ -8,6 +8,7 @@
 // event counts as the outermost one. Like every window test it lives with
 // the canvas's, which run before anything else in the process speaks to
 // a display.
+#include "support/menu_driver.h"
 #include "support/test_theme.h"
 #include "support/document_window_harness.h"
 #include "support/window_settle.h"
@@ -34,6 +35,7 @@ namespace {
 using qor::test::DocumentWindowHarness;
 using qor::test::ProcessedIds;
 using qor::test::pump_until;
+using qor::test::open_menu_window;
 
 std::string fixture(const char *name) {
     return std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/" + name;
@@ -52,14 +54,6 @@ struct RecordingModel : QorMenuModel {
         QorMenuModel::menuItemHighlighted(id);
     }
 };
-
-juce::Component *open_menu_window() {
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); i++)
-        if (auto *c = desktop.getComponent(i); c && c->getName() == "menu" && c->isShowing())
-            return c;
-    return nullptr;
-}
 
 class DocumentWindowMenuBar : public ::testing::Test {
 protected:

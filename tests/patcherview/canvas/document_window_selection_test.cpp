@@ -152,6 +152,75 @@ TEST_F(DocumentWindowSelection, ThePointerOverAHandleTakesItsCursorAndAPressSize
     EXPECT_EQ(harness.canvas()->getSizingMode(), int(SIZING_NONE));
 }
 
+// The cursor the user sees over each sizing zone of the selected box, the
+// pointer moved there through the window's peer: a handle's where the box
+// has one, the box's own arrow elsewhere on it and inside it. A box of
+// fixed height sizes only its width from its corners; one that grows both
+// ways has corner cursors; in presentation it also has edge handles.
+TEST_F(DocumentWindowSelection, EachSizingZoneShowsItsCursorAtZoomOneAndTwo) {
+    using C = juce::MouseCursor;
+    enum Zone { TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left, Inside };
+    const char *zone_names[] = {"top-left", "top",         "top-right",   "right", "bottom-right",
+                                "bottom",   "bottom-left", "left",        "inside"};
+    struct Kind {
+        const char *why;
+        bool growboth, presentation;
+        C::StandardCursorType want[9]; // by Zone
+    } kinds[] = {
+        {"fixed height", false, false,
+         {C::LeftRightResizeCursor, C::NormalCursor, C::LeftRightResizeCursor, C::NormalCursor,
+          C::LeftRightResizeCursor, C::NormalCursor, C::LeftRightResizeCursor, C::NormalCursor,
+          C::NormalCursor}},
+        {"growing both ways", true, false,
+         {C::BottomRightCornerResizeCursor, C::NormalCursor, C::BottomLeftCornerResizeCursor,
+          C::NormalCursor, C::BottomRightCornerResizeCursor, C::NormalCursor,
+          C::BottomLeftCornerResizeCursor, C::NormalCursor, C::NormalCursor}},
+        {"growing both ways in presentation", true, true,
+         {C::BottomRightCornerResizeCursor, C::UpDownResizeCursor, C::BottomLeftCornerResizeCursor,
+          C::LeftRightResizeCursor, C::BottomRightCornerResizeCursor, C::UpDownResizeCursor,
+          C::BottomLeftCornerResizeCursor, C::LeftRightResizeCursor, C::NormalCursor}},
+    };
+    object *view = harness.view();
+    jbox *record = reinterpret_cast<jbox *>(box);
+    const qrect r{kX, kY, kW, kH};
+    object_attr_setchar(box, gensym("presentation"), 1);
+    jbox_set_presentation_rect(box, &r);
+    // Each zone's point lies 1 unit inside the box's outline, where the
+    // handle's square (8 units, on the border's middle line) covers it.
+    const qpt points[] = {{kX + 1, kY + 1},           {kX + kW / 2, kY + 1},
+                          {kX + kW - 1, kY + 1},      {kX + kW - 1, kY + kH / 2},
+                          {kX + kW - 1, kY + kH - 1}, {kX + kW / 2, kY + kH - 1},
+                          {kX + 1, kY + kH - 1},      {kX + 1, kY + kH / 2},
+                          {kX + kW / 2 + 10, kY + kH / 2}};
+    atom a;
+    atom_setobj(&a, box);
+    for (const Kind &k : kinds) {
+        record->b_growboth = k.growboth;
+        record->b_growy = 0;
+        patcherview_set_presentation(view, k.presentation);
+        for (double zoom : {1.0, 2.0}) {
+            ASSERT_EQ(patcherview_set_zoomfactor(view, zoom), QERR_NONE);
+            harness.canvas()->getViewport()->setViewPosition(0, 0, 0);
+            // Selected anew, so the handles are the ones of this kind.
+            object_attr_setvalueof(view, gensym("selectedboxes"), 0, nullptr);
+            object_attr_setvalueof(view, gensym("selectedboxes"), 1, &a);
+            ASSERT_TRUE(harness.paint_now()) << harness.failure();
+            for (int z = TopLeft; z <= Inside; z++) {
+                SCOPED_TRACE(std::string(k.why) + ", zoom " + std::to_string(int(zoom)) + ", " +
+                             zone_names[z]);
+                harness.move({5, 5}); // from the empty canvas, as a user comes
+                harness.move(harness.window_point(points[z].x, points[z].y));
+                juce::Component *under =
+                    juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+                ASSERT_NE(under, nullptr);
+                EXPECT_EQ(under->getLookAndFeel().getMouseCursorFor(*under), C(k.want[z]));
+            }
+        }
+    }
+    patcherview_set_presentation(view, 0);
+    ASSERT_EQ(patcherview_set_zoomfactor(view, 1.0), QERR_NONE);
+}
+
 // "select" gives the canvas the keyboard focus, "hasfocus" sees it there
 // or in a child, and the focused box is the canvas's own.
 TEST_F(DocumentWindowSelection, FocusIsTheCanvassOrOneOfItsChildren) {

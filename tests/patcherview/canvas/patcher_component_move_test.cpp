@@ -167,3 +167,72 @@ TEST_F(MoveAndSize, EveryMovedBoxThatReactsIsExaminedAndNoBadgeOutlivesTheDrop) 
 }
 
 } // namespace
+
+namespace {
+
+using namespace qor::test;
+
+const char *const kRedDot = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
+                            "<rect width=\"10\" height=\"10\" fill=\"none\"/>"
+                            "<circle cx=\"5\" cy=\"5\" r=\"3\" fill=\"#ff0000\"/></svg>";
+
+void *drawing_feedback(TestBox *, const char **text) {
+    *text = kRedDot;
+    return nullptr;
+}
+
+qorclass *drawing_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("move_test_drawing", nullptr, M(testbox_free), sizeof(TestBox),
+                                nullptr, 0);
+        class_addmethod(k, M(reacting_test), "testdragoverfeedback", ATOM_CANT, 0);
+        class_addmethod(k, M(drawing_feedback), "drawdragoverfeedback", ATOM_CANT, 0);
+        jbox_initclass(k, 0);
+        return k;
+    }();
+    return c;
+}
+
+// The badge sits on the marked box's top-right corner and shows the
+// reacting box's picture in a white ring; a box that gives no picture
+// leaves no mark at all.
+TEST_F(MoveAndSize, TheBadgeShowsThePictureTheReactingBoxGivesAndNothingWithoutOne) {
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "with a picture" : "without");
+        // Apart, so that each pair meets only its own kind.
+        const double at = picture ? 20 : 220;
+        object *moved = ready(at, 20, 40, 20, picture ? drawing_class() : reacting_class());
+        ready(at + 10, 30, 80, 40, picture ? drawing_class() : reacting_class());
+        atom a;
+        atom_setobj(&a, moved);
+        canvas()->beginMoveBoxes(1, &a, "Move", true);
+        canvas()->moveBoxes(1, 1);
+        auto *badge = dynamic_cast<DragoverFeedbackBadgeComponent *>(
+            canvas()->getPatchingToolsLayer()->findChildWithID(
+                juce::String::formatted("%p_dofbadge", static_cast<void *>(moved))));
+        ASSERT_NE(badge, nullptr);
+        const juce::Rectangle<int> box = canvas()->boxComponentFromBox(moved)->getBounds();
+        EXPECT_EQ(badge->getBounds(), juce::Rectangle<int>(box.getRight() - 16, box.getY(), 16, 16));
+        juce::Image image(juce::Image::ARGB, 16, 16, true);
+        {
+            juce::Graphics g(image);
+            badge->paint(g);
+        }
+        if (picture) {
+            ASSERT_NE(badge->getImage(), nullptr);
+            EXPECT_EQ(image.getPixelAt(8, 8), juce::Colour(0xffff0000)) << "the picture";
+            const juce::Colour ring = image.getPixelAt(8, 0);
+            EXPECT_TRUE(ring.getAlpha() == 255 && ring.getRed() > 240 && ring.getGreen() > 240 &&
+                        ring.getBlue() > 240)
+                << "the ring: " << ring.toDisplayString(true).toStdString();
+        } else {
+            EXPECT_EQ(badge->getImage(), nullptr);
+            for (int y = 0; y < 16; y++)
+                for (int x = 0; x < 16; x++)
+                    ASSERT_EQ(image.getPixelAt(x, y).getAlpha(), 0) << x << ", " << y;
+        }
+        canvas()->endMoveBoxes();
+    }
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 
 #include "boxes/lines/patchline_shape.h"
 
+#include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_internal.h"
 
 #include "qor/jgraphics.h"
@@ -167,13 +168,13 @@ TEST_F(SizingHandles, EnteringAHandleShowsTheGrowClueWhileLayoutBubblesAreOn) {
     static std::vector<std::string> clues;
     clues.clear();
     struct Restore {
-        qor::ViewHooks saved = qor::view_hooks();
-        ~Restore() { qor::view_hooks() = saved; }
+        qor::DocumentHooks saved = qor::document_hooks();
+        ~Restore() { qor::document_hooks() = saved; }
     } restore;
-    qor::view_hooks().clue_writemessage = [](symbol *category, symbol *item) {
-        clues.push_back(std::string(category->name) + "/" + item->name);
+    qor::document_hooks().clue_writemessage = [](const char *section, const char *entry) {
+        clues.push_back(std::string(section) + "/" + entry);
     };
-    qor::view_hooks().clue_clear = [] { clues.push_back("clear"); };
+    qor::document_hooks().clue_clear = [] { clues.push_back("clear"); };
     canvas()->getBoxSelection()->addToSelection(c_);
     BoxSizingComponent *h = handle_at(SIZING_TOPLEFT);
     const juce::MouseEvent e = event_on(h, 2.0f, 0);

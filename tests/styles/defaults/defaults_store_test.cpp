@@ -4,21 +4,27 @@
 // the saved file and skins, and default lists kept per patcher.
 #include "tests/patcher/patcher_fixture.h"
 
+#include "files/preferences/preferences_internal.h"
 #include "patcher/prototypes/prototypes_hooks.h"
 #include "styles/defaults/defaults_store.h"
 #include "styles/styles_entries.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
+#include "windows/dialogs/dialog_modal.h"
 
 #include "qor/atomarray.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
 #include "qor/defaults.h"
+#include "qor/dictionary.h"
 #include "qor/message.h"
 #include "qor/path.h"
+#include "qor/pathlist.h"
 #include "qor/preferences.h"
 #include "qor/registry.h"
 #include "qor/sysmem.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -325,6 +331,136 @@ TEST_F(DefaultsStore, SkinNamesAreOnePathComponent) {
     atom rv;
     object_method_typed(store, gensym("loadskin"), 1, &name, &rv);
     EXPECT_TRUE(posts.contains("no skin name"));
+}
+
+// A file may put an object (a sub-dictionary) where a default's value
+// goes. The dictionary read owns it: the store refuses it with an error
+// and keeps its value, so freeing both frees each object once; the
+// well-formed values of the same file are restored.
+TEST_F(DefaultsStore, AnObjectValueInARestoredFileIsRefusedAndOwnedOnce) {
+    struct Case {
+        const char *json;
+        qlong size;        // the plain default after the restore
+        double color[4];   // the array default after the restore
+        bool refused;
+    };
+    const Case cases[] = {
+        {R"({"defaults": {"t_size": 3, "t_color": [0.1, 0.2, 0.3, 1.0]}})", 3, {0.1, 0.2, 0.3, 1}, false},
+        {R"({"defaults": {"t_size": {"x": 1}}})", 1, {0.5, 0.5, 0.5, 0.5}, true},
+        {R"({"defaults": {"t_color": {"x": 1}, "t_size": 4}})", 4, {0.5, 0.5, 0.5, 0.5}, true},
+        {R"({"defaults": {"t_color": [0.1, {"x": 1}, 0.3, 1.0]}})", 1, {0.5, 0.5, 0.5, 0.5}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        object *own = defaults_new();
+        ASSERT_NE(own, nullptr);
+        atom one, rgba[4];
+        atom_setlong(&one, 1);
+        for (atom &a : rgba)
+            atom_setfloat(&a, 0.5);
+        atom array;
+        atom_setobj(&array, atomarray_new(4, rgba));
+        symbol *cls = gensym("t");
+        defaults_class_addattr(own, cls, defaults_define(cls, gensym("size"), nullptr, nullptr,
+                                                         nullptr, 0, nullptr, &one));
+        defaults_class_addattr(own, cls, defaults_define(cls, gensym("color"), nullptr, nullptr,
+                                                         nullptr, 0, nullptr, &array));
+        dictionary *d = dictionary_fromjson(c.json);
+        ASSERT_NE(d, nullptr);
+        PostCapture posts;
+        EXPECT_EQ(qor::preferences_restoredictionary(own, d, "defaults", nullptr), QERR_NONE);
+        EXPECT_EQ(posts.contains("takes numbers and symbols only"), c.refused);
+        EXPECT_EQ(object_attr_getlong(own, gensym("t_size")), c.size);
+        double color[4] = {};
+        EXPECT_EQ(object_attr_getdouble_array(own, gensym("t_color"), 4, color), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(color[i], c.color[i], 1e-9) << i;
+        // Under the sanitizers a value owned twice fails here.
+        object_free(own);
+        object_free(d);
+    }
+}
+
+const char *g_skin_answer = nullptr;
+int answer_skin_name(void *, const char *kind, juce::Component &content) {
+    if (std::string(kind) != "text" || !g_skin_answer)
+        return 0; // cancelled
+    for (juce::Component *child : content.getChildren())
+        if (auto *field = dynamic_cast<juce::TextEditor *>(child))
+            field->setText(g_skin_answer, false);
+    return 1;
+}
+
+// The "default-settings" folder is looked up once per process: one for
+// the whole run, found through the search path.
+const std::string &settings_parent() {
+    static TempFolder *parent = [] {
+        auto *t = new TempFolder("qor_skins");
+        std::filesystem::create_directories(t->full("default-settings"));
+        return t;
+    }();
+    return parent->dir;
+}
+
+// A skin is named in the name dialog and holds every value, first ones
+// too; loading it sets each through the store, so boxes still holding the
+// old default follow. A name that is no single file name, or a cancelled
+// dialog, writes nothing.
+TEST_F(DefaultsStore, SkinsAreNamedInTheDialogHoldEveryValueAndLoadBack) {
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    const std::string folder = settings_parent() + "/default-settings";
+    int16_t settings = 0;
+    ASSERT_EQ(path_frompathname(folder.c_str(), &settings, nullptr), 0);
+    path_build(path_searchlist(), settings, 0);
+    qor::DialogResponderSlot previous = qor::dialog_setresponder(answer_skin_name, nullptr);
+    atom rv;
+
+    set_tint(7);
+    g_skin_answer = "dark";
+    object_method_typed(store, gensym("saveskin"), 0, nullptr, &rv);
+    std::ifstream in(folder + "/dark.qordefaults");
+    const std::string saved((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(saved.find("defaults_test_tint_tint"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("defaults_test_tint_rgb"), std::string::npos)
+        << "a skin holds first values too: " << saved;
+
+    object *p = patcher();
+    set_tint(5);
+    TintBox *follows = tint_box(p, 5), *own = tint_box(p, 9);
+    atom name;
+    atom_setsym(&name, gensym("dark"));
+    object_method_typed(store, gensym("loadskin"), 1, &name, &rv);
+    EXPECT_EQ(object_attr_getlong(store, gensym("defaults_test_tint_tint")), 7);
+    EXPECT_EQ(follows->tint, 7);
+    EXPECT_EQ(own->tint, 9);
+
+    // A name the store does not define is kept as read, a sub-dictionary
+    // too, and written back by the next save.
+    std::ofstream(folder + "/odd.qordefaults")
+        << R"({"defaults": {"defaults_test_undefined": {"x": 17}, "defaults_test_tint_tint": 8}})";
+    atom_setsym(&name, gensym("odd"));
+    object_method_typed(store, gensym("loadskin"), 1, &name, &rv);
+    EXPECT_EQ(follows->tint, 8);
+    g_skin_answer = "again";
+    object_method_typed(store, gensym("saveskin"), 0, nullptr, &rv);
+    std::ifstream again(folder + "/again.qordefaults");
+    const std::string written((std::istreambuf_iterator<char>(again)), {});
+    EXPECT_NE(written.find("defaults_test_undefined"), std::string::npos) << written;
+    EXPECT_NE(written.find("17"), std::string::npos) << written;
+    std::filesystem::remove(folder + "/odd.qordefaults");
+    std::filesystem::remove(folder + "/again.qordefaults");
+
+    PostCapture posts;
+    for (const char *answer : {"../dark", "a/b", static_cast<const char *>(nullptr)}) {
+        g_skin_answer = answer;
+        object_method_typed(store, gensym("saveskin"), 0, nullptr, &rv);
+    }
+    EXPECT_EQ(posts.count("no skin name"), 2u);
+    EXPECT_EQ(folder_tree(settings_parent()),
+              (std::set<std::string>{"default-settings", "default-settings/dark.qordefaults"}));
+
+    qor::dialog_setresponder(previous.responder, previous.context);
+    path_remove(path_searchlist(), settings, 0);
 }
 
 TEST_F(DefaultsStore, InspectorAnswersAndDumpOfAClassWithoutDefaults) {

@@ -4,6 +4,7 @@
 // equality as the colours show, merging saved styles and a box keeping
 // the look it was saved with, and deleting library files by name.
 #include "boxes/base/box_record.h"
+#include "files/paths/paths_hooks.h"
 #include "core/classes/class_record.h"
 #include "graphics/popupmenu/jpopupmenu_record.h"
 #include "patcher/document/patcher_document.h"
@@ -361,6 +362,59 @@ TEST_F(StyleLibrary, LibraryFilesAreDeletedByPlainNamesOnly) {
     style_removelibraryfile(gensym("gone"));
     EXPECT_TRUE(posts.contains("deleting style gone"));
     std::filesystem::remove(dir + "/../kept.qorstyle");
+}
+
+// The shared folder the system would name, for the whole process: the
+// path layer finds the shared "qor" folder once and keeps its id.
+const std::string &shared_folder() {
+    static TempFolder *shared = [] {
+        auto *t = new TempFolder("qor_shared");
+        std::filesystem::create_directories(t->full("qor"));
+        return t;
+    }();
+    return shared->dir;
+}
+
+int16_t s_shared = 0;
+void shared_folder_path(int16_t *path) { *path = s_shared; }
+
+// Style files left in the old shared place move to the user's library;
+// the emptied folders go, and a folder still holding something stays.
+TEST_F(StyleLibrary, FixupMovesOldSharedStylesIntoTheLibrary) {
+    ASSERT_EQ(path_frompathname(shared_folder().c_str(), &s_shared, nullptr), 0);
+    TempFolder library("qor_library");
+    int16_t destination = 0;
+    ASSERT_EQ(path_frompathname(library.dir.c_str(), &destination, nullptr), 0);
+    auto &hook = paths_hooks().usersharedfolderpath;
+    const auto saved_hook = hook;
+    hook = shared_folder_path;
+    const std::string qor = shared_folder() + "/qor/Packages/Qor";
+    struct Case {
+        const char *also; // a file beside "styles", or none
+        bool qor_stays;
+    };
+    for (const Case &c : {Case{nullptr, false}, Case{"readme.txt", true}}) {
+        SCOPED_TRACE(c.also ? c.also : "nothing else");
+        std::filesystem::create_directories(qor + "/styles/empty");
+        std::ofstream(qor + "/styles/a.qorstyle") << style_text("a", 0.1);
+        std::ofstream(qor + "/styles/b.qorstyle") << style_text("b", 0.2);
+        if (c.also)
+            std::ofstream(qor + "/" + c.also) << "x";
+        style_fixup(destination);
+        EXPECT_EQ(folder_tree(library.dir), (std::set<std::string>{"a.qorstyle", "b.qorstyle"}));
+        EXPECT_EQ(library.text("a.qorstyle"), style_text("a", 0.1));
+        EXPECT_FALSE(std::filesystem::exists(qor + "/styles"));
+        EXPECT_EQ(std::filesystem::exists(qor), c.qor_stays);
+        EXPECT_TRUE(std::filesystem::exists(shared_folder() + "/qor/Packages"));
+        std::filesystem::remove_all(qor);
+        std::filesystem::remove(library.full("a.qorstyle"));
+        std::filesystem::remove(library.full("b.qorstyle"));
+    }
+    // Nothing left to move: the library is untouched and nothing is made.
+    style_fixup(destination);
+    EXPECT_TRUE(folder_tree(library.dir).empty());
+    EXPECT_FALSE(std::filesystem::exists(qor));
+    hook = saved_hook;
 }
 
 struct SavedLookBox {

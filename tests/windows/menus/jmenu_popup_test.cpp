@@ -11,6 +11,7 @@
 #include "windows/menubar/popup_menus.h"
 
 #include "support/boot.h"
+#include "support/menu_driver.h"
 #include "support/window_manager_atoms.h"
 #include "windows/menus/jmenu.h"
 #include "windows/wind/jwind.h"
@@ -212,32 +213,15 @@ TEST_F(JMenuPopup, TheLibrarysMenuShowsUnderADisplayAndIsChosenFromByKeys) {
     if (!atoms.made())
         GTEST_SKIP() << "no X display";
     juce::ScopedJuceInitialiser_GUI ui;
-    struct Keys {
-        int tries = 0;
-        bool pressed = false;
-        void press() {
-            auto &desktop = juce::Desktop::getInstance();
-            for (int i = 0; i < desktop.getNumComponents(); i++)
-                if (auto *c = desktop.getComponent(i);
-                    c && c->getName() == "menu" && c->isShowing()) {
-                    c->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-                    c->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-                    pressed = true;
-                    return;
-                }
-            // Not up yet: try again on a later pass, and give up (the menu
-            // is dismissed, nothing chosen) rather than wait for ever.
-            if (++tries < 10000)
-                juce::MessageManager::callAsync([this] { press(); });
-            else
-                juce::PopupMenu::dismissAllActiveMenus();
-        }
-    } keys;
-    juce::MessageManager::callAsync([&keys] { keys.press(); });
     symbol *texts[] = {gensym("(Heading"), gensym("First"), gensym("Second")};
     t_jwind *w = window(owner.ob());
-    EXPECT_EQ(jmenu_proxy_popup(3, texts, &w->w_ob, 40, 40), 1);
-    EXPECT_TRUE(keys.pressed);
+    const int chosen = with_menu(
+        [&] { return int(jmenu_proxy_popup(3, texts, &w->w_ob, 40, 40)); },
+        [](juce::Component &menu) {
+            menu.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            menu.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        });
+    EXPECT_EQ(chosen, 1);
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the canvas benchmarks share: a patcher of its own shown by a view
+// without a window, with the view's canvas; the UI library is up for the
+// scene's life, and the view and patcher go with it.
+#include "bench/bench_patcher.h"
+
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/view/patcherview_object.h"
+
+#include "qor/object.h"
+#include "qor/patcherview.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qor::bench {
+
+struct ViewScene {
+    juce::ScopedJuceInitialiser_GUI ui;
+    object *patcher = nullptr, *view = nullptr;
+    PatcherComponent *canvas = nullptr;
+
+    // An unlocked view of a new empty patcher; false when none was made.
+    bool make_view() {
+        patcher = new_patcher();
+        patcherview_initclass();
+        view = patcher ? qor::patcherview_make(patcher, nullptr, 1) : nullptr;
+        if (!view)
+            return false;
+        patcherview_set_locked(view, 0);
+        canvas = reinterpret_cast<patcherview *>(view)->v_component;
+        return canvas != nullptr;
+    }
+    ~ViewScene() {
+        if (view)
+            object_free(view);
+        if (patcher)
+            object_free(patcher);
+    }
+};
+
+} // namespace qor::bench
