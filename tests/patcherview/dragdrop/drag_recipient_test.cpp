@@ -8,6 +8,7 @@
 */
 #include "tests/patcher/patcher_fixture.h"
 #include "tests/runtime/ipc/ipc_test_support.h"
+#include "support/menu_driver.h"
 #include "support/window_manager_atoms.h"
 
 #include "patcherview/dragdrop/drag_items.h"
@@ -266,6 +267,10 @@ TEST_F(DragRecipientTest, AFileDragFromEnterToDrop) {
 }
 
 TEST_F(DragRecipientTest, TheTimerAsksAgainWhileNothingIsOffered) {
+    // The recipient's timer needs the toolkit running: a timer started
+    // without it leaves the timer thread posting to no message loop, and
+    // later tests in the process would never see their timers fire.
+    juce::ScopedJuceInitialiser_GUI ui;
     Target target(receiver());
     g_could = true;
     const juce::var description(jdrag_tostring(drag({"patcher"})));
@@ -418,27 +423,19 @@ TEST_F(DragRecipientTest, ARealDragCarriesTheDescriptorAndTheImageOffset) {
 
 namespace {
 
-// The item texts of the pop-up menu on the desktop, as its accessibility
-// tells them, and its window; null while none shows.
-juce::Component *shown_menu(std::vector<std::string> &texts) {
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;) {
-        juce::Component *c = desktop.getComponent(i);
-        if (!c->isShowing() || c->getName() != "menu")
-            continue;
-        texts.clear();
-        std::function<void(juce::Component *)> walk = [&](juce::Component *parent) {
-            for (juce::Component *child : parent->getChildren()) {
-                if (auto *h = child->getAccessibilityHandler();
-                    h && h->getRole() == juce::AccessibilityRole::menuItem)
-                    texts.push_back(h->getTitle().toStdString());
-                walk(child);
-            }
-        };
-        walk(c);
-        return c;
-    }
-    return nullptr;
+// The item texts of a menu window, as its accessibility tells them.
+std::vector<std::string> menu_texts(juce::Component &menu) {
+    std::vector<std::string> texts;
+    std::function<void(juce::Component *)> walk = [&](juce::Component *parent) {
+        for (juce::Component *child : parent->getChildren()) {
+            if (auto *h = child->getAccessibilityHandler();
+                h && h->getRole() == juce::AccessibilityRole::menuItem)
+                texts.push_back(h->getTitle().toStdString());
+            walk(child);
+        }
+    };
+    walk(&menu);
+    return texts;
 }
 
 TEST_F(DragRecipientTest, TheChoiceMenuShowsNamesLiterallyAndRunsThePick) {
@@ -456,22 +453,26 @@ TEST_F(DragRecipientTest, TheChoiceMenuShowsNamesLiterallyAndRunsThePick) {
         d->forcemenu = 1;
         jdrag_setglobalcoords(d, 100, 100);
         std::vector<std::string> texts;
-        juce::Timer::callAfterDelay(300, [&texts, pick] {
-            juce::Component *menu = shown_menu(texts);
-            if (!menu || !menu->getPeer()) {
-                juce::PopupMenu::dismissAllActiveMenus();
-                return;
-            }
-            juce::ComponentPeer *peer = menu->getPeer();
-            if (pick == 0) {
-                peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
-                return;
-            }
-            for (int i = 0; i < pick; i++)
-                peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
-            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
-        });
-        jdrag_process_drop(d, receiver(), nullptr, gensym("dropaction"), nullptr, 0, 0);
+        qor::test::with_menu(
+            [&] {
+                jdrag_process_drop(d, receiver(), nullptr, gensym("dropaction"), nullptr, 0, 0);
+                return 0;
+            },
+            [&](juce::Component &menu) {
+                texts = menu_texts(menu);
+                juce::ComponentPeer *peer = menu.getPeer();
+                if (!peer) {
+                    juce::PopupMenu::dismissAllActiveMenus();
+                    return;
+                }
+                if (pick == 0) {
+                    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+                    return;
+                }
+                for (int i = 0; i < pick; i++)
+                    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+                peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+            });
         EXPECT_EQ(texts, (std::vector<std::string>{"First 50%n%s.txt", "Second 50%n%s.txt"}));
         if (pick)
             EXPECT_EQ(g_heard, (std::vector<std::string>{"dropped 50%n%s.txt (second)"}));
