@@ -9,13 +9,15 @@
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
-#include "patcherview/dragdrop/jdrag.h"
+#include "patcherview/overlays/draglist.h"
 #include "patcherview/view/jpatcheranimator.h"
 #include "patcherview/view/patcherview_export.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "patcherview/view/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 
+#include "qor/dictionary.h"
+#include "qor/jdrag.h"
 #include "qor/patcherview.h"
 
 #include <iterator>
@@ -31,11 +33,47 @@ object *view_new(object *patcher, object *owner) { return qor::patcherview_make(
 // The class exists before the first view, for those who make views by name.
 void start_views() {
     patcherview_initclass();
+    draglist_initclass();
     patcherview_initjuce();
 }
 
 object *animator_get(object *patcher, qlong make) {
     return make ? jpatcheranimator_get(patcher) : jpatcheranimator_find(patcher);
+}
+
+_jdrag *as_drag(object *drag) { return reinterpret_cast<_jdrag *>(drag); }
+
+// The patcher's drop code holds the descriptor as the object it is.
+void install_drag_hooks(qor::DragDropHooks &drag) {
+    drag.itemcount = [](object *d) { return jdrag_itemcount(as_drag(d)); };
+    drag.actioncount = [](object *d) { return jdrag_actioncount(as_drag(d)); };
+    drag.matchdragrole = [](object *d, symbol *role, qlong mode) {
+        return jdrag_matchdragrole(as_drag(d), role, mode);
+    };
+    drag.getitemsymbol = [](object *d, qlong i) { return jdrag_getitemsymbol(as_drag(d), i); };
+    drag.getitemstring = [](object *d, qlong i, qlong quote) {
+        return jdrag_getitemstring(as_drag(d), i, quote, nullptr);
+    };
+    drag.getobject = [](object *d, qlong i) { return jdrag_getobject(as_drag(d), i); };
+    drag.getlocation = [](object *d, object *view, double *x, double *y) {
+        jdrag_getlocation(as_drag(d), view, x, y);
+    };
+    drag.add_iterated = [](object *d, object *subject, symbol *message, const char *label,
+                           void *data) {
+        jdrag_add_iterated(as_drag(d), subject, message, label, data);
+    };
+    drag.createobject = [](object *d, object *view, dictionary *box, qlong i) {
+        return jdrag_createobject(as_drag(d), view, box, i);
+    };
+    drag.createnewobj = [](object *d, object *view, const char *cls, const char *args, qlong i) {
+        return jdrag_createnewobj(as_drag(d), view, cls, args, i);
+    };
+    drag.createmessage = [](object *d, object *view, symbol *sel, qlong argc, atom *argv,
+                            qlong i) { return jdrag_createmessage(as_drag(d), view, sel, argc, argv, i); };
+    drag.process_drop = [](object *d, object *receiver, object *view, symbol *kind, void *source,
+                           double x, double y) {
+        jdrag_process_drop(as_drag(d), receiver, view, kind, source, x, y);
+    };
 }
 
 void patcherview_install_hooks() {
@@ -45,18 +83,7 @@ void patcherview_install_hooks() {
     qor::patchers_hooks().view_toolkit_init = start_views;
     qor::boxes_hooks().view_jgraphics = patcherview_get_jgraphics;
     qor::document_hooks().patcherview_exportimage = patcherview_doexportimage;
-    qor::DragDropHooks &drag = qor::dragdrop_hooks();
-    drag.itemcount = jdrag_itemcount;
-    drag.actioncount = jdrag_actioncount;
-    drag.matchdragrole = jdrag_matchdragrole;
-    drag.getitemsymbol = jdrag_getitemsymbol;
-    drag.getobject = jdrag_getobject;
-    drag.getlocation = jdrag_getlocation;
-    drag.add_iterated = jdrag_add_iterated;
-    drag.createobject = jdrag_createobject;
-    drag.createnewobj = jdrag_createnewobj;
-    drag.createmessage = jdrag_createmessage;
-    drag.process_drop = jdrag_process_drop;
+    install_drag_hooks(qor::dragdrop_hooks());
     qor::BoxesHooks &boxes = qor::boxes_hooks();
     boxes.animator_get = animator_get;
     boxes.animator_addtask = jpatcheranimator_addtask;

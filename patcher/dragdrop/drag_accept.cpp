@@ -54,10 +54,10 @@ constexpr struct {
     {"webpage", "webpage"},
 };
 
-bool has_role(object *drag, const char *role, qlong *item = nullptr) {
+// Every dragged item has the role.
+bool has_role(object *drag, const char *role) {
     auto match = dragdrop_hooks().matchdragrole;
-    qlong ignored = 0;
-    return match && match(drag, gensym(role), item ? item : &ignored);
+    return match && match(drag, gensym(role), 0);
 }
 
 bool wants_snippet(object *p, object *drag) {
@@ -92,10 +92,9 @@ bool names_dictionary(const std::string &text) {
 
 // The list a patcher of the "box" namespace offers, and the label text.
 const char *box_namespace_list(object *p, object *drag, std::string &text) {
-    qlong item = 0;
-    if (has_role(drag, "attribute", &item)) {
+    if (has_role(drag, "attribute")) {
         text.clear();
-        object *o = dragdrop_hooks().getobject ? dragdrop_hooks().getobject(drag, item) : nullptr;
+        object *o = dragdrop_hooks().getobject ? dragdrop_hooks().getobject(drag, 0) : nullptr;
         return o && zgetfn(o, gensym("getformat")) ? "attribute" : "documentedattribute";
     }
     if (has_role(drag, "message"))
@@ -156,18 +155,17 @@ qlong action_count(object *drag) {
 namespace qor {
 
 std::string drag_itemtext(object *drag, qlong index) {
-    auto get = dragdrop_hooks().getitemsymbol;
-    symbol *s = get ? get(drag, index) : nullptr;
-    return s ? s->name : "";
+    auto get = dragdrop_hooks().getitemstring;
+    const char *text = get ? get(drag, index, 0) : nullptr;
+    return text ? text : "";
 }
 
 std::string drag_quoteditem(object *drag, qlong index) {
-    auto get = dragdrop_hooks().getitemsymbol;
-    symbol *s = get ? get(drag, index) : nullptr;
-    if (!s)
+    const std::string item = drag_itemtext(drag, index);
+    if (item.empty())
         return "";
     atom a;
-    atom_setsym(&a, s);
+    atom_setsym(&a, gensym(item.c_str()));
     qlong size = 0;
     char *text = nullptr;
     if (atom_gettext(1, &a, &size, &text, 0) != QERR_NONE || !text)
@@ -193,7 +191,7 @@ void jpatcher_dragadd(object *p, object *drag, const char *kind, const char *tex
         return;
     for (size_t i = 0; i < list->count; i++) {
         const qor::DropAction &a = list->actions[i];
-        add(drag, p, gensym(a.message), format_label(a.label, text ? text : "").c_str(),
+        add(drag, nullptr, gensym(a.message), format_label(a.label, text ? text : "").c_str(),
             a.argument ? gensym(a.argument) : nullptr);
     }
 }
@@ -249,39 +247,43 @@ qlong jpatcher_couldacceptdrag(object *p, object *drag) {
     return answer;
 }
 
-void jpatcher_dragenter(object *p, object *drag, object *view) {
+void jpatcher_dragenter(object *p, object *drag, object *view, void *, qlong, qlong) {
     (void)p;
     qor::view_send(view, "dragactive", reinterpret_cast<void *>(action_count(drag) > 0 ? 1 : 0));
 }
 
-qlong jpatcher_dragmove(object *p, object *drag, object *view, qlong *unlocked) {
+void jpatcher_dragmove(object *p, object *drag, object *view, void *, qlong, qlong, qlong *again) {
     (void)p;
-    if (const qlong count = action_count(drag))
-        return count;
+    if (action_count(drag))
+        return;
+    // Option over a locked view unlocks it, and the patcher is asked again.
     if (view && object_attr_getchar(view, gensym("locked")) && OptionKeyDown()) {
         object_attr_setchar(view, gensym("locked"), 0);
         qor::view_send(view, "dragactive", reinterpret_cast<void *>(1));
-        if (unlocked)
-            *unlocked = 1;
+        if (again)
+            *again = 1;
     }
-    return 0;
 }
 
-void jpatcher_dragexit(object *p, object *drag, object *view) {
+void jpatcher_dragexit(object *p, object *drag, object *view, void *) {
     (void)p;
     (void)drag;
     qor::view_send(view, "dragactive", nullptr);
 }
 
-void jpatcher_dragdrop(object *p, object *drag, object *view, const qpt *where) {
+void jpatcher_dragdrop(object *p, object *drag, object *view, void *source, qlong x, qlong y) {
+    jpatcher_dropat(p, drag, view, source, double(x), double(y));
+}
+
+void jpatcher_dropat(object *p, object *drag, object *view, void *source, double x, double y) {
     object_obex_storeflags(p, gensym("dropitem"), drag, OBEX_STORE_REF);
     if (auto drop = dragdrop_hooks().process_drop)
-        drop(drag, p, view, where ? where->x : 0, where ? where->y : 0);
+        drop(drag, p, view, gensym("dropaction"), source, x, y);
     object_obex_chuck(p, gensym("dropitem"));
     qor::view_send(view, "dragactive", nullptr);
 }
 
-void jpatcher_dragfail(object *) {}
+void jpatcher_dragfail(object *, object *, object *) {}
 
 void jpatcher_insertdrag(object *p, object *drag, object *view) {
     if (view && object_attr_getchar(view, gensym("locked")))
@@ -290,8 +292,7 @@ void jpatcher_insertdrag(object *p, object *drag, object *view) {
     qrect r = {0, 0, 0, 0};
     if (view && zgetfn(view, gensym("getvisiblecanvasrect")))
         object_method(view, gensym("getvisiblecanvasrect"), &r);
-    const qpt middle = {r.width / 2, r.height / 2};
-    jpatcher_dragdrop(p, drag, view, &middle);
+    jpatcher_dropat(p, drag, view, nullptr, r.width / 2, r.height / 2);
 }
 
 qlong jpatcher_isindrop(object *p, object **drag) {

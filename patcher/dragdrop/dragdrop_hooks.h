@@ -18,22 +18,28 @@ struct _dictionary;
 namespace qor {
 
 struct DragDropHooks {
-    // ---- the drag descriptor (patcherview/); null: no drag has items,
-    // actions or locations, and no box is made ----
+    // ---- the drag descriptor (patcherview/, qor/jdrag.h); null: no drag
+    // has items, actions or locations, and no box is made ----
     qlong (*itemcount)(object *drag);
     qlong (*actioncount)(object *drag);
-    qlong (*matchdragrole)(object *drag, symbol *role, qlong *item);
+    // Mode 0: every item with an object has the role (and there is one).
+    qlong (*matchdragrole)(object *drag, symbol *role, qlong mode);
+    // The item's name without folder and document suffix.
     symbol *(*getitemsymbol)(object *drag, qlong index);
+    // The item's name as dragged (a full path for a file), quoted on request.
+    const char *(*getitemstring)(object *drag, qlong index, qlong quote);
     object *(*getobject)(object *drag, qlong index);
-    void (*getlocation)(object *drag, qlong index, double *x, double *y);
-    void (*add_iterated)(object *drag, object *receiver, symbol *message, const char *label,
-                         symbol *argument);
+    void (*getlocation)(object *drag, object *view, double *x, double *y);
+    // The message goes to the drop's receiver with (drag, index, view, data).
+    void (*add_iterated)(object *drag, object *subject, symbol *message, const char *label,
+                         void *data);
     object *(*createobject)(object *drag, object *view, struct _dictionary *box, qlong index);
     object *(*createnewobj)(object *drag, object *view, const char *classtext, const char *args,
                             qlong index);
     object *(*createmessage)(object *drag, object *view, symbol *selector, qlong argc,
                              atom *argv, qlong index);
-    void (*process_drop)(object *drag, object *receiver, object *view, double x, double y);
+    void (*process_drop)(object *drag, object *receiver, object *view, symbol *kind, void *source,
+                         double x, double y);
     // True when the box shows its patcher inside itself. Null: none does.
     qlong (*boxview_displays_containingview)(object *box);
 

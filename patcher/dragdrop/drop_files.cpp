@@ -106,15 +106,14 @@ extern "C" {
 void jpatcher_drag_patcher_insertindex(object *p, object *drag, qlong index, object *view) {
     const std::string path = qor::drag_itemtext(drag, index);
     auto &hooks = dragdrop_hooks();
-    qlong ignored = 0;
-    if (hooks.matchdragrole && hooks.matchdragrole(drag, gensym("snippetfile"), &ignored)) {
+    if (hooks.matchdragrole && hooks.matchdragrole(drag, gensym("snippetfile"), 0)) {
         if (hooks.snippet_drop)
             hooks.snippet_drop(p, drag, index, view, path.c_str());
         return;
     }
     double x = 0, y = 0;
     if (hooks.getlocation)
-        hooks.getlocation(drag, index, &x, &y);
+        hooks.getlocation(drag, view, &x, &y);
     qor::drop_pastefileat(p, path, x + 15.0 * double(index), y + 15.0 * double(index));
 }
 
@@ -268,10 +267,10 @@ void *drag_clipping_open(object *p, object *drag, qlong index, object *view, sym
     return drag_patcher_open(p, drag, index, view, word);
 }
 
-void *drag_patcher_dictionary(object *p, object *drag, qlong index, object *, symbol *) {
+void *drag_patcher_dictionary(object *p, object *drag, qlong index, object *view, symbol *) {
     double x = 0, y = 0;
     if (auto where = dragdrop_hooks().getlocation)
-        where(drag, index, &x, &y);
+        where(drag, view, &x, &y);
     qor::drop_pastedictionaryat(p, gensym(qor::drag_itemtext(drag, index).c_str()), x, y);
     return nullptr;
 }

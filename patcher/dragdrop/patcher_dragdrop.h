@@ -27,14 +27,17 @@ qlong jpatcher_couldacceptdrag(object *p, object *drag);
 void jpatcher_dragadd(object *p, object *drag, const char *kind, const char *text);
 qlong jpatcher_is_displayedinbox(object *p);
 
-void jpatcher_dragenter(object *p, object *drag, object *view);
-/* The number of actions; else, with the Option key held over a locked
-   view, unlocks the view and sets *unlocked. */
-qlong jpatcher_dragmove(object *p, object *drag, object *view, qlong *unlocked);
-void jpatcher_dragexit(object *p, object *drag, object *view);
+/* The receiver's drag messages: x, y are the target's own position. */
+void jpatcher_dragenter(object *p, object *drag, object *view, void *source, qlong x, qlong y);
+/* With no action offered and the Option key held over a locked view,
+   unlocks the view and sets *again, so the patcher is asked again. */
+void jpatcher_dragmove(object *p, object *drag, object *view, void *source, qlong x, qlong y,
+                       qlong *again);
+void jpatcher_dragexit(object *p, object *drag, object *view, void *source);
 /* Drops at the point in patcher coordinates. */
-void jpatcher_dragdrop(object *p, object *drag, object *view, const qpt *where);
-void jpatcher_dragfail(object *p);
+void jpatcher_dragdrop(object *p, object *drag, object *view, void *source, qlong x, qlong y);
+void jpatcher_dropat(object *p, object *drag, object *view, void *source, double x, double y);
+void jpatcher_dragfail(object *p, object *drag, object *view);
 /* A drop into the middle of an unlocked view. */
 void jpatcher_insertdrag(object *p, object *drag, object *view);
 /* 1 and the drag while a drop is processed, else 0. */

@@ -93,7 +93,7 @@ void init_process_state() {
 } // namespace
 
 PatcherComponent::PatcherComponent(object *patcher, object *patcherview)
-    : patcher_(patcher), view_(patcherview) {
+    : DragRecipient(this), patcher_(patcher), view_(patcherview) {
     setComponentID("PatcherComponent");
     init_process_state();
     bounds_request_ = qelem_new(this, boundsRequestRun);
@@ -287,8 +287,6 @@ void PatcherComponent::grabKeyboardFocus() {
     if (content_->isShowing())
         content_->grabKeyboardFocus();
 }
-
-juce::String PatcherComponent::getTooltip() { return {}; }
 
 void PatcherComponent::patchernotify_rect() {}
 

@@ -14,6 +14,9 @@
 #include "patcherview/canvas/patcher_layer_component.h"
 #include "patcherview/components/sizing_mode.h"
 #include "patcherview/components/zoom_controller.h"
+#include "patcherview/dragdrop/drag_recipient.h"
+
+#include "graphics/lookandfeel/qor_tooltip_client.h"
 
 #include "qor/geometry.h"
 #include "qor/hashtab.h"
@@ -45,7 +48,8 @@ void extractBox(object *patcher, object *box);
 
 class PatcherComponent : public juce::Component,
                          public juce::DragAndDropContainer,
-                         public juce::TooltipClient {
+                         public DragRecipient,
+                         public QorTooltipClient {
 public:
     // Milliseconds: boxes and lines fading in or out, animated scrolls.
     static int64_t s_boxfadetime;
@@ -81,6 +85,27 @@ public:
     void resized() override;
     void mouseMagnify(const juce::MouseEvent &e, float scaleFactor) override;
     juce::String getTooltip() override;
+
+    // ---- drop target and hints (patcher_component_drop.cpp) ----
+    // The patcher hears the drag; the view goes along with every message.
+    object *getDragReceiver() override { return patcher_; }
+    object *getDragReference() override { return view_; }
+    // Hovering snaps the point, showing guides.
+    void itemDragMove(const SourceDetails &details) override;
+    void itemDragExit(const SourceDetails &details) override;
+    // Snaps p (this component's coordinates) to box edges or the grid.
+    void itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &p) override;
+    void itemDropped(const SourceDetails &details) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+    // Nonzero while a drag hovers over the view: the content draws the
+    // drop frame.
+    void setDragAndDropActive(int active);
+    // In a locked view, the topmost box under the pointer with a hint.
+    QorTooltipClient *getTooltipClientForHintObjectUnderMouse();
+    void updateTooltipBounds(const juce::String &text, juce::Point<int> position,
+                             juce::Rectangle<int> area, juce::Rectangle<int> &bounds) override;
+    int getDelayBeforeTipAppears() override;
+    void deleteDropGuides();
 
     // The fade time the last updateVisibilityOfContent used (milliseconds).
     int64_t getContentFadeTime() const { return content_fade_time_; }
@@ -560,6 +585,7 @@ private:
     bool rubber_band_ = false;
     juce::Rectangle<int> rubber_band_rect_;
     bool drag_and_drop_active_ = false;
+    std::unique_ptr<juce::Component> drop_guide_h_, drop_guide_v_;
     hashtab *box_table_ = nullptr;  // box object -> BoxComponent, values not owned
     hashtab *line_table_ = nullptr; // line object -> PatchlineComponent, values not owned
     qelem *bounds_request_ = nullptr;

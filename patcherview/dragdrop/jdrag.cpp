@@ -1,314 +1,252 @@
 /*
 ** patcherview/dragdrop/jdrag.cpp
-** The drag descriptor's least form: items and collected actions in a
-** nobox object, boxes made at the drop location through the patcher's
-** "newobject", and a drop that runs one action once per item. The menu
-** that offers several actions waits for the canvas; until then the
-** chosen action (the first unless one was chosen) runs.
+** The drag descriptor: one shared "jdrag" that every drag source empties
+** and fills with items, named in the toolkit's drag by its address as
+** text; keyed reuse for drags of files and colours, so a drag passing
+** over many targets builds its items once; and the items' roles.
 */
-#include "patcherview/dragdrop/jdrag.h"
-
-#include "core/classes/class_record.h"
-#include "patcher/editing/patcher_editing.h"
-#include "patcherview/view/patcherview_object.h"
+#include "patcherview/dragdrop/jdrag_record.h"
 
 #include "qor/atom.h"
+#include "core/classes/class_record.h"
+
+#include "qor/attr.h"
 #include "qor/class.h"
-#include "qor/dictionary.h"
-#include "qor/legacy.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <juce_graphics/juce_graphics.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
-#include <string>
-#include <vector>
 
 namespace {
 
-struct DragItem {
-    symbol *role;
-    symbol *text;
-    object *thing;
-};
+qorclass *g_jdrag = nullptr;
+qorclass *g_dragitem = nullptr;
+qorclass *g_dropaction = nullptr;
+_jdrag *g_shared = nullptr;
+char g_description[256];
 
-struct DragAction {
-    object *receiver;
-    symbol *message;
-    std::string label;
-    symbol *argument;
-};
-
-struct t_jdrag {
-    object d_ob;
-    std::vector<DragItem> *items;
-    std::vector<DragAction> *actions;
-    object *receiver; // the patcher of the drop under way
-    double x, y;
-    qlong wantsmenu;
-    qlong choice;     // chosen ahead of the drop; -1: none yet
-    bool menuopen;    // the drop waits for the menu's choice
-    object *menuview; // the view of that drop
-};
-
-qorclass *g_class = nullptr;
-std::once_flag g_once;
-
-t_jdrag *rec(object *drag) {
-    return drag && g_class && object_class(drag) == g_class ? reinterpret_cast<t_jdrag *>(drag)
-                                                            : nullptr;
+void dragitem_free(_dragitem *x) {
+    if (x->dragged && !(x->flags & (DRAGITEM_NOFREE | DRAGITEM_NOFREE_TOO))) {
+        if (x->flags & DRAGITEM_RAWMEMORY)
+            sysmem_freeptr(x->dragged);
+        else
+            object_free(x->dragged);
+    }
+    x->dragged = nullptr;
 }
 
-void *jdrag_new_instance(symbol *, qlong, atom *) {
-    auto *x = static_cast<t_jdrag *>(object_alloc(g_class));
+void dropaction_free(_dropaction *x) {
+    sysmem_freeptr(x->label);
+    x->label = nullptr;
+}
+
+void freeitems(std::vector<_dragitem *> *items) {
+    for (_dragitem *item : *items)
+        object_free(item);
+    items->clear();
+}
+
+void *jdrag_instance() {
+    auto *x = static_cast<_jdrag *>(object_alloc(g_jdrag));
     if (!x)
         return nullptr;
-    x->items = new std::vector<DragItem>;
-    x->actions = new std::vector<DragAction>;
-    x->receiver = nullptr;
-    x->x = x->y = 0;
-    x->wantsmenu = 0;
-    x->choice = -1;
-    x->menuopen = false;
-    x->menuview = nullptr;
+    x->items = new std::vector<_dragitem *>;
+    x->actions = new std::vector<_dropaction *>;
     return x;
 }
 
-void jdrag_free(t_jdrag *x) {
-    delete x->items;
-    delete x->actions;
+void jdrag_setglobalcoords_method(_jdrag *x, qlong gx, qlong gy) {
+    jdrag_setglobalcoords(x, int(gx), int(gy));
 }
 
-object *patcher_of(t_jdrag *x, object *view) {
-    if (view && object_classname(view) == gensym("patcherview"))
-        return reinterpret_cast<patcherview *>(view)->v_patcher;
-    return x->receiver;
+void *jdrag_getobject_method(_jdrag *x, qlong index) { return jdrag_getobject(x, index); }
+
+qlong jdrag_matchdragrole_method(_jdrag *x, symbol *role, qlong mode) {
+    return jdrag_matchdragrole(x, role, mode);
 }
 
-// The box dictionary's rectangle moved to the drop location.
-void place(dictionary *box, double x, double y) {
-    atom rect[4];
-    atom_setfloat(rect, x);
-    atom_setfloat(rect + 1, y);
-    atom_setfloat(rect + 2, 100);
-    atom_setfloat(rect + 3, 22);
-    qlong count = 0;
-    atom *old = nullptr;
-    if (dictionary_getatoms(box, gensym("patching_rect"), &count, &old) == QERR_NONE && count == 4) {
-        rect[2] = old[2];
-        rect[3] = old[3];
-    }
-    dictionary_appendatoms(box, gensym("patching_rect"), 4, rect);
+void empty(_jdrag *x) {
+    freeitems(x->items);
+    qor::jdrag_freeactions(x->actions);
+    x->reserved = nullptr;
+    x->key = nullptr;
+    x->forcemenu = 0;
 }
 
-// Runs the action once per item with (drag, index, view, argument).
-void run_action(t_jdrag *d, size_t chosen, object *view) {
-    const DragAction action = (*d->actions)[chosen];
-    object *drag = &d->d_ob;
-    for (qlong i = 0; i < qlong(d->items->size()); i++)
-        object_method(action.receiver ? action.receiver : d->receiver, action.message, drag,
-                      reinterpret_cast<void *>(i), view, action.argument);
+const char *describe(_jdrag *x) {
+    std::snprintf(g_description, sizeof g_description, "%p", static_cast<void *>(x));
+    return g_description;
 }
 
 } // namespace
 
+namespace qor {
+
+_jdrag *jdrag_shared() { return g_shared; }
+
+void jdrag_append(_jdrag *drag, object *o, void *value, long flags) {
+    jdrag_initclass();
+    auto *item = static_cast<_dragitem *>(object_alloc(g_dragitem));
+    if (!item)
+        return;
+    item->dragged = o;
+    item->value = value;
+    item->flags = flags;
+    drag->items->push_back(item);
+}
+
+void jdrag_freeactions(std::vector<_dropaction *> *actions) {
+    for (_dropaction *a : *actions)
+        object_free(a);
+    actions->clear();
+}
+
+_dragitem *jdrag_item(_jdrag *drag, qlong index) {
+    if (!drag || index < 0 || size_t(index) >= drag->items->size())
+        return nullptr;
+    return (*drag->items)[size_t(index)];
+}
+
+qorclass *dropaction_class() {
+    jdrag_initclass();
+    return g_dropaction;
+}
+
+symbol *drag_object_name(object *o) {
+    symbol *name = nullptr;
+    if (o && zgetfn(o, gensym("getname")))
+        object_method(o, gensym("getname"), &name);
+    return name;
+}
+
+} // namespace qor
+
 extern "C" {
 
 void jdrag_initclass(void) {
-    std::call_once(g_once, [] {
-        qorclass *c = class_new("jdrag", qor::as_method(jdrag_new_instance),
-                                qor::as_method(jdrag_free), sizeof(t_jdrag), nullptr, ATOM_GIMME, 0);
-        if (!c)
-            return;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qorclass *c = class_new("jdrag", qor::as_method(jdrag_instance), qor::as_method(jdrag_free), sizeof(_jdrag),
+                                nullptr, ATOM_CANT, 0);
+        class_addmethod(c, qor::as_method(jdrag_setglobalcoords_method), "setglobalcoords",
+                        ATOM_CANT, 0);
+        class_addmethod(c, qor::as_method(jdrag_matchdragrole_method), "matchdragrole", ATOM_CANT,
+                        0);
+        class_addmethod(c, qor::as_method(jdrag_getobject_method), "getobject", ATOM_CANT, 0);
+        class_addattr(c, attr_offset_new(gensym("forcemenu"), gensym("char"), 0, nullptr, nullptr,
+                                         offsetof(_jdrag, forcemenu)));
         class_register(gensym("nobox"), c);
-        g_class = c;
+        g_jdrag = c;
+        g_dropaction = class_new("dropaction", nullptr, qor::as_method(dropaction_free),
+                                 sizeof(_dropaction), nullptr, ATOM_CANT, 0);
+        g_dragitem = class_new("dragitem", nullptr, qor::as_method(dragitem_free),
+                               sizeof(_dragitem), nullptr, ATOM_CANT, 0);
     });
 }
 
-object *jdrag_new(void) {
+_jdrag *jdrag_new(void) {
     jdrag_initclass();
-    return g_class ? static_cast<object *>(object_new(gensym("nobox"), gensym("jdrag"))) : nullptr;
+    if (!g_shared)
+        g_shared = static_cast<_jdrag *>(jdrag_instance());
+    if (g_shared)
+        empty(g_shared);
+    return g_shared;
 }
 
-void jdrag_additem(object *drag, symbol *role, symbol *text, object *o) {
-    if (t_jdrag *x = rec(drag))
-        x->items->push_back({role ? role : gensym(""), text ? text : gensym(""), o});
+void jdrag_free(_jdrag *drag) {
+    if (!drag)
+        return;
+    freeitems(drag->items);
+    qor::jdrag_freeactions(drag->actions);
+    delete drag->items;
+    delete drag->actions;
+    drag->items = nullptr;
+    drag->actions = nullptr;
+    if (drag == g_shared)
+        g_shared = nullptr;
 }
 
-void jdrag_setwantsmenu(object *drag, qlong wants) {
-    if (t_jdrag *x = rec(drag))
-        x->wantsmenu = wants;
+void jdrag_addsource(_jdrag *drag, object *o, void *value) {
+    if (drag)
+        qor::jdrag_append(drag, o, value, DRAGITEM_NOFREE);
 }
 
-void jdrag_setchoice(object *drag, qlong index) {
-    if (t_jdrag *x = rec(drag))
-        x->choice = index;
+const char *jdrag_tostring(_jdrag *drag) { return describe(drag); }
+
+_jdrag *jdrag_fromstring(const char *text) {
+    void *address = nullptr;
+    if (!text || std::sscanf(text, "%p", &address) != 1 || !address)
+        return nullptr;
+    // Only the live descriptor is ever named: any other address, stale or
+    // forged, is refused before a byte is read at it.
+    if (address != static_cast<void *>(g_shared))
+        return nullptr;
+    auto *o = static_cast<object *>(address);
+    if (o->o_magic != OBJECT_MAGIC || object_classname(o) != gensym("jdrag"))
+        return nullptr;
+    return g_shared;
 }
 
-symbol *jdrag_getactionmessage(object *drag, qlong index) {
-    t_jdrag *x = rec(drag);
-    return x && index >= 0 && size_t(index) < x->actions->size() ? (*x->actions)[size_t(index)].message
-                                                                 : nullptr;
+qlong jdrag_itemcount(_jdrag *drag) { return drag ? qlong(drag->items->size()) : 0; }
+
+object *jdrag_getobject(_jdrag *drag, qlong index) {
+    _dragitem *item = qor::jdrag_item(drag, index);
+    return item ? item->dragged : nullptr;
 }
 
-const char *jdrag_getactionlabel(object *drag, qlong index) {
-    t_jdrag *x = rec(drag);
-    return x && index >= 0 && size_t(index) < x->actions->size()
-               ? (*x->actions)[size_t(index)].label.c_str()
-               : nullptr;
-}
-
-void jdrag_clearactions(object *drag) {
-    if (t_jdrag *x = rec(drag))
-        x->actions->clear();
-}
-
-qlong jdrag_itemcount(object *drag) {
-    t_jdrag *x = rec(drag);
-    return x ? qlong(x->items->size()) : 0;
-}
-
-qlong jdrag_actioncount(object *drag) {
-    t_jdrag *x = rec(drag);
-    return x ? qlong(x->actions->size()) : 0;
-}
-
-qlong jdrag_matchdragrole(object *drag, symbol *role, qlong *item) {
-    t_jdrag *x = rec(drag);
-    if (!x)
+qlong jdrag_matchdragrole(_jdrag *drag, symbol *role, qlong mode) {
+    if (!drag || !role)
         return 0;
-    for (size_t i = 0; i < x->items->size(); i++)
-        if ((*x->items)[i].role == role) {
-            if (item)
-                *item = qlong(i);
-            return 1;
+    atom wanted;
+    atom_setsym(&wanted, role);
+    qlong answer = 0;
+    for (_dragitem *item : *drag->items) {
+        if (!item->dragged)
+            continue;
+        qlong argc = 0;
+        atom *argv = nullptr;
+        const bool has = object_attr_getvalueof(item->dragged, gensym("dragrole"), &argc, &argv) ==
+                             QERR_NONE &&
+                         argc > 0 && atom_equal(argv, &wanted);
+        sysmem_freeptr(argv);
+        if (mode & 1) {
+            if (has)
+                return 1;
+            continue;
         }
-    return 0;
-}
-
-symbol *jdrag_getitemsymbol(object *drag, qlong index) {
-    t_jdrag *x = rec(drag);
-    return x && index >= 0 && size_t(index) < x->items->size() ? (*x->items)[size_t(index)].text
-                                                               : nullptr;
-}
-
-object *jdrag_getobject(object *drag, qlong index) {
-    t_jdrag *x = rec(drag);
-    return x && index >= 0 && size_t(index) < x->items->size() ? (*x->items)[size_t(index)].thing
-                                                               : nullptr;
-}
-
-void jdrag_getlocation(object *drag, qlong, double *px, double *py) {
-    t_jdrag *x = rec(drag);
-    if (px)
-        *px = x ? x->x : 0;
-    if (py)
-        *py = x ? x->y : 0;
-}
-
-void jdrag_add_iterated(object *drag, object *receiver, symbol *message, const char *label,
-                        symbol *argument) {
-    t_jdrag *x = rec(drag);
-    if (!x || !message)
-        return;
-    x->receiver = receiver;
-    x->actions->push_back({receiver, message, label ? label : "", argument});
-}
-
-object *jdrag_createobject(object *drag, object *view, dictionary *box, qlong index) {
-    t_jdrag *x = rec(drag);
-    object *patcher = x ? patcher_of(x, view) : nullptr;
-    if (!patcher || !box)
-        return nullptr;
-    place(box, x->x + 25.0 * double(index), x->y + 25.0 * double(index));
-    atom a, result;
-    atom_setobj(&a, box);
-    atom_setobj(&result, nullptr);
-    if (jpatcher_newobject(patcher, gensym("newobject"), 1, &a, &result) != QERR_NONE)
-        return nullptr;
-    return static_cast<object *>(atom_getobj(&result));
-}
-
-object *jdrag_createnewobj(object *drag, object *view, const char *classtext, const char *args,
-                           qlong index) {
-    if (!classtext || !*classtext)
-        return nullptr;
-    std::string text(classtext);
-    if (args && *args)
-        text.append(" ").append(args);
-    dictionary *box = dictionary_new();
-    if (!box)
-        return nullptr;
-    dictionary_appendsym(box, gensym("qorclass"), gensym("newobj"));
-    dictionary_appendstring(box, gensym("text"), text.c_str());
-    object *made = jdrag_createobject(drag, view, box, index);
-    object_free(box);
-    return made;
-}
-
-object *jdrag_createmessage(object *drag, object *view, symbol *selector, qlong argc, atom *argv,
-                            qlong index) {
-    std::vector<atom> all;
-    if (selector && selector->name[0]) {
-        atom s;
-        atom_setsym(&s, selector);
-        all.push_back(s);
+        if (!has)
+            return 0;
+        answer = 1;
     }
-    for (qlong i = 0; argv && i < argc; i++)
-        all.push_back(argv[i]);
-    qlong size = 0;
-    char *text = nullptr;
-    if (!all.empty() && atom_gettext(qlong(all.size()), all.data(), &size, &text, 0) != QERR_NONE)
-        return nullptr;
-    dictionary *box = dictionary_new();
-    if (box) {
-        dictionary_appendsym(box, gensym("qorclass"), gensym("message"));
-        dictionary_appendstring(box, gensym("text"), text ? text : "");
-    }
-    sysmem_freeptr(text);
-    object *made = box ? jdrag_createobject(drag, view, box, index) : nullptr;
-    if (box)
-        object_free(box);
-    return made;
+    return answer;
 }
 
-void jdrag_process_drop(object *drag, object *receiver, object *view, double x, double y) {
-    t_jdrag *d = rec(drag);
-    if (!d || d->actions->empty())
+void jdrag_setglobalcoords(_jdrag *drag, int x, int y) {
+    if (!drag)
         return;
-    d->receiver = receiver;
-    d->x = x;
-    d->y = y;
-    d->menuopen = false;
-    const bool menu = d->actions->size() > 1 || d->wantsmenu || OptionKeyDown();
-    if (!menu)
-        return run_action(d, 0, view);
-    // A choice made ahead (a scripted drop) runs at once; otherwise the
-    // menu of the actions waits for the user's choice.
-    if (d->choice >= 0 && size_t(d->choice) < d->actions->size())
-        return run_action(d, size_t(d->choice), view);
-    d->menuopen = true;
-    d->menuview = view;
+    drag->globalx = x;
+    drag->globaly = y;
 }
 
-qlong jdrag_menuisopen(object *drag) {
-    t_jdrag *d = rec(drag);
-    return d && d->menuopen ? 1 : 0;
-}
-
-qerr jdrag_choosemenuitem(object *drag, qlong index) {
-    t_jdrag *d = rec(drag);
-    if (!d || !d->menuopen || index < 0 || size_t(index) >= d->actions->size())
-        return -1;
-    d->menuopen = false;
-    run_action(d, size_t(index), d->menuview);
-    return 0;
-}
-
-void jdrag_dismissmenu(object *drag) {
-    if (t_jdrag *d = rec(drag))
-        d->menuopen = false;
+_jdrag *jdrag_newhash(symbol *key, char *isnew) {
+    if (g_shared && g_shared->key == key && key) {
+        if (isnew)
+            *isnew = 0;
+        return g_shared;
+    }
+    _jdrag *drag = jdrag_new();
+    if (drag)
+        drag->key = key;
+    if (isnew)
+        *isnew = drag ? 1 : 0;
+    return drag;
 }
 
 } // extern "C"

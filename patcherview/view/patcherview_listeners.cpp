@@ -84,9 +84,11 @@ void *dropfiles(patcherview *x, qpt pt, qlong argc, atom *argv) {
     return ask_owner(x, "dropfiles", pt, argc, argv);
 }
 
-// The canvas's drag feedback comes with its drop target; the browser's
+// The canvas draws the drop frame while a drag hovers; the browser's
 // slide-out gives the drag room.
-void *dragactive(patcherview *x, qlong) {
+void *dragactive(patcherview *x, qlong active) {
+    if (x->v_component)
+        x->v_component->setDragAndDropActive(int(active));
     if (auto shrink = qor::view_hooks().browser_slideout_shrink)
         shrink(&x->v_ob);
     return nullptr;

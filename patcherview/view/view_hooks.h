@@ -16,6 +16,9 @@ namespace juce {
 class Component;
 } // namespace juce
 
+class DragListTree;
+class DragListGrid;
+
 namespace qor {
 
 struct ViewHooks {
@@ -148,6 +151,12 @@ struct ViewHooks {
     bool (*toolbar_is_pinned)(juce::Component *toolbar);
     void (*toolbar_lock_dynamic)(juce::Component *toolbar, bool lock);
     juce::Component *(*frame_toolbar_item)(juce::Component *frame, symbol *command, long *position);
+
+    // The tree list (objects/) and thumbnail grid (browser/) of a drag
+    // list, asking the owner for its items. Null: a list and a grid that
+    // show no items.
+    DragListTree *(*draglist_tree_new)(object *view, object *draglist, object *owner);
+    DragListGrid *(*draglist_grid_new)(object *draglist, object *owner, object *view);
 
     // ---- the find bar, tabs, command captions, database and packages ----
     // The frame's find bar: whether it shows, showing or hiding it (with

@@ -1,8 +1,13 @@
-// The drop's menu of actions: when it opens, what its items are, and that
-// choosing one runs that action once per dragged item.
-#include "patcherview/dragdrop/jdrag.h"
+// Which action a drop runs without asking: the only one, even with Option
+// held; the first of several while neither Option nor "forcemenu" asks
+// for the menu; an iterated one once per item, a plain one once; and what
+// every step sends first ("selectdropped").
+#include "patcherview/dragdrop/drag_items.h"
+#include "patcherview/dragdrop/jdrag_record.h"
 #include "tests/patcher/patcher_fixture.h"
 
+#include "core/legacy/legacy_keystate.h"
+#include "qor/attr.h"
 #include "qor/message.h"
 
 #include <string>
@@ -13,11 +18,11 @@ namespace {
 
 std::vector<std::string> g_ran;
 
-void *first_action(object *, object *, qlong index, object *, symbol *) {
-    g_ran.push_back("first " + std::to_string(index));
+void *first_action(object *, _jdrag *, qlong index, object *, void *data) {
+    g_ran.push_back("first " + std::to_string(index) + (data ? " data" : ""));
     return nullptr;
 }
-void *second_action(object *, object *, qlong index, object *, symbol *) {
+void *second_action(object *, _jdrag *, qlong index, object *, void *) {
     g_ran.push_back("second " + std::to_string(index));
     return nullptr;
 }
@@ -34,73 +39,115 @@ object *receiver() {
     return r;
 }
 
+// A dragged thing that hears "selectdropped" and may keep its boxes
+// unselected.
+struct Thing {
+    object ob;
+    symbol *dragrole;
+    long clear;
+};
+
+void thing_selectdropped(Thing *x, long *flag) {
+    g_ran.push_back("selectdropped " + std::to_string(*flag));
+    if (x->clear)
+        *flag = 0;
+}
+
+Thing *thing() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("dragmenu_test_thing", nullptr, nullptr, sizeof(Thing), nullptr, 0);
+        class_addattr(k, attr_offset_new(gensym("dragrole"), gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(Thing, dragrole)));
+        class_addmethod(k, M(thing_selectdropped), "selectdropped", ATOM_CANT, 0);
+        return k;
+    }();
+    auto *t = static_cast<Thing *>(object_alloc(c));
+    t->dragrole = gensym("patcher");
+    return t;
+}
+
+bool g_option = false;
+
 class DragMenu : public PatcherTest {
 protected:
     void SetUp() override {
         PatcherTest::SetUp();
         jdrag_initclass();
         g_ran.clear();
+        keys_ = keystate_setsource({});
+        KeyStateSource option = keys_;
+        option.keydown = [](qlong code) { return g_option && code == KEY_OPTION; };
+        keystate_setsource(option);
     }
     void TearDown() override {
-        for (object *d : drags_)
-            object_free(d);
+        keystate_setsource(keys_);
+        g_option = false;
         PatcherTest::TearDown();
     }
-    object *drag(qlong actions, qlong items = 2) {
-        object *d = jdrag_new();
+    _jdrag *drag(qlong actions, qlong items, bool iterated = true) {
+        _jdrag *d = jdrag_new();
         for (qlong i = 0; i < items; i++)
-            jdrag_additem(d, gensym("patcher"), gensym("x.qorpat"), nullptr);
+            jdrag_append(d, filedrag_new(nullptr, gensym("x.qorpat"), gensym("patcher")), nullptr, 0);
         const char *messages[] = {"first_action", "second_action"};
         const char *labels[] = {"First", "Second"};
         for (qlong i = 0; i < actions; i++)
-            jdrag_add_iterated(d, receiver(), gensym(messages[i]), labels[i], nullptr);
-        drags_.push_back(d);
+            (iterated ? jdrag_add_iterated : jdrag_add)(d, nullptr, gensym(messages[i]), labels[i],
+                                                        nullptr);
         return d;
     }
-    std::vector<object *> drags_;
+    KeyStateSource keys_;
 };
 
-TEST_F(DragMenu, SeveralActionsWaitForTheMenusChoice) {
-    object *d = drag(2);
-    jdrag_process_drop(d, receiver(), nullptr, 10, 10);
-    EXPECT_EQ(jdrag_menuisopen(d), 1);
-    EXPECT_TRUE(g_ran.empty()) << "nothing runs before the choice";
-    EXPECT_STREQ(jdrag_getactionlabel(d, 1), "Second") << "the menu's items are the actions";
-    EXPECT_EQ(jdrag_choosemenuitem(d, 2), -1) << "no such item";
-    EXPECT_EQ(jdrag_menuisopen(d), 1);
-    ASSERT_EQ(jdrag_choosemenuitem(d, 1), 0);
-    EXPECT_EQ(g_ran, (std::vector<std::string>{"second 0", "second 1"}));
-    EXPECT_EQ(jdrag_menuisopen(d), 0);
-    EXPECT_EQ(jdrag_choosemenuitem(d, 0), -1) << "the menu is closed";
-    EXPECT_EQ(g_ran.size(), 2u);
-}
-
-TEST_F(DragMenu, WhenTheMenuOpens) {
+TEST_F(DragMenu, WhatADropRunsWithoutAsking) {
     struct Case {
         const char *why;
-        qlong actions;
-        qlong wantsmenu;
-        qlong choice; // -1: none made ahead
-        bool menu;
+        qlong actions, items;
+        bool option, iterated;
         std::vector<std::string> ran;
     } cases[] = {
-        {"one action runs at once", 1, 0, -1, false, {"first 0"}},
-        {"one action, but the drag asks for the menu", 1, 1, -1, true, {}},
-        {"a choice made ahead runs at once", 2, 0, 1, false, {"second 0"}},
-        {"a choice past the end opens the menu", 2, 0, 5, true, {}},
+        {"one action runs at once", 1, 2, false, true, {"first 0", "first 1"}},
+        {"one action runs at once even with Option", 1, 1, true, true, {"first 0"}},
+        {"two actions without Option run the first", 2, 3, false, true,
+         {"first 0", "first 1", "first 2"}},
+        {"a plain action runs once for the whole drag", 2, 3, false, false, {"first 0"}},
+        {"no action, nothing runs", 0, 1, true, true, {}},
     };
     for (const Case &k : cases) {
         g_ran.clear();
-        object *d = drag(k.actions, 1);
-        jdrag_setwantsmenu(d, k.wantsmenu);
-        if (k.choice >= 0)
-            jdrag_setchoice(d, k.choice);
-        jdrag_process_drop(d, receiver(), nullptr, 0, 0);
-        EXPECT_EQ(jdrag_menuisopen(d), k.menu ? 1 : 0) << k.why;
+        g_option = k.option;
+        jdrag_process_drop(drag(k.actions, k.items, k.iterated), receiver(), nullptr,
+                           gensym("dropaction"), nullptr, 0, 0);
         EXPECT_EQ(g_ran, k.ran) << k.why;
-        jdrag_dismissmenu(d);
-        EXPECT_EQ(jdrag_menuisopen(d), 0) << k.why;
-        EXPECT_EQ(g_ran, k.ran) << k.why << ": dismissing runs nothing";
+    }
+}
+
+TEST_F(DragMenu, EveryStepAsksTheFirstItemFirstAndPassesTheData) {
+    _jdrag *d = jdrag_new();
+    Thing *t = thing();
+    t->clear = 1;
+    jdrag_addsource(d, &t->ob, nullptr);
+    jdrag_addsource(d, nullptr, nullptr);
+    int data = 0;
+    jdrag_add_iterated(d, nullptr, gensym("first_action"), "First", &data);
+    jdrag_process_drop(d, receiver(), nullptr, gensym("dropaction"), nullptr, 0, 0);
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"selectdropped 1", "first 0 data",
+                                               "selectdropped 1", "first 1 data"}));
+    EXPECT_EQ(d->selectdropped, 0) << "the dragged thing cleared it";
+    jdrag_new();
+    object_free(&t->ob);
+}
+
+TEST_F(DragMenu, TheDropLocationRoundsHalvesToEven) {
+    const struct {
+        double in;
+        double out;
+    } cases[] = {{10.4, 10}, {10.6, 11}, {-3.2, -3}, {2.5, 3}, {2.49999999, 3}, {2.49999998, 2}};
+    for (const auto &c : cases) {
+        _jdrag *d = drag(0, 1);
+        jdrag_process_drop(d, receiver(), nullptr, gensym("dropaction"), nullptr, c.in, c.in + 1);
+        double x = -1, y = -1;
+        jdrag_getlocation(d, nullptr, &x, &y);
+        EXPECT_EQ(x, c.out) << c.in;
     }
 }
 

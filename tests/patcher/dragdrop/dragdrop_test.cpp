@@ -5,7 +5,8 @@
 // with is checked as it is; file drops paste real boxes.
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/dragdrop/patcher_dragdrop.h"
-#include "patcherview/dragdrop/jdrag.h"
+#include "patcherview/dragdrop/drag_items.h"
+#include "patcherview/dragdrop/jdrag_record.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/headless_view.h"
 #include "support/temp_folder.h"
@@ -95,37 +96,41 @@ protected:
         p = patcher();
         jpatcher_set_locked(p, 0);
     }
-    void TearDown() override {
-        for (object *d : drags)
-            object_free(d);
-        PatcherTest::TearDown();
-    }
+    static _jdrag *D(object *d) { return reinterpret_cast<_jdrag *>(d); }
+    // The shared descriptor holding one file item per (role, name).
     object *drag(std::initializer_list<std::pair<const char *, std::string>> items) {
-        object *d = jdrag_new();
+        _jdrag *d = jdrag_new();
         for (const auto &[role, text] : items)
-            jdrag_additem(d, gensym(role), gensym(text.c_str()), nullptr);
-        drags.push_back(d);
-        return d;
+            qor::jdrag_append(d, qor::filedrag_new(nullptr, gensym(text.c_str()), gensym(role)),
+                              nullptr, 0);
+        return &d->ob;
     }
     std::vector<std::string> actions(object *d) {
         std::vector<std::string> out;
-        for (qlong i = 0; i < jdrag_actioncount(d); i++)
-            out.push_back(jdrag_getactionmessage(d, i)->name);
+        for (_dropaction *a : *D(d)->actions)
+            out.push_back(a->message->name);
         return out;
+    }
+    std::string label(object *d, size_t index) { return (*D(d)->actions)[index]->label; }
+    // Leaves only the action at index, so the drop runs it.
+    void choose(object *d, size_t index) {
+        auto &list = *D(d)->actions;
+        _dropaction *kept = list[index];
+        list.erase(list.begin() + long(index));
+        qor::jdrag_freeactions(&list);
+        list.push_back(kept);
     }
     // Offers, chooses the action of that message and drops at (x, y).
     void drop(object *d, const char *message, double x = 40, double y = 60, object *view = nullptr) {
-        jdrag_clearactions(d);
+        jdrag_clearactions(D(d));
         ASSERT_EQ(jpatcher_acceptsdrag(p, d, view), 1) << message;
         const auto offered = actions(d);
         const auto at = std::find(offered.begin(), offered.end(), message);
         ASSERT_NE(at, offered.end()) << message;
-        jdrag_setchoice(d, at - offered.begin());
-        const qpt where = {x, y};
-        jpatcher_dragdrop(p, d, view, &where);
+        choose(d, size_t(at - offered.begin()));
+        jpatcher_dropat(p, d, view, nullptr, x, y);
     }
     object *p = nullptr;
-    std::vector<object *> drags;
 };
 
 TEST_F(DragDrop, EachRoleIsOfferedItsListInOrder) {
@@ -158,15 +163,18 @@ TEST_F(DragDrop, EachRoleIsOfferedItsListInOrder) {
         EXPECT_EQ(jpatcher_acceptsdrag(p, d, nullptr), c.offered.empty() ? 0 : 1) << c.role;
         EXPECT_EQ(actions(d), c.offered) << c.role;
     }
-    // The first role in the acceptance order decides.
+    // A role is every item's: a drag mixing kinds matches none of them,
+    // and several items of one kind match it.
     object *both = drag({{"file", "a"}, {"patcher", "b.qorpat"}});
-    jpatcher_acceptsdrag(p, both, nullptr);
-    EXPECT_EQ(actions(both).size(), 5u);
+    EXPECT_EQ(jpatcher_acceptsdrag(p, both, nullptr), 0);
+    object *two = drag({{"patcher", "a.qorpat"}, {"patcher", "b.qorpat"}});
+    jpatcher_acceptsdrag(p, two, nullptr);
+    EXPECT_EQ(actions(two).size(), 5u);
     // Labels carry the first item's text.
     object *named = drag({{"audiofile", "drum.wav"}});
     jpatcher_acceptsdrag(p, named, nullptr);
-    EXPECT_STREQ(jdrag_getactionlabel(named, 0), "Create a playlist~ object with drum.wav");
-    EXPECT_STREQ(jdrag_getactionlabel(named, 3), "Create a message box with 'open drum.wav'");
+    EXPECT_EQ(label(named, 0), "Create a playlist~ object with drum.wav");
+    EXPECT_EQ(label(named, 3), "Create a message box with 'open drum.wav'");
 }
 
 TEST_F(DragDrop, ALockedPatcherOffersOnlyModules) {
@@ -194,7 +202,7 @@ TEST_F(DragDrop, CouldAcceptAsksWithoutAdding) {
     EXPECT_EQ(jpatcher_couldacceptdrag(p, d), 0); // unlocked
     jpatcher_set_locked(p, 1);
     EXPECT_EQ(jpatcher_couldacceptdrag(p, d), 1);
-    EXPECT_EQ(jdrag_actioncount(d), 0);
+    EXPECT_EQ(jdrag_actioncount(D(d)), 0);
     EXPECT_EQ(jpatcher_get_locked(p), 1);
     object *nothing = drag({{"url", "http://x"}});
     EXPECT_EQ(jpatcher_couldacceptdrag(p, nothing), 0);
@@ -223,9 +231,7 @@ TEST_F(DragDrop, OtherNamespacesTakeTheirOwnKinds) {
             << c.ns << " " << c.role;
         Recording made;
         if (c.offered) {
-            jdrag_setchoice(d, 0);
-            const qpt where = {0, 0};
-            jpatcher_dragdrop(q, d, nullptr, &where);
+            jpatcher_dragdrop(q, d, nullptr, nullptr, 0, 0);
             ASSERT_EQ(g_made.size(), 1u);
             EXPECT_EQ(g_made[0], std::string("newobj 0 yez @yez ") + c.text);
         }
@@ -240,25 +246,28 @@ TEST_F(DragDrop, EnterMoveAndExitTellTheView) {
     object *d = drag({{"patcher", "x.qorpat"}});
     EXPECT_EQ(jpatcher_acceptsdrag(p, d, view), 0); // the view's lock decides
     qlong unlocked = 0;
-    EXPECT_EQ(jpatcher_dragmove(p, d, view, &unlocked), 0);
+    jpatcher_dragmove(p, d, view, nullptr, 0, 0, &unlocked);
     EXPECT_EQ(unlocked, 0);
     qor::KeyStateSource keys = qor::keystate_setsource({});
     qor::KeyStateSource option = keys;
     g_option = true;
     option.keydown = [](qlong code) { return g_option && code == qor::KEY_OPTION; };
     qor::keystate_setsource(option);
-    EXPECT_EQ(jpatcher_dragmove(p, d, view, &unlocked), 0);
+    jpatcher_dragmove(p, d, view, nullptr, 0, 0, &unlocked);
     qor::keystate_setsource(keys);
     EXPECT_EQ(unlocked, 1);
     EXPECT_EQ(object_attr_getchar(view, gensym("locked")), 0);
     // Unlocked, the view is offered the patcher list.
     EXPECT_EQ(jpatcher_acceptsdrag(p, d, view), 1);
-    EXPECT_EQ(jpatcher_dragmove(p, d, view, &unlocked), 5);
+    EXPECT_EQ(jdrag_actioncount(D(d)), 5);
+    unlocked = 0;
+    jpatcher_dragmove(p, d, view, nullptr, 0, 0, &unlocked);
+    EXPECT_EQ(unlocked, 0) << "offered actions need no second look";
     object *inside = nullptr;
     EXPECT_EQ(jpatcher_isindrop(p, &inside), 0);
     EXPECT_EQ(inside, nullptr);
-    jpatcher_dragenter(p, d, view);
-    jpatcher_dragexit(p, d, view);
+    jpatcher_dragenter(p, d, view, nullptr, 0, 0);
+    jpatcher_dragexit(p, d, view, nullptr);
     object_free(view);
 }
 
@@ -390,6 +399,7 @@ TEST_F(DragDrop, FilesHoldingAnEmbeddedBpatcher) {
 struct Swatch {
     object ob;
     jrgba color;
+    symbol *dragrole;
 };
 
 TEST_F(DragDrop, ColoursSetThePatchersBackgrounds) {
@@ -397,13 +407,16 @@ TEST_F(DragDrop, ColoursSetThePatchersBackgrounds) {
         qorclass *c = class_new("dragdrop_test_swatch", nullptr, nullptr, sizeof(Swatch), nullptr, 0);
         class_addattr(c, attr_offset_array_new(gensym("color"), gensym("float64"), 4, 0, nullptr,
                                                nullptr, 0, offsetof(Swatch, color)));
+        class_addattr(c, attr_offset_new(gensym("dragrole"), gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(Swatch, dragrole)));
         return c;
     }();
     auto *s = static_cast<Swatch *>(object_alloc(swatch));
     s->color = {0.1, 0.2, 0.3, 1.0};
-    object *d = jdrag_new();
-    drags.push_back(d);
-    jdrag_additem(d, gensym("color"), gensym("swatch"), &s->ob);
+    s->dragrole = gensym("color");
+    _jdrag *dd = jdrag_new();
+    jdrag_addsource(dd, &s->ob, nullptr);
+    object *d = &dd->ob;
     const struct {
         const char *message, *attribute;
     } cases[] = {{"drag_color_bg", "locked_bgcolor"}, {"drag_color_editingbg", "editing_bgcolor"}};
@@ -418,12 +431,12 @@ TEST_F(DragDrop, ColoursSetThePatchersBackgrounds) {
 
 TEST_F(DragDrop, TheDescriptorPlacesBoxesAtTheDrop) {
     object *d = drag({{"file", "a"}, {"file", "b"}});
-    jdrag_add_iterated(d, p, gensym("drag_file_message"), "read", gensym("read"));
-    const qpt where = {30, 40};
-    jpatcher_dragdrop(p, d, nullptr, &where);
+    object *view = qor::test::headless_view(p);
+    jdrag_add_iterated(D(d), nullptr, gensym("drag_file_message"), "read", gensym("read"));
+    jpatcher_dragdrop(p, d, view, nullptr, 30, 40);
     // Message boxes of an unknown class are placeholders, still placed.
     dictionary *box = dictionary_sprintf("@qorclass qortest_lightbox @text x");
-    jdrag_createobject(d, nullptr, box, 2);
+    jdrag_createobject(D(d), view, box, 2);
     object_free(box);
     std::vector<std::pair<double, double>> at;
     for (object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
@@ -432,6 +445,7 @@ TEST_F(DragDrop, TheDescriptorPlacesBoxesAtTheDrop) {
         at.emplace_back(r.x, r.y);
     }
     std::sort(at.begin(), at.end());
+    object_free(view);
     ASSERT_EQ(at.size(), 3u);
     EXPECT_EQ(at[0], std::make_pair(30.0, 40.0));
     EXPECT_EQ(at[1], std::make_pair(55.0, 65.0));
