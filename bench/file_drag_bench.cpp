@@ -26,11 +26,12 @@ qlong accepts(object *, _jdrag *d, object *) {
     return 1;
 }
 
-object *receiver() {
+object *drop_receiver() {
     static object *r = [] {
         qorclass *c = class_new("file_drag_bench_receiver", nullptr, nullptr, sizeof(object),
                                 nullptr, 0);
         class_addmethod(c, qor::as_method(accepts), "acceptsdrag", ATOM_CANT, 0);
+        class_register(gensym("nobox"), c);
         return static_cast<object *>(object_alloc(c));
     }();
     return r;
@@ -38,7 +39,7 @@ object *receiver() {
 
 struct Target : DragRecipient {
     Target() : DragRecipient(nullptr) {}
-    object *getDragReceiver() override { return receiver(); }
+    object *getDragReceiver() override { return drop_receiver(); }
     object *getDragReference() override { return nullptr; }
 };
 
@@ -59,6 +60,10 @@ void BM_FileDragOverTwentyTargets(benchmark::State &state) {
             targets[0]->isInterestedInFileDrag(paths);
             first_item = jdrag_getobject(qor::jdrag_shared(), 0);
         });
+        if (jdrag_itemcount(qor::jdrag_shared()) != paths.size()) {
+            state.SkipWithError("the first target did not build the drag's items");
+            break;
+        }
         builds += 1;
         const double rest = qor::bench::seconds([&] {
             for (size_t i = 1; i < targets.size(); i++) {
