@@ -9,6 +9,7 @@
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcherview/boxviews/jboxview.h"
 #include "patcherview/dragdrop/jdrag.h"
 #include "patcherview/view/jpatcheranimator.h"
 #include "patcherview/view/patcherview_export.h"
@@ -16,7 +17,9 @@
 #include "patcherview/view/patcherview_object.h"
 #include "runtime/startup/startup_hooks.h"
 
+#include "qor/obex.h"
 #include "qor/patcherview.h"
+#include "qor/symbol.h"
 
 #include <iterator>
 
@@ -36,6 +39,38 @@ void start_views() {
 
 object *animator_get(object *patcher, qlong make) {
     return make ? jpatcheranimator_get(patcher) : jpatcheranimator_find(patcher);
+}
+
+void boxview_newbox(jbox *b, dictionary *d) {
+    jboxview_cachejboxviewattributes(reinterpret_cast<object *>(b), d);
+}
+void boxview_ready(jbox *b) { jboxview_restorejboxviewattributes(reinterpret_cast<object *>(b)); }
+// The record is held by reference in the box's extension: the box ends it.
+void boxview_free(jbox *b) {
+    auto *box = reinterpret_cast<object *>(b);
+    if (qor::jboxview *x = jbox_get_jboxview(box)) {
+        object_obex_chuck(box, gensym("jboxview"));
+        jboxview_free(x);
+    }
+}
+void boxview_background(jbox *b) { jboxview_notifybgcolor(reinterpret_cast<object *>(b)); }
+void boxview_scrollbars(jbox *b) { jboxview_updatescrollbars(reinterpret_cast<object *>(b)); }
+void boxview_appendtodictionary(jbox *b, dictionary *d) {
+    jboxview_dictionary_appendattributes(reinterpret_cast<object *>(b), d);
+}
+bool boxview_shows(object *box) { return jboxview_display_containingview(box) != 0; }
+
+void install_boxviews(qor::BoxesHooks &boxes) {
+    boxes.boxview_init = jboxview_init;
+    boxes.boxview_newbox = boxview_newbox;
+    boxes.boxview_ready = boxview_ready;
+    boxes.boxview_free = boxview_free;
+    boxes.boxview_background = boxview_background;
+    boxes.boxview_scrollbars = boxview_scrollbars;
+    boxes.boxview_message = qor::jboxview_message;
+    boxes.boxview_appendtodictionary = boxview_appendtodictionary;
+    qor::patchers_hooks().boxview_display_containingview = boxview_shows;
+    qor::dragdrop_hooks().boxview_displays_containingview = jboxview_display_containingview;
 }
 
 void patcherview_install_hooks() {
@@ -61,6 +96,7 @@ void patcherview_install_hooks() {
     boxes.animator_get = animator_get;
     boxes.animator_addtask = jpatcheranimator_addtask;
     boxes.animator_canceltasks = jpatcheranimator_canceltasks;
+    install_boxviews(boxes);
 }
 
 } // namespace
