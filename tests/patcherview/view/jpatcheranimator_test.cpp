@@ -135,6 +135,7 @@ TEST_F(PatcherAnimator, AnObjectFreedWhileAnimatedIsNeverCalledAgain) {
     EXPECT_EQ(jpatcheranimator_taskcount(a), 1);
     LineTime::advance(400, 1); // under ASan: no step reaches freed memory
     EXPECT_EQ(gone.size(), seen);
+    ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.back().done, 1);
     EXPECT_EQ(jpatcheranimator_isticking(a), 0);
 
@@ -166,6 +167,7 @@ TEST_F(PatcherAnimator, CancelledTasksAreNeverCalledAgain) {
     LineTime::advance(400, 1);
     EXPECT_EQ(mine.size(), seen);
     EXPECT_EQ(own.size(), 3u);
+    ASSERT_FALSE(others.empty());
     EXPECT_EQ(others.back().done, 1);
     EXPECT_EQ(jpatcheranimator_taskcount(a), 0);
     // An object without "animate" is dropped at the next tick.
