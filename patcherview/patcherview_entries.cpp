@@ -10,6 +10,7 @@
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/overlays/draglist.h"
+#include "patcherview/boxviews/jboxview.h"
 #include "patcherview/view/jpatcheranimator.h"
 #include "patcherview/view/patcherview_export.h"
 #include "runtime/application/documents/document_hooks.h"
@@ -18,7 +19,9 @@
 
 #include "qor/dictionary.h"
 #include "qor/jdrag.h"
+#include "qor/obex.h"
 #include "qor/patcherview.h"
+#include "qor/symbol.h"
 
 #include <iterator>
 
@@ -76,6 +79,38 @@ void install_drag_hooks(qor::DragDropHooks &drag) {
     };
 }
 
+void boxview_newbox(jbox *b, dictionary *d) {
+    jboxview_cachejboxviewattributes(reinterpret_cast<object *>(b), d);
+}
+void boxview_ready(jbox *b) { jboxview_restorejboxviewattributes(reinterpret_cast<object *>(b)); }
+// The record is held by reference in the box's extension: the box ends it.
+void boxview_free(jbox *b) {
+    auto *box = reinterpret_cast<object *>(b);
+    if (qor::jboxview *x = jbox_get_jboxview(box)) {
+        object_obex_chuck(box, gensym("jboxview"));
+        jboxview_free(x);
+    }
+}
+void boxview_background(jbox *b) { jboxview_notifybgcolor(reinterpret_cast<object *>(b)); }
+void boxview_scrollbars(jbox *b) { jboxview_updatescrollbars(reinterpret_cast<object *>(b)); }
+void boxview_appendtodictionary(jbox *b, dictionary *d) {
+    jboxview_dictionary_appendattributes(reinterpret_cast<object *>(b), d);
+}
+bool boxview_shows(object *box) { return jboxview_display_containingview(box) != 0; }
+
+void install_boxviews(qor::BoxesHooks &boxes) {
+    boxes.boxview_init = jboxview_init;
+    boxes.boxview_newbox = boxview_newbox;
+    boxes.boxview_ready = boxview_ready;
+    boxes.boxview_free = boxview_free;
+    boxes.boxview_background = boxview_background;
+    boxes.boxview_scrollbars = boxview_scrollbars;
+    boxes.boxview_message = qor::jboxview_message;
+    boxes.boxview_appendtodictionary = boxview_appendtodictionary;
+    qor::patchers_hooks().boxview_display_containingview = boxview_shows;
+    qor::dragdrop_hooks().boxview_displays_containingview = jboxview_display_containingview;
+}
+
 void patcherview_install_hooks() {
     qor::startup_entries_add(patcherview_steps, std::size(patcherview_steps));
     qor::patchers_hooks().view_new = view_new;
@@ -88,6 +123,7 @@ void patcherview_install_hooks() {
     boxes.animator_get = animator_get;
     boxes.animator_addtask = jpatcheranimator_addtask;
     boxes.animator_canceltasks = jpatcheranimator_canceltasks;
+    install_boxviews(boxes);
 }
 
 } // namespace

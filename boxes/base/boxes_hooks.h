@@ -39,7 +39,8 @@ struct BoxesHooks {
     void (*boxview_scrollbars)(jbox *b);
     // A box-view message of a class set up with JBOX_BOXVIEW ("mousedown",
     // "internalnewpatcherview", ...), its arguments as the sender gave
-    // them. Null: answers null and does nothing.
+    // them, except the mouse messages' point, given by address (view,
+    // qpt *, modifiers). Null: answers null and does nothing.
     void *(*boxview_message)(jbox *b, symbol *selector, void *a1, void *a2, void *a3);
 
     // ---- the patcher view's painting (patcherview/) ----

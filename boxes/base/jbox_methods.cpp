@@ -36,6 +36,15 @@ template <const char *Selector> void *boxview(jbox *b, void *a1, void *a2, void 
     return fn ? fn(b, gensym(Selector), a1, a2, a3) : nullptr;
 }
 
+// The mouse messages come as every box's do (view, point, modifiers); the
+// view layer takes the point by address.
+template <const char *Selector> qlong boxview_mouse(jbox *b, object *view, qpt pt, qlong modifiers) {
+    auto fn = qor::boxes_hooks().boxview_message;
+    if (fn)
+        fn(b, gensym(Selector), view, &pt, reinterpret_cast<void *>(modifiers));
+    return 0;
+}
+
 constexpr char k_internalnewpatcherview[] = "internalnewpatcherview";
 constexpr char k_freepatcherview[] = "freepatcherview";
 constexpr char k_displaycontainingview[] = "displaycontainingview";
@@ -61,9 +70,9 @@ const MethodRow g_methods[] = {
     {"freepatcherview", qor::as_method(boxview<k_freepatcherview>), ATOM_CANT, JBOX_BOXVIEW},
     {"displaycontainingview", qor::as_method(boxview<k_displaycontainingview>), ATOM_CANT,
      JBOX_BOXVIEW},
-    {"mousedown", qor::as_method(boxview<k_mousedown>), ATOM_CANT, JBOX_BOXVIEW},
-    {"mousedrag", qor::as_method(boxview<k_mousedrag>), ATOM_CANT, JBOX_BOXVIEW},
-    {"mouseup", qor::as_method(boxview<k_mouseup>), ATOM_CANT, JBOX_BOXVIEW},
+    {"mousedown", qor::as_method(boxview_mouse<k_mousedown>), ATOM_CANT, JBOX_BOXVIEW},
+    {"mousedrag", qor::as_method(boxview_mouse<k_mousedrag>), ATOM_CANT, JBOX_BOXVIEW},
+    {"mouseup", qor::as_method(boxview_mouse<k_mouseup>), ATOM_CANT, JBOX_BOXVIEW},
     {"clearsizecache", qor::as_method(boxview<k_clearsizecache>), ATOM_CANT, JBOX_BOXVIEW},
     {"startprogress", qor::as_method(jbox_startprogress), ATOM_CANT, 0},
     {"stopprogress", qor::as_method(jbox_stopprogress), ATOM_CANT, 0},

@@ -5,6 +5,9 @@
 ** small services the rest of the view asks of it.
 */
 #include "patcherview/canvas/patcher_component.h"
+
+#include "graphics/input/modifier_keys.h"
+#include "patcherview/components/view_holder_box_component.h"
 #include "patcherview/overlays/inspector_button_component.h"
 
 #include "patcherview/canvas/feedback_listeners.h"
@@ -265,7 +268,18 @@ void PatcherComponent::freeCachedImages() {
 
 // A view shown inside a box lets a locked Shift+Command drag through to
 // that box; the box classes that allow it come with box views.
-bool PatcherComponent::hitTest(int x, int y) { return juce::Component::hitTest(x, y); }
+// A contained canvas lets a Command-Shift press through to the view holder
+// showing it, which drag-scrolls it when the box allows that while locked.
+bool PatcherComponent::hitTest(int x, int y) {
+    auto *holder = dynamic_cast<ViewHolderBoxComponent *>(getParentComponent());
+    if (holder && holder->lockedDragScroll() && getLocked()) {
+        const qlong m = qor_modifiers_from_juce_modifier_keys(
+            juce::ModifierKeys::currentModifiers, 0);
+        if ((m & 3) == 3)
+            return false;
+    }
+    return juce::Component::hitTest(x, y);
+}
 
 void PatcherComponent::visibilityChanged() {
     if (!isShowing())

@@ -5,6 +5,9 @@
 ** and the extent's update asked for once per pass of the main queue.
 */
 #include "patcherview/canvas/patcher_component.h"
+
+#include "patcherview/boxviews/jboxview.h"
+#include "patcherview/components/view_holder_box_component.h"
 #include "patcherview/overlays/inspector_button_component.h"
 #include "patcherview/components/selected_component_set.h"
 
@@ -83,7 +86,11 @@ void PatcherComponent::boxnotify_ignoreclick(object *box) {
 void PatcherComponent::boxnotify_newobject(object *box) {
     if (!box || boxComponentFromBox(box))
         return;
-    auto made = std::make_unique<BoxComponent>(this, box);
+    std::unique_ptr<BoxComponent> made;
+    if (jboxview_display_containingview(box))
+        made = std::make_unique<ViewHolderBoxComponent>(this, box);
+    else
+        made = std::make_unique<BoxComponent>(this, box);
     BoxComponent *c = made.get();
     setBoxComponentForBox(box, c);
     box_components_.push_back(std::move(made));

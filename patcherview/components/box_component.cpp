@@ -91,8 +91,9 @@ BoxComponent::~BoxComponent() {
     watcher_.reset();
     removeMouseListener(mouse_listener_.get());
     mouse_listener_.reset();
-    if (object *view = getView())
-        box_call_with_view(box_, "freepatcherview", view);
+    // The box-view method takes the view alone.
+    if (object *view = getView(); view && box_ && zgetfn(box_, gensym("freepatcherview")))
+        object_method(box_, gensym("freepatcherview"), view);
     if (juce::Component *c = contained_.getComponent())
         delete c;
     // A box freed in the middle of its press (by its own object or by a

@@ -14,6 +14,7 @@
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
 
 #include <mutex>
@@ -46,6 +47,13 @@ std::once_flag g_once;
 
 symbol *key() { return gensym("##patcheranimator##"); }
 
+bool animates(const Animator *a, const object *obj) {
+    for (const Task &t : *a->tasks)
+        if (t.fn && t.obj == obj)
+            return true;
+    return false;
+}
+
 // Answers true when the task is over.
 bool step(Animator *a, Task &t) {
     if (!t.fn)
@@ -56,8 +64,13 @@ bool step(Animator *a, Task &t) {
     jpatcheranimator_fn fn = t.fn;
     object *obj = t.obj;
     void *data = t.data;
-    if (done)
+    if (done) {
         t.fn = nullptr;
+        // Its last task ends: stop listening before the final call, which
+        // may free the object.
+        if (!animates(a, obj))
+            object_detach_byptr(a, obj);
+    }
     fn(obj, data, done ? 1 : 0, progress);
     return done;
 }
@@ -89,6 +102,21 @@ void *animator_new(object *owner) {
     return a;
 }
 
+// An animated object being freed takes its tasks with it, so that no tick
+// reaches freed memory whether or not its own free cancelled them.
+void *animator_notify(Animator *a, symbol *, symbol *msg, void *sender, void *) {
+    if (msg == gensym("free") && a->tasks) {
+        for (Task &t : *a->tasks)
+            if (t.obj == sender)
+                t.fn = nullptr;
+        if (!a->walking)
+            std::erase_if(*a->tasks, [](const Task &t) { return !t.fn; });
+        if (a->tasks->empty())
+            clock_unset(a->clock);
+    }
+    return nullptr;
+}
+
 void animator_free(Animator *a) {
     if (a->clock)
         object_free(a->clock);
@@ -103,6 +131,7 @@ void make_class() {
                             ATOM_CANT, 0);
     if (!c)
         return;
+    class_addmethod(c, qor::as_method(animator_notify), "notify", ATOM_CANT, 0);
     class_register(gensym("nobox"), c);
     g_class = c;
 }
@@ -149,6 +178,8 @@ void jpatcheranimator_addtask(object *animator, object *obj, void *data, double 
     Animator *a = rec(animator);
     auto fn = reinterpret_cast<jpatcheranimator_fn>(
         reinterpret_cast<void (*)()>(my_object_getmethod(obj, gensym("animate"))));
+    if (!animates(a, obj) && object_attach_byptr_register(a, obj, gensym("nobox")) != QERR_NONE)
+        return; // unheard, its end could not cancel the task
     a->tasks->push_back({qor::timer_now(), fn, obj, data, duration});
     if (a->tasks->size() == 1)
         clock_fdelay(a->clock, 0);
@@ -158,13 +189,22 @@ void jpatcheranimator_canceltasks(object *animator, object *obj) {
     if (!animator)
         return;
     Animator *a = rec(animator);
+    bool had = false;
     for (Task &t : *a->tasks)
-        if (t.obj == obj)
+        if (t.obj == obj && t.fn) {
             t.fn = nullptr;
+            had = true;
+        }
     if (!a->walking)
         std::erase_if(*a->tasks, [](const Task &t) { return !t.fn; });
+    if (had)
+        object_detach_byptr(a, obj);
     if (a->tasks->empty())
         clock_unset(a->clock);
+}
+
+qlong jpatcheranimator_isticking(object *animator) {
+    return animator ? clock_isset_nolock(rec(animator)->clock) : 0;
 }
 
 qlong jpatcheranimator_taskcount(object *animator) {

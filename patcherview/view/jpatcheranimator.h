@@ -20,12 +20,14 @@ object *jpatcheranimator_get(object *patcher);
 object *jpatcheranimator_find(object *patcher);
 object *jpatcheranimator_new(object *owner);
 void jpatcheranimator_free(object *animator);
-/* Adds a task; the first task of an idle animator starts its clock. */
+/* Adds a task; the first task of an idle animator starts its clock. The
+   animator listens to the object, so freeing it cancels its tasks. */
 void jpatcheranimator_addtask(object *animator, object *obj, void *data, double duration);
 /* Removes every task of the object without calling it again; safe from
    inside a task's own step. */
 void jpatcheranimator_canceltasks(object *animator, object *obj);
-/* Tasks waiting; for tests. */
+/* Tasks waiting, and whether a tick is scheduled; for tests. */
 qlong jpatcheranimator_taskcount(object *animator);
+qlong jpatcheranimator_isticking(object *animator);
 
 } // extern "C"

@@ -7,6 +7,7 @@
 */
 #include "patcherview/view/patcherview_object.h"
 
+#include "patcherview/boxviews/jboxview.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/view_hooks.h"
 
@@ -210,6 +211,7 @@ void rebuildcontainedview(patcherview *x, object *box) {
 void viewvisibilitychanged(patcherview *x, object *box) {
     if (!can_display_view(box) || !x->v_component)
         return;
+    jboxview_viewvisibilitychanged(box);
     qlong count = 0;
     atom *kept = nullptr;
     object_attr_getvalueof(x, sym("selectedboxes"), &count, &kept);

@@ -94,6 +94,59 @@ TEST_F(PatcherAnimator, ATaskIsSteppedEvery33MsThenOnceDone) {
     EXPECT_GE(steps.back().at - start, 350);
     EXPECT_LT(steps.back().at - start, 350 + 34);
     EXPECT_EQ(jpatcheranimator_taskcount(a), 0);
+    EXPECT_EQ(jpatcheranimator_isticking(a), 0);
+
+    // Duration 0: one call, done. A task added while another runs keeps
+    // the running clock's beat; one added to an idle animator runs at once.
+    steps.clear();
+    jpatcheranimator_addtask(a, &x->ob, nullptr, 0);
+    LineTime::advance(1, 1);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].done, 1);
+    EXPECT_EQ(steps[0].progress, 1.0);
+    EXPECT_EQ(jpatcheranimator_isticking(a), 0);
+    std::vector<Step> late;
+    Animated *y = animated(a, &late);
+    steps.clear();
+    jpatcheranimator_addtask(a, &x->ob, nullptr, 200);
+    LineTime::advance(10, 1);
+    ASSERT_EQ(steps.size(), 1u);
+    jpatcheranimator_addtask(a, &y->ob, nullptr, 200);
+    LineTime::advance(30, 1);
+    ASSERT_EQ(late.size(), 1u);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(late[0].at, steps[1].at); // on the running beat, not at once
+}
+
+TEST_F(PatcherAnimator, AnObjectFreedWhileAnimatedIsNeverCalledAgain) {
+    // The animated class does not cancel its tasks when freed: the
+    // animator hears the free itself.
+    object *a = jpatcheranimator_get(p);
+    std::vector<Step> gone, kept;
+    auto *x = static_cast<Animated *>(object_alloc(animated_class()));
+    x->steps = &gone;
+    Animated *y = animated(a, &kept);
+    jpatcheranimator_addtask(a, &x->ob, nullptr, 300);
+    jpatcheranimator_addtask(a, &y->ob, nullptr, 300);
+    jpatcheranimator_addtask(a, &x->ob, nullptr, 300);
+    LineTime::advance(40, 1);
+    const size_t seen = gone.size();
+    object_free(&x->ob);
+    EXPECT_EQ(jpatcheranimator_taskcount(a), 1);
+    LineTime::advance(400, 1); // under ASan: no step reaches freed memory
+    EXPECT_EQ(gone.size(), seen);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back().done, 1);
+    EXPECT_EQ(jpatcheranimator_isticking(a), 0);
+
+    // The only animated object freed: the clock stops with it.
+    auto *z = static_cast<Animated *>(object_alloc(animated_class()));
+    z->steps = &gone;
+    jpatcheranimator_addtask(a, &z->ob, nullptr, 300);
+    LineTime::advance(5, 1);
+    object_free(&z->ob);
+    EXPECT_EQ(jpatcheranimator_taskcount(a), 0);
+    EXPECT_EQ(jpatcheranimator_isticking(a), 0);
 }
 
 TEST_F(PatcherAnimator, CancelledTasksAreNeverCalledAgain) {
@@ -114,6 +167,7 @@ TEST_F(PatcherAnimator, CancelledTasksAreNeverCalledAgain) {
     LineTime::advance(400, 1);
     EXPECT_EQ(mine.size(), seen);
     EXPECT_EQ(own.size(), 3u);
+    ASSERT_FALSE(others.empty());
     EXPECT_EQ(others.back().done, 1);
     EXPECT_EQ(jpatcheranimator_taskcount(a), 0);
     // An object without "animate" is dropped at the next tick.
