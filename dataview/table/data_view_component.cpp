@@ -416,6 +416,68 @@ int DataViewComponent::getSectionCellDescription(void *section, int row, int col
     return 0;
 }
 
+int DataViewComponent::getSectionCellTextLength(void *section, int row, int column, int *length) {
+    const Cell c = cellOf(section, row, column);
+    qlong n = 0;
+    const qlong r = dataView() ? jdataview_getcelltextlength(dataView(), c.column, c.row, &n) : -1;
+    *length = int(n);
+    return int(r);
+}
+
+int DataViewComponent::getSectionCellUnitSyms(void *section, int row, int column, long *count, atom **syms) {
+    const Cell c = cellOf(section, row, column);
+    qlong n = 0;
+    const qlong r = dataView() ? jdataview_getcellunitsyms(dataView(), c.column, c.row, &n, syms) : -1;
+    *count = long(n);
+    return int(r);
+}
+
+int DataViewComponent::getSectionCellValues(void *section, int row, int column, long *argc, atom *argv) {
+    const Cell c = cellOf(section, row, column);
+    qlong n = *argc;
+    const qlong r = dataView() ? jdataview_getcellvalue(dataView(), c.column, c.row, &n, argv) : -1;
+    *argc = long(n);
+    return int(r);
+}
+
+int DataViewComponent::getSectionCellFileTypes(void *section, int row, int column, long *count, uint32_t **types,
+                                               char *mustFree) {
+    const Cell c = cellOf(section, row, column);
+    qlong n = 0;
+    const qlong r = dataView() ? jdataview_getcellfiletypes(dataView(), c.column, c.row, &n, types, mustFree) : -1;
+    *count = long(n);
+    return int(r);
+}
+
+juce::String DataViewComponent::getSectionCellFilterVal(void *section, int row, int column) {
+    const Cell c = cellOf(section, row, column);
+    symbol *value = dataView() ? jdataview_getcellfilterval(dataView(), c.column, c.row) : nullptr;
+    return value ? juce::String::fromUTF8(value->name) : juce::String();
+}
+
+int DataViewComponent::getSectionCellMenu(void *section, int row, int column, long *argc, atom *argv,
+                                          char **enabled, int *current) {
+    const Cell c = cellOf(section, row, column);
+    qlong n = *argc, chosen = *current;
+    const qlong r =
+        dataView() ? jdataview_getcellmenu(dataView(), c.column, c.row, &n, argv, enabled, &chosen) : -1;
+    *argc = long(n);
+    *current = int(chosen);
+    return int(r);
+}
+
+int DataViewComponent::getSectionCellIcon(void *section, int row, int column, t_jsurface **icon) {
+    const Cell c = cellOf(section, row, column);
+    return dataView() ? int(jdataview_getcellicon(dataView(), c.column, c.row, icon)) : -1;
+}
+
+int DataViewComponent::getCellClue(void *section, int row, int column, char **text) {
+    const Cell c = cellOf(section, row, column);
+    if (dataView())
+        jdataview_getcellclue(dataView(), c.column, c.row, text);
+    return 0;
+}
+
 bool DataViewComponent::canEditSectionCell(void *section, int row, int column) {
     const Cell c = cellOf(section, row, column);
     return dataView() && jdataview_getcelleditable(dataView(), c.column, c.row) != 0;

@@ -96,7 +96,16 @@ public:
     float getSectionCellTextWidth(void *section, int row, int column);
     juce::Rectangle<int> getSectionCellInfoButtonRect(void *section, int row, int column, int width, int height);
     int getSectionCellDescription(void *section, int row, int column, char *text, int size);
+    int getSectionCellTextLength(void *section, int row, int column, int *length);
+    int getSectionCellUnitSyms(void *section, int row, int column, long *count, atom **syms);
+    int getSectionCellValues(void *section, int row, int column, long *argc, atom *argv);
     bool canEditSectionCell(void *section, int row, int column);
+    int getSectionCellFileTypes(void *section, int row, int column, long *count, uint32_t **types, char *mustFree);
+    juce::String getSectionCellFilterVal(void *section, int row, int column);
+    int getSectionCellMenu(void *section, int row, int column, long *argc, atom *argv, char **enabled,
+                           int *current);
+    int getSectionCellIcon(void *section, int row, int column, t_jsurface **icon);
+    int getCellClue(void *section, int row, int column, char **text);
     int getSectionCellIntegerValue(void *section, int row, int column);
     void setSectionCellIntegerValue(void *section, int row, int column, int value);
     double getSectionCellDoubleValue(void *section, int row, int column);

@@ -14,6 +14,8 @@ HierarchicalListBox::HierarchicalListBox(const juce::String &name, HierarchicalL
 
 HierarchicalListBox::~HierarchicalListBox() { setModel(nullptr); }
 
+HierarchicalListBoxModel *HierarchicalListBox::getModel() const { return model_; }
+
 // ---- rows and sections ----
 
 int HierarchicalListBox::sectionRowCount(void *section) { return qor::sections::row_count(*model_, section); }

@@ -19,7 +19,7 @@ public:
     HierarchicalListBox(const juce::String &name, HierarchicalListBoxModel *model);
     ~HierarchicalListBox() override;
 
-    HierarchicalListBoxModel *getModel() const { return model_; }
+    HierarchicalListBoxModel *getModel() const;
 
     int getNumRows() override;
     void paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool selected) override;

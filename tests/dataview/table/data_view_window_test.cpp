@@ -188,4 +188,50 @@ TEST_F(TableWindow, HoverShowsTheInformationButtonInTheActiveWindow) {
     EXPECT_EQ(c->getInfoButton(), nullptr) << "gone when the pointer leaves the cell";
 }
 
+// Hears what is passed on to the objects attached to a data view.
+struct Attached {
+    object ob;
+    std::vector<std::string> *heard;
+};
+void attached_notify(Attached *x, symbol *, symbol *msg, void *, void *) { x->heard->push_back(msg->name); }
+
+TEST_F(TableWindow, TwoViewsOfOnePatcherEachHaveTheirOwnTable) {
+    if (harness->no_display())
+        GTEST_SKIP() << harness->failure();
+    ASSERT_TRUE(harness->ready()) << harness->failure();
+    DataViewComponent *c = show(*harness);
+    ASSERT_NE(c, nullptr) << harness->failure();
+    t_jdataview *dv = reinterpret_cast<FpViewer *>(prefs->viewer)->dv;
+    ASSERT_EQ(dv->components->size(), 1u);
+    object *second = qor::test::headless_view(prefs->patcher);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(dv->components->size(), 2u) << "the box shown in a second view";
+    auto *other = dynamic_cast<DataViewComponent *>((*dv->components)[1]);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, c);
+    EXPECT_EQ(other->patcherView(), second);
+    EXPECT_EQ(other->getTable()->getNumRows(), c->getTable()->getNumRows());
+
+    static qorclass *k = [] {
+        qorclass *made = class_new("tablewindow_attached", nullptr, nullptr, sizeof(Attached), nullptr, 0);
+        class_addmethod(made, reinterpret_cast<method>(attached_notify), "notify", ATOM_CANT, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    std::vector<std::string> heard;
+    auto *listener = static_cast<Attached *>(object_alloc(k));
+    listener->heard = &heard;
+    object_attach_byptr_register(listener, dv, gensym("nobox"));
+    jdataview_setcancopy(dv, 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"cancopychanged", "cancopychanged"})) << "once per table";
+
+    object_free(second);
+    EXPECT_EQ(dv->components->size(), 1u) << "the second view's table went with it";
+    heard.clear();
+    jdataview_setcancopy(dv, 0);
+    EXPECT_EQ(heard.size(), 1u);
+    object_detach_byptr(listener, dv);
+    object_free(listener);
+}
+
 } // namespace
