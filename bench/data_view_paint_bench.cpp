@@ -21,7 +21,8 @@ struct CountingClient {
 };
 void counting_text(CountingClient *, symbol *, t_rowref row, char *text, qlong maxlen) {
     ++g_asked;
-    std::snprintf(text, size_t(maxlen), "row %ld", long(reinterpret_cast<intptr_t>(row)));
+    // Texts of one length in both tables: the painting of glyphs is the same.
+    std::snprintf(text, size_t(maxlen), "row %06ld", long(reinterpret_cast<intptr_t>(row)));
 }
 
 qorclass *counting_class() {

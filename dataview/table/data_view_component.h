@@ -173,6 +173,7 @@ public:
     void paintOverChildren(juce::Graphics &g) override;
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
     void resized() override;
     void componentMovedOrResized(juce::Component &component, bool wasMoved, bool wasResized) override;
     void tableColumnsChanged(juce::TableHeaderComponent *header) override;
@@ -217,6 +218,8 @@ private:
                      const std::function<void()> &paint);
     bool typeToFind(const juce::KeyPress &key, void *section);
     bool windowIsActive() const;
+    // Tells the client when the focus comes into or leaves the table.
+    void followFocus();
 
     object *view_ = nullptr;
     std::unique_ptr<HierarchicalTableListBox> table_;
@@ -235,6 +238,7 @@ private:
     juce::String typed_;
     bool ignoreKeys_ = false;
     bool fontByHeight_ = true;
+    bool focused_ = false;
     std::unique_ptr<InfoButtonComponent> infoButton_;
     std::unique_ptr<DataViewClickScreenComponent> clickScreen_;
 };

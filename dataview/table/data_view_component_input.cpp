@@ -231,17 +231,26 @@ juce::String DataViewComponent::getSectionCellTooltip(void *section, int row, in
 
 // ---- focus ----
 
-void DataViewComponent::focusGained(FocusChangeType) {
+// The list inside takes the focus, not this component: every change of
+// focus within it counts.
+void DataViewComponent::followFocus() {
+    const bool now = hasKeyboardFocus(true);
+    if (now == focused_)
+        return;
+    focused_ = now;
+    repaint(); // the selection's colour follows the focus
     t_jdataview *dv = dataView();
-    if (dv && jdataview_getkeyfocusable(dv))
+    if (!dv || !jdataview_getkeyfocusable(dv))
+        return;
+    if (now)
         jdataview_focusgained(dv, view_);
-}
-
-void DataViewComponent::focusLost(FocusChangeType) {
-    t_jdataview *dv = dataView();
-    if (dv && jdataview_getkeyfocusable(dv))
+    else
         jdataview_focuslost(dv, view_);
 }
+
+void DataViewComponent::focusGained(FocusChangeType) { followFocus(); }
+void DataViewComponent::focusLost(FocusChangeType) { followFocus(); }
+void DataViewComponent::focusOfChildComponentChanged(FocusChangeType) { followFocus(); }
 
 // ---- dragging rows out ----
 

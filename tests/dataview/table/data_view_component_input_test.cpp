@@ -137,6 +137,12 @@ TEST_F(TableInput, DraggedRowsCarryTheObjectsThatMayBeDragged) {
     objects[0]->refuses = objects[2]->refuses = true;
     EXPECT_EQ(c->getSectionDragSourceDescription(first(), rows).toString(), "") << "all refuse: no drag";
     state.rowObjects.clear();
+
+    // Drops go to the object the client names, with the view as reference.
+    state.dragReceiver = &objects[1]->ob;
+    EXPECT_EQ(c->getDragReceiver(), &objects[1]->ob);
+    EXPECT_EQ(c->getDragReference(), c->patcherView());
+    state.dragReceiver = nullptr;
     for (RowObject *o : objects)
         object_free(o);
 }

@@ -151,6 +151,7 @@ TEST_F(TableWindow, ClicksWithModifiersKeysAndTypedLettersThroughThePeer) {
 
     harness->click(at_row(*harness, c, 0));
     ASSERT_TRUE(t->isRowSelected(0));
+    ASSERT_TRUE(t->hasKeyboardFocus(true)) << "a click gives the table the keys";
     harness->x_type(XK_Down);
     EXPECT_EQ(t->getSelectedRow(), 1) << "the arrow moved the selection";
     harness->x_type(XK_Up);
@@ -232,6 +233,46 @@ TEST_F(TableWindow, TwoViewsOfOnePatcherEachHaveTheirOwnTable) {
     EXPECT_EQ(heard.size(), 1u);
     object_detach_byptr(listener, dv);
     object_free(listener);
+}
+
+// Hears the focus messages of a table's client.
+struct FocusClient {
+    object ob;
+    std::vector<std::string> *heard;
+};
+void focus_gained(FocusClient *x, object *) { x->heard->push_back("focusgained"); }
+void focus_lost(FocusClient *x, object *) { x->heard->push_back("focuslost"); }
+
+TEST_F(TableWindow, TheClientHearsTheFocusComeAndGoWhenKeyFocusable) {
+    if (harness->no_display())
+        GTEST_SKIP() << harness->failure();
+    ASSERT_TRUE(harness->ready()) << harness->failure();
+    DataViewComponent *c = show(*harness);
+    ASSERT_NE(c, nullptr) << harness->failure();
+    t_jdataview *dv = reinterpret_cast<FpViewer *>(prefs->viewer)->dv;
+    static qorclass *k = [] {
+        qorclass *made = class_new("tablewindow_focus", nullptr, nullptr, sizeof(FocusClient), nullptr, 0);
+        class_addmethod(made, reinterpret_cast<method>(focus_gained), "focusgained", ATOM_CANT, 0);
+        class_addmethod(made, reinterpret_cast<method>(focus_lost), "focuslost", ATOM_CANT, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    std::vector<std::string> heard;
+    auto *client = static_cast<FocusClient *>(object_alloc(k));
+    client->heard = &heard;
+    object *kept = jdataview_getclient(dv);
+    jdataview_setclient(dv, &client->ob);
+    c->getTable()->grabKeyboardFocus();
+    c->getTable()->giveAwayKeyboardFocus();
+    EXPECT_EQ(heard, (std::vector<std::string>{"focusgained", "focuslost"}));
+    heard.clear();
+    jdataview_setkeyfocusable(dv, 0);
+    c->getTable()->setWantsKeyboardFocus(true);
+    c->getTable()->grabKeyboardFocus();
+    c->getTable()->giveAwayKeyboardFocus();
+    EXPECT_TRUE(heard.empty()) << "a data view that takes no keys hears nothing";
+    jdataview_setclient(dv, kept);
+    object_free(client);
 }
 
 } // namespace

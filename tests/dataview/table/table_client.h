@@ -40,7 +40,7 @@ struct TableState {
     std::map<std::pair<std::string, intptr_t>, std::string> texts;
     std::vector<std::string> heard;
     std::map<intptr_t, object *> rowObjects;
-    bool colourByCell = false;
+    object *dragReceiver = nullptr;
     std::string textOf(const std::string &column, intptr_t row) const {
         auto it = texts.find({column, row});
         return it != texts.end() ? it->second : column + std::to_string(row);
@@ -78,6 +78,7 @@ inline void getcellcolor(TableClient *, symbol *col, t_rowref, qlong odd, jrgba 
     // Column "a" red, others blue; the parity in green.
     *c = {col == gensym("a") ? 1.0 : 0.0, odd ? 1.0 : 0.0, col == gensym("a") ? 0.0 : 1.0, 1.0};
 }
+inline void *dragreceiver(TableClient *x) { return x->state->dragReceiver; }
 inline void focusgained(TableClient *x, object *) { said(x, "focusgained"); }
 inline void focuslost(TableClient *x, object *) { said(x, "focuslost"); }
 
@@ -99,6 +100,7 @@ inline qorclass *table_client_class(bool colourByCell) {
     class_addmethod(c, M(contextualclick), "contextualclick", ATOM_CANT, 0);
     class_addmethod(c, M(clicked), "clicked", ATOM_CANT, 0);
     class_addmethod(c, M(getrowobject), "getrowobject", ATOM_CANT, 0);
+    class_addmethod(c, M(dragreceiver), "dragreceiver", ATOM_CANT, 0);
     class_addmethod(c, M(focusgained), "focusgained", ATOM_CANT, 0);
     class_addmethod(c, M(focuslost), "focuslost", ATOM_CANT, 0);
     if (colourByCell)
