@@ -202,14 +202,22 @@ std::vector<t_rowref> DataViewComponent::selectedRows() const {
     return rows;
 }
 
-void DataViewComponent::selectRow(t_jdataview_section *section, t_rowref row, bool deselectOthers) {
+bool DataViewComponent::placeOf(t_jdataview_section *section, t_rowref row, t_jdataview_section *&in,
+                                int &index) const {
     if (!table_ || !dataView())
-        return;
+        return false;
     t_jdataview_section *found = nullptr;
-    const qlong index = jdataview_row2id(dataView(), row, &found);
-    if (index < 0)
-        return;
-    table_->selectRowInSection(section ? section : found, int(index), false, deselectOthers);
+    const qlong at = jdataview_row2id(dataView(), row, &found);
+    in = section ? section : found;
+    index = int(at);
+    return at >= 0;
+}
+
+void DataViewComponent::selectRow(t_jdataview_section *section, t_rowref row, bool deselectOthers) {
+    t_jdataview_section *in = nullptr;
+    int index = 0;
+    if (placeOf(section, row, in, index))
+        table_->selectRowInSection(in, index, false, deselectOthers);
 }
 
 qlong DataViewComponent::headerColumnId(qlong n) const {
@@ -308,13 +316,11 @@ void DataViewComponent::scrollToSection(t_jdataview_section *section) {
 }
 
 void DataViewComponent::forceCellVisible(t_jcolumn *column, t_jdataview_section *section, t_rowref row) {
-    if (!table_ || !dataView())
+    t_jdataview_section *in = nullptr;
+    int index = 0;
+    if (!placeOf(section, row, in, index))
         return;
-    t_jdataview_section *found = nullptr;
-    const qlong index = jdataview_row2id(dataView(), row, &found);
-    if (index < 0)
-        return;
-    table_->scrollToEnsureSectionRowIsOnscreen(section ? section : found, int(index));
+    table_->scrollToEnsureSectionRowIsOnscreen(in, index);
     if (column)
         table_->scrollToEnsureColumnIsOnscreen(int(column->id));
 }

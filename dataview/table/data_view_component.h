@@ -198,6 +198,9 @@ private:
         t_rowref row = nullptr;
     };
     Cell cellOf(void *section, int row, int column) const;
+    // Where the data view keeps a row: its section (the one given, else
+    // its own) and index; false when it has none.
+    bool placeOf(t_jdataview_section *section, t_rowref row, t_jdataview_section *&in, int &index) const;
     t_jcolumn *columnOf(int column) const;
     qlong parityOf(void *section, int row);
     void makeFont();

@@ -132,26 +132,29 @@ void DataViewComponent::sortOrderChanged(int column, bool forwards) {
     updateList();
 }
 
-void DataViewComponent::tableColumnsChanged(juce::TableHeaderComponent *header) {
-    t_jdataview *dv = dataView();
+namespace {
+
+// Calls f(column, id) for every column of the header, shown or not, that
+// the data view has.
+template <class F> void each_header_column(t_jdataview *dv, juce::TableHeaderComponent *header, F f) {
     if (!dv)
         return;
     for (int i = 0, n = header->getNumColumns(false); i < n; i++) {
         const int id = header->getColumnIdOfIndex(i, false);
         if (t_jcolumn *c = jdataview_id2column(dv, id))
-            jcolumn_setvisible(c, header->isColumnVisible(id));
+            f(c, id);
     }
 }
 
+} // namespace
+
+void DataViewComponent::tableColumnsChanged(juce::TableHeaderComponent *header) {
+    each_header_column(dataView(), header,
+                       [header](t_jcolumn *c, int id) { jcolumn_setvisible(c, header->isColumnVisible(id)); });
+}
+
 void DataViewComponent::tableColumnsResized(juce::TableHeaderComponent *header) {
-    t_jdataview *dv = dataView();
-    if (!dv)
-        return;
-    for (int i = 0, n = header->getNumColumns(false); i < n; i++) {
-        const int id = header->getColumnIdOfIndex(i, false);
-        if (t_jcolumn *c = jdataview_id2column(dv, id))
-            c->width = header->getColumnWidth(id);
-    }
+    each_header_column(dataView(), header, [header](t_jcolumn *c, int id) { c->width = header->getColumnWidth(id); });
 }
 
 void DataViewComponent::tableSortOrderChanged(juce::TableHeaderComponent *) {}
