@@ -12,6 +12,7 @@
 #include "dataview/console/object_reveal.h"
 #include "dataview/console/qorwindow.h"
 #include "dataview/console/qorwindowcontroller.h"
+#include "dataview/table/data_view_component.h"
 #include "patcherview/view/view_hooks.h"
 #include "files/loading/loading_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
@@ -30,6 +31,7 @@ constexpr qor::StartupEntry dataview_steps[] = {
 
 void dataview_install_hooks() {
     qor::startup_entries_add(dataview_steps, std::size(dataview_steps));
+    DataViewComponent::install();
     qor::obex_hooks().object_consolepurge = object_consolepurge;
     qor::document_hooks().console_clear = qorwindowcontroller_clearall;
     qor::document_hooks().object_show = [](qlong count, object **objects, atom *data,

@@ -5,6 +5,7 @@
 ** sent and outputs keep their initial values.
 */
 #include "dataview/table/jdataview_internal.h"
+#include "files/charsets/charset_utf8.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -60,7 +61,7 @@ qlong jdataview_getcelltext(t_jdataview *dv, symbol *colname, t_rowref row, char
     if (!asks(dv, colname, row) || !text || maxlen <= 0)
         return -1;
     object_method(dv->client, sym("getcelltext"), colname, row, text, word(maxlen));
-    text[maxlen - 1] = 0;
+    qor::utf8_end_at_whole_character(text, size_t(maxlen));
     return 0;
 }
 
@@ -111,7 +112,7 @@ qlong jdataview_getcelltooltip(t_jdataview *dv, symbol *colname, t_rowref row, q
     if (!asks(dv, colname, row) || !text || maxlen <= 0)
         return -1;
     object_method(dv->client, sym("getcelltooltip"), colname, row, cellrect, text, word(maxlen));
-    text[maxlen - 1] = 0;
+    qor::utf8_end_at_whole_character(text, size_t(maxlen));
     return 0;
 }
 
@@ -137,7 +138,7 @@ qlong jdataview_getcelldescription(t_jdataview *dv, symbol *colname, t_rowref ro
     text[0] = 0;
     if (asks(dv, colname, row))
         object_method(dv->client, sym("getcelldescription"), colname, row, text, word(size));
-    text[size - 1] = 0;
+    qor::utf8_end_at_whole_character(text, size_t(size));
     return 0;
 }
 

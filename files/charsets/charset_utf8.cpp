@@ -56,6 +56,27 @@ size_t ascii_run_end(const unsigned char *p, size_t i, size_t n) {
 }
 
 } // namespace
+void utf8_end_at_whole_character(char *text, size_t size) {
+    if (!text || size == 0)
+        return;
+    text[size - 1] = 0;
+    const size_t n = std::strlen(text);
+    if (n + 1 < size || n == 0)
+        return;
+    // Back to the lead byte of the last character, then keep it only when
+    // all its bytes are there.
+    size_t lead = n;
+    while (lead > 0 && continuation(static_cast<unsigned char>(text[lead - 1])))
+        lead--;
+    if (lead == 0)
+        return;
+    lead--;
+    const unsigned char b = static_cast<unsigned char>(text[lead]);
+    const size_t want = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (n - lead < want)
+        text[lead] = 0;
+}
+
 } // namespace qor
 
 extern "C" {

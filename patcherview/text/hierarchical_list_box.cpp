@@ -14,66 +14,24 @@ HierarchicalListBox::HierarchicalListBox(const juce::String &name, HierarchicalL
 
 HierarchicalListBox::~HierarchicalListBox() { setModel(nullptr); }
 
+HierarchicalListBoxModel *HierarchicalListBox::getModel() const { return model_; }
+
 // ---- rows and sections ----
 
-int HierarchicalListBox::headerRows(void *section) {
-    return model_->isSectionHeaderVisible(section) ? 1 : 0;
-}
+int HierarchicalListBox::sectionRowCount(void *section) { return qor::sections::row_count(*model_, section); }
 
-int HierarchicalListBox::sectionRowCount(void *section) {
-    const int h = headerRows(section);
-    if (!model_->isSectionOpen(section))
-        return h;
-    int n = model_->getNumRowsForSection(section);
-    const int d = model_->getSectionDefaultShowingItemCount(section);
-    if (d != 0 && !model_->sectionShowsAll(section))
-        n = juce::jmin(n, d);
-    return n + h;
-}
-
-int HierarchicalListBox::getNumRows() {
-    if (!model_)
-        return 0;
-    int total = 0;
-    for (int i = 0, n = model_->getNumSections(); i < n; i++)
-        total += sectionRowCount(model_->getSectionAtIndex(i));
-    return total;
-}
+int HierarchicalListBox::getNumRows() { return model_ ? qor::sections::total_rows(*model_) : 0; }
 
 void HierarchicalListBox::rowToSectionAndRow(int row, void *&section, int &rowInSection, bool &isHeader) {
-    section = nullptr;
-    rowInSection = 0;
-    isHeader = false;
-    if (!model_ || row < 0)
-        return;
-    int start = 0;
-    for (int i = 0, n = model_->getNumSections(); i < n; i++) {
-        void *s = model_->getSectionAtIndex(i);
-        const int count = sectionRowCount(s);
-        if (row < start + count) {
-            const int h = headerRows(s);
-            section = s;
-            rowInSection = row - start - h;
-            isHeader = h && row == start;
-            return;
-        }
-        start += count;
-    }
+    const Place at = model_ ? qor::sections::place_of(*model_, row) : Place();
+    section = at.section;
+    rowInSection = at.row;
+    isHeader = at.header;
 }
 
 void HierarchicalListBox::sectionAndRowToRow(void *section, int rowInSection, int &row) {
-    row = 0;
-    if (!model_)
-        return;
-    int start = 0;
-    for (int i = 0, n = model_->getNumSections(); i < n; i++) {
-        void *s = model_->getSectionAtIndex(i);
-        if (s == section) {
-            row = start + headerRows(s) + rowInSection;
-            return;
-        }
-        start += sectionRowCount(s);
-    }
+    const int start = model_ ? qor::sections::section_start(*model_, section) : -1;
+    row = start < 0 ? 0 : start + qor::sections::header_rows(*model_, section) + rowInSection;
 }
 
 void HierarchicalListBox::transformRows(const juce::SparseSet<int> &rows, void *&section,
@@ -82,17 +40,14 @@ void HierarchicalListBox::transformRows(const juce::SparseSet<int> &rows, void *
     out.clear();
     for (int i = 0; i < rows.getNumRanges(); i++) {
         const juce::Range<int> r = rows.getRange(i);
-        int within = 0;
-        bool header = false;
-        rowToSectionAndRow(r.getStart(), section, within, header);
-        out.addRange({within, within + r.getLength()});
+        const Place at = place(r.getStart());
+        section = at.section;
+        out.addRange({at.row, at.row + r.getLength()});
     }
 }
 
 HierarchicalListBox::Place HierarchicalListBox::place(int row) {
-    Place at;
-    rowToSectionAndRow(row, at.section, at.row, at.header);
-    return at;
+    return model_ ? qor::sections::place_of(*model_, row) : Place();
 }
 
 // ---- painting ----
@@ -207,78 +162,15 @@ void HierarchicalListBox::returnKeyPressed(int lastRow) {
 
 // ---- selection ----
 
-bool HierarchicalListBox::takesSelection(int row) {
-    const Place at = place(row);
-    return at.section && (!at.header || model_->sectionHeaderIsSelectable(at.section));
-}
-
-void HierarchicalListBox::selectAlone(int row) {
-    selectRow(row, false, true);
-    scrollToEnsureRowIsOnscreen(row);
-}
-
 void HierarchicalListBox::selectNext() {
-    const int total = getNumRows();
-    if (total == 0)
-        return;
-    const int from = getSelectedRow();
-    bool wrapped = false;
-    for (int row = from + 1;; row++) {
-        if (row >= total) {
-            if (!model_->getSelectionIsCircular())
-                return;
-            if (model_->getTopIsSelectable()) {
-                deselectAllRows();
-                model_->topWasSelected();
-                return;
-            }
-            if (wrapped)
-                return;
-            wrapped = true;
-            row = 0;
-        }
-        if (row == from)
-            return;
-        if (takesSelection(row)) {
-            selectAlone(row);
-            return;
-        }
-    }
+    if (model_)
+        qor::sections::select_next(*this, *model_, {model_->getSelectionIsCircular(), model_->getTopIsSelectable()});
 }
 
 void HierarchicalListBox::selectPrevious() {
-    const int total = getNumRows();
-    if (total == 0)
-        return;
-    int from = getSelectedRow();
-    if (from < 0) {
-        if (!model_->getSelectionIsCircular())
-            return;
-        from = total;
-    }
-    // Above the first row, or above an unselectable first header.
-    void *first = model_->getNumSections() ? model_->getSectionAtIndex(0) : nullptr;
-    const int top = first && headerRows(first) && !model_->sectionHeaderIsSelectable(first) ? 1 : 0;
-    bool wrapped = false;
-    for (int row = from - 1;; row--) {
-        if (row < top) {
-            if (model_->getTopIsSelectable()) {
-                deselectAllRows();
-                model_->topWasSelected();
-                return;
-            }
-            if (wrapped || !model_->getSelectionIsCircular())
-                return;
-            wrapped = true;
-            row = total - 1;
-        }
-        if (row == from)
-            return;
-        if (takesSelection(row)) {
-            selectAlone(row);
-            return;
-        }
-    }
+    if (model_)
+        qor::sections::select_previous(*this, *model_,
+                                       {model_->getSelectionIsCircular(), model_->getTopIsSelectable()});
 }
 
 void HierarchicalListBox::selectedRowsChanged(int lastRow) {
@@ -328,13 +220,8 @@ void HierarchicalListBox::toggleMoreOrLess(void *section) {
 }
 
 void HierarchicalListBox::scrollToSectionHeader(void *section) {
-    const int total = getNumRows();
-    const int visible = getRowHeight() > 0 ? getViewport()->getMaximumVisibleHeight() / getRowHeight() : 0;
-    double position = 0;
-    if (total > visible) {
-        int row = 0;
-        sectionAndRowToRow(section, model_->isSectionHeaderVisible(section) ? -1 : 0, row);
-        position = double(row) / double(total - visible);
-    }
-    setVerticalPosition(juce::jlimit(0.0, 1.0, position));
+    const int onScreen = getRowHeight() > 0 ? getViewport()->getMaximumVisibleHeight() / getRowHeight() : 0;
+    int row = 0;
+    sectionAndRowToRow(section, model_->isSectionHeaderVisible(section) ? -1 : 0, row);
+    setVerticalPosition(qor::sections::header_position(row, getNumRows(), onScreen));
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "patcherview/text/hierarchical_list_box_model.h"
+#include "patcherview/text/section_rows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +19,7 @@ public:
     HierarchicalListBox(const juce::String &name, HierarchicalListBoxModel *model);
     ~HierarchicalListBox() override;
 
-    HierarchicalListBoxModel *getModel() const { return model_; }
+    HierarchicalListBoxModel *getModel() const;
 
     int getNumRows() override;
     void paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool selected) override;
@@ -48,15 +49,8 @@ public:
     void transformRows(const juce::SparseSet<int> &rows, void *&section, juce::SparseSet<int> &out);
 
 private:
-    struct Place {
-        void *section = nullptr;
-        int row = 0;
-        bool header = false;
-    };
+    using Place = qor::sections::Place;
     Place place(int row);
-    int headerRows(void *section);
-    bool takesSelection(int row);
-    void selectAlone(int row);
     void changed();
 
     HierarchicalListBoxModel *model_;

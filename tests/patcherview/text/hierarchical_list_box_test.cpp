@@ -4,6 +4,7 @@
 #include "patcherview/text/hierarchical_list_box.h"
 
 #include "support/boot.h"
+#include "support/mouse_events.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,18 @@ public:
     bool getSelectionIsCircular() override { return circular; }
     bool getTopIsSelectable() override { return top; }
     void topWasSelected() override { topCalls++; }
+    bool sectionHeaderClicked(void *, const juce::MouseEvent &) override {
+        headerAsked++;
+        return false;
+    }
+    juce::var getSectionDragSourceDescription(void *s, const juce::SparseSet<int> &rows) override {
+        dragged = rows;
+        dragSection = s;
+        return "drag";
+    }
+    int headerAsked = 0;
+    juce::SparseSet<int> dragged;
+    void *dragSection = nullptr;
 };
 
 class ListBox : public ::testing::Test {
@@ -107,6 +120,49 @@ TEST_F(ListBox, TheSelectionSkipsHeadersAndWrapsOnlyWhenCircular) {
     list.selectPrevious();
     EXPECT_EQ(list.getSelectedRow(), -1) << "up from the first item reaches the top";
     EXPECT_EQ(m.topCalls, 1);
+}
+
+TEST_F(ListBox, HeaderClicksOpenAtTheTriangleAndShowMoreToTheRight) {
+    Model m;
+    m.sections = {{25, true, true, false}};
+    HierarchicalListBox list("list", &m);
+    list.setBounds(0, 0, 300, 400);
+    EXPECT_EQ(m.getSectionHeaderShowMoreText(&m.sections[0]), "Show More");
+    // Right of the triangle, where the show-more text is, shows all.
+    list.listBoxItemClicked(0, qor::test::pointer_at(list, 250, 5));
+    EXPECT_EQ(list.getNumRows(), 26);
+    EXPECT_EQ(m.getSectionHeaderShowMoreText(&m.sections[0]), "Show Less");
+    EXPECT_EQ(m.headerAsked, 1);
+    list.listBoxItemClicked(0, qor::test::pointer_at(list, 17, 5));
+    EXPECT_FALSE(m.sections[0].open) << "x = 17 is the triangle's";
+    EXPECT_EQ(list.getNumRows(), 1);
+    // A double click toggles without asking the model.
+    list.listBoxItemDoubleClicked(0, qor::test::pointer_at(list, 100, 5));
+    EXPECT_TRUE(m.sections[0].open);
+    EXPECT_EQ(m.headerAsked, 2);
+}
+
+TEST_F(ListBox, DraggedRowsAndScrollingUseRowsWithinTheSection) {
+    Model m;
+    m.sections = {{3, true, true, true}, {40, true, true, true}};
+    HierarchicalListBox list("list", &m);
+    list.setBounds(0, 0, 200, 200); // 10 rows of 20 on screen
+    list.updateContent();
+    juce::SparseSet<int> flat;
+    flat.addRange({6, 9}); // rows 1 to 3 of the second section
+    EXPECT_EQ(list.getDragSourceDescription(flat), juce::var("drag"));
+    EXPECT_EQ(m.dragSection, &m.sections[1]);
+    ASSERT_EQ(m.dragged.getNumRanges(), 1);
+    EXPECT_EQ(m.dragged.getRange(0), juce::Range<int>(1, 4));
+
+    // The second header is flat row 4 of 45, 10 on screen: 4 / 35.
+    list.scrollToSectionHeader(&m.sections[1]);
+    const double total = list.getNumRows() * 20.0, shown = list.getViewport()->getViewHeight();
+    EXPECT_NEAR(list.getViewport()->getViewPositionY() / (total - shown), 4.0 / 35.0, 0.02);
+    m.sections[1].rows = 2;
+    list.updateContent();
+    list.scrollToSectionHeader(&m.sections[1]);
+    EXPECT_EQ(list.getViewport()->getViewPositionY(), 0) << "everything fits";
 }
 
 } // namespace

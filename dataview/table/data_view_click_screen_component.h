@@ -1,0 +1,24 @@
+/*
+** dataview/table/data_view_click_screen_component.h
+** A screen over a whole table that takes the clicks meant for it while a
+** cell's pop-up is open, so that a click outside the pop-up only closes
+** it. The owner is the object whose pop-up it guards.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class DataViewComponent;
+
+class DataViewClickScreenComponent : public juce::Component {
+public:
+    DataViewClickScreenComponent(DataViewComponent &table, object *owner);
+
+    object *getOwner() const { return owner_; }
+
+private:
+    [[maybe_unused]] DataViewComponent &table_;
+    object *owner_;
+};

@@ -1,0 +1,33 @@
+/*
+** dataview/table/info_button_component.h
+** The small information button shown over the cell under the pointer in
+** columns that offer one. It waits a moment before it shows, so that a
+** pointer passing over the table does not make buttons blink.
+*/
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class DataViewComponent;
+
+class InfoButtonComponent : public juce::Component, private juce::Timer {
+public:
+    // bounds: where it goes on the screen.
+    InfoButtonComponent(DataViewComponent &owner, juce::Rectangle<int> screenBounds, juce::Colour letter,
+                        juce::Colour fill);
+    ~InfoButtonComponent() override;
+
+    void setCell(void *section, int row, int column);
+    bool isForCell(void *section, int row, int column) const;
+    void startWaiting(int milliseconds) { startTimer(milliseconds); }
+
+    void paint(juce::Graphics &g) override;
+
+private:
+    void timerCallback() override;
+
+    DataViewComponent &owner_;
+    juce::Colour letter_, fill_;
+    void *section_ = nullptr;
+    int row_ = -1, column_ = -1;
+};
