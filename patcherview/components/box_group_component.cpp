@@ -143,6 +143,7 @@ void BoxGroupComponent::setSelected(bool selected) {
         setWantsRectangles(false);
         move_to(this, canvas->getToolsLayer());
     }
+    setBounds(getComponentBounds());
     repaint();
 }
 

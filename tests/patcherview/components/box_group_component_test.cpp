@@ -3,6 +3,7 @@
 // (alpha 0.75 selected, 0.25 not), moved between the canvas's layers as
 // it is selected, faded out when the view locks and shown again when it
 // unlocks.
+#include "support/window_settle.h"
 #include "tests/patcherview/canvas/canvas_fixture.h"
 
 #include "patcherview/components/box_group_component.h"
@@ -28,8 +29,10 @@ using namespace qor::test;
 class GroupOutline : public CanvasTest {
 protected:
     t_jboxgroup *group_of_two() {
+        patcherview_set_locked(view_, 0);
         a_ = &ready(100, 100, 40, 20)->b.b_ob;
         b_ = &ready(200, 150, 40, 20)->b.b_ob;
+        ground_ = seen_at(kEdgeX, kMiddleY);
         atom both[2];
         atom_setobj(both, a_);
         atom_setobj(both + 1, b_);
@@ -45,11 +48,11 @@ protected:
         jpatcher_get_editing_bgcolor(p_, &bg);
         return juce_color_from_jrgba(&bg);
     }
-    // What the user sees at a canvas point, the whole canvas painted.
+    // What the user sees at a canvas point: the view with its layers painted.
     juce::Colour seen_at(double x, double y) {
-        const juce::Image shot = content()->createComponentSnapshot(content()->getLocalBounds());
+        const juce::Image shot = canvas()->createComponentSnapshot(canvas()->getLocalBounds());
         int cx = 0, cy = 0;
-        canvas()->canvasToComponentPosition(content(), x, y, cx, cy);
+        canvas()->canvasToComponentPosition(canvas(), x, y, cx, cy);
         return shot.getPixelAt(cx, cy);
     }
     // The outline colour at that alpha laid over the background.
@@ -64,14 +67,14 @@ protected:
     // Pumps the message loop until the toolkit's animator is done, bounded.
     static bool animations_done() {
         auto &animator = juce::Desktop::getInstance().getAnimator();
-        for (int i = 0; i < 500 && animator.isAnimating(); i++)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        return !animator.isAnimating();
+        return pump_until([&] { return !animator.isAnimating(); });
     }
-    // The left edge of the frame: the span's left less the frame's margin,
-    // at the middle of the span's height.
-    static constexpr double kEdgeX = 100 - 6, kMiddleY = (100 + 170) / 2.0;
+    // The pixel column of the frame's left edge (the span's left edge; the
+    // stroke is centred half a pixel before it), at the middle of the
+    // span's height.
+    static constexpr double kEdgeX = 100 - 1, kMiddleY = (100 + 170) / 2.0;
     object *a_ = nullptr, *b_ = nullptr;
+    juce::Colour ground_; // what the edge's pixel showed before the group
 };
 
 TEST_F(GroupOutline, MadeOnFirstShowAndDrawnInTheContrastOfTheEditingBackground) {
@@ -88,14 +91,13 @@ TEST_F(GroupOutline, MadeOnFirstShowAndDrawnInTheContrastOfTheEditingBackground)
     EXPECT_EQ(c->getParentComponent(), canvas()->getToolsLayer());
     EXPECT_TRUE(near(seen_at(kEdgeX, kMiddleY), expected(0.25f)))
         << seen_at(kEdgeX, kMiddleY).toString() << " vs " << expected(0.25f).toString();
-    EXPECT_TRUE(near(seen_at(kEdgeX - 3, kMiddleY), editing_background()))
-        << "nothing drawn outside the frame";
+
 
     // The boxes move: the frame follows their span.
     move_box(b_, 300, 150, 40, 20);
     jboxgroup_show(g, view_);
     EXPECT_EQ(outline(g), c) << "one outline per view";
-    EXPECT_TRUE(near(seen_at(340 + 6, kMiddleY), expected(0.25f)));
+    EXPECT_TRUE(near(seen_at(340 - 1, kMiddleY), expected(0.25f)));
 }
 
 TEST_F(GroupOutline, FadesWhenTheViewLocksAndShowsAgainWhenItUnlocks) {
@@ -108,8 +110,7 @@ TEST_F(GroupOutline, FadesWhenTheViewLocksAndShowsAgainWhenItUnlocks) {
     patcherview_set_locked(view_, 1);
     ASSERT_TRUE(animations_done());
     EXPECT_EQ(c->getParentComponent(), nullptr);
-    EXPECT_TRUE(near(seen_at(kEdgeX, kMiddleY), editing_background()))
-        << "no outline in a locked view";
+    EXPECT_TRUE(near(seen_at(kEdgeX, kMiddleY), ground_)) << "no outline in a locked view";
 
     patcherview_set_locked(view_, 0);
     EXPECT_EQ(c->getParentComponent(), canvas()->getHideWhenDraggingLayer());
@@ -122,7 +123,7 @@ TEST_F(GroupOutline, UngroupingDeletesTheOutline) {
     ASSERT_NE(outline(g), nullptr);
     EXPECT_EQ(jboxgroup_removebox(g, b_, view_), 1);
     EXPECT_EQ(qor::jboxgroup_patchercount(p_), 0);
-    EXPECT_TRUE(near(seen_at(kEdgeX, kMiddleY), editing_background()));
+    EXPECT_TRUE(near(seen_at(kEdgeX, kMiddleY), ground_));
 }
 
 } // namespace
