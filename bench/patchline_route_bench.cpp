@@ -45,18 +45,19 @@ object *routebox(object *p, qrect r) {
 }
 
 // The line from above the top-left corner of a 25 x 20 grid of boxes (498
-// in the grid when crowded) to below its bottom-right corner; seconds per
-// route.
+// in the grid when crowded, 10 units apart: inside each other's margins)
+// to below its bottom-right corner; seconds per route. "routed" is 1 when
+// both searches ended before the time limit.
 double route_across(bool crowded, qlong *answer) {
     object *p = qor::bench::new_patcher();
     jpatchline_initclass();
-    object *from = routebox(p, {10, 10, 40, 20});
-    object *to = routebox(p, {1500, 900, 40, 20});
+    object *from = routebox(p, {10, 10, 20, 10});
+    object *to = routebox(p, {780, 440, 20, 10});
     if (crowded) {
         int made = 0;
         for (int row = 0; row < 20 && made < 498; row++)
             for (int col = 0; col < 25 && made < 498; col++, made++)
-                routebox(p, {60.0 + 60 * col, 60.0 + 40 * row, 40, 20});
+                routebox(p, {40.0 + 30 * col, 30.0 + 20 * row, 20, 10});
     }
     object *line = jpatchline_new(p, from, 0, to, 0);
     constexpr int kRounds = 3;
