@@ -5,6 +5,7 @@
 */
 #include "boxes/boxes_entries.h"
 
+#include "boxes/groups/jboxgroup.h"
 #include "boxes/layers/box_layer.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_geometry.h"
@@ -38,6 +39,7 @@ void boxes_initclasses() {
         jnewobj_initclass,
         jinlet_initclass,
         joutlet_initclass,
+        jboxgroup_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -71,6 +73,8 @@ void boxes_install_hooks() {
     patchers.line_report = qor::patchline_report;
     patchers.pvar_connectsym = qor::pvar_connectsym;
     patchers.pvar_disconnectsym = qor::pvar_disconnectsym;
+    patchers.boxgroups_appendtodictionary = jboxgroup_appendtodictionary;
+    patchers.boxgroups_fromdictionary = jboxgroup_restorefromdictionary;
     patchers.box_initclasses = boxes_initclasses;
     patchers.box_containsbpatcher = [](object *box) { return jbox_containsbpatcher(box) != 0; };
     patchers.box_path = jbox_get_boxpath;

@@ -9,6 +9,7 @@
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcherview/components/box_group_component.h"
 #include "patcherview/overlays/draglist.h"
 #include "patcherview/boxviews/jboxview.h"
 #include "patcherview/view/jpatcheranimator.h"
@@ -119,6 +120,7 @@ void patcherview_install_hooks() {
     qor::boxes_hooks().view_jgraphics = patcherview_get_jgraphics;
     qor::document_hooks().patcherview_exportimage = patcherview_doexportimage;
     install_drag_hooks(qor::dragdrop_hooks());
+    qor::boxgroup_install_hooks();
     qor::BoxesHooks &boxes = qor::boxes_hooks();
     boxes.animator_get = animator_get;
     boxes.animator_addtask = jpatcheranimator_addtask;

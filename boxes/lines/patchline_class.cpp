@@ -4,6 +4,7 @@
 ** lists them, its messages, and the names the line's files share. Each
 ** topic file adds its own; this file only keeps the order.
 */
+#include "boxes/lines/astar.h"
 #include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_internal.h"
 #include "boxes/lines/patchline_shape.h"
@@ -169,6 +170,7 @@ void make_class() {
     qor::patchline_points_methods(c);
     qor::patchline_probe_methods(c);
     qor::patchline_paint_methods(c);
+    qor::patchline_route_methods(c);
     class_register(gensym("nobox"), c);
     g_class = c;
     for (const char *name :
@@ -192,4 +194,5 @@ qorclass *patchline_class() { return g_class; }
 extern "C" void jpatchline_initclass(void) {
     std::call_once(g_once, make_class);
     jpatchline_curved_init();
+    astar_initclass();
 }

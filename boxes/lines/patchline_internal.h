@@ -34,6 +34,8 @@ void patchline_points_methods(qorclass *c);
 /* Painting and animation (patchline_paint.cpp): "paint", "pulsate",
    "animate", and the paint methods of the built-in types. */
 void patchline_paint_methods(qorclass *c);
+/* Routing (patchline_route.cpp): "route", "lineup", "movementcost". */
+void patchline_route_methods(qorclass *c);
 
 } // namespace qor
 
@@ -47,5 +49,15 @@ void jpatchline_cancelanimations(object *line);
 void jpatchline_wiggle(object *line, qlong duration);
 /* Applies the straight flags to the first and last midpoints. */
 void jpatchline_straightenends(object *line);
+/* Routes the line around the patcher's boxes: 0 when routed, -1 when the
+   search failed and the fixed layout was used instead. */
+qlong jpatchline_route(object *line);
+/* The fixed layout: two midpoints at half height when the inlet is lower,
+   else four, 10 units past each end. Answers 0. */
+qlong jpatchline_lineup(object *line);
+/* The line's price of a search step: turns, negative cells, boxes and
+   their margins cost more. */
+qlong jpatchline_movementcost(object *line, struct t_astar *search, struct t_astarnode *node,
+                              qlong x, qlong y, qlong direction);
 
 } // extern "C"

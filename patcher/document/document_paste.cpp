@@ -216,6 +216,8 @@ void *jpatcher_pastefromdictionary(object *p, dictionary *document) {
         if (dictionary_getdictionary(element, sym("patchline"), &line) == QERR_NONE && line)
             paste_line(x, reinterpret_cast<dictionary *>(line));
     }
+    if (auto groups = patchers_hooks().boxgroups_fromdictionary)
+        groups(p, d);
     if (--g_depth == 0)
         report_missing();
     if (made_table && x->p_pasterename) {

@@ -173,6 +173,8 @@ qerr jpatcher_appendtodictionary(object *p, dictionary *d) {
         dictionary_appendlong(inner, sym("visible"), 1);
     jpatcher_doappendboxestodictionary(p, inner, 0);
     jpatcher_doappendlinestodictionary(p, inner, 0);
+    if (auto groups = patchers_hooks().boxgroups_appendtodictionary)
+        groups(p, inner);
     if (PatchersHooks &h = patchers_hooks(); h.parameter_hub)
         if (object *hub = h.parameter_hub(p, 0))
             object_method(hub, sym("appendtodictionary"), inner);

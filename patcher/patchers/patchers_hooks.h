@@ -57,6 +57,11 @@ struct PatchersHooks {
     // stops following it. Null: listeners follow no name.
     void (*pvar_connectsym)(object *listener, symbol *name);
     void (*pvar_disconnectsym)(object *listener, symbol *name);
+    // The patcher's box groups written as "boxgroups", and made again from
+    // a pasted or opened dictionary (ids through the paste renaming
+    // table). Null: groups are neither written nor read.
+    qerr (*boxgroups_appendtodictionary)(object *patcher, struct _dictionary *d);
+    void (*boxgroups_fromdictionary)(object *patcher, struct _dictionary *d);
 
     // Makes the classes the patcher makes by name: the patch line
     // ("jpatchline") and the placeholder box ("juibogus"). Null: neither

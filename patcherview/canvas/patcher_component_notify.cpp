@@ -15,6 +15,7 @@
 #include "patcherview/components/patchline_component.h"
 #include "patcherview/view/view_hooks.h"
 
+#include "boxes/groups/jboxgroup.h"
 #include "boxes/base/jbox_geometry.h"
 #include "runtime/workspace/workspace.h"
 
@@ -406,6 +407,7 @@ void PatcherComponent::fillFromPatcher() {
         boxnotify_newobject(box);
     for (object *line = jpatcher_get_firstline(patcher_); line; line = jpatchline_get_nextline(line))
         linenotify_newobject(line);
+    jboxgroup_attach_patcherview(view_);
 }
 
 // ---- listeners and pointer state ----

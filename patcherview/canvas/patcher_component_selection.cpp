@@ -15,7 +15,7 @@
 #include "patcherview/components/selected_component_set.h"
 #include "patcherview/view/patcherview_object.h"
 
-#include "boxes/groups/box_groups.h"
+#include "boxes/groups/jboxgroup.h"
 #include "boxes/lines/patchline_types.h"
 #include "patcher/patchers/patcher_object.h"
 #include "styles/colorpanel/colorpanel.h"
@@ -119,16 +119,26 @@ void PatcherComponent::updateSelectedBoxesForView() { box_selection_->updateSele
 
 // ---- box groups ----
 
+// The group's boxes live in the patcher's group; the answer is a copy,
+// valid until the next call (main thread only).
 const std::vector<object *> *PatcherComponent::getBoxGroupOf(object *box) const {
-    const BoxGroups *groups = view_ ? reinterpret_cast<patcherview *>(view_)->v_groups : nullptr;
-    return groups && box ? groups->group_of(box) : nullptr;
+    static std::vector<object *> found;
+    found.clear();
+    qlong count = 0;
+    atom *boxes = nullptr;
+    if (box && jboxgroup_boxes_forbox(box, &count, &boxes) == 0)
+        for (qlong i = 0; i < count; i++)
+            found.push_back(static_cast<object *>(atom_getobj(boxes + i)));
+    if (boxes)
+        sysmem_freeptr(boxes);
+    return found.empty() ? nullptr : &found;
 }
 
 bool PatcherComponent::handleBoxGroup(BoxComponent *box, juce::Array<SelectableComponent *> *list) {
     const std::vector<object *> *found = box ? getBoxGroupOf(box->getBox()) : nullptr;
     if (!found)
         return false;
-    const std::vector<object *> group = *found; // selecting may change the groups' storage
+    const std::vector<object *> group = *found;
     object *single = group_individual_ ? group_individual_->getBox() : nullptr;
     std::vector<atom> atoms;
     if (single && std::find(group.begin(), group.end(), single) != group.end()) {

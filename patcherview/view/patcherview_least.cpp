@@ -10,7 +10,7 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 
-#include "boxes/groups/box_groups.h"
+#include "boxes/groups/jboxgroup.h"
 #include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
 #include "patcher/notify/patcher_notify.h"
@@ -78,70 +78,33 @@ void *insertboxtext(patcherview *x, object *box, char *text) {
     return nullptr;
 }
 
-BoxGroups::Boxes boxes_of(qlong count, atom *atoms) {
-    BoxGroups::Boxes out;
-    for (qlong i = 0; atoms && i < count; i++)
-        if (auto *o = static_cast<object *>(atom_getobj(atoms + i)))
-            out.push_back(o);
-    return out;
-}
-
-void give(const BoxGroups::Boxes &boxes, qlong *count, atom **atoms) {
-    if (!count || !atoms)
-        return;
-    *count = 0;
-    *atoms = boxes.empty() ? nullptr
-                           : static_cast<atom *>(sysmem_newptr(qlong(sizeof(atom) * boxes.size())));
-    if (!*atoms)
-        return;
-    for (size_t i = 0; i < boxes.size(); i++)
-        atom_setobj(*atoms + i, boxes[i]);
-    *count = qlong(boxes.size());
-}
-
 void *as_result(qerr err) { return reinterpret_cast<void *>(qlong(err)); }
 
+// A group needs two boxes, none of them in a group already: no box
+// belongs to two groups.
 void *creategroup(patcherview *x, qlong count, atom *atoms) {
-    return as_result(x->v_groups ? x->v_groups->create(boxes_of(count, atoms)) : -1);
+    qlong boxes = 0;
+    for (qlong i = 0; atoms && i < count; i++)
+        if (auto *box = static_cast<object *>(atom_getobj(atoms + i))) {
+            if (jboxgroup_boxisgrouped(box))
+                return as_result(-1);
+            boxes++;
+        }
+    if (boxes < 2)
+        return as_result(-1);
+    return as_result(patcherview_creategroup_withboxes(&x->v_ob, count, atoms));
 }
 
 void *removefromgroup(patcherview *x, qlong count, atom *atoms, qlong *outc, atom **outv) {
-    BoxGroups::Boxes from;
-    qerr err = x->v_groups ? x->v_groups->remove(boxes_of(count, atoms), &from) : -1;
-    give(from, outc, outv);
-    return as_result(err);
+    return as_result(patcherview_removefromgroup_withboxes(&x->v_ob, count, atoms, outc, outv));
 }
 
 void *appendtogroup(patcherview *x, qlong count, atom *atoms, qlong *outc, atom **outv) {
-    BoxGroups::Boxes added;
-    qerr err = x->v_groups ? x->v_groups->append(boxes_of(count, atoms), &added) : -1;
-    give(added, outc, outv);
-    return as_result(err);
+    return as_result(patcherview_appendtogroup_withboxes(&x->v_ob, count, atoms, outc, outv));
 }
 
-// Groups that the boxes' removal would leave too small end first, as an
-// edit of the controller, so that the removal's undo brings them back.
 void *freegroup(patcherview *x, qlong count, atom *atoms) {
-    object *controller = x->v_patcher ? jpatcher_get_controller(x->v_patcher) : nullptr;
-    if (!x->v_groups || !controller)
-        return nullptr;
-    BoxGroups::Boxes going = boxes_of(count, atoms);
-    std::vector<BoxGroups::Boxes> ending;
-    for (object *box : going)
-        if (const BoxGroups::Boxes *g = x->v_groups->group_of(box)) {
-            size_t left = 0;
-            for (object *member : *g)
-                left += std::find(going.begin(), going.end(), member) == going.end();
-            if (left < 2 && std::find(ending.begin(), ending.end(), *g) == ending.end())
-                ending.push_back(*g);
-        }
-    for (const BoxGroups::Boxes &g : ending) {
-        std::vector<atom> args(g.size());
-        for (size_t i = 0; i < g.size(); i++)
-            atom_setobj(&args[i], g[i]);
-        typedmess(controller, gensym("boxgroup_delete"), int16_t(args.size()), args.data());
-    }
-    return nullptr;
+    return as_result(patcherview_freegroup_withboxes(&x->v_ob, count, atoms));
 }
 
 
@@ -189,18 +152,15 @@ void patcherview_least_initclass(qorclass *c) {
 }
 
 bool patcherview_least_alloc(patcherview *x) {
-    x->v_groups = new (std::nothrow) BoxGroups;
     x->v_tinged = new (std::nothrow) std::vector<object *>;
     x->v_progress = new (std::nothrow) std::vector<object *>;
-    return x->v_groups && x->v_tinged && x->v_progress;
+    return x->v_tinged && x->v_progress;
 }
 
 void patcherview_least_free(patcherview *x) {
-    delete x->v_groups;
     delete x->v_tinged;
     delete x->v_progress;
     x->v_tinged = x->v_progress = nullptr;
-    x->v_groups = nullptr;
 }
 
 } // namespace qor

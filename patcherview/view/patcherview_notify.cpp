@@ -11,7 +11,6 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/view_hooks.h"
 
-#include "boxes/groups/box_groups.h"
 #include "core/classes/class_record.h"
 #include "patcher/patchers/patcher_object.h"
 
@@ -143,13 +142,6 @@ const LineEntry k_line[] = {
     {"watchpoint_gotmessage", &PatcherComponent::linenotify_watchpoint_gotmessage},
 };
 
-// A freed box also leaves the view's groups (the canvas's selections
-// follow their components).
-void forget(patcherview *x, object *gone) {
-    if (x->v_groups)
-        x->v_groups->forget(gone);
-}
-
 void line_notice(patcherview *x, symbol *name, object *line) {
     if (name == sym("lineconnected") || name == sym("linedisconnected")) {
         object_notify(x, name, line);
@@ -159,8 +151,6 @@ void line_notice(patcherview *x, symbol *name, object *line) {
         if (name == sym(e.name)) {
             if (x->v_component)
                 (x->v_component->*e.handler)(line);
-            if (name == sym("free"))
-                forget(x, line);
             return;
         }
 }
@@ -192,7 +182,6 @@ void after_newobject(patcherview *x, object *box) {
 void after_free(patcherview *x, object *box) {
     object_notify(x, sym("boxnotify_freeobject"), box);
     schedule_find(x);
-    forget(x, box);
 }
 
 void freecontainedview(patcherview *x, object *box) {

@@ -3,7 +3,9 @@
 // removed and brought back with its group.
 #include "edit_fixture.h"
 
-#include "boxes/groups/box_groups.h"
+#include "boxes/groups/jboxgroup.h"
+
+#include "qor/sysmem.h"
 
 namespace qor::test {
 namespace {
@@ -11,11 +13,15 @@ namespace {
 class EditGroups : public EditTest {
 protected:
     // The boxes of the group holding the box, by id, or nothing.
-    static std::vector<std::string> group(object *view, object *box) {
+    static std::vector<std::string> group(object *, object *box) {
         std::vector<std::string> out;
-        if (const BoxGroups::Boxes *g = view_record(view)->v_groups->group_of(box))
-            for (object *b : *g)
-                out.push_back(jbox_get_id(b)->name);
+        qlong count = 0;
+        atom *boxes = nullptr;
+        if (jboxgroup_boxes_forbox(box, &count, &boxes) == 0)
+            for (qlong i = 0; i < count; i++)
+                out.push_back(jbox_get_id(static_cast<object *>(atom_getobj(boxes + i)))->name);
+        if (boxes)
+            sysmem_freeptr(boxes);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -96,7 +102,7 @@ TEST_F(EditGroups, RemovingAGroupedBoxEndsTheGroupAndUndoBringsBoth) {
     send(c, "boxgroup_create", {obj(a), obj(b)});
     test_now() += 1000;
     EXPECT_EQ(send(c, "removeobjects", {obj(b)}), 0);
-    EXPECT_EQ(view_record(v)->v_groups->size(), 0u);
+    EXPECT_EQ(qor::jboxgroup_patchercount(p), 0);
     EXPECT_EQ(steps(p), 2u) << "the group's end is part of the removal";
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
     object *back = jpatcher_getboxfromid(p, bid);

@@ -3,7 +3,7 @@
 // patcher, made once by the task "makemixerpatcherowner" sets.
 #include "../controller/edit_fixture.h"
 
-#include "boxes/groups/box_groups.h"
+#include "boxes/groups/jboxgroup.h"
 #include "patcher/patcher_services.h"
 #include "qor/obex.h"
 #include "qor/scheduler.h"
@@ -29,10 +29,13 @@ TEST_F(PatcherCompanions, NewBoxGroupGroupsTheBoxesInTheFirstView) {
     };
     for (Case &k : cases)
         EXPECT_EQ(send(p, "newboxgroup", k.boxes), k.result) << k.why;
-    const BoxGroups::Boxes *g = view_record(v)->v_groups->group_of(a);
+    t_jboxgroup *g = jboxgroup_nth(p, 0);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(*g, (BoxGroups::Boxes{a, b}));
-    EXPECT_EQ(view_record(v)->v_groups->group_of(d), nullptr);
+    EXPECT_EQ(jboxgroup_patchercount(p), 1);
+    EXPECT_EQ(jboxgroup_count(g), 2);
+    EXPECT_EQ(jboxgroup_box(g, 0), a);
+    EXPECT_EQ(jboxgroup_box(g, 1), b);
+    EXPECT_EQ(jboxgroup_boxisgrouped(d), 0);
     EXPECT_EQ(steps(p), 0u) << "the patcher's own message records nothing";
 }
 
