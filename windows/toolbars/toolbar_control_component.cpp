@@ -103,6 +103,7 @@ qorclass *toolbaritem_class(const char *name, method mnew, method mfree, qlong s
 #include "windows/toolbars/toolbar_meter.h"
 #include "windows/toolbars/toolbar_searchbar.h"
 #include "windows/toolbars/toolbar_simple_items.h"
+#include "windows/toolbars/toolbar_snapshot_menu.h"
 #include "windows/toolbars/toolbar_transport.h"
 
 namespace qor {
@@ -114,6 +115,7 @@ void toolbar_controls_initclasses() {
     toolbar_menus_initclasses();
     toolbar_searchbar_initclass();
     toolbar_autosavesnapshot_initclass();
+    toolbar_snapshot_menu_initclass();
 }
 
 } // namespace qor

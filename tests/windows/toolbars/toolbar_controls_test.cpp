@@ -15,18 +15,27 @@
 #include "windows/toolbars/toolbar_menus.h"
 #include "windows/toolbars/toolbar_meter.h"
 #include "windows/toolbars/toolbar_simple_items.h"
+#include "windows/toolbars/toolbar_snapshot_menu.h"
 #include "windows/toolbars/toolbar_transport.h"
 
+#include "core/classes/class_record.h"
+
+#include "qor/boxtext.h"
+#include "qor/class.h"
 #include "qor/dictionary.h"
+#include "qor/eventcontext.h"
 #include "qor/itm.h"
 #include "qor/message.h"
 #include "qor/path.h"
+#include "qor/patcherview.h"
 #include "qor/scheduler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace qor::test::frame {
 namespace {
@@ -258,6 +267,94 @@ TEST_F(Controls, TransportClockTakesNoMemoryAndRepaintsOnTheMainThread) {
     object_method(&x->common.ob, gensym("setstate"), reinterpret_cast<void *>(qlong(0)));
     object_method(&x->common.ob, gensym("getstate"), &state);
     EXPECT_EQ(state, 0);
+}
+
+
+TEST_F(Controls, ZoomMenuShowsTheViewsFactor) {
+    PatcherToolbarItemComponent *item = control_item("viewzoommenu");
+    ASSERT_NE(item, nullptr);
+    auto *menu = dynamic_cast<BasicMenu *>(item->getControlComponent());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getItems().size(), 9u);
+    EXPECT_EQ(menu->getItems().front().text, "25%");
+    EXPECT_EQ(menu->getItems().back().text, "400%");
+    EXPECT_EQ(menu->getShownText(), "100%");
+    struct Case {
+        double zoom;
+        const char *text;
+        bool selected;
+    };
+    for (const Case &c : {Case{0.33, "33%", false}, Case{1.5, "150%", true}, Case{2.0, "200%", true}}) {
+        patcherview_set_zoomfactor(view_, c.zoom);
+        EXPECT_EQ(menu->getShownText(), c.text) << c.zoom;
+        EXPECT_EQ(menu->getSelectedIndex() >= 0, c.selected) << c.zoom;
+    }
+}
+
+// A snapshot object as the snapshot menu box uses it: 12,000 snapshots,
+// the fourth current; it records what it is asked to do.
+struct t_snapshots {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+void *snapshots_update(t_snapshots *) { return nullptr; }
+void *snapshots_count(t_snapshots *) { return reinterpret_cast<void *>(qlong(12000)); }
+void *snapshots_current(t_snapshots *) { return reinterpret_cast<void *>(qlong(3)); }
+void *snapshots_name(t_snapshots *, qlong i) { return gensym(("snap " + std::to_string(i)).c_str()); }
+void *snapshots_propose(t_snapshots *, qlong current) {
+    return gensym(("after " + std::to_string(current)).c_str());
+}
+void *snapshots_record(t_snapshots *x, symbol *s, qlong argc, atom *argv) {
+    std::string line = s->name;
+    for (qlong i = 0; i < argc; i++)
+        line += " " + (atom_gettype(argv + i) == ATOM_SYM ? std::string(atom_getsym(argv + i)->name)
+                                                           : std::to_string(atom_getlong(argv + i)));
+    if (eventcontext *c = eventcontext_get())
+        line += " in " + std::to_string(c->kind) + "/" + std::to_string(c->variant);
+    x->heard->push_back(line);
+    return nullptr;
+}
+
+qorclass *snapshots_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("toolbar_test_snapshots", nullptr, nullptr, sizeof(t_snapshots), nullptr, 0);
+        class_addmethod(k, as_method(snapshots_update), "updatefilesnapshots", ATOM_CANT, 0);
+        class_addmethod(k, as_method(snapshots_count), "getnumsnapshots", ATOM_CANT, 0);
+        class_addmethod(k, as_method(snapshots_current), "getcurrentsnapshot", ATOM_CANT, 0);
+        class_addmethod(k, as_method(snapshots_name), "getsnapshotname", ATOM_CANT, 0);
+        class_addmethod(k, as_method(snapshots_propose), "proposename", ATOM_CANT, 0);
+        class_addmethod(k, as_method(snapshots_record), "addsnapshot", ATOM_GIMME, 0);
+        class_addmethod(k, as_method(snapshots_record), "restore", ATOM_GIMME, 0);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(Controls, SnapshotMenuListsTheFirstTenThousandAndAddsOrRestores) {
+    object *box = newobject_sprintf(patcher_, "@qorclass toolbarsnapshotmenu @patching_rect 0 0 120 20");
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> heard;
+    auto *snapshots = static_cast<t_snapshots *>(object_alloc(snapshots_class()));
+    snapshots->heard = &heard;
+    object_attr_setobj(box, gensym("snapshotobject"), &snapshots->ob);
+    object_method(box, gensym("newpatcherview"), view_);
+    BasicMenu *menu = toolbar_snapshot_menu_of(box);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getItems().size(), 10001u);
+    EXPECT_EQ(menu->getItems()[9999].text, "snap 9999");
+    EXPECT_EQ(menu->getItems().back().text, "New...");
+    EXPECT_EQ(menu->getItems().back().value, -99.0);
+    EXPECT_EQ(menu->getShownText(), "snap 3");
+
+    object_method(box, gensym("itemselected"), reinterpret_cast<void *>(qlong(-99)));
+    object_method(box, gensym("itemselected"), reinterpret_cast<void *>(qlong(5)));
+    object_method(box, gensym("itemselected"), reinterpret_cast<void *>(qlong(10000)));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], "addsnapshot 12000 after 3 in 2/772");
+    EXPECT_EQ(heard[1].substr(0, 9), "restore 5");
+    object_attr_setobj(box, gensym("snapshotobject"), nullptr);
+    object_free(&snapshots->ob);
 }
 
 } // namespace
