@@ -10,10 +10,10 @@
 #include "windows/toolbars/patcher_toolbar_item_component.h"
 #include "windows/toolbars/patcher_toolbar_item_factory.h"
 #include "windows/toolbars/patcher_toolbar_listeners.h"
+#include "windows/toolbars/toolbar_control_component.h"
 #include "windows/wind/jwind.h"
 
 #include "patcher/controller/controller_record.h"
-#include "styles/colors/jcolor_juce.h"
 
 #include "qor/attr.h"
 #include "qor/jpopupmenu.h"
@@ -315,9 +315,7 @@ void PatcherToolbarComponent::paint(juce::Graphics &g) {
         updateTimer();
         updateToolbar();
     }
-    juce::Colour colour = juce::Colours::lightgrey;
-    jcolor_getjucecolor(gensym(active ? "toolbar_background_active" : "toolbar_background_inactive"), colour);
-    g.fillAll(colour);
+    g.fillAll(qor::toolbar_theme_colour(active ? "toolbar_background_active" : "toolbar_background_inactive"));
 }
 
 void PatcherToolbarComponent::getItemsToAdd(std::vector<_jtoolbaritem *> &list) const {

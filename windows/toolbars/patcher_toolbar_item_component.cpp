@@ -9,6 +9,7 @@
 #include "windows/frame/patcher_frame_component.h"
 #include "windows/menus/jmenu.h"
 #include "windows/toolbars/jtoolbar.h"
+#include "windows/toolbars/toolbar_control_component.h"
 #include "windows/toolbars/patcher_toolbar_component.h"
 #include "windows/wind/qor_top_level_window.h"
 
@@ -30,12 +31,6 @@
 namespace {
 
 bool has_text(symbol *s) { return s && s->name[0]; }
-
-juce::Colour theme(const char *name) {
-    juce::Colour c = juce::Colours::black;
-    jcolor_getjucecolor(gensym(name), c);
-    return c;
-}
 
 juce::String text_of(symbol *s) { return juce::String::fromUTF8(s->name); }
 
@@ -151,7 +146,7 @@ bool PatcherToolbarItemComponent::commandRepaintsOnRefresh() const {
 }
 
 juce::Colour PatcherToolbarItemComponent::getTransformColor(juce::Colour colour, bool on) const {
-    juce::Colour result = theme(on ? "toolbar_enabled_on" : "toolbar_enabled_off");
+    juce::Colour result = qor::toolbar_theme_colour(on ? "toolbar_enabled_on" : "toolbar_enabled_off");
     symbol *named = item_ && item_->ti_command ? item_->ti_command->c_color : nullptr;
     if (has_text(named)) {
         juce::Colour a = result, b = result;
@@ -221,7 +216,7 @@ void PatcherToolbarItemComponent::updateCaption(_jtoolbaritem *item, object *vie
 }
 
 void PatcherToolbarItemComponent::showCaption() {
-    juce::Colour text = theme("qorwindow_posttext");
+    juce::Colour text = qor::toolbar_theme_colour("qorwindow_posttext");
     t_jcommand *command = item_ ? item_->ti_command : nullptr;
     if (command)
         text = getTransformColor(text, command->c_state != 0 && !downIcon_);
@@ -230,7 +225,7 @@ void PatcherToolbarItemComponent::showCaption() {
     PatcherFrameComponent *frame = toolbar_->getFrame();
     const juce::Rectangle<int> bounds = frame ? frame->getScreenBounds() : getScreenBounds();
     auto *bubble = new ToolbarCaptionComponent(this, getCaption(), getScreenBounds(), toolbar_->getPosition(),
-                                               bounds, text, theme("toolbar_background_active"),
+                                               bounds, text, qor::toolbar_theme_colour("toolbar_background_active"),
                                                toolbar_->captionWouldBeOverTabs());
     setCaption(bubble);
     const juce::int64 now = juce::Time::currentTimeMillis();

@@ -9,9 +9,9 @@
 
 #include "windows/menus/jmenu.h"
 #include "windows/toolbars/jtoolbar.h"
+#include "windows/toolbars/toolbar_control_component.h"
 
 #include "graphics/svg/drawable_remapper.h"
-#include "styles/colors/jcolor_juce.h"
 
 #include "qor/jdrag.h"
 #include "qor/jpopupmenu.h"
@@ -21,12 +21,6 @@
 
 namespace {
 
-juce::Colour theme(const char *name) {
-    juce::Colour c = juce::Colours::black;
-    jcolor_getjucecolor(gensym(name), c);
-    return c;
-}
-
 bool popup_click(const juce::MouseEvent &e) { return e.mods.isPopupMenu(); }
 
 } // namespace
@@ -34,7 +28,7 @@ bool popup_click(const juce::MouseEvent &e) { return e.mods.isPopupMenu(); }
 juce::Colour PatcherToolbarItemComponent::stateColour(bool on) const {
     const bool active = toolbar_->isWindowActive();
     if (!isEnabled())
-        return theme(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
+        return qor::toolbar_theme_colour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
     return getTransformColor({}, on);
 }
 
@@ -44,7 +38,7 @@ void PatcherToolbarItemComponent::drawIcon(juce::Graphics &g, const juce::Drawab
     DrawableRemapper remapper(&d);
     remapper.setMapColor(juce::Colours::black, colour);
     remapper.setMapColor(juce::Colours::white,
-                         theme(active ? "toolbar_background_active" : "toolbar_background_inactive"));
+                         qor::toolbar_theme_colour(active ? "toolbar_background_active" : "toolbar_background_inactive"));
     std::unique_ptr<juce::Drawable> recoloured = remapper.createRemappedCopy();
     if (!recoloured)
         return;

@@ -8,21 +8,11 @@
 #include "windows/frame/patcher_frame_component.h"
 #include "windows/toolbars/patcher_toolbar_component.h"
 #include "windows/toolbars/patcher_toolbar_item_component.h"
+#include "windows/toolbars/toolbar_control_component.h"
 
 #include "files/translation/translation_string.h"
-#include "styles/colors/jcolor_juce.h"
 
 #include "qor/symbol.h"
-
-namespace {
-
-juce::Colour theme(const char *name) {
-    juce::Colour c = juce::Colours::black;
-    jcolor_getjucecolor(gensym(name), c);
-    return c;
-}
-
-} // namespace
 
 PatcherToolbarPatcherComponentMouseListener::PatcherToolbarPatcherComponentMouseListener(
     PatcherToolbarComponent *toolbar)
@@ -157,7 +147,7 @@ juce::Path PatcherToolbarPinComponent::triangleFor(int position, float w, float 
 void PatcherToolbarPinComponent::paint(juce::Graphics &g) {
     if (toolbar_->getToolbarMode() != PatcherToolbarComponent::dynamicToolbars || !toolbar_->isPointerInside())
         return;
-    g.setColour(isMouseOver() ? theme("yellowpin") : theme("toolbar_background_active").brighter(0.25f));
+    g.setColour(isMouseOver() ? qor::toolbar_theme_colour("yellowpin") : qor::toolbar_theme_colour("toolbar_background_active").brighter(0.25f));
     g.fillPath(triangleFor(toolbar_->getPosition(), float(getWidth()), float(getHeight())));
 }
 
@@ -178,7 +168,7 @@ void PatcherToolbarPinComponent::mouseEnter(const juce::MouseEvent &) {
     const juce::String text = String_tr(toolbar_->isPinned() ? "Unpin toolbar" : "Pin toolbar");
     auto *caption = new ToolbarCaptionComponent(this, text, getScreenBounds(), toolbar_->getPosition(),
                                                 frame ? frame->getScreenBounds() : getScreenBounds(),
-                                                theme("yellowpin"), theme("toolbar_background_active"),
+                                                qor::toolbar_theme_colour("yellowpin"), qor::toolbar_theme_colour("toolbar_background_active"),
                                                 toolbar_->captionWouldBeOverTabs());
     setCaption(caption);
     caption->show(false);

@@ -90,6 +90,13 @@ t_toolbaritemobject *toolbaritem_alloc(qorclass *c, PatcherToolbarItemComponent 
     return x;
 }
 
+void *toolbaritem_deliver(t_toolbaritemobject *x, juce::Component *component, juce::Component **out) {
+    x->component = component;
+    if (out)
+        *out = component;
+    return nullptr;
+}
+
 qorclass *toolbaritem_class(const char *name, method mnew, method mfree, qlong size) {
     qorclass *c = class_new(name, mnew, mfree, size, nullptr, ATOM_CANT, 0);
     if (c)

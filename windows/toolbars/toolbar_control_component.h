@@ -65,6 +65,8 @@ namespace qor {
 /* A control object of the class with the common fields set; null when the
    class or the arguments are missing. */
 t_toolbaritemobject *toolbaritem_alloc(qorclass *c, PatcherToolbarItemComponent *button, _jcontrol *control);
+/* Keeps the component as the object's and hands it to the button. */
+void *toolbaritem_deliver(t_toolbaritemobject *x, juce::Component *component, juce::Component **out);
 /* A class in "nobox" with a constructor taking (button, control), a free
    function and the record's size. */
 qorclass *toolbaritem_class(const char *name, method mnew, method mfree, qlong size);

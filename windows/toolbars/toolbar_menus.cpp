@@ -216,10 +216,7 @@ void *zoom_createcomponent(t_viewzoommenu *x, juce::Component **out) {
     }
     c->setSelectedItemByValue(1.0);
     c->showZoom(x->zoom);
-    x->common.component = c;
-    if (out)
-        *out = c;
-    return nullptr;
+    return qor::toolbaritem_deliver(&x->common, c, out);
 }
 
 void *zoom_notify(t_viewzoommenu *x, symbol *, symbol *msg, void *sender, void *data) {
@@ -348,10 +345,7 @@ void welk_free(t_welktargetmenu *x) {
 
 void *welk_createcomponent(t_welktargetmenu *x, juce::Component **out) {
     auto *c = new ToolbarWELKTargetMenuComponent(x);
-    x->common.component = c;
-    if (out)
-        *out = c;
-    return nullptr;
+    return qor::toolbaritem_deliver(&x->common, c, out);
 }
 
 void *welk_targetlist(t_welktargetmenu *x, linklist **out) {

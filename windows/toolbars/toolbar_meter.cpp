@@ -224,10 +224,7 @@ void meter_free(t_toolbarmeterslider *x) {
 
 void *meter_createcomponent(t_toolbarmeterslider *x, juce::Component **out) {
     auto *c = new ToolbarMeterSliderComponent(x);
-    x->common.component = c;
-    if (out)
-        *out = c;
-    return nullptr;
+    return qor::toolbaritem_deliver(&x->common, c, out);
 }
 
 void *meter_notify(t_toolbarmeterslider *x, symbol *, symbol *msg, void *, void *data) {
@@ -307,10 +304,7 @@ void power_free(t_toolbaraudiopower *x) {
 
 void *power_createcomponent(t_toolbaraudiopower *x, juce::Component **out) {
     auto *c = new ToolbarAudioPowerComponent(x);
-    x->common.component = c;
-    if (out)
-        *out = c;
-    return nullptr;
+    return qor::toolbaritem_deliver(&x->common, c, out);
 }
 
 void *power_notify(t_toolbaraudiopower *x, symbol *, symbol *msg, void *sender, void *data) {

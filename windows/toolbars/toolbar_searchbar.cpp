@@ -91,10 +91,7 @@ void *search_new(PatcherToolbarItemComponent *button, _jcontrol *control) {
 
 void *search_createcomponent(t_toolbarsearchbar *x, juce::Component **out) {
     auto *c = new ToolbarSearchBarComponent(x);
-    x->common.component = c;
-    if (out)
-        *out = c;
-    return nullptr;
+    return qor::toolbaritem_deliver(&x->common, c, out);
 }
 
 void *search_wantslivesearch(t_toolbarsearchbar *x, object **receiver, method *fn) {
@@ -234,9 +231,7 @@ void autosave_free(t_toolbarautosavesnapshot *x) {
 
 void *autosave_createcomponent(t_toolbarautosavesnapshot *x, juce::Component **out) {
     auto *c = new ToolbarAutosaveSnapshotComponent(x);
-    x->common.component = c;
-    if (out)
-        *out = c;
+    qor::toolbaritem_deliver(&x->common, c, out);
     if ((x->view = x->common.button->getActivePatcherview()) != nullptr) {
         object_attach_byptr(x, x->view);
         if (object_attr_getobj(x->view, gensym("owner")))

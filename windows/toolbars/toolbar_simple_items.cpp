@@ -80,9 +80,7 @@ void title_free(t_toolbartitle *x) {
 
 void *title_createcomponent(t_toolbartitle *x, juce::Component **out) {
     auto *c = new ToolbarTitleComponent(x->common.button, &x->common.ob, x->common.control);
-    x->common.component = c;
-    if (out)
-        *out = c;
+    qor::toolbaritem_deliver(&x->common, c, out);
     object *view = x->common.button->getActivePatcherview();
     if ((x->patcher = view ? patcherview_get_patcher(view) : nullptr) != nullptr)
         object_attach_byptr(x, x->patcher);
@@ -139,10 +137,7 @@ void *calendar_new(PatcherToolbarItemComponent *button, _jcontrol *control) {
 
 void *calendar_createcomponent(t_toolbaritemobject *x, juce::Component **out) {
     auto *c = new ToolbarCalendarComponent(x->button, &x->ob, x->control);
-    x->component = c;
-    if (out)
-        *out = c;
-    return nullptr;
+    return qor::toolbaritem_deliver(x, c, out);
 }
 
 void *calendar_clicked(t_toolbaritemobject *x) {

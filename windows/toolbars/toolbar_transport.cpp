@@ -92,9 +92,7 @@ void transport_free(t_toolbartransport *x) {
 
 void *transport_createcomponent(t_toolbartransport *x, juce::Component **out) {
     auto *c = new ToolbarTransportComponent(x->common.button, &x->common.ob, x->common.control);
-    x->common.component = c;
-    if (out)
-        *out = c;
+    qor::toolbaritem_deliver(&x->common, c, out);
     if (x->transport && itm_getstate(x->transport))
         toolbartransport_tick(x);
     return nullptr;

@@ -4,8 +4,7 @@
 // attributes, the pin's ignoring of an empty toolbar, the edit menu's
 // entries and what choosing one sends, the item buttons' sizes and
 // caption texts, and the caption bubble's place by side.
-#include "tests/windows/frame/frame_fixture.h"
-#include "tests/windows/menus/menu_receiver.h"
+#include "tests/windows/toolbars/toolbar_fixture.h"
 
 #include "windows/menubar/popup_menus.h"
 #include "windows/toolbars/jtoolbar.h"
@@ -25,17 +24,8 @@
 namespace qor::test::frame {
 namespace {
 
-class Toolbars : public FrameTest {
+class Toolbars : public ToolbarTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        jmenu_init();
-    }
-    void TearDown() override {
-        frame_.reset();
-        jtoolbar_clearall();
-        FrameTest::TearDown();
-    }
     // A toolbar definition of the names under a fresh name.
     symbol *definition(const std::vector<symbol *> &names) {
         std::vector<atom> a(names.size());
@@ -44,13 +34,6 @@ protected:
         symbol *name = fresh_name("toolbar");
         jtoolbar_new(name, qlong(a.size()), a.data());
         return name;
-    }
-    // A frame whose view's toolbar id is the name, in toolbar mode 1.
-    PatcherFrameComponent &frame_for(symbol *toolbarid) {
-        PatcherFrameComponent &f = make_frame(true);
-        object_attr_setsym(view_, gensym("toolbarid"), toolbarid);
-        f.toolbarChanged();
-        return f;
     }
     static std::vector<int> ids(PatcherToolbarComponent &t) {
         std::vector<int> out;

@@ -3,8 +3,7 @@
 // drawings, the menu mix-in's selection, icon files that are no image,
 // and the transport clock, which may run on a scheduler thread: it takes
 // no memory there and leaves the repaint to the main thread.
-#include "tests/windows/frame/frame_fixture.h"
-#include "tests/windows/menus/menu_receiver.h"
+#include "tests/windows/toolbars/toolbar_fixture.h"
 
 #include "core/memory/alloc_failure.h"
 #include "files/paths/path_internal.h"
@@ -133,17 +132,8 @@ TEST(ToolbarNumbers, MenuSelectionByValueKeepsAFallbackText) {
     EXPECT_TRUE(menu.getItems().empty());
 }
 
-class Controls : public FrameTest {
+class Controls : public ToolbarTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        jmenu_init();
-    }
-    void TearDown() override {
-        frame_.reset();
-        jtoolbar_clearall();
-        FrameTest::TearDown();
-    }
     // A frame whose bottom toolbar holds a control of the class.
     PatcherToolbarItemComponent *control_item(const char *classname) {
         dictionary *d = dictionary_new();
@@ -157,10 +147,7 @@ protected:
         atom_setsym(&a, name);
         symbol *def = fresh_name("toolbar");
         jtoolbar_new(def, 1, &a);
-        make_frame(true);
-        object_attr_setsym(view_, gensym("toolbarid"), def);
-        frame_->toolbarChanged();
-        return frame_->getPatcherToolbarComponent(0)->getToolbarItemComponent(name);
+        return frame_for(def).getPatcherToolbarComponent(0)->getToolbarItemComponent(name);
     }
 };
 
@@ -224,10 +211,7 @@ TEST_F(Controls, AnIconFileThatIsNoImageLeavesNoIconAndOneWarning) {
     atom_setsym(&a, command->c_name);
     symbol *def = fresh_name("toolbar");
     jtoolbar_new(def, 1, &a);
-    make_frame(true);
-    object_attr_setsym(view_, gensym("toolbarid"), def);
-    frame_->toolbarChanged();
-    PatcherToolbarItemComponent *item = frame_->getPatcherToolbarComponent(0)->getToolbarItemComponent(command->c_name);
+    PatcherToolbarItemComponent *item = frame_for(def).getPatcherToolbarComponent(0)->getToolbarItemComponent(command->c_name);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->getIcon(), nullptr);
     juce::Image image(juce::Image::ARGB, 29, 34, true);
