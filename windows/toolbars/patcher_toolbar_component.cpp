@@ -332,36 +332,64 @@ void PatcherToolbarComponent::getItemsToAdd(std::vector<_jtoolbaritem *> &list) 
     }
 }
 
-void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolbarItemComponent *clicked) {
+bool PatcherToolbarComponent::buildEditMenu(PatcherToolbarItemComponent *clicked, EditMenu &menu) const {
+    menu = EditMenu();
     object *view = getActivePatcherview();
     if (!view)
-        return;
+        return false;
     object *owner = static_cast<object *>(object_attr_getobj(view, gensym("owner")));
     if (owner && object_classname(owner) == gensym("liveowner"))
-        return;
-    _jtoolbaritem *removable = clicked ? clicked->getToolbarItem() : nullptr;
-    if (removable && jcommandgroup_contains(gensym("permanent"), removable->ti_name))
-        removable = nullptr;
-    std::vector<_jtoolbaritem *> addable;
-    getItemsToAdd(addable);
-    if (!removable && addable.empty())
-        return;
-    t_jpopupmenu *menu = jpopupmenu_create();
-    jpopupmenu_setstandardstyle(menu, 1, 0, 11);
+        return false;
+    menu.removable = clicked ? clicked->getToolbarItem() : nullptr;
+    if (menu.removable && jcommandgroup_contains(gensym("permanent"), menu.removable->ti_name))
+        menu.removable = nullptr;
+    getItemsToAdd(menu.addable);
+    if (!menu.removable && menu.addable.empty())
+        return false;
     char text[512];
     auto label_of = [](_jtoolbaritem *item) {
         symbol *label = static_cast<symbol *>(object_method(&item->ti_ob, gensym("getlabel")));
-        return label ? label->name : item->ti_name->name;
+        return label && label->name[0] ? label->name : item->ti_name->name;
     };
-    if (removable) {
-        sprintf_tr(text, "Remove %s from Toolbar", label_of(removable));
-        jpopupmenu_additem(menu, removeItemId, text, nullptr, 0, 0, nullptr);
-        if (!addable.empty())
-            jpopupmenu_addseparator(menu);
+    if (menu.removable) {
+        sprintf_tr(text, "Remove %s from Toolbar", label_of(menu.removable));
+        menu.entries.emplace_back(removeItemId, text);
+        if (!menu.addable.empty())
+            menu.entries.emplace_back(0, "-");
     }
-    for (size_t n = 0; n < addable.size(); n++) {
-        sprintf_tr(text, "Add %s", label_of(addable[n]));
-        jpopupmenu_additem(menu, int(n) + 1, text, nullptr, 0, 0, nullptr);
+    for (size_t n = 0; n < menu.addable.size(); n++) {
+        sprintf_tr(text, "Add %s", label_of(menu.addable[n]));
+        menu.entries.emplace_back(int(n) + 1, text);
+    }
+    return true;
+}
+
+void PatcherToolbarComponent::chooseFromEditMenu(const EditMenu &menu, int id) {
+    object *view = getActivePatcherview();
+    object *patcher = patcher_of(view);
+    if (id == removeItemId && menu.removable) {
+        if (patcher)
+            object_method(patcher, gensym("excludetoolbaritem"), menu.removable->ti_name);
+    } else if (id >= 1 && size_t(id) <= menu.addable.size()) {
+        if (patcher)
+            object_method(patcher, gensym("includetoolbaritem"), menu.addable[size_t(id) - 1]->ti_name);
+    } else {
+        return;
+    }
+    toolbarChanged();
+}
+
+void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolbarItemComponent *clicked) {
+    EditMenu edit;
+    if (!buildEditMenu(clicked, edit))
+        return;
+    t_jpopupmenu *menu = jpopupmenu_create();
+    jpopupmenu_setstandardstyle(menu, 1, 0, 11);
+    for (const auto &[id, text] : edit.entries) {
+        if (id == 0)
+            jpopupmenu_addseparator(menu);
+        else
+            jpopupmenu_additem(menu, id, text.c_str(), nullptr, 0, 0, nullptr);
     }
     const juce::Rectangle<int> b = getScreenBounds();
     int chosen = 0;
@@ -380,15 +408,5 @@ void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolb
         break;
     }
     jpopupmenu_destroy(menu);
-    object *patcher = patcher_of(view);
-    if (chosen == removeItemId && removable) {
-        if (patcher)
-            object_method(patcher, gensym("excludetoolbaritem"), removable->ti_name);
-    } else if (chosen >= 1 && size_t(chosen) <= addable.size()) {
-        if (patcher)
-            object_method(patcher, gensym("includetoolbaritem"), addable[size_t(chosen) - 1]->ti_name);
-    } else {
-        return;
-    }
-    toolbarChanged();
+    chooseFromEditMenu(edit, chosen);
 }

@@ -19,6 +19,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class PatcherFrameComponent;
@@ -101,6 +103,17 @@ public:
     bool captionWouldBeOverTabs() const;
     // The addable items: allowed in this view but not shown now.
     void getItemsToAdd(std::vector<_jtoolbaritem *> &list) const;
+    // What the edit menu offers for a clicked item (null: the bare
+    // toolbar): its entries (id, text; id 0 a separator) and the records
+    // they stand for. False when it offers nothing.
+    struct EditMenu {
+        _jtoolbaritem *removable = nullptr;
+        std::vector<_jtoolbaritem *> addable;
+        std::vector<std::pair<int, std::string>> entries;
+    };
+    bool buildEditMenu(PatcherToolbarItemComponent *item, EditMenu &menu) const;
+    // Sends the patcher what the chosen id asks and rebuilds the items.
+    void chooseFromEditMenu(const EditMenu &menu, int id);
     void showEditMenu(juce::Point<int> screen, PatcherToolbarItemComponent *item);
     int findMidpointSpaceBetweenIcons() const;
     void positionPin();

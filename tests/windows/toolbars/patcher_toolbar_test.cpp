@@ -6,7 +6,6 @@
 // caption texts, and the caption bubble's place by side.
 #include "tests/windows/toolbars/toolbar_fixture.h"
 
-#include "windows/menubar/popup_menus.h"
 #include "windows/toolbars/jtoolbar.h"
 #include "windows/toolbars/patcher_toolbar_item_component.h"
 #include "windows/toolbars/patcher_toolbar_item_factory.h"
@@ -24,7 +23,7 @@
 namespace qor::test::frame {
 namespace {
 
-class Toolbars : public ToolbarTest {
+class PatcherToolbars : public ToolbarTest {
 protected:
     // A toolbar definition of the names under a fresh name.
     symbol *definition(const std::vector<symbol *> &names) {
@@ -44,7 +43,7 @@ protected:
     BoundReceiver r;
 };
 
-TEST_F(Toolbars, ItemIdsFollowPlacesAndSpecialNames) {
+TEST_F(PatcherToolbars, ItemIdsFollowPlacesAndSpecialNames) {
     symbol *a = r.command("A")->c_name, *b = r.command("B")->c_name;
     symbol *def = definition({a, gensym("-"), gensym(" "), b, gensym("--"), gensym(":")});
     frame_for(def);
@@ -57,7 +56,7 @@ TEST_F(Toolbars, ItemIdsFollowPlacesAndSpecialNames) {
     EXPECT_EQ(std::vector<int>(all.begin(), all.end()), (std::vector<int>{1, 4, -1, -2, -3, -100}));
 }
 
-TEST_F(Toolbars, AGroupNamesADefinitionPerSideAndVerticalOnesHaveMargins) {
+TEST_F(PatcherToolbars, AGroupNamesADefinitionPerSideAndVerticalOnesHaveMargins) {
     symbol *a = r.command("A")->c_name, *b = r.command("B")->c_name;
     symbol *group = fresh_name("group");
     jtoolbargroup_new(group, definition({a}), definition({a, b}), definition({b}), definition({}));
@@ -76,7 +75,7 @@ TEST_F(Toolbars, AGroupNamesADefinitionPerSideAndVerticalOnesHaveMargins) {
     EXPECT_FALSE(toolbar(2).isShown());
 }
 
-TEST_F(Toolbars, SpacerAndMarginSizes) {
+TEST_F(PatcherToolbars, SpacerAndMarginSizes) {
     struct Case {
         int thickness;
         bool palette;
@@ -101,7 +100,7 @@ TEST_F(Toolbars, SpacerAndMarginSizes) {
     EXPECT_EQ(most, 34);
 }
 
-TEST_F(Toolbars, PinnedStateComesFromTheSideAttributeElseTheLastSave) {
+TEST_F(PatcherToolbars, PinnedStateComesFromTheSideAttributeElseTheLastSave) {
     symbol *a = r.command("A")->c_name;
     symbol *def = definition({a});
     symbol *group = fresh_name("group");
@@ -135,37 +134,14 @@ TEST_F(Toolbars, PinnedStateComesFromTheSideAttributeElseTheLastSave) {
     EXPECT_EQ(toolbar(3).getPinnedPatcherAttributeName(), gensym("righttoolbarpinned"));
 }
 
-// What the edit menu showed, and which entry to choose.
-struct MenuSeen {
-    std::vector<std::string> texts;
-    int choose = 0;
-    int shown = 0;
-};
-
-int record_menu(void *context, const juce::PopupMenu &m) {
-    auto *seen = static_cast<MenuSeen *>(context);
-    seen->shown++;
-    seen->texts.clear();
-    for (juce::PopupMenu::MenuItemIterator it(m, false); it.next();)
-        seen->texts.push_back(it.getItem().isSeparator ? "-" : it.getItem().text.toStdString());
-    return seen->choose;
+std::vector<std::string> texts(const PatcherToolbarComponent::EditMenu &menu) {
+    std::vector<std::string> out;
+    for (const auto &[id, text] : menu.entries)
+        out.push_back(text);
+    return out;
 }
 
-class EditMenu : public Toolbars {
-protected:
-    void SetUp() override {
-        Toolbars::SetUp();
-        saved_ = popupmenu_setresponder(record_menu, &seen_);
-    }
-    void TearDown() override {
-        popupmenu_setresponder(saved_.responder, saved_.context);
-        Toolbars::TearDown();
-    }
-    MenuSeen seen_;
-    PopupMenuResponderSlot saved_{};
-};
-
-TEST_F(EditMenu, OffersRemovalUnlessPermanentAndAddsWhatTheViewHides) {
+TEST_F(PatcherToolbars, EditMenuOffersRemovalUnlessPermanentAndAddsWhatTheViewHides) {
     t_jcommand *a = r.command("Alpha"), *b = r.command("Beta"), *c = r.command("Gamma");
     symbol *def = definition({a->c_name, b->c_name, c->c_name});
     atom permanent;
@@ -178,32 +154,37 @@ TEST_F(EditMenu, OffersRemovalUnlessPermanentAndAddsWhatTheViewHides) {
     PatcherToolbarItemComponent *beta = t.getToolbarItemComponent(b->c_name);
     ASSERT_NE(alpha, nullptr);
     ASSERT_NE(beta, nullptr);
+    symbol *visible = gensym("toolbarcommandvisible");
+    auto shown = [&](t_jcommand *command) {
+        return object_method(view_, visible, command->c_name, reinterpret_cast<void *>(qlong(1))) != nullptr;
+    };
 
-    t.showEditMenu({10, 10}, alpha);
-    EXPECT_EQ(seen_.texts, (std::vector<std::string>{"Remove Alpha from Toolbar", "-", "Add Gamma"}));
-    t.showEditMenu({10, 10}, beta);
-    EXPECT_EQ(seen_.texts, (std::vector<std::string>{"Add Gamma"})) << "a permanent item is not removable";
-    t.showEditMenu({10, 10}, nullptr);
-    EXPECT_EQ(seen_.texts, (std::vector<std::string>{"Add Gamma"}));
+    PatcherToolbarComponent::EditMenu menu;
+    ASSERT_TRUE(t.buildEditMenu(alpha, menu));
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{"Remove Alpha from Toolbar", "-", "Add Gamma"}));
+    EXPECT_EQ(menu.entries.front().first, PatcherToolbarComponent::removeItemId);
+    ASSERT_TRUE(t.buildEditMenu(beta, menu));
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{"Add Gamma"})) << "a permanent item is not removable";
+    ASSERT_TRUE(t.buildEditMenu(nullptr, menu));
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{"Add Gamma"}));
 
-    // Adding sends the patcher its message, and the toolbar is rebuilt.
-    seen_.choose = 1;
-    t.showEditMenu({10, 10}, nullptr);
-    alpha = t.getToolbarItemComponent(a->c_name);
-    EXPECT_NE(object_method(view_, gensym("toolbarcommandvisible"), c->c_name, reinterpret_cast<void *>(qlong(1))),
-              nullptr);
-    // With nothing to add and the permanent item clicked, no menu at all.
-    seen_.shown = 0;
-    t.showEditMenu({10, 10}, t.getToolbarItemComponent(b->c_name));
-    EXPECT_EQ(seen_.shown, 0);
+    // Adding sends the patcher its message and rebuilds the toolbar.
+    EXPECT_FALSE(shown(c));
+    t.chooseFromEditMenu(menu, 1);
+    EXPECT_TRUE(shown(c));
+    // With nothing to add, the permanent item offers nothing at all.
+    EXPECT_FALSE(t.buildEditMenu(t.getToolbarItemComponent(b->c_name), menu));
     // Removing excludes it from the view.
-    seen_.choose = 1; // "Remove Alpha from Toolbar" comes first
-    t.showEditMenu({10, 10}, t.getToolbarItemComponent(a->c_name));
-    EXPECT_EQ(object_method(view_, gensym("toolbarcommandvisible"), a->c_name, reinterpret_cast<void *>(qlong(1))),
-              nullptr);
+    ASSERT_TRUE(t.buildEditMenu(t.getToolbarItemComponent(a->c_name), menu));
+    t.chooseFromEditMenu(menu, PatcherToolbarComponent::removeItemId);
+    EXPECT_FALSE(shown(a));
+    // Nothing chosen, nothing sent.
+    ASSERT_TRUE(t.buildEditMenu(nullptr, menu));
+    t.chooseFromEditMenu(menu, 0);
+    EXPECT_FALSE(shown(a));
 }
 
-TEST_F(EditMenu, NoneForADeviceHostedElsewhere) {
+TEST_F(PatcherToolbars, NoEditMenuForADeviceHostedElsewhere) {
     t_jcommand *a = r.command("Alpha");
     frame_for(definition({a->c_name}));
     static qorclass *live = [] {
@@ -213,13 +194,13 @@ TEST_F(EditMenu, NoneForADeviceHostedElsewhere) {
     }();
     object *owner = static_cast<object *>(object_alloc(live));
     object_attr_setobj(view_, gensym("owner"), owner);
-    toolbar(0).showEditMenu({10, 10}, toolbar(0).getToolbarItemComponent(a->c_name));
-    EXPECT_EQ(seen_.shown, 0);
+    PatcherToolbarComponent::EditMenu menu;
+    EXPECT_FALSE(toolbar(0).buildEditMenu(toolbar(0).getToolbarItemComponent(a->c_name), menu));
     object_attr_setobj(view_, gensym("owner"), nullptr);
     object_free(owner);
 }
 
-TEST_F(Toolbars, ItemSizesAndCaptions) {
+TEST_F(PatcherToolbars, ItemSizesAndCaptions) {
     t_jcommand *a = r.command("Alpha"), *b = r.command("Beta");
     b->c_caption = gensym("Beta caption");
     b->c_downcaption = gensym("Beta down");
@@ -235,10 +216,14 @@ TEST_F(Toolbars, ItemSizesAndCaptions) {
     EXPECT_TRUE(second->getToolbarItemSizes(34, false, preferred, least, most));
     EXPECT_EQ(preferred, 29);
 
-    // Laid out on a wide toolbar, the items take their preferred sizes.
-    toolbar(0).setSize(400, PatcherToolbarComponent::thickness);
+    // Laid out in just their room, the items take their preferred sizes;
+    // with more room they grow to 37 at the most.
+    toolbar(0).setSize(34 + 29, PatcherToolbarComponent::thickness);
     EXPECT_EQ(first->getWidth(), 34);
     EXPECT_EQ(second->getWidth(), 29);
+    toolbar(0).setSize(400, PatcherToolbarComponent::thickness);
+    EXPECT_EQ(first->getWidth(), 37);
+    EXPECT_EQ(second->getWidth(), 37);
 
     EXPECT_EQ(first->getCaption(), "Alpha");
     EXPECT_EQ(second->getCaption(), "Beta caption");
@@ -248,7 +233,7 @@ TEST_F(Toolbars, ItemSizesAndCaptions) {
     EXPECT_EQ(second->getTooltip(), "");
 }
 
-TEST_F(Toolbars, CaptionBubblesSitBesideTheItemInsideTheBounds) {
+TEST_F(PatcherToolbars, CaptionBubblesSitBesideTheItemInsideTheBounds) {
     const juce::Rectangle<int> item(100, 200, 30, 34), bounds(0, 0, 800, 600);
     struct Case {
         int side;
@@ -268,9 +253,11 @@ TEST_F(Toolbars, CaptionBubblesSitBesideTheItemInsideTheBounds) {
         EXPECT_EQ(ToolbarCaptionComponent::placeFor(80, c.item, c.side, bounds), c.expected) << c.side;
 }
 
-TEST_F(Toolbars, ActivationAreaOnlyForAnUnpinnedToolbarInDynamicMode) {
+TEST_F(PatcherToolbars, ActivationAreaOnlyForAnUnpinnedToolbarInDynamicMode) {
     t_jcommand *a = r.command("Alpha");
-    PatcherFrameComponent &f = frame_for(definition({a->c_name}));
+    // Only the patcher editor's toolbars slide.
+    jtoolbargroup_new(gensym("patchereditor"), definition({a->c_name}), nullptr, nullptr, nullptr);
+    PatcherFrameComponent &f = frame_for(gensym("patchereditor"));
     f.setSize(600, 400);
     f.setToolbarMode(PatcherToolbarComponent::dynamicToolbars, false);
     PatcherToolbarComponent &t = toolbar(0);

@@ -27,6 +27,7 @@
 #include "qor/message.h"
 #include "qor/path.h"
 #include "qor/patcherview.h"
+#include "qor/clock.h"
 #include "qor/scheduler.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST_F(Controls, AnUnknownControlClassLeavesAnEmptyItem) {
 TEST_F(Controls, AnIconFileThatIsNoImageLeavesNoIconAndOneWarning) {
     TempFolder folder("qor_toolbar_icons");
     folder.put("broken_icon.svg", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M 0 0 L");
-    folder.put("noise_icon.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xff", 20));
+    folder.put("noise_icon.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xff", 18));
     folder.put("good_icon.svg",
                "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' "
                "height='16' fill='#000000'/></svg>");
@@ -224,12 +225,18 @@ TEST_F(Controls, AnIconFileThatIsNoImageLeavesNoIconAndOneWarning) {
 }
 
 TEST_F(Controls, TransportClockTakesNoMemoryAndRepaintsOnTheMainThread) {
+    itm_initclass();
     PatcherToolbarItemComponent *item = control_item("toolbartransport");
     ASSERT_NE(item, nullptr);
     auto *x = reinterpret_cast<t_toolbartransport *>(item->getControlObject());
     ASSERT_NE(x, nullptr);
     ASSERT_NE(x->transport, nullptr);
     itm_resume(x->transport);
+    // Once set and taken off, as after the scheduler ran it: the
+    // scheduler's list keeps its room.
+    toolbartransport_tick(x);
+    clock_unset(x->clock);
+    sched_dequeue();
     const qlong before = x->repaints;
     // Any allocation through the memory layer would take one of these.
     qor::alloc_fail_next(1000);
