@@ -93,7 +93,9 @@ qorclass *make(const char *name, method mfree, qlong size) {
     return c;
 }
 
-template <typename T> T *alloc(qorclass *c) {
+// The class is read after the classes are made: a first record made before
+// any set-up would otherwise find no class.
+template <typename T> T *alloc(qorclass *const &c) {
     qor::jtoolbar_initclasses();
     return c ? static_cast<T *>(object_alloc(c)) : nullptr;
 }

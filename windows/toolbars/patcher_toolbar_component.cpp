@@ -218,7 +218,10 @@ void PatcherToolbarComponent::updateToolbarBounds(int ms) {
 }
 
 void PatcherToolbarComponent::showDynamicToolbar(bool animate) {
-    if (isShown() || !isVisible() || !isWindowActive())
+    // An inactive window keeps its toolbars out; a frame in no window yet
+    // (being built, or in a test) has no activity to wait for.
+    const bool inactive = findParentComponentOfClass<juce::TopLevelWindow>() && !isWindowActive();
+    if (isShown() || !isVisible() || inactive)
         return;
     shown_ = 1;
     updateToolbarBounds(animate ? slideMs : 0);

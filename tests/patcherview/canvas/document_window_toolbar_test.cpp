@@ -10,6 +10,7 @@
 #include "support/document_window_harness.h"
 #include "support/window_settle.h"
 
+#include "files/search/path_cache.h"
 #include "patcherview/view/patcherview_object.h"
 #include "windows/frame/patcher_frame_component.h"
 #include "windows/menus/jmenu.h"
@@ -65,15 +66,20 @@ protected:
         ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces", &interfaces, nullptr), 0);
         ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
         ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces/icons", &icons, nullptr), 0);
-        previous_default_ = path_getdefault();
-        path_setdefault(icons, 0);
+        if (!path_getcache())
+            path_buildcache();
+        ASSERT_EQ(pathcache_fast_addfolder(path_getcache(), icons), 0);
+        icons_ = icons;
         ASSERT_TRUE(harness.open(fixture("toolbar_window.qorpat"))) << harness.failure();
         frame = dynamic_cast<PatcherFrameComponent *>(reinterpret_cast<patcherview *>(harness.view())->v_frame);
         ASSERT_NE(frame, nullptr);
         ASSERT_EQ(frame->getToolbarMode(), PatcherToolbarComponent::dynamicToolbars);
         ASSERT_TRUE(settled());
     }
-    void TearDown() override { path_restoredefault(previous_default_); }
+    void TearDown() override {
+        if (icons_)
+            pathcache_fast_removefolder(path_getcache(), icons_);
+    }
     bool settled() {
         auto &animator = juce::Desktop::getInstance().getAnimator();
         const bool done = pump_until([&] { return !animator.isAnimating() && !frame->isWindowAnimating(); });
@@ -90,7 +96,7 @@ protected:
 
     DocumentWindowHarness harness;
     PatcherFrameComponent *frame = nullptr;
-    int16_t previous_default_ = 0;
+    int16_t icons_ = 0;
 };
 
 TEST_F(DocumentWindowToolbar, ShippedToolbarsShowTheirItemsRecolouredIcons) {
@@ -105,8 +111,9 @@ TEST_F(DocumentWindowToolbar, ShippedToolbarsShowTheirItemsRecolouredIcons) {
     PatcherToolbarItemComponent *open = top->getToolbarItemComponent(gensym("open"));
     ASSERT_NE(newpatcher, nullptr);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(newpatcher->getWidth(), 34);
-    EXPECT_EQ(open->getWidth(), 29);
+    // Room to spare: the items grow to their largest size.
+    EXPECT_EQ(newpatcher->getWidth(), 37);
+    EXPECT_EQ(open->getWidth(), 37);
     ASSERT_NE(newpatcher->getIcon(), nullptr) << "the icon comes from the shipped icons";
     PatcherToolbarItemComponent *search = bottom->getToolbarItemComponent(gensym("searchfield"));
     ASSERT_NE(search, nullptr);
