@@ -20,8 +20,6 @@
 #include "windows/toolbars/toolbar_control_component.h"
 #include "windows/wind/qor_top_level_window.h"
 
-#include "styles/colors/jcolor_juce.h"
-
 #include "qor/path.h"
 #include "qor/symbol.h"
 
@@ -41,11 +39,18 @@ std::string fixture(const char *name) {
     return std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/" + name;
 }
 
-juce::Colour theme(const char *name) {
-    juce::Colour c;
-    jcolor_getjucecolor(gensym(name), c);
-    return c;
-}
+// The toolbar's theme colours, set by the test so that the pixels it
+// expects are its own numbers.
+const qor::test::ThemeColour kTheme[] = {
+    {"toolbar_background_active", 60, 70, 80},   {"toolbar_background_inactive", 90, 90, 90},
+    {"toolbar_enabled_off", 230, 230, 220},      {"toolbar_enabled_on", 250, 200, 40},
+    {"toolbar_disabled_active", 140, 150, 160},  {"toolbar_disabled_inactive", 120, 120, 120},
+    {"toolbar_searchbar_background", 40, 40, 40}, {"toolbar_searchbar_text", 220, 220, 220},
+    {"toolbar_searchbar_hilite", 80, 120, 200},  {"toolbar_searchbar_emptytext", 150, 150, 150},
+    {"qorwindow_posttext", 240, 240, 240},       {"yellowpin", 250, 220, 0},
+};
+
+juce::Colour theme(const char *name) { return qor::test::theme_colour_in(kTheme, name); }
 
 bool near(juce::Colour a, juce::Colour b) { return qor::test::near_rgb(a, b, 3); }
 
@@ -65,6 +70,7 @@ protected:
         int16_t interfaces = 0, icons = 0;
         ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces", &interfaces, nullptr), 0);
         ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        qor::test::install_theme(kTheme);
         ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces/icons", &icons, nullptr), 0);
         if (!path_getcache())
             path_buildcache();
