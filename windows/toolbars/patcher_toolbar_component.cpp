@@ -89,12 +89,14 @@ bool PatcherToolbarComponent::shouldToolbarBeShowing(int mode) const {
 bool PatcherToolbarComponent::shouldToolbarBeShowing() const { return shouldToolbarBeShowing(getToolbarMode()); }
 
 void PatcherToolbarComponent::toolbarChanged() {
-    clear();
-    factory_.reset();
+    // The old factory goes first: clearing lays the toolbar out, which
+    // builds the items again from the new name.
     object *view = getActivePatcherview();
     name_ = view ? object_attr_getsym(view, gensym("toolbarid")) : nullptr;
     if (!name_)
         name_ = gensym("");
+    factory_.reset();
+    clear();
     init();
 }
 
@@ -133,6 +135,9 @@ void PatcherToolbarComponent::addCommandItem(symbol *name) {
 }
 
 void PatcherToolbarComponent::updateToolbar() {
+    // A new interface definition freed the records the items show.
+    if (factory_ && factory_->isStale())
+        toolbarChanged();
     if (factory_)
         factory_->updateToolbar();
 }

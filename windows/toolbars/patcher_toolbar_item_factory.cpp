@@ -71,8 +71,15 @@ PatcherToolbarItemFactory::PatcherToolbarItemFactory(PatcherToolbarComponent *to
                                                      int position)
     : toolbar_(toolbar), position_(position) {
     definition_ = definitionFor(name, position);
-    if (definition_)
-        jtoolbar_funall(jtoolbar_lookup(definition_), qor::as_method(append_record), this);
+    if (definition_) {
+        t_jtoolbar *record = jtoolbar_lookup(definition_);
+        record_ = record;
+        jtoolbar_funall(record, qor::as_method(append_record), this);
+    }
+}
+
+bool PatcherToolbarItemFactory::isStale() const {
+    return definition_ && static_cast<void *>(jtoolbar_lookup(definition_)) != record_;
 }
 
 bool PatcherToolbarItemFactory::isVertical() const {

@@ -63,6 +63,9 @@ public:
     symbol *getDefinitionName() const { return definition_; }
     // Refreshes every item from the command model's states.
     void updateToolbar();
+    // Whether the command model has replaced or forgotten the definition
+    // since the items were read: they must not be touched, only rebuilt.
+    bool isStale() const;
 
     // The id of the item at 0-based place i with this name.
     static int idForName(symbol *name, int place);
@@ -77,6 +80,7 @@ private:
 
     PatcherToolbarComponent *toolbar_;
     symbol *definition_ = nullptr;
+    void *record_ = nullptr; // the definition as read, compared only
     int position_;
     std::vector<_jtoolbaritem *> items_;
 };

@@ -75,6 +75,21 @@ TEST_F(PatcherToolbars, AGroupNamesADefinitionPerSideAndVerticalOnesHaveMargins)
     EXPECT_FALSE(toolbar(2).isShown());
 }
 
+TEST_F(PatcherToolbars, ANewInterfaceDefinitionRebuildsTheItemsInsteadOfReadingFreedRecords) {
+    symbol *a = r.command("A")->c_name, *b = r.command("B")->c_name;
+    symbol *def = definition({a});
+    frame_for(def);
+    ASSERT_EQ(ids(toolbar(0)), (std::vector<int>{1}));
+    // The command model reads another definition under the same name.
+    jtoolbar_clearall();
+    atom names[2];
+    atom_setsym(names, a);
+    atom_setsym(names + 1, b);
+    jtoolbar_new(def, 2, names);
+    toolbar(0).updateToolbar(); // under the sanitizer: no freed record is read
+    EXPECT_EQ(ids(toolbar(0)), (std::vector<int>{1, 2}));
+}
+
 TEST_F(PatcherToolbars, SpacerAndMarginSizes) {
     struct Case {
         int thickness;
