@@ -84,7 +84,8 @@ void jpatcher_dostopprogress_forbox(object *view, object *box);
 /* jpatcher_is_yez_patcher and jpatcher_is_welk_patcher: qor/patcher.h. */
 /* 1 when the patcher's own list of toolbar commands added to (taken from)
    its toolbars names the command: an atom array of symbols stored in its
-   object extension under "##toolbarinclude##" ("##toolbarexclude##"). */
+   object extension under "##toolbarinclude##" ("##toolbarexclude##"), or
+   the list its "includetoolbaritem" ("excludetoolbaritem") keeps. */
 qlong jpatcher_includetoolbaritem(object *p, symbol *command);
 qlong jpatcher_excludetoolbaritem(object *p, symbol *command);
 /* 1 when the patcher runs inside the audio host: never here. */

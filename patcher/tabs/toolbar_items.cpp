@@ -7,8 +7,11 @@
 */
 #include "patcher/tabs/patcher_tabs.h"
 
+#include "patcher/patchers/patcher_internal.h"
+
 #include "qor/atom.h"
 #include "qor/atomarray.h"
+#include "qor/linklist.h"
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
@@ -31,16 +34,24 @@ qlong listed(object *p, const char *key, symbol *command) {
     return 0;
 }
 
+bool in_list(linklist *list, symbol *command) {
+    return list && command && linklist_objptr2index(list, command) >= 0;
+}
+
 } // namespace
 
 extern "C" {
 
+// The lists the patcher's "includetoolbaritem" and "excludetoolbaritem"
+// keep (and its document saves) count as well as the extension's.
 qlong jpatcher_includetoolbaritem(object *p, symbol *command) {
-    return listed(p, "##toolbarinclude##", command);
+    jpatcher *x = p ? qor::patcher_record(p) : nullptr;
+    return listed(p, "##toolbarinclude##", command) || in_list(x ? x->p_toolbaradditions : nullptr, command);
 }
 
 qlong jpatcher_excludetoolbaritem(object *p, symbol *command) {
-    return listed(p, "##toolbarexclude##", command);
+    jpatcher *x = p ? qor::patcher_record(p) : nullptr;
+    return listed(p, "##toolbarexclude##", command) || in_list(x ? x->p_toolbarexclusions : nullptr, command);
 }
 
 qlong jpatcher_is_in_live(object *) { return 0; }

@@ -5,6 +5,7 @@
 ** an item and the state an item shows.
 */
 #include "windows/toolbars/jtoolbar.h"
+#include "windows/toolbars/toolbar_control_component.h"
 
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_platform.h"
@@ -92,7 +93,9 @@ qorclass *make(const char *name, method mfree, qlong size) {
     return c;
 }
 
-template <typename T> T *alloc(qorclass *c) {
+// The class is read after the classes are made: a first record made before
+// any set-up would otherwise find no class.
+template <typename T> T *alloc(qorclass *const &c) {
     qor::jtoolbar_initclasses();
     return c ? static_cast<T *>(object_alloc(c)) : nullptr;
 }
@@ -110,6 +113,8 @@ void jtoolbar_initclasses() {
     s_control = make("jcontrol", nullptr, sizeof(t_jcontrol));
     s_commandgroup =
         make("jcommandgroup", qor::as_method(commandgroup_free), sizeof(t_jcommandgroup));
+    // The classes the controls of toolbars are made of, by name.
+    qor::toolbar_controls_initclasses();
 }
 
 void jtoolbar_fromdictionary(dictionary *d) {
