@@ -16,7 +16,6 @@
 
 #include <vector>
 
-class BoxGroups;
 class PatcherComponent;
 class PatcherviewMouseListener;
 namespace juce {
@@ -90,7 +89,6 @@ struct patcherview {
     double v_shown[4];       /* the last rectangle "scrollviewtoshow" asked for */
     qlong v_showcount;       /* how often it was asked */
     object *v_editbox;       /* the box "begineditbox" opened for typing */
-    BoxGroups *v_groups;     /* the box groups of the patcher shown */
     qlong v_windowcalls;     /* "window" requests taken */
     qlong v_selects;         /* "select" requests taken */
     qlong v_highlight[2];    /* the edited box's selected text: start, end */
