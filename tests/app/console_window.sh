@@ -25,13 +25,14 @@ check() {
   x=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
   y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
   w=$(echo "$info" | awk '/Width:/ {print $2}')
-  # The saved rectangle is the canvas's, below the window's 24-unit menu bar.
-  if [ "$x" != 730 ] || [ "$((y + 24))" != 100 ] || [ "$w" != 575 ]; then
-    verdict="the console's canvas stands at $x,$((y + 24)), $w wide, not at 730,100, 575 wide"
+  # The saved rectangle is the canvas's, below the window's 24-unit menu
+  # bar and its 34-unit top toolbar.
+  if [ "$x" != 730 ] || [ "$((y + 58))" != 100 ] || [ "$w" != 575 ]; then
+    verdict="the console's canvas stands at $x,$((y + 58)), $w wide, not at 730,100, 575 wide"
     return 1
   fi
   x_session_dump "$1" || return 2
-  verdict=$(QOR_CANVAS_TOP=24 python3 "$checker" "$work/window.xwd" "$theme") && return 0
+  verdict=$(QOR_CANVAS_TOP=58 python3 "$checker" "$work/window.xwd" "$theme") && return 0
   return 1
 }
 x_session_watch "Qor Console" check

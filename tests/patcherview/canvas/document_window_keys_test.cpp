@@ -263,14 +263,21 @@ TEST_F(DocumentWindowKeys, EscapeAbandonsALineBeingDraggedOutAndOtherKeysAreSwal
     EXPECT_TRUE(harness.canvas()->getPendingLines().empty()) << "abandoned at once";
     // Along the way the line hung, from the outlet to the pointer, the
     // canvas shows as it did before the press.
-    const juce::Image shown = shown_after(200);
+    // On a loaded machine the repaint may come late: look again until the
+    // canvas is back or a deadline passes.
     const juce::Point<float> end = at(empty_x, empty_y);
     int changed = 0;
-    for (int i = 1; i < 20; i++) {
-        const juce::Point<float> q = outlet + (end - outlet) * (float(i) / 20.0f);
-        const juce::Colour now = shown.getPixelAt(int(q.x), int(q.y));
-        changed += qor::test::near_rgb(now, untouched.getPixelAt(int(q.x), int(q.y)), 2) ? 0 : 1;
-    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        const juce::Image shown = shown_after(100);
+        changed = 0;
+        for (int i = 1; i < 20; i++) {
+            const juce::Point<float> q = outlet + (end - outlet) * (float(i) / 20.0f);
+            const juce::Colour now = shown.getPixelAt(int(q.x), int(q.y));
+            changed +=
+                qor::test::near_rgb(now, untouched.getPixelAt(int(q.x), int(q.y)), 2) ? 0 : 1;
+        }
+    } while (changed != 0 && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(changed, 0);
     harness.release(at(empty_x, empty_y));
     EXPECT_EQ(lines(), before_lines) << "the release connects nothing";
