@@ -43,6 +43,16 @@ run_until() {
     [ -f "$work/docs/$file" ] && break
     sleep 0.1
   done
+  # The workspace is written by a main-queue pass after the edits; on a
+  # loaded machine that pass can come after the driver's report, and a
+  # kill before it leaves nothing to restore.
+  if [ "$mode" = edit ] && [ -f "$work/docs/$file" ]; then
+    for _ in $(seq 1 300); do
+      grep -q 'saved\.qorpat' "$settings/qorworkspace.json" 2>/dev/null &&
+        grep -q 'Untitled1' "$settings/qorworkspace.json" 2>/dev/null && break
+      sleep 0.1
+    done
+  fi
   kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   [ -f "$work/docs/$file" ]
@@ -61,6 +71,8 @@ if ! run_until edit ready "$work/first.txt"; then
 fi
 [ "$(cat "$work/docs/ready")" = "ready" ] || complain "first program: $(cat "$work/docs/ready")"
 [ -e "$settings/qorworkspace.session" ] || complain "a killed session left no mark"
+grep -q 'Untitled1' "$settings/qorworkspace.json" 2>/dev/null ||
+  complain "the killed program never wrote its workspace records"
 logs=$(ls "$settings/EditorLogs" 2>/dev/null | wc -l)
 [ "$logs" -eq 2 ] || complain "expected the two undo logs of the killed program, found $logs"
 

@@ -28,7 +28,10 @@ namespace {
 // condition holds, checked on a short timer that leaves the loop free
 // for the server's events: a menu's wait runs the loop, so the steps play
 // while the showing call waits. A step that never becomes ready within
-// 10 s dismisses the menus.
+// 10 s, or a menu still open 10 s after the last step, is dismissed: the
+// test then fails on what it saw instead of hanging in the menu's wait.
+// The limits are wall-clock time, since a loaded machine runs the timer
+// far less often than asked.
 class Steps : private juce::Timer {
 public:
     struct Step {
@@ -37,27 +40,27 @@ public:
     };
     explicit Steps(std::vector<Step> steps) : steps_(std::move(steps)) {}
     ~Steps() override { stopTimer(); }
-    void start() { startTimer(5); }
+    void start() {
+        since_ = juce::Time::getMillisecondCounter();
+        startTimer(5);
+    }
     void stop() { stopTimer(); }
     size_t done() const { return next_; }
 
 private:
     void timerCallback() override {
-        if (next_ >= steps_.size()) {
-            stopTimer();
-            return;
-        }
-        if (!steps_[next_].ready || steps_[next_].ready()) {
-            polls_ = 0;
+        const juce::uint32 now = juce::Time::getMillisecondCounter();
+        if (next_ < steps_.size() && (!steps_[next_].ready || steps_[next_].ready())) {
+            since_ = now;
             steps_[next_++].act();
-        } else if (++polls_ > 2000) {
+        } else if (now > since_ + 10000) {
             stopTimer();
             juce::PopupMenu::dismissAllActiveMenus();
         }
     }
     std::vector<Step> steps_;
     size_t next_ = 0;
-    int polls_ = 0;
+    juce::uint32 since_ = 0;
 };
 
 juce::uint32 ms() { return juce::Time::getMillisecondCounter(); }
@@ -143,6 +146,10 @@ TEST_F(PopupMenuWindow, ThePointerHighlightsAndChoosesAnItem) {
     auto heard = [](const char *text) {
         return [text] { return !hovered().empty() && hovered().back().text == text; };
     };
+    struct Down : juce::MouseListener {
+        bool seen = false;
+        void mouseDown(const juce::MouseEvent &) override { seen = true; }
+    } down;
     auto steps = std::make_unique<Steps>(std::vector<Steps::Step>{
         // The program is the active one, as a desktop makes the program a
         // user works in: with no window of it focused, a menu takes the
@@ -150,6 +157,7 @@ TEST_F(PopupMenuWindow, ThePointerHighlightsAndChoosesAnItem) {
         {[&] { return (window = open_menu_window()) != nullptr; },
          [&] {
              shown_at = ms();
+             window->addMouseListener(&down, true);
              hand.focus(static_cast<Window>(reinterpret_cast<juce::pointer_sized_uint>(
                  window->getPeer()->getNativeHandle())));
          }},
@@ -168,8 +176,9 @@ TEST_F(PopupMenuWindow, ThePointerHighlightsAndChoosesAnItem) {
              hand.button(true);
              pressed_at = ms();
          }},
-        // The menu watches the button on its timer: held for a few ticks.
-        {[&] { return ms() > pressed_at + 150; }, [&] { hand.button(false); }},
+        // Held until the menu has had the press and a few of its own
+        // timer's ticks, however late a loaded machine delivers them.
+        {[&] { return down.seen && ms() > pressed_at + 150; }, [&] { hand.button(false); }},
     });
     steps->start();
     const int chosen = jpopupmenu_popup(menu_, {100, 100}, 0);
