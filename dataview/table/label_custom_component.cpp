@@ -60,6 +60,7 @@ LabelCustomComponent::LabelCustomComponent(DataViewComponent &owner, qlong flags
     : DataTableComponent(owner, flags, name), label_(std::make_unique<BoxyLabel>(this, this)) {
     addAndMakeVisible(label_.get());
     label_->setEditable(false, (flags_ & label_no_edit) == 0, false);
+    label_->setMouseClickGrabsKeyboardFocus(false); // the table keeps the keys; an editor takes them
     label_->setFont(owner.getFont());
     if (flags_ & label_button) {
         button_ = std::make_unique<BoxyTextButton>();

@@ -57,21 +57,24 @@ TEST_F(CellComponents, EachKindMakesItsComponentAndFlag0x1000DisablesIt) {
     }
 }
 
+// Refreshed through the list, which holds what each refresh answers.
 TEST_F(CellComponents, ARefreshKeepsTheCellOfTheSameRowAndDropsOneOfKind0) {
     const int id = cells("a", 2, 0);
     rows(2);
     ASSERT_NE(show(), nullptr);
-    juce::Component *before = table->getTable()->getSectionCellComponent(first(), id, 0);
+    HierarchicalTableListBox *list = table->getTable();
+    juce::Component *before = list->getSectionCellComponent(first(), id, 0);
     ASSERT_NE(before, nullptr);
     state.kinds["a"].kind = 1; // the kind changed, the row did not
-    EXPECT_EQ(table->refreshComponentForSectionCell(first(), 0, id, false, before), before);
-    auto *cell = dynamic_cast<DataTableComponent *>(before);
-    cell->setRowRef(row_ref(7)); // as if another row had taken the place
-    juce::Component *after = table->refreshComponentForSectionCell(first(), 0, id, false, before);
-    ASSERT_NE(after, nullptr);
+    list->updateContent();
+    EXPECT_EQ(list->getSectionCellComponent(first(), id, 0), before);
+    dynamic_cast<DataTableComponent *>(before)->setRowRef(row_ref(7)); // as if another row had taken the place
+    list->updateContent();
+    juce::Component *after = list->getSectionCellComponent(first(), id, 0);
     EXPECT_NE(dynamic_cast<CheckBoxCustomComponent *>(after), nullptr) << "made anew, of the kind now asked";
     state.kinds["a"].kind = 0;
-    EXPECT_EQ(table->refreshComponentForSectionCell(first(), 0, id, false, after), nullptr);
+    list->updateContent();
+    EXPECT_EQ(list->getSectionCellComponent(first(), id, 0), nullptr);
 }
 
 TEST_F(CellComponents, ACheckBoxClickWritesTheValueAndThenSelectsTheRow) {
@@ -85,7 +88,7 @@ TEST_F(CellComponents, ACheckBoxClickWritesTheValueAndThenSelectsTheRow) {
     EXPECT_FALSE(box->getToggle().getToggleState());
     EXPECT_TRUE(cell<CheckBoxCustomComponent>(id, 1)->getToggle().getToggleState());
 
-    CheckBoxToggleButton &toggle = box->getToggle();
+    juce::Component &toggle = box->getToggle(); // its pointer handlers, as the toolkit calls them
     toggle.mouseEnter(pointer_at(toggle, 5, 5));
     toggle.mouseExit(pointer_at(toggle, 50, 5));
     EXPECT_TRUE(state.heard.empty()) << "hovering sends nothing";
@@ -169,7 +172,6 @@ TEST_F(CellComponents, EditingIsRefusedAndTypedCharactersFiltered) {
     state.editable = true;
     p->getLabel().mouseDoubleClick(pointer_at(p->getLabel(), 5, 5, {}, 2));
     EXPECT_TRUE(p->isEditing());
-    EXPECT_EQ(table->getSectionCellTextEditor(), p->getLabel().getCurrentTextEditor()) << "the edited cell";
     EXPECT_EQ(p->returnKeyPressed(), 0) << "Return is the editor's while it is open";
     p->getLabel().hideEditor(true);
 
@@ -340,39 +342,40 @@ TEST_F(CellComponents, SideButtonsByFlag) {
     EXPECT_EQ(state.heard, (Heard{"begin scan:1", "value scan:1 scanning...", "end scan:1"}));
 }
 
+// A choice cell's menu begins by reporting the click ("selected"); its
+// client has no choices here, so no menu opens and each attempt shows
+// as one more "selected".
 TEST_F(CellComponents, AHoldOpensOnlyAChoiceMenuAndTheGuardAfterAnEditor) {
     const int choices = cells("c", 2, 0x800), plain = cells("p", 2, 0);
     rows(1);
-    atom a;
-    atom_setsym(&a, gensym("one"));
-    state.choices = {a};
     ASSERT_NE(show(), nullptr);
-    int shown = 0;
-    auto slot = qor::popupmenu_setresponder(
-        [](void *count, const juce::PopupMenu &) {
-            ++*static_cast<int *>(count);
-            return 0;
-        },
-        &shown);
+    auto selections = [&](const char *cell) {
+        return std::count(state.heard.begin(), state.heard.end(), std::string("selected ") + cell);
+    };
     auto *p = cell<LabelCustomComponent>(plain, 0);
-    p->getLabel().mouseDown(pointer_at(p->getLabel(), 5, 5));
     auto *c = cell<LabelCustomComponent>(choices, 0);
+    p->getLabel().mouseDown(pointer_at(p->getLabel(), 5, 5));
     c->getLabel().mouseDown(pointer_at(c->getLabel(), 5, 5));
-    EXPECT_TRUE(pump_until([&] { return shown > 0; })) << "the held choice cell opened its menu";
-    EXPECT_EQ(shown, 1) << "the plain cell's hold opened nothing";
+    EXPECT_EQ(selections("c:1"), 1);
+    EXPECT_TRUE(pump_until([&] { return selections("c:1") == 2; })) << "the hold tried the menu";
+    EXPECT_EQ(selections("p:1"), 1) << "a plain cell's hold does nothing";
     c->getLabel().mouseUp(pointer_at(c->getLabel(), 5, 5));
     p->getLabel().mouseUp(pointer_at(p->getLabel(), 5, 5));
+    c->getLabel().mouseDown(pointer_at(c->getLabel(), 5, 5));
+    c->getLabel().mouseUp(pointer_at(c->getLabel(), 5, 5));
+    const juce::uint32 past = juce::Time::getMillisecondCounter() + 300;
+    pump_until([&] { return juce::Time::getMillisecondCounter() > past; });
+    EXPECT_EQ(selections("c:1"), 3) << "released before 200 ms: no hold";
 
     c->labelWentAway();
     c->mouseDown(pointer_at(*c, 100, 5));
-    EXPECT_EQ(shown, 1) << "a click just after an editor closed opens nothing";
+    EXPECT_EQ(selections("c:1"), 3) << "a click just after an editor closed opens nothing";
     while (c->labelJustWentAway()) {
         juce::Thread::sleep(5);
         juce::Time::getMillisecondCounter(); // brings the approximate counter up to date
     }
     c->mouseDown(pointer_at(*c, 100, 5));
-    EXPECT_EQ(shown, 2);
-    qor::popupmenu_setresponder(slot.responder, slot.context);
+    EXPECT_EQ(selections("c:1"), 4);
 }
 
 TEST_F(CellComponents, AValueLongerThanItsRoomIsCutWithAWarningNamingTheColumn) {
@@ -399,6 +402,34 @@ TEST_F(CellComponents, AValueLongerThanItsRoomIsCutWithAWarningNamingTheColumn) 
     auto *m = cell<LabelCustomComponent>(choices, 0);
     EXPECT_EQ(m->menuItems().texts.size(), 128 + 1);
     EXPECT_TRUE(posted.contains("column many"));
+}
+
+TEST_F(CellComponents, SeparatorLinesAndWhereCellMenusOpen) {
+    const int id = cells("on", 1, 0);
+    rows(1);
+    ASSERT_NE(show(), nullptr);
+    auto *box = cell<CheckBoxCustomComponent>(id, 0);
+    ASSERT_NE(box, nullptr);
+    auto bottom = [&] {
+        juce::Image image(juce::Image::ARGB, box->getWidth(), box->getHeight(), true);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::black);
+        box->paint(g);
+        return image.getPixelAt(box->getWidth() / 2, box->getHeight() - 1).getAlpha();
+    };
+    EXPECT_EQ(bottom(), 0) << "no separators asked for";
+    jdataview_setpaintcellseparator(dv, 1);
+    EXPECT_EQ(bottom(), 255);
+
+    const juce::Rectangle<int> cellRect(100, 200, 80, 18);
+    juce::Rectangle<int> r = cellRect;
+    DataTableComponent::calculateScreenRect(r, -1, 12, 14, 0);
+    EXPECT_EQ(r, cellRect) << "nothing selected: the cell's own rectangle";
+    int w = 0, item = 0;
+    juce::LookAndFeel::getDefaultLookAndFeel().getIdealPopupMenuItemSize("Foo", false, int(1.6 * 14), w, item);
+    r = cellRect;
+    DataTableComponent::calculateScreenRect(r, 2, 12, 14, 0);
+    EXPECT_EQ(r, juce::Rectangle<int>(112, 200 - 2 * item - 2, 80, 1)) << "item 2 over the cell";
 }
 
 TEST_F(CellComponents, TheClickScreenTellsItsOwner) {

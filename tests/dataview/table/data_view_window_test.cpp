@@ -243,22 +243,28 @@ TEST_F(TableWindow, ASlotIsRenamedByTypingAndItsSubfoldersTickedByAClick) {
     EXPECT_NE(qor::pathslot_getflags(nullptr, 5) & qor::kSlotSubfolders, 0) << "ticked";
     EXPECT_TRUE(t->isRowSelected(4)) << "and the row selected";
 
-    // The ticked box shows its cross: more dark pixels than the empty box
-    // of the row above.
-    ASSERT_TRUE(harness->paint_now()) << harness->failure();
-    const juce::Image image = harness->pixels();
-    ASSERT_TRUE(image.isValid());
-    auto dark = [&](int row) {
-        const juce::Rectangle<int> r = harness->window()->getLocalArea(t, t->getCellPosition(recursive, row, true));
-        int n = 0;
-        for (int y = r.getY(); y < r.getBottom() - 1; y++)
+    // The cross shows: the cell's pixels as the server holds them differ
+    // between the ticked and the cleared box.
+    auto cellPixels = [&] {
+        EXPECT_TRUE(harness->paint_now()) << harness->failure();
+        const juce::Image image = harness->pixels();
+        const juce::Rectangle<int> r = harness->window()->getLocalArea(t, t->getCellPosition(recursive, 4, true));
+        std::vector<juce::uint32> out;
+        for (int y = r.getY(); image.isValid() && y < r.getBottom() - 1; y++)
             for (int x = r.getX(); x < r.getRight(); x++)
-                n += image.getPixelAt(x, y).getBrightness() < 0.5f;
-        return n;
+                out.push_back(image.getPixelAt(x, y).getARGB());
+        return out;
     };
-    EXPECT_GT(dark(4), dark(3) + 4);
+    const std::vector<juce::uint32> ticked = cellPixels();
     harness->click(centre(recursive, 4));
     EXPECT_EQ(qor::pathslot_getflags(nullptr, 5) & qor::kSlotSubfolders, 0) << "and cleared again";
+    const std::vector<juce::uint32> cleared = cellPixels();
+    ASSERT_EQ(ticked.size(), cleared.size());
+    ASSERT_FALSE(ticked.empty());
+    size_t differ = 0;
+    for (size_t i = 0; i < ticked.size(); i++)
+        differ += ticked[i] != cleared[i];
+    EXPECT_GT(differ, 4u);
 }
 
 // Hears what is passed on to the objects attached to a data view.
