@@ -17,6 +17,7 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qor::test {
 
@@ -46,10 +47,20 @@ namespace cell_client {
 
 inline std::string at(symbol *col, t_rowref row) { return std::string(col->name) + ":" + std::to_string(row_number(row)); }
 
+// Numbers in their shortest form, so expectations read as typed.
 inline std::string text_of(long argc, const atom *argv) {
-    char text[512];
-    atoms_totext(text, sizeof text, argc, argv);
-    return text;
+    std::string out;
+    for (long i = 0; i < argc; i++) {
+        char one[64];
+        if (atom_gettype(argv + i) == ATOM_FLOAT)
+            std::snprintf(one, sizeof one, "%g", atom_getfloat(argv + i));
+        else if (atom_gettype(argv + i) == ATOM_LONG)
+            std::snprintf(one, sizeof one, "%ld", long(atom_getlong(argv + i)));
+        else
+            std::snprintf(one, sizeof one, "%s", atom_getsym(argv + i)->name);
+        out += (i ? " " : "") + std::string(one);
+    }
+    return out;
 }
 
 inline std::vector<atom> &value(CellClient *x, symbol *col, t_rowref row) {
@@ -77,7 +88,7 @@ inline void setvalue(CellClient *x, symbol *col, t_rowref row, qlong argc, atom 
     std::string shown = text_of(long(argc), argv);
     if (argc == 1 && atom_gettype(argv) == ATOM_OBJ)
         shown = std::string("string ") + string_getptr(reinterpret_cast<stringobj *>(atom_getobj(argv)));
-    else if (argc == 1 && atom_gettype(argv) == ATOM_SYM)
+    else if (argc == 1 && atom_gettype(argv) == ATOM_SYM && std::strchr(atom_getsym(argv)->name, ' '))
         shown = std::string("symbol ") + atom_getsym(argv)->name;
     x->state->heard.push_back("value " + at(col, row) + (shown.empty() ? "" : " " + shown));
     if (argc == 1 && atom_gettype(argv) == ATOM_OBJ)

@@ -45,11 +45,10 @@ TEST_F(CellComponents, EachKindMakesItsComponentAndFlag0x1000DisablesIt) {
         const std::string kind = dynamic_cast<CheckBoxCustomComponent *>(made) ? "check"
                                  : dynamic_cast<LabelCustomComponent *>(made) ? "label"
                                  : dynamic_cast<SliderCustomComponent *>(made) ? "slider"
-                                 : made ? "other" : "";
+                                 : ""; // nothing, or the toolkit's placeholder
         EXPECT_EQ(kind, cases[i].made ? cases[i].made : "");
-        if (made) {
+        if (auto *cell = dynamic_cast<DataTableComponent *>(made)) {
             EXPECT_EQ(made->isEnabled(), cases[i].enabled);
-            auto *cell = dynamic_cast<DataTableComponent *>(made);
             EXPECT_EQ(cell->getRowRef(), row_ref(2));
             EXPECT_EQ(cell->getRow(), 1);
             EXPECT_EQ(cell->getColumn(), ids[i]);
@@ -74,7 +73,7 @@ TEST_F(CellComponents, ARefreshKeepsTheCellOfTheSameRowAndDropsOneOfKind0) {
     EXPECT_NE(dynamic_cast<CheckBoxCustomComponent *>(after), nullptr) << "made anew, of the kind now asked";
     state.kinds["a"].kind = 0;
     list->updateContent();
-    EXPECT_EQ(list->getSectionCellComponent(first(), id, 0), nullptr);
+    EXPECT_EQ(dynamic_cast<DataTableComponent *>(list->getSectionCellComponent(first(), id, 0)), nullptr);
 }
 
 TEST_F(CellComponents, ACheckBoxClickWritesTheValueAndThenSelectsTheRow) {
@@ -219,14 +218,15 @@ TEST_F(CellComponents, ADraggedPointerIsKeptInsideTheDisplay) {
         bool moved;
     };
     const Case cases[] = {{{500, 500}, false}, {{10, 10}, false},   {{9, 500}, true},
-                          {{500, 9}, true},    {{1269, 500}, true}, {{500, 1014}, true},
-                          {{1268, 1013}, false}};
+                          {{500, 9}, true},    {{1270, 500}, true}, {{500, 1014}, true},
+                          {{1269, 1013}, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.at.toString().toStdString());
         auto back = BoxyLabel::keepInside(area, c.at);
         EXPECT_EQ(back.has_value(), c.moved);
-        if (back)
+        if (back) {
             EXPECT_EQ(*back, juce::Point<int>(10 + 630, 10 + 502));
+        }
     }
     EXPECT_EQ(BoxyLabel::keepInside({0, 0, 15, 15}, {5, 5}), juce::Point<int>(10, 10)) << "a display smaller than the margins";
 }

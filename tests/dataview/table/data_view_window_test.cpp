@@ -248,6 +248,11 @@ TEST_F(TableWindow, ASlotIsRenamedByTypingAndItsSubfoldersTickedByAClick) {
     auto cellPixels = [&] {
         EXPECT_TRUE(harness->paint_now()) << harness->failure();
         const juce::Image image = harness->pixels();
+        if (const char *dump = std::getenv("QOR_DUMP_PNG")) {
+            juce::File f(juce::String(dump) + juce::String(juce::Random::getSystemRandom().nextInt(100)) + ".png");
+            juce::FileOutputStream out(f);
+            juce::PNGImageFormat().writeImageToStream(image, out);
+        }
         const juce::Rectangle<int> r = harness->window()->getLocalArea(t, t->getCellPosition(recursive, 4, true));
         std::vector<juce::uint32> out;
         for (int y = r.getY(); image.isValid() && y < r.getBottom() - 1; y++)
