@@ -19,6 +19,7 @@
 #include "support/document_window_harness.h"
 #include "support/headless_view.h"
 #include "support/mouse_events.h"
+#include "support/test_theme.h"
 #include "support/window_settle.h"
 #include "windows/menus/jmenu.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -213,6 +214,8 @@ TEST_F(TableWindow, ASlotIsRenamedByTypingAndItsSubfoldersTickedByAClick) {
     if (harness->no_display())
         GTEST_SKIP() << harness->failure();
     ASSERT_TRUE(harness->ready()) << harness->failure();
+    static const qor::test::ThemeColour boxes[] = {{"qorwindow_posttext", 0, 0, 0}}; // the box and its cross
+    qor::test::install_theme(boxes);
     DataViewComponent *c = show(*harness);
     ASSERT_NE(c, nullptr) << harness->failure();
     t_jdataview *dv = reinterpret_cast<FpViewer *>(prefs->viewer)->dv;
@@ -248,11 +251,6 @@ TEST_F(TableWindow, ASlotIsRenamedByTypingAndItsSubfoldersTickedByAClick) {
     auto cellPixels = [&] {
         EXPECT_TRUE(harness->paint_now()) << harness->failure();
         const juce::Image image = harness->pixels();
-        if (const char *dump = std::getenv("QOR_DUMP_PNG")) {
-            juce::File f(juce::String(dump) + juce::String(juce::Random::getSystemRandom().nextInt(100)) + ".png");
-            juce::FileOutputStream out(f);
-            juce::PNGImageFormat().writeImageToStream(image, out);
-        }
         const juce::Rectangle<int> r = harness->window()->getLocalArea(t, t->getCellPosition(recursive, 4, true));
         std::vector<juce::uint32> out;
         for (int y = r.getY(); image.isValid() && y < r.getBottom() - 1; y++)
