@@ -545,8 +545,13 @@ void DataViewComponent::setSectionCellTextValue(void *section, int row, int colu
                                                 int asSymbol, int asString) {
     atom a;
     if (asString) {
-        atom_setobj(&a, string_new(text));
+        // The client copies what it keeps while the value is set.
+        stringobj *string = string_new(text);
+        if (!string)
+            return;
+        atom_setobj(&a, string);
         setSectionCellValues(section, row, column, 1, &a);
+        object_free(string);
     } else if (asSymbol) {
         atom_setsym(&a, gensym(text));
         setSectionCellValues(section, row, column, 1, &a);
