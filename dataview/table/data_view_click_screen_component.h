@@ -2,7 +2,8 @@
 ** dataview/table/data_view_click_screen_component.h
 ** A screen over a whole table that takes the clicks meant for it while a
 ** cell's pop-up is open, so that a click outside the pop-up only closes
-** it. The owner is the object whose pop-up it guards.
+** it: the owner, the object whose pop-up it guards, hears
+** "clickinscreen".
 */
 #pragma once
 
@@ -15,10 +16,14 @@ class DataViewComponent;
 class DataViewClickScreenComponent : public juce::Component {
 public:
     DataViewClickScreenComponent(DataViewComponent &table, object *owner);
+    ~DataViewClickScreenComponent() override;
+
+    void mouseDown(const juce::MouseEvent &) override;
 
     object *getOwner() const { return owner_; }
+    DataViewComponent &getTable() const { return table_; }
 
 private:
-    [[maybe_unused]] DataViewComponent &table_;
+    DataViewComponent &table_;
     object *owner_;
 };

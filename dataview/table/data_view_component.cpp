@@ -6,7 +6,11 @@
 */
 #include "dataview/table/data_view_component.h"
 
+#include "dataview/table/check_box_custom_component.h"
+#include "dataview/table/data_table_flags.h"
 #include "dataview/table/data_view_click_screen_component.h"
+#include "dataview/table/label_custom_component.h"
+#include "dataview/table/slider_custom_component.h"
 #include "dataview/table/info_button_component.h"
 #include "graphics/color/color_convert.h"
 #include "graphics/lookandfeel/system_font.h"
@@ -21,6 +25,7 @@
 #include "qor/help.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/post.h"
 #include "qor/stringobj.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -440,10 +445,22 @@ int DataViewComponent::getSectionCellUnitSyms(void *section, int row, int column
 
 int DataViewComponent::getSectionCellValues(void *section, int row, int column, long *argc, atom *argv) {
     const Cell c = cellOf(section, row, column);
-    qlong n = *argc;
+    const long room = *argc;
+    qlong n = room;
     const qlong r = dataView() ? jdataview_getcellvalue(dataView(), c.column, c.row, &n, argv) : -1;
-    *argc = long(n);
+    *argc = long(cutToRoom(c.column, "value", n, room));
     return int(r);
+}
+
+// A client that answers more atoms than it was given room for: the
+// cell uses what fits, and the column is named once per table.
+qlong DataViewComponent::cutToRoom(symbol *column, const char *what, qlong count, qlong room) {
+    if (count <= room)
+        return juce::jmax(count, qlong(0));
+    if (column && warnedColumns_.insert(column).second)
+        object_warn(jdataview_getclient(dataView()), "column %s: %s of %ld atoms cut to the %ld there is room for",
+                    column->name, what, long(count), long(room));
+    return room;
 }
 
 int DataViewComponent::getSectionCellFileTypes(void *section, int row, int column, long *count, uint32_t **types,
@@ -464,10 +481,11 @@ juce::String DataViewComponent::getSectionCellFilterVal(void *section, int row, 
 int DataViewComponent::getSectionCellMenu(void *section, int row, int column, long *argc, atom *argv,
                                           char **enabled, int *current) {
     const Cell c = cellOf(section, row, column);
-    qlong n = *argc, chosen = *current;
+    const long room = *argc;
+    qlong n = room, chosen = *current;
     const qlong r =
         dataView() ? jdataview_getcellmenu(dataView(), c.column, c.row, &n, argv, enabled, &chosen) : -1;
-    *argc = long(n);
+    *argc = long(cutToRoom(c.column, "menu", n, room));
     *current = int(chosen);
     return int(r);
 }
@@ -490,19 +508,17 @@ bool DataViewComponent::canEditSectionCell(void *section, int row, int column) {
 }
 
 int DataViewComponent::getSectionCellIntegerValue(void *section, int row, int column) {
-    const Cell c = cellOf(section, row, column);
     atom values[16];
-    qlong count = 16;
-    if (!dataView() || jdataview_getcellvalue(dataView(), c.column, c.row, &count, values) != 0 || count < 1)
+    long count = 16;
+    if (getSectionCellValues(section, row, column, &count, values) != 0 || count < 1)
         return 0;
     return int(atom_getlong(values));
 }
 
 double DataViewComponent::getSectionCellDoubleValue(void *section, int row, int column) {
-    const Cell c = cellOf(section, row, column);
     atom values[16];
-    qlong count = 16;
-    if (!dataView() || jdataview_getcellvalue(dataView(), c.column, c.row, &count, values) != 0 || count < 1)
+    long count = 16;
+    if (getSectionCellValues(section, row, column, &count, values) != 0 || count < 1)
         return 0;
     return atom_getfloat(values);
 }
@@ -529,8 +545,13 @@ void DataViewComponent::setSectionCellTextValue(void *section, int row, int colu
                                                 int asSymbol, int asString) {
     atom a;
     if (asString) {
-        atom_setobj(&a, string_new(text));
+        // The client copies what it keeps while the value is set.
+        stringobj *string = string_new(text);
+        if (!string)
+            return;
+        atom_setobj(&a, string);
         setSectionCellValues(section, row, column, 1, &a);
+        object_free(string);
     } else if (asSymbol) {
         atom_setsym(&a, gensym(text));
         setSectionCellValues(section, row, column, 1, &a);
@@ -598,9 +619,27 @@ juce::Font DataViewComponent::getSectionHeaderFont(void *) { return qor::system_
 
 // ---- cell components ----
 
-// The cell components come with their own classes; until then every
-// cell is painted as text and no kind makes a component.
-juce::Component *DataViewComponent::newCustomComponent(qlong, qlong, symbol *) { return nullptr; }
+// Kinds 4 (colour) and 5 (menu) have no component yet: their cells are
+// painted as text.
+juce::Component *DataViewComponent::newCustomComponent(qlong kind, qlong options, symbol *label) {
+    DataTableComponent *made = nullptr;
+    switch (kind) {
+    case 1:
+        made = new CheckBoxCustomComponent(*this, options, label);
+        break;
+    case 2:
+        made = new LabelCustomComponent(*this, options, label);
+        break;
+    case 3:
+        made = new SliderCustomComponent(*this, options, label);
+        break;
+    default:
+        return nullptr;
+    }
+    if (options & qor::cellflags::disabled)
+        made->setEnabled(false);
+    return made;
+}
 
 juce::Component *DataViewComponent::refreshComponentForSectionCell(void *section, int row, int column, bool,
                                                                    juce::Component *existing) {
@@ -619,15 +658,27 @@ juce::Component *DataViewComponent::refreshComponentForSectionCell(void *section
         delete existing;
         return nullptr;
     }
-    if (existing)
-        return existing;
-    juce::Component *made = newCustomComponent(kind, options, label);
-    if (made && (options & 0x1000))
-        made->setEnabled(false);
-    if (made)
-        if (juce::Component *rowComponent = table_->getSectionRowComponent(section, row))
-            rowComponent->setMouseClickGrabsKeyboardFocus(false);
-    return made;
+    auto *cell = dynamic_cast<DataTableComponent *>(existing);
+    bool editing = false;
+    if (existing && (!cell || cell->getRowRef() != c.row)) {
+        editing = cell && cell->isEditing();
+        delete existing;
+        cell = nullptr;
+    } else if (cell) {
+        editing = cell->isEditing();
+    }
+    if (!cell)
+        cell = dynamic_cast<DataTableComponent *>(newCustomComponent(kind, options, label));
+    if (!cell)
+        return nullptr;
+    if (juce::Component *rowComponent = table_->getSectionRowComponent(section, row))
+        rowComponent->setMouseClickGrabsKeyboardFocus(false);
+    cell->setSectionRowAndColumn(section, row, column);
+    cell->setRowRef(c.row);
+    cell->initialize();
+    if (editing)
+        cell->edit();
+    return cell;
 }
 
 // The list refreshes the row's cells itself, so that it holds what the

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 class InfoButtonComponent;
 class DataViewClickScreenComponent;
@@ -193,6 +194,9 @@ public:
     bool cellMenuOpen = false;
 
 private:
+    // The count a client answered, cut to the room it was given with a
+    // warning naming the column.
+    qlong cutToRoom(symbol *column, const char *what, qlong count, qlong room);
     struct Cell {
         symbol *column = nullptr;
         t_rowref row = nullptr;
@@ -244,4 +248,5 @@ private:
     bool focused_ = false;
     std::unique_ptr<InfoButtonComponent> infoButton_;
     std::unique_ptr<DataViewClickScreenComponent> clickScreen_;
+    std::set<symbol *> warnedColumns_;
 };

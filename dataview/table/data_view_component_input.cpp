@@ -6,6 +6,7 @@
 ** tooltips, keyboard focus and dragging rows out.
 */
 #include "dataview/table/data_view_component.h"
+#include "dataview/table/data_table_component.h"
 
 #include "dataview/table/info_button_component.h"
 #include "graphics/color/color_convert.h"
@@ -97,12 +98,17 @@ void DataViewComponent::returnKeyPressedInSection(void *section, int row) {
     t_jdataview *dv = dataView();
     if (!dv || !table_->isRowSelectedInSection(section, row))
         return;
-    // Cells painted as text take no Return; the cell components that do
-    // come with their classes.
     if (t_jcolumn *col = jdataview_getreturnkeycolumn(dv)) {
-        (void)table_->getSectionCellComponent(section, int(col->id), row);
+        if (auto *cell = dynamic_cast<DataTableComponent *>(table_->getSectionCellComponent(section, int(col->id), row)))
+            cell->returnKeyPressed();
         return;
     }
+    auto &header = table_->getHeader();
+    for (int i = 0, n = header.getNumColumns(true); i < n; i++)
+        if (auto *cell = dynamic_cast<DataTableComponent *>(
+                table_->getSectionCellComponent(section, header.getColumnIdOfIndex(i, true), row)))
+            if (cell->returnKeyPressed())
+                return;
 }
 
 void DataViewComponent::deleteKeyPressedInSection(void *, int) {

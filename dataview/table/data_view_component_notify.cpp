@@ -6,6 +6,7 @@
 ** attached to the data view.
 */
 #include "dataview/table/data_view_component.h"
+#include "dataview/table/data_table_component.h"
 
 #include "graphics/color/color_convert.h"
 
@@ -312,8 +313,8 @@ void DataViewComponent::handleNotification(t_jdataview *dv, symbol *name, void *
                 table_->scrollToEnsureSectionRowIsOnscreen(cell->section, int(cell->row));
                 c = table_->getSectionCellComponent(cell->section, int(cell->column), int(cell->row));
             }
-            // Editing belongs to the label cells, which come with their class.
-            (void)c;
+            if (auto *cell = dynamic_cast<DataTableComponent *>(c))
+                cell->edit();
         }
     } else if (n == "keyfocuschanged") {
         const bool focusable = jdataview_getkeyfocusable(dv) != 0;

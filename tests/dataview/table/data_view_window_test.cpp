@@ -1,6 +1,6 @@
 // Tables on the test's own X server, as a user meets them: the file
 // preferences window showing its slots, a click on a slot selecting it
-// and enabling "removepath", Shift and Command clicks, arrow keys and
+// and enabling "removepath", a slot renamed and ticked in its cells, Shift and Command clicks, arrow keys and
 // typed letters through the window's peer, the pointer's hover with the
 // information button awaited by pumping the loop, and two views of one
 // patcher each with its own table.
@@ -9,12 +9,17 @@
 #include "dataview/dataview_entries.h"
 #include "dataview/preferences/file_preferences.h"
 #include "dataview/table/data_view_component.h"
+#include "dataview/table/check_box_custom_component.h"
 #include "dataview/table/info_button_component.h"
+#include "dataview/table/label_custom_component.h"
 #include "files/preferences/path_slots.h"
+#include "graphics/bubbles/my_bubble_message_component.h"
 #include "files/search/search_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "support/document_window_harness.h"
 #include "support/headless_view.h"
+#include "support/mouse_events.h"
+#include "support/test_theme.h"
 #include "support/window_settle.h"
 #include "windows/menus/jmenu.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -185,8 +190,84 @@ TEST_F(TableWindow, HoverShowsTheInformationButtonInTheActiveWindow) {
     ASSERT_NE(c->getInfoButton(), nullptr);
     EXPECT_FALSE(c->getInfoButton()->isVisible()) << "it waits before it shows";
     EXPECT_TRUE(qor::test::pump_until([&] { return c->getInfoButton() && c->getInfoButton()->isVisible(); }));
+    EXPECT_TRUE(c->getInfoButton()->isOnDesktop()) << "a window of its own over the cell";
+    // The pointer over it shows the cell's clue in a bubble, gone when
+    // the pointer leaves; a cell without one shows none.
+    jcolumn_setcellcluemsg(path, sym("cellclue")); // the viewer's clue is the cell's text
+    char text[512];
+    c->getSectionCellText(jdataview_getnthsection(dv, 0), 1, column, text, sizeof text);
+    c->getInfoButton()->showBubble();
+    ASSERT_EQ(c->getInfoButton()->getBubble() != nullptr, *text != 0);
+    if (*text)
+        EXPECT_EQ(c->getInfoButton()->getBubble()->getText(), juce::String::fromUTF8(text));
+    c->getInfoButton()->mouseExit(qor::test::pointer_at(*c->getInfoButton(), 30, 30));
+    EXPECT_EQ(c->getInfoButton()->getBubble(), nullptr);
     harness->move(harness->window()->getLocalPoint(t, juce::Point<int>(5, t->getHeight() + 40)).toFloat());
     EXPECT_EQ(c->getInfoButton(), nullptr) << "gone when the pointer leaves the cell";
+}
+
+// The user's own slot (row 4, slot 5) edited where it shows: its name
+// typed into the name cell after a double click, "Subfolders" ticked by a
+// click, both read back from the slots; the check box's cross is in the
+// window's pixels.
+TEST_F(TableWindow, ASlotIsRenamedByTypingAndItsSubfoldersTickedByAClick) {
+    if (harness->no_display())
+        GTEST_SKIP() << harness->failure();
+    ASSERT_TRUE(harness->ready()) << harness->failure();
+    static const qor::test::ThemeColour boxes[] = {{"qorwindow_posttext", 0, 0, 0}}; // the box and its cross
+    qor::test::install_theme(boxes);
+    DataViewComponent *c = show(*harness);
+    ASSERT_NE(c, nullptr) << harness->failure();
+    t_jdataview *dv = reinterpret_cast<FpViewer *>(prefs->viewer)->dv;
+    HierarchicalTableListBox *t = c->getTable();
+    const int name = int(jcolumn_getid(jdataview_getnamedcolumn(dv, sym("name"))));
+    const int recursive = int(jcolumn_getid(jdataview_getnamedcolumn(dv, sym("recursive"))));
+    auto centre = [&](int column, int row) {
+        return harness->window()->getLocalPoint(t, t->getCellPosition(column, row, true).getCentre()).toFloat();
+    };
+    harness->window()->toFront(true);
+    qor::test::pump_until([&] { return harness->window()->getPeer() && harness->window()->getPeer()->isFocused(); });
+
+    auto *label = dynamic_cast<LabelCustomComponent *>(t->getCellComponent(name, 4));
+    ASSERT_NE(label, nullptr) << "the name cell edits in place";
+    harness->click(centre(name, 4));
+    harness->click(centre(name, 4));
+    ASSERT_TRUE(label->isEditing()) << "a double click opened the editor";
+    for (unsigned long key : {XK_m, XK_i, XK_n, XK_e})
+        harness->x_type(key);
+    harness->x_type(XK_Return);
+    EXPECT_FALSE(label->isEditing());
+    EXPECT_STREQ(qor::pathslot_getname(nullptr, 5)->name, "mine");
+
+    ASSERT_EQ(qor::pathslot_getflags(nullptr, 5) & qor::kSlotSubfolders, 0);
+    auto *box = dynamic_cast<CheckBoxCustomComponent *>(t->getCellComponent(recursive, 4));
+    ASSERT_NE(box, nullptr);
+    harness->click(centre(recursive, 4));
+    EXPECT_NE(qor::pathslot_getflags(nullptr, 5) & qor::kSlotSubfolders, 0) << "ticked";
+    EXPECT_TRUE(t->isRowSelected(4)) << "and the row selected";
+
+    // The cross shows: the cell's pixels as the server holds them differ
+    // between the ticked and the cleared box.
+    auto cellPixels = [&] {
+        EXPECT_TRUE(harness->paint_now()) << harness->failure();
+        const juce::Image image = harness->pixels();
+        const juce::Rectangle<int> r = harness->window()->getLocalArea(t, t->getCellPosition(recursive, 4, true));
+        std::vector<juce::uint32> out;
+        for (int y = r.getY(); image.isValid() && y < r.getBottom() - 1; y++)
+            for (int x = r.getX(); x < r.getRight(); x++)
+                out.push_back(image.getPixelAt(x, y).getARGB());
+        return out;
+    };
+    const std::vector<juce::uint32> ticked = cellPixels();
+    harness->click(centre(recursive, 4));
+    EXPECT_EQ(qor::pathslot_getflags(nullptr, 5) & qor::kSlotSubfolders, 0) << "and cleared again";
+    const std::vector<juce::uint32> cleared = cellPixels();
+    ASSERT_EQ(ticked.size(), cleared.size());
+    ASSERT_FALSE(ticked.empty());
+    size_t differ = 0;
+    for (size_t i = 0; i < ticked.size(); i++)
+        differ += ticked[i] != cleared[i];
+    EXPECT_GT(differ, 4u);
 }
 
 // Hears what is passed on to the objects attached to a data view.
