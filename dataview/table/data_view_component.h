@@ -26,6 +26,7 @@
 class InfoButtonComponent;
 class DataViewClickScreenComponent;
 class ZoomController;
+class TableHeaderCaptionTracker;
 
 class DataViewComponent : public juce::Component,
                           public HierarchicalTableListBoxModel,
@@ -86,6 +87,8 @@ public:
     void cellCopy();
     void cellPaste();
     void addClickScreen(object *owner);
+    // Takes the click screen away, when one is up.
+    void removeClickScreen();
     ZoomController *getZoomController() const;
 
     // ---- for cell components ----
@@ -187,6 +190,7 @@ public:
     const juce::Font &getFont() const { return font_; }
     InfoButtonComponent *getInfoButton() const { return infoButton_.get(); }
     DataViewClickScreenComponent *getClickScreen() const { return clickScreen_.get(); }
+    TableHeaderCaptionTracker *getCaptionTracker() const { return captionTracker_.get(); }
     bool isBeingFreed() const { return beingFreed_ != 0; }
     // The cell whose label editor is open (written by the label cell).
     void setEditedCell(void *section, int column, int row);
@@ -244,4 +248,5 @@ private:
     bool focused_ = false;
     std::unique_ptr<InfoButtonComponent> infoButton_;
     std::unique_ptr<DataViewClickScreenComponent> clickScreen_;
+    std::unique_ptr<TableHeaderCaptionTracker> captionTracker_;
 };
