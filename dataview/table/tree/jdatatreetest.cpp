@@ -52,7 +52,7 @@ struct TreeTestBox {
     jbox b;
     void *outlet;
     t_jdatatree *tree;
-    TreeRecord *root; // the default path's folder; null without one
+    TreeRecord *root; // the default path's folder, read when first shown; null before
 };
 
 qorclass *g_class = nullptr;
@@ -199,13 +199,6 @@ void *treetest_new(symbol *, qlong argc, atom *argv) {
         x->tree->gettextstyle = cb_textstyle;
         x->tree->subitems = cb_subitems;
     }
-    if (const int16_t path = path_getdefault()) {
-        char name[PATH_FILENAME_MAX] = "";
-        int16_t parent = 0;
-        path_getname(path, name, &parent); // -1 at a volume's root, whose name it still gives
-        if (name[0])
-            x->root = new_record(1, path, sym(name));
-    }
     attr_dictionary_process(x, d);
     jbox_ready(&x->b);
     return x;
@@ -284,8 +277,20 @@ void jdatatreetest_initclass(void) { std::call_once(g_once, make_class); }
 // tree is built again for every view the box is shown in.
 t_jdatatreeitem *jdatatreetest_populate(object *box) {
     auto *x = reinterpret_cast<TreeTestBox *>(box);
-    if (!x || !x->root)
+    if (!x)
         return nullptr;
+    // The default folder as it is when the tree is shown: while a document
+    // loads, its boxes see the document's own folder as the default.
+    if (!x->root) {
+        const int16_t path = path_getdefault();
+        char name[PATH_FILENAME_MAX] = "";
+        int16_t parent = 0;
+        if (path)
+            path_getname(path, name, &parent); // -1 at a volume's root, whose name it still gives
+        if (!name[0])
+            return nullptr;
+        x->root = new_record(1, path, sym(name));
+    }
     t_jdatatreeitem *root = new_item(x, x->root->name, new_record(1, x->root->path, x->root->name));
     if (!root)
         return nullptr;

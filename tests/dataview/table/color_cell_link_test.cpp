@@ -140,8 +140,9 @@ TEST_F(ColourCellLink, AChangeOutsideATransactionIsBracketedAlone) {
         t_fillspec f = solid(1, 0, 0, 0.5);
         notify(cell, "colorchange", nullptr, &f);
         EXPECT_EQ(heard, c.heard) << (c.fill ? "fill cell" : "colour cell");
-        if (c.fill)
+        if (c.fill) {
             EXPECT_EQ(cell.fill.color.alpha, 0.5) << "the cell keeps the fill it was given";
+        }
     }
 }
 

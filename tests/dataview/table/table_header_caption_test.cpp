@@ -34,9 +34,8 @@ protected:
         }();
         (void)added;
         g_hints = {{"a", "the first"}, {"b", "b"}, {"c", "the third column"}};
-        column("a", 100);
-        column("b", 100);
-        column("c", 100);
+        for (const char *name : {"a", "b", "c"})
+            jcolumn_setlabel(column(name, 100), gensym(name));
         rows(3);
         jdataview_setcolumnheadercluemsg(dv, gensym("columnclue"));
         jdataview_setshowcolumnheadercaptions(dv, 1);

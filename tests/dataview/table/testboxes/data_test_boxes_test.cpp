@@ -4,6 +4,8 @@
 #include "dataview/table/testboxes/jdatatest.h"
 #include "dataview/table/jdataview_internal.h"
 
+#include "dataview/generated_patcher.h"
+#include "patcher/patchers/patcher_object.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -13,6 +15,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "support/boot.h"
+#include "support/object_box.h"
 #include "support/post_capture.h"
 
 #include <gtest/gtest.h>
@@ -50,21 +53,18 @@ protected:
         jdatatest_initclass();
     }
     void TearDown() override {
-        for (object *b : made)
-            object_free(b);
+        if (patcher)
+            object_free(patcher); // with its boxes
     }
     object *make(const char *cls) {
-        dictionary *d = dictionary_new();
-        atom a;
-        atom_setobj(&a, d);
-        auto *box = static_cast<object *>(object_new_typed(sym("box"), sym(cls), 1, &a));
-        object_free(d);
-        if (box)
-            made.push_back(box);
-        return box;
+        if (!patcher) {
+            jpatcher_initclass();
+            patcher = qor::generated_patcher_new(dictionary_new());
+        }
+        return patcher ? qor::test::make_class_box(patcher, cls) : nullptr;
     }
     t_jdataview *dv_of(object *box) { return reinterpret_cast<t_jdataview *>(object_attr_getobj(box, sym("dv"))); }
-    std::vector<object *> made;
+    object *patcher = nullptr;
 };
 
 TEST_F(TestBoxes, JdatatestShowsItsSectionsTextsAndValues) {

@@ -7,6 +7,8 @@
 #include "dataview/table/tree/data_tree_item_component.h"
 #include "dataview/table/tree/jdatatree.h"
 
+#include "dataview/generated_patcher.h"
+#include "patcher/patchers/patcher_object.h"
 #include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
@@ -17,8 +19,10 @@
 #include "qor/sysmem.h"
 #include "support/boot.h"
 #include "support/class_helpers.h"
+#include "support/object_box.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
+#include "support/window_settle.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +98,15 @@ protected:
         ASSERT_NE(tree->component, nullptr);
         ASSERT_NE(tree->root, nullptr);
         tree->component->setSize(200, 200);
+        // White under the rows, so that the text and the stripe show as drawn.
+        tree->component->setColour(juce::TreeView::backgroundColourId, juce::Colours::white);
         tree->component->setRootItemVisible(true);
         tree->root->component->setOpen(true);
+        // The view lays its rows out on the message loop.
+        ASSERT_TRUE(qor::test::pump_until([this] {
+            return tree->component->getViewport()->getViewedComponent()->getNumChildComponents() >=
+                   tree->component->getNumRowsInTree();
+        }));
     }
     juce::Image snapshot() { return tree->component->createComponentSnapshot(tree->component->getLocalBounds()); }
     // Dark pixels of a row's text band.
@@ -209,17 +220,18 @@ protected:
     void SetUp() override {
         qor::test::boot();
         jdatatree_initclass();
+        jpatcher_initclass();
         saved = path_getdefault();
+        patcher = qor::generated_patcher_new(dictionary_new());
     }
-    void TearDown() override { path_setdefault(saved, 0); }
-    object *make_box() {
-        dictionary *d = dictionary_new();
-        atom a;
-        atom_setobj(&a, d);
-        auto *box = static_cast<object *>(object_new_typed(sym("box"), sym("jdatatreetest"), 1, &a));
-        object_free(d);
-        return box;
+    void TearDown() override {
+        if (patcher)
+            object_free(patcher);
+        path_setdefault(saved, 0);
     }
+    // The patcher is made first: making one may set the default folder.
+    object *make_box() { return patcher ? qor::test::make_class_box(patcher, "jdatatreetest") : nullptr; }
+    object *patcher = nullptr;
     juce::ScopedJuceInitialiser_GUI ui;
     int16_t saved = 0;
 };
@@ -253,7 +265,6 @@ TEST_F(TreeTestBox, TheWalkListsTheDefaultFolderOnceFollowingNoLinkToAFolder) {
 
     delete root->component; // frees every item object and its record
     EXPECT_EQ(posts.count("jdatatreetest: free called for"), 8u);
-    object_free(box);
 }
 
 TEST_F(TreeTestBox, NoBoxWithoutADictionary) {
