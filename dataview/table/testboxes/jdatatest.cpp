@@ -245,25 +245,10 @@ void test_deletecolumn(DataTestBox *x, symbol *, qlong argc, atom *argv) {
     if (t_jcolumn *c = named(x, argc, argv))
         jdataview_deletecolumn(x->dv, c);
 }
-void test_setcolumnvisible(DataTestBox *x, symbol *, qlong argc, atom *argv) {
+// "setcolumn..." column name, value: the column's setter of that name.
+template <void (*Set)(t_jcolumn *, qlong)> void set_column(DataTestBox *x, symbol *, qlong argc, atom *argv) {
     if (t_jcolumn *c = named(x, argc, argv))
-        jcolumn_setvisible(c, value_of(argc, argv));
-}
-void test_setcolumndraggable(DataTestBox *x, symbol *, qlong argc, atom *argv) {
-    if (t_jcolumn *c = named(x, argc, argv))
-        jcolumn_setdraggable(c, value_of(argc, argv));
-}
-void test_setcolumnsortable(DataTestBox *x, symbol *, qlong argc, atom *argv) {
-    if (t_jcolumn *c = named(x, argc, argv))
-        jcolumn_setsortable(c, value_of(argc, argv));
-}
-void test_setcolumnhideable(DataTestBox *x, symbol *, qlong argc, atom *argv) {
-    if (t_jcolumn *c = named(x, argc, argv))
-        jcolumn_sethideable(c, value_of(argc, argv));
-}
-void test_setcolumnwidth(DataTestBox *x, symbol *, qlong argc, atom *argv) {
-    if (t_jcolumn *c = named(x, argc, argv))
-        jcolumn_setwidth(c, value_of(argc, argv));
+        Set(c, value_of(argc, argv));
 }
 void test_setcolumnresizable(DataTestBox *, symbol *, qlong, atom *) {}
 
@@ -324,11 +309,11 @@ void make_class() {
     const qor::TestBoxMethod gimme[] = {
         {"addcolumn", qor::as_method(test_addcolumn)},
         {"deletecolumn", qor::as_method(test_deletecolumn)},
-        {"setcolumnvisible", qor::as_method(test_setcolumnvisible)},
-        {"setcolumndraggable", qor::as_method(test_setcolumndraggable)},
-        {"setcolumnsortable", qor::as_method(test_setcolumnsortable)},
-        {"setcolumnhideable", qor::as_method(test_setcolumnhideable)},
-        {"setcolumnwidth", qor::as_method(test_setcolumnwidth)},
+        {"setcolumnvisible", qor::as_method(set_column<jcolumn_setvisible>)},
+        {"setcolumndraggable", qor::as_method(set_column<jcolumn_setdraggable>)},
+        {"setcolumnsortable", qor::as_method(set_column<jcolumn_setsortable>)},
+        {"setcolumnhideable", qor::as_method(set_column<jcolumn_sethideable>)},
+        {"setcolumnwidth", qor::as_method(set_column<jcolumn_setwidth>)},
         {"setcolumnresizable", qor::as_method(test_setcolumnresizable)},
     };
     qor::test_box_methods(c, gimme, ATOM_GIMME);

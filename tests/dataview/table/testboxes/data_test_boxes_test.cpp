@@ -17,6 +17,7 @@
 #include "support/boot.h"
 #include "support/object_box.h"
 #include "support/post_capture.h"
+#include "tests/dataview/table/testboxes/section_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,7 @@ std::string text(t_jdataview *dv, const char *column, intptr_t r) {
     return buf;
 }
 
-std::vector<intptr_t> rows_of(t_jdataview *dv, qlong section) {
-    qlong count = 0;
-    t_rowref *all = jdataview_section_getallrows(dv, jdataview_getnthsection(dv, section), &count);
-    std::vector<intptr_t> out;
-    for (qlong i = 0; i < count; i++)
-        out.push_back(reinterpret_cast<intptr_t>(all[i]));
-    if (all)
-        sysmem_freeptr(all);
-    return out;
-}
+using qor::test::rows_of;
 
 class TestBoxes : public testing::Test {
 protected:

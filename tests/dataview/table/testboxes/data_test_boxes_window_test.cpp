@@ -10,6 +10,7 @@
 #include "dataview/table/tree/jdatatree.h"
 #include "support/document_window_harness.h"
 #include "support/post_capture.h"
+#include "tests/dataview/table/testboxes/section_rows.h"
 #include "support/temp_folder.h"
 #include "support/window_settle.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -38,16 +39,7 @@ template <class C> void all_in(juce::Component &root, std::vector<C *> &out) {
         all_in(*child, out);
 }
 
-std::vector<intptr_t> rows_of(t_jdataview *dv, qlong section) {
-    qlong count = 0;
-    t_rowref *all = jdataview_section_getallrows(dv, jdataview_getnthsection(dv, section), &count);
-    std::vector<intptr_t> out;
-    for (qlong i = 0; i < count; i++)
-        out.push_back(reinterpret_cast<intptr_t>(all[i]));
-    if (all)
-        sysmem_freeptr(all);
-    return out;
-}
+using qor::test::rows_of;
 
 // A document with one box of the class at (x, y), w × h.
 std::string document(const char *cls, int w, int h) {
