@@ -27,6 +27,8 @@ constexpr qor::StartupEntry dataview_steps[] = {
     {"qorwindow_initclass", qorwindow_initclass},
     {"qorwindow_shutdown", qorwindow_shutdown},
     {"filepreferences_initclass", filepreferences_initclass},
+    {"jdatatree_initclass", jdatatree_initclass},
+    {"jdatatest_initclass", jdatatest_initclass},
 };
 
 void dataview_install_hooks() {

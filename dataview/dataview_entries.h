@@ -12,5 +12,9 @@ extern "C" {
 void object_consolepurge();
 /* The file preferences window's classes, at early start-up. */
 void filepreferences_initclass();
+/* The tree model's classes and the tree test box "jdatatreetest". */
+void jdatatree_initclass(void);
+/* The data view test boxes "jdatatest" and "fcb". */
+void jdatatest_initclass(void);
 
 } // extern "C"

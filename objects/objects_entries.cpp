@@ -4,6 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "objects/objects_entries.h"
+#include "objects/colorwell.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -97,6 +98,7 @@ void objects_initclasses() {
         seq_initclass,
         select_initclass,
         setclock_initclass,
+        colorwell_initclass,
     };
     for (auto initclass : classes)
         initclass();

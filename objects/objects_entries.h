@@ -49,6 +49,8 @@ void seq_initclass();
 void select_initclass();
 /* The "setclock" box (objects/setclock.cpp). */
 void setclock_initclass();
+/* The least "colorwell" box (objects/colorwell.cpp). */
+void colorwell_initclass(void);
 void objects_initclasses();
 
 /* The dictionary box class, made by the object system's boot. */

@@ -5,6 +5,7 @@
 ** cell components.
 */
 #include "dataview/table/data_view_component.h"
+#include "dataview/table/table_header_caption_tracker.h"
 
 #include "dataview/table/check_box_custom_component.h"
 #include "dataview/table/data_table_flags.h"
@@ -57,6 +58,7 @@ DataViewComponent::~DataViewComponent() {
         std::erase(*dv->components, static_cast<qor::DataViewTarget *>(this));
     infoButton_.reset();
     clickScreen_.reset();
+    captionTracker_.reset();
     table_.reset();
 }
 
@@ -71,6 +73,8 @@ void DataViewComponent::patchervis(object *view) {
     table_->setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
     table_->setMouseClickGrabsKeyboardFocus(false);
     table_->setRowHeight(int(std::lround(rowHeight_)));
+    captionTracker_.reset();
+    captionTracker_ = std::make_unique<TableHeaderCaptionTracker>(this);
     if (t_jdataview *dv = dataView()) {
         auto &header = table_->getHeader();
         header.setSize(header.getWidth(), int(std::lround(jdataview_getcolumnheaderheight(dv))));
@@ -165,6 +169,8 @@ void DataViewComponent::addClickScreen(object *owner) {
     addAndMakeVisible(clickScreen_.get());
     setAlwaysOnTop(true);
 }
+
+void DataViewComponent::removeClickScreen() { clickScreen_.reset(); }
 
 object *DataViewComponent::getDragReceiver() { return dataView() ? jdataview_getdragreceiver(dataView()) : nullptr; }
 

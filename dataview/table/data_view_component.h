@@ -27,6 +27,7 @@
 class InfoButtonComponent;
 class DataViewClickScreenComponent;
 class ZoomController;
+class TableHeaderCaptionTracker;
 
 class DataViewComponent : public juce::Component,
                           public HierarchicalTableListBoxModel,
@@ -87,6 +88,8 @@ public:
     void cellCopy();
     void cellPaste();
     void addClickScreen(object *owner);
+    // Takes the click screen away, when one is up.
+    void removeClickScreen();
     ZoomController *getZoomController() const;
 
     // ---- for cell components ----
@@ -188,6 +191,7 @@ public:
     const juce::Font &getFont() const { return font_; }
     InfoButtonComponent *getInfoButton() const { return infoButton_.get(); }
     DataViewClickScreenComponent *getClickScreen() const { return clickScreen_.get(); }
+    TableHeaderCaptionTracker *getCaptionTracker() const { return captionTracker_.get(); }
     bool isBeingFreed() const { return beingFreed_ != 0; }
     // The cell whose label editor is open (written by the label cell).
     void setEditedCell(void *section, int column, int row);
@@ -249,4 +253,5 @@ private:
     std::unique_ptr<InfoButtonComponent> infoButton_;
     std::unique_ptr<DataViewClickScreenComponent> clickScreen_;
     std::set<symbol *> warnedColumns_;
+    std::unique_ptr<TableHeaderCaptionTracker> captionTracker_;
 };

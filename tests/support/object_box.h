@@ -23,4 +23,17 @@ inline object *make_object_box(object *patcher, const char *text, dictionary *ex
     return static_cast<object *>(atom_getobj(&rv));
 }
 
+// A box of that class made by the patcher from a box dictionary of its
+// own ("qorclass"), as a document makes a user-interface box.
+inline object *make_class_box(object *patcher, const char *cls) {
+    dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("qorclass"), gensym(cls));
+    atom a, rv;
+    atom_setobj(&a, d);
+    atom_setobj(&rv, nullptr);
+    jpatcher_newobject(patcher, gensym("newobject"), 1, &a, &rv);
+    object_free(d);
+    return static_cast<object *>(atom_getobj(&rv));
+}
+
 } // namespace qor::test
