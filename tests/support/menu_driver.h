@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <functional>
 
 namespace qor::test {
@@ -20,20 +21,23 @@ inline juce::Component *open_menu_window() {
 }
 
 // Runs drive with the menu's window once it is up, from inside the menu's
-// wait, and answers what show answered. A menu that never comes up is
-// dismissed rather than waited for; driven (when given) tells whether it
-// came up, else that it did not is a test failure.
+// wait, and answers what show answered. A menu that has not come up ten
+// seconds on is dismissed rather than waited for (a count of looks would
+// run out early on a fast machine while show waits on a timer); driven
+// (when given) tells whether it came up, else that it did not is a test
+// failure.
 inline int with_menu(const std::function<int()> &show,
                      const std::function<void(juce::Component &)> &drive, bool *driven = nullptr) {
     struct Driver {
         std::function<void(juce::Component &)> drive;
-        int tries = 0;
+        std::chrono::steady_clock::time_point bound =
+            std::chrono::steady_clock::now() + std::chrono::seconds(10);
         bool ran = false;
         void step() {
             if (juce::Component *c = open_menu_window()) {
                 ran = true;
                 drive(*c);
-            } else if (++tries < 20000) {
+            } else if (std::chrono::steady_clock::now() < bound) {
                 juce::MessageManager::callAsync([this] { step(); });
             } else {
                 juce::PopupMenu::dismissAllActiveMenus();

@@ -7,6 +7,7 @@
 #include "windows/toolbars/patcher_toolbar_component.h"
 #include "windows/toolbars/patcher_toolbar_item_component.h"
 
+#include "windows/frame/patcher_frame_component.h"
 #include "windows/menus/jmenu.h"
 #include "windows/toolbars/jtoolbar.h"
 #include "windows/toolbars/toolbar_control_component.h"
@@ -200,15 +201,21 @@ void PatcherToolbarItemComponent::mouseDrag(const juce::MouseEvent &e) {
 
 void PatcherToolbarItemComponent::startDragOut(const juce::MouseEvent &e) {
     auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    // The toolbars lie outside the canvas, the window's drag container: the
+    // drag goes through the active view's canvas, where it is dropped.
+    if (!container)
+        if (PatcherFrameComponent *frame = toolbar_->getFrame())
+            container = dynamic_cast<juce::DragAndDropContainer *>(frame->getActivePatcherComponent());
     if (!e.mouseWasDraggedSinceMouseDown() || !container || container->isDragAndDropActive())
         return;
+    // The shared descriptor stays live for the drag: the description only
+    // names it, and whoever the item is dropped on looks it up by that name.
     _jdrag *drag = jdrag_new();
     if (!drag)
         return;
     jdrag_addsource(drag, reinterpret_cast<object *>(item_), nullptr);
     const char *text = jdrag_tostring(drag);
     const juce::String description = text ? juce::String::fromUTF8(text) : juce::String();
-    jdrag_free(drag);
     if (description.isEmpty())
         return;
     juce::Image image(juce::Image::ARGB, dragImageSide, dragImageSide, true);

@@ -115,6 +115,12 @@ public:
         startTimer(33);
         repaint();
     }
+    // A meter made in an active window is enabled from the start and never
+    // hears of an enabling: it starts once it is put in its button.
+    void parentHierarchyChanged() override {
+        if (getParentComponent() && isEnabled() && !isTimerRunning())
+            enablementChanged();
+    }
     void readLevels() {
         if (!x_->meter)
             return;

@@ -6,104 +6,22 @@
 // window's bottom edge and slides out once it has left. Timers are awaited
 // by running the message loop until the toolbar's state changes, with a
 // deadline; pixels come from the X server.
-#include "support/test_theme.h"
-#include "support/document_window_harness.h"
-#include "support/window_settle.h"
+#include "tests/patcherview/canvas/document_window_toolbar_fixture.h"
 
-#include "files/search/path_cache.h"
-#include "patcherview/view/patcherview_object.h"
-#include "windows/frame/patcher_frame_component.h"
-#include "windows/menus/jmenu.h"
-#include "windows/toolbars/patcher_toolbar_component.h"
 #include "windows/toolbars/patcher_toolbar_item_component.h"
 #include "windows/toolbars/patcher_toolbar_listeners.h"
 #include "windows/toolbars/toolbar_control_component.h"
-#include "windows/wind/qor_top_level_window.h"
-
-#include "qor/path.h"
-#include "qor/symbol.h"
-
-#include <gtest/gtest.h>
-
-#include "support/fake_input.h"
-
-#include <cstdlib>
-#include <string>
 
 namespace {
 
-using qor::test::DocumentWindowHarness;
+using qor::test::FakeInputHolder;
 using qor::test::pump_until;
 
-std::string fixture(const char *name) {
-    return std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/" + name;
-}
+juce::Colour theme(const char *name) { return qor::test::toolbar_theme(name); }
 
-// The toolbar's theme colours, set by the test so that the pixels it
-// expects are its own numbers.
-const qor::test::ThemeColour kTheme[] = {
-    {"toolbar_background_active", 60, 70, 80},   {"toolbar_background_inactive", 90, 90, 90},
-    {"toolbar_enabled_off", 230, 230, 220},      {"toolbar_enabled_on", 250, 200, 40},
-    {"toolbar_disabled_active", 140, 150, 160},  {"toolbar_disabled_inactive", 120, 120, 120},
-    {"toolbar_searchbar_background", 40, 40, 40}, {"toolbar_searchbar_text", 220, 220, 220},
-    {"toolbar_searchbar_hilite", 80, 120, 200},  {"toolbar_searchbar_emptytext", 150, 150, 150},
-    {"qorwindow_posttext", 240, 240, 240},       {"yellowpin", 250, 220, 0},
-};
+bool near(juce::Colour a, juce::Colour b) { return qor::test::toolbar_near(a, b); }
 
-juce::Colour theme(const char *name) { return qor::test::theme_colour_in(kTheme, name); }
-
-bool near(juce::Colour a, juce::Colour b) { return qor::test::near_rgb(a, b, 3); }
-
-// The pointer on the test's own X server, moved as a hand moves it: the
-// toolbar's timers read where it really is.
-struct FakeInputHolder {
-    qor::test::FakeInput input{std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""};
-};
-
-class DocumentWindowToolbar : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (harness.no_display())
-            GTEST_SKIP() << harness.failure();
-        ASSERT_TRUE(harness.ready()) << harness.failure();
-        jmenu_init();
-        int16_t interfaces = 0, icons = 0;
-        ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces", &interfaces, nullptr), 0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
-        qor::test::install_theme(kTheme);
-        ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces/icons", &icons, nullptr), 0);
-        if (!path_getcache())
-            path_buildcache();
-        ASSERT_EQ(pathcache_fast_addfolder(path_getcache(), icons), 0);
-        icons_ = icons;
-        ASSERT_TRUE(harness.open(fixture("toolbar_window.qorpat"))) << harness.failure();
-        frame = dynamic_cast<PatcherFrameComponent *>(reinterpret_cast<patcherview *>(harness.view())->v_frame);
-        ASSERT_NE(frame, nullptr);
-        ASSERT_EQ(frame->getToolbarMode(), PatcherToolbarComponent::dynamicToolbars);
-        ASSERT_TRUE(settled());
-    }
-    void TearDown() override {
-        if (icons_)
-            pathcache_fast_removefolder(path_getcache(), icons_);
-    }
-    bool settled() {
-        auto &animator = juce::Desktop::getInstance().getAnimator();
-        const bool done = pump_until([&] { return !animator.isAnimating() && !frame->isWindowAnimating(); });
-        return done && harness.paint_now();
-    }
-    // A component's rectangle in the window's pixels.
-    juce::Rectangle<int> in_window(juce::Component &c) {
-        return harness.window()->getLocalArea(&c, c.getLocalBounds());
-    }
-    juce::Colour pixel(juce::Point<int> p) {
-        juce::Image image = harness.pixels();
-        return image.isValid() ? image.getPixelAt(p.x, p.y) : juce::Colour();
-    }
-
-    DocumentWindowHarness harness;
-    PatcherFrameComponent *frame = nullptr;
-    int16_t icons_ = 0;
-};
+using DocumentWindowToolbar = qor::test::ToolbarWindowTest;
 
 TEST_F(DocumentWindowToolbar, ShippedToolbarsShowTheirItemsRecolouredIcons) {
     PatcherToolbarComponent *top = frame->getPatcherToolbarComponent(PatcherToolbarComponent::top);

@@ -4,6 +4,7 @@
 // attributes, the pin's ignoring of an empty toolbar, the edit menu's
 // entries and what choosing one sends, the item buttons' sizes and
 // caption texts, and the caption bubble's place by side.
+#include "tests/windows/toolbars/toolbar_definitions.h"
 #include "tests/windows/toolbars/toolbar_fixture.h"
 
 #include "windows/toolbars/jtoolbar.h"
@@ -25,15 +26,6 @@ namespace {
 
 class PatcherToolbars : public ToolbarTest {
 protected:
-    // A toolbar definition of the names under a fresh name.
-    symbol *definition(const std::vector<symbol *> &names) {
-        std::vector<atom> a(names.size());
-        for (size_t i = 0; i < names.size(); i++)
-            atom_setsym(&a[i], names[i]);
-        symbol *name = fresh_name("toolbar");
-        jtoolbar_new(name, qlong(a.size()), a.data());
-        return name;
-    }
     static std::vector<int> ids(PatcherToolbarComponent &t) {
         std::vector<int> out;
         for (int i = 0; i < t.getNumItems(); i++)
@@ -45,7 +37,7 @@ protected:
 
 TEST_F(PatcherToolbars, ItemIdsFollowPlacesAndSpecialNames) {
     symbol *a = r.command("A")->c_name, *b = r.command("B")->c_name;
-    symbol *def = definition({a, gensym("-"), gensym(" "), b, gensym("--"), gensym(":")});
+    symbol *def = toolbar_definition({a, gensym("-"), gensym(" "), b, gensym("--"), gensym(":")});
     frame_for(def);
     EXPECT_EQ(ids(toolbar(0)), (std::vector<int>{1, -1, -2, 4, -3, -100}));
     // Only the bottom uses a plain definition name.
@@ -59,7 +51,8 @@ TEST_F(PatcherToolbars, ItemIdsFollowPlacesAndSpecialNames) {
 TEST_F(PatcherToolbars, AGroupNamesADefinitionPerSideAndVerticalOnesHaveMargins) {
     symbol *a = r.command("A")->c_name, *b = r.command("B")->c_name;
     symbol *group = fresh_name("group");
-    jtoolbargroup_new(group, definition({a}), definition({a, b}), definition({b}), definition({}));
+    jtoolbargroup_new(group, toolbar_definition({a}), toolbar_definition({a, b}),
+                      toolbar_definition({b}), toolbar_definition({}));
     frame_for(group);
     EXPECT_EQ(ids(toolbar(0)), (std::vector<int>{1}));
     EXPECT_EQ(ids(toolbar(1)), (std::vector<int>{1, 2}));
@@ -77,7 +70,7 @@ TEST_F(PatcherToolbars, AGroupNamesADefinitionPerSideAndVerticalOnesHaveMargins)
 
 TEST_F(PatcherToolbars, ANewInterfaceDefinitionRebuildsTheItemsInsteadOfReadingFreedRecords) {
     symbol *a = r.command("A")->c_name, *b = r.command("B")->c_name;
-    symbol *def = definition({a});
+    symbol *def = toolbar_definition({a});
     frame_for(def);
     ASSERT_EQ(ids(toolbar(0)), (std::vector<int>{1}));
     // The command model reads another definition under the same name.
@@ -117,7 +110,7 @@ TEST_F(PatcherToolbars, SpacerAndMarginSizes) {
 
 TEST_F(PatcherToolbars, PinnedStateComesFromTheSideAttributeElseTheLastSave) {
     symbol *a = r.command("A")->c_name;
-    symbol *def = definition({a});
+    symbol *def = toolbar_definition({a});
     symbol *group = fresh_name("group");
     jtoolbargroup_new(group, def, def, def, def);
     struct Case {
@@ -158,7 +151,7 @@ std::vector<std::string> texts(const PatcherToolbarComponent::EditMenu &menu) {
 
 TEST_F(PatcherToolbars, EditMenuOffersRemovalUnlessPermanentAndAddsWhatTheViewHides) {
     t_jcommand *a = r.command("Alpha"), *b = r.command("Beta"), *c = r.command("Gamma");
-    symbol *def = definition({a->c_name, b->c_name, c->c_name});
+    symbol *def = toolbar_definition({a->c_name, b->c_name, c->c_name});
     atom permanent;
     atom_setsym(&permanent, b->c_name);
     jcommandgroup_new(gensym("permanent"), 1, &permanent);
@@ -201,7 +194,7 @@ TEST_F(PatcherToolbars, EditMenuOffersRemovalUnlessPermanentAndAddsWhatTheViewHi
 
 TEST_F(PatcherToolbars, NoEditMenuForADeviceHostedElsewhere) {
     t_jcommand *a = r.command("Alpha");
-    frame_for(definition({a->c_name}));
+    frame_for(toolbar_definition({a->c_name}));
     static qorclass *live = [] {
         qorclass *k = class_new("liveowner", nullptr, nullptr, sizeof(object), nullptr, 0);
         class_register(gensym("nobox"), k);
@@ -219,7 +212,7 @@ TEST_F(PatcherToolbars, ItemSizesAndCaptions) {
     t_jcommand *a = r.command("Alpha"), *b = r.command("Beta");
     b->c_caption = gensym("Beta caption");
     b->c_downcaption = gensym("Beta down");
-    frame_for(definition({a->c_name, b->c_name}));
+    frame_for(toolbar_definition({a->c_name, b->c_name}));
     PatcherToolbarItemComponent *first = toolbar(0).getToolbarItemComponent(a->c_name);
     PatcherToolbarItemComponent *second = toolbar(0).getToolbarItemComponent(b->c_name);
     ASSERT_NE(first, nullptr);
@@ -271,7 +264,8 @@ TEST_F(PatcherToolbars, CaptionBubblesSitBesideTheItemInsideTheBounds) {
 TEST_F(PatcherToolbars, ActivationAreaOnlyForAnUnpinnedToolbarInDynamicMode) {
     t_jcommand *a = r.command("Alpha");
     // Only the patcher editor's toolbars slide.
-    jtoolbargroup_new(gensym("patchereditor"), definition({a->c_name}), nullptr, nullptr, nullptr);
+    jtoolbargroup_new(gensym("patchereditor"), toolbar_definition({a->c_name}), nullptr, nullptr,
+                      nullptr);
     PatcherFrameComponent &f = frame_for(gensym("patchereditor"));
     f.setSize(600, 400);
     f.setToolbarMode(PatcherToolbarComponent::dynamicToolbars, false);
