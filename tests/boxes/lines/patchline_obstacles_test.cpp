@@ -91,7 +91,8 @@ TEST(ObstacleIndex, PricesEveryCellAsAScanOfEveryRectangle) {
     }
     // Far cells of the wide patcher, inside and beside its far boxes.
     std::vector<RouteRect> obstacles, margins;
-    for (const RouteRect &r : layouts()[2].boxes)
+    const Layout wide = layouts()[2];
+    for (const RouteRect &r : wide.boxes)
         add_box(obstacles, margins, r);
     const ObstacleIndex index(obstacles, margins, kCell);
     for (qlong y = 49990; y < 50020; y++)
