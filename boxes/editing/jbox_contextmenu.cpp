@@ -37,7 +37,7 @@ struct MenuItems {
 };
 
 ContextMenuFn own_menu(object *o) {
-    method m = o ? object_getmethod(o, gensym("locked_contextmenu")) : nullptr;
+    method m = o ? zgetfn(o, gensym("locked_contextmenu")) : nullptr;
     return m ? reinterpret_cast<ContextMenuFn>(reinterpret_cast<void (*)()>(m)) : nullptr;
 }
 

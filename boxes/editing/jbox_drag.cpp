@@ -42,7 +42,7 @@ object *drag_target(object *box) {
 }
 
 qlong ask(object *target, const char *message, _jdrag *drag, object *view) {
-    method m = target ? object_getmethod(target, sym(message)) : nullptr;
+    method m = target ? zgetfn(target, sym(message)) : nullptr;
     if (!m)
         return 0;
     auto fn = reinterpret_cast<DragAnswer>(reinterpret_cast<void (*)()>(m));
@@ -90,7 +90,7 @@ qlong accept_names(object *box, object *target, _jdrag *drag) {
     for (symbol *s : list) {
         if (has_attr(target, s) || (box != target && has_attr(box, s)))
             continue;
-        if (!object_getmethod(target, s))
+        if (!zgetfn(target, s))
             return 0;
         jdrag_add(drag, target, sym("drag_connectmessage"), str_tr(kConnectLabel), nullptr);
         return 1;

@@ -21,13 +21,13 @@ TEST_F(QuickReference, EachSelectorGetsItsControlAboveTheBoxJoinedToIt) {
         std::string made; // the dictionary the new box was made from
         std::string selected; // the text then selected, "" for none or no editing
     } cases[] = {
-        {"bang", "qorclass=button\npatching_position=100 170\n", ""},
-        {"int", "qorclass=number\npatching_position=100 170\n", ""},
-        {"float", "qorclass=flonum\npatching_position=100 170\n", ""},
-        {"setrange", "qorclass=message\npatching_position=100 170\ntext=setrange $1 $2 $3\n",
+        {"bang", "qorclass=button\npatching_position=100. 170.\n", ""},
+        {"int", "qorclass=number\npatching_position=100. 170.\n", ""},
+        {"float", "qorclass=flonum\npatching_position=100. 170.\n", ""},
+        {"setrange", "qorclass=message\npatching_position=100. 170.\ntext=setrange $1 $2 $3\n",
          "$1 $2 $3"},
-        {"stop", "qorclass=message\npatching_position=100 170\ntext=stop $1\n", "$1"},
-        {"size", "qorclass=attrui\npatching_position=100 170\nattr=size\ntext=size 7\n", ""},
+        {"stop", "qorclass=message\npatching_position=100. 170.\ntext=stop $1\n", "$1"},
+        {"size", "qorclass=attrui\npatching_position=100. 170.\nattr=size\ntext=size 7\n", ""},
     };
     for (const auto &c : cases) {
         object *p = patcher();
@@ -71,7 +71,7 @@ TEST_F(QuickReference, AValueHoldingQuotesAndAtSignsStaysOneValue) {
     object *made = jbox_quickref_makeobject(box, v, 0, gensym("hint"));
     ASSERT_NE(made, nullptr);
     const std::string d = made_from(made);
-    EXPECT_EQ(d, "qorclass=attrui\npatching_position=40 50\nattr=hint\n"
+    EXPECT_EQ(d, "qorclass=attrui\npatching_position=40. 50.\nattr=hint\n"
                  "text=hint \"say \\\"hi\\\" @size 3\"\n");
 }
 
