@@ -4,6 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "boxes/boxes_entries.h"
+#include "patcher/controller/controller_hooks.h"
 
 #include "boxes/groups/jboxgroup.h"
 #include "boxes/layers/box_layer.h"
@@ -76,6 +77,7 @@ void boxes_install_hooks() {
     patchers.boxgroups_appendtodictionary = jboxgroup_appendtodictionary;
     patchers.boxgroups_fromdictionary = jboxgroup_restorefromdictionary;
     patchers.box_initclasses = boxes_initclasses;
+    qor::controller_hooks().boxgroups_appendcopy = qor::jboxgroup_appendcopytodictionary;
     patchers.box_containsbpatcher = [](object *box) { return jbox_containsbpatcher(box) != 0; };
     patchers.box_path = jbox_get_boxpath;
     qor::box_geometry_install();

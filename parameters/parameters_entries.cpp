@@ -5,12 +5,14 @@
 */
 #include "parameters/parameters_entries.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "parameters/class_parameters.h"
 #include "parameters/parameter_api.h"
 #include "parameters/parameter_banks.h"
+#include "parameters/parameter_contextmenu.h"
 #include "parameters/parameter_hub.h"
 #include "parameters/parameter_map.h"
 #include "parameters/patcher_parameters.h"
@@ -47,6 +49,10 @@ void parameters_install_hooks() {
     controller.map_update = parameter_map_doupdate_direct;
     controller.map_appendtodictionary = parameter_map_appendtodictionary;
     controller.map_fromdictionary = parameter_map_fromdictionary_direct;
+    qor::BoxesHooks &boxes = qor::boxes_hooks();
+    boxes.parameter_contextmenuitems = object_parameter_getcontextmenuitems;
+    boxes.parameter_contextaction = object_parameter_contextaction;
+    boxes.parameter_color_get = object_parameter_color_get;
     qor::ViewHooks &view = qor::view_hooks();
     view.parameter_getparamname = parameter_api_getparamname;
     view.parameter_ismapped = parameter_map_ismapped;

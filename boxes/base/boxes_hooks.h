@@ -75,6 +75,17 @@ struct BoxesHooks {
     // and box class ("recent" keeps the last ones). Null: none is kept.
     void (*objectcollection_addtext)(symbol *name_space, symbol *boxclass, symbol *list,
                                      const char *text);
+
+    // ---- parameters (parameters/) ----
+    // The parameter items of a box's locked context menu, written into the
+    // arrays (room for *count; *count answers how many were written), and
+    // running item index of them. Null: a box offers no parameter items.
+    void (*parameter_contextmenuitems)(object *o, qlong *count, char **items, char **shortcuts,
+                                       char *checked);
+    void (*parameter_contextaction)(object *o, qlong index);
+    // A parameter colour by name ("control_fg", ...); 0 when found. Null:
+    // the caller's fallback colour.
+    qerr (*parameter_color_get)(object *o, symbol *name, jrgba *colour);
 };
 
 BoxesHooks &boxes_hooks();

@@ -9,6 +9,7 @@
 #include "boxes/base/boxes_hooks.h"
 #include "boxes/iolets/jbox_iolets.h"
 #include "boxes/base/jbox_rects.h"
+#include "boxes/editing/jbox_editing.h"
 
 #include "core/classes/class_record.h"
 
@@ -120,6 +121,7 @@ void box_addmethods(qorclass *c, qlong flags) {
         if ((!m.when || (flags & m.when)) && class_method(c, gensym(m.selector)) == method_false)
             class_addmethod(c, m.fn, m.selector, m.type, 0);
     jbox_order_initclass(c);
+    box_editing_methods(c);
     if (flags & JBOX_LEGACYCOLOR) {
         if (method_object *color = class_getmethod_object(c, gensym("color")))
             object_addattr_parse(color, gensym("undocumented"), gensym("long"), 0, "1");

@@ -46,6 +46,10 @@ bool jboxgroup_holds(const t_jboxgroup *group, object *box);
 /* The patcher's groups, first to last; 0 and null when none. */
 qlong jboxgroup_patchercount(object *patcher);
 t_jboxgroup *jboxgroup_nth(object *patcher, qlong n);
+/* "boxgroups" for a copy of the patcher's given boxes: the groups it
+   holds every box of, in list order. */
+qerr jboxgroup_appendcopytodictionary(object *patcher, struct _dictionary *d, qlong count,
+                                      atom *boxes);
 
 } // namespace qor
 

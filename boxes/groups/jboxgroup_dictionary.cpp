@@ -121,28 +121,11 @@ qerr jboxgroup_appendtodictionary(object *patcher, dictionary *d) {
     return write_groups(d, groups);
 }
 
-// A copy writes only the groups whose boxes it holds every one of.
 qerr patcherview_appendgroupstodictionary(object *view, dictionary *d, qlong count,
                                           atom *boxes) {
     if (!view || !d)
         return QERR_GENERIC;
-    std::vector<object *> copied;
-    for (qlong i = 0; boxes && i < count; i++)
-        copied.push_back(static_cast<object *>(atom_getobj(boxes + i)));
-    std::vector<const t_jboxgroup *> groups;
-    linklist *found = patcherview_getgroupsforboxes(view, count, boxes);
-    for (qlong i = 0; found && i < linklist_getsize(found); i++) {
-        auto *g = static_cast<t_jboxgroup *>(linklist_getindex(found, i));
-        bool whole = true;
-        for (qlong k = 0; k < qor::jboxgroup_count(g) && whole; k++)
-            whole = std::find(copied.begin(), copied.end(), qor::jboxgroup_box(g, k)) !=
-                    copied.end();
-        if (whole)
-            groups.insert(groups.begin(), g); // found last first: back to list order
-    }
-    if (found)
-        object_free(found);
-    return write_groups(d, groups);
+    return qor::jboxgroup_appendcopytodictionary(patcherview_get_patcher(view), d, count, boxes);
 }
 
 void jboxgroup_restorefromdictionary(object *patcher, dictionary *d) {
@@ -169,3 +152,28 @@ void jboxgroup_restorefromdictionary(object *patcher, dictionary *d) {
 }
 
 } // extern "C"
+
+namespace qor {
+
+// A copy writes only the groups whose boxes it holds every one of, so a
+// paste never makes a group of boxes that were not copied together.
+qerr jboxgroup_appendcopytodictionary(object *patcher, dictionary *d, qlong count, atom *boxes) {
+    if (!patcher || !d)
+        return QERR_GENERIC;
+    std::vector<object *> copied;
+    for (qlong i = 0; boxes && i < count; i++)
+        copied.push_back(static_cast<object *>(atom_getobj(boxes + i)));
+    auto held = [&](object *b) { return std::find(copied.begin(), copied.end(), b) != copied.end(); };
+    std::vector<const t_jboxgroup *> groups;
+    for (qlong i = 0; i < jboxgroup_patchercount(patcher); i++) {
+        const t_jboxgroup *g = jboxgroup_nth(patcher, i);
+        bool whole = jboxgroup_count(g) > 0;
+        for (qlong k = 0; k < jboxgroup_count(g) && whole; k++)
+            whole = held(jboxgroup_box(g, k));
+        if (whole)
+            groups.push_back(g);
+    }
+    return write_groups(d, groups);
+}
+
+} // namespace qor

@@ -8,10 +8,12 @@
 ** always ends up with midpoints.
 */
 #include "boxes/lines/astar.h"
+#include "boxes/lines/patchline_obstacles.h"
 #include "boxes/lines/patchline_internal.h"
 #include "boxes/lines/patchline_shape.h"
 
 #include "core/classes/class_record.h"
+#include "core/utilities/c_edge.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -22,6 +24,7 @@
 #include "qor/sysmem.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,20 +35,16 @@ constexpr qlong kCell = 3;
 constexpr qlong kRouteTimeLimit = 1500;
 constexpr qlong kMargin = 10;
 
-struct IntRect {
-    qlong x, y, w, h;
-};
+using IntRect = qor::RouteRect;
 
-// What the line's cost method reads while a route is searched.
+// What the line's cost method reads while a route is searched: the
+// rectangles, and the index the search prices each cell with (built once
+// per route, since a search prices tens of thousands of cells).
 struct RouteData {
     std::vector<IntRect> obstacles;
     std::vector<IntRect> margins;
+    std::unique_ptr<qor::ObstacleIndex> index;
 };
-
-// Overlapping interiors; touching edges do not count.
-bool overlaps(const IntRect &a, const IntRect &b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
 
 qrect box_rect(object *box) {
     qrect r = {0, 0, 0, 0};
@@ -72,6 +71,7 @@ void build_route_data(jpatchline *x, RouteData &data) {
         if (m.w != 0 && m.h != 0)
             data.margins.push_back(m);
     }
+    data.index = std::make_unique<qor::ObstacleIndex>(data.obstacles, data.margins, kCell);
 }
 
 void set_midpoints(object *line, const std::vector<double> &values) {
@@ -146,16 +146,9 @@ qlong jpatchline_movementcost(object *line, t_astar *search, t_astarnode *node, 
     if (x < 0 || y < 0)
         return c * 10;
     const auto *data = static_cast<const RouteData *>(line_rec(line)->l_routedata);
-    if (!data)
+    if (!data || !data->index)
         return c;
-    const IntRect cell = {kCell * x, kCell * y, kCell, kCell};
-    for (const IntRect &o : data->obstacles)
-        if (overlaps(cell, o))
-            return c * 50;
-    for (const IntRect &m : data->margins)
-        if (overlaps(cell, m))
-            return c * 2;
-    return c;
+    return c * data->index->weight(x, y);
 }
 
 qlong jpatchline_route(object *line) {
@@ -166,8 +159,8 @@ qlong jpatchline_route(object *line) {
     jpatchline_getstartpoint(line, &sx, &sy);
     jpatchline_getendpoint(line, &ex, &ey);
     RouteData data;
-    build_route_data(x, data);
-    t_astar *search = astar_new(line, kRouteTimeLimit);
+    const bool built = qor::edge([&] { build_route_data(x, data); });
+    t_astar *search = built ? astar_new(line, kRouteTimeLimit) : nullptr;
     if (!search)
         return jpatchline_lineup(line), -1;
     astar_setorthogonal(search, 1);

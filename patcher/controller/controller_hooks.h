@@ -83,6 +83,11 @@ struct ControllerHooks {
     // is empty and cannot be set.
     qerr (*map_appendtodictionary)(object *patcher, struct _dictionary *d);
     qerr (*map_fromdictionary)(object *patcher, struct _dictionary *d, qlong only_existing);
+    // The box groups a copy of the given boxes (object atoms) carries:
+    // only those it holds whole, as "boxgroups" in the copy's patcher
+    // dictionary. Null: a copy carries no groups.
+    qerr (*boxgroups_appendcopy)(object *patcher, struct _dictionary *d, qlong count,
+                                 atom *boxes);
 };
 
 ControllerHooks &controller_hooks();

@@ -234,6 +234,8 @@ qerr jpatchercontroller_copytodictionary(object *c, qlong count, atom *boxes, di
     jpatcher_appendlinestodictionary(x->c_patcher, patcher, n, lines);
     if (lines)
         sysmem_freeptr(lines);
+    if (auto groups = qor::controller_hooks().boxgroups_appendcopy)
+        groups(x->c_patcher, patcher, qlong(atoms.size()), atoms.data());
     dictionary_appenddictionary(d, gensym("patcher"), &patcher->d_ob);
     *out = d;
     return 0;

@@ -80,7 +80,14 @@ qlong sendbox_flag(object *o) {
     return reinterpret_cast<qlong>(object_method(o, gensym("sendboxattr")));
 }
 
+// Drag items (they carry a "dragrole") write their name into the address
+// they are given; other objects answer it.
 symbol *name_answer(object *o, const char *message) {
+    if (object_attr_get(o, gensym("dragrole"))) {
+        symbol *name = nullptr;
+        object_method(o, gensym(message), &name);
+        return name;
+    }
     return static_cast<symbol *>(object_method(o, gensym(message)));
 }
 
@@ -103,7 +110,7 @@ void *drag_attr_attrui(object *p, object *drag, qlong index, object *view, symbo
         atom_setsym(&value, name);
         qor::drop_setboxattr(p, box, gensym("attr"), 1, &value);
     }
-    return nullptr;
+    return box; // a drop onto a box joins it
 }
 
 void *drag_attr_dollarargs(object *, object *drag, qlong index, object *view, symbol *) {
@@ -171,17 +178,16 @@ void *drag_message(object *, object *drag, qlong index, object *view, symbol *) 
     symbol *name = o ? name_answer(o, "getname") : nullptr;
     if (!name)
         return nullptr;
+    // The box made is the answer: a drop onto a box joins it.
     if (name == gensym("int"))
-        box_with(drag, view, index, "@qorclass number", nullptr, "");
-    else if (name == gensym("float"))
-        box_with(drag, view, index, "@qorclass flonum", nullptr, "");
-    else if (name == gensym("bang"))
-        box_with(drag, view, index, "@qorclass button", nullptr, "");
-    else if (name == gensym("list") || name == gensym("anything"))
-        box_with(drag, view, index, "@qorclass message", "text", "$1 $2");
-    else
-        box_with(drag, view, index, "@qorclass message", "text", name->name);
-    return nullptr;
+        return box_with(drag, view, index, "@qorclass number", nullptr, "");
+    if (name == gensym("float"))
+        return box_with(drag, view, index, "@qorclass flonum", nullptr, "");
+    if (name == gensym("bang"))
+        return box_with(drag, view, index, "@qorclass button", nullptr, "");
+    if (name == gensym("list") || name == gensym("anything"))
+        return box_with(drag, view, index, "@qorclass message", "text", "$1 $2");
+    return box_with(drag, view, index, "@qorclass message", "text", name->name);
 }
 
 void *drag_patcher_abstraction(object *, object *drag, qlong index, object *view, symbol *) {

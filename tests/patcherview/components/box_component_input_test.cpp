@@ -9,12 +9,15 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/qor_tooltip_window.h"
 
+#include "support/menu_driver.h"
 #include "support/window_settle.h"
 
 #include "qor/class.h"
 #include "qor/eventcontext.h"
 #include "qor/jbox.h"
 #include "qor/multitouch.h"
+
+#include "boxes/editing/jbox_editing.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,44 @@ qorclass *make_class(const char *name, bool multitouch) {
 
 qorclass *plain_class() {
     static qorclass *k = make_class("boxinput_test_box", false);
+    return k;
+}
+
+// A box whose object offers its own context-menu items: how many it
+// claims, the names it writes (at most 256), and what the user chose.
+struct MenuItems {
+    std::vector<std::string> names;
+    qlong claims = -1;
+    std::vector<std::string> chosen;
+};
+
+MenuItems &menu_items() {
+    static MenuItems m;
+    return m;
+}
+
+qlong offer_items(PaintedBox *, qlong *count, char **items, char **shortcuts, char *checked) {
+    MenuItems &m = menu_items();
+    if (*count >= 1) {
+        m.chosen.push_back(std::to_string(*count) + " " + items[*count - 1]);
+        return 0;
+    }
+    const size_t n = std::min<size_t>(m.names.size(), 256);
+    for (size_t i = 0; i < n; i++) {
+        items[i] = const_cast<char *>(m.names[i].c_str());
+        shortcuts[i] = nullptr;
+        checked[i] = i == 0;
+    }
+    *count = m.claims >= 0 ? m.claims : qlong(n);
+    return 0;
+}
+
+qorclass *menu_class() {
+    static qorclass *k = [] {
+        qorclass *c = make_class("boxinput_test_menubox", false);
+        class_addmethod(c, M(offer_items), "locked_contextmenu", ATOM_CANT, 0);
+        return c;
+    }();
     return k;
 }
 
@@ -259,6 +300,38 @@ TEST_F(BoxInput, FocusIsToldToABoxInUseOnlyAndLossOnlyAfterGain) {
     c->handleFocusGained(juce::Component::focusChangedDirectly);
     c->handleFocusLost();
     EXPECT_TRUE(heard().empty()) << "a selected box in an unlocked view is being edited";
+}
+
+TEST_F(BoxInput, AContextClickInALockedViewShowsTheObjectsItemsAndRunsTheChosenOne) {
+    BoxComponent *c = box(menu_class());
+    menu_items() = {{"Alpha", "---", "Beta"}, -1, {}};
+    const juce::ModifierKeys context(juce::ModifierKeys::popupMenuClickModifier);
+    // The separator takes no key stop: down, down lands on "Beta", id 3.
+    with_menu([&] {
+        c->mouseDown(event(c, 10, 12, 10, 12, false, context));
+        return 0;
+    },
+              [](juce::Component &w) {
+                  for (int key : {juce::KeyPress::downKey, juce::KeyPress::downKey,
+                                  juce::KeyPress::returnKey})
+                      w.getPeer()->handleKeyPress(juce::KeyPress(key));
+              });
+    EXPECT_EQ(menu_items().chosen, (std::vector<std::string>{"3 Beta"}));
+
+    // No items: nothing shows, and the press goes on as any other.
+    menu_items() = {};
+    EXPECT_EQ(jbox_boxcontextmenu(c->getBox(), v_), 0);
+
+    // An object claiming more than the menu holds loses the rest, never
+    // the memory behind the list.
+    for (int i = 0; i < 256; i++)
+        menu_items().names.push_back("item " + std::to_string(i + 1));
+    menu_items().claims = 300;
+    qlong offered = 0;
+    with_menu([&] { return int(offered = jbox_boxcontextmenu(c->getBox(), v_)); },
+              [](juce::Component &w) { w.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey)); });
+    EXPECT_EQ(offered, 256);
+    EXPECT_TRUE(menu_items().chosen.empty()) << "escape chooses nothing";
 }
 
 TEST_F(BoxInput, TheMarginTakesNoClickAwayFromTheBox) {
