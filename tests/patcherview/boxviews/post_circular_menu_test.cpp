@@ -10,6 +10,8 @@
 #include "patcherview/boxviews/post_circular_menu.h"
 #include "patcherview/components/box_component.h"
 #include "styles/colors/jcolor_juce.h"
+#include "core/classes/class_record.h"
+#include "support/attr_objects.h"
 #include "support/menu_driver.h"
 #include "support/mouse_events.h"
 #include "support/post_capture.h"
@@ -27,6 +29,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <sstream>
@@ -124,7 +127,7 @@ struct Receiver {
 object *make_receiver() {
     static qorclass *c = [] {
         qorclass *k = class_new("am_receiver_class", nullptr, nullptr, sizeof(Receiver), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(updatecommand), "updatecommand", ATOM_CANT, 0);
+        class_addmethod(k, qor::as_method(updatecommand), "updatecommand", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -134,14 +137,14 @@ object *make_receiver() {
 // The view and the application object answer as the real ones will.
 void teach(qorclass *c, bool view) {
     if (view) {
-        class_addmethod(c, reinterpret_cast<method>(listitems), "am_listitems", ATOM_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(subitems), "am_subitems", ATOM_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(appitems), "am_appitems", ATOM_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(inletitems), "am_inletitems", ATOM_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(enumitemtrack), "enumitemtrack", ATOM_CANT, 0);
+        class_addmethod(c, qor::as_method(listitems), "am_listitems", ATOM_CANT, 0);
+        class_addmethod(c, qor::as_method(subitems), "am_subitems", ATOM_CANT, 0);
+        class_addmethod(c, qor::as_method(appitems), "am_appitems", ATOM_CANT, 0);
+        class_addmethod(c, qor::as_method(inletitems), "am_inletitems", ATOM_CANT, 0);
+        class_addmethod(c, qor::as_method(enumitemtrack), "enumitemtrack", ATOM_CANT, 0);
     }
     for (const char *name : {"am_plain", "am_list", "am_sub", "am_app", "am_inlets"})
-        class_addmethod(c, reinterpret_cast<method>(heard), name, ATOM_GIMME, 0);
+        class_addmethod(c, qor::as_method(heard), name, ATOM_GIMME, 0);
 }
 
 bool read_interface(const std::string &json) {
@@ -227,15 +230,16 @@ protected:
         CanvasTest::TearDown();
     }
     bool load() { return read_interface(fixture()); }
-    std::vector<object *> selected() {
-        qlong ac = 0;
-        atom *av = nullptr;
-        object_attr_getvalueof(view_, gensym("selectedboxes"), &ac, &av);
-        std::vector<object *> out;
-        for (qlong i = 0; i < ac; i++)
-            out.push_back(static_cast<object *>(atom_getobj(av + i)));
-        sysmem_freeptr(av);
-        return out;
+    std::vector<object *> selected() { return attr_objects(view_, "selectedboxes"); }
+    // Shows a menu and chooses with keys: down so many times, then return.
+    static void choose(const std::function<void()> &show, int downs) {
+        with_menu([&] {
+            show();
+            return 0;
+        }, [downs](juce::Component &w) {
+            press(w, juce::KeyPress::downKey, downs);
+            press(w, juce::KeyPress::returnKey);
+        });
     }
 
     object *receiver_ = nullptr;
@@ -351,13 +355,7 @@ TEST_F(ActionMenu, ChosenWithKeysSendsTheCommandWithPositionTextBoxAndData) {
     ASSERT_TRUE(load());
     // Down five times: Plain, No Enabler, New Name, a, b (the disabled
     // item is passed over).
-    with_menu([&] {
-        PostCircularMenu::show(bc_, canvas());
-        return 0;
-    }, [](juce::Component &w) {
-        press(w, juce::KeyPress::downKey, 5);
-        press(w, juce::KeyPress::returnKey);
-    });
+    choose([&] { PostCircularMenu::show(bc_, canvas()); }, 5);
     EXPECT_EQ(selected(), std::vector<object *>{box_}) << "the box alone is selected";
     ASSERT_EQ(g_heard.size(), 1u);
     EXPECT_EQ(g_heard[0].receiver, view_);
@@ -383,13 +381,7 @@ TEST_F(ActionMenu, CommandsAimedAtTheApplicationReachIt) {
     object *app = gensym("qor")->thing;
     if (!app)
         GTEST_SKIP() << "no application object in this boot";
-    with_menu([&] {
-        PostCircularMenu::show(bc_, canvas());
-        return 0;
-    }, [](juce::Component &w) {
-        press(w, juce::KeyPress::downKey, 7);
-        press(w, juce::KeyPress::returnKey);
-    });
+    choose([&] { PostCircularMenu::show(bc_, canvas()); }, 7);
     ASSERT_EQ(g_heard.size(), 1u);
     EXPECT_EQ(g_heard[0].receiver, app);
     EXPECT_EQ(g_heard[0].selector, "am_app");
@@ -420,13 +412,7 @@ TEST_F(ActionMenu, WithoutModifyMenuOrAnyCountableItemOnlyTheBoxIsSelected) {
 
 TEST_F(ActionMenu, TheInletMenuListsEachCommandUnderItsHeader) {
     ASSERT_TRUE(load());
-    with_menu([&] {
-        bc_->showInletMenu(0, 0);
-        return 0;
-    }, [](juce::Component &w) {
-        press(w, juce::KeyPress::downKey, 2);
-        press(w, juce::KeyPress::returnKey);
-    });
+    choose([&] { bc_->showInletMenu(0, 0); }, 2);
     ASSERT_EQ(g_heard.size(), 1u);
     EXPECT_EQ(g_heard[0].receiver, view_);
     EXPECT_EQ(g_heard[0].selector, "am_inlets");

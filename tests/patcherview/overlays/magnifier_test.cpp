@@ -4,7 +4,10 @@
 // view it makes and the attributes kept in step both ways without echo,
 // the dimmed lens once the magnified view hides, the settings menu, and
 // the lens's pixels.
+#include "core/classes/class_record.h"
+#include "support/attr_objects.h"
 #include "support/document_window_harness.h"
+#include "tests/patcherview/canvas/document_window_editing_fixture.h"
 #include "support/menu_driver.h"
 #include "support/window_settle.h"
 
@@ -43,10 +46,6 @@ namespace {
 
 using namespace qor::test;
 
-std::string fixture(const char *name) {
-    return std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/" + name;
-}
-
 // Counts the "locked" notices a view sends, to see that a copy is not
 // copied back.
 struct Counter {
@@ -64,7 +63,7 @@ object *counter_new() {
     static qorclass *c = [] {
         qorclass *k = class_new("magnifier_test_counter", nullptr, nullptr, sizeof(Counter),
                                 nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(counter_notify), "notify", ATOM_CANT, 0);
+        class_addmethod(k, qor::as_method(counter_notify), "notify", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -139,16 +138,6 @@ protected:
             down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
             juce::MouseInputSource::defaultPressure, 0.0f, now_);
     }
-    std::vector<double> rect_attr(object *view, const char *name) {
-        qlong ac = 0;
-        atom *av = nullptr;
-        object_attr_getvalueof(view, gensym(name), &ac, &av);
-        std::vector<double> out;
-        for (qlong i = 0; i < ac; i++)
-            out.push_back(atom_getfloat(av + i));
-        sysmem_freeptr(av);
-        return out;
-    }
     juce::Image snapshot() {
         return lens()->createComponentSnapshot(lens()->getLocalBounds(), true, 1.0f);
     }
@@ -206,12 +195,12 @@ TEST_F(Magnifier, ModeOneFollowsThePointerAndShowsTwiceTheScale) {
     // window's size in canvas units round the point, at twice the scale.
     qrect r{};
     patcherview_get_rect(harness.view(), &r);
-    const std::vector<double> span = rect_attr(floating, "minimumviewspan");
+    const std::vector<double> span = attr_floats(floating, "minimumviewspan");
     ASSERT_EQ(span.size(), 4u);
     EXPECT_EQ(span, (std::vector<double>{-100, -100, r.width + 200, r.height + 200}));
     double cx = 0, cy = 0;
     patcherview_screen_to_canvas(harness.view(), at.x, at.y, &cx, &cy);
-    const std::vector<double> shown = rect_attr(floating, "visiblecanvasrect");
+    const std::vector<double> shown = attr_floats(floating, "visiblecanvasrect");
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_NEAR(shown[0], cx - 50, 1.0);
     EXPECT_NEAR(shown[1], cy - 50, 1.0);
@@ -291,12 +280,7 @@ TEST_F(Magnifier, LockPresentationAndSelectionsFollowBothWaysWithoutEcho) {
     atom a;
     atom_setobj(&a, first);
     object_attr_setvalueof(floating, gensym("selectedboxes"), 1, &a);
-    qlong ac = 0;
-    atom *av = nullptr;
-    object_attr_getvalueof(harness.view(), gensym("selectedboxes"), &ac, &av);
-    ASSERT_EQ(ac, 1);
-    EXPECT_EQ(atom_getobj(av), first);
-    sysmem_freeptr(av);
+    EXPECT_EQ(attr_objects(harness.view(), "selectedboxes"), std::vector<object *>{first});
 
     object_detach_byptr(counter, floating);
     object_free(counter);
