@@ -27,6 +27,11 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include "support/fake_input.h"
+// Xlib names its event types as macros.
+#undef KeyPress
+#undef KeyRelease
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -48,6 +53,9 @@ struct Heard {
     std::string text;
     object *box;
     void **data;
+    // The data entry at the position, read while the array lives: it goes
+    // with the menu.
+    void *entry;
 };
 
 struct Tracked {
@@ -63,10 +71,13 @@ object *g_view = nullptr; // the view the enabler renames items for
 bool g_list_nothing = false;
 
 void *heard(object *x, symbol *s, qlong argc, atom *argv) {
-    if (argc == 4)
-        g_heard.push_back({x, s->name, long(atom_getlong(argv)), atom_getsym(argv + 1)->name,
-                           static_cast<object *>(atom_getobj(argv + 2)),
-                           static_cast<void **>(atom_getobj(argv + 3))});
+    if (argc != 4)
+        return nullptr;
+    auto **data = static_cast<void **>(atom_getobj(argv + 3));
+    const long position = long(atom_getlong(argv));
+    g_heard.push_back({x, s->name, position, atom_getsym(argv + 1)->name,
+                       static_cast<object *>(atom_getobj(argv + 2)), data,
+                       data ? data[position] : nullptr});
     return nullptr;
 }
 
@@ -232,7 +243,12 @@ protected:
     bool load() { return read_interface(fixture()); }
     std::vector<object *> selected() { return attr_objects(view_, "selectedboxes"); }
     // Shows a menu and chooses with keys: down so many times, then return.
+    // The server's pointer is moved out of the way first: a menu follows
+    // where it rests, over the keys.
     static void choose(const std::function<void()> &show, int downs) {
+        FakeInput hand(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        if (hand.ready())
+            hand.move(1270, 1010);
         with_menu([&] {
             show();
             return 0;
@@ -351,7 +367,10 @@ TEST_F(ActionMenu, IdsTheMenuBarMadeTooLargeToPackNeverCollide) {
     EXPECT_EQ(g_heard[1].text, "b");
 }
 
-TEST_F(ActionMenu, ChosenWithKeysSendsTheCommandWithPositionTextBoxAndData) {
+// Shown on the test display: one at a time.
+class ActionMenuShown : public ActionMenu {};
+
+TEST_F(ActionMenuShown, ChosenWithKeysSendsTheCommandWithPositionTextBoxAndData) {
     ASSERT_TRUE(load());
     // Down five times: Plain, No Enabler, New Name, a, b (the disabled
     // item is passed over).
@@ -364,7 +383,7 @@ TEST_F(ActionMenu, ChosenWithKeysSendsTheCommandWithPositionTextBoxAndData) {
     EXPECT_EQ(g_heard[0].text, "b");
     EXPECT_EQ(g_heard[0].box, box_);
     ASSERT_NE(g_heard[0].data, nullptr);
-    EXPECT_EQ(g_heard[0].data[2], gensym("db"));
+    EXPECT_EQ(g_heard[0].entry, gensym("db"));
 
     // The highlighted enumerated items were tracked, then let go.
     ASSERT_EQ(g_tracked.size(), 3u);
@@ -376,7 +395,7 @@ TEST_F(ActionMenu, ChosenWithKeysSendsTheCommandWithPositionTextBoxAndData) {
     EXPECT_FALSE(g_tracked[2].has_text);
 }
 
-TEST_F(ActionMenu, CommandsAimedAtTheApplicationReachIt) {
+TEST_F(ActionMenuShown, CommandsAimedAtTheApplicationReachIt) {
     ASSERT_TRUE(load());
     object *app = gensym("qor")->thing;
     if (!app)
@@ -410,7 +429,7 @@ TEST_F(ActionMenu, WithoutModifyMenuOrAnyCountableItemOnlyTheBoxIsSelected) {
     EXPECT_EQ(menu.getPopupMenu(), nullptr);
 }
 
-TEST_F(ActionMenu, TheInletMenuListsEachCommandUnderItsHeader) {
+TEST_F(ActionMenuShown, TheInletMenuListsEachCommandUnderItsHeader) {
     ASSERT_TRUE(load());
     choose([&] { bc_->showInletMenu(0, 0); }, 2);
     ASSERT_EQ(g_heard.size(), 1u);
@@ -419,7 +438,7 @@ TEST_F(ActionMenu, TheInletMenuListsEachCommandUnderItsHeader) {
     EXPECT_EQ(g_heard[0].position, 2);
     EXPECT_EQ(g_heard[0].text, "in2");
     ASSERT_NE(g_heard[0].data, nullptr);
-    EXPECT_EQ(g_heard[0].data[2], gensym("in2data"));
+    EXPECT_EQ(g_heard[0].entry, gensym("in2data"));
 }
 
 // ---- the button ----

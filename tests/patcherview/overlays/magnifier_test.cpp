@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_input.h"
+#include <X11/X.h>
 #include <X11/keysym.h>
 #undef KeyPress
 
@@ -123,12 +123,12 @@ protected:
     }
     // A pointer move reaching the window under the point through its peer,
     // as the server would send it.
-    void move_to(juce::Component &window, juce::Point<int> screen) {
+    void move_to(juce::Component &window, juce::Point<int> screen, juce::ModifierKeys mods = {}) {
         juce::ComponentPeer *peer = window.getPeer();
         ASSERT_NE(peer, nullptr);
         now_ += 20;
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
-                               (screen - window.getScreenPosition()).toFloat(), {},
+                               (screen - window.getScreenPosition()).toFloat(), mods,
                                juce::MouseInputSource::defaultPressure, 0.0f, now_);
     }
     void pointer(juce::Component &window, juce::Point<int> local, bool down) {
@@ -225,12 +225,12 @@ TEST_F(Magnifier, ModeTwoOnlyWithOptionHeldOnTheServer) {
     move_to(*second(), middle_of(second_view_));
     EXPECT_EQ(lens()->getMagnifiedView(), harness.view()) << "no Option, no change";
 
-    FakeInput hand(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
-    ASSERT_TRUE(hand.ready());
-    hand.press(XK_Alt_L);
-    move_to(*second(), middle_of(second_view_) + juce::Point<int>(3, 3));
+    // Option pressed as the server reports it, its state in the events.
+    harness.x_key(XK_Alt_L, true);
+    move_to(*second(), middle_of(second_view_) + juce::Point<int>(3, 3),
+            juce::ModifierKeys(juce::ModifierKeys::altModifier));
     EXPECT_EQ(lens()->getMagnifiedView(), second_view_);
-    hand.release(XK_Alt_L);
+    harness.x_key(XK_Alt_L, false, Mod1Mask);
 }
 
 TEST_F(Magnifier, ModeThreeFollowsTheLensAsItIsDragged) {
