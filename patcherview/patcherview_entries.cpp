@@ -11,6 +11,7 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/components/box_group_component.h"
 #include "patcherview/overlays/draglist.h"
+#include "patcherview/overlays/magnifier.h"
 #include "patcherview/boxviews/jboxview.h"
 #include "patcherview/view/jpatcheranimator.h"
 #include "patcherview/view/patcherview_export.h"
@@ -119,6 +120,7 @@ void patcherview_install_hooks() {
     qor::patchers_hooks().view_toolkit_init = start_views;
     qor::boxes_hooks().view_jgraphics = patcherview_get_jgraphics;
     qor::document_hooks().patcherview_exportimage = patcherview_doexportimage;
+    qor::document_hooks().magnifier_toggle = magnifier_toggle;
     install_drag_hooks(qor::dragdrop_hooks());
     qor::boxgroup_install_hooks();
     qor::BoxesHooks &boxes = qor::boxes_hooks();

@@ -79,6 +79,34 @@ QOR_API qerr jmenu_enumerate_getfile(hashtab *items, qlong id, uint32_t *type, c
    text chosen, or -1 when none was or the object has no window. */
 QOR_API qlong jmenu_proxy_popup(qlong count, symbol **texts, object *x, qlong sx, qlong sy);
 
+/* Reading a menu's items and their commands, for menus built elsewhere
+   from the interface definition (a box's action menu). Items count from
+   0; past the end, null. Kinds: 1 a command, 2 a submenu, 3 a
+   separator, 0 for null. An item's id is the one the menu bar runs it
+   by. */
+QOR_API t_jmenuitem *jmenu_getitem(t_jmenu *menu, qlong index);
+QOR_API qlong jmenuitem_getkind(t_jmenuitem *item);
+QOR_API t_jcommand *jmenuitem_getcommand(t_jmenuitem *item);
+QOR_API qlong jmenuitem_getid(t_jmenuitem *item);
+/* The item's check mark into *checked. */
+QOR_API void jmenuitem_getcheck(t_jmenuitem *item, qlong *checked);
+/* The command of an id, or null. */
+QOR_API t_jcommand *jcommand_fromid(qlong id);
+/* A command's name (also the selector it sends), label, target ("qor",
+   "window", "owner" or a bound name), enumeration message (the empty
+   symbol for a plain command) and flag bits: 8 its items go into a
+   submenu of their own, 0x200 a section header, 0x2000 the receiver
+   fills a pop-up menu itself. The empty symbol (0 for flags) for null. */
+QOR_API symbol *jcommand_getname(t_jcommand *command);
+QOR_API symbol *jcommand_getlabel(t_jcommand *command);
+QOR_API symbol *jcommand_gettarget(t_jcommand *command);
+QOR_API symbol *jcommand_getenummsg(t_jcommand *command);
+QOR_API qlong jcommand_getflags(t_jcommand *command);
+/* The receiver's "updatecommand" answer for the command, 1 or 0; -1
+   when there is no receiver (`owner` for the target "owner"), it has no
+   such method or does not know. */
+QOR_API qlong jcommand_getenable(t_jcommand *command, object *owner);
+
 /* Reads the commands, menus and colours of an interface definition file
    ("TEXT" or "JSON"): -1 when it can't be found, the read's error, or 0. */
 QOR_API qerr jmenu_interface_fromfile(const char *name, int16_t path);

@@ -8,6 +8,7 @@
 
 #include "graphics/input/modifier_keys.h"
 #include "patcherview/components/view_holder_box_component.h"
+#include "patcherview/boxviews/post_circular_menu.h"
 #include "patcherview/overlays/inspector_button_component.h"
 
 #include "patcherview/canvas/feedback_listeners.h"
@@ -397,9 +398,13 @@ InspectorButtonComponent *PatcherComponent::getInspectorButton() const {
 
 // The button goes with the menu; a fake move lets the hover state catch up
 // with where the pointer is once the menu closes.
-void PatcherComponent::showCircleMenuFor(BoxComponent *) {
+void PatcherComponent::showCircleMenuFor(BoxComponent *box) {
     circle_menu_requests_++;
     inspector_button_.reset();
+    juce::Component::SafePointer<PatcherComponent> alive(this);
+    PostCircularMenu::show(box, this);
+    if (!alive)
+        return;
     juce::MouseInputSource mouse = juce::Desktop::getInstance().getMainMouseSource();
     if (!mouse.isDragging())
         mouse.triggerFakeMove();

@@ -12,7 +12,7 @@
 #include "patcherview/components/patchline_component.h"
 #include "patcherview/components/selected_component_set.h"
 #include "patcherview/overlays/inspector_button_component.h"
-#include "patcherview/overlays/post_circular_menu.h"
+#include "patcherview/boxviews/post_circular_menu.h"
 #include "patcherview/view/patcherview_object.h"
 
 #include "graphics/input/modifier_keys.h"

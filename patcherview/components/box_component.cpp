@@ -8,6 +8,7 @@
 
 #include "patcher/notify/patcher_viewnotices.h"
 #include "patcher/patchers/patcher_record.h"
+#include "patcherview/boxviews/post_circular_menu.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/text/textfield_component.h"
 
@@ -281,8 +282,10 @@ bool BoxComponent::boxWantsDoubleClick() {
     return zgetfn(box_, gensym("mousedoubleclick")) != nullptr;
 }
 
-// The inlet menu comes with the box action menus.
-void BoxComponent::showInletMenu(long, long) {}
+void BoxComponent::showInletMenu(long inlet, long) {
+    if (PatcherComponent *canvas = getCanvas())
+        PostCircularMenu::showInletMenu(this, canvas->getPatcherView(), int(inlet), 0);
+}
 
 bool BoxComponent::help(bool) { return false; }
 

@@ -9,7 +9,7 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/zoom_controller.h"
-#include "patcherview/overlays/post_circular_menu.h"
+#include "patcherview/boxviews/post_circular_menu.h"
 
 #include "qor/patcher.h"
 

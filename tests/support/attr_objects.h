@@ -1,6 +1,7 @@
 /*
 ** tests/support/attr_objects.h
-** The objects an object-valued attribute holds, read as a caller would.
+** The objects an object-valued attribute holds, and the numbers a numeric
+** one holds, read as a caller would.
 */
 #pragma once
 
@@ -20,6 +21,18 @@ inline std::vector<object *> attr_objects(object *x, const char *name) {
     std::vector<object *> out;
     for (qlong i = 0; i < n; i++)
         out.push_back(static_cast<object *>(atom_getobj(a + i)));
+    if (a)
+        sysmem_freeptr(a);
+    return out;
+}
+
+inline std::vector<double> attr_floats(object *x, const char *name) {
+    qlong n = 0;
+    atom *a = nullptr;
+    object_attr_getvalueof(x, gensym(name), &n, &a);
+    std::vector<double> out;
+    for (qlong i = 0; i < n; i++)
+        out.push_back(atom_getfloat(a + i));
     if (a)
         sysmem_freeptr(a);
     return out;

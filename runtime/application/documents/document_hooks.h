@@ -58,6 +58,8 @@ struct DocumentHooks {
     // "inspectorbutton"); it empties. Null: nothing shown.
     void (*clue_writemessage)(const char *section, const char *entry);
     void (*clue_clear)();
+    // Shows the magnifier, or hides it when it shows. Null: nothing.
+    void (*magnifier_toggle)();
 };
 
 DocumentHooks &document_hooks();

@@ -9,6 +9,7 @@
 #include "runtime/application/interface/interface_hooks.h"
 #include "runtime/application/application_record.h"
 #include "runtime/application/application_hooks.h"
+#include "runtime/application/documents/document_hooks.h"
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
 #include "qor/class.h"
@@ -55,6 +56,11 @@ void qor_preferences(ApplicationObject *x, symbol *, qlong, atom *) {
 }
 
 void qor_nothing(ApplicationObject *, symbol *, qlong, atom *) {}
+
+void qor_magnifier(ApplicationObject *, symbol *, qlong, atom *) {
+    if (auto toggle = qor::document_hooks().magnifier_toggle)
+        toggle();
+}
 
 // A chosen item of the editors menu: its id comes second.
 void qor_editor(ApplicationObject *, symbol *, qlong argc, atom *argv) {
@@ -121,7 +127,7 @@ void application_addmenumessages(qorclass *c) {
     class_addmethod(c, as_method(qor_itemcommand), "example", ATOM_GIMMEBACK, 0);
     class_addmethod(c, as_method(qor_nothing), "examplebyname", ATOM_GIMME, 0);
     application_addwindowhides(c);
-    class_addmethod(c, as_method(qor_nothing), "magnifier", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_magnifier), "magnifier", ATOM_GIMME, 0);
     application_addwindowmessages(c);
     application_addinterfacelistings(c);
     application_addwindowlisting(c);

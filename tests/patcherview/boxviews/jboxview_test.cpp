@@ -5,6 +5,7 @@
 ** attributes, the sizes swapped with view mode, the contained views
 ** following their outer view, hit tests through them and drag scrolling.
 */
+#include "support/attr_objects.h"
 #include "tests/patcherview/boxviews/view_box_stand_in.h"
 #include "tests/patcherview/components/box_component_fixture.h"
 
@@ -72,16 +73,7 @@ protected:
         object_attr_setlong(box, gensym("viewvisibility"), on);
         jboxview_viewvisibilitychanged(box);
     }
-    static std::vector<double> floats(object *x, const char *attr) {
-        qlong n = 0;
-        atom *a = nullptr;
-        object_attr_getvalueof(x, gensym(attr), &n, &a);
-        std::vector<double> v;
-        for (qlong i = 0; i < n; i++)
-            v.push_back(atom_getfloat(a + i));
-        sysmem_freeptr(a);
-        return v;
-    }
+    static std::vector<double> floats(object *x, const char *attr) { return attr_floats(x, attr); }
     StandIn stand_;
     std::vector<object *> boxes_;
     void (*saved_clue_)(const char *, const char *) = nullptr;
