@@ -111,6 +111,10 @@ void start_proper_classes() {
     step("fileutils_init");
     step("boxcolor_init");
     step("jpatcher_api_init");
+    // The data view's test boxes are among the interface classes the
+    // patcher's start-up makes; their folder registers them by name.
+    step("jdatatest_initclass");
+    step("jdatatree_initclass");
     step("preferences_startup");
     step("syscrypto_init");
     step("onecopy_init");
