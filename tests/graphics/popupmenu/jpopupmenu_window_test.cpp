@@ -7,6 +7,7 @@
 #include "support/boot.h"
 #include "support/menu_driver.h"
 #include "support/window_grab.h"
+#include "support/window_settle.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,12 @@ TEST_F(PopupMenuWindow, DownDownReturnChoosesTheSecondAndEscapeNothing) {
 // server, and closes when no window of the program has had the focus:
 // events made up for the menu's window alone are overridden by where the
 // real pointer is, and on a server without a window manager the menu
-// closed at the first of them.
+// closed at the first of them. The menu's timer asks whether the program
+// is the active one from its first tick, 50 ms after the menu opens, so
+// the program is made active before the menu opens, by a window of its
+// own that keeps the focus, as the window a user clicked in would:
+// focusing the menu's window once it was up lost that race on a loaded
+// machine.
 TEST_F(PopupMenuWindow, ThePointerHighlightsAndChoosesAnItem) {
     FakeInput hand(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     ASSERT_TRUE(hand.ready());
@@ -150,19 +156,21 @@ TEST_F(PopupMenuWindow, ThePointerHighlightsAndChoosesAnItem) {
         bool seen = false;
         void mouseDown(const juce::MouseEvent &) override { seen = true; }
     } down;
+    juce::Component desk;
+    desk.setBounds(600, 600, 40, 40);
+    desk.addToDesktop(0);
+    desk.setVisible(true);
+    ASSERT_TRUE(pump_until([&] { return desk.isShowing(); }));
+    hand.focus(static_cast<Window>(reinterpret_cast<juce::pointer_sized_uint>(desk.getPeer()->getNativeHandle())));
+    ASSERT_TRUE(pump_until([] { return juce::Process::isForegroundProcess(); }))
+        << "the program never became the active one";
     auto steps = std::make_unique<Steps>(std::vector<Steps::Step>{
-        // The program is the active one, as a desktop makes the program a
-        // user works in: with no window of it focused, a menu takes the
-        // first pointer event as the user having gone elsewhere and closes.
         {[&] { return (window = open_menu_window()) != nullptr; },
          [&] {
              shown_at = ms();
              window->addMouseListener(&down, true);
-             hand.focus(static_cast<Window>(reinterpret_cast<juce::pointer_sized_uint>(
-                 window->getPeer()->getNativeHandle())));
+             hand.move(row(0).x, row(0).y);
          }},
-        {[] { return juce::Process::isForegroundProcess(); },
-         [&] { hand.move(row(0).x, row(0).y); }},
         {heard("Alpha"), [&] { hand.move(row(1).x, row(1).y + 2); }},
         {heard("Beta"),
          [&] {
@@ -184,7 +192,7 @@ TEST_F(PopupMenuWindow, ThePointerHighlightsAndChoosesAnItem) {
     const int chosen = jpopupmenu_popup(menu_, {100, 100}, 0);
     steps->stop();
     hand.move(10, 10);
-    EXPECT_EQ(steps->done(), 6u);
+    EXPECT_EQ(steps->done(), 5u);
     EXPECT_EQ(chosen, 2);
     ASSERT_GE(hovered().size(), 2u);
     EXPECT_EQ(hovered()[0].text, "Alpha");
