@@ -30,6 +30,7 @@ struct CellState {
     std::map<std::pair<std::string, intptr_t>, std::vector<atom>> values;
     std::vector<std::string> heard;
     std::vector<atom> choices;
+    std::vector<char> enabled; // per choice; empty: every choice enabled
     qlong current = -1;
     std::vector<symbol *> units;
     std::string filter;
@@ -108,8 +109,13 @@ inline void rowcomponent(CellClient *x, symbol *col, t_rowref, qlong *kind, qlon
 inline void *getcelleditable(CellClient *x, symbol *, t_rowref) {
     return reinterpret_cast<void *>(intptr_t(x->state->editable ? 1 : 0));
 }
-inline void getcellmenu(CellClient *x, symbol *, t_rowref, qlong *argc, atom *argv, char **, qlong *current) {
+inline void getcellmenu(CellClient *x, symbol *, t_rowref, qlong *argc, atom *argv, char **enabled,
+                        qlong *current) {
     const std::vector<atom> &c = x->state->choices;
+    if (enabled && !x->state->enabled.empty()) {
+        *enabled = static_cast<char *>(sysmem_newptr(qlong(x->state->enabled.size())));
+        std::copy(x->state->enabled.begin(), x->state->enabled.end(), *enabled);
+    }
     std::copy_n(c.begin(), std::min<size_t>(c.size(), size_t(*argc)), argv);
     *argc = qlong(c.size());
     *current = x->state->current;

@@ -1,0 +1,136 @@
+// The label cell on the test display with events through its window's
+// peer: the real choice and unit menus opened and answered with keys, and
+// a number's drag whose pointer warps are read back from the X server.
+#include "tests/dataview/table/cell_client.h"
+
+#include "dataview/table/label_custom_component.h"
+#include "support/menu_driver.h"
+#include "support/window_settle.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qor::test;
+using Heard = std::vector<std::string>;
+
+class LabelOnScreen : public CellComponents {
+protected:
+    void on_screen() {
+        table->addToDesktop(0);
+        table->setTopLeftPosition(100, 100);
+        table->setVisible(true);
+        pump_until([&] { return table->isShowing(); });
+    }
+    void TearDown() override {
+        if (table && table->isOnDesktop())
+            table->removeFromDesktop();
+        CellComponents::TearDown();
+    }
+    // A pointer event at a point of c, through the table window's peer.
+    void pointer(juce::Component &c, juce::Point<int> p, bool down) {
+        clock_ += 20;
+        const juce::Point<float> at = table->getLocalPoint(&c, p).toFloat();
+        table->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                                           down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                                                : juce::ModifierKeys(),
+                                           juce::MouseInputSource::defaultPressure, 0.0f, clock_);
+    }
+    // A point of the cell that no child covers: where the cell's own press
+    // opens its menu.
+    std::optional<juce::Point<int>> bare(LabelCustomComponent &c) {
+        for (int x = 0; x < c.getWidth(); x++)
+            if (c.getComponentAt(x, c.getHeight() / 2) == &c)
+                return juce::Point<int>(x, c.getHeight() / 2);
+        return std::nullopt;
+    }
+    void choose(LabelCustomComponent &c, std::vector<int> keys) {
+        const std::optional<juce::Point<int>> p = bare(c);
+        ASSERT_TRUE(p.has_value()) << "the cell shows somewhere to press";
+        // A cell ignores presses for 50 ms from its making, as after an
+        // editor of it closed.
+        pump_until([&] {
+            juce::Time::getMillisecondCounter(); // brings the approximate counter up to date
+            return !c.labelJustWentAway();
+        });
+        with_menu(
+            [&] {
+                pointer(c, *p, false);
+                pointer(c, *p, true);
+                return 0;
+            },
+            [keys](juce::Component &w) {
+                for (int key : keys)
+                    w.getPeer()->handleKeyPress(juce::KeyPress(key));
+            });
+        pointer(c, *p, false);
+    }
+    static atom symbol_atom(const char *t) {
+        atom a;
+        atom_setsym(&a, gensym(t));
+        return a;
+    }
+    juce::int64 clock_ = juce::Time::currentTimeMillis();
+};
+
+TEST_F(LabelOnScreen, AChoiceMenuOpensUnderThePressAndWritesTheChoice) {
+    const int id = cells("c", 2, 0x800);
+    rows(1);
+    state.choices = {symbol_atom("low"), symbol_atom("mid"), symbol_atom("high")};
+    ASSERT_NE(show(), nullptr);
+    on_screen();
+    auto *c = cell<LabelCustomComponent>(id, 0);
+    ASSERT_NE(c, nullptr);
+    state.heard.clear();
+    choose(*c, {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    EXPECT_EQ(state.heard, (Heard{"selected c:1", "begin c:1", "value c:1 mid", "end c:1"}));
+    EXPECT_FALSE(table->cellMenuOpen);
+}
+
+TEST_F(LabelOnScreen, AUnitMenuChangesTheUnitAndKeepsTheNumber) {
+    const int id = cells("u", 2, 0x8000);
+    rows(1);
+    state.units = {gensym("ms"), gensym("s"), gensym("ticks")};
+    set("u", 1, "5 ms");
+    ASSERT_NE(show(), nullptr);
+    on_screen();
+    auto *c = cell<LabelCustomComponent>(id, 0);
+    ASSERT_NE(c, nullptr);
+    state.heard.clear();
+    choose(*c, {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    EXPECT_EQ(state.heard, (Heard{"selected u:1", "begin u:1", "value u:1 5 s", "end u:1"}));
+}
+
+// The pointer is put back inside the display when a drag nears its edge,
+// and at the press point when the drag ends: the X server says where.
+TEST_F(LabelOnScreen, ADragsPointerWarpsAreWhereTheServerPutsThePointer) {
+    const int id = cells("n", 2, 0x100);
+    rows(1);
+    set("n", 1, "1.5");
+    ASSERT_NE(show(), nullptr);
+    on_screen();
+    auto *c = cell<LabelCustomComponent>(id, 0);
+    ASSERT_NE(c, nullptr);
+    BoxyLabel &l = c->getLabel();
+    const juce::Point<int> press(l.getWidth() - 4, l.getHeight() / 2);
+    const juce::Point<int> pressOnScreen = l.localPointToGlobal(press);
+    const juce::Rectangle<int> area =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(pressOnScreen)->totalArea;
+
+    juce::Desktop::setMousePosition(pressOnScreen);
+    pointer(l, press, false);
+    pointer(l, press, true);
+    // Up to 3 pixels from the top of the screen: the pointer goes back in.
+    const juce::Point<int> nearTop = l.getLocalPoint(nullptr, juce::Point<int>(pressOnScreen.x, area.getY() + 3));
+    pointer(l, nearTop, true);
+    const juce::Point<int> keptAt = *BoxyLabel::keepInside(area, {pressOnScreen.x, area.getY() + 3});
+    EXPECT_TRUE(pump_until([&] { return juce::Desktop::getMousePosition() == keptAt; }))
+        << juce::Desktop::getMousePosition().toString() << " not " << keptAt.toString();
+    pointer(l, l.getLocalPoint(nullptr, keptAt), false);
+    EXPECT_TRUE(pump_until([&] { return juce::Desktop::getMousePosition() == pressOnScreen; }))
+        << "back where the press was: " << juce::Desktop::getMousePosition().toString();
+    ASSERT_GE(state.heard.size(), 3u);
+    EXPECT_EQ(state.heard.back(), "end n:1");
+}
+
+} // namespace
