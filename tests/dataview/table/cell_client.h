@@ -37,6 +37,7 @@ struct CellState {
     std::string description = "what the cell holds";
     bool editable = true;
     std::vector<long> rooms; // the room each "getcellvalue" was given
+    std::vector<uint32_t> filetypes; // the types a "choose" button offers
 };
 
 struct CellClient {
@@ -127,6 +128,13 @@ inline void getcellunitsyms(CellClient *x, symbol *, t_rowref, qlong *count, ato
     for (size_t i = 0; i < u.size(); i++)
         atom_setsym(*syms + i, u[i]);
 }
+inline void getcellfiletypes(CellClient *x, symbol *, t_rowref, qlong *count, uint32_t **types, char *mustfree) {
+    const auto &t = x->state->filetypes;
+    *count = qlong(t.size());
+    *types = static_cast<uint32_t *>(sysmem_newptr(qlong(sizeof(uint32_t) * (t.size() + 1))));
+    std::copy(t.begin(), t.end(), *types);
+    *mustfree = 1;
+}
 inline symbol *getcellfilterval(CellClient *x, symbol *, t_rowref) { return gensym(x->state->filter.c_str()); }
 inline void getcelldescription(CellClient *x, symbol *, t_rowref, char *text, qlong size) {
     std::snprintf(text, size_t(size), "%s", x->state->description.c_str());
@@ -154,6 +162,7 @@ inline qorclass *cell_client_class() {
         class_addmethod(k, M(getcellmenu), "getcellmenu", ATOM_CANT, 0);
         class_addmethod(k, M(getcellunitsyms), "getcellunitsyms", ATOM_CANT, 0);
         class_addmethod(k, M(getcellfilterval), "getcellfilterval", ATOM_CANT, 0);
+        class_addmethod(k, M(getcellfiletypes), "getcellfiletypes", ATOM_CANT, 0);
         class_addmethod(k, M(getcelldescription), "getcelldescription", ATOM_CANT, 0);
         class_addmethod(k, M(cellclue), "cellclue", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);

@@ -5,9 +5,17 @@
 
 #include "dataview/table/label_custom_component.h"
 #include "support/menu_driver.h"
+#include "support/temp_folder.h"
+#include "windows/dialogs/dialog_modal.h"
+#include "windows/dialogs/file_panel_component.h"
+#include "windows/dialogs/modal_editor_component.h"
+
+#include "qor/fileformat.h"
 #include "support/window_settle.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -133,4 +141,96 @@ TEST_F(LabelOnScreen, ADragsPointerWarpsAreWhereTheServerPutsThePointer) {
     EXPECT_EQ(state.heard.back(), "end n:1");
 }
 
+// Answers the dialogs the side buttons open, in the user's place.
+struct Answerer {
+    std::function<int(const std::string &kind, juce::Component &content)> answer;
+    std::vector<std::string> kinds;
+    qor::DialogResponderSlot previous;
+    explicit Answerer(std::function<int(const std::string &, juce::Component &)> a) : answer(std::move(a)) {
+        previous = qor::dialog_setresponder(&respond, this);
+    }
+    ~Answerer() { qor::dialog_setresponder(previous.responder, previous.context); }
+    static int respond(void *self, const char *kind, juce::Component &content) {
+        auto *me = static_cast<Answerer *>(self);
+        me->kinds.push_back(kind);
+        return me->answer(kind, content);
+    }
+};
+
+// "choose" for the single type 'fold' asks for a folder, and the chosen
+// folder's path becomes the cell's text; the description editor lets
+// Return start a line and writes the edited text.
+TEST_F(LabelOnScreen, TheChooseAndDescriptionButtonsClickedThroughThePeer) {
+    const int choose = cells("f", 2, 0x18), describe = cells("d", 2, 0x48);
+    rows(1);
+    state.filetypes = {FILETYPE_FOLDER};
+    ASSERT_NE(show(), nullptr);
+    on_screen();
+    TempFolder temp{"qor_choose"};
+    const juce::File sub = juce::File(juce::String(temp.dir)).getChildFile("picked");
+    ASSERT_TRUE(sub.createDirectory());
+    auto click = [&](LabelCustomComponent &c) {
+        ASSERT_NE(c.getButton(), nullptr);
+        const juce::Point<int> centre = c.getButton()->getLocalBounds().getCentre();
+        pointer(*c.getButton(), centre, false);
+        pointer(*c.getButton(), centre, true);
+        pointer(*c.getButton(), centre, false);
+    };
+
+    bool foldersOnly = false;
+    {
+        Answerer answerer([&](const std::string &, juce::Component &content) {
+            auto *panel = dynamic_cast<qor::FilePanelComponent *>(&content);
+            if (!panel)
+                return 0;
+            foldersOnly = !panel->browser().isSaveMode();
+            panel->choose({sub});
+            return 1;
+        });
+        state.heard.clear();
+        auto *f = cell<LabelCustomComponent>(choose, 0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->getButton()->getButtonText(), "choose");
+        click(*f);
+        EXPECT_TRUE(pump_until([&] { return state.heard.size() >= 3; }));
+        EXPECT_EQ(answerer.kinds, (std::vector<std::string>{"open"}));
+    }
+    EXPECT_TRUE(foldersOnly) << "an open panel";
+    ASSERT_EQ(state.heard.size(), 3u);
+    EXPECT_EQ(state.heard[0], "begin f:1");
+    EXPECT_NE(state.heard[1].find("picked"), std::string::npos) << state.heard[1];
+    EXPECT_EQ(state.heard[2], "end f:1");
+
+    bool returnStartsALine = false;
+    std::string typed;
+    {
+        Answerer answerer([&](const std::string &kind, juce::Component &content) {
+            auto *editor = dynamic_cast<qor::ModalEditorComponent *>(&content);
+            if (kind != "celleditor" || !editor)
+                return 0;
+            juce::TextEditor &text = editor->getEditor();
+            returnStartsALine = text.getReturnKeyStartsNewLine();
+            text.setText("");
+            for (juce::juce_wchar ch : juce::String("one"))
+                text.keyPressed(juce::KeyPress(int(ch), {}, ch));
+            text.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+            for (juce::juce_wchar ch : juce::String("two"))
+                text.keyPressed(juce::KeyPress(int(ch), {}, ch));
+            typed = text.getText().toStdString();
+            return 1;
+        });
+        state.heard.clear();
+        auto *d = cell<LabelCustomComponent>(describe, 0);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->getButton()->getButtonText(), "edit");
+        click(*d);
+        EXPECT_TRUE(pump_until([&] { return state.heard.size() >= 3; }));
+    }
+    EXPECT_TRUE(returnStartsALine);
+    EXPECT_EQ(typed, "one\ntwo") << "Return started a line";
+    // Without the symbol or string flags the text is parsed into atoms.
+    EXPECT_EQ(state.heard, (Heard{"begin d:1", "value d:1 one two", "end d:1"}));
+}
+
 } // namespace
+
