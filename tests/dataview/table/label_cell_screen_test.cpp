@@ -4,6 +4,7 @@
 #include "tests/dataview/table/cell_client.h"
 
 #include "dataview/table/label_custom_component.h"
+#include "support/atom_builders.h"
 #include "support/menu_driver.h"
 #include "support/temp_folder.h"
 #include "windows/dialogs/dialog_modal.h"
@@ -73,18 +74,13 @@ protected:
             });
         pointer(c, *p, false);
     }
-    static atom symbol_atom(const char *t) {
-        atom a;
-        atom_setsym(&a, gensym(t));
-        return a;
-    }
     juce::int64 clock_ = juce::Time::currentTimeMillis();
 };
 
 TEST_F(LabelOnScreen, AChoiceMenuOpensUnderThePressAndWritesTheChoice) {
     const int id = cells("c", 2, 0x800);
     rows(1);
-    state.choices = {symbol_atom("low"), symbol_atom("mid"), symbol_atom("high")};
+    state.choices = {S("low"), S("mid"), S("high")};
     ASSERT_NE(show(), nullptr);
     on_screen();
     auto *c = cell<LabelCustomComponent>(id, 0);
@@ -169,12 +165,19 @@ TEST_F(LabelOnScreen, TheChooseAndDescriptionButtonsClickedThroughThePeer) {
     TempFolder temp{"qor_choose"};
     const juce::File sub = juce::File(juce::String(temp.dir)).getChildFile("picked");
     ASSERT_TRUE(sub.createDirectory());
-    auto click = [&](LabelCustomComponent &c) {
-        ASSERT_NE(c.getButton(), nullptr);
-        const juce::Point<int> centre = c.getButton()->getLocalBounds().getCentre();
-        pointer(*c.getButton(), centre, false);
-        pointer(*c.getButton(), centre, true);
-        pointer(*c.getButton(), centre, false);
+    // Clicks the cell's button, which must read shown, and waits for the
+    // three changes of its answer.
+    auto press_button = [&](int column, const char *shown) {
+        state.heard.clear();
+        auto *c = cell<LabelCustomComponent>(column, 0);
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(c->getButton(), nullptr);
+        EXPECT_EQ(c->getButton()->getButtonText(), shown);
+        const juce::Point<int> centre = c->getButton()->getLocalBounds().getCentre();
+        pointer(*c->getButton(), centre, false);
+        pointer(*c->getButton(), centre, true);
+        pointer(*c->getButton(), centre, false);
+        EXPECT_TRUE(pump_until([&] { return state.heard.size() >= 3; }));
     };
 
     bool foldersOnly = false;
@@ -187,12 +190,7 @@ TEST_F(LabelOnScreen, TheChooseAndDescriptionButtonsClickedThroughThePeer) {
             panel->choose({sub});
             return 1;
         });
-        state.heard.clear();
-        auto *f = cell<LabelCustomComponent>(choose, 0);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->getButton()->getButtonText(), "choose");
-        click(*f);
-        EXPECT_TRUE(pump_until([&] { return state.heard.size() >= 3; }));
+        press_button(choose, "choose");
         EXPECT_EQ(answerer.kinds, (std::vector<std::string>{"open"}));
     }
     EXPECT_TRUE(foldersOnly) << "an open panel";
@@ -219,12 +217,7 @@ TEST_F(LabelOnScreen, TheChooseAndDescriptionButtonsClickedThroughThePeer) {
             typed = text.getText().toStdString();
             return 1;
         });
-        state.heard.clear();
-        auto *d = cell<LabelCustomComponent>(describe, 0);
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->getButton()->getButtonText(), "edit");
-        click(*d);
-        EXPECT_TRUE(pump_until([&] { return state.heard.size() >= 3; }));
+        press_button(describe, "edit");
     }
     EXPECT_TRUE(returnStartsALine);
     EXPECT_EQ(typed, "one\ntwo") << "Return started a line";

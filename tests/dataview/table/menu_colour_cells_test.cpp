@@ -6,6 +6,8 @@
 // through the menu window's peer.
 #include "tests/dataview/table/cell_client.h"
 
+#include "support/atom_builders.h"
+
 #include "dataview/table/color_custom_component.h"
 #include "dataview/table/colorcomponentproxy.h"
 #include "dataview/table/menu_custom_component.h"
@@ -46,15 +48,6 @@ std::vector<std::string> items_of(const juce::PopupMenu &menu) {
     return out;
 }
 
-std::vector<atom> symbols(std::initializer_list<const char *> texts) {
-    std::vector<atom> out;
-    for (const char *t : texts) {
-        atom a;
-        atom_setsym(&a, gensym(t));
-        out.push_back(a);
-    }
-    return out;
-}
 
 // Presses the keys in the menu window once it is up; what show answered.
 void press_in_menu(const std::function<void()> &show, std::vector<int> keys) {
@@ -97,9 +90,9 @@ TEST_F(MenuCells, PlainChoicesAreListedWithSeparatorsDisabledItemsAndTheTick) {
         std::vector<std::string> items; // empty: the menu does not open
     };
     const Case cases[] = {
-        {symbols({"red", "-", "blue"}), {}, 2, {"1 red", "-", "x3 blue"}},
-        {symbols({"a", "b", "c"}), {1, 0, 1}, -1, {"1 a", "(2 b)", "3 c"}},
-        {symbols({"only"}), {}, 0, {}},
+        {std::vector<atom>{S("red"), S("-"), S("blue")}, {}, 2, {"1 red", "-", "x3 blue"}},
+        {std::vector<atom>{S("a"), S("b"), S("c")}, {1, 0, 1}, -1, {"1 a", "(2 b)", "3 c"}},
+        {std::vector<atom>{S("only")}, {}, 0, {}},
         {{}, {}, -1, {}},
     };
     MenuCustomComponent *m = menu_cell(0);
@@ -168,26 +161,22 @@ TEST_F(MenuCells, AFontMenusItemsFollowItsFlagsAndTheFavourites) {
 }
 
 TEST_F(MenuCells, AnIndexMenuShowsTheChoiceAtTheClientsIndexAndNothingOutsideThem) {
-    state.choices = symbols({"zero", "one", "two", "three"});
+    state.choices = std::vector<atom>{S("zero"), S("one"), S("two"), S("three")};
     const int id = cells("m", 5, 0x1);
     rows(1);
-    state.values[{"m", 1}] = {};
-    atom three;
-    atom_setlong(&three, 3);
-    state.values[{"m", 1}] = {three};
+    state.values[{"m", 1}] = {L(3)};
     ASSERT_NE(show(), nullptr);
     auto *m = cell<MenuCustomComponent>(id, 0);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->currentIndex(), 3);
     EXPECT_EQ(m->shownText(), "three");
-    atom_setlong(&three, 7);
-    state.values[{"m", 1}] = {three};
+    state.values[{"m", 1}] = {L(7)};
     m->setState();
     EXPECT_EQ(m->shownText(), "") << "an index outside the choices shows only the arrow";
 }
 
 TEST_F(MenuCells, AChoiceFromTheShownMenuIsWrittenBetweenBeginAndEnd) {
-    state.choices = symbols({"red", "blue"});
+    state.choices = std::vector<atom>{S("red"), S("blue")};
     const int plain = cells("p", 5, 0);
     const int index = cells("i", 5, 0x1);
     rows(1);
@@ -241,15 +230,6 @@ protected:
         return cell<ColorCustomComponent>(id, 0);
     }
     void values(intptr_t row, std::vector<atom> v) { state.values[{"c", row}] = std::move(v); }
-    static std::vector<atom> reals(std::initializer_list<double> v) {
-        std::vector<atom> out;
-        for (double d : v) {
-            atom a;
-            atom_setfloat(&a, d);
-            out.push_back(a);
-        }
-        return out;
-    }
     int id = 0;
 };
 
@@ -269,9 +249,9 @@ TEST_F(ColourCells, ThreeOrFourNumbersAreAColourOneDictionaryAFillAndTwoAreIgnor
     atom dict;
     atom_setobj(&dict, d);
     const Case cases[] = {
-        {reals({1, 0, 0}), 0xffff0000, false},
-        {reals({0, 0, 1, 0.5}), 0x800000ff, false},
-        {reals({0.2, 0.3}), 0x800000ff, false}, // unchanged
+        {std::vector<atom>{F(1), F(0), F(0)}, 0xffff0000, false},
+        {std::vector<atom>{F(0), F(0), F(1), F(0.5)}, 0x800000ff, false},
+        {std::vector<atom>{F(0.2), F(0.3)}, 0x800000ff, false}, // unchanged
         {{}, 0x800000ff, false},                // unchanged
         {{dict}, 0x800000ff, true},
     };
@@ -320,7 +300,7 @@ TEST_F(ColourCells, ThePopupOpensBesideTheCellAndNotAgainWithin500msOfHiding) {
     colorpopup_initclass();
     ColorCustomComponent *c = colour_cell();
     ASSERT_NE(c, nullptr);
-    values(1, reals({0, 1, 0, 1}));
+    values(1, std::vector<atom>{F(0), F(1), F(0), F(1)});
     c->setState();
     EXPECT_EQ(c->returnKeyPressed(), 1);
     ASSERT_NE(c->colorPopup, nullptr);
@@ -349,4 +329,48 @@ TEST_F(ColourCells, ThePopupOpensBesideTheCellAndNotAgainWithin500msOfHiding) {
     EXPECT_EQ(table->colourPopupCell, nullptr);
 }
 
+// A colour cell dragged onto the colour cell of another row, with pointer
+// events through the window's peer: the second row's value becomes the
+// first one's colour as four numbers, between begin and end change.
+TEST_F(ColourCells, AColourDraggedOntoAnotherRowsCellIsWrittenThere) {
+    ColorCustomComponent *from = colour_cell();
+    ASSERT_NE(from, nullptr);
+    ColorCustomComponent *to = cell<ColorCustomComponent>(id, 1);
+    ASSERT_NE(to, nullptr);
+    values(1, std::vector<atom>{F(0.2), F(0.4), F(0.6), F(1)}); // whole steps of 1/255, as the cell keeps its colour
+    from->setState();
+    struct Window : juce::Component, juce::DragAndDropContainer {} window;
+    window.setSize(table->getWidth(), table->getHeight());
+    window.addAndMakeVisible(table);
+    window.addToDesktop(0);
+    window.setTopLeftPosition(200, 200);
+    window.setVisible(true);
+    ASSERT_TRUE(pump_until([&] { return window.isShowing(); }));
+    juce::int64 clock = juce::Time::currentTimeMillis();
+    auto pointer = [&](ColorCustomComponent &c, juce::Point<int> p, bool down) {
+        clock += 30;
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                           window.getLocalPoint(&c, p).toFloat(),
+                                           down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                                                : juce::ModifierKeys(),
+                                           juce::MouseInputSource::defaultPressure, 0.0f, clock);
+    };
+    const juce::Point<int> middle = from->getLocalBounds().getCentre();
+    state.heard.clear();
+    pointer(*from, middle, false);
+    pointer(*from, middle, true);
+    pointer(*from, middle + juce::Point<int>(6, 4), true);
+    EXPECT_TRUE(from->dragStarted) << "a colour cell drags its colour";
+    pointer(*to, middle, true);
+    pointer(*to, middle + juce::Point<int>(1, 0), true);
+    pointer(*to, middle + juce::Point<int>(1, 0), false);
+    EXPECT_TRUE(pump_until([&] { return state.heard.size() >= 3; }));
+    EXPECT_EQ(state.heard, (Heard{"begin c:2", "value c:2 0.2 0.4 0.6 1", "end c:2"}));
+    // The drag image fades out on its own window: it goes before the display.
+    EXPECT_TRUE(pump_until([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    window.removeChildComponent(table);
+    window.removeFromDesktop();
+}
+
 } // namespace
+
