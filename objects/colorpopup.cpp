@@ -63,7 +63,7 @@ void *popup_new(symbol *, qlong argc, atom *argv) {
 void popup_free(ColorPopup *x) {
     if (ColorPopupWindow *w = x->window) {
         x->window = nullptr;
-        w->onHiding = nullptr; // a freed pop-up announces "free", not its hiding
+        w->onHiding = nullptr; // its owner, freeing it, knows it goes
         w->hide();
         delete w;
     }

@@ -352,6 +352,10 @@ void ColorCustomComponent::hidePopup() {
         colorPopup = nullptr;
         if (o && o->colourPopupCell == this)
             o->colourPopupCell = nullptr;
+        // A pop-up still shown hides as it goes: the link ends the open
+        // change and arms the reopen guard, as when it hides by itself.
+        if (popupOpen && link)
+            colorcomponentproxy_notify(link, gensym("colorpopup"), gensym("popuphiding"), popup, nullptr);
         object_free(popup);
     }
     colorWell = nullptr;

@@ -77,32 +77,32 @@ protected:
     juce::int64 clock_ = juce::Time::currentTimeMillis();
 };
 
-TEST_F(LabelOnScreen, AChoiceMenuOpensUnderThePressAndWritesTheChoice) {
-    const int id = cells("c", 2, 0x800);
+// A choice menu writes the choice; a unit menu changes the unit and keeps
+// the number.
+TEST_F(LabelOnScreen, ChoiceAndUnitMenusOpenUnderThePressAndWriteTheChoice) {
+    const int choices = cells("c", 2, 0x800), units = cells("u", 2, 0x8000);
     rows(1);
     state.choices = {S("low"), S("mid"), S("high")};
-    ASSERT_NE(show(), nullptr);
-    on_screen();
-    auto *c = cell<LabelCustomComponent>(id, 0);
-    ASSERT_NE(c, nullptr);
-    state.heard.clear();
-    choose(*c, {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
-    EXPECT_EQ(state.heard, (Heard{"selected c:1", "begin c:1", "value c:1 mid", "end c:1"}));
-    EXPECT_FALSE(table->cellMenuOpen);
-}
-
-TEST_F(LabelOnScreen, AUnitMenuChangesTheUnitAndKeepsTheNumber) {
-    const int id = cells("u", 2, 0x8000);
-    rows(1);
     state.units = {gensym("ms"), gensym("s"), gensym("ticks")};
     set("u", 1, "5 ms");
     ASSERT_NE(show(), nullptr);
     on_screen();
-    auto *c = cell<LabelCustomComponent>(id, 0);
-    ASSERT_NE(c, nullptr);
-    state.heard.clear();
-    choose(*c, {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
-    EXPECT_EQ(state.heard, (Heard{"selected u:1", "begin u:1", "value u:1 5 s", "end u:1"}));
+    struct Case {
+        int column;
+        Heard heard;
+    };
+    const Case cases[] = {
+        {choices, {"selected c:1", "begin c:1", "value c:1 mid", "end c:1"}},
+        {units, {"selected u:1", "begin u:1", "value u:1 5 s", "end u:1"}},
+    };
+    for (const Case &k : cases) {
+        auto *c = cell<LabelCustomComponent>(k.column, 0);
+        ASSERT_NE(c, nullptr);
+        state.heard.clear();
+        choose(*c, {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+        EXPECT_EQ(state.heard, k.heard);
+        EXPECT_FALSE(table->cellMenuOpen);
+    }
 }
 
 // The pointer is put back inside the display when a drag nears its edge,

@@ -323,10 +323,17 @@ TEST_F(ColourCells, ThePopupOpensBesideTheCellAndNotAgainWithin500msOfHiding) {
     c->popUpColourSelector();
     EXPECT_TRUE(c->popupOpen);
 
-    // Obscuring the table closes it.
+    // Obscuring the table closes it: the pop-up hides as it goes, which
+    // ends the cell's open state and arms the guard again.
+    c->notifyBegin();
+    state.heard.clear();
     table->obscuring(nullptr, false);
     EXPECT_EQ(c->colorPopup, nullptr);
     EXPECT_EQ(table->colourPopupCell, nullptr);
+    EXPECT_FALSE(c->popupOpen);
+    EXPECT_EQ(state.heard, (Heard{"end c:1"})) << "the open change ended";
+    c->popUpColourSelector();
+    EXPECT_EQ(c->colorPopup, nullptr) << "not reopened within 500 ms";
 }
 
 // A colour cell dragged onto the colour cell of another row, with pointer
