@@ -234,6 +234,20 @@ TEST_F(TestBoxWindow, JdatatestsColourCellOpensItsPopupAndShowsItsSwatch) {
     EXPECT_TRUE(qor::test::pump_until([&] { return !cell->popupOpen; }));
     EXPECT_EQ(table->getClickScreen(), nullptr);
 
+    // Half a second on, a click opens it again; a click anywhere else on
+    // the table lands on the click screen and closes it.
+    const juce::int64 hid = juce::Time::currentTimeMillis();
+    qor::test::pump_until([&] { return juce::Time::currentTimeMillis() - hid > 550; });
+    harness.wait(600);
+    harness.click(at(*cell, cell->getLocalBounds().getCentre()));
+    ASSERT_TRUE(qor::test::pump_until([&] { return cell->popupOpen; })) << "reopened after the guard";
+    ASSERT_NE(table->getClickScreen(), nullptr);
+    harness.wait(600);
+    harness.click(at(*table, {4, table->getHeight() - 4}));
+    EXPECT_TRUE(qor::test::pump_until([&] { return !cell->popupOpen; })) << "the click screen closed it";
+    EXPECT_EQ(cell->colorPopup, nullptr);
+    EXPECT_EQ(table->getClickScreen(), nullptr);
+
     struct Case {
         const char *what;
         juce::Colour colour;
