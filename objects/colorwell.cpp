@@ -116,6 +116,16 @@ void colorwell_change(object *well, const t_fillspec *fill) {
         object_notify(well, sym("colorchange"), const_cast<t_fillspec *>(fill));
 }
 
+void colorwell_getfill(object *well, t_fillspec *fill) {
+    if (!fill)
+        return;
+    *fill = t_fillspec{};
+    if (!well || !g_class || object_classname(well) != sym("colorwell"))
+        return;
+    auto *x = reinterpret_cast<ColorWell *>(well);
+    *fill = x->fill;
+}
+
 void colorwell_endtransaction(object *well) {
     if (well)
         object_notify(well, sym("colorwell_endtransaction"), nullptr);

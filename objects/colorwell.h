@@ -21,5 +21,7 @@ void colorwell_initclass(void);
 void colorwell_begintransaction(object *well);
 void colorwell_change(object *well, const t_fillspec *fill);
 void colorwell_endtransaction(object *well);
+/* The fill "set" last stored (all zero for none, or for another object). */
+void colorwell_getfill(object *well, t_fillspec *fill);
 
 } // extern "C"

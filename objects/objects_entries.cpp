@@ -4,6 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "objects/objects_entries.h"
+#include "objects/colorpopup.h"
 #include "objects/colorwell.h"
 
 #include "core/hooks/install.h"
@@ -99,6 +100,7 @@ void objects_initclasses() {
         select_initclass,
         setclock_initclass,
         colorwell_initclass,
+        colorpopup_initclass,
     };
     for (auto initclass : classes)
         initclass();

@@ -51,6 +51,8 @@ void select_initclass();
 void setclock_initclass();
 /* The least "colorwell" box (objects/colorwell.cpp). */
 void colorwell_initclass(void);
+/* The least colour pop-up "colorpopup" (objects/colorpopup.cpp). */
+extern "C" void colorpopup_initclass(void);
 void objects_initclasses();
 
 /* The dictionary box class, made by the object system's boot. */

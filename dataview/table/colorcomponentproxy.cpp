@@ -81,8 +81,8 @@ void colorcomponentproxy_notify(t_colorcomponentproxy *x, symbol *, symbol *msg,
         cell->popupOpen = false;
         cell->repaint();
         x->lasthidetime = juce::Time::currentTimeMillis();
-        if (cell->owner)
-            cell->owner->removeClickScreen();
+        if (DataViewComponent *owner = cell->liveOwner())
+            owner->removeClickScreen();
     } else if (msg == sym("colorwell_begintransaction")) {
         x->intransaction = 1;
         cell->notifyBegin();

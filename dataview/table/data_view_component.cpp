@@ -8,6 +8,8 @@
 #include "dataview/table/table_header_caption_tracker.h"
 
 #include "dataview/table/check_box_custom_component.h"
+#include "dataview/table/color_custom_component.h"
+#include "dataview/table/menu_custom_component.h"
 #include "dataview/table/data_table_flags.h"
 #include "dataview/table/data_view_click_screen_component.h"
 #include "dataview/table/label_custom_component.h"
@@ -111,9 +113,13 @@ void DataViewComponent::patcherinvis(object *) {
 
 void DataViewComponent::obscuring() { obscuring(view_, false); }
 
-// The colour cell's pop-up (which hides when its owner goes) comes with
-// the colour cells; until then nothing here holds a pop-up open.
-void DataViewComponent::obscuring(object *, bool) {}
+// A colour pop-up does not outlive the sight of its cell.
+void DataViewComponent::obscuring(object *, bool closing) {
+    if (ColorCustomComponent *cell = colourPopupCell) {
+        colourPopupCell = nullptr;
+        cell->ownerClosing(closing);
+    }
+}
 
 void DataViewComponent::resizeToContainer(double canvasWidth, double canvasHeight) {
     t_jdataview *dv = dataView();
@@ -638,6 +644,12 @@ juce::Component *DataViewComponent::newCustomComponent(qlong kind, qlong options
         break;
     case 3:
         made = new SliderCustomComponent(*this, options, label);
+        break;
+    case 4:
+        made = new ColorCustomComponent(*this, options, label);
+        break;
+    case 5:
+        made = new MenuCustomComponent(*this, options, label);
         break;
     default:
         return nullptr;

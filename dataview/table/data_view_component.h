@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 
+class ColorCustomComponent;
 class InfoButtonComponent;
 class DataViewClickScreenComponent;
 class ZoomController;
@@ -196,6 +197,8 @@ public:
     // The cell whose label editor is open (written by the label cell).
     void setEditedCell(void *section, int column, int row);
     bool cellMenuOpen = false;
+    // The colour cell whose colour pop-up is open, or null.
+    ColorCustomComponent *colourPopupCell = nullptr;
 
 private:
     // The count a client answered, cut to the room it was given with a

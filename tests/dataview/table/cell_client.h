@@ -30,12 +30,14 @@ struct CellState {
     std::map<std::pair<std::string, intptr_t>, std::vector<atom>> values;
     std::vector<std::string> heard;
     std::vector<atom> choices;
+    std::vector<char> enabled; // per choice; empty: every choice enabled
     qlong current = -1;
     std::vector<symbol *> units;
     std::string filter;
     std::string description = "what the cell holds";
     bool editable = true;
     std::vector<long> rooms; // the room each "getcellvalue" was given
+    std::vector<uint32_t> filetypes; // the types a "choose" button offers
 };
 
 struct CellClient {
@@ -108,8 +110,13 @@ inline void rowcomponent(CellClient *x, symbol *col, t_rowref, qlong *kind, qlon
 inline void *getcelleditable(CellClient *x, symbol *, t_rowref) {
     return reinterpret_cast<void *>(intptr_t(x->state->editable ? 1 : 0));
 }
-inline void getcellmenu(CellClient *x, symbol *, t_rowref, qlong *argc, atom *argv, char **, qlong *current) {
+inline void getcellmenu(CellClient *x, symbol *, t_rowref, qlong *argc, atom *argv, char **enabled,
+                        qlong *current) {
     const std::vector<atom> &c = x->state->choices;
+    if (enabled && !x->state->enabled.empty()) {
+        *enabled = static_cast<char *>(sysmem_newptr(qlong(x->state->enabled.size())));
+        std::copy(x->state->enabled.begin(), x->state->enabled.end(), *enabled);
+    }
     std::copy_n(c.begin(), std::min<size_t>(c.size(), size_t(*argc)), argv);
     *argc = qlong(c.size());
     *current = x->state->current;
@@ -120,6 +127,13 @@ inline void getcellunitsyms(CellClient *x, symbol *, t_rowref, qlong *count, ato
     *syms = static_cast<atom *>(sysmem_newptr(qlong(sizeof(atom) * (u.size() + 1))));
     for (size_t i = 0; i < u.size(); i++)
         atom_setsym(*syms + i, u[i]);
+}
+inline void getcellfiletypes(CellClient *x, symbol *, t_rowref, qlong *count, uint32_t **types, char *mustfree) {
+    const auto &t = x->state->filetypes;
+    *count = qlong(t.size());
+    *types = static_cast<uint32_t *>(sysmem_newptr(qlong(sizeof(uint32_t) * (t.size() + 1))));
+    std::copy(t.begin(), t.end(), *types);
+    *mustfree = 1;
 }
 inline symbol *getcellfilterval(CellClient *x, symbol *, t_rowref) { return gensym(x->state->filter.c_str()); }
 inline void getcelldescription(CellClient *x, symbol *, t_rowref, char *text, qlong size) {
@@ -148,6 +162,7 @@ inline qorclass *cell_client_class() {
         class_addmethod(k, M(getcellmenu), "getcellmenu", ATOM_CANT, 0);
         class_addmethod(k, M(getcellunitsyms), "getcellunitsyms", ATOM_CANT, 0);
         class_addmethod(k, M(getcellfilterval), "getcellfilterval", ATOM_CANT, 0);
+        class_addmethod(k, M(getcellfiletypes), "getcellfiletypes", ATOM_CANT, 0);
         class_addmethod(k, M(getcelldescription), "getcelldescription", ATOM_CANT, 0);
         class_addmethod(k, M(cellclue), "cellclue", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);

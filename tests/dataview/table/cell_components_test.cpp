@@ -6,6 +6,8 @@
 #include "tests/dataview/table/cell_client.h"
 
 #include "dataview/table/check_box_custom_component.h"
+#include "dataview/table/color_custom_component.h"
+#include "dataview/table/menu_custom_component.h"
 #include "dataview/table/data_view_click_screen_component.h"
 #include "dataview/table/label_custom_component.h"
 #include "dataview/table/slider_custom_component.h"
@@ -30,7 +32,8 @@ TEST_F(CellComponents, EachKindMakesItsComponentAndFlag0x1000DisablesIt) {
     const Case cases[] = {
         {1, 0, "check", true},   {2, 0, "label", true},    {3, 0, "slider", true},
         {1, 0x1000, "check", false}, {2, 0x1001, "label", false}, {3, 0x1003, "slider", false},
-        {4, 0, nullptr, true},   {5, 0, nullptr, true},    {0, 0, nullptr, true},
+        {4, 0, "colour", true},  {5, 0x1, "menu", true},   {4, 0x1000, "colour", false},
+        {5, 0x1000, "menu", false}, {0, 0, nullptr, true},
         {9, 0, nullptr, true},
     };
     int n = 0;
@@ -45,6 +48,8 @@ TEST_F(CellComponents, EachKindMakesItsComponentAndFlag0x1000DisablesIt) {
         const std::string kind = dynamic_cast<CheckBoxCustomComponent *>(made) ? "check"
                                  : dynamic_cast<LabelCustomComponent *>(made) ? "label"
                                  : dynamic_cast<SliderCustomComponent *>(made) ? "slider"
+                                 : dynamic_cast<ColorCustomComponent *>(made)  ? "colour"
+                                 : dynamic_cast<MenuCustomComponent *>(made)   ? "menu"
                                  : ""; // nothing, or the toolkit's placeholder
         EXPECT_EQ(kind, cases[i].made ? cases[i].made : "");
         if (auto *cell = dynamic_cast<DataTableComponent *>(made)) {

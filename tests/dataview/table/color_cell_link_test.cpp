@@ -8,6 +8,7 @@
 #include "dataview/table/data_view_click_screen_component.h"
 #include "tests/dataview/table/table_client.h"
 
+#include "objects/colorpopup.h"
 #include "objects/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
 #include "qor/attr.h"
@@ -46,10 +47,14 @@ void vc_value(ValueClient *x, symbol *, t_rowref, qlong argc, atom *argv) {
     x->heard->push_back(v);
 }
 
-// A stand-in for the colour pop-up: an object of the class name the link
-// knows, freed by the cell.
-struct Popup {
-    object ob;
+// A colour cell placed at (section, row, column) as the table places one,
+// showing a colour or a fill.
+struct TestColourCell : ColorCustomComponent {
+    TestColourCell(DataViewComponent *table, void *section, int row, int column, bool fill)
+        : ColorCustomComponent(*table, 0, gensym("color")) {
+        setSectionRowAndColumn(section, row, column);
+        isFill = fill;
+    }
 };
 
 class ColourCellLink : public TableComponent {
@@ -85,13 +90,12 @@ protected:
     void notify(ColorCustomComponent &cell, const char *msg, void *sender = nullptr, void *data = nullptr) {
         colorcomponentproxy_notify(cell.link, gensym("colorwell"), gensym(msg), sender, data);
     }
+    // A pop-up never shown, over any object as its well.
     object *new_popup() {
-        static qorclass *k = [] {
-            qorclass *c = class_new("colorpopup", nullptr, nullptr, sizeof(Popup), nullptr, 0);
-            class_register(gensym("nobox"), c);
-            return c;
-        }();
-        return static_cast<object *>(object_alloc(k));
+        colorpopup_initclass();
+        atom well;
+        atom_setobj(&well, &vclient->ob);
+        return static_cast<object *>(object_new_typed(gensym("nobox"), gensym("colorpopup"), 1, &well));
     }
     static t_fillspec solid(double r, double g, double b, double a) {
         t_fillspec f{};
@@ -109,7 +113,7 @@ protected:
 };
 
 TEST_F(ColourCellLink, ATransactionIsOneBeginAndOneEndAroundAllItsValues) {
-    ColorCustomComponent cell(table, section, 1, id, false);
+    TestColourCell cell(table, section, 1, id, false);
     ASSERT_NE(cell.link, nullptr);
     notify(cell, "colorwell_begintransaction");
     for (int i = 0; i < 10; i++) {
@@ -136,7 +140,7 @@ TEST_F(ColourCellLink, AChangeOutsideATransactionIsBracketedAlone) {
     };
     for (const Case &c : cases) {
         heard.clear();
-        ColorCustomComponent cell(table, section, 0, id, c.fill);
+        TestColourCell cell(table, section, 0, id, c.fill);
         t_fillspec f = solid(1, 0, 0, 0.5);
         notify(cell, "colorchange", nullptr, &f);
         EXPECT_EQ(heard, c.heard) << (c.fill ? "fill cell" : "colour cell");
@@ -147,7 +151,7 @@ TEST_F(ColourCellLink, AChangeOutsideATransactionIsBracketedAlone) {
 }
 
 TEST_F(ColourCellLink, HidingEndsTheChangeTakesTheScreenAwayAndAStaleClickDoesNothing) {
-    ColorCustomComponent cell(table, section, 0, id, false);
+    TestColourCell cell(table, section, 0, id, false);
     object *popup = new_popup();
     cell.colorPopup = popup;
     cell.popupOpen = true;
@@ -174,7 +178,7 @@ TEST_F(ColourCellLink, HidingEndsTheChangeTakesTheScreenAwayAndAStaleClickDoesNo
 }
 
 TEST_F(ColourCellLink, AClickInTheScreenWhileThePopupLivesClosesIt) {
-    ColorCustomComponent cell(table, section, 0, id, false);
+    TestColourCell cell(table, section, 0, id, false);
     object *popup = new_popup();
     cell.colorPopup = popup;
     object_attach_byptr_register(cell.link, popup, gensym("nobox"));
@@ -199,7 +203,7 @@ protected:
 };
 
 TEST_F(ColourWellOfTheCell, TheHiddenWellLivesInTheLinksOwnPatcherAndTakesAnyNameAsOne) {
-    ColorCustomComponent cell(table, section, 0, id, false);
+    TestColourCell cell(table, section, 0, id, false);
     t_fillspec f = solid(0.1, 0.2, 0.3, 1);
     // A name that, written into creation text, would have made attributes of its own.
     symbol *name = gensym("my colour @hidden 0 \"quoted\" @isfillattr 1");

@@ -6,6 +6,11 @@
 #include "dataview/dataview_entries.h"
 #include "dataview/table/tree/data_tree_component.h"
 #include "dataview/table/data_view_component.h"
+#include "dataview/table/color_custom_component.h"
+#include "objects/color_popup_window.h"
+#include "objects/colorpopup.h"
+#include "objects/colorwell.h"
+#include "patcher/patchers/patcher_object.h"
 #include "dataview/table/testboxes/jdatatest.h"
 #include "dataview/table/tree/jdatatree.h"
 #include "support/document_window_harness.h"
@@ -18,6 +23,7 @@
 #include "qor/attr.h"
 #include "qor/jdataview.h"
 #include "qor/object.h"
+#include "qor/patcher.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -65,6 +71,8 @@ protected:
         ASSERT_TRUE(harness.ready()) << harness.failure();
         jdatatest_initclass();
         jdatatree_initclass();
+        colorwell_initclass();
+        colorpopup_initclass();
     }
     bool open(const char *cls, int w, int h) {
         folder.put(std::string(cls) + ".qorpat", document(cls, w, h));
@@ -173,4 +181,120 @@ TEST_F(TestBoxWindow, JdatatreetestShowsTheDefaultFolderAndOpensOnAClick) {
                 posts.contains("jdatatreetest: select callback for"));
 }
 
+// A press and release on column two's header, as the server hands them
+// to the window, sorts each section; a second one reverses the order.
+TEST_F(TestBoxWindow, AHeaderClickThroughThePeerSortsJdatatest) {
+    ASSERT_TRUE(open("jdatatest", 480, 300)) << harness.failure();
+    auto *table = shown<DataViewComponent>();
+    ASSERT_NE(table, nullptr);
+    t_jdataview *dv = table->dataView();
+    juce::TableHeaderComponent &header = table->getTable()->getHeader();
+    const int two = int(jdataview_colname2id(dv, sym("two")));
+    const juce::Rectangle<int> cap = header.getColumnPosition(header.getIndexOfColumnId(two, true));
+    ASSERT_FALSE(cap.isEmpty()) << "column two shows its header";
+    const juce::Point<float> p = at(header, cap.getCentre());
+    const std::vector<std::vector<intptr_t>> orders = {{2, 1}, {1, 2}};
+    std::vector<intptr_t> first = rows_of(dv, 1);
+    harness.click(p);
+    EXPECT_TRUE(qor::test::pump_until([&] { return rows_of(dv, 1) != first; })) << "the first click sorts";
+    EXPECT_EQ(header.getSortColumnId(), two);
+    first = rows_of(dv, 1);
+    const std::vector<intptr_t> second = rows_of(dv, 2);
+    harness.wait(600); // not a double click
+    harness.click(p);
+    EXPECT_TRUE(qor::test::pump_until([&] { return rows_of(dv, 1) != first; })) << "the second click reverses";
+    EXPECT_NE(rows_of(dv, 2), second) << "each section on its own";
+}
+
+// The colour cell of row 4: a click through the peer opens the colour
+// pop-up beside the cell; a colour chosen in it reaches the client; the
+// swatch's pixels on the server: flat for an opaque colour, a dark and a
+// light half for one with alpha 0.5, two ends for a gradient fill.
+TEST_F(TestBoxWindow, JdatatestsColourCellOpensItsPopupAndShowsItsSwatch) {
+    ASSERT_TRUE(open("jdatatest", 480, 300)) << harness.failure();
+    auto *table = shown<DataViewComponent>();
+    ASSERT_NE(table, nullptr);
+    ColorCustomComponent *cell = shown<ColorCustomComponent>();
+    ASSERT_NE(cell, nullptr) << "row 4 of column five is a colour cell";
+
+    qor::test::PostCapture posts;
+    harness.click(at(*cell, cell->getLocalBounds().getCentre()));
+    ASSERT_TRUE(qor::test::pump_until([&] { return cell->popupOpen; })) << "the click opens the pop-up";
+    ColorPopupWindow *popup = colorpopup_window(cell->colorPopup);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isShowing());
+    EXPECT_GE(popup->getScreenX(), cell->getScreenBounds().getRight()) << "beside the cell";
+    EXPECT_NE(table->getClickScreen(), nullptr);
+    EXPECT_EQ(jpatcher_get_count(harness.patcher()), 1) << "the user's patcher holds no hidden well";
+
+    popup->getSelector().setCurrentColour(juce::Colours::red, juce::sendNotificationSync);
+    ASSERT_TRUE(qor::test::pump_until([&] { return posts.contains("some other value row 4"); }))
+        << "the chosen colour reaches the client";
+    popup->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(qor::test::pump_until([&] { return !cell->popupOpen; }));
+    EXPECT_EQ(table->getClickScreen(), nullptr);
+
+    // Half a second on, a click opens it again; a click anywhere else on
+    // the table lands on the click screen and closes it.
+    const juce::int64 hid = juce::Time::currentTimeMillis();
+    qor::test::pump_until([&] { return juce::Time::currentTimeMillis() - hid > 550; });
+    harness.wait(600);
+    harness.click(at(*cell, cell->getLocalBounds().getCentre()));
+    ASSERT_TRUE(qor::test::pump_until([&] { return cell->popupOpen; })) << "reopened after the guard";
+    ASSERT_NE(table->getClickScreen(), nullptr);
+    harness.wait(600);
+    harness.click(at(*table, {4, table->getHeight() - 4}));
+    EXPECT_TRUE(qor::test::pump_until([&] { return !cell->popupOpen; })) << "the click screen closed it";
+    EXPECT_EQ(cell->colorPopup, nullptr);
+    EXPECT_EQ(table->getClickScreen(), nullptr);
+
+    struct Case {
+        const char *what;
+        juce::Colour colour;
+        bool gradient;
+    };
+    const Case cases[] = {
+        {"opaque", juce::Colour::fromFloatRGBA(0, 0, 1, 1), false},
+        {"alpha", juce::Colour::fromFloatRGBA(1, 0, 0, 0.5f), false},
+        {"gradient", {}, true},
+    };
+    const juce::Rectangle<float> r = cell->swatchBounds();
+    const int cx = int(r.getCentreX()), cy = int(r.getCentreY());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cell->isFill = c.gradient;
+        cell->colour = c.colour;
+        if (c.gradient) {
+            cell->fill = t_fillspec{};
+            cell->fill.gradient = 1;
+            cell->fill.color1 = {1, 0, 0, 1};
+            cell->fill.color2 = {0, 0, 1, 1};
+            cell->fill.color = cell->fill.color1;
+            cell->fill.pt1 = {0, 0.5};
+            cell->fill.pt2 = {1, 0.5};
+            cell->fill.proportion = 0.5;
+        }
+        cell->repaint();
+        ASSERT_TRUE(harness.paint_now()) << harness.failure();
+        const juce::Image image = harness.pixels();
+        auto pixel = [&](int x, int y) {
+            const juce::Point<int> w = harness.window()->getLocalPoint(cell, juce::Point<int>(x, y));
+            return image.getPixelAt(w.x, w.y);
+        };
+        if (!c.gradient && c.colour.isOpaque()) {
+            EXPECT_TRUE(near(pixel(cx, cy), 0, 0, 1)) << pixel(cx, cy).toString();
+            EXPECT_TRUE(near(pixel(int(r.getX()) + 6, cy), 0, 0, 1)) << "one flat swatch";
+        } else if (!c.gradient) {
+            EXPECT_TRUE(near(pixel(cx, cy - 3), 0.5, 0, 0, 8)) << "dark half " << pixel(cx, cy - 3).toString();
+            EXPECT_TRUE(near(pixel(cx, cy + 3), 1, 0.5, 0.5, 8)) << "light half " << pixel(cx, cy + 3).toString();
+        } else {
+            const juce::Colour left = pixel(int(r.getX()) + 6, cy), right = pixel(int(r.getRight()) - 6, cy);
+            EXPECT_NE(left.getARGB(), right.getARGB()) << left.toString() << " " << right.toString();
+            EXPECT_GT(int(left.getRed()) - int(left.getBlue()), 100) << "red at the start " << left.toString();
+            EXPECT_GT(int(right.getBlue()) - int(right.getRed()), 100) << "blue at the end " << right.toString();
+        }
+    }
+}
+
 } // namespace
+
