@@ -61,6 +61,7 @@ struct t_jgraphics_tester {
 
 qorclass *s_class = nullptr;
 std::once_flag s_once;
+int s_boxes = 0; // the samples' kept pictures go with the last box
 
 void redraw(t_jgraphics_tester *x) { jbox_redraw(&x->b); }
 
@@ -350,6 +351,7 @@ void *tester_new(symbol *, qlong argc, atom *argv) {
     x->stops = new std::vector<ColorStop>;
     x->autoscale = 0;
     x->text = gensym("testing the textlayout stuff");
+    ++s_boxes;
     if (jbox_new(&x->b, kBoxFlags, argc, argv) != QERR_NONE) {
         object_free(x);
         return nullptr;
@@ -369,6 +371,8 @@ void tester_free(t_jgraphics_tester *x) {
     x->image = nullptr;
     x->svg = nullptr;
     x->stops = nullptr;
+    if (--s_boxes == 0)
+        tester_samples_release();
 }
 
 void make_class() {

@@ -400,10 +400,12 @@ void textlayout(t_jgraphics *g, double w, double h) {
     jfont_destroy(font);
 }
 
+// The scroll sample's picture, kept from paint to paint: each paint moves
+// it on by a pixel.
+t_jsurface *kept = nullptr;
+int step = 0;
+
 void scroll(t_jgraphics *g, double w, double h) {
-    // Kept from paint to paint: each paint moves it on by a pixel.
-    static t_jsurface *kept = nullptr;
-    static int step = 0;
     const int sw = int(w) < 1 ? 1 : int(w), sh = int(h) < 1 ? 1 : int(h);
     if (kept && (jgraphics_image_surface_get_width(kept) != sw ||
                  jgraphics_image_surface_get_height(kept) != sh)) {
@@ -506,6 +508,12 @@ void snippet_clock(t_jgraphics *g, double w, double h) {
     jgraphics_move_to(g, 0.5, 0.5);
     jgraphics_line_to(g, 0.5 + 0.32 * std::cos(minute), 0.5 + 0.32 * std::sin(minute));
     jgraphics_stroke(g);
+}
+
+void tester_samples_release() {
+    jgraphics_surface_destroy(kept);
+    kept = nullptr;
+    step = 0;
 }
 
 void tester_samples_text(const char *text) {
