@@ -208,40 +208,28 @@ void m_read(t_jgraphics_tester *x, symbol *s) {
     defer_low(x, reinterpret_cast<deferfn>(do_read), s, 0, nullptr);
 }
 
-void m_identity(t_jgraphics_tester *x) {
-    jgraphics_matrix_init_identity(&x->matrix);
+// The user matrix and the pattern matrix take the same messages; angles
+// are degrees, a rotation turns about (x, y).
+template <t_jmatrix t_jgraphics_tester::*M> void m_identity(t_jgraphics_tester *x) {
+    jgraphics_matrix_init_identity(&(x->*M));
     redraw(x);
 }
+template <t_jmatrix t_jgraphics_tester::*M>
 void m_translate(t_jgraphics_tester *x, symbol *, qlong argc, atom *argv) {
-    jgraphics_matrix_translate(&x->matrix, arg(argc, argv, 0, 0), arg(argc, argv, 1, 0));
+    jgraphics_matrix_translate(&(x->*M), arg(argc, argv, 0, 0), arg(argc, argv, 1, 0));
     redraw(x);
 }
+template <t_jmatrix t_jgraphics_tester::*M>
 void m_scale(t_jgraphics_tester *x, symbol *, qlong argc, atom *argv) {
-    jgraphics_matrix_scale(&x->matrix, arg(argc, argv, 0, 0), arg(argc, argv, 1, 0));
+    jgraphics_matrix_scale(&(x->*M), arg(argc, argv, 0, 0), arg(argc, argv, 1, 0));
     redraw(x);
 }
+template <t_jmatrix t_jgraphics_tester::*M>
 void m_rotate(t_jgraphics_tester *x, symbol *, qlong argc, atom *argv) {
     const double px = arg(argc, argv, 1, 0), py = arg(argc, argv, 2, 0);
-    jgraphics_matrix_translate(&x->matrix, px, py);
-    jgraphics_matrix_rotate(&x->matrix, arg(argc, argv, 0, 0) * kPi / 180);
-    jgraphics_matrix_translate(&x->matrix, -px, -py);
-    redraw(x);
-}
-
-void m_patternidentity(t_jgraphics_tester *x) {
-    jgraphics_matrix_init_identity(&x->patternmatrix);
-    redraw(x);
-}
-void m_patterntranslate(t_jgraphics_tester *x, symbol *, qlong argc, atom *argv) {
-    jgraphics_matrix_translate(&x->patternmatrix, arg(argc, argv, 0, 0), arg(argc, argv, 1, 0));
-    redraw(x);
-}
-void m_patternrotate(t_jgraphics_tester *x, symbol *, qlong argc, atom *argv) {
-    jgraphics_matrix_rotate(&x->patternmatrix, arg(argc, argv, 0, 0) * kPi / 180);
-    redraw(x);
-}
-void m_patternscale(t_jgraphics_tester *x, symbol *, qlong argc, atom *argv) {
-    jgraphics_matrix_scale(&x->patternmatrix, arg(argc, argv, 0, 0), arg(argc, argv, 1, 0));
+    jgraphics_matrix_translate(&(x->*M), px, py);
+    jgraphics_matrix_rotate(&(x->*M), arg(argc, argv, 0, 0) * kPi / 180);
+    jgraphics_matrix_translate(&(x->*M), -px, -py);
     redraw(x);
 }
 
@@ -387,14 +375,16 @@ void make_class() {
     class_addmethod(c, as_method(m_int), "int", ATOM_LONG, 0);
     class_addmethod(c, as_method(m_paintmeth), "paintmeth", ATOM_SYM, 0);
     class_addmethod(c, as_method(m_read), "read", ATOM_DEFSYM, 0);
-    class_addmethod(c, as_method(m_identity), "identity", 0);
-    class_addmethod(c, as_method(m_translate), "translate", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(m_scale), "scale", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(m_rotate), "rotate", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(m_patternidentity), "patternidentity", 0);
-    class_addmethod(c, as_method(m_patterntranslate), "patterntranslate", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(m_patternrotate), "patternrotate", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(m_patternscale), "patternscale", ATOM_GIMME, 0);
+    constexpr auto user = &t_jgraphics_tester::matrix;
+    constexpr auto pattern = &t_jgraphics_tester::patternmatrix;
+    class_addmethod(c, as_method(m_identity<user>), "identity", 0);
+    class_addmethod(c, as_method(m_translate<user>), "translate", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(m_scale<user>), "scale", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(m_rotate<user>), "rotate", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(m_identity<pattern>), "patternidentity", 0);
+    class_addmethod(c, as_method(m_translate<pattern>), "patterntranslate", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(m_rotate<pattern>), "patternrotate", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(m_scale<pattern>), "patternscale", ATOM_GIMME, 0);
     class_addmethod(c, as_method(m_setpattern), "setpattern", ATOM_GIMME, 0);
     class_addmethod(c, as_method(m_addcolorstop), "addcolorstop", ATOM_GIMME, 0);
     class_addmethod(c, as_method(m_clearcolorstops), "clearcolorstops", 0);
