@@ -5,6 +5,7 @@
 // a colour map that follows a new drawing. Pixels are read from the
 // object's own surface.
 #include "graphics/graphics_entries.h"
+#include "patcher/patcher_entries.h"
 
 #include "qor/atomarray.h"
 #include "qor/attr.h"
@@ -383,6 +384,18 @@ TEST_F(Mgraphics, TheMethodsTakingAnyAtomCarryTheMark) {
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(object_attr_getlong(m, gensym("atomex")), 1) << sel;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawingClassesStartUp, ThePatcherInterfaceStartUpMakesThem) {
+    jpatcher_api_init();
+    for (const char *name : {"qd", "mgraphics", "mgraphics_pattern", "mgraphics_path",
+                             "mgraphics_svg"})
+        EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
+    EXPECT_NE(class_findbyname(gensym("box"), gensym("jgraphics_tester")), nullptr);
 }
 
 } // namespace
