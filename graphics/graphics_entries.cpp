@@ -14,6 +14,8 @@
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "qor/jgraphics.h"
+#include "qor/mgraphics.h"
+#include "qor/qd.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <juce_events/juce_events.h>
@@ -51,7 +53,11 @@ void graphics_install_hooks() {
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.key_modifiers = jkeyboard_getcurrentmodifiers;
     controller.mouse_position = mouse_position;
-    qor::patchers_hooks().graphics_init = jgraphics_init;
+    qor::PatchersHooks &patchers = qor::patchers_hooks();
+    patchers.graphics_init = jgraphics_init;
+    patchers.qd_initclass = qd_initclass;
+    patchers.mgraphics_initclass = mgraphics_initclass;
+    patchers.jgraphics_tester_initclass = jgraphics_tester_initclass;
 }
 
 } // namespace

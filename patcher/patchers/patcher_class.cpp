@@ -40,6 +40,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -121,6 +122,10 @@ void jpatcher_api_init(void) {
     jpatcher_initclass();
     if (auto start_drawing = qor::patchers_hooks().graphics_init)
         start_drawing();
+    for (auto make : {qor::patchers_hooks().qd_initclass, qor::patchers_hooks().mgraphics_initclass,
+                      qor::patchers_hooks().jgraphics_tester_initclass})
+        if (make)
+            make();
     if (auto start_views = qor::patchers_hooks().view_toolkit_init)
         start_views();
     // Views make their windows by class name: the class exists first.

@@ -72,6 +72,12 @@ struct PatchersHooks {
     // Drawing start-up, after the patcher class is made: the shared
     // patterns every context may paint with. Null: nothing to start.
     void (*graphics_init)();
+    // The drawing classes made next, in this order: the legacy drawing
+    // layer's "qd", the scriptable drawing classes ("mgraphics" and its
+    // companions) and the drawing test box. Null: the class does not exist.
+    void (*qd_initclass)();
+    void (*mgraphics_initclass)();
+    void (*jgraphics_tester_initclass)();
 
     // ---- fonts (graphics/) ----
     // The ratio of the font's height to its character height at that
