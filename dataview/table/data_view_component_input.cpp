@@ -6,9 +6,9 @@
 ** tooltips, keyboard focus and dragging rows out.
 */
 #include "dataview/table/data_view_component.h"
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/data_table_component.h"
 
-#include "dataview/table/info_button_component.h"
+#include "dataview/table/cells/info_button_component.h"
 #include "graphics/color/color_convert.h"
 #include "patcherview/components/zoom_controller.h"
 

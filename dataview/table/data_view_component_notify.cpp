@@ -6,7 +6,7 @@
 ** attached to the data view.
 */
 #include "dataview/table/data_view_component.h"
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/data_table_component.h"
 
 #include "graphics/color/color_convert.h"
 

@@ -7,7 +7,7 @@
 */
 #include "dataview/table/data_view_component.h"
 
-#include "dataview/table/info_button_component.h"
+#include "dataview/table/cells/info_button_component.h"
 #include "graphics/color/color_convert.h"
 #include "graphics/context/context_create.h"
 #include "patcherview/components/zoom_controller.h"

@@ -10,7 +10,7 @@
 
 #include "tests/dataview/table/table_client.h"
 
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/data_table_component.h"
 
 #include "qor/atom.h"
 #include "qor/stringobj.h"

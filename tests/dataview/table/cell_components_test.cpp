@@ -5,12 +5,12 @@
 // and the click screen.
 #include "tests/dataview/table/cell_client.h"
 
-#include "dataview/table/check_box_custom_component.h"
-#include "dataview/table/color_custom_component.h"
-#include "dataview/table/menu_custom_component.h"
-#include "dataview/table/data_view_click_screen_component.h"
-#include "dataview/table/label_custom_component.h"
-#include "dataview/table/slider_custom_component.h"
+#include "dataview/table/cells/check_box_custom_component.h"
+#include "dataview/table/cells/color_custom_component.h"
+#include "dataview/table/cells/menu_custom_component.h"
+#include "dataview/table/cells/data_view_click_screen_component.h"
+#include "dataview/table/cells/label_custom_component.h"
+#include "dataview/table/cells/slider_custom_component.h"
 #include "support/mouse_events.h"
 #include "support/post_capture.h"
 #include "support/window_settle.h"

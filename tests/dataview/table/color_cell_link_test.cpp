@@ -3,9 +3,9 @@
 // begin, value, end; a fill cell hands its fill as a dictionary; the pop-up's
 // hiding ends an open change and takes the click screen away; once the
 // pop-up object is gone a click on a stale screen does nothing.
-#include "dataview/table/color_custom_component.h"
-#include "dataview/table/colorcomponentproxy.h"
-#include "dataview/table/data_view_click_screen_component.h"
+#include "dataview/table/cells/color_custom_component.h"
+#include "dataview/table/cells/colorcomponentproxy.h"
+#include "dataview/table/cells/data_view_click_screen_component.h"
 #include "tests/dataview/table/table_client.h"
 
 #include "objects/colorpopup.h"

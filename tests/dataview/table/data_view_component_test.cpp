@@ -5,7 +5,7 @@
 // rows, cells and the area below them checked pixel by pixel.
 #include "tests/dataview/table/table_client.h"
 
-#include "dataview/table/info_button_component.h"
+#include "dataview/table/cells/info_button_component.h"
 #include "graphics/color/color_convert.h"
 #include "support/boot.h"
 #include "support/mouse_events.h"

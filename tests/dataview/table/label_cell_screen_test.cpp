@@ -3,7 +3,7 @@
 // a number's drag whose pointer warps are read back from the X server.
 #include "tests/dataview/table/cell_client.h"
 
-#include "dataview/table/label_custom_component.h"
+#include "dataview/table/cells/label_custom_component.h"
 #include "support/atom_builders.h"
 #include "support/menu_driver.h"
 #include "support/temp_folder.h"

@@ -8,9 +8,9 @@
 
 #include "support/atom_builders.h"
 
-#include "dataview/table/color_custom_component.h"
-#include "dataview/table/colorcomponentproxy.h"
-#include "dataview/table/menu_custom_component.h"
+#include "dataview/table/cells/color_custom_component.h"
+#include "dataview/table/cells/colorcomponentproxy.h"
+#include "dataview/table/cells/menu_custom_component.h"
 #include "objects/colorpopup.h"
 #include "objects/colorwell.h"
 #include "patcher/patchers/patcher_object.h"

@@ -6,7 +6,7 @@
 #include "dataview/dataview_entries.h"
 #include "dataview/table/tree/data_tree_component.h"
 #include "dataview/table/data_view_component.h"
-#include "dataview/table/color_custom_component.h"
+#include "dataview/table/cells/color_custom_component.h"
 #include "objects/color_popup_window.h"
 #include "objects/colorpopup.h"
 #include "objects/colorwell.h"

@@ -4,8 +4,8 @@
 ** and end change around all their values; the pop-up's hiding and
 ** freeing close what the cell opened.
 */
-#include "dataview/table/colorcomponentproxy.h"
-#include "dataview/table/color_custom_component.h"
+#include "dataview/table/cells/colorcomponentproxy.h"
+#include "dataview/table/cells/color_custom_component.h"
 #include "dataview/table/data_view_component.h"
 #include "dataview/generated_patcher.h"
 #include "patcher/editing/patcher_editing.h"

@@ -1,5 +1,5 @@
 /*
-** dataview/table/colorcomponentproxy.h
+** dataview/table/cells/colorcomponentproxy.h
 ** The colour-cell link "colorcomponentproxy": attached to the colour well
 ** and the colour pop-up a colour cell opens, it turns their notifications
 ** into value changes of the cell bracketed by begin and end change, and

@@ -2,9 +2,9 @@
 ** dataview/table/slider_custom_component.cpp
 ** The slider cell.
 */
-#include "dataview/table/slider_custom_component.h"
+#include "dataview/table/cells/slider_custom_component.h"
 
-#include "dataview/table/data_table_flags.h"
+#include "dataview/table/cells/data_table_flags.h"
 #include "dataview/table/data_view_component.h"
 
 SliderCustomComponent::SliderCustomComponent(DataViewComponent &owner, qlong flags, symbol *name)

@@ -1,5 +1,5 @@
 /*
-** dataview/table/color_custom_component.h
+** dataview/table/cells/color_custom_component.h
 ** The colour cell of a table (kind 4): a swatch of the cell's colour or
 ** fill, the colour pop-up next to the cell on a click or Return, a colour
 ** drag of its own colour and drops of colours. Every edit reaches the
@@ -14,7 +14,7 @@
 */
 #pragma once
 
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/data_table_component.h"
 
 #include "qor/jgraphics.h"
 #include "qor/types.h"

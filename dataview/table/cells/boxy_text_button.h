@@ -1,5 +1,5 @@
 /*
-** dataview/table/boxy_text_button.h
+** dataview/table/cells/boxy_text_button.h
 ** The side button of a label cell ("choose", "set", "clear", "view",
 ** "scan", "edit"), its text in the interface font in bold, sized to the
 ** button's height.

@@ -1,5 +1,5 @@
 /*
-** dataview/table/boxy_label.h
+** dataview/table/cells/boxy_label.h
 ** The label of a label cell: edits in place on double click (when its
 ** cell and the client allow), and changes a number by vertical drags.
 ** A drag's step per pixel follows the character under the press (the
@@ -11,7 +11,7 @@
 */
 #pragma once
 
-#include "dataview/table/boxy_label_look_and_feel.h"
+#include "dataview/table/cells/boxy_label_look_and_feel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

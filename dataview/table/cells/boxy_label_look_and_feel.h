@@ -1,5 +1,5 @@
 /*
-** dataview/table/boxy_label_look_and_feel.h
+** dataview/table/cells/boxy_label_look_and_feel.h
 ** The look of a label cell's label: its text at full opacity even when
 ** disabled, inside a one-pixel frame in the label's outline colour.
 */

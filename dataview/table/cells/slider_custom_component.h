@@ -1,11 +1,11 @@
 /*
-** dataview/table/slider_custom_component.h
+** dataview/table/cells/slider_custom_component.h
 ** The slider cell: a horizontal slider whose every move writes the value
 ** as one real number. It brackets nothing with begin and end change.
 */
 #pragma once
 
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/data_table_component.h"
 
 class SliderCustomComponent : public DataTableComponent, public juce::Slider::Listener {
 public:

@@ -1,11 +1,11 @@
 /*
-** dataview/table/check_box_custom_component.h
+** dataview/table/cells/check_box_custom_component.h
 ** The check box cell: a value of 0 or 1 shown as the program's check
 ** box. A click writes the new value first and selects the row after.
 */
 #pragma once
 
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/data_table_component.h"
 
 class CheckBoxToggleButton;
 

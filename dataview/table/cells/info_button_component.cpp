@@ -3,7 +3,7 @@
 ** The information button: a temporary window over its cell, shown after
 ** its delay, with the cell's clue in a bubble while the pointer is on it.
 */
-#include "dataview/table/info_button_component.h"
+#include "dataview/table/cells/info_button_component.h"
 
 #include "dataview/table/data_view_component.h"
 #include "graphics/bubbles/my_bubble_message_component.h"

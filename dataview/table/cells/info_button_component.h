@@ -1,5 +1,5 @@
 /*
-** dataview/table/info_button_component.h
+** dataview/table/cells/info_button_component.h
 ** The small information button shown over the cell under the pointer in
 ** columns that offer one. It waits a moment before it shows, so that a
 ** pointer passing over the table does not make buttons blink; the pointer

@@ -1,5 +1,5 @@
 /*
-** dataview/table/data_view_click_screen_component.h
+** dataview/table/cells/data_view_click_screen_component.h
 ** A screen over a whole table that takes the clicks meant for it while a
 ** cell's pop-up is open, so that a click outside the pop-up only closes
 ** it: the owner, the object whose pop-up it guards, hears

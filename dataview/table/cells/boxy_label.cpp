@@ -2,10 +2,10 @@
 ** dataview/table/boxy_label.cpp
 ** The label cell's label: editing, vertical drags and the hold timer.
 */
-#include "dataview/table/boxy_label.h"
+#include "dataview/table/cells/boxy_label.h"
 
-#include "dataview/table/data_table_component.h"
-#include "dataview/table/data_table_flags.h"
+#include "dataview/table/cells/data_table_component.h"
+#include "dataview/table/cells/data_table_flags.h"
 #include "dataview/table/data_view_component.h"
 #include "graphics/lookandfeel/theme_colour.h"
 

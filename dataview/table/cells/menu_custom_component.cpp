@@ -3,9 +3,9 @@
 ** The menu cell: painting the current choice, building its menu of
 ** choices, fonts or styles, and writing what was chosen.
 */
-#include "dataview/table/menu_custom_component.h"
+#include "dataview/table/cells/menu_custom_component.h"
 
-#include "dataview/table/data_table_flags.h"
+#include "dataview/table/cells/data_table_flags.h"
 #include "dataview/table/data_view_component.h"
 #include "graphics/color/color_convert.h"
 #include "graphics/lookandfeel/theme_colour.h"

@@ -1,5 +1,5 @@
 /*
-** dataview/table/data_table_component.h
+** dataview/table/cells/data_table_component.h
 ** The base of every cell component: a toolkit component that a table
 ** component places over one cell, showing the cell's value and sending
 ** each change back through the table as begin change, value, end change.

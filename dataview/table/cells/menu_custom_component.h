@@ -1,5 +1,5 @@
 /*
-** dataview/table/menu_custom_component.h
+** dataview/table/cells/menu_custom_component.h
 ** The menu cell of a table (kind 5): the current choice beside the arrow
 ** mark, and a pop-up menu of the client's choices, of fonts (recent ones,
 ** favourites, the font panel) or of styles. A choice reaches the client as
@@ -12,7 +12,7 @@
 */
 #pragma once
 
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/data_table_component.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 ** dataview/table/check_box_custom_component.cpp
 ** The check box cell.
 */
-#include "dataview/table/check_box_custom_component.h"
+#include "dataview/table/cells/check_box_custom_component.h"
 
 #include "dataview/table/data_view_component.h"
 #include "windows/frame/bars/check_box_toggle_button.h"

@@ -3,7 +3,7 @@
 ** The cell component base: its place in the table, pointer reports,
 ** the separator line, the arrow mark and where cell menus open.
 */
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/data_table_component.h"
 
 #include "dataview/table/data_view_component.h"
 #include "graphics/lookandfeel/theme_colour.h"

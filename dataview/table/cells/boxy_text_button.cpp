@@ -2,7 +2,7 @@
 ** dataview/table/boxy_text_button.cpp
 ** The label cell's side button.
 */
-#include "dataview/table/boxy_text_button.h"
+#include "dataview/table/cells/boxy_text_button.h"
 
 #include "graphics/lookandfeel/system_font.h"
 

@@ -2,7 +2,7 @@
 ** dataview/table/data_view_click_screen_component.cpp
 ** The click screen over a table.
 */
-#include "dataview/table/data_view_click_screen_component.h"
+#include "dataview/table/cells/data_view_click_screen_component.h"
 
 #include "qor/message.h"
 #include "qor/symbol.h"

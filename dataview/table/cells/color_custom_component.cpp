@@ -3,8 +3,8 @@
 ** The colour cell: its swatch, its colour drags and drops, the colour
 ** pop-up it opens, and the value changes its colour-cell link drives.
 */
-#include "dataview/table/color_custom_component.h"
-#include "dataview/table/colorcomponentproxy.h"
+#include "dataview/table/cells/color_custom_component.h"
+#include "dataview/table/cells/colorcomponentproxy.h"
 #include "dataview/table/data_view_component.h"
 #include "graphics/color/color_convert.h"
 #include "graphics/lookandfeel/theme_colour.h"

@@ -1,5 +1,5 @@
 /*
-** dataview/table/label_custom_component.h
+** dataview/table/cells/label_custom_component.h
 ** The label cell: text and numbers in a label that edits in place, drags
 ** numbers vertically, and may carry an icon, a side button (choose a file
 ** or folder, set or clear, view, edit the description, scan), a unit with
@@ -11,9 +11,9 @@
 */
 #pragma once
 
-#include "dataview/table/boxy_label.h"
-#include "dataview/table/boxy_text_button.h"
-#include "dataview/table/data_table_component.h"
+#include "dataview/table/cells/boxy_label.h"
+#include "dataview/table/cells/boxy_text_button.h"
+#include "dataview/table/cells/data_table_component.h"
 
 class LabelCustomComponent : public DataTableComponent,
                              public juce::Label::Listener,

@@ -1,5 +1,5 @@
 /*
-** dataview/table/data_table_flags.h
+** dataview/table/cells/data_table_flags.h
 ** The option bits of a client's row-component answer, by the kind that
 ** reads them. One bit means different things to different kinds; a kind
 ** ignores every bit not listed for it.

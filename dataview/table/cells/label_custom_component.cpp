@@ -3,9 +3,9 @@
 ** The label cell: layout, refresh, painting, typed and chosen texts, and
 ** the unit and choice menus.
 */
-#include "dataview/table/label_custom_component.h"
+#include "dataview/table/cells/label_custom_component.h"
 
-#include "dataview/table/data_table_flags.h"
+#include "dataview/table/cells/data_table_flags.h"
 #include "dataview/table/data_view_component.h"
 #include "graphics/color/color_convert.h"
 #include "graphics/context/context_create.h"

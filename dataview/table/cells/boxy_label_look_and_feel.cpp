@@ -2,7 +2,7 @@
 ** dataview/table/boxy_label_look_and_feel.cpp
 ** The label cell's label drawn.
 */
-#include "dataview/table/boxy_label_look_and_feel.h"
+#include "dataview/table/cells/boxy_label_look_and_feel.h"
 
 void BoxyLabelLookAndFeel::drawLabel(juce::Graphics &g, juce::Label &label) {
     g.fillAll(label.findColour(juce::Label::backgroundColourId));
