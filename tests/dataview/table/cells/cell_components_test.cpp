@@ -3,7 +3,7 @@
 // click and Return, the slider's flags, the label's typed texts, drags,
 // units and menus, the increment rule, values longer than their room
 // and the click screen.
-#include "tests/dataview/table/cell_client.h"
+#include "tests/dataview/table/cells/cell_client.h"
 
 #include "dataview/table/cells/check_box_custom_component.h"
 #include "dataview/table/cells/color_custom_component.h"

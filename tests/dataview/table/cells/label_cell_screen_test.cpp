@@ -1,7 +1,7 @@
 // The label cell on the test display with events through its window's
 // peer: the real choice and unit menus opened and answered with keys, and
 // a number's drag whose pointer warps are read back from the X server.
-#include "tests/dataview/table/cell_client.h"
+#include "tests/dataview/table/cells/cell_client.h"
 
 #include "dataview/table/cells/label_custom_component.h"
 #include "support/atom_builders.h"

@@ -1,5 +1,5 @@
 /*
-** tests/dataview/table/cell_client.h
+** tests/dataview/table/cells/cell_client.h
 ** A data view whose client answers every cell question the cell
 ** components ask and records each change it hears as "begin c:r",
 ** "value c:r <atoms>", "end c:r" and "selected c:r". Each cell's value is

@@ -4,7 +4,7 @@
 // reading of colours and fills, its drop of a colour and its pop-up's
 // reopen guard. Menus shown on the test display are answered with keys
 // through the menu window's peer.
-#include "tests/dataview/table/cell_client.h"
+#include "tests/dataview/table/cells/cell_client.h"
 
 #include "support/atom_builders.h"
 
