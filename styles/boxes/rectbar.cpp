@@ -231,8 +231,9 @@ void show_caption(t_rectbar *x, object *view, int i) {
     double sx = box.x + x->starts[i], sy = box.y;
     patcherview_canvas_to_screen(view, box.x + x->starts[i], box.y, &sx, &sy);
     qrect span{sx, sy, x->ends[i] - x->starts[i], box.height};
+    // Placement 1 puts the caption below the span, clear of the bar.
     object_method(x->caption, sym("show"), view, &span, const_cast<char *>(str_tr("Set to Default Value")),
-                  nullptr, nullptr, reinterpret_cast<void *>(0), reinterpret_cast<void *>(1));
+                  nullptr, nullptr, reinterpret_cast<void *>(1), reinterpret_cast<void *>(1));
 }
 
 // Finds the segment under the point; true when the hovered one changed.
