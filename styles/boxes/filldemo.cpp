@@ -270,17 +270,10 @@ qerr points_set(t_filldemo *x, object *, qlong argc, atom *argv) {
 // ---- life ----
 
 void *filldemo_new(symbol *, qlong argc, atom *argv) {
-    auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
-    if (!d)
-        return nullptr;
-    auto *x = static_cast<t_filldemo *>(object_alloc(g_class));
+    dictionary *d = nullptr;
+    auto *x = qor::style_box_new<t_filldemo>(g_class, kBoxFlags, argc, argv, &d);
     if (!x)
         return nullptr;
-    if (jbox_new(&x->b, kBoxFlags, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
     x->editmode = 0;
     x->dragged = -1;
     x->fill = t_fillspec{};

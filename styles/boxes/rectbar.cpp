@@ -293,17 +293,10 @@ void theme_colour(const char *id, jrgba *out) {
 }
 
 void *rectbar_new(symbol *, qlong argc, atom *argv) {
-    auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
-    if (!d)
-        return nullptr;
-    auto *x = static_cast<t_rectbar *>(object_alloc(g_class));
+    dictionary *d = nullptr;
+    auto *x = qor::style_box_new<t_rectbar>(g_class, kBoxFlags, argc, argv, &d);
     if (!x)
         return nullptr;
-    if (jbox_new(&x->b, kBoxFlags, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
     x->count = 0;
     for (int i = 0; i < kSlots; i++) {
         x->names[i] = nullptr;

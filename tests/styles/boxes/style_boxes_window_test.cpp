@@ -325,13 +325,22 @@ bool white(juce::Colour c) { return c.getRed() > 240 && c.getGreen() > 240 && c.
 
 TEST_F(StyleBoxesWindow, FilldemoDrawsItsHandlesAndADragRewritesTheFill) {
     ASSERT_TRUE(open("filldemo", 100, 100, R"("editmode" : 1,)")) << harness.failure();
-    set_fill(box, {0.05, 0.5}, {0.95, 0.5});
+    // The inherited default gradient (angle 270): handles at the top and
+    // the bottom middle, both inside.
     double angle = -1;
+    object_attr_getdouble_array(box, sym("angle"), 1, &angle);
+    EXPECT_NEAR(angle, 270, 1e-9);
+    juce::Image image = shown();
+    ASSERT_TRUE(image.isValid());
+    EXPECT_TRUE(white(pixel(image, 50, 5))) << text(pixel(image, 50, 5));
+    EXPECT_TRUE(white(pixel(image, 50, 95))) << text(pixel(image, 50, 95));
+    EXPECT_LT(pixel(image, 50, 1).getRed(), 120) << "an inside handle's dark outline";
+
+    set_fill(box, {0.05, 0.5}, {0.95, 0.5});
     object_attr_getdouble_array(box, sym("angle"), 1, &angle);
     EXPECT_NEAR(angle, 0, 1e-9);
 
-    juce::Image image = shown();
-    ASSERT_TRUE(image.isValid());
+    image = shown();
     const juce::Colour left = pixel(image, 2, 20), right = pixel(image, 97, 20);
     EXPECT_GT(left.getRed(), 200) << text(left);
     EXPECT_GT(right.getBlue(), 200) << text(right);
