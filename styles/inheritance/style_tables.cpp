@@ -5,6 +5,7 @@
 ** the global style every search falls back to.
 */
 #include "styles/inheritance/style_record.h"
+#include "styles/boxes/style_boxes.h"
 
 #include "qor/symbol.h"
 
@@ -130,6 +131,8 @@ void style_initclass(void) {
             g_global->name = style_syms().global;
         }
         style_resetdefault();
+        filldemo_initclass();
+        rectbar_initclass();
         style_restorelibrary();
         if (object *app = static_cast<object *>(gensym("qor")->thing); app && g_global)
             object_attach_byptr(g_global, app);

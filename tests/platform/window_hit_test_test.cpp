@@ -1,6 +1,7 @@
 // A window made transparent to the pointer on a display of the test's own:
 // its input shape empties, a click injected through XTest over it reaches
-// the window beneath, and made opaque again it takes the whole window.
+// the window beneath, and made opaque again it takes the whole window; given
+// a list of rectangles, only they take clicks.
 // Google Test before Xlib, whose macros (None, Bool) break its names.
 #include <gtest/gtest.h>
 
@@ -97,6 +98,20 @@ TEST_F(WindowHitTest, ATransparentWindowLetsClicksThroughUntilMadeOpaqueAgain) {
     EXPECT_EQ(whole.height, 80);
     EXPECT_EQ(clicked(100, 100), above);
     EXPECT_FALSE(window_set_transparent_to_hit_test(nullptr, true));
+}
+
+TEST_F(WindowHitTest, OnlyTheListedRectanglesTakeClicks) {
+    // The window sits at (60, 60), 120 x 80: its left half takes clicks.
+    ASSERT_TRUE(window_set_input_rectangles(handle(above), {{0, 0, 60, 80}, {10, 10, 0, 5}}));
+    XRectangle first{};
+    ASSERT_EQ(input_rectangles(above, &first), 1) << "the empty rectangle adds nothing";
+    EXPECT_EQ(first.width, 60);
+    EXPECT_EQ(first.height, 80);
+    EXPECT_EQ(clicked(80, 100), above);
+    EXPECT_EQ(clicked(150, 100), below);
+    ASSERT_TRUE(window_set_input_rectangles(handle(above), {}));
+    EXPECT_EQ(clicked(80, 100), below) << "no rectangles: every click goes through";
+    EXPECT_FALSE(window_set_input_rectangles(nullptr, {{0, 0, 1, 1}}));
 }
 
 } // namespace
