@@ -137,8 +137,8 @@ void tag_once(const char *file) {
         tag(key, sym("patcher"), sym("bpatcher"));
 }
 
-// Frees what the box shows: the outer patcher when extracting, unless it
-// is what comes next.
+// Frees what the box shows, and the outer patcher when extracting,
+// unless it is what comes next.
 void free_shown(jbpatcher *x, object *next) {
     object *shown = x->shownpatcher;
     object *outer = x->outerpatcher;
@@ -148,11 +148,11 @@ void free_shown(jbpatcher *x, object *next) {
     x->b.b_ob.o_inlet = nullptr;
     x->b.b_ob.o_outlet = nullptr;
     x->b.b_object = &x->b.b_ob;
-    if (outer && outer != next) {
-        object_free(outer);
-    } else if (shown && shown != next) {
+    // An extracted patcher left its box in the outer one: both go.
+    if (shown && shown != next)
         object_free(shown);
-    }
+    if (outer && outer != next)
+        object_free(outer);
 }
 
 // The arguments a load takes: none when "args" is one empty atom.
@@ -281,8 +281,6 @@ void jbpatcher_setpatcher(jbpatcher *x, object *o) {
     x->haspatcher = 1;
     if (zgetfn(o, sym("imbed")))
         object_method(o, sym("imbed"), &x->b.b_ob);
-    if (x->embed)
-        object_attr_setsym(o, sym("name"), sym("bpatcher"));
     notify(x, "rebuildcontainedview");
     if (x->embed) {
         x->fromfile = 0;
@@ -294,6 +292,9 @@ void jbpatcher_setpatcher(jbpatcher *x, object *o) {
         object_method(o, sym("filename"), x->name->name,
                       reinterpret_cast<void *>(qlong(x->embed ? 0 : x->path)),
                       reinterpret_cast<void *>(qlong(0)));
+    // After the file name, which would name it after the file.
+    if (x->embed)
+        object_attr_setsym(o, sym("name"), sym("bpatcher"));
     if (lines) {
         if (x->b.b_patcher)
             jpatcher_restorelines(x->b.b_patcher, nlines, lines);

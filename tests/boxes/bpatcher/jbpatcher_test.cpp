@@ -428,3 +428,52 @@ TEST_F(BpatcherBox, ThePatcherDictionaryReadsAndReplacesTheContents) {
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// What the patcher layer makes or asks of boxes that show a patcher, now
+// met by the real box rather than a placeholder.
+TEST_F(BpatcherBox, ThePatchersOwnDropsTransformsAndRequestsMeetTheRealBox) {
+    write_patcher("my sub.qorpat", 1, 0);
+    // The drop "drag_patcher_bpatcher" makes this dictionary.
+    jbpatcher *dropped = bpatcher("@embed 1 @name \"my sub.qorpat\"");
+    EXPECT_EQ(object_classname(ob(dropped)), gensym("bpatcher"));
+    ASSERT_TRUE(jpatcher_is_patcher(dropped->shownpatcher));
+    EXPECT_EQ(dropped->fromfile, 0);
+    EXPECT_EQ(jbox_numinlets(ob(dropped)), 1);
+    // The patcher it shows says it can be shown in a box, and makes views.
+    object *shown = dropped->shownpatcher;
+    EXPECT_EQ(object_method(shown, gensym("candisplayview")), reinterpret_cast<void *>(1));
+    EXPECT_EQ(jbox_containsbpatcher(ob(dropped)), 1);
+    // Its own context menu in the box: the contents and a view.
+    qlong item = 0;
+    symbol *items[2] = {};
+    object_method(shown, gensym("contextmenu"), &item, items);
+    ASSERT_EQ(item, 2);
+    EXPECT_STREQ(items[0]->name, "New Patcher With Contents of bpatcher");
+
+    // "Patcher to Bpatcher" of a subpatcher whose box text holds a quote
+    // and an "@" word: the new box gets them as its arguments.
+    object *sub = newobject_sprintf(p, "@qorclass newobj @text \"p inner 7 \\\"a b\\\" @c\"");
+    ASSERT_NE(sub, nullptr);
+    object *inner = jbox_get_object(sub);
+    ASSERT_TRUE(jpatcher_is_patcher(inner));
+    newobject_sprintf(inner, "@qorclass inlet @patching_rect 20 10 30 30");
+    dictionary *d = nullptr;
+    object_method(inner, gensym("transform_tobpatcher"), gensym("transform_tobpatcher"), &d);
+    ASSERT_NE(d, nullptr);
+    auto *made = reinterpret_cast<jbpatcher *>(newobject_fromdictionary(p, d));
+    object_free(d);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->embed, 1);
+    EXPECT_EQ(jbox_numinlets(ob(made)), 1);
+    ASSERT_EQ(made->argc, 4);
+    EXPECT_EQ(atom_getsym(made->args), gensym("inner"));
+    EXPECT_EQ(atom_getlong(made->args + 1), 7);
+    EXPECT_EQ(atom_getsym(made->args + 2), gensym("a b"));
+    EXPECT_EQ(atom_getsym(made->args + 3), gensym("@c"));
+}
+
+} // namespace
+} // namespace qor::test

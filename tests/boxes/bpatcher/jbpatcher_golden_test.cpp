@@ -1,0 +1,134 @@
+/*
+** tests/boxes/bpatcher/jbpatcher_golden_test.cpp
+** Documents with embedded patcher boxes read and written back byte for
+** byte: one showing a file with arguments, one embedding its patcher;
+** an old-format document whose embedded box takes "#BP" until "pop"
+** becomes the same boxes in today's form.
+*/
+#include "bpatcher_fixture.h"
+
+#include "runtime/application/application_hooks.h"
+
+#include "qor/legacy.h"
+#include "qor/loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qor::test {
+namespace {
+
+std::string golden(const char *name) {
+    std::ifstream in(std::string(QOR_TESTS_BOXES_DIR) + "/bpatcher/golden/" + name,
+                     std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class BpatcherGolden : public BpatcherTest {
+protected:
+    void SetUp() override {
+        BpatcherTest::SetUp();
+        saved_version = g_qor_version;
+        g_qor_version = 0x0812;
+        if (!gensym("#N")->thing && application_hooks().qnew_make)
+            gensym("#N")->thing = creator = application_hooks().qnew_make();
+        folder.put("bp_inner.qorpat", golden("bp_inner.qorpat"));
+    }
+    void TearDown() override {
+        for (object *x : made)
+            object_free(x);
+        if (creator) {
+            gensym("#N")->thing = nullptr;
+            object_free(creator);
+        }
+        g_qor_version = saved_version;
+        BpatcherTest::TearDown();
+    }
+    object *load(const char *name) {
+        object *doc = fileload(name, path);
+        if (doc)
+            made.push_back(doc);
+        return doc;
+    }
+    // Saves the document and compares it with the golden file of that name.
+    void expect_saved_as(object *doc, const char *name) {
+        ASSERT_EQ(jpatcher_saveto(doc, nullptr, "saved.qorpat", path, 0), QERR_NONE);
+        const std::string written = folder.text("saved.qorpat");
+        if (written != golden(name)) {
+            const auto out = std::filesystem::path(::testing::TempDir()) / name;
+            std::ofstream(out, std::ios::binary) << written;
+            ADD_FAILURE() << name << ": the saved document differs; written: " << out;
+        }
+    }
+    object *round_trip(const char *name) {
+        const std::string text = golden(name);
+        EXPECT_FALSE(text.empty()) << name;
+        folder.put(name, text);
+        object *doc = load(name);
+        EXPECT_NE(doc, nullptr) << name;
+        if (doc)
+            expect_saved_as(doc, name);
+        return doc;
+    }
+    static jbpatcher *first_bpatcher(object *doc) {
+        for (object *b = jpatcher_get_firstobject(doc); b; b = jbox_get_nextobject(b))
+            if (object_classname(b) == gensym("bpatcher"))
+                return reinterpret_cast<jbpatcher *>(b);
+        return nullptr;
+    }
+
+    int16_t saved_version = 0;
+    std::vector<object *> made;
+    object *creator = nullptr;
+};
+
+TEST_F(BpatcherGolden, AFileBpatcherComesBackByNameAndArguments) {
+    object *doc = round_trip("file_bpatcher.qorpat");
+    ASSERT_NE(doc, nullptr);
+    jbpatcher *x = first_bpatcher(doc);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->name, gensym("bp_inner.qorpat"));
+    EXPECT_EQ(x->fromfile, 1);
+    ASSERT_TRUE(jpatcher_is_patcher(x->shownpatcher));
+    EXPECT_EQ(jbox_numinlets(ob(x)), 1);
+    EXPECT_EQ(jbox_numoutlets(ob(x)), 1);
+    EXPECT_EQ(count_lines(doc), 1);
+}
+
+TEST_F(BpatcherGolden, AnEmbeddedBpatcherComesBackWithItsContents) {
+    std::filesystem::remove(folder.full("bp_inner.qorpat"));
+    object *doc = round_trip("embedded_bpatcher.qorpat");
+    ASSERT_NE(doc, nullptr);
+    jbpatcher *x = first_bpatcher(doc);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->embed, 1);
+    ASSERT_TRUE(jpatcher_is_patcher(x->shownpatcher));
+    EXPECT_EQ(jpatcher_get_name(x->shownpatcher), gensym("bpatcher"));
+    EXPECT_EQ(jbox_numinlets(ob(x)), 2);
+}
+
+TEST_F(BpatcherGolden, AnOldFormatBpatcherLineBecomesTheSameBoxes) {
+    object *before = gensym("#BP")->thing;
+    folder.put("old_bpatcher.txt", golden("old_bpatcher.txt"));
+    object *doc = load("old_bpatcher.txt");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(gensym("#BP")->thing, before) << "\"pop\" gave it back";
+    jbpatcher *x = first_bpatcher(doc);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->embed, 1);
+    ASSERT_TRUE(jpatcher_is_patcher(x->shownpatcher));
+    EXPECT_EQ(jbox_numinlets(ob(x)), 1);
+    qrect r{};
+    jbox_get_patching_rect(ob(x), &r);
+    EXPECT_EQ(r.width, 200);
+    EXPECT_EQ(r.height, 100);
+    expect_saved_as(doc, "old_bpatcher.qorpat");
+}
+
+} // namespace
+} // namespace qor::test
