@@ -10,6 +10,7 @@
 #include "boxes/base/box_internal.h"
 #include "boxes/base/box_record.h"
 #include "boxes/base/boxes_hooks.h"
+#include "core/symbols/symbol_binding.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/lines/patcher_lines.h"
@@ -52,19 +53,6 @@ constexpr size_t kNameMax = 2048;
 symbol *sym(const char *name) { return gensym(name); }
 
 bool unnamed(symbol *s) { return !s || !s->name[0] || s == gensym("<none>"); }
-
-// Binds a name for a scope and gives back what it named.
-class Bound {
-public:
-    Bound(symbol *s, object *value) : s_(s), previous_(s->thing) { s->thing = value; }
-    ~Bound() { s_->thing = previous_; }
-    Bound(const Bound &) = delete;
-    Bound &operator=(const Bound &) = delete;
-
-private:
-    symbol *s_;
-    object *previous_;
-};
 
 class LoadbangHeld {
 public:
@@ -199,9 +187,9 @@ object *jbpatcher_load(jbpatcher *x, const char *file, int16_t path, uint32_t ty
     qlong count = 0;
     if (argc > 0 && argv)
         argpad(argc, argv, &count, args);
-    Bound parent(sym("#P"), x->b.b_patcher);
-    Bound box(sym("#B"), &x->b.b_ob);
-    Bound hidden(sym("inhibit_subpatcher_vis"), &x->b.b_ob);
+    qor::SymbolBinding parent(sym("#P"), x->b.b_patcher);
+    qor::SymbolBinding box(sym("#B"), &x->b.b_ob);
+    qor::SymbolBinding hidden(sym("inhibit_subpatcher_vis"), &x->b.b_ob);
     return lowload_type(file, path, type, count, count ? args : nullptr, 0);
 }
 
@@ -353,7 +341,7 @@ void jbpatcher_fromdictionary(jbpatcher *x, dictionary *d) {
     const qlong count = jbpatcher_loadargs(x, args);
     object *made = nullptr;
     {
-        Bound parent(sym("#P"), x->b.b_patcher);
+        qor::SymbolBinding parent(sym("#P"), x->b.b_patcher);
         if (source) {
             // The arguments belong to this making only.
             qlong kept = 0;
@@ -393,8 +381,8 @@ void jbpatcher_pupdate(jbpatcher *x, object *box, object *patcher) {
     LoadbangHeld held;
     object *loaded = nullptr;
     {
-        Bound pound_p(sym("#P"), patcher);
-        Bound pound_b(sym("#B"), box);
+        qor::SymbolBinding pound_p(sym("#P"), patcher);
+        qor::SymbolBinding pound_b(sym("#B"), box);
         if (object *shown = x->outerpatcher ? x->outerpatcher : x->shownpatcher)
             object_method(shown, sym("preparetofree"));
         loaded = jbpatcher_load(x, x->name->name, x->path, x->filetype, load_argc(x), x->args);

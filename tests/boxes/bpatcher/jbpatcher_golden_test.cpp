@@ -8,6 +8,7 @@
 #include "bpatcher_fixture.h"
 
 #include "runtime/application/application_hooks.h"
+#include "support/golden_documents.h"
 
 #include "qor/legacy.h"
 #include "qor/loader.h"
@@ -15,18 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace qor::test {
 namespace {
 
 std::string golden(const char *name) {
-    std::ifstream in(std::string(QOR_TESTS_BOXES_DIR) + "/bpatcher/golden/" + name,
-                     std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return golden_bytes(std::string(QOR_TESTS_BOXES_DIR) + "/bpatcher/golden/" + name);
 }
 
 class BpatcherGolden : public BpatcherTest {
@@ -58,12 +53,7 @@ protected:
     // Saves the document and compares it with the golden file of that name.
     void expect_saved_as(object *doc, const char *name) {
         ASSERT_EQ(jpatcher_saveto(doc, nullptr, "saved.qorpat", path, 0), QERR_NONE);
-        const std::string written = folder.text("saved.qorpat");
-        if (written != golden(name)) {
-            const auto out = std::filesystem::path(::testing::TempDir()) / name;
-            std::ofstream(out, std::ios::binary) << written;
-            ADD_FAILURE() << name << ": the saved document differs; written: " << out;
-        }
+        expect_golden_document(folder.text("saved.qorpat"), golden(name), name);
     }
     object *round_trip(const char *name) {
         const std::string text = golden(name);

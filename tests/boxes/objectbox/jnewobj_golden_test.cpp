@@ -9,6 +9,7 @@
 #include "objectbox_fixture.h"
 
 #include "runtime/application/application_hooks.h"
+#include "support/golden_documents.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 
@@ -20,20 +21,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 using namespace qor::test;
 
 std::string golden(const char *name) {
-    std::ifstream in(std::string(QOR_TESTS_BOXES_DIR) + "/objectbox/golden/" + name,
-                     std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return golden_bytes(std::string(QOR_TESTS_BOXES_DIR) + "/objectbox/golden/" + name);
 }
 
 class ObjectBoxGolden : public WithFormats {
@@ -80,12 +74,7 @@ protected:
         if (!p)
             return nullptr;
         EXPECT_EQ(jpatcher_saveto(p, nullptr, "saved.qorpat", path, 0), QERR_NONE);
-        const std::string written = folder.text("saved.qorpat");
-        if (written != text) {
-            const auto out = std::filesystem::path(::testing::TempDir()) / name;
-            std::ofstream(out, std::ios::binary) << written;
-            ADD_FAILURE() << name << ": the saved document differs; written: " << out;
-        }
+        expect_golden_document(folder.text("saved.qorpat"), text, name);
         return p;
     }
     static object *boxof(object *p, const char *id) { return jpatcher_getboxfromid(p, gensym(id)); }

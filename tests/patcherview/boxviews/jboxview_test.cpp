@@ -22,6 +22,7 @@
 #include "qor/attrprops.h"
 #include "qor/boxtext.h"
 #include "qor/fileformat.h"
+#include "qor/patcher.h"
 #include "qor/patcherfile.h"
 #include "qor/path.h"
 #include "qor/dictionary.h"
@@ -435,10 +436,10 @@ TEST_F(FileBpatcher, TheFilesInnerBoxesShowInsideTheBox) {
     ASSERT_NE(contained, nullptr);
     EXPECT_EQ(patcherview_get_patcher(contained), jbox_get_object(box));
     const juce::Image image = shot();
-    // The inner inlet box's triangle, the inner background beside it, and
-    // the parent's grey outside the box.
+    // The inner inlet box's triangle over its patcher's background, which
+    // it fills its corner with, and the parent's grey outside the box.
     EXPECT_COLOUR(at(image, 100 + 20 + 15, 100 + 20 + 21), rgba(0, 0, 1, 1));
-    EXPECT_COLOUR(at(image, 100 + 120, 100 + 90), rgba(0.1, 0.7, 0.2, 1));
+    EXPECT_COLOUR(at(image, 100 + 20 + 3, 100 + 20 + 3), rgba(0.1, 0.7, 0.2, 1));
     EXPECT_COLOUR(at(image, 60, 60), rgba(0.8, 0.8, 0.8, 1));
 }
 
