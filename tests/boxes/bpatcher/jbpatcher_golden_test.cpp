@@ -28,28 +28,14 @@ class BpatcherGolden : public BpatcherTest {
 protected:
     void SetUp() override {
         BpatcherTest::SetUp();
-        saved_version = g_qor_version;
-        g_qor_version = 0x0812;
-        if (!gensym("#N")->thing && application_hooks().qnew_make)
-            gensym("#N")->thing = creator = application_hooks().qnew_make();
+        documents.start();
         folder.put("bp_inner.qorpat", golden("bp_inner.qorpat"));
     }
     void TearDown() override {
-        for (object *x : made)
-            object_free(x);
-        if (creator) {
-            gensym("#N")->thing = nullptr;
-            object_free(creator);
-        }
-        g_qor_version = saved_version;
+        documents.stop();
         BpatcherTest::TearDown();
     }
-    object *load(const char *name) {
-        object *doc = fileload(name, path);
-        if (doc)
-            made.push_back(doc);
-        return doc;
-    }
+    object *load(const char *name) { return documents.load(name, path); }
     // Saves the document and compares it with the golden file of that name.
     void expect_saved_as(object *doc, const char *name) {
         ASSERT_EQ(jpatcher_saveto(doc, nullptr, "saved.qorpat", path, 0), QERR_NONE);
@@ -72,9 +58,7 @@ protected:
         return nullptr;
     }
 
-    int16_t saved_version = 0;
-    std::vector<object *> made;
-    object *creator = nullptr;
+    GoldenDocuments documents;
 };
 
 TEST_F(BpatcherGolden, AFileBpatcherComesBackByNameAndArguments) {

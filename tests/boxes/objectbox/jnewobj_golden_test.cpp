@@ -39,29 +39,14 @@ protected:
         ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
         saved = qor::loading_hooks();
         qor::loading_hooks().loadbang_patcher = nullptr;
-        saved_version = g_qor_version;
-        g_qor_version = 0x0812;
-        // The creation receiver the documents' messages name.
-        if (!gensym("#N")->thing && qor::application_hooks().qnew_make)
-            gensym("#N")->thing = creator = qor::application_hooks().qnew_make();
+        documents.start();
     }
     void TearDown() override {
-        for (object *x : made)
-            object_free(x);
-        if (creator) {
-            gensym("#N")->thing = nullptr;
-            object_free(creator);
-        }
+        documents.stop();
         qor::loading_hooks() = saved;
-        g_qor_version = saved_version;
         WithFormats::TearDown();
     }
-    object *load(const char *name) {
-        object *p = fileload(name, path);
-        if (p)
-            made.push_back(p);
-        return p;
-    }
+    object *load(const char *name) { return documents.load(name, path); }
     // Reads the golden document, writes it back and compares the bytes;
     // answers the patcher read.
     object *round_trip(const char *name) {
@@ -82,9 +67,7 @@ protected:
     TempFolder folder{"qor_objectbox_golden"};
     int16_t path = 0;
     qor::LoadingHooks saved{};
-    int16_t saved_version = 0;
-    std::vector<object *> made;
-    object *creator = nullptr;
+    GoldenDocuments documents;
 };
 
 TEST_F(ObjectBoxGolden, ObjectBoxesMissingClassesAndStateComeBackUnchanged) {
