@@ -9,6 +9,7 @@
 #include "boxes/groups/jboxgroup.h"
 #include "boxes/layers/box_layer.h"
 #include "boxes/base/box_record.h"
+#include "boxes/bpatcher/jbpatcher.h"
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_record.h"
@@ -41,6 +42,7 @@ void boxes_initclasses() {
         jinlet_initclass,
         joutlet_initclass,
         jboxgroup_initclass,
+        jbpatcher_initclass,
     };
     for (auto initclass : classes)
         initclass();

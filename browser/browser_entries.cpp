@@ -37,6 +37,7 @@ void browser_install_hooks() {
     qor::BoxesHooks &boxes = qor::boxes_hooks();
     boxes.object_typed = [](symbol *classname) { qordb_object_typed(nullptr, classname); };
     boxes.userhistory_add = userhistory_add;
+    boxes.object_tag = qordb_tag;
     boxes.objectcollection_addtext = objectcollection_addtext;
 }
 

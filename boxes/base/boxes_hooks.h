@@ -40,7 +40,9 @@ struct BoxesHooks {
     // A box-view message of a class set up with JBOX_BOXVIEW ("mousedown",
     // "internalnewpatcherview", ...), its arguments as the sender gave
     // them, except the mouse messages' point, given by address (view,
-    // qpt *, modifiers). Null: answers null and does nothing.
+    // qpt *, modifiers); also "findcontainedview" (view: the contained
+    // view shown for the box in it) and "enablecontainedviewattrs" (flag
+    // as a1). Null: answers null and does nothing.
     void *(*boxview_message)(jbox *b, symbol *selector, void *a1, void *a2, void *a3);
 
     // ---- the patcher view's painting (patcherview/) ----
@@ -68,6 +70,9 @@ struct BoxesHooks {
     // A class name typed into an object box, for the object database.
     // Null: nothing is recorded.
     void (*object_typed)(symbol *classname);
+    // Tags a file name in the object database as of that kind ("patcher")
+    // with that tag ("bpatcher"). Null: nothing is tagged.
+    void (*object_tag)(symbol *name, symbol *kind, symbol *tag);
     // Moves name to the front of the user history of the class (such as
     // "newobj"), with its kind and other text. Null: no history is kept.
     void (*userhistory_add)(symbol *historyclass, symbol *name, symbol *kind, symbol *other);

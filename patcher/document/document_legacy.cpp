@@ -6,6 +6,8 @@
 */
 #include "patcher/document/patcher_document.h"
 
+#include "core/symbols/symbol_binding.h"
+
 #include "patcher/patchers/patcher_internal.h"
 
 #include "qor/atom.h"
@@ -14,23 +16,6 @@
 #include "qor/symbol.h"
 
 using namespace qor;
-
-namespace {
-
-// Binds a symbol's thing for one scope.
-class Bound {
-public:
-    Bound(symbol *s, object *thing) : s_(s), previous_(s->thing) { s->thing = thing; }
-    ~Bound() { s_->thing = previous_; }
-    Bound(const Bound &) = delete;
-    Bound &operator=(const Bound &) = delete;
-
-private:
-    symbol *s_;
-    object *previous_;
-};
-
-} // namespace
 
 extern "C" {
 
@@ -48,9 +33,9 @@ qerr jpatcher_pastefrombinbuf(object *p, void *b, qlong offset) {
         atom_setsym(args + i, gensym(name));
     }
     {
-        Bound patcher(gensym("patcher"), p);
-        Bound pound_p(gensym("#P"), p);
-        Bound pound_po(gensym("#PO"), offset ? p : gensym("#PO")->thing);
+        SymbolBinding patcher(gensym("patcher"), p);
+        SymbolBinding pound_p(gensym("#P"), p);
+        SymbolBinding pound_po(gensym("#PO"), offset ? p : gensym("#PO")->thing);
         binbuf_eval(static_cast<binbuf *>(b), 10, args, nullptr);
     }
     path_setdefault(path, 0);

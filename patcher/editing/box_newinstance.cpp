@@ -96,6 +96,13 @@ qerr jpatcher_newinstance_prepareargs(object *p, symbol **classname, qlong argc,
             else
                 legacy_newex_keys(d, argc, argv);
             args.resize(1);
+        } else if (method stdargs = class_method(c, gensym("stdargs"));
+                   stdargs && stdargs != method_false) {
+            // The class reads its own old-format arguments into the box
+            // dictionary (a box rectangle, names, flags).
+            using Fn = void (*)(dictionary *, symbol *, qlong, atom *);
+            reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(stdargs))(d, cls, argc, argv);
+            args.resize(1);
         }
     }
     auto *out = static_cast<atom *>(sysmem_newptr(qlong(args.size() * sizeof(atom))));

@@ -17,7 +17,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
-#include <string>
+#include <vector>
 
 using namespace qor;
 
@@ -25,42 +25,29 @@ namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
 
-// The words after the class word in the holding box's text.
-std::string argument_text(object *p) {
+// The words after the class word in the holding box's text, as atoms;
+// empty when there are none.
+std::vector<atom> argument_atoms(object *p) {
     object *box = jpatcher_get_box(p);
     if (!box || !object_attr_get(box, sym("text")))
-        return "";
+        return {};
     symbol *text = object_attr_getsym(box, sym("text"));
     qlong argc = 0;
     atom *argv = nullptr;
-    std::string out;
-    if (text && atom_setparse(&argc, &argv, text->name) == QERR_NONE && argc >= 2) {
-        qlong size = 0;
-        char *args = nullptr;
-        if (atom_gettext(argc - 1, argv + 1, &size, &args, 0) == QERR_NONE && args)
-            out = args;
-        if (args)
-            sysmem_freeptr(args);
-    }
+    std::vector<atom> out;
+    if (text && atom_setparse(&argc, &argv, text->name) == QERR_NONE && argc >= 2)
+        out.assign(argv + 1, argv + argc);
     if (argv)
         sysmem_freeptr(argv);
     return out;
-}
-
-std::string quoted(const char *text) {
-    std::string out = "\"";
-    for (const char *c = text; *c; c++) {
-        if (*c == '"' || *c == '\\')
-            out += '\\';
-        out += *c;
-    }
-    return out + "\"";
 }
 
 } // namespace
 
 extern "C" {
 
+// Built entry by entry, so that a file name or an argument holding a
+// quote or "@" stays one value.
 void jpatcher_transform_tobpatcher(object *p, symbol *, dictionary **result) {
     if (!result)
         return;
@@ -68,17 +55,19 @@ void jpatcher_transform_tobpatcher(object *p, symbol *, dictionary **result) {
     jpatcher *x = patcher_record(p);
     if (!x)
         return;
-    std::string args = argument_text(p);
-    std::string text;
+    dictionary *d = dictionary_new();
+    if (!d)
+        return;
     const bool filed = x->vol != 0;
+    dictionary_appendsym(d, sym("qorclass"), sym("bpatcher"));
     if (filed)
-        text = "@qorclass bpatcher @name " + quoted(x->name ? x->name->name : "");
+        dictionary_appendsym(d, sym("name"), x->name ? x->name : sym(""));
     else
-        text = "@qorclass bpatcher @embed 1";
+        dictionary_appendlong(d, sym("embed"), 1);
+    const std::vector<atom> args = argument_atoms(p);
     if (!args.empty())
-        text += " @args " + args;
-    dictionary *d = dictionary_sprintf("%s", text.c_str());
-    if (d && !filed)
+        dictionary_appendatoms(d, sym("args"), qlong(args.size()), args.data());
+    if (!filed)
         jpatcher_appendtodictionary(p, d);
     *result = d;
 }

@@ -51,6 +51,10 @@ void *jboxview_message(jbox *b, symbol *selector, void *a1, void *a2, void *a3) 
         return reinterpret_cast<void *>(jboxview_display_containingview(box));
     else if (sel == "clearsizecache")
         jboxview_clearsizecache(box);
+    else if (sel == "findcontainedview")
+        return jboxview_find_containedview(box, view);
+    else if (sel == "enablecontainedviewattrs")
+        jboxview_enable_containedviewattrs(box, qlong(a1));
     else if (sel == "mousedown")
         jboxview_mousedown(box, view, static_cast<const qpt *>(a2), qlong(a3));
     else if (sel == "mousedrag")

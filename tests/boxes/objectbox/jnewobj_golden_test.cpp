@@ -9,6 +9,7 @@
 #include "objectbox_fixture.h"
 
 #include "runtime/application/application_hooks.h"
+#include "support/golden_documents.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 
@@ -20,20 +21,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 using namespace qor::test;
 
 std::string golden(const char *name) {
-    std::ifstream in(std::string(QOR_TESTS_BOXES_DIR) + "/objectbox/golden/" + name,
-                     std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return golden_bytes(std::string(QOR_TESTS_BOXES_DIR) + "/objectbox/golden/" + name);
 }
 
 class ObjectBoxGolden : public WithFormats {
@@ -45,29 +39,14 @@ protected:
         ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
         saved = qor::loading_hooks();
         qor::loading_hooks().loadbang_patcher = nullptr;
-        saved_version = g_qor_version;
-        g_qor_version = 0x0812;
-        // The creation receiver the documents' messages name.
-        if (!gensym("#N")->thing && qor::application_hooks().qnew_make)
-            gensym("#N")->thing = creator = qor::application_hooks().qnew_make();
+        documents.start();
     }
     void TearDown() override {
-        for (object *x : made)
-            object_free(x);
-        if (creator) {
-            gensym("#N")->thing = nullptr;
-            object_free(creator);
-        }
+        documents.stop();
         qor::loading_hooks() = saved;
-        g_qor_version = saved_version;
         WithFormats::TearDown();
     }
-    object *load(const char *name) {
-        object *p = fileload(name, path);
-        if (p)
-            made.push_back(p);
-        return p;
-    }
+    object *load(const char *name) { return documents.load(name, path); }
     // Reads the golden document, writes it back and compares the bytes;
     // answers the patcher read.
     object *round_trip(const char *name) {
@@ -80,12 +59,7 @@ protected:
         if (!p)
             return nullptr;
         EXPECT_EQ(jpatcher_saveto(p, nullptr, "saved.qorpat", path, 0), QERR_NONE);
-        const std::string written = folder.text("saved.qorpat");
-        if (written != text) {
-            const auto out = std::filesystem::path(::testing::TempDir()) / name;
-            std::ofstream(out, std::ios::binary) << written;
-            ADD_FAILURE() << name << ": the saved document differs; written: " << out;
-        }
+        expect_golden_document(folder.text("saved.qorpat"), text, name);
         return p;
     }
     static object *boxof(object *p, const char *id) { return jpatcher_getboxfromid(p, gensym(id)); }
@@ -93,9 +67,7 @@ protected:
     TempFolder folder{"qor_objectbox_golden"};
     int16_t path = 0;
     qor::LoadingHooks saved{};
-    int16_t saved_version = 0;
-    std::vector<object *> made;
-    object *creator = nullptr;
+    GoldenDocuments documents;
 };
 
 TEST_F(ObjectBoxGolden, ObjectBoxesMissingClassesAndStateComeBackUnchanged) {

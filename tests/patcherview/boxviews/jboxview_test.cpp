@@ -9,11 +9,22 @@
 #include "tests/patcherview/boxviews/view_box_stand_in.h"
 #include "tests/patcherview/components/box_component_fixture.h"
 
+#include "boxes/bpatcher/jbpatcher.h"
+#include "boxes/objectbox/inout_box.h"
+#include "files/files_entries.h"
+#include "files/formats/filekind_internal.h"
+#include "patcher/patcher_entries.h"
+#include "support/temp_folder.h"
 #include "patcherview/boxviews/jboxview.h"
 #include "patcherview/components/view_holder_box_component.h"
 #include "runtime/application/documents/document_hooks.h"
 
 #include "qor/attrprops.h"
+#include "qor/boxtext.h"
+#include "qor/fileformat.h"
+#include "qor/patcher.h"
+#include "qor/patcherfile.h"
+#include "qor/path.h"
 #include "qor/dictionary.h"
 #include "qor/message.h"
 #include "qor/obex.h"
@@ -162,7 +173,11 @@ TEST_F(BoxViews, PlugInAndEmbeddedPatcherBoxesShowFewerAttributes) {
     EXPECT_EQ(object_attr_attr_getsym(vst, gensym("viewvisibility"), gensym("label")),
               gensym("Show Controls in Patcher"));
 
-    object *embedded = box(10, 40, 50, 20, "bpatcher");
+    // The embedded patcher box itself, showing an empty embedded patcher.
+    jbpatcher_initclass();
+    object *embedded = newobject_sprintf(p_, "@qorclass bpatcher @embed 1 @patching_rect 10 40 50 20");
+    ASSERT_NE(embedded, nullptr);
+    ASSERT_EQ(object_classname(embedded), gensym("bpatcher"));
     ASSERT_EQ(jboxview_can_display_containingview(embedded), 1);
     EXPECT_EQ(object_attr_attr_getlong(embedded, gensym("viewvisibility"), gensym("invisible")),
               1);
@@ -379,6 +394,53 @@ TEST_F(ContainedViews, FreeingTheOuterViewOrTheBoxFreesTheContainedView) {
     object_free(other); // under ASan: the contained view goes with it
     EXPECT_EQ(jboxview_find_containedview(b_, other), nullptr);
     EXPECT_EQ(jboxview_find_containedview(b_, v_), contained_);
+}
+
+// The real embedded patcher box showing a file: the file's inner boxes
+// are painted inside the box, over the file's own background.
+class FileBpatcher : public BoxViews {
+protected:
+    void SetUp() override {
+        BoxViews::SetUp();
+        fileformat_init();
+        jpatcher_api_init();
+        jinlet_initclass();
+        jbpatcher_initclass();
+        ASSERT_EQ(path_frompathname((folder_.dir + "/").c_str(), &path_, nullptr), 0);
+        record(p_)->vol = path_;
+    }
+    void TearDown() override {
+        BoxViews::TearDown();
+        fileformat_shutdown();
+        filekind_shutdown();
+    }
+    TempFolder folder_{"qor_boxview_bpatcher"};
+    int16_t path_ = 0;
+};
+
+TEST_F(FileBpatcher, TheFilesInnerBoxesShowInsideTheBox) {
+    {
+        object *doc = patcher();
+        const jrgba green{0.1, 0.7, 0.2, 1};
+        object_attr_setcolor(doc, gensym("bgcolor"), &green);
+        object_attr_setcolor(doc, gensym("locked_bgcolor"), &green);
+        newobject_sprintf(doc, "@qorclass inlet @patching_rect 20 20 30 30 @tricolor 0. 0. 1. 1.");
+        ASSERT_EQ(jpatcher_saveto(doc, nullptr, "shown.qorpat", path_, 0), QERR_NONE);
+    }
+    object *box = newobject_sprintf(p_, "@qorclass bpatcher @name shown.qorpat "
+                                        "@patching_rect 100 100 160 120");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(jpatcher_is_patcher(jbox_get_object(box)));
+    object_method(box, gensym("internalnewpatcherview"), v_);
+    object *contained = jboxview_find_containedview(box, v_);
+    ASSERT_NE(contained, nullptr);
+    EXPECT_EQ(patcherview_get_patcher(contained), jbox_get_object(box));
+    const juce::Image image = shot();
+    // The inner inlet box's triangle over its patcher's background, which
+    // it fills its corner with, and the parent's grey outside the box.
+    EXPECT_COLOUR(at(image, 100 + 20 + 15, 100 + 20 + 21), rgba(0, 0, 1, 1));
+    EXPECT_COLOUR(at(image, 100 + 20 + 3, 100 + 20 + 3), rgba(0.1, 0.7, 0.2, 1));
+    EXPECT_COLOUR(at(image, 60, 60), rgba(0.8, 0.8, 0.8, 1));
 }
 
 } // namespace
