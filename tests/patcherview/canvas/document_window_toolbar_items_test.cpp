@@ -2,7 +2,9 @@
 // window's peer and the pointer on the test's own X server: the caption
 // bubble (its text, size, place and delays, and its absence over a
 // disabled item), a press-and-hold menu button, the glow of a checked
-// command, and the level meter and transport ring. Timers are awaited by
+// command, the level meter and transport ring, an item dragged out with
+// its picture under the pointer, and every item's colours while another
+// document window is in front. Timers are awaited by
 // running the message loop until what the user would see has changed, with
 // a deadline; colours come from the X server.
 #include "tests/patcherview/canvas/document_window_toolbar_fixture.h"
@@ -16,6 +18,7 @@
 #include "windows/toolbars/jtoolbar.h"
 #include "windows/toolbars/patcher_toolbar_item_component.h"
 #include "windows/toolbars/toolbar_caption_component.h"
+#include "windows/wind/jwind.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -33,8 +36,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -649,9 +650,26 @@ TEST_F(ToolbarItems, InAnInactiveWindowItemsAreDrawnInTheInactiveColours) {
     EXPECT_TRUE(toolbar_near(page(off), toolbar_theme("toolbar_disabled_active")))
         << page(off).toString();
 
-    // Another program's window takes the focus, as a click on it would.
-    hand.input.focus(hand.input.window_of(getpid() + 1));
-    ASSERT_TRUE(pump_until([&] { return !t.isWindowActive(); })) << "the window kept the focus";
+    // Another document window of the program comes to the front, as a click
+    // on it would bring it.
+    struct OtherView {
+        object *v;
+        ~OtherView() { object_free(v); }
+    } other{qor::patcherview_make(harness.patcher(), nullptr, 0)};
+    ASSERT_NE(other.v, nullptr);
+    object_method(other.v, gensym("vis"));
+    auto *otherWindow = reinterpret_cast<t_jwind *>(reinterpret_cast<patcherview *>(other.v)->v_window);
+    ASSERT_TRUE(otherWindow && otherWindow->w_window && otherWindow->w_window->getPeer());
+    // Clear of the first window: the server keeps no pixels of a covered
+    // part of a window, so what it shows there is not what was painted.
+    const juce::Rectangle<int> area =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    otherWindow->w_window->setBounds(area.getRight() - 210, area.getBottom() - 160, 200, 150);
+    ASSERT_FALSE(otherWindow->w_window->getBounds().intersects(harness.window()->getBounds()))
+        << "no room for the second window on this display";
+    focus(*otherWindow->w_window);
+    ASSERT_TRUE(pump_until([&] { return !t.isWindowActive(); }))
+        << "the window still counts as the one in front";
     ASSERT_TRUE(settled());
     for (int side : {int(PatcherToolbarComponent::top), int(PatcherToolbarComponent::bottom)}) {
         for (int i = 0; i < toolbar(side).getNumItems(); i++) {
@@ -676,6 +694,8 @@ TEST_F(ToolbarItems, InAnInactiveWindowItemsAreDrawnInTheInactiveColours) {
         << pixel(ground).toString();
     EXPECT_TRUE(toolbar_near(page(alpha), toolbar_theme("toolbar_enabled_off")))
         << page(alpha).toString();
+    EXPECT_TRUE(toolbar_near(page(off), toolbar_theme("toolbar_disabled_active")))
+        << "a disabled item is drawn again too " << page(off).toString();
 }
 
 } // namespace
