@@ -151,18 +151,7 @@ TEST_F(BoxDrop, TheBoxUnderThePointerIsLitAndItsDropIsOneJoinedBoxAtTheDrop) {
     });
     EXPECT_EQ(record->b_draghilite, 0) << "the drop clears the light";
     EXPECT_EQ(record->b_dropview, nullptr);
-    const std::vector<object *> boxes = made();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(made_from(boxes[0]).find("text=setrange"), std::string::npos)
-        << made_from(boxes[0]);
-    qrect r = {0, 0, 0, 0};
-    jbox_get_patching_rect(boxes[0], &r);
-    EXPECT_EQ(r.x, 120) << "at the drop, in canvas units";
-    EXPECT_EQ(r.y, 110);
-    ASSERT_EQ(linecount(p_), 1u);
-    object *line = jpatcher_get_firstline(p_);
-    EXPECT_EQ(jpatchline_get_box1(line), boxes[0]);
-    EXPECT_EQ(jpatchline_get_box2(line), box_);
+    expect_joined(p_, box_, "setrange", 120, 110);
     EXPECT_EQ(steps(p_), before + 1) << "the box and its line are one step";
 
     // Zoomed in, the drop still lands in canvas units.
@@ -173,10 +162,7 @@ TEST_F(BoxDrop, TheBoxUnderThePointerIsLitAndItsDropIsOneJoinedBoxAtTheDrop) {
     if (BoxComponent *c = component())
         c->updateComponentBounds();
     drag_to(over(150, 115), [] {});
-    ASSERT_EQ(made().size(), 1u);
-    jbox_get_patching_rect(made()[0], &r);
-    EXPECT_EQ(r.x, 150);
-    EXPECT_EQ(r.y, 115);
+    expect_joined(p_, box_, "setrange", 150, 115);
 }
 
 TEST_F(BoxDrop, WhatTheBoxRefusesOrWhatMissesItFallsToTheCanvas) {
