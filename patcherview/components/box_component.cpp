@@ -16,10 +16,13 @@
 #include "qor/attr.h"
 #include "qor/eventcontext.h"
 #include "qor/jbox.h"
+#include "qor/jdrag.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcherview.h"
 #include "qor/symbol.h"
+
+#include <cmath>
 
 const juce::Identifier BoxComponent::PROP_BOXCOMPONENT("BoxComponent");
 juce::Array<juce::KeyPress> BoxComponent::s_current_box_keys_down;
@@ -43,7 +46,7 @@ symbol *box_component_framelayername() { return ps_framelayername; }
 symbol *box_component_bglayername() { return ps_bglayername; }
 
 BoxComponent::BoxComponent(PatcherComponent *canvas, object *box)
-    : SelectableComponent(canvas), box_(box) {
+    : SelectableComponent(canvas), DragRecipient(this), box_(box) {
     makeSymbols();
     if (box_ && record(box_)->b_opaque)
         setOpaque(true);
@@ -109,6 +112,30 @@ BoxComponent::~BoxComponent() {
 
 object *BoxComponent::getView() const {
     return getCanvas() ? getCanvas()->getPatcherView() : nullptr;
+}
+
+// The box's drop actions place what they make at the drop in canvas units,
+// as a drop onto the canvas does: the point reaches the box converted, and
+// the descriptor keeps the desktop point (for the choice menu) set here.
+void BoxComponent::itemDropped(const SourceDetails &details) {
+    setRecipientComponent(this);
+    PatcherComponent *canvas = getCanvas();
+    if (!canvas) {
+        DragRecipient::itemDropped(details);
+        return;
+    }
+    if (_jdrag *drag = getDrag(details.description.toString())) {
+        const juce::Point<int> screen = localPointToGlobal(details.localPosition);
+        jdrag_setglobalcoords(drag, screen.x, screen.y);
+    }
+    double cx = 0, cy = 0;
+    canvas->componentPositionToCanvas(this, details.localPosition.x, details.localPosition.y, cx,
+                                      cy);
+    const SourceDetails atCanvas(details.description, details.sourceComponent.get(),
+                                 {int(std::lround(cx)), int(std::lround(cy))});
+    setRecipientComponent(nullptr);
+    DragRecipient::itemDropped(atCanvas);
+    setRecipientComponent(this);
 }
 
 bool BoxComponent::canvasLocked() const { return getCanvas() && getCanvas()->getLocked(); }

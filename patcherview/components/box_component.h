@@ -14,6 +14,7 @@
 #pragma once
 
 #include "patcherview/components/selectable_component.h"
+#include "patcherview/dragdrop/drag_recipient.h"
 
 #include "graphics/lookandfeel/qor_tooltip_client.h"
 
@@ -35,7 +36,7 @@ class TextfieldComponent;
 class TextfieldTextEditor;
 struct _boxlayer;
 
-class BoxComponent : public SelectableComponent, public QorTooltipClient {
+class BoxComponent : public SelectableComponent, public QorTooltipClient, public DragRecipient {
 public:
     // Set to 1 on every box component, to tell them from other children.
     static const juce::Identifier PROP_BOXCOMPONENT;
@@ -129,6 +130,13 @@ public:
     bool keyPressedFilter(juce::KeyPress &key);
     // A key the text editor used, passed on to the completion pop-up.
     void editorKeyPressed(const juce::KeyPress &key);
+
+    // ---- drops ----
+    // Things dragged onto the box are the box's to take or refuse (by
+    // role, and by the view's lock); what it refuses falls to the canvas.
+    object *getDragReceiver() override { return box_; }
+    object *getDragReference() override { return getView(); }
+    void itemDropped(const SourceDetails &details) override;
 
     // ---- other services ----
     void setContainedComponent(juce::Component *c);

@@ -135,6 +135,10 @@ juce::ToolbarItemComponent *PatcherToolbarItemFactory::createItem(int itemId) {
 void PatcherToolbarItemFactory::updateToolbar() {
     object *view = toolbar_->getActivePatcherview();
     const bool active = toolbar_->isWindowActive();
+    // Every item's colours follow the window's activity, a disabled item's
+    // too: one whose enabled state stays has to be drawn again all the same.
+    const bool activityChanged = lastActive_ != int(active);
+    lastActive_ = int(active);
     for (int i = 0; i < toolbar_->getNumItems(); i++) {
         juce::ToolbarItemComponent *c = toolbar_->getItemComponent(i);
         const int id = c ? c->getItemId() : 0;
@@ -144,6 +148,8 @@ void PatcherToolbarItemFactory::updateToolbar() {
         qlong enabled = 1, state = 0;
         jtoolbaritem_getstatus(item, view, &state, &enabled);
         c->setEnabled(enabled && active);
+        if (activityChanged)
+            c->repaint();
         if (auto *button = dynamic_cast<PatcherToolbarItemComponent *>(c)) {
             button->setState(state);
             button->updateCaption(item, view);

@@ -83,4 +83,6 @@ private:
     void *record_ = nullptr; // the definition as read, compared only
     int position_;
     std::vector<_jtoolbaritem *> items_;
+    // The window's activity at the last refresh: -1 before the first.
+    int lastActive_ = -1;
 };

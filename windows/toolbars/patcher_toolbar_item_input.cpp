@@ -200,9 +200,9 @@ void PatcherToolbarItemComponent::mouseDrag(const juce::MouseEvent &e) {
 }
 
 void PatcherToolbarItemComponent::startDragOut(const juce::MouseEvent &e) {
+    // The toolbar is the container of its items' drags; an item shown
+    // outside one (a palette) drags through the active view's canvas.
     auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
-    // The toolbars lie outside the canvas, the window's drag container: the
-    // drag goes through the active view's canvas, where it is dropped.
     if (!container)
         if (PatcherFrameComponent *frame = toolbar_->getFrame())
             container = dynamic_cast<juce::DragAndDropContainer *>(frame->getActivePatcherComponent());
@@ -225,9 +225,10 @@ void PatcherToolbarItemComponent::startDragOut(const juce::MouseEvent &e) {
         paintButtonArea(g, dragImageSide, dragImageSide, false, false);
     }
     image.multiplyAllAlphas(0.9f);
-    const juce::Point<int> p = e.getPosition();
-    const juce::Point<int> offset(-(p.x - getWidth() / 2) - dragImageSide / 2,
-                                  -(p.y - getHeight() / 2) - dragImageSide / 2);
+    // The toolkit takes the offset as the image's corner from the pointer
+    // and keeps that offset for the whole drag: half the image centres it
+    // on the pointer wherever in the item the press was.
+    const juce::Point<int> offset(-dragImageSide / 2, -dragImageSide / 2);
     dragging_ = true;
     container->startDragging(description, this, juce::ScaledImage(image), true, &offset, &e.source);
 }

@@ -141,6 +141,22 @@ protected:
                 out.push_back(b);
         return out;
     }
+    // What a connecting drop made: one message box of the text at (x, y),
+    // joined to the box's first inlet by the only line.
+    static void expect_joined(object *p, object *box, const char *text, double x, double y) {
+        const std::vector<object *> made = boxes_except(p, box);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_NE(made_from(made[0]).find(std::string("text=") + text), std::string::npos)
+            << made_from(made[0]);
+        qrect r = {0, 0, 0, 0};
+        jbox_get_patching_rect(made[0], &r);
+        EXPECT_EQ(r.x, x) << "at the drop, in canvas units";
+        EXPECT_EQ(r.y, y);
+        ASSERT_EQ(linecount(p), 1u);
+        object *line = jpatcher_get_firstline(p);
+        EXPECT_EQ(jpatchline_get_box1(line), made[0]);
+        EXPECT_EQ(jpatchline_get_box2(line), box);
+    }
     // What a light box was made from, as "key=value" lines in order.
     static std::string made_from(object *box) {
         auto *x = reinterpret_cast<LightBox *>(box);

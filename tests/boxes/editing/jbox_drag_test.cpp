@@ -128,17 +128,7 @@ TEST_F(BoxDrag, AMessageDropMakesAJoinedBoxAtTheDropAsOneUndoStep) {
     jbox_dragdrop(box, d, v, nullptr, 30, 40);
     EXPECT_EQ(reinterpret_cast<jbox *>(box)->b_draghilite, 0) << "the drop clears the highlight";
     EXPECT_EQ(reinterpret_cast<jbox *>(box)->b_dropview, nullptr);
-    const std::vector<object *> made = boxes_except(p, box);
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_NE(made_from(made[0]).find("text=setrange"), std::string::npos) << made_from(made[0]);
-    qrect r = {0, 0, 0, 0};
-    jbox_get_patching_rect(made[0], &r);
-    EXPECT_EQ(r.x, 30);
-    EXPECT_EQ(r.y, 40);
-    ASSERT_EQ(linecount(p), 1u);
-    object *line = jpatcher_get_firstline(p);
-    EXPECT_EQ(jpatchline_get_box1(line), made[0]);
-    EXPECT_EQ(jpatchline_get_box2(line), box);
+    expect_joined(p, box, "setrange", 30, 40);
     EXPECT_EQ(steps(p), before + 1) << "the box and its line are one step";
     ASSERT_EQ(jpatchercontroller_undo(controller_of(p)), 0);
     EXPECT_TRUE(boxes_except(p, box).empty());

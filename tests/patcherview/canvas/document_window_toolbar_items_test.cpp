@@ -2,7 +2,9 @@
 // window's peer and the pointer on the test's own X server: the caption
 // bubble (its text, size, place and delays, and its absence over a
 // disabled item), a press-and-hold menu button, the glow of a checked
-// command, and the level meter and transport ring. Timers are awaited by
+// command, the level meter and transport ring, an item dragged out with
+// its picture under the pointer, and every item's colours while another
+// document window is in front. Timers are awaited by
 // running the message loop until what the user would see has changed, with
 // a deadline; colours come from the X server.
 #include "tests/patcherview/canvas/document_window_toolbar_fixture.h"
@@ -16,6 +18,7 @@
 #include "windows/toolbars/jtoolbar.h"
 #include "windows/toolbars/patcher_toolbar_item_component.h"
 #include "windows/toolbars/toolbar_caption_component.h"
+#include "windows/wind/jwind.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -180,9 +183,9 @@ protected:
             keyed = true;
         }
 
-        // The patcher's mixer owner, kept for the process: the meter holds it
-        // for as long as its window lives.
-        static auto *owner = static_cast<StandInOwner *>(object_alloc(s_owner));
+        // The patcher's mixer owner: the patcher keeps it and frees it with
+        // itself, so each test's window has its own.
+        auto *owner = static_cast<StandInOwner *>(object_alloc(s_owner));
         owner->unique = gensym("tb_unique");
         object_obex_store(harness.patcher(), gensym("##mixerpatcherowner##"), owner);
 
@@ -562,6 +565,137 @@ TEST_F(ToolbarItems, TheTransportRingLightsTheCurrentBeatAndAClickPausesIt) {
     EXPECT_TRUE(toolbar_near(ring(180), unlit)) << ring(180).toString();
     EXPECT_TRUE(toolbar_near(pixel(c + juce::Point<int>(-1, 0)), lit)) << "the play triangle";
     itm_pause(x);
+}
+
+// The drag picture on the desktop: the toolkit's image of a drag that may
+// leave the window, the only 24 x 24 window letting clicks through.
+juce::Component *drag_picture() {
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); i++) {
+        juce::Component *c = desktop.getComponent(i);
+        juce::ComponentPeer *peer = c ? c->getPeer() : nullptr;
+        if (peer && c->isVisible() && c->getWidth() == 24 && c->getHeight() == 24 &&
+            (peer->getStyleFlags() & juce::ComponentPeer::windowIgnoresMouseClicks))
+            return c;
+    }
+    return nullptr;
+}
+
+TEST_F(ToolbarItems, ADraggableItemDragsOutItsPictureCentredOnThePointer) {
+    PatcherToolbarItemComponent &d = top(drag);
+    if (!d.isEnabled())
+        GTEST_SKIP() << "the window is not active on this display: its items are disabled";
+    // The toolbar encloses its items: it is the drag's container.
+    juce::DragAndDropContainer *container = juce::DragAndDropContainer::findParentDragContainerFor(&d);
+    ASSERT_NE(container, nullptr);
+    // Pressed off the item's centre, dragged out of it and on over the canvas.
+    const juce::Point<float> start = in_window(d).getCentre().toFloat() + juce::Point<float>(5, 3);
+    const juce::Point<float> out = start + juce::Point<float>(0, 45),
+                             further = start + juce::Point<float>(40, 110);
+    harness.move(start);
+    harness.press(start);
+    harness.drag(start + juce::Point<float>(0, 6));
+    harness.drag(out);
+    ASSERT_TRUE(container->isDragAndDropActive()) << "no drag started";
+    juce::Component *picture = drag_picture();
+    ASSERT_NE(picture, nullptr);
+    auto on_screen = [&](juce::Point<float> p) {
+        return harness.window()->localPointToGlobal(p.roundToInt());
+    };
+    EXPECT_EQ(picture->getScreenBounds().getCentre(), on_screen(out))
+        << picture->getScreenBounds().toString();
+    harness.drag(further);
+    EXPECT_EQ(picture->getScreenBounds().getCentre(), on_screen(further))
+        << picture->getScreenBounds().toString();
+
+    // Slate at nine tenths round the icon, the icon in the command's off
+    // colour inside.
+    const juce::Image shot = picture->createComponentSnapshot(picture->getLocalBounds());
+    const juce::Colour slate = juce::Colour::fromRGB(83, 88, 95);
+    const juce::Colour corner = shot.getPixelAt(1, 1);
+    if (picture->isOpaque()) {
+        EXPECT_TRUE(toolbar_near(corner, juce::Colours::white.overlaidWith(slate.withAlpha(0.9f))))
+            << corner.toString();
+    } else {
+        EXPECT_NEAR(corner.getAlpha(), 229, 2);
+        EXPECT_TRUE(toolbar_near(corner, slate)) << corner.toString();
+    }
+    int inked = 0;
+    for (int y = 4; y < 20; y++)
+        for (int x = 4; x < 20; x++)
+            inked += qor::test::near_rgb(shot.getPixelAt(x, y), toolbar_theme("toolbar_enabled_off"), 30);
+    EXPECT_GT(inked, 5) << "the icon is in the picture";
+
+    // Let go away from the icon: the drag ends and runs no command.
+    harness.release(further);
+    EXPECT_TRUE(pump_until([&] { return !container->isDragAndDropActive(); }));
+    EXPECT_FALSE(heard(drag)) << "a drag out is no click";
+}
+
+TEST_F(ToolbarItems, InAnInactiveWindowItemsAreDrawnInTheInactiveColours) {
+    if (!hand.input.ready())
+        GTEST_SKIP() << "no XTest on the test display";
+    PatcherToolbarComponent &t = toolbar(PatcherToolbarComponent::top);
+    if (!t.isWindowActive())
+        GTEST_SKIP() << "the window is not active on this display";
+    const juce::Rectangle<int> bar = in_window(t);
+    // Past the last item, at the toolbar's right end: the background.
+    const juce::Point<int> ground(bar.getRight() - 4, bar.getY() + 6);
+    auto page = [&](t_jcommand *c) { return pixel(icon_origin(top(c)) + juce::Point<int>(4, 14)); };
+    ASSERT_TRUE(harness.paint_now());
+    EXPECT_TRUE(toolbar_near(pixel(ground), toolbar_theme("toolbar_background_active")))
+        << pixel(ground).toString();
+    EXPECT_TRUE(toolbar_near(page(alpha), toolbar_theme("toolbar_enabled_off")))
+        << page(alpha).toString();
+    EXPECT_TRUE(toolbar_near(page(off), toolbar_theme("toolbar_disabled_active")))
+        << page(off).toString();
+
+    // Another document window of the program comes to the front, as a click
+    // on it would bring it.
+    struct OtherView {
+        object *v;
+        ~OtherView() { object_free(v); }
+    } other{qor::patcherview_make(harness.patcher(), nullptr, 0)};
+    ASSERT_NE(other.v, nullptr);
+    object_method(other.v, gensym("vis"));
+    auto *otherWindow = reinterpret_cast<t_jwind *>(reinterpret_cast<patcherview *>(other.v)->v_window);
+    ASSERT_TRUE(otherWindow && otherWindow->w_window && otherWindow->w_window->getPeer());
+    // Clear of the first window: the server keeps no pixels of a covered
+    // part of a window, so what it shows there is not what was painted.
+    const juce::Rectangle<int> area =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    otherWindow->w_window->setBounds(area.getRight() - 210, area.getBottom() - 160, 200, 150);
+    ASSERT_FALSE(otherWindow->w_window->getBounds().intersects(harness.window()->getBounds()))
+        << "no room for the second window on this display";
+    focus(*otherWindow->w_window);
+    ASSERT_TRUE(pump_until([&] { return !t.isWindowActive(); }))
+        << "the window still counts as the one in front";
+    ASSERT_TRUE(settled());
+    for (int side : {int(PatcherToolbarComponent::top), int(PatcherToolbarComponent::bottom)}) {
+        for (int i = 0; i < toolbar(side).getNumItems(); i++) {
+            juce::ToolbarItemComponent *c = toolbar(side).getItemComponent(i);
+            if (c && c->getItemId() > 0)
+                EXPECT_FALSE(c->isEnabled()) << side << " " << i;
+        }
+    }
+    ASSERT_TRUE(t.isVisible() && t.getHeight() > 0) << "the toolbar is still shown";
+    ASSERT_TRUE(harness.paint_now());
+    EXPECT_TRUE(toolbar_near(pixel(ground), toolbar_theme("toolbar_background_inactive")))
+        << pixel(ground).toString();
+    for (t_jcommand *c : {alpha, steady, off})
+        EXPECT_TRUE(toolbar_near(page(c), toolbar_theme("toolbar_disabled_inactive")))
+            << c->c_name->name << " " << page(c).toString();
+
+    // Back to the window: the active colours again.
+    focus(*harness.window());
+    ASSERT_TRUE(pump_until([&] { return t.isWindowActive(); }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(toolbar_near(pixel(ground), toolbar_theme("toolbar_background_active")))
+        << pixel(ground).toString();
+    EXPECT_TRUE(toolbar_near(page(alpha), toolbar_theme("toolbar_enabled_off")))
+        << page(alpha).toString();
+    EXPECT_TRUE(toolbar_near(page(off), toolbar_theme("toolbar_disabled_active")))
+        << "a disabled item is drawn again too " << page(off).toString();
 }
 
 } // namespace

@@ -131,9 +131,7 @@ TEST_F(GroupOutline, UngroupingDeletesTheOutline) {
 // Copying through the canvas carries the groups the copy holds whole: a
 // pasted whole group is a group of the pasted boxes, and a copy of part
 // of a group pastes no group.
-// Off until the headless canvas pastes through its own copy here: the pasted
-// patcher came back without the group (under study).
-TEST_F(GroupOutline, DISABLED_ACopyPastesTheGroupsItHoldsWholeAndNoPartOfOne) {
+TEST_F(GroupOutline, ACopyPastesTheGroupsItHoldsWholeAndNoPartOfOne) {
     light_box_class();
     patcherview_set_locked(view_, 0);
     const char *text = R"({"boxes": [
@@ -148,6 +146,10 @@ TEST_F(GroupOutline, DISABLED_ACopyPastesTheGroupsItHoldsWholeAndNoPartOfOne) {
     object *two = jpatcher_getboxfromid(p_, gensym("obj-2"));
     object *three = jpatcher_getboxfromid(p_, gensym("obj-3"));
     ASSERT_TRUE(one && two && three);
+    // Real box classes make themselves ready when made; the light boxes
+    // are made ready here, as the canvas shows (and selects) only those.
+    for (object *b : {one, two, three})
+        jbox_ready(reinterpret_cast<jbox *>(b));
     atom pair[2];
     atom_setobj(pair, one);
     atom_setobj(pair + 1, two);

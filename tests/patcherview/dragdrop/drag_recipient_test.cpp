@@ -3,8 +3,8 @@
 ** The drag descriptor and the drop-target mix-in against a receiver that
 ** records every message: descriptions (forged ones refused without a
 ** read), roles, keyed reuse of file, colour and text drags, the timer's
-** second look, and one real drag through the window's peer from a source
-** component to a target, carrying the pointer's offset in the image.
+** second look and the drop's choice menu. Real drags through the window's
+** peer onto boxes and the canvas are in box_drop_test.cpp.
 */
 #include "tests/patcher/patcher_fixture.h"
 #include "tests/runtime/ipc/ipc_test_support.h"
@@ -119,14 +119,9 @@ Thing *thing(const char *role, const char *name) {
 
 struct Target : juce::Component, DragRecipient {
     object *recv;
-    juce::Point<int> offset{-1, -1};
     explicit Target(object *r) : DragRecipient(this), recv(r) {}
     object *getDragReceiver() override { return recv; }
     object *getDragReference() override { return nullptr; }
-    void itemDropped(const SourceDetails &details) override {
-        offset = details.imageOffset;
-        DragRecipient::itemDropped(details);
-    }
 };
 
 class DragRecipientTest : public PatcherTest {
@@ -338,85 +333,6 @@ TEST_F(DragRecipientTest, TextDragsBecomeColoursOrAddresses) {
     target.textDropped("object:metro", 30, 40);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"acceptsdrag", "dragenter 3 4", "dragdrop 30 40",
                                                  "dropped metro"}));
-}
-
-// ---- a real drag through the window's peer ----
-
-struct Source : juce::Component {
-    Thing *dragged = nullptr;
-    bool withImage = false;
-    void mouseDrag(const juce::MouseEvent &) override {
-        auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
-        if (!container || container->isDragAndDropActive())
-            return;
-        _jdrag *d = jdrag_new();
-        jdrag_addsource(d, &dragged->ob, nullptr);
-        const juce::var description(jdrag_tostring(d));
-        if (withImage) {
-            juce::Image image(juce::Image::ARGB, 40, 30, true);
-            const juce::Point<int> offset(-12, -7);
-            container->startDragging(description, this, juce::ScaledImage(image), false, &offset);
-        } else {
-            container->startDragging(description, this);
-        }
-    }
-};
-
-struct Host : juce::Component, juce::DragAndDropContainer {
-    Source source;
-    Target target;
-    explicit Host(object *r) : target(r) {
-        addAndMakeVisible(source);
-        addAndMakeVisible(target);
-        setBounds(0, 0, 400, 200);
-        source.setBounds(0, 0, 100, 200);
-        target.setBounds(200, 0, 200, 200);
-    }
-};
-
-void pointer(juce::ComponentPeer *peer, float x, float y, bool down, juce::int64 &time) {
-    const auto mods =
-        down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, mods,
-                           juce::MouseInputSource::defaultPressure,
-                           juce::MouseInputSource::defaultOrientation, time += 20);
-}
-
-void drag_and_drop(Host &host, float x, float y) {
-    juce::ComponentPeer *peer = host.getPeer();
-    ASSERT_NE(peer, nullptr);
-    juce::int64 time = juce::Time::currentTimeMillis();
-    pointer(peer, 50, 100, false, time);
-    pointer(peer, 50, 100, true, time);
-    for (int step = 1; step <= 10; step++)
-        pointer(peer, 50 + (x - 50) * float(step) / 10, 100 + (y - 100) * float(step) / 10, true,
-                time);
-    pointer(peer, x, y, false, time);
-    EXPECT_TRUE(pump_until([&] { return !host.isDragAndDropActive(); }));
-}
-
-TEST_F(DragRecipientTest, ARealDragCarriesTheDescriptorAndTheImageOffset) {
-    WindowManagerAtoms atoms;
-    if (!atoms.made())
-        GTEST_SKIP() << "no X display";
-    juce::ScopedJuceInitialiser_GUI ui;
-    g_role = gensym("patcher");
-    Host host(receiver());
-    host.source.dragged = keep(thing("patcher", "dragged"));
-    host.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    host.setVisible(true);
-    for (bool image : {true, false}) {
-        g_heard.clear();
-        host.source.withImage = image;
-        host.target.offset = {-1, -1};
-        drag_and_drop(host, 300, 120);
-        EXPECT_EQ(host.target.offset, image ? juce::Point<int>(12, 7) : juce::Point<int>())
-            << image;
-        ASSERT_FALSE(g_heard.empty());
-        EXPECT_EQ(g_heard.back(), "dropped dragged");
-        EXPECT_NE(std::find(g_heard.begin(), g_heard.end(), "dragdrop 100 120"), g_heard.end());
-    }
-    host.removeFromDesktop();
 }
 
 } // namespace
