@@ -16,6 +16,8 @@
 
 #include "qor/hashtab.h"
 
+#include <cstddef>
+
 struct _jsurface;
 
 namespace qor {
@@ -92,6 +94,10 @@ void jnewobj_getattributeinfo(jnewobj *x, symbol *name, qlong *count,
 } // extern "C"
 
 namespace qor {
+
+/* A new block holding the text, for the caller to free; null without
+   memory. */
+char *completion_text(const char *text, size_t length);
 
 /* Adds the completion messages to the object box class. */
 void jnewobj_addcompletionmethods(qorclass *c);

@@ -30,13 +30,7 @@ dictionary *refinfo(jnewobj *x, symbol *name) {
 }
 
 char *copy_text(const char *text) {
-    if (!text)
-        return nullptr;
-    const size_t n = std::strlen(text);
-    auto *out = static_cast<char *>(sysmem_newptr(qlong(n + 1)));
-    if (out)
-        std::memcpy(out, text, n + 1);
-    return out;
+    return text ? qor::completion_text(text, std::strlen(text)) : nullptr;
 }
 
 // The entry's text: a string or symbol as it stands, other values as

@@ -22,14 +22,7 @@ namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
 
-char *copy_text(std::string_view text) {
-    auto *out = static_cast<char *>(sysmem_newptr(qlong(text.size() + 1)));
-    if (!out)
-        return nullptr;
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = 0;
-    return out;
-}
+char *copy_text(std::string_view text) { return qor::completion_text(text.data(), text.size()); }
 
 size_t skip_blanks(std::string_view text, size_t at) {
     while (at < text.size() && text[at] == ' ')
@@ -104,6 +97,15 @@ void jnewobj_autocompletion_query(jnewobj *x, const char *text, qlong mode, qlon
 } // extern "C"
 
 namespace qor {
+
+char *completion_text(const char *text, size_t length) {
+    auto *out = static_cast<char *>(sysmem_newptr(qlong(length + 1)));
+    if (!out)
+        return nullptr;
+    std::memcpy(out, text, length);
+    out[length] = 0;
+    return out;
+}
 
 void jnewobj_addcompletionmethods(qorclass *c) {
     constexpr int CANT = ATOM_CANT;
