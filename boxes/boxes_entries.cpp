@@ -16,6 +16,7 @@
 #include "boxes/objectbox/inout_box.h"
 #include "boxes/objectbox/jnewobj.h"
 #include "boxes/objectbox/placeholder_object.h"
+#include "boxes/pvar/pvar.h"
 #include "boxes/text/textfield.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
@@ -25,9 +26,6 @@
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
-
-// Least forms until the code they stand for is built.
-void pvar_initclass() {}
 
 // The one list of this folder's classes, in the order they are made.
 void boxes_initclasses() {
@@ -74,8 +72,8 @@ void boxes_install_hooks() {
     patchers.line_mark = qor::line_mark;
     patchers.line_joins = qor::line_joins;
     patchers.line_report = qor::patchline_report;
-    patchers.pvar_connectsym = qor::pvar_connectsym;
-    patchers.pvar_disconnectsym = qor::pvar_disconnectsym;
+    patchers.pvar_connectsym = qor::pvar_listener_connect;
+    patchers.pvar_disconnectsym = qor::pvar_listener_disconnect;
     patchers.boxgroups_appendtodictionary = jboxgroup_appendtodictionary;
     patchers.boxgroups_fromdictionary = jboxgroup_restorefromdictionary;
     patchers.box_initclasses = boxes_initclasses;

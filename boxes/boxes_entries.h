@@ -11,9 +11,6 @@
 
 extern "C" {
 
-/* The "pvar" class, made by boxes_initclasses with the other built-in
-   classes. */
-void pvar_initclass();
 void boxes_initclasses();
 /* The object box class ("newobj"), made once. */
 void jnewobj_initclass(void);
@@ -46,8 +43,5 @@ void line_ends(object *line, object **box1, qlong *outlet, object **box2, qlong 
 void line_update(object *line);
 uint8_t *line_mark(object *line);
 bool line_joins(object *line, void *inlet_or_outlet);
-/* A named-box listener follows or leaves a name (pvar_names.cpp). */
-void pvar_connectsym(object *listener, symbol *name);
-void pvar_disconnectsym(object *listener, symbol *name);
 
 } // namespace qor

@@ -11,10 +11,29 @@
 #include "boxes/base/boxes_hooks.h"
 
 #include "core/hooks/install.h"
+#include "qor/hashtab.h"
+#include "qor/sysmem.h"
 #include "files/paths/paths_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
+
+namespace {
+
+hashtab *userhistory_stamps(symbol *historyclass, const char *text) {
+    qlong count = 0;
+    historyentry *entries = nullptr;
+    userhistory_search(historyclass, text, &count, &entries);
+    if (!entries)
+        return nullptr;
+    hashtab *stamps = count > 0 ? hashtab_new(0) : nullptr;
+    for (qlong i = 0; stamps && i < count; i++)
+        hashtab_storelong(stamps, entries[i].text, entries[i].date);
+    sysmem_freeptr(entries);
+    return stamps;
+}
+
+} // namespace
 
 // Least forms until the code they stand for is built.
 void db_init() {}
@@ -39,6 +58,9 @@ void browser_install_hooks() {
     boxes.userhistory_add = userhistory_add;
     boxes.object_tag = qordb_tag;
     boxes.objectcollection_addtext = objectcollection_addtext;
+    boxes.qordb_search = qordb_search;
+    boxes.qordb_search_or = qordb_search_or;
+    boxes.userhistory_stamps = userhistory_stamps;
 }
 
 } // namespace

@@ -9,4 +9,6 @@ extern "C" {
 
 void *class_getclassinfo_private(symbol *) { return nullptr; }
 
+dictionary *object_refpage_get_class_info_fromclassname_ex(symbol *, symbol *) { return nullptr; }
+
 } // extern "C"

@@ -5,6 +5,7 @@
 */
 #include "docs/docs_entries.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -49,6 +50,7 @@ void docs_install_hooks() {
     obex.object_refpage_init = object_refpage_init;
     obex.object_refpage_free = object_refpage_free;
     qor::classes_hooks().gather_class_info = class_getclassinfo_private;
+    qor::boxes_hooks().class_refinfo = object_refpage_get_class_info_fromclassname_ex;
 }
 
 } // namespace

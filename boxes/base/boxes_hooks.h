@@ -7,6 +7,7 @@
 */
 #pragma once
 
+#include "qor/dictionary.h"
 #include "qor/jbox.h"
 
 struct _jgraphics;
@@ -80,6 +81,23 @@ struct BoxesHooks {
     // and box class ("recent" keeps the last ones). Null: none is kept.
     void (*objectcollection_addtext)(symbol *name_space, symbol *boxclass, symbol *list,
                                      const char *text);
+    // Searches the object database: a query dictionary of "@key value"
+    // entries ("_name", "_kind", "_status", "_desc", "_tags", "select",
+    // "distinct"), or several joined by "or", answered in `answer` as a
+    // "results" list of dictionaries with "_name" and "_kind". 0 when
+    // searched. Null: -1, the answer left without "results".
+    qerr (*qordb_search)(dictionary *answer, dictionary *query);
+    qerr (*qordb_search_or)(dictionary *answer, qlong count, dictionary **queries);
+    // The names of the history class's entries that contain text, each to
+    // its use stamp (higher is more recent), in a new hash table the
+    // caller frees; null when none. Null slot: no history.
+    struct _hashtab *(*userhistory_stamps)(symbol *historyclass, const char *text);
+
+    // ---- the class reference (docs/) ----
+    // The reference dictionary of a class of the namespace ("digest",
+    // "description", "description_xml", "objargs", "attributes"), owned by
+    // the reference store; null when it knows none. Null slot: none.
+    dictionary *(*class_refinfo)(symbol *name_space, symbol *classname);
 
     // ---- parameters (parameters/) ----
     // The parameter items of a box's locked context menu, written into the

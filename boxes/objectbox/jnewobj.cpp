@@ -5,6 +5,7 @@
 ** holds. Creation, re-typing, saving and painting have files of their own.
 */
 #include "boxes/objectbox/jnewobj.h"
+#include "boxes/objectbox/jnewobj_completion.h"
 
 #include "boxes/base/box_record.h"
 
@@ -209,6 +210,7 @@ void make_class() {
                           JBOX_BOXVIEW);
     add_attributes(c);
     add_methods(c);
+    qor::jnewobj_addcompletionmethods(c);
     jnewobj_addstandardtransforms(c);
     class_register(sym("box"), c);
     class_alias(c, sym("newex"));

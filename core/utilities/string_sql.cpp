@@ -22,7 +22,7 @@ char *sqlstring_escape(const char *text) {
         return nullptr;
     char *w = out;
     for (const char *p = text; *p; ++p) {
-        if (*p == '_' || *p == '%') {
+        if (*p == '_' || *p == '%' || *p == '[') {
             *w++ = '[';
             *w++ = *p;
             *w++ = ']';

@@ -59,7 +59,8 @@ QOR_API const char *quotestring(const char *text);
    with `escape` the quotes are written escaped for message text. */
 QOR_API void quotestring_copy(const char *src, char *dst, qlong escape);
 
-/* Escapes the LIKE wildcards "_" and "%" as "[_]" and "[%]", in a new
+/* Escapes the LIKE wildcards "_" and "%" as "[_]" and "[%]", and the
+   escape character "[" itself as "[[]", so typed text matches itself, in a new
    memory block (release with sysmem_freeptr); null for null.
    This is not protection against SQL injection: queries bind outside
    values as parameters, and this only keeps wildcards literal inside a

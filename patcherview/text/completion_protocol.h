@@ -9,34 +9,16 @@
 */
 #pragma once
 
+#include "boxes/objectbox/jnewobj_completion.h"
 #include "qor/types.h"
 
 struct _jsurface;
 
 namespace qor {
 
-// One argument of a class, in the order of its reference data. Texts may
-// be null.
-struct CompletionArgument {
-    symbol *name;
-    char *fullname;
-    char *type;
-    char *digest;
-    char *description;
-    char optional; // the argument has no reference entry of its own
-};
-
-// One attribute of a class. `match` belongs to the pop-up.
-struct CompletionAttribute {
-    symbol *name;
-    char *type;
-    char *description;
-    char *digest;
-    char match;
-    qlong size;          // count of values
-    char *defaultvalue;  // null: none
-};
-
+// The argument and attribute records (CompletionArgument,
+// CompletionAttribute) are the object box's, the provider every box
+// class's completion follows.
 // Free a table an answer handed over, with its texts.
 void completion_free_arguments(CompletionArgument *table, qlong count);
 void completion_free_attributes(CompletionAttribute *table, qlong count);

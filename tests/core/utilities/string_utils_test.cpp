@@ -234,6 +234,7 @@ TEST(StringUtils, SqlEscapeWrapsLikeWildcards) {
         const char *in, *out;
     } cases[] = {
         {"100%", "100[%]"}, {"a_b", "a[_]b"}, {"%_%", "[%][_][%]"}, {"plain", "plain"},
+        {"[%]", "[[][%]]"}, {"a[b]", "a[[]b]"},
         {"", ""},           {"it's", "it's"}, // quotes are the binding's business, not this
                                               // function's
     };

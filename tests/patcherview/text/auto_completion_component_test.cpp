@@ -3,11 +3,15 @@
 // inline fill and Backspace, Tab accepting, Space by the preference, the
 // arrows walking the list round, the description query modes, attributes
 // filtered by "@" and chosen in place, and the rows and sections of the
-// list the pop-up models.
+// list the pop-up models; and an object box of the real class answering
+// the pop-up from the name table and the class reference.
 #include "support/box_new_ready.h"
+#include "support/object_box.h"
 #include "tests/patcherview/components/box_component_fixture.h"
 #include "tests/patcherview/text/fake_completion.h"
 
+#include "boxes/base/boxes_hooks.h"
+#include "boxes/boxes_entries.h"
 #include "graphics/lookandfeel/theme_colour.h"
 #include "patcherview/text/auto_completion_component.h"
 #include "patcherview/text/auto_completion_content_comp.h"
@@ -22,6 +26,7 @@
 
 #include "qor/dictionary.h"
 #include "qor/message.h"
+#include "qor/nametab.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
 #include "qor/post.h"
@@ -30,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -359,6 +365,82 @@ TEST_F(Completion, NameRowsStripeByTheirPlaceInTheWholeListAndAMessageBoxListsOn
     AutoCompletionComponent other(component_, editor(), message, 0);
     EXPECT_EQ(other.getNumSections(), 1);
     object_free(message);
+}
+
+// The reference store's dictionary of the one class the real box knows.
+dictionary *g_reference = nullptr;
+
+dictionary *reference_of(symbol *, symbol *name) {
+    return name == gensym("qcmetro") ? g_reference : nullptr;
+}
+
+dictionary *entry(std::initializer_list<std::pair<const char *, const char *>> texts, const char *key = nullptr,
+                  qlong value = 0) {
+    dictionary *d = dictionary_new();
+    for (const auto &t : texts)
+        dictionary_appendstring(d, gensym(t.first), t.second);
+    if (key)
+        dictionary_appendlong(d, gensym(key), value);
+    return d;
+}
+
+// The same pop-up, asking an object box of the real class.
+class RealBoxCompletion : public Completion {
+protected:
+    void SetUp() override {
+        Completion::SetUp();
+        jnewobj_initclass();
+        for (const char *name : {"qcmetro", "qcmean", "qcline"})
+            nametab_add(gensym(name), gensym(name), gensym(""), gensym(""));
+        g_reference = entry({{"digest", "Bangs on time"}, {"description", "Sends bangs."}});
+        dictionary *args = dictionary_new();
+        dictionary_appenddictionary(args, gensym("interval"),
+                                    &entry({{"type", "float"}}, "optional", 0)->d_ob);
+        dictionary_appenddictionary(args, gensym("quantize"),
+                                    &entry({{"type", "symbol"}}, "optional", 1)->d_ob);
+        dictionary_appenddictionary(g_reference, gensym("objargs"), &args->d_ob);
+        dictionary *attrs = dictionary_new();
+        dictionary_appenddictionary(attrs, gensym("active"),
+                                    &entry({{"type", "int"}, {"digest", "On or off"}}, "size", 1)->d_ob);
+        dictionary_appenddictionary(attrs, gensym("now"), &entry({}, "set", 0)->d_ob);
+        dictionary_appenddictionary(g_reference, gensym("attributes"), &attrs->d_ob);
+        saved_ = qor::boxes_hooks().class_refinfo;
+        qor::boxes_hooks().class_refinfo = reference_of;
+        real_ = make_object_box(p_, "qcline");
+        ASSERT_NE(real_, nullptr);
+        object_free(g_completion);
+        g_completion = real_;
+    }
+    void TearDown() override {
+        g_completion = fake_completion_new();
+        qor::boxes_hooks().class_refinfo = saved_;
+        object_free(g_reference);
+        g_reference = nullptr;
+        Completion::TearDown();
+    }
+    object *real_ = nullptr;
+    dictionary *(*saved_)(symbol *, symbol *) = nullptr;
+};
+
+TEST_F(RealBoxCompletion, AnObjectBoxOffersNamesDigestsArgumentsAndAttributes) {
+    type("qcme");
+    ASSERT_NE(popup(), nullptr);
+    const V listed = rows();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "qcmean|"), listed.end())
+        << "names of the name table beginning with the word";
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "qcmetro|- Bangs on time"), listed.end())
+        << "the digest from the class reference";
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "qcline|"), listed.end());
+    type("t");
+    EXPECT_EQ(editor()->getText(), "qcmetro");
+    editor()->setText("qcmetro 500", false);
+    pump();
+    editor()->setCaretPosition(11);
+    popup()->tryToComplete(false);
+    EXPECT_EQ(popup()->getTokenMode(), 1);
+    EXPECT_EQ(rows(), (V{"# qcmetro Arguments (2)", "interval|(float, required)", "quantize|(symbol)",
+                         "# qcmetro Attributes (1)"}))
+        << "the read-only attribute is left out";
 }
 
 } // namespace
