@@ -31,8 +31,12 @@
 #include "qor/registry.h"
 #include "qor/symbol.h"
 
+#include "support/fake_input.h"
+
 #include <X11/X.h>
 #include <X11/keysym.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -183,6 +187,14 @@ TEST_F(TableWindow, HoverShowsTheInformationButtonInTheActiveWindow) {
     const juce::Rectangle<int> cell = t->getCellPosition(column, 1, true);
     harness->window()->toFront(true);
     qor::test::pump_until([&] { return harness->window()->getPeer() && harness->window()->getPeer()->isFocused(); });
+    // The server's pointer goes to the cell too: wherever it rests, the
+    // server tells the window, and the table would take the pointer as
+    // having left the cell.
+    qor::test::FakeInput hand(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    ASSERT_TRUE(hand.ready());
+    const juce::Point<int> over = t->localPointToGlobal(cell.getCentre().translated(2, 0));
+    hand.move(over.x, over.y);
+    qor::test::pump_until([&] { return t->isMouseOver(true); });
     harness->move(harness->window()->getLocalPoint(t, cell.getCentre()).toFloat());
     harness->move(harness->window()->getLocalPoint(t, cell.getCentre().translated(2, 0)).toFloat());
     if (!harness->window()->getPeer()->isFocused())
