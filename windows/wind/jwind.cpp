@@ -106,6 +106,7 @@ extern "C" void jwind_free(t_jwind *x) {
         qelem_free(static_cast<qelem *>(x->w_repaint));
     delete x->w_window;
     x->w_window = nullptr;
+    jwind_checkactive(&x->w_ob);
     forget_target(x);
     forget(x);
     auto &windows = stack();
@@ -378,10 +379,15 @@ object *jwind_getpatcher(object *window) {
     return static_cast<object *>(object_attr_getobj(x->w_assoc, gensym("patcher")));
 }
 
+// The front document window is forgotten too: a hidden or freed window
+// left there would be answered to every later asker of the front one.
 void jwind_checkactive(object *window) {
     object *application = gensym("qor")->thing;
-    if (window && application && object_attr_getobj(application, gensym("activewindow")) == window)
-        object_attr_setobj(application, gensym("activewindow"), nullptr);
+    if (!window || !application)
+        return;
+    for (const char *name : {"activewindow", "activenonfloatingwindow"})
+        if (object_attr_getobj(application, gensym(name)) == window)
+            object_attr_setobj(application, gensym(name), nullptr);
 }
 
 object *jwind_getactive() {

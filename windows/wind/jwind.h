@@ -57,7 +57,8 @@ object *jwind_findassoc(object *assoc);
 /* The patcher a window shows: its owner when that is a patcher, else the
    owner's "patcher" (a view's); null for none. */
 object *jwind_getpatcher(object *window);
-/* Clears the application's "activewindow" when it names this window. */
+/* Clears the application's "activewindow" and "activenonfloatingwindow"
+   where they name this window (it hides or is freed). */
 void jwind_checkactive(object *window);
 /* The active window, or null. */
 object *jwind_getactive();

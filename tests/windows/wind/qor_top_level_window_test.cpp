@@ -300,6 +300,27 @@ TEST_F(TopLevelWindow, ActivationIsToldToTheWindowTheApplicationAndTheCommandTar
     second.native->makeInvisible();
     EXPECT_EQ(object_attr_getobj(app, gensym("activewindow")), nullptr)
         << "a hidden window is no longer the active one";
+    first.native->makeInvisible();
+    EXPECT_EQ(object_attr_getobj(app, gensym("activenonfloatingwindow")), nullptr)
+        << "nor the active document";
+}
+
+TEST_F(TopLevelWindow, AFreedWindowIsNeitherTheActiveWindowNorTheActiveDocument) {
+    object *app = gensym("qor")->thing;
+    ASSERT_NE(app, nullptr);
+    object *freed = nullptr;
+    {
+        TestWindow window;
+        window.native->makeVisible();
+        ASSERT_TRUE(pump_until([&] {
+            give_focus(window);
+            return window.native->isActiveWindow();
+        }));
+        freed = &window.record->w_ob;
+        ASSERT_EQ(object_attr_getobj(app, gensym("activenonfloatingwindow")), freed);
+    }
+    EXPECT_NE(object_attr_getobj(app, gensym("activewindow")), freed);
+    EXPECT_NE(object_attr_getobj(app, gensym("activenonfloatingwindow")), freed);
 }
 
 TEST_F(TopLevelWindow, AWindowOffTheScreensComesBackUnderItsTitleStrip) {
