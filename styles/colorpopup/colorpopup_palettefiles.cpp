@@ -24,13 +24,6 @@ namespace {
 
 constexpr uint32_t kFolderType = FOURCC('f', 'o', 'l', 'd');
 
-dictionary *as_dictionary(const atom &a) {
-    if (a.a_type != ATOM_OBJ || !a.a_w.w_obj ||
-        object_classname(a.a_w.w_obj) != gensym("dictionary"))
-        return nullptr;
-    return reinterpret_cast<dictionary *>(a.a_w.w_obj);
-}
-
 bool is_number(const atom &a) { return a.a_type == ATOM_LONG || a.a_type == ATOM_FLOAT; }
 
 // A box's "bgcolor": three or four numbers, alpha 1 when three are given;
@@ -72,6 +65,13 @@ dictionary *read_file(const char *filename, int16_t path) {
 
 } // namespace
 
+dictionary *atom_dictionary(const atom &a) {
+    if (a.a_type != ATOM_OBJ || !a.a_w.w_obj ||
+        object_classname(a.a_w.w_obj) != gensym("dictionary"))
+        return nullptr;
+    return reinterpret_cast<dictionary *>(a.a_w.w_obj);
+}
+
 dictionary *palette_from_patcher(dictionary *document, const char *filename) {
     const char *name = filename ? filename : "";
     object *found = nullptr;
@@ -87,7 +87,7 @@ dictionary *palette_from_patcher(dictionary *document, const char *filename) {
     std::vector<atom> colors;
     symbol *label = nullptr;
     for (qlong i = 0; i < count && boxes; ++i) {
-        dictionary *entry = as_dictionary(boxes[i]);
+        dictionary *entry = atom_dictionary(boxes[i]);
         object *inner = nullptr;
         if (!entry || dictionary_getdictionary(entry, gensym("box"), &inner) != QERR_NONE ||
             !inner)

@@ -6,9 +6,13 @@
 */
 #pragma once
 
+#include "qor/atom.h"
 #include "qor/dictionary.h"
 
 namespace qor {
+
+// The dictionary an atom holds, or null: palette files hold anything.
+dictionary *atom_dictionary(const atom &a);
 
 // Appends a palette to the end of the list. An owned palette is freed
 // with the list; a borrowed one belongs to the user palettes.

@@ -61,13 +61,6 @@ PaletteList &list() {
     return l;
 }
 
-dictionary *as_dictionary(const atom &a) {
-    if (a.a_type != ATOM_OBJ || !a.a_w.w_obj ||
-        object_classname(a.a_w.w_obj) != gensym("dictionary"))
-        return nullptr;
-    return reinterpret_cast<dictionary *>(a.a_w.w_obj);
-}
-
 // A user-colour palette of empty cells.
 dictionary *new_userpalette(symbol *label) {
     dictionary *palette = dictionary_new();
@@ -101,7 +94,7 @@ qlong usable_palettes(dictionary *user) {
     atom *palettes = nullptr;
     if (user && dictionary_getatoms(user, gensym("palettes"), &count, &palettes) == QERR_NONE)
         for (qlong i = 0; i < count; ++i)
-            usable += as_dictionary(palettes[i]) ? 1 : 0;
+            usable += atom_dictionary(palettes[i]) ? 1 : 0;
     return usable;
 }
 
@@ -202,7 +195,7 @@ void colorpopup_adduserpalettes(void) {
     if (!l.user || dictionary_getatoms(l.user, gensym("palettes"), &count, &palettes) != QERR_NONE)
         return;
     for (qlong i = 0; i < count; ++i)
-        if (dictionary *palette = as_dictionary(palettes[i]))
+        if (dictionary *palette = atom_dictionary(palettes[i]))
             palettes_append(palette, false);
 }
 
@@ -287,7 +280,7 @@ void colorpopup_store(dictionary *palette, qlong index, const jrgba *color) {
         dictionary_getatoms(palette, gensym("usercolors"), &count, &cells) != QERR_NONE ||
         index >= count || !cells)
         return;
-    dictionary *cell = as_dictionary(cells[index]);
+    dictionary *cell = atom_dictionary(cells[index]);
     if (!cell)
         return;
     atom info[11];

@@ -50,13 +50,6 @@ std::string user_palette_text(const char *label, int cells) {
     return text + " ] }";
 }
 
-dictionary *dict_of(const atom &a) {
-    if (a.a_type != ATOM_OBJ || !a.a_w.w_obj ||
-        object_classname(a.a_w.w_obj) != gensym("dictionary"))
-        return nullptr;
-    return reinterpret_cast<dictionary *>(a.a_w.w_obj);
-}
-
 std::vector<atom> atoms_of(dictionary *d, const char *key) {
     qlong n = 0;
     atom *a = nullptr;
@@ -74,7 +67,7 @@ std::vector<double> floats_of(dictionary *d, const char *key) {
 
 dictionary *cell_of(dictionary *palette, qlong index) {
     std::vector<atom> cells = atoms_of(palette, "usercolors");
-    return index < qlong(cells.size()) ? dict_of(cells[size_t(index)]) : nullptr;
+    return index < qlong(cells.size()) ? atom_dictionary(cells[size_t(index)]) : nullptr;
 }
 
 std::vector<std::string> names() {
@@ -289,7 +282,7 @@ TEST_F(Palettes, MissingOrUnusableUserPalettesAreMadeAfresh) {
         std::vector<atom> palettes = atoms_of(reinterpret_cast<dictionary *>(user), "palettes");
         ASSERT_EQ(palettes.size(), 3u);
         for (size_t i = 0; i < 3; ++i) {
-            dictionary *p = dict_of(palettes[i]);
+            dictionary *p = atom_dictionary(palettes[i]);
             ASSERT_NE(p, nullptr);
             symbol *label = nullptr;
             dictionary_getsym(p, gensym("label"), &label);
@@ -297,8 +290,8 @@ TEST_F(Palettes, MissingOrUnusableUserPalettesAreMadeAfresh) {
             std::vector<atom> cells = atoms_of(p, "usercolors");
             ASSERT_EQ(cells.size(), 30u);
             for (const atom &cell : cells) {
-                ASSERT_NE(dict_of(cell), nullptr);
-                EXPECT_EQ(dictionary_getentrycount(dict_of(cell)), 0);
+                ASSERT_NE(atom_dictionary(cell), nullptr);
+                EXPECT_EQ(dictionary_getentrycount(atom_dictionary(cell)), 0);
             }
         }
     }
