@@ -11,6 +11,7 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "styles/colorpopup/colorpopup_palettes.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/coloreditor.h"
 #include "styles/colors/jcolor.h"
@@ -43,6 +44,7 @@ constexpr qor::StartupEntry style_steps[] = {
     {"defaults_shutdown", defaults_shutdown},
     {"swatches_shutdown", swatches_shutdown},
     {"fontpanel_shutdown", fontpanel_shutdown},
+    {"colorpopup_freepalettes", colorpopup_freepalettes},
 };
 
 void styles_install_hooks() {

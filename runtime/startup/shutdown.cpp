@@ -51,6 +51,7 @@ void qor_shutdown(void) {
     step("defaults_shutdown");
     step("swatches_shutdown");
     step("fontpanel_shutdown");
+    step("colorpopup_freepalettes");
     step("fileutils_saveprefs");
     step("path_saveprefpaths");
     step("recent_save");

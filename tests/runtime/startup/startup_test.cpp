@@ -153,7 +153,8 @@ TEST_F(StepOrder, ShutdownStopsTheTimerBeforeQuitTasksAndUnlinksLast) {
     EXPECT_EQ(g_steps.front(), "obex_shutdown");
     expect_order(
         {"obex_shutdown", "unibrowser_communicator_shutdown", "preferences_shutdown",
-         "defaults_shutdown", "swatches_shutdown", "fontpanel_shutdown", "fileutils_saveprefs",
+         "defaults_shutdown", "swatches_shutdown", "fontpanel_shutdown", "colorpopup_freepalettes",
+         "fileutils_saveprefs",
          "userhistory_save", "sched_close", "jwind_close_temporaries", "path_deletetempfiles",
          "quittask_exec", "systhread_shutdown", "qorwindow_shutdown", "patcherview_uninitjuce",
          "bitwrap_quit", "fileformat_shutdown", "release_audio_engine", "machoglue_close"});
