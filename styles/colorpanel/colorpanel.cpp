@@ -75,8 +75,9 @@ void append_selected(object *view, symbol *attr, std::vector<object *> &into) {
 // The attribute a pick sets on an object: its own "colorattrname", else
 // "color", else what its style map calls "color"; null when none exists.
 symbol *colour_attribute(object *o) {
-    symbol *name = object_attr_get(o, sym("colorattrname")) ? object_attr_getsym(o, sym("colorattrname"))
-                                                            : nullptr;
+    symbol *name = object_attr_get(o, sym("colorattrname"))
+                       ? object_attr_getsym(o, sym("colorattrname"))
+                       : nullptr;
     if (!name || name == sym(""))
         name = sym("color");
     if (object_attr_get(o, name))
@@ -110,9 +111,8 @@ void recolour_selection(const jrgba *colour) {
     object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
     for (object *o : targets)
         object_attr_setchar(o, sym("editactive"), 1);
-    const bool began =
-        controller && jpatchercontroller_begintransaction_localized(controller, sym("colorchange")) ==
-                          QERR_NONE;
+    const bool began = controller && jpatchercontroller_begintransaction_localized(
+                                         controller, sym("colorchange")) == QERR_NONE;
     atom rgba[4];
     atom_setfloat(rgba + 0, colour->red);
     atom_setfloat(rgba + 1, colour->green);

@@ -178,8 +178,8 @@ TEST_F(ColorPanelHub, AGestureEndsAtTheFirstTickAfterTheButtonComesUp) {
     g_button_down = false;
     tick();
     colorpanel_enable(a, nullptr, 0);
-    EXPECT_EQ(heard, (Heard{{1, 0.1}, {2, 0.2}, {2, 0.3}, {3, -1}, {1, 0.4}, {2, 0.5}, {3, -1},
-                            {4, -1}}));
+    EXPECT_EQ(heard,
+              (Heard{{1, 0.1}, {2, 0.2}, {2, 0.3}, {3, -1}, {1, 0.4}, {2, 0.5}, {3, -1}, {4, -1}}));
 }
 
 TEST_F(ColorPanelHub, NothingIsShownOrAttachedWhileDialogsAreSuppressed) {
@@ -364,8 +364,7 @@ protected:
         const std::string spec =
             std::string("@qorclass ") + names[kind] + " @patching_rect 0 0 40 20";
         dictionary *outer = dictionary_new();
-        dictionary_appenddictionary(outer, gensym("box"),
-                                    &dictionary_fromtext(spec.c_str())->d_ob);
+        dictionary_appenddictionary(outer, gensym("box"), &dictionary_fromtext(spec.c_str())->d_ob);
         atom a = obj(&outer->d_ob), rv;
         object_method_typed(p, gensym("newobject"), 1, &a, &rv);
         object_free(outer);
@@ -436,11 +435,11 @@ TEST_F(ColorPanelPick, TheAttributeIsColorattrnameElseColorElseTheStyleMapsName)
         const char *colorattrname; // null: left as made
         const char *expected;      // null: nothing set
     } rows[] = {
-        {0, "bgcolor", "bgcolor"},
-        {0, nullptr, "color"},
+        {0, "bgcolor", "bgcolor"},  // its own choice
+        {0, nullptr, "color"},      // none chosen
         {0, "nosuchattr", "color"}, // what its style map calls "color"
-        {1, nullptr, "bgcolor"},
-        {2, nullptr, nullptr},
+        {1, nullptr, "bgcolor"},    // no "color": the style map's name
+        {2, nullptr, nullptr},      // no colour at all: left alone
     };
     for (const Row &row : rows) {
         PaintBox *x = paintbox(row.kind);

@@ -67,9 +67,9 @@ TEST(ColorPanelWindowHub, ADragThroughTheWindowReachesTheProxyAsOneGesture) {
         clock += 30;
         g_down = down;
         w->getPeer()->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse,
-            w->getLocalPoint(space, p).toFloat(),
-            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+            juce::MouseInputSource::InputSourceType::mouse, w->getLocalPoint(space, p).toFloat(),
+            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                 : juce::ModifierKeys(),
             juce::MouseInputSource::defaultPressure, 0.0f, clock);
     };
     const juce::Point<int> start(space->getWidth() - 4, 4); // saturated, bright
@@ -85,7 +85,8 @@ TEST(ColorPanelWindowHub, ADragThroughTheWindowReachesTheProxyAsOneGesture) {
     EXPECT_EQ(heard[1].first, 2);
     EXPECT_EQ(heard[2].first, 3);
     EXPECT_GT(heard[0].second.red - heard[0].second.blue, 0.5) << "a saturated colour first";
-    EXPECT_LT(heard[1].second.red - heard[1].second.blue, heard[0].second.red - heard[0].second.blue)
+    EXPECT_LT(heard[1].second.red - heard[1].second.blue,
+              heard[0].second.red - heard[0].second.blue)
         << "then a paler one";
 
     w->closeButtonPressed();
