@@ -4,6 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "styles/styles_hooks.h"
+#include "windows/dialogs/color_panel.h"
 #include "windows/dialogs/font_panel.h"
 #include "windows/windows_entries.h"
 
@@ -191,6 +192,9 @@ void windows_install_hooks() {
     styles.fontpanel_show = cocoa_utils_fontpanel_show;
     styles.fontpanel_isvisible = cocoa_utils_fontpanel_isvisible;
     styles.fontpanel_setselection = cocoa_utils_fontpanel_setselection;
+    styles.colorpanel_init = cocoa_utils_colorpanel_init;
+    styles.colorpanel_show = cocoa_utils_colorpanel_show;
+    styles.colorpanel_setcolor = cocoa_utils_colorpanel_setcolor;
     qor::prototypes_hooks().command_watchpath = [](object *command, int16_t folder) {
         jcommand_watchpath(reinterpret_cast<t_jcommand *>(command), folder, 0);
     };

@@ -131,6 +131,8 @@ void jpatcher_api_init(void) {
     // Views make their windows by class name: the class exists first.
     if (auto windows = qor::patchers_hooks().window_initclass)
         windows();
+    if (auto colorpanel = qor::patchers_hooks().colorpanel_initclass)
+        colorpanel();
 }
 
 } // extern "C"

@@ -126,6 +126,9 @@ struct PatchersHooks {
     // Makes the style class, its tables and the global style, once, before
     // the patcher class. Null: there are no styles.
     void (*style_initclass)();
+    // Makes the colour panel hub and its proxy class, once, during the
+    // interface start-up. Null: there is no colour panel.
+    void (*colorpanel_initclass)();
     // Whether an attribute reads through the styles, whether the object
     // inherits it now, and making it inherited (1) or its own (0). Null:
     // no attribute follows a style.

@@ -17,6 +17,7 @@
 #include "patcherview/dragdrop/drag_recipient.h"
 
 #include "graphics/lookandfeel/qor_tooltip_client.h"
+#include "styles/colorpanel/color_selection_source.h"
 
 #include "qor/geometry.h"
 #include "qor/hashtab.h"
@@ -49,7 +50,8 @@ void extractBox(object *patcher, object *box);
 class PatcherComponent : public juce::Component,
                          public juce::DragAndDropContainer,
                          public DragRecipient,
-                         public QorTooltipClient {
+                         public QorTooltipClient,
+                         public qor::ColorSelectionSource {
 public:
     // Milliseconds: boxes and lines fading in or out, animated scrolls.
     static int64_t s_boxfadetime;
@@ -519,7 +521,7 @@ public:
     void menu_reference();
     // The colour of the first selected line, else box; false, colour
     // untouched, with nothing selected.
-    bool getColorOfSelection(struct _jrgba *colour);
+    bool getColorOfSelection(struct _jrgba *colour) override;
     // The scaling overlay in a mode (0 scale, 1 space); the same mode
     // twice takes it away.
     void handle_scale_menu(int mode);

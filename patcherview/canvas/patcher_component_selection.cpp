@@ -289,5 +289,5 @@ void PatcherComponent::notifySelectionChanged(symbol *kind) {
     if (kind == gensym("patchline"))
         for (SelectableComponent *c : line_selection_->getItemArray())
             static_cast<PatchlineComponent *>(c)->updateBadge();
-    colorpanel_notify_selection_changed(reinterpret_cast<object *>(this));
+    colorpanel_notify_selection_changed(this);
 }
