@@ -55,9 +55,12 @@ void LiveDeviceComponent::focusOfChildComponentChanged(FocusChangeType) {
                       reinterpret_cast<void *>(qlong(hasKeyboardFocus(true) ? -1 : 0)));
 }
 
+// Setting "scalefactor" is itself a change the window object hears and
+// passes here: the nested call has nothing left to do.
 void LiveDeviceComponent::updateDeviceRects() {
-    if (!view_ || !window_)
+    if (!view_ || !window_ || updating_)
         return;
+    const juce::ScopedValueSetter<bool> updating(updating_, true);
     object_attr_setfloat(window_, sym("scalefactor"), object_attr_getfloat(view_, sym("zoomfactor")));
     qlong d[8] = {};
     if (object_attr_getlong_array(window_, sym("devicerects"), 8, d) != 8)

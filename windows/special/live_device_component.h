@@ -41,6 +41,7 @@ private:
     object *window_;
     object *view_;
     juce::Component::SafePointer<juce::Component> content_;
+    bool updating_ = false;
 };
 
 // The desktop window that holds a device component inside the host's
@@ -58,6 +59,9 @@ public:
     void reposition();
 
     juce::Rectangle<int> getHeldBounds() const { return held_bounds_; }
+    // A key no component of the device took still ends here.
+    bool keyPressed(const juce::KeyPress &) override { return true; }
+    bool keyStateChanged(bool) override { return true; }
 
 private:
     void componentMovedOrResized(juce::Component &c, bool moved, bool resized) override;
