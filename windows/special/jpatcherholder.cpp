@@ -40,6 +40,8 @@ JPatcherHolderComponent::JPatcherHolderComponent(object *view, object *target, o
         setContentNonOwned(canvas, true);
         screen_ = std::make_unique<PatcherClickScreen>(this, canvas);
     }
+    // The look and feel may have painted over the window's own colour.
+    setBackgroundColour(juce::Colours::white.withAlpha(0.4f));
     setAlwaysOnTop(true);
     setWantsKeyboardFocus(true);
     addToDesktop(getDesktopWindowStyleFlags());
