@@ -5,6 +5,7 @@
 ** tree, which the server moves with its parent by itself.
 */
 #include "platform/child_windows.h"
+#include "platform/x_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,33 +13,6 @@
 namespace qor::platform {
 
 namespace {
-
-/* The window can be gone by the time we ask; the default handler would
-   end the process for that. */
-int ignore_x_error(Display *, XErrorEvent *) { return 0; }
-
-// One connection for one request, errors ignored meanwhile.
-class Connection {
-public:
-    Connection() : d_(XOpenDisplay(nullptr)) {
-        if (d_)
-            previous_ = XSetErrorHandler(ignore_x_error);
-    }
-    ~Connection() {
-        if (!d_)
-            return;
-        XSync(d_, False);
-        XSetErrorHandler(previous_);
-        XCloseDisplay(d_);
-    }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-    Display *get() const { return d_; }
-
-private:
-    Display *d_;
-    XErrorHandler previous_ = nullptr;
-};
 
 // _NET_WM_STATE for a mapped window goes through the root window;
 // for an unmapped one the property is read when it maps.
@@ -62,44 +36,56 @@ void keep_above(Display *d, Window w) {
                     reinterpret_cast<const unsigned char *>(&above), 1);
 }
 
+// The shared connection ignores the errors of a window gone meanwhile.
+template <typename Fn> void with_display(Fn fn) {
+    with_x_connection([&](void *display) {
+        Display *d = static_cast<Display *>(display);
+        fn(d);
+        XSync(d, False);
+    });
+}
+
 } // namespace
 
 void set_transient_parent(unsigned long child, unsigned long parent) {
-    Connection c;
-    if (!c.get() || !child || !parent)
+    if (!child || !parent)
         return;
-    XSetTransientForHint(c.get(), child, parent);
-    keep_above(c.get(), child);
+    with_display([&](Display *d) {
+        XSetTransientForHint(d, child, parent);
+        keep_above(d, child);
+    });
 }
 
 void clear_transient_parent(unsigned long child) {
-    Connection c;
-    if (!c.get() || !child)
-        return;
-    XDeleteProperty(c.get(), child, XA_WM_TRANSIENT_FOR);
+    if (child)
+        with_display([&](Display *d) { XDeleteProperty(d, child, XA_WM_TRANSIENT_FOR); });
 }
 
 unsigned long parent_window(unsigned long window) {
-    Connection c;
-    if (!c.get() || !window)
+    unsigned long found = 0;
+    if (!window)
         return 0;
-    Window owner = 0;
-    if (XGetTransientForHint(c.get(), window, &owner) && owner)
-        return owner;
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(c.get(), window, &root, &up, &children, &n))
-        return 0;
-    if (children)
-        XFree(children);
-    return up != root ? up : 0;
+    with_display([&](Display *d) {
+        Window owner = 0;
+        if (XGetTransientForHint(d, window, &owner) && owner) {
+            found = owner;
+            return;
+        }
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, window, &root, &up, &children, &n))
+            return;
+        if (children)
+            XFree(children);
+        found = up != root ? up : 0;
+    });
+    return found;
 }
 
 void activate_window(unsigned long window) {
-    Connection c;
-    if (!c.get() || !window)
+    if (!window)
         return;
-    Display *d = c.get();
+    with_display([&](Display *d) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = window;
@@ -111,6 +97,7 @@ void activate_window(unsigned long window) {
                &e);
     XRaiseWindow(d, window);
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    });
 }
 
 } // namespace qor::platform

@@ -4,7 +4,8 @@
 ** window tied to its owner (the window manager keeps it above the owner
 ** and moves it with the owner's workspace), the parent of a window, and
 ** giving a window the keyboard focus. Windows are X ids; each call speaks
-** to the display on a connection of its own and does nothing without one.
+** on the process's private connection (x_connection.h) and does nothing
+** without one.
 */
 #pragma once
 
