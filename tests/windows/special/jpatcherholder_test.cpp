@@ -7,18 +7,14 @@
 // the holder shows is never called again.
 // GoogleTest comes first: the X headers define None.
 #include <gtest/gtest.h>
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "tests/windows/wind/top_level_window_fixture.h"
+#include "tests/windows/special/special_window_fixture.h"
 
-#include "tests/patcher/patcher_fixture.h"
+#include "tests/patcherview/canvas/canvas_fixture.h"
 
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/patcherview_entries.h"
 #include "patcherview/view/patcherview_object.h"
-#include "runtime/startup/startup_internal.h"
-#include "support/boot.h"
-#include "support/headless_view.h"
 #include "windows/special/jpatcherholder.h"
 #include "windows/special/jpatcherholder_component.h"
 #include "windows/special/patcher_click_screen.h"
@@ -129,53 +125,27 @@ atom obj_atom(object *o) {
     return a;
 }
 
-class PatcherHolder : public PatcherTest {
+class PatcherHolder : public OnPrivateDisplay<CanvasTest> {
 protected:
-    static void SetUpTestSuite() {
-        qor::test::boot();
-        qor::application_object_init();
-        jpatcherholder_initclass();
-        system = new PrivateWindowSystem;
-    }
-    static void TearDownTestSuite() {
-        delete system;
-        system = nullptr;
-    }
     void SetUp() override {
-        if (!system->grab->ready())
-            GTEST_SKIP() << system->grab->failure();
-        PatcherTest::SetUp();
-        patcherview_initclass();
-        patcherview_initjuce();
-        p_ = patcher();
-        view_ = headless_view(p_);
-        canvas()->setSize(400, 300);
-        patcherview_setenablescrollbars(reinterpret_cast<patcherview *>(view_), 0, 0);
-        canvas()->doUpdateBounds();
+        OnPrivateDisplay::SetUp();
+        if (IsSkipped())
+            return;
+        jpatcherholder_initclass();
         handler_ = new_handler();
         target_ = new_handler();
     }
     void TearDown() override {
         if (holder_)
             object_free(holder_);
-        if (view_)
-            object_free(view_);
         if (handler_)
             object_free(handler_);
         if (target_)
             object_free(target_);
-        PatcherTest::TearDown();
-        patcherview_uninitjuce();
+        if (!IsSkipped())
+            CanvasTest::TearDown();
     }
-    PatcherComponent *canvas() const { return reinterpret_cast<patcherview *>(view_)->v_component; }
-    object *ready_box(const char *id, double x, double y, double w, double h) {
-        TestBox *t = box(p_);
-        jbox_ready(&t->b);
-        object_attr_setsym(&t->b.b_ob, gensym("id"), gensym(id));
-        const qrect r{x, y, w, h};
-        jbox_set_patching_rect(&t->b.b_ob, &r);
-        return &t->b.b_ob;
-    }
+    object *ready_box(double x, double y, double w, double h) { return &ready(x, y, w, h)->b.b_ob; }
     t_jpatcherholder *make(object *handler = nullptr) {
         atom args[3] = {obj_atom(view_), obj_atom(&target_->ob),
                         obj_atom(handler ? handler : &handler_->ob)};
@@ -220,9 +190,7 @@ protected:
                 juce::Thread::yield();
     }
 
-    static inline PrivateWindowSystem *system = nullptr;
     juce::int64 clock_ = juce::Time::currentTimeMillis();
-    object *p_ = nullptr, *view_ = nullptr;
     t_handler *handler_ = nullptr, *target_ = nullptr;
     t_jpatcherholder *holder_ = nullptr;
 };
@@ -330,8 +298,8 @@ TEST_F(PatcherHolder, TheCountButtonSitsCentredOnTheBoxsTopEdge) {
 }
 
 TEST_F(PatcherHolder, MovesAskWhatABoxMeansAndHighlightIt) {
-    object *a = ready_box("a", 40, 40, 80, 30);
-    object *b = ready_box("b", 200, 150, 80, 30);
+    object *a = ready_box(40, 40, 80, 30);
+    object *b = ready_box(200, 150, 80, 30);
     make();
     show();
     (*handler_->answers)["trackaction"] = sym_atom("Pick a");
@@ -372,8 +340,8 @@ TEST_F(PatcherHolder, MovesAskWhatABoxMeansAndHighlightIt) {
 }
 
 TEST_F(PatcherHolder, KeysChooseBoxesAndTabClearsTheHighlight) {
-    object *a = ready_box("a", 40, 40, 80, 30);
-    object *b = ready_box("b", 200, 150, 80, 30);
+    object *a = ready_box(40, 40, 80, 30);
+    object *b = ready_box(200, 150, 80, 30);
     make();
     show();
     (*handler_->answers)["keyaction"] = obj_atom(b);
@@ -406,7 +374,7 @@ TEST_F(PatcherHolder, KeysChooseBoxesAndTabClearsTheHighlight) {
 }
 
 TEST_F(PatcherHolder, PressesGoToTheBoxOnlyWhenTheHandlerSaysSo) {
-    object *a = ready_box("a", 40, 40, 80, 30);
+    object *a = ready_box(40, 40, 80, 30);
     make();
     show();
     // No answer: nothing happens, the holder stays.
@@ -474,7 +442,7 @@ TEST_F(PatcherHolder, LosingTheFocusClosesWithInvisaction) {
 }
 
 TEST_F(PatcherHolder, AViewFreedWhileItShowsIsNeverCalledAgain) {
-    object *a = ready_box("a", 40, 40, 80, 30);
+    object *a = ready_box(40, 40, 80, 30);
     make();
     show();
     const auto at = window().getLocalPoint(canvas(), centre_of(a));

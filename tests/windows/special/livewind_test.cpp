@@ -6,11 +6,8 @@
 // or freed, and keeping every key from the host.
 // GoogleTest comes first: the X headers define None.
 #include <gtest/gtest.h>
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "tests/windows/wind/top_level_window_fixture.h"
+#include "tests/windows/special/special_window_fixture.h"
 
-#include "runtime/startup/startup_internal.h"
-#include "support/boot.h"
 #include "windows/special/live_device_component.h"
 #include "windows/special/livewind.h"
 
@@ -103,23 +100,12 @@ struct Device {
     }
 };
 
-class HostDeviceWindow : public ::testing::Test {
+class HostDeviceWindow : public OnPrivateDisplay<> {
 protected:
-    static void SetUpTestSuite() {
-        qor::test::boot();
-        qor::application_object_init();
-        livewind_initclass();
-        system = new PrivateWindowSystem;
-    }
-    static void TearDownTestSuite() {
-        delete system;
-        system = nullptr;
-    }
     void SetUp() override {
-        if (!system->grab->ready())
-            GTEST_SKIP() << system->grab->failure();
+        OnPrivateDisplay::SetUp();
+        livewind_initclass();
     }
-    static inline PrivateWindowSystem *system = nullptr;
 };
 
 TEST_F(HostDeviceWindow, IsMadeOnlyForAView) {
@@ -309,6 +295,36 @@ TEST_F(HostDeviceWindow, KeysStayWithTheDevice) {
         EXPECT_TRUE(holder->getPeer()->handleKeyPress(juce::KeyPress(key))) << key;
     EXPECT_TRUE(d.window->w_component->keyStateChanged(true));
     EXPECT_FALSE(host.heard_a_key());
+    object_method(d.window, gensym("invis"));
+}
+
+TEST_F(HostDeviceWindow, TheFocusActivatesTheViewAndUnselectingGivesItBack) {
+    HostWindow host;
+    ASSERT_TRUE(host.d);
+    Device d;
+    d.content.setWantsKeyboardFocus(true);
+    object_attr_setobj(d.window, gensym("windowhandle"), host.handle());
+    object_method(d.window, gensym("vis"));
+    juce::Component *holder = d.window->w_component->getParentComponent();
+    ASSERT_NE(holder, nullptr);
+    pump_until([&] { return holder->isShowing(); });
+    XErrorHandler previous = XSetErrorHandler(ignore_x_error); // not yet viewable: try on
+    XSetInputFocus(host.d, native(holder), RevertToParent, CurrentTime);
+    XSync(host.d, False);
+    XSetErrorHandler(previous);
+    pump_until([&] { return holder->getPeer()->isFocused(); });
+    d.content.grabKeyboardFocus();
+    if (!d.content.hasKeyboardFocus(false))
+        GTEST_SKIP() << "the display gave the device no focus";
+    EXPECT_EQ(d.view->heard->back(), "activate -1");
+    object_method(d.window, gensym("unselectdevice"));
+    Window focus = 0;
+    int revert = 0;
+    XSync(host.d, False);
+    XGetInputFocus(host.d, &focus, &revert);
+    EXPECT_EQ(focus, host.w) << "the host has the keys again";
+    juce::Component::unfocusAllComponents();
+    EXPECT_EQ(d.view->heard->back(), "activate 0");
     object_method(d.window, gensym("invis"));
 }
 

@@ -5,14 +5,11 @@
 // texts go into the boxes as single values.
 // GoogleTest comes first: the X headers define None.
 #include <gtest/gtest.h>
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "tests/windows/wind/top_level_window_fixture.h"
+#include "tests/windows/special/special_window_fixture.h"
 
 #include "boxes/objectbox/placeholder_box.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcherview/view/patcherview_object.h"
-#include "runtime/startup/startup_internal.h"
-#include "support/boot.h"
 #include "windows/special/sysabout.h"
 
 #include "qor/atom.h"
@@ -32,25 +29,18 @@ namespace {
 
 using namespace qor::test::window;
 
-class About : public ::testing::Test {
+class About : public OnPrivateDisplay<> {
 protected:
-    static void SetUpTestSuite() {
-        qor::test::boot();
-        qor::application_object_init();
+    void SetUp() override {
+        OnPrivateDisplay::SetUp();
         jpatcher_initclass();
         jwind_initclass();
-        system = new PrivateWindowSystem;
     }
     static void TearDownTestSuite() {
         if (t_sysabout *x = qor::sysabout_instance())
             object_free(x);
         qor::sysabout_setcredits(nullptr);
-        delete system;
-        system = nullptr;
-    }
-    void SetUp() override {
-        if (!system->grab->ready())
-            GTEST_SKIP() << system->grab->failure();
+        OnPrivateDisplay::TearDownTestSuite();
     }
     static object *patcher() {
         t_sysabout *x = qor::sysabout_instance();
@@ -102,7 +92,6 @@ protected:
         }
         return out;
     }
-    static inline PrivateWindowSystem *system = nullptr;
 };
 
 TEST_F(About, TheVersionLineNamesThisPlatformAndTheSupportInformationSharesIt) {
