@@ -281,14 +281,19 @@ TEST_F(HostDeviceWindow, IsEmbeddedInTheHostWindowAndMovesWithIt) {
     EXPECT_TRUE(host.children().empty());
 }
 
+// Shown in the host with a content that takes keys; answers the holder.
+juce::Component *shown_with_keys(const HostWindow &host, Device &d) {
+    d.content.setWantsKeyboardFocus(true);
+    object_attr_setobj(d.window, gensym("windowhandle"), host.handle());
+    object_method(d.window, gensym("vis"));
+    return d.window->w_component->getParentComponent();
+}
+
 TEST_F(HostDeviceWindow, KeysStayWithTheDevice) {
     HostWindow host;
     ASSERT_TRUE(host.d);
     Device d;
-    d.content.setWantsKeyboardFocus(true);
-    object_attr_setobj(d.window, gensym("windowhandle"), host.handle());
-    object_method(d.window, gensym("vis"));
-    juce::Component *holder = d.window->w_component->getParentComponent();
+    juce::Component *holder = shown_with_keys(host, d);
     ASSERT_NE(holder, nullptr);
     host.heard_a_key();
     for (int key : {int('a'), juce::KeyPress::escapeKey, juce::KeyPress::returnKey, juce::KeyPress::tabKey})
@@ -302,10 +307,7 @@ TEST_F(HostDeviceWindow, TheFocusActivatesTheViewAndUnselectingGivesItBack) {
     HostWindow host;
     ASSERT_TRUE(host.d);
     Device d;
-    d.content.setWantsKeyboardFocus(true);
-    object_attr_setobj(d.window, gensym("windowhandle"), host.handle());
-    object_method(d.window, gensym("vis"));
-    juce::Component *holder = d.window->w_component->getParentComponent();
+    juce::Component *holder = shown_with_keys(host, d);
     ASSERT_NE(holder, nullptr);
     pump_until([&] { return holder->isShowing(); });
     XErrorHandler previous = XSetErrorHandler(ignore_x_error); // not yet viewable: try on
