@@ -55,6 +55,7 @@
 #include "windows/frame/view_frame_services.h"
 #include "platform/user_locale.h"
 #include "qor/sysmenu.h"
+#include "windows/special/special_windows.h"
 
 #include <iterator>
 
@@ -168,7 +169,10 @@ void windows_install_hooks() {
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.jwind_notifyprocessactive = jwind_notifyprocessactive;
     startup.sysabout_post = sysabout_post;
-    qor::patchers_hooks().window_initclass = jwind_initclass;
+    qor::patchers_hooks().window_initclass = [] {
+        jwind_initclass();
+        qor::special_windows_initclass();
+    };
     qor::posting_hooks().advise = cocoa_utils_advise;
     qor::PathsHooks &paths = qor::paths_hooks();
     paths.appsupportfolderpath = cocoa_utils_appsupportfolderpath;
@@ -208,6 +212,7 @@ void windows_install_hooks() {
     qor::system_install_keystate();
     application.relaunch = qor::system_relaunch_start;
     install_frame_hooks(qor::view_hooks());
+    qor::special_windows_install_hooks();
     install_view_frame_services(qor::view_hooks());
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
     qor::view_hooks().tabmenu_popup = tabmenu_popup;

@@ -3,7 +3,8 @@
 ** What the application object asks of the folders above it: the legacy
 ** "qnew" class behind "#N", the preference attributes, the quit sequence,
 ** marking every window clean, the load-bang suspension, the cursor and
-** relaunch, the open dialog and the patcher made from a device document. Each folder fills its slots
+** relaunch, the open dialog, the patcher made from a device document and
+** the About window. Each folder fills its slots
 ** when the library loads; a null slot is a service not built yet, and
 ** the handler does without it as noted.
 */
@@ -53,6 +54,8 @@ struct ApplicationHooks {
     // name, then the atoms of its replacement. Null: "definesubstitution"
     // is accepted and nothing is defined.
     void (*substitute_set)(symbol *name, qlong argc, atom *argv);
+    // Shows the About window (windows). Null: "about" does nothing.
+    void (*about_show)();
 };
 
 ApplicationHooks &application_hooks();

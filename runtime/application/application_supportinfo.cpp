@@ -5,16 +5,16 @@
 ** bound to "#qor:supportinfo".
 */
 #include "runtime/application/application_record.h"
+#include "runtime/application/application_version.h"
 #include "qor/dictionary.h"
 #include "qor/startup.h"
 #include "qor/symbol.h"
 #include "qor/sysinfo.h"
 
-#include <cstdio>
-
 namespace qor {
 
-// The platform words stay those older documents and scripts test for.
+// The keyed platform words stay those older documents and scripts test
+// for; the version line names the platform this build really runs on.
 void qor_initsupportinfo() {
     symbol *name = gensym("#qor:supportinfo");
     if (name->thing)
@@ -22,10 +22,8 @@ void qor_initsupportinfo() {
     dictionary *d = dictionary_new();
     if (!d)
         return;
-    const unsigned v = static_cast<uint16_t>(get_qorversion());
-    char version[64];
-    std::snprintf(version, sizeof version, "Version %u.%u.%u (64-bit mac)", (v >> 8) & 15,
-                  (v >> 4) & 15, v & 15);
+    char version[520];
+    application_versionline(version, sizeof version);
     dictionary_appendsym(d, gensym("version"), gensym(version));
     dictionary_appendsym(d, gensym("platform"), gensym("mac"));
     dictionary_appendsym(d, gensym("arch"), gensym("x64"));

@@ -57,6 +57,11 @@ void qor_preferences(ApplicationObject *x, symbol *, qlong, atom *) {
 
 void qor_nothing(ApplicationObject *, symbol *, qlong, atom *) {}
 
+void qor_about(ApplicationObject *, symbol *, qlong, atom *) {
+    if (auto show = qor::application_hooks().about_show)
+        show();
+}
+
 void qor_magnifier(ApplicationObject *, symbol *, qlong, atom *) {
     if (auto toggle = qor::document_hooks().magnifier_toggle)
         toggle();
@@ -109,8 +114,9 @@ void application_addmenumessages(qorclass *c) {
     for (const char *name : {"startuptour", "forcestartuptour"})
         class_addmethod(c, as_method(qor_nothing), name, ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_newtable), "newtable", ATOM_GIMME, 0);
-    for (const char *name : {"runtime_newtext", "newtext", "about"})
+    for (const char *name : {"runtime_newtext", "newtext"})
         class_addmethod(c, as_method(qor_nothing), name, ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_about), "about", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_open), "open", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_opennothing), "openastext", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_open), "jopen", ATOM_GIMME, 0);
