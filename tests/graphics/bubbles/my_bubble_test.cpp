@@ -84,12 +84,14 @@ TEST(Bubbles, TheSideWithMostRoomTakesTheBubble) {
 
 TEST(Bubbles, TextStaysOnOneLineUpTo250PixelsThenWrapsNoWiderThanThat) {
     in_child([] {
-        const juce::Font font(13.0f, juce::Font::bold);
+        std::unique_ptr<MyBubbleMessageComponent> b(message_bubble());
+        const juce::Font font = b->getFont();
+        EXPECT_FLOAT_EQ(font.getHeight(), 13.0f);
+        EXPECT_TRUE(font.isBold());
         juce::String wide;
         while (font.getStringWidth(wide + "m") <= 250)
             wide += "m";
         ASSERT_LE(font.getStringWidth(wide), 250);
-        std::unique_ptr<MyBubbleMessageComponent> b(message_bubble());
         int w = 0, h = 0;
         b->setText(wide);
         b->getContentSize(w, h);
