@@ -30,7 +30,16 @@ juce::ComponentPeer::OptionalBorderSize ClippedToPathPeer::getFrameSizeIfPresent
     return OptionalBorderSize{juce::BorderSize<int>()};
 }
 
-bool ClippedToPathPeer::isFocused() const { return owner_.hasKeyboardFocus(true); }
+// The content lies in the holder, not in the clipped component: focus in
+// either counts. And the toolkit hands a component the focus only once its
+// peer says it is focused, so the window holding the clipped component
+// being focused counts too, or the content could never take it.
+bool ClippedToPathPeer::isFocused() const {
+    if (owner_.hasKeyboardFocus(true) || component.hasKeyboardFocus(true))
+        return true;
+    juce::ComponentPeer *window = owner_.getPeer();
+    return window != nullptr && window->isFocused();
+}
 
 void ClippedToPathPeer::grabFocus() {
     if (juce::ComponentPeer *window = owner_.getPeer())
