@@ -49,7 +49,12 @@ protected:
         popper = popup_new();
         ASSERT_NE(popper, nullptr);
     }
-    void TearDown() override { popup_free(popper); }
+    // A bubble's fading image lives on the desktop's animator: it ends
+    // before the display does.
+    void TearDown() override {
+        popup_free(popper);
+        EXPECT_TRUE(pump_until([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    }
     PopupComponent *bubble() const { return dynamic_cast<PopupComponent *>(popper->popup.get()); }
 
     TempFolder folder{"qor_popup"};
