@@ -4,12 +4,17 @@
 */
 #include "graphics/bubbles/my_bubble_component.h"
 
+#include "graphics/bubbles/bubble_colours.h"
+
 #include <cmath>
 
 namespace {
 constexpr int kArrowGap = 6;
 constexpr float kArrowBase = 6.0f;
 constexpr float kOutlineWidth = 1.33f;
+// Point placement: the body's gap from the target and from the point, and
+// the tip's from the point.
+constexpr int kPointGapV = 8, kPointGapH = 15, kPointTip = 5;
 } // namespace
 
 MyBubbleComponent::MyBubbleComponent() {
@@ -34,6 +39,16 @@ void MyBubbleComponent::setColours(juce::Colour top, juce::Colour bottom, juce::
     custom_colours_ = true;
 }
 
+void MyBubbleComponent::setUseCircle(bool use, double radius, double border,
+                                     CircleConnectionPlace place, bool blue) {
+    circle_ = use;
+    circle_marker_ = false;
+    circle_radius_ = float(radius);
+    circle_border_ = float(border);
+    circle_place_ = place;
+    circle_colour_ = (blue ? juce::Colours::blue : juce::Colours::red).withAlpha(0.3f);
+}
+
 juce::Rectangle<int> MyBubbleComponent::getAvailableSpace(juce::Point<int> p) {
     const juce::Displays::Display *d =
         juce::Desktop::getInstance().getDisplays().getDisplayForPoint(p);
@@ -53,6 +68,7 @@ juce::Rectangle<int> MyBubbleComponent::bodySize() {
 // The side with the most room takes the bubble: left, then right, then
 // above or below.
 void MyBubbleComponent::setPosition(const juce::Rectangle<int> &target) {
+    circle_ = circle_marker_ = false;
     const juce::Rectangle<int> area = getAvailableSpace(target.getCentre());
     const int left = target.getX() - area.getX(), right = area.getRight() - target.getRight();
     const int above = target.getY() - area.getY(), below = area.getBottom() - target.getBottom();
@@ -78,6 +94,32 @@ void MyBubbleComponent::setPosition(const juce::Rectangle<int> &target) {
         }
     }
     updatePathAndBounds(tx, ty, body);
+}
+
+// Above the target when the point is in its upper half and the body fits
+// there, else below when it fits, else above all the same; left of the
+// point when the bias or the screen's right edge asks for it.
+void MyBubbleComponent::setPosition(int x, int y, const juce::Rectangle<int> &target) {
+    const juce::Rectangle<int> area = getAvailableSpace({x, y});
+    juce::Rectangle<int> body = bodySize();
+    const int w = body.getWidth(), h = body.getHeight();
+    const int above_top = target.getY() - h - kPointGapV;
+    int top, tip_y;
+    if (y < target.getCentreY() && above_top > area.getY()) {
+        top = above_top;
+        tip_y = y - kPointTip;
+    } else if (y + h + kPointGapV <= area.getBottom()) {
+        top = target.getBottom() + kPointGapV;
+        tip_y = y + kPointTip;
+    } else {
+        top = above_top;
+        tip_y = y - kPointTip;
+    }
+    const bool left = (x < target.getCentreX() && area.getX() + w + kPointGapH < x && bias_ != 1) ||
+                      x + w + kPointGapH > area.getRight() || bias_ == -1;
+    const int tip_x = left ? x - kPointTip : x + kPointTip;
+    body.setPosition(left ? x - kPointGapH - w : x + kPointGapH, top);
+    updatePathAndBounds(tip_x, tip_y, body);
 }
 
 void MyBubbleComponent::setPosition(juce::Point<int> tip, const juce::Rectangle<int> &avoid) {
@@ -107,19 +149,32 @@ void MyBubbleComponent::updatePathAndBounds(int tipX, int tipY, juce::Rectangle<
     } else {
         outline_.addRoundedRectangle(body.toFloat(), corner_);
     }
+    circle_outline_.clear();
+    if (circle_ && circle_radius_ != 0)
+        circle_outline_.addEllipse(float(tipX) - circle_radius_, float(tipY) - circle_radius_,
+                                   2 * circle_radius_, 2 * circle_radius_);
     const int b = juce::roundToInt(border_);
-    juce::Rectangle<int> bounds = outline_.getBounds().toNearestInt().expanded(b);
+    juce::Rectangle<int> bounds = outline_.getBounds().toNearestInt();
     // The marker at the point belongs to the bubble's window too.
-    if (circle_)
-        bounds = bounds.getUnion(juce::Rectangle<int>(tipX, tipY, 0, 0)
-                                     .expanded(int(std::ceil(circle_radius_)) + b));
+    if (!circle_outline_.isEmpty())
+        bounds = bounds.getUnion(circle_outline_.getBounds().toNearestInt());
+    bounds = bounds.expanded(b);
     bounds.setSize(juce::jmax(0, bounds.getWidth()), juce::jmax(0, bounds.getHeight()));
-    outline_.applyTransform(juce::AffineTransform::translation(float(-bounds.getX()),
-                                                               float(-bounds.getY())));
+    const auto to_local =
+        juce::AffineTransform::translation(float(-bounds.getX()), float(-bounds.getY()));
+    outline_.applyTransform(to_local);
+    circle_outline_.applyTransform(to_local);
     content_.translate(-bounds.getX(), -bounds.getY());
     tip_local_ = {float(tipX - bounds.getX()), float(tipY - bounds.getY())};
     setBounds(bounds);
     repaint();
+}
+
+// The theme's assistance background; a theme without one leaves the
+// tooltip's colour of the look and feel.
+juce::Colour MyBubbleComponent::backgroundColour() const {
+    const juce::Colour c = qor::assistance_background_colour();
+    return c.isTransparent() ? findColour(juce::TooltipWindow::backgroundColourId) : c;
 }
 
 // A ring round the inlet or outlet, joined to the body by a stem; the
@@ -131,10 +186,7 @@ void MyBubbleComponent::paintCircle(juce::Graphics &g, juce::Rectangle<float> bo
     const float from = t.y < body.getY() ? t.y + r : t.y - r;
     g.drawLine(t.x, from, t.x, edge, kOutlineWidth);
     const juce::Rectangle<float> ring(t.x - r, t.y - r, 2 * r, 2 * r);
-    if (custom_colours_)
-        g.setColour(top_);
-    else
-        g.setColour(findColour(juce::TooltipWindow::backgroundColourId));
+    g.setColour(custom_colours_ ? top_ : backgroundColour());
     g.fillEllipse(ring);
     g.setColour(outline_colour_);
     g.drawEllipse(ring, kOutlineWidth);
@@ -147,11 +199,11 @@ void MyBubbleComponent::paint(juce::Graphics &g) {
     if (custom_colours_)
         g.setGradientFill(juce::ColourGradient(top_, 0, r.getY(), bottom_, 0, r.getBottom(), false));
     else
-        g.setColour(findColour(juce::TooltipWindow::backgroundColourId));
+        g.setColour(backgroundColour());
     g.fillPath(outline_);
     g.setColour(outline_colour_);
     g.strokePath(outline_, juce::PathStrokeType(kOutlineWidth));
-    if (circle_)
+    if (circle_marker_)
         paintCircle(g, r);
     juce::Graphics::ScopedSaveState keep(g);
     g.setOrigin(content_.getPosition());

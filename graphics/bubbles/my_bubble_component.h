@@ -12,6 +12,7 @@
 
 class MyBubbleComponent : public juce::Component {
 public:
+    // Where a circle marker joins the bubble; kept for whoever paints it.
     enum CircleConnectionPlace { circleAtTip = 0 };
     // How a bubble goes onto the desktop: on top of everything for a
     // moment, letting the pointer's clicks through to the canvas below.
@@ -40,15 +41,31 @@ public:
     // outlet marker); outlet and cold say which kind it marks.
     void setUseCircle(bool use, float radius, bool outlet, bool cold) {
         circle_ = use;
+        circle_marker_ = use;
         circle_radius_ = radius;
         circle_outlet_ = outlet;
         circle_cold_ = cold;
     }
+    // A circle marker of the radius round the tip, which the bubble's
+    // bounds hold but whoever shows the bubble paints (in blue or red, at
+    // alpha 0.3); the border is stored with it.
+    void setUseCircle(bool use, double radius, double border, CircleConnectionPlace place,
+                      bool blue);
     bool getUseCircle() const { return circle_; }
+    const juce::Path &getCircleOutline() const { return circle_outline_; }
+    juce::Colour getCircleColour() const { return circle_colour_; }
+    float getCircleBorder() const { return circle_border_; }
+    CircleConnectionPlace getCirclePlace() const { return circle_place_; }
     float getCircleRadius() const { return circle_radius_; }
     void setDistance(int distance) { distance_ = distance; }
-    // Placement beside a target rectangle in screen coordinates.
+    int getDistance() const { return distance_; }
+    // Placement beside a target rectangle in screen coordinates, on the
+    // side of it with the most room; the circle marker goes off.
     void setPosition(const juce::Rectangle<int> &target);
+    // Placement at a point (screen coordinates) of a target: the body 8
+    // pixels above or below the target, 15 left or right of the point,
+    // the tip 5 pixels from the point; the bias picks the side.
+    void setPosition(int x, int y, const juce::Rectangle<int> &target);
     // Placement at a point (screen coordinates) with the bubble's body
     // clear of a rectangle around it: below it for an outlet marker, else
     // above, on the other side when the screen has no room; the bias
@@ -57,6 +74,8 @@ public:
 
     void paint(juce::Graphics &g) override;
 
+    // The body with its arrow, in local coordinates.
+    const juce::Path &getOutline() const { return outline_; }
     // Where the content is painted, in local coordinates.
     juce::Rectangle<int> getContentArea() const { return content_; }
     // The arrow's tip in screen coordinates, as last placed.
@@ -70,6 +89,7 @@ protected:
     void paintCircle(juce::Graphics &g, juce::Rectangle<float> body);
     void updatePathAndBounds(int tipX, int tipY, juce::Rectangle<int> body);
     juce::Rectangle<int> bodySize();
+    juce::Colour backgroundColour() const;
 
 private:
     juce::Path outline_;
@@ -89,4 +109,11 @@ private:
     juce::Point<float> tip_local_;
     bool circle_ = false, circle_outlet_ = false, circle_cold_ = false;
     float circle_radius_ = 0;
+    float circle_border_ = 0;
+    CircleConnectionPlace circle_place_ = circleAtTip;
+    juce::Path circle_outline_;
+    juce::Colour circle_colour_ = juce::Colours::red.withAlpha(0.3f);
+    // The outlet or inlet ring of the assistance bubble, which the bubble
+    // paints itself.
+    bool circle_marker_ = false;
 };

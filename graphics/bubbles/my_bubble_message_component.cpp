@@ -4,6 +4,9 @@
 */
 #include "graphics/bubbles/my_bubble_message_component.h"
 
+#include "graphics/bubbles/bubble_colours.h"
+#include "graphics/lookandfeel/system_font.h"
+
 #include <cmath>
 
 namespace {
@@ -11,9 +14,10 @@ constexpr int kTextInset = 8;
 constexpr int kTextInsetWithLamp = 19;
 } // namespace
 
-MyBubbleMessageComponent::MyBubbleMessageComponent()
-    : font_(13.0f, juce::Font::bold) {
-    text_colour_ = findColour(juce::TooltipWindow::textColourId);
+MyBubbleMessageComponent::MyBubbleMessageComponent() : font_(qor::system_font(13.0f, true)) {
+    text_colour_ = qor::assistance_text_colour();
+    if (text_colour_.isTransparent())
+        text_colour_ = findColour(juce::TooltipWindow::textColourId);
 }
 
 MyBubbleMessageComponent::~MyBubbleMessageComponent() = default;
@@ -77,6 +81,21 @@ void MyBubbleMessageComponent::showAt(juce::Point<int> tip, const juce::Rectangl
     updateTextLayout(text);
     showContentAt(tip, avoid);
     lightLamp();
+}
+
+void MyBubbleMessageComponent::showAt(int x, int y, const juce::Rectangle<int> &target,
+                                      const juce::String &text) {
+    updateTextLayout(text);
+    showContentAt(x, y, target);
+    lightLamp();
+}
+
+bool MyBubbleMessageComponent::showAt(juce::Component *target, const juce::String &text) {
+    setText(text);
+    const bool shown = showContentAt(target);
+    if (shown)
+        lightLamp();
+    return shown;
 }
 
 void MyBubbleMessageComponent::setText(const juce::String &text) {

@@ -23,9 +23,13 @@ public:
     void showAt(const juce::Rectangle<int> &target, const juce::String &text);
     // The text at a point, clear of the rectangle around it.
     void showAt(juce::Point<int> tip, const juce::Rectangle<int> &avoid, const juce::String &text);
+    // The text at a point of a target (screen coordinates).
+    void showAt(int x, int y, const juce::Rectangle<int> &target, const juce::String &text);
+    // The text beside a component, following it; false when nothing shows
+    // (see showContentAt).
+    bool showAt(juce::Component *target, const juce::String &text);
     void setText(const juce::String &text);
-    // The text colour; a lower layer cannot read the canvas's assistance
-    // colours, so whoever shows the bubble may set them.
+    // The text colour: the theme's assistance text colour unless set.
     void setTextColour(juce::Colour c) { text_colour_ = c; }
 
     void getContentSize(int &width, int &height) override;
@@ -33,6 +37,9 @@ public:
     virtual void paintExtraContent(juce::Graphics &) {}
 
     const juce::String &getText() const { return text_; }
+    int getTextWidth() const { return text_width_; }
+    const juce::Font &getFont() const { return font_; }
+    const juce::TextLayout &getTextLayout() const { return layout_; }
     bool isWrapped() const { return text_width_ > max_line_width; }
     ActivityIndicator *getActivityIndicator() const { return lamp_.get(); }
 

@@ -17,6 +17,7 @@
 #include "patcherview/overlays/tinge_component.h"
 #include "patcherview/view/view_hooks.h"
 
+#include "graphics/bubbles/bubble_colours.h"
 #include "graphics/color/color_convert.h"
 #include "styles/colors/jcolor_juce.h"
 
@@ -27,13 +28,6 @@
 #include "qor/symbol.h"
 
 #include <algorithm>
-
-namespace {
-
-// The assistance colours every canvas shares, read again on each ask.
-juce::Colour s_assistance_background, s_assistance_text;
-
-} // namespace
 
 void PatcherComponent::updateOffset(double x, double y) {
     viewport_->setConstrainViewPosition(false);
@@ -69,15 +63,12 @@ juce::Colour PatcherComponent::getCurrentBackgroundColour() {
     return juce_color_from_jrgba(&c);
 }
 
+// The bubbles below the canvas read the same theme colours.
 juce::Colour PatcherComponent::getAssistanceBackgroundColor() {
-    jcolor_getjucecolor(gensym("toolbar_background_active"), s_assistance_background);
-    return s_assistance_background;
+    return qor::assistance_background_colour();
 }
 
-juce::Colour PatcherComponent::getAssistanceTextColor() {
-    jcolor_getjucecolor(gensym("qorwindow_posttext"), s_assistance_text);
-    return s_assistance_text;
-}
+juce::Colour PatcherComponent::getAssistanceTextColor() { return qor::assistance_text_colour(); }
 
 // ---- overlays ----
 

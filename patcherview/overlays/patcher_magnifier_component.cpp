@@ -89,7 +89,7 @@ private:
 };
 
 PatcherMagnifierComponent::PatcherMagnifierComponent(object *magnifier)
-    : magnifier_(magnifier), button_(this), holder_(std::make_unique<LensHolderComponent>()),
+    : magnifier_(magnifier), button_(this), holder_(std::make_unique<ClippedToPathComponent>()),
       listener_(std::make_unique<GlobalListener>(*this)) {
     setAlwaysOnTop(true);
     setOpaque(false);
@@ -182,7 +182,8 @@ void PatcherMagnifierComponent::updateWithCurrentPosition() {
 }
 
 bool PatcherMagnifierComponent::isOwnComponent(const juce::Component *c) const {
-    return c == this || c == holder_.get() || (holder_ && c == holder_->getContentComponent());
+    return c == this || c == holder_.get() ||
+           (holder_ && holder_->isComponentContentComponentOrHolderComponent(const_cast<juce::Component *>(c)));
 }
 
 void PatcherMagnifierComponent::updateWithScreenPosition(juce::Point<int> screen) {

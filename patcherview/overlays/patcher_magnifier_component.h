@@ -9,8 +9,9 @@
 */
 #pragma once
 
-#include "patcherview/overlays/lens_holder_component.h"
 #include "patcherview/overlays/settings_button_component.h"
+
+#include "graphics/clipped/clipped_to_path_component.h"
 
 #include "qor/types.h"
 
@@ -51,7 +52,7 @@ public:
     PatcherComponent *getMagnifiedComponent() const { return magnified_; }
     object *getMagnifiedView() const { return views_[0]; }
     object *getFloatingView() const { return views_[1]; }
-    LensHolderComponent *getContentHolder() const { return holder_.get(); }
+    ClippedToPathComponent *getContentHolder() const { return holder_.get(); }
     SettingsButtonComponent *getSettingsButton() { return &button_; }
     const juce::Path &getLensPath() const { return lens_; }
     const juce::Path &getHandlePath() const { return handle_; }
@@ -75,7 +76,7 @@ private:
     object *magnifier_;
     int mode_ = UnderCursor;
     SettingsButtonComponent button_;
-    std::unique_ptr<LensHolderComponent> holder_;
+    std::unique_ptr<ClippedToPathComponent> holder_;
     float rim_ = 5.0f;
     juce::Path handle_, lens_;
     juce::Point<int> drag_start_;

@@ -2,7 +2,7 @@
 // one-line and wrapped text, the lamp, painting, and their lifetime.
 #include "graphics/bubbles/my_bubble_message_component.h"
 
-#include "support/window_manager_atoms.h"
+#include "tests/graphics/bubbles/bubble_child.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +11,7 @@
 
 namespace {
 
-// Bubbles need the desktop, and the UI library keeps the first display
-// it speaks to for the rest of the process, while a later window test of
-// this binary needs its own: each bubble test runs in a child process,
-// which ends without the parent's exit-time checks (the child's desktop
-// is never shut down).
-template <class Body> void in_child(Body body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            qor::test::WindowManagerAtoms atoms;
-            body();
-            std::fflush(nullptr);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+using qor::test::in_child;
 
 // A bubble owns itself; the tests end the ones they make.
 MyBubbleMessageComponent *message_bubble() { return new MyBubbleMessageComponent(); }
@@ -84,12 +69,14 @@ TEST(Bubbles, TheSideWithMostRoomTakesTheBubble) {
 
 TEST(Bubbles, TextStaysOnOneLineUpTo250PixelsThenWrapsNoWiderThanThat) {
     in_child([] {
-        const juce::Font font(13.0f, juce::Font::bold);
+        std::unique_ptr<MyBubbleMessageComponent> b(message_bubble());
+        const juce::Font font = b->getFont();
+        EXPECT_FLOAT_EQ(font.getHeight(), 13.0f);
+        EXPECT_TRUE(font.isBold());
         juce::String wide;
         while (font.getStringWidth(wide + "m") <= 250)
             wide += "m";
         ASSERT_LE(font.getStringWidth(wide), 250);
-        std::unique_ptr<MyBubbleMessageComponent> b(message_bubble());
         int w = 0, h = 0;
         b->setText(wide);
         b->getContentSize(w, h);
