@@ -11,6 +11,7 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "styles/colorpanel/colorswatches.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/coloreditor.h"
 #include "styles/colors/jcolor.h"
@@ -29,9 +30,6 @@
 #include "styles/library/style_library.h"
 
 #include <iterator>
-
-// Least forms until the code they stand for is built.
-void swatches_shutdown() {}
 
 namespace {
 
