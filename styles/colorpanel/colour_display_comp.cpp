@@ -21,9 +21,12 @@ juce::Colour shown_colour(const JColourSelector &picker) {
 } // namespace
 
 void ColourDisplayComp::paint(juce::Graphics &g) {
-    g.fillCheckerBoard(getLocalBounds().toFloat(), 10.0f, 10.0f, juce::Colour(0xffdddddd),
-                       juce::Colour(0xffffffff));
-    g.setColour(shown_colour(owner));
+    const juce::Colour c = shown_colour(owner);
+    // An opaque colour hides the checkerboard whole.
+    if (!c.isOpaque())
+        g.fillCheckerBoard(getLocalBounds().toFloat(), 10.0f, 10.0f, juce::Colour(0xffdddddd),
+                           juce::Colour(0xffffffff));
+    g.setColour(c);
     g.fillRect(getLocalBounds());
 }
 

@@ -251,7 +251,9 @@ void JColourSelector::paint(juce::Graphics &g) {
                 g.drawText(sl->getName() + ":", 0, sl->getY(), sl->getX() - 8, sl->getHeight(),
                            juce::Justification::centredRight, true);
     }
-    if (!embedded) {
+    // The frame only where the clip reaches the edge: most repaints are
+    // of a slider or the preview, well inside it.
+    if (!embedded && !getLocalBounds().reduced(1).contains(g.getClipBounds())) {
         g.setColour(juce::Colours::black);
         g.drawRect(getLocalBounds(), 1);
     }

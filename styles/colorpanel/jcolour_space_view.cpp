@@ -41,11 +41,18 @@ void JColourSpaceView::paint(juce::Graphics &g) {
     const int x1 = std::min(clip.getRight(), getWidth() - edge) | 1;
     const int y1 = std::min(clip.getBottom(), getHeight() - edge) | 1;
     lastHue = h;
-    for (int y = y0; y < y1; y += 2)
+    // The clip may be several small areas (the marker's old and new place)
+    // whose bounds span much of the square: only cells inside them paint.
+    for (int y = y0; y < y1; y += 2) {
+        if (!g.clipRegionIntersects({x0, y, x1 - x0, 2}))
+            continue;
         for (int x = x0; x < x1; x += 2) {
+            if (!g.clipRegionIntersects({x, y, 2, 2}))
+                continue;
             g.setColour(colourAt(x, y));
             g.fillRect(x, y, 2, 2);
         }
+    }
 }
 
 void JColourSpaceView::resized() {

@@ -29,7 +29,8 @@ void SwatchComponent::paint(juce::Graphics &g) {
         g.drawRect(area, 1);
         area = area.reduced(2);
     }
-    g.fillCheckerBoard(area.toFloat(), 6.0f, 6.0f, juce::Colour(0xffdddddd), juce::Colour(0xffffffff));
+    if (!c.isOpaque())
+        g.fillCheckerBoard(area.toFloat(), 6.0f, 6.0f, juce::Colour(0xffdddddd), juce::Colour(0xffffffff));
     g.setColour(c);
     g.fillRect(area);
     if (hover) {
