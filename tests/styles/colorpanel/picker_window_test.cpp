@@ -353,7 +353,11 @@ TEST_F(PickerWindow, APreviewDragCarriesTheColourWithASmallImage) {
     const char *want = jdrag_color_tostring(gensym(""), 1.0, 128 / 255.0, 0.0, 1.0);
     EXPECT_EQ(host->getCurrentDragDescription().toString().toStdString(), std::string(want));
     release(preview, {60, 30});
-    EXPECT_TRUE(pump_until([&] { return !host->isDragAndDropActive(); }));
+    // A drop nobody takes slides the image back: the window that shows it
+    // must be gone before the display closes.
+    EXPECT_TRUE(pump_until([&] {
+        return !host->isDragAndDropActive() && !juce::Desktop::getInstance().getAnimator().isAnimating();
+    }));
     EXPECT_EQ(picker->getPosition(), before) << "dragging the preview does not move the picker";
 }
 
