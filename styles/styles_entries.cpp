@@ -12,6 +12,7 @@
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/colorpanel/colorpanel.h"
+#include "styles/colorpanel/colorswatches.h"
 #include "styles/colorpopup/colorpopup_palettes.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/coloreditor.h"
@@ -31,9 +32,6 @@
 #include "styles/library/style_library.h"
 
 #include <iterator>
-
-// Least forms until the code they stand for is built.
-void swatches_shutdown() {}
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "styles/colorpanel/color_selection_source.h"
 #include "styles/colorpanel/colorpanel_record.h"
 #include "styles/colorpanel/colorproxy.h"
+#include "styles/colorpanel/colorselector.h"
 #include "styles/styles_hooks.h"
 
 #include "core/classes/class_record.h"
@@ -180,6 +181,7 @@ void colorpanel_initclass(void) {
     class_register(sym("nobox"), c);
     s_class = c;
     colorproxy_initclass();
+    colorselector_initclass();
     make_instance();
 }
 
