@@ -53,6 +53,10 @@ struct ApplicationHooks {
     // name, then the atoms of its replacement. Null: "definesubstitution"
     // is accepted and nothing is defined.
     void (*substitute_set)(symbol *name, qlong argc, atom *argv);
+    // ---- watchpoints (boxes/) ----
+    // The number of watchpoints on patch lines: "removeallwiretaps" is
+    // enabled while it is not 0. Null: there are none.
+    qlong (*wiretap_count)();
 };
 
 ApplicationHooks &application_hooks();
