@@ -52,6 +52,15 @@ object *first_view(TapController *x) {
     return x && x->window ? jpatcher_get_firstview(x->window) : nullptr;
 }
 
+void controller_invis(TapController *x);
+
+// The view tells its owner when it hides, also while it is freed after
+// its patcher: a controller that goes first must not be told.
+void disown_view(TapController *x) {
+    if (object *view = first_view(x); view && object_attr_getobj(view, gensym("owner")) == x)
+        object_attr_setobj(view, gensym("owner"), nullptr);
+}
+
 // The window view's rectangle into the remembered one.
 void remember_rect(TapController *x) {
     double r[4];
@@ -174,15 +183,17 @@ void *tapcontroller_new(symbol *, qlong, atom *) {
 void tapcontroller_free(TapController *x) {
     if (g_controller == x)
         g_controller = nullptr;
-    if (x->columnwidths)
-        object_free(x->columnwidths);
-    x->columnwidths = nullptr;
     if (object *window = x->window) {
+        controller_invis(x);
+        disown_view(x);
         x->window = nullptr;
         x->viewer = nullptr;
         object_detach_byptr(x, window);
         object_free(window);
     }
+    if (x->columnwidths)
+        object_free(x->columnwidths);
+    x->columnwidths = nullptr;
 }
 
 // The window closed: its place is kept for the next one.
@@ -195,7 +206,8 @@ void controller_notify(TapController *x, symbol *, symbol *msg, void *sender, vo
     }
     if (sender != x->window)
         return;
-    remember_rect(x);
+    controller_invis(x);
+    disown_view(x);
     object_detach_byptr(x, x->window);
     x->window = nullptr;
     x->viewer = nullptr;
@@ -237,9 +249,17 @@ void make_class() {
     class_addmethod(c, qor::as_method(controller_updatecommand), "updatecommand", ATOM_CANT, 0);
     class_register(sym("nobox"), c);
     g_class = c;
-    if (preferences_class())
-        preferences_define("tapwindow_rect", "atom", "Wiretap Window Location", "rect", "Windows",
-                           0, qor::as_method(get_rect), qor::as_method(set_rect), 0);
+}
+
+// Once the application's class exists: tests and hosts may make the
+// window's classes before it.
+void define_preference() {
+    static bool defined = false;
+    if (defined || !preferences_class())
+        return;
+    defined = preferences_define("tapwindow_rect", "atom", "Wiretap Window Location", "rect",
+                                 "Windows", 0, qor::as_method(get_rect), qor::as_method(set_rect),
+                                 0) != nullptr;
 }
 
 } // namespace
@@ -248,6 +268,7 @@ extern "C" {
 
 void tapcontroller_initclass(void) {
     std::call_once(g_once, make_class);
+    define_preference();
     qor::named_function_add("tapcontroller_show", tapcontroller_show);
 }
 
