@@ -524,16 +524,7 @@ void tapviewer_makedataview(TapViewer *x) {
     jdataview_setfontsize(dv, jbox_get_fontsize(&x->b.b_ob));
     jdataview_setdragenabled(dv, 0);
     jdataview_setcolumnheadercluemsg(dv, sym("columnclue"));
-    const char *const links[][2] = {
-        {"inspector_selectedrow", "selectcolor"},
-        {"inspector_background", "rowcolor1"},
-        {"refbar_stripe2", "rowcolor2"},
-        {"qorwindow_posttext", "headertextcolor"},
-        {"inspector_header_background", "headerbgcolor"},
-        {"inspector_headerline", "headerlinecolor"},
-    };
-    for (const auto &link : links)
-        jcolor_linkcolor(dv, sym(link[0]), sym(link[1]));
+    qor::jdataview_link_inspector_colours(dv);
     for (const Column &col : kColumns) {
         t_jcolumn *c = jdataview_addcolumn(dv, sym(col.name), nullptr);
         if (!c)

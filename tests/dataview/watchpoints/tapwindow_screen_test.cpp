@@ -13,6 +13,7 @@
 #include "dataview/table/hierarchical_table_list_box.h"
 #include "dataview/watchpoints/tapwindow.h"
 #include "support/document_window_harness.h"
+#include "tests/dataview/table/table_in_window.h"
 #include "support/menu_driver.h"
 #include "support/window_settle.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -30,15 +31,6 @@ namespace {
 using namespace qor::test;
 
 symbol *sym(const char *text) { return gensym(text); }
-
-DataViewComponent *table_in(juce::Component &root) {
-    if (auto *c = dynamic_cast<DataViewComponent *>(&root))
-        return c;
-    for (juce::Component *child : root.getChildren())
-        if (DataViewComponent *c = table_in(*child))
-            return c;
-    return nullptr;
-}
 
 class TapWindowScreen : public SettingsHome {
 protected:
