@@ -69,7 +69,8 @@ if [ "$tsan" = 1 ]; then
   # watchers and the cache index, the patcher domains over their graphs,
   # box redraw requests beside the redraw pass, boxes whose inlets and
   # outlets change while another thread sends, box text read beside a
-  # thread that replaces it, fill dictionaries read beside a thread that
+  # thread that replaces it, a watchpoint's monitor on a sending thread
+  # beside the main thread's reads, fill dictionaries read beside a thread that
   # rewrites the fill, the key state asked from any thread, the console's
   # row queue fed by posting threads).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
@@ -82,7 +83,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests_runtime || status=1
   build/tsan/tests/qor_tests_files --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
   build/tsan/tests/qor_tests_patcher --gtest_filter='Domains.*' || status=1
-  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread' || status=1
+  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread:WatchpointTest.ASendingThreadBesideTheMainThreadsReads' || status=1
   build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*:KeyState.*' || status=1
   build/tsan/tests/qor_tests_styles --gtest_filter='FillAttributes.ReaderOnAnotherThread*:StyleFills.ReadersOnAnotherThread*' || status=1
   build/tsan/tests/qor_tests_dataview --gtest_filter='ConsoleQueue.EightThreads*:ConsoleQueue.AFullQueue*:DataView.RedrawsFromOtherThreads*' || status=1

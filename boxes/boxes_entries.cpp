@@ -18,11 +18,13 @@
 #include "boxes/objectbox/placeholder_object.h"
 #include "boxes/pvar/pvar.h"
 #include "boxes/text/textfield.h"
+#include "boxes/watchpoints/wiretap.h"
 #include "core/attributes/attr_internal.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/application_hooks.h"
+#include "runtime/scheduler/scheduler_seams.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -41,6 +43,7 @@ void boxes_initclasses() {
         joutlet_initclass,
         jboxgroup_initclass,
         jbpatcher_initclass,
+        wiretap_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -81,6 +84,10 @@ void boxes_install_hooks() {
     patchers.box_containsbpatcher = [](object *box) { return jbox_containsbpatcher(box) != 0; };
     patchers.box_path = jbox_get_boxpath;
     qor::box_geometry_install();
+    // Watchpoints: the application's command count and the repaint when
+    // tracing changes.
+    qor::application_hooks().wiretap_count = wiretap_count;
+    qor::runtime_seams().watchpoints_redraw = wiretap_redraw;
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "dataview/dataview_entries.h"
 #include "dataview/preferences/file_preferences.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "core/hooks/install.h"
+#include "core/registry/named_functions.h"
+#include "dataview/watchpoints/tapwindow.h"
 #include "core/objects/obex_hooks.h"
 #include "dataview/console/console_clear.h"
 #include "dataview/console/object_reveal.h"
@@ -45,6 +48,13 @@ void dataview_install_hooks() {
     qor::view_hooks().qorwindow_detach = qorwindow_detach;
     qor::frame_hooks().qorwindowcontroller_drawer = qorwindowcontroller_drawer;
     qor::loading_hooks().console_patcher = qorwindowcontroller_getstandalonepatcher;
+    // The Watchpoints window: its rows follow the watchpoints, and other
+    // modules open it by name.
+    qor::boxes_hooks().watchpoints_addrow = [](object *wiretap) {
+        tapviewer_addwiretap(wiretap, nullptr);
+    };
+    qor::boxes_hooks().watchpoints_redraw = tapcontroller_redraw;
+    qor::named_function_add("tapcontroller_show", tapcontroller_show);
 }
 
 } // namespace

@@ -109,6 +109,12 @@ struct BoxesHooks {
     // A parameter colour by name ("control_fg", ...); 0 when found. Null:
     // the caller's fallback colour.
     qerr (*parameter_color_get)(object *o, symbol *name, jrgba *colour);
+
+    // ---- the Watchpoints window (dataview/) ----
+    // A row for a watchpoint just made, when the window is open; every
+    // row redrawn. Null: no window lists watchpoints.
+    void (*watchpoints_addrow)(object *wiretap);
+    void (*watchpoints_redraw)();
 };
 
 BoxesHooks &boxes_hooks();

@@ -68,7 +68,6 @@ qerr get_colorattrname(jpatchline *, object *, qlong *argc, atom **argv) {
     return QERR_NONE;
 }
 
-// Watchpoints come later: the line keeps and answers the two numbers.
 qerr get_wiretap_info(jpatchline *x, object *, qlong *argc, atom **argv) {
     char alloc = 0;
     if (!argc || !argv || atom_alloc_array(2, argc, argv, &alloc) != QERR_NONE || *argc < 2)
@@ -79,11 +78,15 @@ qerr get_wiretap_info(jpatchline *x, object *, qlong *argc, atom **argv) {
     return QERR_NONE;
 }
 
+// (0, 0) removes the watchpoint; any other pair adds or updates it.
 qerr set_wiretap_info(jpatchline *x, object *, qlong argc, atom *argv) {
     if (argc < 2 || !argv)
         return QERR_GENERIC;
-    x->l_watchpoint_id = atom_getlong(argv);
-    x->l_watchpoint_flags = atom_getlong(argv + 1);
+    const qlong id = atom_getlong(argv), flags = atom_getlong(argv + 1);
+    if (!id && !flags)
+        jpatchline_removewiretap(&x->l_ob);
+    else
+        jpatchline_addwiretap(&x->l_ob, id, flags);
     return QERR_NONE;
 }
 
@@ -171,6 +174,7 @@ void make_class() {
     qor::patchline_probe_methods(c);
     qor::patchline_paint_methods(c);
     qor::patchline_route_methods(c);
+    qor::patchline_wiretap_methods(c);
     class_register(gensym("nobox"), c);
     g_class = c;
     for (const char *name :

@@ -192,6 +192,7 @@ qlong jpatchline_plugin(object *line) {
     x->l_inlet = in;
     jpatchline_initpaintmethod(line);
     jpatchline_disableoutlet(line);
+    qor::patchline_wiretap_plugged(line);
     if (!x->l_disabled)
         sort(x);
     jpatchline_straightenends(line);
@@ -205,6 +206,7 @@ qlong jpatchline_unplug(object *line) {
     jpatchline *x = line_rec(line);
     if (x->l_outlet && x->l_inlet) {
         x->l_plugged = 0;
+        qor::patchline_wiretap_unbind(line);
         jpatchline_patchlineupdate(line, 0);
         if (!x->l_disabled)
             outlet_rm(static_cast<outlet *>(x->l_outlet), x->l_inlet);

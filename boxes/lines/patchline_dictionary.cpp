@@ -115,10 +115,7 @@ void jpatchline_appendtodictionary(object *line, dictionary *d) {
             atom_setfloat(&a[static_cast<size_t>(i)], points[i]);
         dictionary_appendatoms(d, gensym("midpoints"), n, a.data());
     }
-    if (x->l_watchpoint_id || x->l_watchpoint_flags) {
-        dictionary_appendlong(d, gensym("watchpoint_id"), x->l_watchpoint_id);
-        dictionary_appendlong(d, gensym("watchpoint_flags"), x->l_watchpoint_flags);
-    }
+    jpatchline_appendwiretap(&x->l_ob, d);
     if (x->l_disabled)
         dictionary_appendlong(d, gensym("disabled"), 1);
     append_order(x, d);

@@ -36,6 +36,13 @@ void patchline_points_methods(qorclass *c);
 void patchline_paint_methods(qorclass *c);
 /* Routing (patchline_route.cpp): "route", "lineup", "movementcost". */
 void patchline_route_methods(qorclass *c);
+/* Watchpoints (patchline_wiretap.cpp): "addwiretap", "removewiretap",
+   "disablewiretap" and "notify". */
+void patchline_wiretap_methods(qorclass *c);
+/* The connection is made: the stored watchpoint comes back on it. */
+void patchline_wiretap_plugged(object *line);
+/* The connection is gone: the watchpoint forgets the outlet it watched. */
+void patchline_wiretap_unbind(object *line);
 
 } // namespace qor
 

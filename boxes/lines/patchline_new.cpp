@@ -12,6 +12,8 @@
 #include "boxes/lines/patchline_internal.h"
 #include "boxes/lines/patchline_shape.h"
 #include "boxes/lines/patchline_types.h"
+#include "boxes/watchpoints/wiretap.h"
+#include "qor/registry.h"
 
 #include "core/classes/class_record.h"
 #include "core/messaging/inout_internal.h"
@@ -133,13 +135,14 @@ void apply_dictionary(jpatchline *x, dictionary *d) {
     dictionary_getattribute(d, gensym("color"), gensym("patchlinecolor"), line);
     apply_midpoints(line, d);
     dictionary_getattribute(d, gensym("disabled"), gensym("disabled"), line);
+}
+
+// After the line is linked: a watchpoint saved with it comes back.
+void apply_watchpoint(jpatchline *x, dictionary *d) {
     qlong id = 0, flags = 0;
     if (dictionary_getlong(d, gensym("watchpoint_id"), &id) == QERR_NONE &&
-        dictionary_getlong(d, gensym("watchpoint_flags"), &flags) == QERR_NONE) {
-        // Watchpoints themselves come later; the line keeps what it was given.
-        x->l_watchpoint_id = id;
-        x->l_watchpoint_flags = flags;
-    }
+        dictionary_getlong(d, gensym("watchpoint_flags"), &flags) == QERR_NONE)
+        jpatchline_addwiretap(&x->l_ob, id, flags);
 }
 
 void *line_new(symbol *, qlong argc, atom *argv) {
@@ -172,6 +175,8 @@ void *line_new(symbol *, qlong argc, atom *argv) {
     jpatchline_initpaintmethod(&x->l_ob);
     jpatcher_linkline(patcher, &x->l_ob);
     jpatcher_linenotify(patcher, &x->l_ob, gensym("newobject"));
+    if (d)
+        apply_watchpoint(x, d);
     if (x->l_outlet)
         x->l_outletserial = static_cast<outlet *>(x->l_outlet)->o_cache_counter;
     return x;
@@ -189,6 +194,12 @@ void jpatchline_free(object *line) {
         if (x->l_probing)
             object_method(line, gensym("endprobe"));
         jpatchline_unplug(line);
+    }
+    if (object *tap = x->l_wiretap) {
+        x->l_wiretap = nullptr;
+        object_detach_byptr(line, tap);
+        wiretap_remove(tap);
+        wiretap_free(tap);
     }
     if (x->l_patcher) {
         jpatcher_linenotify(x->l_patcher, line, gensym("free"));

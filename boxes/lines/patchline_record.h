@@ -97,4 +97,15 @@ void jpatchline_initclass(void);
 /* Applies "patchlinecolor", "hidden" and "disabled" of a dictionary. */
 void jpatchline_applyformatting(object *line, struct _dictionary *format);
 
+/* The line's watchpoint (boxes/lines/patchline_wiretap.cpp). Adding
+   stores the number and flags; an existing watchpoint takes the flags,
+   else one is made on a plugged line with the number as wanted, and the
+   line keeps the number actually given. Removing sets both to 0 and
+   frees it; disabling sets the flags to 0 and keeps the number; appending
+   writes "watchpoint_id" and "watchpoint_flags" when there is one. */
+void jpatchline_addwiretap(object *line, qlong id, qlong flags);
+void jpatchline_removewiretap(object *line);
+void jpatchline_disablewiretap(object *line);
+void jpatchline_appendwiretap(object *line, struct _dictionary *d);
+
 } // extern "C"

@@ -370,13 +370,7 @@ void fpviewer_makedataview(FpViewer *x) {
     jdataview_setcanselectmultiple(dv, 1);
     jdataview_setcolumnheadercluemsg(dv, sym("columnclue"));
     // The table's colours follow the theme.
-    const char *const links[][2] = {
-        {"selectcolor", "inspector_selectedrow"},   {"rowcolor1", "inspector_background"},
-        {"rowcolor2", "refbar_stripe2"},            {"headertextcolor", "qorwindow_posttext"},
-        {"headerbgcolor", "inspector_header_background"}, {"headerlinecolor", "inspector_headerline"},
-    };
-    for (const auto &link : links)
-        jcolor_linkcolor(dv, sym(link[1]), sym(link[0]));
+    qor::jdataview_link_inspector_colours(dv);
 }
 
 void fpviewer_addrow(FpViewer *x, qlong slot) {

@@ -123,6 +123,11 @@ struct _jdataview {
 
 namespace qor {
 
+/* Links the table's colours to the theme's inspector colours, as the
+   program's own windows show their tables: the selected row, the two row
+   colours, and the header's text, background and line. */
+void jdataview_link_inspector_colours(t_jdataview *dv);
+
 /* What the model asks of a component. The table component of the list
    boxes implements it; tests implement it with a recording double. Rows
    cross as (section, row reference); a selection lies within one

@@ -5,6 +5,7 @@
 */
 #include "dataview/table/jdataview_internal.h"
 
+#include "qor/colors.h"
 #include "qor/jgraphics.h"
 #include "qor/symbol.h"
 
@@ -236,3 +237,20 @@ void jdataview_setoverridefocus(t_jdataview *dv, qlong flag) {
 }
 
 } // extern "C"
+
+namespace qor {
+
+void jdataview_link_inspector_colours(t_jdataview *dv) {
+    const char *const links[][2] = {
+        {"inspector_selectedrow", "selectcolor"},
+        {"inspector_background", "rowcolor1"},
+        {"refbar_stripe2", "rowcolor2"},
+        {"qorwindow_posttext", "headertextcolor"},
+        {"inspector_header_background", "headerbgcolor"},
+        {"inspector_headerline", "headerlinecolor"},
+    };
+    for (const auto &link : links)
+        jcolor_linkcolor(dv, gensym(link[0]), gensym(link[1]));
+}
+
+} // namespace qor

@@ -45,7 +45,7 @@ QOR_API qerr jpatchline_set_straightstart(object *line, char straight);
 QOR_API char jpatchline_get_straightend(object *line);
 QOR_API qerr jpatchline_set_straightend(object *line, char straight);
 QOR_API object *jpatchline_get_nextline(object *line);
-/* No line carries a wiretap yet: null. */
+/* The line's watchpoint, or null when it has none. */
 QOR_API object *jpatchline_get_wiretap(object *line);
 QOR_API qlong wiretap_get_id(object *wiretap);
 QOR_API qlong wiretap_get_flags(object *wiretap);

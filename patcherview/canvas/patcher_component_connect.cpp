@@ -297,12 +297,9 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
                                        points.data());
             }
             format.apply(line);
-            if (tap) {
-                atom t[2];
-                atom_setlong(t, tap_id);
-                atom_setlong(t + 1, tap_flags);
-                object_method_typed(line, gensym("addwiretap"), 2, t, nullptr);
-            }
+            if (tap)
+                object_method(line, gensym("addwiretap"), reinterpret_cast<void *>(tap_id),
+                              reinterpret_cast<void *>(tap_flags));
         }
         if (mid)
             sysmem_freeptr(mid);

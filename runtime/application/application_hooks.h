@@ -56,6 +56,10 @@ struct ApplicationHooks {
     void (*substitute_set)(symbol *name, qlong argc, atom *argv);
     // Shows the About window (windows). Null: "about" does nothing.
     void (*about_show)();
+    // ---- watchpoints (boxes/) ----
+    // The number of watchpoints on patch lines: "removeallwiretaps" is
+    // enabled while it is not 0. Null: there are none.
+    qlong (*wiretap_count)();
 };
 
 ApplicationHooks &application_hooks();

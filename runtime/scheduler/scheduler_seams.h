@@ -39,7 +39,10 @@ struct RuntimeSeams {
     bool (*tracer_can_step)();             // the tracer stands at a breakpoint
     void (*tracer_continue)();             // let it go on by itself
     void (*tracer_clear_waiting)();        // forget a wanted step
-    void (*tracer_state_changed)(bool on); // menu check mark and watchpoint display
+    void (*tracer_state_changed)(bool on); // the message debugger's own flag
+    // The watched lines and the Watchpoints window repaint when tracing
+    // changes (boxes/). Null: there are no watchpoints to show.
+    void (*watchpoints_redraw)();
 };
 
 RuntimeSeams &runtime_seams();

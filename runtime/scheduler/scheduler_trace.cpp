@@ -33,6 +33,8 @@ void trace_enable(qlong on) {
         tracing.store(true);
         if (seams.tracer_state_changed)
             seams.tracer_state_changed(true);
+        if (seams.watchpoints_redraw)
+            seams.watchpoints_redraw();
         return;
     }
     if (!tracing.load())
@@ -47,6 +49,8 @@ void trace_enable(qlong on) {
     tracing.store(false);
     if (seams.tracer_state_changed)
         seams.tracer_state_changed(false);
+    if (seams.watchpoints_redraw)
+        seams.watchpoints_redraw();
     if (seams.overdrive_unlock)
         seams.overdrive_unlock();
 }

@@ -94,8 +94,10 @@ void interface_linkfunctions() {
 
 bool scheduler_stopped() { return g_qor_ouchstop != 0; }
 
-// No wiretap exists until patch lines can carry one.
-qlong wiretap_count() { return 0; }
+qlong wiretap_count() {
+    auto count = qor::application_hooks().wiretap_count;
+    return count ? count() : 0;
+}
 
 // Step 8: a command named like an attribute holding a long shows it as
 // its check mark (how preference toggles show theirs); no opinion on

@@ -17,6 +17,7 @@
 #include "files/search/search_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "support/document_window_harness.h"
+#include "tests/dataview/table/table_in_window.h"
 #include "support/headless_view.h"
 #include "support/mouse_events.h"
 #include "support/test_theme.h"
@@ -44,15 +45,6 @@
 namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
-
-DataViewComponent *table_in(juce::Component &root) {
-    if (auto *c = dynamic_cast<DataViewComponent *>(&root))
-        return c;
-    for (juce::Component *child : root.getChildren())
-        if (DataViewComponent *c = table_in(*child))
-            return c;
-    return nullptr;
-}
 
 qlong command_enabled(object *window, const char *name) {
     object *command = jcommand_lookup(sym(name));
@@ -93,7 +85,7 @@ protected:
             object_method(view, sym("getwind"), &window);
         if (!window || !h.adopt(window))
             return nullptr;
-        return table_in(*h.window());
+        return qor::test::table_in(*h.window());
     }
     juce::Point<float> at_row(qor::test::DocumentWindowHarness &h, DataViewComponent *c, int row, int x = 60) {
         HierarchicalTableListBox *t = c->getTable();
