@@ -11,6 +11,7 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "styles/colorpopup/colorpopup.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/coloreditor.h"
 #include "styles/colors/jcolor.h"
@@ -60,6 +61,7 @@ void styles_install_hooks() {
     };
     qor::PatchersHooks &patchers = qor::patchers_hooks();
     patchers.style_initclass = style_initclass;
+    patchers.colorpopup_initclass = colorpopup_initclass;
     patchers.attr_isstyleattr = object_attr_isstyleattr;
     patchers.attr_getinherited = object_attr_getinherited;
     patchers.attr_setinherited = object_attr_setinherited;

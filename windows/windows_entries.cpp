@@ -6,6 +6,7 @@
 #include "styles/styles_hooks.h"
 #include "windows/dialogs/font_panel.h"
 #include "windows/windows_entries.h"
+#include "windows/special/jpopupholder.h"
 
 #include "core/hooks/install.h"
 #include "core/legacy/legacy_keystate.h"
@@ -167,7 +168,10 @@ void windows_install_hooks() {
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.jwind_notifyprocessactive = jwind_notifyprocessactive;
     startup.sysabout_post = sysabout_post;
-    qor::patchers_hooks().window_initclass = jwind_initclass;
+    qor::patchers_hooks().window_initclass = [] {
+        jwind_initclass();
+        jpopupholder_initclass();
+    };
     qor::posting_hooks().advise = cocoa_utils_advise;
     qor::PathsHooks &paths = qor::paths_hooks();
     paths.appsupportfolderpath = cocoa_utils_appsupportfolderpath;

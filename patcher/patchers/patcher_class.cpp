@@ -120,6 +120,8 @@ void jpatcher_api_init(void) {
     if (auto make_styles = qor::patchers_hooks().style_initclass)
         make_styles();
     jpatcher_initclass();
+    if (auto make_popup = qor::patchers_hooks().colorpopup_initclass)
+        make_popup();
     if (auto start_drawing = qor::patchers_hooks().graphics_init)
         start_drawing();
     for (auto make : {qor::patchers_hooks().qd_initclass, qor::patchers_hooks().mgraphics_initclass,

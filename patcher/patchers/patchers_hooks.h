@@ -126,6 +126,8 @@ struct PatchersHooks {
     // Makes the style class, its tables and the global style, once, before
     // the patcher class. Null: there are no styles.
     void (*style_initclass)();
+    // Makes the colour pop-up and its click areas. Null: no pop-up opens.
+    void (*colorpopup_initclass)();
     // Whether an attribute reads through the styles, whether the object
     // inherits it now, and making it inherited (1) or its own (0). Null:
     // no attribute follows a style.
