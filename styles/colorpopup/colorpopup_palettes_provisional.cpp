@@ -16,7 +16,12 @@
 
 namespace {
 
-std::vector<dictionary *> g_palettes;
+// Kept for the whole run, as the real list is.
+std::vector<dictionary *> &palettes() {
+    static auto *list = new std::vector<dictionary *>;
+    return *list;
+}
+
 qlong g_current = -1;
 symbol *g_currentname = nullptr;
 
@@ -37,13 +42,13 @@ dictionary *user_palette(int number) {
 extern "C" {
 
 void colorpopup_initpalettes(void) {
-    if (g_palettes.empty())
+    if (palettes().empty())
         colorpopup_adduserpalettes();
 }
 
 void colorpopup_adduserpalettes(void) {
     for (int i = 1; i <= 3; i++)
-        g_palettes.push_back(user_palette(i));
+        palettes().push_back(user_palette(i));
 }
 
 void colorpopup_readpalettesfromfolder(int16_t) {}
@@ -59,7 +64,7 @@ symbol *colorpopup_palettename(qlong index) {
 }
 
 void colorpopup_getpalettenames(qlong *count, symbol ***names) {
-    *count = qlong(g_palettes.size());
+    *count = qlong(palettes().size());
     *names = static_cast<symbol **>(sysmem_newptr(qlong(sizeof(symbol *)) * (*count ? *count : 1)));
     for (qlong i = 0; *names && i < *count; i++)
         (*names)[i] = colorpopup_palettename(i);
@@ -72,17 +77,17 @@ void colorpopup_setstylecolors(object *, dictionary *) {}
 void colorpopup_importpalette(void) {}
 void colorpopup_exportpalette(void) {}
 
-qlong colorpopup_palettecount(void) { return qlong(g_palettes.size()); }
+qlong colorpopup_palettecount(void) { return qlong(palettes().size()); }
 
 dictionary *colorpopup_paletteat(qlong index) {
-    return index >= 0 && index < qlong(g_palettes.size()) ? g_palettes[size_t(index)] : nullptr;
+    return index >= 0 && index < qlong(palettes().size()) ? palettes()[size_t(index)] : nullptr;
 }
 
 qlong colorpopup_currentpaletteindex(void) { return g_current; }
 symbol *colorpopup_currentpalettename(void) { return g_currentname; }
 
 void colorpopup_setcurrentpalette(qlong index) {
-    if (index < 0 || index >= qlong(g_palettes.size()))
+    if (index < 0 || index >= qlong(palettes().size()))
         return;
     g_current = index;
     g_currentname = colorpopup_palettename(index);
@@ -91,9 +96,9 @@ void colorpopup_setcurrentpalette(qlong index) {
 void colorpopup_saveuserpalettes(void) {}
 
 void colorpopup_freepalettes(void) {
-    for (dictionary *d : g_palettes)
+    for (dictionary *d : palettes())
         object_free(d);
-    g_palettes.clear();
+    palettes().clear();
     g_current = -1;
     g_currentname = nullptr;
 }
