@@ -6,6 +6,7 @@
 #include "objects/colorwell.h"
 #include "objects/objects_entries.h"
 
+#include "boxes/base/box_from_dictionary.h"
 #include "core/classes/class_record.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -47,23 +48,14 @@ std::once_flag g_once;
 
 symbol *sym(const char *text) { return gensym(text); }
 
-void *well_new(symbol *, qlong argc, atom *argv) {
-    auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
-    if (!d)
-        return nullptr;
-    auto *x = static_cast<ColorWell *>(object_alloc(g_class));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, kBoxFlags, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
+void init(jbox *b) {
+    auto *x = reinterpret_cast<ColorWell *>(b);
     x->colorattrname = x->captiontext = x->dragrole = x->stylemapname = sym("");
     x->preview = 1;
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->b);
-    return x;
+}
+
+void *well_new(symbol *, qlong argc, atom *argv) {
+    return qor::box_from_dictionary(g_class, kBoxFlags, argc, argv, init);
 }
 
 void well_free(ColorWell *x) { jbox_free(&x->b); }

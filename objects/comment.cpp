@@ -39,7 +39,7 @@ void init(jbox *b) {
     x->textcolor = {0, 0, 0, 1};
 }
 
-void *comment_new(symbol *, qlong argc, atom *argv) { return qor::least_box_new(g_class, kFlags, argc, argv, init); }
+void *comment_new(symbol *, qlong argc, atom *argv) { return qor::box_from_dictionary(g_class, kFlags, argc, argv, init); }
 
 void comment_free(Comment *x) { jbox_free(&x->b); }
 

@@ -52,7 +52,7 @@ void init(jbox *b) {
     x->knobcolor = {0.6, 0.6, 0.6, 1};
 }
 
-void *slider_new(symbol *, qlong argc, atom *argv) { return qor::least_box_new(g_class, kFlags, argc, argv, init); }
+void *slider_new(symbol *, qlong argc, atom *argv) { return qor::box_from_dictionary(g_class, kFlags, argc, argv, init); }
 
 void slider_free(Slider *x) { jbox_free(&x->b); }
 

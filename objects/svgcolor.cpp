@@ -53,7 +53,7 @@ void init(jbox *b) {
     x->remaps = new std::vector<Remap>;
 }
 
-void *svgcolor_new(symbol *, qlong argc, atom *argv) { return qor::least_box_new(g_class, kFlags, argc, argv, init); }
+void *svgcolor_new(symbol *, qlong argc, atom *argv) { return qor::box_from_dictionary(g_class, kFlags, argc, argv, init); }
 
 void svgcolor_free(SvgColor *x) {
     jbox_free(&x->b);

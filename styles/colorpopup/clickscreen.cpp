@@ -5,6 +5,7 @@
 */
 #include "styles/colorpopup/clickscreen.h"
 
+#include "boxes/base/box_from_dictionary.h"
 #include "core/classes/class_record.h"
 #include "qor/attr.h"
 #include "qor/class.h"
@@ -33,21 +34,8 @@ std::once_flag g_once;
 using ClickFn = void (*)(object *, object *, object *, qlong, double, double);
 
 void *clickscreen_new(symbol *, qlong argc, atom *argv) {
-    auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
-    if (!d)
-        return nullptr;
-    auto *x = static_cast<t_clickscreen *>(object_alloc(g_class));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, kBoxFlags, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_object = &x->b.b_ob;
-    x->listener = nullptr;
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->b);
-    return x;
+    return qor::box_from_dictionary(g_class, kBoxFlags, argc, argv,
+                                    [](jbox *b) { reinterpret_cast<t_clickscreen *>(b)->listener = nullptr; });
 }
 
 void clickscreen_free(t_clickscreen *x) { jbox_free(&x->b); }

@@ -7,6 +7,7 @@
 #include "styles/colorpopup/colorpopup_boxes.h"
 
 #include "core/classes/class_record.h"
+#include "patcher/patchers/generated_patcher.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/class.h"
@@ -113,26 +114,15 @@ dictionary *patcher_settings(t_colorpopup *x) {
     atom_setfloat(c + 2, bg.blue);
     atom_setfloat(c + 3, bg.alpha);
     dictionary_appendatoms(d, sym("bgcolor"), 4, c);
+    dictionary_appendatoms(d, sym("locked_bgcolor"), 4, c); // the patcher is shown locked
     dictionary_appendlong(d, sym("presentation"), 0);
     dictionary_appendlong(d, sym("toolbarvisible"), 0);
     dictionary_appendlong(d, sym("noedit"), 1);
     return d;
 }
 
-// A patcher made while "#P" names the one being loaded would become its
-// child: the pop-up's stands alone.
 object *make_patcher(t_colorpopup *x) {
-    dictionary *d = patcher_settings(x);
-    if (!d)
-        return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    symbol *loading = sym("#P");
-    object *outer = loading->thing;
-    loading->thing = nullptr;
-    auto *p = static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    loading->thing = outer;
-    object_free(d);
+    object *p = qor::generated_patcher_new(patcher_settings(x));
     if (!p)
         return nullptr;
     jpatcher_set_locked(p, 1);

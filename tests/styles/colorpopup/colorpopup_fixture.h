@@ -183,6 +183,29 @@ inline void widget_gettransforms(FakeWidget *, qlong *n, symbol ***names) {
     (*names)[1] = gensym("mix with white");
 }
 
+// A click in the grid chooses the colour of its column: (column / 10, 0,
+// 1 - column / 10, 1), as the grid tells it.
+inline void widget_mouseup(FakeWidget *x, object *view, qpt pt, qlong) {
+    if (object_classname(x) != gensym("sw5"))
+        return;
+    qrect r{};
+    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
+    const int column = r.width > 0 ? int(pt.x / r.width * 10) : 0;
+    atom info[11];
+    const double v = column / 10.;
+    for (int twice = 0; twice < 2; twice++) {
+        atom_setfloat(info + 4 * twice, v);
+        atom_setfloat(info + 4 * twice + 1, 0);
+        atom_setfloat(info + 4 * twice + 2, 1 - v);
+        atom_setfloat(info + 4 * twice + 3, 1);
+    }
+    atom_setsym(info + 8, gensym("mix with black"));
+    atom_setlong(info + 9, 0);
+    atom_setfloat(info + 10, 0);
+    object_notify(x, gensym("colorchosen"), info);
+}
+inline void widget_mousedown(FakeWidget *, object *, qpt, qlong) {}
+
 // "sw2" ... "sw5" stand in for the widget external when it is not loaded.
 inline void make_widget_classes() {
     for (const char *name : {"sw2", "sw3", "sw4", "sw5"}) {
@@ -196,6 +219,8 @@ inline void make_widget_classes() {
         class_addmethod(c, M(widget_palette), "palette", ATOM_CANT, 0);
         class_addmethod(c, M(widget_getcolorinfo), "getcolorinfo", ATOM_CANT, 0);
         class_addmethod(c, M(widget_gettransforms), "gettransforms", ATOM_CANT, 0);
+        class_addmethod(c, M(widget_mousedown), "mousedown", ATOM_CANT, 0);
+        class_addmethod(c, M(widget_mouseup), "mouseup", ATOM_CANT, 0);
         class_addattr(c, attr_offset_new(gensym("transform"), gensym("symbol"), 0, nullptr, nullptr,
                                          qlong(offsetof(FakeWidget, transform))));
         class_register(gensym("box"), c);

@@ -11,6 +11,7 @@
 #include "dataview/table/cells/color_custom_component.h"
 #include "dataview/table/cells/colorcomponentproxy.h"
 #include "dataview/table/cells/menu_custom_component.h"
+#include "qor/message.h"
 #include "styles/colorpopup/colorpopup.h"
 #include "objects/colorwell.h"
 #include "patcher/patchers/patcher_object.h"

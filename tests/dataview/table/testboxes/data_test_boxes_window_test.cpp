@@ -7,6 +7,7 @@
 #include "dataview/table/tree/data_tree_component.h"
 #include "dataview/table/data_view_component.h"
 #include "dataview/table/cells/color_custom_component.h"
+#include "qor/message.h"
 #include "styles/colorpopup/colorpopup.h"
 #include "objects/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
