@@ -4,7 +4,6 @@
 ** through their hook tables when the library is loaded.
 */
 #include "objects/objects_entries.h"
-#include "objects/colorpopup.h"
 #include "objects/colorwell.h"
 
 #include "core/hooks/install.h"
@@ -100,7 +99,9 @@ void objects_initclasses() {
         select_initclass,
         setclock_initclass,
         colorwell_initclass,
-        colorpopup_initclass,
+        comment_initclass,
+        slider_initclass,
+        svgcolor_initclass,
     };
     for (auto initclass : classes)
         initclass();

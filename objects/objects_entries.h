@@ -51,8 +51,11 @@ void select_initclass();
 void setclock_initclass();
 /* The least "colorwell" box (objects/colorwell.cpp). */
 void colorwell_initclass(void);
-/* The least colour pop-up "colorpopup" (objects/colorpopup.cpp). */
-extern "C" void colorpopup_initclass(void);
+/* The least "comment", "slider" and "svgcolor" boxes the colour pop-up
+   places, made only while no class of that name exists. */
+void comment_initclass(void);
+void slider_initclass(void);
+void svgcolor_initclass(void);
 void objects_initclasses();
 
 /* The dictionary box class, made by the object system's boot. */

@@ -14,6 +14,7 @@
 #include "styles/colorpanel/colorpanel.h"
 #include "styles/colorpanel/colorswatches.h"
 #include "styles/colorpopup/colorpopup_palettes.h"
+#include "styles/colorpopup/colorpopup.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/coloreditor.h"
 #include "styles/colors/jcolor.h"
@@ -62,6 +63,7 @@ void styles_install_hooks() {
     qor::PatchersHooks &patchers = qor::patchers_hooks();
     patchers.style_initclass = style_initclass;
     patchers.colorpanel_initclass = colorpanel_initclass;
+    patchers.colorpopup_initclass = colorpopup_initclass;
     patchers.attr_isstyleattr = object_attr_isstyleattr;
     patchers.attr_getinherited = object_attr_getinherited;
     patchers.attr_setinherited = object_attr_setinherited;

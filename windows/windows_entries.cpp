@@ -7,6 +7,7 @@
 #include "windows/dialogs/color_panel.h"
 #include "windows/dialogs/font_panel.h"
 #include "windows/windows_entries.h"
+#include "windows/special/jpopupholder.h"
 
 #include "core/hooks/install.h"
 #include "core/legacy/legacy_keystate.h"
@@ -172,6 +173,7 @@ void windows_install_hooks() {
     qor::patchers_hooks().window_initclass = [] {
         jwind_initclass();
         qor::special_windows_initclass();
+        jpopupholder_initclass();
     };
     qor::posting_hooks().advise = cocoa_utils_advise;
     qor::PathsHooks &paths = qor::paths_hooks();

@@ -6,7 +6,7 @@
 ** window preferences, the rectangle saved 500 ms after the last move.
 ** "qoratstartup" tells whether the stand-alone window was open.
 */
-#include "dataview/generated_patcher.h"
+#include "patcher/patchers/generated_patcher.h"
 #include "dataview/console/qorwindowcontroller.h"
 
 #include "dataview/console/event_viewer_component.h"

@@ -4,7 +4,7 @@
 ** generated patcher with the viewer box, and the commands that add,
 ** remove, list and reveal slots, each with its enable test.
 */
-#include "dataview/generated_patcher.h"
+#include "patcher/patchers/generated_patcher.h"
 #include "dataview/preferences/file_preferences.h"
 #include "dataview/dataview_entries.h"
 

@@ -133,6 +133,8 @@ void jpatcher_api_init(void) {
         windows();
     if (auto colorpanel = qor::patchers_hooks().colorpanel_initclass)
         colorpanel();
+    if (auto make_popup = qor::patchers_hooks().colorpopup_initclass)
+        make_popup();
 }
 
 } // extern "C"

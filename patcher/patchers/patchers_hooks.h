@@ -129,6 +129,8 @@ struct PatchersHooks {
     // Makes the colour panel hub and its proxy class, once, during the
     // interface start-up. Null: there is no colour panel.
     void (*colorpanel_initclass)();
+    // Makes the colour pop-up and its click areas. Null: no pop-up opens.
+    void (*colorpopup_initclass)();
     // Whether an attribute reads through the styles, whether the object
     // inherits it now, and making it inherited (1) or its own (0). Null:
     // no attribute follows a style.

@@ -263,10 +263,11 @@ void ColorCustomComponent::popUpColourSelector() {
         const jrgba c = jrgba_from_juce_color(colour);
         object_attr_setjrgba(colorWell, sym("color"), &c);
     }
-    atom args[2];
+    atom args[3];
     atom_setobj(args, colorWell);
-    atom_setlong(args + 1, isFill ? 8 : 0);
-    colorPopup = static_cast<object *>(object_new_typed(sym("nobox"), sym("colorpopup"), 2, args));
+    atom_setlong(args + 1, 0);
+    atom_setlong(args + 2, isFill ? 8 : 0);
+    colorPopup = static_cast<object *>(object_new_typed(sym("nobox"), sym("colorpopup"), 3, args));
     if (colorPopup) {
         object_attach_byptr_register(link, colorPopup, sym("nobox"));
         const juce::Rectangle<int> at = getScreenBounds();

@@ -7,7 +7,7 @@
 #include "dataview/table/cells/colorcomponentproxy.h"
 #include "dataview/table/cells/color_custom_component.h"
 #include "dataview/table/data_view_component.h"
-#include "dataview/generated_patcher.h"
+#include "patcher/patchers/generated_patcher.h"
 #include "patcher/editing/patcher_editing.h"
 
 #include "core/classes/class_record.h"

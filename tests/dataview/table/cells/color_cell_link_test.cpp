@@ -8,7 +8,7 @@
 #include "dataview/table/cells/data_view_click_screen_component.h"
 #include "tests/dataview/table/table_client.h"
 
-#include "objects/colorpopup.h"
+#include "styles/colorpopup/colorpopup.h"
 #include "objects/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
 #include "qor/attr.h"

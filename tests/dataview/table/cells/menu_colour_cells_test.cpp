@@ -11,13 +11,13 @@
 #include "dataview/table/cells/color_custom_component.h"
 #include "dataview/table/cells/colorcomponentproxy.h"
 #include "dataview/table/cells/menu_custom_component.h"
-#include "objects/colorpopup.h"
+#include "qor/message.h"
+#include "styles/colorpopup/colorpopup.h"
 #include "objects/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
 #include "styles/fontpanel/fontpanel.h"
 #include "support/menu_driver.h"
 #include "support/mouse_events.h"
-#include "objects/color_popup_window.h"
 #include "support/window_settle.h"
 
 #include "qor/dictionary.h"
@@ -307,17 +307,16 @@ TEST_F(ColourCells, ThePopupOpensBesideTheCellAndNotAgainWithin500msOfHiding) {
     EXPECT_TRUE(c->popupOpen);
     EXPECT_EQ(table->colourPopupCell, c);
     EXPECT_NE(table->getClickScreen(), nullptr);
-    ColorPopupWindow *w = colorpopup_window(c->colorPopup);
-    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(colorpopup_current(), reinterpret_cast<t_colorpopup *>(c->colorPopup));
 
-    // The pop-up's hiding (Escape) ends the edit; a press right after
-    // does not open it again, one 500 ms later does.
-    w->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    // The pop-up's going (a click outside it) ends the edit; a press right
+    // after does not open it again, one 500 ms later does.
+    object_method(c->colorPopup, gensym("clickinscreen"));
     EXPECT_FALSE(c->popupOpen);
     EXPECT_EQ(table->getClickScreen(), nullptr);
-    object *first = c->colorPopup;
+    EXPECT_EQ(c->colorPopup, nullptr) << "the cell forgets the freed pop-up";
     c->popUpColourSelector();
-    EXPECT_EQ(c->colorPopup, first) << "not reopened at once";
+    EXPECT_EQ(c->colorPopup, nullptr) << "not reopened at once";
     EXPECT_FALSE(c->popupOpen);
     c->link->lasthidetime -= 600;
     c->popUpColourSelector();

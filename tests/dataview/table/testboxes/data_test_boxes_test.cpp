@@ -4,7 +4,7 @@
 #include "dataview/table/testboxes/jdatatest.h"
 #include "dataview/table/jdataview_internal.h"
 
-#include "dataview/generated_patcher.h"
+#include "patcher/patchers/generated_patcher.h"
 #include "patcher/patchers/patcher_object.h"
 #include "qor/atom.h"
 #include "qor/attr.h"

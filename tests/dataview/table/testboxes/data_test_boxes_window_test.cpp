@@ -7,8 +7,8 @@
 #include "dataview/table/tree/data_tree_component.h"
 #include "dataview/table/data_view_component.h"
 #include "dataview/table/cells/color_custom_component.h"
-#include "objects/color_popup_window.h"
-#include "objects/colorpopup.h"
+#include "qor/message.h"
+#include "styles/colorpopup/colorpopup.h"
 #include "objects/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
 #include "dataview/table/testboxes/jdatatest.h"
@@ -220,17 +220,18 @@ TEST_F(TestBoxWindow, JdatatestsColourCellOpensItsPopupAndShowsItsSwatch) {
     qor::test::PostCapture posts;
     harness.click(at(*cell, cell->getLocalBounds().getCentre()));
     ASSERT_TRUE(qor::test::pump_until([&] { return cell->popupOpen; })) << "the click opens the pop-up";
-    ColorPopupWindow *popup = colorpopup_window(cell->colorPopup);
+    auto *popup = reinterpret_cast<t_colorpopup *>(cell->colorPopup);
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(popup->isShowing());
-    EXPECT_GE(popup->getScreenX(), cell->getScreenBounds().getRight()) << "beside the cell";
+    EXPECT_EQ(colorpopup_current(), popup);
+    EXPECT_EQ(popup->viewrect.y, cell->getScreenBounds().getBottom()) << "under the cell";
     EXPECT_NE(table->getClickScreen(), nullptr);
     EXPECT_EQ(jpatcher_get_count(harness.patcher()), 1) << "the user's patcher holds no hidden well";
 
-    popup->getSelector().setCurrentColour(juce::Colours::red, juce::sendNotificationSync);
+    const jrgba red{1, 0, 0, 1};
+    colorpopup_updatecolor(popup, &red);
     ASSERT_TRUE(qor::test::pump_until([&] { return posts.contains("some other value row 4"); }))
         << "the chosen colour reaches the client";
-    popup->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    object_method(cell->colorPopup, gensym("clickinscreen"));
     EXPECT_TRUE(qor::test::pump_until([&] { return !cell->popupOpen; }));
     EXPECT_EQ(table->getClickScreen(), nullptr);
 

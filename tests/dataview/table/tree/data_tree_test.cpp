@@ -7,7 +7,7 @@
 #include "dataview/table/tree/data_tree_item_component.h"
 #include "dataview/table/tree/jdatatree.h"
 
-#include "dataview/generated_patcher.h"
+#include "patcher/patchers/generated_patcher.h"
 #include "patcher/patchers/patcher_object.h"
 #include "qor/atom.h"
 #include "qor/class.h"

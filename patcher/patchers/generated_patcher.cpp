@@ -1,8 +1,8 @@
 /*
-** dataview/generated_patcher.cpp
+** patcher/patchers/generated_patcher.cpp
 ** The patcher a window of the program generates for itself.
 */
-#include "dataview/generated_patcher.h"
+#include "patcher/patchers/generated_patcher.h"
 
 #include "qor/atom.h"
 #include "qor/symbol.h"

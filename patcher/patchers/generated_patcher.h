@@ -1,7 +1,7 @@
 /*
-** dataview/generated_patcher.h
+** patcher/patchers/generated_patcher.h
 ** The patcher a window of the program generates for itself (the console,
-** the file preferences) from a dictionary of its settings.
+** the file preferences, the colour pop-up) from a dictionary of its settings.
 */
 #pragma once
 
