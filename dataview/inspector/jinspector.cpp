@@ -364,6 +364,10 @@ void inspector_notify(jinspector *x, symbol *s, symbol *msg, object *sender, voi
         objectlist_remove(inspected ? x->inspectees : x->inner, sender);
         return;
     }
+    // Only these carry a live attribute object.
+    if (msg != sym("attr_modified") && msg != sym("attr_setdisabled") &&
+        msg != sym("attr_setinvisible"))
+        return;
     symbol *name = attr_name(static_cast<object *>(data));
     if (!name || name == sym(""))
         return;

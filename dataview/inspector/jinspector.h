@@ -93,6 +93,15 @@ qlong jinspector_name_sort(attreditor *a, attreditor *b);
 void jinspector_tool_addinstance(jinspector *x, attreditor *row);
 void jinspector_tool_removeinstance(jinspector *x, attreditor *row);
 qlong attreditor_changed(attreditor *row);
+void jinspector_tool_revert(jinspector *x, attreditor *row);
+/* The default value, or back to the style when every object has one. */
+void jinspector_tool_default(jinspector *x, attreditor *row);
+void jinspector_tool_settonamedvalue(jinspector *x, attreditor *row);
+void jinspector_tool_settofrozenvalue(jinspector *x, attreditor *row);
+void jinspector_tool_freeze(jinspector *x, attreditor *row, qlong on);
+/* The selected row's attribute to the clipboard as
+   {"attributes": {name: value}}; selected cell text instead when there is. */
+void jinspector_copy(jinspector *x);
 
 /* The attribute editor's drop: a message box setting the attribute. */
 void attreditor_dropaction(attreditor *row, object *target, object *view);

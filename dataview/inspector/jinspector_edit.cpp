@@ -176,10 +176,23 @@ qlong attreditor_changed(attreditor *row) {
     return same ? 0 : 1;
 }
 
+// The first role the drop target plays.
+symbol *drop_role(object *target) {
+    qlong n = 0;
+    atom *roles = nullptr;
+    symbol *role = nullptr;
+    if (target)
+        object_attr_getvalueof(target, sym("droprole"), &n, &roles);
+    if (n > 0 && roles && atom_gettype(roles) == ATOM_SYM)
+        role = atom_getsym(roles);
+    sysmem_freeptr(roles);
+    return role;
+}
+
 // The message box setting the attribute. Its dictionary is filled value
 // by value: a name holding quotes or "@" stays one text.
 void attreditor_dropaction(attreditor *row, object *target, object *) {
-    symbol *role = target ? object_attr_getsym(target, sym("droprole")) : nullptr;
+    symbol *role = drop_role(target);
     object *patcher = role == sym("patcher") ? target
                       : role == sym("box")   ? jbox_get_patcher(target)
                                              : nullptr;

@@ -26,6 +26,7 @@ struct Probe {
     double gain;
     symbol *word, *path, *font;
     qlong only;
+    symbol *droprole; // what its box answers as its role in a locked view
 };
 
 void *probe_new(symbol *, qlong argc, atom *argv);
@@ -60,6 +61,7 @@ qorclass *probe_class(bool other) {
             {"path", "symbol", offsetof(Probe, path), 0},
             {"font", "symbol", offsetof(Probe, font), 0},
             {"only", "long", offsetof(Probe, only), 0},
+            {"droprole_locked", "symbol", offsetof(Probe, droprole), ATTR_FLAG_USER_NOGET},
         };
         for (const A &a : attrs)
             if (with_only || std::string(a.name) != "only")
@@ -96,7 +98,7 @@ void *probe_new(symbol *, qlong argc, atom *argv) {
     jbox_new(&x->b, 0, argc, argv);
     x->level = 1;
     x->gain = 0.5;
-    x->word = x->path = x->font = gensym("");
+    x->word = x->path = x->font = x->droprole = gensym("");
     jbox_ready(&x->b);
     return x;
 }
@@ -156,6 +158,12 @@ protected:
     static Probe *pr(object *o) { return reinterpret_cast<Probe *>(o); }
     object *home_ = nullptr;
 };
+
+qlong dictionary_getlong_or(dictionary *d, const char *key) {
+    qlong v = -1;
+    dictionary_getlong(d, gensym(key), &v);
+    return v;
+}
 
 bool has(const std::vector<std::string> &v, const char *s) {
     return std::find(v.begin(), v.end(), s) != v.end();
@@ -385,6 +393,85 @@ TEST_F(Inspector, NumbersFromADocumentAreRefused) {
     EXPECT_EQ(objectlist_count(x->inspectees), 0);
     EXPECT_TRUE(rows(x).empty());
     EXPECT_GE(posts.count("inspectees: objects cannot be named by number in a document"), 1u);
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// A row dropped on a box makes a message box that sets the attribute:
+// its text is the name and "$1" whatever characters the name holds.
+TEST_F(Inspector, ADroppedRowMakesOneMessageBoxWhateverTheName) {
+    object *p = patcher();
+    object *a = probe(p);
+    jinspector *x = inspector({a});
+    ASSERT_NE(x, nullptr);
+    symbol *odd = gensym("tricky \"name\" @fixwidth 0");
+    atom none;
+    atom_setlong(&none, 0);
+    ASSERT_EQ(object_addattr_atoms(a, odd, gensym("atom"), 0, 1, &none), QERR_NONE);
+    attreditor *row = attreditor_make(x, x->inspectees, odd, false);
+    ASSERT_NE(row, nullptr);
+    // The probe takes drops as a box, locked or not.
+    pr(a)->droprole = gensym("box");
+    const size_t boxes = boxcount(p);
+    attreditor_dropaction(row, a, nullptr);
+    ASSERT_EQ(boxcount(p), boxes + 1);
+    object *made = nullptr;
+    for (qlong i = 0; i < qlong(boxcount(p)); i++)
+        if (auto *b = static_cast<object *>(linklist_getindex(record(p)->p_boxes, i)); b != a)
+            made = b;
+    ASSERT_NE(made, nullptr);
+    // No message class is built here: the placeholder keeps the dictionary
+    // it was made from, entry by entry.
+    auto *kept = static_cast<dictionary *>(object_method(made, gensym("getkeptdictionary")));
+    ASSERT_NE(kept, nullptr);
+    symbol *text = nullptr, *cls = nullptr;
+    dictionary_getsym(kept, gensym("text"), &text);
+    dictionary_getsym(kept, gensym("qorclass"), &cls);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->name), std::string(odd->name) + " $1");
+    EXPECT_EQ(cls, gensym("message"));
+    EXPECT_EQ(dictionary_getlong_or(kept, "fixwidth"), 1);
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(Inspector, ToolsRevertFreezeAndTheFrozenValue) {
+    object *p = patcher();
+    object *c = controller_of(p);
+    object *a = probe(p);
+    jinspector *x = inspector({a});
+    ASSERT_NE(x, nullptr);
+    attreditor *row = jinspector_editor(x, gensym("level"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(attreditor_changed(row), 0);
+    pr(a)->level = 7;
+    EXPECT_EQ(attreditor_changed(row), 1);
+    const size_t before = steps(p);
+    jinspector_tool_revert(x, row);
+    EXPECT_EQ(pr(a)->level, 1);
+    EXPECT_EQ(steps(p), before + 1) << "one undoable step";
+    EXPECT_FALSE(jpatchercontroller_insidetransaction(c));
+
+    jinspector_tool_freeze(x, row, 1);
+    EXPECT_TRUE(object_attr_frozen(a, gensym("level")));
+    pr(a)->level = 3;
+    jinspector_tool_settofrozenvalue(x, row);
+    EXPECT_EQ(pr(a)->level, 1);
+    jinspector_tool_freeze(x, row, 0);
+    EXPECT_FALSE(object_attr_frozen(a, gensym("level")));
+    // Nothing frozen: the edit opens and closes and sets nothing.
+    pr(a)->level = 4;
+    jinspector_tool_settofrozenvalue(x, row);
+    EXPECT_EQ(pr(a)->level, 4);
+    EXPECT_FALSE(jpatchercontroller_insidetransaction(c));
 }
 
 } // namespace

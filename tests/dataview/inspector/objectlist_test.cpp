@@ -190,8 +190,15 @@ TEST_F(ObjectList, CommonAttributesOfASelection) {
     EXPECT_FALSE(has(two, "only"));
     EXPECT_FALSE(has(two, "hidden"));
     // The first's order is kept.
-    EXPECT_LT(std::find(two.begin(), two.end(), "level"),
-              std::find(two.begin(), two.end(), "grad_amount"));
+    qlong n = 0;
+    symbol **all = nullptr;
+    ASSERT_EQ(object_attr_getnames(a, &n, &all), QERR_NONE);
+    std::vector<std::string> firsts;
+    for (qlong i = 0; i < n; i++)
+        if (has(two, all[i]->name))
+            firsts.push_back(all[i]->name);
+    sysmem_freeptr(all);
+    EXPECT_EQ(two, firsts);
 
     EXPECT_TRUE(has(common({a, b}, false), "only"));
     EXPECT_TRUE(common({a, other}, false).empty()) << "mixed classes";
