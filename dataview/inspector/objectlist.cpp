@@ -5,6 +5,7 @@
 ** can make one by name.
 */
 #include "dataview/inspector/objectlist.h"
+#include "dataview/inspector/objectlist_internal.h"
 
 #include "boxes/lines/patchline_internal.h"
 #include "core/registry/registry_internal.h"
@@ -45,8 +46,6 @@ qorclass *objectlist_class() {
     return c;
 }
 
-bool empty(objectlist *x) { return !x || x->count <= 0 || !x->objects; }
-
 bool is_patcher(object *o) { return o && object_classname(o) == gensym("jpatcher"); }
 
 // The top-level patcher an edit of o happens in.
@@ -65,28 +64,10 @@ object *box_of(object *o) {
 }
 
 std::vector<atom> entries_as_atoms(objectlist *x) {
-    std::vector<atom> atoms(empty(x) ? 0 : size_t(x->count));
+    std::vector<atom> atoms(qor::objectlist_isempty(x) ? 0 : size_t(x->count));
     for (size_t i = 0; i < atoms.size(); i++)
         atom_setobj(&atoms[i], x->objects[i]);
     return atoms;
-}
-
-template <class Test> qlong all_of(objectlist *x, Test test) {
-    if (empty(x))
-        return 0;
-    for (qlong i = 0; i < x->count; i++)
-        if (!test(x->objects[i]))
-            return 0;
-    return 1;
-}
-
-template <class Test> qlong any_of(objectlist *x, Test test) {
-    if (empty(x))
-        return 0;
-    for (qlong i = 0; i < x->count; i++)
-        if (test(x->objects[i]))
-            return 1;
-    return 0;
 }
 
 symbol **names_block(const std::vector<symbol *> &names) {
@@ -171,7 +152,7 @@ qlong objectlist_same(objectlist *a, objectlist *b) {
 }
 
 qlong objectlist_contains(objectlist *x, object *o) {
-    return any_of(x, [o](object *e) { return e == o; });
+    return qor::objectlist_some(x, [o](object *e) { return e == o; });
 }
 
 qlong objectlist_matchlist(objectlist *x, qlong count, object **objects) {
@@ -187,7 +168,7 @@ qlong objectlist_matchlist(objectlist *x, qlong count, object **objects) {
 
 qlong objectlist_count(objectlist *x) { return x ? x->count : 0; }
 
-object *objectlist_getfirst(objectlist *x) { return empty(x) ? nullptr : x->objects[0]; }
+object *objectlist_getfirst(objectlist *x) { return qor::objectlist_isempty(x) ? nullptr : x->objects[0]; }
 
 qlong objectlist_atom_sameobjects(objectlist *x, qlong count, atom *atoms) {
     if (!x || x->count != count || (count && !atoms))
@@ -203,7 +184,7 @@ qlong objectlist_sameclass(objectlist *x) {
     if (!first)
         return 0;
     symbol *name = object_classname(first);
-    return all_of(x, [name](object *e) { return e && object_classname(e) == name; });
+    return qor::objectlist_every(x, [name](object *e) { return e && object_classname(e) == name; });
 }
 
 symbol *objectlist_classname(objectlist *x) {
@@ -263,17 +244,17 @@ void objectlist_getcommonobjattributes(objectlist *x, qlong *count, symbol ***na
 }
 
 void objectlist_attach(objectlist *x, void *client) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++)
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++)
         object_attach_byptr_register(client, x->objects[i], gensym("box"));
 }
 
 void objectlist_detach(objectlist *x, void *client) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++)
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++)
         object_detach_byptr(client, x->objects[i]);
 }
 
 void objectlist_attr_setvalueof(objectlist *x, symbol *name, qlong count, atom *atoms) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++) {
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++) {
         object *e = x->objects[i];
         eventcontext_begin(EVENTCONTEXT_UNKNOWN, 0, nullptr, top_patcher_of(e));
         if (is_patcher(e))
@@ -286,7 +267,7 @@ void objectlist_attr_setvalueof(objectlist *x, symbol *name, qlong count, atom *
 
 void objectlist_setattr(objectlist *x, symbol *name, object *controller, qlong count,
                         atom *atoms) {
-    if (empty(x))
+    if (qor::objectlist_isempty(x))
         return;
     std::vector<atom> entries = entries_as_atoms(x);
     // Inheritance stays as each object has it: "leave" is -1, while 0
@@ -301,7 +282,7 @@ void objectlist_setattr(objectlist *x, symbol *name, object *controller, qlong c
 }
 
 void objectlist_setinherited(objectlist *x, symbol *name, object *controller, qlong flag) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++) {
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++) {
         object *e = x->objects[i];
         symbol *own = object_attr_attrname_forstylemap(e, name);
         if (!own)
@@ -319,7 +300,7 @@ void objectlist_setinherited(objectlist *x, symbol *name, object *controller, ql
 object *objectlist_addattr(objectlist *x, symbol *name, symbol *type, qlong flags, qlong count,
                            atom *atoms) {
     object *first = nullptr;
-    for (qlong i = 0; !empty(x) && i < x->count; i++) {
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++) {
         object *attr = attribute_new(name, type, flags, nullptr, nullptr);
         if (!attr || object_addattr(x->objects[i], attr) != QERR_NONE) {
             if (attr)
@@ -336,12 +317,12 @@ object *objectlist_addattr(objectlist *x, symbol *name, symbol *type, qlong flag
 }
 
 void objectlist_deleteattr(objectlist *x, symbol *name) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++)
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++)
         object_deleteattr(x->objects[i], name);
 }
 
 void objectlist_remove(objectlist *x, object *o) {
-    if (empty(x))
+    if (qor::objectlist_isempty(x))
         return;
     qlong at = -1;
     for (qlong i = x->count - 1; i >= 0 && at < 0; i--)
@@ -369,17 +350,17 @@ void objectlist_remove(objectlist *x, object *o) {
 }
 
 void objectlist_show(objectlist *x) {
-    if (!empty(x))
+    if (!qor::objectlist_isempty(x))
         object_show(long(x->count), x->objects, nullptr);
 }
 
 void objectlist_notify(objectlist *x, symbol *message, void *data) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++)
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++)
         object_notify(x->objects[i], message, data);
 }
 
 void objectlist_redraw(objectlist *x) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++) {
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++) {
         object *e = x->objects[i];
         symbol *name = object_classname(e);
         if (name == gensym("jpatcher"))
@@ -392,11 +373,11 @@ void objectlist_redraw(objectlist *x) {
 }
 
 qlong objectlist_allhavestyle(objectlist *x) {
-    if (empty(x))
+    if (qor::objectlist_isempty(x))
         return 1;
-    return all_of(x, [](object *e) { return object_hasstyle(e) != 0; });
+    return qor::objectlist_every(x, [](object *e) { return object_hasstyle(e) != 0; });
 }
 
 qlong objectlist_anyhasstyle(objectlist *x) {
-    return any_of(x, [](object *e) { return object_hasstyle(e) != 0; });
+    return qor::objectlist_some(x, [](object *e) { return object_hasstyle(e) != 0; });
 }

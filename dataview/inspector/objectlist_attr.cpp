@@ -5,6 +5,7 @@
 ** them.
 */
 #include "dataview/inspector/objectlist.h"
+#include "dataview/inspector/objectlist_internal.h"
 
 #include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
@@ -28,66 +29,48 @@
 
 namespace {
 
-bool empty(objectlist *x) { return !x || x->count <= 0 || !x->objects; }
-
-template <class Test> qlong every(objectlist *x, Test test) {
-    if (empty(x))
-        return 0;
-    for (qlong i = 0; i < x->count; i++)
-        if (!test(x->objects[i]))
-            return 0;
-    return 1;
-}
-
-template <class Test> qlong some(objectlist *x, Test test) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++)
-        if (test(x->objects[i]))
-            return 1;
-    return 0;
-}
-
 // What "helpname" methods may write.
 constexpr size_t kHelpNameRoom = 1024;
 
 } // namespace
 
 qlong objectlist_attr_allbasic(objectlist *x, symbol *name) {
-    return every(x, [name](object *o) {
+    return qor::objectlist_every(x, [name](object *o) {
         return object_attr_get(o, name) && object_attr_attr_getlong(o, name, gensym("basic"));
     });
 }
 
 qlong objectlist_attr_alljboxattr(objectlist *x, symbol *name) {
-    return every(x, [name](object *o) { return object_attr_jboxattr(o, name) != 0; });
+    return qor::objectlist_every(x, [name](object *o) { return object_attr_jboxattr(o, name) != 0; });
 }
 
 qlong objectlist_attr_allsaveable(objectlist *x, symbol *name) {
-    return every(x, [name](object *o) { return object_attr_saveable(o, name) != 0; });
+    return qor::objectlist_every(x, [name](object *o) { return object_attr_saveable(o, name) != 0; });
 }
 
 qlong objectlist_attr_anyfrozen(objectlist *x, symbol *name) {
-    return some(x, [name](object *o) { return object_attr_frozen(o, name) != 0; });
+    return qor::objectlist_some(x, [name](object *o) { return object_attr_frozen(o, name) != 0; });
 }
 
 qlong objectlist_attr_anyfrozen_deviating(objectlist *x, symbol *name) {
-    return some(x, [name](object *o) {
+    return qor::objectlist_some(x, [name](object *o) {
         return object_attr_frozen(o, name) && !frozen_comparevalue(o, name);
     });
 }
 
 qlong objectlist_attr_hasnameddefault_deviating(objectlist *x, symbol *name) {
-    return some(x, [name](object *o) {
+    return qor::objectlist_some(x, [name](object *o) {
         return object_attr_hasdefault(o, name) && !defaults_comparevalue(o, name);
     });
 }
 
 void objectlist_attr_setunits(objectlist *x, symbol *name, symbol *unit) {
-    for (qlong i = 0; !empty(x) && i < x->count; i++)
+    for (qlong i = 0; !qor::objectlist_isempty(x) && i < x->count; i++)
         object_method(x->objects[i], gensym("setunitsym"), name, unit);
 }
 
 void objectlist_apply(objectlist *x, symbol *name, dictionary *attributes) {
-    if (empty(x) || !attributes)
+    if (qor::objectlist_isempty(x) || !attributes)
         return;
     std::vector<atom> entries(static_cast<size_t>(x->count));
     for (size_t i = 0; i < entries.size(); i++)
@@ -129,7 +112,7 @@ symbol *jinspector_objectname(object *o, qlong heldobject) {
 }
 
 symbol *objectlist_objectname(objectlist *x, qlong heldobject, qlong emptywhenmixed) {
-    if (empty(x))
+    if (qor::objectlist_isempty(x))
         return gensym("");
     symbol *first = jinspector_objectname(x->objects[0], heldobject);
     for (qlong i = 1; i < x->count; i++)
