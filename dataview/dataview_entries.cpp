@@ -15,6 +15,7 @@
 #include "dataview/console/object_reveal.h"
 #include "dataview/console/qorwindow.h"
 #include "dataview/console/qorwindowcontroller.h"
+#include "dataview/inspector/jinspector.h"
 #include "dataview/table/data_view_component.h"
 #include "patcherview/view/view_hooks.h"
 #include "files/loading/loading_hooks.h"
@@ -32,6 +33,7 @@ constexpr qor::StartupEntry dataview_steps[] = {
     {"filepreferences_initclass", filepreferences_initclass},
     {"jdatatree_initclass", jdatatree_initclass},
     {"jdatatest_initclass", jdatatest_initclass},
+    {"jinspector_initclass", jinspector_initclass},
 };
 
 void dataview_install_hooks() {

@@ -7,6 +7,7 @@
 #include "core/attributes/attr_internal.h"
 #include "qor/atom.h"
 #include "qor/atomarray.h"
+#include "qor/attrprops.h"
 #include "qor/dictionary.h"
 #include "qor/object.h"
 #include "qor/registry.h"
@@ -40,8 +41,6 @@ dictionary *defaults() {
     return defaults_loaded;
 }
 
-bool frozen(object *attr) { return object_attr_getlong(attr, attr_syms().frozen) != 0; }
-
 // The default values of the class's attribute, or false when there are none.
 bool default_values(dictionary *all, void *x, symbol *name, qlong *count, atom **values) {
     object *forclass = nullptr, *array = nullptr;
@@ -67,7 +66,7 @@ bool is_dirty(dictionary *all, void *x, symbol *name) {
     atom *defaultv = nullptr;
     if (argc <= 0 || !argv)
         dirty = false;
-    else if (frozen(attr) || !default_values(all, x, name, &ndefault, &defaultv) ||
+    else if (object_attr_frozen(x, name) || !default_values(all, x, name, &ndefault, &defaultv) ||
              ndefault != argc)
         dirty = true;
     else

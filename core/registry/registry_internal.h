@@ -30,6 +30,11 @@ qorclass *reg_object_subscriber_class();
 reg_object *reg_object_new(void *x, symbol *name);
 reg_object_pmap *reg_object_pmap_new(void *x, symbol *name, symbol *name_space);
 
+/* Whether a live object is registered at that address; looked up in the
+   pointer map without reading anything at the address, so any number may
+   be asked (a pointer that arrived as an integer, from outside). */
+bool registry_holds_object(const void *x);
+
 /* The symbols every file of the registry reads. */
 struct RegistrySymbols {
     symbol *empty, *nobox, *box, *plivet, *dictionary, *free, *subscribe_attach, *newcopy;

@@ -7,6 +7,7 @@
 #include "core/objects/obex_record.h"
 #include "core/registry/registry_internal.h"
 
+#include "qor/hashtab.h"
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
@@ -63,6 +64,16 @@ symbol *resolve_singlesym(symbol *name_space, symbol *s) {
 }
 
 } // namespace
+
+bool registry_holds_object(const void *x) {
+    void *record = nullptr;
+    hashtab *map = registered_pointers();
+    return x && map &&
+           hashtab_lookup(map, static_cast<void *>(const_cast<void *>(x)), &record) ==
+               QERR_NONE &&
+           record;
+}
+
 } // namespace qor
 
 using namespace qor;

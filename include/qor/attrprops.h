@@ -138,6 +138,39 @@ QOR_API qerr object_attr_gettext_frozen(void *x, symbol *attrname, qlong frozen,
                                         char **text);
 /* The live value as text, as object_attr_gettext_frozen with frozen 0. */
 QOR_API qerr object_attr_gettext(void *x, symbol *attrname, qlong *size, char **text);
+/* What an attribute's own properties say of it, as inspectors and the
+   editing controller decide by them. Each answers 0 for a missing
+   attribute (object_attr_getlabel: the name). */
+/* 1 when marked "frozen". */
+QOR_API qlong object_attr_frozen(void *x, symbol *attrname);
+/* 1 when marked "jboxattr": an attribute of the box, not of its object. */
+QOR_API qlong object_attr_jboxattr(void *x, symbol *attrname);
+/* 1 when it has a "default" or a "defaultname" property. */
+QOR_API qlong object_attr_hasdefault(void *x, symbol *attrname);
+/* 1 when it has an "appearance_default" property, whatever its value. */
+QOR_API qlong object_attr_appearancedefault(void *x, symbol *attrname);
+/* 1 when users may read it, it has no "alias", and neither "invisible"
+   nor "dynamicattr" is set. */
+QOR_API qlong object_attr_inspectable(void *x, symbol *attrname);
+/* 1 when its "unique" is nonzero: never shared between objects. */
+QOR_API qlong object_attr_unique(void *x, symbol *attrname);
+/* Its "label" unless missing or empty, else the name itself. */
+QOR_API symbol *object_attr_getlabel(void *x, symbol *attrname);
+/* 1 when x has "parameter_enable" and the attribute's "category" is
+   "Parameter". */
+QOR_API qlong object_attr_isparam(void *x, symbol *attrname);
+/* A parameter attribute (not "parameter_enable" nor "parameter_mappable")
+   of an object whose "parameter_enable" is 0. */
+QOR_API qlong object_attr_params_purgeable(void *x, symbol *attrname);
+/* For at most one value: 2 for "float64", "float32", "atom_float"; 1 for
+   "char", "long", "atom_long"; else 0. */
+QOR_API qlong object_attr_numeric(void *x, symbol *attrname);
+/* 1 when marked "save", "jboxattr" or "selfsave". */
+QOR_API qlong object_attr_saveable(void *x, symbol *attrname);
+/* 1 when the attribute is frozen and the live value has the same count
+   and equal atoms (atom_equal); 0 when there is no frozen value. */
+QOR_API qlong frozen_comparevalue(void *x, symbol *attrname);
+
 /* Replaces argument placeholders among the atoms, in place, with the
    arguments of x's patcher; -1 when x is in no patcher, else 0. */
 QOR_API qerr object_replaceargs(void *x, qlong argc, atom *argv, char marker, qlong keep);

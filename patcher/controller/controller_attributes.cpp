@@ -296,9 +296,8 @@ qerr jpatchercontroller_setdefaults(object *c, qlong count, atom *boxes, qlong k
                         object_free(a.a_w.w_obj);
                 continue;
             }
-            bool hasdefault = object_attr_attr_get(box, attr, gensym("default")) ||
-                              object_attr_attr_get(box, attr, gensym("defaultname"));
-            if (!hasdefault || !object_attr_attr_getlong(box, attr, gensym("appearance_default")))
+            if (object_attr_jboxattr(box, attr) || !object_attr_hasdefault(box, attr) ||
+                !object_attr_appearancedefault(box, attr))
                 continue;
             qlong k = 0;
             atom *values = nullptr;

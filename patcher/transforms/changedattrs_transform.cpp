@@ -63,15 +63,6 @@ std::string atoms_text(qlong argc, atom *argv) {
     return out;
 }
 
-bool frozen(object *o, symbol *name) {
-    qlong n = 0;
-    atom *v = nullptr;
-    qerr r = object_attr_getvalueof_frozen(o, name, 1, &n, &v);
-    if (v)
-        sysmem_freeptr(v);
-    return r == QERR_NONE;
-}
-
 bool is_rotation(symbol *name) {
     return name == sym("rotate") || name == sym("rotatexyz") || name == sym("quat");
 }
@@ -87,7 +78,7 @@ bool carry_attributes(object *o, dictionary *d, qlong nameclass) {
         symbol *name = names[i];
         if (!object_attr_usercanset(o, name) || object_attr_isblacklisted(o, name, nameclass))
             continue;
-        if (!dictionary_hasentry(d, name) && !object_attr_getdirty(o, name) && !frozen(o, name))
+        if (!dictionary_hasentry(d, name) && !object_attr_getdirty(o, name) && !object_attr_frozen(o, name))
             continue;
         if (nameclass == OBJECT_NAMECLASS_GL && is_rotation(name))
             rotation = true;

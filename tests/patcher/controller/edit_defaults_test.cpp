@@ -7,6 +7,7 @@
 #include "qor/attrprops.h"
 
 #include <cstddef>
+#include <string>
 
 namespace qor::test {
 namespace {
@@ -16,6 +17,8 @@ struct StyledBox {
     double bright;  // appearance default 0.25
     double size;    // a default, but no appearance
     double legacy;  // an appearance default known only by name
+    double flat;    // "appearance_default" present with the value 0: still one
+    double framed;  // an appearance default, but an attribute of the box
     symbol *style;
     symbol *parentstyle;
 };
@@ -35,6 +38,8 @@ qorclass *styledbox_class() {
         } attrs[] = {{"bright", "float64", offsetof(StyledBox, bright)},
                      {"size", "float64", offsetof(StyledBox, size)},
                      {"legacy", "float64", offsetof(StyledBox, legacy)},
+                     {"flat", "float64", offsetof(StyledBox, flat)},
+                     {"framed", "float64", offsetof(StyledBox, framed)},
                      {"style", "symbol", offsetof(StyledBox, style)},
                      {"parentstyle", "symbol", offsetof(StyledBox, parentstyle)}};
         for (const A &a : attrs)
@@ -49,6 +54,13 @@ qorclass *styledbox_class() {
                                  "oldname");
         class_attr_addattr_parse(k, gensym("legacy"), gensym("appearance_default"),
                                  gensym("long"), 0, "1");
+        for (const char *name : {"flat", "framed"}) {
+            class_attr_addattr_parse(k, gensym(name), gensym("default"), gensym("float64"), 0,
+                                     "0.5");
+            class_attr_addattr_parse(k, gensym(name), gensym("appearance_default"),
+                                     gensym("long"), 0, name == std::string("flat") ? "0" : "1");
+        }
+        class_attr_addattr_parse(k, gensym("framed"), gensym("jboxattr"), gensym("long"), 0, "1");
         class_register(gensym("box"), k);
         return k;
     }();
@@ -63,6 +75,8 @@ void *styledbox_new(symbol *, qlong argc, atom *argv) {
     x->bright = 0.9;
     x->size = 30;
     x->legacy = 5;
+    x->flat = 7;
+    x->framed = 8;
     x->style = gensym("dark");
     x->parentstyle = gensym("base");
     return x;
@@ -98,6 +112,8 @@ TEST_F(EditDefaults, AppearanceDefaultsReturnInOneStepThatUndoes) {
         EXPECT_DOUBLE_EQ(x->bright, 0.25) << "an appearance default";
         EXPECT_DOUBLE_EQ(x->size, 30) << "a default that is not the appearance";
         EXPECT_DOUBLE_EQ(x->legacy, 5);
+        EXPECT_DOUBLE_EQ(x->flat, 0.5) << "the property's presence makes the appearance default";
+        EXPECT_DOUBLE_EQ(x->framed, 8) << "a box attribute keeps its value";
         EXPECT_EQ(posts.count("ctl_styledbox: legacy attr uses defaultname, no longer supported"),
                   1u);
         EXPECT_EQ(x->style, gensym(k.style)) << "keep-style " << k.keepstyle;
@@ -105,6 +121,7 @@ TEST_F(EditDefaults, AppearanceDefaultsReturnInOneStepThatUndoes) {
         EXPECT_EQ(steps(p), 1u);
         ASSERT_EQ(jpatchercontroller_undo(c), 0);
         EXPECT_DOUBLE_EQ(x->bright, 0.9);
+        EXPECT_DOUBLE_EQ(x->flat, 7);
         EXPECT_EQ(x->style, gensym("dark"));
         EXPECT_EQ(x->parentstyle, gensym("base"));
     }
