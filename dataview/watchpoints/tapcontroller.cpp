@@ -5,7 +5,7 @@
 ** ("tapwindow_rect") and column widths ("tapwindow.qorpref"), and the
 ** show function other modules reach by name.
 */
-#include "dataview/generated_patcher.h"
+#include "patcher/patchers/generated_patcher.h"
 #include "dataview/watchpoints/tapwindow.h"
 
 #include "core/attributes/attr_internal.h"
