@@ -56,9 +56,11 @@ struct PaletteList {
     bool built = false;
 };
 
+// Never destroyed: a list torn down at exit would leave the palettes it
+// holds unreachable before the leak check and report them as lost.
 PaletteList &list() {
-    static PaletteList l;
-    return l;
+    static PaletteList *l = new PaletteList;
+    return *l;
 }
 
 // A user-colour palette of empty cells.
