@@ -28,6 +28,7 @@
 #include "qor/translation.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -168,6 +169,10 @@ void colorpopup_initpalettes(void) {
     if (l.built)
         return;
     l.built = true;
+    // A program that ends without the shut-down steps still lets its
+    // palettes go; after the steps this finds nothing left to free.
+    static bool freed_at_exit = std::atexit([] { colorpopup_freepalettes(); }) == 0;
+    (void)freed_at_exit;
     // Import and export dialogs offer palette files by this type.
     fileformat_add(gensym(".qorpalette"), gensym("wqPL"), 0, gensym("Qor palette"), nullptr);
     colorpopup_adduserpalettes();
