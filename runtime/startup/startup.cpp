@@ -115,6 +115,7 @@ void start_proper_classes() {
     // patcher's start-up makes; their folder registers them by name.
     step("jdatatest_initclass");
     step("jdatatree_initclass");
+    step("jinspector_initclass");
     step("preferences_startup");
     step("syscrypto_init");
     step("onecopy_init");
