@@ -67,7 +67,8 @@ TEST_F(PatchlineBadgeTest, BadgeLooksFollowTheFlagsTheViewAndTracing) {
         {"post alone", false, 5, 4, false, false, false, true, Disabled, None, "5", true},
         {"monitor and post", false, 6, 5, false, false, false, true, Post, None, "6", true},
         {"monitor", false, 12, 1, false, false, false, true, Monitor, None, "12", true},
-        {"break", false, -1, 2, false, false, false, true, Break, None, "", true},
+        // A number outside 1..1000 takes the lowest free one.
+        {"break", false, -1, 2, false, false, false, true, Break, None, "1", true},
         {"no flags", false, 9, 0, false, false, false, true, Disabled, None, "9", false},
         {"locked, quiet", false, 3, 1, true, false, false, false, None, None, "", false},
         {"locked, tracing", false, 3, 1, true, true, false, true, Monitor, None, "3", true},
@@ -151,16 +152,17 @@ TEST_F(PatchlineBadgeTest, TheBadgeSitsAtTheLongestSegmentsMiddleAndFollowsTheLi
 
 TEST_F(PatchlineBadgeTest, AMonitorAndBreakBadgeIsRingedWithABreakCentre) {
     qor::msgdebug_set_tracing(true); // full alpha
-    set_watch(-1, 3);                // no id: no text over the centre
+    set_watch(1, 3);
     for (double z : {1.0, 2.0}) {
         SCOPED_TRACE(testing::Message() << "zoom " << z);
         show_line(line_);
         zoom_lines(z);
         const double cx = (kStartX + kEndX) / 2, cy = (kStartY + kEndY) / 2;
         const int r = 4;
-        // The circle's centre is the canvas midpoint: a quarter of the
-        // diameter off it lies in the centre, 6.5 units off in the ring.
-        EXPECT_TRUE(near_colour(shot_around(cx, cy, r).getPixelAt(r, r),
+        // The circle's centre is the canvas midpoint: 2.5 units right of
+        // it, beside the number, lies in the centre, 6.5 units off in the
+        // ring.
+        EXPECT_TRUE(near_colour(shot_around(cx + 2.5, cy, r).getPixelAt(r, r),
                                 colour_of(Break)));
         EXPECT_TRUE(near_colour(shot_around(cx - 6.5, cy, r).getPixelAt(r, r),
                                 colour_of(Monitor)));

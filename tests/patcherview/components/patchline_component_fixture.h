@@ -122,8 +122,13 @@ protected:
             c->notify_linechanged();
     }
     // The watchpoint the line keeps in its document: an id and flags.
+    // A watchpoint keeps the number it was given, so a line given another
+    // number loses its watchpoint first, as a user's removing and adding do.
     void set_watch(qlong id, qlong flags) {
         atom a[2];
+        atom_setlong(&a[0], 0);
+        atom_setlong(&a[1], 0);
+        object_attr_setvalueof(line_, gensym("wiretap_info"), 2, a);
         atom_setlong(&a[0], id);
         atom_setlong(&a[1], flags);
         object_attr_setvalueof(line_, gensym("wiretap_info"), 2, a);
