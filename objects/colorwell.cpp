@@ -1,20 +1,25 @@
 /*
 ** objects/colorwell.cpp
 ** The least "colorwell" box: its attributes, the "set" message and the
-** notifications of an edit of its colour.
+** notifications of an edit of its colour; shown, it paints its colour and
+** a click opens the colour pop-up under it, which a click elsewhere in the
+** window closes; the system colour panel reaches it through a colour proxy.
 */
 #include "objects/colorwell.h"
 #include "objects/objects_entries.h"
 
 #include "boxes/base/box_from_dictionary.h"
+#include "styles/colorpanel/colorproxy.h"
 #include "core/classes/class_record.h"
+#include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"
-#include "qor/obex.h"
 #include "qor/message.h"
+#include "qor/obex.h"
+#include "qor/patcherview.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
 
@@ -38,6 +43,10 @@ struct ColorWell {
     jrgba color2;
     jrgba pickercolor; // the colour the system panel last picked for the well
     t_fillspec fill;
+    qlong popupoffset; // pixels between the well and its pop-up
+    object *popup;     // the open pop-up, heard until it goes
+    object *popupview; // the view holding the pop-up's click screen
+    object *proxy;     // the system colour panel's link, made at first use
 };
 
 constexpr qlong kBoxFlags = JBOX_NODRAWBOX | JBOX_GROWBOTH;
@@ -58,7 +67,28 @@ void *well_new(symbol *, qlong argc, atom *argv) {
     return qor::box_from_dictionary(g_class, kBoxFlags, argc, argv, init);
 }
 
-void well_free(ColorWell *x) { jbox_free(&x->b); }
+// The click screen goes with the pop-up; the view is forgotten with it.
+void forget_popup(ColorWell *x) {
+    if (object *view = x->popupview) {
+        x->popupview = nullptr;
+        object_method(view, sym("removeclickscreen"));
+        object_detach_byptr(x, view);
+    }
+    if (object *popup = x->popup) {
+        x->popup = nullptr;
+        object_detach_byptr(x, popup);
+    }
+}
+
+void well_free(ColorWell *x) {
+    if (object *popup = x->popup) {
+        forget_popup(x);
+        object_free(popup);
+    }
+    if (x->proxy)
+        object_free(x->proxy);
+    jbox_free(&x->b);
+}
 
 // "set" fill, store, notify: the fill is kept when asked, and announced
 // as "colorchanged" when asked.
@@ -101,12 +131,105 @@ void well_updatecolor(ColorWell *x, const jrgba *) {
     object_notify(x, sym("colorchange"), &x->fill);
 }
 
-// "picker" (show flag, colour): the system colour panel is reached through
-// the colour proxy of the panel hub; until a well holds one, it remembers
-// the colour the panel would show.
-void well_picker(ColorWell *x, qlong, const jrgba *color) {
-    if (color)
+// What the system colour panel picks: a gesture's first pick opens one
+// transaction of the attached objects, its last closes it.
+void panel_picked(void *owner, qlong phase, jrgba *color) {
+    auto *x = static_cast<ColorWell *>(owner);
+    if (phase == 1)
+        colorwell_begintransaction(&x->b.b_ob);
+    if (color && phase >= 1 && phase <= 3) {
         x->pickercolor = *color;
+        object_attr_setjrgba(x, sym("color"), color);
+        well_updatecolor(x, color);
+    }
+    if (phase == 3)
+        colorwell_endtransaction(&x->b.b_ob);
+}
+
+// "picker" (show flag, colour): the panel shows the colour being edited,
+// and opens for it when asked.
+void well_picker(ColorWell *x, qlong show, const jrgba *color) {
+    if (!color)
+        return;
+    x->pickercolor = *color;
+    if (!x->proxy)
+        x->proxy = colorproxy_new(panel_picked, x);
+    if (x->proxy)
+        colorproxy_enable(x->proxy, color, show);
+}
+
+// "paint" (view): the colour, or the gradient of a fill, inside a grey
+// frame.
+void well_paint(ColorWell *x, object *view) {
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    qrect r{};
+    if (!g || jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE)
+        return;
+    const t_fillspec f = current_fill(x);
+    if (f.gradient) {
+        t_jpattern *p = jgraphics_pattern_create_linear(0, 0, r.width, 0);
+        jgraphics_pattern_add_color_stop_rgba(p, 0, f.color1.red, f.color1.green, f.color1.blue, f.color1.alpha);
+        jgraphics_pattern_add_color_stop_rgba(p, 1, f.color2.red, f.color2.green, f.color2.blue, f.color2.alpha);
+        jgraphics_set_source(g, p);
+        jgraphics_pattern_destroy(p);
+    } else {
+        jgraphics_set_source_jrgba(g, &f.color);
+    }
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_fill(g);
+    const jrgba frame{0.5, 0.5, 0.5, 1};
+    jgraphics_set_source_jrgba(g, &frame);
+    jgraphics_set_line_width(g, 1);
+    jgraphics_rectangle(g, 0.5, 0.5, r.width - 1, r.height - 1);
+    jgraphics_stroke(g);
+}
+
+// "mousedown" (view, point, modifiers): the pop-up opens under the well;
+// while it is open the click that would reach the well closes it first.
+void well_mousedown(ColorWell *x, object *view, qpt, qlong) {
+    if (x->popup || x->hidden || !view)
+        return;
+    qrect r{};
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE ||
+        patcherview_canvas_to_screen(view, r.x, r.y, &left, &top) != QERR_NONE ||
+        patcherview_canvas_to_screen(view, r.x + r.width, r.y + r.height, &right, &bottom) != QERR_NONE)
+        return;
+    atom args[3];
+    atom_setobj(args, x);
+    atom_setlong(args + 1, x->popupoffset);
+    atom_setlong(args + 2, x->isfillattr ? 11 : 3);
+    auto *popup = static_cast<object *>(object_new_typed(sym("nobox"), sym("colorpopup"), 3, args));
+    if (!popup)
+        return;
+    // Both are heard: the pop-up's going removes the click screen, the
+    // view's going leaves nothing to remove it from.
+    x->popup = popup;
+    object_attach_byptr_register(x, popup, sym("nobox"));
+    x->popupview = view;
+    object_attach_byptr_register(x, view, sym("nobox"));
+    atom show[6];
+    atom_setobj(show, popup);
+    atom_setobj(show + 1, view);
+    atom_setfloat(show + 2, left);
+    atom_setfloat(show + 3, top);
+    atom_setfloat(show + 4, right - left);
+    atom_setfloat(show + 5, bottom - top);
+    object_method_typed(popup, sym("show"), 6, show, nullptr);
+    if (x->popup)
+        object_method(view, sym("addclickscreen"), popup, nullptr, nullptr, nullptr, nullptr);
+}
+
+void *well_notify(ColorWell *x, symbol *s, symbol *msg, void *sender, void *data) {
+    if (msg == sym("free") && sender && (sender == x->popup || sender == x->popupview)) {
+        if (sender == x->popupview) {
+            object_detach_byptr(x, x->popupview);
+            x->popupview = nullptr;
+        }
+        forget_popup(x);
+        return nullptr;
+    }
+    return jbox_notify(&x->b, s, msg, sender, data);
 }
 
 // "colornotify" (symbol): an editor's begin or end of a gesture.
@@ -137,6 +260,9 @@ void make_class() {
     class_addmethod(c, qor::as_method(well_updatecolor), "updatecolor", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(well_picker), "picker", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(well_colornotify), "colornotify", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(well_paint), "paint", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(well_mousedown), "mousedown", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(well_notify), "notify", ATOM_CANT, 0);
     add_attr(c, "filltype", "char", offsetof(ColorWell, filltype));
     add_attr(c, "stylemapname", "symbol", offsetof(ColorWell, stylemapname));
     add_rgba(c, "color1", offsetof(ColorWell, color1));
@@ -149,6 +275,7 @@ void make_class() {
     add_attr(c, "hidden", "char", offsetof(ColorWell, hidden));
     add_attr(c, "preview", "char", offsetof(ColorWell, preview));
     add_attr(c, "draggable", "char", offsetof(ColorWell, draggable));
+    add_attr(c, "popupoffset", "long", offsetof(ColorWell, popupoffset));
     class_attr_addattr_parse(c, sym("patching_rect"), sym("default"), sym("float64"), 0, "0. 0. 20. 20.");
     class_register(sym("box"), c);
     g_class = c;

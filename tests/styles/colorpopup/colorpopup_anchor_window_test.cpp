@@ -124,5 +124,34 @@ TEST_F(ColorPopupAnchorWindow, ShownUnderTheWellAClickInTheGridColoursTheWellAnd
     EXPECT_TRUE(pump_until([&] { return holder_window() == nullptr; })) << "its window goes with it";
 }
 
+// The well as a user meets it: it shows its colour, a click on it opens
+// the pop-up under it, and a click elsewhere in the window closes it.
+TEST_F(ColorPopupAnchorWindow, AClickOnTheWellOpensThePopUpAndAClickElsewhereClosesIt) {
+    ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    const juce::Image before = harness.pixels();
+    ASSERT_TRUE(before.isValid()) << harness.failure();
+    const juce::Point<float> middle = harness.window_point(60, 50);
+    EXPECT_TRUE(near(before.getPixelAt(int(middle.x), int(middle.y)), jrgba{0, 1, 0, 1}))
+        << "the well shows its colour: " << before.getPixelAt(int(middle.x), int(middle.y)).toDisplayString(true);
+
+    harness.click(middle);
+    t_colorpopup *open = colorpopup_current();
+    ASSERT_NE(open, nullptr) << "the click opened the pop-up";
+    PopupHolderWindow *w = holder_window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(pump_until([&] { return w->isShowing(); }));
+    const juce::Point<int> well = harness.window()->getScreenPosition() + harness.window_point(40, 40).roundToInt();
+    EXPECT_EQ(w->getY(), well.y + 20) << "under the well";
+
+    // The window's click screen takes the next click and closes it.
+    harness.click(harness.window_point(300, 200));
+    EXPECT_EQ(colorpopup_current(), nullptr);
+    EXPECT_TRUE(pump_until([&] { return holder_window() == nullptr; }));
+
+    // And the well opens it again.
+    harness.click(middle);
+    EXPECT_NE(colorpopup_current(), nullptr) << "a second click opens it again";
+}
+
 } // namespace
 } // namespace qor::test
