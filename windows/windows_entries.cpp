@@ -7,7 +7,7 @@
 #include "windows/dialogs/color_panel.h"
 #include "windows/dialogs/font_panel.h"
 #include "windows/windows_entries.h"
-#include "windows/special/jpopupholder.h"
+#include "windows/auxiliary/jpopupholder.h"
 
 #include "core/hooks/install.h"
 #include "core/legacy/legacy_keystate.h"
@@ -56,7 +56,7 @@
 #include "windows/frame/view_frame_services.h"
 #include "platform/user_locale.h"
 #include "qor/sysmenu.h"
-#include "windows/special/special_windows.h"
+#include "windows/auxiliary/auxiliary_windows.h"
 
 #include <iterator>
 
@@ -172,7 +172,7 @@ void windows_install_hooks() {
     startup.sysabout_post = sysabout_post;
     qor::patchers_hooks().window_initclass = [] {
         jwind_initclass();
-        qor::special_windows_initclass();
+        qor::auxiliary_windows_initclass();
         jpopupholder_initclass();
     };
     qor::posting_hooks().advise = cocoa_utils_advise;
@@ -214,7 +214,7 @@ void windows_install_hooks() {
     qor::system_install_keystate();
     application.relaunch = qor::system_relaunch_start;
     install_frame_hooks(qor::view_hooks());
-    qor::special_windows_install_hooks();
+    qor::auxiliary_windows_install_hooks();
     install_view_frame_services(qor::view_hooks());
     qor::view_hooks().scroller_preference = [] { return long(cocoa_utils_getscrollbarpreference()); };
     qor::view_hooks().tabmenu_popup = tabmenu_popup;

@@ -11,7 +11,7 @@
 
 #include "qor/colors.h"
 #include "qor/patcherview.h"
-#include "windows/special/popup_holder_window.h"
+#include "windows/auxiliary/popup_holder_window.h"
 
 #include <cmath>
 #include <string>
