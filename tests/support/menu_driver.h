@@ -20,6 +20,20 @@ inline juce::Component *open_menu_window() {
     return nullptr;
 }
 
+// Highlights the item of the menu's window that reads text, as the
+// keyboard would, and answers whether there was one. A menu highlights
+// the item under the server's pointer when it opens, and on the shared
+// test display another binary may have left the pointer anywhere: keys
+// counted from "no item" would then land elsewhere.
+inline bool highlight_menu_item(juce::Component &menu, const juce::String &text) {
+    for (auto *child : menu.getChildren())
+        if (auto *handler = child->getAccessibilityHandler();
+            handler && handler->getTitle() == text &&
+            handler->getActions().invoke(juce::AccessibilityActionType::focus))
+            return true;
+    return false;
+}
+
 // Runs drive with the menu's window once it is up, from inside the menu's
 // wait, and answers what show answered. A menu that has not come up ten
 // seconds on is dismissed rather than waited for (a count of looks would

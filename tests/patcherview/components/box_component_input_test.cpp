@@ -306,14 +306,14 @@ TEST_F(BoxInput, AContextClickInALockedViewShowsTheObjectsItemsAndRunsTheChosenO
     BoxComponent *c = box(menu_class());
     menu_items() = {{"Alpha", "---", "Beta"}, -1, {}};
     const juce::ModifierKeys context(juce::ModifierKeys::popupMenuClickModifier);
-    // The separator takes no key stop: down, down lands on "Beta", id 3.
+    // The separator takes no key stop: down from "Alpha" lands on "Beta", id 3.
     with_menu([&] {
         c->mouseDown(event(c, 10, 12, 10, 12, false, context));
         return 0;
     },
               [](juce::Component &w) {
-                  for (int key : {juce::KeyPress::downKey, juce::KeyPress::downKey,
-                                  juce::KeyPress::returnKey})
+                  ASSERT_TRUE(highlight_menu_item(w, "Alpha"));
+                  for (int key : {juce::KeyPress::downKey, juce::KeyPress::returnKey})
                       w.getPeer()->handleKeyPress(juce::KeyPress(key));
               });
     EXPECT_EQ(menu_items().chosen, (std::vector<std::string>{"3 Beta"}));
