@@ -9,10 +9,12 @@
 ** colour (four floats each), the variation's name, a long and a float.
 ** The pop-up pushes "colorinfo" into each widget; each hands what it
 ** shows on along its outlets, and a user's press tells the listeners
-** "drag_start" and "drag_end" around the edit, the variation row and the
-** grid "coloredited", the grid "colorchosen" (a cell clicked) and
-** "colorstored" (a cell shift-clicked: the shown colour stored there; the
-** data is the cell's index).
+** "drag_start" and "drag_end" around the edit. The variation row tells
+** "coloredited" with what it hands on, the grid "coloredited" with every
+** colour that reaches it (the end of a chain of edits above it, or a new
+** opacity), "colorchosen" (a cell clicked) and "colorstored" (a cell
+** shift-clicked: the shown colour stored there; the data is the cell's
+** index). Each class is made from its box dictionary.
 */
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -43,6 +45,7 @@ typedef struct {
     jrgba shown;
     symbol *transform;
     double brightness;
+    double hue; /* the saturation area's hue: that of the last coloured colour it was given */
     double zod;
     double min;
     qlong count;
@@ -81,24 +84,17 @@ static void hand_on(t_widget *x) {
     outlet_anything(QOR_WIDGET == VARIATION ? x->out1 : x->out0, gensym("colorinfo"), 11, info);
 }
 
+/* Made from the box dictionary alone (the class is marked so in ext_main):
+   argv[0] is the dictionary, its "#P" the patcher. */
 static void *widget_new(symbol *s, qlong argc, atom *argv) {
     (void)s;
-    /* A class of an external is made from the box's atoms: the dictionary
-       comes from them unless it was given itself. */
-    qlong owned = 0;
     dictionary *d = (dictionary *)object_dictionaryarg(argc, argv);
     if (!d)
-        d = (dictionary *)object_dictionary_fromnewargs(NULL, s_class, argc, argv, 0, &owned);
-    if (!d)
         return NULL;
-    atom given;
-    atom_setobj(&given, d);
     t_widget *x = (t_widget *)object_alloc(s_class);
-    if (!x || jbox_new(&x->b, kFlags, 1, &given) != QERR_NONE) {
+    if (!x || jbox_new(&x->b, kFlags, argc, argv) != QERR_NONE) {
         if (x)
             object_free(x);
-        if (owned)
-            object_free(d);
         return NULL;
     }
     x->b.b_object = &x->b.b_ob;
@@ -112,12 +108,26 @@ static void *widget_new(symbol *s, qlong argc, atom *argv) {
     x->columns = 10;
     attr_dictionary_process(x, d);
     jbox_ready(&x->b);
-    if (owned)
-        object_free(d);
     return x;
 }
 
 static void widget_free(t_widget *x) { jbox_free(&x->b); }
+
+/* The hue of a colour, 0..1; -1 for a grey, which has none. */
+static double hue_of(jrgba c) {
+    const double hi = fmax(c.red, fmax(c.green, c.blue)), lo = fmin(c.red, fmin(c.green, c.blue));
+    const double chroma = hi - lo;
+    if (chroma <= 1e-9)
+        return -1;
+    double h;
+    if (hi == c.red)
+        h = fmod((c.green - c.blue) / chroma + 6, 6);
+    else if (hi == c.green)
+        h = (c.blue - c.red) / chroma + 2;
+    else
+        h = (c.red - c.green) / chroma + 4;
+    return h / 6;
+}
 
 /* "colorinfo": the shown colour (atoms 5 to 8) becomes this widget's. */
 static void widget_colorinfo(t_widget *x, symbol *s, qlong argc, atom *argv) {
@@ -127,9 +137,19 @@ static void widget_colorinfo(t_widget *x, symbol *s, qlong argc, atom *argv) {
     x->base = (jrgba){atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
     x->shown = (jrgba){atom_getfloat(argv + 4), atom_getfloat(argv + 5), atom_getfloat(argv + 6),
                        atom_getfloat(argv + 7)};
+    /* A grey keeps the hue the area showed, so it does not turn red. */
+    if (QOR_WIDGET == SATURATION && hue_of(x->shown) >= 0)
+        x->hue = hue_of(x->shown);
     jbox_redraw(&x->b);
-    if (QOR_WIDGET != GRID)
+    if (QOR_WIDGET != GRID) {
         hand_on(x);
+        return;
+    }
+    /* What reaches the grid is the edit the row above it ended with; the
+       pop-up ignores the echo of its own push. */
+    atom info[11];
+    colorinfo_atoms(x, info);
+    object_notify(x, gensym("coloredited"), info);
 }
 
 /* The grid's opacity, as a percentage. */
@@ -241,7 +261,7 @@ static int pick(t_widget *x, double px, double py, double w, double h, jrgba *ou
     *cell = -1;
     switch (QOR_WIDGET) {
     case HUE: *out = hsv(u, 1, x->brightness, x->shown.alpha); return 1;
-    case SATURATION: *out = hsv(0, u, 1 - v, x->shown.alpha); return 1;
+    case SATURATION: *out = hsv(x->hue, u, 1 - v, x->shown.alpha); return 1;
     case VARIATION: *out = variation_of(x, (int)(u * x->count)); return 1;
     default:
         *cell = (int)(v * x->rows) * (int)x->columns + (int)(u * x->columns);
@@ -252,7 +272,9 @@ static int pick(t_widget *x, double px, double py, double w, double h, jrgba *ou
     }
 }
 
-static void widget_mousedown(t_widget *x, object *view, qpt pt, qlong modifiers) {
+/* A press or a drag step at a point: the grid chooses or stores a cell,
+   the others take the colour there and hand it on. */
+static void widget_pointer(t_widget *x, object *view, qpt pt, qlong modifiers, int pressed) {
     qrect r;
     jbox_get_rect_for_view(&x->b.b_ob, view, &r);
     jrgba c;
@@ -272,7 +294,8 @@ static void widget_mousedown(t_widget *x, object *view, qpt pt, qlong modifiers)
         jbox_redraw(&x->b);
         return;
     }
-    object_notify(x, gensym("drag_start"), NULL);
+    if (pressed) /* one edit from press to release */
+        object_notify(x, gensym("drag_start"), NULL);
     if (found) {
         x->shown = c;
         jbox_redraw(&x->b);
@@ -280,9 +303,13 @@ static void widget_mousedown(t_widget *x, object *view, qpt pt, qlong modifiers)
     }
 }
 
+static void widget_mousedown(t_widget *x, object *view, qpt pt, qlong modifiers) {
+    widget_pointer(x, view, pt, modifiers, 1);
+}
+
 static void widget_mousedrag(t_widget *x, object *view, qpt pt, qlong modifiers) {
     if (QOR_WIDGET != GRID)
-        widget_mousedown(x, view, pt, modifiers | 256); /* the press's notice once only */
+        widget_pointer(x, view, pt, modifiers, 0);
 }
 
 static void widget_mouseup(t_widget *x, object *view, qpt pt, qlong modifiers) {
@@ -314,6 +341,16 @@ static void widget_paint(t_widget *x, object *view) {
         }
 }
 
+/* A new variation is seen at once. */
+static qerr set_transform(t_widget *x, void *attr, qlong argc, atom *argv) {
+    (void)attr;
+    if (argc < 1 || !argv || atom_gettype(argv) != ATOM_SYM)
+        return QERR_GENERIC;
+    x->transform = atom_getsym(argv);
+    jbox_redraw(&x->b);
+    return QERR_NONE;
+}
+
 static void add_attr(const char *name, const char *type, size_t offset) {
     class_addattr(s_class, attr_offset_new(gensym(name), gensym(type), 0, NULL, NULL, (qlong)offset));
 }
@@ -322,6 +359,7 @@ __attribute__((visibility("default"))) void ext_main(void *resources) {
     (void)resources;
     s_class = class_new(QOR_WIDGET_NAME, M(widget_new), M(widget_free), sizeof(t_widget), NULL,
                         ATOM_GIMME, 0);
+    class_set_dictionary_constructor(s_class);
     jbox_initclass(s_class, kFlags);
     class_addmethod(s_class, M(widget_colorinfo), "colorinfo", ATOM_GIMME, 0);
     class_addmethod(s_class, M(widget_float), "float", ATOM_FLOAT, 0);
@@ -333,7 +371,8 @@ __attribute__((visibility("default"))) void ext_main(void *resources) {
     class_addmethod(s_class, M(widget_mousedown), "mousedown", ATOM_CANT, 0);
     class_addmethod(s_class, M(widget_mousedrag), "mousedrag", ATOM_CANT, 0);
     class_addmethod(s_class, M(widget_mouseup), "mouseup", ATOM_CANT, 0);
-    add_attr("transform", "symbol", offsetof(t_widget, transform));
+    class_addattr(s_class, attr_offset_new(gensym("transform"), gensym("symbol"), 0, NULL, M(set_transform),
+                                           (qlong)offsetof(t_widget, transform)));
     add_attr("brightness", "float64", offsetof(t_widget, brightness));
     add_attr("zod", "float64", offsetof(t_widget, zod));
     add_attr("min", "float64", offsetof(t_widget, min));

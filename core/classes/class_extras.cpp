@@ -192,6 +192,15 @@ qlong class_is_multitouch(qorclass *c) { return c && (c->c_flags & CLASS_FLAG_MU
 
 qlong class_is_box(qorclass *c) { return c && (c->c_flags & CLASS_FLAG_BOX) ? 1 : 0; }
 
+void class_set_dictionary_constructor(qorclass *c) {
+    if (c)
+        c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
+}
+
+qlong class_is_dictionary_constructor(qorclass *c) {
+    return c && (c->c_flags & CLASS_FLAG_DICTIONARY_CONSTRUCTOR) ? 1 : 0;
+}
+
 symbol *class_nameget(qorclass *c) { return c ? c->c_sym : nullptr; }
 
 } // extern "C"

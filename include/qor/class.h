@@ -47,6 +47,14 @@ QOR_API qlong class_is_ui(qorclass *c);
 QOR_API void class_set_multitouch(qorclass *c);
 QOR_API qlong class_is_multitouch(qorclass *c);
 QOR_API qlong class_is_box(qorclass *c);
+/* Marks a class whose instances are made from a creation dictionary
+   (class flag 0x4): a box of the class is made with one argument, its box
+   dictionary, holding its patcher under "#P" for the time of the call
+   (see jbox_new). A user-interface box class of an external calls it
+   before jbox_initclass, as the built-in ones do; 1 when marked, 0 when
+   not or for a null class. */
+QOR_API void class_set_dictionary_constructor(qorclass *c);
+QOR_API qlong class_is_dictionary_constructor(qorclass *c);
 /* Lets the attribute follow the host default colour of that name through
    the styles; nothing happens where no host colours are known. */
 QOR_API void class_parameter_register_default_color_flags(qorclass *c, symbol *attrname,

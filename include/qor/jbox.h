@@ -124,11 +124,11 @@ typedef struct _jbox jbox;
 QOR_API void jbox_initclass(struct qorclass *c, qlong flags);
 /* Constructs the box b (allocated by the object system, zeroed past the
    header) with the same flags its class passed to jbox_initclass. For a
-   class built from a dictionary argv[0] is the box dictionary and its
-   "#P" the patcher; otherwise argv[0] is the patcher and argv[1], when
-   given, the box dictionary. QERR_NONE, or an error when there is no
-   patcher: then the box is in no patcher, registry or count, and the
-   constructor must fail. */
+   class built from a dictionary (class_set_dictionary_constructor)
+   argv[0] is the box dictionary and its "#P" the patcher; otherwise
+   argv[0] is the patcher and argv[1], when given, the box dictionary.
+   QERR_NONE, or an error when there is no patcher: then the box is in no
+   patcher, registry or count, and the constructor must fail. */
 QOR_API qerr jbox_new(jbox *b, qlong flags, qlong argc, atom *argv);
 /* Ends construction, once the class has applied its own attributes. */
 QOR_API void jbox_ready(jbox *b);

@@ -73,8 +73,9 @@ object *make(t_colorpopup *x, colorpopup_role role, dictionary *d) {
 }
 
 // Comments take their text colour from the theme, and follow it.
+// A comment laid over its click area lets the clicks through to it.
 object *comment(t_colorpopup *x, colorpopup_role role, const qrect &r, const char *text, double size,
-                qlong face = -1, bool hidden = false) {
+                qlong face = -1, bool hidden = false, bool clickthrough = false) {
     dictionary *d = box_dictionary("comment", r);
     if (!d)
         return nullptr;
@@ -83,6 +84,8 @@ object *comment(t_colorpopup *x, colorpopup_role role, const qrect &r, const cha
     add_font(d, size, face);
     if (hidden)
         dictionary_appendlong(d, sym("hidden"), 1);
+    if (clickthrough)
+        dictionary_appendlong(d, sym("ignoreclick"), 1);
     object *box = make(x, role, d);
     if (box)
         jcolor_linkcolor(box, sym("toolbar_enabled_off"), sym("textcolor"));
@@ -196,7 +199,7 @@ void make_legend(t_colorpopup *x) {
 void make_fill_row(t_colorpopup *x, double d, double L) {
     const double y = 7 + 39 * L;
     clickscreen(x, CP_FILLMODE_CLICK, {3, y, 93, 20});
-    comment(x, CP_FILLMODE, {3, y, 93, 20}, nullptr, 11, 1);
+    comment(x, CP_FILLMODE, {3, y, 93, 20}, nullptr, 11, 1, false, true);
     listen(x, icon(x, CP_ICON_COLOR1, {120, y, 16, 16}, "cp_rect_fill_frame.svg", false));
     listen(x, icon(x, CP_ICON_COLOR2, {154, y, 16, 16}, "cp_rect_fill_frame.svg", false));
     listen(x, icon(x, CP_ICON_SETTINGS, {178, y, 17, 17}, "pencil.svg", false));

@@ -396,11 +396,17 @@ TEST(ClassFlags, EachTestAndSetterReadsItsOwnBitAndNullIsZero) {
     EXPECT_EQ(class_is_ui(c), 1);
     EXPECT_EQ(class_is_multitouch(c), 1);
     EXPECT_EQ(class_is_box(c), 0);
+    EXPECT_EQ(class_is_dictionary_constructor(c), 0);
+    class_set_dictionary_constructor(c);
+    EXPECT_EQ(c->c_flags, CLASS_FLAG_UI | CLASS_FLAG_MULTITOUCH | CLASS_FLAG_DICTIONARY_CONSTRUCTOR);
+    EXPECT_EQ(class_is_dictionary_constructor(c), 1);
     class_obexoffset_set(c, 32);
     EXPECT_EQ(class_obexoffset_get(c), 32);
-    for (auto test : {class_is_ui, class_is_multitouch, class_is_box, class_obexoffset_get})
+    for (auto test : {class_is_ui, class_is_multitouch, class_is_box, class_is_dictionary_constructor,
+                      class_obexoffset_get})
         EXPECT_EQ(test(nullptr), 0);
     class_set_ui(nullptr);
+    class_set_dictionary_constructor(nullptr);
     EXPECT_EQ(class_nameget(nullptr), nullptr);
     class_free(c);
 }

@@ -80,9 +80,8 @@ protected:
         for (int i = 0; i < 4; i++)
             atom_setfloat(r + i, i < 2 ? 0. : 100.);
         dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-        atom a;
-        atom_setobj(&a, d);
-        auto *box = static_cast<object *>(object_new_typed(gensym("box"), gensym(name), 1, &a));
+        // As the pop-up makes them: in a patcher, from the box dictionary.
+        object *box = newobject_fromdictionary(patcher, d);
         object_free(d);
         if (box)
             made.push_back(box);
@@ -112,8 +111,8 @@ std::vector<atom> info_of(double r, double g, double b, double a) {
     return v;
 }
 
-// Made here as classes only: a box of an external class in a patcher
-// is not built from its dictionary yet (see the closing note).
+// Their boxes in the pop-up's patcher are tried in
+// tests/styles/colorpopup/colorpopup_widgets_window_test.cpp.
 TEST_F(ColorWidgets, TheFourLoadAsExternalsWithWhatThePopUpAsksOfThem) {
     struct Row {
         const char *name;
@@ -131,6 +130,7 @@ TEST_F(ColorWidgets, TheFourLoadAsExternalsWithWhatThePopUpAsksOfThem) {
         for (const char *m : r.methods)
             EXPECT_NE(class_method(c, gensym(m)), nullptr) << r.name << " " << m;
         EXPECT_NE(class_attr_get(c, gensym("transform")), nullptr) << r.name;
+        EXPECT_EQ(class_is_dictionary_constructor(c), 1) << r.name << " is made from its box dictionary";
     }
 }
 
