@@ -240,17 +240,21 @@ void add_listener(qorwindowcontroller *x) {
     window->addComponentListener(x->listener);
 }
 
+// The search rows stand above the viewer, 30 pixels each. Before the
+// patcher has a view they are placed at its width all the same, so that
+// the first showing finds them in place.
 void resized(qorwindowcontroller *x) {
-    if (!x->view || !x->viewerbox)
-        return;
     double r[4] = {0, 0, 0, 0};
-    qlong n = object_attr_getdouble_array(x->view, sym("rect"), 4, r);
-    if (n < 4 || r[3] < 1)
-        return;
-    // The search rows stand above the viewer, 30 pixels each.
+    if (x->view) {
+        qlong n = object_attr_getdouble_array(x->view, sym("rect"), 4, r);
+        if (n < 4 || r[3] < 1)
+            return;
+    }
     long rows = 0;
     for (searchrow *row = x->searchrows; row; row = row->next, rows++)
         searchrow_resized(row);
+    if (!x->view || !x->viewerbox)
+        return;
     const double top = SEARCHROW_HEIGHT * double(rows);
     const qrect box = {0, top, r[2], std::max(r[3] - top, 0.0)};
     jbox_set_patching_rect(&x->viewerbox->b.b_ob, &box);
