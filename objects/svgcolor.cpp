@@ -220,20 +220,20 @@ bool read_color(qlong argc, atom *argv, jrgba *out) {
     return true;
 }
 
-qerr set_off_remap(SvgColor *x, void *, qlong argc, atom *argv) {
-    if (!read_color(argc, argv, &x->off_remap))
+qerr set_target(SvgColor *x, jrgba SvgColor::*color, char SvgColor::*set, qlong argc, atom *argv) {
+    if (!read_color(argc, argv, &(x->*color)))
         return QERR_GENERIC;
-    x->has_off_remap = 1;
+    x->*set = 1;
     jbox_redraw(&x->b);
     return QERR_NONE;
 }
 
+qerr set_off_remap(SvgColor *x, void *, qlong argc, atom *argv) {
+    return set_target(x, &SvgColor::off_remap, &SvgColor::has_off_remap, argc, argv);
+}
+
 qerr set_mouseover_remap(SvgColor *x, void *, qlong argc, atom *argv) {
-    if (!read_color(argc, argv, &x->mouseover_remap))
-        return QERR_GENERIC;
-    x->has_mouseover_remap = 1;
-    jbox_redraw(&x->b);
-    return QERR_NONE;
+    return set_target(x, &SvgColor::mouseover_remap, &SvgColor::has_mouseover_remap, argc, argv);
 }
 
 void add_color_attr(qorclass *c, const char *name, size_t offset, method setter) {

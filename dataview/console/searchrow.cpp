@@ -73,11 +73,18 @@ dictionary *box_dictionary(const char *qorclass, std::initializer_list<double> r
     return d;
 }
 
-void add_floats(dictionary *d, const char *key, std::initializer_list<double> values) {
-    atom a[4];
-    int n = 0;
+// At most eight numbers, as float atoms; their count.
+short floats(std::initializer_list<double> values, atom (&out)[8]) {
+    short n = 0;
     for (double v : values)
-        atom_setfloat(a + n++, v);
+        if (n < 8)
+            atom_setfloat(out + n++, v);
+    return n;
+}
+
+void add_floats(dictionary *d, const char *key, std::initializer_list<double> values) {
+    atom a[8];
+    const short n = floats(values, a);
     dictionary_appendatoms(d, sym(key), n, a);
 }
 
@@ -116,9 +123,7 @@ object *label(searchrow *x, const char *text) {
 
 void remap(object *icon, const char *message, std::initializer_list<double> colors) {
     atom a[8];
-    int n = 0;
-    for (double v : colors)
-        atom_setfloat(a + n++, v);
+    const short n = floats(colors, a);
     object_method_typed(icon, sym(message), n, a, nullptr);
 }
 
@@ -387,8 +392,12 @@ void searchrow_setvalue(searchrow *x, long criterion, const atom *value, char th
     x->value = *value;
     x->thispatcher = thispatcher;
     x->valuename = nullptr;
-    if (atom_gettype(value) == ATOM_OBJ)
+    if (atom_gettype(value) == ATOM_OBJ && atom_getobj(value)) {
+        // A serial from now on tells later whether the object still lives;
+        // the active patcher may never have had one.
+        qor::object_serial(atom_getobj(value));
         x->valuename = gensym(value_text(x).c_str());
+    }
 }
 
 void searchrow_update(searchrow *x) {

@@ -334,6 +334,11 @@ TEST_F(SearchRows, ThisPatcherRowsFollowTheActivePatcher) {
     EXPECT_EQ(atom_getobj(&row->value), away);
     EXPECT_EQ(shown(), (std::vector<std::string>{"away"}));
     EXPECT_EQ(shown_text(row->valuelabel), "away" + arrow());
+    // A patcher nothing in which has posted: named all the same, no rows.
+    object *fresh = patcher("fresh");
+    qorwindowcontroller_updateactivepatcher(controller, fresh);
+    EXPECT_EQ(shown_text(row->valuelabel), "fresh" + arrow());
+    EXPECT_TRUE(shown().empty());
     controller->rootpatcherview = nullptr;
     object_free(view);
 }
