@@ -85,6 +85,12 @@ TEST(SearchRowWindow, ARowSetToAnObjectThroughItsMenusFiltersTheViewerUntilItsMi
             });
     };
     const int down = juce::KeyPress::downKey, enter = juce::KeyPress::returnKey;
+    // One menu at a time: while another is up, a press opens none.
+    controller->menushowing = 1;
+    harness.click(centre(row->criterionscreen));
+    EXPECT_EQ(open_menu_window(), nullptr);
+    EXPECT_EQ(row->criterion, SEARCHROW_CLASS);
+    controller->menushowing = 0;
     // Class, Patcher, Object: the third.
     choose(row->criterionscreen, {down, down, down, enter});
     EXPECT_EQ(row->criterion, SEARCHROW_OBJECT);
