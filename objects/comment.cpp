@@ -1,7 +1,9 @@
 /*
 ** objects/comment.cpp
-** The least "comment" box: a line of text in the box's font and
-** "textcolor", replaced by "set".
+** The least "comment" box: a line of text in the box's font, face and
+** "textcolor" over its "bgcolor", replaced by "set", or by
+** "setwithtruncation" cut to fit a width in front of a suffix (a menu
+** label's arrow stays in sight however long the value).
 */
 #include "objects/objects_entries.h"
 #include "objects/least_box.h"
@@ -14,11 +16,13 @@
 #include "qor/jgraphics.h"
 #include "qor/message.h"
 #include "qor/patcherview.h"
+#include "qor/post.h"
 #include "qor/symbol.h"
 
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,7 @@ struct Comment {
     jbox b;
     symbol *text;
     jrgba textcolor;
+    jrgba bgcolor;
 };
 
 constexpr qlong kFlags = JBOX_NODRAWBOX | JBOX_GROWBOTH | JBOX_FONTATTR | JBOX_TEXTJUSTIFICATIONATTR;
@@ -37,6 +42,21 @@ void init(jbox *b) {
     auto *x = reinterpret_cast<Comment *>(b);
     x->text = gensym("");
     x->textcolor = {0, 0, 0, 1};
+    x->bgcolor = {0, 0, 0, 0};
+}
+
+double font_size(Comment *x) {
+    const double size = jbox_get_fontsize(&x->b.b_ob);
+    return size > 0 ? size : 12;
+}
+
+// The box's own font, so that what is measured is what is drawn.
+t_jfont *box_font(Comment *x) {
+    symbol *name = jbox_get_fontname(&x->b.b_ob);
+    const char face = x->b.b_fontface;
+    return jfont_create(name ? name->name : "",
+                        face & 2 ? JGRAPHICS_FONT_SLANT_ITALIC : JGRAPHICS_FONT_SLANT_NORMAL,
+                        face & 1 ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL, font_size(x));
 }
 
 void *comment_new(symbol *, qlong argc, atom *argv) { return qor::box_from_dictionary(g_class, kFlags, argc, argv, init); }
@@ -60,18 +80,73 @@ void comment_set(Comment *x, symbol *, qlong argc, atom *argv) {
     jbox_redraw(&x->b);
 }
 
+// The longest start of the text, on a character boundary, that fits
+// the width in front of the suffix, with an ellipsis when cut. Widths
+// grow with length, so the cut is found by halving.
+std::string truncated(t_jfont *font, const std::string &text, double width, const std::string &suffix) {
+    auto measure = [font](const std::string &s) {
+        double w = 0;
+        jfont_text_measure(font, s.c_str(), &w, nullptr);
+        return w;
+    };
+    if (measure(text + suffix) <= width)
+        return text + suffix;
+    static const std::string ellipsis = "\xE2\x80\xA6";
+    std::vector<size_t> cuts; // byte offsets where a character starts
+    for (size_t i = 0; i < text.size(); i++)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            cuts.push_back(i);
+    // The most characters k (fewer than all) whose start fits with the
+    // ellipsis; none fitting leaves the suffix alone.
+    auto fits = [&](size_t k) { return measure(text.substr(0, cuts[k]) + ellipsis + suffix) <= width; };
+    if (cuts.empty() || !fits(0))
+        return suffix;
+    size_t lo = 0, hi = cuts.size() - 1; // fits(lo) holds
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return text.substr(0, cuts[lo]) + ellipsis + suffix;
+}
+
+// "setwithtruncation" text width suffix.
+void comment_setwithtruncation(Comment *x, symbol *, qlong argc, atom *argv) {
+    if (argc < 2 || atom_gettype(argv) != ATOM_SYM ||
+        (atom_gettype(argv + 1) != ATOM_LONG && atom_gettype(argv + 1) != ATOM_FLOAT)) {
+        object_error(&x->b.b_ob, "setwithtruncation: needs a text, a width and a suffix");
+        return;
+    }
+    const std::string text = atom_getsym(argv)->name;
+    const std::string suffix = argc > 2 && atom_gettype(argv + 2) == ATOM_SYM ? atom_getsym(argv + 2)->name : "";
+    t_jfont *font = box_font(x);
+    if (!font)
+        return;
+    const std::string shown = truncated(font, text, atom_getfloat(argv + 1), suffix);
+    jfont_destroy(font);
+    object_attr_setsym(x, gensym("text"), gensym(shown.c_str()));
+    jbox_redraw(&x->b);
+}
+
 void comment_paint(Comment *x, object *view) {
     t_jgraphics *g = patcherview_get_jgraphics(view);
     qrect r{};
     if (!g || jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE)
         return;
-    symbol *font = jbox_get_fontname(&x->b.b_ob);
-    jgraphics_select_font_face(g, font ? font->name : "", JGRAPHICS_FONT_SLANT_NORMAL,
-                               JGRAPHICS_FONT_WEIGHT_NORMAL);
-    const double size = jbox_get_fontsize(&x->b.b_ob);
-    jgraphics_set_font_size(g, size > 0 ? size : 12);
+    if (x->bgcolor.alpha > 0) {
+        jgraphics_set_source_jrgba(g, &x->bgcolor);
+        jgraphics_rectangle(g, 0, 0, r.width, r.height);
+        jgraphics_fill(g);
+    }
+    t_jfont *font = box_font(x);
+    if (!font)
+        return;
+    jgraphics_select_jfont(g, font);
+    jfont_destroy(font);
     jgraphics_set_source_jrgba(g, &x->textcolor);
-    jgraphics_move_to(g, 2, size > 0 ? size : 12);
+    jgraphics_move_to(g, 2, font_size(x));
     jgraphics_show_text(g, x->text ? x->text->name : "");
 }
 
@@ -81,12 +156,16 @@ void make_class() {
     if (!c)
         return;
     class_addmethod(c, qor::as_method(comment_set), "set", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(comment_setwithtruncation), "setwithtruncation", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(comment_paint), "paint", ATOM_CANT, 0);
     class_addattr(c, attr_offset_new(gensym("text"), gensym("symbol"), 0, nullptr, nullptr,
                                      qlong(offsetof(Comment, text))));
     class_addattr(c, attr_offset_array_new(gensym("textcolor"), gensym("float64"), 4, 0, nullptr, nullptr, 0,
                                            qlong(offsetof(Comment, textcolor))));
     class_attr_addattr_parse(c, gensym("textcolor"), gensym("style"), gensym("symbol"), 0, "rgba");
+    class_addattr(c, attr_offset_array_new(gensym("bgcolor"), gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           qlong(offsetof(Comment, bgcolor))));
+    class_attr_addattr_parse(c, gensym("bgcolor"), gensym("style"), gensym("symbol"), 0, "rgba");
     class_register(gensym("box"), c);
     g_class = c;
 }

@@ -102,6 +102,7 @@ void objects_initclasses() {
         comment_initclass,
         slider_initclass,
         svgcolor_initclass,
+        panel_initclass,
     };
     for (auto initclass : classes)
         initclass();

@@ -56,6 +56,10 @@ void colorwell_initclass(void);
 void comment_initclass(void);
 void slider_initclass(void);
 void svgcolor_initclass(void);
+/* The least "panel" box (objects/panel.cpp): a filled rectangle behind
+   rows of a generated window, made only while no class of that name
+   exists. */
+void panel_initclass(void);
 void objects_initclasses();
 
 /* The dictionary box class, made by the object system's boot. */

@@ -15,6 +15,7 @@
 #include "dataview/console/qor_window_event_viewer_model.h"
 #include "dataview/console/qorviewerbox.h"
 #include "dataview/console/qorwindow.h"
+#include "dataview/console/searchrow.h"
 #include "files/handles/sysfile_atomic.h"
 #include "files/preferences/preferences_internal.h"
 #include "files/translation/translation.h"
@@ -239,16 +240,35 @@ void add_listener(qorwindowcontroller *x) {
     window->addComponentListener(x->listener);
 }
 
+// The search rows stand above the viewer, 30 pixels each. Before the
+// patcher has a view they are placed at its width all the same, so that
+// the first showing finds them in place.
 void resized(qorwindowcontroller *x) {
+    double r[4] = {0, 0, 0, 0};
+    if (x->view) {
+        qlong n = object_attr_getdouble_array(x->view, sym("rect"), 4, r);
+        if (n < 4 || r[3] < 1)
+            return;
+    }
+    long rows = 0;
+    for (searchrow *row = x->searchrows; row; row = row->next, rows++)
+        searchrow_resized(row);
     if (!x->view || !x->viewerbox)
         return;
-    double r[4] = {0, 0, 0, 0};
-    qlong n = object_attr_getdouble_array(x->view, sym("rect"), 4, r);
-    if (n < 4 || r[3] < 1)
-        return;
-    // Search rows would stand above the viewer, 30 pixels each.
-    const qrect box = {0, 0, r[2], r[3]};
+    const double top = SEARCHROW_HEIGHT * double(rows);
+    const qrect box = {0, top, r[2], std::max(r[3] - top, 0.0)};
     jbox_set_patching_rect(&x->viewerbox->b.b_ob, &box);
+}
+
+// With the patcher already going, its boxes go with it: only the rows
+// are freed.
+void free_searchrows(qorwindowcontroller *x, bool delete_boxes) {
+    while (searchrow *row = x->searchrows) {
+        x->searchrows = row->next;
+        if (delete_boxes)
+            searchrow_freeobjects(row);
+        object_free(row);
+    }
 }
 
 void refresh_component(qorwindowcontroller *x) {
@@ -402,6 +422,11 @@ qlong en_now(qorwindowcontroller *x, symbol *s) {
     jmenu_command_setstate(s, x->now);
     return 1;
 }
+qlong cmd_addsearchrow(qorwindowcontroller *x, symbol *, void *, void *, void *) {
+    qorwindowcontroller_insertsearchrow(x, nullptr);
+    return 1;
+}
+
 qlong cmd_showtimestamps(qorwindowcontroller *x, symbol *, void *, void *, void *) {
     x->showtimestamps = !x->showtimestamps;
     if (auto *m = model_of(x))
@@ -441,6 +466,7 @@ void *controller_new(symbol *, qlong argc, atom *argv) {
 }
 
 void forget_patcher(qorwindowcontroller *x) {
+    free_searchrows(x, false);
     remove_listener(x);
     if (x->view)
         object_detach_byptr(x, x->view);
@@ -459,6 +485,7 @@ void controller_free(qorwindowcontroller *x) {
     if (g_standalone == x)
         g_standalone = nullptr;
     object *patcher = x->patcher;
+    free_searchrows(x, true);
     forget_patcher(x);
     if (x->saveclock)
         object_free(x->saveclock);
@@ -466,14 +493,6 @@ void controller_free(qorwindowcontroller *x) {
         object_free(patcher);
 }
 
-void follow_active(qorwindowcontroller *x, object *patcher) {
-    auto *m = model_of(x);
-    if (!m || !x->thispatcheronly || !patcher)
-        return;
-    m->thisPatcher = patcher;
-    m->filterChanged();
-    refresh_component(x);
-}
 
 void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *sender, void *data) {
     if (msg == sym("free") && sender && sender == x->patcher) {
@@ -519,7 +538,7 @@ void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *send
     }
     if (msg == sym("activeviewchanged") && sender && sender == x->rootpatcherview) {
         auto *view = static_cast<object *>(data);
-        follow_active(x, view ? static_cast<object *>(object_attr_getobj(view, sym("patcher")))
+        qorwindowcontroller_updateactivepatcher(x, view ? static_cast<object *>(object_attr_getobj(view, sym("patcher")))
                               : nullptr);
     }
 }
@@ -560,6 +579,16 @@ void controller_getdeftype(qorwindowcontroller *, uint32_t *type) {
 
 void controller_saveto_method(qorwindowcontroller *x, const char *name, short path) {
     qorwindowcontroller_saveto(x, name, path);
+}
+
+void controller_searchchanged(qorwindowcontroller *x, searchrow *) { qorwindowcontroller_searchchanged(x); }
+
+searchrow *controller_insertsearchrow(qorwindowcontroller *x, searchrow *after) {
+    return qorwindowcontroller_insertsearchrow(x, after);
+}
+
+qlong controller_deletesearchrow(qorwindowcontroller *x, searchrow *row) {
+    return qorwindowcontroller_deletesearchrow(x, row);
 }
 
 void controller_performsearch(qorwindowcontroller *x, symbol *text) {
@@ -606,6 +635,9 @@ void make_class() {
         {"getdefext", qor::as_method(controller_getdefext)},
         {"getdeftype", qor::as_method(controller_getdeftype)},
         {"saveto", qor::as_method(controller_saveto_method)},
+        {"searchchanged", qor::as_method(controller_searchchanged)},
+        {"insertsearchrow", qor::as_method(controller_insertsearchrow)},
+        {"deletesearchrow", qor::as_method(controller_deletesearchrow)},
     };
     for (const auto &m : methods)
         class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
@@ -629,6 +661,7 @@ void make_class() {
         {"sidebarpatcherqorwindow", qor::as_method(cmd_thispatcher), qor::as_method(en_thispatcher)},
         {"sidebarsearchbarenabler", qor::as_method(cmd_nothing), qor::as_method(always)},
         {"titleenabler", qor::as_method(cmd_nothing), qor::as_method(en_title)},
+        {"addsearchrow", qor::as_method(cmd_addsearchrow), qor::as_method(always)},
         {"now", qor::as_method(cmd_now), qor::as_method(en_now)},
         {"showtimestamps", qor::as_method(cmd_showtimestamps), qor::as_method(en_showtimestamps)},
     };
@@ -655,6 +688,7 @@ void qorwindowcontroller_initclass(void) {
     std::call_once(once, [] {
         define_preferences();
         qorviewerbox_initclass();
+        searchrow_initclass();
         make_class();
         quittask_install(reinterpret_cast<quittask_fn>(+[](void *) {
                              qorwindowcontroller_shutdown();
@@ -786,17 +820,101 @@ void qorwindowcontroller_setfont(object *controller, symbol *name, double size) 
         qorviewerbox_setfont(x->viewerbox, qorwindow_fontname(), qorwindow_fontsize());
 }
 
-// Without search rows, the object becomes the viewer's one object filter.
 void qorwindowcontroller_filterbyobject(object *controller, object *ob) {
     auto *x = reinterpret_cast<qorwindowcontroller *>(controller);
+    if (!x || !x->patcher)
+        return;
+    free_searchrows(x, true);
+    searchrow *row = qorwindowcontroller_insertsearchrow(x, nullptr);
+    if (!row)
+        return;
+    atom value;
+    if (ob)
+        atom_setobj(&value, ob);
+    else
+        atom_setlong(&value, -1);
+    searchrow_setvalue(row, SEARCHROW_OBJECT, &value, 0);
+    searchrow_update(row);
+    qorwindowcontroller_searchchanged(x);
+}
+
+searchrow *qorwindowcontroller_insertsearchrow(qorwindowcontroller *x, searchrow *after) {
+    if (!x || !x->patcher)
+        return nullptr;
+    if (after) {
+        searchrow *at = x->searchrows;
+        while (at && at != after)
+            at = at->next;
+        if (!at)
+            return nullptr;
+    }
+    searchrow *row = searchrow_new(&x->ob);
+    if (!row)
+        return nullptr;
+    searchrow **link = after ? &after->next : &x->searchrows;
+    row->next = *link;
+    *link = row;
+    resized(x);
+    qorwindowcontroller_searchchanged(x);
+    searchrow_update(row);
+    return row;
+}
+
+long qorwindowcontroller_deletesearchrow(qorwindowcontroller *x, searchrow *row) {
+    if (!x || !row)
+        return -1;
+    searchrow **link = &x->searchrows;
+    while (*link && *link != row)
+        link = &(*link)->next;
+    if (!*link)
+        return -1;
+    *link = row->next;
+    searchrow_freeobjects(row);
+    object_free(row);
+    resized(x);
+    qorwindowcontroller_searchchanged(x);
+    return 0;
+}
+
+void qorwindowcontroller_searchchanged(qorwindowcontroller *x) {
     auto *m = model_of(x);
     if (!m)
         return;
     m->clearFilterList();
-    if (ob)
-        m->objectList.push_back(ob);
+    for (searchrow *row = x->searchrows; row; row = row->next) {
+        const atom &v = row->value;
+        if (atom_gettype(&v) == ATOM_LONG && atom_getlong(&v) == -1)
+            continue;
+        if (row->criterion == SEARCHROW_OBJECT && atom_gettype(&v) == ATOM_OBJ)
+            m->objectList.push_back(static_cast<object *>(atom_getobj(&v)));
+        else if (row->criterion == SEARCHROW_PATCHER && atom_gettype(&v) == ATOM_OBJ)
+            m->patcherList.push_back(static_cast<object *>(atom_getobj(&v)));
+        else if (row->criterion == SEARCHROW_CLASS && atom_gettype(&v) == ATOM_SYM && atom_getsym(&v) != gensym(""))
+            m->classList.push_back(atom_getsym(&v));
+    }
     m->filterChanged();
     refresh_component(x);
+}
+
+void qorwindowcontroller_updateactivepatcher(qorwindowcontroller *x, object *patcher) {
+    if (!x)
+        return;
+    bool took = false;
+    for (searchrow *row = x->searchrows; row; row = row->next)
+        if (row->thispatcher) {
+            atom value;
+            atom_setobj(&value, patcher);
+            searchrow_setvalue(row, SEARCHROW_PATCHER, &value, 1);
+            if (!patcher)
+                atom_setlong(&row->value, -1);
+            searchrow_update(row);
+            took = true;
+        }
+    auto *m = model_of(x);
+    if (m && x->thispatcheronly && patcher)
+        m->thisPatcher = patcher;
+    if (took || x->thispatcheronly)
+        qorwindowcontroller_searchchanged(x);
 }
 
 object *qorwindowcontroller_getactivepatcherview(object *controller) {

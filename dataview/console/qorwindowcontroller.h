@@ -20,6 +20,7 @@ class QorWindowControllerComponentListener;
 } // namespace qor
 
 struct _qorviewerbox;
+struct _searchrow;
 struct _qorwindowcontroller {
     object ob;
     object *patcher;         // the console patcher
@@ -34,6 +35,7 @@ struct _qorwindowcontroller {
     char now;
     char showtimestamps;
     char sidebar;
+    _searchrow *searchrows; // the search rows, top to bottom (searchrow.h)
     qor::QorWindowControllerComponentListener *listener;
     juce::Component *listened; // the window the listener is on
 };
@@ -64,8 +66,20 @@ void qorwindowcontroller_shutdown(void);
 /* A non-null name and positive size become the console font (for a null
    or the stand-alone controller), applied to the controller's viewer. */
 void qorwindowcontroller_setfont(object *controller, symbol *name, double size);
-/* Replaces the search filters by the one object (null: all rows). */
+/* Replaces every search row by one Object row with the object. */
 void qorwindowcontroller_filterbyobject(object *controller, object *ob);
+/* A new search row after `after` (first when null), laid out and shown;
+   the filters are rebuilt. */
+_searchrow *qorwindowcontroller_insertsearchrow(qorwindowcontroller *x, _searchrow *after);
+/* Frees the row and its boxes, closes the gap: 0, or -1 for a row not in
+   the list. */
+long qorwindowcontroller_deletesearchrow(qorwindowcontroller *x, _searchrow *row);
+/* The viewer's patcher, class and object filters from the search rows:
+   rows of one criterion are alternatives; criteria all hold. */
+void qorwindowcontroller_searchchanged(qorwindowcontroller *x);
+/* Rows showing "(this patcher)" take the patcher; with this patcher only
+   on, it becomes the viewer's patcher filter. */
+void qorwindowcontroller_updateactivepatcher(qorwindowcontroller *x, object *patcher);
 /* The patcher view the console follows: none for the stand-alone window. */
 object *qorwindowcontroller_getactivepatcherview(object *controller);
 /* The command target of the application's active window, or null. */

@@ -1,0 +1,279 @@
+// The least boxes generated windows place: "comment" cutting a text to a
+// width in front of a suffix, "svgcolor" drawing its icon with colours
+// replaced by state and by linked colours, "panel" filling its
+// rectangle. Painted into an image through a headless view.
+#include "objects/objects_entries.h"
+#include "files/paths/path_internal.h"
+#include "support/boot.h"
+#include "support/headless_view.h"
+#include "support/temp_folder.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/boxtext.h"
+#include "qor/dictionary.h"
+#include "qor/fileformat.h"
+#include "qor/jbox.h"
+#include "qor/jgraphics.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/path.h"
+#include "qor/patcher.h"
+#include "qor/patcherview.h"
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+extern "C" void jpatcher_api_init(void);
+
+namespace qor::test {
+namespace {
+
+// White ground, a black square in the middle: the two colours the
+// program's icons are drawn in.
+const char *const kIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" "
+                          "viewBox=\"0 0 20 20\"><path d=\"M0 0h20v20H0z\" fill=\"#ffffff\"/>"
+                          "<path d=\"M5 5h10v10H5z\" fill=\"#000000\"/></svg>";
+
+class LeastBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        boot();
+        jpatcher_api_init();
+        comment_initclass();
+        svgcolor_initclass();
+        panel_initclass();
+        dictionary *d = dictionary_new();
+        atom rect[4];
+        for (int i = 0; i < 4; i++)
+            atom_setfloat(rect + i, i < 2 ? 0 : 400);
+        dictionary_appendatoms(d, gensym("rect"), 4, rect);
+        atom a;
+        atom_setobj(&a, d);
+        patcher = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+        object_free(d);
+        ASSERT_NE(patcher, nullptr);
+        view = headless_view(patcher);
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override {
+        release();
+        object_free(patcher);
+    }
+    void release() {
+        if (!surface)
+            return;
+        patcherview_set_jgraphics(view, nullptr);
+        jgraphics_destroy(g);
+        jgraphics_surface_destroy(surface);
+        surface = nullptr;
+        g = nullptr;
+    }
+
+    object *box(const char *cls, double w, double h, std::initializer_list<std::pair<const char *, const char *>> attrs = {}) {
+        std::string text = std::string("@qorclass ") + cls + " @patching_rect 0 0 " + std::to_string(w) + " " +
+                           std::to_string(h);
+        for (const auto &[name, value] : attrs)
+            text += std::string(" @") + name + " " + value;
+        return newobject_sprintf(patcher, "%s", text.c_str());
+    }
+
+    std::string text_of(object *b) {
+        symbol *s = object_attr_getsym(b, gensym("text"));
+        return s ? s->name : "";
+    }
+
+    // The box painted alone into a transparent image of its size.
+    void paint(object *b, int w, int h) {
+        release();
+        surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, w, h);
+        g = jgraphics_create(surface);
+        patcherview_set_jgraphics(view, g);
+        object_method(b, gensym("paint"), view);
+    }
+    jrgba pixel(int x, int y) {
+        jrgba c{};
+        jgraphics_image_surface_get_pixel(surface, x, y, &c);
+        return c;
+    }
+
+    MessageThreadForTest gui;
+    object *patcher = nullptr;
+    object *view = nullptr;
+    t_jsurface *surface = nullptr;
+    t_jgraphics *g = nullptr;
+};
+
+void expect_rgba(const jrgba &c, double r, double gr, double b, double a, const char *where) {
+    EXPECT_NEAR(c.red, r, 0.02) << where;
+    EXPECT_NEAR(c.green, gr, 0.02) << where;
+    EXPECT_NEAR(c.blue, b, 0.02) << where;
+    EXPECT_NEAR(c.alpha, a, 0.02) << where;
+}
+
+void setwithtruncation(object *b, const std::string &text, long width, const char *suffix) {
+    atom a[3];
+    atom_setsym(a, gensym(text.c_str()));
+    atom_setlong(a + 1, width);
+    atom_setsym(a + 2, gensym(suffix));
+    object_method_typed(b, gensym("setwithtruncation"), 3, a, nullptr);
+}
+
+double measured(object *b, const std::string &text) {
+    t_jfont *font = jfont_create(jbox_get_fontname(b)->name, JGRAPHICS_FONT_SLANT_NORMAL,
+                                 JGRAPHICS_FONT_WEIGHT_BOLD, jbox_get_fontsize(b));
+    double w = 0;
+    jfont_text_measure(font, text.c_str(), &w, nullptr);
+    jfont_destroy(font);
+    return w;
+}
+
+TEST_F(LeastBoxes, CommentCutsItsTextToFitInFrontOfTheSuffix) {
+    object *c = box("comment", 100, 20, {{"fontname", "Arial"}, {"fontsize", "12"}, {"fontface", "1"}});
+    ASSERT_NE(c, nullptr);
+    const std::string arrow = "  \xE2\x96\xBE";
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string long_name = "a_very_long_class_name_that_never_fits";
+    const std::string accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                                "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    const std::string huge(3000, 'x');
+    const struct {
+        std::string text;
+        long width;
+        const char *why;
+        bool cut;
+    } cases[] = {
+        {"Class", 96, "fits: shown whole", false},
+        {"", 96, "empty: the suffix alone", false},
+        {long_name, 96, "cut with an ellipsis", true},
+        {accents, 60, "cut between characters, never inside one", true},
+        {huge, 1000000, "a text past 512 bytes that fits stays whole", false},
+        {long_name, 3, "nothing fits: the suffix alone", true},
+    };
+    for (const auto &k : cases) {
+        setwithtruncation(c, k.text, k.width, arrow.c_str());
+        const std::string shown = text_of(c);
+        ASSERT_GE(shown.size(), arrow.size()) << k.why;
+        EXPECT_EQ(shown.substr(shown.size() - arrow.size()), arrow) << k.why;
+        const std::string head = shown.substr(0, shown.size() - arrow.size());
+        if (!k.cut) {
+            EXPECT_EQ(head, k.text) << k.why;
+            continue;
+        }
+        if (k.width < 10) {
+            EXPECT_EQ(head, "") << k.why;
+            continue;
+        }
+        ASSERT_GE(head.size(), ellipsis.size()) << k.why;
+        EXPECT_EQ(head.substr(head.size() - ellipsis.size()), ellipsis) << k.why;
+        const std::string kept = head.substr(0, head.size() - ellipsis.size());
+        EXPECT_EQ(k.text.compare(0, kept.size(), kept), 0) << k.why;
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(kept.c_str(), int(kept.size()))) << k.why;
+        EXPECT_FALSE(kept.empty()) << k.why;
+        EXPECT_LE(measured(c, shown), double(k.width)) << k.why;
+        // The longest start that fits: one character more would not.
+        const size_t next = kept.size() + (static_cast<unsigned char>(k.text[kept.size()]) >= 0xC0 ? 2 : 1);
+        EXPECT_GT(measured(c, k.text.substr(0, next) + ellipsis + arrow), double(k.width)) << k.why;
+    }
+
+    // Not a text and a width: said, and the text stays.
+    setwithtruncation(c, "kept", 96, arrow.c_str());
+    atom wrong[2];
+    atom_setlong(wrong, 3);
+    atom_setsym(wrong + 1, gensym("x"));
+    object_method_typed(c, gensym("setwithtruncation"), 2, wrong, nullptr);
+    EXPECT_EQ(text_of(c), "kept" + arrow);
+}
+
+class SvgColorBoxes : public LeastBoxes {
+protected:
+    void SetUp() override {
+        LeastBoxes::SetUp();
+        dir.put("square.svg", kIcon);
+        ASSERT_EQ(path_frompathname(dir.dir.c_str(), &path, nullptr), 0);
+        if (!fileformat_suffixtotype(gensym(".svg")))
+            fileformat_add(gensym(".svg"), gensym("svg "), 0, gensym("SVG"), gensym(""));
+        previous = path_getdefault();
+        path_setdefault(path, 0);
+    }
+    void TearDown() override {
+        LeastBoxes::TearDown();
+        jgraphics_shutdown();
+        if (previous < 0)
+            path_restoredefault(previous);
+        else
+            qor::path_cleardefault();
+    }
+    void remap(object *b, const char *message, std::initializer_list<double> v) {
+        atom a[8];
+        int n = 0;
+        for (double d : v)
+            atom_setfloat(a + n++, d);
+        object_method_typed(b, gensym(message), n, a, nullptr);
+    }
+    TempFolder dir{"qor_svgcolor"};
+    int16_t path = 0, previous = 0;
+};
+
+TEST_F(SvgColorBoxes, RecoloursTheIconByStateAndLinkedColour) {
+    object *icon = box("svgcolor", 20, 20, {{"filename", "square.svg"}});
+    ASSERT_NE(icon, nullptr);
+    // Unmapped: the drawing as it is.
+    paint(icon, 20, 20);
+    expect_rgba(pixel(2, 2), 1, 1, 1, 1, "white ground");
+    expect_rgba(pixel(10, 10), 0, 0, 0, 1, "black square");
+
+    // White vanishes always; black is grey at rest and red under the pointer.
+    remap(icon, "remap_global", {1, 1, 1, 1, 1, 1, 1, 0});
+    remap(icon, "remap_off", {0, 0, 0, 1, 0.9, 0.9, 0.9, 1});
+    remap(icon, "remap_mouseover", {0, 0, 0, 1, 1, 0, 0, 1});
+    paint(icon, 20, 20);
+    EXPECT_NEAR(pixel(2, 2).alpha, 0, 0.02) << "white made transparent";
+    expect_rgba(pixel(10, 10), 0.9, 0.9, 0.9, 1, "at rest");
+    object_method(icon, gensym("mouseenter"), view, nullptr, 0);
+    paint(icon, 20, 20);
+    expect_rgba(pixel(10, 10), 1, 0, 0, 1, "under the pointer");
+    EXPECT_NEAR(pixel(2, 2).alpha, 0, 0.02) << "the global pair holds under the pointer too";
+    object_method(icon, gensym("mouseleave"), view, nullptr, 0);
+
+    // A linked colour replaces the target of its state's pairs.
+    atom blue[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(blue + i, i == 2 || i == 3 ? 1 : 0);
+    object_attr_setvalueof(icon, gensym("off_remap"), 4, blue);
+    paint(icon, 20, 20);
+    expect_rgba(pixel(10, 10), 0, 0, 1, 1, "off_remap");
+    atom green[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(green + i, i == 1 || i == 3 ? 1 : 0);
+    object_attr_setvalueof(icon, gensym("mouseover_remap"), 4, green);
+    object_method(icon, gensym("mouseenter"), view, nullptr, 0);
+    paint(icon, 20, 20);
+    expect_rgba(pixel(10, 10), 0, 1, 0, 1, "mouseover_remap");
+
+    // Wrong pairs are refused and change nothing.
+    atom few[2];
+    atom_setfloat(few, 0);
+    atom_setsym(few + 1, gensym("black"));
+    object_method_typed(icon, gensym("remap_off"), 2, few, nullptr);
+    paint(icon, 20, 20);
+    expect_rgba(pixel(10, 10), 0, 1, 0, 1, "after a refused pair");
+}
+
+TEST_F(LeastBoxes, PanelFillsItsRectangleWithRoundedCorners) {
+    object *square = box("panel", 40, 20, {{"rounded", "0"}, {"bgcolor", "0.2 0.4 0.6 1"}});
+    ASSERT_NE(square, nullptr);
+    paint(square, 40, 20);
+    expect_rgba(pixel(0, 0), 0.2, 0.4, 0.6, 1, "square corner");
+    expect_rgba(pixel(20, 10), 0.2, 0.4, 0.6, 1, "middle");
+    object_attr_setfloat(square, gensym("rounded"), 8);
+    paint(square, 40, 20);
+    EXPECT_NEAR(pixel(0, 0).alpha, 0, 0.05) << "rounded corner left open";
+    expect_rgba(pixel(20, 10), 0.2, 0.4, 0.6, 1, "middle stays");
+}
+
+} // namespace
+} // namespace qor::test
