@@ -102,6 +102,8 @@ void objects_initclasses() {
         comment_initclass,
         slider_initclass,
         svgcolor_initclass,
+        tab_initclass,
+        live_line_initclass,
     };
     for (auto initclass : classes)
         initclass();

@@ -56,6 +56,10 @@ void colorwell_initclass(void);
 void comment_initclass(void);
 void slider_initclass(void);
 void svgcolor_initclass(void);
+/* The stand-in "tab" and "live.line" boxes the inspector window places,
+   made only while no class of that name exists. */
+void tab_initclass(void);
+void live_line_initclass(void);
 void objects_initclasses();
 
 /* The dictionary box class, made by the object system's boot. */
