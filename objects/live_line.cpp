@@ -59,6 +59,8 @@ void make_class() {
     if (!c)
         return;
     class_addmethod(c, qor::as_method(line_paint), "paint", ATOM_CANT, 0);
+    // A line is thinner than the smallest box.
+    class_attr_addattr_parse(c, gensym("patching_size"), gensym("min"), gensym("float64"), 0, "1. 1.");
     class_addattr(c, attr_offset_array_new(gensym("linecolor"), gensym("float64"), 4, 0, nullptr, nullptr, 0,
                                            qlong(offsetof(LiveLine, linecolor))));
     class_attr_addattr_parse(c, gensym("linecolor"), gensym("style"), gensym("symbol"), 0, "rgba");
