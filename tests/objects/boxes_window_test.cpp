@@ -107,8 +107,8 @@ TEST(StandInBoxesWindow, APressOnATabChoosesItTellsTheCallbackAndShowsIt) {
     EXPECT_TRUE(is(pixel(20 + 5, 20 + 2), 0.8, 0.8, 0.8)) << "another tab";
     EXPECT_TRUE(is(pixel(20 + 85, 20 + 27), 0.8, 0.8, 0.8)) << "another tab";
     // The line runs along the box's longer side.
-    EXPECT_TRUE(is(pixel(20 + 2, 80.5), 0.9, 0.1, 0.1));
-    EXPECT_TRUE(is(pixel(20 + 200, 81.5), 0.9, 0.1, 0.1));
+    EXPECT_TRUE(is(pixel(20 + 2, 80), 0.9, 0.1, 0.1));
+    EXPECT_TRUE(is(pixel(20 + 200, 81), 0.9, 0.1, 0.1));
     EXPECT_FALSE(is(pixel(20 + 120, 84), 0.9, 0.1, 0.1)) << "nothing below the line";
 
     // Choosing by message shows at once too.
