@@ -31,6 +31,7 @@
 #include "qor/sysmem.h"
 #include "qor/translation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -409,7 +410,8 @@ void jinspector_setscrollposition(jinspector *x, double position) {
     double start = 0, end = 0, visible = 0, size = 0;
     if (jdataview_getvertscrollvalues(x->dv, &start, &end, &visible, &size) != 0)
         return;
-    jdataview_setvertscrollvalues(x->dv, position, size);
+    // A saved position past what the rows reach stops at their end.
+    jdataview_setvertscrollvalues(x->dv, std::clamp(position, start, std::max(start, end)), size);
 }
 
 dictionary *jinspector_getcachestate(jinspector *x) {
