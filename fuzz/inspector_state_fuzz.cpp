@@ -7,6 +7,7 @@
 #include "objects/objects_entries.h"
 #include "patcher/patchers/patcher_object.h"
 #include "support/boot.h"
+#include "support/nobox_patcher.h"
 
 #include "qor/boxtext.h"
 #include "qor/dictionary.h"
@@ -21,19 +22,6 @@ namespace {
 
 jinspector *g_inspector = nullptr;
 
-object *new_patcher() {
-    dictionary *d = dictionary_new();
-    atom rect[4];
-    for (int i = 0; i < 4; i++)
-        atom_setfloat(rect + i, i < 2 ? 0 : 300);
-    dictionary_appendatoms(d, gensym("rect"), 4, rect);
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -41,8 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     jpatcher_initclass();
     jinspector_initclass();
     live_line_initclass();
-    object *home = new_patcher();
-    object *window = new_patcher();
+    object *home = qor::test::nobox_patcher(0, 0, 300, 300);
+    object *window = qor::test::nobox_patcher(0, 0, 300, 300);
     object *line = home ? newobject_sprintf(home, "@qorclass live.line @patching_rect 0 0 100 2") : nullptr;
     if (!line || !window)
         std::abort();

@@ -8,6 +8,7 @@
 #include "support/attr_objects.h"
 #include "support/boot.h"
 #include "support/class_helpers.h"
+#include "support/nobox_patcher.h"
 #include "support/post_capture.h"
 
 #include "qor/atom.h"
@@ -66,15 +67,7 @@ protected:
         jpatcher_initclass();
         tab_initclass();
         live_line_initclass();
-        dictionary *d = dictionary_new();
-        atom rect[4];
-        for (int i = 0; i < 4; i++)
-            atom_setfloat(rect + i, i < 2 ? 50 : 300);
-        dictionary_appendatoms(d, sym("rect"), 4, rect);
-        atom a;
-        atom_setobj(&a, d);
-        patcher = static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-        object_free(d);
+        patcher = nobox_patcher(50, 50, 300, 300);
         ASSERT_NE(patcher, nullptr);
     }
     void TearDown() override {

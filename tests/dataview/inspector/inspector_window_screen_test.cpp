@@ -7,6 +7,7 @@
 #include "dataview/table/jdataview_internal.h"
 #include "objects/objects_entries.h"
 #include "support/document_window_harness.h"
+#include "support/nobox_patcher.h"
 #include "support/test_theme.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -36,19 +37,6 @@ const ThemeColour inspector_theme[] = {
     {"inspector_disabled_text", 120, 120, 120},
 };
 
-object *new_patcher() {
-    dictionary *d = dictionary_new();
-    atom rect[4];
-    for (int i = 0; i < 4; i++)
-        atom_setfloat(rect + i, i < 2 ? 500 : 200);
-    dictionary_appendatoms(d, gensym("rect"), 4, rect);
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
-}
-
 TEST(InspectorWindowScreen, AMadeWindowShowsTheTabsTheLineAndTheRows) {
     DocumentWindowHarness harness;
     if (harness.no_display())
@@ -59,7 +47,7 @@ TEST(InspectorWindowScreen, AMadeWindowShowsTheTabsTheLineAndTheRows) {
     tab_initclass();
     live_line_initclass();
 
-    object *home = new_patcher();
+    object *home = nobox_patcher(500, 500, 200, 200);
     ASSERT_NE(home, nullptr);
     object *inspected = newobject_sprintf(home, "@qorclass live.line @patching_rect 0 0 100 2");
     ASSERT_NE(inspected, nullptr);
