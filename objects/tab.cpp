@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <string>
@@ -161,8 +162,6 @@ void tab_int(Tab *x, qlong index) {
     choose(x, index);
 }
 
-void tab_float(Tab *x, double index) { tab_int(x, qlong(index)); }
-
 void tab_symbol(Tab *x, symbol *name) {
     for (qlong i = 0; i < count(x); i++)
         if ((*x->tabs)[size_t(i)] == name) {
@@ -270,7 +269,6 @@ void make_class() {
     if (!c)
         return;
     class_addmethod(c, qor::as_method(tab_int), "int", ATOM_LONG, 0);
-    class_addmethod(c, qor::as_method(tab_float), "float", ATOM_FLOAT, 0);
     class_addmethod(c, qor::as_method(tab_symbol), "symbol", ATOM_SYM, 0);
     class_addmethod(c, qor::as_method(tab_setdragcallback), "setdragcallback", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(tab_paint), "paint", ATOM_CANT, 0);
