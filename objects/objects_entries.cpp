@@ -103,6 +103,8 @@ void objects_initclasses() {
         slider_initclass,
         svgcolor_initclass,
         panel_initclass,
+        tab_initclass,
+        live_line_initclass,
     };
     for (auto initclass : classes)
         initclass();

@@ -60,6 +60,10 @@ void svgcolor_initclass(void);
    rows of a generated window, made only while no class of that name
    exists. */
 void panel_initclass(void);
+/* The stand-in "tab" and "live.line" boxes the inspector window places,
+   made only while no class of that name exists. */
+void tab_initclass(void);
+void live_line_initclass(void);
 void objects_initclasses();
 
 /* The dictionary box class, made by the object system's boot. */

@@ -307,6 +307,9 @@ void inspector_free(jinspector *x) {
     if (x->editors)
         object_free(x->editors);
     x->editors = nullptr;
+    if (x->disclosure)
+        object_free(x->disclosure);
+    x->disclosure = nullptr;
 }
 
 void inspector_newpatcherview(jinspector *x, object *view) {

@@ -64,6 +64,10 @@ struct jinspector {
     char changing;
     object *owner; /* told "inspectorchange" after each value set */
     symbol *filter;
+    symbol *viewname; /* the current view's name */
+    /* The open sections by view: view name -> {section name: 1 open,
+       0 closed}; owned, null until the first is recorded. */
+    struct _dictionary *disclosure;
 };
 
 /* Makes "objectlist", "inspector" and "attreditor" (once). */
