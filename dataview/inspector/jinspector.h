@@ -64,6 +64,9 @@ struct jinspector {
     char changing;
     object *owner; /* told "inspectorchange" after each value set */
     symbol *filter;
+    symbol *viewname; /* the current view's name */
+    struct jinspector_categories *categories; /* category name -> record; owned */
+    uint32_t lastmenu; /* when the last category menu closed, in ms; 0: none */
 };
 
 /* Makes "objectlist", "inspector" and "attreditor" (once). */

@@ -139,14 +139,18 @@ protected:
             home_ = patcher();
         return reinterpret_cast<jinspector *>(box_from(home_, d));
     }
+    // The rows of the all view, every section.
     static std::vector<std::string> rows(jinspector *x) {
+        object_method_long(x, gensym("selectview"), 3, nullptr);
         std::vector<std::string> out;
-        qlong n = 0;
-        t_rowref *all =
-            jdataview_section_getallrows(x->dv, jdataview_getnthsection(x->dv, 0), &n);
-        for (qlong i = 0; all && i < n; i++)
-            out.push_back(static_cast<attreditor *>(all[i])->name->name);
-        sysmem_freeptr(all);
+        for (qlong s = 0; s < jdataview_numsections(x->dv); s++) {
+            qlong n = 0;
+            t_rowref *all =
+                jdataview_section_getallrows(x->dv, jdataview_getnthsection(x->dv, s), &n);
+            for (qlong i = 0; all && i < n; i++)
+                out.push_back(static_cast<attreditor *>(all[i])->name->name);
+            sysmem_freeptr(all);
+        }
         return out;
     }
     static std::string cell(jinspector *x, const char *col, const char *name) {
