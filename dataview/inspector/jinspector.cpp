@@ -241,6 +241,7 @@ void setup_dataview(jinspector *x) {
     jdataview_setfontsize(dv, jbox_get_fontsize(&x->b.b_ob));
     jdataview_setdragenabled(dv, 1);
     jdataview_setcolumnheadercluemsg(dv, sym("columnheaderclue"));
+    jdataview_setcolumnheaderheight(dv, jinspector_state().showcolumnheader ? 24 : 0);
     jdataview_setdrawgrid(dv, 0);
     jrgba c;
     theme_color(sym("inspector_selectedrow"), &c);

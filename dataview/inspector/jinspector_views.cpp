@@ -161,6 +161,14 @@ qrect tab_on_screen(object *tab) {
     return r;
 }
 
+// A data view cleared since the view was made no longer holds its sections.
+t_jdataview_section *live_section(jinspector *x, t_jdataview_section *s) {
+    for (qlong i = 1, n = x->dv && s ? jdataview_numsections(x->dv) : 0; i < n; i++)
+        if (jdataview_getnthsection(x->dv, i) == s)
+            return s;
+    return nullptr;
+}
+
 std::map<symbol *, t_jsurface *> &icon_cache() {
     static std::map<symbol *, t_jsurface *> cache; // kept for the program's life
     return cache;
@@ -357,7 +365,7 @@ t_jdataview_section *jinspector_rowsection(jinspector *x, attreditor *row) {
     if (!x->categories)
         return nullptr;
     auto it = x->categories->table.find(attreditor_category(row));
-    return it == x->categories->table.end() ? nullptr : it->second.section;
+    return live_section(x, it == x->categories->table.end() ? nullptr : it->second.section);
 }
 
 void jinspector_analyzeattributes(jinspector *x) {
@@ -427,7 +435,8 @@ void jinspector_opencategory(jinspector *x, symbol *category) {
     if (!x || !x->dv || !x->categories)
         return;
     auto it = x->categories->table.find(category);
-    t_jdataview_section *chosen = it == x->categories->table.end() ? nullptr : it->second.section;
+    t_jdataview_section *chosen =
+        live_section(x, it == x->categories->table.end() ? nullptr : it->second.section);
     if (!chosen)
         return;
     for (qlong i = 0, n = jdataview_numsections(x->dv); i < n; i++) {

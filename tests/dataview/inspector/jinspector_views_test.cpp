@@ -3,10 +3,11 @@
 // the search text, the sections per category, the basic rows a class
 // gets, the recently edited attributes and their file, the tab choices,
 // and the four preferences.
-#include "../../patcher/controller/edit_fixture.h"
+#include "tests/dataview/inspector/inspector_fixture.h"
 
 #include "dataview/inspector/fifo.h"
 #include "dataview/inspector/jinspector_views.h"
+#include "dataview/table/jdataview_internal.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/menu_driver.h"
 #include "support/post_capture.h"
@@ -97,11 +98,10 @@ void view_class(const char *name, int count, std::set<int> basic) {
     view_classes()[gensym(name)] = k;
 }
 
-class Views : public EditTest {
+class Views : public InspectorTest {
 protected:
     void SetUp() override {
-        EditTest::SetUp();
-        jinspector_initclass();
+        InspectorTest::SetUp();
         view_class("vw_plain", 12, {});
         view_class("vw_marked", 6, {0, 1, 2});
         view_class("vw_pair", 4, {1, 3});
@@ -110,33 +110,7 @@ protected:
     }
     void TearDown() override {
         jinspector_clearrecent();
-        EditTest::TearDown();
-    }
-    object *box(object *p, const char *cls) {
-        std::string text = std::string("@qorclass ") + cls + " @patching_rect 0 0 40 20";
-        return box_from(p, dictionary_fromtext(text.c_str()));
-    }
-    static object *box_from(object *p, dictionary *inner) {
-        dictionary *outer = dictionary_new();
-        dictionary_appenddictionary(outer, gensym("box"), &inner->d_ob);
-        atom a = obj(&outer->d_ob), rv;
-        atom_setobj(&rv, nullptr);
-        object_method_typed(p, gensym("newobject"), 1, &a, &rv);
-        object_free(outer);
-        return static_cast<object *>(atom_getobj(&rv));
-    }
-    jinspector *inspector(std::vector<object *> objects) {
-        dictionary *d = dictionary_new();
-        dictionary_appendsym(d, gensym("qorclass"), gensym("inspector"));
-        std::vector<atom> atoms;
-        for (object *o : objects)
-            atoms.push_back(obj(o));
-        dictionary_appendatoms_flags(d, gensym("inspectees"), qlong(atoms.size()), atoms.data(),
-                                     DICTIONARY_ENTRY_REFERENCE);
-        dictionary_appendlong(d, gensym("boxtarget"), 1);
-        if (!home_)
-            home_ = patcher();
-        return reinterpret_cast<jinspector *>(box_from(home_, d));
+        InspectorTest::TearDown();
     }
     jinspector *one(const char *cls) {
         jinspector *x = inspector({box(patcher(), cls)});
@@ -185,7 +159,6 @@ protected:
         sysmem_freeptr(items);
         return out;
     }
-    object *home_ = nullptr;
 };
 
 TEST_F(Views, BasicRowsAreCompletedByTheClassesOwnMarks) {
@@ -532,6 +505,13 @@ TEST_F(Views, TheFourPreferencesReadAndWriteTheSharedState) {
         EXPECT_EQ(*c.field, c.value) << c.name;
         *c.field = c.value + 1;
         EXPECT_EQ(preferences_getlong(c.name), c.value + 1) << c.name;
+    }
+    // A new inspector's column header follows the flag.
+    for (qlong on : {1, 0}) {
+        s.showcolumnheader = on;
+        jinspector *x = one("vw_two");
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(jdataview_getcolumnheaderheight(x->dv), on ? 24.0 : 0.0);
     }
     atom r[4];
     for (int i = 0; i < 4; i++)
