@@ -5,6 +5,7 @@
 ** its inspectees' notifications, and freeing.
 */
 #include "dataview/inspector/jinspector.h"
+#include "dataview/inspector/jinspector_views.h"
 
 #include "core/classes/class_record.h"
 #include "dataview/table/jdataview_internal.h"
@@ -240,6 +241,7 @@ void setup_dataview(jinspector *x) {
     jdataview_setfontsize(dv, jbox_get_fontsize(&x->b.b_ob));
     jdataview_setdragenabled(dv, 1);
     jdataview_setcolumnheadercluemsg(dv, sym("columnheaderclue"));
+    jdataview_setcolumnheaderheight(dv, jinspector_state().showcolumnheader ? 24 : 0);
     jdataview_setdrawgrid(dv, 0);
     jrgba c;
     theme_color(sym("inspector_selectedrow"), &c);
@@ -268,6 +270,7 @@ void *inspector_new(symbol *, qlong argc, atom *argv) {
         return nullptr;
     x->untitled = 1;
     x->filter = sym("");
+    x->viewname = sym("");
     x->clueclass = sym("inspector");
     x->editors = hashtab_new(0);
     if (jbox_new(&x->b, kBoxFlags, argc, argv) != QERR_NONE) {
@@ -310,6 +313,7 @@ void inspector_free(jinspector *x) {
     if (x->disclosure)
         object_free(x->disclosure);
     x->disclosure = nullptr;
+    jinspector_freecategories(x);
 }
 
 void inspector_newpatcherview(jinspector *x, object *view) {
@@ -335,10 +339,14 @@ void forget_editor(jinspector *x, symbol *name) {
     hashtab_delete(x->editors, name);
 }
 
+// A row that comes while a view shows joins its category's section.
 void show_row(jinspector *x, attreditor *e) {
     if (x->dv && e) {
         e->shown = 1;
-        jdataview_addrow(x->dv, e);
+        if (t_jdataview_section *s = jinspector_rowsection(x, e))
+            jdataview_addrowtosection(x->dv, s, e);
+        else
+            jdataview_addrow(x->dv, e);
     }
 }
 
@@ -380,6 +388,8 @@ void inspector_notify(jinspector *x, symbol *s, symbol *msg, object *sender, voi
             jdataview_redrawcell(x->dv, sym("value"), e);
         if (name == sym("parameter_enable") && x->controller)
             object_method(x->controller, sym("checkselection"), 1);
+        if (x->controller)
+            jinspector_addrecent(sender, name, object_attr_jboxattr(sender, name));
     } else if (msg == sym("attr_setdisabled")) {
         if (e && e->shown && x->dv)
             jdataview_enablerow(x->dv, e, !object_attr_getdisabled(sender, name));
@@ -505,6 +515,7 @@ void make_inspector_class() {
     class_addmethod(c, qor::as_method(inspector_textselected), "textselected", ATOM_CANT, 0);
     jinspector_cells_methods(c);
     jinspector_edit_methods(c);
+    jinspector_views_methods(c);
 
     offset_attr(c, "dv", "object", offsetof(jinspector, dv),
                 ATTR_FLAG_USER_NOSET | ATTR_FLAG_USER_NOGET | ATTR_FLAG_NODICTIONARY);
@@ -558,15 +569,21 @@ void make_inspector_class() {
 }
 
 void make_classes() {
+    jinspector_syminit();
     objectlist *probe = objectlist_new(0, nullptr); // makes "objectlist"
     object_free(probe);
     make_inspector_class();
     make_attreditor_class();
+    jinspector_recents_init();
 }
 
 } // namespace
 
-extern "C" void jinspector_initclass(void) { std::call_once(g_once, make_classes); }
+// The preferences wait for the application's class; a later call defines them.
+extern "C" void jinspector_initclass(void) {
+    std::call_once(g_once, make_classes);
+    jinspector_defineprefs();
+}
 
 attreditor *jinspector_editor(jinspector *x, symbol *name) {
     object *e = nullptr;
@@ -648,12 +665,7 @@ void jinspector_initialize(jinspector *x) {
     } else if (held) {
         object_free(held);
     }
-    // Every row shows until views choose among them.
-    qlong count = 0;
-    symbol **keys = nullptr;
-    if (x->dv && hashtab_getkeys(x->editors, &count, &keys) == QERR_NONE) {
-        for (qlong i = 0; i < count; i++)
-            show_row(x, jinspector_editor(x, keys[i]));
-        sysmem_freeptr(keys);
-    }
+    // Rows enter the data view when a view is chosen.
+    jinspector_collectcategories(x);
+    jinspector_analyzeattributes(x);
 }

@@ -68,6 +68,8 @@ struct jinspector {
     /* The open sections by view: view name -> {section name: 1 open,
        0 closed}; owned, null until the first is recorded. */
     struct _dictionary *disclosure;
+    struct jinspector_categories *categories; /* category name -> record; owned */
+    uint32_t lastmenu; /* when the last category menu closed, in ms; 0: none */
 };
 
 /* Makes "objectlist", "inspector" and "attreditor" (once). */

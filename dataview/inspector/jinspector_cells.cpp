@@ -5,6 +5,7 @@
 ** the row order.
 */
 #include "dataview/inspector/jinspector.h"
+#include "dataview/inspector/jinspector_views.h"
 
 #include "core/classes/class_record.h"
 #include "dataview/table/jdataview_internal.h"
@@ -341,6 +342,8 @@ int compare_rows(attreditor *a, attreditor *b) {
 }
 
 } // namespace
+
+int jinspector_row_compare(attreditor *a, attreditor *b) { return compare_rows(a, b); }
 
 qlong jinspector_name_sort(attreditor *a, attreditor *b) {
     const int cmp = compare_rows(a, b);

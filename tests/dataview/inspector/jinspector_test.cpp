@@ -2,7 +2,7 @@
 // answer, the order of its rows, the components by editor type, value
 // edits as one undoable transaction, instance attributes and inspectees
 // that arrive as numbers.
-#include "../../patcher/controller/edit_fixture.h"
+#include "tests/dataview/inspector/inspector_fixture.h"
 
 #include "dataview/inspector/jinspector.h"
 #include "dataview/table/jdataview_internal.h"
@@ -103,50 +103,26 @@ void *probe_new(symbol *, qlong argc, atom *argv) {
     return x;
 }
 
-class Inspector : public EditTest {
+class Inspector : public InspectorTest {
 protected:
     void SetUp() override {
-        EditTest::SetUp();
-        jinspector_initclass();
+        InspectorTest::SetUp();
         probe_class(false);
         probe_class(true);
     }
-    object *probe(object *p, const char *cls = "insp_probe") {
-        std::string text = std::string("@qorclass ") + cls + " @patching_rect 0 0 40 20";
-        return box_from(p, dictionary_fromtext(text.c_str()));
-    }
-    static object *box_from(object *p, dictionary *inner) {
-        dictionary *outer = dictionary_new();
-        dictionary_appenddictionary(outer, gensym("box"), &inner->d_ob);
-        atom a = obj(&outer->d_ob), rv;
-        atom_setobj(&rv, nullptr);
-        object_method_typed(p, gensym("newobject"), 1, &a, &rv);
-        object_free(outer);
-        return static_cast<object *>(atom_getobj(&rv));
-    }
-    // An inspector box over the objects, in a patcher of its own.
-    jinspector *inspector(std::vector<object *> objects, bool boxtarget = true) {
-        dictionary *d = dictionary_new();
-        dictionary_appendsym(d, gensym("qorclass"), gensym("inspector"));
-        std::vector<atom> atoms;
-        for (object *o : objects)
-            atoms.push_back(obj(o));
-        // The objects are the patcher's: the dictionary only refers to them.
-        dictionary_appendatoms_flags(d, gensym("inspectees"), qlong(atoms.size()), atoms.data(),
-                                     DICTIONARY_ENTRY_REFERENCE);
-        dictionary_appendlong(d, gensym("boxtarget"), boxtarget ? 1 : 0);
-        if (!home_)
-            home_ = patcher();
-        return reinterpret_cast<jinspector *>(box_from(home_, d));
-    }
+    static object *probe(object *p, const char *cls = "insp_probe") { return box(p, cls); }
+    // The rows of the all view, every section.
     static std::vector<std::string> rows(jinspector *x) {
+        object_method_long(x, gensym("selectview"), 3, nullptr);
         std::vector<std::string> out;
-        qlong n = 0;
-        t_rowref *all =
-            jdataview_section_getallrows(x->dv, jdataview_getnthsection(x->dv, 0), &n);
-        for (qlong i = 0; all && i < n; i++)
-            out.push_back(static_cast<attreditor *>(all[i])->name->name);
-        sysmem_freeptr(all);
+        for (qlong s = 0; s < jdataview_numsections(x->dv); s++) {
+            qlong n = 0;
+            t_rowref *all =
+                jdataview_section_getallrows(x->dv, jdataview_getnthsection(x->dv, s), &n);
+            for (qlong i = 0; all && i < n; i++)
+                out.push_back(static_cast<attreditor *>(all[i])->name->name);
+            sysmem_freeptr(all);
+        }
         return out;
     }
     static std::string cell(jinspector *x, const char *col, const char *name) {
@@ -156,7 +132,6 @@ protected:
         return buf;
     }
     static Probe *pr(object *o) { return reinterpret_cast<Probe *>(o); }
-    object *home_ = nullptr;
 };
 
 qlong dictionary_getlong_or(dictionary *d, const char *key) {
