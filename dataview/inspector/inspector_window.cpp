@@ -9,6 +9,7 @@
 ** checked before it is used.
 */
 #include "dataview/inspector/inspector_window.h"
+#include "dataview/inspector/jinspector_views.h"
 
 #include "dataview/table/jdataview_internal.h"
 #include "patcher/patchers/generated_patcher.h"
@@ -20,6 +21,7 @@
 #include "qor/dictionary.h"
 #include "qor/help.h"
 #include "qor/jbox.h"
+#include "qor/symobject.h"
 #include "qor/jdataview.h"
 #include "qor/message.h"
 #include "qor/obex.h"
@@ -93,20 +95,28 @@ object *new_box(object *patcher, dictionary *inner) {
     return box;
 }
 
-// The names of views 0 to 3 are the attribute views' own: Basic, the
-// owner's common tab, Recent and All.
-std::vector<symbol *> view_names(object *owner) {
+// The tabs are the attribute views 0 to 3: Basic, the owner's common tab,
+// Recent and All.
+std::vector<symbol *> view_names(jinspector *box, object *owner) {
+    std::vector<symbol *> names;
+    for (qlong i = 0; i < 4; i++)
+        names.push_back(jinspector_viewname(box, i));
+    // Without a box, the common tab is named by the owner as the box would.
     symbol *common = nullptr;
-    if (owner && zgetfn(owner, sym("getcommontabname")))
+    if (!box && owner && zgetfn(owner, sym("getcommontabname")))
         object_method(owner, sym("getcommontabname"), &common);
-    if (!common || common == sym(""))
-        common = gensym_tr("Layout");
-    return {gensym_tr("Basic"), common, gensym_tr("Recent"), gensym_tr("All \xE2\x96\xBE")};
+    if (common && common != sym(""))
+        names[1] = common;
+    return names;
 }
 
-// The callback of the all tab's category menu is the views'; until they
-// offer it, the tab bar calls nobody.
-method category_menu() { return nullptr; }
+// The tab box calls back with the offset as a double (the form external
+// tab classes are given); the views take whole pixels.
+void category_menu_call(void *box, object *tab, symbol *name, double offset) {
+    jinspector_tabdrag(box, tab, name, qlong(offset));
+}
+
+method category_menu() { return reinterpret_cast<method>(category_menu_call); }
 
 // ---- reading a saved view state: every value checked ----
 
@@ -299,7 +309,7 @@ object *inspector_maketab(object *owner, object *patcher, jinspector *box, objec
     if (!d)
         return nullptr;
     std::vector<atom> tabs;
-    for (symbol *name : view_names(owner)) {
+    for (symbol *name : view_names(box, owner)) {
         atom a;
         atom_setsym(&a, name);
         tabs.push_back(a);
@@ -498,12 +508,11 @@ qerr object_obex_lookup_symbol(object *x, symbol *key, symbol **out) {
         return QERR_GENERIC;
     auto *o = static_cast<object *>(found);
     symbol *cls = object_classname(o);
-    if (cls != sym("symobj") && cls != sym("symobject"))
+    if (cls == sym("symobj"))
+        *out = reinterpret_cast<symobj *>(o)->sym;
+    else if (cls == sym("symobject"))
+        *out = reinterpret_cast<symobject *>(o)->s_sym;
+    else
         return QERR_GENERIC;
-    struct Held {
-        object ob;
-        symbol *s;
-    };
-    *out = reinterpret_cast<Held *>(o)->s;
     return *out ? QERR_NONE : QERR_GENERIC;
 }

@@ -17,37 +17,11 @@
 
 namespace qor::test {
 
-// "live.line" is another box class of the program; until it is there, a
-// line box of the same name and attributes stands in, made only when
-// class lookup finds none.
-struct StandInLine {
-    jbox b;
-    jrgba linecolor;
-};
-inline void *stand_in_line_new(symbol *, qlong argc, atom *argv);
-inline qorclass *&stand_in_line_class() {
-    static qorclass *c = nullptr;
-    return c;
-}
-inline void *stand_in_line_new(symbol *, qlong argc, atom *argv) {
-    return box_new_ready<StandInLine>(stand_in_line_class(), JBOX_NODRAWBOX | JBOX_GROWBOTH, argc, argv);
-}
-inline void stand_in_line_free(StandInLine *x) { jbox_free(&x->b); }
-
 inline void searchrow_box_classes() {
     comment_initclass();
     svgcolor_initclass();
     panel_initclass();
-    if (class_findbyname(gensym("box"), gensym("live.line")))
-        return;
-    qorclass *c = class_new("live.line", M(stand_in_line_new), M(stand_in_line_free), sizeof(StandInLine),
-                            nullptr, ATOM_GIMME, 0);
-    c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-    jbox_initclass(c, JBOX_NODRAWBOX | JBOX_GROWBOTH);
-    class_addattr(c, attr_offset_array_new(gensym("linecolor"), gensym("float64"), 4, 0, nullptr, nullptr, 0,
-                                           qlong(offsetof(StandInLine, linecolor))));
-    class_register(gensym("box"), c);
-    stand_in_line_class() = c;
+    live_line_initclass();
 }
 
 // A patcher as the console knows one: named, holding posters.
