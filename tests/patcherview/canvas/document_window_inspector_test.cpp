@@ -9,6 +9,7 @@
 #include "support/class_helpers.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
+#include "support/object_box.h"
 #include "support/window_settle.h"
 #include "tests/dataview/table/table_in_window.h"
 
@@ -94,22 +95,10 @@ void *dial_new(symbol *, qlong argc, atom *argv) {
 
 qlong level_of(object *box) { return reinterpret_cast<Dial *>(box)->level; }
 
-// A box made in the patcher as a document or a paste would make it.
-object *new_box(object *patcher, dictionary *inner) {
-    dictionary *outer = dictionary_new();
-    dictionary_appenddictionary(outer, sym("box"), &inner->d_ob);
-    atom a, rv;
-    atom_setobj(&a, outer);
-    atom_setobj(&rv, nullptr);
-    object_method_typed(patcher, sym("newobject"), 1, &a, &rv);
-    object_free(outer);
-    return static_cast<object *>(atom_getobj(&rv));
-}
-
 object *dial(object *patcher, double x, double y, qlong level) {
     const std::string text = "@qorclass inspwin_dial @patching_rect " + std::to_string(x) + " " +
                              std::to_string(y) + " 60 20 @level " + std::to_string(level);
-    return new_box(patcher, dictionary_fromtext(text.c_str()));
+    return make_box(patcher, dictionary_fromtext(text.c_str()));
 }
 
 // The cell's pixels as the server holds them, the bottom line (the next
@@ -174,7 +163,7 @@ protected:
         for (int i = 0; i < 4; i++)
             atom_setfloat(rect + i, std::vector<double>{140, 20, 400, 360}[size_t(i)]);
         dictionary_appendatoms(d, sym("patching_rect"), 4, rect);
-        inspector = reinterpret_cast<jinspector *>(new_box(patcher, d));
+        inspector = reinterpret_cast<jinspector *>(make_box(patcher, d));
         ASSERT_NE(inspector, nullptr);
         ASSERT_EQ(patcherview_set_locked(harness.view(), 1), QERR_NONE);
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
