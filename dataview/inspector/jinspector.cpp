@@ -222,13 +222,17 @@ void add_column(jinspector *x, const char *name, const char *label, double width
         jcolumn_sethideable(c, 1);
 }
 
+// Through the columns themselves: the data view's by-name setter is kept
+// for plug-ins and does nothing.
 void show_columns(jinspector *x) {
-    jdataview_colname_setvisible(x->dv, sym("attrname"), x->attrvisible);
-    if (x->attrvisible)
-        if (t_jcolumn *c = jdataview_getnamedcolumn(x->dv, sym("attrname")))
+    if (t_jcolumn *c = jdataview_getnamedcolumn(x->dv, sym("attrname"))) {
+        jcolumn_setvisible(c, x->attrvisible);
+        if (x->attrvisible)
             jcolumn_setwidth(c, qlong(x->attrname_width));
+    }
     for (const char *name : {"name", "value"})
-        jdataview_colname_setvisible(x->dv, sym(name), 1);
+        if (t_jcolumn *c = jdataview_getnamedcolumn(x->dv, sym(name)))
+            jcolumn_setvisible(c, 1);
 }
 
 void setup_dataview(jinspector *x) {
@@ -261,6 +265,27 @@ void setup_dataview(jinspector *x) {
 
 // ---- the box ----
 
+// The class's defaults for what the creation dictionary leaves out: the
+// column widths and the row height would otherwise start at zero, and the
+// table would show no column and rows one pixel high. The box's rectangle
+// is the box record's own to take.
+void take_defaults(jinspector *x, dictionary *d) {
+    auto *proto = static_cast<dictionary *>(class_extra_lookup(g_inspector, sym("prototype")));
+    qlong n = 0;
+    symbol **keys = nullptr;
+    if (!proto || dictionary_getkeys_ordered(proto, &n, &keys) != QERR_NONE)
+        return;
+    for (qlong i = 0; i < n; i++) {
+        if (keys[i] == sym("patching_rect") || dictionary_hasentry(d, keys[i]))
+            continue;
+        qlong count = 0;
+        atom *values = nullptr;
+        if (dictionary_getatoms(proto, keys[i], &count, &values) == QERR_NONE && count > 0)
+            object_attr_setvalueof(x, keys[i], count, values);
+    }
+    dictionary_freekeys(proto, n, keys);
+}
+
 void *inspector_new(symbol *, qlong argc, atom *argv) {
     auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
     if (!d || !dictionary_hasentry(d, sym("inspectees")))
@@ -280,6 +305,7 @@ void *inspector_new(symbol *, qlong argc, atom *argv) {
         return nullptr;
     }
     x->b.b_object = &x->b.b_ob;
+    take_defaults(x, d);
     attr_dictionary_process(x, d);
     if (!x->inspectees)
         x->inspectees = objectlist_new(0, nullptr);

@@ -283,21 +283,19 @@ void inspector_doubleclick(jinspector *x, symbol *col, attreditor *row) {
 
 void inspector_sortdata(jinspector *, symbol *, t_jdv_sortrec *rec) { g_sortrec = rec; }
 
-char *new_text(const char *text) {
-    auto *out = static_cast<char *>(sysmem_newptr(qlong(std::strlen(text) + 1)));
-    if (out)
-        std::strcpy(out, text);
-    return out;
-}
+// Clue texts stay the client's: the data view shows them and frees none,
+// so they are handed out as the texts of symbols, which live as long as
+// the program.
+char *kept_text(const char *text) { return const_cast<char *>(gensym(text)->name); }
 
 // Header clues are named: the clue class and a name per column.
 void inspector_columnheaderclue(jinspector *, t_jcolumn *c, void *, char **title, char **text,
                                 char *ismessage) {
     symbol *col = c ? jcolumn_getname(c) : nullptr;
     if (title)
-        *title = new_text("inspector");
+        *title = kept_text("inspector");
     if (text)
-        *text = new_text(col == sym("attrname") ? "attrnameheader"
+        *text = kept_text(col == sym("attrname") ? "attrnameheader"
                          : col == sym("name")   ? "nameheader"
                                                 : "valueheader");
     if (ismessage)
@@ -310,17 +308,17 @@ void inspector_cell_clue(jinspector *x, symbol *col, attreditor *row, char **tit
         return;
     if (x->cluelookupattr) {
         if (title)
-            *title = new_text(x->clueclass ? x->clueclass->name : "inspector");
+            *title = kept_text(x->clueclass ? x->clueclass->name : "inspector");
         if (text)
-            *text = new_text(row->name->name);
+            *text = kept_text(row->name->name);
         if (ismessage)
             *ismessage = 1;
         return;
     }
     if (title)
-        *title = new_text(object_attr_getlabel(first_of(row), row->name)->name);
+        *title = kept_text(object_attr_getlabel(first_of(row), row->name)->name);
     if (text)
-        *text = new_text(str_tr("No reference description available"));
+        *text = kept_text(str_tr("No reference description available"));
 }
 
 // Positive orders first (1, 2, …), then none, then negative (-1, -2, …).

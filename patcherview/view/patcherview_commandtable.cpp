@@ -76,6 +76,26 @@ qlong duplicate(void *v, symbol *, void *, void *, void *) {
 
 qlong nothing(void *, symbol *, void *, void *, void *) { return 0; }
 
+// Undo and redo are the document's: its editing controller takes them,
+// whatever in the view made the step (an inspector's edit among them).
+object *controller_of(void *v) {
+    object *p = record(v)->v_patcher;
+    return p ? jpatcher_get_controller(p) : nullptr;
+}
+
+qlong undo_redo(void *v, symbol *name, void *, void *, void *) {
+    if (object *c = controller_of(v))
+        object_method(c, name);
+    return 0;
+}
+
+qlong undo_redo_enable(object *view, symbol *name) {
+    object *c = controller_of(view);
+    if (!c)
+        return 0;
+    return name == sym("undo") ? jpatchercontroller_canundo(c) : jpatchercontroller_canredo(c);
+}
+
 // ---- the sidebar tabs ----
 
 void open_tab(void *v, void (*function)(object *, void *), const char *tab) {
@@ -299,6 +319,8 @@ void patcherview_enablers_initclass(qorclass *c) {
         {"copycompressed", m(copy), m(patcherview_copy_enable), 0},
         {"paste", m(paste), m(patcherview_paste_enable), 0},
         {"clr", m(clear), m(patcherview_clear_enable), 0},
+        {"undo", m(undo_redo), m(undo_redo_enable), 0},
+        {"redo", m(undo_redo), m(undo_redo_enable), 0},
         {"dup", m(duplicate), m(patcherview_dup_enable), 0},
         {"showmappings", m(showmappings), m(patcherview_mappingstab_enable), 1},
         {"enablemidimapping", m(enablemapping), m(mapping_enable), 0},

@@ -449,5 +449,69 @@ TEST_F(Inspector, ToolsRevertFreezeAndTheFrozenValue) {
     EXPECT_FALSE(jpatchercontroller_insidetransaction(c));
 }
 
+// What the creation dictionary leaves out comes from the class: without it
+// the table showed no column and rows one pixel high. The columns are shown
+// through the columns themselves, and a dictionary's own value wins.
+TEST_F(Inspector, ANewBoxTakesTheClassDefaultsAndShowsItsColumns) {
+    object *p = patcher();
+    object *a = probe(p);
+    struct Case {
+        const char *extra;
+        bool attrname;
+        qlong name_width, rowheight;
+        double fontsize;
+    } cases[] = {
+        {"", false, 160, 24, 10.},
+        {"@attrvisible 1 @name_width 200 @rowheight 30 @fontsize 12", true, 200, 30, 12.},
+    };
+    for (const Case &k : cases) {
+        dictionary *d = dictionary_fromtext((std::string("@qorclass inspector ") + k.extra).c_str());
+        atom inspectee = obj(a);
+        dictionary_appendatoms_flags(d, gensym("inspectees"), 1, &inspectee,
+                                     DICTIONARY_ENTRY_REFERENCE);
+        auto *x = reinterpret_cast<jinspector *>(box_from(p, d));
+        ASSERT_NE(x, nullptr) << k.extra;
+        EXPECT_EQ(jdataview_getheight(x->dv), k.rowheight) << k.extra;
+        EXPECT_EQ(x->value_width, 180.) << k.extra;
+        EXPECT_EQ(x->attrname_minwidth, 60.) << k.extra;
+        EXPECT_EQ(jbox_get_fontsize(&x->b.b_ob), k.fontsize) << k.extra;
+        t_jcolumn *attrname = jdataview_getnamedcolumn(x->dv, gensym("attrname"));
+        t_jcolumn *name = jdataview_getnamedcolumn(x->dv, gensym("name"));
+        t_jcolumn *value = jdataview_getnamedcolumn(x->dv, gensym("value"));
+        ASSERT_TRUE(attrname && name && value);
+        EXPECT_EQ(jcolumn_getvisible(attrname) != 0, k.attrname) << k.extra;
+        EXPECT_TRUE(jcolumn_getvisible(name)) << k.extra;
+        EXPECT_TRUE(jcolumn_getvisible(value)) << k.extra;
+        EXPECT_EQ(name->width, k.name_width) << k.extra;
+        EXPECT_EQ(value->width, 180) << k.extra;
+        if (k.attrname)
+            EXPECT_EQ(attrname->width, 120);
+    }
+}
+
+// The clue texts stay the box's: the data view frees none of them, and
+// the pointer passing over every cell asks again and again.
+TEST_F(Inspector, ClueTextsAreKeptByTheBox) {
+    object *p = patcher();
+    jinspector *x = inspector({probe(p)});
+    ASSERT_NE(x, nullptr);
+    attreditor *row = jinspector_editor(x, gensym("level"));
+    for (char lookup : {0, 1}) {
+        x->cluelookupattr = lookup;
+        char *first = nullptr, *again = nullptr;
+        jdataview_getcellclue(x->dv, gensym("value"), row, &first);
+        jdataview_getcellclue(x->dv, gensym("value"), row, &again);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, again) << "the same kept text, nothing new to free";
+        EXPECT_STREQ(first, lookup ? "level" : "No reference description available");
+        jdataview_cellenter(x->dv, gensym("name"), row, 0, 0);
+    }
+    char *title = nullptr, *text = nullptr;
+    jdataview_getcolumnheaderclue(x->dv, jdataview_getnamedcolumn(x->dv, gensym("value")), &title,
+                                  &text);
+    EXPECT_STREQ(title, "inspector");
+    EXPECT_STREQ(text, "valueheader");
+}
+
 } // namespace
 } // namespace qor::test
