@@ -165,6 +165,9 @@ protected:
         dictionary_appendatoms(d, sym("patching_rect"), 4, rect);
         inspector = reinterpret_cast<jinspector *>(make_box(patcher, d));
         ASSERT_NE(inspector, nullptr);
+        // A new box shows its rows once a view is chosen, as its window's
+        // tab bar chooses one: the all view.
+        object_method_long(inspector, sym("selectview"), 3, nullptr);
         ASSERT_EQ(patcherview_set_locked(harness.view(), 1), QERR_NONE);
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
         table = table_in(*harness.window());
