@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace qor::test {
 
@@ -32,6 +33,25 @@ inline bool highlight_menu_item(juce::Component &menu, const juce::String &text)
             handler->getActions().invoke(juce::AccessibilityActionType::focus))
             return true;
     return false;
+}
+
+// Presses the keys in the menu's window as a user would from a menu with
+// nothing highlighted: the first down key lands on the first item that can
+// be chosen. The pointer's item is set aside first, as highlight_menu_item
+// says why.
+inline void press_menu_keys(juce::Component &menu, const std::vector<int> &keys) {
+    std::size_t i = 0;
+    if (!keys.empty() && keys[0] == juce::KeyPress::downKey)
+        for (auto *child : menu.getChildren())
+            if (auto *handler = child->getAccessibilityHandler();
+                handler && (handler->getActions().contains(juce::AccessibilityActionType::press) ||
+                            handler->getActions().contains(juce::AccessibilityActionType::showMenu))) {
+                if (handler->getActions().invoke(juce::AccessibilityActionType::focus))
+                    i = 1;
+                break;
+            }
+    for (; i < keys.size(); i++)
+        menu.getPeer()->handleKeyPress(juce::KeyPress(keys[i]));
 }
 
 // Runs drive with the menu's window once it is up, from inside the menu's

@@ -104,8 +104,7 @@ protected:
                 return 0;
             },
             [keys](juce::Component &menu) {
-                for (int key : keys)
-                    menu.getPeer()->handleKeyPress(juce::KeyPress(key));
+                press_menu_keys(menu, keys);
             });
     }
 

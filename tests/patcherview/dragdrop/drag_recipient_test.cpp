@@ -385,9 +385,9 @@ TEST_F(DragRecipientTest, TheChoiceMenuShowsNamesLiterallyAndRunsThePick) {
                     peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
                     return;
                 }
-                for (int i = 0; i < pick; i++)
-                    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
-                peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+                std::vector<int> keys(std::size_t(pick), juce::KeyPress::downKey);
+                keys.push_back(juce::KeyPress::returnKey);
+                qor::test::press_menu_keys(menu, keys);
             });
         EXPECT_EQ(texts, (std::vector<std::string>{"First 50%n%s.txt", "Second 50%n%s.txt"}));
         if (pick)

@@ -70,11 +70,6 @@ object *counter_new() {
     return static_cast<object *>(object_alloc(c));
 }
 
-void press_key(juce::Component &window, int key, int times = 1) {
-    while (times-- > 0)
-        window.getPeer()->handleKeyPress(juce::KeyPress(key));
-}
-
 class Magnifier : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -326,8 +321,8 @@ TEST_F(Magnifier, LayoutPixelsAndTheSettingsMenu) {
         m->settingsButtonClicked();
         return 0;
     }, [](juce::Component &w) {
-        press_key(w, juce::KeyPress::downKey, 3);
-        press_key(w, juce::KeyPress::returnKey);
+        press_menu_keys(w, {juce::KeyPress::downKey, juce::KeyPress::downKey,
+                            juce::KeyPress::downKey, juce::KeyPress::returnKey});
     });
     EXPECT_EQ(m->getMode(), PatcherMagnifierComponent::UnderMagnifier);
     EXPECT_FALSE(m->isMenuShowing());

@@ -69,8 +69,7 @@ protected:
                 return 0;
             },
             [keys](juce::Component &w) {
-                for (int key : keys)
-                    w.getPeer()->handleKeyPress(juce::KeyPress(key));
+                press_menu_keys(w, keys);
             });
         pointer(c, *p, false);
     }

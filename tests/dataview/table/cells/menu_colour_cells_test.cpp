@@ -53,8 +53,7 @@ std::vector<std::string> items_of(const juce::PopupMenu &menu) {
 void press_in_menu(const std::function<void()> &show, std::vector<int> keys) {
     with_menu([&] { show(); return 0; },
               [keys](juce::Component &w) {
-                  for (int key : keys)
-                      w.getPeer()->handleKeyPress(juce::KeyPress(key));
+                  press_menu_keys(w, keys);
               });
 }
 
