@@ -147,10 +147,15 @@ const Attribute *attribute_of(object *attr) {
 
 qerr attr_get(t_jpopupholder *x, object *attr, qlong *argc, atom **argv) {
     const Attribute *a = attribute_of(attr);
-    char allocated = 0;
-    if (!a || !x->p_component || atom_alloc_array(4, argc, argv, &allocated) != QERR_NONE)
+    if (!a || !x->p_component || !argc || !argv)
         return QERR_GENERIC;
-    *argc = a->get(*x->p_component, *argv);
+    atom values[4];
+    const qlong n = a->get(*x->p_component, values);
+    char allocated = 0;
+    if (atom_alloc_array(n, argc, argv, &allocated) != QERR_NONE)
+        return QERR_GENERIC;
+    std::copy(values, values + n, *argv);
+    *argc = n;
     return QERR_NONE;
 }
 
