@@ -67,7 +67,7 @@ protected:
 
     // A 160 × 90 patcher in a pop-over of the document's view, pointing at
     // its "newpatcher" button; the options after the palette's own.
-    JPopupHolderComponent *make(std::initializer_list<Option> options, object *owner = nullptr) {
+    JPopupHolderComponent *make(std::initializer_list<Option> options, bool palette = true) {
         dictionary *settings = dictionary_new();
         put_floats(settings, "defrect", {0, 0, 160, 90});
         for (const char *key : {"bgcolor", "locked_bgcolor", "editing_bgcolor"})
@@ -79,14 +79,16 @@ protected:
         jpatcher_set_locked(popover_, 1);
         dictionary *d = dictionary_new();
         atom o;
-        atom_setobj(&o, owner ? owner : harness.view());
+        atom_setobj(&o, harness.view());
         dictionary_appendatoms_flags(d, gensym("ownerview"), 1, &o, 1);
-        dictionary_appendsym(d, gensym("toolbarcmd"), gensym("newpatcher"));
-        put_colour(d, "bordercolor", kBorder);
-        for (Option option : {Option{"drawarrow", 1}, Option{"positioninsidetoolbar", 1}, Option{"toolbaroffset", 3},
-                              Option{"borderthickness", 2}, Option{"bordercornersize", 8},
-                              Option{"followownerview", 1}})
-            dictionary_appendfloat(d, gensym(option.key), option.value);
+        if (palette) {
+            dictionary_appendsym(d, gensym("toolbarcmd"), gensym("newpatcher"));
+            put_colour(d, "bordercolor", kBorder);
+            for (Option option : {Option{"drawarrow", 1}, Option{"positioninsidetoolbar", 1},
+                                  Option{"toolbaroffset", 3}, Option{"borderthickness", 2},
+                                  Option{"bordercornersize", 8}, Option{"followownerview", 1}})
+                dictionary_appendfloat(d, gensym(option.key), option.value);
+        }
         for (Option option : options) {
             dictionary_deleteentry(d, gensym(option.key));
             dictionary_appendfloat(d, gensym(option.key), option.value);
@@ -140,6 +142,45 @@ protected:
     object *view_ = nullptr;
     t_jpopupholder *holder_ = nullptr;
 };
+
+TEST_F(ToolbarPopover, StartsFromItsDefaultsAndAnswersTheViewsMessages) {
+    JPopupHolderComponent *p = make({}, false);
+    ASSERT_NE(p, nullptr);
+    auto number = [&](const char *name) { return object_attr_getfloat(holder_, gensym(name)); };
+    const struct {
+        const char *name;
+        double value;
+    } defaults[] = {{"autodismiss", 0},   {"followownerview", 0},  {"ignorekeypresses", 0},
+                    {"positioninsidetoolbar", 0}, {"drawarrow", 0}, {"candragbackground", 0},
+                    {"clickscreenshouldblockmouse", 0}, {"borderthickness", 3}, {"bordercornersize", 10},
+                    {"toolbaroffset", 0}, {"animationtime", 0}, {"animationgrowpos", 0}, {"followedges", 5}};
+    for (const auto &d : defaults)
+        EXPECT_EQ(number(d.name), d.value) << d.name;
+    EXPECT_EQ(object_attr_getsym(holder_, gensym("toolbarcmd")), gensym(""));
+    EXPECT_EQ(object_attr_getobj(holder_, gensym("ownerview")), harness.view());
+    EXPECT_EQ(p->borderColour, juce::Colours::darkgrey);
+    EXPECT_EQ(p->arrowSize, 16);
+    EXPECT_EQ(p->getArrowSide(), -1) << "no button asked for";
+    EXPECT_EQ(object_attr_setvalueof(holder_, gensym("borderthickness"), 0, nullptr), QERR_GENERIC);
+    EXPECT_EQ(number("borderthickness"), 3);
+    // The view's messages: the canvas inside the 3-pixel border.
+    qrect r{};
+    EXPECT_EQ(qlong(object_method(holder_, gensym("getrect"), &r)), -1);
+    EXPECT_EQ(juce::Rectangle<double>(r.x, r.y, r.width, r.height), juce::Rectangle<double>(3, 3, 160, 90));
+    const qrect to{100.5, 200, 120, 80};
+    EXPECT_EQ(qlong(object_method(holder_, gensym("setrect"), &to)), -1);
+    EXPECT_EQ(p->getBounds(), juce::Rectangle<int>(97, 197, 127, 86));
+    EXPECT_EQ(qlong(object_method(holder_, gensym("paintsbackground"))), 1);
+    qlong help = 5;
+    object_method(holder_, gensym("helpok"), &help);
+    EXPECT_EQ(help, 0);
+    juce::Component *focus = p;
+    object_method(holder_, gensym("getdefaultfocuscomponent"), &focus);
+    EXPECT_EQ(focus, nullptr) << "the pop-over never wants the keyboard";
+    object_attr_setlong(holder_, gensym("clickscreenshouldblockmouse"), 1);
+    ASSERT_NE(p->getClickScreen(), nullptr);
+    EXPECT_EQ(p->getClickScreen()->getBounds(), p->getrect());
+}
 
 TEST_F(ToolbarPopover, UnderTheTopButtonItsArrowPointsAtItAndTheServerShowsTheFrame) {
     JPopupHolderComponent *p = make({{"autodismiss", 1}});
