@@ -64,7 +64,8 @@ const Attribute k_attributes[] = {
          return 1;
      },
      [](JPopupHolderComponent &c, qlong, atom *a) {
-         c.setOwnerView(atom_gettype(a) == ATOM_OBJ ? static_cast<object *>(atom_getobj(a)) : nullptr);
+         c.setOwnerView(atom_gettype(a) == ATOM_OBJ ? static_cast<object *>(atom_getobj(a))
+                                                    : nullptr);
      }},
     {"toolbarcmd", "symbol", 1,
      [](JPopupHolderComponent &c, atom *a) -> qlong {
@@ -75,14 +76,19 @@ const Attribute k_attributes[] = {
          symbol *s = atom_getsym(a);
          c.toolbarCommand = s && s != sym("") ? s : nullptr;
      }},
-    {"followownerview", "char", 1, [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.followOwnerView); },
+    {"followownerview", "char", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.followOwnerView); },
      [](JPopupHolderComponent &c, qlong, atom *a) { c.followOwnerView = atom_getlong(a) != 0; }},
-    {"ignorekeypresses", "char", 1, [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.ignoreKeyPresses); },
+    {"ignorekeypresses", "char", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.ignoreKeyPresses); },
      [](JPopupHolderComponent &c, qlong, atom *a) { c.ignoreKeyPresses = atom_getlong(a) != 0; }},
     {"positioninsidetoolbar", "char", 1,
      [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.positionInsideToolbar); },
-     [](JPopupHolderComponent &c, qlong, atom *a) { c.positionInsideToolbar = atom_getlong(a) != 0; }},
-    {"drawarrow", "char", 1, [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.drawArrow); },
+     [](JPopupHolderComponent &c, qlong, atom *a) {
+         c.positionInsideToolbar = atom_getlong(a) != 0;
+     }},
+    {"drawarrow", "char", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.drawArrow); },
      [](JPopupHolderComponent &c, qlong, atom *a) {
          c.drawArrow = atom_getlong(a) != 0;
          c.repaint();
@@ -97,9 +103,13 @@ const Attribute k_attributes[] = {
          if (c.clickScreenBlocksMouse)
              c.setupClickScreenComponent();
      }},
-    {"borderthickness", "float32", 1, [](JPopupHolderComponent &c, atom *a) { return put_float(a, c.borderThickness); },
-     [](JPopupHolderComponent &c, qlong, atom *a) { c.setBorderThickness(float(atom_getfloat(a))); }},
-    {"bordercornersize", "float32", 1, [](JPopupHolderComponent &c, atom *a) { return put_float(a, c.cornerSize); },
+    {"borderthickness", "float32", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_float(a, c.borderThickness); },
+     [](JPopupHolderComponent &c, qlong, atom *a) {
+         c.setBorderThickness(float(atom_getfloat(a)));
+     }},
+    {"bordercornersize", "float32", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_float(a, c.cornerSize); },
      [](JPopupHolderComponent &c, qlong, atom *a) {
          c.cornerSize = float(atom_getfloat(a));
          c.repaint();
@@ -116,20 +126,27 @@ const Attribute k_attributes[] = {
      [](JPopupHolderComponent &c, qlong n, atom *a) {
          if (n < 4)
              return;
-         c.borderColour = juce::Colour::fromFloatRGBA(float(atom_getfloat(a)), float(atom_getfloat(a + 1)),
-                                                      float(atom_getfloat(a + 2)), float(atom_getfloat(a + 3)));
+         c.borderColour =
+             juce::Colour::fromFloatRGBA(float(atom_getfloat(a)), float(atom_getfloat(a + 1)),
+                                         float(atom_getfloat(a + 2)), float(atom_getfloat(a + 3)));
          c.repaint();
      }},
-    {"toolbaroffset", "float32", 1, [](JPopupHolderComponent &c, atom *a) { return put_float(a, c.toolbarOffset); },
+    {"toolbaroffset", "float32", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_float(a, c.toolbarOffset); },
      [](JPopupHolderComponent &c, qlong, atom *a) {
          c.toolbarOffset = int(atom_getfloat(a));
          c.repaint();
      }},
-    {"animationtime", "float32", 1, [](JPopupHolderComponent &c, atom *a) { return put_float(a, c.animationTime); },
-     [](JPopupHolderComponent &c, qlong, atom *a) { c.animationTime = std::max(0, int(atom_getfloat(a))); }},
-    {"animationgrowpos", "char", 1, [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.growPosition); },
+    {"animationtime", "float32", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_float(a, c.animationTime); },
+     [](JPopupHolderComponent &c, qlong, atom *a) {
+         c.animationTime = std::max(0, int(atom_getfloat(a)));
+     }},
+    {"animationgrowpos", "char", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.growPosition); },
      [](JPopupHolderComponent &c, qlong, atom *a) { c.growPosition = int(atom_getlong(a)); }},
-    {"followedges", "char", 1, [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.followEdges); },
+    {"followedges", "char", 1,
+     [](JPopupHolderComponent &c, atom *a) { return put_long(a, c.followEdges); },
      [](JPopupHolderComponent &c, qlong, atom *a) {
          c.followEdges = int(atom_getlong(a));
          if (WindowFollower *f = c.getFollower())
@@ -243,7 +260,8 @@ void *holder_didsetwindowrect(t_jpopupholder *x) {
 }
 
 void *holder_getdefaultfocuscomponent(t_jpopupholder *x, juce::Component **out) {
-    juce::Component *c = x->p_component && x->p_component->getWantsKeyboardFocus() ? x->p_component : nullptr;
+    juce::Component *c =
+        x->p_component && x->p_component->getWantsKeyboardFocus() ? x->p_component : nullptr;
     if (out)
         *out = c;
     return c;
@@ -278,7 +296,9 @@ void make_class() {
                             sizeof(t_jpopupholder), nullptr, ATOM_GIMME, 0);
     if (!c)
         return;
-    auto cant = [c](auto *fn, const char *name) { class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0); };
+    auto cant = [c](auto *fn, const char *name) {
+        class_addmethod(c, qor::as_method(fn), name, ATOM_CANT, 0);
+    };
     cant(holder_notify, "notify");
     cant(holder_vis, "vis");
     cant(holder_invis, "invis");
@@ -294,10 +314,12 @@ void make_class() {
     cant(holder_close, "close");
     const method get = qor::as_method(attr_get), set = qor::as_method(attr_set);
     for (const Attribute &a : k_attributes) {
-        if (a.name == std::string_view("followownerview")) // registered in the table's order, autodismiss third
+        if (a.name == std::string_view(
+                          "followownerview")) // registered in the table's order, autodismiss third
             class_addattr(c, attr_offset_new(sym("autodismiss"), sym("char"), 0, nullptr, nullptr,
                                              offsetof(t_jpopupholder, p_autodismiss)));
-        class_addattr(c, a.count > 1 ? attr_offset_array_new(sym(a.name), sym(a.type), a.count, 0, get, set, 0, 0)
+        class_addattr(c, a.count > 1 ? attr_offset_array_new(sym(a.name), sym(a.type), a.count, 0,
+                                                             get, set, 0, 0)
                                      : attr_offset_new(sym(a.name), sym(a.type), 0, get, set, 0));
     }
     class_register(sym("nobox"), c);

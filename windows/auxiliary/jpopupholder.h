@@ -21,9 +21,9 @@ extern "C" {
 
 typedef struct _jpopupholder {
     object p_ob;
-    object *p_view;                         /* the view whose window this is; not owned */
-    JPopupHolderComponent *p_component;     /* owned */
-    char p_autodismiss;                     /* taken by "vis" */
+    object *p_view;                     /* the view whose window this is; not owned */
+    JPopupHolderComponent *p_component; /* owned */
+    char p_autodismiss;                 /* taken by "vis" */
 } t_jpopupholder;
 
 /* Registers the class in "nobox", once. Made only with the view as its

@@ -55,7 +55,8 @@ JPopupHolderComponent::~JPopupHolderComponent() {
     follower.reset();
     if (auto *content = contentComponent.getComponent())
         content->removeMouseListener(this);
-    if (auto *canvas = patcherComponent.getComponent(); canvas && canvas->getParentComponent() == this)
+    if (auto *canvas = patcherComponent.getComponent();
+        canvas && canvas->getParentComponent() == this)
         removeChildComponent(canvas);
     if (isCurrentlyModal(false))
         exitModalState(0);
@@ -68,16 +69,26 @@ int JPopupHolderComponent::roundHalfEven(float v) {
     return int(low);
 }
 
-juce::BorderSize<int> JPopupHolderComponent::borderSizeFor(float thickness, bool arrow, int side, int size) {
+juce::BorderSize<int> JPopupHolderComponent::borderSizeFor(float thickness, bool arrow, int side,
+                                                           int size) {
     const int t = roundHalfEven(thickness);
     juce::BorderSize<int> b(t);
     if (arrow) {
         switch (side) {
-        case 0: b.setTop(t + size); break;
-        case 1: b.setLeft(t + size); break;
-        case 2: b.setBottom(t + size); break;
-        case 3: b.setRight(t + size); break;
-        default: break;
+        case 0:
+            b.setTop(t + size);
+            break;
+        case 1:
+            b.setLeft(t + size);
+            break;
+        case 2:
+            b.setBottom(t + size);
+            break;
+        case 3:
+            b.setRight(t + size);
+            break;
+        default:
+            break;
         }
     }
     return b;
@@ -90,10 +101,12 @@ juce::BorderSize<int> JPopupHolderComponent::getBorderSize() const {
 void JPopupHolderComponent::resized() {
     const juce::Rectangle<int> area = getBorderSize().subtractedFrom(getLocalBounds());
     if (auto *canvas = patcherComponent.getComponent()) {
-        auto *viewport = dynamic_cast<PatcherComponent *>(canvas) ? static_cast<PatcherComponent *>(canvas)->getViewport()
-                                                                  : nullptr;
+        auto *viewport = dynamic_cast<PatcherComponent *>(canvas)
+                             ? static_cast<PatcherComponent *>(canvas)->getViewport()
+                             : nullptr;
         const juce::Point<int> shown =
-            viewport ? juce::Point<int>(viewport->getViewPositionX(), viewport->getViewPositionY()) : juce::Point<int>();
+            viewport ? juce::Point<int>(viewport->getViewPositionX(), viewport->getViewPositionY())
+                     : juce::Point<int>();
         canvas->setBounds(area);
         if (viewport)
             viewport->setViewPosition(shown.x, shown.y);
@@ -113,7 +126,8 @@ juce::Rectangle<int> JPopupHolderComponent::getrect() const {
 }
 
 void JPopupHolderComponent::setPatcherComponent(juce::Component *c) {
-    if (auto *before = patcherComponent.getComponent(); before && before->getParentComponent() == this)
+    if (auto *before = patcherComponent.getComponent();
+        before && before->getParentComponent() == this)
         removeChildComponent(before);
     patcherComponent = c;
     if (!c)
@@ -138,7 +152,8 @@ void JPopupHolderComponent::setBorderThickness(float t) {
     repaint();
 }
 
-bool JPopupHolderComponent::getToolbarButtonRectAndBar(juce::Rectangle<int> &rect, int &side) const {
+bool JPopupHolderComponent::getToolbarButtonRectAndBar(juce::Rectangle<int> &rect,
+                                                       int &side) const {
     object *owner = ownerView.get();
     if (!owner || !toolbarCommand)
         return false;
@@ -152,10 +167,10 @@ bool JPopupHolderComponent::getToolbarButtonRectAndBar(juce::Rectangle<int> &rec
     return true;
 }
 
-JPopupHolderComponent::Placement JPopupHolderComponent::placeNearButton(juce::Rectangle<int> current,
-                                                                         juce::Rectangle<int> window,
-                                                                         juce::Rectangle<int> b, int bar, int offset,
-                                                                         bool inside, bool arrow, int a) {
+JPopupHolderComponent::Placement
+JPopupHolderComponent::placeNearButton(juce::Rectangle<int> current, juce::Rectangle<int> window,
+                                       juce::Rectangle<int> b, int bar, int offset, bool inside,
+                                       bool arrow, int a) {
     int w = current.getWidth(), h = current.getHeight();
     if (arrow)
         w += 2 * a, h += 2 * a;
@@ -201,17 +216,18 @@ void JPopupHolderComponent::positionNearToolbarButton() {
     int bar = 0;
     if (!getToolbarButtonRectAndBar(button, bar))
         return;
-    const Placement p = placeNearButton(getBounds(),
-                                        juce::Rectangle<double>(w.x, w.y, w.width, w.height).toNearestInt(),
-                                        button, bar, toolbarOffset, positionInsideToolbar, drawArrow, arrowSize);
+    const Placement p = placeNearButton(
+        getBounds(), juce::Rectangle<double>(w.x, w.y, w.width, w.height).toNearestInt(), button,
+        bar, toolbarOffset, positionInsideToolbar, drawArrow, arrowSize);
     arrowTip = p.tip;
     arrowSide = p.side;
     setBounds(p.bounds);
     resized();
 }
 
-juce::Rectangle<int> JPopupHolderComponent::keptOnScreen(juce::Rectangle<int> r, juce::Rectangle<int> u,
-                                                          juce::Rectangle<int> b) {
+juce::Rectangle<int> JPopupHolderComponent::keptOnScreen(juce::Rectangle<int> r,
+                                                         juce::Rectangle<int> u,
+                                                         juce::Rectangle<int> b) {
     const int t = screenTolerance;
     const juce::Rectangle<int> inner(r.getX() + t, r.getY() + t, std::max(0, r.getWidth() - 2 * t),
                                      std::max(0, r.getHeight() - 2 * t));
@@ -226,8 +242,9 @@ juce::Rectangle<int> JPopupHolderComponent::keptOnScreen(juce::Rectangle<int> r,
     y = std::max(y, u.getY());
     r.setPosition(x, y);
     if (r.intersects(b))
-        r.setX(b.getRight() + besideButtonGap + r.getWidth() < u.getRight() ? b.getRight() + besideButtonGap
-                                                                             : b.getX() - r.getWidth() - besideButtonGap);
+        r.setX(b.getRight() + besideButtonGap + r.getWidth() < u.getRight()
+                   ? b.getRight() + besideButtonGap
+                   : b.getX() - r.getWidth() - besideButtonGap);
     return r;
 }
 
@@ -247,11 +264,16 @@ void JPopupHolderComponent::adjustBoundsToKeepOnScreen() {
 
 juce::Rectangle<int> JPopupHolderComponent::animationBoundsFor(juce::Rectangle<int> r, int grow) {
     switch (grow) {
-    case 0: return r.withWidth(1);
-    case 1: return r.withHeight(1);
-    case 2: return {r.getRight() - 1, r.getY(), 1, r.getHeight()};
-    case 3: return {r.getX(), r.getBottom() - 1, r.getWidth(), 1};
-    default: return r;
+    case 0:
+        return r.withWidth(1);
+    case 1:
+        return r.withHeight(1);
+    case 2:
+        return {r.getRight() - 1, r.getY(), 1, r.getHeight()};
+    case 3:
+        return {r.getX(), r.getBottom() - 1, r.getWidth(), 1};
+    default:
+        return r;
     }
 }
 
@@ -263,13 +285,13 @@ void JPopupHolderComponent::animateVisible() {
     const juce::Rectangle<int> target = getBounds();
     setBounds(getAnimationBounds(target));
     setVisible(true);
-    juce::Desktop::getInstance().getAnimator().animateComponent(this, target, 1.0f, animationTime, false, 3.0,
-                                                                0.0);
+    juce::Desktop::getInstance().getAnimator().animateComponent(this, target, 1.0f, animationTime,
+                                                                false, 3.0, 0.0);
 }
 
 void JPopupHolderComponent::animateInvisible() {
-    juce::Desktop::getInstance().getAnimator().animateComponent(this, getAnimationBounds(getBounds()), 1.0f,
-                                                                animationTime, true, 3.0, 0.0);
+    juce::Desktop::getInstance().getAnimator().animateComponent(
+        this, getAnimationBounds(getBounds()), 1.0f, animationTime, true, 3.0, 0.0);
 }
 
 void JPopupHolderComponent::addWindowFollower() {
@@ -386,8 +408,8 @@ juce::Colour JPopupHolderComponent::getBackgroundColor() const {
     return juce_color_from_jrgba(&c);
 }
 
-void JPopupHolderComponent::borderPathFor(juce::Path &path, juce::Rectangle<float> area, float r, float a,
-                                          juce::Point<float> tip, int side) {
+void JPopupHolderComponent::borderPathFor(juce::Path &path, juce::Rectangle<float> area, float r,
+                                          float a, juce::Point<float> tip, int side) {
     path.clear();
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     if (w < 2 || h < 2)
@@ -430,8 +452,8 @@ void JPopupHolderComponent::borderPathFor(juce::Path &path, juce::Rectangle<floa
 }
 
 void JPopupHolderComponent::setupBorderPath(juce::Path &path) const {
-    borderPathFor(path, getrect().toFloat(), cornerSize, float(arrowSize), getLocalPoint(nullptr, arrowTip).toFloat(),
-                  arrowSide);
+    borderPathFor(path, getrect().toFloat(), cornerSize, float(arrowSize),
+                  getLocalPoint(nullptr, arrowTip).toFloat(), arrowSide);
 }
 
 void JPopupHolderComponent::paint(juce::Graphics &g) {

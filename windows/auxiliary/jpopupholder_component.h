@@ -34,8 +34,8 @@ public:
     };
 
     static constexpr int defaultArrowSize = 16;
-    static constexpr int buttonMargin = 15;     // kept beyond either end of the button
-    static constexpr int screenTolerance = 20;  // off screen by less is left alone
+    static constexpr int buttonMargin = 15;    // kept beyond either end of the button
+    static constexpr int screenTolerance = 20; // off screen by less is left alone
     static constexpr int besideButtonGap = 5;
 
     explicit JPopupHolderComponent(object *view);
@@ -89,7 +89,8 @@ public:
 
     // The formulas, apart from any window.
     static int roundHalfEven(float v);
-    static juce::BorderSize<int> borderSizeFor(float thickness, bool arrow, int side, int arrowSize);
+    static juce::BorderSize<int> borderSizeFor(float thickness, bool arrow, int side,
+                                               int arrowSize);
     // current: the pop-over's bounds; window: the owner's window; button
     // and bar: the button and its toolbar (0 bottom, 1 top, 2 left, 3 right).
     static Placement placeNearButton(juce::Rectangle<int> current, juce::Rectangle<int> window,
@@ -100,8 +101,8 @@ public:
     static juce::Rectangle<int> animationBoundsFor(juce::Rectangle<int> r, int growPosition);
     // Clockwise round the patcher area, with the arrow's three points on
     // its side; empty for an area under 2 pixels either way.
-    static void borderPathFor(juce::Path &path, juce::Rectangle<float> area, float radius, float arrowSize,
-                              juce::Point<float> tip, int side);
+    static void borderPathFor(juce::Path &path, juce::Rectangle<float> area, float radius,
+                              float arrowSize, juce::Point<float> tip, int side);
 
     // The window object's attributes, read and written here.
     symbol *toolbarCommand = nullptr;

@@ -19,7 +19,9 @@ WindowFollower::~WindowFollower() {
 
 juce::Point<int> WindowFollower::offsetFor(juce::Rectangle<int> p, juce::Rectangle<int> f, int e) {
     const int dx = e & leftEdge ? p.getX() - f.getX() : e & rightEdge ? p.getX() - f.getRight() : 0;
-    const int dy = e & topEdge ? p.getY() - f.getY() : e & bottomEdge ? p.getY() - f.getBottom() : 0;
+    const int dy = e & topEdge      ? p.getY() - f.getY()
+                   : e & bottomEdge ? p.getY() - f.getBottom()
+                                    : 0;
     return {dx, dy};
 }
 

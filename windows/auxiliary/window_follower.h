@@ -31,9 +31,11 @@ public:
     juce::Point<int> getOffset() const { return offset; }
 
     // Where the follower goes for the followed window's bounds.
-    static juce::Point<int> placeFor(juce::Rectangle<int> followed, int edges, juce::Point<int> offset);
+    static juce::Point<int> placeFor(juce::Rectangle<int> followed, int edges,
+                                     juce::Point<int> offset);
     // The follower's distance to the followed window's edges.
-    static juce::Point<int> offsetFor(juce::Rectangle<int> follower, juce::Rectangle<int> followed, int edges);
+    static juce::Point<int> offsetFor(juce::Rectangle<int> follower, juce::Rectangle<int> followed,
+                                      int edges);
 
 private:
     juce::Component::SafePointer<juce::Component> follower, followed;

@@ -317,16 +317,20 @@ TEST_F(PatcherHolder, TheServerShowsTheRoundedWindowAndTheTrackedBox) {
     const int w = window().getWidth(), h = window().getHeight();
     const juce::Colour background = window().getBackgroundColor();
     auto near = [](juce::Colour c, juce::Colour want) {
-        return std::abs(c.getRed() - want.getRed()) <= 3 && std::abs(c.getGreen() - want.getGreen()) <= 3 &&
+        return std::abs(c.getRed() - want.getRed()) <= 3 &&
+               std::abs(c.getGreen() - want.getGreen()) <= 3 &&
                std::abs(c.getBlue() - want.getBlue()) <= 3;
     };
     auto at = [&](int x, int y) { return seen.getPixelAt(x, y); };
     const juce::Colour frame = at(0, h / 2);
     EXPECT_FALSE(near(frame, background));
     for (juce::Point<int> edge : {juce::Point<int>(w / 2, 0), {w - 1, h / 2}, {w / 2, h - 1}})
-        EXPECT_TRUE(near(at(edge.x, edge.y), frame)) << edge.toString() << " " << at(edge.x, edge.y).toDisplayString(true);
-    for (juce::Point<int> corner : {juce::Point<int>(0, 0), {5, 0}, {0, 5}, {w - 1, h - 1}, {w - 6, h - 1}, {w - 1, 4}})
-        EXPECT_LT(at(corner.x, corner.y).getBrightness(), 0.05f) << corner.toString() << " lies outside the rounding";
+        EXPECT_TRUE(near(at(edge.x, edge.y), frame))
+            << edge.toString() << " " << at(edge.x, edge.y).toDisplayString(true);
+    for (juce::Point<int> corner :
+         {juce::Point<int>(0, 0), {5, 0}, {0, 5}, {w - 1, h - 1}, {w - 6, h - 1}, {w - 1, 4}})
+        EXPECT_LT(at(corner.x, corner.y).getBrightness(), 0.05f)
+            << corner.toString() << " lies outside the rounding";
     EXPECT_TRUE(near(at(w / 2, h / 2), background)) << at(w / 2, h / 2).toDisplayString(true);
     EXPECT_TRUE(near(at(w - 40, h - 40), background));
 
@@ -337,8 +341,10 @@ TEST_F(PatcherHolder, TheServerShowsTheRoundedWindowAndTheTrackedBox) {
                                   {outline.getRight(), outline.getCentreY()},
                                   {outline.getX() + 14, outline.getY()},
                                   {outline.getX() + 14, outline.getBottom()}})
-        EXPECT_TRUE(near(at(line.x, line.y), juce::Colours::white)) << line.toString() << " " << at(line.x, line.y).toDisplayString(true);
-    EXPECT_TRUE(near(at(outline.getX() + 8, outline.getCentreY()), background)) << "the box itself draws nothing";
+        EXPECT_TRUE(near(at(line.x, line.y), juce::Colours::white))
+            << line.toString() << " " << at(line.x, line.y).toDisplayString(true);
+    EXPECT_TRUE(near(at(outline.getX() + 8, outline.getCentreY()), background))
+        << "the box itself draws nothing";
     const juce::Colour caption = background.interpolatedWith(juce::Colours::black, 0.75f);
     // Left of the caption's text, inside its shade.
     const float text = juce::Font("Arial", 14.0f, juce::Font::bold).getStringWidthFloat("Pick a");
@@ -347,7 +353,8 @@ TEST_F(PatcherHolder, TheServerShowsTheRoundedWindowAndTheTrackedBox) {
     EXPECT_TRUE(near(at(shade.x, shade.y), caption)) << at(shade.x, shade.y).toDisplayString(true);
     // Beside the count's digit, inside the button.
     const juce::Point<int> button = window().getLocalPoint(canvas(), juce::Point<int>(80 - 7, 40));
-    EXPECT_TRUE(near(at(button.x, button.y), juce::Colour(102, 124, 46))) << at(button.x, button.y).toDisplayString(true);
+    EXPECT_TRUE(near(at(button.x, button.y), juce::Colour(102, 124, 46)))
+        << at(button.x, button.y).toDisplayString(true);
 }
 
 TEST_F(PatcherHolder, MovesAskWhatABoxMeansAndHighlightIt) {

@@ -20,10 +20,10 @@ TEST(PopoverGeometry, TheBorderIsTheThicknessRoundedHalfToEvenWithTheArrowOnItsS
         int side;
         int top, left, bottom, right;
     } cases[] = {
-        {3.0f, false, 0, 3, 3, 3, 3},   {2.5f, false, -1, 2, 2, 2, 2},  {3.5f, false, -1, 4, 4, 4, 4},
-        {0.5f, false, -1, 0, 0, 0, 0},  {1.5f, false, -1, 2, 2, 2, 2},  {2.6f, false, -1, 3, 3, 3, 3},
-        {3.0f, true, 0, 19, 3, 3, 3},   {3.0f, true, 1, 3, 19, 3, 3},   {1.0f, true, 2, 1, 1, 17, 1},
-        {0.0f, true, 3, 0, 0, 0, 16},   {3.0f, true, -1, 3, 3, 3, 3},
+        {3.0f, false, 0, 3, 3, 3, 3},  {2.5f, false, -1, 2, 2, 2, 2}, {3.5f, false, -1, 4, 4, 4, 4},
+        {0.5f, false, -1, 0, 0, 0, 0}, {1.5f, false, -1, 2, 2, 2, 2}, {2.6f, false, -1, 3, 3, 3, 3},
+        {3.0f, true, 0, 19, 3, 3, 3},  {3.0f, true, 1, 3, 19, 3, 3},  {1.0f, true, 2, 1, 1, 17, 1},
+        {0.0f, true, 3, 0, 0, 0, 16},  {3.0f, true, -1, 3, 3, 3, 3},
     };
     for (const auto &c : cases) {
         const auto b = Holder::borderSizeFor(c.thickness, c.arrow, c.side, 16);
@@ -48,21 +48,120 @@ TEST(PopoverGeometry, PlacedBesideTheButtonOfEachToolbar) {
     } cases[] = {
         // 232 × 132 while placed: under the button by 3, left edge at
         // most 15 left of it, then the width back and 16 in.
-        {"palette under a top button", window, {300, 120, 24, 24}, 1, 3, true, true, {301, 147, 200, 132}, {312, 144}, 0},
-        {"palette over a bottom button", window, {300, 660, 24, 24}, 0, 3, true, true, {301, 525, 200, 132}, {312, 660}, 2},
-        {"bottom toolbar, outside: under", window, {300, 660, 24, 24}, 0, 0, false, false, {285, 684, 200, 100}, {312, 684}, 0},
-        {"top toolbar, outside: over", window, {300, 120, 24, 24}, 1, 0, false, false, {285, 20, 200, 100}, {312, 120}, 2},
-        {"a button wider than half: centred on it", window, {400, 120, 120, 24}, 1, 0, true, false, {360, 144, 200, 100}, {460, 144}, 0},
-        {"the window's centre left of the button: 15 beyond its right end", {0, 0, 100, 600}, {200, 120, 24, 24}, 1, 0, true, false, {39, 144, 200, 100}, {212, 144}, 0},
-        {"left toolbar, outside: to its left", window, {100, 300, 24, 24}, 2, 2, false, false, {-102, 285, 200, 100}, {100, 312}, 3},
-        {"right toolbar, inside: to its left", window, {876, 300, 24, 24}, 3, 0, true, false, {676, 285, 200, 100}, {876, 312}, 3},
-        {"right toolbar, outside, arrow: to its right", window, {876, 300, 24, 24}, 3, 0, false, true, {900, 301, 232, 100}, {900, 312}, 1},
-        {"left toolbar, inside: to its right", window, {100, 300, 24, 24}, 2, 4, true, false, {128, 285, 200, 100}, {124, 312}, 1},
-        {"a tall button: centred on it", window, {100, 250, 24, 80}, 2, 0, true, false, {124, 240, 200, 100}, {124, 290}, 1},
+        {"palette under a top button",
+         window,
+         {300, 120, 24, 24},
+         1,
+         3,
+         true,
+         true,
+         {301, 147, 200, 132},
+         {312, 144},
+         0},
+        {"palette over a bottom button",
+         window,
+         {300, 660, 24, 24},
+         0,
+         3,
+         true,
+         true,
+         {301, 525, 200, 132},
+         {312, 660},
+         2},
+        {"bottom toolbar, outside: under",
+         window,
+         {300, 660, 24, 24},
+         0,
+         0,
+         false,
+         false,
+         {285, 684, 200, 100},
+         {312, 684},
+         0},
+        {"top toolbar, outside: over",
+         window,
+         {300, 120, 24, 24},
+         1,
+         0,
+         false,
+         false,
+         {285, 20, 200, 100},
+         {312, 120},
+         2},
+        {"a button wider than half: centred on it",
+         window,
+         {400, 120, 120, 24},
+         1,
+         0,
+         true,
+         false,
+         {360, 144, 200, 100},
+         {460, 144},
+         0},
+        {"the window's centre left of the button: 15 beyond its right end",
+         {0, 0, 100, 600},
+         {200, 120, 24, 24},
+         1,
+         0,
+         true,
+         false,
+         {39, 144, 200, 100},
+         {212, 144},
+         0},
+        {"left toolbar, outside: to its left",
+         window,
+         {100, 300, 24, 24},
+         2,
+         2,
+         false,
+         false,
+         {-102, 285, 200, 100},
+         {100, 312},
+         3},
+        {"right toolbar, inside: to its left",
+         window,
+         {876, 300, 24, 24},
+         3,
+         0,
+         true,
+         false,
+         {676, 285, 200, 100},
+         {876, 312},
+         3},
+        {"right toolbar, outside, arrow: to its right",
+         window,
+         {876, 300, 24, 24},
+         3,
+         0,
+         false,
+         true,
+         {900, 301, 232, 100},
+         {900, 312},
+         1},
+        {"left toolbar, inside: to its right",
+         window,
+         {100, 300, 24, 24},
+         2,
+         4,
+         true,
+         false,
+         {128, 285, 200, 100},
+         {124, 312},
+         1},
+        {"a tall button: centred on it",
+         window,
+         {100, 250, 24, 80},
+         2,
+         0,
+         true,
+         false,
+         {124, 240, 200, 100},
+         {124, 290},
+         1},
     };
     for (const auto &c : cases) {
-        const Holder::Placement p =
-            Holder::placeNearButton(size, c.window, c.button, c.bar, c.offset, c.inside, c.arrow, 16);
+        const Holder::Placement p = Holder::placeNearButton(size, c.window, c.button, c.bar,
+                                                            c.offset, c.inside, c.arrow, 16);
         EXPECT_EQ(p.bounds, c.bounds) << c.what << ": " << p.bounds.toString();
         EXPECT_EQ(p.tip, c.tip) << c.what;
         EXPECT_EQ(p.side, c.side) << c.what;
@@ -79,8 +178,14 @@ TEST(PopoverGeometry, KeptOnScreenBeyondATolerance) {
         {"off by less than 20 past the edge", {1100, 100, 200, 100}, {}, {1100, 100, 200, 100}},
         {"off the right", {1270, 100, 200, 100}, {}, {1080, 100, 200, 100}},
         {"off the bottom left", {-300, 990, 200, 100}, {}, {0, 900, 200, 100}},
-        {"moved onto the button, no room right of it", {1270, 100, 200, 100}, {1100, 120, 24, 24}, {895, 100, 200, 100}},
-        {"moved onto the button, room right of it", {-400, 100, 200, 100}, {50, 120, 24, 24}, {79, 100, 200, 100}},
+        {"moved onto the button, no room right of it",
+         {1270, 100, 200, 100},
+         {1100, 120, 24, 24},
+         {895, 100, 200, 100}},
+        {"moved onto the button, room right of it",
+         {-400, 100, 200, 100},
+         {50, 120, 24, 24},
+         {79, 100, 200, 100}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Holder::keptOnScreen(c.bounds, screen, c.button), c.kept) << c.what;
@@ -91,8 +196,12 @@ TEST(PopoverGeometry, TheAnimationGrowsFromTheChosenEdge) {
     const struct {
         int grow;
         R from;
-    } cases[] = {{0, {10, 20, 1, 50}}, {1, {10, 20, 100, 1}}, {2, {109, 20, 1, 50}}, {3, {10, 69, 100, 1}},
-                 {7, r}, {-1, r}};
+    } cases[] = {{0, {10, 20, 1, 50}},
+                 {1, {10, 20, 100, 1}},
+                 {2, {109, 20, 1, 50}},
+                 {3, {10, 69, 100, 1}},
+                 {7, r},
+                 {-1, r}};
     for (const auto &c : cases)
         EXPECT_EQ(Holder::animationBoundsFor(r, c.grow), c.from) << c.grow;
 }
@@ -123,8 +232,10 @@ TEST(PopoverGeometry, TheFrameRunsRoundTheAreaThroughTheArrowTip) {
     juce::Path plain;
     Holder::borderPathFor(plain, area, 0, 16, {50, 5}, -1);
     EXPECT_EQ(plain.getBounds(), area);
-    EXPECT_TRUE(plain.contains(area.getTopLeft() + juce::Point<float>(0.5f, 0.5f))) << "square corners at radius 0";
-    for (auto small : {juce::Rectangle<float>(0, 0, 1.5f, 40), juce::Rectangle<float>(0, 0, 40, 1)}) {
+    EXPECT_TRUE(plain.contains(area.getTopLeft() + juce::Point<float>(0.5f, 0.5f)))
+        << "square corners at radius 0";
+    for (auto small :
+         {juce::Rectangle<float>(0, 0, 1.5f, 40), juce::Rectangle<float>(0, 0, 40, 1)}) {
         juce::Path none;
         Holder::borderPathFor(none, small, 3, 16, {0, 0}, 0);
         EXPECT_TRUE(none.isEmpty());

@@ -97,7 +97,8 @@ protected:
         atom_setobj(a, popover_);
         atom_setsym(a + 1, gensym("jpopupholder"));
         atom_setobj(a + 2, d);
-        view_ = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 3, a));
+        view_ =
+            static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 3, a));
         object_free(d);
         if (!view_)
             return nullptr;
@@ -113,7 +114,9 @@ protected:
                harness.paint_now();
     }
     JPopupHolderComponent &popover() const { return *holder_->p_component; }
-    juce::Rectangle<int> button() { return toolbar(1).getToolbarItemComponent(gensym("newpatcher"))->getScreenBounds(); }
+    juce::Rectangle<int> button() {
+        return toolbar(1).getToolbarItemComponent(gensym("newpatcher"))->getScreenBounds();
+    }
     // A press and release of the hand at a point of the screen.
     void hand_click(juce::Point<int> at) {
         hand.input.move(at.x, at.y);
@@ -150,10 +153,19 @@ TEST_F(ToolbarPopover, StartsFromItsDefaultsAndAnswersTheViewsMessages) {
     const struct {
         const char *name;
         double value;
-    } defaults[] = {{"autodismiss", 0},   {"followownerview", 0},  {"ignorekeypresses", 0},
-                    {"positioninsidetoolbar", 0}, {"drawarrow", 0}, {"candragbackground", 0},
-                    {"clickscreenshouldblockmouse", 0}, {"borderthickness", 3}, {"bordercornersize", 10},
-                    {"toolbaroffset", 0}, {"animationtime", 0}, {"animationgrowpos", 0}, {"followedges", 5}};
+    } defaults[] = {{"autodismiss", 0},
+                    {"followownerview", 0},
+                    {"ignorekeypresses", 0},
+                    {"positioninsidetoolbar", 0},
+                    {"drawarrow", 0},
+                    {"candragbackground", 0},
+                    {"clickscreenshouldblockmouse", 0},
+                    {"borderthickness", 3},
+                    {"bordercornersize", 10},
+                    {"toolbaroffset", 0},
+                    {"animationtime", 0},
+                    {"animationgrowpos", 0},
+                    {"followedges", 5}};
     for (const auto &d : defaults)
         EXPECT_EQ(number(d.name), d.value) << d.name;
     EXPECT_EQ(object_attr_getsym(holder_, gensym("toolbarcmd")), gensym(""));
@@ -166,7 +178,8 @@ TEST_F(ToolbarPopover, StartsFromItsDefaultsAndAnswersTheViewsMessages) {
     // The view's messages: the canvas inside the 3-pixel border.
     qrect r{};
     EXPECT_EQ(qlong(object_method(holder_, gensym("getrect"), &r)), -1);
-    EXPECT_EQ(juce::Rectangle<double>(r.x, r.y, r.width, r.height), juce::Rectangle<double>(3, 3, 160, 90));
+    EXPECT_EQ(juce::Rectangle<double>(r.x, r.y, r.width, r.height),
+              juce::Rectangle<double>(3, 3, 160, 90));
     const qrect to{100.5, 200, 120, 80};
     EXPECT_EQ(qlong(object_method(holder_, gensym("setrect"), &to)), -1);
     EXPECT_EQ(p->getBounds(), juce::Rectangle<int>(97, 197, 127, 86));
@@ -204,13 +217,16 @@ TEST_F(ToolbarPopover, UnderTheTopButtonItsArrowPointsAtItAndTheServerShowsTheFr
     // Inside the arrow, 8 above the patcher: the background; beside it
     // nothing is drawn. The frame's stroke runs down the left edge, and
     // the rounded corner leaves the window's own corner empty.
-    EXPECT_TRUE(toolbar_near(seen.getPixelAt(tx, 10), kBackground)) << seen.getPixelAt(tx, 10).toDisplayString(true);
-    for (juce::Point<int> empty : {juce::Point<int>(tx - 30, 10), juce::Point<int>(0, p->getHeight() - 1),
-                                   juce::Point<int>(p->getWidth() - 1, 19)}) {
+    EXPECT_TRUE(toolbar_near(seen.getPixelAt(tx, 10), kBackground))
+        << seen.getPixelAt(tx, 10).toDisplayString(true);
+    for (juce::Point<int> empty :
+         {juce::Point<int>(tx - 30, 10), juce::Point<int>(0, p->getHeight() - 1),
+          juce::Point<int>(p->getWidth() - 1, 19)}) {
         const juce::Colour c = seen.getPixelAt(empty.x, empty.y);
         EXPECT_FALSE(toolbar_near(c, kBackground) || toolbar_near(c, kBorder)) << empty.toString();
     }
-    EXPECT_TRUE(toolbar_near(seen.getPixelAt(1, 60), kBorder)) << seen.getPixelAt(1, 60).toDisplayString(true);
+    EXPECT_TRUE(toolbar_near(seen.getPixelAt(1, 60), kBorder))
+        << seen.getPixelAt(1, 60).toDisplayString(true);
     EXPECT_TRUE(toolbar_near(seen.getPixelAt(80, p->getHeight() - 2), kBorder));
 }
 
@@ -232,7 +248,9 @@ TEST_F(ToolbarPopover, AClickOutsideClosesItOnlyWhenItDismissesItself) {
             EXPECT_EQ(patcherview_get_visible(view_), 0) << "the view is hidden with it";
             qrect saved{};
             jpatcher_get_defrect(popover_, &saved);
-            EXPECT_EQ(juce::Rectangle<double>(saved.x, saved.y, saved.width, saved.height).toNearestInt(), shown);
+            EXPECT_EQ(
+                juce::Rectangle<double>(saved.x, saved.y, saved.width, saved.height).toNearestInt(),
+                shown);
         } else {
             pump_for(200);
             EXPECT_TRUE(p->isShowing());
@@ -251,7 +269,8 @@ TEST_F(ToolbarPopover, FollowsTheOwnersWindowAndHidesWithIt) {
     EXPECT_EQ(p->getFollower()->getFollowed(), harness.window());
     EXPECT_EQ(p->getFollower()->getEdges(), 5);
     const juce::Point<int> before = p->getPosition();
-    harness.window()->setTopLeftPosition(harness.window()->getPosition() + juce::Point<int>(30, 20));
+    harness.window()->setTopLeftPosition(harness.window()->getPosition() +
+                                         juce::Point<int>(30, 20));
     EXPECT_EQ(p->getPosition(), before + juce::Point<int>(30, 20));
     harness.window()->setVisible(false);
     EXPECT_FALSE(p->isVisible());
@@ -315,7 +334,8 @@ TEST_F(ToolbarPopover, AnOwnerFreedWhileItShowsIsNeverCalledAgain) {
     ASSERT_NE(p->getFollower(), nullptr);
     // Opening another document closes the owner's: its view and window go,
     // and the pop-over is hidden with the window.
-    ASSERT_TRUE(harness.open(std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/toolbar_window.qorpat"))
+    ASSERT_TRUE(
+        harness.open(std::string(QOR_TESTS_PATCHERVIEW_DIR) + "/fixtures/toolbar_window.qorpat"))
         << harness.failure();
     EXPECT_EQ(p->getOwnerView(), nullptr);
     EXPECT_EQ(p->getFollower()->getFollowed(), nullptr);
