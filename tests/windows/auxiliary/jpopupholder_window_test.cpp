@@ -11,6 +11,7 @@
 #include "tests/patcherview/canvas/document_window_toolbar_fixture.h"
 
 #include "patcher/patchers/generated_patcher.h"
+#include "support/atom_builders.h"
 #include "windows/auxiliary/jpopupholder.h"
 #include "windows/auxiliary/jpopupholder_component.h"
 #include "windows/auxiliary/window_follower.h"
@@ -32,16 +33,13 @@ namespace {
 const juce::Colour kBackground(40, 160, 90);
 const juce::Colour kBorder(230, 20, 20);
 
-void put_floats(dictionary *d, const char *key, std::initializer_list<double> values) {
-    atom a[4];
-    long n = 0;
-    for (double v : values)
-        atom_setfloat(a + n++, v);
-    dictionary_appendatoms(d, gensym(key), n, a);
+void put_atoms(dictionary *d, const char *key, std::initializer_list<atom> values) {
+    dictionary_appendatoms(d, gensym(key), qlong(values.size()),
+                           const_cast<atom *>(values.begin()));
 }
 
 void put_colour(dictionary *d, const char *key, juce::Colour c) {
-    put_floats(d, key, {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), 1.0});
+    put_atoms(d, key, {F(c.getFloatRed()), F(c.getFloatGreen()), F(c.getFloatBlue()), F(1)});
 }
 
 // The loop run for a while, for what must not happen.
@@ -69,7 +67,7 @@ protected:
     // its "newpatcher" button; the options after the palette's own.
     JPopupHolderComponent *make(std::initializer_list<Option> options, bool palette = true) {
         dictionary *settings = dictionary_new();
-        put_floats(settings, "defrect", {0, 0, 160, 90});
+        put_atoms(settings, "defrect", {F(0), F(0), F(160), F(90)});
         for (const char *key : {"bgcolor", "locked_bgcolor", "editing_bgcolor"})
             put_colour(settings, key, kBackground);
         dictionary_appendlong(settings, gensym("toolbarvisible"), 0);
