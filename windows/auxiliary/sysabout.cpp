@@ -7,6 +7,7 @@
 */
 #include "windows/auxiliary/sysabout.h"
 
+#include "patcher/patchers/generated_patcher.h"
 #include "runtime/application/application_version.h"
 
 #include "qor/atom.h"
@@ -155,18 +156,6 @@ void window_message(object *patcher, std::initializer_list<const char *> words) 
     object_method_typed(patcher, sym("window"), n, a, nullptr);
 }
 
-// A patcher made while "#P" names one being loaded would become its child.
-object *new_top_patcher(dictionary *settings) {
-    atom a;
-    atom_setobj(&a, settings);
-    symbol *loading = sym("#P");
-    object *outer = loading->thing;
-    loading->thing = nullptr;
-    auto *p = static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    loading->thing = outer;
-    return p;
-}
-
 object *make_patcher(t_sysabout *x) {
     qrect area = {0, 0, 0, 0};
     jmonitor_getdisplayrect(1, 0, &area);
@@ -179,8 +168,7 @@ object *make_patcher(t_sysabout *x) {
     dictionary_appendlong(settings, sym("presentation"), 0);
     dictionary_appendlong(settings, sym("noedit"), 1);
     dictionary_appendsym(settings, sym("toolbarid"), sym(""));
-    object *p = new_top_patcher(settings);
-    object_free(settings);
+    object *p = qor::generated_patcher_new(settings);
     if (!p)
         return nullptr;
     object_attr_setlong(p, sym("locked"), 1);

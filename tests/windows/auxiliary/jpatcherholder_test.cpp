@@ -2,7 +2,8 @@
 // top window without taskbar entry or shadow, sized by its border, with
 // the handler's options and limits; its click screen asking a handler
 // what each move, press, double click and key means, through the
-// window's peer; the count button's place as a table; closing by a click
+// window's peer; what the server shows of the window and the tracked box;
+// the count button's place as a table; closing by a click
 // outside, by losing the focus and by the handler; and a view freed while
 // the holder shows is never called again.
 // GoogleTest comes first: the X headers define None.
@@ -295,6 +296,65 @@ TEST_F(PatcherHolder, TheCountButtonSitsCentredOnTheBoxsTopEdge) {
         EXPECT_DOUBLE_EQ(r.getCentreX(), c.box.getCentreX()) << c.count;
         EXPECT_DOUBLE_EQ(r.getCentreY(), c.box.getY()) << c.count;
     }
+}
+
+// What the server shows of the holder: the window rounded with radius 15
+// (its corners empty, its frame along the edges), the patcher's
+// background inside, and the tracked box outlined in white 4 pixels out,
+// its caption on black at 0.75 under it and the count button on its top
+// edge.
+TEST_F(PatcherHolder, TheServerShowsTheRoundedWindowAndTheTrackedBox) {
+    object *a = ready_box(40, 40, 80, 30);
+    make();
+    show();
+    (*handler_->answers)["trackaction"] = sym_atom("Pick a");
+    (*handler_->answers)["specialcount"] = long_atom(7);
+    pointer(centre_of(a), false);
+    ASSERT_EQ(screen().getTrackedBox(), a);
+    ASSERT_TRUE(system->grab->paint_now(window())) << system->grab->failure();
+    const juce::Image seen = system->grab->pixels_of(window());
+    ASSERT_TRUE(seen.isValid()) << system->grab->failure();
+    const int w = window().getWidth(), h = window().getHeight();
+    const juce::Colour background = window().getBackgroundColor();
+    auto near = [](juce::Colour c, juce::Colour want) {
+        return std::abs(c.getRed() - want.getRed()) <= 3 &&
+               std::abs(c.getGreen() - want.getGreen()) <= 3 &&
+               std::abs(c.getBlue() - want.getBlue()) <= 3;
+    };
+    auto at = [&](int x, int y) { return seen.getPixelAt(x, y); };
+    const juce::Colour frame = at(0, h / 2);
+    EXPECT_FALSE(near(frame, background));
+    for (juce::Point<int> edge : {juce::Point<int>(w / 2, 0), {w - 1, h / 2}, {w / 2, h - 1}})
+        EXPECT_TRUE(near(at(edge.x, edge.y), frame))
+            << edge.toString() << " " << at(edge.x, edge.y).toDisplayString(true);
+    for (juce::Point<int> corner :
+         {juce::Point<int>(0, 0), {5, 0}, {0, 5}, {w - 1, h - 1}, {w - 6, h - 1}, {w - 1, 4}})
+        EXPECT_LT(at(corner.x, corner.y).getBrightness(), 0.05f)
+            << corner.toString() << " lies outside the rounding";
+    EXPECT_TRUE(near(at(w / 2, h / 2), background)) << at(w / 2, h / 2).toDisplayString(true);
+    EXPECT_TRUE(near(at(w - 40, h - 40), background));
+
+    // The box stands at (40, 40, 80, 30) of the canvas.
+    const juce::Rectangle<int> outline =
+        window().getLocalArea(canvas(), juce::Rectangle<int>(40, 40, 80, 30)).expanded(4);
+    for (juce::Point<int> line : {juce::Point<int>(outline.getX(), outline.getCentreY()),
+                                  {outline.getRight(), outline.getCentreY()},
+                                  {outline.getX() + 14, outline.getY()},
+                                  {outline.getX() + 14, outline.getBottom()}})
+        EXPECT_TRUE(near(at(line.x, line.y), juce::Colours::white))
+            << line.toString() << " " << at(line.x, line.y).toDisplayString(true);
+    EXPECT_TRUE(near(at(outline.getX() + 8, outline.getCentreY()), background))
+        << "the box itself draws nothing";
+    const juce::Colour caption = background.interpolatedWith(juce::Colours::black, 0.75f);
+    // Left of the caption's text, inside its shade.
+    const float text = juce::Font("Arial", 14.0f, juce::Font::bold).getStringWidthFloat("Pick a");
+    const juce::Point<int> shade(juce::roundToInt(float(outline.getCentreX()) - text / 2 - 3) + 2,
+                                 outline.getBottom() + 10);
+    EXPECT_TRUE(near(at(shade.x, shade.y), caption)) << at(shade.x, shade.y).toDisplayString(true);
+    // Beside the count's digit, inside the button.
+    const juce::Point<int> button = window().getLocalPoint(canvas(), juce::Point<int>(80 - 7, 40));
+    EXPECT_TRUE(near(at(button.x, button.y), juce::Colour(102, 124, 46)))
+        << at(button.x, button.y).toDisplayString(true);
 }
 
 TEST_F(PatcherHolder, MovesAskWhatABoxMeansAndHighlightIt) {
