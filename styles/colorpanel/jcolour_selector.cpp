@@ -242,7 +242,7 @@ void JColourSelector::mouseUp(const juce::MouseEvent &) {}
 int JColourSelector::visibleSliders() const { return (options & showAlphaChannel) ? 4 : 3; }
 
 void JColourSelector::paint(juce::Graphics &g) {
-    g.fillAll(juce::Colour::greyLevel(0.9f));
+    g.fillAll(backgroundColour());
     if (options & showSliders) {
         g.setColour(juce::Colours::black);
         g.setFont(qor::system_font(11.0f, false));
@@ -253,9 +253,15 @@ void JColourSelector::paint(juce::Graphics &g) {
     }
     // The frame only where the clip reaches the edge: most repaints are
     // of a slider or the preview, well inside it.
+    // Whole-pixel fills: a drawn rectangle would build an edge table over
+    // the whole picker on every repaint that reaches an edge.
     if (!embedded && !getLocalBounds().reduced(1).contains(g.getClipBounds())) {
+        const int w = getWidth(), hgt = getHeight();
         g.setColour(juce::Colours::black);
-        g.drawRect(getLocalBounds(), 1);
+        g.fillRect(0, 0, w, 1);
+        g.fillRect(0, hgt - 1, w, 1);
+        g.fillRect(0, 1, 1, hgt - 2);
+        g.fillRect(w - 1, 1, 1, hgt - 2);
     }
 }
 

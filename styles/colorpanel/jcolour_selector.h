@@ -51,6 +51,8 @@ public:
     int getDisplayMode() const { return format; }
     // The format every new picker starts with; it lasts for the process.
     static int getProcessFormat();
+    // The grey the picker fills with, for the parts painted over it.
+    static juce::Colour backgroundColour() { return juce::Colour::greyLevel(0.9f); }
 
     float getHue() const { return h; }
     float getSaturation() const { return s; }

@@ -1,7 +1,9 @@
 /*
 ** styles/colorpanel/jcolour_space_view.cpp
 ** Painted in 2 x 2 cells and only inside the clip: the square is the
-** costliest part of the picker, and most changes leave its hue alone.
+** costliest part of the picker, and most changes leave its hue alone. The
+** cells of the current hue are kept in an image, so the areas a moving
+** marker uncovers are copied from it.
 */
 #include "styles/colorpanel/jcolour_space_view.h"
 
@@ -14,6 +16,9 @@ JColourSpaceView::JColourSpaceView(JColourSelector &picker, float &hue, float &s
                                    int edgeSize)
     : owner(picker), h(hue), s(saturation), v(brightness), lastHue(hue), edge(edgeSize) {
     addAndMakeVisible(marker);
+    // The edge around the cells shows the picker's grey from the kept
+    // image, so the picker need not paint under the square.
+    setOpaque(true);
     setMouseCursor(juce::MouseCursor::CrosshairCursor);
 }
 
@@ -32,27 +37,57 @@ juce::Colour JColourSpaceView::colourAt(int x, int y) const {
     return juce::Colour(h, sat, bri, 1.0f);
 }
 
-void JColourSpaceView::paint(juce::Graphics &g) {
-    const juce::Rectangle<int> clip = g.getClipBounds();
-    // Starts on an even pixel and runs to an odd limit, so every cell is
-    // whole whatever the clip.
+// The cells whose top-left runs over the clip limited to [edge, size -
+// edge): starting coordinates rounded down to even, limits up to odd, so
+// every cell is whole whatever the clip.
+juce::Rectangle<int> JColourSpaceView::cellsCovering(juce::Rectangle<int> clip) const {
     const int x0 = std::max(clip.getX(), edge) & ~1;
     const int y0 = std::max(clip.getY(), edge) & ~1;
     const int x1 = std::min(clip.getRight(), getWidth() - edge) | 1;
     const int y1 = std::min(clip.getBottom(), getHeight() - edge) | 1;
-    lastHue = h;
-    // The clip may be several small areas (the marker's old and new place)
-    // whose bounds span much of the square: only cells inside them paint.
-    for (int y = y0; y < y1; y += 2) {
-        if (!g.clipRegionIntersects({x0, y, x1 - x0, 2}))
-            continue;
-        for (int x = x0; x < x1; x += 2) {
-            if (!g.clipRegionIntersects({x, y, 2, 2}))
-                continue;
-            g.setColour(colourAt(x, y));
-            g.fillRect(x, y, 2, 2);
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return juce::Rectangle<int>::leftTopRightBottom(x0, y0, x1 + 1, y1 + 1);
+}
+
+// Fills the cells of an area whose corners are even into the kept image.
+void JColourSpaceView::computeCells(juce::Rectangle<int> area) {
+    juce::Graphics cg(cells);
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2) {
+            cg.setColour(colourAt(x, y));
+            cg.fillRect(x, y, 2, 2);
         }
+}
+
+void JColourSpaceView::paint(juce::Graphics &g) {
+    lastHue = h;
+    if (cells.getWidth() != getWidth() || cells.getHeight() != getHeight() || cellsHue != h) {
+        if (cells.getWidth() != getWidth() || cells.getHeight() != getHeight())
+            cells = getWidth() > 0 && getHeight() > 0 ? juce::Image(juce::Image::RGB, getWidth(), getHeight(), false)
+                                                      : juce::Image();
+        if (cells.isValid())
+            cells.clear(cells.getBounds(), JColourSelector::backgroundColour());
+        computed.clear();
+        cellsHue = h;
+        ++rebuilds;
     }
+    if (!cells.isValid())
+        return;
+    // Only the cells under the clip are computed; those a marker uncovers
+    // were computed by the hue's first paint and are copied.
+    const juce::Rectangle<int> wanted = cellsCovering(g.getClipBounds());
+    juce::RectangleList<int> missing(wanted);
+    missing.subtract(computed);
+    if (!missing.isEmpty()) {
+        for (const juce::Rectangle<int> &area : missing)
+            computeCells(area);
+        computed.add(wanted);
+    }
+    // Nearest pixels, so that a scaled display shows sharp cells as the
+    // filled rectangles would.
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.drawImageAt(cells, 0, 0);
 }
 
 void JColourSpaceView::resized() {

@@ -227,6 +227,59 @@ TEST_F(PickerWindow, PressesAndDragsInTheSquareAndStripPickWhatTheyPoint) {
     }
 }
 
+// The square keeps the cells it computed for its hue: a marker move copies
+// them back where the marker was, and only a new hue or a new size
+// computes them again. Whatever the square kept, it shows what its
+// positions compute.
+TEST_F(PickerWindow, TheSquareRecomputesItsCellsOnlyForANewHueOrSize) {
+    ASSERT_TRUE(show()) << grab.failure();
+    JColourSpaceView &square = *picker->getColourSpace();
+    park_pointer();
+    // Every fourth cell of the square but those under the marker.
+    auto expect_cells = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const juce::Image image = shown();
+        ASSERT_TRUE(image.isValid());
+        const juce::Rectangle<int> marker = square.getMarker().getBounds().expanded(1);
+        int checked = 0;
+        for (int cy = kEdge + 1; cy + 2 < square.getHeight() - kEdge; cy += 8)
+            for (int cx = kEdge + 1; cx + 2 < square.getWidth() - kEdge; cx += 8) {
+                const int x = cx & ~1, y = cy & ~1;
+                if (marker.intersects(juce::Rectangle<int>(x, y, 2, 2)))
+                    continue;
+                const juce::Colour got = pixel(image, square, x + 1, y + 1);
+                ASSERT_TRUE(close_to(got, square.colourAt(x, y)))
+                    << "cell " << x << ", " << y << ": " << text(got) << " not " << text(square.colourAt(x, y));
+                ++checked;
+            }
+        EXPECT_GT(checked, 100);
+        // Outside the cells the square shows the picker's grey.
+        EXPECT_EQ(pixel(image, square, 1, 1), JColourSelector::backgroundColour());
+    };
+
+    picker->setHue(0.1f);
+    expect_cells("first hue");
+    const int rebuilds = square.getCellRebuilds();
+
+    // The marker crosses the square and back: what it uncovers is copied.
+    for (auto sv : {std::pair{0.2f, 0.9f}, {0.8f, 0.3f}, {0.5f, 0.5f}}) {
+        picker->setSV(sv.first, sv.second);
+        pump_pending();
+        ASSERT_TRUE(grab.paint_now(*picker)) << grab.failure();
+    }
+    picker->setSV(0.95f, 0.05f);
+    expect_cells("after the marker moved");
+    EXPECT_EQ(square.getCellRebuilds(), rebuilds) << "saturation and brightness keep the cells";
+
+    picker->setHue(0.6f);
+    expect_cells("a new hue");
+    EXPECT_EQ(square.getCellRebuilds(), rebuilds + 1);
+
+    picker->setSize(360, 480);
+    expect_cells("a larger square");
+    EXPECT_EQ(square.getCellRebuilds(), rebuilds + 2);
+}
+
 TEST_F(PickerWindow, SwatchesShowTheirColoursAndStoreModeStoresOnce) {
     ASSERT_TRUE(show()) << grab.failure();
     park_pointer();
