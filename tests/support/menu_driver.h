@@ -21,6 +21,11 @@ inline juce::Component *open_menu_window() {
     return nullptr;
 }
 
+// Xlib's headers, when a test has them before this one, define KeyPress
+// as a number.
+#pragma push_macro("KeyPress")
+#undef KeyPress
+
 // Highlights the item of the menu's window that reads text, as the
 // keyboard would, and answers whether there was one. A menu highlights
 // the item under the server's pointer when it opens, and on the shared
@@ -53,6 +58,8 @@ inline void press_menu_keys(juce::Component &menu, const std::vector<int> &keys)
     for (; i < keys.size(); i++)
         menu.getPeer()->handleKeyPress(juce::KeyPress(keys[i]));
 }
+
+#pragma pop_macro("KeyPress")
 
 // Runs drive with the menu's window once it is up, from inside the menu's
 // wait, and answers what show answered. A menu that has not come up ten
