@@ -255,6 +255,14 @@ void setup_dataview(jinspector *x) {
     jdataview_setrowcolor1(dv, &even);
     jdataview_setrowcolor2(dv, &odd);
     jdataview_setheadersolidcolor(dv, 1);
+    jdataview_setpaintcellseparator(dv, 0);
+    jdataview_setdrawheadertopline(dv, 1);
+    jdataview_setdrawheaderbottomline(dv, 0);
+    theme_color(sym("qorwindow_posttext"), &c);
+    jdataview_setheadertextcolor(dv, &c);
+    // The table follows the theme: each linked colour is set now and again
+    // on every change of the theme.
+    qor::jdataview_link_inspector_colours(dv);
     add_column(x, "attrname", "Attribute", x->attrname_width, x->attrname_minwidth,
                x->attrname_maxwidth);
     add_column(x, "name", "Setting", x->name_width, x->name_minwidth, x->name_maxwidth);
@@ -386,6 +394,8 @@ void inspector_notify(jinspector *x, symbol *s, symbol *msg, object *sender, voi
                 jdataview_setfontname(x->dv, jbox_get_fontname(&x->b.b_ob));
             else if (name == sym("fontsize"))
                 jdataview_setfontsize(x->dv, jbox_get_fontsize(&x->b.b_ob));
+            if (name == sym("fontname") || name == sym("fontsize"))
+                jdataview_updatefontpanelforclient(x->dv, 0);
         }
         return;
     }
@@ -441,6 +451,29 @@ void inspector_selected(jinspector *x, symbol *, attreditor *row) {
 }
 
 void inspector_unselected(jinspector *x) { object_notify(x, sym("unselected"), nullptr); }
+
+// What the font panel edits: the inspectees, shown in the view the
+// controller names (none without a controller). The atoms are the
+// caller's to free.
+void inspector_getfonttarget(jinspector *x, qlong *count, atom **atoms, object **view) {
+    const qlong n = objectlist_count(x->inspectees);
+    if (count)
+        *count = 0;
+    if (atoms)
+        *atoms = nullptr;
+    if (view)
+        *view = nullptr;
+    if (!count || !atoms || n <= 0)
+        return;
+    *atoms = static_cast<atom *>(sysmem_newptr(sizeof(atom) * n));
+    if (!*atoms)
+        return;
+    for (qlong i = 0; i < n; i++)
+        atom_setobj(*atoms + i, x->inspectees->objects[i]);
+    *count = n;
+    if (view && x->controller && zgetfn(x->controller, sym("getfontview")))
+        *view = static_cast<object *>(object_method(x->controller, sym("getfontview"), *count, *atoms));
+}
 
 void inspector_getselected(jinspector *x, attreditor **row) {
     if (!row)
@@ -525,6 +558,8 @@ void make_inspector_class() {
         {"getrowobject", qor::as_method(inspector_getrowobject)},
         {"selected", qor::as_method(inspector_selected)},
         {"getselected", qor::as_method(inspector_getselected)},
+        {"getfonttarget", qor::as_method(inspector_getfonttarget)},
+        {"containersizechange", qor::as_method(jdataview_containersizechange)},
         {"clientfontsize", qor::as_method(inspector_clientfontsize)},
         {"clientfontname", qor::as_method(inspector_clientfontname)},
         {"clientfontface", qor::as_method(inspector_clientfontface)},

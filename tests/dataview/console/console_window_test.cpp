@@ -10,6 +10,7 @@
 #include "dataview/console/qorviewerbox.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "support/document_window_harness.h"
+#include "support/nobox_patcher.h"
 #include "support/test_theme.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -38,21 +39,6 @@ const ThemeColour console_theme[] = {
     {"qorwindow_bugtext", 100, 0, 100},
     {"qorwindow_selection_background", 180, 200, 250},
 };
-
-object *new_patcher() {
-    dictionary *d = dictionary_new();
-    atom rect[4];
-    atom_setfloat(rect, 100);
-    atom_setfloat(rect + 1, 100);
-    atom_setfloat(rect + 2, 300);
-    atom_setfloat(rect + 3, 200);
-    dictionary_appendatoms(d, gensym("rect"), 4, rect);
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
-}
 
 TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     DocumentWindowHarness harness;
@@ -85,7 +71,7 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     EventViewerComponent &viewer = *box->component;
 
     // The poster lives in a patcher of its own, which a double click opens.
-    object *home = new_patcher();
+    object *home = nobox_patcher(100, 100, 300, 200);
     ASSERT_NE(home, nullptr);
     Poster *watch = make_poster("console_window_poster");
     watch->info_value = 7;

@@ -6,16 +6,19 @@
 
 #include "dataview/inspector/jinspector.h"
 #include "dataview/table/jdataview_internal.h"
+#include "styles/colors/jcolor.h"
 #include "support/post_capture.h"
 
 #include "qor/attrprops.h"
 #include "qor/colors.h"
 #include "qor/eventcontext.h"
 #include "qor/hashtab.h"
+#include "qor/jgraphics.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace qor::test {
 namespace {
@@ -511,6 +514,66 @@ TEST_F(Inspector, ClueTextsAreKeptByTheBox) {
                                   &text);
     EXPECT_STREQ(title, "inspector");
     EXPECT_STREQ(text, "valueheader");
+}
+
+// The table follows the theme: each of its colours is linked to the
+// theme colour that names it, so a theme change reaches an open inspector.
+TEST_F(Inspector, TheTableFollowsTheThemesColours) {
+    object *p = patcher();
+    jinspector *x = inspector({probe(p)});
+    ASSERT_NE(x, nullptr);
+    EXPECT_FALSE(jdataview_getpaintcellseparator(x->dv));
+    EXPECT_TRUE(jdataview_getdrawheadertopline(x->dv));
+    EXPECT_FALSE(jdataview_getdrawheaderbottomline(x->dv));
+    const std::pair<const char *, const char *> links[] = {
+        {"inspector_selectedrow", "selectcolor"},
+        {"inspector_background", "rowcolor1"},
+        {"refbar_stripe2", "rowcolor2"},
+        {"qorwindow_posttext", "headertextcolor"},
+        {"inspector_header_background", "headerbgcolor"},
+        {"inspector_headerline", "headerlinecolor"},
+    };
+    double shade = 0.1;
+    for (const auto &[theme, attr] : links) {
+        const jrgba set{shade, 0.5, 1 - shade, 1};
+        shade += 0.1;
+        // A theme the test has not loaded may lack the colour: it is made,
+        // then changed, as a theme loaded later would.
+        const jrgba off{0, 0, 0, 1};
+        jcolor_new(gensym(theme), &off, &off, 0, nullptr, nullptr);
+        jcolor_setcolor(gensym(theme), &set, nullptr);
+        jrgba got{};
+        ASSERT_EQ(object_attr_getjrgba(x->dv, gensym(attr), &got), QERR_NONE) << attr;
+        EXPECT_NEAR(got.red, set.red, 1e-6) << theme << " -> " << attr;
+        EXPECT_NEAR(got.blue, set.blue, 1e-6) << theme << " -> " << attr;
+    }
+}
+
+// The font panel edits the inspectees; the box fills its container
+// sideways from where it stands, and keeps its height.
+TEST_F(Inspector, TheFontTargetIsTheInspecteesAndTheBoxFillsItsContainersWidth) {
+    object *p = patcher();
+    object *a = probe(p), *b = probe(p);
+    jinspector *x = inspector({a, b});
+    ASSERT_NE(x, nullptr);
+    qlong count = 0;
+    atom *atoms = nullptr;
+    object *view = &x->b.b_ob; // answered as none without a controller
+    object_method(x, gensym("getfonttarget"), &count, &atoms, &view);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(atom_getobj(atoms), a);
+    EXPECT_EQ(atom_getobj(atoms + 1), b);
+    EXPECT_EQ(view, nullptr);
+    sysmem_freeptr(atoms);
+
+    qrect r{10, 20, 100, 80};
+    jbox_set_patching_rect(&x->b.b_ob, &r);
+    double w = 0, h = -1;
+    EXPECT_TRUE(jdataview_containersize(x->dv, &x->b.b_ob, &w, &h, 300, 200));
+    jbox_get_patching_rect(&x->b.b_ob, &r);
+    EXPECT_EQ(r.width, 290);
+    EXPECT_EQ(r.height, 80) << "the height is the box's own";
+    EXPECT_EQ(w, 290);
 }
 
 } // namespace
