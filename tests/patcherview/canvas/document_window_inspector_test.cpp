@@ -166,7 +166,9 @@ protected:
         inspector = reinterpret_cast<jinspector *>(make_box(patcher, d));
         ASSERT_NE(inspector, nullptr);
         // A new box shows its rows once a view is chosen, as its window's
-        // tab bar chooses one: the all view.
+        // tab bar chooses one: the all view, narrowed by a search text to
+        // the one row the test types into.
+        inspector->filter = sym("level");
         object_method_long(inspector, sym("selectview"), 3, nullptr);
         ASSERT_EQ(patcherview_set_locked(harness.view(), 1), QERR_NONE);
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
@@ -177,8 +179,14 @@ protected:
         ASSERT_EQ(table->dataView(), dv);
         value = int(jcolumn_getid(jdataview_getnamedcolumn(dv, sym("value"))));
         name = int(jcolumn_getid(jdataview_getnamedcolumn(dv, sym("name"))));
-        // The row of "level": ordered first, labelled "Level".
-        t_jdataview_section *s = jdataview_getnthsection(dv, 0);
+        // The row of "level": ordered first in its category's section,
+        // labelled "Level".
+        t_jdataview_section *s = nullptr;
+        for (qlong i = 0; !s && i < jdataview_numsections(dv); i++)
+            if (jdataview_section_getnumrows(dv, jdataview_getnthsection(dv, i)) > 0)
+                s = jdataview_getnthsection(dv, i);
+        ASSERT_NE(s, nullptr) << "the all view shows the rows";
+        table->getTable()->sectionAndRowToRow(s, 0, row);
         char text[64] = {};
         ASSERT_EQ(table->getSectionCellText(s, 0, name, text, sizeof text), 0);
         ASSERT_STREQ(text, "Level");
@@ -275,7 +283,7 @@ protected:
     DataViewComponent *table = nullptr;
     t_jdataview *dv = nullptr;
     int value = 0, name = 0;
-    const int row = 0;
+    int row = 0; // the flat row of "level" in the table
 };
 
 TEST_F(DocumentWindowInspector, ANumberTypedInTheCellSetsBothBoxesAndTheEditMenuUndoesIt) {

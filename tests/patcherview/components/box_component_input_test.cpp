@@ -307,15 +307,23 @@ TEST_F(BoxInput, AContextClickInALockedViewShowsTheObjectsItemsAndRunsTheChosenO
     menu_items() = {{"Alpha", "---", "Beta"}, -1, {}};
     const juce::ModifierKeys context(juce::ModifierKeys::popupMenuClickModifier);
     // The separator takes no key stop: down from "Alpha" lands on "Beta", id 3.
-    with_menu([&] {
-        c->mouseDown(event(c, 10, 12, 10, 12, false, context));
-        return 0;
-    },
-              [](juce::Component &w) {
-                  ASSERT_TRUE(highlight_menu_item(w, "Alpha"));
-                  for (int key : {juce::KeyPress::downKey, juce::KeyPress::returnKey})
-                      w.getPeer()->handleKeyPress(juce::KeyPress(key));
-              });
+    // A menu of a program that is not the active one closes at its first
+    // pointer event, before the driver may see it, when another program
+    // on the shared display has left the pointer where it opens: it is
+    // shown again.
+    bool driven = false;
+    for (int attempt = 0; attempt < 5 && !driven; attempt++)
+        with_menu([&] {
+            c->mouseDown(event(c, 10, 12, 10, 12, false, context));
+            return 0;
+        },
+                  [](juce::Component &w) {
+                      ASSERT_TRUE(highlight_menu_item(w, "Alpha"));
+                      for (int key : {juce::KeyPress::downKey, juce::KeyPress::returnKey})
+                          w.getPeer()->handleKeyPress(juce::KeyPress(key));
+                  },
+                  &driven);
+    ASSERT_TRUE(driven) << "the menu never came up";
     EXPECT_EQ(menu_items().chosen, (std::vector<std::string>{"3 Beta"}));
 
     // No items: nothing shows, and the press goes on as any other.
