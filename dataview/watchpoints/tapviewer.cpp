@@ -421,21 +421,6 @@ void columnclue(TapViewer *, t_jcolumn *column, void *, char **title, char **tex
         *ismessage = 1;
 }
 
-// The box fills its window from its own top-left corner.
-qlong containersizechange(TapViewer *x, double *width, double *height, double cwidth,
-                          double cheight) {
-    qrect r{};
-    jbox_get_patching_rect(&x->b.b_ob, &r);
-    r.width = cwidth - r.x;
-    r.height = cheight - r.y;
-    jbox_set_patching_rect(&x->b.b_ob, &r);
-    if (width)
-        *width = r.width;
-    if (height)
-        *height = r.height;
-    return 1;
-}
-
 void add_colour(qorclass *c, const char *name, size_t offset, const char *fallback) {
     class_addattr(c, attr_offset_array_new(sym(name), sym("float64"), 4, 0, nullptr, nullptr, 0,
                                            static_cast<qlong>(offset)));
@@ -459,7 +444,7 @@ void make_class() {
         {"notify", qor::as_method(viewer_notify)},
         {"newpatcherview", qor::as_method(viewer_newpatcherview)},
         {"freepatcherview", qor::as_method(viewer_freepatcherview)},
-        {"containersizechange", qor::as_method(containersizechange)},
+        {"containersizechange", qor::as_method(jdataview_containersizechange)},
         {"getcelltext", qor::as_method(getcelltext)},
         {"getcellvalue", qor::as_method(getcellvalue)},
         {"getcellmenu", qor::as_method(getcellmenu)},

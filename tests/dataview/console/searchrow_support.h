@@ -4,10 +4,8 @@
 
 #include "console_support.h"
 
-#include "core/classes/class_record.h"
 #include "dataview/console/searchrow.h"
 #include "objects/objects_entries.h"
-#include "support/box_new_ready.h"
 
 #include "qor/attr.h"
 #include "qor/jbox.h"

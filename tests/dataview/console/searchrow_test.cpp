@@ -168,11 +168,13 @@ TEST_F(SearchRows, TheNineWidthsShareTheRowWithinTheirLimits) {
             sum += w[i];
             EXPECT_GE(w[i], lo[i]) << k.row << " part " << i;
             EXPECT_LE(w[i], hi[i]) << k.row << " part " << i;
-            if (k.expect[i] >= 0)
+            if (k.expect[i] >= 0) {
                 EXPECT_DOUBLE_EQ(w[i], k.expect[i]) << k.row << " part " << i;
+            }
         }
-        if (k.row - 10 >= 162)
+        if (k.row - 10 >= 162) {
             EXPECT_NEAR(sum, k.row - 10, 0.001) << k.row;
+        }
     }
 }
 
