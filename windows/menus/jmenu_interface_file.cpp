@@ -14,6 +14,7 @@
 #include "styles/inheritance/default_style.h"
 #include "windows/menus/jcommand_attributes.h"
 #include "windows/menus/jmenu_platform.h"
+#include "windows/menus/jmenu_record.h"
 #include "windows/toolbars/jtoolbar.h"
 #include "files/json/json_file.h"
 #include "qor/atom.h"
@@ -83,10 +84,13 @@ void menu_fromdictionary(dictionary *d) {
         items.emplace_back();
         atom_setsym(&items.back(), s);
     }
+    // The listing flags mark menus the program makes for an item that
+    // opens them, and only that item frees them: a file's menu carrying
+    // them would be lost when a later menu took its name.
+    const qlong flags = platform_long(d, "flags") & ~qlong(JMENU_ENUMERATED | JMENU_FOLDER);
     t_jmenu *menu = jmenu_new(platform_sym(d, "id"), platform_sym(d, "label", true),
                               platform_sym(d, "enabler"), platform_sym(d, "defaultcommand"),
-                              platform_long(d, "flags"), static_cast<qlong>(items.size()),
-                              items.data());
+                              flags, static_cast<qlong>(items.size()), items.data());
     if (menu)
         qor::jmenu_setextras(menu, platform_sym(d, "icon"), platform_sym(d, "downicon"),
                              platform_sym(d, "caption", true), platform_sym(d, "downcaption", true),

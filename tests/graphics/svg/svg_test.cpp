@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,29 @@ TEST_F(Svg, DrawingsOutOfRangeAreRefused) {
         jsvg_render(svg, canvas.g);
         qrect rect{0, 0, 64, 64};
         jgraphics_draw_jsvg(canvas.g, svg, &rect, JGRAPHICS_SVG_VIEWBOX, 1.0);
+        jsvg_destroy(svg);
+    }
+}
+
+// A path whose text ends in a horizontal or vertical line command with no
+// number after it is read to its end and no further; what came before is
+// drawn.
+TEST_F(Svg, APathEndingInABareLineCommandStopsAtItsEnd) {
+    // Blanks after the command put the end at each place within the
+    // text's four-byte allocation unit, where a step past it is seen.
+    std::vector<std::string> paths{"M0 0 L4N4juce12DrawablePathE,"};
+    for (const char *command : {"h", "V", "v,"})
+        for (const char *blanks : {"", " ", "  ", "   "})
+            paths.push_back(std::string("M2 2 L18 18 ") + command + blanks);
+    for (const std::string &d : paths) {
+        const std::string text = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                             "width=\"20\" height=\"20\"><path d=\"") +
+                                 d + "\" stroke=\"#000\"/></svg>";
+        t_jsvg *svg = jsvg_create_from_xmlstring(text.c_str());
+        ASSERT_NE(svg, nullptr) << d;
+        EXPECT_NE(svg->drawable, nullptr) << d;
+        Canvas canvas;
+        jsvg_render(svg, canvas.g);
         jsvg_destroy(svg);
     }
 }

@@ -127,6 +127,22 @@ TEST_F(InterfaceFile, MenusTakeTheRuntimeListAndReportUndefinedNames) {
     EXPECT_TRUE(posts.contains("jmenu: iff_nowhere: reference to undefined command or submenu"));
 }
 
+// A menu the file names twice is replaced; the first goes when the model is
+// cleared, also when the file marks it as a listing's menu, which the file
+// cannot make (the leak check at exit sees a menu left behind).
+TEST_F(InterfaceFile, AMenuNamedTwiceIsReplacedAndTheFileCannotMarkAListingsMenu) {
+    ASSERT_EQ(read("twice.json", R"({"interface": {
+        "menus": [
+            {"id": "iff_twice", "label": "First", "flags": 7},
+            {"id": "iff_twice", "label": "Second", "flags": 5}
+        ]}})"),
+              0);
+    auto *menu = reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym("iff_twice")));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->m_label->name, "Second");
+    EXPECT_EQ(menu->m_flags, 4) << "the toolbar flag stays, the listing flags go";
+}
+
 TEST_F(InterfaceFile, BadFilesReadNothingAndDoNotCrash) {
     PostCapture posts;
     EXPECT_EQ(jmenu_interface_fromfile("missing.json", folder), -1);
