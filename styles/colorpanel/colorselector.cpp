@@ -115,6 +115,7 @@ void colorselector_newpatcherview(t_colorselector *x, object *view) {
     if (!picker)
         return;
     picker->setEmbedded(true);
+    picker->setConsoleOwner(x);
     picker->setVisible(true);
     object_method(view, sym("setcontainedcomponent"), x, picker);
     if (!x->listener)

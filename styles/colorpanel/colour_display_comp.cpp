@@ -9,7 +9,10 @@
 #include "qor/jdrag.h"
 #include "qor/symbol.h"
 
-ColourDisplayComp::ColourDisplayComp(JColourSelector &picker) : owner(picker) {}
+ColourDisplayComp::ColourDisplayComp(JColourSelector &picker) : owner(picker) {
+    // The checkerboard or an opaque colour covers every pixel.
+    setOpaque(true);
+}
 
 namespace {
 

@@ -16,6 +16,9 @@
 #include "styles/colorpanel/swatch_component.h"
 
 #include "qor/filedialog.h"
+#include "qor/fileformat.h"
+#include "qor/post.h"
+#include "qor/symbol.h"
 #include "qor/path.h"
 #include "qor/translation.h"
 #include "qor/types.h"
@@ -29,6 +32,7 @@ namespace {
 int g_format = JColourSelector::formatUnit;
 
 constexpr uint32_t kSwatchFileType = FOURCC('J', 'S', 'O', 'N');
+constexpr const char *kSwatchSuffix = ".qorswatches";
 
 juce::String translated(const char *text) { return juce::String::fromUTF8(str_tr(text)); }
 
@@ -145,8 +149,10 @@ void JColourSelector::update() {
         colourSpace->updateIfNeeded();
         hueSelector->updateIfNeeded();
     }
-    if (options & showColourAtTop)
-        repaint(0, edgeGap, getWidth(), topSpace - edgeGap);
+    // Only the preview: the grey around it never changes, and the preview
+    // covers its bounds, so the picker under it need not paint.
+    if (preview)
+        preview->repaint();
     if (quiet)
         quiet = false;
     else
@@ -162,6 +168,10 @@ void JColourSelector::setSwatchColour(int, const juce::Colour &) {}
 void JColourSelector::buttonStateChanged(juce::Button *) {}
 
 void JColourSelector::chooseFile(bool saving) {
+    // Swatch files are JSON text under their own suffix: without it the
+    // open panel, which lists the type's suffixes, would hide what "save"
+    // wrote.
+    fileformat_add(gensym(kSwatchSuffix), gensym("JSON"), 0, gensym("Qor swatches"), nullptr);
     char name[PATH_FILENAME_MAX];
     int16_t path = 0;
     uint32_t type = 0;
@@ -175,7 +185,12 @@ void JColourSelector::chooseFile(bool saving) {
     name[0] = 0;
     if (open_dialog(name, &path, &type, &kSwatchFileType, 1) != QERR_NONE)
         return;
-    swatches_read(name, path);
+    // A file that is no swatch file leaves the table as it was; marking it
+    // changed would write the table over the user's own at quit.
+    if (swatches_read(name, path) != QERR_NONE) {
+        object_error(consoleOwner, "%s: no swatches read from this file", name);
+        return;
+    }
     qor::swatches_mark_changed();
     update();
     repaint();

@@ -63,6 +63,9 @@ public:
     bool isEmbedded() const { return embedded; }
     // A picker inside a box draws no frame and cannot be dragged.
     void setEmbedded(bool inBox) { embedded = inBox; }
+    // The object the picker's console lines are attributed to (its box);
+    // null: the lines name no object.
+    void setConsoleOwner(void *owner) { consoleOwner = owner; }
 
     virtual int getNumSwatches();
     virtual juce::Colour getSwatchColour(int index);
@@ -117,6 +120,7 @@ private:
     bool storeMode = false;
     bool embedded = false;
     bool quiet = false;
+    void *consoleOwner = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JColourSelector)
 };

@@ -76,10 +76,11 @@ void JColourSpaceView::paint(juce::Graphics &g) {
         return;
     // Only the cells under the clip are computed; those a marker uncovers
     // were computed by the hue's first paint and are copied.
+    // A marker's move finds its cells computed: no list is built for it.
     const juce::Rectangle<int> wanted = cellsCovering(g.getClipBounds());
-    juce::RectangleList<int> missing(wanted);
-    missing.subtract(computed);
-    if (!missing.isEmpty()) {
+    if (!wanted.isEmpty() && !computed.containsRectangle(wanted)) {
+        juce::RectangleList<int> missing(wanted);
+        missing.subtract(computed);
         for (const juce::Rectangle<int> &area : missing)
             computeCells(area);
         computed.add(wanted);

@@ -2,27 +2,42 @@
 // through the window's peer as a user drives it: presses and drags in the
 // colour square and the hue strip, the format buttons, text typed into the
 // sliders, storing into and picking from swatches, and a colour dragged out
-// of the preview. What it shows is read back from the server.
+// of the preview, and the "load" and "save" buttons answered in the file
+// panels they open. What it shows is read back from the server.
+#include "tests/windows/dialogs/dialog_driver.h"
+
+#include "support/post_capture.h"
+#include "support/temp_folder.h"
 #include "support/window_grab.h"
 #include "support/window_settle.h"
+#include "windows/dialogs/file_panel_component.h"
+#include "windows/dialogs/native_dialog_window.h"
 
 #include "styles/colorpanel/colorswatches.h"
 #include "styles/colorpanel/colour_display_comp.h"
 #include "styles/colorpanel/colour_selector_with_swatches.h"
 #include "styles/colorpanel/colour_text_button.h"
 #include "styles/colorpanel/jcolour_component_slider.h"
+#include "styles/colorpanel/jcolour_space_marker.h"
 #include "styles/colorpanel/jcolour_space_view.h"
 #include "styles/colorpanel/jhue_selector_comp.h"
 #include "styles/colorpanel/swatch_component.h"
 
+#include "qor/atom.h"
+#include "qor/dictionary.h"
+#include "qor/dictionaryfile.h"
 #include "qor/jdrag.h"
+#include "qor/object.h"
+#include "qor/path.h"
 #include "qor/symbol.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -280,6 +295,72 @@ TEST_F(PickerWindow, TheSquareRecomputesItsCellsOnlyForANewHueOrSize) {
     EXPECT_EQ(square.getCellRebuilds(), rebuilds + 2);
 }
 
+// A saturation or brightness change repaints only the marker's two places,
+// the sliders and the preview; the marker places the rings it drew once.
+// On the screen: the preview shows the new colour, the marker's place shows
+// the rings over the square's cells as if stroked there, and the place it
+// left shows the cells again.
+TEST_F(PickerWindow, TheMarkerAndPreviewFollowEveryChangeOnTheScreen) {
+    ASSERT_TRUE(show()) << grab.failure();
+    JColourSpaceView &square = *picker->getColourSpace();
+    JColourSpaceMarker &marker = square.getMarker();
+    ColourDisplayComp &preview = *picker->getPreview();
+    park_pointer();
+    // What the square with its marker should show at a marker's place.
+    auto expected_marker = [&](juce::Rectangle<int> at) {
+        juce::Image want(juce::Image::RGB, at.getWidth(), at.getHeight(), false);
+        for (int y = 0; y < at.getHeight(); y++)
+            for (int x = 0; x < at.getWidth(); x++)
+                want.setPixelAt(x, y, square.colourAt((at.getX() + x) & ~1, (at.getY() + y) & ~1));
+        juce::Graphics g(want);
+        JColourSpaceMarker::drawRings(g, float(at.getWidth()));
+        return want;
+    };
+    juce::Rectangle<int> before = marker.getBounds();
+    int draws = -1;
+    const std::pair<float, float> changes[] = {{0.2f, 0.9f}, {0.8f, 0.3f}, {-1.0f, 0.6f}, {0.5f, 0.5f}, {0.1f, 0.1f}};
+    for (const auto &change : changes) {
+        if (change.first < 0) {
+            SCOPED_TRACE("hue " + std::to_string(change.second));
+            picker->setHue(change.second);
+        } else {
+            SCOPED_TRACE("saturation " + std::to_string(change.first));
+            picker->setSV(change.first, change.second);
+        }
+        const juce::Image image = shown();
+        ASSERT_TRUE(image.isValid());
+        const juce::Rectangle<int> at = marker.getBounds();
+        const juce::Image want = expected_marker(at);
+        for (int y = 0; y < at.getHeight(); y++)
+            for (int x = 0; x < at.getWidth(); x++) {
+                if (at.getX() + x < kEdge || at.getY() + y < kEdge || at.getRight() > square.getWidth() - kEdge ||
+                    at.getBottom() > square.getHeight() - kEdge)
+                    continue; // outside the cells: the picker's grey
+                const juce::Colour got = pixel(image, square, at.getX() + x, at.getY() + y);
+                ASSERT_TRUE(close_to(got, want.getPixelAt(x, y), 3))
+                    << "marker pixel " << x << ", " << y << ": " << text(got) << " not "
+                    << text(want.getPixelAt(x, y));
+            }
+        // The place it left shows the cells.
+        for (int y = before.getY() + 1; y < before.getBottom() - 1; y += 2)
+            for (int x = before.getX() + 1; x < before.getRight() - 1; x += 2) {
+                if (at.expanded(1).contains(x, y) || x < kEdge + 1 || y < kEdge + 1 ||
+                    x >= square.getWidth() - kEdge - 1 || y >= square.getHeight() - kEdge - 1)
+                    continue;
+                const juce::Colour got = pixel(image, square, x, y);
+                ASSERT_TRUE(close_to(got, square.colourAt(x & ~1, y & ~1)))
+                    << "left place " << x << ", " << y << ": " << text(got);
+            }
+        const juce::Colour shownPreview = pixel(image, preview, preview.getWidth() / 2, preview.getHeight() / 2);
+        EXPECT_TRUE(close_to(shownPreview, picker->getCurrentColour(), 1)) << text(shownPreview);
+        if (draws < 0)
+            draws = marker.getRingDraws();
+        before = at;
+    }
+    EXPECT_EQ(marker.getRingDraws(), draws) << "the rings are drawn once for their size";
+    EXPECT_GE(draws, 1);
+}
+
 TEST_F(PickerWindow, SwatchesShowTheirColoursAndStoreModeStoresOnce) {
     ASSERT_TRUE(show()) << grab.failure();
     park_pointer();
@@ -413,5 +494,161 @@ TEST_F(PickerWindow, APreviewDragCarriesTheColourWithASmallImage) {
     }));
     EXPECT_EQ(picker->getPosition(), before) << "dragging the preview does not move the picker";
 }
+
+// The "load" and "save" buttons clicked through the window; the file panel
+// each opens is answered as a person would, by typing a name and
+// confirming, or by cancelling.
+class PickerFilePanels : public PickerWindow {
+protected:
+    void SetUp() override {
+        PickerWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        owner = dictionary_new();
+        picker->setConsoleOwner(owner);
+        ASSERT_TRUE(show()) << grab.failure();
+        park_pointer();
+    }
+    void TearDown() override {
+        if (picker)
+            picker->setConsoleOwner(nullptr);
+        if (owner)
+            object_free(owner);
+        PickerWindow::TearDown();
+    }
+    // Clicks a button and answers the panel it opens; false when no panel
+    // showed.
+    bool answer_panel(int button, const std::function<void(qor::FilePanelComponent &)> &answer) {
+        qor::test::DialogDriver<qor::NativeDialogWindow> driver([&](qor::NativeDialogWindow &w) {
+            if (auto *panel = qor::test::find_child<qor::FilePanelComponent>(w))
+                answer(*panel);
+            else
+                w.exitModalState(0);
+        });
+        click(*picker->getButton(button));
+        return driver.acted;
+    }
+    bool choose_file(int button, const std::string &full) {
+        return answer_panel(button, [&](qor::FilePanelComponent &panel) {
+            panel.browser().setFileName(juce::String(full));
+            panel.confirmButton().triggerClick();
+        });
+    }
+    bool cancel_panel(int button) {
+        return answer_panel(button, [](qor::FilePanelComponent &panel) { panel.cancelButton().triggerClick(); });
+    }
+    // The colour a swatch shows on the screen.
+    juce::Colour shown_swatch(int index) {
+        park_pointer();
+        const juce::Image image = shown();
+        SwatchComponent &sw = *picker->getSwatch(index);
+        return pixel(image, sw, sw.getWidth() / 2, sw.getHeight() / 2);
+    }
+    // The entries of a written swatch file; -1 when it reads as none.
+    static qlong file_entries(const std::string &full, jrgba *fourth = nullptr) {
+        int16_t folder = 0;
+        char name[PATH_FILENAME_MAX];
+        if (path_frompathname(full.c_str(), &folder, name) != 0)
+            return -1;
+        dictionary *d = nullptr;
+        if (dictionary_read(name, folder, &d) != 0 || !d)
+            return -1;
+        qlong n = -1;
+        atom *entries = nullptr;
+        if (dictionary_getatoms(d, gensym("swatches"), &n, &entries) == 0 && fourth && n > 3) {
+            qlong k = 0;
+            atom *c = nullptr;
+            if (dictionary_getatoms(static_cast<dictionary *>(atom_getobj(&entries[3])), gensym("color"), &k,
+                                    &c) == 0 &&
+                k == 4)
+                *fourth = {atom_getfloat(&c[0]), atom_getfloat(&c[1]), atom_getfloat(&c[2]), atom_getfloat(&c[3])};
+        }
+        object_free(d);
+        return n;
+    }
+
+    qor::test::TempFolder temp{"qor_swatchpanels"};
+    dictionary *owner = nullptr;
+};
+
+TEST_F(PickerFilePanels, SaveWritesEverySwatchUnderTheTypedNameAndLoadReadsThemBack) {
+    qor::swatches_set(3, {1.0, 0.5, 0.0, 1.0});
+    const std::string file = temp.full("mine.qorswatches");
+    std::string proposed;
+    ASSERT_TRUE(answer_panel(JColourSelector::saveButton, [&](qor::FilePanelComponent &panel) {
+        proposed = panel.browser().getSelectedFile(0).getFileName().toStdString();
+        panel.browser().setFileName(juce::String(file));
+        panel.confirmButton().triggerClick();
+    })) << "the save panel opens";
+    EXPECT_EQ(proposed, "untitled.qorswatches");
+    jrgba fourth{};
+    EXPECT_EQ(file_entries(file, &fourth), 56) << "every swatch is written";
+    EXPECT_EQ(fourth.red, 1.0);
+    EXPECT_EQ(fourth.green, 0.5);
+
+    // Other colours in the table, then the file read back through "load".
+    qor::swatches_set(3, {0.0, 0.0, 1.0, 1.0});
+    qor::swatches_set(50, {0.0, 1.0, 0.0, 1.0});
+    const juce::Colour before50 = juce::Colour::fromFloatRGBA(0.192157f, 0.282353f, 0.098039f, 1.0f);
+    bool listed = false;
+    ASSERT_TRUE(answer_panel(JColourSelector::loadButton, [&](qor::FilePanelComponent &panel) {
+        // What "save" wrote is among what the open panel offers.
+        listed = panel.browser().isFileSuitable(juce::File(file));
+        panel.browser().setFileName(juce::String(file));
+        panel.confirmButton().triggerClick();
+    })) << "the open panel opens";
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(close_to(picker->getSwatchColour(3), juce::Colour(255, 128, 0), 1))
+        << text(picker->getSwatchColour(3));
+    EXPECT_TRUE(close_to(shown_swatch(3), juce::Colour(255, 128, 0), 1)) << text(shown_swatch(3));
+    EXPECT_TRUE(close_to(shown_swatch(50), before50, 1)) << "the file's own swatch 50: " << text(shown_swatch(50));
+    EXPECT_TRUE(qor::swatches_changed());
+}
+
+// Whatever the panel or the file, a load that reads nothing leaves every
+// swatch as it was and does not mark the table for the write at quit.
+TEST_F(PickerFilePanels, CancelledPanelsAndBadFilesLeaveTheSwatches) {
+    ASSERT_FALSE(qor::swatches_changed());
+    std::vector<juce::Colour> table;
+    for (int i = 0; i < qor::kSwatchCount; i++)
+        table.push_back(picker->getSwatchColour(i));
+    auto expect_unchanged = [&] {
+        for (int i = 0; i < qor::kSwatchCount; i++)
+            ASSERT_EQ(picker->getSwatchColour(i), table[size_t(i)]) << "swatch " << i;
+        EXPECT_FALSE(qor::swatches_changed());
+        EXPECT_TRUE(close_to(shown_swatch(8), table[8], 1));
+    };
+
+    ASSERT_TRUE(cancel_panel(JColourSelector::saveButton));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.dir)) << "a cancelled save writes nothing";
+    ASSERT_TRUE(cancel_panel(JColourSelector::loadButton));
+    expect_unchanged();
+
+    struct Case {
+        const char *name, *bytes;
+    };
+    const Case cases[] = {
+        {"broken.qorswatches", R"({"swatches": [{"color": [1, 0, 0, 1]})"},
+        {"empty.qorswatches", R"({"swatches": []})"},
+        {"other.qorswatches", R"({"colors": [{"color": [1, 0, 0, 1]}]})"},
+        {"scalar.qorswatches", R"({"swatches": 3})"},
+        {"nothing.qorswatches", ""},
+        {"binary.qorswatches", "\x89PNG\r\n\x1a\n\x00\x00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        temp.put(c.name, c.bytes);
+        qor::test::PostCapture posts;
+        ASSERT_TRUE(choose_file(JColourSelector::loadButton, temp.full(c.name)));
+        expect_unchanged();
+        bool attributed = false;
+        for (const auto &line : posts.lines())
+            if (line.kind == 1 && line.owner == reinterpret_cast<object *>(owner) &&
+                line.text.find(c.name) != std::string::npos)
+                attributed = true;
+        EXPECT_TRUE(attributed) << "an error naming the file, attributed to the picker's object";
+    }
+}
+
 
 } // namespace
