@@ -16,6 +16,7 @@
 #include "dataview/console/qorwindow.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
+#include "dataview/inspector/inspectorcontroller.h"
 #include "dataview/table/data_view_component.h"
 #include "patcherview/view/view_hooks.h"
 #include "files/loading/loading_hooks.h"
@@ -49,6 +50,8 @@ void dataview_install_hooks() {
     qor::view_hooks().qorwindow_attach = qorwindow_attach;
     qor::view_hooks().qorwindow_detach = qorwindow_detach;
     qor::frame_hooks().qorwindowcontroller_drawer = qorwindowcontroller_drawer;
+    // The drawer's Inspector tab shows the window's sidebar inspector.
+    qor::frame_hooks().inspectorcontroller_open = inspectorcontroller_open;
     qor::loading_hooks().console_patcher = qorwindowcontroller_getstandalonepatcher;
     // The Watchpoints window: its rows follow the watchpoints, and other
     // modules open it by name.

@@ -6,6 +6,7 @@
 */
 #include "dataview/inspector/jinspector.h"
 #include "dataview/inspector/jinspector_views.h"
+#include "dataview/inspector/inspectorcontroller.h"
 
 #include "core/classes/class_record.h"
 #include "dataview/table/jdataview_internal.h"
@@ -644,6 +645,8 @@ void make_classes() {
 extern "C" void jinspector_initclass(void) {
     std::call_once(g_once, make_classes);
     jinspector_defineprefs();
+    // The stand-alone inspector window's controller, made once.
+    inspectorcontroller_initclass();
 }
 
 attreditor *jinspector_editor(jinspector *x, symbol *name) {

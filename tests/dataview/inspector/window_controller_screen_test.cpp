@@ -1,0 +1,272 @@
+// The inspector following a document's real window on the test's own X
+// server: boxes selected there with the pointer (events through the
+// window's peer) rebuild the stand-alone inspector, whose window shows
+// their rows; the window drawer's Inspector tab shows the sidebar
+// inspector over the selected box, and its console tab the console.
+// Each change is awaited by running the loop, with a deadline.
+#include "support/class_helpers.h"
+#include "support/document_window_harness.h"
+#include "support/object_box.h"
+#include "support/temp_folder.h"
+#include "support/test_theme.h"
+#include "support/window_settle.h"
+#include "tests/dataview/table/table_in_window.h"
+
+#include "core/classes/class_record.h"
+#include "dataview/console/event_viewer_component.h"
+#include "dataview/inspector/inspectorcontroller.h"
+#include "dataview/inspector/jinspector_views.h"
+#include "dataview/table/jdataview_internal.h"
+#include "objects/objects_entries.h"
+#include "runtime/startup/startup_internal.h"
+#include "windows/frame/drawercontroller.h"
+#include "windows/wind/jwind.h"
+#include "windows/wind/qor_top_level_window.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/attrprops.h"
+#include "qor/dictionary.h"
+#include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+symbol *S(const char *text) { return gensym(text); }
+
+const ThemeColour theme[] = {
+    {"inspector_background", 250, 250, 250},
+    {"refbar_stripe2", 225, 232, 240},
+    {"inspector_selectedrow", 150, 180, 240},
+    {"toolbar_enabled_off", 190, 190, 190},
+    {"inspector_tab", 40, 110, 200},
+    {"toolbar_disabled_active", 200, 40, 40},
+};
+
+struct Dial {
+    jbox b;
+    qlong level;
+};
+
+void *dial_new(symbol *, qlong argc, atom *argv);
+void dial_free(Dial *x) { jbox_free(&x->b); }
+
+qorclass *dial_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("ictlw_dial", M(dial_new), M(dial_free), sizeof(Dial), nullptr, ATOM_GIMME, 0);
+        k->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
+        jbox_initclass(k, 0);
+        class_addattr(k, attr_offset_new(S("level"), S("long"), 0, nullptr, nullptr, qlong(offsetof(Dial, level))));
+        class_attr_addattr_parse(k, S("level"), S("label"), S("symbol"), 0, "Level");
+        class_register(S("box"), k);
+        return k;
+    }();
+    return c;
+}
+
+void *dial_new(symbol *, qlong argc, atom *argv) {
+    auto *x = static_cast<Dial *>(object_alloc(dial_class()));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != QERR_NONE)
+        return nullptr;
+    x->b.b_object = &x->b.b_ob;
+    attr_dictionary_process(x, static_cast<dictionary *>(object_dictionaryarg(argc, argv)));
+    jbox_ready(&x->b);
+    return x;
+}
+
+object *dial(object *patcher, double x, double y) {
+    const std::string text = "@qorclass ictlw_dial @patching_rect " + std::to_string(x) + " " +
+                             std::to_string(y) + " 60 20 @level 3";
+    return make_box(patcher, dictionary_fromtext(text.c_str()));
+}
+
+const char *kDocument = R"({
+    "patcher" : {
+        "fileversion" : 1,
+        "classnamespace" : "box",
+        "rect" : [ 60.0, 50.0, 700.0, 460.0 ],
+        "title" : "Inspector Follows",
+        "locked" : 0,
+        "boxes" : [ ],
+        "lines" : [ ]
+    }
+})";
+
+// The loop runs, and queued calls with it, until the condition holds.
+template <typename Fn> bool await(Fn done) {
+    return pump_until([&] {
+        sched_dequeue();
+        return done();
+    });
+}
+
+DataViewComponent *table_of(t_jdataview *dv) {
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); i++)
+        if (juce::Component *top = juce::Desktop::getInstance().getComponent(i))
+            if (DataViewComponent *t = table_in(*top); t && t->dataView() == dv)
+                return t;
+    return nullptr;
+}
+
+int rows_of(t_jdataview *dv) {
+    int n = 0;
+    for (qlong i = 0; dv && i < jdataview_numsections(dv); i++)
+        n += int(jdataview_section_getnumrows(dv, jdataview_getnthsection(dv, i)));
+    return n;
+}
+
+class InspectorFollows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (harness.no_display())
+            GTEST_SKIP() << harness.failure();
+        ASSERT_TRUE(harness.ready()) << harness.failure();
+        install_theme(theme);
+        jinspector_initclass();
+        tab_initclass();
+        live_line_initclass();
+        dial_class();
+        ASSERT_NE(qor::application_object_init(), nullptr);
+        folder.put("follows.qorpat", kDocument);
+        ASSERT_TRUE(harness.open(folder.full("follows.qorpat"))) << harness.failure();
+        a = dial(harness.patcher(), 20, 30);
+        b = dial(harness.patcher(), 20, 90);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    }
+    void TearDown() override {
+        if (inspectorcontroller *x = inspectorcontroller_singleton(); x && x->windowpatcher)
+            object_free(x->windowpatcher);
+        jinspector_clearrecent();
+    }
+    void click_box(double x, double y) {
+        harness.click(harness.window_point(x, y));
+        harness.wait(1000);
+    }
+    static bool inspects(inspectorcontroller *x, object *o) {
+        return x && x->box && objectlist_count(x->box->inspectees) == 1 &&
+               objectlist_getfirst(x->box->inspectees) == o;
+    }
+
+    TempFolder folder{"ictl"};
+    DocumentWindowHarness harness;
+    object *a = nullptr, *b = nullptr;
+};
+
+TEST_F(InspectorFollows, SelectingBoxesWithThePointerRebuildsTheStandaloneInspector) {
+    click_box(40, 40);
+    inspectorcontroller *x = inspectorcontroller_singleton();
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(inspectorcontroller_open(harness.view(), 0, 0), nullptr);
+    ASSERT_TRUE(await([&] { return inspects(x, a); })) << "the inspector shows the clicked box";
+    EXPECT_EQ(object_attr_getsym(x->windowpatcher, S("title")), S("ictlw_dial inspector"));
+
+    // Its own window shows the rows in the theme's row colours.
+    DataViewComponent *table = nullptr;
+    ASSERT_TRUE(await([&] { return (table = table_of(x->box->dv)) && table->isShowing(); }));
+    EXPECT_GT(rows_of(x->box->dv), 0);
+    juce::Component *top = table->getTopLevelComponent();
+    ASSERT_NE(top, nullptr);
+    juce::Image shown;
+    auto has_row_colour = [&] {
+        shown = harness.pixels_of(*top);
+        if (!shown.isValid())
+            return false;
+        const auto at = top->getLocalPoint(table, table->getLocalBounds().getCentre());
+        for (int y = at.y - 40; y < at.y + 40; y++)
+            if (near(shown.getPixelAt(at.x, y), theme_colour_in(theme, "inspector_background")) ||
+                near(shown.getPixelAt(at.x, y), theme_colour_in(theme, "refbar_stripe2")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(await(has_row_colour)) << "no row colour where the table is";
+
+    // Another box clicked in the patcher window: the inspector follows.
+    jinspector *first = x->box;
+    click_box(40, 100);
+    ASSERT_TRUE(await([&] { return inspects(x, b); })) << "the inspector did not follow the selection";
+    EXPECT_NE(x->box, first);
+    // The same box again rebuilds nothing.
+    jinspector *second = x->box;
+    click_box(40, 100);
+    EXPECT_EQ(x->box, second);
+
+    // An empty place deselects: the patcher itself is inspected.
+    click_box(400, 300);
+    ASSERT_TRUE(await([&] { return inspects(x, harness.patcher()); }));
+}
+
+TEST_F(InspectorFollows, TheDrawersTabsShowTheSidebarInspectorAndTheConsole) {
+    click_box(40, 40);
+    auto *drawer = static_cast<t_drawercontroller *>(object_attr_getobj(harness.view(), S("drawercontroller")));
+    ASSERT_NE(drawer, nullptr);
+    // The drawer's Inspector tab, as its button sends it.
+    drawercontroller_clicked(drawer, s_drawercontroller_titles[DRAWER_TAB_INSPECTOR]);
+    object *holder = nullptr;
+    object_method(harness.view(), S("getholder"), &holder);
+    inspectorcontroller *x = inspectorcontroller_forholder(holder ? holder : harness.view());
+    ASSERT_NE(x, nullptr) << "no sidebar controller for the window";
+    EXPECT_TRUE(x->sidebar);
+    ASSERT_TRUE(await([&] { return inspects(x, a); }));
+    DataViewComponent *table = nullptr;
+    ASSERT_TRUE(await([&] {
+        table = table_in(*harness.window());
+        return table && table->dataView() == x->box->dv && table->isShowing();
+    })) << "the drawer shows no inspector table";
+    // The drawer slides open.
+    ASSERT_TRUE(await([&] { return table->getWidth() > 100 && table->getHeight() > 100; }))
+        << "the drawer's table stays " << table->getWidth() << " wide";
+    EXPECT_GT(rows_of(x->box->dv), 0);
+    // Its rows in the window's pixels, beside the canvas.
+    ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    const juce::Image image = harness.pixels();
+    ASSERT_TRUE(image.isValid());
+    const auto centre = harness.window()->getLocalPoint(table, table->getLocalBounds().getCentre());
+    bool striped = false;
+    for (int y = centre.y - 40; y < centre.y + 40 && !striped; y++)
+        striped = near(image.getPixelAt(centre.x, y), theme_colour_in(theme, "inspector_background")) ||
+                  near(image.getPixelAt(centre.x, y), theme_colour_in(theme, "refbar_stripe2"));
+    EXPECT_TRUE(striped) << "no row colour in the drawer";
+
+
+    // The sidebar follows the pointer's selection.
+    click_box(40, 100);
+    ASSERT_TRUE(await([&] { return inspects(x, b); })) << "the sidebar did not follow the selection";
+    // Nothing selected, with the patcher inspector off: nothing shown.
+    click_box(200, 300);
+    ASSERT_TRUE(await([&] { return x->box == nullptr; }));
+    // Turned on, the patcher is shown.
+    object_handlecommand(x, S("sidebarpatcherinspector"), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(await([&] { return inspects(x, harness.patcher()); }));
+    object_handlecommand(x, S("sidebarpatcherinspector"), nullptr, nullptr, nullptr);
+
+    // The console tab shows the console's viewer in the drawer.
+    drawercontroller_clicked(drawer, s_drawercontroller_titles[DRAWER_TAB_QORWINDOW]);
+    EXPECT_TRUE(await([&] {
+        auto find = [](juce::Component &c, auto &self) -> EventViewerComponent * {
+            if (auto *v = dynamic_cast<EventViewerComponent *>(&c))
+                return v;
+            for (juce::Component *child : c.getChildren())
+                if (EventViewerComponent *v = self(*child, self))
+                    return v;
+            return nullptr;
+        };
+        EventViewerComponent *viewer = find(*harness.window(), find);
+        return viewer && viewer->isShowing();
+    })) << "the drawer shows no console";
+    EXPECT_EQ(object_attr_getsym(drawer, S("activeviewname")), s_drawercontroller_titles[DRAWER_TAB_QORWINDOW]);
+}
+
+} // namespace
+} // namespace qor::test
