@@ -19,7 +19,7 @@
 #include "files/handles/sysfile_atomic.h"
 #include "files/preferences/preferences_internal.h"
 #include "files/translation/translation.h"
-#include "runtime/application/interface/interface_hooks.h"
+#include "dataview/command_update.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
 
@@ -544,12 +544,7 @@ void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *send
 }
 
 void *controller_updatecommand(qorwindowcontroller *x, object *command) {
-    auto name = qor::interface_hooks().record_name;
-    symbol *s = command && name ? name(command) : nullptr;
-    method fn = nullptr;
-    if (!s || object_getenabler(x, s, &fn) != QERR_NONE)
-        return reinterpret_cast<void *>(-1);
-    return reinterpret_cast<void *>(object_commandenabled(x, s));
+    return qor::controller_updatecommand(reinterpret_cast<object *>(x), command);
 }
 
 void controller_refreshcommands(qorwindowcontroller *x) {

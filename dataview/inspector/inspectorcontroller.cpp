@@ -9,6 +9,7 @@
 ** restores the new one's. The commands are in inspectorcontroller_commands.cpp.
 */
 #include "dataview/inspector/inspectorcontroller.h"
+#include "dataview/command_update.h"
 #include "dataview/inspector/inspector_window.h"
 #include "dataview/inspector/jinspector_views.h"
 
@@ -460,12 +461,7 @@ void controller_notify(inspectorcontroller *x, symbol *, symbol *msg, void *send
 // ---- messages ----
 
 void *controller_updatecommand(inspectorcontroller *x, object *command) {
-    auto record_name = qor::interface_hooks().record_name;
-    symbol *name = command && record_name ? record_name(command) : nullptr;
-    method fn = nullptr;
-    if (!name || object_getenabler(x, name, &fn) != QERR_NONE)
-        return reinterpret_cast<void *>(-1);
-    return reinterpret_cast<void *>(object_commandenabled(x, name));
+    return qor::controller_updatecommand(&x->ob, command);
 }
 
 void controller_patcherview_invis(inspectorcontroller *x) {

@@ -5,6 +5,7 @@
 ** its inspectees' notifications, and freeing.
 */
 #include "dataview/inspector/jinspector.h"
+#include "dataview/inspector/singleinspector.h"
 #include "dataview/inspector/jinspector_views.h"
 #include "dataview/inspector/inspectorcontroller.h"
 
@@ -54,6 +55,15 @@ void attreditor_free(attreditor *e) {
     sysmem_freeptr(e->revert);
     e->revert = nullptr;
     e->revertcount = 0;
+}
+
+// A shown row sits in its category's section, not always the first: a
+// row left there would outlive its editor.
+void delete_shown_row(jinspector *x, attreditor *e) {
+    if (t_jdataview_section *section = jinspector_rowsection(x, e))
+        jdataview_deleterowfromsection(x->dv, section, e);
+    else
+        jdataview_deleterow(x->dv, e);
 }
 
 object *first_of(attreditor *e) { return objectlist_getfirst(e->list); }
@@ -370,7 +380,7 @@ void forget_editor(jinspector *x, symbol *name) {
     if (!e)
         return;
     if (x->dv && e->shown)
-        jdataview_deleterow(x->dv, e);
+        delete_shown_row(x, e);
     hashtab_delete(x->editors, name);
 }
 
@@ -637,6 +647,8 @@ void make_classes() {
     make_inspector_class();
     make_attreditor_class();
     jinspector_recents_init();
+    // The windows given to one client: the preferences open through it.
+    singleinspector_initclass();
 }
 
 } // namespace
@@ -682,7 +694,7 @@ attreditor *attreditor_make(jinspector *x, objectlist *list, symbol *name, bool 
     e->basic = char(objectlist_attr_allbasic(list, name) || name == sym("varname"));
     // The table frees an editor it replaces: its row goes first.
     if (attreditor *old = jinspector_editor(x, name); old && old->shown && x->dv)
-        jdataview_deleterow(x->dv, old);
+        delete_shown_row(x, old);
     hashtab_store(x->editors, name, &e->ob);
     return e;
 }

@@ -63,7 +63,8 @@ void inspector_getcommontabname(object *, symbol **name) {
         *name = gensym_tr("Patching");
 }
 
-qlong command_enable(object *, symbol *command) {
+// The selected row (null without one) does not matter here.
+qlong command_enable(object *, symbol *command, symbol *) {
     return command == gensym("showprefsfolder") ? 1 : 0;
 }
 
@@ -88,6 +89,7 @@ void showprefsfolder(object *) {
 void preferences_addinspector(qorclass *c) {
     class_addmethod(c, as_method(inspector_rect), "inspector_rect", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_customize), "inspector_customize", ATOM_CANT, 0);
+    class_addmethod(c, as_method(inspector_customize), "inspector_editor", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_title), "inspector_title", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_clueclass), "inspector_clueclass", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_fontattr), "inspector_fontattr", ATOM_CANT, 0);

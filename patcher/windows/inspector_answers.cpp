@@ -78,6 +78,7 @@ extern "C" void jpatcher_inspector_initclass(qorclass *c) {
     class_addmethod(c, as_method(color_msg), "inspector_color", ATOM_CANT, 0);
     class_addmethod(c, as_method(title_msg), "inspector_title", ATOM_CANT, 0);
     class_addmethod(c, as_method(customize_msg), "inspector_customize", ATOM_CANT, 0);
+    class_addmethod(c, as_method(customize_msg), "inspector_editor", ATOM_CANT, 0);
     class_addmethod(c, as_method(fontattr_msg), "inspector_fontattr", ATOM_CANT, 0);
     class_addmethod(c, as_method(toolbarid_msg), "inspector_toolbarid", ATOM_CANT, 0);
 }

@@ -359,6 +359,7 @@ void coloreditor_initclass(void) {
     class_addmethod(c, qor::as_method(loadcolorfile), "loadcolorfile", ATOM_GIMMEBACK, 0);
     class_addmethod(c, qor::as_method(inspector_title), "inspector_title", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(inspector_customize), "inspector_customize", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(inspector_customize), "inspector_editor", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(inspector_toolbarid), "inspector_toolbarid", ATOM_CANT, 0);
     class_register(sym("nobox"), c);
     s_class = c;

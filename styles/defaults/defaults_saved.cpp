@@ -191,12 +191,16 @@ void *inspector_getcommontabname(object *, symbol **name) {
     return nullptr;
 }
 
+// The inspector's own row types are above this folder: its filter is
+// handed the inspected object and the row's attribute object.
 qlong patcher_tab_filter(object *, object *attr) {
     return attr && object_attr_getsym(attr, sym("category")) == sym("Patcher");
 }
 
-method inspector_getcommontabfiltermethod(object *) {
-    return qor::as_method(patcher_tab_filter);
+void *inspector_getcommontabfiltermethod(object *, method *filter) {
+    if (filter)
+        *filter = qor::as_method(patcher_tab_filter);
+    return nullptr;
 }
 
 } // namespace
@@ -224,6 +228,7 @@ void defaults_addsavedmethods(qorclass *c) {
     class_addmethod(c, as_method(inspector_tabextras), "inspector_tabextras", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_toolbarid), "inspector_toolbarid", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_customize), "inspector_customize", ATOM_CANT, 0);
+    class_addmethod(c, as_method(inspector_customize), "inspector_editor", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_getcommontabname), "inspector_getcommontabname",
                     ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_getcommontabfiltermethod),

@@ -228,7 +228,7 @@ TEST_F(BuiltinPreferences, TheInspectorsAnswers) {
     EXPECT_STREQ(size->name, "default_fontsize");
     EXPECT_STREQ(face->name, "default_fontface");
     for (const char *command : {"showprefsfolder", "newdefault", "copy"})
-        EXPECT_EQ(object_method(app, gensym("command_enable"), gensym(command)) != nullptr,
+        EXPECT_EQ(object_method(app, gensym("command_enable"), gensym(command), nullptr) != nullptr,
                   std::string(command) == "showprefsfolder")
             << command;
 }

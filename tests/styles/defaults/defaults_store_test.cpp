@@ -467,8 +467,9 @@ TEST_F(DefaultsStore, InspectorAnswersAndDumpOfAClassWithoutDefaults) {
     EXPECT_STREQ(extras->name, "@scrollmode 1 @tabcolor 0.9 0.9 0.9 1.");
     EXPECT_EQ(qlong(reinterpret_cast<intptr_t>(object_method(store, gensym("inspector_tabheight")))),
               30);
-    auto filter = reinterpret_cast<qlong (*)(object *, object *)>(
-        object_method(store, gensym("inspector_getcommontabfiltermethod")));
+    method answered = nullptr;
+    object_method(store, gensym("inspector_getcommontabfiltermethod"), &answered);
+    auto filter = reinterpret_cast<qlong (*)(object *, object *)>(answered);
     ASSERT_NE(filter, nullptr);
     object *def = defaults_class_attr_get(store, gensym("defaults_test_tint"), gensym("tint"));
     EXPECT_EQ(filter(store, def), 0);
