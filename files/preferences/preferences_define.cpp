@@ -19,6 +19,9 @@
 #include "qor/symbol.h"
 #include "qor/utils.h"
 
+#include <cstring>
+#include <string>
+
 namespace qor {
 namespace {
 
@@ -86,18 +89,23 @@ qerr option_set(void *, object *attr, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-symbol *translated(const char *text, bool quoted) {
-    symbol *s = gensym_tr(text);
-    return quoted ? gensym(quotestring(s->name)) : s;
+// Labels and categories are shown as they stand, so they are kept as one
+// symbol without the double quotes a text form of them would need; a name
+// given in its quoted text form loses them here.
+symbol *translated(const char *text) {
+    const size_t n = std::strlen(text);
+    if (n >= 2 && text[0] == '"' && text[n - 1] == '"')
+        return gensym_tr(std::string(text + 1, n - 2).c_str());
+    return gensym_tr(text);
 }
 
 // The attribute-attributes, in the order the preferences window expects.
 void describe(object *attr, const char *label, const char *style, const char *category,
               void *flag, method notifier, qlong flags) {
     if (category && *category)
-        set_sym(attr, "category", translated(category, false));
+        set_sym(attr, "category", translated(category));
     if (label && *label)
-        set_sym(attr, "label", translated(label, true));
+        set_sym(attr, "label", translated(label));
     if (style && *style)
         set_sym(attr, "style", gensym(style));
     if (flag)

@@ -65,15 +65,15 @@ TEST_F(BuiltinPreferences, OptionsCarryTheirLabelCategoryAndVisibility) {
     };
     const Case cases[] = {
         {"overdrive", "Overdrive", "Scheduler", false},
-        {"autofixwidth", "\"Auto Fix Width\"", "Patching", true},
-        {"qoratstartup", "\"Qor Console at Startup\"", "Windows", true},
-        {"helpinlockedpatchers", "\"Help In Locked Patchers\"", "Assistance", true},
-        {"autocompletionspace", "\"Space Bar Accepts Autocompletion\"", "Interface", false},
-        {"imprint_setdefaults", "\"Import Patches Using Default Values\"",
-         "\"Files and Folders\"", true},
-        {"savesingletons", "\"Add Patchers to Search Path on Save\"", "\"Files and Folders\"",
+        {"autofixwidth", "Auto Fix Width", "Patching", true},
+        {"qoratstartup", "Qor Console at Startup", "Windows", true},
+        {"helpinlockedpatchers", "Help In Locked Patchers", "Assistance", true},
+        {"autocompletionspace", "Space Bar Accepts Autocompletion", "Interface", false},
+        {"imprint_setdefaults", "Import Patches Using Default Values",
+         "Files and Folders", true},
+        {"savesingletons", "Add Patchers to Search Path on Save", "Files and Folders",
          false},
-        {"n4q_debug_log_enabled", "\"Enable Node for Qor Logging\"", "\"Node for Qor\"", false},
+        {"n4q_debug_log_enabled", "Enable Node for Qor Logging", "Node for Qor", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

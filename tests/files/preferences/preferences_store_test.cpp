@@ -146,10 +146,12 @@ TEST_F(PreferencesStore, DefinitionFlagsDecideWhatIsWrittenAndShown) {
     EXPECT_EQ(object_attr_getlong(hidden, gensym("invisible")), 1);
     EXPECT_EQ(object_attr_get(unsaved, gensym("save")), nullptr);
 
-    // A label with spaces is kept quoted, as the window shows it.
+    // A label or category with spaces is one symbol, shown without the
+    // double quotes of its text form, also when given in that form.
     object *spaced = preferences_define("pst_spaced", "long", "Refresh Rate (ms)", nullptr,
-                                        nullptr, 0, nullptr, nullptr, 0);
-    EXPECT_STREQ(object_attr_getsym(spaced, gensym("label"))->name, "\"Refresh Rate (ms)\"");
+                                        "\"Files and Folders\"", 0, nullptr, nullptr, 0);
+    EXPECT_STREQ(object_attr_getsym(spaced, gensym("label"))->name, "Refresh Rate (ms)");
+    EXPECT_STREQ(object_attr_getsym(spaced, gensym("category"))->name, "Files and Folders");
 
     // Defined again without the hidden flag, the preference shows again.
     preferences_define("pst_hidden", "long", nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0);
