@@ -6,6 +6,7 @@
 // Each change is awaited by running the loop, with a deadline.
 #include "support/class_helpers.h"
 #include "support/document_window_harness.h"
+#include "support/level_dial.h"
 #include "support/object_box.h"
 #include "support/temp_folder.h"
 #include "support/test_theme.h"
@@ -53,42 +54,6 @@ const ThemeColour theme[] = {
     {"toolbar_disabled_active", 200, 40, 40},
 };
 
-struct Dial {
-    jbox b;
-    qlong level;
-};
-
-void *dial_new(symbol *, qlong argc, atom *argv);
-void dial_free(Dial *x) { jbox_free(&x->b); }
-
-qorclass *dial_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("ictlw_dial", M(dial_new), M(dial_free), sizeof(Dial), nullptr, ATOM_GIMME, 0);
-        k->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-        jbox_initclass(k, 0);
-        class_addattr(k, attr_offset_new(S("level"), S("long"), 0, nullptr, nullptr, qlong(offsetof(Dial, level))));
-        class_attr_addattr_parse(k, S("level"), S("label"), S("symbol"), 0, "Level");
-        class_register(S("box"), k);
-        return k;
-    }();
-    return c;
-}
-
-void *dial_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<Dial *>(object_alloc(dial_class()));
-    if (!x || jbox_new(&x->b, 0, argc, argv) != QERR_NONE)
-        return nullptr;
-    x->b.b_object = &x->b.b_ob;
-    attr_dictionary_process(x, static_cast<dictionary *>(object_dictionaryarg(argc, argv)));
-    jbox_ready(&x->b);
-    return x;
-}
-
-object *dial(object *patcher, double x, double y) {
-    const std::string text = "@qorclass ictlw_dial @patching_rect " + std::to_string(x) + " " +
-                             std::to_string(y) + " 60 20 @level 3";
-    return make_box(patcher, dictionary_fromtext(text.c_str()));
-}
 
 const char *kDocument = R"({
     "patcher" : {
@@ -135,12 +100,12 @@ protected:
         jinspector_initclass();
         tab_initclass();
         live_line_initclass();
-        dial_class();
+        level_dial_class("ictlw_dial");
         ASSERT_NE(qor::application_object_init(), nullptr);
         folder.put("follows.qorpat", kDocument);
         ASSERT_TRUE(harness.open(folder.full("follows.qorpat"))) << harness.failure();
-        a = dial(harness.patcher(), 20, 30);
-        b = dial(harness.patcher(), 20, 90);
+        a = level_dial("ictlw_dial", harness.patcher(), 20, 30, 3);
+        b = level_dial("ictlw_dial", harness.patcher(), 20, 90, 3);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(harness.paint_now()) << harness.failure();

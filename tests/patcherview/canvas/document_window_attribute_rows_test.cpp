@@ -46,6 +46,8 @@
 #include <X11/keysym.h>
 #undef KeyPress // the toolkit's class, not X's event number
 
+#include "support/level_dial.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -58,48 +60,6 @@ using namespace qor::test;
 
 symbol *sym(const char *text) { return gensym(text); }
 
-// A box with one numbered setting, listed first by its order.
-struct Dial {
-    jbox b;
-    qlong level;
-};
-
-void *dial_new(symbol *, qlong argc, atom *argv);
-void dial_free(Dial *x) { jbox_free(&x->b); }
-
-qorclass *dial_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("inspwin_dial", M(dial_new), M(dial_free), sizeof(Dial), nullptr,
-                                ATOM_GIMME, 0);
-        k->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-        jbox_initclass(k, 0);
-        class_addattr(k, attr_offset_new(sym("level"), sym("long"), 0, nullptr, nullptr,
-                                         qlong(offsetof(Dial, level))));
-        class_attr_addattr_parse(k, sym("level"), sym("label"), sym("symbol"), 0, "Level");
-        class_attr_addattr_parse(k, sym("level"), sym("order"), sym("long"), 0, "1");
-        class_register(sym("box"), k);
-        return k;
-    }();
-    return c;
-}
-
-void *dial_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<Dial *>(object_alloc(dial_class()));
-    if (!x || jbox_new(&x->b, 0, argc, argv) != QERR_NONE)
-        return nullptr;
-    x->b.b_object = &x->b.b_ob;
-    attr_dictionary_process(x, static_cast<dictionary *>(object_dictionaryarg(argc, argv)));
-    jbox_ready(&x->b);
-    return x;
-}
-
-qlong level_of(object *box) { return reinterpret_cast<Dial *>(box)->level; }
-
-object *dial(object *patcher, double x, double y, qlong level) {
-    const std::string text = "@qorclass inspwin_dial @patching_rect " + std::to_string(x) + " " +
-                             std::to_string(y) + " 60 20 @level " + std::to_string(level);
-    return make_box(patcher, dictionary_fromtext(text.c_str()));
-}
 
 // The cell's pixels as the server holds them, the bottom line (the next
 // row's edge) left out.
@@ -112,7 +72,7 @@ protected:
             GTEST_SKIP() << harness.failure();
         ASSERT_TRUE(harness.ready()) << harness.failure();
         jinspector_initclass();
-        dial_class();
+        level_dial_class("inspwin_dial");
         // The application object follows the active window, for which a
         // menu command is carried out.
         ASSERT_NE(qor::application_object_init(), nullptr);
@@ -128,8 +88,8 @@ protected:
         patcher = harness.patcher();
         controller = jpatcher_get_controller(patcher);
         ASSERT_NE(controller, nullptr);
-        a = dial(patcher, 20, 30, 3);
-        b = dial(patcher, 20, 90, 7);
+        a = level_dial("inspwin_dial", patcher, 20, 30, 3);
+        b = level_dial("inspwin_dial", patcher, 20, 90, 7);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
