@@ -287,6 +287,21 @@ jinspector *inspector_makeinspector(object *owner, object *patcher, qlong count,
     return x;
 }
 
+jinspector *inspector_makethemedinspector(object *owner, object *patcher, qlong count,
+                                          atom *inspectees, qlong tabheight, qlong boxtarget,
+                                          qlong attrvisible) {
+    jrgba first{}, second{};
+    jcolor_getcolor(sym("inspector_background"), &first, nullptr);
+    jcolor_getcolor(sym("refbar_stripe2"), &second, nullptr);
+    jinspector *box = inspector_makeinspector(owner, patcher, count, inspectees, &first, &second,
+                                              tabheight, boxtarget, 0, attrvisible, 1);
+    if (box) {
+        jcolor_linkcolor(&box->b.b_ob, sym("inspector_background"), sym("frgba"));
+        jcolor_linkcolor(&box->b.b_ob, sym("refbar_stripe2"), sym("brgba"));
+    }
+    return box;
+}
+
 object *inspector_maketab(object *owner, object *patcher, jinspector *box, object **line,
                           const char *extra, qlong tabheight) {
     if (line)

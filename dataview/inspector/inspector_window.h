@@ -32,6 +32,12 @@ jinspector *inspector_makeinspector(object *owner, object *patcher, qlong count,
                                     qlong boxtarget, qlong extraoffset, qlong attrvisible,
                                     qlong belowtab);
 
+/* The inspector box below the tab bar, its rows in the theme's row
+   colours and following them, as both inspector windows make it. */
+jinspector *inspector_makethemedinspector(object *owner, object *patcher, qlong count,
+                                          atom *inspectees, qlong tabheight, qlong boxtarget,
+                                          qlong attrvisible);
+
 /* The tab bar over the views of `box`, across the top of the window
    patcher; with `line`, the line under it too (*line null when it could
    not be made). `extra` is "@name value" text of more attributes, or

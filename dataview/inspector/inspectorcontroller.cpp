@@ -252,12 +252,9 @@ void make_window(inspectorcontroller *x) {
 
 void build(inspectorcontroller *x, qlong count, atom *objects) {
     set_inspectees(x, count, objects);
-    jrgba first{}, second{};
-    jcolor_getcolor(sym("inspector_background"), &first, nullptr);
-    jcolor_getcolor(sym("refbar_stripe2"), &second, nullptr);
-    x->box = inspector_makeinspector(&x->ob, x->windowpatcher, count, objects, &first, &second,
-                                     x->tabheight, x->inspectedpatcher ? 0 : 1, 0,
-                                     jinspector_state().showattrs, 1);
+    x->box = inspector_makethemedinspector(&x->ob, x->windowpatcher, count, objects, x->tabheight,
+                                           x->inspectedpatcher ? 0 : 1,
+                                           jinspector_state().showattrs);
     if (x->box) {
         object *b = &x->box->b.b_ob;
         object_attr_setlong(b, sym("objtype"), 1);
@@ -265,8 +262,6 @@ void build(inspectorcontroller *x, qlong count, atom *objects) {
         object_attr_setlong(b, sym("top_inset"), 0);
         object_attr_setlong(b, sym("bottom_inset"), 0);
         object_attr_setlong(b, sym("savelasttab"), 1);
-        jcolor_linkcolor(b, sym("inspector_background"), sym("frgba"));
-        jcolor_linkcolor(b, sym("refbar_stripe2"), sym("brgba"));
     }
     x->tab = inspector_maketab(&x->ob, x->windowpatcher, x->box, &x->line, nullptr, x->tabheight);
     listen(x, x->tab);

@@ -517,16 +517,11 @@ void make_window(singleinspector *x) {
     x->patcher = inspector_makepatcher(&x->ob, &rect, toolbar);
     if (!x->patcher)
         return;
-    jrgba first{}, second{};
-    jcolor_getcolor(sym("inspector_background"), &first, nullptr);
-    jcolor_getcolor(sym("refbar_stripe2"), &second, nullptr);
     atom a;
     atom_setobj(&a, client);
-    x->box = inspector_makeinspector(&x->ob, x->patcher, 1, &a, &first, &second, x->tabheight, 0, 0, 0, 1);
+    x->box = inspector_makethemedinspector(&x->ob, x->patcher, 1, &a, x->tabheight, 0, 0);
     if (x->box) {
         object *b = &x->box->b.b_ob;
-        jcolor_linkcolor(b, sym("inspector_background"), sym("frgba"));
-        jcolor_linkcolor(b, sym("refbar_stripe2"), sym("brgba"));
         object_attr_setlong(b, sym("objtype"), 0);
         object_attr_setlong(b, sym("top_inset"), 0);
         object_attr_setlong(b, sym("bottom_inset"), 0);
