@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./test.sh [--fuzz] [--tsan] — installs what is missing, builds with AddressSanitizer
-# and UndefinedBehaviorSanitizer, runs every test, then each benchmark briefly.
+# and UndefinedBehaviorSanitizer, runs every test and, beside them, each benchmark
+# briefly.
 # --tsan also builds the concurrency tests with ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -33,11 +34,6 @@ xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 status=0
 ( cd build/test && "${xvfb[@]}" ctest -j "$jobs" --output-on-failure --timeout 300 ) || status=$?
 
-if [ -x build/test/bench/qor_bench ]; then
-  echo "Benchmarks (smoke run):"
-  "${xvfb[@]}" build/test/bench/qor_bench --benchmark_min_time=0.001 >build/test/bench-smoke.txt 2>&1 \
-    || { cat build/test/bench-smoke.txt; status=1; }
-fi
 
 if [ "$fuzz" = 1 ]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -67,4 +67,10 @@ function(qor_module name)
   # Only what the public headers mark QOR_API leaves the library.
   set_target_properties(qor_${name} PROPERTIES C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # Folders whose files nearly all include the toolkit start from its
+  # precompiled header (cmake/BuildSpeed.cmake); every folder batches.
+  if(name IN_LIST QOR_TOOLKIT_FOLDERS)
+    qor_use_toolkit_pch(qor_${name})
+  endif()
+  qor_batch(qor_${name})
 endfunction()
