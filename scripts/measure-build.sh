@@ -59,6 +59,13 @@ fresh_clone() {
   git -C "$dir/$1" checkout -q "$commit"
 }
 
+# A compiler cache of its own for a cold row, empty even in a kept --dir.
+empty_cache() {
+  rm -rf "$dir/cache-$1"
+  mkdir -p "$dir/cache-$1"
+  export CCACHE_DIR="$dir/cache-$1"
+}
+
 # Runs "$@" on the first N cores, the cache in $CCACHE_DIR; sets $seconds,
 # $cpu (user + system of every process it waited for) and $verdict.
 timed() {
@@ -124,9 +131,7 @@ echo "Measuring $commit in $dir ($cores of $all_cores cores)" >&2
 
 if wants cold || wants size; then
   fresh_clone cold
-  rm -rf "$dir/cache-test"
-  mkdir -p "$dir/cache-test"
-  export CCACHE_DIR="$dir/cache-test"
+  empty_cache test
   timed "$cores" "$dir/cold.log" "$dir/cold/test.sh"
   row "cold test run, $cores cores" "$seconds" "$cpu" "$verdict"
   if wants size; then
@@ -150,8 +155,7 @@ fi
 
 if wants start; then
   fresh_clone start
-  mkdir -p "$dir/cache-start"
-  export CCACHE_DIR="$dir/cache-start"
+  empty_cache start
   run_until_window "$cores" "$dir/start.log" "$dir/start"
   row "cold start, $cores cores" "$seconds" "$cpu" "$verdict"
   rm -rf "$dir/start"
@@ -159,8 +163,7 @@ fi
 
 if wants all; then
   fresh_clone all
-  mkdir -p "$dir/cache-all"
-  export CCACHE_DIR="$dir/cache-all"
+  empty_cache all
   timed "$all_cores" "$dir/all.log" "$dir/all/test.sh"
   row "cold test run, $all_cores cores" "$seconds" "$cpu" "$verdict"
   rm -rf "$dir/all"
