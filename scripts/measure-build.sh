@@ -108,10 +108,13 @@ run_until_window() {
   ( cd "$clone" && DISPLAY=":$display" exec setsid taskset -c "$(core_list "$n")" ./run.sh ) >"$log" 2>&1 &
   pid=$!
   verdict="FAILED (no window)"
+  local windows states
   while kill -0 "$pid" 2>/dev/null; do
-    if DISPLAY=":$display" xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}' |
-        while read -r w; do DISPLAY=":$display" xwininfo -id "$w" 2>/dev/null; done |
-        grep -q 'Map State: IsViewable'; then
+    # Read whole, not piped into grep -q: under pipefail the writers that
+    # grep leaves behind would make a match look like a failure.
+    windows=$(DISPLAY=":$display" xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}' || true)
+    states=$(for w in $windows; do DISPLAY=":$display" xwininfo -id "$w" 2>/dev/null || true; done)
+    if [[ $states == *"Map State: IsViewable"* ]]; then
       verdict="window shown"
       break
     fi

@@ -2,6 +2,7 @@
 // ended, then becomes the program, started with the arguments it was
 // given; a stand-in script plays the program and writes down what it saw.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include "platform/relaunch.h"
 #include "support/temp_folder.h"

@@ -6,6 +6,7 @@
 ** becomes the same boxes in today's form.
 */
 #include "bpatcher_fixture.h"
+#include "support/test_paths.h"
 
 #include "runtime/application/application_hooks.h"
 #include "support/golden_documents.h"

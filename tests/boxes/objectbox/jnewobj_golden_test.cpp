@@ -6,6 +6,7 @@
 ** with inlet and outlet boxes. Each also opens with what it describes.
 */
 #include "files/loading/loading_fixture.h"
+#include "support/test_paths.h"
 #include "objectbox_fixture.h"
 
 #include "runtime/application/application_hooks.h"

@@ -4,6 +4,7 @@
 // with a byte more, lengths past the payload) all fail the check, answer
 // nonzero and store nothing.
 #include "qor/compression.h"
+#include "support/test_paths.h"
 #include "qor/crypto.h"
 #include "qor/dictionary.h"
 #include "qor/json.h"
@@ -194,7 +195,7 @@ TEST_F(SignedText, GenuineTextGivesItsDictionary) {
 
     // A text made apart from this code, by the format's description alone,
     // signed with the textbook key "ac1,ca1" (n = 3233, d = 2753).
-    std::ifstream file(QOR_TESTS_FILES_DIR "/codecs/signed_by_textbook_key.txt", std::ios::binary);
+    std::ifstream file((std::string(QOR_TESTS_FILES_DIR) + "/codecs/signed_by_textbook_key.txt").c_str(), std::ios::binary);
     std::stringstream apart;
     apart << file.rdbuf();
     ASSERT_FALSE(apart.str().empty());

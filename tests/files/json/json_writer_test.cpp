@@ -1,4 +1,5 @@
 #include "core/memory/alloc_failure.h"
+#include "support/test_paths.h"
 #include "files/files_entries.h"
 #include "support/class_helpers.h"
 #include "support/post_capture.h"

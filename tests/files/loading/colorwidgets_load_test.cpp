@@ -3,6 +3,7 @@
 // pop-up relies on of them: the colour-info list handed on, the grid's
 // cells, its stored cell, the variation row's transforms.
 #include "loading_fixture.h"
+#include "support/test_paths.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -50,7 +51,7 @@ protected:
     void SetUp() override {
         WithFormats::SetUp();
         jpatcher_api_init();
-        ASSERT_EQ(path_frompathname(QOR_COLORWIDGETS_DIR "/", &path, nullptr), 0);
+        ASSERT_EQ(path_frompathname((std::string(QOR_COLORWIDGETS_DIR) + "/").c_str(), &path, nullptr), 0);
         for (const char *name : {"sw2", "sw3", "sw4", "sw5"}) {
             if (!class_findbyname(gensym("box"), gensym(name))) {
                 ASSERT_EQ(external_load((std::string(name) + ".wqo").c_str(), path, gensym(name)), QERR_NONE) << name;

@@ -4,6 +4,7 @@
 // outermost load only, dropped files by type, and device documents read
 // chunk by chunk.
 #include "files/loading/document_internal.h"
+#include "support/test_paths.h"
 #include "files/loading/loading_hooks.h"
 #include "objects/objects_entries.h"
 #include "patcher/patcher_entries.h"

@@ -3,6 +3,7 @@
 // "ext_main" or "main", the refusals and their messages, the failure cache
 // of one burst, class properties and the factory version check.
 #include "core/objects/patcher_hooks.h"
+#include "support/test_paths.h"
 #include "files/loading/loading_hooks.h"
 #include "files/loading/loading_internal.h"
 #include "platform/external_library.h"

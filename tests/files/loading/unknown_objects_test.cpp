@@ -4,6 +4,7 @@
 // dictionary, every failure is posted on its own box, and saving the
 // document writes back what was read, byte for byte.
 #include "boxes/base/box_record.h"
+#include "support/test_paths.h"
 #include "boxes/objectbox/placeholder_object.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/patcher_entries.h"

@@ -2,6 +2,7 @@
 // read into a patcher and written back byte for byte, nested patchers,
 // placeholders of missing classes and lines included.
 #include "tests/patcher/document/document_fixture.h"
+#include "support/test_paths.h"
 
 #include <filesystem>
 

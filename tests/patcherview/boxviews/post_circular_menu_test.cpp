@@ -5,6 +5,7 @@
 // application object get, ids that the menu bar made too large to pack,
 // and the round button's strip and pixels.
 #include "tests/patcherview/canvas/canvas_fixture.h"
+#include "support/test_paths.h"
 
 #include "graphics/popupmenu/jpopupmenu_record.h"
 #include "patcherview/boxviews/post_circular_menu.h"

@@ -6,6 +6,7 @@
 // the canvas's, which run before anything else in the process speaks to
 // a display.
 #include "support/attr_objects.h"
+#include "support/test_paths.h"
 #include "support/class_helpers.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
@@ -79,7 +80,7 @@ protected:
         // The shipped interface: its menu bar with Edit > Undo.
         jmenu_init();
         int16_t interfaces = 0;
-        ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces", &interfaces, nullptr), 0);
+        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(), &interfaces, nullptr), 0);
         ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
         jmenu_startup(); // as the event pump's first pass does
         ASSERT_TRUE(harness.open(std::string(QOR_TESTS_PATCHERVIEW_DIR) +

@@ -3,6 +3,7 @@
 // selected box the copy goes to and the inlet or outlet it joins, in the
 // canvas's terms, and the copy is drawn there.
 #include "support/held_keys.h"
+#include "support/test_paths.h"
 #include "support/test_theme.h"
 #include "support/document_window_harness.h"
 

@@ -3,6 +3,7 @@
 // expected pixels are worked out from the documents' own numbers (colours,
 // grid size, window size), never from the drawing code.
 #include "support/test_theme.h"
+#include "support/test_paths.h"
 #include "support/class_helpers.h"
 #include "support/document_window_harness.h"
 

@@ -4,6 +4,7 @@
 // it; the pop-up's own window shows striped rows and the selected row in
 // the theme's colours.
 #include "patcherview/canvas/patcher_component.h"
+#include "support/test_paths.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/text/auto_completion_component.h"
 #include "patcherview/text/hierarchical_list_box.h"

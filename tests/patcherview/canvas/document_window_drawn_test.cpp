@@ -8,6 +8,7 @@
 // canvas's, which run before anything else in the process speaks to a
 // display.
 #include "support/test_theme.h"
+#include "support/test_paths.h"
 #include "support/document_window_harness.h"
 
 #include "boxes/base/box_record.h"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "support/held_keys.h"
+#include "support/test_paths.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patcher_viewport.h"

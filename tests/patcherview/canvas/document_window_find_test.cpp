@@ -6,6 +6,7 @@
 // window test it lives with the canvas's, which run before anything else
 // in the process speaks to a display.
 #include "support/document_window_harness.h"
+#include "support/test_paths.h"
 #include "support/menu_driver.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"

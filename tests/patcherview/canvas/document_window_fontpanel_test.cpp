@@ -7,6 +7,7 @@
 // they change. Like every window test it lives with the canvas's, which
 // run before anything else in the process speaks to a display.
 #include "support/document_window_harness.h"
+#include "support/test_paths.h"
 #include "support/test_theme.h"
 
 #include "runtime/startup/startup_internal.h"

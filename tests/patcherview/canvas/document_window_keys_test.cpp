@@ -6,6 +6,7 @@
 // while the view's key delegate hears its repeats marked with 512. What
 // the user sees is read back from the window.
 #include "patcherview/canvas/patcher_component.h"
+#include "support/test_paths.h"
 #include "patcherview/components/patcher_viewport.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/document_window_harness.h"

@@ -9,6 +9,7 @@
 // the canvas's, which run before anything else in the process speaks to
 // a display.
 #include "support/menu_driver.h"
+#include "support/test_paths.h"
 #include "support/test_theme.h"
 #include "support/document_window_harness.h"
 #include "support/window_settle.h"

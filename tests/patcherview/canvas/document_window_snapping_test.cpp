@@ -2,6 +2,7 @@
 // on the edge it came near, and the guide the user sees is drawn there
 // while the drag lasts and gone after it.
 #include "patcherview/canvas/patcher_component.h"
+#include "support/test_paths.h"
 #include "patcherview/components/patcher_viewport.h"
 #include "patcherview/overlays/alignment_guide_component.h"
 #include "support/document_window_harness.h"

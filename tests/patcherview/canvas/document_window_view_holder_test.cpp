@@ -3,6 +3,7 @@
 // empty parts of a locked inner patcher to the box behind, and the
 // contained view scrolled by a Command-Shift drag.
 #include "support/document_window_harness.h"
+#include "support/test_paths.h"
 #include "support/held_keys.h"
 #include "support/test_theme.h"
 #include "tests/patcherview/boxviews/view_box_stand_in.h"

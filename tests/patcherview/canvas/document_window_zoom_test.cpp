@@ -4,6 +4,7 @@
 // smallest pixel rectangle around the one asked; the view found under a
 // screen point of its canvas.
 #include "support/test_theme.h"
+#include "support/test_paths.h"
 #include "support/document_window_harness.h"
 #include "support/window_settle.h"
 

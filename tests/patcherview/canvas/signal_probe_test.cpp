@@ -3,6 +3,7 @@
 // and switched with keys that reach it through the focused component, and
 // gone when the pointer leaves or the line is freed.
 #include "tests/patcherview/canvas/canvas_fixture.h"
+#include "support/test_paths.h"
 
 #include "patcherview/canvas/signal_bubble_component.h"
 #include "patcherview/canvas/signal_probe_patcher_component_listener.h"

@@ -5,6 +5,7 @@
 // save panel proposes the patcher's name in its folder, and a cancel
 // writes nothing.
 #include "support/document_window_harness.h"
+#include "support/test_paths.h"
 #include "support/temp_folder.h"
 #include "support/test_theme.h"
 

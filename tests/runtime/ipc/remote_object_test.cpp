@@ -5,6 +5,7 @@
 // process while it waits, the held-back flag, a stop that leaves no
 // connection thread behind, and a stranger's request.
 #include "core/classes/class_record.h"
+#include "support/test_paths.h"
 #include "runtime/application/application_record.h"
 #include "runtime/ipc/qorserver_internal.h"
 #include "runtime/runtime_entries.h"

@@ -6,6 +6,7 @@
 // "sw5", found on the search path and loaded as any external is; else the
 // stand-ins of colorpopup_fixture.h.
 #include "styles/colorpopup/colorpopup_fixture.h"
+#include "support/test_paths.h"
 #include "files/files_entries.h"
 #include "files/search/path_cache.h"
 #include "patcher/notify/patcher_notify.h"
@@ -88,7 +89,7 @@ protected:
     // names are already taken by classes made in this process (the
     // stand-ins of another test run in the same process).
     bool use_widget_externals() {
-        EXPECT_EQ(path_frompathname(QOR_COLORWIDGETS_DIR "/", &externals, nullptr), 0);
+        EXPECT_EQ(path_frompathname((std::string(QOR_COLORWIDGETS_DIR) + "/").c_str(), &externals, nullptr), 0);
         if (!externals)
             return false;
         // As start-up lists it: on the search path and in its cache.

@@ -7,6 +7,7 @@
 // sanitizer build catches a call into a freed one).
 // The canvas before the fixture: the X headers it brings define None.
 #include "patcherview/canvas/patcher_component.h"
+#include "support/test_paths.h"
 
 #include "tests/patcherview/canvas/document_window_toolbar_fixture.h"
 

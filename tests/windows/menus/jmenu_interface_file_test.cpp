@@ -3,6 +3,7 @@
 // or shape, and the file the installation ships, every one of whose
 // application commands the application object must understand.
 #include "windows/menubar/jm.h"
+#include "support/test_paths.h"
 #include "windows/menubar/qor_menu_model.h"
 #include "windows/menus/jmenu.h"
 #include "windows/toolbars/jtoolbar.h"
@@ -177,7 +178,7 @@ TEST_F(InterfaceFile, BadFilesReadNothingAndDoNotCrash) {
 TEST(ShippedInterface, EveryApplicationCommandIsUnderstood) {
     qor::test::boot();
     int16_t interfaces = 0;
-    ASSERT_EQ(path_frompathname(QOR_RESOURCES_DIR "/interfaces", &interfaces, nullptr), 0);
+    ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(), &interfaces, nullptr), 0);
     ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
     dictionary *d = jmenu_interface_getdictionary();
     ASSERT_NE(d, nullptr);
@@ -213,7 +214,7 @@ namespace {
 
 qerr read_shipped() {
     int16_t interfaces = 0;
-    if (path_frompathname(QOR_RESOURCES_DIR "/interfaces", &interfaces, nullptr) != 0)
+    if (path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(), &interfaces, nullptr) != 0)
         return QERR_GENERIC;
     return jmenu_interface_fromfile("qorinterface.json", interfaces);
 }

@@ -2,6 +2,7 @@
 // otherwise the workspace hears might-quit, the windows are asked to
 // close, and the run loop is told to quit only when none refused.
 #include "core/classes/class_record.h"
+#include "support/test_paths.h"
 #include "windows/dialogs/alert_utils.h"
 #include "runtime/application/application_record.h"
 #include "runtime/startup/startup_internal.h"
