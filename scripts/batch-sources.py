@@ -278,7 +278,8 @@ def pack(paths, size, headers):
     # knows last of all.
     def order(p):
         return ("macro <X11>" in readings[p].leaves, brought[p] is None, len(readings[p].leaves), p)
-    return [sorted(batch, key=order) for batch in batches]
+    own = [p for p in paths if readings[p].sets_toolkit]
+    return [sorted(batch, key=order) for batch in batches], own
 
 
 def write_if_changed(path, text):
@@ -301,7 +302,8 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     made, alone = [], []
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    for group in pack(paths, size, Headers(top)):
+    groups, own = pack(paths, size, Headers(top))
+    for group in groups:
         if len(group) == 1:
             alone.append(group[0])
             continue
@@ -314,8 +316,6 @@ def main():
         path = os.path.join(out_dir, name)
         if name.startswith("batch_") and path not in made:
             os.remove(path)
-    x11 = XHeaders(top)
-    own = [p for p in paths if x11.reached(p)[1]]
     write_if_changed(os.path.join(out_dir, "packing.cmake"),
                      'set(QOR_BATCHES "%s")\nset(QOR_ALONE "%s")\nset(QOR_OWN_TOOLKIT "%s")\n'
                      % (";".join(made), ";".join(alone), ";".join(own)))

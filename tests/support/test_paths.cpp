@@ -6,7 +6,6 @@
 */
 #include "support/test_paths.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,10 +37,7 @@ Trees find_trees() {
     for (; !here.empty() && here != here.root_path(); here = here.parent_path())
         if (fs::exists(here / "CMakeCache.txt", ignored))
             return {source_of(here / "CMakeCache.txt"), here.string()};
-    // Not in a build tree: the caller's environment may still say.
-    const char *source = std::getenv("QOR_SOURCE_DIR");
-    const char *build = std::getenv("QOR_BUILD_DIR");
-    return {source ? source : "", build ? build : ""};
+    return {};
 }
 
 const char *joined(const std::string &top, const char *relative) {
