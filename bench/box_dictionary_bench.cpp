@@ -17,6 +17,7 @@
 #include "bench/bench_box_class.h"
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +71,7 @@ double make_boxes(size_t count) {
 
 void BM_BoxesFromDictionaries(benchmark::State &state) {
     make_class();
-    qor::bench::doubling_ratio(state, 5000, make_boxes);
+    qor::bench::doubling_ratio(state, qor::bench::sized<size_t>(5000, 100), make_boxes);
 }
 BENCHMARK(BM_BoxesFromDictionaries)->UseManualTime()->Unit(benchmark::kMillisecond);
 

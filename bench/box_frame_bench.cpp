@@ -8,6 +8,7 @@
 // are on screen.
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include "boxes/base/box_record.h"
 #include "boxes/objectbox/placeholder_object.h"
@@ -34,7 +35,10 @@
 
 namespace {
 
-constexpr int WIDTH = 1920, HEIGHT = 1080, COLUMNS = 40, ROWS = 25;
+// The smoke run's grid of 5 x 4 boxes fills its smaller frame as the full
+// grid fills 1,920 x 1,080.
+const int WIDTH = qor::bench::sized(1920, 250), HEIGHT = qor::bench::sized(1080, 160),
+          COLUMNS = qor::bench::sized(40, 5), ROWS = qor::bench::sized(25, 4);
 constexpr double BOX_W = 40, BOX_H = 22, STEP_X = 48, STEP_Y = 42;
 
 struct Scene {

@@ -15,6 +15,7 @@
 
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ qorclass *redrawbox_class() {
 }
 
 constexpr int kThreads = 4;
-constexpr int kRequests = 200000;
+const int kRequests = qor::bench::sized(200000, 2000);
 
 template <class F> double on_four_threads(F &&work) {
     return qor::bench::seconds([&] {
@@ -85,6 +86,6 @@ void BM_RedrawFourThreadsVsRelaxedStore(benchmark::State &state) {
         object_free(view);
     object_free(p);
 }
-BENCHMARK(BM_RedrawFourThreadsVsRelaxedStore)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RedrawFourThreadsVsRelaxedStore)->UseManualTime()->Iterations(qor::bench::sized(5, 1));
 
 } // namespace

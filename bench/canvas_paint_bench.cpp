@@ -6,6 +6,7 @@
 // built once for the whole run; a second build fails the benchmark.
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/canvas/patcher_content_component.h"
@@ -18,7 +19,8 @@
 
 namespace {
 
-constexpr int WIDTH = 1920, HEIGHT = 1080, PAINTS = 100;
+const int WIDTH = qor::bench::sized(1920, 300), HEIGHT = qor::bench::sized(1080, 200),
+          PAINTS = qor::bench::sized(100, 3);
 
 void BM_CanvasPaintVsFill(benchmark::State &state) {
     object *p = qor::bench::new_patcher();

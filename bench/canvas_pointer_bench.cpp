@@ -8,6 +8,7 @@
 // against finding the nearest left edge among 2,000 plain rectangles.
 #include "bench/bench_view.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include "boxes/base/box_record.h"
 #include "boxes/objectbox/placeholder_object.h"
@@ -32,7 +33,9 @@
 
 namespace {
 
-constexpr int kBoxes = 2000, kNear = 300;
+// The moved boxes follow the kNear crowding the pointer.
+const int kBoxes = qor::bench::sized(2000, 100), kNear = qor::bench::sized(300, 30),
+          kMoved = qor::bench::sized(200, 20);
 constexpr double kX = 2000, kY = 2000; // the pointer
 
 struct Scene : qor::bench::ViewScene {
@@ -103,7 +106,7 @@ void BM_MoveStepOf200VsSettingRectangles(benchmark::State &state) {
         state.SkipWithError("the scene could not be built");
         return;
     }
-    std::vector<atom> atoms(200);
+    std::vector<atom> atoms(static_cast<size_t>(kMoved));
     for (size_t i = 0; i < atoms.size(); i++)
         atom_setobj(&atoms[i], s.boxes[kNear + i]);
     s.canvas->setSelectedBoxes(long(atoms.size()), atoms.data());
@@ -156,7 +159,7 @@ BENCHMARK(BM_RubberBandStepOver2000VsIntersections)
 
 // The box moved is the first; kSnapNear boxes lie within 10 units of it,
 // the rest far away.
-constexpr int kSnapNear = 50;
+const int kSnapNear = qor::bench::sized(50, 10);
 
 qrect snap_layout(int i) {
     if (i == 0)

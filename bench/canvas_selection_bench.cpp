@@ -8,6 +8,7 @@
 // fill.
 #include "bench/bench_view.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include "boxes/base/box_record.h"
 #include "boxes/lines/patchline_types.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr int kBoxes = 2000;
+const int kBoxes = qor::bench::sized(2000, 100);
 
 struct Scene : qor::bench::ViewScene {
     std::vector<object *> boxes, lines;
@@ -110,7 +111,7 @@ void BM_SetSelectedComponentsPlusOneVsVectorCopy(benchmark::State &state) {
             benchmark::DoNotOptimize(copy.data());
         });
         pair.add(ours, theirs);
-        set->setSelectedComponents(now); // untimed: back to 2,000
+        set->setSelectedComponents(now); // untimed: back to kBoxes
     }
     if (set->getNumSelected() != kBoxes)
         state.SkipWithError("the selection is not what it was");

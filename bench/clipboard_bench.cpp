@@ -9,6 +9,7 @@
 #include "qor/object.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +51,9 @@ void BM_ClipboardDatatypesCachedVsFirst(benchmark::State &state) {
 }
 // Each iteration puts 1 MB on the clipboard first: a fixed count keeps
 // the run short, since the manual time counts one cached call only.
-BENCHMARK(BM_ClipboardDatatypesCachedVsFirst)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClipboardDatatypesCachedVsFirst)
+    ->UseManualTime()
+    ->Iterations(qor::bench::sized(20, 2))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "qor/clock.h"
 #include "qor/scheduler.h"
 
+#include "bench/bench_smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -105,9 +107,9 @@ void BM_ClockSetAndFire(benchmark::State &state) {
     benchmark::DoNotOptimize(g_fired);
 }
 BENCHMARK(BM_ClockSetAndFire)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Arg(qor::bench::sized(1000, 10))
+    ->Arg(qor::bench::sized(10000, 100))
+    ->Arg(qor::bench::sized(100000, 1000))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -132,6 +134,8 @@ void BM_ClockMoveAmongMany(benchmark::State &state) {
         clock_free(c);
     clock_free(moving);
 }
-BENCHMARK(BM_ClockMoveAmongMany)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_ClockMoveAmongMany)
+    ->Arg(qor::bench::sized(1000, 10))
+    ->Arg(qor::bench::sized(100000, 1000));
 
 } // namespace

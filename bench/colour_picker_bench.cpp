@@ -7,6 +7,7 @@
 // Processor time of the painting thread, so that a busy machine does not
 // blur the figure.
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include "styles/colorpanel/colorswatches.h"
 #include "styles/colorpanel/colour_selector_with_swatches.h"
@@ -61,6 +62,9 @@ void BM_PickerRepaintAfterSaturationVsHue(benchmark::State &state) {
     qor::swatches_reset();
 }
 
-BENCHMARK(BM_PickerRepaintAfterSaturationVsHue)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickerRepaintAfterSaturationVsHue)
+    ->UseManualTime()
+    ->Iterations(qor::bench::sized(40, 2))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // against one 128-row chunk; painting the last screen of a long console
 // against a short one. "ratio" is ours over the baseline in each.
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 #include "dataview/console/event_viewer_component.h"
 #include "dataview/console/qor_window_event_viewer_model.h"
 #include "dataview/console/qorwindow.h"
@@ -20,7 +21,11 @@
 
 namespace {
 
-constexpr int kThreads = 4, kRowsPerThread = 2000;
+constexpr int kThreads = 4;
+const int kRowsPerThread = qor::bench::sized(2000, 50);
+
+// Posts made before a drain: fewer than the queue holds (10,000 at least).
+const int kBatch = qor::bench::sized(9000, 300);
 
 qorwindow *console() {
     qor::test::boot();
@@ -72,15 +77,15 @@ BENCHMARK(BM_ConsolePostFourThreads)->UseManualTime()->Unit(benchmark::kMillisec
 // keeps its shortest time: the passes line up from run to run, so a cost
 // the drain really has shows in every run, while an interrupt or a cache
 // emptied by another process hits one pass of one run only.
-constexpr int kFloodRuns = 7;
+const int kFloodRuns = qor::bench::sized(7, 2), kFlood = qor::bench::sized(200000, 1500);
 
 std::vector<double> flood_passes(qorwindow *x, long chunk, std::vector<bool> &whole) {
     std::vector<double> passes;
     whole.clear();
     // The first batch warms the allocator and the row list and is not
     // counted: its passes fault in fresh pages once per process.
-    for (int posted = -9000; posted < 200000; posted += 9000) {
-        for (int i = 0; i < 9000; ++i)
+    for (int posted = -kBatch; posted < kFlood; posted += kBatch) {
+        for (int i = 0; i < kBatch; ++i)
             object_poststring(nullptr, 0, 7, "flood");
         while (x->state->queue->waiting() > 0) {
             const bool full = x->state->queue->waiting() >= chunk;
@@ -132,7 +137,7 @@ BENCHMARK(BM_ConsoleFloodPasses)->UseManualTime()->Iterations(1)->Unit(benchmark
 double paint_last_screen(qorwindow *x, int rows) {
     for (int i = 0; i < rows; ++i) {
         object_poststring(nullptr, i % 3 == 0 ? 1 : 0, 7, "a console row that says what happened");
-        if (x->state->queue->waiting() > 9000)
+        if (x->state->queue->waiting() > kBatch)
             while (x->state->queue->waiting() > 0)
                 qorwindow_qfn(x);
     }
@@ -156,11 +161,14 @@ void BM_ConsolePaintLastScreen(benchmark::State &state) {
     qorwindow *x = console();
     qor::bench::RatioTimer timer(state, 1, "screen", "short_console");
     for (auto _ : state) {
-        const double longer = paint_last_screen(x, 100000);
-        const double shorter = paint_last_screen(x, 1000);
+        const double longer = paint_last_screen(x, qor::bench::sized(100000, 1000));
+        const double shorter = paint_last_screen(x, qor::bench::sized(1000, 100));
         timer.add(longer, shorter);
     }
 }
-BENCHMARK(BM_ConsolePaintLastScreen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsolePaintLastScreen)
+    ->UseManualTime()
+    ->Iterations(qor::bench::sized(3, 1))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "qor/object.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr qlong kEntries = 100000;
+const qlong kEntries = qor::bench::sized<qlong>(100000, 1000);
 
 void *word(qlong i) { return reinterpret_cast<void *>(static_cast<uintptr_t>(i + 1) * 16); }
 
@@ -78,7 +79,7 @@ void BM_LinklistIterate(benchmark::State &state) {
 BENCHMARK(BM_LinklistIterate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Slots for the expected load, as callers of the table are told to choose.
-constexpr qlong kSlots = 65537;
+const qlong kSlots = qor::bench::sized<qlong>(65537, 661);
 
 void BM_HashtabStore(benchmark::State &state) {
     qor::bench::RatioTimer pair(state, kEntries, "entry", "std");

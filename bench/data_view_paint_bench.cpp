@@ -4,6 +4,7 @@
 // The counter "texts_asked" is the cell texts one painting of the large
 // table asks the client for.
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 #include "tests/dataview/table/table_client.h"
 
 #include "qor/object.h"
@@ -70,7 +71,7 @@ void BM_TablePaintScrolledToTheEnd(benchmark::State &state) {
     juce::ScopedJuceInitialiser_GUI ui;
     qor::test::ShownTables tables;
     {
-        Table large(100000), small(100);
+        Table large(qor::bench::sized<intptr_t>(100000, 1000)), small(100);
         qor::bench::RatioTimer timer(state, 1, "paint", "hundred_rows");
         large.paint();
         small.paint();

@@ -6,6 +6,7 @@
 // same), and 10,000 cell redraws from four threads before a main-queue
 // pass, which must reach the components as one "cellschanged".
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 #include "dataview/table/indexmap.h"
 #include "tests/dataview/table/recording_component.h"
 
@@ -28,7 +29,9 @@
 
 namespace {
 
-constexpr intptr_t kRows = 100000;
+const intptr_t kRows = qor::bench::sized<intptr_t>(100000, 1000);
+// The redraw requests of each thread before one main-queue pass.
+const int kRedrawsPerThread = qor::bench::sized(2500, 25);
 
 void *row(intptr_t i) { return reinterpret_cast<void *>(i + 1); }
 
@@ -162,7 +165,10 @@ void BM_DataViewSortByText(benchmark::State &state) {
     }
     object_free(client);
 }
-BENCHMARK(BM_DataViewSortByText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DataViewSortByText)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qor::bench::sized(3, 1));
 
 // Ranks made beforehand: the comparison costs one array read each side.
 std::vector<uint32_t> g_rank;
@@ -198,7 +204,10 @@ void BM_IndexMapSortItself(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_IndexMapSortItself)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IndexMapSortItself)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qor::bench::sized(5, 1));
 
 void BM_DataViewRedrawsFromFourThreads(benchmark::State &state) {
     qor::test::RecordingComponents components;
@@ -211,7 +220,7 @@ void BM_DataViewRedrawsFromFourThreads(benchmark::State &state) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([dv] {
-                for (int k = 0; k < 2500; ++k)
+                for (int k = 0; k < kRedrawsPerThread; ++k)
                     jdataview_redrawcell(dv, gensym("t"), row(0));
             });
         for (auto &th : threads)

@@ -18,6 +18,7 @@
 
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,7 @@ void BM_DefaultValueVsHashLookup(benchmark::State &state) {
     atom *plain = static_cast<atom *>(sysmem_newptr(sizeof(atom)));
     atom_setlong(plain, 3);
     hashtab_storeflags(table, gensym("shade"), plain, HASHTAB_RAWMEMORY);
-    constexpr int kReads = 10000;
+    const int kReads = qor::bench::sized(10000, 100);
     qor::bench::RatioTimer timer(state, kReads, "read", "hashtab");
     for (auto _ : state) {
         const double ours = qor::bench::seconds([&] {
@@ -114,7 +115,7 @@ double change_default(size_t count) {
 
 void BM_DefaultChangeOverBoxes(benchmark::State &state) {
     shade_class();
-    qor::bench::doubling_ratio(state, 5000, change_default);
+    qor::bench::doubling_ratio(state, qor::bench::sized<size_t>(5000, 100), change_default);
 }
 BENCHMARK(BM_DefaultChangeOverBoxes)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 
 #include "bench/bench_floor.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,8 +28,8 @@
 
 namespace {
 
-constexpr qlong kKeys = 100000;
-constexpr qlong kSlots = 100003;
+const qlong kKeys = qor::bench::sized<qlong>(100000, 1000);
+const qlong kSlots = qor::bench::sized<qlong>(100003, 1009);
 
 const std::vector<symbol *> &keys() {
     static const std::vector<symbol *> made = [] {

@@ -14,6 +14,7 @@
 #include "qor/jgraphics.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ juce::Font resolved_arial(float points) {
 }
 
 void BM_FontCreateVsJuceFont(benchmark::State &state) {
-    constexpr int fonts = 1000;
+    const int fonts = qor::bench::sized(1000, 20);
     jfont_destroy(jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL,
                                12)); // resolved once, as any later use finds it
     qor::bench::RatioTimer pair(state, fonts, "font", "juce_font");
@@ -84,7 +85,7 @@ void BM_TextLayoutVsGlyphArrangement(benchmark::State &state) {
 BENCHMARK(BM_TextLayoutVsGlyphArrangement)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TextMeasureVsStringWidth(benchmark::State &state) {
-    constexpr int texts = 1000;
+    const int texts = qor::bench::sized(1000, 20);
     t_jfont *font =
         jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
     const juce::Font same = resolved_arial(12);

@@ -16,6 +16,7 @@
 #include "qor/symbol.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,7 @@ juce::Image noisy(int side) {
 }
 
 void BM_PngWithResolutionVsWriter(benchmark::State &state) {
-    const juce::Image image = noisy(1000);
+    const juce::Image image = noisy(qor::bench::sized(1000, 100));
     qor::bench::RatioTimer pair(state, 1, "image", "png_writer");
     auto ours_once = [&] {
         juce::MemoryBlock bytes;
@@ -75,7 +76,8 @@ struct Pixels {
 
 void BM_ResampleWiderVsSameSize(benchmark::State &state) {
     bitwrap_init();
-    Pixels src(512, 512), wide(1024, 512), same(512, 512);
+    const int side = qor::bench::sized(512, 64);
+    Pixels src(side, side), wide(2 * side, side), same(side, side);
     qor::bench::RatioTimer pair(state, 1, "image", "same_size");
     for (auto _ : state) {
         const double ours = qor::bench::seconds(
@@ -108,7 +110,7 @@ void BM_CachedSvgVsHashLookup(benchmark::State &state) {
     for (int i = 0; i < 64; ++i)
         table[gensym(("other_icon_" + std::to_string(i)).c_str())] = nullptr;
     table[name] = drawable;
-    constexpr int lookups = 100000;
+    const int lookups = qor::bench::sized(100000, 1000);
     qor::bench::RatioTimer pair(state, lookups, "lookup", "hash_table");
     for (auto _ : state) {
         const double ours = qor::bench::seconds([&] {

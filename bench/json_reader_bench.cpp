@@ -3,6 +3,7 @@
 // the same text into its DOM.
 #include "bench_floor.h"
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -25,7 +26,7 @@ namespace {
 
 using qor::bench::seconds;
 
-constexpr int kBoxes = 24000;
+const int kBoxes = qor::bench::sized(24000, 240);
 
 // The text as the writer lays it out: tabs, " : ", arrays on one line.
 void box(std::string &t, int i) {
@@ -106,7 +107,10 @@ void BM_JsonReadPatcher(benchmark::State &state) {
     }
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
-BENCHMARK(BM_JsonReadPatcher)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JsonReadPatcher)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qor::bench::sized(3, 1));
 
 // The least any reader pays: the same values made straight through the
 // dictionary, atom-array and string entries, with no text to read.
@@ -208,7 +212,7 @@ void BM_JsonReadPatcherOverBuilding(benchmark::State &state) {
 BENCHMARK(BM_JsonReadPatcherOverBuilding)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(qor::bench::sized(3, 1));
 
 // The floor under any reader that keeps the published records: RapidJSON's
 // own parse, then a walk of its DOM that only allocates and links what the
@@ -320,6 +324,9 @@ void BM_JsonReadFloor(benchmark::State &state) {
         timer.add(floor, theirs);
     }
 }
-BENCHMARK(BM_JsonReadFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JsonReadFloor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qor::bench::sized(3, 1));
 
 } // namespace

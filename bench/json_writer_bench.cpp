@@ -2,6 +2,7 @@
 // dictionaries as the reader leaves them), against RapidJSON's pretty
 // writer writing the same document from its own DOM.
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -23,7 +24,7 @@ namespace {
 
 using qor::bench::seconds;
 
-constexpr int kBoxes = 26000;
+const int kBoxes = qor::bench::sized(26000, 260);
 
 symbol *S(const char *s) { return gensym(s); }
 

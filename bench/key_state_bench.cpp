@@ -7,6 +7,7 @@
 #include "platform/x_connection.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
@@ -45,6 +46,9 @@ void BM_KeyStateQueryVsBareKeymap(benchmark::State &state) {
     }
 }
 
-BENCHMARK(BM_KeyStateQueryVsBareKeymap)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyStateQueryVsBareKeymap)
+    ->UseManualTime()
+    ->Iterations(qor::bench::sized(20, 2))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,8 @@
 // pops them all. "ratio" is ring time over deque time.
 #include "qor/lockfreequeue.h"
 
+#include "bench/bench_smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr uint64_t kItems = 200000;
+// More than either ring holds, so that the producer finds it full.
+const uint64_t kItems = qor::bench::sized<uint64_t>(200000, 2000);
 
 template <class F> double seconds(F &&f) {
     auto start = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 #include "windows/menus/jmenu.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 #include "core/classes/class_record.h"
 #include "support/boot.h"
 
@@ -75,7 +76,7 @@ void BM_MenuUpdatePassVsBareUpdatecommand(benchmark::State &state) {
 
 BENCHMARK(BM_MenuUpdatePassVsBareUpdatecommand)
     ->UseManualTime()
-    ->Iterations(200)
+    ->Iterations(qor::bench::sized(200, 2))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

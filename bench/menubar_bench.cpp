@@ -7,6 +7,7 @@
 #include "windows/menubar/qor_menu_model.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/boot.h"
 
@@ -61,6 +62,9 @@ void BM_BarMenuOpenVsDirectPopupMenu(benchmark::State &state) {
     jm_delete(menu);
 }
 
-BENCHMARK(BM_BarMenuOpenVsDirectPopupMenu)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarMenuOpenVsDirectPopupMenu)
+    ->UseManualTime()
+    ->Iterations(qor::bench::sized(50, 2))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

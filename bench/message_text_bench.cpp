@@ -9,6 +9,8 @@
 #include "core/text/atom_text.h"
 #include "qor/symbol.h"
 
+#include "bench/bench_smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr size_t kTextBytes = 1024 * 1024;
+const size_t kTextBytes = qor::bench::sized<size_t>(1024 * 1024, 16 * 1024);
 
 template <class F> double seconds(F &&f) {
     auto start = std::chrono::steady_clock::now();

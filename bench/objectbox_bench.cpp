@@ -3,6 +3,7 @@
 // inlet and an outlet; the ratio shows whether loading stays linear.
 #include "bench_patcher.h"
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 
 #include "core/classes/class_record.h"
 
@@ -17,6 +18,9 @@
 #include <string>
 
 namespace {
+
+// The smaller document's boxes; the larger has twice as many.
+const size_t kBoxes = qor::bench::sized<size_t>(5000, 100);
 
 qorclass *g_small = nullptr;
 
@@ -64,10 +68,10 @@ dictionary *document(size_t count) {
 
 void BM_ObjectBoxLoadScaling(benchmark::State &state) {
     make_class();
-    dictionary *small = document(5000);
-    dictionary *large = document(10000);
-    qor::bench::doubling_ratio(state, 5000, [&](size_t count) {
-        dictionary *d = count == 5000 ? small : large;
+    dictionary *small = document(kBoxes);
+    dictionary *large = document(2 * kBoxes);
+    qor::bench::doubling_ratio(state, kBoxes, [&](size_t count) {
+        dictionary *d = count == kBoxes ? small : large;
         object *p = nullptr;
         const double t = qor::bench::seconds([&] { p = qor::bench::new_patcher(&d->d_ob); });
         benchmark::DoNotOptimize(p);
@@ -77,6 +81,9 @@ void BM_ObjectBoxLoadScaling(benchmark::State &state) {
     object_free(small);
     object_free(large);
 }
-BENCHMARK(BM_ObjectBoxLoadScaling)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectBoxLoadScaling)
+    ->UseManualTime()
+    ->Iterations(qor::bench::sized(2, 1))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +74,7 @@ void BM_GetBoxFromIdVsMap(benchmark::State &state) {
     state.counters["memory_layer_allocations"] = double(allocations);
     object_free(p);
 }
-BENCHMARK(BM_GetBoxFromIdVsMap)->Arg(10000)->UseManualTime();
+BENCHMARK(BM_GetBoxFromIdVsMap)->Arg(qor::bench::sized(10000, 200))->UseManualTime();
 
 // "ratio": the time for 10,000 new boxes over the time for 5,000.
 void BM_MakeBoxesWithFreshIds(benchmark::State &state) {
@@ -86,7 +87,7 @@ void BM_MakeBoxesWithFreshIds(benchmark::State &state) {
         object_free(p);
         return t;
     };
-    qor::bench::doubling_ratio(state, 5000, make);
+    qor::bench::doubling_ratio(state, qor::bench::sized<size_t>(5000, 100), make);
 }
 BENCHMARK(BM_MakeBoxesWithFreshIds)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -9,12 +9,17 @@
 
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 namespace {
+
+// The boxes of a document, each with one line: 2 * kCount items. The
+// scaling benchmark reads one of twice as many beside it.
+const size_t kCount = qor::bench::sized<size_t>(5000, 100);
 
 // count boxes in a chain, each joined to the next, and one line back.
 std::string document_text(size_t count) {
@@ -86,8 +91,8 @@ void setup() {
 // "ratio": applying the document over reading its text.
 void BM_DocumentApplyVsJsonRead(benchmark::State &state) {
     setup();
-    const std::string text = document_text(5000);
-    qor::bench::RatioTimer pair(state, 10000.0, "item", "json_read");
+    const std::string text = document_text(kCount);
+    qor::bench::RatioTimer pair(state, 2.0 * double(kCount), "item", "json_read");
     for (auto _ : state) {
         Times t = run_once(text);
         pair.add(t.apply, t.read);
@@ -98,8 +103,8 @@ BENCHMARK(BM_DocumentApplyVsJsonRead)->UseManualTime()->Unit(benchmark::kMillise
 // "ratio": writing the patcher to its dictionary over writing that as text.
 void BM_DocumentWriteVsJsonWrite(benchmark::State &state) {
     setup();
-    const std::string text = document_text(5000);
-    qor::bench::RatioTimer pair(state, 10000.0, "item", "json_write");
+    const std::string text = document_text(kCount);
+    qor::bench::RatioTimer pair(state, 2.0 * double(kCount), "item", "json_write");
     for (auto _ : state) {
         Times t = run_once(text);
         pair.add(t.write, t.text);
@@ -110,7 +115,7 @@ BENCHMARK(BM_DocumentWriteVsJsonWrite)->UseManualTime()->Unit(benchmark::kMillis
 // "ratio": applying and writing 10,000 boxes and lines over 5,000.
 void BM_DocumentScaling(benchmark::State &state) {
     setup();
-    const std::string small_text = document_text(5000), large_text = document_text(10000);
+    const std::string small_text = document_text(kCount), large_text = document_text(2 * kCount);
     double small = 0, large = 0, json_small = 0, json_large = 0;
     double apply_small = 0, apply_large = 0;
     for (auto _ : state) {

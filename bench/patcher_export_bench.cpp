@@ -6,6 +6,7 @@
 // in memory. "ratio" is ours over theirs per export.
 #include "bench/bench_view.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/canvas/patcher_content_component.h"
@@ -30,9 +31,9 @@
 
 namespace {
 
-constexpr int kBoxes = 1000;
+const int kColumns = qor::bench::sized(40, 5), kBoxes = qor::bench::sized(1000, 15);
 
-// 40 columns of 25 object boxes.
+// kColumns columns of object boxes: 40 of 25, or 5 of 3 in the smoke run.
 struct Document : qor::bench::ViewScene {
     bool build() {
         if (!make_view())
@@ -42,7 +43,7 @@ struct Document : qor::bench::ViewScene {
             object *box = qor::test::make_object_box(patcher, "t b b");
             if (!box)
                 return false;
-            const qrect r{10.0 + (i % 40) * 50, 10.0 + (i / 40) * 30, 44, 22};
+            const qrect r{10.0 + (i % kColumns) * 50, 10.0 + (i / kColumns) * 30, 44, 22};
             jbox_set_patching_rect(box, &r);
         }
         return true;
@@ -86,6 +87,9 @@ void BM_ExportAt144DpiVsSnapshotAndEncode(benchmark::State &state) {
     state.counters["png_bytes"] = double(bytes);
     std::remove(file.c_str());
 }
-BENCHMARK(BM_ExportAt144DpiVsSnapshotAndEncode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportAt144DpiVsSnapshotAndEncode)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qor::bench::sized(5, 1));
 
 } // namespace

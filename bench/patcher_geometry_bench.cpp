@@ -20,6 +20,7 @@
 #include "qor/symbol.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,9 @@
 
 namespace {
 
-constexpr int kBoxes = 2000;
+const int kBoxes = qor::bench::sized(2000, 100);
+// The hit test's point lies in the box of column 20 in this row.
+const int kHitRow = qor::bench::sized(15, 1);
 
 struct GeoBenchBox {
     jbox b;
@@ -135,7 +138,7 @@ void BM_HitTestAmongBoxes(benchmark::State &state) {
     qlong part = 0;
     object *hit = nullptr;
     for (auto _ : state) {
-        jpatcher_hittest(c.patcher, view, &part, &hit, nullptr, 1430, 455);
+        jpatcher_hittest(c.patcher, view, &part, &hit, nullptr, 1430, 30.0 * kHitRow + 5);
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit"] = hit ? 1 : 0;

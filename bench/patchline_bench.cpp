@@ -4,6 +4,7 @@
 // "ratio": the time to add a line to an outlet of 2n connections over the
 // time for n.
 #include "bench/bench_patcher.h"
+#include "bench/bench_smoke.h"
 
 #include "qor/inout.h"
 #include "qor/jbox.h"
@@ -84,6 +85,10 @@ void BM_PatchlineAddToBusyOutlet(benchmark::State &state) {
     state.counters["ns_per_add_" + std::to_string(2 * count)] = large * 1e9 / n;
     state.counters["ratio"] = small > 0 ? large / small : 0;
 }
-BENCHMARK(BM_PatchlineAddToBusyOutlet)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatchlineAddToBusyOutlet)
+    ->Arg(qor::bench::sized(1000, 50))
+    ->UseManualTime()
+    ->Iterations(qor::bench::sized(3, 1))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -20,12 +20,17 @@
 
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 namespace {
+
+// Each line runs some 1,000 units down to the one destination: the smoke
+// run paints a row of ten.
+const int kLines = qor::bench::sized(1000, 10);
 
 struct LineBox {
     jbox b;
@@ -91,11 +96,11 @@ struct Scene {
 void BM_PaintThousandUnchangedLinesTwice(benchmark::State &state) {
     Scene scene(1);
     object *dst = new_box(scene.p, {600, 1100, 60, 22});
-    for (int i = 0; i < 1000; i++) {
+    for (int i = 0; i < kLines; i++) {
         object *src = new_box(scene.p, {double(i % 40) * 25, double(i / 40) * 40, 20, 22});
         scene.lines.push_back(jpatchline_new(scene.p, src, 0, dst, 0));
     }
-    qor::bench::RatioTimer timer(state, 1000, "line", "first_pass");
+    qor::bench::RatioTimer timer(state, kLines, "line", "first_pass");
     qlong second_builds = 0;
     for (auto _ : state) {
         for (object *line : scene.lines)
@@ -120,7 +125,7 @@ void BM_CurvedPathBuildVsStrokeFromCache(benchmark::State &state) {
         jpatchline_insertsegment(line, -1, points[2 * i], points[2 * i + 1]);
     // A pending line whose first segment curves: every part of the builder.
     object_attr_setfloat(line, gensym("straightthresh"), 0);
-    constexpr int kRounds = 200;
+    const int kRounds = qor::bench::sized(200, 5);
     qor::bench::RatioTimer timer(state, kRounds, "path", "stroke_cached");
     for (auto _ : state) {
         const double build = qor::bench::seconds([&] {

@@ -4,6 +4,7 @@
 // the bare one's; the counters carry the time per route of each.
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include "qor/inout.h"
 #include "qor/jbox.h"
@@ -44,6 +45,8 @@ object *routebox(object *p, qrect r) {
     return &b->b.b_ob;
 }
 
+const int kColumns = qor::bench::sized(25, 5), kRows = qor::bench::sized(20, 4);
+
 // The line from above the top-left corner of a 25 x 20 grid of boxes (498
 // in the grid when crowded, 10 units apart: inside each other's margins)
 // to below its bottom-right corner; seconds per route. "routed" is 1 when
@@ -52,15 +55,17 @@ double route_across(bool crowded, qlong *answer) {
     object *p = qor::bench::new_patcher();
     jpatchline_initclass();
     object *from = routebox(p, {10, 10, 20, 10});
-    object *to = routebox(p, {780, 440, 20, 10});
+    object *to = routebox(p, {30.0 * kColumns + 30, 20.0 * kRows + 40, 20, 10});
     if (crowded) {
+        // With the two end boxes, kColumns x kRows boxes in the patcher.
+        const int boxes = kColumns * kRows - 2;
         int made = 0;
-        for (int row = 0; row < 20 && made < 498; row++)
-            for (int col = 0; col < 25 && made < 498; col++, made++)
+        for (int row = 0; row < kRows && made < boxes; row++)
+            for (int col = 0; col < kColumns && made < boxes; col++, made++)
                 routebox(p, {40.0 + 30 * col, 30.0 + 20 * row, 20, 10});
     }
     object *line = jpatchline_new(p, from, 0, to, 0);
-    constexpr int kRounds = 3;
+    const int kRounds = qor::bench::sized(3, 1);
     double spent = qor::bench::seconds([&] {
         for (int r = 0; r < kRounds; r++)
             *answer = jpatchline_route(line);
@@ -78,6 +83,9 @@ void BM_PatchlineRouteAcrossBoxes(benchmark::State &state) {
     }
     state.counters["routed"] = crowded == 0 && bare == 0 ? 1 : 0;
 }
-BENCHMARK(BM_PatchlineRouteAcrossBoxes)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatchlineRouteAcrossBoxes)
+    ->UseManualTime()
+    ->Iterations(qor::bench::sized(2, 1))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "qor/path.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFolders = 200;
-constexpr int kFilesPerFolder = 100;
+const int kFolders = qor::bench::sized(200, 20);
+const int kFilesPerFolder = qor::bench::sized(100, 10);
+// The file the look-up asks for: file_150_57.txt in a full run.
+const int kAskedFolder = kFolders * 3 / 4, kAskedFile = kFilesPerFolder * 57 / 100;
 
 struct Tree {
     std::string root;
@@ -64,8 +67,10 @@ void BM_CachedLocateVsStat(benchmark::State &state) {
     path_buildcache();
     for (int16_t id : tree.ids)
         pathcache_fast_addfolder(path_getcache(), id);
-    const char *asked = "file_150_57.txt";
-    const std::string native = tree.folders[150] + "/" + asked;
+    const std::string asked_name =
+        "file_" + std::to_string(kAskedFolder) + "_" + std::to_string(kAskedFile) + ".txt";
+    const char *asked = asked_name.c_str();
+    const std::string native = tree.folders[kAskedFolder] + "/" + asked;
     char name[PATH_CHARS_MAX];
     std::strcpy(name, asked);
     int16_t path = 0;
@@ -83,7 +88,7 @@ void BM_CachedLocateVsStat(benchmark::State &state) {
         });
         pair.add(ours, theirs);
     }
-    if (path != tree.ids[150])
+    if (path != tree.ids[kAskedFolder])
         state.SkipWithError("the cache answered another folder");
 }
 BENCHMARK(BM_CachedLocateVsStat)->UseManualTime();

@@ -6,6 +6,7 @@
 #include "qor/sysmem.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr qlong kSize = 10 * 1024 * 1024;
+const qlong kSize = qor::bench::sized<qlong>(10 * 1024 * 1024, 100 * 1024);
 
 // Patcher-like JSON lines, some ending in CR LF, with a little non-ASCII
 // text, until the file holds 10 MB.

@@ -17,6 +17,7 @@
 #include "bench/bench_box_class.h"
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,6 @@ void BM_TextFieldCachedMeasurement(benchmark::State &state) {
     object_free(d);
     object_free(p);
 }
-BENCHMARK(BM_TextFieldCachedMeasurement)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_TextFieldCachedMeasurement)->UseManualTime()->Iterations(qor::bench::sized(20, 2));
 
 } // namespace

@@ -1,6 +1,7 @@
 // The buffered stream reading a 10 MB file one byte at a time with
 // toolfile_getc, against getc on a stdio stream over the same file.
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 
 #include "qor/object.h"
 #include "qor/path.h"
@@ -16,7 +17,7 @@ namespace {
 
 using qor::bench::seconds;
 
-constexpr size_t kFileBytes = 10 * 1000 * 1000;
+const size_t kFileBytes = qor::bench::sized<size_t>(10 * 1000 * 1000, 100 * 1000);
 
 // A folder with the file, made once and removed when the run ends.
 struct BigFile {
@@ -69,6 +70,9 @@ void BM_ToolfileGetc(benchmark::State &state) {
         timer.add(ours, theirs);
     }
 }
-BENCHMARK(BM_ToolfileGetc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ToolfileGetc)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qor::bench::sized(5, 1));
 
 } // namespace

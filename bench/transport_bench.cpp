@@ -6,6 +6,7 @@
 // scheduler, against a std::multimap keyed by tick, for N from 1,000 to
 // 100,000: "ns_per_clock" shows how the cost per clock grows with N.
 #include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
 #include "qor/itm.h"
 #include "qor/object.h"
 #include "qor/scheduler.h"
@@ -123,9 +124,9 @@ void BM_TransportClocksInstallAndFire(benchmark::State &state) {
     object_free(t);
 }
 BENCHMARK(BM_TransportClocksInstallAndFire)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Arg(qor::bench::sized(1000, 10))
+    ->Arg(qor::bench::sized(10000, 100))
+    ->Arg(qor::bench::sized(100000, 1000))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

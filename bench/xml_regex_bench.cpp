@@ -2,6 +2,7 @@
 // parsing it with empty handlers; the regular-expression object answering
 // 10,000 short texts as atoms, against direct pcre_exec calls.
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -24,8 +25,9 @@ using qor::bench::seconds;
 
 const std::string &xml_document() {
     static const std::string text = [] {
+        const size_t bytes = qor::bench::sized<size_t>(5 * 1000 * 1000, 50 * 1000);
         std::string t = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<history>\n";
-        for (int i = 0; t.size() < 5 * 1000 * 1000; i++) {
+        for (int i = 0; t.size() < bytes; i++) {
             t += "\t<entry id=\"" + std::to_string(i) + "\" visited=\"1 2.5 3\">\n";
             t += "\t\t<title>Page number " + std::to_string(i) + " &amp; more</title>\n";
             t += "\t\t<url>https://example.org/" + std::to_string(i) + "</url>\n\t</entry>\n";
@@ -90,12 +92,15 @@ void BM_XmlReadDocument(benchmark::State &state) {
     if (expat_cpu > 0)
         state.counters["cpu_ratio"] = ours_cpu / expat_cpu;
 }
-BENCHMARK(BM_XmlReadDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XmlReadDocument)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qor::bench::sized(3, 1));
 
 const std::vector<std::string> &short_texts() {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> t;
-        for (int i = 0; i < 10000; i++)
+        for (int i = 0, n = qor::bench::sized(10000, 200); i < n; i++)
             t.push_back("note " + std::to_string(i % 128) + " velocity " + std::to_string(i % 100) +
                         " channel " + std::to_string(i % 16));
         return t;
@@ -153,6 +158,9 @@ void BM_QorpcreExecuteShortTexts(benchmark::State &state) {
     }
     object_free(x);
 }
-BENCHMARK(BM_QorpcreExecuteShortTexts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QorpcreExecuteShortTexts)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qor::bench::sized(5, 1));
 
 } // namespace

@@ -37,7 +37,10 @@ DEFINE = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)", re.M)
 UNDEF = re.compile(r"^\s*#\s*undef\s+([A-Za-z_]\w*)", re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"][^>"]+[>"])', re.M)
 DIRECTIVE = re.compile(r"^\s*#[^\n]*(?:\\\n[^\n]*)*", re.M)
-TYPE_NAME = re.compile(r"\b(?:struct|class|union|enum(?:\s+class)?)\s+([A-Za-z_]\w*)")
+TYPE_HEAD = re.compile(r"(?:template\s*<[^;{]*?>\s*)?(?:typedef\s+)?"
+                       r"(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+([A-Za-z_]\w*)")
+# "r (*name)(...)": a pointer to a function, by typedef or as a variable.
+FUNCTION_POINTER = re.compile(r"[^(]*\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(")
 KEYWORDS = set("""alignas alignof asm auto bool break case catch char class const constexpr
 consteval constinit const_cast continue decltype default delete do double dynamic_cast else
 enum explicit export extern false float for friend goto if inline int long mutable namespace
@@ -52,6 +55,29 @@ def strip(text):
     text = BLOCK_COMMENT.sub(" ", text)
     text = LINE_COMMENT.sub("", text)
     return STRING.sub('""', text)
+
+
+def later_declarators(head):
+    """The names after the first of "int a = 1, b = 2, *c": each piece
+    after a comma outside brackets starts with its name."""
+    pieces, depth, start = [], 0, 0
+    for i, c in enumerate(head):
+        if c in "(<[{":
+            depth += 1
+        elif c in ")>]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            pieces.append(head[start:i])
+            start = i + 1
+    if not pieces:
+        return set()
+    pieces.append(head[start:])
+    names = set()
+    for piece in pieces[1:]:
+        m = re.match(r"\s*[*&\s]*([A-Za-z_]\w*)\s*(?:$|[=\[{(])", piece)
+        if m:
+            names.add(m.group(1))
+    return names
 
 
 class Reading:
@@ -71,6 +97,7 @@ class Reading:
         code = DIRECTIVE.sub(" ", text)
         self.uses = set(IDENT.findall(code))
         self.local = set()    # anonymous namespace or static: clashes with any use
+        self.local_in = {}    # the namespace a local name is in ("" at the top) -> names
         self.declared = set()  # other namespace-scope names: clash with a second definition
         self.in_namespace = {}  # "a::b" (or "" at the top) -> the names declared there
         self._scan(code)
@@ -111,15 +138,26 @@ class Reading:
             return
         local = any(k == "anon" for k, _ in stack) or \
             re.match(r"(?:\w+\s+)*static\b", head) is not None
-        names = set(TYPE_NAME.findall(head)[:1])
+        # A type the statement itself declares, not one it names on the way
+        # (a parameter's "struct x *"); an enumeration without a name
+        # declares only its enumerators.
+        m = TYPE_HEAD.match(head)
+        names = {m.group(1)} if m else set()
+        pointer = FUNCTION_POINTER.match(head)
         m = re.match(r"using\s+([A-Za-z_]\w*)\s*=", head)
         if m:
-            names.add(m.group(1))
+            names = {m.group(1)}
+        elif re.match(r"(?:typedef\s+)?enum\b(?!\s+(?:class\s+|struct\s+)?[A-Za-z_])", head):
+            return
+        elif pointer and not names:
+            names.add(pointer.group(1))
         elif re.match(r"using\b", head):
             # A using-declaration brings one name of its namespace; the
             # namespace's using-directive brings it too.
-            m = re.match(r"using\s+(?:typename\s+)?([\w:]+)::\w+\s*$", head)
+            m = re.match(r"using\s+(?:typename\s+)?([\w:]+)::(\w+)\s*$", head)
             self.leaves.add("namespace " + m.group(1).lstrip(":") if m else "using " + head)
+            if m:
+                names.add(m.group(2))  # and declares it here
         elif not names and not re.match(r"template\s*<\s*>", head):
             # The declared name: the last unqualified identifier before the
             # first parenthesis, initialiser or end.
@@ -129,9 +167,12 @@ class Reading:
             lone = re.fullmatch(r"\s*[A-Za-z_]\w*\s*", cut) and "(" in head
             if m and m.group(1) not in KEYWORDS and not (lone and m.group(1).isupper()):
                 names.add(m.group(1))
+                names |= later_declarators(head)
         names -= KEYWORDS
         if local:
             self.local |= names
+            path = "::".join(n for _, n in stack if n)
+            self.local_in.setdefault(path, set()).update(names)
             return
         self.declared |= names
         path = "::".join(n for _, n in stack if n)
@@ -146,6 +187,7 @@ class XHeaders:
     def __init__(self, top):
         self.top = top
         self.known = {}
+        self.included = {}
 
     def _resolve(self, name, here):
         for base in (here, self.top, os.path.join(self.top, "tests")):
@@ -153,6 +195,28 @@ class XHeaders:
             if os.path.isfile(path):
                 return path
         return None
+
+    def headers(self, path):
+        """The project headers a file includes, itself or through them."""
+        if path in self.included:
+            return self.included[path]
+        self.included[path] = set()  # a cycle reaches nothing new
+        out = set()
+        for header in self._includes(path):
+            out.add(header)
+            out |= self.headers(header)
+        self.included[path] = out
+        return out
+
+    def _includes(self, path):
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = LINE_COMMENT.sub("", f.read())
+        except OSError:
+            return []
+        found = (self._resolve(inc[1:-1], os.path.dirname(path))
+                 for inc in INCLUDE.findall(text) if inc.startswith('"'))
+        return [h for h in found if h]
 
     def reached(self, path):
         """(reaches the X headers, sets the toolkit's options) for a file
@@ -199,26 +263,43 @@ class Headers:
     def __init__(self, top):
         self.top = top
         self.names = {}
+        self.declared_by = {}  # header -> namespace -> the names it declares there
         for folder, dirs, files in os.walk(top):
             dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"]
             for f in files:
                 if f.endswith(".h"):
-                    for path, names in Reading(os.path.join(folder, f)).in_namespace.items():
+                    header = os.path.normpath(os.path.join(folder, f))
+                    reading = Reading(header)
+                    for path, names in reading.in_namespace.items():
                         self.names.setdefault(path, set()).update(names)
+                    self.declared_by[header] = reading.in_namespace
         self.top_level = self.names.get("", set())
         self.every = set().union(*self.names.values()) if self.names else set()
 
+    def shadowed(self, reading):
+        """Whether a file's own helper bears the name of something a header
+        declares in the helper's namespace or one around it: before a header
+        another file includes, the helper makes the header's uses of the name
+        ambiguous; after it, the header's declaration makes the file's own
+        calls ambiguous. A header's name in a namespace inside the helper's
+        is found first by the code there, and the helper's by the code
+        around it."""
+        for path, names in reading.local_in.items():
+            parts = path.split("::") if path else []
+            for depth in range(len(parts) + 1):
+                if names & self.names.get("::".join(parts[:depth]), set()):
+                    return True
+        return False
+
     def brought(self, reading):
         """The names a file's using-directives bring, or None when one of
-        them brings a namespace not declared here, or one that shares a name
-        with the top level: a header included after such a directive can
-        become ambiguous."""
+        them brings a namespace not declared here."""
         out = set()
         for leave in reading.leaves:
             if leave.startswith("macro "):
                 continue
             names = self.names.get(leave[len("namespace "):]) if leave.startswith("namespace ") else None
-            if names is None or names & self.top_level:
+            if names is None:
                 return None
             out |= names
         return out
@@ -227,10 +308,9 @@ class Headers:
 def pack(paths, size, headers):
     readings = {p: Reading(p) for p in paths}
     brought = {p: headers.brought(r) for p, r in readings.items()}
-    # A file whose own helper bears the name of something a header declares
-    # stays alone: before a header another file includes, the helper makes
-    # the header's uses of the name ambiguous; after it, the header's
-    # declaration makes the file's own calls ambiguous.
+    # A file whose own helper a header's declaration would make ambiguous
+    # stays alone, and so does one whose using-directive brings what no
+    # reading knows.
     # One that reaches the X headers goes last in its batch, the only one
     # there that leaves anything behind.
     x11 = XHeaders(headers.top)
@@ -239,10 +319,41 @@ def pack(paths, size, headers):
         r.sets_toolkit = sets
         if reaches:
             r.leaves.add("macro <X11>")
-    shadows = {p: bool(r.local & headers.every) or r.sets_toolkit for p, r in readings.items()}
+    shadows = {p: headers.shadowed(r) or r.sets_toolkit or
+               (brought[p] is None and bool(r.local & headers.every))
+               for p, r in readings.items()}
+
+    # A file after a using-directive calls a name the directive brings that
+    # the top level, or its own helper, bears as well: alone it compiles, so
+    # what it includes declares only one of them; a batch-mate may not bring
+    # a header that declares the other.
+    def danger(p):
+        r = readings[p]
+        out = []
+        if brought[p]:
+            out.append(("", brought[p] & headers.top_level & r.uses))
+            for leave in r.leaves:
+                if leave.startswith("namespace "):
+                    ns = leave[len("namespace "):]
+                    out.append((ns, r.local & headers.names.get(ns, set()) & r.uses))
+        return [(ns, names) for ns, names in out if names]
+    dangers = {p: danger(p) for p in paths}
+    reach = {p: x11.headers(p) for p in paths}
+
+    def brings(o, risks, besides):
+        for ns, names in risks:
+            if readings[o].in_namespace.get(ns, set()) & names:
+                return True
+            for h in reach[o] - besides:
+                if headers.declared_by.get(h, {}).get(ns, set()) & names:
+                    return True
+        return False
 
     def fits(p, batch):
         r = readings[p]
+        for o in batch:
+            if brings(o, dangers[p], reach[p]) or brings(p, dangers[o], reach[o]):
+                return False
         if shadows[p] or any(shadows[o] for o in batch):
             return False
         if len(batch) >= size or any(conflict(r, readings[o]) for o in batch):
@@ -259,12 +370,16 @@ def pack(paths, size, headers):
                     return False
             if brought[p] is None or brought[o] is None:
                 continue  # that one goes last, after everything else
-            if brought[p] & (ro.local | ro.declared) or brought[o] & (r.local | r.declared):
+            # The file after a directive calls what the directive brings;
+            # a batch-mate's name among those it calls makes the call
+            # ambiguous, or picks another overload.
+            if brought[p] & (ro.local | ro.declared) & r.uses or \
+                    brought[o] & (r.local | r.declared) & ro.uses:
                 return False
         return True
 
     batches = []
-    window = 4  # how far back a file may join a batch: keeps folders together
+    window = 8  # how far back a file may join a batch: keeps folders together
     for p in paths:
         for batch in batches[-window:]:
             if fits(p, batch):

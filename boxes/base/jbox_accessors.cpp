@@ -248,7 +248,10 @@ qlong jbox_get_understanding(object *box, symbol *selector) {
 object *jbox_get_autocompletion(object *box) {
     if (!box || !zgetfn(box, sym("autocompletion")))
         return nullptr;
-    return static_cast<object *>(object_method(box, sym("autocompletion")));
+    // The method writes its provider through its argument: called without
+    // one, it wrote into whatever the argument word held.
+    object *provider = nullptr;
+    return static_cast<object *>(object_method(box, sym("autocompletion"), &provider));
 }
 
 object *jbox_get_dragtarget(object *box, char flag) {

@@ -18,66 +18,70 @@
 
 namespace {
 
-struct Toolkit {
+struct Toolkit;
+Toolkit *g_toolkit = nullptr;
+
+// What this layer adds to the toolkit lives as long as the toolkit does:
+// when another owner in the process shuts the toolkit down first, it ends
+// these with its other shared objects, before their timers and listeners
+// outlive the message loop they are registered with.
+struct Toolkit : juce::DeletedAtShutdown {
+    Toolkit() {
+        lookandfeel = std::make_unique<QorLookAndFeel>();
+        juce::LookAndFeel::setDefaultLookAndFeel(lookandfeel.get());
+        qor::QorApplication::addPrivateFonts();
+        listener = std::make_unique<PatcherviewEventContextListener>();
+        if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
+            mm->addEventContextListener(listener.get());
+        tooltips = std::make_unique<QorTooltipWindow>(patcherview_tooltip_delay_ms);
+    }
+    ~Toolkit() override {
+        tooltips.reset();
+        if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
+            mm->removeEventContextListener(listener.get());
+        listener.reset();
+        if (auto end_menus = qor::view_hooks().jm_shutdown)
+            end_menus();
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        lookandfeel.reset();
+        g_toolkit = nullptr;
+    }
     std::unique_ptr<QorLookAndFeel> lookandfeel;
     std::unique_ptr<PatcherviewEventContextListener> listener;
     std::unique_ptr<juce::TooltipWindow> tooltips;
-    bool running = false;
 };
-
-Toolkit &toolkit() {
-    static Toolkit t;
-    return t;
-}
 
 } // namespace
 
 extern "C" {
 
 void patcherview_initjuce() {
-    Toolkit &t = toolkit();
-    if (t.running)
+    if (g_toolkit)
         return;
     juce::initialiseJuce_GUI();
     jfont_copy_juce_platform_fontname(nullptr, 0);
-    t.lookandfeel = std::make_unique<QorLookAndFeel>();
-    juce::LookAndFeel::setDefaultLookAndFeel(t.lookandfeel.get());
-    qor::QorApplication::addPrivateFonts();
-    t.listener = std::make_unique<PatcherviewEventContextListener>();
-    if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
-        mm->addEventContextListener(t.listener.get());
-    t.tooltips = std::make_unique<QorTooltipWindow>(patcherview_tooltip_delay_ms);
-    t.running = true;
+    g_toolkit = new Toolkit;
 }
 
 void patcherview_uninitjuce() {
-    Toolkit &t = toolkit();
-    t.tooltips.reset();
-    if (t.listener)
-        if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
-            mm->removeEventContextListener(t.listener.get());
-    t.listener.reset();
-    if (auto end_menus = qor::view_hooks().jm_shutdown)
-        end_menus();
-    if (t.lookandfeel) {
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        t.lookandfeel.reset();
-    }
-    if (t.running)
-        juce::shutdownJuce_GUI();
-    t.running = false;
+    if (!g_toolkit)
+        return;
+    delete g_toolkit;
+    juce::shutdownJuce_GUI();
 }
 
 } // extern "C"
 
 namespace qor {
 
-bool patcherview_toolkit_running() { return toolkit().running; }
+bool patcherview_toolkit_running() { return g_toolkit != nullptr; }
 
 PatcherviewEventContextListener *patcherview_event_context_listener() {
-    return toolkit().listener.get();
+    return g_toolkit ? g_toolkit->listener.get() : nullptr;
 }
 
-juce::TooltipWindow *patcherview_tooltip_window() { return toolkit().tooltips.get(); }
+juce::TooltipWindow *patcherview_tooltip_window() {
+    return g_toolkit ? g_toolkit->tooltips.get() : nullptr;
+}
 
 } // namespace qor

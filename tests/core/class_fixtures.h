@@ -8,23 +8,17 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+#include "support/class_helpers.h"
 
 #include <string>
 
 namespace qor::test {
 
-template <class F> method M(F *fn) {
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(fn));
-}
-
 inline symbol *sym(const char *text) { return gensym(text); }
 
 // A fresh class name for every call, so registrations of one test never
 // meet those of another.
-inline std::string fresh_name(const char *stem) {
-    static int serial = 0;
-    return std::string("cls_") + stem + "_" + std::to_string(++serial);
-}
+inline std::string fresh_name(const char *stem) { return unique_name("cls_", stem); }
 
 // The smallest object: a full header and a word or two of body.
 struct Plain {

@@ -1,6 +1,6 @@
-// The test's own X server: Xvfb picks a free display number and writes it
-// to a pipe once it accepts connections, so nothing here guesses a number
-// or waits on a clock for the server to come up.
+// The test process's own X server: Xvfb picks a free display number and
+// writes it to a pipe once it accepts connections, so nothing here guesses
+// a number or waits on a clock for the server to come up.
 #include "support/private_display.h"
 
 #include <fcntl.h>
@@ -38,33 +38,44 @@ std::string read_display_number(int fd) {
     }
 }
 
-} // namespace
+// The process's server. Its first connection, the one that made the
+// atoms, stays open for the life of the process: the server, started to
+// end when its last client leaves, goes with the process, and no test
+// waits for it to stop.
+struct Server {
+    pid_t pid = -1;
+    std::string name, failure;
+    std::shared_ptr<WindowManagerAtoms> atoms;
 
-PrivateDisplay::PrivateDisplay(int width, int height) {
-    if (const char *d = std::getenv("DISPLAY")) {
-        previous_ = d;
-        had_previous_ = true;
+    bool running() {
+        if (pid <= 0)
+            return false;
+        if (waitpid(pid, nullptr, WNOHANG) == 0)
+            return atoms && atoms->made();
+        pid = -1; // it ended: a fault of the server, started again
+        atoms.reset();
+        return false;
     }
-    start(width, height);
-    if (pid_ > 0) {
-        setenv("DISPLAY", name_.c_str(), 1);
-        atoms_ = std::make_unique<WindowManagerAtoms>(name_.c_str());
-        if (!atoms_->made())
-            failure_ = "could not connect to the private display " + name_;
-    }
+    void start();
+};
+
+Server &server() {
+    static Server *s = new Server; // never destroyed: see above
+    return *s;
 }
 
-void PrivateDisplay::start(int width, int height) {
+void Server::start() {
+    failure.clear();
     int fds[2];
     if (pipe(fds) != 0) {
-        failure_ = "no pipe for the display number";
+        failure = "no pipe for the display number";
         return;
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string fd = std::to_string(fds[1]);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen",  "0",
-                                     screen, "-nolisten",  "tcp", "-nocursor"};
+    std::vector<std::string> args = {"Xvfb",       "-displayfd", fd,     "-screen",
+                                     "0",          "1024x768x24", "-nolisten", "tcp",
+                                     "-nocursor", "-terminate"};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -73,34 +84,52 @@ void PrivateDisplay::start(int width, int height) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    pid_t spawned_pid = -1;
+    const int spawned = posix_spawnp(&spawned_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {
         close(fds[0]);
-        failure_ = "Xvfb could not be started";
+        failure = "Xvfb could not be started";
         return;
     }
-    pid_ = pid;
     const std::string number = read_display_number(fds[0]);
     close(fds[0]);
     if (number.empty()) {
-        failure_ = "Xvfb did not report its display";
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        failure = "Xvfb did not report its display";
+        kill(spawned_pid, SIGTERM);
+        waitpid(spawned_pid, nullptr, 0);
         return;
     }
-    name_ = ":" + number;
+    pid = spawned_pid;
+    name = ":" + number;
+    atoms = std::make_shared<WindowManagerAtoms>(name.c_str());
+    if (!atoms->made())
+        failure = "could not connect to the private display " + name;
+}
+
+} // namespace
+
+PrivateDisplay::PrivateDisplay() {
+    Server &s = server();
+    if (!s.running())
+        s.start();
+    failure_ = s.failure;
+    if (!failure_.empty())
+        return;
+    pid_ = s.pid;
+    name_ = s.name;
+    atoms_ = s.atoms;
+    if (const char *d = std::getenv("DISPLAY")) {
+        previous_ = d;
+        had_previous_ = true;
+    }
+    setenv("DISPLAY", name_.c_str(), 1);
 }
 
 PrivateDisplay::~PrivateDisplay() {
-    atoms_.reset();
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ <= 0)
+        return;
     if (had_previous_)
         setenv("DISPLAY", previous_.c_str(), 1);
     else

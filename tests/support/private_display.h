@@ -1,10 +1,12 @@
 #pragma once
-// An X server of the test's own: a grabbed window must be unobscured, and
-// test binaries that run side by side share the test display, where any
-// other binary's window may lie on top. The server is started with a free
-// display number, made the display (DISPLAY) for as long as the object
-// lives, given the window-manager atoms a toolkit window needs, and
-// stopped at the end, when the previous display comes back.
+// An X server of the test process's own: a grabbed window must be
+// unobscured, and test binaries that run side by side share the test
+// display, where any other binary's window may lie on top. The first
+// object of a process starts the server, with a free display number and
+// the window-manager atoms a toolkit window needs; later ones find it
+// again, since the UI library stays on the display it first opened. Each
+// makes it the display (DISPLAY) for as long as it lives and gives the
+// previous one back at its end. The server ends with the process.
 
 #include "support/window_manager_atoms.h"
 
@@ -17,7 +19,7 @@ namespace qor::test {
 
 class PrivateDisplay {
 public:
-    PrivateDisplay(int width = 1024, int height = 768);
+    PrivateDisplay();
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay &) = delete;
     PrivateDisplay &operator=(const PrivateDisplay &) = delete;
@@ -29,12 +31,10 @@ public:
     const std::string &name() const { return name_; }
 
 private:
-    void start(int width, int height);
-
     pid_t pid_ = -1;
     std::string name_, failure_, previous_;
     bool had_previous_ = false;
-    std::unique_ptr<WindowManagerAtoms> atoms_;
+    std::shared_ptr<WindowManagerAtoms> atoms_;
 };
 
 } // namespace qor::test

@@ -164,6 +164,9 @@ protected:
 
 TEST_F(Completion, TheBoxIsItsOwnProvider) {
     EXPECT_EQ(jbox_get_autocompletion(&box->b.b_ob), &box->b.b_ob);
+    // The method writes its provider through its argument; asked without
+    // one, it once wrote the box over the selector's own text.
+    EXPECT_STREQ(gensym("autocompletion")->name, "autocompletion");
 }
 
 TEST_F(Completion, TokenModeFollowsTheCaretAndLaterAtWords) {

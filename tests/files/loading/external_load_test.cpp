@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -274,6 +275,12 @@ namespace {
 TEST(ExternalSecurityAlert, ShownInTheConsolesPatcherElseOnTheConsole) {
     qor::test::HooksEmptied<qor::LoadingHooks> loading(qor::loading_hooks());
     qor::test::HooksEmptied<qor::PatcherHooks> patcher(qor::patcher_hooks());
+    // No window is active: an earlier test of the process may have left
+    // the application object with one.
+    struct NoApplication {
+        object *saved = std::exchange(gensym("qor")->thing, nullptr);
+        ~NoApplication() { gensym("qor")->thing = saved; }
+    } no_application;
     static object console_patcher;
     static std::vector<std::string> shown;
     shown.clear();
