@@ -72,6 +72,14 @@ endfunction()
 # from the top of the tree, through the target's include path, so that it
 # reads the same in every clone and the compiler cache finds it again from
 # another folder.
+# Configuring runs the interpreter some fifty times: a version manager's
+# shim first on the PATH costs half a second a call, so the system's own
+# interpreter is taken where there is one (the scripts need only its
+# standard library).
+find_program(QOR_SYSTEM_PYTHON python3 PATHS /usr/bin /bin NO_DEFAULT_PATH)
+if(QOR_SYSTEM_PYTHON AND NOT Python3_EXECUTABLE)
+  set(Python3_EXECUTABLE ${QOR_SYSTEM_PYTHON} CACHE FILEPATH "The Python interpreter")
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(QOR_BATCH_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/batch-sources.py)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QOR_BATCH_SCRIPT})
@@ -103,8 +111,9 @@ function(qor_batch target)
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/batches/${target})
   list(JOIN batchable "\n" listing)
   file(CONFIGURE OUTPUT ${out_dir}.sources CONTENT "${listing}\n" @ONLY)
+  # The readings of the tree's files are kept for the next target's run.
   execute_process(COMMAND ${Python3_EXECUTABLE} ${QOR_BATCH_SCRIPT} ${out_dir} ${size}
-      ${out_dir}.sources RESULT_VARIABLE rc)
+      ${out_dir}.sources ${CMAKE_BINARY_DIR}/batch-readings.pickle RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "batching the sources of ${target} failed")
   endif()

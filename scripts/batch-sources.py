@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Packs a target's C++ sources into batches that compile as one file.
 
-usage: batch-sources.py OUT_DIR SIZE LIST_FILE
+usage: batch-sources.py OUT_DIR SIZE LIST_FILE [KEPT_READINGS]
 
 LIST_FILE names one source a line. Writes OUT_DIR/batch_<n>.cpp (only when
 its text changes, so that the build keeps the object of an unchanged batch),
 removes batches left from a longer list, and writes OUT_DIR/packing.cmake,
 which sets QOR_BATCHES to the batches and QOR_ALONE to the sources that
 stay alone.
+
+KEPT_READINGS, when given, is a file where the readings of the tree's
+files are kept between runs, each for as long as its file is unchanged:
+every target's run reads the headers of the whole tree.
 
 A batch names its sources by their path from the top of the tree, found
 through the target's include path (the tree's top, or the folder's layer
@@ -24,7 +28,10 @@ before it: such a file goes last in its batch, one to a batch.
 The reading is lexical and errs on the side of a conflict: two files that
 might clash are put in different batches.
 """
+import copy
+import hashlib
 import os
+import pickle
 import re
 import sys
 
@@ -243,6 +250,46 @@ class XHeaders:
         return self.known[path]
 
 
+class Kept:
+    """Readings kept between runs, each for as long as its file's time and
+    size are those it was read at."""
+
+    def __init__(self, path):
+        self.path = path
+        self.readings = {}
+        self.changed = False
+        # Readings made by another version of this script are not kept.
+        with open(__file__, "rb") as f:
+            self.version = hashlib.sha256(f.read()).hexdigest()
+        if path:
+            try:
+                with open(path, "rb") as f:
+                    version, readings = pickle.load(f)
+                if version == self.version:
+                    self.readings = readings
+            except (OSError, pickle.PickleError, EOFError, AttributeError, ValueError, TypeError):
+                self.readings = {}
+
+    def reading(self, path):
+        st = os.stat(path)
+        stamp = (st.st_mtime_ns, st.st_size)
+        kept = self.readings.get(path)
+        if kept and kept[0] == stamp:
+            return kept[1]
+        reading = Reading(path)
+        self.readings[path] = (stamp, reading)
+        self.changed = True
+        return reading
+
+    def save(self):
+        if not (self.path and self.changed):
+            return
+        partial = self.path + ".partial"
+        with open(partial, "wb") as f:
+            pickle.dump((self.version, self.readings), f, protocol=pickle.HIGHEST_PROTOCOL)
+        os.replace(partial, self.path)
+
+
 def conflict(a, b):
     if a.local & b.uses or b.local & a.uses:
         return True
@@ -260,7 +307,7 @@ class Headers:
     """The names the project's headers declare, by namespace: what a
     using-directive left by one file brings into the files after it."""
 
-    def __init__(self, top):
+    def __init__(self, top, kept):
         self.top = top
         self.names = {}
         self.declared_by = {}  # header -> namespace -> the names it declares there
@@ -269,7 +316,7 @@ class Headers:
             for f in files:
                 if f.endswith(".h"):
                     header = os.path.normpath(os.path.join(folder, f))
-                    reading = Reading(header)
+                    reading = kept.reading(header)
                     for path, names in reading.in_namespace.items():
                         self.names.setdefault(path, set()).update(names)
                     self.declared_by[header] = reading.in_namespace
@@ -305,8 +352,15 @@ class Headers:
         return out
 
 
-def pack(paths, size, headers):
-    readings = {p: Reading(p) for p in paths}
+def own_copy(reading):
+    """A reading the packing may add to without changing the kept one."""
+    out = copy.copy(reading)
+    out.leaves = set(reading.leaves)
+    return out
+
+
+def pack(paths, size, headers, kept):
+    readings = {p: own_copy(kept.reading(p)) for p in paths}
     brought = {p: headers.brought(r) for p, r in readings.items()}
     # A file whose own helper a header's declaration would make ambiguous
     # stays alone, and so does one whose using-directive brings what no
@@ -409,15 +463,17 @@ def write_if_changed(path, text):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     out_dir, size, list_file = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    kept = Kept(sys.argv[4] if len(sys.argv) == 5 else None)
     with open(list_file, encoding="utf-8") as f:
         paths = sorted(line.strip() for line in f if line.strip())
     os.makedirs(out_dir, exist_ok=True)
     made, alone = [], []
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    groups, own = pack(paths, size, Headers(top))
+    groups, own = pack(paths, size, Headers(top, kept), kept)
+    kept.save()
     for group in groups:
         if len(group) == 1:
             alone.append(group[0])
