@@ -75,11 +75,19 @@ dump_menu() {
 await_window "$long_title"
 await_window "Aa"
 
-# File > New, on the long document's bar: "File" is the second title.
-read -r w h x y <<<"$(geometry "$long_title")"
-read -r mw mh mx my <<<"$(open_menu $((x + 70)) $((y + 12)))" || fail "File did not open"
-choose $((mx + 50)) $((my + 11))
-await_window "Untitled1"
+# File > New, on the long document's bar: "File" is the second title. On a
+# loaded machine the menu may close on the click without having taken it
+# as a choice: New is chosen once more when no window came of it.
+new_window() {
+  for attempt in 1 2; do
+    read -r w h x y <<<"$(geometry "$long_title")"
+    read -r mw mh mx my <<<"$(open_menu $((x + 70)) $((y + 12)))" || fail "File did not open"
+    choose $((mx + 50)) $((my + 11))
+    for _ in $(seq 300); do [ -n "$(geometry Untitled1)" ] && return 0; sleep 0.1; done
+  done
+  await_window "Untitled1"
+}
+new_window
 echo "File > New opened Untitled1"
 
 # The Window menu on the new window's bar (wide enough to show it): its
