@@ -195,6 +195,7 @@ class XHeaders:
         self.top = top
         self.known = {}
         self.included = {}
+        self.texts = {}
 
     def _resolve(self, name, here):
         for base in (here, self.top, os.path.join(self.top, "tests")):
@@ -215,14 +216,19 @@ class XHeaders:
         self.included[path] = out
         return out
 
+    def _text(self, path):
+        """The file without its line comments, read once."""
+        if path not in self.texts:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    self.texts[path] = LINE_COMMENT.sub("", f.read())
+            except OSError:
+                self.texts[path] = ""
+        return self.texts[path]
+
     def _includes(self, path):
-        try:
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = LINE_COMMENT.sub("", f.read())
-        except OSError:
-            return []
         found = (self._resolve(inc[1:-1], os.path.dirname(path))
-                 for inc in INCLUDE.findall(text) if inc.startswith('"'))
+                 for inc in INCLUDE.findall(self._text(path)) if inc.startswith('"'))
         return [h for h in found if h]
 
     def reached(self, path):
@@ -231,21 +237,13 @@ class XHeaders:
         if path in self.known:
             return self.known[path]
         self.known[path] = (False, False)  # a cycle reaches nothing new
-        try:
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = LINE_COMMENT.sub("", f.read())
-        except OSError:
-            text = ""
-        x11 = False
+        text = self._text(path)
+        x11 = any(inc.startswith("<X11/") for inc in INCLUDE.findall(text))
         # The toolkit's option for its X headers brings them too.
         sets = any(n.startswith("JUCE_") for n in DEFINE.findall(text))
-        for inc in INCLUDE.findall(text):
-            x11 |= inc.startswith("<X11/")
-            if inc.startswith('"'):
-                header = self._resolve(inc[1:-1], os.path.dirname(path))
-                if header:
-                    hx, hs = self.reached(header)
-                    x11, sets = x11 or hx, sets or hs
+        for header in self._includes(path):
+            hx, hs = self.reached(header)
+            x11, sets = x11 or hx, sets or hs
         self.known[path] = (x11 or sets, sets)
         return self.known[path]
 

@@ -45,16 +45,21 @@ std::string read_display_number(int fd) {
 struct Server {
     pid_t pid = -1;
     std::string name, failure;
-    std::shared_ptr<WindowManagerAtoms> atoms;
+    std::unique_ptr<WindowManagerAtoms> atoms;
 
     bool running() {
-        if (pid <= 0)
-            return false;
-        if (waitpid(pid, nullptr, WNOHANG) == 0)
-            return atoms && atoms->made();
-        pid = -1; // it ended: a fault of the server, started again
-        atoms.reset();
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0)
+            return true;
+        stop(); // it ended: a fault of the server, started again
         return false;
+    }
+    void stop() {
+        atoms.reset();
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
     }
     void start();
 };
@@ -103,9 +108,11 @@ void Server::start() {
     }
     pid = spawned_pid;
     name = ":" + number;
-    atoms = std::make_shared<WindowManagerAtoms>(name.c_str());
-    if (!atoms->made())
+    atoms = std::make_unique<WindowManagerAtoms>(name.c_str());
+    if (!atoms->made()) {
         failure = "could not connect to the private display " + name;
+        stop();
+    }
 }
 
 } // namespace
@@ -119,7 +126,6 @@ PrivateDisplay::PrivateDisplay() {
         return;
     pid_ = s.pid;
     name_ = s.name;
-    atoms_ = s.atoms;
     if (const char *d = std::getenv("DISPLAY")) {
         previous_ = d;
         had_previous_ = true;

@@ -25,7 +25,7 @@ public:
     PrivateDisplay &operator=(const PrivateDisplay &) = delete;
 
     // False when no server could be started; failure() says why.
-    bool started() const { return pid_ > 0 && atoms_ && atoms_->made(); }
+    bool started() const { return pid_ > 0; }
     const std::string &failure() const { return failure_; }
     // ":<n>"
     const std::string &name() const { return name_; }
@@ -34,7 +34,6 @@ private:
     pid_t pid_ = -1;
     std::string name_, failure_, previous_;
     bool had_previous_ = false;
-    std::shared_ptr<WindowManagerAtoms> atoms_;
 };
 
 } // namespace qor::test
