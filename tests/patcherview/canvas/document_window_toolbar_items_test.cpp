@@ -325,10 +325,11 @@ TEST_F(ToolbarItems, CaptionBubblesNameTheItemBesideItAfterADelayUnlessAnotherWa
     EXPECT_NEAR(s.getCaptionComponent()->getScreenBounds().getCentreX(),
                 steadyOnScreen.getCentreX(), 1);
 
-    // Away for longer than 250 ms: the next one waits again.
+    // Away for longer than 250 ms: the next one waits again. Well longer:
+    // on a loaded machine the pump's first wake may come late.
     hover_canvas();
     EXPECT_EQ(s.getCaptionComponent(), nullptr);
-    pump_for(300);
+    pump_for(600);
     entered = Clock::now();
     hover(a);
     ASSERT_NE(a.getCaptionComponent(), nullptr);
