@@ -71,17 +71,16 @@ if [ "$tsan" = 1 ]; then
   # row queue fed by posting threads).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
-  cmake --build build/tsan -j "$jobs" --target qor_tests_core qor_tests_runtime qor_tests_files \
-    qor_tests_platform qor_tests_patcher qor_tests_boxes qor_tests_styles qor_tests_dataview
+  cmake --build build/tsan -j "$jobs" --target qor_tests
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
   echo "ThreadSanitizer: concurrency tests"
-  build/tsan/tests/qor_tests_core --gtest_filter='SymbolTable.*:SymbolContext.*:LinklistReadAhead.*:*LinklistThreads.*:LinklistTest.AConcurrent*:DictionaryLookup.*:Dictionary.Concurrent*:NotifyThreads.*:Notify.ManyThreads*' || status=1
-  build/tsan/tests/qor_tests_runtime || status=1
-  build/tsan/tests/qor_tests_files --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
-  build/tsan/tests/qor_tests_patcher --gtest_filter='Domains.*' || status=1
-  build/tsan/tests/qor_tests_boxes --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread:WatchpointTest.ASendingThreadBesideTheMainThreadsReads' || status=1
-  build/tsan/tests/qor_tests_platform --gtest_filter='FolderNotify.*:KeyState.*' || status=1
-  build/tsan/tests/qor_tests_styles --gtest_filter='FillAttributes.ReaderOnAnotherThread*:StyleFills.ReadersOnAnotherThread*' || status=1
-  build/tsan/tests/qor_tests_dataview --gtest_filter='ConsoleQueue.EightThreads*:ConsoleQueue.AFullQueue*:DataView.RedrawsFromOtherThreads*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='SymbolTable.*:SymbolContext.*:LinklistReadAhead.*:*LinklistThreads.*:LinklistTest.AConcurrent*:DictionaryLookup.*:Dictionary.Concurrent*:NotifyThreads.*:Notify.ManyThreads*' || status=1
+  build/tsan/tests/qor_tests --qor_folder=runtime || status=1
+  build/tsan/tests/qor_tests --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='Domains.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread:WatchpointTest.ASendingThreadBesideTheMainThreadsReads' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='FolderNotify.*:KeyState.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='FillAttributes.ReaderOnAnotherThread*:StyleFills.ReadersOnAnotherThread*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='ConsoleQueue.EightThreads*:ConsoleQueue.AFullQueue*:DataView.RedrawsFromOtherThreads*' || status=1
 fi
 exit $status

@@ -131,3 +131,11 @@ function(qor_batch target)
   endif()
   target_sources(${target} PRIVATE ${QOR_BATCHES})
 endfunction()
+
+# The static libraries only feed this tree's own links, never leave it: as
+# thin archives they name their members' objects instead of holding a second
+# copy of them (the library's alone is some 250 MB under the sanitizers).
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/toolkit_application.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -31,8 +33,6 @@ struct Canvas : juce::Component {
     }
 };
 
-juce::JUCEApplicationBase *no_application() { return nullptr; }
-
 void pump_for(std::chrono::milliseconds period) {
     const auto until = std::chrono::steady_clock::now() + period;
     while (std::chrono::steady_clock::now() < until)
@@ -48,13 +48,13 @@ protected:
         for (const char *name : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1",
                                  "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1"})
             dlopen(name, RTLD_LAZY | RTLD_NODELETE);
-        juce::JUCEApplicationBase::createInstance = &no_application;
+        qor::test::act_as_application();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
     void TearDown() override {
         juce::Desktop::setMaxDeferredRepaintRectangles(-1);
         gui.reset();
-        juce::JUCEApplicationBase::createInstance = nullptr;
+        qor::test::stop_acting_as_application();
     }
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/toolkit_application.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -282,11 +284,6 @@ struct Canvas : juce::Component {
     }
 };
 
-// The window system treats the process as the application it is in the
-// real program, which installs its X error handlers: a bare X server (no
-// window manager) answers some of its requests with errors.
-juce::JUCEApplicationBase *no_application() { return nullptr; }
-
 // The X libraries keep caches for the life of the process, which the leak
 // checker would report; they stay loaded so that it can name them.
 void keep_x_libraries_loaded() {
@@ -301,7 +298,10 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
         keep_x_libraries_loaded();
-        juce::JUCEApplicationBase::createInstance = &no_application;
+        // The window system treats the process as the application it is in
+        // the real program, which installs its X error handlers: a bare X
+        // server (no window manager) answers some of its requests with errors.
+        qor::test::act_as_application();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         canvas = std::make_unique<Canvas>();
         canvas->setBounds(10, 10, 120, 80);
@@ -313,7 +313,7 @@ protected:
     void TearDown() override {
         canvas.reset();
         gui.reset();
-        juce::JUCEApplicationBase::createInstance = nullptr;
+        qor::test::stop_acting_as_application();
     }
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
     std::unique_ptr<Canvas> canvas;

@@ -8,6 +8,7 @@
 
 // The toolkit's own X headers, for its window system.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "support/toolkit_application.h"
 #include "support/window_manager_atoms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,8 +31,6 @@ struct Heard : juce::Component {
     void fullScreenChanged(bool now) override { changes.push_back(now); }
 };
 
-juce::JUCEApplicationBase *no_application() { return nullptr; }
-
 int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
 class JuceFullScreen : public ::testing::Test {
@@ -46,7 +45,7 @@ protected:
         if (juce::MessageManager::getInstanceWithoutCreating() == nullptr &&
             juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
             juce::XWindowSystem::deleteInstance();
-        juce::JUCEApplicationBase::createInstance = &no_application;
+        qor::test::act_as_application();
         gui_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         window_ = std::make_unique<Heard>();
         window_->setBounds(40, 40, 200, 150);
@@ -61,7 +60,7 @@ protected:
             XCloseDisplay(x_);
         window_.reset();
         gui_.reset();
-        juce::JUCEApplicationBase::createInstance = nullptr;
+        qor::test::stop_acting_as_application();
     }
     ::Window xid() const {
         return ::Window(reinterpret_cast<uintptr_t>(window_->getPeer()->getNativeHandle()));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/toolkit_application.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,12 +38,10 @@ struct Editor : juce::TextEditor, juce::TextEditor::Listener {
     void textEditorSelectionChanged(juce::TextEditor &) override { selections++; }
 };
 
-juce::JUCEApplicationBase *no_application() { return nullptr; }
-
 class JuceTextEditor : public ::testing::Test {
 protected:
     void SetUp() override {
-        juce::JUCEApplicationBase::createInstance = &no_application;
+        qor::test::act_as_application();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         editor = std::make_unique<Editor>();
         editor->setBounds(0, 0, 300, 30);
@@ -52,7 +52,7 @@ protected:
     void TearDown() override {
         editor.reset();
         gui.reset();
-        juce::JUCEApplicationBase::createInstance = nullptr;
+        qor::test::stop_acting_as_application();
     }
     // The listener's text-change callback arrives through the message queue.
     void deliver() {

@@ -1,14 +1,14 @@
-// Every test binary boots the run time once, in start-up order, before
+// Every test program boots the run time once, in start-up order, before
 // its first test.
 #include "support/boot.h"
+#include "support/test_folders.h"
+#include "support/x_error_handler.h"
 #include "support/window_manager_atoms.h"
 
 #include <gtest/gtest.h>
 #if QOR_TEST_WITH_TOOLKIT
 #include <juce_events/juce_events.h>
 #endif
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,23 +46,6 @@ private:
     std::string path_;
 };
 
-// The toolkit sets a lenient X error handler only when it runs an
-// application; a test binary is not one, so Xlib's own handler would stay
-// and end the process at the first error. The tests share one display:
-// the focus can be another test program's window, gone between the
-// toolkit's asking for it and its asking for that window's parent. The
-// binary runs under the handler the application runs under.
-void ignore_x_errors() {
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11)
-        return;
-    using Handler = int (*)(void *, void *);
-    auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetErrorHandler"));
-    if (set)
-        set([](void *, void *) { return 0; });
-    // The library stays loaded: the handler lives in it for the whole run.
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -73,8 +56,13 @@ int main(int argc, char **argv) {
     // Whichever test first makes a component opens the display: the
     // window-manager atoms exist before that, for the whole run.
     qor::test::WindowManagerAtoms atoms;
-    ignore_x_errors();
+    // The toolkit sets a lenient X error handler only when it runs an
+    // application; a test program is not one, so Xlib's own handler would
+    // stay and end the process at the first error.
+    qor::test::ignore_x_errors();
     testing::InitGoogleTest(&argc, argv);
+    if (!qor::test::select_folder(argc, argv))
+        return 1;
     qor::test::boot();
     const int failed = RUN_ALL_TESTS();
 #if QOR_TEST_WITH_TOOLKIT

@@ -7,8 +7,10 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <thread>
 
 namespace juce {
+// The message loop's own step.
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 
@@ -18,14 +20,15 @@ namespace qor::test {
 // sent so far, and the library knows it.
 void settle_windows();
 
-// Runs the message loop until the condition holds; false after ten seconds.
-template <typename Fn> bool pump_until(Fn done) {
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// Runs the message loop until the condition holds; false when it still
+// does not after bound_ms, long enough that only a fault reaches it.
+template <typename Fn> bool pump_until(Fn done, int bound_ms = 30000) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > bound)
             return false;
         if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

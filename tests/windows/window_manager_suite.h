@@ -11,6 +11,7 @@
 
 #include "patcher/patchers/patcher_object.h"
 #include "runtime/startup/startup_internal.h"
+#include "support/toolkit_application.h"
 #include "support/boot.h"
 
 #include <cstdlib>
@@ -50,18 +51,15 @@ protected:
         jwind_initclass();
         jpatcher_initclass();
         make_owner_class();
-        juce::JUCEApplicationBase::createInstance = &no_application;
+        qor::test::act_as_application();
         ui = new juce::ScopedJuceInitialiser_GUI;
     }
     static void TearDownTestSuite() {
         delete ui;
         ui = nullptr;
-        juce::JUCEApplicationBase::createInstance = nullptr;
+        qor::test::stop_acting_as_application();
     }
     static inline juce::ScopedJuceInitialiser_GUI *ui = nullptr;
-
-private:
-    static juce::JUCEApplicationBase *no_application() { return nullptr; }
 };
 
 } // namespace qor::test::window

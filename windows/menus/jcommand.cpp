@@ -225,6 +225,8 @@ void jmenu_clear() {
     for (object *record : commands)
         object_free(record);
     tables = qor::MenuTables{};
+    // Toolbars outlive the model: their items let go of the records.
+    qor::jtoolbar_resolveall();
 }
 
 object *jcommand_lookup(symbol *name) {

@@ -176,6 +176,8 @@ qerr jmenu_interface_fromdictionary(dictionary *interface) {
     read_section(interface, "commandgroups", qor::jcommandgroup_fromdictionary);
     read_section(interface, "toolbars", qor::jtoolbar_fromdictionary);
     read_section(interface, "toolbargroups", qor::jtoolbargroup_fromdictionary);
+    // A toolbar this file did not replace finds the records it names anew.
+    qor::jtoolbar_resolveall();
     return QERR_NONE;
 }
 

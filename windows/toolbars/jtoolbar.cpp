@@ -100,6 +100,21 @@ template <typename T> T *alloc(qorclass *const &c) {
     return c ? static_cast<T *>(object_alloc(c)) : nullptr;
 }
 
+void item_resolve(t_jtoolbaritem *x) {
+    x->ti_command = nullptr;
+    x->ti_menu = nullptr;
+    x->ti_control = nullptr;
+    if (object *command = jcommand_lookup(x->ti_name)) {
+        x->ti_command = reinterpret_cast<t_jcommand *>(command);
+    } else if (object *menu = jmenu_lookup(x->ti_name)) {
+        x->ti_menu = reinterpret_cast<t_jmenu *>(menu);
+        x->ti_command =
+            reinterpret_cast<t_jcommand *>(jcommand_lookup(x->ti_menu->m_defaultcommand));
+    } else {
+        x->ti_control = jcontrol_lookup(x->ti_name);
+    }
+}
+
 } // namespace
 
 namespace qor {
@@ -190,6 +205,17 @@ bool jtoolbar_getflags(symbol *name, qlong *flags) {
     return true;
 }
 
+void jtoolbar_resolveall() {
+    for (auto &[name, control] : tables().controls)
+        reinterpret_cast<t_jcontrol *>(control)->c_enablercommand = nullptr;
+    for (auto &[name, toolbar] : tables().toolbars) {
+        linklist *items = reinterpret_cast<t_jtoolbar *>(toolbar)->t_items;
+        const qlong count = linklist_getsize(items);
+        for (qlong i = 0; i < count; ++i)
+            item_resolve(static_cast<t_jtoolbaritem *>(linklist_getindex(items, i)));
+    }
+}
+
 void jtoolbar_clearall() {
     for (auto *map : {&tables().toolbars, &tables().groups, &tables().controls,
                       &tables().commandgroups}) {
@@ -231,15 +257,7 @@ t_jtoolbaritem *jtoolbaritem_new(symbol *name) {
         return nullptr;
     x->ti_name = name ? name : gensym("");
     x->ti_dragrole = gensym("object");
-    if (object *command = jcommand_lookup(x->ti_name)) {
-        x->ti_command = reinterpret_cast<t_jcommand *>(command);
-    } else if (object *menu = jmenu_lookup(x->ti_name)) {
-        x->ti_menu = reinterpret_cast<t_jmenu *>(menu);
-        x->ti_command =
-            reinterpret_cast<t_jcommand *>(jcommand_lookup(x->ti_menu->m_defaultcommand));
-    } else {
-        x->ti_control = jcontrol_lookup(x->ti_name);
-    }
+    item_resolve(x);
     return x;
 }
 

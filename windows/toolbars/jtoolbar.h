@@ -112,5 +112,9 @@ void jcommandgroup_fromdictionary(dictionary *d);
 bool jtoolbar_getflags(symbol *name, qlong *flags);
 /* Forgets every record (tests). */
 void jtoolbar_clearall();
+/* Finds every item's command, menu and control again by its name: the menu
+   model's records an item pointed at are gone once the model is cleared,
+   and a model read again has new ones. */
+void jtoolbar_resolveall();
 
 } // namespace qor

@@ -105,7 +105,7 @@ TEST_F(ConsoleQueue, RowsShowTheirPostersName) {
 
 TEST_F(ConsoleQueue, KindsAndTheErrorCount) {
     std::vector<std::pair<std::string, long>> heard;
-    Listener *client = make_listener(&heard);
+    ConsoleListener *client = make_listener(&heard);
     qorwindow_attach(&client->ob);
     Poster *watched = make_poster();
     Poster *watch = make_poster();
@@ -323,7 +323,7 @@ TEST_F(ConsoleQueue, DeletedRowsLeaveTheListAndTheClassCount) {
     drain_console();
     EXPECT_EQ(console->state->classes[gensym("console_deleted")], 3);
     std::vector<std::pair<std::string, long>> heard;
-    Listener *client = make_listener(&heard);
+    ConsoleListener *client = make_listener(&heard);
     qorwindow_attach(&client->ob);
     qorwindow_delete(console, {console->state->rows[0], console->state->rows[2]});
     EXPECT_EQ(console_texts(), std::vector<std::string>{"two"});

@@ -58,26 +58,26 @@ inline Poster *make_poster(const char *classname = "console_poster", bool answer
 }
 
 // Records every notice the console sends it.
-struct Listener {
+struct ConsoleListener {
     object ob;
     std::vector<std::pair<std::string, long>> *heard;
 };
 // "add" and "clear" point to two zero words; "qorwindow_updated" is a number.
-inline void listener_notify(Listener *x, symbol *, symbol *msg, void *, void *data) {
+inline void console_listener_notify(ConsoleListener *x, symbol *, symbol *msg, void *, void *data) {
     const std::string name = msg->name;
     long value = static_cast<long>(reinterpret_cast<intptr_t>(data));
     if (name == "add" || name == "clear")
         value = data ? static_cast<long *>(data)[0] + static_cast<long *>(data)[1] : -99;
     x->heard->emplace_back(name, value);
 }
-inline Listener *make_listener(std::vector<std::pair<std::string, long>> *heard) {
+inline ConsoleListener *make_listener(std::vector<std::pair<std::string, long>> *heard) {
     static qorclass *c = [] {
-        qorclass *k = class_new("console_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
-        class_addmethod(k, M(listener_notify), "notify", ATOM_CANT, 0);
+        qorclass *k = class_new("console_listener", nullptr, nullptr, sizeof(ConsoleListener), nullptr, 0);
+        class_addmethod(k, M(console_listener_notify), "notify", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
-    auto *x = static_cast<Listener *>(object_alloc(c));
+    auto *x = static_cast<ConsoleListener *>(object_alloc(c));
     x->heard = heard;
     return x;
 }

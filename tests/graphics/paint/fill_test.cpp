@@ -200,9 +200,9 @@ TEST_F(Fill, ColourSourcesThroughChannelScalesAndOffsets) {
             << "the current colour";
         jgraphics_rectangle(g, 0, 0, 10, 10);
         jgraphics_fill(g);
-        EXPECT_PRED2(near, at(5, 5), c.expected) << "the source";
+        EXPECT_PRED2(near_rgba, at(5, 5), c.expected) << "the source";
         jgraphics_rectangle_fill_fast(g, 20, 0, 10, 10);
-        EXPECT_PRED2(near, at(25, 5), c.expected) << "the fast calls";
+        EXPECT_PRED2(near_rgba, at(25, 5), c.expected) << "the fast calls";
     }
     // The record form, rgb with alpha 1, and null records.
     open(1);
@@ -279,7 +279,7 @@ TEST_F(Fill, PaintFillsTheClip) {
     EXPECT_EQ(at(25, 32), OPAQUE_RED);
     jgraphics_set_source_rgba(g, 0, 0, 1, 1);
     jgraphics_paint_with_alpha(g, 0.5);
-    EXPECT_PRED2(near, at(25, 32), (Rgba8{128, 0, 128, 255}));
+    EXPECT_PRED2(near_rgba, at(25, 32), (Rgba8{128, 0, 128, 255}));
 }
 
 } // namespace

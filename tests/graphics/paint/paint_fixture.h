@@ -29,7 +29,7 @@ inline std::ostream &operator<<(std::ostream &os, const Rgba8 &c) {
 
 // Equal but for the rounding premultiplied storage adds to the colour of
 // a translucent pixel.
-inline bool near(const Rgba8 &x, const Rgba8 &y) {
+inline bool near_rgba(const Rgba8 &x, const Rgba8 &y) {
     auto close = [](int a, int b) { return std::abs(a - b) <= 2; };
     return x.a == y.a && close(x.r, y.r) && close(x.g, y.g) && close(x.b, y.b);
 }

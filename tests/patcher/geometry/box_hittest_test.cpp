@@ -11,7 +11,7 @@ namespace qor::test {
 namespace {
 
 using Span = GeometryTest;
-using HitTest = GeometryTest;
+using BoxHitTest = GeometryTest;
 using Sorting = GeometryTest;
 using Navigation = GeometryTest;
 
@@ -89,7 +89,7 @@ TEST_F(Span, AskedByMessage) {
     expect_rect(r, 10, 10, 10, 10, "message");
 }
 
-TEST_F(HitTest, ABoxThatReportsNothingDoesNotHideTheOneBelow) {
+TEST_F(BoxHitTest, ABoxThatReportsNothingDoesNotHideTheOneBelow) {
     object *below = at(0, 0, 100, 100);
     object *blind = at(0, 0, 100, 100, 0, 0, blindbox_class());
     // The blind box is made later, so it is behind; bring it to the front.
@@ -104,7 +104,7 @@ TEST_F(HitTest, ABoxThatReportsNothingDoesNotHideTheOneBelow) {
     EXPECT_EQ(record(p)->p_tempmark, 0) << "the marking level is left";
 }
 
-TEST_F(HitTest, HiddenClickIgnoringAndLockedBackgroundBoxesNeverHit) {
+TEST_F(BoxHitTest, HiddenClickIgnoringAndLockedBackgroundBoxesNeverHit) {
     GeoView *v = view();
     struct Case {
         const char *what;
@@ -135,7 +135,7 @@ TEST_F(HitTest, HiddenClickIgnoringAndLockedBackgroundBoxesNeverHit) {
     EXPECT_EQ(jpatcher_hittest(p, nullptr, &part, &box, nullptr, 0, 0), -1);
 }
 
-TEST_F(HitTest, OutletsInletsAndPresentation) {
+TEST_F(BoxHitTest, OutletsInletsAndPresentation) {
     object *b = at(0, 0, 100, 30, 2, 1);
     GeoView *v = view();
     struct Case {
@@ -162,7 +162,7 @@ TEST_F(HitTest, OutletsInletsAndPresentation) {
     EXPECT_EQ(part, 7) << "unlocked: the box as an item to edit";
 }
 
-TEST_F(HitTest, LineHitUsesAFiveByFiveRectangle) {
+TEST_F(BoxHitTest, LineHitUsesAFiveByFiveRectangle) {
     object *a = at(0, 0, 40, 20, 1);
     object *b = at(0, 100, 40, 20);
     object *line = jpatchline_new(p, a, 0, b, 0);

@@ -41,7 +41,7 @@ namespace {
 
 using qor::test::BoundReceiver;
 using qor::test::FakeInputHolder;
-using qor::test::fresh_name;
+using qor::test::fresh_symbol;
 using qor::test::pump_until;
 using qor::test::toolbar_near;
 using qor::test::toolbar_theme;
@@ -164,7 +164,7 @@ protected:
         t_jcommand *other = command("Other", 0);
         atom entries[1];
         atom_setsym(entries, other->c_name);
-        hold = jmenu_new(fresh_name("menu"), gensym("Hold"), nullptr, held->c_name,
+        hold = jmenu_new(fresh_symbol("menu"), gensym("Hold"), nullptr, held->c_name,
                          JMENU_TOOLBARHOLD | JMENU_TOOLBARNOPOPUP, 1, entries);
         hold->m_icon = gensym("open.svg");
         beta = command("Beta", 0);
@@ -196,7 +196,7 @@ protected:
             pump_until([&] { return toolbar(PatcherToolbarComponent::top).isWindowActive(); });
             ASSERT_TRUE(settled());
         }
-        symbol *group = fresh_name("group");
+        symbol *group = fresh_symbol("group");
         jtoolbargroup_new(
             group, qor::test::toolbar_definition({transport, meter, beta->c_name}),
             qor::test::toolbar_definition({alpha->c_name, glow->c_name, steady->c_name,

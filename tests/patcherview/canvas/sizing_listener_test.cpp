@@ -46,7 +46,7 @@ struct Margin {
     int64_t was_;
 };
 
-class Snapping : public CanvasTest {
+class CanvasSnapping : public CanvasTest {
 protected:
     void SetUp() override {
         CanvasTest::SetUp();
@@ -93,7 +93,7 @@ protected:
     }
 };
 
-TEST_F(Snapping, AMovedBoxLandsWhereItsEdgesMeetOthers) {
+TEST_F(CanvasSnapping, AMovedBoxLandsWhereItsEdgesMeetOthers) {
     // The other box is at (100, 100, 50, 20); the moved one is 40 x 20 and
     // starts at (10, 200), far from everything.
     const struct {
@@ -137,7 +137,7 @@ TEST_F(Snapping, AMovedBoxLandsWhereItsEdgesMeetOthers) {
     (void)other;
 }
 
-TEST_F(Snapping, TheGridTakesAnAxisNothingElseSnappedAndArrowKeysMoveExactly) {
+TEST_F(CanvasSnapping, TheGridTakesAnAxisNothingElseSnappedAndArrowKeysMoveExactly) {
     object_attr_setlong(view_, gensym("gridsnap"), 1);
     object_attr_setlong(view_, gensym("snaptoobjects"), 0);
     object *b = box_at(10, 200, 40, 20);
@@ -168,7 +168,7 @@ TEST_F(Snapping, TheGridTakesAnAxisNothingElseSnappedAndArrowKeysMoveExactly) {
     (void)other;
 }
 
-TEST_F(Snapping, AnOutletLinesUpWithTheInletItIsConnectedTo) {
+TEST_F(CanvasSnapping, AnOutletLinesUpWithTheInletItIsConnectedTo) {
     TestBox *upper = ready(100, 100, 60, 20), *lower = ready(40, 200, 60, 20);
     ASSERT_NE(line(p_, upper, 0, lower, 0), nullptr);
     qpt start{}, end{};
@@ -187,7 +187,7 @@ TEST_F(Snapping, AnOutletLinesUpWithTheInletItIsConnectedTo) {
     canvas()->endMoveBoxes();
 }
 
-TEST_F(Snapping, SizingFromTheBottomRightSnapsOnlyThoseEdges) {
+TEST_F(CanvasSnapping, SizingFromTheBottomRightSnapsOnlyThoseEdges) {
     object *other = box_at(100, 100, 50, 40);
     object *b = box_at(20, 102, 40, 20); // its top 2 from the other's
     atom a;
@@ -207,7 +207,7 @@ TEST_F(Snapping, SizingFromTheBottomRightSnapsOnlyThoseEdges) {
     (void)other;
 }
 
-TEST_F(Snapping, ReadOutsGoToTheClueWindowOrABubbleBesideTheBoxes) {
+TEST_F(CanvasSnapping, ReadOutsGoToTheClueWindowOrABubbleBesideTheBoxes) {
     Pref bubbles("layoutbubbles", 0);
     object_attr_setlong(view_, gensym("snaptoobjects"), 0);
     object *b = box_at(100, 50, 40, 20);

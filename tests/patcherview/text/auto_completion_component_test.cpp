@@ -78,7 +78,7 @@ void pump() {
     }
 }
 
-class Completion : public BoxComponentTest {
+class TypingCompletion : public BoxComponentTest {
 protected:
     void SetUp() override {
         BoxComponentTest::SetUp();
@@ -175,7 +175,7 @@ protected:
 
 using V = std::vector<std::string>;
 
-TEST_F(Completion, TypingFillsTheBestNameInAndBackspaceTakesTheFillAwayWithoutFillingAgain) {
+TEST_F(TypingCompletion, TypingFillsTheBestNameInAndBackspaceTakesTheFillAwayWithoutFillingAgain) {
     type("m");
     ASSERT_NE(popup(), nullptr) << "the first key makes the pop-up";
     EXPECT_TRUE(popup()->listBoxVisible());
@@ -200,7 +200,7 @@ TEST_F(Completion, TypingFillsTheBestNameInAndBackspaceTakesTheFillAwayWithoutFi
     EXPECT_EQ(editor()->getCaretPosition(), 5);
 }
 
-TEST_F(Completion, HistoryAndWinnersChooseTheFilledNameAndShortWordsAskDescriptionsInMode1) {
+TEST_F(TypingCompletion, HistoryAndWinnersChooseTheFilledNameAndShortWordsAskDescriptionsInMode1) {
     // A winners file on the search path, with a damaged entry beside it.
     TempFolder temp;
     std::filesystem::create_directories(temp.full("interfaces"));
@@ -237,7 +237,7 @@ TEST_F(Completion, HistoryAndWinnersChooseTheFilledNameAndShortWordsAskDescripti
     path_removefromlist(path_searchlist(), folder);
 }
 
-TEST_F(Completion, ABadWinnersFileIsReportedOnceAndCompletionGoesOn) {
+TEST_F(TypingCompletion, ABadWinnersFileIsReportedOnceAndCompletionGoesOn) {
     const struct {
         const char *text;
         size_t errors;
@@ -263,7 +263,7 @@ TEST_F(Completion, ABadWinnersFileIsReportedOnceAndCompletionGoesOn) {
     EXPECT_EQ(editor()->getText(), "metro") << "no file: the first name";
 }
 
-TEST_F(Completion, SpaceReplacesTheFillUnlessThePreferenceAcceptsIt) {
+TEST_F(TypingCompletion, SpaceReplacesTheFillUnlessThePreferenceAcceptsIt) {
     ASSERT_NE(qor::application_object_init(), nullptr) << "the preference lives there";
     for (int accepts : {0, 1}) {
         SCOPED_TRACE(accepts);
@@ -280,7 +280,7 @@ TEST_F(Completion, SpaceReplacesTheFillUnlessThePreferenceAcceptsIt) {
     }
 }
 
-TEST_F(Completion, ArrowsWalkTheListRoundAndInsertTheChosenName) {
+TEST_F(TypingCompletion, ArrowsWalkTheListRoundAndInsertTheChosenName) {
     type("m");
     type("e");
     ASSERT_EQ(rows(), (V{"metro|- Output a bang at intervals", "mean|", "message|", "meter~|"}));
@@ -303,7 +303,7 @@ TEST_F(Completion, ArrowsWalkTheListRoundAndInsertTheChosenName) {
     EXPECT_FALSE(popup()->isOnDesktop());
 }
 
-TEST_F(Completion, ArgumentsAndAttributesFollowTheClassAndAnAtWordIsReplacedInPlace) {
+TEST_F(TypingCompletion, ArgumentsAndAttributesFollowTheClassAndAnAtWordIsReplacedInPlace) {
     type("m");
     editor()->setText("metro 500", false);
     pump();
@@ -338,7 +338,7 @@ TEST_F(Completion, ArgumentsAndAttributesFollowTheClassAndAnAtWordIsReplacedInPl
     EXPECT_EQ(editor()->getCaretPosition(), 20) << "the caret after the name";
 }
 
-TEST_F(Completion, NameRowsStripeByTheirPlaceInTheWholeListAndAMessageBoxListsOneSection) {
+TEST_F(TypingCompletion, NameRowsStripeByTheirPlaceInTheWholeListAndAMessageBoxListsOneSection) {
     type("p");
     ASSERT_EQ(popup()->getNumSections(), 2);
     EXPECT_FALSE(popup()->isSectionHeaderVisible(popup()->getSectionAtIndex(0)));
@@ -385,10 +385,10 @@ dictionary *entry(std::initializer_list<std::pair<const char *, const char *>> t
 }
 
 // The same pop-up, asking an object box of the real class.
-class RealBoxCompletion : public Completion {
+class RealBoxCompletion : public TypingCompletion {
 protected:
     void SetUp() override {
-        Completion::SetUp();
+        TypingCompletion::SetUp();
         jnewobj_initclass();
         for (const char *name : {"qcmetro", "qcmean", "qcline"})
             nametab_add(gensym(name), gensym(name), gensym(""), gensym(""));
@@ -416,7 +416,7 @@ protected:
         qor::boxes_hooks().class_refinfo = saved_;
         object_free(g_reference);
         g_reference = nullptr;
-        Completion::TearDown();
+        TypingCompletion::TearDown();
     }
     object *real_ = nullptr;
     dictionary *(*saved_)(symbol *, symbol *) = nullptr;

@@ -23,7 +23,7 @@
 namespace qor::test {
 
 // Records each message as "selector atom atom ...".
-struct Listener {
+struct ApplicationListener {
     object ob;
     std::vector<std::string> *heard;
 };
@@ -44,7 +44,7 @@ inline std::string atom_text(const atom &a) {
     }
 }
 
-inline void *listener_anything(Listener *x, symbol *s, qlong argc, atom *argv) {
+inline void *application_listener_anything(ApplicationListener *x, symbol *s, qlong argc, atom *argv) {
     std::string line = s->name;
     for (qlong i = 0; i < argc; ++i)
         line += " " + atom_text(argv[i]);
@@ -52,11 +52,11 @@ inline void *listener_anything(Listener *x, symbol *s, qlong argc, atom *argv) {
     return nullptr;
 }
 
-inline qorclass *listener_class() {
+inline qorclass *application_listener_class() {
     static qorclass *c = [] {
         qorclass *k =
-            class_new("application_test_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
-        class_addmethod(k, as_method(listener_anything), "anything", ATOM_GIMME, 0);
+            class_new("application_test_listener", nullptr, nullptr, sizeof(ApplicationListener), nullptr, 0);
+        class_addmethod(k, as_method(application_listener_anything), "anything", ATOM_GIMME, 0);
         return k;
     }();
     return c;
@@ -66,7 +66,7 @@ inline qorclass *listener_class() {
 class BoundListener {
 public:
     explicit BoundListener(const char *name) : name_(gensym(name)) {
-        x_ = static_cast<Listener *>(object_alloc(listener_class()));
+        x_ = static_cast<ApplicationListener *>(object_alloc(application_listener_class()));
         x_->heard = &heard;
         name_->thing = &x_->ob;
     }
@@ -83,7 +83,7 @@ public:
 
 private:
     symbol *name_;
-    Listener *x_;
+    ApplicationListener *x_;
 };
 
 class ApplicationTest : public ::testing::Test {

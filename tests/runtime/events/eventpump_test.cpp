@@ -208,6 +208,9 @@ protected:
     }
 
     void TearDown() override {
+        // The application object outlives the test: later tests of the
+        // process read its interval.
+        object_attr_setlong(gensym("qor")->thing, gensym("eventinterval"), 2);
         qorapplication_free();
         made = nullptr;
         qor::pump_hooks() = saved_hooks;

@@ -9,32 +9,15 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include "support/window_settle.h"
+
 #include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-namespace juce {
-// The message loop's own step.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace qor::test {
-
-// Runs queued main-thread messages until done() holds; false when it
-// still does not after a bound long enough that only a fault reaches it.
-template <class F> bool pump_until(F done, int bound_ms = 30000) {
-    juce::MessageManager::getInstance();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // Runs what is queued now and whatever arrives within ms.
 inline void pump_for(int ms) {

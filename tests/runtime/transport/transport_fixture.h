@@ -19,12 +19,12 @@
 
 namespace qor::test {
 
-struct Listener {
+struct TransportListener {
     object ob;
     std::vector<std::string> *heard;
 };
 
-inline void *listener_notify(Listener *x, symbol *, symbol *message, void *, void *) {
+inline void *transport_listener_notify(TransportListener *x, symbol *, symbol *message, void *, void *) {
     x->heard->push_back(message->name);
     return nullptr;
 }
@@ -65,13 +65,13 @@ protected:
     // A listener attached to x (the test's transport when null).
     void listen(void *x = nullptr) {
         static qorclass *c = [] {
-            qorclass *k = class_new("itm_test_listener", nullptr, nullptr, sizeof(Listener),
+            qorclass *k = class_new("itm_test_listener", nullptr, nullptr, sizeof(TransportListener),
                                     nullptr, 0);
-            class_addmethod(k, as_method(listener_notify), "notify", ATOM_CANT, 0);
+            class_addmethod(k, as_method(transport_listener_notify), "notify", ATOM_CANT, 0);
             class_register(gensym("nobox"), k);
             return k;
         }();
-        auto *l = static_cast<Listener *>(object_alloc(c));
+        auto *l = static_cast<TransportListener *>(object_alloc(c));
         l->heard = &heard;
         object_attach_byptr(l, x ? x : t);
         listeners_.push_back({l, x ? x : t});
@@ -96,7 +96,7 @@ protected:
     std::vector<std::string> heard;
 
 private:
-    std::vector<std::pair<Listener *, void *>> listeners_;
+    std::vector<std::pair<TransportListener *, void *>> listeners_;
 };
 
 } // namespace qor::test

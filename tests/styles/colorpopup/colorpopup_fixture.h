@@ -106,18 +106,18 @@ inline qorclass *well_class() {
 }
 
 // Hears what the owner's listeners hear.
-struct Listener {
+struct PopupListener {
     object ob;
 };
-inline void *listener_notify(Listener *, symbol *, symbol *msg, void *, void *) {
+inline void *popup_listener_notify(PopupListener *, symbol *, symbol *msg, void *, void *) {
     if (msg == gensym("popuphiding"))
         heard().push_back("popuphiding");
     return nullptr;
 }
-inline qorclass *listener_class() {
+inline qorclass *popup_listener_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("colorpopup_test_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
-        class_addmethod(k, M(listener_notify), "notify", ATOM_CANT, 0);
+        qorclass *k = class_new("colorpopup_test_listener", nullptr, nullptr, sizeof(PopupListener), nullptr, 0);
+        class_addmethod(k, M(popup_listener_notify), "notify", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -284,7 +284,7 @@ protected:
     }
 
     object *view_owner() {
-        static object *anchor = static_cast<object *>(object_alloc(listener_class()));
+        static object *anchor = static_cast<object *>(object_alloc(popup_listener_class()));
         return anchor;
     }
 

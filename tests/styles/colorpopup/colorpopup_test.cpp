@@ -191,7 +191,7 @@ TEST_F(ColorPopup, ItTellsItsOwnerWhatTheWidgetsDo) {
 
 TEST_F(ColorPopup, ASecondPopUpFreesTheFirstAndItsOwnersListenersHearIt) {
     FakeWell *w = well();
-    auto *listener = static_cast<object *>(object_alloc(listener_class()));
+    auto *listener = static_cast<object *>(object_alloc(popup_listener_class()));
     owned.push_back(listener);
     object_attach_byptr_register(listener, w, gensym("nobox"));
     t_colorpopup *first = shown(w, 0);

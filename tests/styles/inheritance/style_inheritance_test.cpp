@@ -271,7 +271,7 @@ TEST_F(StyleInheritance, TheSavedFormReadsBackTheSame) {
     dictionary *out = dictionary_new();
     style_appendtodictionary(s, out);
     dictionary *expected = parse_json(
-        "{ \"default\" : { \"fontsize\" : 14.0, \"bgcolor\" : [ 0.1, 0.2, 0.3, 1.0 ] },"
+        "{ \"default\" : { \"bgcolor\" : [ 0.1, 0.2, 0.3, 1.0 ], \"fontsize\" : 14.0 },"
         " \"parentstyle\" : \"top\", \"name\" : \"saved\", \"multi\" : 0 }");
     EXPECT_EQ(to_json(out), to_json(expected));
     object_free(expected);

@@ -32,7 +32,7 @@ juce::String installed(bool fixed) {
     return {};
 }
 
-TEST(FontPanel, AnUnknownNameFallsBackAndTheSelectionIsKept) {
+TEST(FontChoicePanel, AnUnknownNameFallsBackAndTheSelectionIsKept) {
     juce::ScopedJuceInitialiser_GUI ui;
     const juce::String any = installed(false);
     if (any.isEmpty())
@@ -53,7 +53,7 @@ TEST(FontPanel, AnUnknownNameFallsBackAndTheSelectionIsKept) {
     EXPECT_EQ(qor::fontpanel_selection().size, 10) << "showing keeps the selection";
 }
 
-TEST(FontPanel, AChangeIsReportedAndAFixedWidthPanelRefusesOtherFonts) {
+TEST(FontChoicePanel, AChangeIsReportedAndAFixedWidthPanelRefusesOtherFonts) {
     juce::ScopedJuceInitialiser_GUI ui;
     object *app = qor::application_object_init();
     ASSERT_NE(app, nullptr);

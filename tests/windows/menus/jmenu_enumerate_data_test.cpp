@@ -70,7 +70,7 @@ protected:
     void TearDown() override { object_free(items); } // never frees the caller's data
 
     t_jcommand *listing_command() {
-        return jcommand_new(fresh_name("listing"), gensym("L"), r.name, r.name, gensym("list"),
+        return jcommand_new(fresh_symbol("listing"), gensym("L"), r.name, r.name, gensym("list"),
                             gensym(""), gensym(""), gensym(""), 0, gensym(""), nullptr, nullptr,
                             nullptr, nullptr, nullptr, nullptr);
     }

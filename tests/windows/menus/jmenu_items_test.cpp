@@ -130,7 +130,7 @@ TEST_F(JMenuItems, CommandTextsReachEveryItemUntilTheNextUpdate) {
     jmenu_update(b, nullptr);
     EXPECT_STREQ(in_b->i_text->name, "Show");
 
-    symbol *unknown = fresh_name("unknown");
+    symbol *unknown = fresh_symbol("unknown");
     EXPECT_EQ(jmenu_command_settext(unknown, "x"), -1);
     EXPECT_EQ(jmenu_command_invert(unknown, 1), -1);
     EXPECT_EQ(jmenu_command_settext(nullptr, "x"), -1);

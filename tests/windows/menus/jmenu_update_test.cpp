@@ -52,7 +52,7 @@ TEST_F(JMenuUpdate, CommandItemsTakeTheReceiversAnswer) {
 TEST_F(JMenuUpdate, TheTargetAnswersForOwnerCommandsOnly) {
     t_jmenu *menu = BoundReceiver::menu();
     t_jcommand *mine = owner.command("Owner's", gensym("owner"));
-    t_jcommand *nobody = r.command("Unbound", fresh_name("unbound"));
+    t_jcommand *nobody = r.command("Unbound", fresh_symbol("unbound"));
     t_jmenuitem *owned = jmenu_add(menu, mine), *unbound = jmenu_add(menu, nobody);
     owner.enable[mine->c_name->name] = 0;
     owner.enable[nobody->c_name->name] = 0;
@@ -133,7 +133,7 @@ TEST_F(JMenuUpdate, EnumeratedMenusAndSuspendedUpdatesAreLeftAlone) {
 TEST_F(JMenuUpdate, AHighlightedCommandShowsItsClue) {
     t_jcommand *plain = r.command("Plain Label");
     t_jcommand *named = r.command("Named Label");
-    named->c_cluename = fresh_name("clue");
+    named->c_cluename = fresh_symbol("clue");
     t_jcommand *bare = r.command("Bare Label");
     t_jmenu *menu = BoundReceiver::menu();
     jmenu_add(menu, plain);

@@ -2,7 +2,7 @@
 // "selector atom atom ...", answers "updatecommand" from a table by
 // command name (commands not in the table answer -1), and is bound to a
 // name no other test uses. The command model lives for the process, so
-// every name a test makes comes from fresh_name().
+// every name a test makes comes from fresh_symbol().
 #pragma once
 
 #include "windows/menus/jmenu.h"
@@ -61,7 +61,7 @@ inline qorclass *menureceiver_class() {
     return c;
 }
 
-inline symbol *fresh_name(const char *stem) {
+inline symbol *fresh_symbol(const char *stem) {
     static int n = 0;
     return gensym((std::string("menu_test_") + stem + std::to_string(++n)).c_str());
 }
@@ -69,7 +69,7 @@ inline symbol *fresh_name(const char *stem) {
 // A receiver bound to a fresh name, freed (and unbound) with the holder.
 class BoundReceiver {
 public:
-    BoundReceiver() : name(fresh_name("receiver")) {
+    BoundReceiver() : name(fresh_symbol("receiver")) {
         x = static_cast<MenuReceiver *>(object_alloc(menureceiver_class()));
         x->heard = &heard;
         x->enable = &enable;
@@ -86,13 +86,13 @@ public:
     // A plain command sent to this receiver (or to "owner").
     t_jcommand *command(const char *label = "Label", symbol *target = nullptr,
                         const char *invlabel = "") {
-        return jcommand_new(fresh_name("command"), gensym(label), target ? target : name,
+        return jcommand_new(fresh_symbol("command"), gensym(label), target ? target : name,
                             gensym(""), gensym(""), gensym(invlabel[0] ? "inverse" : ""),
                             gensym(invlabel), gensym(""), 0, gensym(""), nullptr, nullptr, nullptr,
                             nullptr, nullptr, nullptr);
     }
     static t_jmenu *menu(symbol *enabler = nullptr, qlong flags = 0) {
-        return jmenu_new(fresh_name("menu"), gensym("Menu"), enabler, nullptr, flags, 0, nullptr);
+        return jmenu_new(fresh_symbol("menu"), gensym("Menu"), enabler, nullptr, flags, 0, nullptr);
     }
 
     symbol *name;

@@ -62,7 +62,7 @@ std::vector<std::string> native_texts(t_jm *menu) {
 }
 
 t_jcommand *enumerating(symbol *target, qlong flags = 0, const char *label = "Listed") {
-    return jcommand_new(fresh_name("enum"), gensym(label), gensym("qor"), target,
+    return jcommand_new(fresh_symbol("enum"), gensym(label), gensym("qor"), target,
                         gensym("listitems"), gensym(""), gensym(""), gensym(""), flags, gensym(""),
                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
@@ -83,7 +83,7 @@ void lister_list(Lister *x, t_jmenu *menu, t_jcommand *command) {
 
 class BoundLister {
 public:
-    BoundLister() : name(fresh_name("lister")) {
+    BoundLister() : name(fresh_symbol("lister")) {
         static qorclass *c = [] {
             qorclass *k = class_new("menu_test_lister", nullptr, nullptr, sizeof(Lister), nullptr, 0);
             class_addmethod(k, qor::as_method(lister_list), "listitems", ATOM_CANT, 0);
@@ -119,11 +119,11 @@ protected:
 TEST_F(NativeMenus, EachItemKindShowsInTheNativeMenu) {
     t_jmenu *sub = BoundReceiver::menu();
     t_jcommand *plain = r.command("Plain");
-    t_jcommand *keyed = jcommand_new(fresh_name("keyed"), gensym("Keyed"), r.name, nullptr, nullptr,
+    t_jcommand *keyed = jcommand_new(fresh_symbol("keyed"), gensym("Keyed"), r.name, nullptr, nullptr,
                                      nullptr, nullptr, gensym("ctrl+shift+S"), JCOMMAND_CHECKED,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     t_jcommand *header =
-        jcommand_new(fresh_name("header"), gensym("Section"), r.name, nullptr, nullptr, nullptr,
+        jcommand_new(fresh_symbol("header"), gensym("Section"), r.name, nullptr, nullptr, nullptr,
                      nullptr, nullptr, JCOMMAND_SECTION, nullptr, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr);
     atom names[6];
@@ -133,7 +133,7 @@ TEST_F(NativeMenus, EachItemKindShowsInTheNativeMenu) {
     atom_setsym(names + 3, header->c_name);
     atom_setsym(names + 4, sub->m_name);
     atom_setsym(names + 5, gensym("-"));
-    t_jmenu *menu = jmenu_new(fresh_name("menu"), gensym("Title"), nullptr, nullptr, 0, 6, names);
+    t_jmenu *menu = jmenu_new(fresh_symbol("menu"), gensym("Title"), nullptr, nullptr, 0, 6, names);
     t_jmenuitem *off = nullptr;
     jmenu_addenum3(menu, plain, "Disabled", &off, 0);
 
@@ -154,7 +154,7 @@ TEST_F(NativeMenus, EachItemKindShowsInTheNativeMenu) {
     EXPECT_EQ(keyitem->i_shortcut.key, 'S');
     EXPECT_EQ(keyitem->i_shortcut.modifiers, 5);
     // A long title is cut to what a native menu takes.
-    t_jmenu *wide = jmenu_new(fresh_name("menu"), gensym(std::string(700, 'w').c_str()), nullptr,
+    t_jmenu *wide = jmenu_new(fresh_symbol("menu"), gensym(std::string(700, 'w').c_str()), nullptr,
                               nullptr, 0, 0, nullptr);
     sysmenu_gettitle(wide->m_native, title);
     EXPECT_EQ(std::string(title), std::string(511, 'w'));
@@ -256,7 +256,7 @@ TEST_F(NativeMenus, ClearingTakesNativeItemsAndIdsWithTheItems) {
 
 TEST_F(NativeMenus, AToggleInNoMenuSwitchesFromTheCommandsOwnState) {
     t_jcommand *toggle =
-        jcommand_new(fresh_name("toggle"), gensym("Grid"), r.name, nullptr, nullptr, nullptr,
+        jcommand_new(fresh_symbol("toggle"), gensym("Grid"), r.name, nullptr, nullptr, nullptr,
                      nullptr, nullptr, JCOMMAND_TOGGLE | JCOMMAND_NOOPTIONSDIRTY, nullptr, nullptr,
                      nullptr, nullptr, nullptr, nullptr, nullptr);
     const std::string n = toggle->c_name->name;
@@ -276,7 +276,7 @@ TEST_F(NativeMenus, AToggleInNoMenuSwitchesFromTheCommandsOwnState) {
 TEST_F(NativeMenus, EnumeratedItemsComeFromTheTargetOrAStandIn) {
     BoundLister lister;
     lister.texts = {"a", "b"};
-    t_jcommand *orphan = enumerating(fresh_name("nobody"));
+    t_jcommand *orphan = enumerating(fresh_symbol("nobody"));
     t_jcommand *listed = enumerating(lister.name);
     t_jmenu *menu = BoundReceiver::menu();
     jmenu_add(menu, orphan);

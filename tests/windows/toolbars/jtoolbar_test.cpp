@@ -1,6 +1,7 @@
 // Toolbar items resolve their name to a command, else a menu, else a
 // control; a click carries out the command or pops the menu up; the
-// state an item shows comes from its command or its control's enabler.
+// state an item shows comes from its command or its control's enabler;
+// items outlive the menu model they point into.
 #include "tests/windows/menus/menu_receiver.h"
 
 #include "support/boot.h"
@@ -10,6 +11,7 @@
 #include "windows/toolbars/jtoolbar.h"
 
 #include "qor/atom.h"
+#include "qor/atomarray.h"
 #include "qor/dictionary.h"
 #include "qor/linklist.h"
 #include "qor/message.h"
@@ -35,12 +37,12 @@ protected:
         std::vector<atom> names(commands.size());
         for (size_t i = 0; i < commands.size(); ++i)
             atom_setsym(&names[i], commands[i]->c_name);
-        return jmenu_new(fresh_name("tbmenu"), gensym("Tools"), nullptr, nullptr, flags,
+        return jmenu_new(fresh_symbol("tbmenu"), gensym("Tools"), nullptr, nullptr, flags,
                          static_cast<qlong>(names.size()), names.data());
     }
     t_jcontrol *control(const char *enabler) {
         dictionary *d = dictionary_new();
-        symbol *name = fresh_name("control");
+        symbol *name = fresh_symbol("control");
         dictionary_appendsym(d, gensym("id"), name);
         dictionary_appendsym(d, gensym("classname"), gensym("slider"));
         dictionary_appendsym(d, gensym("label"), gensym("Volume"));
@@ -65,7 +67,7 @@ TEST_F(Toolbars, ItemsResolveCommandThenMenuThenControl) {
     atom_setsym(names + 2, slider->c_name);
     atom_setsym(names + 3, both->c_name);
     atom_setsym(names + 4, gensym("tb_nothing"));
-    t_jtoolbar *bar = jtoolbar_new(fresh_name("toolbar"), 5, names);
+    t_jtoolbar *bar = jtoolbar_new(fresh_symbol("toolbar"), 5, names);
     ASSERT_EQ(jtoolbar_lookup(bar->t_name), bar);
 
     std::vector<std::string> seen;
@@ -130,6 +132,54 @@ TEST_F(Toolbars, TheStateComesFromTheCommandOrTheControlsEnabler) {
     EXPECT_EQ(enabled, 5);
     for (t_jtoolbaritem *item : items)
         object_free(&item->ti_ob);
+}
+
+TEST_F(Toolbars, ClearingTheMenuModelLeavesNoItemOnAFreedRecordAndAModelReadAgainIsFound) {
+    t_jcommand *run = r.command("Run");
+    symbol *run_name = run->c_name;
+    t_jmenu *menu = menu_of({run});
+    t_jcontrol *slider = control(run_name->name);
+    atom names[3];
+    atom_setsym(names, run_name);
+    atom_setsym(names + 1, menu->m_name);
+    atom_setsym(names + 2, slider->c_name);
+    t_jtoolbar *bar = jtoolbar_new(fresh_symbol("toolbar"), 3, names);
+    auto item = [&](qlong i) { return static_cast<t_jtoolbaritem *>(linklist_getindex(bar->t_items, i)); };
+    jtoolbaritem_getstatus(item(2), nullptr, nullptr, nullptr);
+    ASSERT_EQ(slider->c_enablercommand, run);
+
+    // Under the sanitizer a look at a freed command stops the run here.
+    jmenu_clear();
+    for (qlong i = 0; i < 3; ++i) {
+        EXPECT_EQ(item(i)->ti_command, nullptr) << i;
+        EXPECT_EQ(item(i)->ti_menu, nullptr) << i;
+        qlong checked = -7, enabled = -7;
+        EXPECT_EQ(jtoolbaritem_getstatus(item(i), nullptr, &checked, &enabled), 0);
+        EXPECT_EQ(checked, -7) << i;
+        EXPECT_EQ(enabled, -7) << i;
+    }
+    EXPECT_EQ(item(2)->ti_control, slider) << "controls belong to the toolbars";
+
+    // An interface read again makes new records under the old names.
+    dictionary *entry = dictionary_new();
+    dictionary_appendsym(entry, gensym("message"), run_name);
+    dictionary_appendsym(entry, gensym("label"), gensym("Run again"));
+    dictionary_appendsym(entry, gensym("target"), r.name);
+    atom a;
+    atom_setobj(&a, entry);
+    dictionary *interface = dictionary_new();
+    dictionary_appendatomarray(interface, gensym("commands"),
+                               reinterpret_cast<object *>(atomarray_new(1, &a)));
+    const qerr read = jmenu_interface_fromdictionary(interface);
+    object_free(&interface->d_ob);
+    object_free(&entry->d_ob); // a list does not own the objects it holds
+    ASSERT_EQ(read, QERR_NONE);
+    ASSERT_NE(item(0)->ti_command, nullptr);
+    EXPECT_EQ(item(0)->ti_command, reinterpret_cast<t_jcommand *>(jcommand_lookup(run_name)));
+    EXPECT_STREQ(item(0)->ti_command->c_label->name, "Run again");
+    EXPECT_EQ(item(1)->ti_command, nullptr) << "its menu is not in the new model";
+    jtoolbaritem_getstatus(item(2), nullptr, nullptr, nullptr);
+    EXPECT_EQ(slider->c_enablercommand, item(0)->ti_command);
 }
 
 } // namespace

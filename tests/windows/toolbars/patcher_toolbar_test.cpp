@@ -50,7 +50,7 @@ TEST_F(PatcherToolbars, ItemIdsFollowPlacesAndSpecialNames) {
 
 TEST_F(PatcherToolbars, AGroupNamesADefinitionPerSideAndVerticalOnesHaveMargins) {
     symbol *a = r.command("A")->c_name, *b = r.command("B")->c_name;
-    symbol *group = fresh_name("group");
+    symbol *group = fresh_symbol("group");
     jtoolbargroup_new(group, toolbar_definition({a}), toolbar_definition({a, b}),
                       toolbar_definition({b}), toolbar_definition({}));
     frame_for(group);
@@ -111,7 +111,7 @@ TEST_F(PatcherToolbars, SpacerAndMarginSizes) {
 TEST_F(PatcherToolbars, PinnedStateComesFromTheSideAttributeElseTheLastSave) {
     symbol *a = r.command("A")->c_name;
     symbol *def = toolbar_definition({a});
-    symbol *group = fresh_name("group");
+    symbol *group = fresh_symbol("group");
     jtoolbargroup_new(group, def, def, def, def);
     struct Case {
         qlong bottom, top, left, right, lastsave;

@@ -138,7 +138,7 @@ protected:
     // A frame whose bottom toolbar holds a control of the class.
     PatcherToolbarItemComponent *control_item(const char *classname) {
         dictionary *d = dictionary_new();
-        symbol *name = fresh_name("control");
+        symbol *name = fresh_symbol("control");
         dictionary_appendsym(d, gensym("id"), name);
         dictionary_appendsym(d, gensym("classname"), gensym(classname));
         dictionary_appendsym(d, gensym("label"), gensym("Control"));
@@ -146,7 +146,7 @@ protected:
         object_free(&d->d_ob);
         atom a;
         atom_setsym(&a, name);
-        symbol *def = fresh_name("toolbar");
+        symbol *def = fresh_symbol("toolbar");
         jtoolbar_new(def, 1, &a);
         return frame_for(def).getPatcherToolbarComponent(0)->getToolbarItemComponent(name);
     }
@@ -210,7 +210,7 @@ TEST_F(Controls, AnIconFileThatIsNoImageLeavesNoIconAndOneWarning) {
     command->c_icon = gensym("broken_icon.svg");
     atom a;
     atom_setsym(&a, command->c_name);
-    symbol *def = fresh_name("toolbar");
+    symbol *def = fresh_symbol("toolbar");
     jtoolbar_new(def, 1, &a);
     PatcherToolbarItemComponent *item = frame_for(def).getPatcherToolbarComponent(0)->getToolbarItemComponent(command->c_name);
     ASSERT_NE(item, nullptr);

@@ -18,7 +18,7 @@ inline symbol *toolbar_definition(const std::vector<symbol *> &names) {
     std::vector<atom> a(names.size());
     for (size_t i = 0; i < names.size(); i++)
         atom_setsym(&a[i], names[i]);
-    symbol *name = fresh_name("toolbar");
+    symbol *name = fresh_symbol("toolbar");
     jtoolbar_new(name, qlong(a.size()), a.data());
     return name;
 }
@@ -27,7 +27,7 @@ inline symbol *toolbar_definition(const std::vector<symbol *> &names) {
 // leaves the interface file's default.
 inline symbol *toolbar_control(const char *classname, qlong length = 0) {
     dictionary *d = dictionary_new();
-    symbol *name = fresh_name("control");
+    symbol *name = fresh_symbol("control");
     dictionary_appendsym(d, gensym("id"), name);
     dictionary_appendsym(d, gensym("classname"), gensym(classname));
     dictionary_appendsym(d, gensym("label"), gensym(classname));

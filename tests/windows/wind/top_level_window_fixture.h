@@ -37,10 +37,6 @@
 #include <string>
 #include <vector>
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace qor::test::window {
 
 using qor::test::M;

@@ -6,15 +6,12 @@
 
 #include "support/headless_view.h"
 #include "support/test_theme.h"
+#include "support/window_settle.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace qor::test {
 

@@ -15,9 +15,9 @@ using namespace qor::test;
 using namespace qor::test::tabs;
 using qor::PopupItem;
 
-using PatcherTabs = TabsTest;
+using PatcherTabViews = TabsTest;
 
-TEST_F(PatcherTabs, RebuildingKeepsTheFrontViewAndTheViewsOfEntriesStillListed) {
+TEST_F(PatcherTabViews, RebuildingKeepsTheFrontViewAndTheViewsOfEntriesStillListed) {
     object *a = sub(100, "a");
     object *b = sub(200, "b");
     show(a, 1);
@@ -63,7 +63,7 @@ TEST_F(PatcherTabs, RebuildingKeepsTheFrontViewAndTheViewsOfEntriesStillListed) 
     EXPECT_EQ(tabs().tabdata.size(), 1);
 }
 
-TEST_F(PatcherTabs, TheWindowsOwnPatcherShowsTheWindowsOwnViewWhichIsNeverFreed) {
+TEST_F(PatcherTabViews, TheWindowsOwnPatcherShowsTheWindowsOwnViewWhichIsNeverFreed) {
     object *a = sub(100, "a");
     show(a, 1);
     const qlong before = patcherview_instancecount();
@@ -89,7 +89,7 @@ TEST_F(PatcherTabs, TheWindowsOwnPatcherShowsTheWindowsOwnViewWhichIsNeverFreed)
     EXPECT_NE(object_method(owner_, gensym("patchercomponent")), nullptr);
 }
 
-TEST_F(PatcherTabs, TheTabBroughtToTheFrontActivatesItsViewOnce) {
+TEST_F(PatcherTabViews, TheTabBroughtToTheFrontActivatesItsViewOnce) {
     object *a = sub(100, "a");
     show(a, 1);
     tabs().updateTabs();
@@ -109,7 +109,7 @@ TEST_F(PatcherTabs, TheTabBroughtToTheFrontActivatesItsViewOnce) {
 
 // A window's view made in a holder: the tabs' views are made in the same
 // holder, and the holder becomes the application's active window.
-TEST_F(PatcherTabs, TabViewsLiveInTheWindowsHolderWhichBecomesTheActiveWindow) {
+TEST_F(PatcherTabViews, TabViewsLiveInTheWindowsHolderWhichBecomesTheActiveWindow) {
     object *application = qor::application_object_init();
     ASSERT_NE(application, nullptr);
     object *holder = &listener_->ob; // any object stands for the window here
@@ -139,7 +139,7 @@ TEST_F(PatcherTabs, TabViewsLiveInTheWindowsHolderWhichBecomesTheActiveWindow) {
     object_free(owner);
 }
 
-TEST_F(PatcherTabs, LookupsOfTabsWithoutRecordsAndAViewWithoutAPatcher) {
+TEST_F(PatcherTabViews, LookupsOfTabsWithoutRecordsAndAViewWithoutAPatcher) {
     EXPECT_EQ(tabs().getPatcherviewForTab(0), nullptr);
     EXPECT_EQ(tabs().getPatcherviewForTab(-1), nullptr);
     EXPECT_EQ(tabs().getIndexForPatcherview(owner_), -1);
@@ -157,7 +157,7 @@ TEST_F(PatcherTabs, LookupsOfTabsWithoutRecordsAndAViewWithoutAPatcher) {
 
 // Ten tabs in a narrow bar: the ones that do not fit are offered by our
 // menu, with ids from 1000 so that they never meet the tab menu's own.
-TEST_F(PatcherTabs, TabsThatDoNotFitAreOfferedFromId1000AndChoosingOneSelectsIt) {
+TEST_F(PatcherTabViews, TabsThatDoNotFitAreOfferedFromId1000AndChoosingOneSelectsIt) {
     for (int i = 0; i < 9; ++i)
         show(sub(100 + 10 * i, ("tab" + std::to_string(i)).c_str()), 1);
     tabs().setSize(250, 200);

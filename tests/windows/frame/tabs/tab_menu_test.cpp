@@ -84,13 +84,13 @@ qorclass *listingview_class() {
 }
 
 t_jcommand *plain(const char *label, symbol *name = nullptr) {
-    return jcommand_new(name ? name : fresh_name("tabcmd"), gensym(label), gensym("owner"),
+    return jcommand_new(name ? name : fresh_symbol("tabcmd"), gensym(label), gensym("owner"),
                         gensym(""), gensym(""), gensym(""), gensym(""), gensym(""), 0, gensym(""),
                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 t_jcommand *enumerating() {
-    return jcommand_new(fresh_name("tabenum"), gensym("Refs"), gensym("owner"), gensym("owner"),
+    return jcommand_new(fresh_symbol("tabenum"), gensym("Refs"), gensym("owner"), gensym("owner"),
                         gensym("tabs_test_list"), gensym(""), gensym(""), gensym(""), 0, gensym(""),
                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
