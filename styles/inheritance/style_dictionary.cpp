@@ -15,7 +15,6 @@
 #include "qor/registry.h"
 #include "qor/sysmem.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace qor {
@@ -127,8 +126,7 @@ void style_appendtodictionary(t_style *s, dictionary *d) {
     object_attr_getnames(s, &count, &names);
     // The attribute table's order follows where its symbols happen to live:
     // by name, a style saves the same text in every session.
-    std::sort(names, names + count,
-              [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
+    symbolarray_sort(count, names);
     for (qlong i = 0; i < count; ++i) {
         if (std::strstr(names[i]->name, "_dictionary") || names[i] == style_syms().style)
             continue;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace qor::test {
 namespace {
