@@ -48,6 +48,19 @@ void put_away(object *view) {
     patcherview_invis(v);
 }
 
+// The drawer's view shows in the window of the view that holds it, and
+// hears that window go: the holder's view may free it first.
+void show_in_window_of(patcherview *t, patcherview *x) {
+    if (t->v_window != x->v_window) {
+        if (t->v_window)
+            object_detach_byptr(t, t->v_window);
+        t->v_window = x->v_window;
+        if (t->v_window)
+            object_attach_byptr_register(t, t->v_window, sym("nobox"));
+    }
+    t->v_windowowned = 0;
+}
+
 void notify_draweropen(patcherview *x) {
     if (object *attr = static_cast<object *>(object_attr_get(x, sym("patcherdraweropen"))))
         object_notify(x, sym("attr_modified"), attr);
@@ -75,8 +88,7 @@ void *opendrawerwithpatcherview(patcherview *x, object *view) {
     auto *t = reinterpret_cast<patcherview *>(target);
     if (!t->v_frame && h.frame_new)
         t->v_frame = h.frame_new(target);
-    t->v_window = x->v_window;
-    t->v_windowowned = 0;
+    show_in_window_of(t, x);
     patcherview_dovisible(t, 0);
     juce::Component *content = nullptr;
     object_method(target, sym("getcomponent"), &content);

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "platform/x_connection.h"
 #include "support/window_manager_atoms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +48,60 @@ TEST(XErrors, AskingTheToolkitsDisplayAboutAWindowOfAnotherProgramThatIsGoneIsSu
     if (children)
         XFree(children);
     EXPECT_EQ(found, 0);
+}
+
+// A window another connection made and destroyed: asking about it is an error.
+Window gone_window() {
+    ::Display *other = XOpenDisplay(nullptr);
+    if (!other)
+        return 0;
+    const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    XSync(other, False);
+    XDestroyWindow(other, gone);
+    XSync(other, False);
+    XCloseDisplay(other);
+    return gone;
+}
+
+// Exits 0 when three errors on another connection were survived and told
+// on standard error once.
+[[noreturn]] void meet_errors_elsewhere() {
+    XSetErrorHandler(nullptr);
+    qor::platform::x_connection_use_display("");
+    if (!qor::platform::with_x_connection([](void *) {}))
+        _exit(2);
+    int told[2];
+    if (pipe(told) != 0 || dup2(told[1], STDERR_FILENO) < 0)
+        _exit(3);
+    close(told[1]);
+    ::Display *toolkit = XOpenDisplay(nullptr);
+    const Window gone = gone_window();
+    for (int i = 0; toolkit && gone && i < 3; ++i) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        XQueryTree(toolkit, gone, &root, &parent, &children, &n);
+        XSync(toolkit, False);
+    }
+    std::fflush(stderr);
+    close(STDERR_FILENO);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(told[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    const bool once = text == "qor: X error 3 on request 15.0 ignored\n";
+    _exit(once ? 0 : 4);
+}
+
+// Without a handler of its own, a process runs under Xlib's, which ends it
+// at the first error. The program's own connection sets one when it opens:
+// an error on another connection is told once and survived, however often
+// it comes.
+TEST(XErrorsDeathTest, UnderXlibsOwnHandlerAnErrorElsewhereIsToldOnceAndSurvived) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    // A process of its own, so that the connection opens in it for the first time.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(meet_errors_elsewhere(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "qor/fileformat.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/qelem.h"
+#include "qor/scheduler.h"
 #include "qor/startup.h"
 
 namespace qor::test {
@@ -53,6 +55,16 @@ DocumentWindowHarness::~DocumentWindowHarness() {
     close();
     if (!started_)
         return;
+    // What the document's end left queued (an inspector that frees its
+    // own patcher later) runs while the toolkit that made its components
+    // is still here: after it, their timers would reach a new one.
+    qlong throttle = 0;
+    sched_setqueuethrottle(1000000, &throttle);
+    for (int i = 0; i < 20; ++i) {
+        sched_dequeue();
+        sysqelem_dequeue();
+    }
+    sched_setqueuethrottle(throttle, nullptr);
     // Typing hides the pointer through the process's own connection, which
     // then speaks to this display: show the pointer and let that connection
     // go while the display is still there, so that later tests open theirs

@@ -25,6 +25,11 @@ inline std::string type_text(uint32_t type) {
 class FormatTable : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Another suite of the same program may have left a table or kinds
+        // behind; a second fill of kinds that outlived their table lists
+        // every pair twice.
+        fileformat_shutdown();
+        filekind_shutdown();
         fileformat_init();
         ASSERT_EQ(path_frompathname(temp.dir.c_str(), &folder, nullptr), 0);
     }

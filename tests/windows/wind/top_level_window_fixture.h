@@ -12,6 +12,7 @@
 #ifndef JUCE_GUI_BASICS_INCLUDE_XHEADERS
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #endif
+#include "platform/x_connection.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/patcher_window_frame.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -222,11 +223,17 @@ struct PrivateWindowSystem {
     PrivateWindowSystem() {
         close_connection();
         grab = std::make_unique<qor::test::WindowGrab>();
-        juce::XWindowSystem::getInstance();
+        juce::XWindowSystem *system = juce::XWindowSystem::getInstance();
         const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
+        // Our own connection asks the server about the library's windows:
+        // it must be on the display the library is on, wherever an earlier
+        // suite first opened it.
+        if (::Display *d = system->getDisplay())
+            qor::platform::x_connection_use_display(DisplayString(d));
     }
     ~PrivateWindowSystem() {
         close_connection();
+        qor::platform::x_connection_use_display(""); // $DISPLAY, once given back
         grab.reset();
         if (juce::MessageManager::getInstanceWithoutCreating())
             const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
