@@ -227,19 +227,24 @@ void free_bubble(Print *x) {
 // On the main thread: the bubble's holder and queue element exist just
 // while "popup" is on, whichever thread turned it.
 void follow_popup(Print *x, symbol *, short, atom *) {
-    if (!x->popup) {
-        free_bubble(x);
-        return;
+    {
+        std::lock_guard<std::mutex> hold(x->shared->lock);
+        if (x->popup) {
+            if (!x->shared->show)
+                x->shared->show = qelem_new(x, reinterpret_cast<qelemfn>(show_bubble));
+            if (!x->shared->popper)
+                x->shared->popper = popup_new();
+            return;
+        }
     }
-    std::lock_guard<std::mutex> hold(x->shared->lock);
-    if (!x->shared->show)
-        x->shared->show = qelem_new(x, reinterpret_cast<qelemfn>(show_bubble));
-    if (!x->shared->popper)
-        x->shared->popper = popup_new();
+    free_bubble(x);
 }
 
 qerr print_popup_set(Print *x, void *, qlong argc, atom *argv) {
-    x->popup = argc > 0 && argv && atom_getlong(argv) ? 1 : 0;
+    {
+        std::lock_guard<std::mutex> hold(x->shared->lock);
+        x->popup = argc > 0 && argv && atom_getlong(argv) ? 1 : 0;
+    }
     defer(x, reinterpret_cast<deferfn>(follow_popup), nullptr, 0, nullptr);
     return QERR_NONE;
 }
