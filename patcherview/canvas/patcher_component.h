@@ -553,6 +553,9 @@ public:
 private:
     bool routedToEditOrFocus(void (BoxComponent::*edit)(), const char *message);
     bool runKeyCommand(const juce::KeyPress &key);
+    // The canvas point under the pointer; false when the pointer does not
+    // show the canvas.
+    bool pointerPlaceOnCanvas(double &cx, double &cy);
     void trackKeyDown(const juce::KeyPress &key, bool repeat);
     void updateBoxesForLock(bool locked);
     void makeLayers();

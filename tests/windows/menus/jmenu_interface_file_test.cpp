@@ -307,6 +307,10 @@ TEST(ShippedInterface, FileNewMakesAnUntitledPatcherAndShowsIt) {
     symbol *name = object_attr_getsym(made, gensym("name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(name->name).rfind("Untitled", 0), 0u) << name->name;
-    EXPECT_NE(jpatcher_get_firstview(made), nullptr) << "shown";
+    object *view = jpatcher_get_firstview(made);
+    EXPECT_NE(view, nullptr) << "shown";
+    EXPECT_EQ(jpatcher_get_locked(made), 0) << "open for editing";
+    if (view)
+        EXPECT_EQ(object_attr_getchar(view, gensym("locked")), 0) << "its view too";
     object_free(made);
 }
