@@ -107,6 +107,14 @@ void install_view_command_hooks(qor::ViewHooks &h) {
         if (controller)
             drawercontroller_search(reinterpret_cast<t_drawercontroller *>(controller));
     };
+    h.drawercontroller_inspector = [](object *controller, void *) {
+        if (controller)
+            drawercontroller_inspector(reinterpret_cast<t_drawercontroller *>(controller), 0);
+    };
+    h.drawercontroller_qorwindow = [](object *controller, void *) {
+        if (controller)
+            drawercontroller_qorwindow(reinterpret_cast<t_drawercontroller *>(controller));
+    };
 }
 
 void install_frame_hooks(qor::ViewHooks &h) {

@@ -105,9 +105,12 @@ struct ViewHooks {
     // items after a change of what they show. Null: no toolbars.
     void (*frame_invalidate_toolbar)(juce::Component *frame);
     void (*frame_update_toolbar_positions)(juce::Component *frame);
-    // The drawer controller's "Mappings" and "Search" tabs. Null: no tab.
+    // The drawer controller's "Mappings", "Search", "Inspector" and "Qor"
+    // (console) tabs. Null: no tab.
     void (*drawercontroller_mappings)(object *controller, void *unused);
     void (*drawercontroller_search)(object *controller, void *unused);
+    void (*drawercontroller_inspector)(object *controller, void *unused);
+    void (*drawercontroller_qorwindow)(object *controller, void *unused);
     // The parameter layer's mapping services. Null: nothing is mappable
     // and no mapping mode starts.
     long (*parameter_objectismappable)(object *patcher, object *box, long flag);
