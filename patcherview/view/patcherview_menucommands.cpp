@@ -1,10 +1,12 @@
 /*
 ** patcherview/view/patcherview_menucommands.cpp
-** The File and View commands a patcher window answers through its view:
-** saving through the window (which asks for a name when the document has
-** none), selecting every box, the zoom steps, presentation, the find bar,
-** and the drawer's inspector and console tabs. Each has its enabler, so
-** that no menu item or toolbar button offers what cannot happen.
+** The File, Edit and View commands a patcher window answers through its
+** view: saving through the window (which asks for a name when the
+** document has none), selecting every box, pasting a snippet chosen from
+** a snippet menu, the zoom steps, presentation, the find bar, the
+** drawer's inspector and console tabs, and closing the drawer. Each has
+** its enabler, so that no menu item or toolbar button offers what cannot
+** happen.
 */
 #include "patcherview/view/patcherview_commands.h"
 
@@ -13,6 +15,7 @@
 #include "patcherview/view/patcherview_object.h"
 #include "patcherview/view/view_hooks.h"
 
+#include "runtime/application/interface/interface.h"
 #include "runtime/application/interface/interface_hooks.h"
 
 #include "core/classes/class_record.h"
@@ -20,14 +23,17 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/jbox.h"
+#include "qor/jpatchercontroller.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
+#include "qor/path.h"
 #include "qor/symbol.h"
 #include "qor/translation.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,6 +174,41 @@ qlong find_enable(object *view, symbol *) {
     return !x->v_locked || x->v_findmaster ? 1 : 0;
 }
 
+// ---- paste from a snippet menu: (item text, item id, value) ----
+
+const char *snippet_namespace(symbol *command) {
+    if (command == sym("pastefrom_dsp.yez"))
+        return "dsp.yez";
+    if (command == sym("pastefrom_wug.yez"))
+        return "wug.yez";
+    return "box";
+}
+
+// The snippet's boxes land a little inside the visible canvas's corner.
+constexpr double kPasteInset = 20;
+
+qlong pastefrom(void *v, symbol *name, void *argc, void *argv, void *) {
+    patcherview *x = record(v);
+    auto *atoms = static_cast<atom *>(argv);
+    object *controller = x->v_patcher ? jpatcher_get_controller(x->v_patcher) : nullptr;
+    if (!editable(x) || !controller || reinterpret_cast<qlong>(argc) < 2 || !atoms ||
+        atom_gettype(atoms + 1) != ATOM_LONG)
+        return 0;
+    std::string file;
+    int16_t path = 0;
+    char full[PATH_CHARS_MAX];
+    if (!qor::interface_snippetfile(snippet_namespace(name), atom_getlong(atoms + 1), file, path) ||
+        path_topathname(path, file.c_str(), full) != QERR_NONE)
+        return 0;
+    qrect shown{0, 0, 0, 0};
+    qor::patcherview_getvisiblecanvasrect(x, &shown);
+    jpatchercontroller_pastefileat(controller, full, nullptr, shown.x + kPasteInset,
+                                   shown.y + kPasteInset);
+    return 1;
+}
+
+qlong pastefrom_enable(object *view, symbol *) { return editable(record(view)) ? 1 : 0; }
+
 // ---- the drawer's inspector and console tabs ----
 
 symbol *tab(const char *name) { return sym(str_tr(name)); }
@@ -208,6 +249,13 @@ qlong console_enable(object *view, symbol *name) {
     return patcherview_sidebartab_enable(view, name, tab("Qor"), 0, nullptr, 1, 0);
 }
 
+// A sidebar's own close button (the console's, the inspector's) asks the
+// window's top view.
+void *closesidebar(patcherview *x) {
+    patcherview_closepatcherdrawer(&x->v_ob);
+    return nullptr;
+}
+
 template <typename F> method m(F *f) { return qor::as_method(f); }
 
 } // namespace
@@ -229,12 +277,17 @@ void patcherview_menucommands_initclass(qorclass *c) {
         {"zoomnormal", m(zoom), m(zoom_enable), 0},
         {"presentationmode", m(presentationmode), m(presentationmode_enable), 0},
         {"find", m(find), m(find_enable), 0},
+        {"pastefrom", m(pastefrom), m(pastefrom_enable), 0},
+        {"pastefrom_box", m(pastefrom), m(pastefrom_enable), 0},
+        {"pastefrom_dsp.yez", m(pastefrom), m(pastefrom_enable), 0},
+        {"pastefrom_wug.yez", m(pastefrom), m(pastefrom_enable), 0},
         // The drawer is the window's: its root view runs these.
         {"inspector", m(inspector), m(inspector_enable), 1},
         {"openqorwindowsidebar", m(console), m(console_enable), 1},
     };
     for (const Row &row : rows)
         patcherview_addcommand(c, row.function, row.enabler, row.name, row.flags);
+    class_addmethod(c, as_method(closesidebar), "closesidebar", ATOM_CANT, 0);
 }
 
 } // namespace qor
