@@ -543,8 +543,8 @@ void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *send
     }
 }
 
-void *controller_updatecommand(qorwindowcontroller *x, object *command) {
-    return qor::controller_updatecommand(reinterpret_cast<object *>(x), command);
+void *controller_updatecommand(qorwindowcontroller *x, object *command, qlong *handled) {
+    return qor::controller_updatecommand(reinterpret_cast<object *>(x), command, handled);
 }
 
 void controller_refreshcommands(qorwindowcontroller *x) {

@@ -98,6 +98,10 @@ struct ViewHooks {
     // group lists anything, texts stay, no items are made.
     long (*command_group_contains)(symbol *group, symbol *command);
     void (*command_settext)(symbol *command, const char *text);
+    // The menu model asks a receiver's "updatecommand" with its command
+    // record, other callers with a name: the record's name when the word
+    // is a live command record, else null. Null hook: every word is a name.
+    symbol *(*command_record_name)(const void *word);
     void (*command_clearenums)(symbol *command);
     void (*menu_addenum_item)(object *menu, object *command, const char *text, long value,
                               long enabled);
