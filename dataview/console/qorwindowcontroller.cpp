@@ -543,8 +543,8 @@ void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *send
     }
 }
 
-void *controller_updatecommand(qorwindowcontroller *x, object *command) {
-    return qor::controller_updatecommand(reinterpret_cast<object *>(x), command);
+void *controller_updatecommand(qorwindowcontroller *x, object *command, qlong *handled) {
+    return qor::controller_updatecommand(reinterpret_cast<object *>(x), command, handled);
 }
 
 void controller_refreshcommands(qorwindowcontroller *x) {
@@ -572,8 +572,9 @@ void controller_getdeftype(qorwindowcontroller *, uint32_t *type) {
         *type = BINBUF_FILETYPE_TEXT;
 }
 
-void controller_saveto_method(qorwindowcontroller *x, const char *name, short path) {
-    qorwindowcontroller_saveto(x, name, path);
+// The window reads the answer: 0 saved, anything else goes on to Save As.
+void *controller_saveto_method(qorwindowcontroller *x, const char *name, short path) {
+    return reinterpret_cast<void *>(qlong(qorwindowcontroller_saveto(x, name, path)));
 }
 
 void controller_searchchanged(qorwindowcontroller *x, searchrow *) { qorwindowcontroller_searchchanged(x); }
