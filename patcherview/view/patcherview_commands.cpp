@@ -80,15 +80,29 @@ void *command_message(object *view, symbol *, qlong argc, atom *argv) {
     return nullptr;
 }
 
-qlong updatecommand(patcherview *x, symbol *name) {
+// The menu model and the toolbars ask with their command record, code
+// with the command's name. A record is an object; a name is not, and its
+// two words are all that the test reads.
+symbol *command_name(void *command) {
+    if (!command || object_isnogood(command))
+        return static_cast<symbol *>(command);
+    auto name = qor::interface_hooks().record_name;
+    return name ? name(static_cast<object *>(command)) : nullptr;
+}
+
+qlong updatecommand(patcherview *x, void *command) {
+    symbol *name = command_name(command);
+    if (!name)
+        return 0;
     object *target = patcherview_targetforcommand(&x->v_ob, name);
     patcherview *t = record(target);
     if (t->v_owner && my_object_getmethod(t->v_owner, sym("updatecommand"))) {
         qlong handled = 0;
         qlong answer = 0;
+        // The owner is asked as the view was.
         with_activeview(t->v_owner, target, [&] {
             answer = reinterpret_cast<qlong>(
-                object_method(t->v_owner, sym("updatecommand"), name, &handled));
+                object_method(t->v_owner, sym("updatecommand"), command, &handled));
         });
         if (handled)
             return answer;

@@ -120,7 +120,10 @@ extern "C" {
 object *jmenu_newpatcher() {
     jpatcher_initclass();
     object *patcher = templates_loaddefault(gensym("box"));
-    if (!patcher)
+    // A patcher made without a document starts locked, as a loaded one
+    // does; a new one is for editing. A template says for itself.
+    const bool plain = !patcher;
+    if (plain)
         patcher = static_cast<object *>(
             object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
     if (!patcher)
@@ -129,6 +132,8 @@ object *jmenu_newpatcher() {
         object_free(patcher);
         return nullptr;
     }
+    if (plain)
+        jpatcher_set_locked(patcher, 0);
     object_attr_setsym(patcher, gensym("name"), jwind_nextuntitled());
     jpatcher_vis(patcher);
     if (auto bang = qor::loading_hooks().loadbang_patcher)
