@@ -91,6 +91,7 @@ qlong updatecommand(patcherview *x, symbol *given) {
     if (t->v_owner && my_object_getmethod(t->v_owner, sym("updatecommand"))) {
         qlong handled = 0;
         qlong answer = 0;
+        // The owner is asked as the view was.
         with_activeview(t->v_owner, target, [&] {
             answer = reinterpret_cast<qlong>(
                 object_method(t->v_owner, sym("updatecommand"), given, &handled));

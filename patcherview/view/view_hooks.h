@@ -143,9 +143,11 @@ struct ViewHooks {
     void (*frame_add_click_screen)(juce::Component *frame, object *owner, long x, long y, long w,
                                    long h);
     void (*frame_remove_click_screen)(juce::Component *frame);
-    // The command model: a command by name, and a menu popped up at a
-    // screen point for a window. Null: no commands, no menu.
+    // The command model: a command by name, a menu of the interface file
+    // by name, and a menu popped up at a screen point for a window. Null:
+    // no commands, no menus.
     object *(*jcommand_lookup)(symbol *name);
+    object *(*jmenu_lookup)(symbol *name);
     void (*jmenu_popup)(object *menu, object *window, long x, long y, symbol *checked);
     // The frame's toolbars: the mode (0 none, 1 all, 2 dynamic), a rebuild
     // after the toolbar set changed, the toolbar at a position (0 bottom,
