@@ -7,7 +7,7 @@
 # and shows no line (its pixels, read by the checker). Ended by SIGTERM,
 # as a logout ends it, and started again, the console is where it was to
 # the pixel; quit with the application menu's last item (Quit) and
-# started again, likewise.
+# started again, likewise. Neither ending posts an error.
 set -uo pipefail
 program=$1 resources=$2 pointer=$3 checker=$4 manager=$5
 
@@ -54,6 +54,8 @@ await_end() {
   local status=$?
   pid=""
   [ "$status" = 0 ] || fail "the program ended with status $status after $1"
+  ! grep -E "^(error|bug): " "$work/output.txt" >/dev/null ||
+    fail "the program posted an error as it ended after $1"
 }
 
 # The console's window id, its place "x y width height" (the window's own,
