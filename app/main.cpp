@@ -14,8 +14,11 @@ std::atomic<bool> g_stop_requested{false};
 
 extern "C" void qor_on_signal(int) { g_stop_requested.store(true); }
 
-// Signals only raise a flag; the message thread notices it and quits
-// through the ordinary path, so shut-down never runs inside a handler.
+// Signals only raise a flag; the message thread notices it and quits as
+// the user's Quit does (the system's request): the windows close first,
+// each with its question when it holds changes, and what a quit saves is
+// saved. Ending the loop at once would free documents under windows still
+// showing them and save the places of windows never closed.
 class SignalWatch : private juce::Timer {
 public:
     SignalWatch() { startTimer(50); }
@@ -23,7 +26,11 @@ public:
 
 private:
     void timerCallback() override {
-        if (g_stop_requested.load())
+        if (!g_stop_requested.exchange(false))
+            return;
+        if (auto *app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+        else
             juce::JUCEApplicationBase::quit();
     }
 };

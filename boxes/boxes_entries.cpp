@@ -13,6 +13,7 @@
 #include "boxes/base/jbox_geometry.h"
 #include "boxes/lines/patchline_connection.h"
 #include "boxes/lines/patchline_record.h"
+#include "boxes/messagebox/jmessage.h"
 #include "boxes/objectbox/inout_box.h"
 #include "boxes/objectbox/jnewobj.h"
 #include "boxes/objectbox/placeholder_object.h"
@@ -39,6 +40,7 @@ void boxes_initclasses() {
         jbogus_initclass,
         textfield_initclass,
         jnewobj_initclass,
+        jmessage_initclass,
         jinlet_initclass,
         joutlet_initclass,
         jboxgroup_initclass,

@@ -28,7 +28,6 @@ void loadbang_initclass() {}
 void send_initclass() {}
 void receive_initclass() {}
 void value_initclass() {}
-void print_initclass() {}
 void abs_initclass() {}
 void accum_initclass() {}
 void active_initclass() {}

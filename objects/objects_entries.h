@@ -17,6 +17,7 @@ void loadbang_initclass();
 void send_initclass();
 void receive_initclass();
 void value_initclass();
+/* The console's "print" object (objects/console/print.cpp). */
 void print_initclass();
 void abs_initclass();
 void accum_initclass();

@@ -7,6 +7,7 @@
 #include "windows/dialogs/color_panel.h"
 #include "windows/dialogs/font_panel.h"
 #include "windows/windows_entries.h"
+#include "windows/menus/jmenu_tables.h"
 #include "windows/auxiliary/jpopupholder.h"
 
 #include "core/hooks/install.h"
@@ -75,6 +76,13 @@ void install_view_command_hooks(qor::ViewHooks &h) {
         return long(jcommandgroup_contains(group, command));
     };
     h.command_settext = [](symbol *command, const char *text) { jmenu_command_settext(command, text); };
+    // Found by identity among the live records: a name is never read as one.
+    h.command_record_name = [](const void *word) -> symbol * {
+        for (const auto &[name, record] : qor::menu_tables().commands)
+            if (static_cast<const void *>(record) == word)
+                return name;
+        return nullptr;
+    };
     h.command_clearenums = [](symbol *command) {
         if (object *record = jcommand_lookup(command))
             jmenu_clearenums(nullptr, reinterpret_cast<t_jcommand *>(record));
@@ -106,6 +114,14 @@ void install_view_command_hooks(qor::ViewHooks &h) {
     h.drawercontroller_search = [](object *controller, void *) {
         if (controller)
             drawercontroller_search(reinterpret_cast<t_drawercontroller *>(controller));
+    };
+    h.drawercontroller_inspector = [](object *controller, void *) {
+        if (controller)
+            drawercontroller_inspector(reinterpret_cast<t_drawercontroller *>(controller), 0);
+    };
+    h.drawercontroller_qorwindow = [](object *controller, void *) {
+        if (controller)
+            drawercontroller_qorwindow(reinterpret_cast<t_drawercontroller *>(controller));
     };
 }
 

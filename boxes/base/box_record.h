@@ -10,6 +10,11 @@
 
 namespace qor {
 
+// The atoms of typed or saved box text, as a new buffer the caller owns:
+// commas, semicolons and "$" arguments become their own atoms. Null for
+// no text or when memory runs out.
+atombuf *box_textatoms(const char *text);
+
 // The painter script file of "jspainterfile", and setting it.
 symbol *box_jspainterfile(jbox *b);
 void box_setjspainterfile(jbox *b, symbol *name);

@@ -1,14 +1,16 @@
 /*
 ** boxes/base/jbox_boxtext.cpp
-** A text box's text: set on its text field, printed from the box text
-** buffer (under the lock of whichever thread changes the buffer), and
-** the legacy "bfont" message.
+** A text box's text: parsed into atoms for the box text buffer, set on
+** its text field, printed from the buffer (under the lock of whichever
+** thread changes the buffer), and the legacy "bfont" message.
 */
+#include "boxes/base/box_record.h"
 #include "boxes/base/jbox_rects.h"
 
 #include "patcher/patchers/patchers_hooks.h"
 
 #include "qor/atom.h"
+#include "qor/binbuf.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/scheduler.h"
@@ -45,6 +47,20 @@ std::vector<atom> copy_locked(jbox *b, systhread_mutex mutex) {
 }
 
 } // namespace
+
+namespace qor {
+
+atombuf *box_textatoms(const char *text) {
+    qlong n = 0;
+    atom *v = nullptr;
+    if (!text || atom_setparse(&n, &v, text) != QERR_NONE)
+        return nullptr;
+    atombuf *parsed = atombuf_new(n, v);
+    sysmem_freeptr(v);
+    return parsed;
+}
+
+} // namespace qor
 
 extern "C" {
 

@@ -8,6 +8,7 @@
 ** the attribute setters and leave the default.
 */
 #include "boxes/base/box_internal.h"
+#include "boxes/base/box_record.h"
 
 #include "patcher/patchers/patcher_object.h"
 
@@ -135,12 +136,7 @@ void box_readtext(jbox *b, dictionary *d, qlong argc, atom *argv) {
     if (!text || !text[0] || !b->b_boxatoms)
         return;
     b->b_newobjtext = read_sym(d, "qorclass") == gensym("newobj");
-    qlong n = 0;
-    atom *v = nullptr;
-    if (atom_setparse(&n, &v, text) != QERR_NONE)
-        return;
-    atombuf *parsed = atombuf_new(n, v);
-    sysmem_freeptr(v);
+    atombuf *parsed = box_textatoms(text);
     if (!parsed)
         return;
     atombuf_free(b->b_boxatoms);

@@ -240,6 +240,28 @@ void add_listener(qorwindowcontroller *x) {
     window->addComponentListener(x->listener);
 }
 
+// The place kept is the canvas's, as the patcher's own rectangle is: the
+// window is made around it (menu bar, toolbar and the window manager's
+// frame), so saving it and showing it again put the window back where it
+// stood. The window's own bounds would hold the menu bar and toolbar, and
+// each start would raise the window by their height.
+bool shown_rect(qorwindowcontroller *x, double r[4]) {
+    juce::Component *window = x ? x->listened : nullptr;
+    if (!window || !window->isVisible() || !x->view)
+        return false;
+    double at[4] = {0, 0, 0, 0};
+    if (object_attr_getdouble_array(x->view, sym("rect"), 4, at) < 4 || at[2] <= 0 || at[3] <= 0)
+        return false;
+    std::copy(at, at + 4, r);
+    return true;
+}
+
+void keep_shown_rect(qorwindowcontroller *x) {
+    double r[4];
+    if (shown_rect(x, r))
+        qorwindowcontroller_setrect(r);
+}
+
 // The search rows stand above the viewer, 30 pixels each. Before the
 // patcher has a view they are placed at its width all the same, so that
 // the first showing finds them in place.
@@ -543,8 +565,8 @@ void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *send
     }
 }
 
-void *controller_updatecommand(qorwindowcontroller *x, object *command) {
-    return qor::controller_updatecommand(reinterpret_cast<object *>(x), command);
+void *controller_updatecommand(qorwindowcontroller *x, object *command, qlong *handled) {
+    return qor::controller_updatecommand(reinterpret_cast<object *>(x), command, handled);
 }
 
 void controller_refreshcommands(qorwindowcontroller *x) {
@@ -572,8 +594,9 @@ void controller_getdeftype(qorwindowcontroller *, uint32_t *type) {
         *type = BINBUF_FILETYPE_TEXT;
 }
 
-void controller_saveto_method(qorwindowcontroller *x, const char *name, short path) {
-    qorwindowcontroller_saveto(x, name, path);
+// The window reads the answer: 0 saved, anything else goes on to Save As.
+void *controller_saveto_method(qorwindowcontroller *x, const char *name, short path) {
+    return reinterpret_cast<void *>(qlong(qorwindowcontroller_saveto(x, name, path)));
 }
 
 void controller_searchchanged(qorwindowcontroller *x, searchrow *) { qorwindowcontroller_searchchanged(x); }
@@ -730,8 +753,10 @@ object *qorwindowcontroller_vis(qorwindowcontroller *x, long sidebar) {
     object_attr_setobj(x->view, sym("owner"), x);
     object_attr_setchar(x->view, sym("listwindow"), 0);
     object_attach_byptr(x, x->view);
-    if (!sidebar)
+    if (!sidebar) {
         add_listener(x);
+        keep_shown_rect(x);
+    }
     resized(x);
     return x->view;
 }
@@ -933,28 +958,15 @@ void qorwindowcontroller_updaterect(object *controller, juce::Component *window,
         return;
     if (resize)
         resized(x);
-    if (window) {
-        const auto r = window->getBounds();
-        const double rect[4] = {double(r.getX()), double(r.getY()), double(r.getWidth()),
-                                double(r.getHeight())};
-        qorwindowcontroller_setrect(rect);
-    }
+    if (window)
+        keep_shown_rect(x);
     if (x->saveclock)
         clock_fdelay(static_cast<qorclock *>(x->saveclock), kSaveDelayMs);
 }
 
 void qorwindowcontroller_getrect(double *out) {
-    qorwindowcontroller *x = g_standalone;
-    juce::Component *window = x ? x->listened : nullptr;
-    if (window && window->isVisible()) {
-        const auto r = window->getBounds();
-        out[0] = r.getX();
-        out[1] = r.getY();
-        out[2] = r.getWidth();
-        out[3] = r.getHeight();
-        return;
-    }
-    std::copy(settings().rect, settings().rect + 4, out);
+    if (!shown_rect(g_standalone, out))
+        std::copy(settings().rect, settings().rect + 4, out);
 }
 
 void qorwindowcontroller_setrect(const double *r) {

@@ -84,11 +84,13 @@ void qorwindowcontroller_updateactivepatcher(qorwindowcontroller *x, object *pat
 object *qorwindowcontroller_getactivepatcherview(object *controller);
 /* The command target of the application's active window, or null. */
 object *qorwindowcontroller_activepatcherview(void);
-/* The window moved or changed size: the rectangle is saved 500 ms later. */
+/* The window moved or changed size: its canvas's rectangle (the view's
+   "rect") is kept and saved 500 ms later. */
 void qorwindowcontroller_updaterect(object *controller, juce::Component *window, long resized);
 /* Writes the rows the viewer shows as text; nothing for none. */
 qerr qorwindowcontroller_saveto(qorwindowcontroller *x, const char *name, short path);
-/* "qorwindow_rect": the open stand-alone window's rectangle, else the one
+/* "qorwindow_rect": the canvas rectangle of the open stand-alone window
+   (its view's "rect", where the window is made around it), else the one
    saved; storing raises width and height below 100 to 100. */
 void qorwindowcontroller_getrect(double *rect4);
 void qorwindowcontroller_setrect(const double *rect4);

@@ -455,8 +455,8 @@ void controller_notify(inspectorcontroller *x, symbol *, symbol *msg, void *send
 
 // ---- messages ----
 
-void *controller_updatecommand(inspectorcontroller *x, object *command) {
-    return qor::controller_updatecommand(&x->ob, command);
+void *controller_updatecommand(inspectorcontroller *x, object *command, qlong *handled) {
+    return qor::controller_updatecommand(&x->ob, command, handled);
 }
 
 void controller_patcherview_invis(inspectorcontroller *x) {

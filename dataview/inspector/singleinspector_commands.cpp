@@ -224,8 +224,8 @@ qlong enabler_of(singleinspector *x, symbol *name) {
     return it != table().end() && it->second.enable(x, name);
 }
 
-void *updatecommand(singleinspector *x, object *command) {
-    return qor::controller_updatecommand(&x->ob, command);
+void *updatecommand(singleinspector *x, object *command, qlong *handled) {
+    return qor::controller_updatecommand(&x->ob, command, handled);
 }
 
 } // namespace

@@ -52,12 +52,14 @@ bool is_document_type(uint32_t type) {
 }
 
 // A start-up file that is no document ("; qor quit") is message text:
-// its lines run as messages, each to the receiver it names.
+// its lines run as messages, each to the receiver it names. Text the
+// loader took for a document ("qor definecommand ...") ran as it loaded,
+// and does not run twice.
 void run_message_lines(const char *name, short path) {
     auto *b = binbuf_new();
     if (!b)
         return;
-    if (binbuf_read(b, name, path, 0) == QERR_NONE)
+    if (binbuf_read(b, name, path, 0) == QERR_NONE && !binbuf_chkload(b))
         binbuf_eval(b, 0, nullptr, nullptr);
     freeobject(reinterpret_cast<object *>(b));
 }

@@ -3,7 +3,8 @@
 ** jpatcher_saveto: a patcher written to its file. The document is made
 ** from the patcher's dictionary and written as JSON text through a
 ** temporary file put in place in one step, so a failed save leaves the
-** old file; the patcher is then named after the file and marked clean.
+** old file; the patcher is then named after the file and its saved
+** state moves to the top of its undo history, so that it reads clean.
 ** Its own file watcher rests while it writes its own file. A frozen
 ** device is written as the bytes its project builds, and a saved patcher
 ** may join the search path.
@@ -11,6 +12,7 @@
 #include "files/handles/sysfile_atomic.h"
 #include "files/json/json_file.h"
 #include "files/paths/paths_hooks.h"
+#include "patcher/controller/controller_record.h"
 #include "patcher/document/patcher_document.h"
 #include "patcher/patchers/filewatcher_client.h"
 #include "patcher/patchers/filewatcher_record.h"
@@ -218,9 +220,11 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
         make_device(x, filename, path);
     x->p_imported = 0;
     // A save-as of a subpatcher keeps the subpatcher's own name and state.
+    // The dirty state is the undo history's: the saved state moves to its
+    // top, for this patcher and the subpatchers saved with it.
     if (!(save_as && x->box)) {
         jpatcher_filename(p, filename, path);
-        jpatcher_set_dirty(p, 0);
+        jpatchercontroller_documentsaved(p);
     }
     if (!save_as)
         jpatcher_watchfile_ownwrite(p);

@@ -285,6 +285,19 @@ public:
     void handleDragScroll(const juce::MouseEvent &e);
     void handleDragAutoScroll(const juce::MouseEvent &e);
     void showObjectPalette(const juce::MouseEvent &e);
+    // A contextual click (the right button, or Control) pops up a menu of
+    // the interface file over the view's window at the pointer: on the
+    // empty canvas the patcher's, "lockedpatchercontextmenu" in a locked
+    // view, else "patchercontextmenu_" and the patcher's class namespace,
+    // or "patchercontextmenu" when the file has no menu of that name; on
+    // a box of an unlocked view the selected boxes', "multiboxcontextmenu"
+    // for several when the file has it, else "boxcontextmenu". False when
+    // the file has no such menu. Call it last: the menu waits in a nested
+    // loop, and its command may close the view.
+    bool showPatcherContextMenu(const juce::MouseEvent &e);
+    bool showBoxContextMenu(const juce::MouseEvent &e);
+    symbol *getPatcherContextMenuName() const;
+    symbol *getBoxContextMenuName() const;
     int getPressHit() const { return press_hit_; }
     long getPressIndex() const { return press_index_; }
     int getSizingMode() const { return sizing_mode_; }
@@ -553,6 +566,9 @@ public:
 private:
     bool routedToEditOrFocus(void (BoxComponent::*edit)(), const char *message);
     bool runKeyCommand(const juce::KeyPress &key);
+    // The canvas point under the pointer; false when the pointer does not
+    // show the canvas.
+    bool pointerPlaceOnCanvas(double &cx, double &cy);
     void trackKeyDown(const juce::KeyPress &key, bool repeat);
     void updateBoxesForLock(bool locked);
     void makeLayers();

@@ -375,6 +375,8 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, juce::Component *c
             contextual_toggle_ = true;
     }
     end();
+    if (set_toggle)
+        showBoxContextMenu(e);
     return false;
 }
 

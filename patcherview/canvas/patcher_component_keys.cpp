@@ -11,6 +11,7 @@
 
 #include "patcherview/canvas/patcher_content_component.h"
 #include "patcherview/components/box_component.h"
+#include "patcherview/components/patcher_viewport.h"
 #include "patcherview/components/selected_component_set.h"
 #include "patcherview/view/patcherview_commands.h"
 #include "patcherview/view/patcherview_object.h"
@@ -417,14 +418,29 @@ bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
         return false;
     }
     double cx = 0, cy = 0;
-    if (content_) {
-        const juce::Point<int> at = content_->getMouseXYRelative();
-        componentPositionToCanvas(content_.get(), at.x, at.y, cx, cy);
+    if (!pointerPlaceOnCanvas(cx, cy)) {
+        const qrect shown = getVisibleCanvasRect();
+        cx = shown.x + shown.width / 2;
+        cy = shown.y + shown.height / 2;
     }
     if (reinterpret_cast<patcherview *>(view_)->v_gridsnap)
         jpatcher_snappointtogrid(patcher_, &cx, &cy);
     const qlong count = std::min<qlong>(atom_getlong(argv), argc - 3);
     fn(view_, std::max<qlong>(count, 0), argv + 3, cx, cy);
+    return true;
+}
+
+// Only where the pointer shows the canvas: not off the visible part of
+// it, nor over another window in front.
+bool PatcherComponent::pointerPlaceOnCanvas(double &cx, double &cy) {
+    if (!content_ || !viewport_)
+        return false;
+    const juce::Point<int> at = content_->getMouseXYRelative();
+    juce::Component *under =
+        juce::Desktop::getInstance().findComponentAt(content_->localPointToGlobal(at));
+    if (!under || !viewport_->isParentOf(under))
+        return false;
+    componentPositionToCanvas(content_.get(), at.x, at.y, cx, cy);
     return true;
 }
 

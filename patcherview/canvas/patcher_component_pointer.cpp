@@ -218,6 +218,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &event) {
         press_source_ = -1;
     };
     if (press_locked_) {
+        const bool menu = contextual(e.mods) && !contextual_toggle_ && !drag_scroll_;
         if (contextual(e.mods)) {
             if (contextual_toggle_) {
                 contextual_toggle_ = false;
@@ -233,6 +234,8 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &event) {
             object_method_typed(view_, gensym("updatecommand"), 1, &a, nullptr);
         }
         drag_scroll_ = false;
+        if (menu)
+            showPatcherContextMenu(e);
         return;
     }
     const bool was_band = rubber_band_;
@@ -250,7 +253,8 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &event) {
     if (transaction_open_) {
         jpatchercontroller_endtransaction(controller_);
         transaction_open_ = false;
-    } else if (!was_band && !e.mods.isAnyModifierKeyDown() && press_hit_ == 0 &&
+    } else if (!was_band && !e.mods.isAnyModifierKeyDown() && !contextual(e.mods) &&
+               press_hit_ == 0 &&
                prev_press_hit_ == 0 && e.getNumberOfClicks() == 2 &&
                (e.eventTime - press_time_).inMilliseconds() <
                    juce::MouseEvent::getDoubleClickTimeout()) {
@@ -301,6 +305,9 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &event) {
             }
         }
     }
+    // A click, not the end of a band drawn with the right button.
+    if (contextual_click && !was_band)
+        showPatcherContextMenu(e);
 }
 
 void PatcherComponent::mouseMove(const juce::MouseEvent &event) {

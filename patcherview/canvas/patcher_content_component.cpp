@@ -229,12 +229,11 @@ juce::Rectangle<int> PatcherContentComponent::deviceArea(juce::Point<int> origin
 
 void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
     if (canvas_->isRubberBandActive()) {
-        juce::Graphics::ScopedSaveState canvas_space(g);
-        if (juce::Component *world = canvas_->getCanvasComponent())
-            g.setOrigin(world->getPosition());
         juce::Colour selection = juce::Colours::lightblue.withAlpha(0.4f);
         jcolor_getjucecolor(sym("box_selection_background"), selection);
-        const juce::Rectangle<int> band = canvas_->getRubberBandRect();
+        // The band is kept where the pointer went over the patcher
+        // component; this component scrolls under it.
+        const juce::Rectangle<int> band = getLocalArea(canvas_, canvas_->getRubberBandRect());
         g.setColour(juce::Colours::white);
         g.drawRect(band, 1);
         g.setColour(selection);

@@ -132,7 +132,12 @@ bool TextfieldTextEditor::commitKey(const KeyPress &original, const KeyPress &ke
     (void)key;
     const bool new_object = preferences_getlong("patchingmechanics") && cls == gensym("newobj") &&
                             canvas && !canvas->getPresentation() && original.getModifiers().isShiftDown();
-    if (canvas && !new_object && !canvas->hasKeyboardFocus(false) && canvas->hasKeyboardFocus(true))
+    // The editor that held the focus is gone with the edit, and the toolkit
+    // gives the focus to nobody: the canvas takes it back, so the next
+    // key is the patcher's again.
+    juce::Component *focused = juce::Component::getCurrentlyFocusedComponent();
+    if (canvas && !new_object && !canvas->hasKeyboardFocus(false) &&
+        (!focused || canvas->hasKeyboardFocus(true)))
         canvas->grabKeyboardFocus();
     return true;
 }

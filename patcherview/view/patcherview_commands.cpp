@@ -80,15 +80,21 @@ void *command_message(object *view, symbol *, qlong argc, atom *argv) {
     return nullptr;
 }
 
-qlong updatecommand(patcherview *x, symbol *name) {
+// The owner is asked with the word as it came (a menu's command record, or
+// a name); the view's own table is read by name.
+qlong updatecommand(patcherview *x, symbol *given) {
+    auto record_name = qor::view_hooks().command_record_name;
+    symbol *named = record_name ? record_name(given) : nullptr;
+    symbol *name = named ? named : given;
     object *target = patcherview_targetforcommand(&x->v_ob, name);
     patcherview *t = record(target);
     if (t->v_owner && my_object_getmethod(t->v_owner, sym("updatecommand"))) {
         qlong handled = 0;
         qlong answer = 0;
+        // The owner is asked as the view was.
         with_activeview(t->v_owner, target, [&] {
             answer = reinterpret_cast<qlong>(
-                object_method(t->v_owner, sym("updatecommand"), name, &handled));
+                object_method(t->v_owner, sym("updatecommand"), given, &handled));
         });
         if (handled)
             return answer;

@@ -64,6 +64,16 @@ patcherview *patcherview_rootview(patcherview *x);
 void patcherview_commands_initclass(qorclass *c);
 void patcherview_enablers_initclass(qorclass *c);
 void patcherview_mapping_initclass(qorclass *c);
+/* The key-command methods "insertobj", "zoomkey" and "keycommandmenu". */
+void patcherview_keycommands_initclass(qorclass *c);
+/* The command "edit": locks and unlocks the view. */
+void patcherview_editmode_initclass(qorclass *c);
+/* The File and View menus' commands: saving, select all, zoom,
+   presentation, find, the inspector and console tabs. */
+void patcherview_menucommands_initclass(qorclass *c);
+/* The arranging commands: the selection handed to the editing
+   controller's aligning, ordering, grouping and flag edits. */
+void patcherview_arrange_initclass(qorclass *c);
 /* The command-refresh object's function: the toolbar, then the menu bar. */
 void patcherview_refresh_commands(patcherview *x);
 /* The enablers of the class's own commands. */

@@ -3,7 +3,7 @@
 ** The document questions a view's window asks, each answered by the
 ** view's owner first when the owner has the method or attribute: whether
 ** the window may close, the file types and suffix to save under, the
-** raw save, the window title, the dirty mark and the patcher's names.
+** raw save and the save itself, the window title, the dirty mark and the patcher's names.
 */
 #include "patcherview/view/patcherview_object.h"
 
@@ -125,7 +125,20 @@ void *rawsave(patcherview *x, qlong *result) {
     return object_method(x->v_owner, sym("rawsave"), result);
 }
 
-void *saveto(patcherview *) { return nullptr; }
+// The window's save and save-as end here: an owner that keeps a document
+// of its own writes it (the console its text); otherwise the patcher
+// writes its file, in one step, so a failed save leaves the old file. The
+// window's third word (the name came from "savefilepath") changes nothing
+// for a patcher. Answers 0 once written.
+void *saveto(patcherview *x, const char *name, qlong path, qlong fromsavefilepath) {
+    if (!x || !name || !name[0])
+        return as_answer(-1);
+    if (owner_has(x, "saveto"))
+        return object_method(x->v_owner, sym("saveto"), name, path, fromsavefilepath);
+    if (!x->v_patcher)
+        return as_answer(-1);
+    return as_answer(jpatcher_saveto(x->v_patcher, &x->v_ob, name, int16_t(path), 0));
+}
 
 void *updatelookandfeel(patcherview *x) {
     if (owner_has(x, "updatelookandfeel"))

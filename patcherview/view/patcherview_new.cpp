@@ -259,6 +259,10 @@ void make_class() {
     qor::patcherview_commands_initclass(c);
     qor::patcherview_enablers_initclass(c);
     qor::patcherview_mapping_initclass(c);
+    qor::patcherview_keycommands_initclass(c);
+    qor::patcherview_editmode_initclass(c);
+    qor::patcherview_menucommands_initclass(c);
+    qor::patcherview_arrange_initclass(c);
     class_register(sym("nobox"), c);
     g_class = c;
 }

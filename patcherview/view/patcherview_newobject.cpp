@@ -49,16 +49,24 @@ object *patcherview_newobjectbox(object *view, double x, double y) {
 
 object *patcherview_inserttextobj_autocomplete(object *view, qlong hastext, atom *text, qpt point,
                                                qlong autocomplete) {
+    symbol *initial = hastext && text ? atom_getsym(text) : gensym("");
+    return patcherview_insertboxfortyping(view, gensym("newobj"), initial, point, autocomplete);
+}
+
+object *patcherview_insertboxfortyping(object *view, symbol *classname, symbol *initial, qpt point,
+                                       qlong autocomplete) {
     object *c = view ? controller_of(view) : nullptr;
     PatcherComponent *canvas = view ? record(view)->v_component : nullptr;
-    if (!c || !canvas)
+    if (!c || !canvas || !classname)
         return nullptr;
-    symbol *initial = hastext && text ? atom_getsym(text) : gensym("");
+    if (!initial)
+        initial = gensym("");
     canvas->endEditBox();
-    dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @qorclass newobj @orderfront 1",
-                                       point.x, point.y);
+    dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @orderfront 1", point.x, point.y);
     if (!d)
         return nullptr;
+    // Appended rather than printed: a class name is never read as text.
+    dictionary_appendsym(d, gensym("qorclass"), classname);
     jpatchercontroller_setkeepnewobjects(c, 1);
     patcherview_doinsert(view, d);
     object_free(d);
@@ -70,10 +78,13 @@ object *patcherview_inserttextobj_autocomplete(object *view, qlong hastext, atom
         auto *first = static_cast<object *>(atom_getobj(made));
         if (first && jbox_get_object(first)) {
             box = first;
-            canvas->beginEditBox(box, const_cast<char *>(initial->name));
-            if (autocomplete)
-                if (BoxComponent *bc = canvas->boxComponentFromBox(box))
-                    bc->showAutocompletion();
+            // A box without text to type stays as the controller left it.
+            if (jbox_get_textfield(box)) {
+                canvas->beginEditBox(box, const_cast<char *>(initial->name));
+                if (autocomplete)
+                    if (BoxComponent *bc = canvas->boxComponentFromBox(box))
+                        bc->showAutocompletion();
+            }
         }
     }
     if (made)

@@ -1,7 +1,8 @@
 /*
 ** patcherview/view/patcherview_newobject.h
-** A new object box put on a view's canvas for typing: where the user
-** double-clicked, or in the middle of what the view shows.
+** A new box put on a view's canvas for typing: an object box where the
+** user double-clicked or in the middle of what the view shows, or a box
+** of any class where a key command asks for one.
 */
 #pragma once
 
@@ -19,6 +20,10 @@ object *patcherview_newobjectbox(object *view, double x, double y);
    completion list at once. The box or null. */
 object *patcherview_inserttextobj_autocomplete(object *view, qlong hastext, atom *text, qpt point,
                                                qlong autocomplete);
+/* A box of the class at the canvas point; when it has text, its edit
+   begins with the initial text (null: none). The box or null. */
+object *patcherview_insertboxfortyping(object *view, symbol *classname, symbol *initial, qpt point,
+                                       qlong autocomplete);
 /* One box from its box dictionary, through the editing controller. */
 void patcherview_doinsert(object *view, struct _dictionary *box);
 }

@@ -98,6 +98,10 @@ struct ViewHooks {
     // group lists anything, texts stay, no items are made.
     long (*command_group_contains)(symbol *group, symbol *command);
     void (*command_settext)(symbol *command, const char *text);
+    // The menu model asks a receiver's "updatecommand" with its command
+    // record, other callers with a name: the record's name when the word
+    // is a live command record, else null. Null hook: every word is a name.
+    symbol *(*command_record_name)(const void *word);
     void (*command_clearenums)(symbol *command);
     void (*menu_addenum_item)(object *menu, object *command, const char *text, long value,
                               long enabled);
@@ -105,9 +109,12 @@ struct ViewHooks {
     // items after a change of what they show. Null: no toolbars.
     void (*frame_invalidate_toolbar)(juce::Component *frame);
     void (*frame_update_toolbar_positions)(juce::Component *frame);
-    // The drawer controller's "Mappings" and "Search" tabs. Null: no tab.
+    // The drawer controller's "Mappings", "Search", "Inspector" and "Qor"
+    // (console) tabs. Null: no tab.
     void (*drawercontroller_mappings)(object *controller, void *unused);
     void (*drawercontroller_search)(object *controller, void *unused);
+    void (*drawercontroller_inspector)(object *controller, void *unused);
+    void (*drawercontroller_qorwindow)(object *controller, void *unused);
     // The parameter layer's mapping services. Null: nothing is mappable
     // and no mapping mode starts.
     long (*parameter_objectismappable)(object *patcher, object *box, long flag);
@@ -136,9 +143,11 @@ struct ViewHooks {
     void (*frame_add_click_screen)(juce::Component *frame, object *owner, long x, long y, long w,
                                    long h);
     void (*frame_remove_click_screen)(juce::Component *frame);
-    // The command model: a command by name, and a menu popped up at a
-    // screen point for a window. Null: no commands, no menu.
+    // The command model: a command by name, a menu of the interface file
+    // by name, and a menu popped up at a screen point for a window. Null:
+    // no commands, no menus.
     object *(*jcommand_lookup)(symbol *name);
+    object *(*jmenu_lookup)(symbol *name);
     void (*jmenu_popup)(object *menu, object *window, long x, long y, symbol *checked);
     // The frame's toolbars: the mode (0 none, 1 all, 2 dynamic), a rebuild
     // after the toolbar set changed, the toolbar at a position (0 bottom,

@@ -92,7 +92,9 @@ void post_preferred_language() {
     char *name = nullptr;
     if (auto get = qor::startup_hooks().translation_getpreferredlanguage)
         get(&code, &name);
-    post("code: %s, name %s\n", code ? code : "", name ? name : "");
+    // For whoever reads the system log when something is amiss: nothing a
+    // person starting the program needs, so not on the console.
+    cpost("code: %s, name %s\n", code ? code : "", name ? name : "");
     std::free(code);
     std::free(name);
 }
@@ -200,9 +202,12 @@ bool startup_set_locale(const char *preferred) {
     if (std::setlocale(LC_ALL, preferred))
         return true;
     // A machine without the preferred locale still needs UTF-8 text
-    // handling; say so instead of carrying on in the "C" locale unnoticed.
+    // handling; the system log says so, since the program works the same
+    // (numbers and text read and written alike) and there is nothing for
+    // a person to do. Without either locale text would suffer: that one
+    // the console tells.
     if (std::setlocale(LC_ALL, "C.UTF-8")) {
-        post("Qor: locale %s is not available, using C.UTF-8\n", preferred);
+        cpost("Qor: locale %s is not available, using C.UTF-8\n", preferred);
         return true;
     }
     error("Qor: neither locale %s nor C.UTF-8 is available", preferred);

@@ -106,8 +106,11 @@ int16_t get_qorversion(void) {
 void ad_load(void) {
     qor::edge([&] {
         const std::string folder = frameworks_folder();
+        // No frameworks folder: no audio engine is installed with this
+        // program, which is how it ships; the system log notes it. One that
+        // is there but cannot be loaded is the console's to tell.
         if (folder.empty()) {
-            poststring("unable to get frameworks URL to load audio lib!");
+            cpost("unable to get frameworks URL to load audio lib!");
             return;
         }
         const std::string library = folder + "/QorAudioAPI.framework/QorAudioAPI";

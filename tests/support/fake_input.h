@@ -31,6 +31,7 @@ public:
         for (KeyCode code : held_)
             XTestFakeKeyEvent(d_, code, False, CurrentTime);
         XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+        XTestFakeButtonEvent(d_, 3, False, CurrentTime);
         for (Window w : windows_)
             XDestroyWindow(d_, w);
         XSync(d_, False);
@@ -53,8 +54,9 @@ public:
         XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
         XSync(d_, False);
     }
-    void button(bool down) {
-        XTestFakeButtonEvent(d_, 1, down ? True : False, CurrentTime);
+    // Button 1 is the left, 3 the right.
+    void button(bool down, unsigned int which = 1) {
+        XTestFakeButtonEvent(d_, which, down ? True : False, CurrentTime);
         XSync(d_, False);
     }
 

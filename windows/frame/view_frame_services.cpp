@@ -10,6 +10,7 @@
 #include "windows/frame/tabs/patcher_tabbed_component.h"
 
 #include "windows/menus/command_lookup.h"
+#include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_popup.h"
 #include "windows/menus/jmenu_record.h"
 
@@ -133,6 +134,7 @@ void install_view_frame_services(qor::ViewHooks &h) {
         return static_cast<juce::Component *>(nullptr);
     };
     h.jcommand_lookup = jcommand_lookup;
+    h.jmenu_lookup = jmenu_lookup;
     h.jmenu_popup = [](object *menu, object *window, long x, long y, symbol *checked) {
         jmenu_popup(reinterpret_cast<t_jmenu *>(menu), window, x, y, checked);
     };

@@ -107,7 +107,7 @@ void jm_setbar(QorMenuModel *model) {
     if (s_jm_current && s_jm_current != model && qor::mainmenu_get() == s_jm_current)
         qor::mainmenu_set(nullptr, {});
     if (model) {
-        model->getCommandManager().registerAllCommandsForTarget(model);
+        model->updateCommands();
         jm_setmainmacmenu(model);
     }
     if (s_jmenu_inprocess)

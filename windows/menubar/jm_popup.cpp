@@ -34,7 +34,7 @@ int64_t jm_popup(t_jm *menu, juce::Component *view, int64_t x, int64_t y, int64_
         return 0;
     qor::jm_updatemenu(menu);
     if (s_jm_current)
-        s_jm_current->getCommandManager().registerAllCommandsForTarget(s_jm_current);
+        s_jm_current->updateCommands();
     const juce::PopupMenu built = jm_jucemenu(menu, nullptr, true);
     std::unique_ptr<juce::PopupMenu> shown(cocoa_utils_convert_juce_to_nsmenu(built));
     long index = 0, command = 0;

@@ -39,7 +39,7 @@ namespace qor {
 
 void mainmenu_set(QorMenuModel *model, const juce::PopupMenu &applicationMenu) {
     if (s_installed && s_installed != model) {
-        juce::KeyListener *keys = s_installed->getCommandManager().getKeyMappings();
+        juce::KeyListener *keys = &s_installed->getKeyListener();
         each_document_window([keys](QorTopLevelWindow &w) { w.removeKeyListener(keys); });
     }
     s_installed = model;
@@ -67,7 +67,7 @@ juce::PopupMenu::Callback *mainmenu_highlightcallback() {
 
 void mainmenu_attach(juce::DocumentWindow &window, bool wantsBar) {
     if (s_installed) {
-        juce::KeyListener *keys = s_installed->getCommandManager().getKeyMappings();
+        juce::KeyListener *keys = &s_installed->getKeyListener();
         window.removeKeyListener(keys);
         window.addKeyListener(keys);
     }

@@ -123,7 +123,7 @@ void QorMenuModel::getCommandInfo(juce::CommandID commandID, juce::ApplicationCo
 // in front then.
 bool QorMenuModel::perform(const InvocationInfo &info) {
     if (info.invocationMethod == InvocationInfo::fromKeyPress)
-        postMenuItemSelected(info.commandID);
+        postKeyCommand(info.commandID);
     return true;
 }
 
@@ -139,6 +139,58 @@ void QorMenuModel::postMenuItemSelected(int menuItemID) {
     });
 }
 
+void QorMenuModel::postKeyCommand(int commandID) {
+    juce::WeakReference<QorMenuModel> model(this);
+    juce::MessageManager::callAsync([model, commandID] {
+        if (auto *m = model.get())
+            m->runKeyCommand(commandID);
+    });
+}
+
+namespace {
+
+// The item of the bar's menus with that command id, and the menu holding
+// it; searched as the ids are collected.
+t_jm *item_with_id(t_jm *menu, int64_t id, t_jm **holder, int depth = 0) {
+    if (!menu || !menu->m_items || depth > 16)
+        return nullptr;
+    for (qlong i = 0, n = linklist_getsize(menu->m_items); i < n; i++) {
+        auto *item = static_cast<t_jm *>(linklist_getindex(menu->m_items, i));
+        if (item->m_cmdid == id) {
+            *holder = menu;
+            return item;
+        }
+        if (item->m_cmdid == 0 && item->m_submenu && item->m_submenu != menu)
+            if (t_jm *found = item_with_id(item->m_submenu, id, holder, depth + 1))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void QorMenuModel::runKeyCommand(int commandID) {
+    t_jm *holder = nullptr;
+    t_jm *item = nullptr;
+    for (int i = 0; i <= barCount_ && !item; i++)
+        item = item_with_id(i < barCount_ ? barMenus_[i] : applicationMenu_, commandID, &holder);
+    if (item) {
+        const char updating = s_jm_updating;
+        s_jm_updating = 1;
+        qor::jm_updatemenu(holder);
+        s_jm_updating = updating;
+        // The update may have rebuilt the menu's items.
+        item = item_with_id(holder, commandID, &holder);
+        if (item && !item->m_enabled)
+            return;
+    }
+    menuItemChosenAsynchronously(true);
+    juce::WeakReference<QorMenuModel> model(this);
+    menuItemSelected(commandID, 0);
+    if (auto *still = model.get())
+        still->menuItemChosenAsynchronously(false);
+}
+
 bool QorMenuModel::placeMenu(t_jm *menu) {
     if (std::find(barMenus_, barMenus_ + barCount_, menu) != barMenus_ + barCount_)
         return true;
@@ -149,7 +201,7 @@ bool QorMenuModel::placeMenu(t_jm *menu) {
             return false;
         barMenus_[barCount_++] = menu;
     }
-    addItemsWithCommands(menu);
+    collectCommandIDs();
     return true;
 }
 
@@ -162,18 +214,72 @@ void QorMenuModel::forgetMenu(t_jm *menu) {
         barMenus_[barCount_] = nullptr;
         menuItemsChanged();
     }
+    collectCommandIDs();
 }
 
-void QorMenuModel::addItemsWithCommands(t_jm *menu) {
-    if (!menu || !menu->m_items)
+namespace {
+
+// The command ids of the menu's items in order, each once; the submenus
+// of items without an id are searched too.
+void add_items_with_commands(t_jm *menu, juce::Array<int> &ids, int depth = 0) {
+    if (!menu || !menu->m_items || depth > 16)
         return;
     for (qlong i = 0, n = linklist_getsize(menu->m_items); i < n; i++) {
         auto *item = static_cast<t_jm *>(linklist_getindex(menu->m_items, i));
         if (item->m_cmdid != 0)
-            commandIDs_.addIfNotAlreadyThere(static_cast<int>(item->m_cmdid));
+            ids.addIfNotAlreadyThere(static_cast<int>(item->m_cmdid));
         else if (item->m_submenu && item->m_submenu != menu)
-            addItemsWithCommands(item->m_submenu);
+            add_items_with_commands(item->m_submenu, ids, depth + 1);
     }
+}
+
+} // namespace
+
+void QorMenuModel::collectCommandIDs() {
+    juce::Array<int> ids;
+    for (int i = 0; i < barCount_; i++)
+        add_items_with_commands(barMenus_[i], ids);
+    add_items_with_commands(applicationMenu_, ids);
+    commandIDs_.swapWith(ids);
+}
+
+void QorMenuModel::updateCommands() {
+    collectCommandIDs();
+    if (commandIDs_ == registeredIDs_ && !keysChanged_)
+        return;
+    registeredIDs_ = commandIDs_;
+    keysChanged_ = false;
+    juce::KeyPressMappingSet *mappings = commandManager_.getKeyMappings();
+    // The toolkit takes a removed command's key presses from every
+    // command, so the commands gone from the bar go first and the keys of
+    // the others are set after.
+    for (int i = commandManager_.getNumCommands(); --i >= 0;)
+        if (const juce::ApplicationCommandInfo *info = commandManager_.getCommandForIndex(i))
+            if (!commandIDs_.contains(info->commandID))
+                commandManager_.removeCommand(info->commandID);
+    for (const int id : commandIDs_) {
+        if (!commandManager_.getCommandForID(id)) {
+            juce::ApplicationCommandInfo info(id);
+            getCommandInfo(id, info);
+            commandManager_.registerCommand(info);
+        }
+        const juce::KeyPress *press = getKeyPress(id);
+        const juce::Array<juce::KeyPress> assigned = mappings->getKeyPressesAssignedToCommand(id);
+        if (press ? assigned.size() == 1 && assigned.getFirst() == *press : assigned.isEmpty())
+            continue;
+        mappings->clearAllKeyPresses(id);
+        if (press)
+            mappings->addKeyPress(id, *press);
+    }
+}
+
+bool QorMenuModel::KeyPresses::keyPressed(const juce::KeyPress &key, juce::Component *origin) {
+    model_.updateCommands();
+    return model_.commandManager_.getKeyMappings()->keyPressed(key, origin);
+}
+
+bool QorMenuModel::KeyPresses::keyStateChanged(bool isKeyDown, juce::Component *origin) {
+    return model_.commandManager_.getKeyMappings()->keyStateChanged(isKeyDown, origin);
 }
 
 // Kind 1 is a command-key shortcut, kind 2 a function key; modifier bits
@@ -197,17 +303,20 @@ void QorMenuModel::defineKeyPress(int64_t commandID, int64_t kind, int64_t key, 
         flags |= juce::ModifierKeys::altModifier;
     if (kind == 1)
         flags |= juce::ModifierKeys::commandModifier;
-    auto *press = new juce::KeyPress(static_cast<int>(key), juce::ModifierKeys(flags),
-                                     static_cast<juce::juce_wchar>(key));
+    // No text character: the server gives a letter typed with Control as
+    // a control character, and a press that named one would never match.
+    auto *press = new juce::KeyPress(static_cast<int>(key), juce::ModifierKeys(flags), 0);
     if (hashtab_store(keyPresses_, key_of(commandID), press) != QERR_NONE)
         delete press;
+    else
+        keysChanged_ = true;
 }
 
 bool QorMenuModel::isRegistered(int64_t commandID) {
     const auto id = static_cast<juce::CommandID>(commandID);
     if (commandManager_.getCommandForID(id))
         return true;
-    commandManager_.registerAllCommandsForTarget(this);
+    updateCommands();
     return commandManager_.getCommandForID(id) != nullptr;
 }
 

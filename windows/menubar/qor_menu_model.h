@@ -5,7 +5,9 @@
 ** command id and a command manager whose only target is the model; it
 ** builds toolkit menus from the native menu records whenever the toolkit
 ** asks, and hands every chosen id to the application's command
-** processing for the front window. Main thread only.
+** processing for the front window. Its key listener, which every document
+** window carries while the model is installed, runs the command of a key
+** press as a choice of its item. Main thread only.
 **
 ** menuItemHighlighted, menuClosed and menuItemChosenAsynchronously are
 ** ours: the bar component (QorMenuBarComponent) and the pop-up callback
@@ -53,18 +55,22 @@ public:
     bool placeMenu(t_jm *menu);
     // A menu being freed leaves the bar and the application menu.
     void forgetMenu(t_jm *menu);
-    // Collects the command ids of the menu's items; the submenus of
-    // items without an id are searched too.
-    void addItemsWithCommands(t_jm *menu);
     // The first definition of a command's key press wins.
     void defineKeyPress(int64_t commandID, int64_t kind, int64_t key, int64_t modifiers,
                         int64_t functionKey);
     const juce::KeyPress *getKeyPress(int64_t commandID) const;
-    // Whether the command manager knows the command, registering the
-    // model's commands first when it does not: the toolkit shows no
-    // command item of an unknown command, so a key defined after the bar
-    // was installed still gets its item.
+    // Brings the command manager to the bar as it is now: the commands of
+    // the bar's items are registered, each with its key press, and those
+    // no item of the bar shows any more are gone with their keys. Menus
+    // placed, freed or read again, and keys defined after the bar was
+    // installed, so reach the menus and the keys at once.
+    void updateCommands();
+    // Whether the command manager knows the command (brought up to date
+    // first when it does not): the toolkit shows no command item of an
+    // unknown command.
     bool isRegistered(int64_t commandID);
+    // What windows listen to for the bar's key presses.
+    juce::KeyListener &getKeyListener() { return keyListener_; }
 
     juce::ApplicationCommandManager &getCommandManager() { return commandManager_; }
     t_jm *getApplicationMenu() const { return applicationMenu_; }
@@ -75,11 +81,32 @@ public:
     void setItemBeingAdded(t_jm *item) { itemBeingAdded_ = item; }
     // Posts the chosen id to the command processing, as a bar choice is.
     void postMenuItemSelected(int menuItemID);
+    // Posts a key press's command: when it runs, the menu that shows the
+    // command is first brought up to date for the front window, as
+    // opening it would, and a command its menu shows disabled does
+    // nothing.
+    void postKeyCommand(int commandID);
 
 private:
+    class KeyPresses : public juce::KeyListener {
+    public:
+        explicit KeyPresses(QorMenuModel &model) : model_(model) {}
+        bool keyPressed(const juce::KeyPress &key, juce::Component *origin) override;
+        bool keyStateChanged(bool isKeyDown, juce::Component *origin) override;
+
+    private:
+        QorMenuModel &model_;
+    };
+
     static qlong keypressDelete(void *entry, void *data);
+    void collectCommandIDs();
+    void runKeyCommand(int commandID);
 
     juce::Array<int> commandIDs_;
+    // The ids the command manager holds, as last brought up to date.
+    juce::Array<int> registeredIDs_;
+    bool keysChanged_ = false;
+    KeyPresses keyListener_{*this};
     t_jm *barMenus_[maximumBarMenus] = {};
     int barCount_ = 0;
     t_jm *applicationMenu_ = nullptr;

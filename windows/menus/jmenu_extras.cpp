@@ -120,7 +120,10 @@ extern "C" {
 object *jmenu_newpatcher() {
     jpatcher_initclass();
     object *patcher = templates_loaddefault(gensym("box"));
-    if (!patcher)
+    // A patcher made without arguments is locked; a new one is for
+    // editing. A template's keeps the template's lock.
+    const bool plain = !patcher;
+    if (plain)
         patcher = static_cast<object *>(
             object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
     if (!patcher)
@@ -130,6 +133,8 @@ object *jmenu_newpatcher() {
         return nullptr;
     }
     object_attr_setsym(patcher, gensym("name"), jwind_nextuntitled());
+    if (plain)
+        jpatcher_set_locked(patcher, 0);
     jpatcher_vis(patcher);
     if (auto bang = qor::loading_hooks().loadbang_patcher)
         bang(patcher);

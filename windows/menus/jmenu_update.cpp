@@ -45,7 +45,10 @@ qlong answer(object *receiver, t_jcommand *command) {
     method fn = receiver && command ? updatecommand_of(receiver) : nullptr;
     if (!fn)
         return -1;
-    const auto result = reinterpret_cast<qlong>(fn(receiver, command));
+    // A receiver that answers for its owner's windows marks the scratch
+    // word "handled"; nothing reads it here.
+    qlong scratch = 0;
+    const auto result = reinterpret_cast<qlong>(fn(receiver, command, &scratch));
     return result == -1 ? -1 : result != 0;
 }
 

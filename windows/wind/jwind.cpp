@@ -220,6 +220,9 @@ void *wind_invis(t_jwind *x, qlong) {
 
 void *wind_close(t_jwind *x) { return reinterpret_cast<void *>(jwind_close(&x->w_ob)); }
 
+// A menu sends "close" with atoms (the item's id): the same close path.
+void wind_close_typed(t_jwind *x, symbol *, qlong, atom *) { jwind_close(&x->w_ob); }
+
 void *wind_save(t_jwind *x) { return reinterpret_cast<void *>(jwind_save(&x->w_ob)); }
 
 void *wind_saveas(t_jwind *x) { return reinterpret_cast<void *>(jwind_saveas(&x->w_ob)); }
@@ -307,6 +310,7 @@ void jwind_initclass() {
     class_addmethod(c, qor::as_method(wind_vis), "vis", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_invis), "invis", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_close), "close", ATOM_CANT, 0);
+    class_addtypedwrapper(c, qor::as_method(wind_close_typed), "close", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(wind_save), "save", 0);
     class_addmethod(c, qor::as_method(wind_saveas), "saveas", 0);
     class_addmethod(c, qor::as_method(wind_retain), "imbed", 0);

@@ -72,6 +72,10 @@ void QorTopLevelWindow::makeVisible() {
     const juce::Rectangle<int> place = getBounds();
     setContentNonOwned(owner_component(owner_), false);
     setBounds(place);
+    if (!everShown_) {
+        everShown_ = true;
+        placeOnScreen();
+    }
     setVisible(true);
     toFront(true);
     setBroughtToFrontOnMouseClick(g_qor_activelock == 0);
@@ -163,6 +167,10 @@ void QorTopLevelWindow::updateMenuBar() {
     if (shown != (getMenuBarComponent() != nullptr)) {
         setContentBounds(content);
         resized();
+        // A bar come after the first showing grows the window upwards,
+        // which may take its top off the work area.
+        if (everShown_ && isVisible())
+            placeOnScreen();
     }
 }
 

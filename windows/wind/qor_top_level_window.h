@@ -97,8 +97,21 @@ public:
     // content stays where it is.
     void updateMenuBar();
 
+    // The frame the window manager draws around the window (left, top,
+    // right, bottom), asked of the manager before the window is first
+    // shown; none without a manager or a title bar.
+    juce::BorderSize<int> getWindowManagerFrame() const;
+    // The work area of the display that holds most of the bounds (the
+    // main display's for empty bounds): the display less the window
+    // manager's panels.
+    static juce::Rectangle<int> workAreaFor(juce::Rectangle<int> bounds);
+    // The rectangle moved into the area, and cut to it where it is larger.
+    static juce::Rectangle<int> keepInside(juce::Rectangle<int> outer, juce::Rectangle<int> area);
+
     void updateDirty();
     void updateTitle();
+    // The first showing also places the window wholly inside its work
+    // area, frame and all; later ones leave it where it is.
     void makeVisible();
     void makeInvisible();
     void updateComponent();
@@ -131,6 +144,8 @@ private:
     void handleAsyncUpdate() override;
     void takeCascadePlace();
     void releaseCascadeSlot();
+    void placeOnScreen();
+    void takePlaceInFrame(juce::Rectangle<int> place, juce::BorderSize<int> frame);
     bool showsTitleBar() const;
     void applyTitleBarStyle();
     void applyWindowManagerHints();
@@ -151,4 +166,6 @@ private:
     int ownBounds_ = 0;
     bool animatingBounds_ = false;
     bool userSizing_ = false;
+    bool everShown_ = false;
+    int placing_ = 0;
 };

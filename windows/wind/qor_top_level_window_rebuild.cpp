@@ -75,6 +75,9 @@ void QorTopLevelWindow::recreateDesktopWindow() {
     applyTitleBarStyle();
     addToDesktop(getDesktopWindowStyleFlags());
     applyWindowManagerHints();
+    // A new native window, framed anew: shown where the old one stood.
+    if (visible)
+        takePlaceInFrame(place, getWindowManagerFrame());
     setVisible(visible);
     // The window manager takes a window into full screen only once mapped.
     if (fullscreen)

@@ -24,6 +24,9 @@ extern qlong g_qor_snaptogrid;
 void interface_init();
 /* Runs the command of the item id for the window; 0, or -1 when none. */
 int16_t interface_process(qlong id, object *window);
+/* The keys a context defines, in the byte order of their texts; an array
+   the caller frees (sysmem_freeptr), or none and a count of 0. */
+void interface_keycommand_keys(symbol *context, qlong *count, symbol ***keys);
 /* The key symbol of the "insertobj" key command for the class, or null. */
 symbol *interface_lookupinsertobj(symbol *classname);
 /* Whether a key command's record may run in a patcher of the namespace. */

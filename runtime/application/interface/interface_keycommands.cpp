@@ -13,7 +13,10 @@
 #include "qor/class.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -147,6 +150,25 @@ void application_addkeycommandmessages(qorclass *c) {
 } // namespace qor
 
 extern "C" {
+
+void interface_keycommand_keys(symbol *context, qlong *count, symbol ***keys) {
+    *count = 0;
+    *keys = nullptr;
+    auto &contexts = tables().contexts;
+    auto c = context ? contexts.find(context) : contexts.end();
+    if (c == contexts.end() || c->second.empty())
+        return;
+    std::vector<symbol *> found;
+    for (const auto &entry : c->second)
+        found.push_back(entry.first);
+    std::sort(found.begin(), found.end(),
+              [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
+    *keys = static_cast<symbol **>(sysmem_newptr(qlong(found.size() * sizeof(symbol *))));
+    if (!*keys)
+        return;
+    std::copy(found.begin(), found.end(), *keys);
+    *count = qlong(found.size());
+}
 
 symbol *interface_lookupinsertobj(symbol *classname) {
     auto &table = tables().insertobj;

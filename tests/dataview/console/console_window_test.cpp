@@ -14,6 +14,7 @@
 #include "support/test_theme.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
+#include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/obex.h"
 #include "qor/patcher.h"
@@ -57,13 +58,13 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     ASSERT_TRUE(harness.adopt(qorwindowcontroller_getwind(controller))) << harness.failure();
     QorTopLevelWindow *window = harness.window();
     EXPECT_TRUE(window->isVisible());
+    // The default place, 730 + 575, passes the test screen's right edge:
+    // the console is moved in, its width kept.
     const juce::Rectangle<int> at = window->getBounds();
-    EXPECT_NEAR(at.getX(), 730, 40);
-    EXPECT_NEAR(at.getY(), 100, 40);
+    const juce::Rectangle<int> screen = window->workAreaFor(at);
+    EXPECT_EQ(at.getRight(), screen.getRight());
+    EXPECT_NEAR(at.getY(), 100, 60);
     EXPECT_EQ(at.getWidth(), 575);
-    // 730 + 575 passes the test screen's right edge: the server reads no
-    // window that is not wholly on it.
-    window->setTopLeftPosition(0, 0);
     qorviewerbox *box = controller->viewerbox;
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->component, nullptr);
@@ -144,6 +145,72 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     object_free(home);
     qorwindowcontroller_shutdown();
     object_free(watch);
+}
+
+// The place kept is the canvas's, the rectangle the window is made
+// around: shown again it puts the window where it was, whatever stands
+// above the canvas (toolbar, menu bar), time after time; moved by hand,
+// the moved place is kept. A place now off the screen comes back inside.
+TEST(ConsoleWindow, ComesBackWhereItWasLeft) {
+    DocumentWindowHarness harness;
+    if (harness.no_display())
+        GTEST_SKIP() << harness.failure();
+    ASSERT_TRUE(harness.ready()) << harness.failure();
+    qorwindow_initclass();
+    double before[4];
+    qorwindowcontroller_getrect(before);
+    auto saved = [] {
+        double r[4];
+        qorwindowcontroller_getrect(r);
+        return juce::Rectangle<double>(r[0], r[1], r[2], r[3]).toNearestInt();
+    };
+    // Shows the console and answers its window's bounds; closing it as a
+    // quit does keeps the place.
+    auto show = [&]() -> juce::Rectangle<int> {
+        qorwindowcontroller_showstandalone();
+        qorwindowcontroller *controller = qorwindowcontroller_getstandalone();
+        if (!controller || !harness.adopt(qorwindowcontroller_getwind(controller)))
+            return {};
+        return harness.window()->getBounds();
+    };
+    auto close = [] {
+        object *app = gensym("qor")->thing;
+        if (app)
+            object_attr_setchar(app, gensym("quitting"), 1);
+        object_free(qorwindowcontroller_getstandalonepatcher());
+        drain_console();
+        if (app)
+            object_attr_setchar(app, gensym("quitting"), 0);
+    };
+
+    const double place[4] = {120, 140, 400, 300};
+    qorwindowcontroller_setrect(place);
+    const juce::Rectangle<int> first = show();
+    ASSERT_FALSE(first.isEmpty()) << harness.failure();
+    EXPECT_EQ(saved(), juce::Rectangle<int>(120, 140, 400, 300)) << "the canvas's own rectangle";
+    EXPECT_EQ(first.getX(), 120);
+    EXPECT_LE(first.getY(), 140) << "the window holds what stands above the canvas";
+    for (int start = 0; start < 3; ++start) {
+        close();
+        EXPECT_EQ(saved(), juce::Rectangle<int>(120, 140, 400, 300)) << start;
+        EXPECT_EQ(show(), first) << start;
+    }
+
+    harness.window()->setTopLeftPosition(first.getPosition() + juce::Point<int>(30, 20));
+    EXPECT_EQ(saved(), juce::Rectangle<int>(150, 160, 400, 300));
+    close();
+    EXPECT_EQ(show(), first.translated(30, 20));
+
+    close();
+    const double gone[4] = {5000, 140, 400, 300};
+    qorwindowcontroller_setrect(gone);
+    const juce::Rectangle<int> back = show();
+    const juce::Rectangle<int> screen = QorTopLevelWindow::workAreaFor(back);
+    EXPECT_TRUE(screen.contains(back)) << back.toString() << " on " << screen.toString();
+    EXPECT_EQ(back.getRight(), screen.getRight());
+
+    close();
+    qorwindowcontroller_setrect(before);
 }
 
 } // namespace

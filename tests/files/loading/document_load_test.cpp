@@ -12,7 +12,9 @@
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "core/classes/class_record.h"
 #include "qor/atom.h"
+#include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
 #include "qor/loadargs.h"
@@ -182,6 +184,54 @@ TEST_F(DocumentLoad, AbstractionArgumentsAreAUniqueNumberThenTheBoxsArgumentsPad
               (std::vector<std::string>{"gain", "7", "0", "0", "0", "0", "0", "0", "0"}));
     object_free(reinterpret_cast<object *>(first));
     object_free(reinterpret_cast<object *>(second));
+}
+
+// What a start-up file's messages reach: each message once, whether the
+// file begins with "qor", as a document of messages does, or with a
+// semicolon, as plain message text does.
+struct HeardMessages {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+void *heard_anything(HeardMessages *x, symbol *s, qlong argc, atom *argv) {
+    std::string line = s->name;
+    for (qlong i = 0; i < argc; i++)
+        line += " " + std::to_string(atom_getlong(argv + i));
+    x->heard->push_back(line);
+    return nullptr;
+}
+
+TEST_F(DocumentLoad, AStartupFileRunsEachOfItsMessagesOnce) {
+    static qorclass *c = [] {
+        qorclass *k = class_new("startupfile_test_receiver", nullptr, nullptr,
+                                sizeof(HeardMessages), nullptr, 0);
+        class_addmethod(k, qor::as_method(heard_anything), "anything", ATOM_GIMME, 0);
+        return k;
+    }();
+    std::vector<std::string> heard;
+    auto *receiver = static_cast<HeardMessages *>(object_alloc(c));
+    receiver->heard = &heard;
+    symbol *qor = gensym("qor"), *other = gensym("startupfile_test_other");
+    object *saved = qor->thing;
+    qor->thing = &receiver->ob;
+    other->thing = &receiver->ob;
+    const struct {
+        const char *name, *text;
+    } cases[] = {
+        {"document.txt", "qor first 1;\nstartupfile_test_other second 2;\n"},
+        {"messages.txt", "; qor first 1;\nstartupfile_test_other second 2;\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        heard.clear();
+        folder.put(k.name, k.text);
+        startupfile(k.name, path, FOURCC('T', 'E', 'X', 'T'));
+        EXPECT_EQ(heard, (std::vector<std::string>{"first 1", "second 2"}));
+    }
+    qor->thing = saved;
+    other->thing = nullptr;
+    object_free(&receiver->ob);
 }
 
 TEST_F(DocumentLoad, DroppedFilesOpenByType) {

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -146,6 +147,18 @@ TEST_F(StepOrder, StandaloneModeEndsAfterTheBuiltInClasses) {
     for (const char *skipped :
          {"showclue", "preferred_language", "eventreporter_init", "path_setdefault"})
         EXPECT_FALSE(ran(skipped)) << skipped;
+}
+
+// The preferred language is for the system log, not for the console a
+// person reads at every start.
+TEST(QuietStart, ThePreferredLanguageGoesToTheSystemLogOnly) {
+    const qor::StepTrace previous =
+        qor::startup_set_trace([](const char *step) { return std::string(step) == "preferred_language"; });
+    qor::test::PostCapture cap;
+    qor_startup();
+    qor::startup_set_trace(previous);
+    EXPECT_EQ(cap.count("code: "), 1u);
+    EXPECT_TRUE(cap.contains("code: ", qor::test::PostCapture::kSystemLog));
 }
 
 TEST_F(StepOrder, ShutdownStopsTheTimerBeforeQuitTasksAndUnlinksLast) {
@@ -282,11 +295,15 @@ TEST(StartupFolders, MissingFolderIsSkippedSilently) {
     EXPECT_TRUE(cap.lines().empty());
 }
 
-TEST(EarlyStartup, LocaleFallsBackWithANote) {
+// The fallback works the same for a person, so only the system log hears
+// of it.
+TEST(EarlyStartup, LocaleFallsBackWithANoteInTheSystemLog) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     qor::test::PostCapture cap;
     EXPECT_TRUE(qor::startup_set_locale("xx_NOWHERE.UTF-8"));
-    EXPECT_TRUE(cap.contains("xx_NOWHERE.UTF-8 is not available, using C.UTF-8"));
+    EXPECT_EQ(cap.count("xx_NOWHERE.UTF-8 is not available, using C.UTF-8"), 1u);
+    EXPECT_TRUE(cap.contains("xx_NOWHERE.UTF-8 is not available, using C.UTF-8",
+                             qor::test::PostCapture::kSystemLog));
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
     std::setlocale(LC_ALL, saved.c_str());
 }
@@ -336,7 +353,9 @@ TEST(EarlyStartup, PlugOptionsRoundTrip) {
 }
 
 // The built application: start it with a document, read its start-up
-// lines, and stop it with SIGTERM.
+// lines, and stop it with SIGTERM. It prints nothing but what a person
+// must read (the document it could not open); the toolkit's own lines of
+// a debug build are no part of the program's.
 std::string qor_binary() {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     return (self.parent_path().parent_path() / "app" / "qor").string();
@@ -376,7 +395,6 @@ TEST(Application, StartsWithADocumentAndStopsOnSigterm) {
             text.append(buf, static_cast<size_t>(n));
         }
     }
-    EXPECT_NE(text.find("code: "), std::string::npos) << text;
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 
     kill(pid, SIGTERM);
@@ -395,6 +413,15 @@ TEST(Application, StartsWithADocumentAndStopsOnSigterm) {
     close(out[0]);
     EXPECT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const bool toolkit = line.rfind("JUCE v", 0) == 0 ||
+                             line.rfind("ERROR: X returned", 0) == 0 ||
+                             line.find("Leaked objects") != std::string::npos ||
+                             line.find("LeakedObjectDetector") != std::string::npos;
+        EXPECT_TRUE(toolkit || line.empty() || line.find(expected) != std::string::npos)
+            << "printed at start: " << line;
+    }
 }
 
 } // namespace

@@ -239,26 +239,36 @@ TEST(ShippedInterface, TheBarHoldsItsMenusInOrderAndNoKeyPressIsShared) {
     std::vector<std::string> titles;
     for (qlong i = 0; i < linklist_getsize(bar->b_menus); ++i)
         titles.push_back(static_cast<t_jmenu *>(linklist_getindex(bar->b_menus, i))->m_label->name);
-    EXPECT_EQ(titles, (std::vector<std::string>{"<apple>", "File", "Edit", "View", "Extras",
-                                                "Debug", "Window", "Help"}));
-    // The native bar: the application menu apart, the others in order.
+    // As desktop editors here group them: Quit ends File, Preferences ends
+    // Edit, About ends Help; no menu of the application's own.
+    const std::vector<std::string> expected{"File",    "Edit",  "View",   "Object", "Arrange",
+                                            "Extras",  "Debug", "Window", "Help"};
+    EXPECT_EQ(titles, expected);
     QorMenuModel *model = jm_getbar();
     ASSERT_NE(model, nullptr);
-    auto *apple = reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym("applemenu")));
-    ASSERT_NE(apple, nullptr);
-    EXPECT_EQ(model->getApplicationMenu(), apple->m_native);
-    EXPECT_EQ(native_texts(apple->m_native),
-              (std::vector<std::string>{"About Qor", "", "Preferences…", "", "Quit Qor"}));
     std::vector<std::string> shown;
     for (const juce::String &name : model->getMenuBarNames())
-        if (std::find(titles.begin(), titles.end(), name.toStdString()) != titles.end())
-            shown.push_back(name.toStdString());
-    EXPECT_EQ(shown, (std::vector<std::string>(titles.begin() + 1, titles.end())));
-    auto *file = reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym("filemenu")));
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(native_texts(file->m_native).front(), "New Patcher");
+        shown.push_back(name.toStdString());
+    EXPECT_EQ(shown, expected);
+    const struct {
+        const char *menu, *first, *last;
+    } ends[] = {{"filemenu", "New Patcher", "Quit"},
+                {"editmenu", "Undo", "Preferences…"},
+                {"helpmenu", "Reference", "About Qor"}};
+    for (const auto &e : ends) {
+        auto *menu = reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym(e.menu)));
+        ASSERT_NE(menu, nullptr) << e.menu;
+        std::vector<std::string> texts = native_texts(menu->m_native);
+        // An enumerated submenu holds the end of the Edit menu.
+        while (!texts.empty() && texts.back() == "Preference Editors")
+            texts.pop_back();
+        ASSERT_FALSE(texts.empty()) << e.menu;
+        EXPECT_EQ(texts.front(), e.first) << e.menu;
+        EXPECT_EQ(texts.back(), e.last) << e.menu;
+    }
 
-    // Ctrl is the command key: one key press, one command.
+    // Ctrl is the command key here: "ctrl X" and "X" are one key press, so
+    // the control bit is no part of what tells two shortcuts apart.
     std::map<std::pair<int, int>, std::string> keys;
     object *list = nullptr;
     ASSERT_EQ(dictionary_getatomarray(jmenu_interface_getdictionary(), gensym("commands"), &list), 0);
@@ -275,14 +285,19 @@ TEST(ShippedInterface, TheBarHoldsItsMenusInOrderAndNoKeyPressIsShared) {
             continue;
         const int key = c->c_shortcut.kind == 2 ? 0x10000 + c->c_shortcut.fkey
                                                 : std::tolower(static_cast<int>(c->c_shortcut.key));
-        auto [at, fresh] = keys.emplace(std::pair{key, int(c->c_shortcut.modifiers)}, message->name);
+        auto [at, fresh] =
+            keys.emplace(std::pair{key, int(c->c_shortcut.modifiers & ~4)}, message->name);
         EXPECT_TRUE(fresh) << message->name << " and " << at->second << " share a key press";
     }
-    EXPECT_GE(keys.size(), 15u);
+    EXPECT_GE(keys.size(), 30u);
     // Every section is there for the windows and menus that read it.
-    for (const char *group : {"patchereditor", "standaloneqorwindow", "sidebarqorwindow"})
+    for (const char *group : {"patchereditor", "standaloneqorwindow", "sidebarqorwindow",
+                              "inspectorwindow_standalone inspector", "inspector inspector",
+                              "preferenceswindow_group inspector"})
         EXPECT_NE(jtoolbargroup_lookup(gensym(group)), nullptr) << group;
-    for (const char *menu : {"tab_actionmenu", "modifymenu", "boxinletmenu"})
+    for (const char *menu : {"tab_actionmenu", "modifymenu", "boxinletmenu", "alignmenu",
+                             "distributemenu", "boxmappingcontextmenu", "patchercontextmenu_box",
+                             "lockedpatchercontextmenu"})
         EXPECT_NE(jmenu_lookup(gensym(menu)), nullptr) << menu;
     EXPECT_EQ(jcommandgroup_contains(gensym("permanent"), gensym("newpatcher")), 1);
 }
@@ -307,6 +322,10 @@ TEST(ShippedInterface, FileNewMakesAnUntitledPatcherAndShowsIt) {
     symbol *name = object_attr_getsym(made, gensym("name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(name->name).rfind("Untitled", 0), 0u) << name->name;
-    EXPECT_NE(jpatcher_get_firstview(made), nullptr) << "shown";
+    object *view = jpatcher_get_firstview(made);
+    EXPECT_NE(view, nullptr) << "shown";
+    EXPECT_EQ(jpatcher_get_locked(made), 0) << "open for editing";
+    if (view)
+        EXPECT_EQ(object_attr_getchar(view, gensym("locked")), 0) << "its view too";
     object_free(made);
 }

@@ -42,26 +42,71 @@ protected:
     }
 };
 
+// The frame is asked of the manager before the window is mapped, so the
+// window itself lands on its place, not one frame lower, and holds it.
 TEST_F(WindowUnderWindowManager, TheManagerLeavesANewWindowOnItsCascadePlace) {
     TestWindow first, second;
     shown_in_frame(first);
     shown_in_frame(second);
-    // The manager honours the place either for the window itself or, when
-    // it takes the position as its frame's (it may, depending on when the
-    // position reaches it), for the frame around it: then it has moved the
-    // window by the frame, which gives the place up like any move.
     for (TestWindow *w : {&first, &second}) {
         const int slot = w == &first ? 0 : 1;
-        const juce::Rectangle<int> place = w->cascade(slot);
-        const auto frame = w->native->getPeer()->getFrameSizeIfPresent();
-        ASSERT_TRUE(bool(frame));
-        const juce::Rectangle<int> in_frame =
-            place.translated(frame->getLeft(), frame->getTop());
-        const juce::Rectangle<int> now = w->native->getBounds();
-        EXPECT_TRUE(now == place || now == in_frame) << slot << ": " << now.toString();
-        if (now == place) {
-            EXPECT_EQ(w->native->getCascadeSlot(), slot) << "not moved, so still held";
-        }
+        EXPECT_EQ(w->native->getBounds(), w->cascade(slot)) << slot;
+        EXPECT_EQ(w->native->getCascadeSlot(), slot) << "not moved, so still held";
+    }
+}
+
+// Where the window's own pixels are on the screen, as the server has them.
+juce::Point<int> on_screen(const TestWindow &w) {
+    juce::Point<int> at;
+    qor::platform::with_x_connection([&](void *display) {
+        auto *d = static_cast<Display *>(display);
+        Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(d, w.xid(), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        at = {x, y};
+    });
+    return at;
+}
+
+// Shown the first time, a window lies inside the work area with its frame:
+// a place inside is kept to the pixel, one whose frame would leave the area
+// is moved in by as much as it would leave it.
+TEST_F(WindowUnderWindowManager, AWindowLandsWhereItIsPutWithItsFrameInsideTheWorkArea) {
+    TestWindow probe;
+    const std::vector<long> e = shown_in_frame(probe);
+    ASSERT_EQ(e.size(), 4u);
+    const int left = int(e[0]), right = int(e[1]), top = int(e[2]);
+    const juce::Rectangle<int> area = QorTopLevelWindow::workAreaFor({});
+    const struct {
+        const char *where;
+        juce::Point<int> put, shown;
+    } cases[] = {
+        {"inside", {200, 150}, {200, 150}},
+        {"at the corner", area.getPosition(), area.getPosition() + juce::Point<int>(left, top)},
+        {"past the right edge", {area.getRight() - 100, 150}, {area.getRight() - right - 400, 150}},
+    };
+    for (const auto &c : cases) {
+        TestWindow w;
+        w.native->setBounds({c.put.x, c.put.y, 400, 300});
+        shown_in_frame(w);
+        EXPECT_TRUE(pump_until([&] { return on_screen(w) == c.shown; }, 5000))
+            << c.where << ": " << on_screen(w).toString() << " for " << c.shown.toString();
+        EXPECT_EQ(w.native->getPosition(), c.shown) << c.where;
+    }
+}
+
+// A place read from a shown window (as a saved rectangle is) and given to
+// the next window brings that one to the same pixels, start after start.
+TEST_F(WindowUnderWindowManager, ASavedPlaceComesBackToThePixel) {
+    juce::Rectangle<int> saved(300, 200, 500, 400);
+    for (int start = 0; start < 3; ++start) {
+        TestWindow w;
+        w.native->setBounds(saved);
+        shown_in_frame(w);
+        EXPECT_TRUE(pump_until([&] { return on_screen(w) == saved.getPosition(); }, 5000))
+            << start << ": " << on_screen(w).toString();
+        EXPECT_EQ(w.native->getBounds(), saved) << start;
+        saved = w.native->getBounds();
     }
 }
 

@@ -44,6 +44,34 @@ std::string text_property(unsigned long window, const char *property) {
     return text;
 }
 
+// The work area a window manager would publish on the test's server, for
+// as long as this lives; none again at its end.
+class PublishedWorkArea {
+public:
+    explicit PublishedWorkArea(juce::Rectangle<int> area) {
+        const long values[4] = {area.getX(), area.getY(), area.getWidth(), area.getHeight()};
+        change([&](Display *d, Atom property) {
+            XChangeProperty(d, DefaultRootWindow(d), property, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(values), 4);
+        });
+    }
+    ~PublishedWorkArea() {
+        change([](Display *d, Atom property) { XDeleteProperty(d, DefaultRootWindow(d), property); });
+    }
+    PublishedWorkArea(const PublishedWorkArea &) = delete;
+    PublishedWorkArea &operator=(const PublishedWorkArea &) = delete;
+
+private:
+    template <typename Fn> static void change(Fn fn) {
+        Display *d = XOpenDisplay(nullptr);
+        if (!d)
+            return;
+        fn(d, XInternAtom(d, "_NET_WORKAREA", False));
+        XSync(d, False);
+        XCloseDisplay(d);
+    }
+};
+
 class TopLevelWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -321,6 +349,55 @@ TEST_F(TopLevelWindow, AFreedWindowIsNeitherTheActiveWindowNorTheActiveDocument)
     }
     EXPECT_NE(object_attr_getobj(app, gensym("activewindow")), freed);
     EXPECT_NE(object_attr_getobj(app, gensym("activenonfloatingwindow")), freed);
+}
+
+// Shown for the first time, a window lies wholly inside the work area:
+// the screen without a window manager, else what the manager leaves
+// beside its panels. It is moved in, and cut to the area where larger;
+// shown again later it stays where it was left. New windows cascade from
+// the work area's corner.
+TEST_F(TopLevelWindow, AWindowShownTheFirstTimeLiesInsideTheWorkArea) {
+    const juce::Rectangle<int> screen =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const juce::Rectangle<int> panels = screen.withTrimmedTop(40).withTrimmedBottom(30);
+    for (const bool managed : {false, true}) {
+        std::unique_ptr<PublishedWorkArea> published;
+        if (managed)
+            published = std::make_unique<PublishedWorkArea>(panels);
+        const juce::Rectangle<int> area = managed ? panels : screen;
+        const struct {
+            const char *where;
+            juce::Rectangle<int> put, shown;
+        } cases[] = {
+            {"inside", {100, 200, 400, 300}, {100, 200, 400, 300}},
+            {"past the right edge",
+             {area.getRight() - 100, 200, 400, 300},
+             {area.getRight() - 400, 200, 400, 300}},
+            {"above the top", {100, area.getY() - 10, 400, 300}, {100, area.getY(), 400, 300}},
+            {"past the bottom",
+             {100, area.getBottom() - 50, 400, 300},
+             {100, area.getBottom() - 300, 400, 300}},
+            {"larger than the area", area.expanded(50, 20), area},
+        };
+        for (const auto &c : cases) {
+            TestWindow w;
+            w.native->setBounds(c.put);
+            w.native->makeVisible();
+            EXPECT_EQ(w.native->getBounds(), c.shown) << c.where << (managed ? " (panels)" : "");
+        }
+        TestWindow cascaded;
+        EXPECT_EQ(cascaded.native->getPosition(), area.getPosition() + juce::Point<int>(25, 47));
+        cascaded.native->makeVisible();
+        EXPECT_EQ(cascaded.native->getCascadeSlot(), 0) << "placed inside, the place is held";
+
+        TestWindow left;
+        left.native->setBounds(100, 200, 400, 300);
+        left.native->makeVisible();
+        left.native->setTopLeftPosition(area.getRight() - 100, 200); // the user's hand
+        left.native->makeInvisible();
+        left.native->makeVisible();
+        EXPECT_EQ(left.native->getX(), area.getRight() - 100) << "shown again where it was left";
+    }
 }
 
 TEST_F(TopLevelWindow, AWindowOffTheScreensComesBackUnderItsTitleStrip) {

@@ -1,0 +1,115 @@
+# tests/app/person.sh, sourced by the scripts that use the program as a
+# person does: only keys and the pointer (XTest, through $hand) go in, and
+# only what a person sees comes out (window titles and places, the
+# window's pixels, saved files, the console's text copied with its own
+# commands). Needs x_session.sh sourced first and $hand set to the XTest
+# tool (x_pointer.c).
+#
+# person_session <screen> <wm>: the test's X server, with the openbox
+# window manager running when <wm> is "openbox", none when it is "bare".
+person_session() {
+  local screen=$1 wm=$2
+  if [ "$wm" = openbox ]; then
+    x_session_start "$screen" "nothing to drive the program with" xwininfo xwd python3 openbox
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    # Managed once the window manager names itself on the root window.
+    local deadline=$((SECONDS + 30))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+      [ "$SECONDS" -ge "$deadline" ] && { echo "openbox did not start"; exit 1; }
+      sleep 0.05
+    done
+  else
+    x_session_start "$screen" "nothing to drive the program with" xwininfo xwd python3
+    wm_pid=""
+  fi
+  trap person_stop EXIT
+}
+
+person_stop() {
+  [ -n "${wm_pid:-}" ] && { kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; }
+  x_session_stop
+}
+
+# person_start [documents...]: the program, its output in $work/output.txt.
+person_start() {
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
+    ASAN_OPTIONS=detect_leaks=0 "$work/bin/qor" "$@" >>"$work/output.txt" 2>&1 &
+  pid=$!
+}
+
+# person_quit: ends the program by its own Quit key and waits for it.
+person_quit() {
+  "$hand" key ctrl+q >/dev/null
+  local deadline=$((SECONDS + 60))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "the program did not end after Ctrl+Q"
+    sleep 0.1
+  done
+  wait "$pid"
+  pid=""
+}
+
+fail() {
+  echo "$1"
+  grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
+  exit 1
+}
+
+# geometry <title>: "w h x y" of the mapped window with that title.
+geometry() {
+  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -n 1 |
+    sed -n 's/.* \([0-9]*\)x\([0-9]*\)+[-0-9]*+[-0-9]* *+\([-0-9]*\)+\([-0-9]*\).*/\1 \2 \3 \4/p'
+}
+
+window_id() {
+  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -n 1 | awk '{print $1}'
+}
+
+# await <what> <command...>: runs the command until it succeeds, for up to
+# 60 seconds, failing the test with <what> otherwise.
+await() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && fail "the program ended while waiting: $what"
+    [ "$SECONDS" -ge "$deadline" ] && fail "$what"
+    sleep 0.1
+  done
+}
+
+shown() { [ -n "$(geometry "$1")" ]; }
+gone() { [ -z "$(geometry "$1")" ]; }
+await_window() { await "no window titled \"$1\" was mapped" shown "$1"; }
+await_gone() { await "the window \"$1\" stayed" gone "$1"; }
+
+# focus_window <title>: a click on its title strip or, without a window
+# manager, on the window itself at (dx, dy) from its corner (default 5,5):
+# the window gets the keys.
+focus_window() {
+  local w h x y
+  read -r w h x y <<<"$(geometry "$1")"
+  "$hand" click "$((x + ${2:-5})),$((y + ${3:-5}))" wait 200 >/dev/null
+}
+
+# dump <title> <file>: the window's pixels as an X dump.
+dump() {
+  xwd -silent -id "$(window_id "$1")" -out "$2" 2>/dev/null
+}
+
+# The canvas's pixels at (x, y) from the window's corner, from a dump:
+# pixels <file> <x> <y> <w> <h> prints the number of pixels in that
+# rectangle that differ from its most common colour (text, lines, frames).
+pixels() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/region_pixels.py" "$@"
+}
+
+# console_text: what the console shows, copied with its own Select All
+# and Copy keys and read back from the clipboard.
+console_text() {
+  local w h x y
+  read -r w h x y <<<"$(geometry "Qor Console")"
+  "$hand" click "$((x + w / 2)),$((y + h / 2))" wait 300 key ctrl+a wait 200 key ctrl+c wait 300 \
+    clipboard - 2>/dev/null
+}

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# tests/app/person_road.sh <qor> <resources> <hand> <reader> <wm> <scenario>
+# The main road of the program as a person takes it, with keys and the
+# pointer only, under a window manager ("openbox") or none ("bare"):
+#   new_close     Ctrl+N opens "Untitled1", Ctrl+W closes it.
+#   place         the object-box key, a class name and Return make an
+#                 object box; the message-box key and "hello" a message
+#                 box; a drag from the message box's outlet to the object
+#                 box's inlet a patch line: each drawn where it was made.
+#   save_reopen   Ctrl+S and a typed name save the patcher: the program's
+#                 own reader finds both boxes and the line in the file;
+#                 started again, Ctrl+O and the name bring back the same
+#                 picture.
+#   lock_click    Ctrl+E locks; a click on the message box sends "hello"
+#                 to the box that posts it: the console shows it.
+#   undo_delete   Ctrl+Z undoes the last edit and Ctrl+Shift+Z redoes it;
+#                 Delete removes a selected box.
+#   context       a right click on the canvas shows the context menu; a
+#                 drag over both boxes selects both.
+set -uo pipefail
+program=$1 resources=$2 hand=$3 reader=$4 wm=$5 scenario=$6
+
+here=$(dirname "$0")
+. "$here/x_session.sh"
+. "$here/person.sh"
+person_session 1280x1024x24 "$wm"
+
+# The class typed into the object box: one that posts what it receives.
+class=print
+
+# Places on the canvas, from the patcher window's corner: below its menu
+# bar and toolbar, apart enough that neither box covers the other.
+message_at=(80 140)
+object_at=(80 260)
+
+new_patcher() {
+  person_start
+  await_window "Qor Console"
+  focus_window "Qor Console" 200 300
+  "$hand" key ctrl+n >/dev/null
+  await_window "Untitled1"
+  read -r pw ph px py <<<"$(geometry Untitled1)"
+}
+
+# at <dx> <dy>: the screen point of a place in the patcher window.
+at() { echo "$((px + $1)),$((py + $2))"; }
+
+# make_box <key> <text> <dx> <dy>: the key with the pointer over the place,
+# the text typed, Return; waits for the window's pixels there to change.
+make_box() {
+  local key=$1 text=$2 dx=$3 dy=$4
+  dump Untitled1 "$work/before.xwd"
+  "$hand" move "$(at "$dx" "$dy")" wait 200 click "$(at "$dx" "$dy")" wait 200 \
+    key "$key" wait 300 type "$text" wait 200 key Return wait 300 >/dev/null
+  box_drawn() {
+    dump Untitled1 "$work/after.xwd" &&
+      [ "$(pixels changed "$work/before.xwd" "$work/after.xwd" "$((dx - 10))" "$((dy - 10))" 140 40)" -gt 40 ]
+  }
+  await "no box was drawn after \"$key\" and \"$text\" at $dx,$dy" box_drawn
+}
+
+two_boxes_and_a_line() {
+  new_patcher
+  make_box n "$class" "${object_at[@]}"
+  make_box m hello "${message_at[@]}"
+  # The message box's outlet is at its lower left corner; the object
+  # box's inlet at its upper left.
+  dump Untitled1 "$work/unlinked.xwd"
+  "$hand" drag "$(at $((message_at[0] + 3)) $((message_at[1] + 17))):$(at $((object_at[0] + 4)) $((object_at[1] + 2)))" \
+    wait 300 click "$(at 400 500)" wait 300 >/dev/null
+  line_drawn() {
+    dump Untitled1 "$work/linked.xwd" &&
+      [ "$(pixels changed "$work/unlinked.xwd" "$work/linked.xwd" "${message_at[0]}" $((message_at[1] + 25)) 20 $((object_at[1] - message_at[1] - 35)))" -gt 20 ]
+  }
+  await "no patch line was drawn between the boxes" line_drawn
+}
+
+save_as() {
+  "$hand" key ctrl+s wait 1000 >/dev/null
+  # The save dialog has the keys with its name field: a whole path goes in.
+  "$hand" key ctrl+a type "$1" wait 200 key Return >/dev/null
+  await "Ctrl+S and a name wrote no \"$1\"" test -s "$1"
+}
+
+case $scenario in
+  new_close)
+    new_patcher
+    echo "Ctrl+N opened Untitled1"
+    focus_window Untitled1 200 200
+    "$hand" key ctrl+w >/dev/null
+    await_gone Untitled1
+    echo "Ctrl+W closed it"
+    ;;
+  place)
+    two_boxes_and_a_line
+    echo "an object box, a message box and a line between them were drawn"
+    ;;
+  save_reopen)
+    two_boxes_and_a_line
+    saved="$work/road.qorpat"
+    save_as "$saved"
+    contents=$("$reader" "$saved") || fail "the program's reader could not read the saved file"
+    echo "$contents" | grep -qx "box $class" || fail "no $class box in the saved file: $contents"
+    echo "$contents" | grep -qx "box message hello" || fail "no message box in the saved file: $contents"
+    echo "$contents" | grep -qx "lines 1" || fail "not one line in the saved file: $contents"
+    echo "saved: $(echo "$contents" | tr '\n' ';')"
+    await_window road.qorpat
+    dump road.qorpat "$work/saved.xwd"
+    person_quit
+    new_patcher
+    "$hand" key ctrl+o wait 1000 key ctrl+a type "$saved" wait 200 key Return >/dev/null
+    await_window road.qorpat
+    same_picture() {
+      dump road.qorpat "$work/reopened.xwd" &&
+        [ "$(pixels changed "$work/saved.xwd" "$work/reopened.xwd" 0 60 400 400)" -lt 30 ]
+    }
+    await "the reopened patcher does not show what was saved" same_picture
+    echo "Ctrl+O brought back the same picture"
+    ;;
+  lock_click)
+    two_boxes_and_a_line
+    "$hand" key ctrl+e wait 500 click "$(at $((message_at[0] + 15)) $((message_at[1] + 8)))" >/dev/null
+    posted() { console_text | grep -q "hello"; }
+    await "the console does not show \"hello\" after a click on the locked message box" posted
+    echo "the locked message box sent hello"
+    ;;
+  undo_delete)
+    two_boxes_and_a_line
+    "$hand" key ctrl+z wait 500 >/dev/null
+    dump Untitled1 "$work/undone.xwd"
+    [ "$(pixels changed "$work/unlinked.xwd" "$work/undone.xwd" 0 60 400 400)" -lt 30 ] ||
+      fail "Ctrl+Z did not take the line away"
+    "$hand" key ctrl+shift+z wait 500 >/dev/null
+    dump Untitled1 "$work/redone.xwd"
+    [ "$(pixels changed "$work/linked.xwd" "$work/redone.xwd" 0 60 400 400)" -lt 30 ] ||
+      fail "Ctrl+Shift+Z did not bring the line back"
+    "$hand" click "$(at $((object_at[0] + 30)) $((object_at[1] + 8)))" wait 300 key Delete wait 500 >/dev/null
+    deleted() {
+      dump Untitled1 "$work/deleted.xwd" &&
+        [ "$(pixels count "$work/deleted.xwd" "$((object_at[0] - 5))" "$((object_at[1] - 5))" 120 30)" -lt 10 ]
+    }
+    await "Delete did not remove the selected box" deleted
+    echo "undo, redo and Delete changed the picture as they must"
+    ;;
+  context)
+    two_boxes_and_a_line
+    "$hand" rightclick "$(at 500 500)" wait 800 >/dev/null
+    await "a right click on the canvas showed no menu" shown menu
+    "$hand" key Escape wait 300 >/dev/null
+    await_gone menu
+    dump Untitled1 "$work/unselected.xwd"
+    "$hand" drag "$(at 40 100):$(at 300 320)" wait 500 >/dev/null
+    dump Untitled1 "$work/selected.xwd"
+    for box in message_at object_at; do
+      eval "bx=\${$box[0]} by=\${$box[1]}"
+      [ "$(pixels changed "$work/unselected.xwd" "$work/selected.xwd" "$((bx - 4))" "$((by - 4))" 120 30)" -gt 20 ] ||
+        fail "the box at $bx,$by is not drawn selected after the drag"
+    done
+    echo "the context menu showed and a drag selected both boxes"
+    ;;
+  *)
+    echo "unknown scenario $scenario"
+    exit 2
+    ;;
+esac
+exit 0

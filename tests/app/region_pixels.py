@@ -1,0 +1,56 @@
+"""What a rectangle of a window's dump shows, as counts a script compares.
+
+  region_pixels.py count <dump> X Y W H
+      pixels in the rectangle that differ from its most common colour
+      (text, lines and frames drawn over a background)
+  region_pixels.py changed <dump> <other dump> X Y W H
+      pixels in the rectangle that differ between the two dumps
+
+The rectangle is clipped to the dumps; the count goes to standard output.
+"""
+import collections
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_pixels import read_dump  # noqa: E402
+
+
+def clipped(width, height, x, y, w, h):
+    x0, y0 = max(0, x), max(0, y)
+    return range(x0, min(width, x + w)), range(y0, min(height, y + h))
+
+
+def count(path, x, y, w, h):
+    width, height, pixel_at = read_dump(path)
+    xs, ys = clipped(width, height, x, y, w, h)
+    colours = collections.Counter(pixel_at(i, j) for j in ys for i in xs)
+    if not colours:
+        return 0
+    return sum(colours.values()) - colours.most_common(1)[0][1]
+
+
+def changed(path, other, x, y, w, h):
+    width, height, a = read_dump(path)
+    width2, height2, b = read_dump(other)
+    xs, ys = clipped(min(width, width2), min(height, height2), x, y, w, h)
+    return sum(1 for j in ys for i in xs if a(i, j) != b(i, j))
+
+
+def main(argv):
+    try:
+        if len(argv) == 7 and argv[1] == "count":
+            print(count(argv[2], *map(int, argv[3:7])))
+            return 0
+        if len(argv) == 8 and argv[1] == "changed":
+            print(changed(argv[2], argv[3], *map(int, argv[4:8])))
+            return 0
+    except (OSError, ValueError) as e:
+        print("unreadable dump: %s" % e, file=sys.stderr)
+        return 1
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
