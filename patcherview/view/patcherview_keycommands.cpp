@@ -25,6 +25,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -143,8 +144,8 @@ atomarray *lookup(object *app, const char *selector, symbol *key, symbol **text)
 }
 
 // The keys that make a box the patcher can make, labelled with their
-// instructions (else the class), the key beside as toolbar captions show
-// it.
+// instructions (else the class) and in the order of the labels, the key
+// beside as toolbar captions show it.
 std::vector<InsertKey> insert_keys(patcherview *v) {
     std::vector<InsertKey> keys;
     auto *app = static_cast<object *>(sym("qor")->thing);
@@ -157,7 +158,8 @@ std::vector<InsertKey> insert_keys(patcherview *v) {
         atom *argv = nullptr;
         if (!command || atomarray_getatoms(command, &argc, &argv) != QERR_NONE || argc < 4 ||
             atom_getsym(argv + 2) != sym("insertobj") ||
-            !interface_keycommand_enabled(reinterpret_cast<object *>(command), class_namespace(v)))
+            !interface_keycommand_enabled(reinterpret_cast<object *>(command), class_namespace(v)) ||
+            !class_findbyname_casefree(class_namespace(v), atom_getsym(argv + 3)))
             continue;
         symbol *label = nullptr;
         lookup(app, "lookupcommandinstructions", names[i], &label);
@@ -168,6 +170,8 @@ std::vector<InsertKey> insert_keys(patcherview *v) {
     }
     if (names)
         sysmem_freeptr(names);
+    std::sort(keys.begin(), keys.end(),
+              [](const InsertKey &a, const InsertKey &b) { return a.text < b.text; });
     return keys;
 }
 
