@@ -1,10 +1,12 @@
 // Menu shortcuts as the X server delivers them: a Control chord typed
 // into whichever window has the keyboard (a patcher window opened before
 // the menu bar was installed, the console, a patcher window opened after)
-// reaches the command of the interface file; an interface read again
+// reaches the command of the interface file, and Ctrl+E locks and unlocks
+// a patcher window's view but not the console's; an interface read again
 // brings its own keys and takes away those it no longer names; and a key
 // the focused text editor uses itself stays the editor's.
 #include "support/document_window_harness.h"
+#include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "support/window_settle.h"
@@ -22,6 +24,7 @@
 #include "windows/wind/qor_top_level_window.h"
 
 #include "core/classes/class_record.h"
+#include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/jbox.h"
 #include "qor/object.h"
@@ -93,9 +96,11 @@ std::string interface_text(bool again) {
            (again ? "" : ", \"shortcut\" : \"L\"") +
            " },\n"
            "  { \"message\" : \"selectall\", \"label\" : \"Select All\", \"target\" : "
-           "\"shortcut_probe\", \"shortcut\" : \"A\" }\n ],\n"
+           "\"shortcut_probe\", \"shortcut\" : \"A\" },\n"
+           "  { \"message\" : \"edit\", \"label\" : \"Edit Mode\", \"target\" : \"owner\", "
+           "\"shortcut\" : \"E\" }\n ],\n"
            " \"menus\" : [ { \"id\" : \"probemenu\", \"label\" : \"Probe\", \"commands\" : "
-           "[ \"probe\", \"gone\", \"selectall\" ] } ],\n"
+           "[ \"probe\", \"gone\", \"selectall\", \"edit\" ] } ],\n"
            " \"menubar\" : { \"id\" : \"probebar\", \"menus_runtime\" : [ \"probemenu\" ] }\n} }\n";
 }
 
@@ -182,6 +187,12 @@ protected:
     bool console_made = false;
 };
 
+// The view of a window, and whether it is locked.
+patcherview *view_of(QorTopLevelWindow *window) {
+    return reinterpret_cast<patcherview *>(
+        reinterpret_cast<t_jwind *>(window->getWindowObject())->w_assoc);
+}
+
 TEST_F(MenuShortcutsWindow, AControlChordReachesItsCommandFromEveryWindowWhicheverCameFirst) {
     BoundProbe probe("shortcut_probe");
     read_interface(false);
@@ -198,28 +209,44 @@ TEST_F(MenuShortcutsWindow, AControlChordReachesItsCommandFromEveryWindowWhichev
 
     const struct {
         const char *why;
-        juce::Component *window;
+        QorTopLevelWindow *window;
         juce::Component *focus;
+        bool editable; // Ctrl+E locks its view
     } windows[] = {
-        {"the window opened first", harness.window(), harness.canvas()},
-        {"the console", consoleWindow, consoleWindow->getContentComponent()},
-        {"the window opened second", second, second->getContentComponent()},
+        {"the window opened first", harness.window(), harness.canvas(), true},
+        {"the console", consoleWindow, consoleWindow->getContentComponent(), false},
+        {"the window opened second", second, second->getContentComponent(), true},
     };
     size_t expected = 0;
     for (const auto &w : windows) {
         SCOPED_TRACE(w.why);
+        // Raised and given the keyboard as a window manager does on a
+        // click, then clicked: the application takes it as its front
+        // window, the one the commands are for.
+        w.window->toFront(true);
         click(*w.focus);
-        ASSERT_TRUE(w.window->getPeer()->isFocused() || juce::Component::getCurrentlyFocusedComponent())
-            << "the window has the keyboard";
+        ASSERT_TRUE(qor::test::pump_until([&] {
+            return object_attr_getobj(gensym("qor")->thing, gensym("activewindow")) ==
+                   w.window->getWindowObject();
+        }, 10000));
         control_chord(*w.window, XK_j);
         ASSERT_TRUE(heard(probe, ++expected));
         EXPECT_EQ(probe.heard.back(), "probe");
         // Without Control the key is the window's own.
         keys.send(*w.window, XK_j, true, static_cast<unsigned long>(harness.now()) + 1);
         keys.send(*w.window, XK_j, false, static_cast<unsigned long>(harness.now()) + 2);
+        const char locked = view_of(w.window)->v_locked;
+        qor::test::PostCapture posts;
+        control_chord(*w.window, XK_e);
         control_chord(*w.window, XK_l);
         ASSERT_TRUE(heard(probe, ++expected));
         EXPECT_EQ(probe.heard.back(), "gone") << "a plain j ran nothing";
+        EXPECT_EQ(view_of(w.window)->v_locked, w.editable ? !locked : locked) << "Ctrl+E";
+        EXPECT_FALSE(posts.contains("", POST_KIND_ERROR)) << "nothing refused the command";
+        if (w.editable) {
+            control_chord(*w.window, XK_e);
+            EXPECT_TRUE(qor::test::pump_until([&] { return view_of(w.window)->v_locked == locked; }, 10000));
+        }
     }
 }
 
