@@ -7,6 +7,7 @@
 // the console; "z" and "Z" zoom around the pointer; "k" offers the boxes
 // in a menu; and Ctrl+E, the shortcut of the interface file's "edit",
 // locks and unlocks the view.
+#include "support/application_scope.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
 #include "support/post_capture.h"
@@ -18,7 +19,7 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/view/patcherview_object.h"
-#include "runtime/startup/startup_internal.h"
+#include "runtime/application/interface/interface.h"
 #include "windows/menubar/jm.h"
 #include "windows/menus/jmenu.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -33,6 +34,7 @@
 #include "qor/patcher.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,7 @@ protected:
             GTEST_SKIP() << harness.failure();
         ASSERT_TRUE(harness.ready()) << harness.failure();
         ASSERT_TRUE(hand.ready()) << "no XTest on the display";
-        ASSERT_NE(qor::application_object_init(), nullptr);
+        ASSERT_NE(application.app(), nullptr);
         // The shipped start-up file defines the keys, as start-up runs it.
         int16_t init = 0;
         ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/init/").c_str(), &init, nullptr), 0);
@@ -78,6 +80,23 @@ protected:
         // A click on the empty canvas gives the view the keyboard.
         harness.click(harness.window_point(340, 220));
         harness.wait(1000);
+    }
+    // The keys stay defined for the process: they are made to do nothing,
+    // as a key no file names, for the tests that come later.
+    void TearDown() override {
+        qlong count = 0;
+        symbol **keys = nullptr;
+        interface_keycommand_keys(gensym("patcher"), &count, &keys);
+        for (qlong i = 0; i < count; i++) {
+            atom def[3];
+            atom_setsym(def, keys[i]);
+            atom_setsym(def + 1, gensym("patcher"));
+            atom_setsym(def + 2, gensym("nothing"));
+            object_method_typed(application.app(), gensym("definecommand"), 3, def, nullptr);
+        }
+        if (keys)
+            sysmem_freeptr(keys);
+        jm_shutdown(); // a bar a test installed
     }
     patcherview *view() const { return reinterpret_cast<patcherview *>(harness.view()); }
     // The hand on the server puts the pointer over a canvas point.
@@ -123,6 +142,7 @@ protected:
         return harness.pixels();
     }
 
+    qor::test::ApplicationScope application;
     DocumentWindowHarness harness;
     qor::test::FakeInput hand{std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""};
 };
@@ -295,7 +315,6 @@ TEST_F(DocumentWindowKeyCommands, ControlEOfTheShippedInterfaceLocksAndUnlocksTh
         jmenu_command_getstate(gensym("edit"), &state);
         EXPECT_EQ(state, s.locked ? 0 : 1) << "checked while open for editing";
     }
-    jm_shutdown();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // a patcher window's view but not the console's; an interface read again
 // brings its own keys and takes away those it no longer names; and a key
 // the focused text editor uses itself stays the editor's.
+#include "support/application_scope.h"
 #include "support/document_window_harness.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -110,7 +111,7 @@ protected:
         if (harness.no_display())
             GTEST_SKIP() << harness.failure();
         ASSERT_TRUE(harness.ready()) << harness.failure();
-        ASSERT_NE(qor::application_object_init(), nullptr);
+        ASSERT_NE(application.app(), nullptr);
         jmenu_init();
         ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
     }
@@ -179,6 +180,7 @@ protected:
         return qor::test::pump_until([&] { return probe.heard.size() >= count; }, 10000);
     }
 
+    qor::test::ApplicationScope application;
     DocumentWindowHarness harness;
     qor::test::XKeyEvents keys; // on the harness's display
     qor::test::TempFolder folder{"qor_shortcuts"};
