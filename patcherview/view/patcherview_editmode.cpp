@@ -2,7 +2,9 @@
 ** patcherview/view/patcherview_editmode.cpp
 ** The view command "edit": it locks an unlocked view and unlocks a locked
 ** one, and its check mark shows the view open for editing. A text being
-** typed into a box is taken into the box before the view locks.
+** typed into a box is taken into the box before the view locks. A view
+** that may not be edited (its patcher's "noedit", a view outside a
+** document window such as the console's) stays as it is.
 */
 #include "patcherview/view/patcherview_commands.h"
 
@@ -30,6 +32,8 @@ void show_state(symbol *name, bool editing) {
 // view's lock now decides.
 qlong toggle(void *v, symbol *name, void *, void *, void *) {
     patcherview *x = record(v);
+    if (!patcherview_canedit(&x->v_ob))
+        return 0;
     const bool lock = !x->v_locked;
     if (lock && x->v_component)
         x->v_component->endEditBox();
@@ -38,10 +42,9 @@ qlong toggle(void *v, symbol *name, void *, void *, void *) {
     return 0;
 }
 
-// Whatever view is in front may be locked or unlocked.
 qlong enable(object *view, symbol *name) {
     show_state(name, !record(view)->v_locked);
-    return 1;
+    return patcherview_canedit(view);
 }
 
 } // namespace

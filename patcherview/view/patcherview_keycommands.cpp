@@ -25,6 +25,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -123,28 +124,33 @@ void zoomkey(object *view, qlong argc, atom *argv, double x, double y) {
 
 // One "insertobj" key of the context, as its menu shows it.
 struct InsertKey {
-    symbol *key;
     atomarray *command;
     std::string text;
 };
 
-atomarray *lookup(object *app, const char *selector, symbol *key, symbol **text) {
+// The application's answer about a key of the context "patcher".
+atom ask(object *app, const char *selector, symbol *key) {
     atom args[2], rv;
     atom_setsym(args, sym("patcher"));
     atom_setsym(args + 1, key);
     atom_setsym(&rv, sym(""));
-    if (object_method_typed(app, sym(selector), 2, args, &rv) != QERR_NONE)
-        return nullptr;
-    if (text) {
-        *text = atom_gettype(&rv) == ATOM_SYM ? atom_getsym(&rv) : sym("");
-        return nullptr;
-    }
+    object_method_typed(app, sym(selector), 2, args, &rv);
+    return rv;
+}
+
+atomarray *command_of(object *app, symbol *key) {
+    atom rv = ask(app, "lookupcommand", key);
     return atom_gettype(&rv) == ATOM_OBJ ? static_cast<atomarray *>(atom_getobj(&rv)) : nullptr;
 }
 
+symbol *instructions_of(object *app, symbol *key) {
+    atom rv = ask(app, "lookupcommandinstructions", key);
+    return atom_gettype(&rv) == ATOM_SYM ? atom_getsym(&rv) : sym("");
+}
+
 // The keys that make a box the patcher can make, labelled with their
-// instructions (else the class), the key beside as toolbar captions show
-// it.
+// instructions (else the class) and in the order of the labels, the key
+// beside as toolbar captions show it.
 std::vector<InsertKey> insert_keys(patcherview *v) {
     std::vector<InsertKey> keys;
     auto *app = static_cast<object *>(sym("qor")->thing);
@@ -152,22 +158,24 @@ std::vector<InsertKey> insert_keys(patcherview *v) {
     symbol **names = nullptr;
     interface_keycommand_keys(sym("patcher"), &count, &names);
     for (qlong i = 0; app && i < count; i++) {
-        atomarray *command = lookup(app, "lookupcommand", names[i], nullptr);
+        atomarray *command = command_of(app, names[i]);
         qlong argc = 0;
         atom *argv = nullptr;
         if (!command || atomarray_getatoms(command, &argc, &argv) != QERR_NONE || argc < 4 ||
             atom_getsym(argv + 2) != sym("insertobj") ||
-            !interface_keycommand_enabled(reinterpret_cast<object *>(command), class_namespace(v)))
+            !interface_keycommand_enabled(reinterpret_cast<object *>(command), class_namespace(v)) ||
+            !class_findbyname_casefree(class_namespace(v), atom_getsym(argv + 3)))
             continue;
-        symbol *label = nullptr;
-        lookup(app, "lookupcommandinstructions", names[i], &label);
-        if (!label || !label->name[0])
+        symbol *label = instructions_of(app, names[i]);
+        if (!label->name[0])
             label = atom_getsym(argv + 3);
-        keys.push_back({names[i], command,
+        keys.push_back({command,
                         std::string(label->name) + "\u2009\u2009(\u2009" + names[i]->name + "\u2009)"});
     }
     if (names)
         sysmem_freeptr(names);
+    std::sort(keys.begin(), keys.end(),
+              [](const InsertKey &a, const InsertKey &b) { return a.text < b.text; });
     return keys;
 }
 

@@ -1,6 +1,6 @@
 /*
 ** patcherview/view/patcherview_newobject.cpp
-** Inserting a new object box for typing: the box dictionary, the
+** Inserting a new box for typing: the box dictionary, the
 ** controller's flags and the edit that begins on the new box.
 */
 #include "patcherview/view/patcherview_newobject.h"
