@@ -29,6 +29,7 @@
 #include "qor/jbox.h"
 #include "qor/menu.h"
 #include "qor/message.h"
+#include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
 #include "qor/path.h"
