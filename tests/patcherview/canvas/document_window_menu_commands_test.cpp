@@ -142,6 +142,24 @@ protected:
             sysmem_freeptr(boxes);
         return count;
     }
+    // The boxes of a saved document as the program's own reader reads
+    // them; -1 when it is no document.
+    static qlong boxes_saved(const TempFolder &folder, const char *name) {
+        int16_t path = 0;
+        dictionary *saved = nullptr;
+        object *patcher = nullptr;
+        if (path_frompathname(folder.dir.c_str(), &path, nullptr) != 0 ||
+            dictionary_read(name, path, &saved) != QERR_NONE || !saved)
+            return -1;
+        qlong count = -1;
+        atom *boxes = nullptr;
+        if (dictionary_getdictionary(saved, sym("patcher"), &patcher) == QERR_NONE && patcher &&
+            dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), sym("boxes"), &count,
+                                &boxes) != QERR_NONE)
+            count = 0;
+        object_free(saved);
+        return count;
+    }
     static qlong boxes_in(object *patcher) {
         qlong n = 0;
         for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
@@ -240,19 +258,7 @@ TEST_F(DocumentWindowMenuCommands, SaveWritesATitledDocumentInOneStep) {
     choose("windsave");
     EXPECT_EQ(panel.asked, 1) << "a titled document is saved without a question";
     EXPECT_EQ(object_attr_getlong(harness.patcher(), sym("dirty")), 0);
-    int16_t path = 0;
-    ASSERT_EQ(path_frompathname(folder.dir.c_str(), &path, nullptr), 0);
-    dictionary *saved = nullptr;
-    ASSERT_EQ(dictionary_read("boxes.qorpat", path, &saved), QERR_NONE);
-    object *patcher = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(saved, sym("patcher"), &patcher), QERR_NONE);
-    qlong count = 0;
-    atom *boxes = nullptr;
-    ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), sym("boxes"), &count,
-                                  &boxes),
-              QERR_NONE);
-    EXPECT_EQ(count, 4) << "the duplicates are in the file";
-    object_free(saved);
+    EXPECT_EQ(boxes_saved(folder, "boxes.qorpat"), 4) << "the duplicates are in the file";
 }
 
 // File > New, Save (which asks for a name), then Close: the window goes.
@@ -273,14 +279,7 @@ TEST_F(DocumentWindowMenuCommands, ANewDocumentSavesUnderTheNameGivenAndCloses) 
     panel.chosen = folder.full("fresh.qorpat");
     choose("windsave", fresh);
     EXPECT_EQ(panel.asked, 1) << "an untitled document asks for a name";
-    ASSERT_TRUE(std::filesystem::exists(folder.full("fresh.qorpat")));
-    int16_t path = 0;
-    ASSERT_EQ(path_frompathname(folder.dir.c_str(), &path, nullptr), 0);
-    dictionary *saved = nullptr;
-    ASSERT_EQ(dictionary_read("fresh.qorpat", path, &saved), QERR_NONE);
-    object *inner = nullptr;
-    EXPECT_EQ(dictionary_getdictionary(saved, sym("patcher"), &inner), QERR_NONE);
-    object_free(saved);
+    EXPECT_EQ(boxes_saved(folder, "fresh.qorpat"), 0) << "an empty document, read back";
     EXPECT_STREQ(jpatcher_get_name(patcher)->name, "fresh") << "named after its file";
     EXPECT_EQ(object_attr_getlong(patcher, sym("dirty")), 0);
 
