@@ -43,6 +43,12 @@ struct LineClock {
 class LineTime {
 public:
     LineTime() : saved_(runtime_seams()) {
+        // The real timer of earlier tests of the process may have run ahead
+        // of the hand-moved one: the scheduler's time would then stand still
+        // until the hand caught up.
+        const double real = timer_now();
+        if (LineClock::now.load() < real)
+            LineClock::now = real;
         runtime_seams().timer_now = LineClock::read;
         advance(1000);
     }
