@@ -366,6 +366,11 @@ patcherview *patcherview_rootview(patcherview *x) {
     return x;
 }
 
+void patcherview_addcommands(qorclass *c, const CommandRow *rows, size_t count) {
+    for (size_t i = 0; i < count; i++)
+        patcherview_addcommand(c, rows[i].function, rows[i].enabler, rows[i].name, rows[i].flags);
+}
+
 void patcherview_refresh_commands(patcherview *x) {
     x->v_commandrefreshes++;
     juce::Component *frame = x->v_frame ? x->v_frame : patcherview_rootview(x)->v_frame;

@@ -10,6 +10,8 @@
 #include "qor/class.h"
 #include "qor/types.h"
 
+#include <cstddef>
+
 struct patcherview;
 
 extern "C" {
@@ -56,6 +58,18 @@ patcherview_keycommand_fn patcherview_keycommand_lookup(symbol *name);
 } // extern "C"
 
 namespace qor {
+
+/* A command of the view class: its function, its enabler and its flags
+   (bit 0: the window's root view runs it). */
+struct CommandRow {
+    const char *name;
+    method function, enabler;
+    qlong flags;
+};
+void patcherview_addcommands(qorclass *c, const CommandRow *rows, size_t count);
+template <size_t N> void patcherview_addcommands(qorclass *c, const CommandRow (&rows)[N]) {
+    patcherview_addcommands(c, rows, N);
+}
 
 /* The window's root view (its "assoc" view), else the view itself. */
 patcherview *patcherview_rootview(patcherview *x);

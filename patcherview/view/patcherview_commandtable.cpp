@@ -307,12 +307,7 @@ void patcherview_mapping_initclass(qorclass *c) {
 }
 
 void patcherview_enablers_initclass(qorclass *c) {
-    struct Row {
-        const char *name;
-        method function, enabler;
-        qlong flags;
-    };
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"transform_object", m(nothing), m(patcherview_transform_enable), 0},
         {"cut", m(cut), m(patcherview_cut_enable), 0},
         {"copy", m(copy), m(patcherview_copy_enable), 0},
@@ -331,8 +326,7 @@ void patcherview_enablers_initclass(qorclass *c) {
         {"deletemapping", m(deletemapping), m(deletemapping_enable), 0},
         {"showsidebarsearch", m(showsidebarsearch), m(patcherview_searchtab_enable), 1},
     };
-    for (const Row &row : rows)
-        patcherview_addcommand(c, row.function, row.enabler, row.name, row.flags);
+    patcherview_addcommands(c, rows);
 }
 
 } // namespace qor

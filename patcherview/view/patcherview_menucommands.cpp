@@ -263,12 +263,7 @@ template <typename F> method m(F *f) { return qor::as_method(f); }
 namespace qor {
 
 void patcherview_menucommands_initclass(qorclass *c) {
-    struct Row {
-        const char *name;
-        method function, enabler;
-        qlong flags;
-    };
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"windsave", m(save), m(save_enable), 0},
         {"windsaveas", m(save), m(save_enable), 0},
         {"selectall", m(selectall), m(selectall_enable), 0},
@@ -285,8 +280,7 @@ void patcherview_menucommands_initclass(qorclass *c) {
         {"inspector", m(inspector), m(inspector_enable), 1},
         {"openqorwindowsidebar", m(console), m(console_enable), 1},
     };
-    for (const Row &row : rows)
-        patcherview_addcommand(c, row.function, row.enabler, row.name, row.flags);
+    patcherview_addcommands(c, rows);
     class_addmethod(c, as_method(closesidebar), "closesidebar", ATOM_CANT, 0);
 }
 

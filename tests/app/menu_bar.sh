@@ -75,13 +75,13 @@ dump_menu() {
 await_window "$long_title"
 await_window "Aa"
 
-# File > New, on the long document's bar: "File" is the second title. On a
+# File > New, on the long document's bar: "File" is the first title. On a
 # loaded machine the menu may close on the click without having taken it
 # as a choice: New is chosen once more when no window came of it.
 new_window() {
   for attempt in 1 2; do
     read -r w h x y <<<"$(geometry "$long_title")"
-    read -r mw mh mx my <<<"$(open_menu $((x + 70)) $((y + 12)))" || fail "File did not open"
+    read -r mw mh mx my <<<"$(open_menu $((x + 24)) $((y + 12)))" || fail "File did not open"
     choose $((mx + 50)) $((my + 11))
     for _ in $(seq 300); do [ -n "$(geometry Untitled1)" ] && return 0; sleep 0.1; done
   done
@@ -93,18 +93,21 @@ echo "File > New opened Untitled1"
 # The Window menu on the new window's bar (wide enough to show it): its
 # last three rows are the windows, "Aa", the long title, "Untitled1".
 read -r w h x y <<<"$(geometry Untitled1)"
-read -r mw mh mx my <<<"$(open_menu $((x + 377)) $((y + 12)))" || fail "Window did not open"
+read -r mw mh mx my <<<"$(open_menu $((x + 466)) $((y + 12)))" || fail "Window did not open"
 dump_menu window
 dismiss
 python3 "$checker" rows "$work/window.xwd" || fail "the Window menu is not sorted by title"
 
-# View > Snap to Grid, twice: the mark comes and goes with the state.
+# View > Snap to Grid, twice: the mark comes and goes with the state. Its
+# row starts 219 pixels down the menu: ten rows of 21 and three
+# separators of 10 above it.
+snap=219
 marks=()
 for round in 1 2 3; do
-  read -r mw mh mx my <<<"$(open_menu $((x + 173)) $((y + 12)))" || fail "View did not open"
+  read -r mw mh mx my <<<"$(open_menu $((x + 127)) $((y + 12)))" || fail "View did not open"
   dump_menu "view$round"
-  marks+=("$(python3 "$checker" mark "$work/view$round.xwd")")
-  if [ "$round" -lt 3 ]; then choose $((mx + 60)) $((my + 11)); else dismiss; fi
+  marks+=("$(python3 "$checker" mark "$work/view$round.xwd" "$snap")")
+  if [ "$round" -lt 3 ]; then choose $((mx + 60)) $((my + snap + 11)); else dismiss; fi
 done
 echo "check marks: ${marks[*]}"
 [ "${marks[0]}" != "${marks[1]}" ] && [ "${marks[0]}" = "${marks[2]}" ] ||

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""tests/app/menu_pixels.py rows|mark <menu dump.xwd>
+"""tests/app/menu_pixels.py rows|mark <menu dump.xwd> [row top]
 
 Reads an open menu's pixels (xwd's format) as a person reads them.
 rows: the last three rows must be the windows "Aa", the long title and
 "Untitled1" in that order, known by the width of their text (short, long,
-middle). mark: prints "mark" when a check mark shows left of the first
-row's text, else "none".
+middle). mark: prints "mark" when a check mark shows left of the text of
+the row starting at the row top (default 0, the first row), else "none".
 Exit status 0 when the menu reads as wanted, 1 otherwise, 2 when the
 dump cannot be read.
 """
@@ -31,7 +31,7 @@ def text_right(width, pixel_at, centre):
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("rows", "mark"):
+    if len(argv) not in (3, 4) or argv[1] not in ("rows", "mark"):
         print(__doc__.strip().splitlines()[0])
         return 2
     try:
@@ -40,7 +40,8 @@ def main(argv):
         print("cannot read the menu's dump: %s" % e)
         return 2
     if argv[1] == "mark":
-        dark = sum(1 for y in range(4, 19) for x in range(2, 18) if ink(pixel_at(x, y)))
+        top = int(argv[3]) if len(argv) == 4 else 0
+        dark = sum(1 for y in range(top + 4, top + 19) for x in range(2, 18) if ink(pixel_at(x, y)))
         print("mark" if dark > 6 else "none")
         return 0
     rights = [text_right(width, pixel_at, height - 12 - ROW * k) for k in (2, 1, 0)]

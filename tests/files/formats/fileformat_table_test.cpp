@@ -177,6 +177,10 @@ TEST(TypeLists, FlagsAppendTheirTypesInAFixedOrder) {
 }
 
 TEST(FormatTableAbsent, LookupsAnswerNotFound) {
+    // Whatever an earlier test of the process built is put away first, as
+    // the table fixture leaves it.
+    fileformat_shutdown();
+    filekind_shutdown();
     uint32_t type = 7;
     EXPECT_EQ(fileformat_type("a.txt", &type), 0);
     EXPECT_EQ(fileformat_filetype("a.txt", 0, &type, nullptr, 0, 0), 0);

@@ -5,13 +5,18 @@
 // Presentation switches the view and its check mark follows, Save writes
 // a titled document's file in one step (a failed write leaves the old
 // file whole), a new document saves under the name the save panel is
-// given, and Close closes its window.
+// given, and Close closes its window. The arranging commands hand the
+// selection to the editing controller as undoable steps; Find opens the
+// window's find bar and Inspector its drawer's inspector tab.
 #include "support/document_window_harness.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "support/test_theme.h"
 
+#include "boxes/groups/jboxgroup.h"
+#include "dataview/inspector/jinspector.h"
+#include "patcher/controller/controller_record.h"
 #include "patcherview/view/patcherview_object.h"
 #include "platform/file_calls.h"
 #include "platform/scoped_file_calls.h"
@@ -29,6 +34,7 @@
 #include "qor/jbox.h"
 #include "qor/menu.h"
 #include "qor/message.h"
+#include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
 #include "qor/path.h"
@@ -141,6 +147,35 @@ protected:
             sysmem_freeptr(boxes);
         return count;
     }
+    // The boxes of a saved document as the program's own reader reads
+    // them; -1 when it is no document.
+    static qlong boxes_saved(const TempFolder &folder, const char *name) {
+        int16_t path = 0;
+        dictionary *saved = nullptr;
+        object *patcher = nullptr;
+        if (path_frompathname(folder.dir.c_str(), &path, nullptr) != 0 ||
+            dictionary_read(name, path, &saved) != QERR_NONE || !saved)
+            return -1;
+        qlong count = -1;
+        atom *boxes = nullptr;
+        if (dictionary_getdictionary(saved, sym("patcher"), &patcher) == QERR_NONE && patcher &&
+            dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), sym("boxes"), &count,
+                                &boxes) != QERR_NONE)
+            count = 0;
+        object_free(saved);
+        return count;
+    }
+    object *box(const char *id) {
+        for (object *b = jpatcher_get_firstobject(harness.patcher()); b; b = jbox_get_nextobject(b))
+            if (symbol *name = jbox_get_id(b); name && std::string(name->name) == id)
+                return b;
+        return nullptr;
+    }
+    static qrect rect_of(object *b) {
+        qrect r{};
+        jbox_get_patching_rect(b, &r);
+        return r;
+    }
     static qlong boxes_in(object *patcher) {
         qlong n = 0;
         for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
@@ -239,19 +274,7 @@ TEST_F(DocumentWindowMenuCommands, SaveWritesATitledDocumentInOneStep) {
     choose("windsave");
     EXPECT_EQ(panel.asked, 1) << "a titled document is saved without a question";
     EXPECT_EQ(object_attr_getlong(harness.patcher(), sym("dirty")), 0);
-    int16_t path = 0;
-    ASSERT_EQ(path_frompathname(folder.dir.c_str(), &path, nullptr), 0);
-    dictionary *saved = nullptr;
-    ASSERT_EQ(dictionary_read("boxes.qorpat", path, &saved), QERR_NONE);
-    object *patcher = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(saved, sym("patcher"), &patcher), QERR_NONE);
-    qlong count = 0;
-    atom *boxes = nullptr;
-    ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), sym("boxes"), &count,
-                                  &boxes),
-              QERR_NONE);
-    EXPECT_EQ(count, 4) << "the duplicates are in the file";
-    object_free(saved);
+    EXPECT_EQ(boxes_saved(folder, "boxes.qorpat"), 4) << "the duplicates are in the file";
 }
 
 // File > New, Save (which asks for a name), then Close: the window goes.
@@ -272,14 +295,7 @@ TEST_F(DocumentWindowMenuCommands, ANewDocumentSavesUnderTheNameGivenAndCloses) 
     panel.chosen = folder.full("fresh.qorpat");
     choose("windsave", fresh);
     EXPECT_EQ(panel.asked, 1) << "an untitled document asks for a name";
-    ASSERT_TRUE(std::filesystem::exists(folder.full("fresh.qorpat")));
-    int16_t path = 0;
-    ASSERT_EQ(path_frompathname(folder.dir.c_str(), &path, nullptr), 0);
-    dictionary *saved = nullptr;
-    ASSERT_EQ(dictionary_read("fresh.qorpat", path, &saved), QERR_NONE);
-    object *inner = nullptr;
-    EXPECT_EQ(dictionary_getdictionary(saved, sym("patcher"), &inner), QERR_NONE);
-    object_free(saved);
+    EXPECT_EQ(boxes_saved(folder, "fresh.qorpat"), 0) << "an empty document, read back";
     EXPECT_STREQ(jpatcher_get_name(patcher)->name, "fresh") << "named after its file";
     EXPECT_EQ(object_attr_getlong(patcher, sym("dirty")), 0);
 
@@ -288,6 +304,65 @@ TEST_F(DocumentWindowMenuCommands, ANewDocumentSavesUnderTheNameGivenAndCloses) 
     EXPECT_EQ(jwind_getcount(), windows) << "its window is gone";
     EXPECT_EQ(patcherview_instancecount(), views - 1) << "and its view with its patcher";
     EXPECT_EQ(panel.asked, 1) << "a saved document closes without a question";
+}
+
+// Both boxes selected, each command chosen once and then undone: the
+// first at (60, 40) 80 wide, the second at (200, 120) 100 wide.
+TEST_F(DocumentWindowMenuCommands, ArrangingCommandsEditTheSelectionAsOneUndoableStep) {
+    open(fixture("export_boxes.qorpat"));
+    object *first = box("obj-1"), *second = box("obj-2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(enabled("align_left", harness.window_object()), 0) << "nothing selected";
+    choose("selectall");
+    const struct {
+        const char *command;
+        std::function<bool()> done;
+    } cases[] = {
+        {"align_left", [&] { return rect_of(second).x == 60; }},
+        {"align_right", [&] { return rect_of(first).x == 220; }},
+        {"align_bottom", [&] { return rect_of(first).y == 120; }},
+        {"lineup", [&] { return rect_of(second).y == 40; }},
+        {"hide", [&] { return object_attr_getlong(first, sym("hidden")) == 1; }},
+        {"addtopresentation", [&] { return jbox_get_presentation(second) == 1; }},
+        {"group", [&] { return jboxgroup_boxisgrouped(first) && jboxgroup_boxisgrouped(second); }},
+    };
+    object *controller = jpatcher_get_controller(harness.patcher());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        const qrect before = rect_of(second);
+        EXPECT_EQ(enabled(c.command, harness.window_object()), 1);
+        choose(c.command);
+        EXPECT_TRUE(c.done());
+        EXPECT_EQ(jpatchercontroller_canundo(controller), 1);
+        choose("undo");
+        EXPECT_FALSE(c.done()) << "undone";
+        EXPECT_EQ(rect_of(second).x, before.x);
+        EXPECT_EQ(rect_of(second).y, before.y);
+        ASSERT_EQ(selected(), 2) << "the selection stays for the next";
+    }
+    choose("group");
+    EXPECT_EQ(enabled("ungroup", harness.window_object()), 1);
+    choose("ungroup");
+    EXPECT_FALSE(jboxgroup_boxisgrouped(first));
+    EXPECT_EQ(enabled("distribute_horizontally", harness.window_object()), 0) << "needs three";
+}
+
+TEST_F(DocumentWindowMenuCommands, FindOpensTheFindBarAndInspectorTheDrawersInspector) {
+    jinspector_initclass();
+    open(fixture("export_boxes.qorpat"));
+    EXPECT_EQ(view->v_findvisible[0], 0);
+    choose("find");
+    EXPECT_EQ(view->v_findvisible[0], 1) << "the bar shows for the unlocked view";
+
+    choose("selectall");
+    ASSERT_EQ(object_attr_getlong(harness.view(), sym("patcherdraweropen")), 0);
+    for (const bool open : {true, false}) {
+        choose("inspector");
+        EXPECT_EQ(object_attr_getlong(harness.view(), sym("patcherdraweropen")), open ? 1 : 0);
+        EXPECT_EQ(enabled("inspector", harness.window_object()), 1);
+        EXPECT_EQ(command("inspector")->c_state, open ? 1 : 0) << "the check mark";
+    }
 }
 
 } // namespace

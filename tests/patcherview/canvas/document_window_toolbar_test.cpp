@@ -24,20 +24,26 @@ bool near(juce::Colour a, juce::Colour b) { return qor::test::toolbar_near(a, b)
 using DocumentWindowToolbar = qor::test::ToolbarWindowTest;
 
 TEST_F(DocumentWindowToolbar, ShippedToolbarsShowTheirItemsRecolouredIcons) {
+    // Wide enough for every item of the shipped toolbars.
+    harness.window()->setSize(900, 620);
+    ASSERT_TRUE(settled());
     PatcherToolbarComponent *top = frame->getPatcherToolbarComponent(PatcherToolbarComponent::top);
     PatcherToolbarComponent *bottom = frame->getPatcherToolbarComponent(PatcherToolbarComponent::bottom);
-    ASSERT_EQ(top->getNumItems(), 3);
-    ASSERT_EQ(bottom->getNumItems(), 3);
-    EXPECT_EQ(frame->getPatcherToolbarComponent(PatcherToolbarComponent::left)->getNumItems(), 0);
+    // Items and spacers as the file lists them.
+    ASSERT_EQ(top->getNumItems(), 13);
+    ASSERT_EQ(bottom->getNumItems(), 13);
+    EXPECT_EQ(frame->getPatcherToolbarComponent(PatcherToolbarComponent::left)->getNumItems(), 7)
+        << "five items between the margins of a side toolbar";
     EXPECT_TRUE(top->isVisible());
     EXPECT_EQ(top->getHeight(), PatcherToolbarComponent::thickness);
     PatcherToolbarItemComponent *newpatcher = top->getToolbarItemComponent(gensym("newpatcher"));
     PatcherToolbarItemComponent *open = top->getToolbarItemComponent(gensym("open"));
     ASSERT_NE(newpatcher, nullptr);
     ASSERT_NE(open, nullptr);
-    // Room to spare: the items grow to their largest size.
-    EXPECT_EQ(newpatcher->getWidth(), 37);
-    EXPECT_EQ(open->getWidth(), 37);
+    // A flexible spacer takes the room to spare: the items keep their
+    // preferred sizes, the first a little larger.
+    EXPECT_EQ(newpatcher->getWidth(), 34);
+    EXPECT_EQ(open->getWidth(), 29);
     ASSERT_NE(newpatcher->getIcon(), nullptr) << "the icon comes from the shipped icons";
     PatcherToolbarItemComponent *search = bottom->getToolbarItemComponent(gensym("searchfield"));
     ASSERT_NE(search, nullptr);
