@@ -7,6 +7,7 @@
 // of the shipped interface file, unlocked and locked, and one on a box the
 // boxes' menu with the selection's commands enabled; a double click on the
 // empty canvas makes an object box there, open for typing.
+#include "support/class_helpers.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
 #include "support/object_box.h"
@@ -14,6 +15,7 @@
 #include "support/test_theme.h"
 #include "support/window_settle.h"
 
+#include "core/classes/class_record.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/patcher_viewport.h"
 #include "patcher/geometry/patcher_geometry.h"
@@ -27,6 +29,7 @@
 
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"
 #include "qor/linklist.h"
@@ -154,6 +157,64 @@ struct ShownMenu {
     juce::Image pixels;
     juce::Rectangle<int> bounds;
 };
+
+// A box whose object offers items of its own in a locked view, and hears
+// which one was chosen.
+struct MenuBox {
+    jbox b;
+};
+
+std::vector<std::string> &menubox_chosen() {
+    static std::vector<std::string> chosen;
+    return chosen;
+}
+
+qlong menubox_items(MenuBox *, qlong *count, char **items, char **shortcuts, char *checked) {
+    static const char *const offered[] = {"Alpha", "---", "Beta"};
+    if (*count >= 1) {
+        menubox_chosen().push_back(items[*count - 1]);
+        return 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+        items[i] = const_cast<char *>(offered[i]);
+        shortcuts[i] = nullptr;
+        checked[i] = 0;
+    }
+    *count = 3;
+    return 0;
+}
+
+void menubox_free(MenuBox *x) { jbox_free(&x->b); }
+
+qorclass *menubox_class();
+
+void *menubox_new(symbol *, qlong argc, atom *argv) {
+    if (!object_dictionaryarg(argc, argv))
+        return nullptr;
+    auto *x = static_cast<MenuBox *>(object_alloc(menubox_class()));
+    if (!x)
+        return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != QERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    jbox_ready(&x->b);
+    return x;
+}
+
+qorclass *menubox_class() {
+    static qorclass *k = [] {
+        using qor::test::M;
+        qorclass *c = class_new("newpatcher_menu_test_box", M(menubox_new), M(menubox_free),
+                                sizeof(MenuBox), nullptr, ATOM_GIMME, 0);
+        class_addmethod(c, M(menubox_items), "locked_contextmenu", ATOM_CANT, 0);
+        jbox_initclass(c, 0);
+        class_register(gensym("box"), c);
+        c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
+        return c;
+    }();
+    return k;
+}
 
 class NewPatcherPointer : public ::testing::Test {
 protected:
@@ -415,6 +476,26 @@ TEST_F(NewPatcherPointer, ARightClickOnABoxShowsTheBoxesMenuForTheSelection) {
     ASSERT_TRUE(several.up);
     EXPECT_EQ(several.items, model_items("multiboxcontextmenu"));
     EXPECT_EQ(canvas->getSelectedBoxes().size(), 2u) << "the selection stays";
+}
+
+TEST_F(NewPatcherPointer, InALockedViewARightClickOnABoxShowsTheBoxsOwnMenu) {
+    menubox_class();
+    dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("qorclass"), gensym("newpatcher_menu_test_box"));
+    atom r[4];
+    const double v[4] = {80, 80, 60, 30};
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(r + i, v[i]);
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    object *b = qor::test::make_box(patcher, d);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(patcherview_set_locked(harness.view(), 1), QERR_NONE);
+    ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    const ShownMenu shown = context_click(110, 95, false);
+    ASSERT_TRUE(shown.up);
+    EXPECT_EQ(shown.items, (std::vector<std::string>{"Alpha", "Beta"}))
+        << "the object's items, not the patcher's";
+    EXPECT_GT(ink_pixels(shown.pixels), 50);
 }
 
 TEST_F(NewPatcherPointer, ADoubleClickOnTheEmptyCanvasMakesAnObjectBoxThereOpenForTyping) {
