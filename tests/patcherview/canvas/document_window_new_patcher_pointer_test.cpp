@@ -306,7 +306,7 @@ protected:
     // A right click there (or, with control, Control and a left click):
     // what the menu that opens shows, read while it is up; it is then
     // dismissed as a person's Escape would.
-    ShownMenu context_click(double x, double y, bool control) {
+    ShownMenu context_click(double x, double y, bool control, bool expected = true) {
         ShownMenu shown;
         MenuWatch watch([&](juce::Component &menu) {
             shown.up = true;
@@ -324,7 +324,9 @@ protected:
         const unsigned int button = control ? 1 : 3;
         hand.input.button(true, button);
         hand.input.button(false, button);
-        pump_until([&] { return shown.up && canvas->getPressSourceIndex() < 0; }, 10000);
+        // A menu shows before the release's handling ends.
+        pump_until([&] { return (shown.up || !expected) && canvas->getPressSourceIndex() < 0; },
+                   10000);
         if (control)
             hand.input.release(XK_Control_L);
         return shown;
@@ -433,18 +435,24 @@ TEST_F(NewPatcherPointer, ADragOnTheEmptyCanvasDrawsTheBandAndSelectsTheBoxesItT
 TEST_F(NewPatcherPointer, ARightClickOrControlClickShowsThePatchersMenuUnlockedAndLocked) {
     const struct {
         const char *why;
-        bool locked, control;
+        bool locked, control, noedit;
         const char *menu;
     } cases[] = {
-        {"right click, unlocked", false, false, "patchercontextmenu_box"},
-        {"control click, unlocked", false, true, "patchercontextmenu_box"},
-        {"right click, locked", true, false, "lockedpatchercontextmenu"},
-        {"control click, locked", true, true, "lockedpatchercontextmenu"},
+        {"right click, unlocked", false, false, false, "patchercontextmenu_box"},
+        {"control click, unlocked", false, true, false, "patchercontextmenu_box"},
+        {"right click, locked", true, false, false, "lockedpatchercontextmenu"},
+        {"control click, locked", true, true, false, "lockedpatchercontextmenu"},
+        {"a patcher that cannot be edited", true, false, true, nullptr},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
         ASSERT_EQ(patcherview_set_locked(harness.view(), k.locked ? 1 : 0), QERR_NONE);
+        object_attr_setlong(patcher, gensym("noedit"), k.noedit);
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
+        if (!k.menu) {
+            EXPECT_FALSE(context_click(300, 200, k.control, false).up);
+            continue;
+        }
         const std::vector<std::string> want = model_items(k.menu);
         ASSERT_FALSE(want.empty()) << "the shipped interface file has " << k.menu;
         const ShownMenu shown = context_click(300, 200, k.control);
