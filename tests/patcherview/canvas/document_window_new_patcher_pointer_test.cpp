@@ -7,15 +7,14 @@
 // of the shipped interface file, unlocked and locked, and one on a box the
 // boxes' menu with the selection's commands enabled; a double click on the
 // empty canvas makes an object box there, open for typing.
-#include "support/class_helpers.h"
 #include "support/document_window_harness.h"
+#include "support/level_dial.h"
 #include "support/menu_driver.h"
 #include "support/object_box.h"
 #include "support/test_paths.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
 
-#include "core/classes/class_record.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/patcher_viewport.h"
 #include "patcher/geometry/patcher_geometry.h"
@@ -158,23 +157,13 @@ struct ShownMenu {
     juce::Rectangle<int> bounds;
 };
 
-// A box whose object offers items of its own in a locked view, and hears
-// which one was chosen.
-struct MenuBox {
-    jbox b;
-};
-
-std::vector<std::string> &menubox_chosen() {
-    static std::vector<std::string> chosen;
-    return chosen;
-}
-
-qlong menubox_items(MenuBox *, qlong *count, char **items, char **shortcuts, char *checked) {
+// A box whose object offers items of its own in a locked view: a level
+// dial of the tests' own, taught the items.
+qlong menubox_items(qor::test::LevelDial *, qlong *count, char **items, char **shortcuts,
+                    char *checked) {
     static const char *const offered[] = {"Alpha", "---", "Beta"};
-    if (*count >= 1) {
-        menubox_chosen().push_back(items[*count - 1]);
+    if (*count >= 1) // an item was chosen
         return 0;
-    }
     for (int i = 0; i < 3; ++i) {
         items[i] = const_cast<char *>(offered[i]);
         shortcuts[i] = nullptr;
@@ -184,36 +173,15 @@ qlong menubox_items(MenuBox *, qlong *count, char **items, char **shortcuts, cha
     return 0;
 }
 
-void menubox_free(MenuBox *x) { jbox_free(&x->b); }
-
-qorclass *menubox_class();
-
-void *menubox_new(symbol *, qlong argc, atom *argv) {
-    if (!object_dictionaryarg(argc, argv))
-        return nullptr;
-    auto *x = static_cast<MenuBox *>(object_alloc(menubox_class()));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, 0, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    jbox_ready(&x->b);
-    return x;
-}
-
-qorclass *menubox_class() {
-    static qorclass *k = [] {
-        using qor::test::M;
-        qorclass *c = class_new("newpatcher_menu_test_box", M(menubox_new), M(menubox_free),
-                                sizeof(MenuBox), nullptr, ATOM_GIMME, 0);
-        class_addmethod(c, M(menubox_items), "locked_contextmenu", ATOM_CANT, 0);
-        jbox_initclass(c, 0);
-        class_register(gensym("box"), c);
-        c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-        return c;
+object *menubox(object *patcher, double x, double y) {
+    static const char *const name = "newpatcher_menu_dial";
+    static const bool taught = [] {
+        class_addmethod(qor::test::level_dial_class(name), qor::test::M(menubox_items),
+                        "locked_contextmenu", ATOM_CANT, 0);
+        return true;
     }();
-    return k;
+    (void)taught;
+    return qor::test::level_dial(name, patcher, x, y, 0);
 }
 
 class NewPatcherPointer : public ::testing::Test {
@@ -487,19 +455,11 @@ TEST_F(NewPatcherPointer, ARightClickOnABoxShowsTheBoxesMenuForTheSelection) {
 }
 
 TEST_F(NewPatcherPointer, InALockedViewARightClickOnABoxShowsTheBoxsOwnMenu) {
-    menubox_class();
-    dictionary *d = dictionary_new();
-    dictionary_appendsym(d, gensym("qorclass"), gensym("newpatcher_menu_test_box"));
-    atom r[4];
-    const double v[4] = {80, 80, 60, 30};
-    for (int i = 0; i < 4; ++i)
-        atom_setfloat(r + i, v[i]);
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    object *b = qor::test::make_box(patcher, d);
+    object *b = menubox(patcher, 80, 80);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(patcherview_set_locked(harness.view(), 1), QERR_NONE);
     ASSERT_TRUE(harness.paint_now()) << harness.failure();
-    const ShownMenu shown = context_click(110, 95, false);
+    const ShownMenu shown = context_click(110, 90, false);
     ASSERT_TRUE(shown.up);
     EXPECT_EQ(shown.items, (std::vector<std::string>{"Alpha", "Beta"}))
         << "the object's items, not the patcher's";
