@@ -289,10 +289,14 @@ protected:
         move(x, y);
         if (control)
             hand.input.press(XK_Control_L);
+        // The press is taken before the release is sent: a box's own menu
+        // opens on the press, and a release long after the menu came up
+        // (a loaded machine) would close it as one outside its items does.
         const unsigned int button = control ? 1 : 3;
         hand.input.button(true, button);
+        pump_until([&] { return shown.up || canvas->getPressSourceIndex() >= 0; }, 10000);
         hand.input.button(false, button);
-        // A menu shows before the release's handling ends.
+        // The canvas's menus show before the release's handling ends.
         pump_until([&] { return (shown.up || !expected) && canvas->getPressSourceIndex() < 0; },
                    10000);
         if (control)
@@ -470,9 +474,10 @@ TEST_F(NewPatcherPointer, ADoubleClickOnTheEmptyCanvasMakesAnObjectBoxThereOpenF
     ASSERT_EQ(jpatcher_get_firstobject(patcher), nullptr);
     const juce::Image before = harness.pixels();
     move(150, 120);
+    // Sent at once, as a quick hand clicks: the server stamps the times.
     for (int i = 0; i < 2; ++i) {
-        press();
-        release();
+        hand.input.button(true);
+        hand.input.button(false);
     }
     ASSERT_TRUE(pump_until([&] { return jpatcher_get_firstobject(patcher) != nullptr; }, 5000))
         << "no box was made";
