@@ -292,8 +292,9 @@ public:
     // or "patchercontextmenu" when the file has no menu of that name; on
     // a box of an unlocked view the selected boxes', "multiboxcontextmenu"
     // for several when the file has it, else "boxcontextmenu". False when
-    // the file has no such menu. Call it last: the menu waits in a nested
-    // loop, and its command may close the view.
+    // the file has no such menu, and for a patcher that cannot be edited.
+    // Call it last: the menu waits in a nested loop, and its command may
+    // close the view.
     bool showPatcherContextMenu(const juce::MouseEvent &e);
     bool showBoxContextMenu(const juce::MouseEvent &e);
     symbol *getPatcherContextMenuName() const;

@@ -12,6 +12,7 @@
 
 #include "qor/attr.h"
 #include "qor/message.h"
+#include "qor/patcher.h"
 #include "qor/symbol.h"
 
 #include <string>
@@ -60,7 +61,11 @@ bool popup(object *view, symbol *name, const juce::MouseEvent &e) {
 
 } // namespace
 
+// The program's own windows (the console, the inspector) show patchers
+// that cannot be edited: a document's menu has nothing to do there.
 bool PatcherComponent::showPatcherContextMenu(const juce::MouseEvent &e) {
+    if (jpatcher_get_noedit(patcher_))
+        return false;
     return popup(view_, getPatcherContextMenuName(), e);
 }
 

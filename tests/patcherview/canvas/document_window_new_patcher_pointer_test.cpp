@@ -8,6 +8,7 @@
 // boxes' menu with the selection's commands enabled; a double click on the
 // empty canvas makes an object box there, open for typing.
 #include "support/document_window_harness.h"
+#include "support/level_dial.h"
 #include "support/menu_driver.h"
 #include "support/object_box.h"
 #include "support/test_paths.h"
@@ -27,6 +28,7 @@
 
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"
 #include "qor/linklist.h"
@@ -155,6 +157,33 @@ struct ShownMenu {
     juce::Rectangle<int> bounds;
 };
 
+// A box whose object offers items of its own in a locked view: a level
+// dial of the tests' own, taught the items.
+qlong menubox_items(qor::test::LevelDial *, qlong *count, char **items, char **shortcuts,
+                    char *checked) {
+    static const char *const offered[] = {"Alpha", "---", "Beta"};
+    if (*count >= 1) // an item was chosen
+        return 0;
+    for (int i = 0; i < 3; ++i) {
+        items[i] = const_cast<char *>(offered[i]);
+        shortcuts[i] = nullptr;
+        checked[i] = 0;
+    }
+    *count = 3;
+    return 0;
+}
+
+object *menubox(object *patcher, double x, double y) {
+    static const char *const name = "newpatcher_menu_dial";
+    static const bool taught = [] {
+        class_addmethod(qor::test::level_dial_class(name), qor::test::M(menubox_items),
+                        "locked_contextmenu", ATOM_CANT, 0);
+        return true;
+    }();
+    (void)taught;
+    return qor::test::level_dial(name, patcher, x, y, 0);
+}
+
 class NewPatcherPointer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -245,7 +274,7 @@ protected:
     // A right click there (or, with control, Control and a left click):
     // what the menu that opens shows, read while it is up; it is then
     // dismissed as a person's Escape would.
-    ShownMenu context_click(double x, double y, bool control) {
+    ShownMenu context_click(double x, double y, bool control, bool expected = true) {
         ShownMenu shown;
         MenuWatch watch([&](juce::Component &menu) {
             shown.up = true;
@@ -260,10 +289,16 @@ protected:
         move(x, y);
         if (control)
             hand.input.press(XK_Control_L);
+        // The press is taken before the release is sent: a box's own menu
+        // opens on the press, and a release long after the menu came up
+        // (a loaded machine) would close it as one outside its items does.
         const unsigned int button = control ? 1 : 3;
         hand.input.button(true, button);
+        pump_until([&] { return shown.up || canvas->getPressSourceIndex() >= 0; }, 10000);
         hand.input.button(false, button);
-        pump_until([&] { return shown.up && canvas->getPressSourceIndex() < 0; }, 10000);
+        // The canvas's menus show before the release's handling ends.
+        pump_until([&] { return (shown.up || !expected) && canvas->getPressSourceIndex() < 0; },
+                   10000);
         if (control)
             hand.input.release(XK_Control_L);
         return shown;
@@ -372,18 +407,24 @@ TEST_F(NewPatcherPointer, ADragOnTheEmptyCanvasDrawsTheBandAndSelectsTheBoxesItT
 TEST_F(NewPatcherPointer, ARightClickOrControlClickShowsThePatchersMenuUnlockedAndLocked) {
     const struct {
         const char *why;
-        bool locked, control;
+        bool locked, control, noedit;
         const char *menu;
     } cases[] = {
-        {"right click, unlocked", false, false, "patchercontextmenu_box"},
-        {"control click, unlocked", false, true, "patchercontextmenu_box"},
-        {"right click, locked", true, false, "lockedpatchercontextmenu"},
-        {"control click, locked", true, true, "lockedpatchercontextmenu"},
+        {"right click, unlocked", false, false, false, "patchercontextmenu_box"},
+        {"control click, unlocked", false, true, false, "patchercontextmenu_box"},
+        {"right click, locked", true, false, false, "lockedpatchercontextmenu"},
+        {"control click, locked", true, true, false, "lockedpatchercontextmenu"},
+        {"a patcher that cannot be edited", true, false, true, nullptr},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
         ASSERT_EQ(patcherview_set_locked(harness.view(), k.locked ? 1 : 0), QERR_NONE);
+        object_attr_setlong(patcher, gensym("noedit"), k.noedit);
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
+        if (!k.menu) {
+            EXPECT_FALSE(context_click(300, 200, k.control, false).up);
+            continue;
+        }
         const std::vector<std::string> want = model_items(k.menu);
         ASSERT_FALSE(want.empty()) << "the shipped interface file has " << k.menu;
         const ShownMenu shown = context_click(300, 200, k.control);
@@ -417,13 +458,26 @@ TEST_F(NewPatcherPointer, ARightClickOnABoxShowsTheBoxesMenuForTheSelection) {
     EXPECT_EQ(canvas->getSelectedBoxes().size(), 2u) << "the selection stays";
 }
 
+TEST_F(NewPatcherPointer, InALockedViewARightClickOnABoxShowsTheBoxsOwnMenu) {
+    object *b = menubox(patcher, 80, 80);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(patcherview_set_locked(harness.view(), 1), QERR_NONE);
+    ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    const ShownMenu shown = context_click(110, 90, false);
+    ASSERT_TRUE(shown.up);
+    EXPECT_EQ(shown.items, (std::vector<std::string>{"Alpha", "Beta"}))
+        << "the object's items, not the patcher's";
+    EXPECT_GT(ink_pixels(shown.pixels), 50);
+}
+
 TEST_F(NewPatcherPointer, ADoubleClickOnTheEmptyCanvasMakesAnObjectBoxThereOpenForTyping) {
     ASSERT_EQ(jpatcher_get_firstobject(patcher), nullptr);
     const juce::Image before = harness.pixels();
     move(150, 120);
+    // Sent at once, as a quick hand clicks: the server stamps the times.
     for (int i = 0; i < 2; ++i) {
-        press();
-        release();
+        hand.input.button(true);
+        hand.input.button(false);
     }
     ASSERT_TRUE(pump_until([&] { return jpatcher_get_firstobject(patcher) != nullptr; }, 5000))
         << "no box was made";

@@ -31,11 +31,13 @@ namespace {
 
 std::vector<int16_t> g_packages;
 
+// The packages' "interfaces" folders hold their themes; the snippet
+// folders that the interface file's menus list are none here.
 qlong package_folders(const char *name, qlong *count, short **paths) {
-    EXPECT_STREQ(name, "interfaces");
-    *count = qlong(g_packages.size());
-    *paths = static_cast<short *>(sysmem_newptr(qlong(sizeof(short) * (g_packages.size() + 1))));
-    for (size_t i = 0; i < g_packages.size(); ++i)
+    const size_t n = std::strcmp(name, "interfaces") == 0 ? g_packages.size() : 0;
+    *count = qlong(n);
+    *paths = static_cast<short *>(sysmem_newptr(qlong(sizeof(short) * (n + 1))));
+    for (size_t i = 0; i < n; ++i)
         (*paths)[i] = g_packages[i];
     return 0;
 }
