@@ -165,10 +165,10 @@ void nextwindow(t_jwind *x, symbol *, qlong, atom *) {
 void movetomainscreen(t_jwind *x) {
     if (!x->w_window)
         return;
-    const auto *main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    if (!main)
+    const juce::Rectangle<int> work = QorTopLevelWindow::workAreaFor({});
+    if (work.isEmpty())
         return;
-    x->w_window->setTopLeftPosition(main->userArea.getTopLeft().translated(100, 100));
+    x->w_window->setTopLeftPosition(work.getTopLeft().translated(100, 100));
 }
 
 qlong canclose(t_jwind *x) {
