@@ -98,10 +98,7 @@ void set_textfield(jmessage *x) {
     object *field = x->b.b_textfield;
     if (!field)
         return;
-    object_attr_setlong(field, sym("editwhenunlocked"), 1);
-    textfield_set_autofixwidth(field, 1);
-    textfield_set_editonclick(field, 0);
-    textfield_set_wantsreturn(field, 0);
+    qor::textfield_typedasbox(field);
     textfield_set_textmargins(field, 4, 4, 4, 4);
 }
 

@@ -11,6 +11,7 @@
 #include "boxes/messagebox/jmessage.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
+#include "support/atom_builders.h"
 #include "support/object_box.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -36,15 +37,6 @@
 namespace qor::test {
 namespace {
 
-std::string text_of(qlong argc, const atom *argv) {
-    char *text = nullptr;
-    qlong n = 0;
-    atom_gettext(argc, argv, &n, &text, 0);
-    std::string out = text ? text : "";
-    sysmem_freeptr(text);
-    return out;
-}
-
 // Every message it is sent, as "selector atoms".
 struct Sink {
     object ob;
@@ -58,7 +50,7 @@ std::vector<std::string> &heard() {
 void sink_anything(Sink *, symbol *s, qlong argc, atom *argv) {
     std::string line = s->name;
     if (argc > 0)
-        line += " " + text_of(argc, argv);
+        line += " " + atoms_as_text(argc, argv);
     heard().push_back(line);
 }
 void sink_bang(Sink *x) { sink_anything(x, gensym("bang"), 0, nullptr); }
@@ -200,7 +192,7 @@ TEST_F(MessageBox, TextIsWrittenAsTextAndReadBackToTheSameAtoms) {
         for (qlong i = 0; i < atombuf_count(b->b_boxatoms); i++) {
             EXPECT_EQ(a->b_boxatoms->a_argv[i].a_type, b->b_boxatoms->a_argv[i].a_type)
                 << k.typed << " atom " << i;
-            EXPECT_EQ(text_of(1, a->b_boxatoms->a_argv + i), text_of(1, b->b_boxatoms->a_argv + i))
+            EXPECT_EQ(atoms_as_text(1, a->b_boxatoms->a_argv + i), atoms_as_text(1, b->b_boxatoms->a_argv + i))
                 << k.typed << " atom " << i;
         }
     }
