@@ -31,7 +31,6 @@
 
 #include <cstddef>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -72,8 +71,8 @@ bool is_number(const atom *a) {
     return atom_gettype(a) == ATOM_LONG || atom_gettype(a) == ATOM_FLOAT;
 }
 
-// Several atoms of a message, or one number; one text (a string or a
-// symbol) the box has parsed already.
+// True for several atoms of a message or for one number: one text (a
+// string or a symbol) the box has parsed already.
 bool message_atoms(qlong n, const atom *v) {
     for (qlong i = 0; i < n; i++)
         if (atom_gettype(v + i) == ATOM_OBJ)

@@ -283,6 +283,21 @@ TEST_F(MessageBox, SetReplacesTheTextAndSendsNothing) {
         << "the box shows the new text";
     send(box, "8");
     EXPECT_EQ(heard(), (std::vector<std::string>{"new 8 3"})) << "the \"$1\" set is an argument";
+    // An object has no text: the box says so and keeps its text.
+    atom parts[2];
+    atom_setsym(parts, gensym("with"));
+    atom_setobj(parts + 1, sink);
+    {
+        PostCapture posts;
+        typedmess(box, gensym("set"), 2, parts);
+        const std::vector<PostCapture::Line> lines = posts.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].kind, POST_KIND_ERROR);
+        EXPECT_EQ(lines[0].owner, box) << "the box's own line";
+        EXPECT_NE(lines[0].text.find("set: atom 2 is an object"), std::string::npos)
+            << lines[0].text;
+    }
+    EXPECT_EQ(text(box), "new $1 3");
     heard().clear();
     send(box, "set");
     EXPECT_EQ(text(box), "");
