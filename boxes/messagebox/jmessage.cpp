@@ -31,7 +31,6 @@
 
 #include <cstddef>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -72,8 +71,8 @@ bool is_number(const atom *a) {
     return atom_gettype(a) == ATOM_LONG || atom_gettype(a) == ATOM_FLOAT;
 }
 
-// Several atoms of a message, or one number; one text (a string or a
-// symbol) the box has parsed already.
+// True for several atoms of a message or for one number: one text (a
+// string or a symbol) the box has parsed already.
 bool message_atoms(qlong n, const atom *v) {
     for (qlong i = 0; i < n; i++)
         if (atom_gettype(v + i) == ATOM_OBJ)
@@ -98,10 +97,7 @@ void set_textfield(jmessage *x) {
     object *field = x->b.b_textfield;
     if (!field)
         return;
-    object_attr_setlong(field, sym("editwhenunlocked"), 1);
-    textfield_set_autofixwidth(field, 1);
-    textfield_set_editonclick(field, 0);
-    textfield_set_wantsreturn(field, 0);
+    qor::textfield_typedasbox(field);
     textfield_set_textmargins(field, 4, 4, 4, 4);
 }
 

@@ -8,12 +8,14 @@
 ** What arrives at its inlet, other than "bang" and "set", is kept as the
 ** last arguments and the message is sent with "$1" to "$9" taken from
 ** them: the atoms of a number or a list, or the selector followed by its
-** atoms for any other message ("symbol" gives its atom alone). A "$n" the
-** last message did not reach sends the number 0, as a message buffer's
-** evaluation pads its arguments; the box never posts for it. Commas
-** separate messages to the outlet, and a semicolon starts messages to the
-** object bound to the symbol after it, as the evaluator of message-box
-** contents does. "set" replaces the text and sends nothing.
+** atoms for any other message ("symbol" gives its atom alone), at most
+** ATOMBUF_EVAL_ARGS_MAX of them. A "$1" to "$9" the last message did not
+** reach (or any, before a message came) sends the number 0, as a message
+** buffer's evaluation pads its arguments, and nothing is posted; past "$9"
+** the evaluator's own rule holds. Commas separate messages to the outlet,
+** and a semicolon starts messages to the object bound to the symbol after
+** it, as the evaluator of message-box contents does. "set" replaces the
+** text and sends nothing; it refuses object atoms, which have no text.
 */
 #pragma once
 

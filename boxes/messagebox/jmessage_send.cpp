@@ -74,6 +74,12 @@ void jmessage_anything(jmessage *x, symbol *s, qlong argc, atom *argv) {
 }
 
 void jmessage_set(jmessage *x, symbol *, qlong argc, atom *argv) {
+    for (qlong i = 0; i < argc; i++)
+        if (atom_gettype(argv + i) == ATOM_OBJ) {
+            object_error(&x->b.b_ob, "set: atom %lld is an object, not text: the text stays",
+                         static_cast<long long>(i + 1));
+            return;
+        }
     atombuf *made = atombuf_new(argc, argv);
     if (!made) {
         object_error(&x->b.b_ob, "set: out of memory: the text stays as it was");

@@ -12,6 +12,7 @@
 #include "boxes/boxes_entries.h"
 #include "boxes/iolets/jbox_iolets.h"
 #include "boxes/objectbox/placeholder_object.h"
+#include "boxes/text/textfield.h"
 
 #include "core/classes/class_record.h"
 #include "core/legacy/legacy_creation.h"
@@ -326,10 +327,7 @@ void set_textfield(jnewobj *x) {
     object *field = x->b.b_textfield;
     if (!field)
         return;
-    object_attr_setlong(field, sym("editwhenunlocked"), 1);
-    textfield_set_autofixwidth(field, 1);
-    textfield_set_editonclick(field, 0);
-    textfield_set_wantsreturn(field, 0);
+    qor::textfield_typedasbox(field);
     jnewobj_settextmargins(x, x->b.b_patcher);
 }
 

@@ -1,8 +1,8 @@
 /*
 ** boxes/text/textfield.cpp
 ** The text field object: its class and attributes, creation with its
-** first text buffer, freeing, the edit view and writing the text into a
-** box dictionary.
+** first text buffer, freeing, the edit view, writing the text into a
+** box dictionary, and the editing options of a box the user types.
 */
 #include "boxes/text/textfield.h"
 
@@ -17,6 +17,7 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+#include "qor/textfield.h"
 
 #include <cstddef>
 #include <mutex>
@@ -119,6 +120,19 @@ dictionary *dictionary_of(qlong argc, atom *argv) {
 }
 
 } // namespace
+
+namespace qor {
+
+void textfield_typedasbox(object *field) {
+    if (!field)
+        return;
+    object_attr_setlong(field, sym("editwhenunlocked"), 1);
+    textfield_set_autofixwidth(field, 1);
+    textfield_set_editonclick(field, 0);
+    textfield_set_wantsreturn(field, 0);
+}
+
+} // namespace qor
 
 extern "C" {
 

@@ -106,3 +106,13 @@ qerr textfield_sizeboxtofittext(t_textfield *x, symbol *which, double least, dou
 double textfield_onscreenwidthlimit(object *box, object *view);
 
 } // extern "C"
+
+namespace qor {
+
+/* The editing options of a box whose text the user types, as an object
+   box's or a message box's: edited in an unlocked view (a click alone
+   does not start it), the box as wide as the text, Return ends the
+   typing. */
+void textfield_typedasbox(object *field);
+
+} // namespace qor

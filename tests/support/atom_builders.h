@@ -1,8 +1,12 @@
 #pragma once
 
-// Atoms written the short way tests read best: L(3), F(2.5), S("foo").
+// Atoms written the short way tests read best: L(3), F(2.5), S("foo");
+// and atoms read back as the program prints them.
 #include "qor/atom.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+#include <string>
 
 namespace qor::test {
 
@@ -38,6 +42,16 @@ inline atom W(int16_t type, qlong word) {
     a.a_type = type;
     a.a_w.w_long = word;
     return a;
+}
+
+// The atoms as text, the way the program prints them.
+inline std::string atoms_as_text(qlong argc, const atom *argv) {
+    char *text = nullptr;
+    qlong size = 0;
+    atom_gettext(argc, argv, &size, &text, 0);
+    std::string out = text ? text : "";
+    sysmem_freeptr(text);
+    return out;
 }
 
 } // namespace qor::test

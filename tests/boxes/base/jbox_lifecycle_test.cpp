@@ -8,6 +8,7 @@
 */
 #include "boxes/base/box_record.h"
 #include "patcher/patcher_fixture.h"
+#include "support/atom_builders.h"
 #include "support/box_new_ready.h"
 #include "support/post_capture.h"
 
@@ -123,14 +124,7 @@ protected:
         object_attr_getdouble_array(b, gensym(which), 4, r.data());
         return r;
     }
-    static std::string text_of(qlong n, atom *v) {
-        char *text = nullptr;
-        qlong size = 0;
-        atom_gettext(n, v, &size, &text, 0);
-        std::string out = text ? text : "";
-        sysmem_freeptr(text);
-        return out;
-    }
+    static std::string text_of(qlong n, atom *v) { return atoms_as_text(n, v); }
     std::vector<jbox *> boxes_front_to_back() {
         std::vector<jbox *> out;
         jpatcher *x = record(p);

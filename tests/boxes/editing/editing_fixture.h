@@ -2,8 +2,8 @@
 // Boxes to drop onto and to make quick-reference boxes for: a target
 // class with colour attributes (one labelled, one hidden, one an alias),
 // a method declaring three numbers, its own locked context-menu items and
-// its own drag answers; and the control classes a quick reference makes,
-// each keeping its box dictionary.
+// its own drag answers; and the control classes a quick reference makes
+// that the program does not have yet, each keeping its box dictionary.
 
 #include "tests/patcher/controller/edit_fixture.h"
 #include "tests/patcher/document/light_box.h"
@@ -117,7 +117,7 @@ protected:
     void SetUp() override {
         EditTest::SetUp();
         jdrag_initclass();
-        for (const char *name : {"button", "number", "flonum", "message", "attrui"})
+        for (const char *name : {"button", "number", "flonum", "attrui"})
             light_box_class(name);
         target_log().clear();
         target_items().clear();
@@ -157,8 +157,12 @@ protected:
         EXPECT_EQ(jpatchline_get_box1(line), made[0]);
         EXPECT_EQ(jpatchline_get_box2(line), box);
     }
-    // What a light box was made from, as "key=value" lines in order.
+    // What a light box was made from, as "key=value" lines in order. A
+    // class of the program itself (the message box) stands in no light
+    // box's place: its class, place and text are what it was made from.
     static std::string made_from(object *box) {
+        if (light_box_class(object_classname(box)->name) != object_class(box))
+            return made_from_box(box);
         auto *x = reinterpret_cast<LightBox *>(box);
         std::string out;
         qlong n = 0;
@@ -183,6 +187,24 @@ protected:
                 sysmem_freeptr(text);
         }
         dictionary_freekeys(x->kept, n, keys);
+        return out;
+    }
+    static std::string made_from_box(object *box) {
+        qrect r{};
+        jbox_get_patching_rect(box, &r);
+        atom place[2];
+        atom_setfloat(place, r.x);
+        atom_setfloat(place + 1, r.y);
+        char *position = nullptr, *text = nullptr;
+        qlong size = 0;
+        atom_gettext(2, place, &size, &position, 0);
+        object_method(box, gensym("gettext"), &size, &text);
+        std::string out = std::string("qorclass=") + object_classname(box)->name + "\n" +
+                          "patching_position=" + (position ? position : "") + "\n";
+        if (text)
+            out += std::string("text=") + text + "\n";
+        sysmem_freeptr(position);
+        sysmem_freeptr(text);
         return out;
     }
 };

@@ -11,6 +11,7 @@
 #include "boxes/messagebox/jmessage.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
+#include "support/atom_builders.h"
 #include "support/object_box.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -36,15 +37,6 @@
 namespace qor::test {
 namespace {
 
-std::string text_of(qlong argc, const atom *argv) {
-    char *text = nullptr;
-    qlong n = 0;
-    atom_gettext(argc, argv, &n, &text, 0);
-    std::string out = text ? text : "";
-    sysmem_freeptr(text);
-    return out;
-}
-
 // Every message it is sent, as "selector atoms".
 struct Sink {
     object ob;
@@ -58,7 +50,7 @@ std::vector<std::string> &heard() {
 void sink_anything(Sink *, symbol *s, qlong argc, atom *argv) {
     std::string line = s->name;
     if (argc > 0)
-        line += " " + text_of(argc, argv);
+        line += " " + atoms_as_text(argc, argv);
     heard().push_back(line);
 }
 void sink_bang(Sink *x) { sink_anything(x, gensym("bang"), 0, nullptr); }
@@ -200,7 +192,7 @@ TEST_F(MessageBox, TextIsWrittenAsTextAndReadBackToTheSameAtoms) {
         for (qlong i = 0; i < atombuf_count(b->b_boxatoms); i++) {
             EXPECT_EQ(a->b_boxatoms->a_argv[i].a_type, b->b_boxatoms->a_argv[i].a_type)
                 << k.typed << " atom " << i;
-            EXPECT_EQ(text_of(1, a->b_boxatoms->a_argv + i), text_of(1, b->b_boxatoms->a_argv + i))
+            EXPECT_EQ(atoms_as_text(1, a->b_boxatoms->a_argv + i), atoms_as_text(1, b->b_boxatoms->a_argv + i))
                 << k.typed << " atom " << i;
         }
     }
@@ -291,6 +283,21 @@ TEST_F(MessageBox, SetReplacesTheTextAndSendsNothing) {
         << "the box shows the new text";
     send(box, "8");
     EXPECT_EQ(heard(), (std::vector<std::string>{"new 8 3"})) << "the \"$1\" set is an argument";
+    // An object has no text: the box says so and keeps its text.
+    atom parts[2];
+    atom_setsym(parts, gensym("with"));
+    atom_setobj(parts + 1, sink);
+    {
+        PostCapture posts;
+        typedmess(box, gensym("set"), 2, parts);
+        const std::vector<PostCapture::Line> lines = posts.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].kind, POST_KIND_ERROR);
+        EXPECT_EQ(lines[0].owner, box) << "the box's own line";
+        EXPECT_NE(lines[0].text.find("set: atom 2 is an object"), std::string::npos)
+            << lines[0].text;
+    }
+    EXPECT_EQ(text(box), "new $1 3");
     heard().clear();
     send(box, "set");
     EXPECT_EQ(text(box), "");

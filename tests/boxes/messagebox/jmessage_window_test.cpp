@@ -14,6 +14,7 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/text/textfield_component.h"
 #include "patcherview/text/textfield_text_editor.h"
+#include "support/atom_builders.h"
 #include "support/document_window_harness.h"
 #include "support/test_paths.h"
 
@@ -43,11 +44,7 @@ std::vector<std::string> &heard() {
 }
 
 void sink_anything(object *, symbol *s, qlong argc, atom *argv) {
-    char *text = nullptr;
-    qlong n = 0;
-    atom_gettext(argc, argv, &n, &text, 0);
-    heard().push_back(std::string(s->name) + (text && text[0] ? std::string(" ") + text : ""));
-    sysmem_freeptr(text);
+    heard().push_back(std::string(s->name) + (argc > 0 ? " " + atoms_as_text(argc, argv) : ""));
 }
 
 void *sink_new(symbol *, qlong, atom *) {

@@ -11,6 +11,7 @@
 #include "boxes/objectbox/jnewobj.h"
 #include "core/classes/class_record.h"
 #include "patcher/patcher_fixture.h"
+#include "support/atom_builders.h"
 #include "support/class_helpers.h"
 #include "support/object_box.h"
 
@@ -35,14 +36,7 @@ inline std::vector<std::string> &oc_log() {
     return log;
 }
 
-inline std::string oc_text(qlong argc, atom *argv) {
-    char *text = nullptr;
-    qlong n = 0;
-    atom_gettext(argc, argv, &n, &text, 0);
-    std::string out = text ? text : "";
-    sysmem_freeptr(text);
-    return out;
-}
+inline std::string oc_text(qlong argc, atom *argv) { return atoms_as_text(argc, argv); }
 
 struct OcRec {
     object ob;

@@ -7,6 +7,7 @@
 #include "dataview/inspector/jinspector.h"
 #include "dataview/table/jdataview_internal.h"
 #include "styles/colors/jcolor.h"
+#include "support/atom_builders.h"
 #include "support/post_capture.h"
 
 #include "qor/attrprops.h"
@@ -136,12 +137,6 @@ protected:
     }
     static Probe *pr(object *o) { return reinterpret_cast<Probe *>(o); }
 };
-
-qlong dictionary_getlong_or(dictionary *d, const char *key) {
-    qlong v = -1;
-    dictionary_getlong(d, gensym(key), &v);
-    return v;
-}
 
 bool has(const std::vector<std::string> &v, const char *s) {
     return std::find(v.begin(), v.end(), s) != v.end();
@@ -402,17 +397,24 @@ TEST_F(Inspector, ADroppedRowMakesOneMessageBoxWhateverTheName) {
         if (auto *b = static_cast<object *>(linklist_getindex(record(p)->p_boxes, i)); b != a)
             made = b;
     ASSERT_NE(made, nullptr);
-    // No message class is built here: the placeholder keeps the dictionary
-    // it was made from, entry by entry.
-    auto *kept = static_cast<dictionary *>(object_method(made, gensym("getkeptdictionary")));
-    ASSERT_NE(kept, nullptr);
-    symbol *text = nullptr, *cls = nullptr;
-    dictionary_getsym(kept, gensym("text"), &text);
-    dictionary_getsym(kept, gensym("qorclass"), &cls);
+    EXPECT_EQ(object_classname(made), gensym("message"));
+    // Its text is the name, read as typed text, and "$1": what the name
+    // holds ("@fixwidth 0" here) is no attribute of the box.
+    qlong n = 0;
+    atom *name = nullptr;
+    ASSERT_EQ(atom_setparse(&n, &name, odd->name), QERR_NONE);
+    const std::string expected = atoms_as_text(n, name) + " $1";
+    sysmem_freeptr(name);
+    atombuf *text = reinterpret_cast<jbox *>(made)->b_boxatoms;
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(text->name), std::string(odd->name) + " $1");
-    EXPECT_EQ(cls, gensym("message"));
-    EXPECT_EQ(dictionary_getlong_or(kept, "fixwidth"), 1);
+    EXPECT_EQ(atoms_as_text(text->a_argc, text->a_argv), expected);
+    ASSERT_GT(text->a_argc, 0);
+    EXPECT_EQ(atom_gettype(text->a_argv + text->a_argc - 1), ATOM_DOLLAR);
+    // Its width is fitted to the text when a view first shows it.
+    void *info = nullptr;
+    ASSERT_EQ(object_obex_lookup(made, gensym("boxtextinfo"), &info), QERR_NONE);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(static_cast<int64_t *>(info)[0], 1) << "fixwidth";
 }
 
 } // namespace
