@@ -12,14 +12,17 @@
    (a background first, the contents later), so "drawn" is not the first
    picture but the picture the window settles on: once it has not changed
    for MS milliseconds (500), the time printed is when that picture first
-   appeared, in milliseconds with one decimal. The program is then asked
+   appeared, in milliseconds with one decimal, and after it the processor
+   time the program had used by then (user and system, all its threads, in
+   milliseconds at the kernel's tick): on a loaded machine the first
+   stretches with the load, the second much less. The program is then asked
    to end (SIGTERM) and killed if it has not ended two seconds later.
 
    The program's own output goes to standard error. With FIRST_DRAWN_TRACE
    set, the clock's start (CLOCK_MONOTONIC, ms) and every new picture are
    told there too, to lay beside a program's own time stamps.
 
-   Exit status 0 with the time on standard output; 1 when the program
+   Exit status 0 with the two figures on standard output; 1 when the program
    ended first or no window was drawn before the deadline (60 s); 2 on a
    wrong command line or a display without the damage extension. */
 #include <X11/Xlib.h>
@@ -141,6 +144,25 @@ static pid_t start_program(char **argv) {
     return child;
 }
 
+/* The processor time the process has used so far, in ms; 0 if unknown. */
+static double cpu_ms(pid_t child) {
+    char path[64], line[1024];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)child);
+    FILE *f = fopen(path, "r");
+    if (!f)
+        return 0;
+    const size_t n = fread(line, 1, sizeof line - 1, f);
+    fclose(f);
+    line[n] = 0;
+    /* The fields after the command's name, which may hold blanks and
+       parentheses: the 14th and 15th of the line are user and system time. */
+    const char *p = strrchr(line, ')');
+    unsigned long user = 0, system = 0;
+    if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return (double)(user + system) * 1000.0 / (double)sysconf(_SC_CLK_TCK);
+}
+
 static int ended(pid_t child, int *status) { return waitpid(child, status, WNOHANG) == child; }
 
 static void stop_program(pid_t child) {
@@ -203,7 +225,7 @@ int main(int argc, char **argv) {
     Window window = 0;
     Damage damage = 0;
     uint64_t picture = 0;
-    double appeared = 0.0, changed = 0.0;
+    double appeared = 0.0, changed = 0.0, used = 0.0;
     int status = 0, result = 1;
     const char *why = "no window was drawn before the deadline";
     for (;;) {
@@ -249,6 +271,7 @@ int main(int argc, char **argv) {
             if (seen != picture) {
                 picture = seen;
                 appeared = changed = now_ms();
+                used = cpu_ms(child);
                 if (trace)
                     fprintf(stderr, "first_drawn: a new picture at %.1f ms\n", appeared - start);
             }
@@ -264,6 +287,6 @@ int main(int argc, char **argv) {
         fprintf(stderr, "first_drawn: \"%s\": %s\n", title, why);
         return 1;
     }
-    printf("%.1f\n", appeared - start);
+    printf("%.1f %.0f\n", appeared - start, used);
     return 0;
 }

@@ -8,7 +8,10 @@
 # same toolkit library built with the same flags (bare_window.cpp). Each
 # figure is the median of N runs (5), the programs taken in turn so that a
 # machine's load weighs on all of them alike; first_drawn.c watches the
-# X server from outside and says when a window's pixels settle.
+# X server from outside and says when a window's pixels settle, and how
+# much processor time the program had used by then (printed beside each
+# figure: a loaded machine stretches the times, much less the processor
+# times).
 #
 # Goals: the console within 1.5 times the bare window; the document's time
 # linear in its size (2,000 boxes within 2.2 times 1,000). The full run
@@ -83,23 +86,31 @@ for ((run = 1; run <= runs; run++)); do
 done
 [ "$status" = 0 ] || exit 1
 
-median() { sort -n "$work/$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# median <name> <column>: of the times (1) or the processor times (2).
+median() { awk -v c="$2" '{ print $c }' "$work/$1" | sort -n |
+  awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 samples() { sort -n "$work/$1" | awk '{ printf "%s%.0f", (NR > 1 ? " " : ""), $1 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# row <what> <median> <comparison> <samples file>
-row() { printf '  %-24s %8.1f   %-36s runs: %s\n' "$1" "$2" "$3" "$(samples "$4")"; }
+# row <what> <name> <comparison>
+row() {
+  printf '  %-22s %7.1f %6.0f   %-48s runs: %s\n' "$1" "$(median "$2" 1)" "$(median "$2" 2)" "$3" \
+    "$(samples "$2")"
+}
 
-bare_ms=$(median bare) console_ms=$(median console) small_ms=$(median small)
+bare_ms=$(median bare 1) console_ms=$(median console 1) small_ms=$(median small 1)
 console_ratio=$(ratio "$console_ms" "$bare_ms")
-echo "Start to the window drawn, median of $runs run(s) in ms ($(nproc) cores, an X server of its own):"
+echo "Start to the window drawn: medians of $runs run(s) in ms, $(nproc) cores, an X server of its own;"
+echo "the processor time the program had used by then (all its threads) beside each:"
 [ "$brief" = 0 ] || echo "  (the smoke run on the given build: no figure is judged)"
-row "bare toolkit window" "$bare_ms" "" bare
-row "console, no document" "$console_ms" "${console_ratio}x the bare window (goal 1.5x)" console
-row "$small-box document" "$small_ms" "$(ratio "$small_ms" "$bare_ms")x the bare window" small
+printf '  %-22s %7s %6s\n' "" "time" "cpu"
+row "bare toolkit window" bare ""
+row "console, no document" console \
+  "${console_ratio}x the bare window (goal 1.5x), cpu $(ratio "$(median console 2)" "$(median bare 2)")x"
+row "$small-box document" small "$(ratio "$small_ms" "$bare_ms")x the bare window"
 [ "$brief" = 1 ] && exit 0
-large_ms=$(median large)
+large_ms=$(median large 1)
 size_ratio=$(ratio "$large_ms" "$small_ms")
-row "$large-box document" "$large_ms" "${size_ratio}x the $small boxes (goal 2.2x)" large
+row "$large-box document" large "${size_ratio}x the $small boxes (goal 2.2x)"
 
 missed=0
 if awk -v r="$console_ratio" 'BEGIN { exit !(r > 1.5) }'; then
