@@ -5,19 +5,12 @@
 ** of text (the text loads the fonts, which any program that shows words
 ** pays for), built from the program's own toolkit library with its
 ** flags. Its start to its window drawn is the baseline the program's own
-** start-up is measured against. It ends, as the program does, through
-** the toolkit's quit when it is asked to by SIGTERM or SIGINT.
+** start-up is measured against. The watcher ends it with SIGTERM, whose
+** default action is all a program this bare needs.
 */
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
-#include <csignal>
-
 namespace {
-
-std::atomic<bool> g_stop_requested{false};
-
-extern "C" void bare_window_on_signal(int) { g_stop_requested.store(true); }
 
 class Content : public juce::Component {
 public:
@@ -34,7 +27,9 @@ public:
 
 class Window : public juce::DocumentWindow {
 public:
-    Window() : juce::DocumentWindow("Bare Window", juce::Colour(0xfff2f2f2), juce::DocumentWindow::allButtons) {
+    Window()
+        : juce::DocumentWindow("Bare Window", juce::Colour(0xfff2f2f2),
+                               juce::DocumentWindow::allButtons) {
         setUsingNativeTitleBar(true);
         setContentOwned(new Content, true);
         setTopLeftPosition(100, 100);
@@ -44,38 +39,16 @@ public:
     void closeButtonPressed() override { juce::JUCEApplicationBase::quit(); }
 };
 
-class SignalWatch : private juce::Timer {
-public:
-    SignalWatch() { startTimer(50); }
-    ~SignalWatch() override { stopTimer(); }
-
-private:
-    void timerCallback() override {
-        if (g_stop_requested.load())
-            juce::JUCEApplicationBase::quit();
-    }
-};
-
 class BareWindow : public juce::JUCEApplication {
 public:
     const juce::String getApplicationName() override { return "Bare Window"; }
     const juce::String getApplicationVersion() override { return "1"; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise(const juce::String &) override {
-        std::signal(SIGINT, bare_window_on_signal);
-        std::signal(SIGTERM, bare_window_on_signal);
-        watch = std::make_unique<SignalWatch>();
-        window = std::make_unique<Window>();
-    }
-
-    void shutdown() override {
-        window.reset();
-        watch.reset();
-    }
+    void initialise(const juce::String &) override { window = std::make_unique<Window>(); }
+    void shutdown() override { window.reset(); }
 
 private:
-    std::unique_ptr<SignalWatch> watch;
     std::unique_ptr<Window> window;
 };
 
