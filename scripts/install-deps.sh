@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache patch
   juce-modules-source
-  libx11-dev libxfixes-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  libx11-dev libxdamage-dev libxfixes-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   libssl-dev libpcre3-dev libexpat1-dev libicu-dev libyaml-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev

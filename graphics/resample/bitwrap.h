@@ -26,8 +26,8 @@ struct KernelTable {
 /* Tabulates the filter from 0 to the support. */
 void kernel_table_fill(KernelTable &table, t_bitwrap_filter filter, double support);
 
-/* The table bitwrap_init made for one of the seven filters; null for any
-   other filter or before bitwrap_init. */
+/* The table of one of the seven filters, tabulated at its first call
+   after bitwrap_init; null for any other filter or before bitwrap_init. */
 const KernelTable *kernel_table_of(t_bitwrap_filter filter);
 /* One of the seven filters. */
 bool is_builtin_filter(t_bitwrap_filter filter);

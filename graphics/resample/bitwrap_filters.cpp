@@ -1,7 +1,9 @@
 /*
 ** graphics/resample/bitwrap_filters.cpp
 ** The seven reconstruction filters of the resampler, their supports, and
-** the kernel tables made at start-up and freed at shut-down.
+** their kernel tables: made ready at start-up, each tabulated at its
+** first use (start-up scales no image, and tabulating all seven there was
+** one of its costliest steps), freed at shut-down.
 */
 #include "graphics/resample/bitwrap.h"
 #include "graphics/graphics_entries.h"
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <mutex>
 
 namespace qor {
 namespace {
@@ -26,7 +29,12 @@ const Kernel kKernels[] = {{bitwrap_box_filter, 0.5},     {bitwrap_triangle_filt
                            {bitwrap_lanczos3_filter, 3.0}};
 constexpr size_t kKernelCount = std::size(kKernels);
 
-std::unique_ptr<KernelTable[]> s_tables;
+struct LazyTable {
+    KernelTable table;
+    std::once_flag filled;
+};
+
+std::unique_ptr<LazyTable[]> s_tables;
 
 double sinc(double x) {
     if (x == 0)
@@ -65,8 +73,15 @@ const KernelTable *kernel_table_of(t_bitwrap_filter filter) {
     if (!s_tables)
         return nullptr;
     for (size_t i = 0; i < kKernelCount; ++i)
-        if (s_tables[i].filter == filter)
-            return &s_tables[i];
+        if (kKernels[i].filter == filter) {
+            LazyTable &lazy = s_tables[i];
+            // Out of memory leaves the table unfilled, to be tried again.
+            return edge(nullptr, [&]() -> const KernelTable * {
+                std::call_once(lazy.filled,
+                               [&] { kernel_table_fill(lazy.table, filter, kKernels[i].support); });
+                return &lazy.table;
+            });
+        }
     return nullptr;
 }
 
@@ -128,10 +143,7 @@ void bitwrap_init() {
     if (qor::s_tables)
         return;
     qor::edge(0, [] {
-        auto tables = std::make_unique<qor::KernelTable[]>(qor::kKernelCount);
-        for (size_t i = 0; i < qor::kKernelCount; ++i)
-            qor::kernel_table_fill(tables[i], qor::kKernels[i].filter, qor::kKernels[i].support);
-        qor::s_tables = std::move(tables);
+        qor::s_tables = std::make_unique<qor::LazyTable[]>(qor::kKernelCount);
         return 0;
     });
 }

@@ -11,6 +11,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -98,6 +99,12 @@ FcPattern *fontconfig_match(const juce::String &family) {
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     return match;
+}
+
+// Whether the face's narrowest and widest letters advance differently.
+bool advances_differ(const juce::Font &font) {
+    const float narrow = font.getStringWidthFloat("i"), wide = font.getStringWidthFloat("W");
+    return narrow > 0 && wide > 0 && std::abs(wide - narrow) > 0.01f * wide;
 }
 
 juce::String substituted_family(const juce::String &name) {
@@ -221,12 +228,17 @@ bool font_is_fixed_width(const juce::String &name) {
         if (auto it = c.fixed.find(family); it != c.fixed.end())
             return it->second;
     }
+    // Letters of two widths make the face proportional (or dual-width),
+    // whatever fontconfig would say: the usual answer is had without
+    // loading fontconfig's configuration, tens of milliseconds of a
+    // start-up that shows the console.
     int spacing = FC_PROPORTIONAL;
-    if (FcPattern *match = fontconfig_match(family)) {
-        if (FcPatternGetInteger(match, FC_SPACING, 0, &spacing) != FcResultMatch)
-            spacing = FC_PROPORTIONAL;
-        FcPatternDestroy(match);
-    }
+    if (!advances_differ(font))
+        if (FcPattern *match = fontconfig_match(family)) {
+            if (FcPatternGetInteger(match, FC_SPACING, 0, &spacing) != FcResultMatch)
+                spacing = FC_PROPORTIONAL;
+            FcPatternDestroy(match);
+        }
     const bool fixed = spacing == FC_MONO || spacing == FC_CHARCELL;
     std::lock_guard<std::mutex> hold(c.lock);
     c.fixed[family] = fixed;

@@ -33,7 +33,9 @@ juce::Font resolved_font(const symbol *name, float height, bool bold, bool itali
 
 /* Whether the face a font name resolves to is monospaced: fontconfig's
    spacing for its family is mono or charcell (the toolkit keeps the face's
-   own flag to itself). Answers are kept per family. */
+   own flag to itself). A face whose "i" and "W" advance differently is not
+   (fontconfig would call it proportional or dual-width) and is answered
+   without fontconfig. Answers are kept per family. */
 bool font_is_fixed_width(const juce::String &name);
 
 } // namespace qor

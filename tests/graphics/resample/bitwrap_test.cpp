@@ -1,6 +1,7 @@
 // The resampler: kernel tables, exact bytes for small images under the
 // triangle and Mitchell filters, sources smaller than a filter's reach,
-// another filter tabulated on demand, and the records it refuses.
+// another filter tabulated on demand, and the records it refuses. A table
+// is tabulated at its first use, once, whichever thread asks first.
 #include "graphics/graphics_entries.h"
 #include "graphics/resample/bitwrap.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +105,28 @@ TEST_F(Bitwrap, SourcesSmallerThanTheFilterStayInside) {
             }
         }
     }
+}
+
+TEST_F(Bitwrap, ThreadsFirstAskingForATableShareOneWholeTable) {
+    // Fresh tables, none tabulated yet.
+    bitwrap_quit();
+    bitwrap_init();
+    std::vector<const qor::KernelTable *> seen(8);
+    {
+        std::vector<std::thread> askers;
+        for (size_t i = 0; i < seen.size(); ++i)
+            askers.emplace_back(
+                [&seen, i] { seen[i] = qor::kernel_table_of(bitwrap_lanczos3_filter); });
+        for (std::thread &t : askers)
+            t.join();
+    }
+    for (const qor::KernelTable *t : seen) {
+        ASSERT_EQ(t, seen[0]);
+        ASSERT_NE(t, nullptr);
+    }
+    ASSERT_EQ(seen[0]->weights.size(), 49153u);
+    EXPECT_DOUBLE_EQ(seen[0]->weights[16384], bitwrap_lanczos3_filter(1.0));
+    EXPECT_DOUBLE_EQ(seen[0]->weights.back(), bitwrap_lanczos3_filter(3.0));
 }
 
 double wide_box(double x) { return (x > -1.5 && x <= 1.5) ? 1.0 / 3.0 : 0.0; }
