@@ -3,7 +3,8 @@
 ** Showing a patcher: a view is made when none owns a window, the messages
 ** queued for the showing run, the views may move back onto the display,
 ** and the patcher announces "vis". Before its first view, boxes made
-** from legacy text are brought up to date.
+** from legacy text are brought up to date; a window made for a patcher
+** that names no toolbars shows the editor's.
 */
 #include "patcher/document/patcher_vis.h"
 
@@ -60,6 +61,15 @@ void run_pending(jpatcher *x, object *item) {
     }
 }
 
+// A document's window shows the editor's toolbars unless the patcher
+// names others or none may edit it: a patcher the program generates for a
+// window of its own names its toolbars, or has none and is not editable.
+void choose_editor_toolbars(jpatcher *x) {
+    if (x->p_noedit || (x->toolbarid && x->toolbarid->name[0]))
+        return;
+    object_attr_setsym(&x->p_ob, sym("toolbarid"), sym("patchereditor"));
+}
+
 bool has_frame(object *view) {
     if (!object_getmethod(view, sym("getframecomponent_nosearch")))
         return false;
@@ -80,6 +90,7 @@ object *jpatcher_vis_imp(object *p, qlong move) {
     if (!windowed) {
         if (!first_view(x))
             jpatcher_update_boxes_before_vis(p);
+        choose_editor_toolbars(x);
         make_view(x, nullptr);
     }
     if (linklist *pending = x->p_pendingvis) {

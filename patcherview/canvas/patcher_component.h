@@ -563,6 +563,10 @@ public:
     void hideTarget();
     void setPatcherDisabled(bool disabled);
     void makeDeleterDisappear(void *deleter, PatchlineComponent *line);
+    // Where a box made by a key or a menu goes: the canvas point under the
+    // pointer, else the middle of what the view shows; on the grid when
+    // the view snaps to it.
+    void newBoxPlace(double &cx, double &cy);
 
 private:
     bool routedToEditOrFocus(void (BoxComponent::*edit)(), const char *message);

@@ -418,6 +418,13 @@ bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
         return false;
     }
     double cx = 0, cy = 0;
+    newBoxPlace(cx, cy);
+    const qlong count = std::min<qlong>(atom_getlong(argv), argc - 3);
+    fn(view_, std::max<qlong>(count, 0), argv + 3, cx, cy);
+    return true;
+}
+
+void PatcherComponent::newBoxPlace(double &cx, double &cy) {
     if (!pointerPlaceOnCanvas(cx, cy)) {
         const qrect shown = getVisibleCanvasRect();
         cx = shown.x + shown.width / 2;
@@ -425,9 +432,6 @@ bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
     }
     if (reinterpret_cast<patcherview *>(view_)->v_gridsnap)
         jpatcher_snappointtogrid(patcher_, &cx, &cy);
-    const qlong count = std::min<qlong>(atom_getlong(argv), argc - 3);
-    fn(view_, std::max<qlong>(count, 0), argv + 3, cx, cy);
-    return true;
 }
 
 // Only where the pointer shows the canvas: not off the visible part of

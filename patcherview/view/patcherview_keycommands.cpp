@@ -4,7 +4,8 @@
 ** "patcher" name and the canvas calls with the pointer's place: a new box
 ** of a class there, open for typing; the zoom stepped, set or reset,
 ** keeping that place where it is; and a menu of the boxes the context's
-** keys make, which makes the chosen one there.
+** keys make, which makes the chosen one there. The Object menu's commands
+** for the boxes every patcher has make them the same way.
 */
 #include "patcherview/view/patcherview_commands.h"
 
@@ -13,6 +14,8 @@
 #include "patcherview/view/patcherview_object.h"
 
 #include "runtime/application/interface/interface.h"
+
+#include "core/classes/class_record.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -29,6 +32,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,11 +212,48 @@ void keycommandmenu(object *view, qlong, atom *, double x, double y) {
     insertobj(view, argc - 3, argv + 3, x, y);
 }
 
+// The Object menu's new boxes and the class each makes.
+constexpr std::pair<const char *, const char *> k_newboxes[] = {
+    {"newobject", "newobj"}, {"newmessage", "message"}, {"newcomment", "comment"},
+    {"newinlet", "inlet"},   {"newoutlet", "outlet"},
+};
+
+const char *newbox_class(symbol *command) {
+    for (const auto &[name, classname] : k_newboxes)
+        if (command == sym(name))
+            return classname;
+    return nullptr;
+}
+
+// A menu's new box goes where a key's would: under the pointer, else in
+// the middle of what the view shows.
+qlong newbox(void *view, symbol *name, void *, void *, void *) {
+    patcherview *v = record(static_cast<object *>(view));
+    const char *classname = newbox_class(name);
+    if (!v->v_component || !classname)
+        return 0;
+    double x = 0, y = 0;
+    v->v_component->newBoxPlace(x, y);
+    atom a;
+    atom_setsym(&a, sym(classname));
+    insertobj(static_cast<object *>(view), 1, &a, x, y);
+    return 0;
+}
+
+qlong newbox_enable(object *view, symbol *name) {
+    patcherview *v = record(view);
+    const char *classname = newbox_class(name);
+    return v->v_component && !v->v_locked && classname &&
+           class_findbyname_casefree(class_namespace(v), sym(classname));
+}
+
 } // namespace
 
 namespace qor {
 
 void patcherview_keycommands_initclass(qorclass *c) {
+    for (const auto &row : k_newboxes)
+        patcherview_addcommand(c, as_method(newbox), as_method(newbox_enable), row.first, 0);
     patcherview_addkeycommand(c, insertobj, "insertobj");
     patcherview_addkeycommand(c, zoomkey, "zoomkey");
     patcherview_addkeycommand(c, keycommandmenu, "keycommandmenu");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# tests/app/menu_walk.sh <qor> <resources> <hand> <interface file> <wm>
+# tests/app/menu_walk.sh <qor> <resources> <hand> <interface file> <wm> <window>
 # Every item of every menu of the shipped menu bar, chosen as a person
-# chooses it, in a patcher window and in the console: the bar's first
+# chooses it, in a patcher window ("patcher") or the console ("console"),
+# one a run so that the two walks run side by side: the bar's first
 # title clicked, Right to the menu, Down to the item (the menu skips what
 # is disabled, so each item that is enabled there is reached), Return.
 # After each choice the program is still running, or ended by Quit with
@@ -9,7 +10,7 @@
 # at once (the start-up file sets the application's dialog suppression),
 # and windows a choice opened are left for the next to work among.
 set -uo pipefail
-program=$1 resources=$2 hand=$3 interface=$4 wm=$5
+program=$1 resources=$2 hand=$3 interface=$4 wm=$5 kind=$6
 
 here=$(dirname "$0")
 . "$here/x_session.sh"
@@ -36,8 +37,14 @@ start() {
   started=$((started + 1))
 }
 
-# ensure <title>: the window is there (a patcher made with New when it
-# went) and has the keys.
+# The title of a patcher window New made ("Untitled" and its number),
+# empty when there is none.
+untitled() {
+  xwininfo -root -tree 2>/dev/null | grep -o '"Untitled[0-9]*":' | head -n 1 | tr -d '":'
+}
+
+# ensure <kind>: the window is there (a patcher made with New when none
+# is left) and has the keys.
 ensure() {
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
@@ -46,12 +53,12 @@ ensure() {
     pid=""
     start
   fi
-  if [ "$1" = patcher ] && [ -z "$(geometry Untitled1)" ] && [ -z "$(geometry Untitled2)" ]; then
+  if [ "$1" = patcher ] && [ -z "$(untitled)" ]; then
     focus_window "Qor Console" 200 300
     "$hand" key ctrl+n >/dev/null
-    await_window Untitled
+    await "Ctrl+N made no patcher window" test -n "$(untitled)"
   fi
-  window=$([ "$1" = patcher ] && { [ -n "$(geometry Untitled1)" ] && echo Untitled1 || echo Untitled2; } || echo "Qor Console")
+  window=$([ "$1" = patcher ] && untitled || echo "Qor Console")
   focus_window "$window" 200 300
 }
 
@@ -80,7 +87,6 @@ walk() {
 }
 
 start
-walk patcher
-walk console
-echo "$chosen choices in patcher windows and the console; the program started $started times"
+walk "$kind"
+echo "$chosen choices in the $kind window; the program started $started times"
 exit 0

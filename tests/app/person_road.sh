@@ -10,7 +10,7 @@
 #   save_reopen   Ctrl+S and a typed name save the patcher: the program's
 #                 own reader finds both boxes and the line in the file;
 #                 started again, Ctrl+O and the name bring back the same
-#                 picture.
+#                 picture once Ctrl+E unlocks it.
 #   lock_click    Ctrl+E locks; a click on the message box sends "hello"
 #                 to the box that posts it: the console shows it.
 #   undo_delete   Ctrl+Z undoes the last edit and Ctrl+Shift+Z redoes it;
@@ -32,6 +32,13 @@ class=print
 # bar and toolbar, apart enough that neither box covers the other.
 message_at=(80 140)
 object_at=(80 260)
+# The part of the canvas that holds both boxes and the line, and nothing
+# of the toolbars, whose icons change with what may be undone or saved.
+boxes_region="$((message_at[0] - 10)) $((message_at[1] - 10)) 200 $((object_at[1] - message_at[1] + 40))"
+# Two pictures of it are the same when fewer pixels than this differ: the
+# line alone is some 250, the marks of the inlet and outlet it ends at
+# some 50 (they are drawn lit while a line is being made).
+same_below=100
 
 new_patcher() {
   person_start
@@ -63,10 +70,12 @@ two_boxes_and_a_line() {
   new_patcher
   make_box n "$class" "${object_at[@]}"
   make_box m hello "${message_at[@]}"
-  # The message box's outlet is at its lower left corner; the object
-  # box's inlet at its upper left.
+  # A box stands with its corner at the pointer; its inlets and outlets
+  # are drawn inside its edge, the leftmost 7 to 13 pixels from its left:
+  # the message box's outlet at its bottom (22 down), the object box's
+  # inlet at its top.
   dump Untitled1 "$work/unlinked.xwd"
-  "$hand" drag "$(at $((message_at[0] + 3)) $((message_at[1] + 17))):$(at $((object_at[0] + 4)) $((object_at[1] + 2)))" \
+  "$hand" drag "$(at $((message_at[0] + 10)) $((message_at[1] + 21))):$(at $((object_at[0] + 10)) $((object_at[1] + 5)))" \
     wait 300 click "$(at 400 500)" wait 300 >/dev/null
   line_drawn() {
     dump Untitled1 "$work/linked.xwd" &&
@@ -104,15 +113,19 @@ case $scenario in
     echo "$contents" | grep -qx "box message hello" || fail "no message box in the saved file: $contents"
     echo "$contents" | grep -qx "lines 1" || fail "not one line in the saved file: $contents"
     echo "saved: $(echo "$contents" | tr '\n' ';')"
-    await_window road.qorpat
-    dump road.qorpat "$work/saved.xwd"
+    await_window road
+    dump road "$work/saved.xwd"
     person_quit
     new_patcher
     "$hand" key ctrl+o wait 1000 key ctrl+a type "$saved" wait 200 key Return >/dev/null
-    await_window road.qorpat
+    await_window road
+    # A document opens locked, without the editing grid the saved picture
+    # was taken with: Ctrl+E unlocks it.
+    focus_window road 300 400
+    "$hand" key ctrl+e wait 300 >/dev/null
     same_picture() {
-      dump road.qorpat "$work/reopened.xwd" &&
-        [ "$(pixels changed "$work/saved.xwd" "$work/reopened.xwd" 0 60 400 400)" -lt 30 ]
+      dump road "$work/reopened.xwd" &&
+        [ "$(pixels changed "$work/saved.xwd" "$work/reopened.xwd" $boxes_region)" -lt "$same_below" ]
     }
     await "the reopened patcher does not show what was saved" same_picture
     echo "Ctrl+O brought back the same picture"
@@ -128,16 +141,16 @@ case $scenario in
     two_boxes_and_a_line
     "$hand" key ctrl+z wait 500 >/dev/null
     dump Untitled1 "$work/undone.xwd"
-    [ "$(pixels changed "$work/unlinked.xwd" "$work/undone.xwd" 0 60 400 400)" -lt 30 ] ||
+    [ "$(pixels changed "$work/unlinked.xwd" "$work/undone.xwd" $boxes_region)" -lt "$same_below" ] ||
       fail "Ctrl+Z did not take the line away"
     "$hand" key ctrl+shift+z wait 500 >/dev/null
     dump Untitled1 "$work/redone.xwd"
-    [ "$(pixels changed "$work/linked.xwd" "$work/redone.xwd" 0 60 400 400)" -lt 30 ] ||
+    [ "$(pixels changed "$work/linked.xwd" "$work/redone.xwd" $boxes_region)" -lt "$same_below" ] ||
       fail "Ctrl+Shift+Z did not bring the line back"
     "$hand" click "$(at $((object_at[0] + 30)) $((object_at[1] + 8)))" wait 300 key Delete wait 500 >/dev/null
     deleted() {
       dump Untitled1 "$work/deleted.xwd" &&
-        [ "$(pixels count "$work/deleted.xwd" "$((object_at[0] - 5))" "$((object_at[1] - 5))" 120 30)" -lt 10 ]
+        [ "$(pixels changed "$work/redone.xwd" "$work/deleted.xwd" "$((object_at[0] - 5))" "$((object_at[1] - 5))" 120 30)" -gt 60 ]
     }
     await "Delete did not remove the selected box" deleted
     echo "undo, redo and Delete changed the picture as they must"

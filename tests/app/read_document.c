@@ -105,6 +105,7 @@ int main(int argc, char **argv) {
         }
     }
     printf("lines %ld\n", count_of(patcher, "lines"));
+    object_free(document);
     object_free(reader);
     free(text);
     return 0;

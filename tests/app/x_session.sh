@@ -38,8 +38,16 @@ x_session_start() {
   [ -d "$resources" ] && cp -r "$resources" "$work/bin/resources"
 }
 
+# SIGTERM ends the program as Quit does, which asks about a document with
+# changes: a program still asking after a while is killed.
 x_session_stop() {
-  [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null
+    local deadline=$((SECONDS + 10))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
   [ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
   rm -rf "$work"
 }

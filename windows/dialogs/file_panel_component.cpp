@@ -4,6 +4,8 @@
 */
 #include "windows/dialogs/file_panel_component.h"
 
+#include "platform/juce_text.h"
+#include "qor/path.h"
 #include "qor/translation.h"
 
 namespace qor {
@@ -34,10 +36,61 @@ FilePanelComponent::FilePanelComponent(int flags, const juce::File &start,
         b->addListener(this);
         addAndMakeVisible(*b);
     }
+    takeNameField();
     setSize(600, 420);
 }
 
-FilePanelComponent::~FilePanelComponent() { fileBrowser->removeListener(this); }
+// The toolkit's browser keeps its name field to itself; Return there
+// only walks to the folder of a path typed in it, where a person expects
+// the panel to confirm.
+void FilePanelComponent::takeNameField() {
+    for (juce::Component *child : fileBrowser->getChildren())
+        if (auto *box = dynamic_cast<juce::TextEditor *>(child); box && !box->isReadOnly())
+            nameBox = box;
+    if (!nameBox)
+        return;
+    auto walk = nameBox->onReturnKey;
+    nameBox->onReturnKey = [this, walk] {
+        const bool path = nameBox->getText().containsChar(juce::File::getSeparatorChar());
+        if (walk)
+            walk();
+        if (path && fileBrowser->getNumSelectedFiles() > 0 &&
+            !fileBrowser->getSelectedFile(0).isDirectory())
+            confirmFromBrowser();
+    };
+}
+
+// The toolkit gives the keys to the panel's window itself whenever its
+// window gets the focus (and a grab before then is lost), where they
+// reach nothing that takes text: keys the window would have go on to the
+// name field.
+void FilePanelComponent::visibilityChanged() {
+    if (!nameBox)
+        return;
+    auto &desktop = juce::Desktop::getInstance();
+    desktop.removeFocusChangeListener(this);
+    if (!isVisible())
+        return;
+    desktop.addFocusChangeListener(this);
+    focusNameField();
+}
+
+void FilePanelComponent::globalFocusChanged(juce::Component *focused) {
+    if (focused && focused == getTopLevelComponent() && focused != this)
+        focusNameField();
+}
+
+void FilePanelComponent::focusNameField() {
+    juce::MessageManager::callAsync([safe = juce::Component::SafePointer<juce::TextEditor>(nameBox)] {
+        if (safe && safe->isShowing() && !safe->hasKeyboardFocus(false))
+            safe->grabKeyboardFocus();
+    });
+}
+
+FilePanelComponent::~FilePanelComponent() {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    fileBrowser->removeListener(this);
+}
 
 void FilePanelComponent::choose(const juce::Array<juce::File> &items) {
     chosenItems = items;
@@ -92,6 +145,18 @@ void FilePanelComponent::resized() {
 
 void FilePanelComponent::paint(juce::Graphics &g) {
     g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
+juce::File file_panel_start_folder(int16_t folder) {
+    char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
+    if (folder && path_topathname(folder, "", full) == QERR_NONE &&
+        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_ROOT) == QERR_NONE)
+        return juce::File(juce_text(native));
+    const juce::File documents =
+        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    return documents.isDirectory()
+               ? documents
+               : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
 } // namespace qor

@@ -4,6 +4,8 @@
 ** panels: the toolkit's file browser, a choice of type when a save panel
 ** offers several, and the confirm and Cancel buttons. Confirming records
 ** what the browser holds and ends the modal wait with 1; Cancel with 0.
+** The name field has the keys when the panel shows, and Return in it
+** confirms, a whole path typed there too.
 */
 #pragma once
 
@@ -14,6 +16,7 @@
 namespace qor {
 
 class FilePanelComponent : public juce::Component,
+                           private juce::FocusChangeListener,
                            private juce::FileBrowserListener,
                            private juce::Button::Listener {
 public:
@@ -27,6 +30,8 @@ public:
     juce::TextButton &confirmButton() { return confirm; }
     juce::TextButton &cancelButton() { return cancel; }
     juce::ComboBox *typeChoice() { return types.getNumItems() ? &types : nullptr; }
+    /* The browser's name field; null when it has none that can be typed in. */
+    juce::TextEditor *nameField() const { return nameBox; }
 
     /* Records the items as the user's choice and ends the modal wait with
        1, as confirming does. */
@@ -37,6 +42,7 @@ public:
 
     void resized() override;
     void paint(juce::Graphics &g) override;
+    void visibilityChanged() override;
 
 private:
     void selectionChanged() override {}
@@ -46,6 +52,9 @@ private:
     void buttonClicked(juce::Button *button) override;
     void confirmFromBrowser();
     void exitModalStateOfWindow(int result);
+    void takeNameField();
+    void globalFocusChanged(juce::Component *focused) override;
+    void focusNameField();
 
     PatternFileFilter filter;
     std::unique_ptr<juce::FileBrowserComponent> fileBrowser;
@@ -53,6 +62,12 @@ private:
     juce::TextButton confirm;
     juce::TextButton cancel;
     juce::Array<juce::File> chosenItems;
+    juce::TextEditor *nameBox = nullptr;
 };
+
+/* The folder a panel opens in: the folder id's when it names one, else
+   the user's documents folder, else the home folder; never the working
+   folder the program happened to start in. */
+juce::File file_panel_start_folder(int16_t folder);
 
 } // namespace qor

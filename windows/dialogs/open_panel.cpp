@@ -12,6 +12,7 @@
 #include "qor/charset.h"
 #include "qor/fileformat.h"
 #include "qor/sysmem.h"
+#include "qor/translation.h"
 #include "qor/utils.h"
 #include "windows/dialogs/dialog_modal.h"
 #include "windows/dialogs/file_panel_component.h"
@@ -20,14 +21,6 @@
 namespace {
 
 constexpr uint32_t kFolder = FOURCC('f', 'o', 'l', 'd');
-
-juce::File start_folder(int16_t folder) {
-    char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
-    if (folder && path_topathname(folder, "", full) == QERR_NONE &&
-        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_ROOT) == QERR_NONE)
-        return juce::File(qor::juce_text(native));
-    return {};
-}
 
 int browser_flags(qlong mode) {
     int flags = juce::FileBrowserComponent::openMode;
@@ -67,10 +60,11 @@ bool cocoa_utils_do_openfiledialog(const char *title, int16_t defaultpath, qlong
         return false;
     const juce::StringArray filters =
         cocoa_utils_patternfilters(cocoa_utils_typestopatterns(types, count));
-    qor::FilePanelComponent panel(browser_flags(mode), start_folder(defaultpath), filters, {});
+    qor::FilePanelComponent panel(browser_flags(mode), qor::file_panel_start_folder(defaultpath),
+                                  filters, {});
     const qor::FilePanelCommands commands;
     const int result = qor::NativeDialogWindow::showModalDialog(
-        qor::juce_text(title ? title : ""), &panel, nullptr, juce::Colours::white, true, true, true,
+        title && *title ? qor::juce_text(title) : juce::String::fromUTF8(str_tr("Open")), &panel, nullptr, juce::Colours::white, true, true, true,
         "open");
     if (result != 1 || panel.chosen().isEmpty())
         return false;

@@ -9,6 +9,7 @@
 
 #include "core/utilities/c_edge.h"
 #include "platform/juce_text.h"
+#include "qor/translation.h"
 #include "qor/utils.h"
 #include "windows/dialogs/dialog_modal.h"
 #include "windows/dialogs/file_panel_component.h"
@@ -18,15 +19,8 @@
 namespace {
 
 juce::File start_file(int16_t folder, const char *defaultname) {
-    char full[PATH_CHARS_MAX], native[PATH_CHARS_MAX];
-    juce::File start;
-    if (folder && path_topathname(folder, "", full) == QERR_NONE &&
-        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_ROOT) == QERR_NONE)
-        start = juce::File(qor::juce_text(native));
-    if (defaultname && *defaultname)
-        start = (start == juce::File() ? juce::File::getCurrentWorkingDirectory() : start)
-                    .getChildFile(qor::juce_text(defaultname));
-    return start;
+    const juce::File start = qor::file_panel_start_folder(folder);
+    return defaultname && *defaultname ? start.getChildFile(qor::juce_text(defaultname)) : start;
 }
 
 // The toolkit's window for the view, when the view is one.
@@ -55,7 +49,8 @@ qerr cocoa_utils_savedialog(void *view, char *filename, int16_t *path, uint32_t 
                                       start_file(defaultpath, defaultname), {}, names);
         const qor::FilePanelCommands commands;
         const int result = qor::NativeDialogWindow::showModalDialog(
-            "", &panel, window_of(view), juce::Colours::white, true, true, true, "save");
+            juce::String::fromUTF8(str_tr("Save")), &panel, window_of(view), juce::Colours::white,
+            true, true, true, "save");
         if (result != 1 || panel.chosen().isEmpty())
             return qerr(-1);
         char native[PATH_CHARS_MAX], name[PATH_FILENAME_MAX] = "";

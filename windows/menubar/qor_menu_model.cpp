@@ -294,6 +294,12 @@ void QorMenuModel::defineKeyPress(int64_t commandID, int64_t kind, int64_t key, 
         return;
     if (kind == 2)
         key = juce::KeyPress::F1Key + functionKey - 1;
+    // The interface file's "del" comes as the Mac delete key's code, 9: on
+    // this keyboard that is Tab, and the key meant is Delete, alone.
+    if (kind == 1 && key == 9) {
+        key = juce::KeyPress::deleteKey;
+        kind = 0;
+    }
     int flags = 0;
     if (modifiers & 1)
         flags |= juce::ModifierKeys::shiftModifier;

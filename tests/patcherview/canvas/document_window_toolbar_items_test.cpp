@@ -376,7 +376,9 @@ TEST_F(ToolbarItems, APressAndHoldMenuRunsItsCommandOnAClickAndShowsTheMenuWhenH
     ASSERT_TRUE(h.isPressPending());
     long long shownAfter = -1;
     qlong checked = -1;
-    juce::Rectangle<int> menuOnScreen;
+    // Both read while the menu shows: the window may take its menu bar when
+    // it is active again, and the item moves down with it.
+    juce::Rectangle<int> menuOnScreen, itemOnScreen;
     qor::test::with_menu(
         [&] {
             pump_until([&] { return shownAfter >= 0; });
@@ -385,13 +387,14 @@ TEST_F(ToolbarItems, APressAndHoldMenuRunsItsCommandOnAClickAndShowsTheMenuWhenH
         [&](juce::Component &menu) {
             shownAfter = ms_since(pressed);
             menuOnScreen = menu.getScreenBounds();
+            itemOnScreen = h.getScreenBounds();
             jmenu_command_getstate(held->c_name, &checked);
             EXPECT_TRUE(h.isMenuShowing());
             juce::PopupMenu::dismissAllActiveMenus();
         });
     EXPECT_GE(shownAfter, 590);
     EXPECT_EQ(checked, 1);
-    EXPECT_GE(menuOnScreen.getY(), h.getScreenBounds().getBottom() - 1) << "below the item";
+    EXPECT_GE(menuOnScreen.getY(), itemOnScreen.getBottom() - 1) << "below the item";
     qlong after = -1;
     jmenu_command_getstate(held->c_name, &after);
     EXPECT_EQ(after, 0) << "unchecked once the menu is gone";

@@ -12,11 +12,14 @@
 #include "windows/frame/patcher_frame_bar_container_component.h"
 #include "windows/frame/patcher_frame_component.h"
 #include "windows/frame/patcher_frame_component_focus_container.h"
+#include "windows/toolbars/jtoolbar.h"
 
 #include "qor/attr.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace qor::test::frame {
@@ -38,6 +41,9 @@ protected:
     }
     void TearDown() override {
         frame_.reset();
+        if (group_)
+            std::copy(std::begin(savedSides_), std::end(savedSides_), group_->g_sides);
+        group_ = nullptr;
         if (view_)
             object_free(view_);
         PatcherTest::TearDown();
@@ -45,6 +51,13 @@ protected:
     // A new frame; a toolbar id of "patchereditor" lets it keep mode 2.
     PatcherFrameComponent &make_frame(bool dynamic) {
         frame_.reset();
+        // An earlier test of the process may have read the shipped interface
+        // file, whose group of that name gives the frame toolbars of its own
+        // on every side: the frame here has only the items the test adds.
+        if (!group_ && (group_ = jtoolbargroup_lookup(gensym("patchereditor")))) {
+            std::copy(std::begin(group_->g_sides), std::end(group_->g_sides), savedSides_);
+            std::fill(std::begin(group_->g_sides), std::end(group_->g_sides), nullptr);
+        }
         object_attr_setsym(view_, gensym("toolbarid"), gensym(dynamic ? "patchereditor" : "other"));
         frame_ = std::make_unique<PatcherFrameComponent>(view_);
         return *frame_;
@@ -55,6 +68,8 @@ protected:
     object *patcher_ = nullptr;
     object *view_ = nullptr;
     std::unique_ptr<PatcherFrameComponent> frame_;
+    t_jtoolbargroup *group_ = nullptr;
+    symbol *savedSides_[4] = {};
 };
 
 } // namespace qor::test::frame
