@@ -38,10 +38,18 @@ protected:
         PatcherTest::SetUp();
         patcher_ = patcher();
         view_ = headless_view(patcher_);
+        // An earlier test of the process may have read the shipped interface
+        // file, whose editor group gives a frame toolbars on every side: a
+        // frame here has only what its test defines and adds.
+        if ((group_ = jtoolbargroup_lookup(gensym("patchereditor")))) {
+            std::copy(std::begin(group_->g_sides), std::end(group_->g_sides), savedSides_);
+            std::fill(std::begin(group_->g_sides), std::end(group_->g_sides), nullptr);
+        }
     }
     void TearDown() override {
         frame_.reset();
-        if (group_)
+        // Unless the test put that group away or replaced it.
+        if (group_ && jtoolbargroup_lookup(gensym("patchereditor")) == group_)
             std::copy(std::begin(savedSides_), std::end(savedSides_), group_->g_sides);
         group_ = nullptr;
         if (view_)
@@ -51,13 +59,6 @@ protected:
     // A new frame; a toolbar id of "patchereditor" lets it keep mode 2.
     PatcherFrameComponent &make_frame(bool dynamic) {
         frame_.reset();
-        // An earlier test of the process may have read the shipped interface
-        // file, whose group of that name gives the frame toolbars of its own
-        // on every side: the frame here has only the items the test adds.
-        if (!group_ && (group_ = jtoolbargroup_lookup(gensym("patchereditor")))) {
-            std::copy(std::begin(group_->g_sides), std::end(group_->g_sides), savedSides_);
-            std::fill(std::begin(group_->g_sides), std::end(group_->g_sides), nullptr);
-        }
         object_attr_setsym(view_, gensym("toolbarid"), gensym(dynamic ? "patchereditor" : "other"));
         frame_ = std::make_unique<PatcherFrameComponent>(view_);
         return *frame_;
