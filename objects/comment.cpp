@@ -1,23 +1,31 @@
 /*
 ** objects/comment.cpp
-** The least "comment" box: a line of text in the box's font, face and
-** "textcolor" over its "bgcolor", replaced by "set", or by
-** "setwithtruncation" cut to fit a width in front of a suffix (a menu
-** label's arrow stays in sight however long the value).
+** The "comment" box: a text the user types into the box as into a
+** message box, or that "set" replaces, or "setwithtruncation" cuts to
+** fit a width in front of a suffix (a menu label's arrow stays in sight
+** however long the value). The text lives in the box's text field,
+** which paints it in the box's font, face and "textcolor" over the
+** box's "bgcolor" and saves it with the box.
 */
 #include "objects/objects_entries.h"
 #include "objects/least_box.h"
 
+#include "boxes/base/jbox_rects.h"
+#include "boxes/text/textfield.h"
 #include "core/classes/class_record.h"
 #include "qor/attrprops.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/dictionary.h"
 #include "qor/jgraphics.h"
 #include "qor/message.h"
+#include "qor/object.h"
 #include "qor/patcherview.h"
 #include "qor/post.h"
+#include "qor/stringobj.h"
 #include "qor/symbol.h"
+#include "qor/textfield.h"
 
 #include <cstddef>
 #include <mutex>
@@ -28,21 +36,26 @@ namespace {
 
 struct Comment {
     jbox b;
-    symbol *text;
     jrgba textcolor;
     jrgba bgcolor;
 };
 
-constexpr qlong kFlags = JBOX_NODRAWBOX | JBOX_GROWBOTH | JBOX_FONTATTR | JBOX_TEXTJUSTIFICATIONATTR;
+// Resized by hand in both directions, so that a generated window's
+// caption keeps the rectangle it was given; typed, it fits its text.
+constexpr qlong kFlags = JBOX_TEXTFIELD | JBOX_NODRAWBOX | JBOX_GROWBOTH | JBOX_FIXWIDTH | JBOX_FONTATTR |
+                         JBOX_TEXTJUSTIFICATIONATTR;
 
 qorclass *g_class = nullptr;
 std::once_flag g_once;
 
 void init(jbox *b) {
     auto *x = reinterpret_cast<Comment *>(b);
-    x->text = gensym("");
     x->textcolor = {0, 0, 0, 1};
     x->bgcolor = {0, 0, 0, 0};
+    if (object *field = b->b_textfield) {
+        qor::textfield_typedasbox(field);
+        textfield_set_textmargins(field, 2, 1, 2, 1);
+    }
 }
 
 double font_size(Comment *x) {
@@ -63,22 +76,53 @@ void *comment_new(symbol *, qlong argc, atom *argv) { return qor::box_from_dicti
 
 void comment_free(Comment *x) { jbox_free(&x->b); }
 
-// "set" with atoms: their text joined by blanks.
-void comment_set(Comment *x, symbol *, qlong argc, atom *argv) {
+// Atoms as one text, joined by blanks: how "set" and "@text" give it.
+std::string joined(qlong argc, const atom *argv) {
     std::string text;
     for (qlong i = 0; i < argc; i++) {
         if (i)
             text += ' ';
-        if (atom_gettype(argv + i) == ATOM_SYM)
-            text += atom_getsym(argv + i)->name;
-        else if (atom_gettype(argv + i) == ATOM_LONG)
-            text += std::to_string(atom_getlong(argv + i));
-        else
-            text += std::to_string(atom_getfloat(argv + i));
+        const atom *a = argv + i;
+        if (atom_gettype(a) == ATOM_SYM)
+            text += atom_getsym(a)->name;
+        else if (atom_gettype(a) == ATOM_LONG)
+            text += std::to_string(atom_getlong(a));
+        else if (atom_gettype(a) == ATOM_FLOAT) {
+            char number[64];
+            snprintf(number, sizeof number, "%g", atom_getfloat(a));
+            text += number;
+        } else if (atom_gettype(a) == ATOM_OBJ && atom_getobj(a) &&
+                   object_classname(static_cast<object *>(atom_getobj(a))) == gensym("string"))
+            text += string_getptr(static_cast<stringobj *>(atom_getobj(a)));
     }
-    object_attr_setsym(x, gensym("text"), gensym(text.c_str()));
+    return text;
+}
+
+const char *field_text(Comment *x) {
+    auto *field = reinterpret_cast<t_textfield *>(x->b.b_textfield);
+    const char *text = field ? textfield_getptr(field) : nullptr;
+    return text ? text : "";
+}
+
+void show(Comment *x, const std::string &text) {
+    jbox_settext(&x->b, text.c_str());
     jbox_redraw(&x->b);
 }
+
+qerr get_text(Comment *x, object *, qlong *argc, atom **argv) {
+    char alloc = 0;
+    if (!argc || !argv || atom_alloc(argc, argv, &alloc))
+        return QERR_GENERIC;
+    atom_setsym(*argv, gensym(field_text(x)));
+    return QERR_NONE;
+}
+
+qerr set_text(Comment *x, object *, qlong argc, atom *argv) {
+    show(x, joined(argc, argv));
+    return QERR_NONE;
+}
+
+void comment_set(Comment *x, symbol *, qlong argc, atom *argv) { show(x, joined(argc, argv)); }
 
 // The longest start of the text, on a character boundary, that fits
 // the width in front of the suffix, with an ellipsis when cut. Widths
@@ -126,28 +170,18 @@ void comment_setwithtruncation(Comment *x, symbol *, qlong argc, atom *argv) {
         return;
     const std::string shown = truncated(font, text, atom_getfloat(argv + 1), suffix);
     jfont_destroy(font);
-    object_attr_setsym(x, gensym("text"), gensym(shown.c_str()));
-    jbox_redraw(&x->b);
+    show(x, shown);
 }
 
+// The text field paints the text over this.
 void comment_paint(Comment *x, object *view) {
     t_jgraphics *g = patcherview_get_jgraphics(view);
     qrect r{};
-    if (!g || jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE)
+    if (!g || x->bgcolor.alpha <= 0 || jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE)
         return;
-    if (x->bgcolor.alpha > 0) {
-        jgraphics_set_source_jrgba(g, &x->bgcolor);
-        jgraphics_rectangle(g, 0, 0, r.width, r.height);
-        jgraphics_fill(g);
-    }
-    t_jfont *font = box_font(x);
-    if (!font)
-        return;
-    jgraphics_select_jfont(g, font);
-    jfont_destroy(font);
-    jgraphics_set_source_jrgba(g, &x->textcolor);
-    jgraphics_move_to(g, 2, font_size(x));
-    jgraphics_show_text(g, x->text ? x->text->name : "");
+    jgraphics_set_source_jrgba(g, &x->bgcolor);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_fill(g);
 }
 
 void make_class() {
@@ -158,8 +192,11 @@ void make_class() {
     class_addmethod(c, qor::as_method(comment_set), "set", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(comment_setwithtruncation), "setwithtruncation", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(comment_paint), "paint", ATOM_CANT, 0);
-    class_addattr(c, attr_offset_new(gensym("text"), gensym("symbol"), 0, nullptr, nullptr,
-                                     qlong(offsetof(Comment, text))));
+    // The field saves the text; the attribute lets creation text and
+    // scripts give it.
+    class_addattr(c, attribute_new(gensym("text"), gensym("symbol"), 0,
+                                   qor::as_method(get_text), qor::as_method(set_text)));
+    class_attr_addattr_parse(c, gensym("text"), gensym("invisible"), gensym("long"), 0, "1");
     class_addattr(c, attr_offset_array_new(gensym("textcolor"), gensym("float64"), 4, 0, nullptr, nullptr, 0,
                                            qlong(offsetof(Comment, textcolor))));
     class_attr_addattr_parse(c, gensym("textcolor"), gensym("style"), gensym("symbol"), 0, "rgba");

@@ -7,8 +7,10 @@
 #                 object box; the message-box key and "hello" a message
 #                 box; a drag from the message box's outlet to the object
 #                 box's inlet a patch line: each drawn where it was made.
-#   save_reopen   Ctrl+S and a typed name save the patcher: the program's
-#                 own reader finds both boxes and the line in the file;
+#   save_reopen   the comment key and a typed text make a comment beside
+#                 them; Ctrl+S and a typed name save the patcher: the
+#                 program's own reader finds the three boxes and the line
+#                 in the file;
 #                 started again, Ctrl+O and the name bring back the same
 #                 picture once Ctrl+E unlocks it.
 #   lock_click    Ctrl+E locks; a click on the message box sends "hello"
@@ -32,6 +34,7 @@ class=print
 # bar and toolbar, apart enough that neither box covers the other.
 message_at=(80 140)
 object_at=(80 260)
+comment_at=(300 140)
 # The part of the canvas that holds both boxes and the line, and nothing
 # of the toolbars, whose icons change with what may be undone or saved.
 boxes_region="$((message_at[0] - 10)) $((message_at[1] - 10)) 200 $((object_at[1] - message_at[1] + 40))"
@@ -106,11 +109,13 @@ case $scenario in
     ;;
   save_reopen)
     two_boxes_and_a_line
+    make_box c "a note" "${comment_at[@]}"
     saved="$work/road.qorpat"
     save_as "$saved"
     contents=$("$reader" "$saved") || fail "the program's reader could not read the saved file"
     echo "$contents" | grep -qx "box $class" || fail "no $class box in the saved file: $contents"
     echo "$contents" | grep -qx "box message hello" || fail "no message box in the saved file: $contents"
+    echo "$contents" | grep -qx "box comment a note" || fail "no typed comment in the saved file: $contents"
     echo "$contents" | grep -qx "lines 1" || fail "not one line in the saved file: $contents"
     echo "saved: $(echo "$contents" | tr '\n' ';')"
     await_window road
@@ -125,7 +130,8 @@ case $scenario in
     "$hand" key ctrl+e wait 300 >/dev/null
     same_picture() {
       dump road "$work/reopened.xwd" &&
-        [ "$(pixels changed "$work/saved.xwd" "$work/reopened.xwd" $boxes_region)" -lt "$same_below" ]
+        [ "$(pixels changed "$work/saved.xwd" "$work/reopened.xwd" $boxes_region)" -lt "$same_below" ] &&
+        [ "$(pixels changed "$work/saved.xwd" "$work/reopened.xwd" $((comment_at[0] - 10)) $((comment_at[1] - 10)) 120 40)" -lt "$same_below" ]
     }
     await "the reopened patcher does not show what was saved" same_picture
     echo "Ctrl+O brought back the same picture"
