@@ -9,6 +9,7 @@
 #include "graphics/lookandfeel/qor_caret_component.h"
 #include "graphics/lookandfeel/system_font.h"
 #include "graphics/text/font_resolver.h"
+#include "platform/fonts/font_scan.h"
 
 QorLookAndFeel::QorLookAndFeel() {
     setColour(juce::PopupMenu::headerTextColourId, juce::Colours::grey);
@@ -19,6 +20,7 @@ QorLookAndFeel::QorLookAndFeel() {
 QorLookAndFeel::~QorLookAndFeel() = default;
 
 juce::Typeface::Ptr QorLookAndFeel::getTypefaceForFont(const juce::Font &font) {
+    qor::font_scan_wait();
     juce::Font f(font);
     if (font.getTypefaceName() == "Sans Serif") {
         f.setTypefaceName(juce::Font::getDefaultSansSerifFontName());

@@ -5,6 +5,7 @@
 ** fontconfig substitutes for the name. Answers are kept per name.
 */
 #include "graphics/text/font_resolver.h"
+#include "platform/fonts/font_scan.h"
 #include "platform/juce_text.h"
 
 #include "qor/symbol.h"
@@ -37,6 +38,7 @@ Cache &cache() {
 
 const std::vector<juce::String> &families(Cache &c) {
     if (!c.scanned) {
+        qor::font_scan_wait();
         const juce::StringArray names = juce::Font::findAllTypefaceNames();
         c.families.assign(names.begin(), names.end());
         c.scanned = true;

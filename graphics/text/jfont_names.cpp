@@ -5,6 +5,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "platform/juce_text.h"
+#include "platform/fonts/font_scan.h"
 #include "graphics/text/font_resolver.h"
 #include "qor/jgraphics.h"
 #include "qor/sysmem.h"
@@ -40,6 +41,7 @@ qerr jfont_getfontlist(qlong *count, symbol ***list) {
         return QERR_GENERIC;
     return qor::edge(QERR_GENERIC, [&]() -> qerr {
         std::vector<symbol *> names;
+        qor::font_scan_wait();
         for (const auto &family : juce::Font::findAllTypefaceNames())
             for (const auto &style : juce::Font::findAllTypefaceStyles(family))
                 names.push_back(face_entry(family, style));

@@ -6,6 +6,7 @@
 ** documents; shutdown takes everything down in order.
 */
 #include "runtime/startup/qor_application.h"
+#include "platform/fonts/font_scan.h"
 #include "runtime/startup/startup_internal.h"
 #include "runtime/startup/startup_hooks.h"
 #include "qor/defer.h"
@@ -63,6 +64,8 @@ const juce::String QorApplication::getApplicationName() { return sysinfo_getappn
 const juce::String QorApplication::getApplicationVersion() { return "6.0"; }
 
 bool QorApplication::moreThanOneInstanceAllowed() {
+    // The fonts are read meanwhile: the first window waits for them.
+    font_scan_start();
     qor_early_startup();
     return true;
 }
@@ -102,6 +105,7 @@ void QorApplication::shutdown() {
         return;
     juce::Desktop::getInstance().removeFocusChangeListener(this);
     qor_shutdown();
+    font_scan_end();
 }
 
 void QorApplication::globalFocusChanged(juce::Component *) {
@@ -149,15 +153,15 @@ int QorApplication::addPrivateFonts() {
         sysmem_freeptr(paths);
     // The UI library lists a font once for every time its folder is read.
     static juce::StringArray read;
-    int added = 0;
+    juce::Array<juce::File> fresh;
     for (const juce::File &folder : folders) {
         if (!folder.isDirectory() || read.contains(folder.getFullPathName()))
             continue;
         read.add(folder.getFullPathName());
-        juce::Typeface::scanFolderForFonts(folder);
-        ++added;
+        fresh.add(folder);
     }
-    return added;
+    font_scan_add(fresh);
+    return fresh.size();
 }
 
 juce::Component *

@@ -6,6 +6,7 @@
 #include "windows/dialogs/jucefontpanel.h"
 
 #include "graphics/text/font_resolver.h"
+#include "platform/fonts/font_scan.h"
 #include "qor/attr.h"
 #include "qor/defer.h"
 #include "qor/preferences.h"
@@ -31,6 +32,7 @@ bool s_cu_has_selection = false;
 SelectedFont s_cu_selectedfont;
 
 bool font_exists(const juce::String &name) {
+    qor::font_scan_wait();
     return name.isNotEmpty() && juce::Font::findAllTypefaceNames().contains(name, true);
 }
 

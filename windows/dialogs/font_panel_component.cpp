@@ -3,6 +3,7 @@
 ** FontPanelComponent and its lists, slider and colours.
 */
 #include "windows/dialogs/font_panel_component.h"
+#include "platform/fonts/font_scan.h"
 
 #include "qor/attr.h"
 #include "qor/colors.h"
@@ -276,6 +277,7 @@ FontPanelComponent::~FontPanelComponent() {
 }
 
 void FontPanelComponent::populateTypefaceNamesArrays() {
+    qor::font_scan_wait();
     allNames = juce::Font::findAllTypefaceNames();
     fixedWidthNames.clear();
     for (const auto &name : allNames)
