@@ -289,9 +289,11 @@ void patcherview_free(patcherview *x) {
     if (x->v_commandqelem)
         object_free(x->v_commandqelem);
     patcherview_clearsearchresults(x);
+    // Each pointer is cleared as its part goes: the frame's toolbars ask
+    // the view for their items' state while they are taken down.
     delete x->v_component;
-    delete x->v_frame;
     x->v_component = nullptr;
+    delete x->v_frame;
     x->v_frame = nullptr;
     object_detach_byptr(x, x);
     if (x->v_patcher) {

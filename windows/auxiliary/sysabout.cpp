@@ -144,7 +144,9 @@ void add_boxes(object *patcher) {
         dictionary_appendsym(d, sym("filename"), sym("aboutbox.svg"));
         dictionary_appendlong(d, sym("draggable"), 0);
         dictionary_appendlong(d, sym("freesize"), 1);
-        add_box(patcher, d);
+        // Made last but drawn first: the texts stand on the picture.
+        if (object *picture = add_box(patcher, d))
+            object_method(picture, sym("sendtoback"));
     }
 }
 

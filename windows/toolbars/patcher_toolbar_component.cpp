@@ -54,6 +54,7 @@ PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent *frame, P
 }
 
 PatcherToolbarComponent::~PatcherToolbarComponent() {
+    closing_ = true;
     pin_.reset();
     patcherListener_.reset();
     if (editorListener_)
@@ -307,6 +308,8 @@ void PatcherToolbarComponent::positionPin() {
 }
 
 void PatcherToolbarComponent::resized() {
+    if (closing_)
+        return;
     if (!factory_)
         init();
     updateToolbar();

@@ -141,4 +141,7 @@ private:
     juce::int64 lastItemExit_ = 0;
     // Items added by name, owned here: they are no interface file's.
     std::vector<_jtoolbaritem *> extraItems_;
+    // Set while the toolbar is taken down: clearing lays it out, which
+    // must neither build items again nor ask a view going away for them.
+    bool closing_ = false;
 };

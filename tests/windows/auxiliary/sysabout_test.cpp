@@ -171,11 +171,11 @@ TEST_F(About, ProductTextsAreSingleValuesSoNoneAddsAnAttribute) {
     sysabout_getversion(version);
     const struct {
         const char *classname, *text;
-    } expected[] = {{"comment", version},
+    } expected[] = {{"svgcolor", nullptr}, // made last, sent behind the texts
+                    {"comment", version},
                     {"textbutton", "Copy support information to clipboard"},
                     {"message", "; qor copysupportinfotoclipboard"},
-                    {"comment", credits},
-                    {"svgcolor", nullptr}};
+                    {"comment", credits}};
     // "comment" and "svgcolor" stand as placeholders until their classes
     // are registered in the box namespace; either way the class named is
     // the one asked for.
