@@ -65,13 +65,25 @@ void fpviewer_columnclue(FpViewer *x, t_jcolumn *column, void *unused, char **ti
 void fpviewer_cellclue(FpViewer *x, symbol *colname, t_rowref rr, char **title, char **text,
                        char *ismessage, char *usertext);
 void fpviewer_textcolor(FpViewer *x, symbol *colname, t_rowref rr, jrgba *color);
-/* Components: plain text (0) for read-only slots, else text editing (2)
-   with option 1 for names and 25 for paths; check boxes (1). */
-void fpviewer_rowcomponent(FpViewer *x, symbol *colname, t_rowref rr, qlong *component,
-                           qlong *options, symbol **label);
-/* Edits, ignored for read-only slots; the row is redrawn. "Embedded"
-   also enables the row's "recursive" cell only while it is off. */
-void fpviewer_setvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong argc, atom *argv);
+/* Components, one message per column: plain text (0) for read-only
+   slots, else text editing (2) with option 1 for names and 25 for paths;
+   check boxes (1). */
+void fpviewer_name_rowcomponent(FpViewer *x, symbol *colname, t_rowref rr, qlong *component,
+                                qlong *options, symbol **label);
+void fpviewer_path_rowcomponent(FpViewer *x, symbol *colname, t_rowref rr, qlong *component,
+                                qlong *options, symbol **label);
+void fpviewer_recursive_rowcomponent(FpViewer *x, symbol *colname, t_rowref rr, qlong *component,
+                                     qlong *options, symbol **label);
+void fpviewer_includeincollective_rowcomponent(FpViewer *x, symbol *colname, t_rowref rr,
+                                               qlong *component, qlong *options, symbol **label);
+/* Edits, one message per column, ignored for read-only slots; the row is
+   redrawn. "Embedded" also enables the row's "recursive" cell only while
+   it is off. */
+void fpviewer_name_setvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong argc, atom *argv);
+void fpviewer_path_setvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong argc, atom *argv);
+void fpviewer_recursive_setvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong argc, atom *argv);
+void fpviewer_includeincollective_setvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong argc,
+                                           atom *argv);
 /* A row selected or unselected: the window's commands are refreshed. */
 void fpviewer_selected(FpViewer *x, symbol *colname, t_rowref rr);
 void fpviewer_unselected(FpViewer *x);

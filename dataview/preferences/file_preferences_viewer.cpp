@@ -194,19 +194,36 @@ static bool editable(FpViewer *x, t_rowref rr) {
     return !qor::pathslot_isreadonly(slots_of(x), filepreferences_slot(rr));
 }
 
-// Components of a row's cells: 0 plain text, 1 check box, 2 text editing
-// (option 1 for names, 25 for paths).
-void fpviewer_rowcomponent(FpViewer *x, symbol *colname, t_rowref rr, qlong *component,
-                           qlong *options, symbol **) {
-    qlong kind = 1, opts = 0;
-    if (colname == sym("name") || colname == sym("path")) {
-        kind = editable(x, rr) ? 2 : 0;
-        opts = !editable(x, rr) ? 0 : colname == sym("name") ? 1 : 25;
-    }
+static void answer_component(qlong kind, qlong opts, qlong *component, qlong *options) {
     if (component)
         *component = kind;
     if (options)
         *options = opts;
+}
+
+// Components of a row's cells, one message per column: text editing (2)
+// for the slots the user may change, with option 1 for names and 25 for
+// paths, plain text (0) for the others; check boxes (1).
+void fpviewer_name_rowcomponent(FpViewer *x, symbol *, t_rowref rr, qlong *component, qlong *options,
+                                symbol **) {
+    const bool edits = editable(x, rr);
+    answer_component(edits ? 2 : 0, edits ? 1 : 0, component, options);
+}
+
+void fpviewer_path_rowcomponent(FpViewer *x, symbol *, t_rowref rr, qlong *component, qlong *options,
+                                symbol **) {
+    const bool edits = editable(x, rr);
+    answer_component(edits ? 2 : 0, edits ? 25 : 0, component, options);
+}
+
+void fpviewer_recursive_rowcomponent(FpViewer *, symbol *, t_rowref, qlong *component, qlong *options,
+                                     symbol **) {
+    answer_component(1, 0, component, options);
+}
+
+void fpviewer_includeincollective_rowcomponent(FpViewer *, symbol *, t_rowref, qlong *component,
+                                               qlong *options, symbol **) {
+    answer_component(1, 0, component, options);
 }
 
 static symbol *symbol_arg(qlong argc, atom *argv) {
@@ -224,28 +241,35 @@ static bool set_flag(FpViewer *x, t_rowref rr, qlong argc, atom *argv, qlong fla
     return true;
 }
 
+// A typed name or path, ignored for slots the user may not change.
+static void set_text(FpViewer *x, t_rowref rr, qlong argc, atom *argv,
+                     void (*set)(object *, qlong, symbol *)) {
+    symbol *value = symbol_arg(argc, argv);
+    if (!value || !editable(x, rr))
+        return;
+    set(slots_of(x), filepreferences_slot(rr), value);
+    jdataview_redrawrow(x->dv, rr);
+}
+
+void fpviewer_name_setvalue(FpViewer *x, symbol *, t_rowref rr, qlong argc, atom *argv) {
+    set_text(x, rr, argc, argv, qor::pathslot_setname);
+}
+
+void fpviewer_path_setvalue(FpViewer *x, symbol *, t_rowref rr, qlong argc, atom *argv) {
+    set_text(x, rr, argc, argv, qor::pathslot_setpath);
+}
+
+void fpviewer_recursive_setvalue(FpViewer *x, symbol *, t_rowref rr, qlong argc, atom *argv) {
+    if (set_flag(x, rr, argc, argv, qor::kSlotSubfolders))
+        jdataview_redrawrow(x->dv, rr);
+}
+
 // An embedded folder goes into a collective whole: its subfolders are
 // not a choice then.
-void fpviewer_setvalue(FpViewer *x, symbol *colname, t_rowref rr, qlong argc, atom *argv) {
-    const qlong slot = filepreferences_slot(rr);
-    if (colname == sym("name") || colname == sym("path")) {
-        symbol *value = symbol_arg(argc, argv);
-        if (!value || !editable(x, rr))
-            return;
-        if (colname == sym("name"))
-            qor::pathslot_setname(slots_of(x), slot, value);
-        else
-            qor::pathslot_setpath(slots_of(x), slot, value);
-    } else if (colname == sym("recursive")) {
-        if (!set_flag(x, rr, argc, argv, qor::kSlotSubfolders))
-            return;
-    } else if (colname == sym("includeincollective")) {
-        if (!set_flag(x, rr, argc, argv, qor::kSlotEmbedded))
-            return;
-        jdataview_enablecell(x->dv, sym("recursive"), rr, atom_getlong(argv) ? 0 : 1);
-    } else {
+void fpviewer_includeincollective_setvalue(FpViewer *x, symbol *, t_rowref rr, qlong argc, atom *argv) {
+    if (!set_flag(x, rr, argc, argv, qor::kSlotEmbedded))
         return;
-    }
+    jdataview_enablecell(x->dv, sym("recursive"), rr, atom_getlong(argv) ? 0 : 1);
     jdataview_redrawrow(x->dv, rr);
 }
 
@@ -290,8 +314,14 @@ static void make_class() {
         {"columnclue", qor::as_method(fpviewer_columnclue)},
         {"cellclue", qor::as_method(fpviewer_cellclue)},
         {"textcolor", qor::as_method(fpviewer_textcolor)},
-        {"rowcomponent", qor::as_method(fpviewer_rowcomponent)},
-        {"setvalue", qor::as_method(fpviewer_setvalue)},
+        {"name_rowcomponent", qor::as_method(fpviewer_name_rowcomponent)},
+        {"path_rowcomponent", qor::as_method(fpviewer_path_rowcomponent)},
+        {"recursive_rowcomponent", qor::as_method(fpviewer_recursive_rowcomponent)},
+        {"includeincollective_rowcomponent", qor::as_method(fpviewer_includeincollective_rowcomponent)},
+        {"name_setvalue", qor::as_method(fpviewer_name_setvalue)},
+        {"path_setvalue", qor::as_method(fpviewer_path_setvalue)},
+        {"recursive_setvalue", qor::as_method(fpviewer_recursive_setvalue)},
+        {"includeincollective_setvalue", qor::as_method(fpviewer_includeincollective_setvalue)},
         {"selected", qor::as_method(fpviewer_selected)},
         {"unselected", qor::as_method(fpviewer_unselected)},
         {"doubleclick", qor::as_method(fpviewer_doubleclick)},
@@ -328,8 +358,9 @@ static void add_column(t_jdataview *dv, const char *name, const char *label, qlo
     jcolumn_setnumeric(col, numeric);
     jcolumn_setcelltextcolormsg(col, sym("textcolor"));
     if (std::strcmp(name, "slot") != 0) {
-        jcolumn_setrowcomponentmsg(col, sym("rowcomponent"));
-        jcolumn_setvaluemsg(col, sym("setvalue"), nullptr, nullptr);
+        const std::string column = name;
+        jcolumn_setrowcomponentmsg(col, sym((column + "_rowcomponent").c_str()));
+        jcolumn_setvaluemsg(col, sym((column + "_setvalue").c_str()), nullptr, nullptr);
     }
 }
 

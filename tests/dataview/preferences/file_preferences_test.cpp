@@ -6,6 +6,7 @@
 
 #include "dataview/dataview_entries.h"
 #include "dataview/preferences/file_preferences.h"
+#include "dataview/table/jdataview_internal.h"
 #include "files/preferences/path_slots.h"
 #include "files/search/search_internal.h"
 #include "patcher/patchers/patcher_object.h"
@@ -220,6 +221,24 @@ TEST_F(FilePreferencesWindow, ShowsTheApplicationsSlotsWithReadOnlyRows) {
         EXPECT_EQ(row_enabled(list, slot), slot > 4) << slot;
     EXPECT_EQ(cell(w, "slot", 5), "5");
     EXPECT_EQ(cell(w, "path", 5), "<none>");
+
+    // Each column asks its own message: names and paths are typed into
+    // where the slot may change, shown as text where it may not.
+    const struct {
+        const char *column;
+        qlong slot, kind, options;
+    } components[] = {
+        {"name", 2, 0, 0},  {"name", 5, 2, 1},      {"path", 2, 0, 0},
+        {"path", 5, 2, 25}, {"recursive", 2, 1, 0}, {"recursive", 5, 1, 0},
+    };
+    for (const auto &k : components) {
+        qlong options = -1;
+        symbol *label = nullptr;
+        EXPECT_EQ(jdataview_getcellcomponent(table(w), sym(k.column), filepreferences_row(k.slot), &options, &label),
+                  k.kind)
+            << k.column << " " << k.slot;
+        EXPECT_EQ(options, k.options) << k.column << " " << k.slot;
+    }
 
     // Edits of read-only slots are ignored, others kept.
     for (qlong slot : {2, 5})
