@@ -46,18 +46,30 @@ untitled() {
 # ensure <kind>: the window is there (a patcher made with New when none
 # is left) and has the keys.
 ensure() {
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    local status=$?
-    [ "$status" -eq 0 ] || fail "the program ended with status $status after $last"
-    pid=""
-    start
-  fi
-  if [ "$1" = patcher ] && [ -z "$(untitled)" ]; then
-    focus_window "Qor Console" 200 300
-    "$hand" key ctrl+n >/dev/null
-    await "Ctrl+N made no patcher window" test -n "$(untitled)"
-  fi
+  local try
+  for try in 1 2; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      local status=$?
+      [ "$status" -eq 0 ] || fail "the program ended with status $status after $last"
+      pid=""
+      start
+    fi
+    if [ "$1" = patcher ] && [ -z "$(untitled)" ]; then
+      focus_window "Qor Console" 200 300
+      "$hand" key ctrl+n >/dev/null
+      # A program still quitting from the last choice ends instead of
+      # making the window: it is started again.
+      local deadline=$((SECONDS + 60))
+      until [ -n "$(untitled)" ] || ! kill -0 "$pid" 2>/dev/null; do
+        [ "$SECONDS" -ge "$deadline" ] && fail "Ctrl+N made no patcher window"
+        sleep 0.1
+      done
+      [ -n "$(untitled)" ] || continue
+    fi
+    break
+  done
+  [ "$1" = patcher ] && [ -z "$(untitled)" ] && fail "Ctrl+N made no patcher window"
   window=$([ "$1" = patcher ] && untitled || echo "Qor Console")
   focus_window "$window" 200 300
 }
