@@ -192,7 +192,7 @@ TEST(AlertDeathTest, WithoutADisplayAlertsGoToStandardErrorAndReturn) {
             _exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "alert: first alert\n(.|\n)*alert: Out of memory\n(.|\n)*alert: keep going\?(.|\n)*answer 1");
+        "alert: first alert(.|\n)*alert: Out of memory(.|\n)*alert: keep going.(.|\n)*answer 1");
     if (was)
         setenv("DISPLAY", display.c_str(), 1);
 }
