@@ -7,6 +7,7 @@
 ** (no folder part, not "." or "..") is ever made into a file, so a
 ** collective cannot write outside its folder.
 */
+#include "files/paths/path_object.h"
 #include "projects/collective.h"
 #include "projects/collective_record.h"
 
@@ -175,6 +176,10 @@ void collective_removetemp(CollectiveRecord *c) {
     if (c->tempfolder && path_getname(c->tempfolder, name, &parent) == QERR_NONE && parent &&
         c->tempname && std::strcmp(name, c->tempname->name) == 0)
         path_deletefolder(parent, name);
+    // Each collective's folder has a name of its own: its id would never
+    // serve again, and a long session would fill the folder table.
+    if (c->tempfolder)
+        path_release(c->tempfolder);
     delete c->extracted;
     c->extracted = nullptr;
     c->tempfolder = 0;

@@ -40,6 +40,13 @@ qerr path_toabsolutesystempath(int16_t path, const char *name, char *dest);
    empty destination. */
 qerr FSRefMakePathFormC(const t_fsref *ref, char *dest, qlong size);
 
+/* fullpath relative to the folder base, with "../" steps ("./media/x.wav",
+   "../proj2/x.wav", "." for the folder itself) into out (PATH_CHARS_MAX).
+   0; -1 with out empty when the folder has no name or a name cannot be
+   read, and -1 with out holding fullpath unchanged when the two lie on
+   different volumes. */
+qerr path_torelativepath(int16_t base, const char *fullpath, char *out);
+
 /* The path id of an existing folder given by its native name, made when
    new; 0 when it is no folder or the table is full. */
 int16_t path_idofnative(const std::string &native);

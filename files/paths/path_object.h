@@ -128,8 +128,15 @@ PathObject path_juv_apppath_of(const std::string &executable);
 /* The symbol of the name lower-cased and reversed: the key of a record. */
 symbol *pathobject_revlowerhash(const char *name);
 
-/* The table's slot count and highest slot in use. */
+/* The table's slot count, highest slot in use and number of folders held. */
 qlong path_tablesize();
 qlong path_tablehighest();
+qlong path_tablecount();
+
+/* Withdraws the id of a folder the process made for itself and has
+   deleted (a collective's temporary folder), so that its slot serves
+   again: folders made anew for each use would otherwise fill the table.
+   No other folder's id is ever withdrawn; the id must no longer be held. */
+void path_release(int16_t id);
 
 } // namespace qor

@@ -1,7 +1,8 @@
 /*
 ** files/paths/path_table.cpp
 ** The folder table behind path ids: slots of folder records grown as
-** folders become known, each id given once for the life of the process;
+** folders become known, each id given once for the life of the process
+** (only a folder the process made for itself and deleted gives its back);
 ** names resolved through it, and the operations on named files inside a
 ** folder.
 */
@@ -192,6 +193,34 @@ qlong path_tablesize() {
 qlong path_tablehighest() {
     std::lock_guard<std::mutex> guard(g_table_lock);
     return g_table.highest;
+}
+
+qlong path_tablecount() {
+    std::lock_guard<std::mutex> guard(g_table_lock);
+    qlong count = 0;
+    for (qlong i = 1; i < g_table.size; ++i)
+        count += g_table.slots[i] != nullptr;
+    return count;
+}
+
+void path_release(int16_t id) {
+    if (id >= 0)
+        return;
+    const qlong slot = -qlong(id);
+    std::lock_guard<std::mutex> guard(g_table_lock);
+    if (slot >= g_table.size || !g_table.slots[slot])
+        return;
+    PathObject *record = g_table.slots[slot];
+    const auto [first, last] = g_by_key->equal_range(record->key);
+    for (auto it = first; it != last; ++it)
+        if (it->second == id) {
+            g_by_key->erase(it);
+            break;
+        }
+    g_table.slots[slot] = nullptr;
+    while (g_table.highest > 0 && !g_table.slots[g_table.highest])
+        g_table.highest--;
+    delete record;
 }
 
 int16_t path_idofnative(const std::string &native) {

@@ -40,6 +40,9 @@ struct Toolkit : juce::DeletedAtShutdown {
         if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
             mm->removeEventContextListener(listener.get());
         listener.reset();
+        // The cached drawings hold toolkit objects, which must go before
+        // the toolkit itself does.
+        jgraphics_shutdown();
         if (auto end_menus = qor::view_hooks().jm_shutdown)
             end_menus();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

@@ -7,6 +7,7 @@
 #include "files/formats/filekind_internal.h"
 #include "files/loading/document_internal.h"
 #include "files/loading/loading_hooks.h"
+#include "files/paths/path_object.h"
 #include "patcher/patcher_entries.h"
 #include "patcher/patchers/patcher_record.h"
 #include "projects/collective.h"
@@ -360,6 +361,34 @@ TEST_F(Collectives, AssetsAreCopiedToItsOwnTemporaryFolderAndOnlyUnderPlainNames
     xpcoll_dereference(c);
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
     EXPECT_FALSE(std::filesystem::exists(native));
+}
+
+// Every collective's temporary folder has a name of its own, so its path
+// id would never serve again: it goes with the folder, or a long session
+// opening collectives would fill the folder table.
+TEST_F(Collectives, ItsTemporaryFolderGivesItsPathIdBack) {
+    ASSERT_NE(qor::collective_tempparent(), 0);
+    folder.put("asset.wqf", collective({{"Sound.wav", "WAVE", "RIFF....", 0x08}}));
+    const qlong before = qor::path_tablecount();
+    int16_t first = 0;
+    for (int round = 0; round < 3; round++) {
+        object *c = xpcoll_open("asset.wqf", path, code("wq@c"), 0, 0, nullptr);
+        ASSERT_NE(c, nullptr);
+        xpcoll_reference(c);
+        const int16_t temp = qor::collective_record(c)->tempfolder;
+        ASSERT_NE(temp, 0);
+        EXPECT_EQ(qor::path_tablecount(), before + 1) << round;
+        char where[PATH_CHARS_MAX] = "";
+        ASSERT_EQ(path_topathname(temp, "", where), 0);
+        xpcoll_dereference(c);
+        EXPECT_EQ(qor::path_tablecount(), before) << round;
+        // The withdrawn id names nothing now.
+        EXPECT_NE(path_topathname(temp, "", where), 0) << round;
+        if (round == 0)
+            first = temp;
+        else
+            EXPECT_EQ(temp, first) << "the slot serves again";
+    }
 }
 
 TEST_F(Collectives, WhileItsPatcherMakesBoxesTheLoadingCollectiveAnswersFirst) {

@@ -51,7 +51,12 @@ juce::Component *window_of(void *view) {
 }
 
 // The alert's buttons answer 1, 2 and 3 in the order they were added.
+// Without a display the toolkit cannot even measure the window it would
+// make (it asks for the monitors in the constructor), so that is asked
+// before anything is built.
 int show_alert_window(const AlertRequest &request) {
+    if (!dialog_canshow())
+        return stream_responder(nullptr, request);
     juce::AlertWindow alert(juce_text(request.message),
                             juce_text(request.explanation ? request.explanation : ""),
                             juce::MessageBoxIconType::NoIcon, window_of(request.view));
@@ -69,8 +74,6 @@ int show_alert_window(const AlertRequest &request) {
         }
     int result = 0;
     if (!dialog_respond("alert", alert, result)) {
-        if (!dialog_canshow())
-            return stream_responder(nullptr, request);
         alert.setVisible(true);
         result = dialog_runmodal(alert);
     }

@@ -8,18 +8,24 @@
 #include "patcherview/view/patcherview_event_context_listener.h"
 #include "patcherview/view/patcherview_object.h"
 #include "patcherview/view/patcherview_toolkit.h"
+#include "files/paths/path_internal.h"
+#include "support/temp_folder.h"
 #include "support/window_manager_atoms.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
 
 #include "qor/eventcontext.h"
+#include "qor/fileformat.h"
 #include "qor/geometry.h"
+#include "qor/jgraphics.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
+#include "qor/path.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,6 +160,34 @@ TEST_F(PatcherViewToolkit, StartUpInstallsTheLookTheListenerAndTooltipsAndShutDo
     EXPECT_EQ(qor::patcherview_tooltip_window(), nullptr);
     patcherview_uninitjuce(); // nothing left to end
     patcherview_initjuce();
+}
+
+// The drawings cached by file name hold toolkit objects: they go when the
+// toolkit goes, and a drawing asked for afterwards is read from its file
+// again (here the file is gone by then, so nothing is found).
+TEST_F(PatcherViewToolkit, ShutDownEmptiesTheDrawingCache) {
+    TempFolder dir{"qor_toolkit_svg"};
+    dir.put("toolkit_icon.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                                "height=\"10\"><rect width=\"10\" height=\"10\"/></svg>");
+    int16_t path = 0;
+    ASSERT_EQ(path_frompathname(dir.dir.c_str(), &path, nullptr), 0);
+    if (!fileformat_suffixtotype(gensym(".svg")))
+        fileformat_add(gensym(".svg"), gensym("svg "), 0, gensym("SVG"), gensym(""));
+    const int16_t previous = path_getdefault();
+    path_setdefault(path, 0);
+    symbol *name = gensym("toolkit_icon.svg");
+    void *drawable = nullptr;
+    EXPECT_NE(jsvg_load_drawable(name, &drawable), nullptr);
+    std::filesystem::remove(dir.full("toolkit_icon.svg"));
+    EXPECT_NE(jsvg_load_drawable(name, &drawable), nullptr) << "kept while the toolkit runs";
+    patcherview_uninitjuce();
+    EXPECT_EQ(jsvg_load_drawable(name, &drawable), nullptr);
+    jsvg_uncache_drawable(name);
+    patcherview_initjuce();
+    if (previous < 0)
+        path_restoredefault(previous);
+    else
+        qor::path_cleardefault();
 }
 
 TEST_F(PatcherViewToolkit, EachEventTypeOpensAUserInterfaceContextOfItsVariant) {

@@ -5,15 +5,20 @@
 #include "qor/class.h"
 #include "qor/object.h"
 #include "qor/post.h"
+#include "patcher/patcher_entries.h"
 #include "qor/scheduler.h"
+#include "qor/startup.h"
 #include "qor/symbol.h"
 #include "windows/dialogs/alert_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -163,6 +168,33 @@ TEST(Alert, OuchstringFromAnotherThreadWaitsAndShowsOnce) {
     sched_dequeue();
     ASSERT_EQ(responder.shown.size(), 2u);
     EXPECT_EQ(responder.shown[1].message, "third");
+}
+
+// Started without a display, the program's alerts have nothing to be shown
+// on: each goes to the standard error stream and the call returns with the
+// default answer, where building the alert window would end the process.
+// A process of its own, started without DISPLAY, so that the toolkit has
+// never spoken to a display there.
+TEST(AlertDeathTest, WithoutADisplayAlertsGoToStandardErrorAndReturn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char *was = std::getenv("DISPLAY");
+    const std::string display = was ? was : "";
+    unsetenv("DISPLAY");
+    EXPECT_EXIT(
+        {
+            qor_early_startup();
+            jpatcher_api_init();
+            ouchstring("first %s", "alert");
+            memouch();
+            const qlong answer = advise("keep %s?", "going");
+            std::fprintf(stderr, "answer %ld\n", long(answer));
+            std::fflush(nullptr);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "alert: first alert(.|\n)*alert: Out of memory(.|\n)*alert: keep going.(.|\n)*answer 1");
+    if (was)
+        setenv("DISPLAY", display.c_str(), 1);
 }
 
 } // namespace
