@@ -52,6 +52,10 @@ void dataview_install_hooks() {
     qor::frame_hooks().qorwindowcontroller_drawer = qorwindowcontroller_drawer;
     // The drawer's Inspector tab shows the window's sidebar inspector.
     qor::frame_hooks().inspectorcontroller_open = inspectorcontroller_open;
+    // The View menu's Inspector Window shows the stand-alone inspector.
+    qor::view_hooks().inspector_window_open = [](object *view) {
+        return inspectorcontroller_open(view, 0, 0);
+    };
     qor::loading_hooks().console_patcher = qorwindowcontroller_getstandalonepatcher;
     // The Watchpoints window: its rows follow the watchpoints, and other
     // modules open it by name.

@@ -10,6 +10,7 @@
 #include "dataview/console/qorwindow.h"
 
 #include "patcher/geometry/patcher_geometry.h"
+#include "patcherview/view/patcherview_object.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/message.h"
@@ -84,9 +85,12 @@ object *open_view(object *patcher) {
         object_method(patcher, sym("vis"));
         return jpatcher_get_firstview(patcher);
     }
-    // A view in a tab of a tabbed window would have its tab brought to
-    // the front here; a view of its own window is shown by "vis".
-    object_method(candidate, sym("vis"));
+    // A view in a tab of a tabbed window has its tab brought to the
+    // front; a view of its own window is shown by "vis".
+    const bool tabbed =
+        object_classname(candidate) == sym("patcherview") && patcherview_showtab(candidate) == 0;
+    if (!tabbed)
+        object_method(candidate, sym("vis"));
     return candidate;
 }
 

@@ -19,6 +19,7 @@
 #include "files/handles/sysfile_atomic.h"
 #include "files/preferences/preferences_internal.h"
 #include "files/translation/translation.h"
+#include "styles/fontpanel/fontpanel.h"
 #include "dataview/command_update.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
@@ -483,6 +484,8 @@ void *controller_new(symbol *, qlong argc, atom *argv) {
         object_error(&x->ob, "could not make the console viewer");
     else
         x->viewerbox->controller = &x->ob;
+    // The font panel opens on the console's font and writes its choice here.
+    fontpanel_clientwindow_setfontinfo(&x->ob, qorwindow_fontname(), 0, qorwindow_fontsize());
     object_attach_byptr_register(x, x->patcher, sym("nobox"));
     return x;
 }
@@ -538,9 +541,9 @@ void controller_notify(qorwindowcontroller *x, symbol *, symbol *msg, void *send
     }
     if (msg == sym("attr_modified") && sender == application() && g_standalone) {
         object *wind = static_cast<object *>(object_attr_getobj(application(), sym("activewindow")));
-        object *owner = nullptr;
-        if (wind && zgetfn(wind, sym("getassoc")))
-            object_method(wind, sym("getassoc"), &owner);
+        object *owner = wind && zgetfn(wind, sym("getassoc"))
+                            ? static_cast<object *>(object_method(wind, sym("getassoc")))
+                            : nullptr;
         if (owner && owner == g_standalone->view)
             if (qorwindow *console = qorwindow_get())
                 object_notify(console, sym("qorwindow_updated"), nullptr);
@@ -609,6 +612,17 @@ qlong controller_deletesearchrow(qorwindowcontroller *x, searchrow *row) {
     return qorwindowcontroller_deletesearchrow(x, row);
 }
 
+// The font panel chose a font for the console: its rows are measured and
+// drawn again in it.
+void *controller_fontinfochanged(qorwindowcontroller *x) {
+    symbol *name = nullptr;
+    double size = 0;
+    char face = 0;
+    fontpanel_clientwindow_getfontinfo(&x->ob, &name, &size, &face);
+    qorwindowcontroller_setfont(&x->ob, name && name != sym("") ? name : nullptr, size);
+    return nullptr;
+}
+
 void controller_performsearch(qorwindowcontroller *x, symbol *text) {
     if (!x->viewerbox)
         return;
@@ -656,6 +670,7 @@ void make_class() {
         {"searchchanged", qor::as_method(controller_searchchanged)},
         {"insertsearchrow", qor::as_method(controller_insertsearchrow)},
         {"deletesearchrow", qor::as_method(controller_deletesearchrow)},
+        {"fontinfochanged", qor::as_method(controller_fontinfochanged)},
     };
     for (const auto &m : methods)
         class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
@@ -693,6 +708,7 @@ void make_class() {
     add_attr(c, "showtimestamps", "char", offsetof(qorwindowcontroller, showtimestamps));
     class_addattr(c, attr_offset_new(sym("selectedboxes"), sym("object"), ATTR_FLAG_NOSET,
                                      qor::as_method(get_selectedboxes), nullptr, 0));
+    fontpanel_clientwindow_initclass(c);
     class_register(sym("nobox"), c);
     g_class = c;
 }

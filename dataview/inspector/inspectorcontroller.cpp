@@ -769,9 +769,9 @@ void inspectorcontroller_checkselection(inspectorcontroller *x, qlong forced) {
 void inspectorcontroller_activewindow(inspectorcontroller *x, object *window) {
     if (!x)
         return;
-    object *assoc = nullptr;
-    if (window && zgetfn(window, sym("getassoc")))
-        object_method(window, sym("getassoc"), &assoc);
+    object *assoc = window && zgetfn(window, sym("getassoc"))
+                        ? static_cast<object *>(object_method(window, sym("getassoc")))
+                        : nullptr;
     if (x->sidebar) {
         if (!window || holder_of(assoc) != x->holder)
             return;

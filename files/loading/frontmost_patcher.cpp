@@ -21,8 +21,7 @@ namespace {
 object *shown_patcher(object *window) {
     if (!window || !zgetfn(window, gensym("getassoc")))
         return nullptr;
-    object *owner = nullptr;
-    object_method(window, gensym("getassoc"), &owner);
+    auto *owner = static_cast<object *>(object_method(window, gensym("getassoc")));
     auto *patcher =
         owner ? static_cast<object *>(object_attr_getobj(owner, gensym("patcher"))) : nullptr;
     if (!patcher || !jpatcher_is_patcher(patcher))

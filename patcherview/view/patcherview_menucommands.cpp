@@ -4,7 +4,8 @@
 ** view: saving through the window (which asks for a name when the
 ** document has none), selecting every box, pasting a snippet chosen from
 ** a snippet menu, the zoom steps, presentation, the find bar, the
-** drawer's inspector and console tabs, and closing the drawer. Each has
+** drawer's inspector and console tabs, the stand-alone inspector window,
+** and closing the drawer. Each has
 ** its enabler, so that no menu item or toolbar button offers what cannot
 ** happen.
 */
@@ -239,6 +240,17 @@ qlong inspector_enable(object *view, symbol *name) {
     return patcherview_sidebartab_enable(view, name, tab("Inspector"), 0, nullptr, 1, 0);
 }
 
+// The stand-alone inspector shows this view's selection (the patcher
+// itself when none); it is a window of its own, so nothing is checked.
+qlong inspectorwindow(void *v, symbol *, void *, void *, void *) {
+    auto open = qor::view_hooks().inspector_window_open;
+    return open && open(static_cast<object *>(v)) ? 1 : 0;
+}
+
+qlong inspectorwindow_enable(object *, symbol *) {
+    return qor::view_hooks().inspector_window_open ? 1 : 0;
+}
+
 qlong console(void *v, symbol *, void *, void *, void *) {
     patcherview_togglesidebar(static_cast<object *>(v), qor::view_hooks().drawercontroller_qorwindow,
                               nullptr, tab("Qor"), 0);
@@ -279,6 +291,7 @@ void patcherview_menucommands_initclass(qorclass *c) {
         // The drawer is the window's: its root view runs these.
         {"inspector", m(inspector), m(inspector_enable), 1},
         {"openqorwindowsidebar", m(console), m(console_enable), 1},
+        {"inspectorwindow", m(inspectorwindow), m(inspectorwindow_enable), 0},
     };
     patcherview_addcommands(c, rows);
     class_addmethod(c, as_method(closesidebar), "closesidebar", ATOM_CANT, 0);

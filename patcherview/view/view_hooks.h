@@ -40,6 +40,9 @@ struct ViewHooks {
     // no console to tell.
     void (*qorwindow_attach)(object *view);
     void (*qorwindow_detach)(object *view);
+    // The stand-alone inspector window, opened for a view's selection;
+    // answers its view. Null: no inspector window to open.
+    object *(*inspector_window_open)(object *view);
     // The file browser's slide-out shown beside a view: freed when the
     // view goes inactive, shrunk while a drag runs. Null: no slide-out.
     void (*browser_slideout_free)(object *view);

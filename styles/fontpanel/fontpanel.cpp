@@ -191,10 +191,8 @@ void fontpanel_notify(t_fontpanel *x, symbol *, symbol *msg, void *sender, void 
             if (window && object_attr_getchar(window, sym("floating")))
                 return;
             object *assoc = window;
-            if (window && object_getmethod(window, sym("getassoc"))) {
-                assoc = nullptr;
-                object_method(window, sym("getassoc"), &assoc);
-            }
+            if (window && object_getmethod(window, sym("getassoc")))
+                assoc = static_cast<object *>(object_method(window, sym("getassoc")));
             fontpanel_setview(&x->ob, assoc, 1);
             return;
         }

@@ -99,9 +99,9 @@ dismiss
 python3 "$checker" rows "$work/window.xwd" || fail "the Window menu is not sorted by title"
 
 # View > Snap to Grid, twice: the mark comes and goes with the state. Its
-# row starts 219 pixels down the menu: ten rows of 21 and three
+# row starts 240 pixels down the menu: eleven rows of 21 and three
 # separators of 10 above it.
-snap=219
+snap=240
 marks=()
 for round in 1 2 3; do
   read -r mw mh mx my <<<"$(open_menu $((x + 127)) $((y + 12)))" || fail "View did not open"

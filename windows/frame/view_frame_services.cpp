@@ -27,6 +27,20 @@ PatcherFrameComponent *as_frame(juce::Component *c) {
     return dynamic_cast<PatcherFrameComponent *>(c);
 }
 
+// The item of a command on any of the frame's toolbars, and the toolbar's
+// position.
+PatcherToolbarItemComponent *toolbar_item(juce::Component *c, symbol *command, long *position) {
+    auto *f = as_frame(c);
+    for (int i = 0; f && i < 4; i++)
+        if (PatcherToolbarComponent *t = f->getPatcherToolbarComponent(i))
+            if (PatcherToolbarItemComponent *item = t->getToolbarItemComponent(command)) {
+                if (position)
+                    *position = t->getPosition();
+                return item;
+            }
+    return nullptr;
+}
+
 FindComponent *find_bar(juce::Component *c) {
     auto *f = as_frame(c);
     return f ? f->getFindBar() : nullptr;
@@ -123,15 +137,12 @@ void install_view_frame_services(qor::ViewHooks &h) {
             toolbar->lockDynamicToolbar(lock);
     };
     h.frame_toolbar_item = [](juce::Component *c, symbol *command, long *position) {
-        auto *f = as_frame(c);
-        for (int i = 0; f && i < 4; i++)
-            if (PatcherToolbarComponent *t = f->getPatcherToolbarComponent(i))
-                if (juce::Component *item = t->getToolbarItemComponent(command)) {
-                    if (position)
-                        *position = t->getPosition();
-                    return item;
-                }
-        return static_cast<juce::Component *>(nullptr);
+        return static_cast<juce::Component *>(toolbar_item(c, command, position));
+    };
+    // A control item (the search bar) keeps the object that made it.
+    h.frame_toolbar_item_object = [](juce::Component *c, symbol *command) -> object * {
+        PatcherToolbarItemComponent *item = toolbar_item(c, command, nullptr);
+        return item ? item->getControlObject() : nullptr;
     };
     h.jcommand_lookup = jcommand_lookup;
     h.jmenu_lookup = jmenu_lookup;

@@ -264,7 +264,7 @@ void jmenu_popup(t_jmenu *menu, object *window, qlong x, qlong y, symbol *checke
     if (window) {
         jmenu_settargetwind(window);
         if (zgetfn(window, gensym("getassoc")))
-            object_method(window, gensym("getassoc"), &owner);
+            owner = static_cast<object *>(object_method(window, gensym("getassoc")));
         tables.popup_target = owner;
     }
     jmenu_update(menu, owner);

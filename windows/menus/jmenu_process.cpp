@@ -21,9 +21,7 @@ object *receiver_of(t_jcommand *command, object *window) {
     if (target == gensym("window"))
         return window;
     if (target == gensym("owner") && window) {
-        object *owner = nullptr;
-        object_method(window, gensym("getassoc"), &owner);
-        return owner;
+        return static_cast<object *>(object_method(window, gensym("getassoc")));
     }
     return target->thing;
 }

@@ -21,6 +21,11 @@
 
 class PatcherToolbarComponent;
 struct _jtoolbaritem;
+
+// The window a toolbar's view is shown in (the view's "getwind", which
+// writes it through its out-argument); null for a null view.
+object *toolbar_view_window(object *view);
+
 struct _jcommand;
 struct _jcontrol;
 

@@ -98,6 +98,13 @@ juce::Point<int> PatcherToolbarItemComponent::bottomLeftOnScreen() const {
     return localPointToGlobal(juce::Point<int>(0, getHeight()));
 }
 
+object *toolbar_view_window(object *view) {
+    object *window = nullptr;
+    if (view)
+        object_method(view, gensym("getwind"), &window);
+    return window;
+}
+
 bool PatcherToolbarItemComponent::holdMenu() const {
     return item_ && item_->ti_menu && (item_->ti_menu->m_flags & JMENU_TOOLBARHOLD);
 }
@@ -106,7 +113,7 @@ void PatcherToolbarItemComponent::clicked() {
     if (menuShowing_ || suppressClick_)
         return;
     object *view = getActivePatcherview();
-    object *window = view ? static_cast<object *>(object_method(view, gensym("getwind"))) : nullptr;
+    object *window = toolbar_view_window(view);
     const juce::Point<int> at = bottomLeftOnScreen();
     if (hideCaptionOnClick_)
         hideCaption();
@@ -151,7 +158,7 @@ void PatcherToolbarItemComponent::popupMenu(object *view) {
         menuShowing_ = 0;
     }
     if (chosen >= 1) {
-        object *window = view ? static_cast<object *>(object_method(view, gensym("getwind"))) : nullptr;
+        object *window = toolbar_view_window(view);
         jmenu_processitem(menu, chosen, window);
     }
 }
@@ -174,7 +181,7 @@ void PatcherToolbarItemComponent::timerCallback() {
     object *view = getActivePatcherview();
     if (!pressPending_ || !view)
         return;
-    object *window = static_cast<object *>(object_method(view, gensym("getwind")));
+    object *window = toolbar_view_window(view);
     const juce::Point<int> at = bottomLeftOnScreen();
     juce::Component::SafePointer<PatcherToolbarItemComponent> alive(this);
     jtoolbaritem_processclick(item_, window, view, 1, at.x, at.y);

@@ -95,7 +95,7 @@ void BasicMenu::paintMenu(juce::Graphics &g, juce::Colour colour) {
 void BasicMenu::mouseDownMenu(const juce::MouseEvent &e) {
     if (e.mods.isPopupMenu() || e.mods.isCtrlDown() || !owner_)
         return;
-    object *window = view_ ? static_cast<object *>(object_method(view_, sym("getwind"))) : nullptr;
+    object *window = toolbar_view_window(view_);
     object *assoc = window ? static_cast<object *>(object_method(window, sym("getassoc"))) : nullptr;
     t_jpopupmenu *menu = jpopupmenu_create();
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
@@ -162,7 +162,7 @@ public:
         : ToolbarMenuComponent(x->common.button, &x->common.ob, x->common.control), x_(x) {}
     void itemSelected() override {
         object *view = getView();
-        object *window = view ? static_cast<object *>(object_method(view, sym("getwind"))) : nullptr;
+        object *window = toolbar_view_window(view);
         object *assoc = window ? static_cast<object *>(object_method(window, sym("getassoc"))) : nullptr;
         if (!assoc)
             assoc = view;

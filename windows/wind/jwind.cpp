@@ -140,17 +140,11 @@ void *wind_notify(t_jwind *x, symbol *, symbol *message, void *sender, void *dat
 
 // Answered and, for callers that pass one, stored in the out argument.
 // Commands go to the command target; the owner is asked for itself.
-void *wind_getassoc(t_jwind *x, object **out) {
-    if (out)
-        *out = x->w_commandtarget;
-    return x->w_commandtarget;
-}
+// Both answer as their value and take no argument: callers that pass none
+// must not have a stray word written through.
+void *wind_getassoc(t_jwind *x) { return x->w_commandtarget; }
 
-void *wind_getowner(t_jwind *x, object **out) {
-    if (out)
-        *out = x->w_assoc;
-    return x->w_assoc;
-}
+void *wind_getowner(t_jwind *x) { return x->w_assoc; }
 
 // Until a native window shows the record, the record stands for it.
 void *wind_getwind(t_jwind *x) { return x; }
@@ -218,10 +212,11 @@ void *wind_invis(t_jwind *x, qlong) {
     return nullptr;
 }
 
-void *wind_close(t_jwind *x) { return reinterpret_cast<void *>(jwind_close(&x->w_ob)); }
-
-// A menu sends "close" with atoms (the item's id): the same close path.
-void wind_close_typed(t_jwind *x, symbol *, qlong, atom *) { jwind_close(&x->w_ob); }
+// A message: the menu bar sends it with the item's id, a script with
+// nothing, and C code calls it directly; none of them passes anything used.
+void *wind_close(t_jwind *x, symbol *, qlong, atom *) {
+    return reinterpret_cast<void *>(jwind_close(&x->w_ob));
+}
 
 void *wind_save(t_jwind *x) { return reinterpret_cast<void *>(jwind_save(&x->w_ob)); }
 
@@ -309,8 +304,7 @@ void jwind_initclass() {
     class_addmethod(c, qor::as_method(wind_getwind), "getwind", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_vis), "vis", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(wind_invis), "invis", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(wind_close), "close", ATOM_CANT, 0);
-    class_addtypedwrapper(c, qor::as_method(wind_close_typed), "close", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(wind_close), "close", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(wind_save), "save", 0);
     class_addmethod(c, qor::as_method(wind_saveas), "saveas", 0);
     class_addmethod(c, qor::as_method(wind_retain), "imbed", 0);

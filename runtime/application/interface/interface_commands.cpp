@@ -346,9 +346,8 @@ void interface_setmenus_forwindow(object *window, object *menu) {
         } else {
             interface_setmenus_default();
         }
-        // "getassoc" answers through its out-argument.
         if (zgetfn(window, sym("getassoc")))
-            object_method(window, sym("getassoc"), &owner);
+            owner = static_cast<object *>(object_method(window, sym("getassoc")));
         const bool closes = zgetfn(window, sym("canclose")) &&
                             object_method(window, sym("canclose")) != nullptr;
         enable(sym("close"), closes);

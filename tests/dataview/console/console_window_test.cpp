@@ -147,6 +147,53 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     object_free(watch);
 }
 
+// A font chosen in the font panel for the console (its client attributes,
+// then "fontinfochanged", as the panel sends them) measures the rows again:
+// their heights follow the size, in the window and in the saved font.
+TEST(ConsoleWindow, AChosenFontMeasuresTheRowsAgain) {
+    DocumentWindowHarness harness;
+    if (harness.no_display())
+        GTEST_SKIP() << harness.failure();
+    ASSERT_TRUE(harness.ready()) << harness.failure();
+    qorwindow_initclass();
+    qorwindow *console = qorwindow_get();
+    ASSERT_NE(console, nullptr);
+    qorwindow_clear(console);
+    symbol *before_name = qorwindow_fontname();
+    const double before_size = qorwindow_fontsize();
+    qorwindowcontroller_showstandalone();
+    qorwindowcontroller *controller = qorwindowcontroller_getstandalone();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(harness.adopt(qorwindowcontroller_getwind(controller))) << harness.failure();
+    object_poststring(nullptr, POST_KIND_POST, 7, "one");
+    object_poststring(nullptr, POST_KIND_POST, 7, "two");
+    drain_console();
+    EventViewerComponent &viewer = *controller->viewerbox->component;
+    IrregularListBox &list = viewer.getListBox();
+    ASSERT_GE(list.getNumRows(), 2);
+    EXPECT_EQ(object_attr_getfloat(&controller->ob, gensym("fontsize")), before_size)
+        << "the panel opens on the console's font";
+    const int small = list.getRowHeight(1);
+
+    object_attr_setfloat(&controller->ob, gensym("fontsize"), before_size * 3);
+    EXPECT_EQ(list.getRowHeight(1), small) << "the attribute alone changes nothing";
+    object_method(&controller->ob, gensym("fontinfochanged"));
+    EXPECT_GT(list.getRowHeight(1), small * 2);
+    EXPECT_EQ(list.getLineHeight(), viewer.getLineHeightForFontHeight());
+    EXPECT_EQ(qorwindow_fontsize(), before_size * 3);
+    ASSERT_TRUE(harness.paint_now()) << harness.failure();
+
+    // A size of 0 from the panel is no size: the font stays.
+    const int large = list.getRowHeight(1);
+    object_attr_setfloat(&controller->ob, gensym("fontsize"), 0);
+    object_method(&controller->ob, gensym("fontinfochanged"));
+    EXPECT_EQ(list.getRowHeight(1), large);
+
+    qorwindowcontroller_setfont(nullptr, before_name, before_size);
+    qorwindowcontroller_shutdown();
+    qorwindow_clear(console);
+}
+
 // The place kept is the canvas's, the rectangle the window is made
 // around: shown again it puts the window where it was, whatever stands
 // above the canvas (toolbar, menu bar), time after time; moved by hand,

@@ -2,13 +2,16 @@
 // server: boxes selected there with the pointer (events through the
 // window's peer) rebuild the stand-alone inspector, whose window shows
 // their rows; the window drawer's Inspector tab shows the sidebar
-// inspector over the selected box, and its console tab the console.
+// inspector over the selected box, and its console tab the console. The
+// View menu's Inspector Window, chosen as the menu bar chooses it, opens
+// the stand-alone inspector for the window's selection.
 // Each change is awaited by running the loop, with a deadline.
 #include "support/class_helpers.h"
 #include "support/document_window_harness.h"
 #include "support/level_dial.h"
 #include "support/object_box.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
 #include "tests/dataview/table/table_in_window.h"
@@ -18,9 +21,12 @@
 #include "dataview/inspector/inspectorcontroller.h"
 #include "dataview/inspector/jinspector_views.h"
 #include "dataview/table/jdataview_internal.h"
+#include "patcherview/view/patcherview_object.h"
 #include "objects/objects_entries.h"
+#include "runtime/application/interface/interface.h"
 #include "runtime/startup/startup_internal.h"
 #include "windows/frame/drawercontroller.h"
+#include "windows/menus/jmenu.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
 
@@ -29,14 +35,19 @@
 #include "qor/attrprops.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"
+#include "qor/linklist.h"
+#include "qor/menu.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/path.h"
 #include "qor/scheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +130,16 @@ protected:
         harness.click(harness.window_point(x, y));
         harness.wait(1000);
     }
+    // The shipped interface file: its commands, menus and toolbars.
+    static void load_interface() {
+        jmenu_init();
+        int16_t interfaces = 0;
+        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(),
+                                    &interfaces, nullptr),
+                  0);
+        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        jmenu_startup();
+    }
     static bool inspects(inspectorcontroller *x, object *o) {
         return x && x->box && objectlist_count(x->box->inspectees) == 1 &&
                objectlist_getfirst(x->box->inspectees) == o;
@@ -170,6 +191,67 @@ TEST_F(InspectorFollows, SelectingBoxesWithThePointerRebuildsTheStandaloneInspec
     // An empty place deselects: the patcher itself is inspected.
     click_box(400, 300);
     ASSERT_TRUE(await([&] { return inspects(x, harness.patcher()); }));
+}
+
+TEST_F(InspectorFollows, TheViewMenusInspectorWindowOpensTheStandaloneInspectorForTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(load_interface());
+    // The item stands in the View menu right after the sidebar's Inspector.
+    auto *view_menu = reinterpret_cast<t_jmenu *>(jmenu_lookup(S("viewmenu")));
+    ASSERT_NE(view_menu, nullptr);
+    std::vector<std::string> items;
+    for (qlong i = 0; i < linklist_getsize(view_menu->m_items); i++) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(view_menu->m_items, i));
+        if (item && item->i_command && item->i_command->c_name)
+            items.push_back(item->i_command->c_name->name);
+    }
+    const auto at = std::find(items.begin(), items.end(), "inspector");
+    ASSERT_NE(at, items.end());
+    ASSERT_NE(at + 1, items.end());
+    EXPECT_EQ(*(at + 1), "inspectorwindow");
+    auto *command = reinterpret_cast<t_jcommand *>(jcommand_lookup(S("inspectorwindow")));
+    ASSERT_NE(command, nullptr);
+    EXPECT_STREQ(command->c_label->name, "Inspector Window");
+
+    click_box(40, 90);
+    object *window = harness.window_object();
+    auto *owner = static_cast<object *>(object_method(window, S("getassoc")));
+    EXPECT_EQ(jcommand_getenable(command, owner), 1);
+    ASSERT_EQ(interface_process(command->c_id, window), 0);
+    inspectorcontroller *x = inspectorcontroller_singleton();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(await([&] { return inspects(x, b); })) << "the inspector shows the selected box";
+    // Its own window is up, and shows the box's attributes as rows.
+    DataViewComponent *table = nullptr;
+    ASSERT_TRUE(await([&] { return (table = table_of(x->box->dv)) && table->isShowing(); }));
+    EXPECT_NE(table->getTopLevelComponent(), harness.window()) << "not the window's drawer";
+    EXPECT_GT(rows_of(x->box->dv), 0);
+    EXPECT_EQ(object_attr_getsym(x->windowpatcher, S("title")), S("ictlw_dial inspector"));
+}
+
+// The program puts a text into the search bar of the inspector window's
+// toolbar through the services the windows install, as it does when a
+// saved search is restored.
+TEST_F(InspectorFollows, TheInspectorWindowsSearchBarTakesATextFromTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(load_interface());
+    click_box(40, 40);
+    object *view = inspectorcontroller_open(harness.view(), 0, 0);
+    ASSERT_NE(view, nullptr);
+    inspectorcontroller *x = inspectorcontroller_singleton();
+    ASSERT_TRUE(await([&] { return inspects(x, a); }));
+    ASSERT_TRUE(await([&] { return patcherview_setsearchbartext(view, "dial") == 1; }))
+        << "no search bar answers in the inspector window";
+    juce::Component *top = x->box && x->box->dv ? table_of(x->box->dv) : nullptr;
+    ASSERT_NE(top, nullptr);
+    top = top->getTopLevelComponent();
+    std::vector<juce::TextEditor *> fields;
+    std::function<void(juce::Component &)> walk = [&](juce::Component &c) {
+        if (auto *field = dynamic_cast<juce::TextEditor *>(&c); field && field->getText() == "dial")
+            fields.push_back(field);
+        for (juce::Component *child : c.getChildren())
+            walk(*child);
+    };
+    walk(*top);
+    EXPECT_EQ(fields.size(), 1u) << "the text is in the window's search field";
 }
 
 TEST_F(InspectorFollows, TheDrawersTabsShowTheSidebarInspectorAndTheConsole) {

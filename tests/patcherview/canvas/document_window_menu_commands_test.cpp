@@ -120,8 +120,7 @@ protected:
     }
     // The front window's owner answers whether the item may be chosen.
     static qlong enabled(const char *name, object *window) {
-        object *owner = nullptr;
-        object_method(window, sym("getassoc"), &owner);
+        auto *owner = static_cast<object *>(object_method(window, sym("getassoc")));
         return jcommand_getenable(command(name), owner);
     }
     // Chosen from its menu for the window, as the menu bar does.

@@ -83,9 +83,11 @@ TEST_F(JWindAssoc, TheObjectShownIsGivenWhenMadeAndForgottenWhenItGoes) {
         }
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(assoc(w), c.shows);
-        object *answered = nullptr;
-        EXPECT_EQ(object_method(w, gensym("getassoc"), &answered), c.shows);
-        EXPECT_EQ(answered, c.shows);
+        // "getassoc" takes no argument: a word passed anyway stays as it was.
+        object guard{};
+        object *untouched = &guard;
+        EXPECT_EQ(object_method(w, gensym("getassoc"), &untouched), c.shows);
+        EXPECT_EQ(untouched, &guard);
         if (c.title) {
             EXPECT_STREQ(object_attr_getsym(c.shows, gensym("title"))->name, c.title);
         }

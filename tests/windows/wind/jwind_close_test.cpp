@@ -4,6 +4,7 @@
 // cancel there cancels the whole close; saving goes through the owner's
 // own save, its file path, or the save dialog.
 #include "tests/patcher/patcher_fixture.h"
+#include "support/post_capture.h"
 #include "support/temp_folder.h"
 
 #include "core/classes/class_record.h"
@@ -206,6 +207,40 @@ TEST_F(JWindClose, ACleanWindowClosesWithoutAQuestion) {
     object *w = window_for(o);
     EXPECT_EQ(jwind_close(w), 0);
     EXPECT_EQ(log, std::vector<std::string>{"close"});
+}
+
+// The menu bar sends its commands as messages with the item's id, scripts
+// with nothing, C code calls the method: each closes, and each answers the
+// close's result.
+TEST_F(JWindClose, CloseIsAMessageAsWellAsACall) {
+    atom item;
+    atom_setlong(&item, 7);
+    const struct {
+        const char *why;
+        qlong forbid;
+        bool typed;
+        short argc;
+        void *answer;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"a message without atoms", 0, true, 0, nullptr, {"close"}},
+        {"a menu's message with its item", 0, true, 1, nullptr, {"close"}},
+        {"a direct call", 0, false, 0, nullptr, {"close"}},
+        {"a refused message", 1, true, 0, reinterpret_cast<void *>(qlong(-1)), {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        log.clear();
+        DocOwner *o = owner();
+        o->forbid = k.forbid;
+        object *w = window_for(o);
+        PostCapture posted;
+        void *answer = k.typed ? typedmess(w, gensym("close"), k.argc, k.argc ? &item : nullptr)
+                               : object_method(w, gensym("close"));
+        EXPECT_EQ(answer, k.answer);
+        EXPECT_EQ(log, k.heard);
+        EXPECT_TRUE(posted.lines().empty()) << posted.lines().front().text;
+    }
 }
 
 TEST_F(JWindClose, TheQuestionNamesTheFileElseTheNameElseTheTitleAsData) {
