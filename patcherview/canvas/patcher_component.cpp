@@ -156,6 +156,10 @@ void PatcherComponent::placeLayers() {
 // without a word: nobody is left to hear it.
 PatcherComponent::~PatcherComponent() {
     being_destroyed_ = true;
+    // Keys released while this canvas could not hear them are released now,
+    // not at the next key typed into another one.
+    held_keys_watch_.reset();
+    releaseKeysNoLongerDown(nullptr);
     inspector_button_.reset();
     // Overlays in the layers are this canvas's to delete.
     for (juce::Component *t : std::vector<juce::Component *>(tinges_))

@@ -507,6 +507,7 @@ public:
     // state changes are never consumed.
     bool keyPressedFromContentComponent(const juce::KeyPress &key);
     bool keyStateChangedFromContentComponent(bool isKeyDown);
+    void releaseKeysNoLongerDown(object *delegate);
     // The receiver's method for selector, called with (view, key code,
     // modifiers, character); true when it answers nonzero.
     bool sendKeyMessageToObject(object *receiver, const juce::KeyPress &key, symbol *selector);
@@ -680,6 +681,10 @@ private:
     std::unique_ptr<juce::Component> disable_screen_;
     double dup_span_[4] = {0, 0, 0, 0};
     std::unique_ptr<BoxScalingComponent> scaling_;
+    // While keys are held, looks at them every tenth of a second: a key
+    // released in a menu or dialog it opened is never heard here, and is
+    // released then rather than at the next key typed.
+    std::unique_ptr<juce::Timer> held_keys_watch_;
     bool inside_canvas_drag_ = false;
     bool pending_line_finished_ = false;
 };

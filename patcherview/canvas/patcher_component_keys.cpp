@@ -448,6 +448,20 @@ bool PatcherComponent::pointerPlaceOnCanvas(double &cx, double &cy) {
     return true;
 }
 
+namespace {
+
+struct HeldKeysWatch : juce::Timer {
+    explicit HeldKeysWatch(PatcherComponent &c) : canvas(c) {}
+    void timerCallback() override {
+        canvas.keyStateChangedFromContentComponent(false);
+        if (keys_down().empty())
+            stopTimer();
+    }
+    PatcherComponent &canvas;
+};
+
+} // namespace
+
 void PatcherComponent::trackKeyDown(const juce::KeyPress &key, bool repeat) {
     auto &list = keys_down();
     const qlong character = qor_character_from_juce_keypress(key);
@@ -467,11 +481,16 @@ void PatcherComponent::trackKeyDown(const juce::KeyPress &key, bool repeat) {
         return;
     qor_unicodekeydown(character, key.getPlatformKeyCode(), modifiers, code);
     list.push_back(key);
+    if (!held_keys_watch_)
+        held_keys_watch_ = std::make_unique<HeldKeysWatch>(*this);
+    if (!held_keys_watch_->isTimerRunning())
+        held_keys_watch_->startTimer(100);
 }
 
-bool PatcherComponent::keyStateChangedFromContentComponent(bool) {
+// Keys no longer down are released: the key objects hear each once, and
+// the delegate of the view that heard the key, when one is given.
+void PatcherComponent::releaseKeysNoLongerDown(object *delegate) {
     auto &list = keys_down();
-    auto *x = reinterpret_cast<patcherview *>(view_);
     for (size_t i = list.size(); i-- > 0;) {
         const juce::KeyPress held = list[i];
         if (juce::KeyPress::isKeyCurrentlyDown(held.getKeyCode()) || held.isCurrentlyDown())
@@ -480,8 +499,12 @@ bool PatcherComponent::keyStateChangedFromContentComponent(bool) {
                          qor_modifiers_from_juce_modifier_keys(held.getModifiers(), 0),
                          qor_keycode_from_juce_keycode(held.getKeyCode()));
         list.erase(list.begin() + long(i));
-        if (x->v_keydelegate)
-            sendKeyMessageToObject(x->v_keydelegate, held, sym("keyup"));
+        if (delegate)
+            sendKeyMessageToObject(delegate, held, sym("keyup"));
     }
+}
+
+bool PatcherComponent::keyStateChangedFromContentComponent(bool) {
+    releaseKeysNoLongerDown(reinterpret_cast<patcherview *>(view_)->v_keydelegate);
     return false;
 }

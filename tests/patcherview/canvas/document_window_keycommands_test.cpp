@@ -287,6 +287,10 @@ TEST_F(DocumentWindowKeyCommands, KOffersTheBoxesAndMakesTheChosenOneThere) {
     EXPECT_EQ(std::string(object_classname(made[0])->name), "inlet");
     EXPECT_DOUBLE_EQ(rect(made[0]).x, 150);
     EXPECT_DOUBLE_EQ(rect(made[0]).y, 100);
+    // The k was let go in its menu, where the canvas does not hear it: it
+    // is released all the same, before another key is typed.
+    EXPECT_TRUE(qor::test::pump_until([] { return PatcherComponent::getCurrentKeysDown().empty(); }, 2000))
+        << "k is still held";
 }
 
 TEST_F(DocumentWindowKeyCommands, ControlEOfTheShippedInterfaceLocksAndUnlocksTheView) {
