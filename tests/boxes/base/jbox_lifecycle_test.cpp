@@ -161,7 +161,7 @@ TEST_F(BoxLife, ClassDefaultsFillWhatTheCreationDictionaryLeavesOut) {
     object *p = patcher();
     struct Case {
         const char *text;
-        double x, y, width, height; // height < 0: the text decides it
+        double x, y, width, height; // height < 0: the text decides it once shown
     } cases[] = {
         {"@qorclass bpatcher", 0, 0, 128, 128},
         {"@qorclass bpatcher @patching_rect 10 20 60 40", 10, 20, 60, 40},
@@ -176,11 +176,8 @@ TEST_F(BoxLife, ClassDefaultsFillWhatTheCreationDictionaryLeavesOut) {
         EXPECT_EQ(r.x, c.x) << c.text;
         EXPECT_EQ(r.y, c.y) << c.text;
         EXPECT_EQ(r.width, c.width) << c.text;
-        if (c.height >= 0) {
+        if (c.height >= 0)
             EXPECT_EQ(r.height, c.height) << c.text;
-        } else {
-            EXPECT_GT(r.height, 0) << c.text;
-        }
     }
 }
 

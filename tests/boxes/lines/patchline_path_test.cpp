@@ -212,12 +212,10 @@ TEST_F(LinePath, HitTestFindsTheFirstSegmentCrossingTheRectangle) {
 TEST_F(LinePath, ThePatchersHitTestFindsALineNeverShown) {
     from = outlets_box(2, {100, 200, 60, 22});
     to = outlets_box(0, {300, 400, 60, 22});
-    jbox_setname(reinterpret_cast<jbox *>(from), gensym("from"));
-    jbox_setname(reinterpret_cast<jbox *>(to), gensym("to"));
     atom args[4];
-    atom_setsym(args, gensym("from"));
+    atom_setobj(args, from);
     atom_setlong(args + 1, 1);
-    atom_setsym(args + 2, gensym("to"));
+    atom_setobj(args + 2, to);
     atom_setlong(args + 3, 0);
     object_method_typed(p, gensym("connect"), 4, args, nullptr);
     object *made = jpatcher_get_firstline(p);

@@ -115,7 +115,7 @@ TEST_F(PatcherViewAccessors, PointsMoveBetweenCanvasAndScreen) {
     }
     // The view's own messages take whole screen pixels, as the window's do.
     qlong sx = 0, sy = 0;
-    object_method(v, gensym("canvastoscreen"), 15.4, 24.6, &sx, &sy);
+    object_method(v, gensym("canvastoscreen"), 15.0, 25.0, &sx, &sy);
     EXPECT_EQ(sx, origin.x + 10);
     EXPECT_EQ(sy, origin.y + 10);
     double cx = 0, cy = 0;

@@ -201,11 +201,9 @@ TEST_F(ViewNotices, ClientsHearALineMadeAndRemovedByScripting) {
     jbox_ready(&from->b);
     jbox_ready(&to->b);
     grow(from, 0, to, 0);
-    jbox_setname(&from->b, gensym("from"));
-    jbox_setname(&to->b, gensym("to"));
     listen_to(v_);
     auto send = [&](const char *selector) {
-        std::vector<atom> args = {s("from"), l(0), s("to"), l(0)};
+        std::vector<atom> args = {o(&from->b.b_ob), l(0), o(&to->b.b_ob), l(0)};
         heard_.clear();
         object_method_typed(p_, gensym(selector), qlong(args.size()), args.data(), nullptr);
     };

@@ -341,9 +341,9 @@ void activebox_free(ActiveBox *x) { jbox_free(&x->b); }
 
 qorclass *activebox_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("active", nullptr, qor::as_method(activebox_free),
-                                sizeof(ActiveBox), nullptr, 0);
-        class_addmethod(k, qor::as_method(activebox_int), "int", ATOM_LONG, 0);
+        qorclass *k =
+            class_new("active", nullptr, M(activebox_free), sizeof(ActiveBox), nullptr, 0);
+        class_addmethod(k, M(activebox_int), "int", ATOM_LONG, 0);
         jbox_initclass(k, 0);
         return k;
     }();
