@@ -22,6 +22,7 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/binbuf.h"
+#include "qor/boxtext.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/linklist.h"
@@ -202,6 +203,10 @@ void read_dictionary(jbox *b, dictionary *d, Reading *r) {
     qor::box_replaceargs(b, d, r->nargs, r->args);
     if (!dictionary_hasentry(d, gensym("patching_rect")))
         copy_rect(b, d);
+    // What the dictionary leaves out takes the class's defaults, so that
+    // a box made by a message starts as one made from the palette; the
+    // class applies its own keys after this.
+    dictionary_copyunique_defaults(d, object_class(&b->b_ob));
     qor::box_applyattributes(b, d, &r->pending);
     if (b->b_boxstate & JBOX_STATE_DEFERRED)
         store_textinfo(b, r->pending);

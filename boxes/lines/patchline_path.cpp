@@ -262,7 +262,9 @@ qlong jpatchline_lineintersectsrect(qpt a, qpt b, qrect r) {
 
 qerr jpatchline_hittest(object *line, symbol *, qlong argc, atom *argv, atom *result) {
     jpatchline *x = rec(line);
-    if (argc < 4 || !argv || !result || !x->l_path)
+    // A line of a patcher never shown has not been painted: its path is
+    // built here, or scripting and the patcher's hit test would miss it.
+    if (argc < 4 || !argv || !result || !jpatchline_getpath(line))
         return QERR_GENERIC;
     const qrect r = {atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
                      atom_getfloat(argv + 3)};

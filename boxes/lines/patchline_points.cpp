@@ -400,8 +400,12 @@ void *msg_insertsegment(object *line, qlong index, double px, double py) {
 void *msg_setmidpoint(object *line, qlong index, double px, double py) {
     return reinterpret_cast<void *>(jpatchline_setmidpoint(line, index, px, py));
 }
-void *msg_movesegment(object *line, symbol *s, qlong argc, atom *argv) {
-    return reinterpret_cast<void *>(jpatchline_movesegment(line, s, argc, argv));
+// Scripting reads the answer from the result atom as well as the return value.
+void *msg_movesegment(object *line, symbol *s, qlong argc, atom *argv, atom *rv) {
+    const qerr err = jpatchline_movesegment(line, s, argc, argv);
+    if (rv)
+        atom_setlong(rv, err);
+    return reinterpret_cast<void *>(err);
 }
 void *msg_hittest(object *line, symbol *s, qlong argc, atom *argv) {
     atom result;
@@ -448,7 +452,7 @@ void patchline_points_methods(qorclass *c) {
                     ATOM_FLOAT, 0);
     class_addmethod(c, qor::as_method(jpatchline_offsetmidpoints), "offsetmidpoints", ATOM_FLOAT,
                     ATOM_FLOAT, 0);
-    class_addmethod(c, qor::as_method(msg_movesegment), "movesegment", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(msg_movesegment), "movesegment", ATOM_GIMMEBACK, 0);
     class_addmethod(c, qor::as_method(jpatchline_straighten), "straighten", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(msg_hittest), "hittest", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(msg_getbounds), "getbounds", ATOM_CANT, 0);

@@ -284,27 +284,6 @@ void setup_dataview(jinspector *x) {
 
 // ---- the box ----
 
-// The class's defaults for what the creation dictionary leaves out: the
-// column widths and the row height would otherwise start at zero, and the
-// table would show no column and rows one pixel high. The box's rectangle
-// is the box record's own to take.
-void take_defaults(jinspector *x, dictionary *d) {
-    auto *proto = static_cast<dictionary *>(class_extra_lookup(g_inspector, sym("prototype")));
-    qlong n = 0;
-    symbol **keys = nullptr;
-    if (!proto || dictionary_getkeys_ordered(proto, &n, &keys) != QERR_NONE)
-        return;
-    for (qlong i = 0; i < n; i++) {
-        if (keys[i] == sym("patching_rect") || dictionary_hasentry(d, keys[i]))
-            continue;
-        qlong count = 0;
-        atom *values = nullptr;
-        if (dictionary_getatoms(proto, keys[i], &count, &values) == QERR_NONE && count > 0)
-            object_attr_setvalueof(x, keys[i], count, values);
-    }
-    dictionary_freekeys(proto, n, keys);
-}
-
 void *inspector_new(symbol *, qlong argc, atom *argv) {
     auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
     if (!d || !dictionary_hasentry(d, sym("inspectees")))
@@ -324,7 +303,6 @@ void *inspector_new(symbol *, qlong argc, atom *argv) {
         return nullptr;
     }
     x->b.b_object = &x->b.b_ob;
-    take_defaults(x, d);
     attr_dictionary_process(x, d);
     if (!x->inspectees)
         x->inspectees = objectlist_new(0, nullptr);

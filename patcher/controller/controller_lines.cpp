@@ -256,7 +256,8 @@ qerr jpatchercontroller_movesegment(object *c, atom *line, qlong record, qlong s
         atom_setlong(args, segment);
         atom_setfloat(args + 1, dx);
         atom_setfloat(args + 2, dy);
-        object_method_typed(l, gensym("movesegment"), 3, args, nullptr);
+        atom rv;
+        object_method_typed(l, gensym("movesegment"), 3, args, &rv);
     });
 }
 

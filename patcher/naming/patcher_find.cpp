@@ -109,9 +109,14 @@ qlong visit(void *arg, object *box) {
 
 namespace qor {
 
+// Object and message boxes answer their text themselves; a box that keeps
+// it only in its text field is read there.
 std::string naming_boxtext(object *box) {
+    std::string text = attr_text(box, gensym("text"));
+    if (!text.empty())
+        return text;
     object *field = static_cast<object *>(object_attr_getobj(box, gensym("textfield")));
-    return attr_text(field ? field : box, gensym("text"));
+    return field ? attr_text(field, gensym("text")) : std::string();
 }
 
 } // namespace qor

@@ -21,6 +21,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -97,6 +98,19 @@ void lines_at(jpatcher *x, object *box, symbol *change) {
     }
 }
 
+// Remembers a connection told before its line was linked, and forgets it
+// when the line is disconnected first.
+void connecting_note(std::vector<object *> &waiting, object *line, symbol *change) {
+    auto it = std::find(waiting.begin(), waiting.end(), line);
+    if (change == gensym("lineconnected")) {
+        if (it == waiting.end())
+            waiting.push_back(line);
+    } else if (change == gensym("linedisconnected") || change == ps_free) {
+        if (it != waiting.end())
+            waiting.erase(it);
+    }
+}
+
 bool untitled(jpatcher *x) {
     return (!x->filename || !x->filename->name[0]) && x->name &&
            std::strncmp(x->name->name, "Untitled", 8) == 0;
@@ -168,9 +182,30 @@ void jpatcher_doboxnotify(object *p, symbol *, short argc, atom *argv) {
 
 void jpatcher_dolinenotify(object *p, symbol *, short argc, atom *argv) {
     jpatcher *x = qor::patcher_record(p);
-    if (!x || argc < 2 || !qor::patcher_holdsline(x, static_cast<object *>(atom_getobj(argv + 1))))
+    if (!x || argc < 2)
         return;
+    auto *line = static_cast<object *>(atom_getobj(argv + 1));
+    if (!qor::patcher_holdsline(x, line)) {
+        // A new line plugs in before the patcher links it; its connection
+        // is told when it is linked (jpatcher_linkline). This delivery runs
+        // at once on the main thread, so the line still lives.
+        if (x->p_extra)
+            connecting_note(x->p_extra->connecting, line, atom_getsym(argv));
+        return;
+    }
     tell_views(x, ps_linenotify, argc, argv);
+}
+
+void jpatcher_linkednotify(object *p, object *line) {
+    jpatcher *x = qor::patcher_record(p);
+    if (!x || !x->p_extra)
+        return;
+    auto &waiting = x->p_extra->connecting;
+    auto it = std::find(waiting.begin(), waiting.end(), line);
+    if (it == waiting.end())
+        return;
+    waiting.erase(it);
+    jpatcher_linenotify(p, line, gensym("lineconnected"));
 }
 
 void jpatcher_dopatchernotify(object *p, symbol *, short argc, atom *argv) {

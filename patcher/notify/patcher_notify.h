@@ -22,6 +22,9 @@ void jpatcher_patchernotify(object *p, symbol *change);
 /* The deliveries: atoms (change name, object). */
 void jpatcher_doboxnotify(object *p, symbol *s, short argc, atom *argv);
 void jpatcher_dolinenotify(object *p, symbol *s, short argc, atom *argv);
+/* After the patcher links a line: tells the views of a connection the line
+   made before it was linked. */
+void jpatcher_linkednotify(object *p, object *line);
 void jpatcher_dopatchernotify(object *p, symbol *s, short argc, atom *argv);
 /* One typed message for every item of a list (views, listeners): the
    per-item step sends it to x. */

@@ -52,6 +52,9 @@ struct jpatcher_extra {
     std::unordered_map<jpatcher_linekey, object *, jpatcher_linekey_hash> linekeys;
     object *lastline; /* the last line made by connecting, while it lives */
     object *announcedfree; /* a box being freed after its "free" went out */
+    /* Lines that plugged in before the patcher linked them: their
+       "lineconnected" goes out to the views once they are linked. */
+    std::vector<object *> connecting;
     std::vector<object *> boxlisteners; /* told "boxmouseenter", "boxmouseleave" */
     object *standin_view; /* a view given without the view layer */
     object *scheduler;    /* "#S" */

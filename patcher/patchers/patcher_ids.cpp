@@ -9,6 +9,7 @@
 ** in the stacking order, or taken out, without a search of the list.
 */
 #include "core/containers/linklist_internal.h"
+#include "patcher/notify/patcher_notify.h"
 #include "patcher/lines/lines_internal.h"
 #include "patcher/patchers/patcher_object.h"
 
@@ -207,6 +208,7 @@ void jpatcher_linkline(object *p, object *line) {
     if (k.box1 && k.box2)
         x->p_extra->linekeys.try_emplace(k, line);
     qor::line_tell_ends(line, 1);
+    jpatcher_linkednotify(p, line);
 }
 
 void jpatcher_rekeyline(object *p, object *line) {
@@ -226,6 +228,7 @@ void jpatcher_unlinkline(object *p, object *line) {
     qor::line_tell_ends(line, 0);
     linklist_chuckobject(x->p_lines, line);
     x->p_extra->lines.erase(line);
+    std::erase(x->p_extra->connecting, line);
     auto it = x->p_extra->linekeys.find(line_key(line));
     if (it != x->p_extra->linekeys.end() && it->second == line)
         x->p_extra->linekeys.erase(it);

@@ -10,18 +10,24 @@
 #include "qor/message.h"
 #include "qor/symbol.h"
 
+#include <cmath>
+
 namespace {
 
 symbol *sym(const char *name) { return gensym(name); }
 
-using convert_fn = qerr (*)(object *, double, double, double *, double *);
+using to_screen_fn = qerr (*)(object *, double, double, qlong *, qlong *);
+using to_canvas_fn = qerr (*)(object *, qlong, qlong, double *, double *);
 
 // Straight to the view's method: doubles do not travel as message words.
-qerr convert(object *view, const char *selector, double x, double y, double *ox, double *oy) {
+template <typename Fn> Fn view_method(object *view, const char *selector) {
     method m = view ? my_object_getmethod(view, sym(selector)) : nullptr;
-    if (!m)
-        return QERR_GENERIC;
-    return reinterpret_cast<convert_fn>(reinterpret_cast<void (*)()>(m))(view, x, y, ox, oy);
+    return m ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(m)) : nullptr;
+}
+
+void store(double *out, double value) {
+    if (out)
+        *out = value;
 }
 
 } // namespace
@@ -70,10 +76,20 @@ object *patcherview_get_patcher(object *view) {
 }
 
 qerr patcherview_canvas_to_screen(object *view, double x, double y, double *sx, double *sy) {
-    return convert(view, "canvastoscreen", x, y, sx, sy);
+    auto fn = view_method<to_screen_fn>(view, "canvastoscreen");
+    if (!fn)
+        return QERR_GENERIC;
+    qlong px = 0, py = 0;
+    const qerr err = fn(view, x, y, &px, &py);
+    if (err == QERR_NONE) {
+        store(sx, double(px));
+        store(sy, double(py));
+    }
+    return err;
 }
 qerr patcherview_screen_to_canvas(object *view, double x, double y, double *cx, double *cy) {
-    return convert(view, "screentocanvas", x, y, cx, cy);
+    auto fn = view_method<to_canvas_fn>(view, "screentocanvas");
+    return fn ? fn(view, qlong(std::lround(x)), qlong(std::lround(y)), cx, cy) : QERR_GENERIC;
 }
 
 } // extern "C"

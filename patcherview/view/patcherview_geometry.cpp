@@ -47,7 +47,8 @@ void *scrollselectedobjectsintoview(patcherview *x, qlong animate) {
     return nullptr;
 }
 
-qerr canvastoscreen(patcherview *x, double cx, double cy, double *sx, double *sy) {
+// Screen points are whole pixels; canvas points are not.
+qerr canvastoscreen(patcherview *x, double cx, double cy, qlong *sx, qlong *sy) {
     if (!x->v_component)
         return QERR_GENERIC;
     int px = 0, py = 0;
@@ -59,11 +60,11 @@ qerr canvastoscreen(patcherview *x, double cx, double cy, double *sx, double *sy
     return QERR_NONE;
 }
 
-qerr screentocanvas(patcherview *x, double sx, double sy, double *cx, double *cy) {
+qerr screentocanvas(patcherview *x, qlong sx, qlong sy, double *cx, double *cy) {
     if (!x->v_component)
         return QERR_GENERIC;
     double px = 0, py = 0;
-    x->v_component->screenToCanvas(int(std::lround(sx)), int(std::lround(sy)), px, py);
+    x->v_component->screenToCanvas(int(sx), int(sy), px, py);
     if (cx)
         *cx = px;
     if (cy)

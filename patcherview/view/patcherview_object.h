@@ -111,6 +111,9 @@ void patcherview_free(patcherview *x);
 void patcherview_dovisible(patcherview *x, qlong front);
 void patcherview_invis(patcherview *x);
 void patcherview_activate(patcherview *x, int16_t active);
+/* A patcher walk's step when a view turns active (arg 1) or inactive (arg
+   0): tells an object of the class "active" through its "int" method. */
+qlong patcherview_activate_iterfun(void *arg, object *o);
 void patcherview_setpresentation(patcherview *x, qlong on);
 void patcherview_updatetitle(patcherview *x);
 void patcherview_vudoredirozevezaruzuvuvi(patcherview *x);

@@ -156,15 +156,17 @@ void *getassoc(patcherview *x) { return x; }
 
 void *subpatcher(patcherview *x, qlong index, void *) { return index == 0 ? x->v_patcher : nullptr; }
 
-qlong walk_active(void *arg, object *o) {
+} // namespace
+
+extern "C" {
+
+// Objects that follow their window's activation are found by class name:
+// they need no registration and leave none behind when freed.
+qlong patcherview_activate_iterfun(void *arg, object *o) {
     if (o && object_classname(o) == sym("active") && my_object_getmethod(o, sym("int")))
         object_method(o, sym("int"), arg);
     return 0;
 }
-
-} // namespace
-
-extern "C" {
 
 void patcherview_commandupdate_schedule(patcherview *x) {
     if (x->v_commandqelem)
@@ -248,8 +250,8 @@ void patcherview_activate(patcherview *x, int16_t active) {
     if (x->v_skipactivateiteration)
         x->v_skipactivateiteration = 0;
     else if (!x->v_freeing && x->v_patcher)
-        jpatcher_iterate(x->v_patcher, walk_active, reinterpret_cast<void *>(qlong(on)), 1 | 2,
-                         nullptr);
+        jpatcher_iterate(x->v_patcher, patcherview_activate_iterfun,
+                         reinterpret_cast<void *>(qlong(on)), 1 | 2, nullptr);
 }
 
 void patcherview_setpresentation(patcherview *x, qlong on) {

@@ -20,6 +20,7 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
+#include "qor/boxtext.h"
 #include "qor/dictionary.h"
 #include "qor/linklist.h"
 #include "qor/patcher.h"
@@ -152,6 +153,32 @@ TEST_F(BoxLife, RectAloneBecomesThePatchingRectAndAZeroWidePresentationRectIsNot
     void *found = nullptr;
     object_obex_lookup(b, gensym("#P"), &found);
     EXPECT_EQ(found, p) << "the patcher of the dictionary, not whatever was loading";
+}
+
+// A box made by a message without a rectangle takes its class's size; a
+// key given in the creation dictionary wins over the default.
+TEST_F(BoxLife, ClassDefaultsFillWhatTheCreationDictionaryLeavesOut) {
+    object *p = patcher();
+    struct Case {
+        const char *text;
+        double x, y, width, height; // height < 0: the text decides it once shown
+    } cases[] = {
+        {"@qorclass bpatcher", 0, 0, 128, 128},
+        {"@qorclass bpatcher @patching_rect 10 20 60 40", 10, 20, 60, 40},
+        {"@qorclass message", 0, 0, 50, -1},
+        {"@qorclass message @patching_rect 5 6 70 22", 5, 6, 70, -1},
+    };
+    for (const Case &c : cases) {
+        object *box = newobject_sprintf(p, "%s", c.text);
+        ASSERT_NE(box, nullptr) << c.text;
+        qrect r{};
+        jbox_get_patching_rect(box, &r);
+        EXPECT_EQ(r.x, c.x) << c.text;
+        EXPECT_EQ(r.y, c.y) << c.text;
+        EXPECT_EQ(r.width, c.width) << c.text;
+        if (c.height >= 0)
+            EXPECT_EQ(r.height, c.height) << c.text;
+    }
 }
 
 TEST_F(BoxLife, BadValuesLeaveTheDefaults) {

@@ -135,8 +135,12 @@ TEST_F(LineMidpoints, InsertRemoveAndMoveSegments) {
         std::vector<atom> a(args.size());
         for (size_t i = 0; i < args.size(); i++)
             atom_setfloat(&a[i], args[i]);
-        return reinterpret_cast<qlong>(
-            typedmess(line, gensym("movesegment"), qlong(a.size()), a.data()));
+        atom rv{};
+        const qerr err =
+            object_method_typed(line, gensym("movesegment"), qlong(a.size()), a.data(), &rv);
+        EXPECT_EQ(atom_gettype(&rv), ATOM_LONG);
+        EXPECT_EQ(atom_getlong(&rv), err) << "the answer matches the return value";
+        return qlong(err);
     };
     EXPECT_EQ(move({1, 5, 5}), QERR_NONE);
     EXPECT_EQ(midpoints(line), (Points{205, 300, 205, 350}));

@@ -6,10 +6,13 @@
 */
 #include "line_fixture.h"
 
+#include "patcher/geometry/patcher_geometry.h"
 #include "patcher/patchers/patcher_record.h"
 
+#include "qor/jbox.h"
 #include "qor/jgraphics.h"
 #include "qor/message.h"
+#include "qor/patcher.h"
 
 #include <cmath>
 #include <string>
@@ -186,17 +189,13 @@ TEST_F(LinePath, HitTestFindsTheFirstSegmentCrossingTheRectangle) {
         atom_setfloat(area + 3, 5);
         return reinterpret_cast<qlong>(typedmess(line, gensym("hittest"), 4, area));
     };
-    // Never built: -1, the result untouched.
+    // Never painted: the path is built on demand.
     atom area[4], result;
     for (int i = 0; i < 4; i++)
         atom_setfloat(area + i, 200);
-    atom_setlong(&result, 77);
-    EXPECT_EQ(jpatchline_hittest(line, nullptr, 4, area, &result), QERR_GENERIC);
-    EXPECT_EQ(atom_getlong(&result), 77);
-    EXPECT_EQ(hit(230, 310.5), -1);
-
-    jpatchline_getpath(line);
+    EXPECT_EQ(rec(line)->l_path, nullptr);
     EXPECT_EQ(hit(230, 310.5), 0); // on the straight line
+    EXPECT_NE(rec(line)->l_path, nullptr);
     EXPECT_EQ(hit(100, 100), -1);
     EXPECT_EQ(jpatchline_hittest(line, nullptr, 3, area, &result), QERR_GENERIC);
 
@@ -206,6 +205,32 @@ TEST_F(LinePath, HitTestFindsTheFirstSegmentCrossingTheRectangle) {
     EXPECT_EQ(hit(230, 300), 1);
     EXPECT_EQ(hit(kEndX, 350), 2);
     EXPECT_EQ(hit(230, 350), -1);
+}
+
+// A patcher never shown has drawn none of its lines: its hit test still
+// finds one made by scripting.
+TEST_F(LinePath, ThePatchersHitTestFindsALineNeverShown) {
+    from = outlets_box(2, {100, 200, 60, 22});
+    to = outlets_box(0, {300, 400, 60, 22});
+    atom args[4];
+    atom_setobj(args, from);
+    atom_setlong(args + 1, 1);
+    atom_setobj(args + 2, to);
+    atom_setlong(args + 3, 0);
+    object_method_typed(p, gensym("connect"), 4, args, nullptr);
+    object *made = jpatcher_get_firstline(p);
+    ASSERT_NE(made, nullptr);
+    struct Case {
+        double x, y;
+        bool found;
+    } cases[] = {{230, 310.5, true}, {kStartX, kStartY + 3, true}, {100, 100, false}};
+    for (const Case &c : cases) {
+        object *line = nullptr;
+        qlong part = -5;
+        ASSERT_EQ(jpatcher_hittest_line(p, nullptr, &line, &part, c.x, c.y), QERR_NONE);
+        EXPECT_EQ(line, c.found ? made : nullptr) << c.x << " " << c.y;
+        EXPECT_EQ(part, 0);
+    }
 }
 
 TEST_F(LinePath, SegmentsCrossARectangleOnlyThroughAnEdge) {

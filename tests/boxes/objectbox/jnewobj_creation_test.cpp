@@ -10,6 +10,7 @@
 #include "objectbox_fixture.h"
 
 #include "core/legacy/legacy_creation.h"
+#include "patcher/naming/patcher_naming.h"
 #include "runtime/application/application_hooks.h"
 #include "support/post_capture.h"
 
@@ -227,6 +228,33 @@ TEST_F(ObjectBoxCreation, DonewobjNeverTakesAnObjectAnotherBoxHolds) {
     EXPECT_NE(jbox_get_object(second), held);
     EXPECT_EQ(jbox_get_bogus(second), 1);
     EXPECT_EQ(jbox_get_object(first), held);
+}
+
+// Describing and finding read the text as typed into the object box itself.
+TEST_F(ObjectBoxCreation, ItsTextDescribesItsSubpatcherAndIsFound) {
+    object *box = objectbox("p inner 3");
+    ASSERT_NE(box, nullptr);
+    object *sub = jbox_get_object(box);
+    ASSERT_TRUE(jpatcher_is_patcher(sub));
+    char text[64];
+    jpatcher_getdescription(sub, text, sizeof text);
+    EXPECT_STREQ(text, "subpatcher inner 3");
+
+    struct Case {
+        const char *pattern;
+        qlong found;
+    } cases[] = {{"inner 3", 1}, {"INNER", 1}, {"inner 4", 0}};
+    for (const Case &c : cases) {
+        qlong nb = -1, np = -1;
+        atom *boxes = nullptr, *patchers = nullptr;
+        ASSERT_EQ(jpatcher_find(p, c.pattern, 2, &nb, &boxes, &np, &patchers), QERR_NONE);
+        EXPECT_EQ(nb, c.found) << c.pattern;
+        if (nb == 1) {
+            EXPECT_EQ(atom_getsym(boxes), jbox_get_id(box));
+        }
+        sysmem_freeptr(boxes);
+        sysmem_freeptr(patchers);
+    }
 }
 
 TEST_F(ObjectBoxCreation, PMakesANamedSubpatcherFromTheDocumentOrEmpty) {

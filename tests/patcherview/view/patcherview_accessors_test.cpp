@@ -113,6 +113,16 @@ TEST_F(PatcherViewAccessors, PointsMoveBetweenCanvasAndScreen) {
         EXPECT_EQ(cx, c.cx);
         EXPECT_EQ(cy, c.cy);
     }
+    // The view's own messages take whole screen pixels, as the window's do.
+    qlong sx = 0, sy = 0;
+    object_method(v, gensym("canvastoscreen"), 15.0, 25.0, &sx, &sy);
+    EXPECT_EQ(sx, origin.x + 10);
+    EXPECT_EQ(sy, origin.y + 10);
+    double cx = 0, cy = 0;
+    object_method(v, gensym("screentocanvas"), qlong(origin.x + 10), qlong(origin.y + 10), &cx,
+                  &cy);
+    EXPECT_EQ(cx, 15);
+    EXPECT_EQ(cy, 25);
     double only = 0;
     EXPECT_EQ(patcherview_canvas_to_screen(v, 15, 25, nullptr, &only), QERR_NONE);
     EXPECT_EQ(only, origin.y + 10);

@@ -4,6 +4,7 @@
 // console's state).
 #include "tests/patcher/patcher_fixture.h"
 
+#include "patcher/patchers/patcher_extra.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/view/patcherview_object.h"
@@ -191,6 +192,37 @@ TEST_F(ViewNotices, ClientsHearNewFreedAndRestackedBoxesAndConnections) {
         EXPECT_EQ(heard_[0].second, c.subject);
     }
     EXPECT_NE(rec(v_)->v_component->boxComponentFromBox(b), nullptr) << "made again";
+}
+
+// A line made by a message into the patcher is told to the view as it is
+// made, and its removal too.
+TEST_F(ViewNotices, ClientsHearALineMadeAndRemovedByScripting) {
+    TestBox *from = box(p_), *to = box(p_);
+    jbox_ready(&from->b);
+    jbox_ready(&to->b);
+    grow(from, 0, to, 0);
+    listen_to(v_);
+    auto send = [&](const char *selector) {
+        std::vector<atom> args = {o(&from->b.b_ob), l(0), o(&to->b.b_ob), l(0)};
+        heard_.clear();
+        object_method_typed(p_, gensym(selector), qlong(args.size()), args.data(), nullptr);
+    };
+    // The line notices among what the clients heard.
+    auto connections = [&] {
+        std::vector<std::pair<std::string, void *>> out;
+        for (const auto &h : heard_)
+            if (h.first == "lineconnected" || h.first == "linedisconnected")
+                out.push_back(h);
+        return out;
+    };
+    send("connect");
+    object *line = jpatcher_get_firstline(p_);
+    ASSERT_NE(line, nullptr);
+    using Heard = std::vector<std::pair<std::string, void *>>;
+    EXPECT_EQ(connections(), (Heard{{"lineconnected", line}}));
+    send("disconnect");
+    EXPECT_EQ(connections(), (Heard{{"linedisconnected", line}}));
+    EXPECT_TRUE(record(p_)->p_extra->connecting.empty());
 }
 
 TEST_F(ViewNotices, AMovedBoxHearsItAfterItsComponentMoved) {

@@ -327,6 +327,63 @@ TEST_F(PatcherViewObject, ActivatingTellsTheWindowsPreviousTargetAndRepeatsNothi
     EXPECT_EQ(object_attr_getobj(window, gensym("commandtarget")), b);
 }
 
+// A box of the class "active" whose object is itself; it logs what it hears.
+struct ActiveBox {
+    jbox b;
+    std::vector<qlong> *heard;
+};
+
+void activebox_int(ActiveBox *x, qlong n) {
+    if (x->heard)
+        x->heard->push_back(n);
+}
+void activebox_free(ActiveBox *x) { jbox_free(&x->b); }
+
+qorclass *activebox_class() {
+    static qorclass *c = [] {
+        qorclass *k =
+            class_new("active", nullptr, M(activebox_free), sizeof(ActiveBox), nullptr, 0);
+        class_addmethod(k, M(activebox_int), "int", ATOM_LONG, 0);
+        jbox_initclass(k, 0);
+        return k;
+    }();
+    return c;
+}
+
+ActiveBox *active_box(object *p, std::vector<qlong> *heard) {
+    auto *x = static_cast<ActiveBox *>(object_alloc(activebox_class()));
+    object_obex_store(x, gensym("#P"), p);
+    jbox_new(&x->b, 0, 0, nullptr);
+    x->heard = heard;
+    return x;
+}
+
+TEST_F(PatcherViewObject, ActiveObjectsHearTheirWindowTurnActiveAndInactive) {
+    object *p = patcher();
+    std::vector<qlong> top, nested;
+    active_box(p, &top);
+    object *inner = static_cast<object *>(object_new(gensym("nobox"), gensym("jpatcher")));
+    box(p, inner);
+    active_box(inner, &nested);
+
+    // The step alone: only an object of that class, with the state given.
+    EXPECT_EQ(patcherview_activate_iterfun(reinterpret_cast<void *>(qlong(1)),
+                                           &active_box(p, &top)->b.b_ob),
+              0);
+    EXPECT_EQ(patcherview_activate_iterfun(reinterpret_cast<void *>(qlong(1)), &box(p)->b.b_ob), 0);
+    EXPECT_EQ(patcherview_activate_iterfun(nullptr, nullptr), 0);
+    EXPECT_EQ(top, (std::vector<qlong>{1}));
+    top.clear();
+
+    object *v = windowed(p);
+    object_method(v, gensym("activate"), reinterpret_cast<void *>(qlong(1)));
+    EXPECT_EQ(top, (std::vector<qlong>{1, 1}));
+    EXPECT_EQ(nested, (std::vector<qlong>{1})) << "nested patchers are walked too";
+    object_method(v, gensym("activate"), reinterpret_cast<void *>(qlong(0)));
+    EXPECT_EQ(top, (std::vector<qlong>{1, 1, 0, 0}));
+    EXPECT_EQ(nested, (std::vector<qlong>{1, 0}));
+}
+
 TEST_F(PatcherViewObject, TitlesOfSubpatchersAreBracketedUnlessExplicit) {
     object *top = patcher();
     object *sub = subpatcher(top);
