@@ -207,7 +207,7 @@ void *juibogus_new(symbol *, qlong argc, atom *argv) {
         for (symbol *key : keys_of(x->kept))
             if (key != sym("patching_rect") &&
                 std::find(written.begin(), written.end(), key) == written.end())
-                dictionary_chuckentry(x->kept, key);
+                dictionary_deleteentry(x->kept, key);
         // "#P" came from the patcher, not from the document.
         dictionary_chuckentry(x->kept, sym("#P"));
         add_bogus_attributes(x, x->kept);
