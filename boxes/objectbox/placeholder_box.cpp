@@ -27,6 +27,8 @@
 #include "qor/sysmem.h"
 #include "qor/utils.h"
 
+#include <algorithm>
+#include <vector>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -166,6 +168,17 @@ void make_class() {
     g_class = c;
 }
 
+std::vector<symbol *> keys_of(dictionary *d) {
+    qlong n = 0;
+    symbol **keys = nullptr;
+    std::vector<symbol *> out;
+    if (d && dictionary_getkeys(d, &n, &keys) == QERR_NONE && keys) {
+        out.assign(keys, keys + n);
+        dictionary_freekeys(d, n, keys);
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" {
@@ -179,6 +192,7 @@ void *juibogus_new(symbol *, qlong argc, atom *argv) {
     auto *x = static_cast<juibogus *>(object_alloc(g_class));
     if (!x)
         return nullptr;
+    std::vector<symbol *> written = keys_of(given);
     if (jbox_new(&x->b, kPlaceholderFlags, argc, argv) != QERR_NONE) {
         object_free(x);
         return nullptr;
@@ -188,6 +202,12 @@ void *juibogus_new(symbol *, qlong argc, atom *argv) {
     x->realclass = sym("");
     x->kept = dictionary_clone(given);
     if (x->kept) {
+        // The stand-in's own class defaults are no part of the missing
+        // class's box: the box is written back as the document had it.
+        for (symbol *key : keys_of(x->kept))
+            if (key != sym("patching_rect") &&
+                std::find(written.begin(), written.end(), key) == written.end())
+                dictionary_deleteentry(x->kept, key);
         // "#P" came from the patcher, not from the document.
         dictionary_chuckentry(x->kept, sym("#P"));
         add_bogus_attributes(x, x->kept);
