@@ -17,12 +17,6 @@ tools=(xwininfo xwd xprop python3)
 x_session_start 1280x1024x24 "nothing to look at the windows with" "${tools[@]}"
 settings="$work/home/.config/Vantrell/qor/Settings"
 
-fail() {
-  echo "$1"
-  [ -f "$work/output.txt" ] &&
-    grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
-  exit 1
-}
 
 if [ "$manager" != none ]; then
   HOME="$work" "$manager" --sm-disable >"$work/manager.txt" 2>&1 &

@@ -12,11 +12,6 @@ program=$1 resources=$2 pointer=$3 document=$4 checker=$5
 
 . "$(dirname "$0")/x_session.sh"
 x_session_start 1024x768x24 "nothing to drive the window with" xwininfo xwd python3
-fail() {
-  echo "$1"
-  grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
-  exit 1
-}
 cp "$document" "$work/long.qorpat"
 # A second document whose short title sorts first though it opens last.
 sed 's/"title" : "[^"]*"/"title" : "Aa"/; s/"rect" : \[[^]]*\]/"rect" : [ 500.0, 400.0, 200.0, 100.0 ]/' \

@@ -50,11 +50,6 @@ person_quit() {
   pid=""
 }
 
-fail() {
-  echo "$1"
-  grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
-  exit 1
-}
 
 # geometry <title>: "w h x y" of the mapped window with that title.
 geometry() {

@@ -11,12 +11,6 @@ program=$1 resources=$2
 x_session_start 1280x1024x24 "nothing to see the console with" xwininfo
 settings="$work/home/.config/Vantrell/qor/Settings"
 
-fail() {
-  echo "$1"
-  [ -f "$work/output.txt" ] &&
-    grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
-  exit 1
-}
 
 # Starts the program and waits until its console is mapped: by then its
 # start-up is over and the message loop runs.

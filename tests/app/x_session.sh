@@ -80,8 +80,15 @@ x_session_watch() {
     fi
     sleep 0.1
   done
-  echo "$verdict"
-  grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
+  fail "$verdict"
+}
+
+# fail <message>: the message and the end of the program's output; the
+# test fails.
+fail() {
+  echo "$1"
+  [ -f "$work/output.txt" ] &&
+    grep -v "Leaked objects\|LeakedObjectDetector\|BadAtom" "$work/output.txt" | tail -n 40
   exit 1
 }
 
