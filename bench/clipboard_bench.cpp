@@ -3,7 +3,7 @@
 // one cached call over the first call; "cached_reads" counts the reads of
 // the clipboard the cached calls made (none).
 #include "patcher/clipboard/patcher_clipboard.h"
-#include "platform/system_clipboard.h"
+#include "platform/x11/system_clipboard.h"
 
 #include "qor/clipboard.h"
 #include "qor/object.h"

@@ -3,8 +3,8 @@
 // one query over one bare request (the target is at most 1.5: the lock,
 // the code's keysym and the key's bit cost next to nothing beside the
 // round trip to the server).
-#include "platform/key_state.h"
-#include "platform/x_connection.h"
+#include "platform/x11/key_state.h"
+#include "platform/x11/x_connection.h"
 
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"

@@ -8,7 +8,7 @@
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
 #include "patcher/undo/undo_record.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 
 #include "qor/atom.h"
 #include "qor/object.h"

@@ -1,7 +1,7 @@
 // Addresses handed to the desktop's opener: whatever the bytes, the check
 // answers one of its verdicts, and an address it allows starts with a web
 // or file scheme and holds no blank or control character.
-#include "platform/url_launcher.h"
+#include "platform/processes/url_launcher.h"
 #include "support/boot.h"
 
 #include <cctype>

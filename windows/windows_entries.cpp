@@ -55,7 +55,7 @@
 #include "patcherview/view/view_hooks.h"
 #include "windows/frame/patcher_frame_component.h"
 #include "windows/frame/view_frame_services.h"
-#include "platform/user_locale.h"
+#include "platform/system/user_locale.h"
 #include "qor/sysmenu.h"
 #include "windows/auxiliary/auxiliary_windows.h"
 

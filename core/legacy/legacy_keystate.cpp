@@ -5,7 +5,7 @@
 */
 #include "core/legacy/legacy_keystate.h"
 
-#include "platform/thread_native.h"
+#include "platform/system/thread_native.h"
 #include "qor/legacy.h"
 
 #include <atomic>

@@ -5,7 +5,7 @@
 ** handle calls.
 */
 #include "core/memory/alloc_failure.h"
-#include "platform/memhandle.h"
+#include "platform/system/memhandle.h"
 #include "qor/post.h"
 #include "qor/sysmem.h"
 

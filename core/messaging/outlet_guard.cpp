@@ -6,7 +6,7 @@
 ** sender's top-level patcher stay off until the error is acknowledged.
 */
 #include "core/messaging/inout_internal.h"
-#include "platform/thread_native.h"
+#include "platform/system/thread_native.h"
 #include "qor/sysmem.h"
 
 #include <pthread.h>

@@ -2,7 +2,7 @@
 ** core/posting/debug_printf.cpp
 ** Formatted text for the debugger output rather than the console.
 */
-#include "platform/debug_output.h"
+#include "platform/system/debug_output.h"
 #include "qor/utils.h"
 
 #include <cstdio>

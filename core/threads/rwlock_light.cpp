@@ -6,7 +6,7 @@
 ** its announcement and holds nothing.
 */
 #include "core/threads/rwlock.h"
-#include "platform/thread_native.h"
+#include "platform/system/thread_native.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 ** the main, timer and audio thread marks, stack queries and sleeping.
 */
 #include "core/threads/systhread_internal.h"
-#include "platform/thread_native.h"
+#include "platform/system/thread_native.h"
 #include "qor/sysmem.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 ** Condition variables, with waits bounded by a relative time in seconds.
 */
 #include "core/threads/systhread_internal.h"
-#include "platform/thread_native.h"
+#include "platform/system/thread_native.h"
 
 #include <cerrno>
 #include <cstdlib>

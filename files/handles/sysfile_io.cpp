@@ -7,7 +7,7 @@
 */
 #include "files/handles/sysfile_internal.h"
 #include "files/handles/sysfile_record.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 
 #include <cerrno>
 #include <cstring>

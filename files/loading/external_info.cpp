@@ -7,7 +7,7 @@
 */
 #include "files/loading/loading_internal.h"
 
-#include "platform/external_library.h"
+#include "platform/processes/external_library.h"
 #include "qor/atom.h"
 #include "qor/dictionary.h"
 #include "qor/json.h"

@@ -10,7 +10,7 @@
 
 #include "core/classes/class_record.h"
 #include "core/objects/patcher_hooks.h"
-#include "platform/external_library.h"
+#include "platform/processes/external_library.h"
 #include "qor/defer.h"
 #include "qor/fileformat.h"
 #include "qor/legacy.h"

@@ -4,7 +4,7 @@
 ** standard error captured while an external's executable loads, and the
 ** captured lines posted when the load failed.
 */
-#include "platform/stderr_capture.h"
+#include "platform/processes/stderr_capture.h"
 #include "qor/loader.h"
 #include "qor/post.h"
 

@@ -9,7 +9,7 @@
 #include "files/formats/fileformat_internal.h"
 #include "files/paths/fileref_record.h"
 #include "files/paths/path_internal.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/fileformat.h"
 #include "qor/utils.h"
 

@@ -7,7 +7,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_object.h"
-#include "platform/os_facts.h"
+#include "platform/system/os_facts.h"
 #include "qor/post.h"
 
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "core/utilities/c_edge.h"
 #include "files/handles/sysfile_internal.h"
 #include "files/paths/path_internal.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/stringobj.h"

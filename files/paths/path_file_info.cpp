@@ -13,7 +13,7 @@
 #include "files/paths/path_internal.h"
 #include "files/paths/paths_hooks.h"
 #include "qor/fileformat.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 
 #include <cerrno>
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "files/paths/path_internal.h"
 #include "files/paths/path_object.h"
 #include "files/paths/paths_hooks.h"
-#include "platform/os_facts.h"
-#include "platform/user_folders.h"
+#include "platform/system/os_facts.h"
+#include "platform/files/user_folders.h"
 #include "qor/post.h"
 #include "qor/preferences.h"
 

@@ -8,7 +8,7 @@
 #include "files/handles/sysfile_internal.h"
 #include "files/paths/path_internal.h"
 #include "files/paths/path_object.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/charset.h"
 #include "qor/sysmem.h"
 #include "qor/utils.h"

@@ -7,7 +7,7 @@
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
 #include "files/paths/path_object.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/utils.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
 #include "files/handles/sysfile_internal.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 
 #include <cerrno>
 #include <cstring>

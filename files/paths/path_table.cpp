@@ -12,7 +12,7 @@
 #include "files/paths/path_object.h"
 #include "files/paths/paths_hooks.h"
 #include "files/handles/sysfile_internal.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/post.h"
 #include "qor/sysmem.h"
 #include "qor/utils.h"

@@ -10,7 +10,7 @@
 #include "core/utilities/c_edge.h"
 #include "files/files_entries.h"
 #include "files/paths/path_internal.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
 #include "qor/utils.h"

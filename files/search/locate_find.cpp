@@ -6,7 +6,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/charset.h"
 #include "qor/fileformat.h"
 #include "qor/locatefile.h"

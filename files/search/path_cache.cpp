@@ -8,7 +8,7 @@
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
 #include "files/search/path_cache_record.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/fileformat.h"
 #include "qor/filewatcher.h"
 #include "qor/pathlist.h"

@@ -8,7 +8,7 @@
 #include "files/paths/path_internal.h"
 #include "files/handles/sysfile_internal.h"
 #include "files/toolfile/toolfile_internal.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"

@@ -3,7 +3,7 @@
 ** Interface text in the user's language as the toolkit's own string.
 */
 #include "files/translation/translation_string.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include "files/translation/translation.h"
 

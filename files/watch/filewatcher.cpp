@@ -9,8 +9,8 @@
 #include "core/classes/class_record.h"
 #include "files/paths/path_internal.h"
 #include "files/watch/watch_internal.h"
-#include "platform/file_calls.h"
-#include "platform/folder_notify.h"
+#include "platform/files/file_calls.h"
+#include "platform/files/folder_notify.h"
 
 #include "qor/attr.h"
 #include "qor/class.h"

@@ -11,7 +11,7 @@
 
 #include "graphics/context/context_create.h"
 #include "graphics/input/modifier_keys.h"
-#include "platform/window_hit_test.h"
+#include "platform/x11/window_hit_test.h"
 
 #include "core/classes/class_record.h"
 #include "qor/class.h"

@@ -6,7 +6,7 @@
 */
 #include "graphics/images/images.h"
 #include "graphics/surface/image_surface.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include "core/utilities/c_edge.h"
 #include "qor/base64.h"

@@ -3,7 +3,7 @@
 ** Images and data read from a bundle's resources.
 */
 #include "graphics/images/images.h"
-#include "platform/bundle_resources.h"
+#include "platform/files/bundle_resources.h"
 
 #include "core/utilities/c_edge.h"
 #include "qor/atom.h"

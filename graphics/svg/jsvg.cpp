@@ -7,7 +7,7 @@
 */
 #include "graphics/images/images.h"
 #include "graphics/svg/svg_record.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include "core/utilities/c_edge.h"
 #include "qor/path.h"

@@ -6,7 +6,7 @@
 */
 #include "graphics/text/font_resolver.h"
 #include "platform/fonts/font_scan.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include "qor/symbol.h"
 

@@ -5,7 +5,7 @@
 ** text with an ellipsis to fit a width.
 */
 #include "core/utilities/c_edge.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "graphics/context/jfont_record.h"
 #include "graphics/text/textlayout_record.h"
 

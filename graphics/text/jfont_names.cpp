@@ -4,7 +4,7 @@
 ** style, whether a family is monospaced, and the toolkit's default names.
 */
 #include "core/utilities/c_edge.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "platform/fonts/font_scan.h"
 #include "graphics/text/font_resolver.h"
 #include "qor/jgraphics.h"

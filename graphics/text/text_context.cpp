@@ -5,7 +5,7 @@
 ** y is the baseline.
 */
 #include "core/utilities/c_edge.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "graphics/context/context_record.h"
 #include "graphics/paint/pattern_record.h"
 #include "graphics/text/textlayout_record.h"

@@ -4,7 +4,7 @@
 ** justification and cutting, or as one plain line.
 */
 #include "core/utilities/c_edge.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "graphics/context/jfont_record.h"
 #include "graphics/text/textlayout_record.h"
 

@@ -10,7 +10,7 @@
 #include "core/classes/class_record.h"
 #include "core/utilities/c_edge.h"
 #include "patcher/clipboard/clipboard_text.h"
-#include "platform/system_clipboard.h"
+#include "platform/x11/system_clipboard.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"

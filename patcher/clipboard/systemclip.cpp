@@ -6,7 +6,7 @@
 #include "patcher/clipboard/clipboard_hooks.h"
 
 #include "core/utilities/c_edge.h"
-#include "platform/system_clipboard.h"
+#include "platform/x11/system_clipboard.h"
 
 #include "qor/clipboard.h"
 #include "qor/sysmem.h"

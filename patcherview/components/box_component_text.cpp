@@ -5,7 +5,7 @@
 ** caret, selection and insertion, and the text commands.
 */
 #include "patcherview/components/box_component.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/text/textfield_component.h"

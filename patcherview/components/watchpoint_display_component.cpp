@@ -3,7 +3,7 @@
 ** The watchpoint bubble of a line.
 */
 #include "patcherview/components/watchpoint_display_component.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include "patcherview/components/patchline_badge_component.h"
 #include "patcherview/components/patchline_component.h"

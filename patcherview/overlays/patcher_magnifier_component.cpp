@@ -14,7 +14,7 @@
 #include "patcherview/view/patcherview_object.h"
 
 #include "graphics/popupmenu/jpopupmenu_record.h"
-#include "platform/window_hit_test.h"
+#include "platform/x11/window_hit_test.h"
 #include "styles/colors/jcolor_juce.h"
 
 #include "qor/atom.h"

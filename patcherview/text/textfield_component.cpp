@@ -5,7 +5,7 @@
 */
 #include "patcherview/text/textfield_component.h"
 #include "graphics/input/mouse_cursor.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include "graphics/context/context_create.h"
 #include "patcher/controller/controller_edits.h"

@@ -6,7 +6,7 @@
 */
 #include "runtime/application/application_record.h"
 #include "core/classes/class_record.h"
-#include "platform/debugger.h"
+#include "platform/processes/debugger.h"
 #include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/fileformat.h"

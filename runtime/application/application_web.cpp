@@ -9,7 +9,7 @@
 #include "runtime/application/application_record.h"
 #include "runtime/application/documents/document_messages.h"
 #include "core/classes/class_record.h"
-#include "platform/url_launcher.h"
+#include "platform/processes/url_launcher.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/class.h"

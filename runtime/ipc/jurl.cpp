@@ -6,7 +6,7 @@
 ** from documents and the transport speaks many other schemes.
 */
 #include "core/classes/class_record.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "core/utilities/c_edge.h"
 #include "runtime/ipc/connection_worker.h"
 #include "qor/atom.h"

@@ -5,7 +5,7 @@
 ** classes, the proxy class and the server's classes. Runs once however
 ** often it is called.
 */
-#include "platform/ipc_names.h"
+#include "platform/ipc/ipc_names.h"
 #include "runtime/ipc/qorserver_internal.h"
 #include "runtime/runtime_entries.h"
 #include "qor/post.h"

@@ -4,8 +4,8 @@
 ** their executables.
 */
 #include "core/utilities/c_edge.h"
-#include "platform/process_table.h"
-#include "platform/window_activation.h"
+#include "platform/processes/process_table.h"
+#include "platform/x11/window_activation.h"
 #include "qor/sysmem.h"
 #include "qor/sysprocess.h"
 

@@ -6,7 +6,7 @@
 ** again as shell text.
 */
 #include "core/utilities/c_edge.h"
-#include "platform/process_spawn.h"
+#include "platform/processes/process_spawn.h"
 #include "runtime/ipc/ipc_internal.h"
 #include "qor/post.h"
 #include "qor/sysprocess.h"

@@ -2,7 +2,7 @@
 ** runtime/ipc/syssem.cpp
 ** Named semaphores of the C interface over the platform's POSIX ones.
 */
-#include "platform/named_semaphore.h"
+#include "platform/ipc/named_semaphore.h"
 #include "qor/syssem.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 ** Named shared memory of the C interface: a record of the platform's
 ** mapping.
 */
-#include "platform/shared_memory.h"
+#include "platform/ipc/shared_memory.h"
 #include "qor/sysmem.h"
 #include "qor/sysshmem.h"
 

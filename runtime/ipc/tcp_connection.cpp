@@ -9,8 +9,8 @@
 */
 #include "core/classes/class_record.h"
 #include "core/utilities/c_edge.h"
-#include "platform/local_socket.h"
-#include "platform/peer_user.h"
+#include "platform/ipc/local_socket.h"
+#include "platform/ipc/peer_user.h"
 #include "runtime/ipc/connection_crew.h"
 #include "runtime/ipc/ipc_internal.h"
 #include "runtime/ipc/tcp_connection.h"

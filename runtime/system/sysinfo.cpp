@@ -7,7 +7,7 @@
 #include "core/utilities/c_edge.h"
 #include "qor/sysinfo.h"
 
-#include "platform/os_facts.h"
+#include "platform/system/os_facts.h"
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/dictionary.h"

@@ -3,7 +3,7 @@
 ** One worker of a parallel task: running its procedure, timed when the
 ** task benchmarks; and the processor count the default worker count uses.
 */
-#include "platform/thread_scheduling.h"
+#include "platform/system/thread_scheduling.h"
 
 #include "qor/sysparallel.h"
 #include "qor/systimer.h"

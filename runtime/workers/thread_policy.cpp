@@ -3,7 +3,7 @@
 ** The time-constraint policy of high-priority slot threads: the policy of
 ** the thread that first executes a high task, read once for the process.
 */
-#include "platform/thread_scheduling.h"
+#include "platform/system/thread_scheduling.h"
 #include "runtime/workers/parallel_pool.h"
 
 #include "qor/post.h"

@@ -5,8 +5,8 @@
 // Google Test before Xlib, whose macros (None, Bool) break its names.
 #include <gtest/gtest.h>
 
-#include "platform/child_windows.h"
-#include "platform/x_connection.h"
+#include "platform/x11/child_windows.h"
+#include "platform/x11/x_connection.h"
 #include "support/private_display.h"
 
 #include <X11/Xatom.h>

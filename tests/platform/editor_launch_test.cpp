@@ -4,7 +4,7 @@
 // stand-in editor writes its arguments into a FIFO the test reads.
 #include <gtest/gtest.h>
 
-#include "platform/editor_launch.h"
+#include "platform/processes/editor_launch.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 

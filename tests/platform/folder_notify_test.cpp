@@ -2,7 +2,7 @@
 // reach each subscriber on the reader thread; subscriptions to one folder
 // share its watch and end one by one; after an unsubscription returns, its
 // function is never called again, even while changes keep coming.
-#include "platform/folder_notify.h"
+#include "platform/files/folder_notify.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 ** instead of a string the toolkit sizes one way and copies another (an
 ** overlong zero used to write past its buffer).
 */
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 // Google Test before Xlib, whose macros (None, Bool) break its names.
 #include <gtest/gtest.h>
 
-#include "platform/cursor_visibility.h"
-#include "platform/key_state.h"
-#include "platform/window_stacking.h"
-#include "platform/x_connection.h"
+#include "platform/x11/cursor_visibility.h"
+#include "platform/x11/key_state.h"
+#include "platform/x11/window_stacking.h"
+#include "platform/x11/x_connection.h"
 #include "support/fake_input.h"
 #include "support/private_display.h"
 

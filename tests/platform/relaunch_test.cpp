@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "support/test_paths.h"
 
-#include "platform/relaunch.h"
+#include "platform/processes/relaunch.h"
 #include "support/temp_folder.h"
 
 #include <fcntl.h>

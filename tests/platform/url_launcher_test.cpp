@@ -1,8 +1,8 @@
 // Which addresses the desktop may open, and how the opener is run: one
 // argument vector, the address as one argument, no shell; a folder for
 // the file manager; nothing when no opener is installed.
-#include "platform/file_manager.h"
-#include "platform/url_launcher.h"
+#include "platform/files/file_manager.h"
+#include "platform/processes/url_launcher.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 

@@ -3,7 +3,7 @@
 // names for time.
 #include <gtest/gtest.h>
 
-#include "platform/user_locale.h"
+#include "platform/system/user_locale.h"
 #include "support/scoped_env.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // Google Test before Xlib, whose macros (None, Bool) break its names.
 #include <gtest/gtest.h>
 
-#include "platform/window_hit_test.h"
-#include "platform/x_connection.h"
+#include "platform/x11/window_hit_test.h"
+#include "platform/x11/x_connection.h"
 #include "support/fake_input.h"
 #include "support/private_display.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "platform/x_connection.h"
+#include "platform/x11/x_connection.h"
 #include "support/window_manager_atoms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -8,7 +8,7 @@
 #include "files/files_entries.h"
 #include "files/formats/filekind_internal.h"
 #include "patcher/patcher_entries.h"
-#include "platform/x_connection.h"
+#include "platform/x11/x_connection.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/patcherview_entries.h"
 #include "patcherview/view/patcherview_object.h"

@@ -4,7 +4,7 @@
 */
 #include "windows/auxiliary/parent_windows.h"
 
-#include "platform/child_windows.h"
+#include "platform/x11/child_windows.h"
 #include "windows/auxiliary/live_device_component.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 */
 #include "windows/dialogs/alert_utils.h"
 
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "windows/dialogs/dialog_modal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

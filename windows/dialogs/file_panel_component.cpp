@@ -4,7 +4,7 @@
 */
 #include "windows/dialogs/file_panel_component.h"
 
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "qor/path.h"
 #include "qor/translation.h"
 

@@ -5,7 +5,7 @@
 */
 #include "windows/dialogs/file_panel_patterns.h"
 
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "qor/fileformat.h"
 #include "qor/symbol.h"
 

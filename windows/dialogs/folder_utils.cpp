@@ -8,7 +8,7 @@
 
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_internal.h"
-#include "platform/user_folders.h"
+#include "platform/files/user_folders.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
 

@@ -8,7 +8,7 @@
 #include "core/utilities/c_edge.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/patcher.h"

@@ -8,7 +8,7 @@
 #include "windows/dialogs/jdialog.h"
 
 #include "core/utilities/c_edge.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "qor/utils.h"
 #include "windows/dialogs/dialog_modal.h"
 #include "windows/dialogs/name_and_password_content_component.h"

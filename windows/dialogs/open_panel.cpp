@@ -8,7 +8,7 @@
 #include "windows/dialogs/file_panel_commands.h"
 
 #include "core/utilities/c_edge.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "qor/charset.h"
 #include "qor/fileformat.h"
 #include "qor/sysmem.h"

@@ -8,7 +8,7 @@
 #include "windows/dialogs/file_panel_commands.h"
 
 #include "core/utilities/c_edge.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "qor/translation.h"
 #include "qor/utils.h"
 #include "windows/dialogs/dialog_modal.h"

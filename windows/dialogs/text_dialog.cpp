@@ -6,7 +6,7 @@
 #include "windows/dialogs/text_dialog.h"
 
 #include "core/utilities/c_edge.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 #include "qor/sysmem.h"
 #include "qor/translation.h"
 #include "windows/dialogs/dialog_modal.h"

@@ -9,7 +9,7 @@
 */
 #include "windows/menus/jmenu_popup.h"
 #include "graphics/popupmenu/jpopupmenu_record.h"
-#include "platform/juce_text.h"
+#include "platform/system/juce_text.h"
 
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"

@@ -7,7 +7,7 @@
 #include "windows/system/system_services.h"
 
 #include "core/utilities/c_edge.h"
-#include "platform/os_facts.h"
+#include "platform/system/os_facts.h"
 #include "qor/atom.h"
 #include "qor/object.h"
 #include "qor/stringobj.h"

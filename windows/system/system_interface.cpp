@@ -5,8 +5,8 @@
 */
 #include "windows/system/system_services.h"
 
-#include "platform/cursor_visibility.h"
-#include "platform/user_locale.h"
+#include "platform/x11/cursor_visibility.h"
+#include "platform/system/user_locale.h"
 #include "qor/clipboard.h"
 
 namespace {

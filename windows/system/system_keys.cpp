@@ -6,7 +6,7 @@
 #include "windows/system/system_services.h"
 
 #include "core/legacy/legacy_keystate.h"
-#include "platform/key_state.h"
+#include "platform/x11/key_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "windows/system/system_services.h"
 
 #include "files/files_entries.h"
-#include "platform/user_locale.h"
+#include "platform/system/user_locale.h"
 #include "qor/sysmem.h"
 
 #include <cstdlib>

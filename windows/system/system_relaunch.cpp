@@ -8,8 +8,8 @@
 #include "windows/system/system_services.h"
 
 #include "core/utilities/c_edge.h"
-#include "platform/os_facts.h"
-#include "platform/relaunch.h"
+#include "platform/system/os_facts.h"
+#include "platform/processes/relaunch.h"
 #include "qor/message.h"
 #include "qor/symbol.h"
 

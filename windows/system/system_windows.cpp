@@ -5,7 +5,7 @@
 */
 #include "windows/system/system_services.h"
 
-#include "platform/window_stacking.h"
+#include "platform/x11/window_stacking.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

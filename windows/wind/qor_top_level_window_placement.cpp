@@ -17,7 +17,7 @@
 */
 #include "windows/wind/qor_top_level_window.h"
 
-#include "platform/window_manager_geometry.h"
+#include "platform/x11/window_manager_geometry.h"
 
 #include <algorithm>
 #include <array>

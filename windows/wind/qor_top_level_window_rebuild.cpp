@@ -9,7 +9,7 @@
 */
 #include "windows/wind/qor_top_level_window.h"
 
-#include "platform/window_manager_hints.h"
+#include "platform/x11/window_manager_hints.h"
 
 #include "qor/message.h"
 #include "qor/symbol.h"

@@ -4,7 +4,7 @@
 // and packages, unreadable files, and "definesniffer".
 #include "format_fixture.h"
 
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/atom.h"
 #include "qor/message.h"
 #include "qor/symbol.h"

@@ -3,7 +3,7 @@
 // reading from the middle of a file, and writing that ends the file.
 #include "core/memory/alloc_failure.h"
 #include "files/handles/sysfile_internal.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/path.h"
 #include "qor/sysfile.h"
 #include "qor/sysmem.h"

@@ -1,7 +1,7 @@
 // Windows of files and of memory, positions in every mode, and 64-bit
 // positions and lengths of plain files.
 #include "files/handles/sysfile_internal.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/path.h"
 #include "qor/sysfile.h"
 #include "qor/sysmem.h"

@@ -2,7 +2,7 @@
 // root form, relative names, the home prefix and the virtual volumes,
 // over a fresh home folder per test.
 #include "qor/path.h"
-#include "platform/os_facts.h"
+#include "platform/system/os_facts.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Copying and merging folders: links stay links, a copy replaces a folder
 // only once it is whole, a merge keeps what is there, and a failure at any
 // point loses nothing.
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/path.h"
 #include "support/temp_folder.h"
 

@@ -1,7 +1,7 @@
 // Renaming, copying, moving and deleting files and folders by folder id:
 // links are never followed, targets never replaced, and a failed copy or
 // move loses nothing.
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "support/temp_folder.h"
 #include "qor/path.h"
 

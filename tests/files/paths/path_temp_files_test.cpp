@@ -1,7 +1,7 @@
 // Temporary files: fresh names in the temporary folder, copies made there,
 // and the list the shut-down step deletes.
 #include "files/files_entries.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/path.h"
 #include "runtime/startup/startup_hooks.h"
 #include "support/temp_folder.h"

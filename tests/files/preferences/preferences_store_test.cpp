@@ -4,7 +4,7 @@
 // not at all, option preferences mirroring their module's byte, and the
 // write mode that leaves out class defaults.
 #include "files/preferences/preferences_internal.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/post_capture.h"
 #include "support/scoped_env.h"

@@ -3,7 +3,7 @@
 // tests share; a fault table that makes writes or renames fail.
 #pragma once
 
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/scoped_env.h"
 #include "tests/runtime/runtime_fixture.h"

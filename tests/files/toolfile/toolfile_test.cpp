@@ -3,7 +3,7 @@
 // byte, the version check, and memory streams (lock state, appending,
 // pulling a file in).
 #include "files/toolfile/toolfile_internal.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "support/temp_folder.h"
 
 #include "qor/object.h"

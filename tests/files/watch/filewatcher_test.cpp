@@ -5,7 +5,7 @@
 // them briefly and moves the scheduler's time by hand.
 #include "core/classes/class_record.h"
 #include "files/watch/watch_internal.h"
-#include "platform/folder_notify.h"
+#include "platform/files/folder_notify.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "tests/runtime/runtime_fixture.h"

@@ -4,7 +4,7 @@
 // thread's queue, whole or not at all, however many threads record uses.
 #include "files/paths/path_internal.h"
 #include "files/watch/watch_internal.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "support/temp_folder.h"
 #include "tests/runtime/runtime_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/desktopui/desktop_ui_component.h"
-#include "platform/x_connection.h"
+#include "platform/x11/x_connection.h"
 #include "support/class_helpers.h"
 #include "support/fake_input.h"
 

@@ -5,8 +5,8 @@
 #include "graphics/images/images.h"
 #include "graphics/images/png_resolution.h"
 #include "graphics/surface/image_surface.h"
-#include "platform/bundle_resources.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/bundle_resources.h"
+#include "platform/files/scoped_file_calls.h"
 
 #include "qor/atom.h"
 #include "qor/base64.h"

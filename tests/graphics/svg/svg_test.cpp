@@ -4,7 +4,7 @@
 #include "graphics/svg/drawable_remapper.h"
 #include "graphics/surface/surface_record.h"
 #include "graphics/svg/svg_record.h"
-#include "platform/bundle_resources.h"
+#include "platform/files/bundle_resources.h"
 
 #include "files/paths/path_internal.h"
 #include "qor/fileformat.h"

@@ -12,7 +12,7 @@
 #include "patcher/document/patcher_document.h"
 #include "patcher/editing/patcher_editing.h"
 #include "patcher/patchers/patcher_object.h"
-#include "platform/system_clipboard.h"
+#include "platform/x11/system_clipboard.h"
 #include "support/post_capture.h"
 #include "tests/patcher/document/light_box.h"
 

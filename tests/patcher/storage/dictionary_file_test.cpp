@@ -1,7 +1,7 @@
 // Dictionaries read from and written to JSON files: a round trip, what
 // each kind of bad file gives, and a failed write that leaves the file
 // as it was.
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 

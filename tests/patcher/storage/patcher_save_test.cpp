@@ -6,7 +6,7 @@
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patcher_fixture.h"
 #include "patcher/patchers/filewatcher_client.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
 #include "qor/patcher.h"

@@ -7,7 +7,7 @@
 #include "patcher/notify/patcher_notify.h"
 #include "patcher/patcher_services.h"
 #include "patcher/undo/undo_logname.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/dictionary.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"

@@ -1,6 +1,6 @@
 // The named-pipe object over pipe pairs in the per-user private folder,
 // and that folder itself.
-#include "platform/ipc_names.h"
+#include "platform/ipc/ipc_names.h"
 #include "runtime/ipc/ipc_internal.h"
 #include "runtime/runtime_entries.h"
 #include "support/boot.h"

@@ -2,7 +2,7 @@
 // splitting, listening and handing over, reading lines and blocks, and
 // refusing peers of another user.
 #include "core/classes/class_record.h"
-#include "platform/local_socket.h"
+#include "platform/ipc/local_socket.h"
 #include "runtime/ipc/ipc_internal.h"
 #include "runtime/runtime_entries.h"
 #include "support/boot.h"

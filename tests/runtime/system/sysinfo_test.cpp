@@ -1,6 +1,6 @@
 // System information: the packed version digits, reading a kernel release,
 // and the process and machine facts against what the system says itself.
-#include "platform/os_facts.h"
+#include "platform/system/os_facts.h"
 #include "runtime/system/sysinfo_internal.h"
 #include "support/boot.h"
 #include "qor/atom.h"

@@ -6,7 +6,7 @@
 #include "styles/colorpopup/colorpopup_window_fixture.h"
 #include "support/menu_driver.h"
 
-#include "platform/system_clipboard.h"
+#include "platform/x11/system_clipboard.h"
 
 #include "qor/live.h"
 

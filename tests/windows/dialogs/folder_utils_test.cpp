@@ -3,7 +3,7 @@
 // deleting a folder tree without following its links.
 #include "windows/dialogs/folder_utils.h"
 
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
 #include "support/scoped_env.h"

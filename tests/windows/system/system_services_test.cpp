@@ -8,9 +8,9 @@
 #include "windows/system/system_services.h"
 
 #include "patcherview/view/view_hooks.h"
-#include "platform/key_state.h"
-#include "platform/user_locale.h"
-#include "platform/x_connection.h"
+#include "platform/x11/key_state.h"
+#include "platform/system/user_locale.h"
+#include "platform/x11/x_connection.h"
 #include "runtime/application/application_hooks.h"
 #include "support/boot.h"
 #include "support/fake_input.h"

@@ -12,7 +12,7 @@
 #ifndef JUCE_GUI_BASICS_INCLUDE_XHEADERS
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #endif
-#include "platform/x_connection.h"
+#include "platform/x11/x_connection.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/patcher_window_frame.h"
 #include "windows/wind/qor_top_level_window.h"

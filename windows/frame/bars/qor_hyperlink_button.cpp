@@ -5,7 +5,7 @@
 */
 #include "windows/frame/bars/qor_hyperlink_button.h"
 
-#include "platform/url_launcher.h"
+#include "platform/processes/url_launcher.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "tests/runtime/runtime_fixture.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/application/documents/document_messages.h"
-#include "platform/url_launcher.h"
+#include "platform/processes/url_launcher.h"
 #include "support/hook_scope.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"

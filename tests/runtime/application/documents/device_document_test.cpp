@@ -4,7 +4,7 @@
 #include "tests/runtime/application/application_fixture.h"
 
 #include "files/files_entries.h"
-#include "platform/scoped_file_calls.h"
+#include "platform/files/scoped_file_calls.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "qor/path.h"

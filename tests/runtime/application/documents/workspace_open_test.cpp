@@ -4,7 +4,7 @@
 // file that is not there, end in a console error for the object and
 // start nothing. Revealing names the folder as the system does.
 #include "tests/runtime/application/application_fixture.h"
-#include "platform/url_launcher.h"
+#include "platform/processes/url_launcher.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "qor/atom.h"

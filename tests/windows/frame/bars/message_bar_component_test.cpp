@@ -10,7 +10,7 @@
 #include "files/files_entries.h"
 #include "graphics/lookandfeel/system_font.h"
 #include "files/preferences/preferences_internal.h"
-#include "platform/url_launcher.h"
+#include "platform/processes/url_launcher.h"
 #include "support/scoped_env.h"
 #include "qor/dictionary.h"
 #include "qor/preferences.h"

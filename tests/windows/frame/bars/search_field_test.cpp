@@ -11,7 +11,7 @@
 #include "frame_test_support.h"
 
 #include "patcherview/view/view_hooks.h"
-#include "platform/cursor_visibility.h"
+#include "platform/x11/cursor_visibility.h"
 
 #include <string>
 #include <vector>
