@@ -15,6 +15,7 @@
 #include "files/json/object_defaults_file.h"
 #include "files/json/workspace_file.h"
 #include "files/loading/loading_internal.h"
+#include "files/loading/recent_items.h"
 #include "files/paths/path_internal.h"
 #include "files/preferences/preferences_internal.h"
 #include "files/handles/sysfile_internal.h"
@@ -79,6 +80,16 @@ void files_install_hooks() {
     };
     qor::interface_hooks().translation_getinterfacepath = translation_getinterfacepath;
     qor::interface_hooks().translation_extraspath = qor::translation_extraspath;
+    qor::InterfaceHooks &menus = qor::interface_hooks();
+    menus.recent_enumerate = recent_enumerate;
+    menus.recent_fromcmd = recent_fromcmd;
+    menus.recent_fromname = recent_fromname;
+    menus.recent_project_enumerate = recent_project_enumerate;
+    menus.recent_project_fromcmd = recent_project_fromcmd;
+    menus.recent_project_fromname = recent_project_fromname;
+    menus.examples_enumerate = examples_enumerate;
+    menus.examples_fromcmd = examples_fromcmd;
+    menus.examples_fromname = examples_fromname;
     qor::StartupHooks &startup = qor::startup_hooks();
     startup.path_tempfolder = path_tempfolder;
     startup.path_addappmessages = qor::path_addappmessages;

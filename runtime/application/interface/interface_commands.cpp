@@ -153,7 +153,15 @@ void qor_listcolors(ApplicationObject *, object *menu, object *command) {
         add(menu, command, "");
 }
 
-void qor_listnothing(ApplicationObject *, object *, object *) {}
+void qor_listrecent(ApplicationObject *, object *menu, object *command) {
+    if (auto list = hooks().recent_enumerate)
+        list(menu, command);
+}
+
+void qor_listrecentprojects(ApplicationObject *, object *menu, object *command) {
+    if (auto list = hooks().recent_project_enumerate)
+        list(menu, command);
+}
 
 void qor_listtemplates(ApplicationObject *, object *menu, object *command) {
     if (auto list = hooks().templates_enumerate)
@@ -246,8 +254,8 @@ void application_addmenuflagmessages(qorclass *c) {
 }
 
 void application_addinterfacelistings(qorclass *c) {
-    for (const char *name : {"listrecent", "listrecentprojects"})
-        class_addmethod(c, as_method(qor_listnothing), name, ATOM_CANT, 0);
+    class_addmethod(c, as_method(qor_listrecent), "listrecent", ATOM_CANT, 0);
+    class_addmethod(c, as_method(qor_listrecentprojects), "listrecentprojects", ATOM_CANT, 0);
     class_addmethod(c, as_method(qor_listtemplates), "listtemplates", ATOM_CANT, 0);
     class_addmethod(c, as_method(qor_listcolors), "listcolors", ATOM_CANT, 0);
     class_addmethod(c, as_method(qor_listeditors), "listeditors", ATOM_CANT, 0);

@@ -81,6 +81,19 @@ struct InterfaceHooks {
     // The first packages' extra of that name (extras_samename) opened;
     // false when none has it.
     bool (*extras_packages_fromname)(const char *name);
+    // Open Recent, the recent projects and the Examples menu (files): a
+    // menu listed again, a chosen item's entry opened, an entry opened by
+    // its full path name (recent) or its file name (examples). Null: the
+    // menus stay empty and nothing opens.
+    void (*recent_enumerate)(object *menu, object *command);
+    void (*recent_fromcmd)(qlong id);
+    void (*recent_fromname)(symbol *pathname);
+    void (*recent_project_enumerate)(object *menu, object *command);
+    void (*recent_project_fromcmd)(qlong id);
+    void (*recent_project_fromname)(symbol *pathname);
+    void (*examples_enumerate)(object *menu, object *command);
+    void (*examples_fromcmd)(qlong id);
+    void (*examples_fromname)(const char *name);
 };
 
 InterfaceHooks &interface_hooks();

@@ -35,15 +35,69 @@ template <typename Fn> void without_context(Fn fn) {
 
 void qor_open(ApplicationObject *, symbol *, qlong, atom *) { without_context(menuload); }
 
-// Recent files and projects are kept by the file subsystem's history,
-// and text files open in the text editor; neither is built, so there is
+// Text files open in the text editor, which is not built: there is
 // nothing to open.
 void qor_opennothing(ApplicationObject *, symbol *, qlong, atom *) { without_context([] {}); }
 
-qerr qor_itemcommand(ApplicationObject *, symbol *, qlong, atom *, atom *rv) {
+// A chosen item of an enumerated menu: its id is the item message's
+// second atom.
+bool item_id(qlong argc, atom *argv, qlong *id) {
+    if (argc < 2 || !argv || atom_gettype(argv + 1) != ATOM_LONG)
+        return false;
+    *id = atom_getlong(argv + 1);
+    return true;
+}
+
+// By name: the first atom, a symbol.
+symbol *item_name(qlong argc, atom *argv) {
+    return argc >= 1 && argv && atom_gettype(argv) == ATOM_SYM ? atom_getsym(argv) : nullptr;
+}
+
+void qor_openrecent(ApplicationObject *, symbol *, qlong argc, atom *argv) {
+    qlong id;
+    auto open = qor::interface_hooks().recent_fromcmd;
+    if (open && item_id(argc, argv, &id))
+        without_context([&] { open(id); });
+}
+
+void qor_recentbyname(ApplicationObject *, symbol *, qlong argc, atom *argv) {
+    auto open = qor::interface_hooks().recent_fromname;
+    if (symbol *name = item_name(argc, argv); open && name)
+        without_context([&] { open(name); });
+}
+
+void qor_openrecentproject(ApplicationObject *, symbol *, qlong argc, atom *argv) {
+    qlong id;
+    auto open = qor::interface_hooks().recent_project_fromcmd;
+    if (open && item_id(argc, argv, &id))
+        without_context([&] { open(id); });
+}
+
+void qor_recentprojectbyname(ApplicationObject *, symbol *, qlong argc, atom *argv) {
+    auto open = qor::interface_hooks().recent_project_fromname;
+    if (symbol *name = item_name(argc, argv); open && name)
+        without_context([&] { open(name); });
+}
+
+qerr qor_example(ApplicationObject *, symbol *, qlong argc, atom *argv, atom *rv) {
+    qlong id;
+    auto open = qor::interface_hooks().examples_fromcmd;
+    if (open && item_id(argc, argv, &id))
+        open(id);
     if (rv)
         atom_setlong(rv, 0);
     return QERR_NONE;
+}
+
+void qor_examplebyname(ApplicationObject *, symbol *, qlong argc, atom *argv) {
+    auto open = qor::interface_hooks().examples_fromname;
+    if (symbol *name = item_name(argc, argv); open && name)
+        open(name->name);
+}
+
+void qor_listexamples(ApplicationObject *, object *menu, object *command) {
+    if (auto list = qor::interface_hooks().examples_enumerate)
+        list(menu, command);
 }
 
 void qor_newtable(ApplicationObject *, symbol *, qlong, atom *) {
@@ -67,14 +121,12 @@ void qor_magnifier(ApplicationObject *, symbol *, qlong, atom *) {
         toggle();
 }
 
-// A chosen item of the editors menu: its id comes second.
 void qor_editor(ApplicationObject *, symbol *, qlong argc, atom *argv) {
+    qlong id;
     auto open = qor::application_hooks().prefeditors_fromcmd;
-    if (open && argc >= 2 && argv && atom_gettype(argv + 1) == ATOM_LONG)
-        open(atom_getlong(argv + 1));
+    if (open && item_id(argc, argv, &id))
+        open(id);
 }
-
-void qor_listnothing(ApplicationObject *, object *, object *) {}
 
 void qor_newpatcher(ApplicationObject *, symbol *, qlong, atom *) {
     if (auto open = qor::interface_hooks().newpatcher)
@@ -86,11 +138,11 @@ void qor_listextras_packages(ApplicationObject *, object *menu, object *command)
         list(menu, command);
 }
 
-// The chosen item's id is the item message's second atom.
 qerr qor_extrapackage(ApplicationObject *, symbol *, qlong argc, atom *argv, atom *rv) {
+    qlong id;
     auto open = qor::interface_hooks().extras_packages_fromcmd;
-    if (open && argc >= 2 && argv && atom_gettype(argv + 1) == ATOM_LONG)
-        open(atom_getlong(argv + 1));
+    if (open && item_id(argc, argv, &id))
+        open(id);
     if (rv)
         atom_setlong(rv, 0);
     return QERR_NONE;
@@ -120,9 +172,10 @@ void application_addmenumessages(qorclass *c) {
     class_addmethod(c, as_method(qor_open), "open", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_opennothing), "openastext", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_open), "jopen", ATOM_GIMME, 0);
-    for (const char *name :
-         {"openrecent", "recentbyname", "openrecentproject", "recentprojectbyname"})
-        class_addmethod(c, as_method(qor_opennothing), name, ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_openrecent), "openrecent", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_recentbyname), "recentbyname", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_openrecentproject), "openrecentproject", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_recentprojectbyname), "recentprojectbyname", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_nothing), "midisetup", ATOM_GIMME, 0);
     application_addclippingsupdate(c);
     class_addmethod(c, as_method(qor_editor), "editor", ATOM_GIMME, 0);
@@ -130,8 +183,8 @@ void application_addmenumessages(qorclass *c) {
     class_addmethod(c, as_method(qor_extrapackage), "extrapackage", ATOM_GIMMEBACK, 0);
     class_addmethod(c, as_method(qor_newpatcher), "newpatcher", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor::extras_fromname), "extrabyname", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(qor_itemcommand), "example", ATOM_GIMMEBACK, 0);
-    class_addmethod(c, as_method(qor_nothing), "examplebyname", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_example), "example", ATOM_GIMMEBACK, 0);
+    class_addmethod(c, as_method(qor_examplebyname), "examplebyname", ATOM_GIMME, 0);
     application_addwindowhides(c);
     class_addmethod(c, as_method(qor_magnifier), "magnifier", ATOM_GIMME, 0);
     application_addwindowmessages(c);
@@ -139,7 +192,7 @@ void application_addmenumessages(qorclass *c) {
     application_addwindowlisting(c);
     class_addmethod(c, as_method(qor::extras_enumerate), "listextras", ATOM_CANT, 0);
     class_addmethod(c, as_method(qor_listextras_packages), "listextras_packages", ATOM_CANT, 0);
-    class_addmethod(c, as_method(qor_listnothing), "listexamples", ATOM_CANT, 0);
+    class_addmethod(c, as_method(qor_listexamples), "listexamples", ATOM_CANT, 0);
     application_addsnippetlistings(c);
     application_addinterfaceupdates(c);
     class_addmethod(c, as_method(qor_preferences), "preferences", ATOM_GIMME, 0);

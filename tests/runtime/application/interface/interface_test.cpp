@@ -540,4 +540,57 @@ TEST(InterfacePages, DocumentationAndReleasePagesAreNamedAsTheSiteExpects) {
     }
 }
 
+// The recent and example commands of the menus reach the file services
+// with the item's id (second atom) or the name (first atom); listing
+// asks them to fill the menu. Whatever else comes is dropped.
+std::vector<std::string> g_menu_calls;
+
+TEST_F(Interface, RecentAndExampleCommandsReachTheFileServices) {
+    const qor::InterfaceHooks saved = qor::interface_hooks();
+    auto &h = qor::interface_hooks();
+    h.recent_fromcmd = [](qlong id) { g_menu_calls.push_back("recent " + std::to_string(id)); };
+    h.recent_fromname = [](symbol *s) { g_menu_calls.push_back(std::string("recent ") + s->name); };
+    h.recent_project_fromcmd = [](qlong id) {
+        g_menu_calls.push_back("project " + std::to_string(id));
+    };
+    h.recent_project_fromname = [](symbol *s) {
+        g_menu_calls.push_back(std::string("project ") + s->name);
+    };
+    h.examples_fromcmd = [](qlong id) { g_menu_calls.push_back("example " + std::to_string(id)); };
+    h.examples_fromname = [](const char *s) { g_menu_calls.push_back(std::string("example ") + s); };
+    h.recent_enumerate = [](object *, object *) { g_menu_calls.push_back("list recent"); };
+    h.recent_project_enumerate = [](object *, object *) { g_menu_calls.push_back("list projects"); };
+    h.examples_enumerate = [](object *, object *) { g_menu_calls.push_back("list examples"); };
+    g_menu_calls.clear();
+
+    const struct Case {
+        const char *message;
+        std::vector<atom> atoms;
+    } cases[] = {
+        {"openrecent", {S("Doc"), L(3)}},
+        {"recentbyname", {S("/tmp/a.qorpat")}},
+        {"openrecentproject", {S("P"), L(2)}},
+        {"recentprojectbyname", {S("/tmp/p.qorproj")}},
+        {"example", {S("E"), L(5)}},
+        {"examplebyname", {S("e.qorpat")}},
+        {"openrecent", {S("no id")}},
+        {"recentbyname", {L(4)}},
+        {"example", {}},
+    };
+    for (const Case &c : cases) {
+        atom answer;
+        atom_setlong(&answer, -1);
+        object_method_typed(app, gensym(c.message), qlong(c.atoms.size()),
+                            const_cast<atom *>(c.atoms.data()), &answer);
+    }
+    t_jmenu *m = menu();
+    for (const char *list : {"listrecent", "listrecentprojects", "listexamples"})
+        object_method(app, gensym(list), m, nullptr);
+    qor::interface_hooks() = saved;
+    EXPECT_EQ(g_menu_calls, (std::vector<std::string>{
+                                "recent 3", "recent /tmp/a.qorpat", "project 2",
+                                "project /tmp/p.qorproj", "example 5", "example e.qorpat",
+                                "list recent", "list projects", "list examples"}));
+}
+
 } // namespace
