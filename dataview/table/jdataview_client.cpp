@@ -6,6 +6,7 @@
 */
 #include "dataview/table/jdataview_internal.h"
 #include "files/charsets/charset_utf8.h"
+#include "styles/fontpanel/fontpanel.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -19,6 +20,7 @@
 #include "windows/wind/clue_window.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -391,15 +393,26 @@ qlong jdataview_containersizechange(object *box, double *newwidth, double *newhe
     return 1;
 }
 
-// The font panel of this build has no "set" and "show" to answer yet:
-// the client's targets are asked for and released.
-void jdataview_updatefontpanelforclient(t_jdataview *dv, qlong) {
+// The client names the objects whose font the panel edits, and the view
+// that shows them (the inspector's only client answers a view, or
+// nothing), which becomes the panel's client while they are its targets.
+void jdataview_updatefontpanelforclient(t_jdataview *dv, qlong show) {
     if (!dv || !dv->client)
         return;
     qlong count = 0;
     atom *targets = nullptr;
-    symbol *name = nullptr;
-    object_method(dv->client, sym("getfonttarget"), &count, &targets, &name);
+    object *view = nullptr;
+    object_method(dv->client, sym("getfonttarget"), &count, &targets, &view);
+    if (count > 0 && targets) {
+        std::vector<object *> objects;
+        for (qlong i = 0; i < count; ++i)
+            if (atom_gettype(targets + i) == ATOM_OBJ)
+                objects.push_back(static_cast<object *>(atom_getobj(targets + i)));
+        object *panel = fontpanel_getinstance();
+        object_method(panel, sym("set"), qlong(objects.size()), objects.data(), view);
+        if (show)
+            object_method(panel, sym("show"));
+    }
     sysmem_freeptr(targets);
 }
 

@@ -38,6 +38,7 @@ struct CellState {
     bool editable = true;
     std::vector<long> rooms; // the room each "getcellvalue" was given
     std::vector<uint32_t> filetypes; // the types a "choose" button offers
+    std::vector<object *> font_targets; // what "getfonttarget" names
 };
 
 struct CellClient {
@@ -145,6 +146,16 @@ inline void cellclue(CellClient *x, symbol *, t_rowref, char **title, char **tex
     *ismessage = 0;
 }
 
+// A new array the data view frees; no view shows the targets.
+inline void getfonttarget(CellClient *x, qlong *count, atom **atoms, object **view) {
+    const auto &targets = x->state->font_targets;
+    *count = qlong(targets.size());
+    *atoms = targets.empty() ? nullptr : static_cast<atom *>(sysmem_newptr(sizeof(atom) * targets.size()));
+    for (size_t i = 0; i < targets.size(); ++i)
+        atom_setobj(*atoms + i, targets[i]);
+    *view = nullptr;
+}
+
 } // namespace cell_client
 
 inline qorclass *cell_client_class() {
@@ -165,6 +176,7 @@ inline qorclass *cell_client_class() {
         class_addmethod(k, M(getcellfiletypes), "getcellfiletypes", ATOM_CANT, 0);
         class_addmethod(k, M(getcelldescription), "getcelldescription", ATOM_CANT, 0);
         class_addmethod(k, M(cellclue), "cellclue", ATOM_CANT, 0);
+        class_addmethod(k, M(getfonttarget), "getfonttarget", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();

@@ -16,6 +16,8 @@
 #include "objects/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
 #include "styles/fontpanel/fontpanel.h"
+#include "styles/styles_hooks.h"
+#include "qor/attr.h"
 #include "support/menu_driver.h"
 #include "support/mouse_events.h"
 #include "support/window_settle.h"
@@ -202,19 +204,67 @@ TEST_F(MenuCells, AChoiceFromTheShownMenuIsWrittenBetweenBeginAndEnd) {
     table->removeFromDesktop();
 }
 
-TEST_F(MenuCells, ClearWritesTheEmptySymbolAndShowFontsOnlyBracketsNothing) {
-    fontpanel_getinstance();
+// What the font panel was asked to show: its targets' font, and whether
+// it was brought forward.
+struct PanelSeen {
+    std::string font;
+    int shown = 0;
+} g_panel_seen;
+
+struct FontTarget {
+    object ob;
+    symbol *fontname;
+};
+
+object *font_target(const char *font) {
+    static qorclass *c = [] {
+        qorclass *k = class_new("menu_cells_font_target", nullptr, nullptr, sizeof(FontTarget), nullptr, 0);
+        class_addattr(k, attr_offset_new(gensym("fontname"), gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(FontTarget, fontname)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<FontTarget *>(object_alloc(c));
+    x->fontname = gensym(font);
+    return &x->ob;
+}
+
+TEST_F(MenuCells, ClearWritesTheEmptySymbolAndShowFontsBracketsNothingAndShowsThePanel) {
+    object *panel = fontpanel_getinstance();
     empty(fontpanel_getrecent(0));
     empty(fontpanel_getfavorites());
+    const qor::StylesHooks saved = qor::styles_hooks();
+    bool visible = false;
+    static bool *s_visible = &visible;
+    qor::styles_hooks().fontpanel_show = [](qlong on) {
+        *s_visible = on != 0;
+        g_panel_seen.shown += on != 0;
+    };
+    qor::styles_hooks().fontpanel_isvisible = [] { return qlong(*s_visible); };
+    qor::styles_hooks().fontpanel_setselection = [](const char *name, const jrgba *, qlong, qlong, double) {
+        g_panel_seen.font = name;
+    };
+    g_panel_seen = {};
+    object *target = font_target("Zed Mono");
+    state.font_targets = {target};
+
     MenuCustomComponent *m = menu_cell(0x2 | 0x20);
     ASSERT_NE(m, nullptr);
     on_screen();
     press_in_menu([&] { m->popupMenu(); }, {kDown, kDown, kReturn});
     EXPECT_EQ(state.heard, (Heard{"begin m:1", "value m:1", "end m:1"})) << "Clear: the empty symbol";
+    EXPECT_EQ(g_panel_seen.shown, 0);
     state.heard.clear();
     press_in_menu([&] { m->popupMenu(); }, {kDown, kReturn});
     EXPECT_EQ(state.heard, (Heard{"begin m:1", "end m:1"})) << "Show Fonts writes no value";
+    EXPECT_EQ(g_panel_seen.shown, 1) << "Show Fonts brings the panel forward";
+    EXPECT_EQ(g_panel_seen.font, "Zed Mono") << "showing the client's targets";
     table->removeFromDesktop();
+
+    fontpanel_set(panel, 0, nullptr, nullptr);
+    object_free(target);
+    empty(fontpanel_getrecent(0));
+    qor::styles_hooks() = saved;
 }
 
 // ---- colour cells ----
