@@ -61,6 +61,12 @@ protected:
         text.owner = const_cast<char *>("text");
         any.taken = note;
         any.owner = const_cast<char *>("any");
+        // Handlers an earlier test of the process left (the hidden one
+        // that takes every type among them) stand aside until the end.
+        while (OpenHandler *h = qor::openhandler_first()) {
+            earlier.push_back(h);
+            qor::openhandler_remove(h);
+        }
         qor::openhandler_add(&text);
         qor::openhandler_add(&any);
         g_told.clear();
@@ -78,6 +84,8 @@ protected:
     void TearDown() override {
         qor::openhandler_remove(&text);
         qor::openhandler_remove(&any);
+        for (auto h = earlier.rbegin(); h != earlier.rend(); ++h)
+            qor::openhandler_add(*h);
         for (object *x : opened)
             object_free(x);
         WithDocumentFolder::TearDown();
@@ -85,6 +93,7 @@ protected:
 
     std::string folder_name;
     OpenHandler text, any;
+    std::vector<OpenHandler *> earlier;
     static inline std::vector<object *> opened;
 };
 

@@ -152,6 +152,10 @@ TEST_F(ExternalLoad, FilesOthersCouldChangeAreRefusedForSecurityWithOneAlert) {
     fs::permissions(ext.folder.full("qortest_shared.wqo"), fs::perms(0775));
     ext.bundle("qortest_folderw", "qortest_extmain", "");
     fs::permissions(ext.folder.full("qortest_folderw.wqo"), fs::perms(0777));
+    // No patcher shows the alert in its message bar (an earlier test of
+    // the process may have left one in front): it goes to the console.
+    auto &bar = qor::patcher_hooks().error_obtrusive;
+    const auto saved_bar = std::exchange(bar, nullptr);
     PostCapture posts;
     for (const char *name : {"qortest_shared", "qortest_folderw"}) {
         const std::string file = std::string(name) + ".wqo";
@@ -161,6 +165,7 @@ TEST_F(ExternalLoad, FilesOthersCouldChangeAreRefusedForSecurityWithOneAlert) {
             << name;
     }
     sched_dequeue();
+    bar = saved_bar;
     EXPECT_EQ(posts.count("Could not load external(s) due to system security policy."), 1u);
 }
 

@@ -26,7 +26,9 @@ protected:
 };
 
 TEST_F(PathFileInfo, KindsAndFlags) {
-    put("plain.txt", "abc");
+    // A suffix no format claims: the table other tests fill in this
+    // process would otherwise type it.
+    put("plain.qorinfo_none", "abc");
     fs::create_directory(dir + "/sub");
     fs::create_directory(dir + "/Synth.component");
     fs::create_symlink(dir + "/sub", dir + "/alias");
@@ -35,7 +37,7 @@ TEST_F(PathFileInfo, KindsAndFlags) {
         uint32_t type, flags;
         qlong folder, folder_not_package;
     } cases[] = {
-        {"plain.txt", 0, 0, 0, 0},
+        {"plain.qorinfo_none", 0, 0, 0, 0},
         {"sub", FOURCC('f', 'o', 'l', 'd'), PATH_FILEINFO_FOLDER, 1, 1},
         {"Synth.component", FOURCC('f', 'o', 'l', 'd'), PATH_FILEINFO_FOLDER | PATH_FILEINFO_PACKAGE, 1, 0},
         {"alias", FOURCC('f', 'o', 'l', 'd'), PATH_FILEINFO_FOLDER, 1, 1}, // resolved
@@ -51,7 +53,7 @@ TEST_F(PathFileInfo, KindsAndFlags) {
     }
     t_fileinfo info;
     EXPECT_EQ(path_fileinfo("missing", folder, &info), -1);
-    EXPECT_EQ(path_fileinfo("plain.txt", -30000, &info), -1);
+    EXPECT_EQ(path_fileinfo("plain.qorinfo_none", -30000, &info), -1);
     EXPECT_EQ(path_fileinfo("../x", folder, &info), -1);
 }
 

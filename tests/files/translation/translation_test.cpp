@@ -9,6 +9,7 @@
 #include "files/files_entries.h"
 #include "files/translation/translation.h"
 #include "files/translation/translation_parse.h"
+#include "platform/system/user_locale.h"
 #include "qor/atom.h"
 #include "qor/path.h"
 #include "qor/preferences.h"
@@ -20,6 +21,10 @@
 #include <map>
 
 namespace {
+
+// English in the language the process's first locale asked for: a test
+// before may have named another in the environment.
+std::string english() { return qor::platform::language_display_name("en") + " (en)"; }
 
 using Entries = std::map<std::string, std::string>;
 
@@ -191,7 +196,7 @@ TEST_F(Translation, AChoiceIsWrittenForTheNextRunAndAnUnknownOneRefused) {
     }
     EXPECT_EQ(text("translation2.qorpref"), before);
     ASSERT_EQ(translation_set(gensym("en")), 0);
-    EXPECT_NE(text("translation2.qorpref").find("English (en)"), std::string::npos);
+    EXPECT_NE(text("translation2.qorpref").find(english()), std::string::npos);
     // Still English for this run: the choice takes effect at the next.
     EXPECT_STREQ(gensym_tr("Open")->name, "Open");
 }
@@ -336,7 +341,7 @@ TEST_F(TranslationPreference, AChoiceOffersARestartAndRelaunchesOnlyOnOk) {
         EXPECT_TRUE(posts.contains("Restart Qor to change Qor Translation.")) << c.language;
     }
     EXPECT_EQ(alerts, (std::vector<std::string>(3, "Restart Qor?")));
-    EXPECT_NE(text("translation2.qorpref").find("English (en)"), std::string::npos);
+    EXPECT_NE(text("translation2.qorpref").find(english()), std::string::npos);
     // A language there is no folder for changes nothing and asks nothing.
     choose("xx");
     EXPECT_EQ(alerts.size(), 3u);
