@@ -54,6 +54,19 @@ struct Toolkit : juce::DeletedAtShutdown {
     std::unique_ptr<juce::TooltipWindow> tooltips;
 };
 
+// The toolkit makes its timer thread at the first timer started and
+// deletes its shared objects newest first: made before the Toolkit, the
+// thread outlives it, so the Toolkit's last look-and-feel change, which
+// restarts the caret timers of editors still shown, finds the thread
+// that holds them instead of making another that knows none of them.
+void make_timer_thread_first() {
+    struct Nothing : juce::Timer {
+        void timerCallback() override {}
+    } nothing;
+    nothing.startTimer(60000);
+    nothing.stopTimer();
+}
+
 } // namespace
 
 extern "C" {
@@ -63,6 +76,7 @@ void patcherview_initjuce() {
         return;
     juce::initialiseJuce_GUI();
     jfont_copy_juce_platform_fontname(nullptr, 0);
+    make_timer_thread_first();
     g_toolkit = new Toolkit;
 }
 
