@@ -296,7 +296,12 @@ public:
     // Call it last: the menu waits in a nested loop, and its command may
     // close the view.
     bool showPatcherContextMenu(const juce::MouseEvent &e);
-    bool showBoxContextMenu(const juce::MouseEvent &e);
+    // The box clicked lends the menu its object's own entries, listed
+    // afresh for each showing (the view's "listboxcontextitems").
+    bool showBoxContextMenu(const juce::MouseEvent &e, BoxComponent *clicked);
+    // The box whose context menu is up, or null: it may go while the menu
+    // waits.
+    object *getContextMenuBox() const;
     symbol *getPatcherContextMenuName() const;
     symbol *getBoxContextMenuName() const;
     int getPressHit() const { return press_hit_; }
@@ -620,6 +625,7 @@ private:
     // On the outermost canvas: the canvas whose box is edited.
     juce::Component::SafePointer<PatcherComponent> editing_canvas_;
     BoxComponent *use_box_ = nullptr;        // not owned
+    juce::Component::SafePointer<BoxComponent> context_box_;
     bool moving_boxes_ = false, sizing_boxes_ = false, connecting_ = false;
     std::unique_ptr<juce::Component> inspector_button_;
     int circle_menu_requests_ = 0;

@@ -376,7 +376,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, juce::Component *c
     }
     end();
     if (set_toggle)
-        showBoxContextMenu(e);
+        showBoxContextMenu(e, box);
     return false;
 }
 

@@ -3,12 +3,17 @@
 ** The menus a contextual click opens on the canvas: the patcher's own,
 ** unlocked and locked, and the selected boxes'. They are menus of the
 ** interface file, popped up by the view over its window, so that their
-** commands reach the view as the menu bar's do.
+** commands reach the view as the menu bar's do. The box menu's own
+** entries are its object's, listed while the menu is up for the box
+** clicked and taken out again after.
 */
 #include "patcherview/canvas/patcher_component.h"
 
+#include "patcherview/components/box_component.h"
 #include "patcherview/components/selected_component_set.h"
 #include "patcherview/view/view_hooks.h"
+
+#include "runtime/application/interface/interface_hooks.h"
 
 #include "qor/attr.h"
 #include "qor/message.h"
@@ -69,8 +74,33 @@ bool PatcherComponent::showPatcherContextMenu(const juce::MouseEvent &e) {
     return popup(view_, getPatcherContextMenuName(), e);
 }
 
-bool PatcherComponent::showBoxContextMenu(const juce::MouseEvent &e) {
+namespace {
+
+// The command whose items are the clicked box's object's own entries.
+void list_box_entries(object *view) {
+    if (auto invalidate = qor::interface_hooks().jmenu_command_invalidate)
+        invalidate(gensym("boxcontextitems"), nullptr, view);
+}
+
+} // namespace
+
+object *PatcherComponent::getContextMenuBox() const {
+    BoxComponent *box = context_box_.getComponent();
+    return box ? box->getBox() : nullptr;
+}
+
+bool PatcherComponent::showBoxContextMenu(const juce::MouseEvent &e, BoxComponent *clicked) {
     if (getLocked() || box_selection_->getNumSelected() == 0)
         return false;
-    return popup(view_, getBoxContextMenuName(), e);
+    context_box_ = clicked;
+    list_box_entries(view_);
+    // A command chosen may close the view and this canvas with it; the
+    // entries left then name no box and do nothing.
+    const juce::Component::SafePointer<PatcherComponent> alive(this);
+    const bool shown = popup(view_, getBoxContextMenuName(), e);
+    if (!alive)
+        return shown;
+    context_box_ = nullptr;
+    list_box_entries(view_);
+    return shown;
 }

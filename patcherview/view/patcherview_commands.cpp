@@ -238,6 +238,42 @@ void *listboxgeneralhelp(patcherview *, object *box, object *menu, object *comma
     return nullptr;
 }
 
+// The box menu's own entries: the clicked box's object lists them
+// ("objectspecific_enumerate": count out, texts out, the array ours to
+// free), set apart from the menu's commands by a line; each item keeps its
+// index for the choice.
+void *listboxcontextitems(patcherview *x, object *menu, object *command) {
+    auto add = qor::view_hooks().menu_addenum_item;
+    object *box = x->v_component ? x->v_component->getContextMenuBox() : nullptr;
+    if (!add || !box || !zgetfn(box, sym("objectspecific_enumerate")))
+        return nullptr;
+    qlong count = 0;
+    symbol **items = nullptr;
+    object_method(box, sym("objectspecific_enumerate"), &count, &items);
+    if (items && count > 0) {
+        add(menu, command, "-", -1, 0);
+        for (qlong i = 0; i < count; i++)
+            add(menu, command, items[i] ? items[i]->name : "", i, 1);
+    }
+    sysmem_freeptr(items);
+    return nullptr;
+}
+
+// (item text, item id, the entry's index): the box hears which one.
+qlong boxcontextitems(void *v, symbol *, void *argc, void *argv, void *) {
+    patcherview *x = record(static_cast<object *>(v));
+    auto *atoms = static_cast<atom *>(argv);
+    object *box = x->v_component ? x->v_component->getContextMenuBox() : nullptr;
+    if (!box || reinterpret_cast<qlong>(argc) < 3 || !atoms || atom_gettype(atoms + 2) != ATOM_LONG ||
+        atom_getlong(atoms + 2) < 0)
+        return 0;
+    object_method(box, sym("objectspecific_itemchosen"),
+                  reinterpret_cast<void *>(atom_getlong(atoms + 2)));
+    return 1;
+}
+
+qlong boxcontextitems_enable(object *, symbol *) { return 1; }
+
 void *accept_nothing(patcherview *, symbol *, qlong, atom *) { return nullptr; }
 
 } // namespace
@@ -395,10 +431,12 @@ void patcherview_commands_initclass(qorclass *c) {
     cant(showtarget, "showtarget");
     cant(listparents, "listparents");
     cant(listboxgeneralhelp, "listboxgeneralhelp");
+    cant(listboxcontextitems, "listboxcontextitems");
+    patcherview_addcommand(c, as_method(boxcontextitems), as_method(boxcontextitems_enable),
+                           "boxcontextitems", 0);
     for (const char *name : {"listprototypes", "listboxprototype", "saveboxprototype",
                              "applyboxprototype", "listtransforms", "listboxtransform",
-                             "listgeneralhelp", "listboxcontextitems", "boxcontextitems",
-                             "toolbarclick"})
+                             "listgeneralhelp", "toolbarclick"})
         class_addmethod(c, as_method(accept_nothing), name, ATOM_GIMME, 0);
 }
 

@@ -20,6 +20,7 @@
 #include "qor/object.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
+#include "qor/translation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -98,6 +99,16 @@ void *opendrawerwithpatcherview(patcherview *x, object *view) {
     notify_draweropen(x);
     object_notify(target, sym("indrawer"), x->v_patcher);
     return nullptr;
+}
+
+// The console tab, opened and never toggled shut: an object showing its
+// output asks for it. Answers the console's patcher, whose owner filters.
+void *keepopenqorsidebar(patcherview *x) {
+    patcherview *root = qor::patcherview_rootview(x);
+    patcherview_togglesidebar(&root->v_ob, qor::view_hooks().drawercontroller_qorwindow, nullptr,
+                              sym(str_tr("Qor")), 1);
+    object *shown = controller_view(root);
+    return is_view(shown) ? reinterpret_cast<patcherview *>(shown)->v_patcher : nullptr;
 }
 
 void *deactivatedrawerview(patcherview *x) {
@@ -181,6 +192,7 @@ namespace qor {
 void patcherview_drawer_initclass(qorclass *c) {
     class_addmethod(c, as_method(opendrawerwithpatcherview), "opendrawerwithpatcherview", ATOM_CANT, 0);
     class_addmethod(c, as_method(deactivatedrawerview), "deactivatedrawerview", ATOM_CANT, 0);
+    class_addmethod(c, as_method(keepopenqorsidebar), "keepopenqorsidebar", ATOM_CANT, 0);
     class_addmethod(c, as_method(getdrawerwidth), "getdrawerwidth", ATOM_CANT, 0);
     class_addattr(c, attr_offset_new(sym("drawerwidth"), sym("long"), 0, as_method(get_drawerwidth),
                                      nullptr, offsetof(patcherview, v_drawerwidth)));

@@ -59,6 +59,15 @@ inline void press_menu_keys(juce::Component &menu, const std::vector<int> &keys)
         menu.getPeer()->handleKeyPress(juce::KeyPress(keys[i]));
 }
 
+// Highlights the item that reads text and chooses it with Return, as a
+// person at the keyboard would; false when the menu has no such item.
+inline bool choose_menu_item(juce::Component &menu, const juce::String &text) {
+    if (!highlight_menu_item(menu, text))
+        return false;
+    menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    return true;
+}
+
 #pragma pop_macro("KeyPress")
 
 // Runs drive with the menu's window once it is up, from inside the menu's

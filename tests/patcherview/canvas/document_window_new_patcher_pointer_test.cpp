@@ -273,8 +273,10 @@ protected:
     }
     // A right click there (or, with control, Control and a left click):
     // what the menu that opens shows, read while it is up; it is then
-    // dismissed as a person's Escape would.
-    ShownMenu context_click(double x, double y, bool control, bool expected = true) {
+    // dismissed as a person's Escape would, or the item reading `choose`
+    // is highlighted and Return chooses it.
+    ShownMenu context_click(double x, double y, bool control, bool expected = true,
+                            const char *choose = nullptr) {
         ShownMenu shown;
         MenuWatch watch([&](juce::Component &menu) {
             shown.up = true;
@@ -284,7 +286,8 @@ protected:
                     shown.items.push_back(handler->getTitle().toStdString());
             shown.bounds = menu.getScreenBounds();
             shown.pixels = harness.pixels_of(menu);
-            juce::PopupMenu::dismissAllActiveMenus();
+            if (!choose || !qor::test::choose_menu_item(menu, choose))
+                juce::PopupMenu::dismissAllActiveMenus();
         });
         move(x, y);
         if (control)
@@ -456,6 +459,52 @@ TEST_F(NewPatcherPointer, ARightClickOnABoxShowsTheBoxesMenuForTheSelection) {
     ASSERT_TRUE(several.up);
     EXPECT_EQ(several.items, model_items("multiboxcontextmenu"));
     EXPECT_EQ(canvas->getSelectedBoxes().size(), 2u) << "the selection stays";
+}
+
+TEST_F(NewPatcherPointer, ARightClickOnABoxAddsItsObjectsOwnEntriesAndRunsTheChosenOne) {
+    object *printer = box("print", 60, 60);
+    object *plain = box("thispatcher", 220, 60);
+    ASSERT_TRUE(printer && plain);
+    // The menu's own commands, as a box whose object offers nothing shows
+    // them; the print box adds its entry after them. The boxes take turns,
+    // so that no two clicks land on one box as a double click.
+    const ShownMenu commands = context_click(rect(plain).x + 20, rect(plain).y + 10, false);
+    ASSERT_TRUE(commands.up);
+    ASSERT_FALSE(commands.items.empty());
+    EXPECT_EQ(std::count(commands.items.begin(), commands.items.end(), "Show Output"), 0);
+    const struct {
+        const char *why;
+        object *box;
+        bool control;
+        bool entry;
+    } cases[] = {
+        {"right click on print", printer, false, true},
+        {"right click on a box whose object offers nothing", plain, false, false},
+        {"right click on print again", printer, false, true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        const ShownMenu shown = context_click(rect(k.box).x + 20, rect(k.box).y + 10, k.control);
+        ASSERT_TRUE(shown.up);
+        ASSERT_EQ(shown.items.size(), commands.items.size() + (k.entry ? 1 : 0));
+        if (k.entry)
+            EXPECT_EQ(shown.items.back(), "Show Output") << "after the menu's commands";
+        EXPECT_EQ(shown.items.front(), commands.items.front());
+        EXPECT_GT(ink_pixels(shown.pixels), 100);
+        const std::vector<std::string> left = model_items("boxcontextmenu");
+        EXPECT_EQ(std::count(left.begin(), left.end(), "Show Output"), 0)
+            << "the entries go with the menu";
+    }
+    ASSERT_EQ(object_attr_getlong(harness.view(), gensym("patcherdraweropen")), 0);
+
+    // Choosing it shows the console in the window's sidebar.
+    const ShownMenu chosen =
+        context_click(rect(printer).x + 20, rect(printer).y + 10, false, true, "Show Output");
+    ASSERT_TRUE(chosen.up);
+    EXPECT_TRUE(pump_until(
+        [&] { return object_attr_getlong(harness.view(), gensym("patcherdraweropen")) == 1; },
+        5000))
+        << "the sidebar opened";
 }
 
 TEST_F(NewPatcherPointer, InALockedViewARightClickOnABoxShowsTheBoxsOwnMenu) {

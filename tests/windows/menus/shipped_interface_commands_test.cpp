@@ -142,7 +142,10 @@ TEST_F(ShippedInterfaceCommands, EveryCommandReachesAReceiverThatAnswersIt) {
         const std::string target = text(entry, "target", "qor");
         const std::string enummsg = text(entry, "enummsg");
         SCOPED_TRACE(message + " for " + target);
-        if (!enummsg.empty()) {
+        if (!enummsg.empty() && text(entry, "enumtarget") == "owner") {
+            // The window's owner lists the items while its menu pops up.
+            EXPECT_NE(class_method(owners["patcherview"], sym(enummsg.c_str())), nullptr);
+        } else if (!enummsg.empty()) {
             // The listing fills the menu; its items go to the target.
             object *lister = sym(text(entry, "enumtarget").c_str())->thing;
             ASSERT_NE(lister, nullptr);
