@@ -79,7 +79,9 @@ BENCHMARK(BM_ConsolePostFourThreads)->UseManualTime()->Unit(benchmark::kMillisec
 // emptied by another process hits one pass of one run only.
 const int kFloodRuns = qor::bench::sized(7, 2), kFlood = qor::bench::sized(200000, 1500);
 
-std::vector<double> flood_passes(qorwindow *x, long chunk, std::vector<bool> &whole) {
+// `wall`: each pass in wall time rather than the thread's processor time.
+std::vector<double> flood_passes(qorwindow *x, long chunk, std::vector<bool> &whole,
+                                 bool wall = false) {
     std::vector<double> passes;
     whole.clear();
     // The first batch warms the allocator and the row list and is not
@@ -89,7 +91,8 @@ std::vector<double> flood_passes(qorwindow *x, long chunk, std::vector<bool> &wh
             object_poststring(nullptr, 0, 7, "flood");
         while (x->state->queue->waiting() > 0) {
             const bool full = x->state->queue->waiting() >= chunk;
-            const double t = qor::bench::thread_seconds([&] { qorwindow_qfn(x); });
+            const double t = wall ? qor::bench::seconds([&] { qorwindow_qfn(x); })
+                                  : qor::bench::thread_seconds([&] { qorwindow_qfn(x); });
             if (posted < 0)
                 continue;
             passes.push_back(t);
@@ -132,6 +135,38 @@ void BM_ConsoleFloodPasses(benchmark::State &state) {
     state.counters["ratio"] = median > 0 ? longest / median : 0;
 }
 BENCHMARK(BM_ConsoleFloodPasses)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same flood measured as the drain's goal was first set: one flood,
+// each pass in wall time as it comes, the longest pass against the mean
+// of all passes (the short last pass of each batch included). Beside the
+// figure above it shows what one stall costs the main thread as a user
+// would feel it, preemption and all.
+void BM_ConsoleFloodLongestOverMeanPass(benchmark::State &state) {
+    qorwindow *x = console();
+    const long chunk = qorwindow_getdequeuesize();
+    std::vector<bool> whole;
+    double longest = 0, total = 0;
+    size_t count = 0;
+    for (auto _ : state) {
+        const std::vector<double> passes = flood_passes(x, chunk, whole, true);
+        double sum = 0;
+        for (double t : passes) {
+            longest = std::max(longest, t);
+            sum += t;
+        }
+        total += sum;
+        count += passes.size();
+        state.SetIterationTime(sum);
+    }
+    const double mean = count ? total / double(count) : 0;
+    state.counters["longest_pass_ms"] = longest * 1e3;
+    state.counters["mean_pass_ms"] = mean * 1e3;
+    state.counters["ratio"] = mean > 0 ? longest / mean : 0;
+}
+BENCHMARK(BM_ConsoleFloodLongestOverMeanPass)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The last screen of a console of `rows` rows, painted once.
 double paint_last_screen(qorwindow *x, int rows) {

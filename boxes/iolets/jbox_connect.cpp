@@ -8,7 +8,7 @@
 #include "boxes/iolets/jbox_iolets.h"
 
 #include "core/messaging/inout_internal.h"
-#include "patcher/patchers/patcher_record.h"
+#include "patcher/lines/patcher_lines.h"
 
 #include "qor/attr.h"
 #include "qor/inout.h"
@@ -117,21 +117,8 @@ bool jbox_inletcanconnect(object *src, object *dst, qlong inlet_index) {
 }
 
 qlong jbox_io_isconnected(object *box, qlong index, qlong outlet_flag) {
-    const jpatcher *p = box ? qor::patcher_record(rec(box)->b_patcher) : nullptr;
-    if (!p || !p->p_lines)
-        return 0;
-    for (linklist_element *e = p->p_lines->l_head; e; e = e->next) {
-        auto *line = static_cast<object *>(e->item);
-        if (!line)
-            continue;
-        if (outlet_flag) {
-            if (jpatchline_get_box1(line) == box && jpatchline_get_outletnum(line) == index)
-                return 1;
-        } else if (jpatchline_get_box2(line) == box && jpatchline_get_inletnum(line) == index) {
-            return 1;
-        }
-    }
-    return 0;
+    object *p = box ? rec(box)->b_patcher : nullptr;
+    return p && jpatcher_iolet_linecount(p, box, index, outlet_flag) > 0 ? 1 : 0;
 }
 
 qlong jbox_compare_inlets(void *, object *a, object *b) {

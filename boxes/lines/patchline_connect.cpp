@@ -78,6 +78,12 @@ void tell_outlet(jpatchline *x) {
         outlet_notify(o);
 }
 
+// The patcher finds and counts the line by its ends as they are now.
+void rekey(jpatchline *x) {
+    if (x->l_patcher)
+        jpatcher_rekeyline(x->l_patcher, &x->l_ob);
+}
+
 void sort(jpatchline *x) { jbox_sort_outlet(x->l_box1, static_cast<outlet *>(x->l_outlet)); }
 
 void connection_error(jpatchline *x) {
@@ -153,8 +159,7 @@ qlong jpatchline_completeconnection_animated(object *line, object *box, qlong in
         object_error(x->l_box2, "%s", str_tr("patchcord inlet out of range: deleting patchcord"));
         return -1;
     }
-    if (x->l_patcher)
-        jpatcher_rekeyline(x->l_patcher, line);
+    rekey(x);
     if (jpatchline_plugin(line) != 0)
         return -1;
     if (wiggletime <= 0)
@@ -254,6 +259,7 @@ void jpatchline_updateinletnum(object *line, qlong redraw) {
     for (qlong i = 0; i < n; i++)
         if (inlet_at(x->l_box2, i) == x->l_inlet) {
             x->l_inletnum = i;
+            rekey(x);
             if (redraw)
                 jpatchline_notifychanged(line);
             return;
@@ -268,6 +274,7 @@ void jpatchline_updateoutletnum(object *line, qlong redraw) {
     for (qlong i = 0, n = jbox_numoutlets(x->l_box1); i < n; i++)
         if (outlet_at(x->l_box1, i) == x->l_outlet) {
             x->l_outletnum = i;
+            rekey(x);
             if (redraw)
                 jpatchline_notifychanged(line);
             return;

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+struct jpatcher_ioletkey;
+
 namespace qor {
 
 struct LineEnds {
@@ -25,6 +27,9 @@ LineEnds line_ends_of(object *line);
    to the objects at both ends that answer it: type 1 when the line was
    made, 0 when it goes, 2 when it moved in its outlet's order. */
 void line_tell_ends(object *line, qlong type);
+/* Counts a line more (1) or less (-1) at one of its ends; an end without
+   a box counts nothing. */
+void linecount_add(jpatcher *x, const jpatcher_ioletkey &end, qlong delta);
 /* The box's mark word, or null when boxes carry none. */
 qlong *box_markword(object *box);
 /* The current marking bit of the patcher; 0 outside any level. */

@@ -52,6 +52,9 @@ void jpatchline_countsemiconnected(object *line, struct jpatcher_linecollect *c)
 void jpatchline_getsemiconnected(object *line, struct jpatcher_linecollect *c);
 qerr jpatcher_getinletlines(object *p, qlong argc, atom *argv, qlong *count, atom **lines);
 qerr jpatcher_getoutletlines(object *p, qlong argc, atom *argv, qlong *count, atom **lines);
+/* How many of the patcher's lines meet the box's inlet (outlet nonzero:
+   outlet) of that index, pending lines included; without walking them. */
+qlong jpatcher_iolet_linecount(object *p, object *box, qlong index, qlong outlet);
 qerr jpatcher_getboxconnectioncounts(object *p, object *box, qlong *outgoing, qlong *incoming);
 /* Every box reachable downstream of the given ones (themselves included)
    in box-list order. Never inside a marking level. */

@@ -40,6 +40,21 @@ struct jpatcher_linekey_hash {
     }
 };
 
+/* One end a line meets: a box's inlet or outlet. */
+struct jpatcher_ioletkey {
+    object *box;
+    qlong index;
+    bool outlet;
+    bool operator==(const jpatcher_ioletkey &) const = default;
+};
+
+struct jpatcher_ioletkey_hash {
+    size_t operator()(const jpatcher_ioletkey &k) const {
+        size_t h = std::hash<const void *>()(k.box);
+        return (h * 31 + std::hash<qlong>()(k.index)) * 2 + (k.outlet ? 1 : 0);
+    }
+};
+
 struct jpatcher_extra {
     /* Membership of the box and line lists, checked before a notification
        queued from another thread is delivered. Each box is kept with its
@@ -48,7 +63,14 @@ struct jpatcher_extra {
        the patcher (jpatcher_linkbox, jpatcher_unlinkbox, patcher_movebox),
        which keeps a box in one element from link to unlink. */
     std::unordered_map<object *, struct _linklist_element *> boxes;
-    std::unordered_set<object *> lines;
+    /* Each linked line with the ends it was last keyed and counted by: a
+       line renumbered behind the patcher's back still leaves both tables
+       by the ends it entered them with. */
+    std::unordered_map<object *, jpatcher_linekey> lines;
+    /* How many linked lines meet each inlet and outlet: a box draws its
+       connected inlets and outlets on every paint, which must not walk the
+       lines. An end that no line meets has no entry. */
+    std::unordered_map<jpatcher_ioletkey, qlong, jpatcher_ioletkey_hash> ioletlines;
     std::unordered_map<jpatcher_linekey, object *, jpatcher_linekey_hash> linekeys;
     object *lastline; /* the last line made by connecting, while it lives */
     object *announcedfree; /* a box being freed after its "free" went out */

@@ -48,6 +48,7 @@ void free_object(object *&x) {
 void free_contents(jpatcher *x) {
     x->p_freeingboxes = 1;
     x->p_extra->linekeys.clear();
+    x->p_extra->ioletlines.clear();
     if (x->p_lines) {
         while (linklist_getsize(x->p_lines) > 0) {
             auto *line = static_cast<object *>(linklist_getindex(x->p_lines, 0));

@@ -58,6 +58,22 @@ jpatcher_linekey line_key(object *line) {
     return k;
 }
 
+// The line is found by its ends and counted at each end it has.
+void enter_ends(jpatcher *x, object *line, const jpatcher_linekey &k) {
+    if (k.box1 && k.box2)
+        x->p_extra->linekeys.try_emplace(k, line);
+    qor::linecount_add(x, {k.box1, k.outlet, true}, 1);
+    qor::linecount_add(x, {k.box2, k.inlet, false}, 1);
+}
+
+void leave_ends(jpatcher *x, object *line, const jpatcher_linekey &k) {
+    auto it = x->p_extra->linekeys.find(k);
+    if (it != x->p_extra->linekeys.end() && it->second == line)
+        x->p_extra->linekeys.erase(it);
+    qor::linecount_add(x, {k.box1, k.outlet, true}, -1);
+    qor::linecount_add(x, {k.box2, k.inlet, false}, -1);
+}
+
 } // namespace
 
 namespace qor {
@@ -203,22 +219,28 @@ void jpatcher_linkline(object *p, object *line) {
     if (!x || !line || !x->p_lines || x->p_extra->lines.count(line))
         return;
     linklist_insertindex(x->p_lines, line, 0);
-    x->p_extra->lines.insert(line);
-    jpatcher_linekey k = line_key(line);
-    if (k.box1 && k.box2)
-        x->p_extra->linekeys.try_emplace(k, line);
+    const jpatcher_linekey k = line_key(line);
+    x->p_extra->lines.emplace(line, k);
+    enter_ends(x, line, k);
     qor::line_tell_ends(line, 1);
     jpatcher_linkednotify(p, line);
 }
 
 void jpatcher_rekeyline(object *p, object *line) {
     jpatcher *x = qor::patcher_record(p);
-    if (!x || !line || !x->p_extra->lines.count(line))
+    if (!x || !line)
         return;
-    // An end joined after the line was linked: found by both ends now.
-    jpatcher_linekey k = line_key(line);
-    if (k.box1 && k.box2)
-        x->p_extra->linekeys.try_emplace(k, line);
+    auto it = x->p_extra->lines.find(line);
+    if (it == x->p_extra->lines.end())
+        return;
+    // An end joined or renumbered after the line was linked: found and
+    // counted by its ends as they are now.
+    const jpatcher_linekey k = line_key(line);
+    if (k == it->second)
+        return;
+    leave_ends(x, line, it->second);
+    it->second = k;
+    enter_ends(x, line, k);
 }
 
 void jpatcher_unlinkline(object *p, object *line) {
@@ -227,11 +249,10 @@ void jpatcher_unlinkline(object *p, object *line) {
         return;
     qor::line_tell_ends(line, 0);
     linklist_chuckobject(x->p_lines, line);
-    x->p_extra->lines.erase(line);
+    auto it = x->p_extra->lines.find(line);
+    leave_ends(x, line, it->second);
+    x->p_extra->lines.erase(it);
     std::erase(x->p_extra->connecting, line);
-    auto it = x->p_extra->linekeys.find(line_key(line));
-    if (it != x->p_extra->linekeys.end() && it->second == line)
-        x->p_extra->linekeys.erase(it);
     if (x->p_extra->lastline == line)
         x->p_extra->lastline = nullptr;
 }

@@ -1,10 +1,19 @@
 // Patch lines and attribute values through the controller: lines made and
 // removed in one step, connecting twice, corner points moved outside any
-// caller's transaction, and attributes of boxes, the patcher and named
+// caller's transaction, the count of lines at each inlet and outlet across
+// every change and undo and a document's load, and attributes of boxes, the patcher and named
 // objects with what their undo brings back.
 #include "edit_fixture.h"
 
+#include "boxes/iolets/jbox_iolets.h"
+#include "patcher/lines/patcher_lines.h"
+
+#include "support/post_capture.h"
+
+#include "qor/json.h"
 #include "qor/patchline.h"
+
+#include <functional>
 
 namespace qor::test {
 namespace {
@@ -88,6 +97,98 @@ TEST_F(EditLines, ConnectingTwiceMakesOneLineAndOneStep) {
     EXPECT_EQ(linecount(p), 0u);
     ASSERT_EQ(jpatchercontroller_redo(c), 0);
     EXPECT_NE(jpatcher_getpatchline(p, a, 0, b, 0), nullptr);
+}
+
+// The counts a box paints its connected inlets and outlets from, against
+// what the line list says after each step: any path that joins, drops or
+// brings back a line without telling the count shows here.
+TEST_F(EditLines, IoletLineCountsFollowEveryChangeOfTheLines) {
+    object *p = patcher();
+    object *c = controller_of(p);
+    object *a = make(p, 0, 0), *b = make(p, 0, 100), *d = make(p, 100, 100);
+    const std::string b_id = jbox_get_id(b)->name;
+    // Boxes by id: undoing a removal makes the box anew.
+    auto box = [&](const std::string &id) { return jpatcher_getboxfromid(p, gensym(id.c_str())); };
+    auto line = [&](object *from, object *to) { return jpatcher_getpatchline(p, from, 0, to, 0); };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        qlong a_out, b_in, d_in;
+    };
+    const Step steps[] = {
+        {"connect through the controller",
+         [&] { jpatchercontroller_connectobjects(c, a, 0, b, 0, nullptr); }, 1, 1, 0},
+        {"connect by the patcher", [&] { jpatcher_connectobj(p, a, 0, d, 0, 0, 0, 0); }, 2, 1, 1},
+        {"connecting again makes no line", [&] { jpatcher_connectobj(p, a, 0, d, 0, 0, 0, 0); }, 2,
+         1, 1},
+        {"remove a line", [&] { send(c, "removelines", {obj(line(a, d))}); }, 1, 1, 0},
+        {"undo the removal", [&] { jpatchercontroller_undo(c); }, 2, 1, 1},
+        {"redo the removal", [&] { jpatchercontroller_redo(c); }, 1, 1, 0},
+        {"undo the removal again", [&] { jpatchercontroller_undo(c); }, 2, 1, 1},
+        {"free a line", [&] { object_free(line(a, d)); }, 1, 1, 0},
+        {"remove a box with its line", [&] { send(c, "removeobjects", {obj(box(b_id))}); }, 0, 0,
+         0},
+        {"undo the box's removal", [&] { jpatchercontroller_undo(c); }, 1, 1, 0},
+        {"redo the box's removal", [&] { jpatchercontroller_redo(c); }, 0, 0, 0},
+        {"undo it again", [&] { jpatchercontroller_undo(c); }, 1, 1, 0},
+        {"disconnect", [&] {
+             std::vector<atom> ends = {obj(a), lng(0), obj(box(b_id)), lng(0)};
+             jpatcher_disconnect(p, gensym("disconnect"), 4, ends.data());
+         }, 0, 0, 0},
+    };
+    object *last_b = b;
+    for (const Step &s : steps) {
+        test_now() += 1000; // each step its own undo step
+        s.act();
+        // A removed box leaves no count behind under its address.
+        object *now_b = box(b_id);
+        EXPECT_EQ(jpatcher_iolet_linecount(p, now_b ? now_b : last_b, 0, 0), s.b_in) << s.what;
+        EXPECT_EQ(jpatcher_iolet_linecount(p, a, 0, 1), s.a_out) << s.what;
+        EXPECT_EQ(jpatcher_iolet_linecount(p, d, 0, 0), s.d_in) << s.what;
+        EXPECT_EQ(jbox_io_isconnected(d, 0, 0), s.d_in > 0) << s.what;
+        // The other ends: a's inlet and the destinations' outlets meet none.
+        EXPECT_EQ(jbox_io_isconnected(a, 0, 0) + jbox_io_isconnected(d, 0, 1), 0) << s.what;
+        if (now_b)
+            EXPECT_EQ(jbox_io_isconnected(now_b, 0, 1), 0) << s.what;
+        last_b = now_b ? now_b : last_b;
+    }
+}
+
+TEST_F(EditLines, IoletLineCountsOfALoadedDocumentCountEachLineOnce) {
+    const char *text =
+        R"({"patcher": {"fileversion": 1, "boxes": [)"
+        R"({"box": {"id": "obj-1", "qorclass": "ctl_editbox", "patching_rect": [0, 0, 50, 20]}},)"
+        R"({"box": {"id": "obj-2", "qorclass": "ctl_editbox", "patching_rect": [0, 90, 50, 20]}},)"
+        R"({"box": {"id": "obj-3", "qorclass": "ctl_editbox", "patching_rect": [90, 90, 50, 20]}}],)"
+        R"("lines": [)"
+        R"({"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},)"
+        R"({"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}},)"
+        R"({"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}},)"
+        R"({"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}},)"
+        R"({"patchline": {"source": ["obj-2", 0], "destination": ["obj-9", 0]}}]}})";
+    object *reader = jsonreader_new();
+    atom value;
+    atom_setlong(&value, 0);
+    ASSERT_EQ(jsonreader_parse(reader, text, &value), QERR_NONE);
+    object_free(reader);
+    auto *document = static_cast<object *>(atom_getobj(&value));
+    ASSERT_NE(document, nullptr);
+    atom arg = obj(document);
+    PostCapture cap;
+    object *p = patcher(1, &arg);
+    object_free(document);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(cap.count("1 patch line not made, box not found: obj-2 -> obj-9"), 1u);
+    ASSERT_EQ(linecount(p), 3u) << "the duplicate and the line to a missing box are dropped";
+    auto box = [&](const char *id) { return jpatcher_getboxfromid(p, gensym(id)); };
+    const struct {
+        const char *id;
+        qlong outlet, expected;
+    } rows[] = {{"obj-1", 1, 2}, {"obj-1", 0, 0}, {"obj-2", 0, 1}, {"obj-2", 1, 1},
+                {"obj-3", 0, 2}, {"obj-3", 1, 0}};
+    for (const auto &r : rows)
+        EXPECT_EQ(jpatcher_iolet_linecount(p, box(r.id), 0, r.outlet), r.expected)
+            << r.id << (r.outlet ? " outlet" : " inlet");
 }
 
 TEST_F(EditLines, NewLinesFromDictionariesAreSelectedAndUndoRemovesThem) {
