@@ -13,6 +13,7 @@
 #include "qor/json.h"
 #include "qor/legacy.h"
 #include "fuzz/fuzz_json.h"
+#include "fuzz/fuzz_registry.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/boot.h"
@@ -85,6 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     jpatcher_initclass(); // also the box classes: object, placeholders, inlets, outlets
     qor::test::light_box_class();
     g_qor_version = 0x0812;
+    qor::fuzz::warm_registry();
     return 0;
 }
 

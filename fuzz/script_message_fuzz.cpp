@@ -5,6 +5,8 @@
 // that the run stays within scripting.
 #include "tests/patcher/document/light_box.h"
 
+#include "fuzz/fuzz_registry.h"
+
 #include "patcher/scripting/patcher_scripting.h"
 #include "qor/atom.h"
 #include "qor/legacy.h"
@@ -94,17 +96,12 @@ void free_patchers(Patchers p) {
 
 } // namespace
 
-// Freed patcher names wait in a pool of ten thousand before any is reused,
-// and the registry keeps a bucket for every slot once used. Cycling patchers
-// through that pool once here leaves each input as many frees as
-// allocations, so the leak check runs only when an input truly leaks.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
     jpatcher_initclass();
     qor::test::light_box_class();
     g_qor_version = 0x0812;
-    for (int i = 0; i < 5200; i++)
-        free_patchers(make_patchers());
+    qor::fuzz::warm_registry();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // the replay flags must be down afterwards, and a log that does not read
 // restores nothing.
 #include "boxes/base/box_record.h"
+#include "fuzz/fuzz_registry.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     std::atexit(remove_home);
     qor::test::boot();
     jpatcher_initclass();
+    qor::fuzz::warm_registry();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // entries), then the record's logs are cleaned up. Whatever it holds,
 // nothing may crash or leak, and no file outside the editor-logs folder
 // may go, whatever the log names say.
+#include "fuzz/fuzz_registry.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_record.h"
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     std::atexit(remove_home);
     qor::test::boot();
     jpatcher_initclass();
+    qor::fuzz::warm_registry();
     g_settings = std::filesystem::path(logs_folder()).parent_path().string();
     qor::qorworkspace_adopt(qorworkspace_getglobal(), nullptr, true);
     return 0;

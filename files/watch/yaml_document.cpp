@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <yaml.h>
 
 namespace qor {
@@ -84,20 +85,30 @@ bool read_mapping(Reader &r, yaml_node_t *node, int depth, dictionary *d) {
     return true;
 }
 
+// The items are gathered first and handed over at once: an atom array
+// grows to exact sizes, so appending them one by one copied the whole
+// array for each item, and a long sequence (or one that aliases repeat)
+// cost its length squared.
 bool read_sequence(Reader &r, yaml_node_t *node, int depth, atomarray *list) {
-    for (yaml_node_item_t *i = node->data.sequence.items.start; i < node->data.sequence.items.top;
-         ++i) {
+    std::vector<atom> items;
+    bool ok = true;
+    for (yaml_node_item_t *i = node->data.sequence.items.start;
+         ok && i < node->data.sequence.items.top; ++i) {
         yaml_node_t *item = yaml_document_get_node(r.doc, *i);
         atom a;
-        if (!item || !read_node(r, item, depth + 1, a))
-            return false;
-        if (atomarray_appendatom(list, &a) != QERR_NONE) {
-            discard(a);
-            r.why = "out of memory";
-            return false;
-        }
+        ok = item && read_node(r, item, depth + 1, a);
+        if (ok)
+            items.push_back(a);
     }
-    return true;
+    if (ok && !items.empty() &&
+        atomarray_appendatoms(list, qlong(items.size()), items.data()) != QERR_NONE) {
+        r.why = "out of memory";
+        ok = false;
+    }
+    if (!ok)
+        for (atom &a : items)
+            discard(a);
+    return ok;
 }
 
 bool read_node(Reader &r, yaml_node_t *node, int depth, atom &out) {

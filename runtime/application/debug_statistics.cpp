@@ -51,7 +51,10 @@ qerr qordebug_setatoms(const char *name, qlong argc, atom *argv) {
 }
 
 qerr qordebug_setformat(const char *name, const char *format, ...) {
-    if (!statistics_class() || !s_singleton || !qordebug_isenabled())
+    // Boxes and views report on every make and free: with no instance the
+    // answer is 0 whatever the class, and asking for the class would send
+    // the loader searching the disk each time.
+    if (!s_singleton || !qordebug_isenabled() || !statistics_class())
         return 0;
     qlong argc = 0;
     atom *argv = nullptr;
