@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qor::test {
@@ -78,28 +79,37 @@ inline bool choose_menu_item(juce::Component &menu, const juce::String &text) {
 // failure.
 inline int with_menu(const std::function<int()> &show,
                      const std::function<void(juce::Component &)> &drive, bool *driven = nullptr) {
+    // Shared with the looks still queued: a menu that closed by itself
+    // before it was seen ends the wait while one is pending, and it then
+    // finds the driver done rather than gone.
     struct Driver {
         std::function<void(juce::Component &)> drive;
         std::chrono::steady_clock::time_point bound =
             std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        bool ran = false;
-        void step() {
+        bool ran = false, done = false;
+        static void step(const std::shared_ptr<Driver> &self) {
+            if (self->done)
+                return;
             if (juce::Component *c = open_menu_window()) {
-                ran = true;
-                drive(*c);
-            } else if (std::chrono::steady_clock::now() < bound) {
-                juce::MessageManager::callAsync([this] { step(); });
+                self->ran = self->done = true;
+                self->drive(*c);
+            } else if (std::chrono::steady_clock::now() < self->bound) {
+                juce::MessageManager::callAsync([self] { step(self); });
             } else {
+                self->done = true;
                 juce::PopupMenu::dismissAllActiveMenus();
             }
         }
-    } driver{drive};
-    juce::MessageManager::callAsync([&driver] { driver.step(); });
+    };
+    auto driver = std::make_shared<Driver>();
+    driver->drive = drive;
+    juce::MessageManager::callAsync([driver] { Driver::step(driver); });
     const int answer = show();
+    driver->done = true;
     if (driven)
-        *driven = driver.ran;
+        *driven = driver->ran;
     else
-        EXPECT_TRUE(driver.ran) << "the menu never came up";
+        EXPECT_TRUE(driver->ran) << "the menu never came up";
     return answer;
 }
 

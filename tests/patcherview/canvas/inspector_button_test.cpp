@@ -9,6 +9,7 @@
 #include "patcherview/overlays/inspector_button_component.h"
 #include "styles/colors/jcolor_juce.h"
 #include "windows/wind/clue_window.h"
+#include "support/menu_driver.h"
 
 #include "qor/attr.h"
 
@@ -68,7 +69,15 @@ TEST_F(InspectorButton, ShowsOnTheStripIsDrawnThereAndAClickAsksForTheMenu) {
     EXPECT_TRUE(near(shown, fill, 24)) << shown.toDisplayString(true).toStdString();
 
     const int requests = harness.canvas()->getCircleMenuRequests();
-    harness.click(at(12, 111));
+    // The menu the click opens waits for its answer: whether it stays up
+    // depends on which window is active, so it is closed here when it does.
+    bool up = false;
+    with_menu(
+        [&] {
+            harness.click(at(12, 111));
+            return 0;
+        },
+        [](juce::Component &) { juce::PopupMenu::dismissAllActiveMenus(); }, &up);
     EXPECT_EQ(harness.canvas()->getCircleMenuRequests(), requests + 1);
     EXPECT_EQ(button(), nullptr) << "the menu takes the button's place";
     EXPECT_FALSE(component(b)->getHasInspectorButton());
