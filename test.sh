@@ -49,9 +49,12 @@ if [ "$fuzz" = 1 ]; then
     seeds=$(ls -d "fuzz/corpus/$name" "fuzz/crashes/$name" 2>/dev/null || true)
     # shellcheck disable=SC2086
     # Symbols are never freed, so the symbol table's target grows by design:
-    # the limit leaves it room on a fast machine.
+    # the limit leaves it room on a fast machine. Targets that make views
+    # open a display: a server of their own, never one the machine may
+    # have (which the toolkit would take without DISPLAY, and which may
+    # go away under it).
     LSAN_OPTIONS=suppressions="$PWD/fuzz/leak_suppressions.txt" \
-    "$f" -max_total_time=30 -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
+    "${xvfb[@]}" "$f" -max_total_time=30 -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="build/fuzz/artifacts/$name/" \
       "build/fuzz/corpus/$name" $seeds || status=1
   done
