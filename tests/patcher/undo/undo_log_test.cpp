@@ -12,7 +12,11 @@
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -95,12 +99,15 @@ TEST_F(UndoLogFileTest, AnEditUndonePastTheSaveIsLoggedForRedoUntilRedone) {
 TEST_F(UndoLogFileTest, ManyPushesInOneEventWriteTheLogOnce) {
     object *p = patcher();
     TestBox *b = box(p);
-    int writes = 0;
-    static int *counter = nullptr;
-    counter = &writes;
+    // What earlier tests left for the low-priority pass goes first, and
+    // only the writes of this patcher's log are counted.
+    after_event();
+    std::vector<std::string> written;
+    static std::vector<std::string> *renamed = nullptr;
+    renamed = &written;
     FileCalls counting = file_calls();
     counting.rename = [](const char *from, const char *to) {
-        ++*counter;
+        renamed->push_back(std::filesystem::path(to).filename().string());
         return system_file_calls().rename(from, to);
     };
     ScopedFileCalls scope(counting);
@@ -109,7 +116,7 @@ TEST_F(UndoLogFileTest, ManyPushesInOneEventWriteTheLogOnce) {
         edit(p, b, v, ("edit " + std::to_string(v)).c_str());
     }
     after_event();
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(std::count(written.begin(), written.end(), log_of(p)), 1);
     EXPECT_EQ(LogView(editorlog_text(log_of(p))).serials("undostack").size(), 100u);
 }
 
