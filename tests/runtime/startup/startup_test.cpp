@@ -397,10 +397,13 @@ TEST(Application, StartsWithADocumentAndStopsOnSigterm) {
     }
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 
+    // The signal runs the whole quit sequence (the workspace written, the
+    // windows closed) under the sanitizers: the bound only tells a hang,
+    // and leaves a loaded machine its time.
     kill(pid, SIGTERM);
     int status = 0;
     pid_t done = 0;
-    for (int i = 0; i < 100 && done == 0; ++i) {
+    for (int i = 0; i < 600 && done == 0; ++i) {
         done = waitpid(pid, &status, WNOHANG);
         if (done == 0)
             usleep(50000);
@@ -408,7 +411,7 @@ TEST(Application, StartsWithADocumentAndStopsOnSigterm) {
     if (done == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        FAIL() << "qor did not stop within 5 s of SIGTERM\n" << text;
+        FAIL() << "qor did not stop within 30 s of SIGTERM\n" << text;
     }
     close(out[0]);
     EXPECT_TRUE(WIFEXITED(status)) << text;
