@@ -5,11 +5,16 @@
 // scene's life, and the view and patcher go with it.
 #include "bench/bench_patcher.h"
 
+#include "boxes/base/box_record.h"
+#include "boxes/objectbox/placeholder_object.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/patcherview_object.h"
 
+#include "qor/jbox.h"
 #include "qor/object.h"
 #include "qor/patcherview.h"
+
+#include "support/object_box.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,6 +35,19 @@ struct ViewScene {
         patcherview_set_locked(view, 0);
         canvas = reinterpret_cast<patcherview *>(view)->v_component;
         return canvas != nullptr;
+    }
+    // An object box of a name no class answers to, placed at r: it stands
+    // in for its object and grows an inlet and an outlet for lines.
+    object *iolet_box(const qrect &r) {
+        object *box = qor::test::make_object_box(patcher, "t b b");
+        if (!box)
+            return nullptr;
+        if (jbox_numinlets(box) < 1)
+            jbogus_makeinlet(box, 0);
+        if (jbox_numoutlets(box) < 1)
+            jbogus_makeoutlet(box, 0);
+        jbox_set_patching_rect(box, &r);
+        return box;
     }
     ~ViewScene() {
         if (view)

@@ -51,15 +51,10 @@ struct Scene : qor::bench::ViewScene {
         if (!make_view())
             return false;
         for (int i = 0; i < kBoxes; i++) {
-            object *box = qor::test::make_object_box(patcher, "t b b");
+            const qrect r = place(i);
+            object *box = iolet_box(r);
             if (!box)
                 return false;
-            if (jbox_numinlets(box) < 1)
-                jbogus_makeinlet(box, 0);
-            if (jbox_numoutlets(box) < 1)
-                jbogus_makeoutlet(box, 0);
-            const qrect r = place(i);
-            jbox_set_patching_rect(box, &r);
             boxes.push_back(box);
             rects.push_back(r);
             if (!canvas->boxComponentFromBox(box))

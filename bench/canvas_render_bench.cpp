@@ -51,15 +51,10 @@ struct Scene : qor::bench::ViewScene {
         canvas->setBounds(0, 0, WIDTH, HEIGHT);
         std::vector<object *> boxes;
         for (int i = 0; i < BOXES; i++) {
-            object *box = qor::test::make_object_box(patcher, "t b b");
+            const qrect r{2.0 + (i % PER_ROW) * 48, 4.0 + (i / PER_ROW) * 43, 40, 22};
+            object *box = iolet_box(r);
             if (!box)
                 return false;
-            if (jbox_numinlets(box) < 1)
-                jbogus_makeinlet(box, 0);
-            if (jbox_numoutlets(box) < 1)
-                jbogus_makeoutlet(box, 0);
-            const qrect r{2.0 + (i % PER_ROW) * 48, 4.0 + (i / PER_ROW) * 43, 40, 22};
-            jbox_set_patching_rect(box, &r);
             boxes.push_back(box);
             rects.push_back(r);
         }
