@@ -12,6 +12,8 @@ set -uo pipefail
 program=$1 resources=$2 pointer=$3 checker=$4 manager=$5
 
 . "$(dirname "$0")/x_session.sh"
+hand=$pointer
+. "$(dirname "$0")/person.sh"
 tools=(xwininfo xwd xprop python3)
 [ "$manager" = none ] || tools+=("$manager")
 x_session_start 1280x1024x24 "nothing to look at the windows with" "${tools[@]}"
@@ -152,20 +154,11 @@ echo "after SIGTERM: the console at $place again"
 # 3. Quit from the application menu, the first on the console's menu bar:
 #    its last item.
 read -r x y w h <<<"$place"
-quit_chosen=""
-for attempt in 1 2 3; do
-  "$pointer" move $((x + 22)),$((y + 15)) wait 200 click $((x + 22)),$((y + 12)) wait 700 >/dev/null
-  menu=$(xwininfo -root -tree 2>/dev/null | grep -F '"menu":' | head -n 1 |
-    sed -n 's/.* \([0-9]*\)x\([0-9]*\)+[-0-9]*+[-0-9]* *+\([-0-9]*\)+\([-0-9]*\).*/\1 \2 \3 \4/p')
-  if [ -n "$menu" ]; then
-    read -r mw mh mx my <<<"$menu"
-    "$pointer" move $((mx + 40)),$((my + mh - 16)) wait 300 move $((mx + 40)),$((my + mh - 12)) \
-      wait 200 click $((mx + 40)),$((my + mh - 12)) >/dev/null
-    quit_chosen=1
-    break
-  fi
-done
-[ -n "$quit_chosen" ] || fail "the application menu did not open"
+await_menu_bar "Qor Console"
+menu_open $((x + 22)) $((y + 12))
+# Chosen as menu_choose does, but the program ends with the menu.
+"$pointer" move $((mx + 40)),$((my + mh - 16)) wait 300 move $((mx + 40)),$((my + mh - 12)) \
+  wait 200 click $((mx + 40)),$((my + mh - 12)) >/dev/null
 await_end "Quit"
 start
 await_console at_first_place

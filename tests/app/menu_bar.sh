@@ -11,6 +11,8 @@ set -uo pipefail
 program=$1 resources=$2 pointer=$3 document=$4 checker=$5
 
 . "$(dirname "$0")/x_session.sh"
+hand=$pointer
+. "$(dirname "$0")/person.sh"
 x_session_start 1024x768x24 "nothing to drive the window with" xwininfo xwd python3
 cp "$document" "$work/long.qorpat"
 # A second document whose short title sorts first though it opens last.
@@ -23,74 +25,33 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QOR_LOGGING=disabled \
   >"$work/output.txt" 2>&1 &
 pid=$!
 
-# The geometry "w h x y" of the mapped window with that title.
-geometry() {
-  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -n 1 |
-    sed -n 's/.* \([0-9]*\)x\([0-9]*\)+[-0-9]*+[-0-9]* *+\([-0-9]*\)+\([-0-9]*\).*/\1 \2 \3 \4/p'
-}
-await_window() {
-  local deadline=$((SECONDS + 60))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
-    [ -n "$(geometry "$1")" ] && return 0
-    sleep 0.1
-  done
-  fail "no window titled \"$1\" was mapped"
-}
-# Clicks a bar title at (x, y) until its menu is up (the toolkit may take
-# the first click as the end of an earlier menu); the menu's geometry.
-open_menu() {
-  for attempt in 1 2 3; do
-    "$pointer" move "$1,$(($2 + 3))" wait 200 click "$1,$2" wait 700 >/dev/null
-    menu=$(geometry menu)
-    [ -n "$menu" ] && { echo "$menu"; return 0; }
-    "$pointer" click 1000,750 wait 400 >/dev/null
-  done
-  return 1
-}
-# Chooses the item at (x, y) of the open menu, arriving on it first as a
-# hand does, and waits for the menu to go.
-# On a loaded machine the menu may not have seen the arrival before the
-# click; a menu still up after five seconds is clicked once more.
-choose() {
-  for attempt in 1 2; do
-    "$pointer" move "$1,$(($2 - 3))" wait 300 move "$1,$2" wait 200 click "$1,$2" wait 500 >/dev/null
-    for _ in $(seq 50); do [ -z "$(geometry menu)" ] && return 0; sleep 0.1; done
-  done
-  fail "the menu stayed up after choosing an item"
-}
-dismiss() {
-  "$pointer" click 1000,750 wait 400 >/dev/null
+# dump_menu <name>: the open menu's pixels in $work/<name>.xwd, once painted.
+menu_painted() {
+  xwd -silent -id "$(window_id menu)" -out "$work/$1.xwd" 2>/dev/null &&
+    python3 "$checker" painted "$work/$1.xwd"
 }
 dump_menu() {
-  id=$(xwininfo -root -tree | grep -F '"menu":' | head -n 1 | awk '{print $1}')
-  xwd -silent -id "$id" -out "$work/$1.xwd" || fail "the menu could not be dumped"
+  await "the menu was not painted" menu_painted "$1"
 }
 
 await_window "$long_title"
 await_window "Aa"
+await_menu_bar "$long_title"
 
-# File > New, on the long document's bar: "File" is the first title. On a
-# loaded machine the menu may close on the click without having taken it
-# as a choice: New is chosen once more when no window came of it.
-new_window() {
-  for attempt in 1 2; do
-    read -r w h x y <<<"$(geometry "$long_title")"
-    read -r mw mh mx my <<<"$(open_menu $((x + 24)) $((y + 12)))" || fail "File did not open"
-    choose $((mx + 50)) $((my + 11))
-    for _ in $(seq 300); do [ -n "$(geometry Untitled1)" ] && return 0; sleep 0.1; done
-  done
-  await_window "Untitled1"
-}
-new_window
+# File > New, on the long document's bar: "File" is the first title.
+read -r w h x y <<<"$(geometry "$long_title")"
+menu_open $((x + 24)) $((y + 12))
+menu_choose $((mx + 50)) $((my + 11))
+await_window "Untitled1"
+await_menu_bar "Untitled1"
 echo "File > New opened Untitled1"
 
 # The Window menu on the new window's bar (wide enough to show it): its
 # last three rows are the windows, "Aa", the long title, "Untitled1".
 read -r w h x y <<<"$(geometry Untitled1)"
-read -r mw mh mx my <<<"$(open_menu $((x + 466)) $((y + 12)))" || fail "Window did not open"
+menu_open $((x + 466)) $((y + 12))
 dump_menu window
-dismiss
+menu_dismiss
 python3 "$checker" rows "$work/window.xwd" || fail "the Window menu is not sorted by title"
 
 # View > Snap to Grid, twice: the mark comes and goes with the state. Its
@@ -99,10 +60,10 @@ python3 "$checker" rows "$work/window.xwd" || fail "the Window menu is not sorte
 snap=240
 marks=()
 for round in 1 2 3; do
-  read -r mw mh mx my <<<"$(open_menu $((x + 127)) $((y + 12)))" || fail "View did not open"
+  menu_open $((x + 127)) $((y + 12))
   dump_menu "view$round"
   marks+=("$(python3 "$checker" mark "$work/view$round.xwd" "$snap")")
-  if [ "$round" -lt 3 ]; then choose $((mx + 60)) $((my + snap + 11)); else dismiss; fi
+  if [ "$round" -lt 3 ]; then menu_choose $((mx + 60)) $((my + snap + 11)); else menu_dismiss; fi
 done
 echo "check marks: ${marks[*]}"
 [ "${marks[0]}" != "${marks[1]}" ] && [ "${marks[0]}" = "${marks[2]}" ] ||

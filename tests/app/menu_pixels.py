@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""tests/app/menu_pixels.py rows|mark <menu dump.xwd> [row top]
+"""tests/app/menu_pixels.py rows|mark|painted <menu dump.xwd> [row top]
 
 Reads an open menu's pixels (xwd's format) as a person reads them.
 rows: the last three rows must be the windows "Aa", the long title and
 "Untitled1" in that order, known by the width of their text (short, long,
 middle). mark: prints "mark" when a check mark shows left of the text of
 the row starting at the row top (default 0, the first row), else "none".
-Exit status 0 when the menu reads as wanted, 1 otherwise, 2 when the
+painted: the first row shows its text (a menu is mapped before it is
+painted). Exit status 0 when the menu reads as wanted, 1 otherwise, 2 when the
 dump cannot be read.
 """
 import sys
@@ -31,7 +32,7 @@ def text_right(width, pixel_at, centre):
 
 
 def main(argv):
-    if len(argv) not in (3, 4) or argv[1] not in ("rows", "mark"):
+    if len(argv) not in (3, 4) or argv[1] not in ("rows", "mark", "painted"):
         print(__doc__.strip().splitlines()[0])
         return 2
     try:
@@ -39,6 +40,8 @@ def main(argv):
     except (OSError, ValueError) as e:
         print("cannot read the menu's dump: %s" % e)
         return 2
+    if argv[1] == "painted":
+        return 0 if text_right(width, pixel_at, ROW // 2) > 0 else 1
     if argv[1] == "mark":
         top = int(argv[3]) if len(argv) == 4 else 0
         dark = sum(1 for y in range(top + 4, top + 19) for x in range(2, 18) if ink(pixel_at(x, y)))

@@ -79,6 +79,43 @@ gone() { [ -z "$(geometry "$1")" ]; }
 await_window() { await "no window titled \"$1\" was mapped" shown "$1"; }
 await_gone() { await "the window \"$1\" stayed" gone "$1"; }
 
+# Menus. The toolkit follows a click outside a menu by polling the
+# buttons, which a loaded machine can miss; Escape and a click on the
+# menu's own rows are events and are never lost. So menus are left with
+# Escape, and every step waits for what it did to be seen.
+#
+# await_menu_bar <title>: the window's bar shows its titles. A window is
+# mapped before its bar is filled and painted, and a click on a bar not
+# yet filled reaches nothing.
+menu_bar_painted() {
+  dump "$1" "$work/bar.xwd" && [ "$(pixels count "$work/bar.xwd" 0 0 200 22)" -gt 20 ]
+}
+await_menu_bar() {
+  await "the window \"$1\" showed no menu bar" menu_bar_painted "$1"
+}
+
+# menu_open <x> <y>: a click on a bar title or a place that opens a menu;
+# once it is mapped, its geometry in mw mh mx my.
+menu_open() {
+  "$hand" move "$1,$(($2 + 3))" wait 200 click "$1,$2" >/dev/null
+  await "no menu opened at $1,$2" shown menu
+  read -r mw mh mx my <<<"$(geometry menu)"
+}
+
+# menu_choose <x> <y>: the row at (x, y) of the open menu, reached as a
+# hand reaches it (the toolkit ignores a release within a quarter second
+# of the menu's making); waits for the menu to go.
+menu_choose() {
+  "$hand" move "$1,$(($2 - 3))" wait 300 move "$1,$2" wait 200 click "$1,$2" >/dev/null
+  await "the menu stayed up after its row at $1,$2 was clicked" gone menu
+}
+
+# menu_dismiss: the open menu left with nothing chosen.
+menu_dismiss() {
+  "$hand" key Escape >/dev/null
+  await "the menu stayed up after Escape" gone menu
+}
+
 # focus_window <title>: a click on its title strip or, without a window
 # manager, on the window itself at (dx, dy) from its corner (default 5,5):
 # the window gets the keys.

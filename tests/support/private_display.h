@@ -36,4 +36,10 @@ private:
     bool had_previous_ = false;
 };
 
+// Listed first among a fixture's bases, its display is the process's
+// before any later base makes the UI library speak to one.
+struct PrivateDisplayFirst {
+    PrivateDisplay display;
+};
+
 } // namespace qor::test

@@ -22,4 +22,16 @@ void settle_windows() {
             ::Window(reinterpret_cast<uintptr_t>(juce::ComponentPeer::getPeer(i)->getNativeHandle())));
 }
 
+void take_window_events() {
+    auto *system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (!system || !system->getDisplay())
+        return;
+    auto queued = [system] {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync(system->getDisplay(), False);
+        return XEventsQueued(system->getDisplay(), QueuedAlready) > 0;
+    };
+    pump_until([&] { return !queued(); });
+}
+
 } // namespace qor::test

@@ -20,6 +20,12 @@ namespace qor::test {
 // sent so far, and the library knows it.
 void settle_windows();
 
+// Every event the server has sent the windows so far has been taken by the
+// message loop. A window's first configuration arrives after it is shown;
+// taken late, in the middle of a test, it reads as a window moved by hand
+// and closes the menu the test has just opened.
+void take_window_events();
+
 // Runs the message loop until the condition holds; false when it still
 // does not after bound_ms, long enough that only a fault reaches it.
 template <typename Fn> bool pump_until(Fn done, int bound_ms = 30000) {

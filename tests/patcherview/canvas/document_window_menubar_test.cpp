@@ -84,6 +84,10 @@ protected:
         jm_insertmenu(edit, 0);
         jm_setshortcut(nullptr, 103, 1, 'k', 0, 0);
         jm_setbar(jm_getbar());
+        // The window grows by the bar: its new shape has to be taken before
+        // a menu opens, or it arrives as a drag of the title bar, which
+        // closes menus.
+        qor::test::take_window_events();
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
     }
     void TearDown() override {
@@ -156,37 +160,30 @@ TEST_F(DocumentWindowMenuBar, TheBarShowsAboveThePatcherWhichStaysWhereItWas) {
     EXPECT_EQ(harness.canvas()->getScreenBounds(), canvasBefore);
 }
 
-// The toolkit drops a menu whose application seems to lose the focus;
-// on a loaded machine that may happen before the click, and the menu is
-// opened again then.
 TEST_F(DocumentWindowMenuBar, ThePointerOpensABarMenuAndChoosesAnItem) {
-    for (int attempt = 0; attempt < 3 && processed.heard.empty(); attempt++) {
-        harness.canvas()->grabKeyboardFocus();
-        harness.click({12.0f, 12.0f}); // on "File"
-        juce::Component::SafePointer<juce::Component> menu;
-        ASSERT_TRUE(pump_until([&] { return (menu = open_menu_window()) != nullptr; }))
-            << "the bar menu opens";
-        model->highlighted.clear();
-        ASSERT_GE(menu->getNumChildComponents(), 3);
-        const auto at = menu->getChildComponent(2)->getBounds().getCentre().toFloat();
+    harness.canvas()->grabKeyboardFocus();
+    harness.click({12.0f, 12.0f}); // on "File"
+    juce::Component::SafePointer<juce::Component> menu;
+    ASSERT_TRUE(pump_until([&] { return (menu = open_menu_window()) != nullptr; }))
+        << "the bar menu opens";
+    model->highlighted.clear();
+    ASSERT_GE(menu->getNumChildComponents(), 3);
+    const auto at = menu->getChildComponent(2)->getBounds().getCentre().toFloat();
+    pointer(*menu, at, false);
+    ASSERT_TRUE(menu) << "the menu stays up under the pointer";
+    pointer(*menu, at.translated(3.0f, 0.0f), false);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(model->highlighted, std::vector<int>({103})) << "reported once";
+    // The toolkit takes no click in the first quarter second of a menu,
+    // and watches the button on its own timer: the button stays down
+    // for a few of its ticks.
+    pause(300);
+    ASSERT_TRUE(menu) << "the menu stays up while nothing happens";
+    pointer(*menu, at, true);
+    pause(150);
+    if (menu)
         pointer(*menu, at, false);
-        if (menu)
-            pointer(*menu, at.translated(3.0f, 0.0f), false);
-        if (menu)
-            EXPECT_EQ(model->highlighted, std::vector<int>({103})) << "reported once";
-        // The toolkit takes no click in the first quarter second of a menu,
-        // and watches the button on its own timer: the button stays down
-        // for a few of its ticks.
-        pause(300);
-        if (!menu)
-            continue;
-        pointer(*menu, at, true);
-        pause(150);
-        if (!menu)
-            continue;
-        pointer(*menu, at, false);
-        pump_until([&] { return !processed.heard.empty(); });
-    }
+    pump_until([&] { return !processed.heard.empty(); });
     ASSERT_FALSE(processed.heard.empty()) << "the choice arrives";
     EXPECT_EQ(processed.heard[0].first, 103);
     EXPECT_EQ(open_menu_window(), nullptr);
@@ -243,13 +240,9 @@ TEST_F(DocumentWindowMenuBar, AModelMenuPopsUpInTheProgramsOwnLook) {
         }
     } probe;
     probe.harness = &harness;
-    // The toolkit drops a menu at once when its window loses the focus it
-    // was opened with: open again.
-    for (int attempt = 0; attempt < 5 && !probe.shot.isValid(); ++attempt) {
-        probe.startTimer(10);
-        EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0);
-        probe.stopTimer();
-    }
+    probe.startTimer(10);
+    EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0);
+    probe.stopTimer();
     ASSERT_TRUE(probe.shot.isValid()) << "the menu was seen";
     EXPECT_TRUE(near(probe.shot.getPixelAt(probe.second.getRight() - 3, probe.second.getCentreY()), want))
         << "the theme's menu background";
@@ -279,15 +272,9 @@ TEST_F(DocumentWindowMenuBar, WhileAContextMenuTracksATimerCountsAsOutermost) {
 
     mm->setEventContextDepth(3); // as if opened from inside three events
     tracking.dismiss = true;
-    // The toolkit drops a menu at once when its window loses the focus it
-    // was opened with (as the bar menu test above also meets): open again.
-    for (int attempt = 0; attempt < 5 && tracking.depth < 0; ++attempt) {
-        tracking.startTimer(50);
-        EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0) << "dismissed: nothing chosen";
-        tracking.stopTimer();
-        if (tracking.depth < 0)
-            qor::test::settle_windows();
-    }
+    tracking.startTimer(50);
+    EXPECT_EQ(jm_popup(file, harness.canvas(), 0, 0, 1, 0), 0) << "dismissed: nothing chosen";
+    tracking.stopTimer();
     EXPECT_EQ(tracking.depth, outermost.depth);
     EXPECT_EQ(mm->getEventContextDepth(), 3) << "put back once the menu is gone";
     mm->setEventContextDepth(0);

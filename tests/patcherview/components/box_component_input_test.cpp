@@ -10,6 +10,7 @@
 #include "patcherview/view/qor_tooltip_window.h"
 
 #include "support/menu_driver.h"
+#include "support/private_display.h"
 #include "support/window_settle.h"
 
 #include "qor/class.h"
@@ -158,9 +159,14 @@ std::vector<std::string> messages() {
     return names;
 }
 
-class BoxInput : public BoxComponentTest {
+// On a display of the process's own: its menus and tooltip belong to the
+// active program only while its window has the focus, which on the shared
+// test display another binary may take at any moment.
+class BoxInput : protected PrivateDisplayFirst, public BoxComponentTest {
 protected:
     void SetUp() override {
+        if (!display.started())
+            GTEST_SKIP() << display.failure();
         BoxComponentTest::SetUp();
         heard().clear();
         hint_delay() = 0;
@@ -191,6 +197,16 @@ protected:
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, mods,
                                 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, c, c, now,
                                 {down_x, down_y}, now, 1, dragged);
+    }
+    // The box's window shown and given the focus: the program is the
+    // active one.
+    static void bring_to_front(BoxComponent *c) {
+        juce::Component *top = c->getTopLevelComponent();
+        if (!top->isOnDesktop())
+            top->addToDesktop(0);
+        top->setVisible(true);
+        top->toFront(true);
+        ASSERT_TRUE(pump_until([] { return juce::Process::isForegroundProcess(); }));
     }
     std::vector<object *> boxes_;
 };
@@ -307,22 +323,19 @@ TEST_F(BoxInput, AContextClickInALockedViewShowsTheObjectsItemsAndRunsTheChosenO
     menu_items() = {{"Alpha", "---", "Beta"}, -1, {}};
     const juce::ModifierKeys context(juce::ModifierKeys::popupMenuClickModifier);
     // The separator takes no key stop: down from "Alpha" lands on "Beta", id 3.
-    // A menu of a program that is not the active one closes at its first
-    // pointer event, before the driver may see it, when another program
-    // on the shared display has left the pointer where it opens: it is
-    // shown again.
+    // A menu stays up only while the program is the active one.
+    bring_to_front(c);
     bool driven = false;
-    for (int attempt = 0; attempt < 5 && !driven; attempt++)
-        with_menu([&] {
-            c->mouseDown(event(c, 10, 12, 10, 12, false, context));
-            return 0;
-        },
-                  [](juce::Component &w) {
-                      ASSERT_TRUE(highlight_menu_item(w, "Alpha"));
-                      for (int key : {juce::KeyPress::downKey, juce::KeyPress::returnKey})
-                          w.getPeer()->handleKeyPress(juce::KeyPress(key));
-                  },
-                  &driven);
+    with_menu([&] {
+        c->mouseDown(event(c, 10, 12, 10, 12, false, context));
+        return 0;
+    },
+              [](juce::Component &w) {
+                  ASSERT_TRUE(highlight_menu_item(w, "Alpha"));
+                  for (int key : {juce::KeyPress::downKey, juce::KeyPress::returnKey})
+                      w.getPeer()->handleKeyPress(juce::KeyPress(key));
+              },
+              &driven);
     ASSERT_TRUE(driven) << "the menu never came up";
     EXPECT_EQ(menu_items().chosen, (std::vector<std::string>{"3 Beta"}));
 
@@ -393,10 +406,7 @@ TEST_F(BoxInput, TheTooltipWindowWaitsTheBoxsDelayAndShowsItsHintUnderIt) {
     // Tips show only while the program is in front: its window has focus.
     juce::Component *top = c->getTopLevelComponent();
     top->setTopLeftPosition(area.getX() + 200, area.getBottom() - 80);
-    top->addToDesktop(0);
-    top->setVisible(true);
-    top->toFront(true);
-    ASSERT_TRUE(pump_until([] { return juce::Process::isForegroundProcess(); }));
+    bring_to_front(c);
 
     QorTooltipWindow window(700);
     EXPECT_EQ(window.getTipFor(*c), "gain in dB");
