@@ -215,23 +215,16 @@ protected:
             return false;
         const juce::Point<float> at =
             harness.window()->getLocalArea(bar, edit->getBounds()).getCentre().toFloat();
-        // The toolkit drops a menu whose application seems to lose the
-        // focus; on a loaded machine that may happen before the keys, and
-        // the menu is opened again then.
-        for (int attempt = 0; attempt < 3 && steps() != until_steps; attempt++) {
-            bool driven = false; // a menu that never came up is tried again
-            with_menu(
-                [&] {
-                    harness.click(at);
-                    pump_until([&] { return steps() == until_steps; });
-                    return 0;
-                },
-                [](juce::Component &menu) {
-                    menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
-                    menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
-                },
-                &driven);
-        }
+        with_menu(
+            [&] {
+                harness.click(at);
+                pump_until([&] { return steps() == until_steps; });
+                return 0;
+            },
+            [](juce::Component &menu) {
+                menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+                menu.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+            });
         return steps() == until_steps;
     }
 
