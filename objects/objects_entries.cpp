@@ -4,17 +4,17 @@
 ** through their hook tables when the library is loaded.
 */
 #include "objects/objects_entries.h"
-#include "objects/colorwell.h"
+#include "objects/widgets/colorwell.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "core/text/text_hooks.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/controller/controller_hooks.h"
-#include "objects/dictobj_registry.h"
-#include "objects/loadbang_queue.h"
-#include "objects/open_handlers.h"
-#include "objects/table_hook.h"
+#include "objects/dictionary/dictobj_registry.h"
+#include "objects/events/loadbang_queue.h"
+#include "objects/events/open_handlers.h"
+#include "objects/registry/table_hook.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"

@@ -3,7 +3,7 @@
 // the file's type or of every type keeps the file's names and is told;
 // an opened document, a missing file or an unknown name reaches nobody.
 #include "files/loading/loading_hooks.h"
-#include "objects/open_handlers.h"
+#include "objects/events/open_handlers.h"
 #include "patcher/patcher_entries.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "qor/fileformat.h"

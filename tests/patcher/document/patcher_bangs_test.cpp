@@ -3,7 +3,7 @@
 // only in the closing patcher, "freebang" innermost first and once.
 #include "tests/patcher/document/document_fixture.h"
 
-#include "objects/loadbang_queue.h"
+#include "objects/events/loadbang_queue.h"
 #include "patcher/editing/patcher_editing.h"
 #include "qor/eventcontext.h"
 #include "qor/message.h"

@@ -3,7 +3,7 @@
 // order in which a patcher frees its contents.
 #include "tests/patcher/patcher_fixture.h"
 
-#include "objects/loadbang_queue.h"
+#include "objects/events/loadbang_queue.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_symbols.h"

@@ -9,7 +9,7 @@
 #include "tests/dataview/table/table_client.h"
 
 #include "styles/colorpopup/colorpopup.h"
-#include "objects/colorwell.h"
+#include "objects/widgets/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"

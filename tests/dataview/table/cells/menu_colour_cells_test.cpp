@@ -13,7 +13,7 @@
 #include "dataview/table/cells/menu_custom_component.h"
 #include "qor/message.h"
 #include "styles/colorpopup/colorpopup.h"
-#include "objects/colorwell.h"
+#include "objects/widgets/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
 #include "styles/fontpanel/fontpanel.h"
 #include "styles/styles_hooks.h"

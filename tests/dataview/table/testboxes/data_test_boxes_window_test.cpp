@@ -9,7 +9,7 @@
 #include "dataview/table/cells/color_custom_component.h"
 #include "qor/message.h"
 #include "styles/colorpopup/colorpopup.h"
-#include "objects/colorwell.h"
+#include "objects/widgets/colorwell.h"
 #include "patcher/patchers/patcher_object.h"
 #include "dataview/table/testboxes/jdatatest.h"
 #include "dataview/table/tree/jdatatree.h"
