@@ -31,6 +31,8 @@ void rtin_initclass() {}
 void sysexin_initclass() {}
 void touchin_initclass() {}
 void touchout_initclass() {}
+// The sequencer "seq", made by its class name from the creation table.
+void midiseq_initclass() {}
 // No audio file's header is read yet: no channel count is known.
 qerr soundfile_info(const char *, int16_t, uint32_t, qlong *) { return QERR_GENERIC; }
 
@@ -55,6 +57,7 @@ void midiaudio_initclasses() {
         sysexin_initclass,
         touchin_initclass,
         touchout_initclass,
+        midiseq_initclass,
     };
     for (auto initclass : classes)
         initclass();

@@ -31,6 +31,7 @@ void rtin_initclass();
 void sysexin_initclass();
 void touchin_initclass();
 void touchout_initclass();
+void midiseq_initclass();
 void midiaudio_initclasses();
 /* The header of a WAVE, AIFF, AIFC or AU file: 0 with its channel count;
    nonzero until audio files are read. */

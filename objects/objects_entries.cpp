@@ -52,7 +52,6 @@ void route_initclass() {}
 void switch_initclass() {}
 void stripnote_initclass() {}
 void random_initclass() {}
-void seq_initclass() {}
 void select_initclass() {}
 void dictobj_initclass() {}
 
@@ -94,7 +93,6 @@ void objects_initclasses() {
         switch_initclass,
         stripnote_initclass,
         random_initclass,
-        seq_initclass,
         select_initclass,
         setclock_initclass,
         colorwell_initclass,
@@ -130,6 +128,7 @@ void objects_install_hooks() {
     qor::loading_hooks().loadbang_clearqueue = loadbang_clearqueue;
     qor::loading_hooks().opened_load = opened_load;
     qor::application_hooks().qnew_make = qnew_make;
+    creation_table_install();
     qor::controller_hooks().named_dictionary_retain = qor::named_dictionary_retain;
     qor::controller_hooks().named_dictionary_release = qor::named_dictionary_release;
 }

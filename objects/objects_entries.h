@@ -46,10 +46,11 @@ void route_initclass();
 void switch_initclass();
 void stripnote_initclass();
 void random_initclass();
-void seq_initclass();
 void select_initclass();
-/* The "setclock" box (objects/setclock.cpp). */
+/* The "setclock" box (objects/control/setclock.cpp); setclock_new is its
+   creation name, which makes the class on first use. */
 void setclock_initclass();
+void *setclock_new(symbol *s, qlong argc, atom *argv);
 /* The least "colorwell" box (objects/colorwell.cpp). */
 void colorwell_initclass(void);
 /* The least "comment", "slider" and "svgcolor" boxes the colour pop-up
@@ -71,8 +72,11 @@ void objects_initclasses();
 void dictobj_initclass();
 
 /* The legacy "qnew" class behind "#N": never found ready-made (null),
-   and one object of it made with its creation routine. */
+   and one object of it made with its creation routine. Its names are the
+   rows of the creation table (objects/registry/creation_table.cpp). */
 qorclass *qnew_getclass();
 object *qnew_make();
+/* Hands the creation table's rows to the object system's creation list. */
+void creation_table_install();
 
 } // extern "C"

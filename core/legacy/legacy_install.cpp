@@ -376,9 +376,12 @@ void *c_install(messlist **holder) {
     if (r->path) {
         c->c_flags |= CLASS_FLAG_BOX;
         check_alias(r->loadfile ? r->loadfile : c->c_filename, c->c_sym);
-    } else if (messlist *entry = legacy_creation_entry_from(c->c_sym, 4)) {
+    } else if (messlist *entry = legacy_creation_entry(c->c_sym)) {
+        // A creation name is a box class; a class that declared no
+        // constructor of its own is made by the creation table's row.
         c->c_flags |= CLASS_FLAG_BOX;
-        c->c_newmess = entry;
+        if (c->c_newmess == c->c_messlist)
+            c->c_newmess = entry;
     }
     symbol *name_space = (c->c_flags & CLASS_FLAG_BOX) ? g_sym.box : g_sym.nobox;
     class_doregister(name_space, c);

@@ -31,8 +31,4 @@ namespace qor {
 /* The definition being described, or null. */
 install_record *install_top();
 
-/* Entry n (1-based, from the first after the class entry) of the built-in
-   creation list for the class name, looking from entry `first` on. */
-messlist *legacy_creation_entry_from(symbol *classname, int first);
-
 } // namespace qor

@@ -161,7 +161,7 @@ void priv_delay(setclock *x, qorclock *c, qlong ms) { setclock_delay(x, c, ms); 
 void priv_fdelay(setclock *x, qorclock *c, double ms) { setclock_fdelay(x, c, ms); }
 void priv_unset(setclock *x, qorclock *c) { setclock_unset(x, c); }
 
-void *setclock_new(symbol *, qlong argc, atom *argv) {
+void *setclock_make(symbol *, qlong argc, atom *argv) {
     if (argc < 1 || atom_gettype(argv) != ATOM_SYM) {
         error("setclock: bad arguments");
         return nullptr;
@@ -201,7 +201,7 @@ void setclock_initclass() {
     static messlist ctor = {};
     using qor::as_method;
     c_setup(&ctor, gensym("setclock"), 0, gensym("setclock"));
-    setup(&g_holder, as_method(setclock_new), as_method(setclock_free), sizeof(setclock), nullptr,
+    setup(&g_holder, as_method(setclock_make), as_method(setclock_free), sizeof(setclock), nullptr,
           ATOM_GIMME, 0);
     addint(as_method(setclock_int));
     addfloat(as_method(setclock_float));
@@ -216,4 +216,11 @@ void setclock_initclass() {
     addmess(as_method(priv_fdelay), "fdelay", ATOM_CANT, 0);
     addmess(as_method(priv_unset), "unset", ATOM_CANT, 0);
     c_install(nullptr);
+}
+
+// The creation name "setclock": the class is made on the first call, so
+// that an old document's line works before anything else made one.
+void *setclock_new(symbol *s, qlong argc, atom *argv) {
+    setclock_initclass();
+    return setclock_make(s, argc, argv);
 }
