@@ -74,5 +74,9 @@ void dictobj_initclass();
    and one object of it made with its creation routine. */
 qorclass *qnew_getclass();
 object *qnew_make();
+/* The "opened" object, made through the "#N" receiver's "opened" row: a
+   file type (every type when empty) and a patcher file to open (none
+   when empty) (objects/events/opened.cpp). */
+void *opened_new(object *receiver, symbol *type, symbol *file);
 
 } // extern "C"

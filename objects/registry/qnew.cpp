@@ -51,6 +51,7 @@ void c_qnew() {
             0);
     addmess(qor::as_method(qnew_jbogus), "jbogus", 0);
     addmess(qor::as_method(qnew_comlet), "comlet", ATOM_GIMME, 0);
+    addmess(qor::as_method(opened_new), "opened", ATOM_DEFSYM, ATOM_DEFSYM, 0);
 }
 
 } // namespace
