@@ -24,22 +24,17 @@
 // Least forms until the code they stand for is built.
 void obj2_init() {}
 void menubar_initclass() {}
-void loadbang_initclass() {}
 void send_initclass() {}
 void receive_initclass() {}
 void value_initclass() {}
 void abs_initclass() {}
 void accum_initclass() {}
-void active_initclass() {}
 void bag_initclass() {}
 void bangbang_initclass() {}
 void change_initclass() {}
-void closebang_initclass() {}
 void error_initclass() {}
 void expr_initclass() {}
 void follow_initclass() {}
-void freebang_initclass() {}
-void savebang_initclass() {}
 void gate_initclass() {}
 void grab_initclass() {}
 void if_initclass() {}
@@ -126,6 +121,7 @@ void objects_install_hooks() {
     qor::patchers_hooks().loadbang_resume = loadbang_resume;
     qor::loading_hooks().loadbang_patcher = loadbang_patcher;
     qor::loading_hooks().loadbang_clearqueue = loadbang_clearqueue;
+    qor::loading_hooks().loadbang_suspended = loadbang_suspended;
     qor::loading_hooks().opened_load = opened_load;
     qor::application_hooks().qnew_make = qnew_make;
     creation_table_install();

@@ -78,5 +78,9 @@ qorclass *qnew_getclass();
 object *qnew_make();
 /* Hands the creation table's rows to the object system's creation list. */
 void creation_table_install();
+/* The "opened" object, made through the creation table's "opened" row: a
+   file type (every type when empty) and a patcher file to open (none
+   when empty) (objects/events/opened.cpp). */
+void *opened_new(symbol *type, symbol *file);
 
 } // extern "C"

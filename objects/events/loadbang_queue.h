@@ -10,18 +10,18 @@
 
 extern "C" {
 
-/* Puts the patcher at the head of the queue (once). */
-void loadbang_queueobject(object *patcher);
-/* Takes the patcher out of the queue. */
+/* loadbang_queueobject, loadbang_dequeue, loadbang_suspend and
+   loadbang_resume: qor/loadbang.h. */
+
+/* Takes the patcher out of the queue; nothing when it does not wait. */
 void loadbang_deleteobject(object *patcher);
-/* Empties the queue; not while load bangs are being sent. */
+/* Empties the queue; nothing while a drain runs. */
 void loadbang_clearqueue(void);
-/* Every queued patcher, head first, gets the load bang of its nesting. */
-void loadbang_dequeue(void);
 /* "loadbang" to the patcher and every patcher nested in it, innermost
-   first, inside a loading event; each leaves the queue. */
+   first, inside a loading event; each leaves the queue first. */
 void loadbang_patcher(object *patcher);
-/* loadbang_suspend and loadbang_resume: qor/loadbang.h. */
+/* The number of holds in force. */
+qlong loadbang_suspended(void);
 
 } // extern "C"
 

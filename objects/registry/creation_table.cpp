@@ -52,6 +52,7 @@ const CreationRow g_rows[] = {
     {"vtable", reinterpret_cast<method>(make_vtable), {ATOM_GIMME}},
     {"seq", reinterpret_cast<method>(make_by_class), {ATOM_GIMME}},
     {"setclock", reinterpret_cast<method>(setclock_new), {ATOM_GIMME}},
+    {"opened", reinterpret_cast<method>(opened_new), {ATOM_DEFSYM, ATOM_DEFSYM}},
 };
 
 } // namespace

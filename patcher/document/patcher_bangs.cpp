@@ -1,8 +1,9 @@
 /*
 ** patcher/document/patcher_bangs.cpp
-** The three moments objects learn of their patcher's life: "loadbang" in
-** fixed passes once per event, "closebang" when its window closes and
-** "freebang", innermost patcher first, just before it is freed.
+** The moments objects learn of their patcher's life: "loadbang" in fixed
+** passes once per event, "closebang" when its window closes, "savebang"
+** when it has been saved and "freebang", innermost patcher first, just
+** before it is freed.
 */
 #include "patcher/document/patcher_bangs.h"
 
@@ -26,6 +27,13 @@ namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
 
+// object_getmethod answers method_false, not null, for a message the
+// object does not understand.
+bool understands(object *o, symbol *s) {
+    method m = o ? object_getmethod(o, s) : nullptr;
+    return m && m != method_false;
+}
+
 object *object_of(object *box) {
     PatchersHooks &h = patchers_hooks();
     object *o = box && h.box_object ? h.box_object(box) : box;
@@ -45,12 +53,12 @@ bool is_one_of(symbol *name, std::initializer_list<const char *> names) {
 
 // The box's own method, else its object's.
 void call_box_or_object(object *box, symbol *s) {
-    if (object_getmethod(box, s)) {
+    if (understands(box, s)) {
         object_method(box, s);
         return;
     }
     object *o = object_of(box);
-    if (o != box && object_getmethod(o, s))
+    if (o != box && understands(o, s))
         object_method(o, s);
 }
 
@@ -66,6 +74,28 @@ bool outer_being_freed(object *p) {
         if (jpatcher *outer = patcher_record(q); outer && outer->p_beingfreed)
             return true;
     return false;
+}
+
+// A subpatcher is written with the document when no patcher between them
+// has a file of its own.
+bool written_with(object *p, object *document) {
+    for (object *q = p; q && q != document; q = jpatcher_getparentpatcher(q)) {
+        jpatcher *x = patcher_record(q);
+        if (!x || x->vol)
+            return false;
+    }
+    return true;
+}
+
+void *savebang_traversefn(object *p, void *document) {
+    jpatcher *x = patcher_record(p);
+    if (!x || !written_with(p, static_cast<object *>(document)))
+        return nullptr;
+    for (object *box : boxes_of(x))
+        if (patcher_holdsbox(x, box))
+            if (object *o = object_of(box); understands(o, sym("savebang")))
+                object_method(o, sym("savebang"));
+    return nullptr;
 }
 
 } // namespace
@@ -124,7 +154,7 @@ void jpatcher_setnextloadbang(object *p, object *next) {
 }
 
 void jpatcher_closebangfun(void *, object *o) {
-    if (o && object_getmethod(o, sym("closebang")))
+    if (understands(o, sym("closebang")))
         object_method(o, sym("closebang"), sym("closebang"));
 }
 
@@ -138,7 +168,7 @@ void jpatcher_closebang(object *p) {
 }
 
 void jpatcher_freebang_iterfn(void *, object *o) {
-    if (o && object_getmethod(o, sym("freebang")))
+    if (understands(o, sym("freebang")))
         object_method(o, sym("freebang"));
 }
 
@@ -148,6 +178,11 @@ void *jpatcher_freebang_traversefn(object *p, void *) {
             if (patcher_holdsbox(x, box))
                 jpatcher_freebang_iterfn(nullptr, object_of(box));
     return nullptr;
+}
+
+void jpatcher_savebang(object *p) {
+    if (patcher_record(p))
+        jpatcher_traverse_flags(p, savebang_traversefn, p, nullptr, 2);
 }
 
 // Subpatchers first (the walk visits a patcher after those nested in

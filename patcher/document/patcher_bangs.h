@@ -1,6 +1,6 @@
 /*
 ** patcher/document/patcher_bangs.h
-** Load, close and free bangs of a patcher and its nested patchers, and
+** Load, close, save and free bangs of a patcher and its nested patchers, and
 ** the link of the load-bang queue each patcher carries.
 */
 #pragma once
@@ -29,6 +29,11 @@ void jpatcher_closebangfun(void *arg, object *o);
 void jpatcher_freebang(object *p);
 void *jpatcher_freebang_traversefn(object *p, void *arg);
 void jpatcher_freebang_iterfn(void *arg, object *o);
+
+/* "savebang" to the objects of the patcher just saved and of the
+   subpatchers written with it, innermost first; an abstraction's file is
+   not written, and its objects are not told. */
+void jpatcher_savebang(object *p);
 
 /* Adds "loadbang" and "closebang" to the patcher class. */
 void jpatcher_bangs_initclass(struct qorclass *c);

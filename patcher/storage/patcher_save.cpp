@@ -7,12 +7,13 @@
 ** state moves to the top of its undo history, so that it reads clean.
 ** Its own file watcher rests while it writes its own file. A frozen
 ** device is written as the bytes its project builds, and a saved patcher
-** may join the search path.
+** may join the search path. Its objects hear of the save once it is done.
 */
 #include "files/handles/sysfile_atomic.h"
 #include "files/json/json_file.h"
 #include "files/paths/paths_hooks.h"
 #include "patcher/controller/controller_record.h"
+#include "patcher/document/patcher_bangs.h"
 #include "patcher/document/patcher_document.h"
 #include "patcher/patchers/filewatcher_client.h"
 #include "patcher/patchers/filewatcher_record.h"
@@ -179,8 +180,10 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
         object_method(x->saver, gensym("goandsave"), p, &h, &done);
         if (h)
             sysmem_freehandle(h);
-        if (done)
+        if (done) {
+            jpatcher_savebang(p);
             return QERR_NONE;
+        }
     }
     const bool save_as = !same_file(x, filename, path);
     const qlong previous_savepath = x->p_savepath;
@@ -230,6 +233,7 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
         jpatcher_watchfile_ownwrite(p);
     x->p_importedfilename = gensym("");
     tell_project(p, x, path);
+    jpatcher_savebang(p);
     return QERR_NONE;
 }
 

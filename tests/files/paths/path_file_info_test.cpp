@@ -1,6 +1,8 @@
 // What a file or folder is, its dates and size, and a folder's entries in
 // name order.
+#include "qor/fileformat.h"
 #include "qor/path.h"
+#include "qor/symbol.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,9 @@ TEST_F(PathFileInfo, KindsAndFlags) {
     // A suffix no format claims: the table other tests fill in this
     // process would otherwise type it.
     put("plain.qorinfo_none", "abc");
+    // Once another test has built the format table, only the table says
+    // which suffixes make a folder a package: give it the one used here.
+    fileformat_add(gensym(".component"), gensym("APPL"), 0, nullptr, gensym(""));
     fs::create_directory(dir + "/sub");
     fs::create_directory(dir + "/Synth.component");
     fs::create_symlink(dir + "/sub", dir + "/alias");
