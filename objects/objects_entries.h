@@ -75,4 +75,10 @@ void dictobj_initclass();
 qorclass *qnew_getclass();
 object *qnew_make();
 
+/* Constructors the "#N" receiver lists by name for old documents: "f" and
+   "float" (objects/storage/float.cpp, a class installed by its first
+   instance), "stripnote" (objects/storage/stripnote.cpp). */
+void *float_qnew(object *receiver, double value);
+void *stripnote_qnew(object *receiver);
+
 } // extern "C"

@@ -440,10 +440,17 @@ void *newobject(messlist *holder) {
     return object_alloc(c);
 }
 
+// The names the "#N" receiver lists itself ("f", "stripnote", ...) are made
+// by its own constructors; the others by the built-in creation list.
+// Only a listed name goes to "#N": its fallback for the rest is the
+// loader, which comes back here for the names of that list.
 void *newinstance(symbol *classname, qlong argc, atom *argv) {
     if (!classname)
         return nullptr;
     int16_t n = argc < 0 ? 0 : argc > INT16_MAX ? INT16_MAX : static_cast<int16_t>(argc);
+    object *rows = gensym("#N")->thing;
+    if (rows && object_isvalid(rows) && zgetfn(rows, classname))
+        return typedmess(rows, classname, n, argv);
     return typedmess(legacy_creation_receiver(), classname, n, argv);
 }
 

@@ -51,6 +51,9 @@ void c_qnew() {
             0);
     addmess(qor::as_method(qnew_jbogus), "jbogus", 0);
     addmess(qor::as_method(qnew_comlet), "comlet", ATOM_GIMME, 0);
+    addmess(qor::as_method(float_qnew), "f", ATOM_DEFFLOAT, 0);
+    addmess(qor::as_method(float_qnew), "float", ATOM_DEFFLOAT, 0);
+    addmess(qor::as_method(stripnote_qnew), "stripnote", 0);
 }
 
 } // namespace
