@@ -93,7 +93,7 @@ void bag_send(Bag *x, symbol *, qlong argc, atom *argv) {
         return;
     }
     object *target = atom_getsym(argv)->thing;
-    if (!target || !object_isvalid(target))
+    if (!target || !qor::object_isvalid(target))
         return;
     symbol *int_sym = gensym("int");
     if (argc > 1 && atom_gettype(argv + 1) == ATOM_SYM && atom_getsym(argv + 1) == gensym("length")) {

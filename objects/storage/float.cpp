@@ -49,7 +49,7 @@ void float_send(FloatBox *x, symbol *, qlong argc, atom *argv) {
     else if (argc > 1 && atom_gettype(argv + 1) == ATOM_FLOAT)
         x->value = atom_getfloat(argv + 1);
     object *target = atom_getsym(argv)->thing;
-    if (!target || !object_isvalid(target))
+    if (!target || !qor::object_isvalid(target))
         return;
     atom a;
     atom_setfloat(&a, x->value);

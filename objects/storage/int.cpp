@@ -59,7 +59,7 @@ void int_send(IntBox *x, symbol *, qlong argc, atom *argv) {
     if (argc > 1 && atom_gettype(argv + 1) == ATOM_LONG)
         x->value = atom_getlong(argv + 1);
     object *target = atom_getsym(argv)->thing;
-    if (target && object_isvalid(target))
+    if (target && qor::object_isvalid(target))
         object_method_long(target, gensym("int"), x->value, nullptr);
 }
 

@@ -122,7 +122,7 @@ void *value_new(symbol *, qlong argc, atom *argv) {
     symbol *name = atom_getsym(argv);
     // The channel's own refusal names no box: say it for this one.
     object *bound = name->thing;
-    if (bound && object_isvalid(bound) && object_classname(bound) != gensym("through")) {
+    if (bound && qor::object_isvalid(bound) && object_classname(bound) != gensym("through")) {
         object_error(box_being_made(), "%s: already exists", name->name);
         return nullptr;
     }

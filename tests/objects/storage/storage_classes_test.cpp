@@ -37,11 +37,13 @@ TEST_F(StorageClasses, EachBoxTextMakesItsClassWithItsInletsAndOutlets) {
     };
     for (const Shape &s : shapes) {
         SCOPED_TRACE(s.box);
-        object *x = make(s.box);
+        object *box = make_object_box(p, s.box);
+        ASSERT_NE(box, nullptr);
+        object *x = jbox_get_object(box);
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(object_classname(x), gensym(s.classname));
-        EXPECT_EQ(inlet_count(x), s.inlets);
-        EXPECT_EQ(outlet_count(x), s.outlets);
+        EXPECT_EQ(jbox_numinlets(box), s.inlets);
+        EXPECT_EQ(jbox_numoutlets(box), s.outlets);
     }
 }
 
@@ -49,7 +51,7 @@ TEST_F(StorageClasses, EveryInletButTheLeftmostIsCold) {
     for (const char *text : {"int", "float", "accum", "bag", "random", "stripnote"}) {
         object *x = make(text);
         ASSERT_NE(x, nullptr) << text;
-        for (qlong n = 0; n < inlet_count(x); n++) {
+        for (qlong n = 0; n < 3; n++) {
             char cold = 0;
             object_method(x, gensym("inletinfo"), nullptr, reinterpret_cast<void *>(n), &cold);
             EXPECT_EQ(cold, n == 0 ? 0 : 1) << text << " inlet " << n;
@@ -94,10 +96,15 @@ TEST_F(StorageClasses, AssistanceTextsOfEveryInletAndOutlet) {
         object *x = make(t.box);
         ASSERT_NE(x, nullptr);
         std::vector<std::string> inlets, outlets;
-        for (qlong n = 0; n < inlet_count(x); n++)
-            inlets.push_back(assist(x, 1, n));
-        for (qlong n = 0; n < outlet_count(x); n++)
-            outlets.push_back(assist(x, 2, n));
+        for (size_t n = 0; n < t.inlets.size() + 1; n++)
+            inlets.push_back(assist(x, 1, qlong(n)));
+        for (size_t n = 0; n < t.outlets.size() + 1; n++)
+            outlets.push_back(assist(x, 2, qlong(n)));
+        // Past the last inlet or outlet the text is left alone.
+        EXPECT_EQ(inlets.back(), "");
+        EXPECT_EQ(outlets.back(), "");
+        inlets.pop_back();
+        outlets.pop_back();
         EXPECT_EQ(inlets, t.inlets);
         EXPECT_EQ(outlets, t.outlets);
     }

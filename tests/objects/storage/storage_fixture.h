@@ -15,6 +15,7 @@
 #include "qor/atom.h"
 #include "qor/inout.h"
 #include "qor/jbox.h"
+#include "qor/legacy.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
@@ -24,6 +25,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,11 @@ protected:
     void SetUp() override {
         PatcherTest::SetUp();
         make_storage_classes();
+        // The creation receiver old names ("f", "stripnote") go through,
+        // as the application binds it.
+        if (!gensym("#N")->thing)
+            gensym("#N")->thing = creator = qnew_make();
+        ASSERT_NE(gensym("#N")->thing, nullptr);
         p = patcher();
         ASSERT_NE(p, nullptr);
     }
@@ -114,6 +122,10 @@ protected:
         PatcherTest::TearDown();
         for (object *r : recorders)
             object_free(r);
+        if (creator) {
+            gensym("#N")->thing = nullptr;
+            object_free(creator);
+        }
     }
 
     // The object a box of that text holds, null when none was made.
@@ -135,30 +147,46 @@ protected:
         }
     }
 
-    // The message as typed into a message box, into inlet n: the object
-    // itself for the leftmost, else that inlet, as a patch line delivers.
+    // The message as typed into a message box, into inlet n (0 the
+    // object's own leftmost), carried by a patch line: an outlet joined
+    // to that inlet for the one message.
     static void send(object *x, const char *message, qlong inlet = 0) {
         qlong argc = 0;
-        atom *argv = nullptr;
-        ASSERT_EQ(atom_setparse(&argc, &argv, message), QERR_NONE) << message;
+        atom *parsed = nullptr;
+        ASSERT_EQ(atom_setparse(&argc, &parsed, message), QERR_NONE) << message;
+        const std::unique_ptr<atom, void (*)(atom *)> held(parsed, [](atom *a) { sysmem_freeptr(a); });
         ASSERT_GT(argc, 0) << message;
-        for (qlong i = 0; i < argc; i++) // the numbers text cannot write
-            if (argv[i].a_type == ATOM_SYM) {
-                const std::string word = argv[i].a_w.w_sym->name;
-                if (word == "nan" || word == "inf" || word == "-inf")
-                    atom_setfloat(argv + i, word == "nan"   ? std::nan("")
-                                            : word == "inf" ? HUGE_VAL
-                                                            : -HUGE_VAL);
+        std::vector<atom> argv(parsed, parsed + argc);
+        for (atom &a : argv) // the numbers text does not write as numbers
+            if (a.a_type == ATOM_SYM) {
+                const char *word = a.a_w.w_sym->name;
+                char *end = nullptr;
+                const double v = std::strtod(word, &end);
+                if (end != word && *end == '\0')
+                    atom_setfloat(&a, v);
             }
-        auto *to = static_cast<object *>(inlet == 0 ? x : inlet_nth(x, inlet));
+        void *to = inlet == 0 ? static_cast<void *>(x) : inlet_nth(x, inlet);
         ASSERT_NE(to, nullptr) << "inlet " << inlet;
-        symbol *selector = atom_getsym(argv);
-        if (argv[0].a_type != ATOM_SYM) // a number or a list of them
-            selector = argc == 1 ? gensym(argv[0].a_type == ATOM_FLOAT ? "float" : "int")
-                                 : gensym("list");
-        const bool bare = argv[0].a_type != ATOM_SYM;
-        object_method_typed(to, selector, bare ? argc : argc - 1, bare ? argv : argv + 1, nullptr);
-        sysmem_freeptr(argv);
+        outlet *line = outlet_new(nullptr, nullptr);
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(outlet_add(line, to), 0) << message;
+        const atom &first = argv[0];
+        if (first.a_type == ATOM_SYM) {
+            symbol *selector = first.a_w.w_sym;
+            if (selector == gensym("bang") && argc == 1)
+                outlet_bang(line);
+            else if (selector == gensym("list"))
+                outlet_list(line, selector, argc - 1, argv.data() + 1);
+            else
+                outlet_anything(line, selector, argc - 1, argv.data() + 1);
+        } else if (argc > 1) {
+            outlet_list(line, gensym("list"), argc, argv.data());
+        } else if (first.a_type == ATOM_FLOAT) {
+            outlet_float(line, first.a_w.w_float);
+        } else {
+            outlet_int(line, first.a_w.w_long);
+        }
+        outlet_delete(line);
     }
 
     // What the outlets sent since the last call, and forgets it.
@@ -177,6 +205,7 @@ protected:
     }
 
     object *p = nullptr;
+    object *creator = nullptr;
     std::vector<std::string> heard;
     std::vector<object *> recorders;
 };
