@@ -1,10 +1,16 @@
 // A shared value written and read through "value" objects, against the
 // same work on a mutex-guarded std::vector<atom>. Eight "value" objects
 // share one name; each round an "int" reaches one of them and a "bang"
-// another, both along patch lines from outlets, and the banged object
-// sends the value to a sink. The baseline writes the int into the vector
-// under its mutex, copies it out under the mutex and hands it to the same
-// sink. Reported: nanoseconds per round and the ratio to the baseline.
+// another, and the banged object sends the value from its outlet to a
+// sink. The baseline writes the int into the vector under its mutex,
+// copies it out under the mutex and hands it to the same sink.
+//
+// BM_ValueWriteAndBang calls the two objects' methods as a connection
+// does once it has found them: what is measured is the value's own work,
+// its outlet included. BM_ValueWriteAndBangAlongLines delivers the int and
+// the bang along patch lines from outlets as well, which adds two outlet
+// hops of the message system's own to each round.
+// Reported: nanoseconds per round and the ratio to the baseline.
 #include "bench_ratio.h"
 #include "bench_smoke.h"
 
@@ -14,6 +20,7 @@
 #include "qor/class.h"
 #include "qor/inout.h"
 #include "qor/legacy.h"
+#include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
@@ -108,7 +115,10 @@ __attribute__((noinline)) void vector_round(GuardedVector &g, Sink *sink, qlong 
         sink_int(sink, copy[0].a_w.w_long);
 }
 
-void BM_ValueWriteAndBang(benchmark::State &state) {
+using IntMethod = void *(*)(object *, qlong);
+using BangMethod = void *(*)(object *);
+
+template <class Round> void value_against_vector(benchmark::State &state, Round &&round) {
     ValuePatch patch;
     GuardedVector guarded;
     Sink baseline_sink{};
@@ -116,10 +126,8 @@ void BM_ValueWriteAndBang(benchmark::State &state) {
     qor::bench::RatioTimer pair(state, rounds, "round", "mutex_vector");
     for (auto _ : state) {
         const double ours = qor::bench::seconds([&] {
-            for (int i = 0; i < rounds; i++) {
-                outlet_int(patch.writer, i);
-                outlet_bang(patch.banger);
-            }
+            for (int i = 0; i < rounds; i++)
+                round(patch, i);
         });
         const double theirs = qor::bench::seconds([&] {
             for (int i = 0; i < rounds; i++)
@@ -130,6 +138,30 @@ void BM_ValueWriteAndBang(benchmark::State &state) {
     if (patch.sink->last != rounds - 1 || baseline_sink.last != rounds - 1)
         state.SkipWithError("a value went missing");
 }
+
+void BM_ValueWriteAndBang(benchmark::State &state) {
+    object *first = nullptr, *last = nullptr;
+    IntMethod write = nullptr;
+    BangMethod bang = nullptr;
+    value_against_vector(state, [&](ValuePatch &patch, int i) {
+        if (!write) {
+            first = patch.values[0];
+            last = patch.values[kValues - 1];
+            write = reinterpret_cast<IntMethod>(object_getmethod(first, gensym("int")));
+            bang = reinterpret_cast<BangMethod>(object_getmethod(last, gensym("bang")));
+        }
+        write(first, i);
+        bang(last);
+    });
+}
 BENCHMARK(BM_ValueWriteAndBang)->UseManualTime();
+
+void BM_ValueWriteAndBangAlongLines(benchmark::State &state) {
+    value_against_vector(state, [](ValuePatch &patch, int i) {
+        outlet_int(patch.writer, i);
+        outlet_bang(patch.banger);
+    });
+}
+BENCHMARK(BM_ValueWriteAndBangAlongLines)->UseManualTime();
 
 } // namespace

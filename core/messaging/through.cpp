@@ -1,7 +1,8 @@
 /*
 ** core/messaging/through.cpp — named channels: the class "through", channels bound
-** to their names with reference counts, and the per-scheduler peers that
-** receivers on other schedulers connect to.
+** to their names with reference counts, the per-scheduler peers that
+** receivers on other schedulers connect to, and the value atoms that the
+** "value" objects of a name share across threads under the channel's lock.
 */
 #include "core/messaging/through_record.h"
 
@@ -15,7 +16,6 @@
 #include "qor/sysmem.h"
 #include "qor/systhread.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -161,6 +161,15 @@ bool through_makeroom(through *x, int16_t n) {
     return x->t_data != nullptr;
 }
 
+// Most values are one number: copied by assignment, without the call a
+// general copy costs, inside the lock that every reader waits on.
+void copy_atoms(const atom *from, qlong n, atom *to) {
+    if (n == 1)
+        *to = *from;
+    else if (n > 1)
+        std::memcpy(to, from, size_t(n) * sizeof(atom));
+}
+
 } // namespace
 
 bool through_setvalue(through *x, const atom *prefix, qlong argc, const atom *argv) {
@@ -176,8 +185,7 @@ bool through_setvalue(through *x, const atom *prefix, qlong argc, const atom *ar
     atom *out = x->t_data;
     if (prefix)
         *out++ = *prefix;
-    if (argc > 0)
-        std::copy(argv, argv + argc, out);
+    copy_atoms(argv, argc, out);
     x->t_datacount = n;
     return true;
 }
@@ -188,7 +196,7 @@ qlong through_getvalue(through *x, atom *buffer, qlong capacity) {
     const std::lock_guard<std::mutex> hold(x->t_datalock);
     const qlong n = x->t_datacount;
     if (n <= capacity && buffer)
-        std::copy(x->t_data, x->t_data + n, buffer);
+        copy_atoms(x->t_data, n, buffer);
     return n;
 }
 
