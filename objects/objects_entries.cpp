@@ -26,27 +26,19 @@ void obj2_init() {}
 void menubar_initclass() {}
 void send_initclass() {}
 void receive_initclass() {}
-void value_initclass() {}
-void abs_initclass() {}
-void accum_initclass() {}
-void bag_initclass() {}
 void bangbang_initclass() {}
-void change_initclass() {}
 void error_initclass() {}
 void expr_initclass() {}
 void follow_initclass() {}
 void gate_initclass() {}
 void grab_initclass() {}
 void if_initclass() {}
-void int_initclass() {}
 void pack_initclass() {}
 void pcontrol_initclass() {}
 void unpack_initclass() {}
 void trigger_initclass() {}
 void route_initclass() {}
 void switch_initclass() {}
-void stripnote_initclass() {}
-void random_initclass() {}
 void select_initclass() {}
 void dictobj_initclass() {}
 

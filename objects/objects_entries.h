@@ -83,4 +83,10 @@ void creation_table_install();
    when empty) (objects/events/opened.cpp). */
 void *opened_new(symbol *type, symbol *file);
 
+/* Rows of the creation table for old documents' names: "f" and "float"
+   (objects/storage/float.cpp, a class installed by its first instance),
+   "stripnote" (objects/storage/stripnote.cpp). */
+void *float_qnew(double value);
+void *stripnote_qnew();
+
 } // extern "C"

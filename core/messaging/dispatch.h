@@ -25,6 +25,11 @@ template <typename F> inline F function_cast(method f) {
 /* Posts a line of the kind (enum postkind) attributed to the object. */
 void dispatch_post(int kind, void *x, const char *fmt, ...) QOR_PRINTF(3, 4);
 
+/* A float as a long, truncated toward zero; beyond the range of a long it
+   saturates and NaN gives 0, where a plain cast would be undefined. Every
+   float that reaches an int method goes through it. */
+qlong truncate_float(double v);
+
 /* The text of a selector for messages; "(null)" for none. */
 inline const char *selector_text(const symbol *s) { return s && s->name ? s->name : "(null)"; }
 

@@ -35,18 +35,6 @@ void set_float(atom &a, double v) {
     a.a_w.w_float = v;
 }
 
-// Truncation toward zero; a float beyond the range of a long saturates
-// and NaN gives 0, where a plain cast would be undefined.
-qlong truncate_float(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (v <= -9223372036854775808.0)
-        return INT64_MIN;
-    return static_cast<qlong>(v);
-}
-
 qerr convert_long(const atom &in, atom &out) {
     if (in.a_type == ATOM_LONG)
         set_long(out, in.a_w.w_long);
@@ -115,6 +103,17 @@ qerr convert(int type, const atom &in, atom &out) {
 }
 
 } // namespace
+
+qlong truncate_float(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (v <= -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<qlong>(v);
+}
+
 } // namespace qor
 
 using namespace qor;

@@ -56,7 +56,7 @@ void *inlet_float_method(inlet *x, double v) {
     if (x->i_selector == s.float_)
         as_fn<FloatFn>(x->i_method)(x->i_destination, v);
     else if (x->i_selector == s.int_)
-        as_fn<IntFn>(x->i_method)(x->i_destination, static_cast<qlong>(v));
+        as_fn<IntFn>(x->i_method)(x->i_destination, truncate_float(v));
     else if (x->i_selector)
         wrong(x, "inlet: float: wrong message or type %s", x->i_selector);
     else

@@ -219,7 +219,7 @@ void stdlist(object *x, symbol *selector, qlong argc, atom *argv) {
 }
 
 void stdfloat(object *x, double value) {
-    as_fn<IntFn>(getfn(x, inout_syms().int_))(x, static_cast<qlong>(value));
+    as_fn<IntFn>(getfn(x, inout_syms().int_))(x, truncate_float(value));
 }
 
 void nomess(object *x, symbol *selector) {

@@ -1,7 +1,8 @@
 /*
 ** core/messaging/through.cpp — named channels: the class "through", channels bound
-** to their names with reference counts, and the per-scheduler peers that
-** receivers on other schedulers connect to.
+** to their names with reference counts, the per-scheduler peers that
+** receivers on other schedulers connect to, and the value atoms that the
+** "value" objects of a name share across threads under the channel's lock.
 */
 #include "core/messaging/through_record.h"
 
@@ -16,7 +17,9 @@
 #include "qor/systhread.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -40,6 +43,7 @@ void through_free(through *x) {
         systhread_rwlock_free(x->t_peerslock);
     if (x->t_data)
         sysmem_freeptr(x->t_data);
+    x->t_datalock.~mutex();
 }
 
 through *through_alloc(symbol *name, scheduler *s) {
@@ -52,6 +56,8 @@ through *through_alloc(symbol *name, scheduler *s) {
     x->t_refcount = 0;
     x->t_data = nullptr;
     x->t_datacount = 0;
+    x->t_dataroom = 0;
+    new (&x->t_datalock) std::mutex;
     x->t_scheduler = s;
     critical_new(&x->t_pendinglock);
     x->t_pending = linklist_new();
@@ -137,6 +143,62 @@ void make_class() {
 } // namespace
 
 namespace qor {
+
+namespace {
+
+// Under the value lock: room for n atoms, the old buffer kept when it is
+// large enough, so that a value rewritten at the same size (every "int"
+// into a "value" object) allocates nothing. False when memory runs out;
+// the value is then empty.
+bool through_makeroom(through *x, int16_t n) {
+    if (n <= x->t_dataroom)
+        return true;
+    if (x->t_data)
+        sysmem_freeptr(x->t_data);
+    x->t_data = static_cast<atom *>(sysmem_newptr(qlong(n) * qlong(sizeof(atom))));
+    x->t_dataroom = x->t_data ? n : 0;
+    x->t_datacount = 0;
+    return x->t_data != nullptr;
+}
+
+// Most values are one number: copied by assignment, without the call a
+// general copy costs, inside the lock that every reader waits on.
+void copy_atoms(const atom *from, qlong n, atom *to) {
+    if (n == 1)
+        *to = *from;
+    else if (n > 1)
+        std::memcpy(to, from, size_t(n) * sizeof(atom));
+}
+
+} // namespace
+
+bool through_setvalue(through *x, const atom *prefix, qlong argc, const atom *argv) {
+    if (!x || argc < 0 || (argc > 0 && !argv))
+        return false;
+    const qlong total = argc + (prefix ? 1 : 0);
+    if (total > INT16_MAX)
+        return false;
+    const auto n = static_cast<int16_t>(total);
+    const std::lock_guard<std::mutex> hold(x->t_datalock);
+    if (!through_makeroom(x, n))
+        return false;
+    atom *out = x->t_data;
+    if (prefix)
+        *out++ = *prefix;
+    copy_atoms(argv, argc, out);
+    x->t_datacount = n;
+    return true;
+}
+
+qlong through_getvalue(through *x, atom *buffer, qlong capacity) {
+    if (!x)
+        return 0;
+    const std::lock_guard<std::mutex> hold(x->t_datalock);
+    const qlong n = x->t_datacount;
+    if (n <= capacity && buffer)
+        copy_atoms(x->t_data, n, buffer);
+    return n;
+}
 
 qorclass *through_class() {
     static std::once_flag once;
@@ -246,11 +308,12 @@ void through_newdata(through *x, qlong count) {
     if (!x)
         return;
     const auto n = static_cast<int16_t>(count);
-    atom *fresh = n > 0 ? static_cast<atom *>(sysmem_newptrclear(n * sizeof(atom))) : nullptr;
-    if (x->t_data)
-        sysmem_freeptr(x->t_data);
-    x->t_data = fresh;
-    x->t_datacount = fresh ? n : 0;
+    const std::lock_guard<std::mutex> hold(x->t_datalock);
+    if (!qor::through_makeroom(x, n))
+        return;
+    if (n > 0)
+        std::memset(x->t_data, 0, size_t(n) * sizeof(atom));
+    x->t_datacount = n > 0 ? n : 0;
 }
 
 } // extern "C"

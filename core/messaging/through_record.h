@@ -12,6 +12,8 @@
 #include "qor/scheduler.h"
 #include "qor/through.h"
 
+#include <mutex>
+
 /* One record serves as the channel bound to a name (no scheduler) and as
    a peer that delivers on one scheduler. */
 struct through {
@@ -19,8 +21,10 @@ struct through {
     outlet *t_outlet; /* receivers connect here */
     symbol *t_name;
     int32_t t_refcount; /* atomic */
-    atom *t_data;       /* value atoms */
+    atom *t_data;       /* value atoms, guarded by t_datalock */
     int16_t t_datacount;
+    int16_t t_dataroom; /* atoms t_data has room for */
+    std::mutex t_datalock;
     scheduler *t_scheduler; /* null for the channel itself */
     critical t_pendinglock;
     linklist *t_pending; /* queued through_sendit_data copies */
@@ -37,5 +41,18 @@ void through_sendit(through *x, symbol *selector, qlong argc, atom *argv);
 void through_sendpending(through *x);
 /* The class, made on first use. */
 qorclass *through_class();
+
+/* The value atoms, read and written whole under the channel's value lock,
+   so that a reader on one thread sees another thread's value either as it
+   was or as it became, never half of each. */
+
+/* Replaces the value with the prefix atom (when given) followed by the
+   atoms. False, and the value unchanged, when they number more than a
+   value holds (INT16_MAX) or memory runs out. */
+bool through_setvalue(through *x, const atom *prefix, qlong argc, const atom *argv);
+/* Copies the value into the buffer when it fits in capacity atoms; the
+   value's count either way (copy nothing when it is larger: ask again
+   with room for it). */
+qlong through_getvalue(through *x, atom *buffer, qlong capacity);
 
 } // namespace qor

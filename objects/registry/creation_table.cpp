@@ -52,6 +52,9 @@ const CreationRow g_rows[] = {
     {"vtable", reinterpret_cast<method>(make_vtable), {ATOM_GIMME}},
     {"seq", reinterpret_cast<method>(make_by_class), {ATOM_GIMME}},
     {"setclock", reinterpret_cast<method>(setclock_new), {ATOM_GIMME}},
+    {"f", reinterpret_cast<method>(float_qnew), {ATOM_DEFFLOAT}},
+    {"float", reinterpret_cast<method>(float_qnew), {ATOM_DEFFLOAT}},
+    {"stripnote", reinterpret_cast<method>(stripnote_qnew), {}},
     {"opened", reinterpret_cast<method>(opened_new), {ATOM_DEFSYM, ATOM_DEFSYM}},
 };
 
