@@ -90,13 +90,10 @@ TEST_F(EventObjects, BangDoubleClickAndTheEventMessageEachBangOnce) {
         Heard heard;
     };
     const Case cases[] = {
-        {1, "bang", {"loadbang"}},   {1, "dblclick", {"loadbang"}},
-        {3, "bang", {"closebang"}},  {3, "dblclick", {"closebang"}},
-        {3, "closebang", {"closebang"}},
-        {5, "bang", {"savebang"}},   {5, "dblclick", {"savebang"}},
-        {5, "savebang", {"savebang"}},
-        {7, "bang", {"freebang"}},   {7, "dblclick", {"freebang"}},
-        {7, "freebang", {"freebang"}},
+        {1, "bang", {"loadbang"}},      {1, "dblclick", {"loadbang"}},   {3, "bang", {"closebang"}},
+        {3, "dblclick", {"closebang"}}, {3, "closebang", {"closebang"}}, {5, "bang", {"savebang"}},
+        {5, "dblclick", {"savebang"}},  {5, "savebang", {"savebang"}},   {7, "bang", {"freebang"}},
+        {7, "dblclick", {"freebang"}},  {7, "freebang", {"freebang"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.box) + " " + c.message);
