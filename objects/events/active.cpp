@@ -38,8 +38,8 @@ void active_assist(Active *, void *, qlong io, qlong index, char *s) {
 }
 
 void make_class() {
-    qorclass *c = class_new("active", qor::as_method(active_new), nullptr, sizeof(Active), nullptr,
-                            0);
+    qorclass *c =
+        class_new("active", qor::as_method(active_new), nullptr, sizeof(Active), nullptr, 0);
     if (!c)
         return;
     class_addmethod(c, qor::as_method(active_int), "int", ATOM_LONG, 0);

@@ -90,13 +90,10 @@ TEST_F(EventObjects, BangDoubleClickAndTheEventMessageEachBangOnce) {
         Heard heard;
     };
     const Case cases[] = {
-        {1, "bang", {"loadbang"}},   {1, "dblclick", {"loadbang"}},
-        {3, "bang", {"closebang"}},  {3, "dblclick", {"closebang"}},
-        {3, "closebang", {"closebang"}},
-        {5, "bang", {"savebang"}},   {5, "dblclick", {"savebang"}},
-        {5, "savebang", {"savebang"}},
-        {7, "bang", {"freebang"}},   {7, "dblclick", {"freebang"}},
-        {7, "freebang", {"freebang"}},
+        {1, "bang", {"loadbang"}},      {1, "dblclick", {"loadbang"}},   {3, "bang", {"closebang"}},
+        {3, "dblclick", {"closebang"}}, {3, "closebang", {"closebang"}}, {5, "bang", {"savebang"}},
+        {5, "dblclick", {"savebang"}},  {5, "savebang", {"savebang"}},   {7, "bang", {"freebang"}},
+        {7, "dblclick", {"freebang"}},  {7, "freebang", {"freebang"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.box) + " " + c.message);
@@ -106,16 +103,18 @@ TEST_F(EventObjects, BangDoubleClickAndTheEventMessageEachBangOnce) {
     }
     // "loadbang" and "closebang" can be typed into a message; the others
     // are the patcher's alone.
-    for (const char *typed : {"loadbang", "closebang", "savebang", "freebang"}) {
-        SCOPED_TRACE(typed);
+    struct Typed {
+        int box;
+        const char *message;
+        bool bangs;
+    };
+    for (const Typed &t : {Typed{1, "loadbang", true}, Typed{3, "closebang", true},
+                           Typed{5, "savebang", false}, Typed{7, "freebang", false}}) {
+        SCOPED_TRACE(t.message);
         heard().clear();
-        const int box = typed == std::string("loadbang")    ? 1
-                        : typed == std::string("closebang") ? 3
-                        : typed == std::string("savebang")  ? 5
-                                                            : 7;
-        typedmess(object_in(p, box), gensym(typed), 0, nullptr);
-        const bool may = typed == std::string("loadbang") || typed == std::string("closebang");
-        EXPECT_EQ(heard(), may ? Heard{typed} : Heard{});
+        PostCapture refused;
+        typedmess(object_in(p, t.box), gensym(t.message), 0, nullptr);
+        EXPECT_EQ(heard(), t.bangs ? Heard{t.message} : Heard{});
     }
 }
 

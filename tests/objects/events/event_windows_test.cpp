@@ -111,7 +111,8 @@ TEST_F(EventWindows, ActiveFollowsItsWindow) {
         Window focus;
         const char *heard;
     };
-    for (const Step &step : {Step{ours, "active 1"}, Step{other, "active 0"}, Step{ours, "active 1"}}) {
+    for (const Step &step :
+         {Step{ours, "active 1"}, Step{other, "active 0"}, Step{ours, "active 1"}}) {
         SCOPED_TRACE(step.heard);
         heard().clear();
         hand.focus(step.focus);

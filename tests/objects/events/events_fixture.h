@@ -145,8 +145,7 @@ public:
         const int id = int(boxes_.size()) + 1;
         std::string b = "{ \"box\" : { \"id\" : \"obj-" + std::to_string(id) +
                         "\", \"qorclass\" : \"newobj\", \"patching_rect\" : [ 20.0, " +
-                        std::to_string(30 * id) + ".0, 120.0, 22.0 ], \"text\" : \"" + text +
-                        "\"";
+                        std::to_string(30 * id) + ".0, 120.0, 22.0 ], \"text\" : \"" + text + "\"";
         if (inner)
             b += ", \"patcher\" : " + inner->json();
         boxes_.push_back(b + " } }");

@@ -98,6 +98,7 @@ TEST_F(Opened, EachHearsTheFilesOfItsTypeOnTheMainQueueRightToLeft) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         heard().clear();
+        PostCapture loader; // what the loader says of the file it could not open
         EXPECT_EQ(dropload(c.file, path), 0) << "no document was opened";
         EXPECT_TRUE(heard().empty()) << "nothing before the main queue's pass";
         sched_dequeue();
