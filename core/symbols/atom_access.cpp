@@ -4,6 +4,7 @@
 ** and the numbers written in symbols, and the optional-argument readers
 ** that constructors use over their defaults.
 */
+#include "core/messaging/dispatch.h"
 #include "qor/atom.h"
 #include "qor/post.h"
 #include "qor/stringobj.h"
@@ -19,18 +20,6 @@ namespace {
 symbol *empty_symbol() {
     static symbol *const empty = gensym("");
     return empty;
-}
-
-// Truncation toward zero that saturates instead of leaving the range,
-// so no double can make the conversion undefined.
-qlong truncate_to_long(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (v <= -9223372036854775808.0)
-        return INT64_MIN;
-    return static_cast<qlong>(v);
 }
 
 // Narrowing that yields infinity beyond the float range, as the hardware
@@ -111,7 +100,7 @@ qlong atom_getlong(const atom *a) {
     case ATOM_LONG:
         return a->a_w.w_long;
     case ATOM_FLOAT:
-        return qor::truncate_to_long(a->a_w.w_float);
+        return qor::truncate_float(a->a_w.w_float);
     case ATOM_SYM:
         return qor::parse_long(a->a_w.w_sym);
     default:
