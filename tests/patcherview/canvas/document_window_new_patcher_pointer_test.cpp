@@ -220,6 +220,7 @@ protected:
         object_attr_setvalueof(patcher, gensym("gridsize"), 2, a);
         canvas->getViewport()->setViewPosition(0, 0);
         ASSERT_TRUE(harness.paint_now()) << harness.failure();
+        qor::test::take_window_events();
     }
     void TearDown() override {
         juce::PopupMenu::dismissAllActiveMenus();
@@ -289,6 +290,9 @@ protected:
             if (!choose || !qor::test::choose_menu_item(menu, choose))
                 juce::PopupMenu::dismissAllActiveMenus();
         });
+        // The window's own configuration notices, taken while the menu is
+        // up, read as the window moved by hand and close the menu.
+        qor::test::take_window_events();
         move(x, y);
         if (control)
             hand.input.press(XK_Control_L);
