@@ -8,6 +8,9 @@
 #include "core/messaging/inout_internal.h"
 #include "qor/message.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace qor {
 namespace {
 
@@ -23,6 +26,18 @@ void wrong(inlet *x, const char *fmt, symbol *s) {
 
 int16_t short_count(qlong argc) {
     return argc < 0 ? 0 : argc > INT16_MAX ? INT16_MAX : static_cast<int16_t>(argc);
+}
+
+// Truncation toward zero; NaN gives 0 and a float beyond the range of a
+// long saturates, where a plain cast would be undefined.
+qlong float_to_long(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (v <= -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<qlong>(v);
 }
 
 } // namespace
@@ -56,7 +71,7 @@ void *inlet_float_method(inlet *x, double v) {
     if (x->i_selector == s.float_)
         as_fn<FloatFn>(x->i_method)(x->i_destination, v);
     else if (x->i_selector == s.int_)
-        as_fn<IntFn>(x->i_method)(x->i_destination, static_cast<qlong>(v));
+        as_fn<IntFn>(x->i_method)(x->i_destination, float_to_long(v));
     else if (x->i_selector)
         wrong(x, "inlet: float: wrong message or type %s", x->i_selector);
     else
