@@ -22,7 +22,6 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void obj2_init() {}
 void menubar_initclass() {}
 void loadbang_initclass() {}
 void send_initclass() {}
