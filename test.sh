@@ -72,7 +72,8 @@ if [ "$tsan" = 1 ]; then
   # thread that replaces it, a watchpoint's monitor on a sending thread
   # beside the main thread's reads, fill dictionaries read beside a thread that
   # rewrites the fill, the key state asked from any thread, the console's
-  # row queue fed by posting threads).
+  # row queue fed by posting threads, error lines of posting threads handed
+  # to the "error" objects on the main thread).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests
@@ -86,5 +87,6 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='FolderNotify.*:KeyState.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='FillAttributes.ReaderOnAnotherThread*:StyleFills.ReadersOnAnotherThread*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ConsoleQueue.EightThreads*:ConsoleQueue.AFullQueue*:DataView.RedrawsFromOtherThreads*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='ErrorObject.*' || status=1
 fi
 exit $status

@@ -34,7 +34,6 @@ void bag_initclass() {}
 void bangbang_initclass() {}
 void change_initclass() {}
 void closebang_initclass() {}
-void error_initclass() {}
 void expr_initclass() {}
 void follow_initclass() {}
 void freebang_initclass() {}
