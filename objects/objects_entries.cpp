@@ -22,12 +22,10 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void obj2_init() {}
 void menubar_initclass() {}
 void send_initclass() {}
 void receive_initclass() {}
 void bangbang_initclass() {}
-void error_initclass() {}
 void expr_initclass() {}
 void follow_initclass() {}
 void gate_initclass() {}

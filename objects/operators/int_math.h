@@ -45,15 +45,4 @@ inline int64_t shift_left(int64_t a, int64_t r) {
 // Arithmetic: the sign is kept.
 inline int64_t shift_right(int64_t a, int64_t r) { return a >> (r & 63); }
 
-inline int64_t to_int64(double x) {
-    if (std::isnan(x))
-        return 0;
-    // 2^63 is exact as a double; every double below it truncates in range.
-    if (x >= 9223372036854775808.0)
-        return std::numeric_limits<int64_t>::max();
-    if (x <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(x);
-}
-
 } // namespace qor::objects

@@ -4,6 +4,7 @@
 ** float when its argument is a float. The one integer without a positive
 ** counterpart, the most negative, is its own absolute value.
 */
+#include "core/messaging/dispatch.h"
 #include "objects/objects_entries.h"
 #include "objects/operators/int_math.h"
 #include "objects/storage/assist_text.h"
@@ -41,7 +42,7 @@ void abs_float(Abs *x, double f) {
     if (x->float_mode)
         outlet_float(x->out, std::fabs(f));
     else
-        outlet_int(x->out, qor::objects::wrap_abs(qor::objects::to_int64(f)));
+        outlet_int(x->out, qor::objects::wrap_abs(qor::truncate_float(f)));
 }
 
 void abs_assist(Abs *, void *, qlong io, qlong n, char *s) {

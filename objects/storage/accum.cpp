@@ -8,6 +8,7 @@
 ** complement like every integer sum; a multiplication by a fraction or a
 ** fractional float makes it a double again until the next whole value.
 */
+#include "core/messaging/dispatch.h"
 #include "objects/objects_entries.h"
 #include "objects/operators/int_math.h"
 #include "objects/storage/assist_text.h"
@@ -65,7 +66,7 @@ void set_integer(Accum *x, qlong n) {
 }
 
 // Halves away from zero: add or take a half, then truncate.
-qlong rounded(double v) { return qor::objects::to_int64(v < 0 ? v - 0.5 : v + 0.5); }
+qlong rounded(double v) { return qor::truncate_float(v < 0 ? v - 0.5 : v + 0.5); }
 
 void accum_bang(Accum *x) {
     if (x->float_mode)

@@ -7,6 +7,7 @@
 ** the items, so a receiver that changes the bag while it is being
 ** emptied changes only what comes after.
 */
+#include "core/messaging/dispatch.h"
 #include "objects/objects_entries.h"
 #include "objects/operators/int_math.h"
 #include "objects/storage/assist_text.h"
@@ -64,7 +65,7 @@ void bag_int(Bag *x, qlong n) {
     }
 }
 
-void bag_float(Bag *x, double f) { bag_int(x, qor::objects::to_int64(f)); }
+void bag_float(Bag *x, double f) { bag_int(x, qor::truncate_float(f)); }
 
 void bag_in1(Bag *x, qlong n) { x->adding = n != 0; }
 

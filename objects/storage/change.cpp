@@ -5,6 +5,7 @@
 ** zero. Its mode "+" or "-" reports only rises or falls. The right
 ** outlets go first, as always.
 */
+#include "core/messaging/dispatch.h"
 #include "objects/objects_entries.h"
 #include "objects/operators/int_math.h"
 #include "objects/storage/assist_text.h"
@@ -109,7 +110,7 @@ void change_float(Change *x, double f) {
     if (x->float_mode)
         atom_setfloat(&a, f);
     else
-        atom_setlong(&a, qor::objects::to_int64(f));
+        atom_setlong(&a, qor::truncate_float(f));
     change_number(x, a);
 }
 

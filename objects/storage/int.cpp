@@ -4,6 +4,7 @@
 ** and sends it, "bang" sends it again, the right inlet and "set" replace
 ** it quietly, and "send" hands it to the object bound to a name.
 */
+#include "core/messaging/dispatch.h"
 #include "objects/objects_entries.h"
 #include "objects/operators/int_math.h"
 #include "objects/storage/assist_text.h"
@@ -45,7 +46,7 @@ void int_int(IntBox *x, qlong n) {
     int_bang(x);
 }
 
-void int_float(IntBox *x, double f) { int_int(x, qor::objects::to_int64(f)); }
+void int_float(IntBox *x, double f) { int_int(x, qor::truncate_float(f)); }
 
 void int_in1(IntBox *x, qlong n) { x->value = n; }
 

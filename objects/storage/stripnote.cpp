@@ -5,6 +5,7 @@
 ** first, only while that velocity is not zero. Old documents also reach
 ** it through the "#N" receiver's "stripnote" row.
 */
+#include "core/messaging/dispatch.h"
 #include "objects/objects_entries.h"
 #include "objects/operators/int_math.h"
 #include "objects/storage/assist_text.h"
@@ -36,13 +37,13 @@ void stripnote_int(Stripnote *x, qlong pitch) {
 }
 
 void stripnote_float(Stripnote *x, double pitch) {
-    stripnote_int(x, qor::objects::to_int64(pitch));
+    stripnote_int(x, qor::truncate_float(pitch));
 }
 
 void stripnote_in1(Stripnote *x, qlong velocity) { x->velocity = velocity; }
 
 void stripnote_ft1(Stripnote *x, double velocity) {
-    x->velocity = qor::objects::to_int64(velocity);
+    x->velocity = qor::truncate_float(velocity);
 }
 
 void stripnote_assist(Stripnote *, void *, qlong io, qlong n, char *s) {
