@@ -4,9 +4,9 @@
 ** object any 64-bit value or any double, so nothing here may trap or be
 ** undefined: sums, differences, products and negations wrap in two's
 ** complement, the one quotient that overflows (the most negative value by
-** -1) wraps to itself with a remainder of 0, shifts take the low six bits,
-** and a double becomes an integer by truncation, NaN as 0 and values past
-** the 64-bit limits as those limits.
+** -1) wraps to itself with a remainder of 0, and shifts take the low six
+** bits. A double becomes an integer through the messaging layer's one
+** saturating truncation.
 */
 #pragma once
 
