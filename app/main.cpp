@@ -74,7 +74,11 @@ public:
         reader = std::thread([] { read_signals(); });
         struct sigaction action {};
         action.sa_handler = qor_on_signal;
+        // One handler at a time: a signal that interrupted the handler
+        // before its count would be taken for the first.
         sigemptyset(&action.sa_mask);
+        sigaddset(&action.sa_mask, SIGINT);
+        sigaddset(&action.sa_mask, SIGTERM);
         action.sa_flags = SA_RESTART;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);

@@ -51,8 +51,16 @@ done
 
 # Two signals at once: the second ends the process while the first's quit
 # has barely begun, with 128 and the second signal's number.
+# Both pending at once would reach the program lowest number first, so
+# the second is sent once the first has left the process's pending set.
 start
 kill -TERM "$pid"
+deadline=$((SECONDS + 30))
+while pending=$(awk '/^ShdPnd:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) &&
+  [ -n "$pending" ] && (( 16#$pending & 0x4000 )); do
+  [ "$SECONDS" -lt "$deadline" ] || fail "two signals: SIGTERM was never taken"
+  sleep 0.01
+done
 kill -INT "$pid"
 await_end "two signals"
 [ "$status" = 130 ] || fail "two signals: the program ended with status $status, not 130"
