@@ -114,6 +114,8 @@ void objects_install_hooks() {
     qor::loading_hooks().loadbang_suspended = loadbang_suspended;
     qor::loading_hooks().opened_load = opened_load;
     qor::application_hooks().qnew_make = qnew_make;
+    qor::application_hooks().loadbang_suspend = [] { loadbang_suspend(); };
+    qor::application_hooks().loadbang_resume = loadbang_resume;
     creation_table_install();
     qor::controller_hooks().named_dictionary_retain = qor::named_dictionary_retain;
     qor::controller_hooks().named_dictionary_release = qor::named_dictionary_release;

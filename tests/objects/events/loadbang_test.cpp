@@ -14,6 +14,8 @@
 #include "support/held_keys.h"
 #include "support/post_capture.h"
 
+#include "runtime/startup/startup_internal.h"
+
 #include "qor/application.h"
 #include "qor/eventcontext.h"
 #include "qor/loadbang.h"
@@ -114,6 +116,32 @@ TEST_F(Loadbang, ALoadStartedByALoadBangIsDrainedNextBeforeTheOlderOnes) {
     // The late abstraction waits for its turn rather than being banged by
     // its own box or by a second drain inside the first.
     EXPECT_EQ(heard(), (Heard{"inner", "spawn evtest_late", "newer", "late", "old"}));
+}
+
+// The application's messages nest as the queue's own calls do: boxes made
+// while held are banged at the outermost resume, newest first.
+TEST_F(Loadbang, TheApplicationsSuspendAndResumeMessagesHoldTheBangs) {
+    for (const char *name : {"evtest_first", "evtest_second"}) {
+        Patch patch;
+        patch.heard_by("loadbang", name + 7);
+        put(std::string(name) + ".qorpat", patch);
+    }
+    object *host = load("host.qorpat", Patch());
+    ASSERT_NE(host, nullptr);
+    object *app = qor::application_object_init();
+    ASSERT_NE(app, nullptr);
+    auto send = [app](const char *message) {
+        atom rv{};
+        EXPECT_EQ(object_method_typed(app, gensym(message), 0, nullptr, &rv), QERR_NONE);
+    };
+    send("loadbangsuspend");
+    send("loadbangsuspend");
+    ASSERT_NE(make_object_box(host, "evtest_first"), nullptr);
+    send("loadbangresume");
+    ASSERT_NE(make_object_box(host, "evtest_second"), nullptr);
+    EXPECT_TRUE(heard().empty()) << "still held once";
+    send("loadbangresume");
+    EXPECT_EQ(heard(), (Heard{"second", "first"}));
 }
 
 // Outside a drain too: an abstraction made by a document's load bang is
