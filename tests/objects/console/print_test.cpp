@@ -3,8 +3,8 @@
 ** The "print" object as its box text makes it: the console line each
 ** kind of message gives in each float precision, under its name; the
 ** time prefixes; the name the console shows; a named dictionary's
-** contents; and lines posted from another thread at the same time as
-** the main thread's, each arriving whole.
+** contents; and lines posted from three other threads at the same time
+** as the main thread's, each arriving whole.
 */
 #include "objects/objects_entries.h"
 #include "patcher/patcher_fixture.h"
@@ -183,29 +183,33 @@ TEST_F(PrintObject, ADictionaryByNameShowsItsContentsAfterItsName) {
     object_free(d);
 }
 
-// Two threads post long lines into the same object at once, one of them
-// with the bubble on: every line arrives whole, none lost.
-TEST_F(PrintObject, LinesFromAnotherThreadArriveWhole) {
+// Four threads post long lines into the same object at once, with the
+// bubble on: every line arrives whole, none lost.
+TEST_F(PrintObject, LinesFromOtherThreadsArriveWhole) {
     object *x = print("print worker @popup 1");
     ASSERT_NE(x, nullptr);
     constexpr int kLines = 200;
     const std::string tail = " alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
-    auto run = [&](const char *who) {
+    auto run = [&](const std::string &who) {
         for (int i = 0; i < kLines; ++i)
-            send(x, ("list " + std::string(who) + " " + std::to_string(i) + tail).c_str());
+            send(x, ("list " + who + " " + std::to_string(i) + tail).c_str());
     };
-    std::thread other(run, "other");
-    run("main");
-    other.join();
+    const std::vector<std::string> posters = {"main", "one", "two", "three"};
+    std::vector<std::thread> others;
+    for (size_t t = 1; t < posters.size(); ++t)
+        others.emplace_back(run, posters[t]);
+    run(posters[0]);
+    for (std::thread &other : others)
+        other.join();
     sched_dequeue(); // the bubble's turn on the main thread, with no view to show it in
 
     std::map<std::string, int> seen;
     for (const std::string &line : lines_of(x))
         ++seen[line];
-    ASSERT_EQ(seen.size(), size_t(2 * kLines));
-    for (const char *who : {"main", "other"})
+    ASSERT_EQ(seen.size(), posters.size() * kLines);
+    for (const std::string &who : posters)
         for (int i = 0; i < kLines; ++i)
-            EXPECT_EQ(seen["worker: " + std::string(who) + " " + std::to_string(i) + tail], 1);
+            EXPECT_EQ(seen["worker: " + who + " " + std::to_string(i) + tail], 1);
 }
 
 TEST_F(PrintObject, TypedIntoAnObjectBoxItIsMadeAndKeepsItsText) {
