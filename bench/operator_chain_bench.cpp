@@ -6,6 +6,7 @@
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
+#include "bench/bench_sink.h"
 
 #include "objects/objects_entries.h"
 #include "objects/operators/int_math.h"
@@ -31,22 +32,7 @@ namespace {
 
 // ---- the chain of boxes ----
 
-struct Sink {
-    object ob;
-    int64_t last;
-};
-
-void sink_int(Sink *x, qlong v) { x->last = v; }
-
-qorclass *sink_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("operator_chain_sink", nullptr, nullptr, sizeof(Sink), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(sink_int)), "int",
-                        ATOM_LONG, 0);
-        return k;
-    }();
-    return c;
-}
+using Sink = qor::bench::IntSink;
 
 struct BoxChain {
     int length = 0;
@@ -74,7 +60,7 @@ BoxChain &box_chain(int length) {
             first = box;
         previous = box;
     }
-    chain.sink = static_cast<Sink *>(object_alloc(sink_class()));
+    chain.sink = qor::bench::int_sink_new();
     outlet_add(outlet_nth(jbox_get_object(previous), 0), chain.sink);
     chain.entry = intout(nullptr);
     outlet_add(chain.entry, jbox_get_object(first));

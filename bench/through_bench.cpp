@@ -2,6 +2,7 @@
 // own scheduler, against a loop of direct calls to as many receivers.
 // Each run reports nanoseconds per receiver and the ratio to the loop
 // measured in the same run.
+#include "bench/bench_sink.h"
 #include "qor/class.h"
 #include "qor/object.h"
 #include "qor/scheduler.h"
@@ -17,36 +18,13 @@
 
 namespace {
 
-struct Sink {
-    object ob;
-    qlong last;
-};
-
-__attribute__((noinline)) void *sink_int(Sink *x, qlong v) {
-    x->last = v;
-    __asm__ __volatile__("" ::: "memory");
-    return nullptr;
-}
-
-template <class F> method M(F *fn) {
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(fn));
-}
-
-qorclass *sink_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("bench_through_sink", nullptr, nullptr, sizeof(Sink), nullptr, 0);
-        class_addmethod(k, M(sink_int), "int", ATOM_LONG, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using Sink = qor::bench::IntSink;
 
 // A channel with n receivers on the global scheduler.
 through *channel_with(int n, std::vector<Sink *> &sinks) {
     through *x = through_new(gensym(("bench_through_" + std::to_string(n)).c_str()));
     for (int i = 0; i < n; i++) {
-        auto *s = static_cast<Sink *>(object_alloc(sink_class()));
+        auto *s = qor::bench::int_sink_new();
         sinks.push_back(s);
         through_add(x, scheduler_getglobal(), s);
     }
@@ -64,7 +42,7 @@ template <class Run> double ns_per_receiver(Run run, int rounds, int n) {
 void BM_DirectCalls(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<Sink> sinks(n);
-    auto fn = &sink_int;
+    auto fn = &qor::bench::int_sink_receive;
     auto run = [&] {
         for (Sink &s : sinks)
             fn(&s, 1);
@@ -83,7 +61,7 @@ void BM_ThroughSend(benchmark::State &state) {
     through *x = channel_with(n, keep);
     scheduler *s = scheduler_getglobal();
     std::vector<Sink> direct(n);
-    auto fn = &sink_int;
+    auto fn = &qor::bench::int_sink_receive;
     auto send = [x, s] { through_scheduler_int(x, s, nullptr, 0, 1); };
     auto loop = [&] {
         for (Sink &d : direct)

@@ -13,6 +13,7 @@
 // Reported: nanoseconds per round and the ratio to the baseline.
 #include "bench_ratio.h"
 #include "bench_smoke.h"
+#include "bench_sink.h"
 
 #include "objects/objects_entries.h"
 
@@ -34,30 +35,7 @@ namespace {
 
 constexpr int kValues = 8;
 
-struct Sink {
-    object ob;
-    qlong last;
-};
-
-__attribute__((noinline)) void *sink_int(Sink *x, qlong v) {
-    x->last = v;
-    __asm__ __volatile__("" ::: "memory");
-    return nullptr;
-}
-
-template <class F> method M(F *fn) {
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(fn));
-}
-
-qorclass *sink_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("bench_value_sink", nullptr, nullptr, sizeof(Sink), nullptr, 0);
-        class_addmethod(k, M(sink_int), "int", ATOM_LONG, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using Sink = qor::bench::IntSink;
 
 // Eight objects of one name, an outlet into the first and one into the
 // last, the last's outlet into the sink.
@@ -68,7 +46,7 @@ struct ValuePatch {
         atom_setsym(&name, gensym("bench_value_foo"));
         for (object *&v : values)
             v = static_cast<object *>(object_new_typed(gensym("box"), gensym("value"), 1, &name));
-        sink = static_cast<Sink *>(object_alloc(sink_class()));
+        sink = qor::bench::int_sink_new();
         writer = outlet_new(nullptr, nullptr);
         banger = outlet_new(nullptr, nullptr);
         outlet_add(writer, values[0]);
@@ -112,7 +90,7 @@ __attribute__((noinline)) void vector_round(GuardedVector &g, Sink *sink, qlong 
             std::copy(g.atoms.begin(), g.atoms.end(), copy.begin());
     }
     if (count == 1 && copy[0].a_type == ATOM_LONG)
-        sink_int(sink, copy[0].a_w.w_long);
+        qor::bench::int_sink_receive(sink, copy[0].a_w.w_long);
 }
 
 using IntMethod = void *(*)(object *, qlong);
