@@ -42,12 +42,31 @@ TEST_F(SwapObject, OutletsTakeTheTypeOfTheRightValue) {
 
 TEST_F(SwapObject, MoreThanOneArgumentWarnsAndKeepsTheFirst) {
     PostCapture posts;
-    object *x = make("swap 4 5");
+    object *box = make_object_box(p, "swap 4 5");
+    ASSERT_NE(box, nullptr);
+    object *x = jbox_get_object(box);
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(posts.count("swap: too many arguments", POST_KIND_WARNING), 1u);
+    auto lines = posts.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "swap: too many arguments");
+    EXPECT_EQ(lines[0].kind, POST_KIND_WARNING);
+    EXPECT_EQ(lines[0].owner, box);
     listen(x);
     send(x, "1");
     EXPECT_EQ(take(), (Log{"1: int 1", "0: int 4"}));
+
+    // Made with no box, it warns all the same.
+    posts.clear();
+    atom two[2];
+    atom_setfloat(two, 0.5);
+    atom_setlong(two + 1, 6);
+    auto *made = static_cast<object *>(newinstance(gensym("fswap"), 2, two));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(posts.count("swap: too many arguments", POST_KIND_WARNING), 1u);
+    listen(made);
+    send(made, "1");
+    EXPECT_EQ(take(), (Log{"1: float 1", "0: float 0.5"}));
+    freeobject(made);
 }
 
 } // namespace
