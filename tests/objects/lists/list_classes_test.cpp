@@ -8,6 +8,9 @@
 */
 #include "lists_fixture.h"
 
+#include "patcher/editing/patcher_editing.h"
+#include "patcher/lines/patcher_lines.h"
+
 #include "qor/class.h"
 #include "qor/legacy.h"
 #include "qor/sysmem.h"
@@ -149,6 +152,26 @@ TEST_F(ListClasses, TheOldCreationNamesMakeTheSameObjectEveryWay) {
     qorclass *installed = class_findbyname(gensym("box"), gensym("swap"));
     ASSERT_NE(installed, nullptr);
     EXPECT_TRUE(class_is_box(installed));
+}
+
+// A trigger fills a pack through patch lines into each of its inlets, the
+// pack's list goes through an unpack; deleting the pack box takes the
+// lines into its right inlets with it.
+TEST_F(ListClasses, BoxesJoinedByLinesPackAndUnpackInOrder) {
+    object *t = make_object_box(p, "t b 2 1");
+    object *pk = make_object_box(p, "pack 0 0 0");
+    object *up = make_object_box(p, "unpack 0 0 0");
+    ASSERT_TRUE(t && pk && up);
+    for (qlong i = 0; i < 3; i++)
+        ASSERT_EQ(jpatcher_connectobj(p, t, i, pk, i, 0, 0, 0), 0) << i;
+    ASSERT_EQ(jpatcher_connectobj(p, pk, 0, up, 0, 0, 0, 0), 0);
+    listen(jbox_get_object(up));
+    send(jbox_get_object(t), "bang");
+    EXPECT_EQ(take(), (Log{"2: int 1", "1: int 2", "0: int 0"}));
+
+    jpatcher_deleteobj(p, pk);
+    send(jbox_get_object(t), "bang");
+    EXPECT_TRUE(take().empty());
 }
 
 } // namespace
