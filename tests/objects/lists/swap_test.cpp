@@ -28,6 +28,11 @@ TEST_F(SwapObject, TheLeftValueLeavesRightFirstThenTheRightValueLeft) {
         {"swap 1", {{"2.9", 1}, {"bang"}}, {"1: int 0", "0: int 2"}},
         {"swap foo", {{"bang"}}, {"1: int 0", "0: int 0"}},
         {"swap", {{"bang"}}, {"1: int 0", "0: int 0"}},
+        {"swap", {{"symbol x"}, {"foo 1"}, {"symbol x", 1}, {"bang", 1}}, {}},
+        {"swap 0.", {{"list 3 4"}}, {"1: int 3", "0: float 4"}},
+        // A list spreads over both inlets; the typed right inlet alone
+        // takes only numbers.
+        {"swap", {{"list 3 4", 1}, {"bang"}}, {"1: int 0", "0: int 0"}},
     });
 }
 

@@ -33,6 +33,8 @@ TEST_F(TriggerObject, EveryInputLeavesEveryOutletRightToLeftInItsKind) {
         {"t i f b l s", {{"foo 1 2"}},
          {"4: foo 1 2", "3: foo 1 2", "2: bang", "1: float 0", "0: int 0"}},
         {"t i f b l s", {{"foo"}}, {"4: foo", "3: foo", "2: bang", "1: float 0", "0: int 0"}},
+        {"t l s #1 i", {{"symbol x"}},
+         {"3: int 0", "2: symbol x", "1: symbol x", "0: symbol x"}},
         {"t i", {{"1e300"}, {"nan"}}, {"0: int 9223372036854775807", "0: int 0"}},
         // "#" and a digit: a number, or a list's first number, passes as
         // that number; anything else as it came.
