@@ -49,6 +49,7 @@ struct Trigger {
     object ob;
     qlong count;
     Element *elements; // from the left
+    bool only_bangs;   // every element a "b": the input does not matter
 };
 
 // What came in. A bang and a message without arguments carry no atoms.
@@ -144,6 +145,11 @@ void send_element(const Element &e, const Input &in) {
 }
 
 void fan_out(Trigger *x, const Input &in) {
+    if (x->only_bangs) {
+        for (qlong i = x->count - 1; i >= 0; i--)
+            outlet_bang(x->elements[i].out);
+        return;
+    }
     for (qlong i = x->count - 1; i >= 0; i--)
         send_element(x->elements[i], in);
 }
@@ -297,8 +303,11 @@ void *trigger_new(symbol *, qlong argc, atom *argv) {
         object_free(x);
         return nullptr;
     }
-    for (qlong i = 0; i < x->count; i++)
+    x->only_bangs = true;
+    for (qlong i = 0; i < x->count; i++) {
         x->elements[i] = i < argc ? element_from(argv[i]) : Element{Kind::Int, {}, nullptr};
+        x->only_bangs = x->only_bangs && x->elements[i].kind == Kind::Bang;
+    }
     // Each outlet goes first: the rightmost is made first. Without
     // arguments the two int outlets take anything.
     for (qlong i = x->count - 1; i >= 0; i--)

@@ -15,6 +15,8 @@ using TriggerObject = ListCases;
 TEST_F(TriggerObject, EveryInputLeavesEveryOutletRightToLeftInItsKind) {
     check({
         {"t b i", {{"2.7"}}, {"1: int 2", "0: bang"}},
+        {"t b b b", {{"5"}, {"list x 1"}},
+         {"2: bang", "1: bang", "0: bang", "2: bang", "1: bang", "0: bang"}},
         {"trigger", {{"5"}, {"foo"}}, {"1: int 5", "0: int 5", "1: int 0", "0: int 0"}},
         {"t 5 2.5 foo", {{"bang"}, {"3"}},
          {"2: foo", "1: float 2.5", "0: int 5", "2: foo", "1: float 2.5", "0: int 5"}},
