@@ -88,5 +88,10 @@ void *opened_new(symbol *type, symbol *file);
    "stripnote" (objects/storage/stripnote.cpp). */
 void *float_qnew(double value);
 void *stripnote_qnew();
+/* "unpack" (objects/lists/unpack.cpp), and "swap" and "fswap", one class
+   of the older interface installed by its first instance, the name
+   choosing the type of the left value (objects/lists/swap.cpp). */
+void *unpack_qnew(symbol *s, qlong argc, atom *argv);
+void *swap_qnew(symbol *s, qlong argc, atom *argv);
 
 } // extern "C"

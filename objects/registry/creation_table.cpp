@@ -54,6 +54,9 @@ const CreationRow g_rows[] = {
     {"setclock", reinterpret_cast<method>(setclock_new), {ATOM_GIMME}},
     {"f", reinterpret_cast<method>(float_qnew), {ATOM_DEFFLOAT}},
     {"float", reinterpret_cast<method>(float_qnew), {ATOM_DEFFLOAT}},
+    {"unpack", reinterpret_cast<method>(unpack_qnew), {ATOM_GIMME}},
+    {"swap", reinterpret_cast<method>(swap_qnew), {ATOM_GIMME}},
+    {"fswap", reinterpret_cast<method>(swap_qnew), {ATOM_GIMME}},
     {"stripnote", reinterpret_cast<method>(stripnote_qnew), {}},
     {"opened", reinterpret_cast<method>(opened_new), {ATOM_DEFSYM, ATOM_DEFSYM}},
 };
