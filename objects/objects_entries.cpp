@@ -28,16 +28,11 @@ void receive_initclass() {}
 void bangbang_initclass() {}
 void expr_initclass() {}
 void follow_initclass() {}
-void gate_initclass() {}
-void grab_initclass() {}
 void if_initclass() {}
 void pack_initclass() {}
 void pcontrol_initclass() {}
 void unpack_initclass() {}
 void trigger_initclass() {}
-void route_initclass() {}
-void switch_initclass() {}
-void select_initclass() {}
 void dictobj_initclass() {}
 
 // The one list of this folder's classes, in the order later classes

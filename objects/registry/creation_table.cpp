@@ -54,6 +54,8 @@ const CreationRow g_rows[] = {
     {"setclock", reinterpret_cast<method>(setclock_new), {ATOM_GIMME}},
     {"f", reinterpret_cast<method>(float_qnew), {ATOM_DEFFLOAT}},
     {"float", reinterpret_cast<method>(float_qnew), {ATOM_DEFFLOAT}},
+    {"select", reinterpret_cast<method>(select_qnew), {ATOM_GIMME}},
+    {"sel", reinterpret_cast<method>(select_qnew), {ATOM_GIMME}},
     {"stripnote", reinterpret_cast<method>(stripnote_qnew), {}},
     {"opened", reinterpret_cast<method>(opened_new), {ATOM_DEFSYM, ATOM_DEFSYM}},
 };
