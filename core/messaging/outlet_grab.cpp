@@ -45,11 +45,13 @@ void substmess(object *receiver, outlet *grab, outlet *first, symbol *selector, 
                atom *argv) {
     Saved saved[kMaxSubstitutes];
     // An object without outlets of its own has nothing to stand in for.
-    int n = has_outlet_chain(receiver) ? walk_pairs(receiver, grab, first, [&](int i, outlet *r, outlet *s) {
-        saved[i] = {r, r->o_connections, r->o_type};
-        r->o_connections = s->o_connections;
-        r->o_type = s->o_type;
-    }) : 0;
+    int n = 0;
+    if (has_outlet_chain(receiver))
+        n = walk_pairs(receiver, grab, first, [&](int i, outlet *r, outlet *s) {
+            saved[i] = {r, r->o_connections, r->o_type};
+            r->o_connections = s->o_connections;
+            r->o_type = s->o_type;
+        });
     int16_t count = argc < 0 ? 0 : argc > INT16_MAX ? INT16_MAX : static_cast<int16_t>(argc);
     typedmess(receiver, selector, count, argv);
     for (int i = 0; i < n; i++) {

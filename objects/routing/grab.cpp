@@ -34,9 +34,9 @@ struct Grab {
     object ob;
     qlong count;
     outlet *results[kGrabMost];
-    symbol *name;      // null: none
-    outlet *grab;      // only without a name
-    scheduler *sched;  // whose receivers of a named channel hear it
+    symbol *name;     // null: none
+    outlet *grab;     // only without a name
+    scheduler *sched; // whose receivers of a named channel hear it
 };
 
 qorclass *s_grab_class = nullptr;

@@ -25,7 +25,7 @@ namespace {
 constexpr qlong kMessfiltMost = 10;
 
 struct MessfiltEntry {
-    atom name;  // as given, for the assistance
+    atom name;        // as given, for the assistance
     symbol *selector; // null for a number
     outlet *out;
 };

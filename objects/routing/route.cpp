@@ -172,8 +172,7 @@ void route_assist(Route *x, void *, qlong io, qlong n, char *s) {
                                             x->entries[n - 1].match);
     } else if (io == 2) {
         if (n >= 0 && n < x->count)
-            qor::objects::assist_with_value(s, "Outputs if Input Matches %s",
-                                            x->entries[n].match);
+            qor::objects::assist_with_value(s, "Outputs if Input Matches %s", x->entries[n].match);
         else if (n == x->count)
             std::snprintf(s, 512, "%s", "Input if Input Doesn't Match");
     }

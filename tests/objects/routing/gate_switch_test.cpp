@@ -30,7 +30,8 @@ TEST_F(GateObject, TheRightInletGoesOutOfTheOpenOutlet) {
         {"gate 2 5", {{"bang"}}, {"0: int 2"}},
         {"gate 2 -3", {{"bang"}, {"1", 1}}, {"0: int 0"}},
         {"gate 0 1", {{"bang"}}, {"0: int 1"}},
-        {"gate 3", {{"9223372036854775807"}, {"bang"}, {"-9223372036854775808"}, {"bang"}},
+        {"gate 3",
+         {{"9223372036854775807"}, {"bang"}, {"-9223372036854775808"}, {"bang"}},
          {"0: int 3", "0: int 1"}},
     });
 }

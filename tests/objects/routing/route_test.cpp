@@ -25,12 +25,14 @@ TEST_F(RouteObject, SendsWhatFollowsTheMatchOnEveryMatchingEntryLeftToRight) {
         {"route 1 int", {{"1"}, {"2"}}, {"0: bang", "1: int 1", "1: int 2"}},
         // Floats match only an equal float; ints never match a float.
         {"route 1", {{"1.0"}}, {"1: float 1"}},
-        {"route 2.5 float", {{"2.5"}, {"3.5"}, {"2"}},
+        {"route 2.5 float",
+         {{"2.5"}, {"3.5"}, {"2"}},
          {"0: bang", "1: float 2.5", "1: float 3.5", "2: int 2"}},
         {"route 2.", {{"2"}}, {"1: int 2"}},
         // Lists: the rest as a bang, a number, a list or a message.
         {"route 1", {{"list 1.0 2"}}, {"0: int 2"}},
-        {"route 1", {{"list 1 2.5"}, {"list 1 2 3"}, {"list 1 foo 2"}},
+        {"route 1",
+         {{"list 1 2.5"}, {"list 1 2 3"}, {"list 1 foo 2"}},
          {"0: float 2.5", "0: list 2 3", "0: foo 2"}},
         {"route 16777217", {{"list 16777216. 4"}}, {"0: int 4"}},
         {"route 1.5", {{"list 1 2"}}, {"1: list 1 2"}},
@@ -40,8 +42,7 @@ TEST_F(RouteObject, SendsWhatFollowsTheMatchOnEveryMatchingEntryLeftToRight) {
         // Any other message by its selector.
         {"route foo bar",
          {{"foo"}, {"foo 1"}, {"foo 1 2"}, {"foo baz 1"}, {"bar 2.5"}, {"qux 1"}, {"bang"}},
-         {"0: bang", "0: int 1", "0: list 1 2", "0: baz 1", "1: float 2.5", "2: qux 1",
-          "2: bang"}},
+         {"0: bang", "0: int 1", "0: list 1 2", "0: baz 1", "1: float 2.5", "2: qux 1", "2: bang"}},
         {"route bang", {{"bang"}}, {"0: bang"}},
         {"route foo", {{"symbol foo"}, {"symbol bar"}}, {"1: symbol foo", "1: symbol bar"}},
         {"route symbol", {{"symbol foo"}}, {"0: foo"}},
@@ -51,8 +52,9 @@ TEST_F(RouteObject, SendsWhatFollowsTheMatchOnEveryMatchingEntryLeftToRight) {
 TEST_F(RouteObject, PassingSendsTheWholeMessage) {
     check({
         {"routepass foo", {{"foo 1 2"}, {"foo"}}, {"0: foo 1 2", "0: foo"}},
-        {"routepass 1 2.5", {{"1"}, {"2.5"}, {"list 1 x"}}, {"0: int 1", "1: float 2.5",
-                                                             "0: list 1 x"}},
+        {"routepass 1 2.5",
+         {{"1"}, {"2.5"}, {"list 1 x"}},
+         {"0: int 1", "1: float 2.5", "0: list 1 x"}},
         {"routepass bang", {{"bang"}}, {"0: bang"}},
         {"routepass foo", {{"bar 1"}}, {"1: bar 1"}},
     });
@@ -123,9 +125,9 @@ TEST(RouteMatchAtom, ComparesAnEntryWithTheFirstAtomOfAList) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         bool whole = false;
-        EXPECT_EQ(route_matchatom(c.entry.a_type, &c.entry.a_w, c.value.a_type, &c.value.a_w,
-                                  &whole),
-                  c.match);
+        EXPECT_EQ(
+            route_matchatom(c.entry.a_type, &c.entry.a_w, c.value.a_type, &c.value.a_w, &whole),
+            c.match);
         EXPECT_EQ(whole, c.whole);
     }
     atom obj;

@@ -68,31 +68,47 @@ TEST_F(RoutingClasses, EachBoxTextMakesItsClassWithItsInletsAndOutlets) {
     }
 }
 
-TEST_F(RoutingClasses, TheCreationRowsOfSelectMakeItEveryWayIn) {
-    for (const char *text : {"select 1 foo", "sel 1 foo"}) {
-        SCOPED_TRACE(text);
+// The creation rows "select" and "sel" by "#N" line, newinstance and box
+// text, and the alias "routepass" by "#N" line and box text (newinstance
+// reads only the rows): each makes an object that works.
+TEST_F(RoutingClasses, TheCreationNamesMakeTheirObjectEveryWayIn) {
+    struct Way {
+        const char *text;
+        const char *classname;
+        const char *probe;
+        Log sent;
+        bool row;
+    };
+    const Way ways[] = {
+        {"select 1 foo", "select", "foo", {"1: bang"}, true},
+        {"sel 1 foo", "select", "foo", {"1: bang"}, true},
+        {"routepass foo", "route", "foo 1", {"0: foo 1"}, false},
+    };
+    for (const Way &w : ways) {
+        SCOPED_TRACE(w.text);
         qlong argc = 0;
         atom *argv = nullptr;
-        ASSERT_EQ(atom_setparse(&argc, &argv, text), QERR_NONE);
+        ASSERT_EQ(atom_setparse(&argc, &argv, w.text), QERR_NONE);
         symbol *name = atom_getsym(argv);
         object *loading = gensym("#P")->thing;
-        auto *by_line =
-            static_cast<object *>(typedmess(gensym("#N")->thing, name, int16_t(argc - 1), argv + 1));
+        auto *by_line = static_cast<object *>(
+            typedmess(gensym("#N")->thing, name, int16_t(argc - 1), argv + 1));
         auto *by_instance = static_cast<object *>(newinstance(name, argc - 1, argv + 1));
+        EXPECT_EQ(by_instance != nullptr, w.row);
         gensym("#P")->thing = loading;
         sysmem_freeptr(argv);
-        for (object *x : {by_line, by_instance}) {
+        object *typed = make(w.text);
+        for (object *x : {by_line, by_instance, typed}) {
+            if (x == by_instance && !w.row)
+                continue;
             ASSERT_NE(x, nullptr);
-            EXPECT_EQ(object_classname(x), gensym("select"));
-            EXPECT_EQ(outlet_count(x), 3);
+            EXPECT_EQ(object_classname(x), gensym(w.classname));
             listen(x);
-            send(x, "foo");
-            EXPECT_EQ(take(), (Log{"1: bang"}));
-            object_free(x);
+            send(x, w.probe);
+            EXPECT_EQ(take(), w.sent);
         }
-        object *typed = make(text);
-        ASSERT_NE(typed, nullptr);
-        EXPECT_EQ(object_classname(typed), gensym("select"));
+        object_free(by_line);
+        object_free(by_instance);
     }
 }
 
@@ -137,8 +153,7 @@ TEST_F(RoutingClasses, AssistanceTextsOfEveryInletAndOutlet) {
           "Input Message if Message Doesn't Match"}},
         {"select 1 bar",
          {"Value to be Tested", "Set Value (1) to Match", "Set Value (bar) to Match"},
-         {"bang if Input Matches 1", "bang if Input Matches bar",
-          "Input if Input Doesn't Match"}},
+         {"bang if Input Matches 1", "bang if Input Matches bar", "Input if Input Doesn't Match"}},
         {"gate 2",
          {" 0 Closes gate, Non-zero Opens Gate Outlet", " Incoming Gated Messages"},
          {"Gate Output 1 (Currently Closed)", "Gate Output 2 (Currently Open)"},

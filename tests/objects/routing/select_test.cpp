@@ -19,8 +19,9 @@ using SelectObject = RoutingCases;
 
 TEST_F(SelectObject, BangsTheFirstMatchOrPassesTheInputOn) {
     check({
-        {"select", {{"0"}, {"0.5"}, {"1"}, {"bang"}}, {"0: bang", "0: bang", "1: int 1",
-                                                       "1: symbol bang"}},
+        {"select",
+         {{"0"}, {"0.5"}, {"1"}, {"bang"}},
+         {"0: bang", "0: bang", "1: int 1", "1: symbol bang"}},
         {"select 1", {{"1.7"}, {"2"}, {"2.5"}}, {"0: bang", "1: int 2", "1: float 2.5"}},
         {"select -1", {{"-1.5"}}, {"0: bang"}},
         {"select 1 1", {{"1"}}, {"0: bang"}},
@@ -49,7 +50,8 @@ TEST_F(SelectObject, ExactComparesNumbersOfEitherKindAsDoubles) {
 
 TEST_F(SelectObject, ListsTestTheirFirstAtom) {
     check({
-        {"select 1 2", {{"list 2 1"}, {"list foo 1"}, {"list 2.5 x"}, {"list 3.5 x"}},
+        {"select 1 2",
+         {{"list 2 1"}, {"list foo 1"}, {"list 2.5 x"}, {"list 3.5 x"}},
          {"1: bang", "2: foo", "1: bang", "2: float 3.5"}},
         {"select foo", {{"list foo 1"}}, {"0: bang"}},
         {"select 1", {{"list"}}, {}},
