@@ -40,6 +40,7 @@ struct Route {
     qlong inletnum; // the entry inlet a message came through, 0 the leftmost
     qlong count;
     RouteEntry *entries;
+    symbol **selectors; // each entry's symbol, null for a number: the messages' walk
     proxy **proxies;
 };
 
@@ -58,6 +59,11 @@ const RouteSymbols &route_syms() {
     return syms;
 }
 
+void route_setentry(Route *x, RouteEntry *e, const atom &value) {
+    e->match = value;
+    x->selectors[e - x->entries] = value.a_type == ATOM_SYM ? value.a_w.w_sym : nullptr;
+}
+
 // Into an entry's inlet: the entry that inlet replaces, or null.
 RouteEntry *route_target(Route *x) {
     const qlong n = x->inletnum;
@@ -66,7 +72,9 @@ RouteEntry *route_target(Route *x) {
 
 void route_int(Route *x, qlong n) {
     if (RouteEntry *e = route_target(x)) {
-        atom_setlong(&e->match, n);
+        atom a;
+        atom_setlong(&a, n);
+        route_setentry(x, e, a);
         return;
     }
     bool matched = false;
@@ -89,7 +97,9 @@ void route_int(Route *x, qlong n) {
 
 void route_float(Route *x, double f) {
     if (RouteEntry *e = route_target(x)) {
-        atom_setfloat(&e->match, f);
+        atom a;
+        atom_setfloat(&a, f);
+        route_setentry(x, e, a);
         return;
     }
     bool matched = false;
@@ -114,7 +124,7 @@ void route_list(Route *x, symbol *, qlong argc, atom *argv) {
     if (argc <= 0 || !argv)
         return;
     if (RouteEntry *e = route_target(x)) {
-        e->match = argv[0];
+        route_setentry(x, e, argv[0]);
         return;
     }
     bool matched = false;
@@ -136,13 +146,14 @@ void route_list(Route *x, symbol *, qlong argc, atom *argv) {
 
 void route_anything(Route *x, symbol *s, qlong argc, atom *argv) {
     if (RouteEntry *e = route_target(x)) {
-        atom_setsym(&e->match, s);
+        atom a;
+        atom_setsym(&a, s);
+        route_setentry(x, e, a);
         return;
     }
     bool matched = false;
     for (qlong i = 0; i < x->count; i++) {
-        const atom &m = x->entries[i].match;
-        if (m.a_type != ATOM_SYM || m.a_w.w_sym != s)
+        if (x->selectors[i] != s)
             continue;
         matched = true;
         if (x->passing)
@@ -183,8 +194,10 @@ void route_free(Route *x) {
         for (qlong i = 0; i < x->count; i++)
             proxy_delete(x->proxies[i]);
     sysmem_freeptr(x->proxies);
+    sysmem_freeptr(x->selectors);
     sysmem_freeptr(x->entries);
     x->proxies = nullptr;
+    x->selectors = nullptr;
     x->entries = nullptr;
 }
 
@@ -200,15 +213,16 @@ void *route_new(symbol *s, qlong argc, atom *argv) {
         argv = &zero;
     }
     x->entries = static_cast<RouteEntry *>(sysmem_newptrclear(argc * sizeof(RouteEntry)));
+    x->selectors = static_cast<symbol **>(sysmem_newptrclear(argc * sizeof(symbol *)));
     x->proxies = static_cast<proxy **>(sysmem_newptrclear(argc * sizeof(proxy *)));
-    if (!x->entries || !x->proxies) {
+    if (!x->entries || !x->selectors || !x->proxies) {
         object_error(reinterpret_cast<object *>(gensym("#B")->thing), "route: out of memory");
         object_free(x);
         return nullptr;
     }
     x->count = argc;
     for (qlong i = 0; i < argc; i++)
-        x->entries[i].match = argv[i];
+        route_setentry(x, &x->entries[i], argv[i]);
     for (qlong i = argc; i >= 1; i--)
         x->proxies[i - 1] = proxy_new(x, i, &x->inletnum);
     x->nomatch = outlet_new(x, nullptr);
