@@ -7,6 +7,9 @@
 */
 #include "routing_fixture.h"
 
+#include "boxes/objectbox/placeholder_object.h"
+#include "support/post_capture.h"
+
 #include "qor/class.h"
 #include "qor/legacy.h"
 #include "qor/sysmem.h"
@@ -109,6 +112,18 @@ TEST_F(RoutingClasses, TheCreationNamesMakeTheirObjectEveryWayIn) {
         }
         object_free(by_line);
         object_free(by_instance);
+    }
+}
+
+// A count or state that is no number makes no object; the box says why.
+TEST_F(RoutingClasses, ArgumentsOfTheWrongKindAreRefusedWithAMessage) {
+    for (const char *text : {"gate foo", "gate 2 foo", "switch bar 1", "grab foo", "grab 2 3"}) {
+        SCOPED_TRACE(text);
+        PostCapture posts;
+        object *x = make(text);
+        EXPECT_TRUE(!x || jbogus_is(x));
+        const std::string name(text, std::string(text).find(' '));
+        EXPECT_EQ(posts.count("bad arguments for message \"" + name + "\"", POST_KIND_ERROR), 1u);
     }
 }
 
