@@ -2,7 +2,8 @@
 ** tests/objects/routing/routing_classes_test.cpp
 ** What every routing class shows a patch: the class a box text makes
 ** (the alias "routepass" and the creation names "select" and "sel" among
-** them, by box text, "#N" line and newinstance), its inlets and outlets,
+** them, also by "#N" line and, for the names of the creation table, by
+** newinstance), arguments of the wrong kind, its inlets and outlets,
 ** which inlets are cold, and the assistance text of each.
 */
 #include "routing_fixture.h"
