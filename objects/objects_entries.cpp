@@ -27,13 +27,8 @@ void send_initclass() {}
 void receive_initclass() {}
 void expr_initclass() {}
 void follow_initclass() {}
-void gate_initclass() {}
-void grab_initclass() {}
 void if_initclass() {}
 void pcontrol_initclass() {}
-void route_initclass() {}
-void switch_initclass() {}
-void select_initclass() {}
 void dictobj_initclass() {}
 
 // The one list of this folder's classes, in the order later classes

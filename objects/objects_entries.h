@@ -42,7 +42,9 @@ void pcontrol_initclass();
 void unpack_initclass();
 void trigger_initclass();
 void thispatcher_initclass();
+/* "route" makes "messfilt" with it (objects/routing/messfilt.cpp). */
 void route_initclass();
+void messfilt_initclass();
 void switch_initclass();
 void stripnote_initclass();
 void random_initclass();
@@ -85,7 +87,8 @@ void *opened_new(symbol *type, symbol *file);
 
 /* Rows of the creation table for old documents' names: "f" and "float"
    (objects/storage/float.cpp, a class installed by its first instance),
-   "stripnote" (objects/storage/stripnote.cpp). */
+   "stripnote" (objects/storage/stripnote.cpp), "select" and "sel"
+   (objects/routing/select.cpp). */
 void *float_qnew(double value);
 void *stripnote_qnew();
 /* "unpack" (objects/lists/unpack.cpp), and "swap" and "fswap", one class
@@ -93,5 +96,6 @@ void *stripnote_qnew();
    choosing the type of the left value (objects/lists/swap.cpp). */
 void *unpack_qnew(symbol *s, qlong argc, atom *argv);
 void *swap_qnew(symbol *s, qlong argc, atom *argv);
+void *select_qnew(symbol *s, qlong argc, atom *argv);
 
 } // extern "C"

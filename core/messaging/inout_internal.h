@@ -153,6 +153,11 @@ void outlet_sort_connections(outlet *x, qlong (*cmp)(void *ctx, object *a, objec
 /* Unlinks an outlet's node from its list and frees it. */
 void connection_unlink(outlet *x, dll *node);
 
+/* Grab delivery to one receiver: its outlets stand in for the substitutes
+   from `first` on, up to `grab` (or the last), for the length of the call. */
+void substmess(object *receiver, outlet *grab, outlet *first, symbol *selector, qlong argc,
+               atom *argv);
+
 /* The per-thread delivery record. */
 struct DeliveryRecord {
     int64_t depth;

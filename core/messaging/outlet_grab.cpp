@@ -33,14 +33,25 @@ template <typename Fn> int walk_pairs(object *receiver, outlet *grab, outlet *fi
     return n;
 }
 
+bool has_outlet_chain(object *x) {
+    if (receiver_kind(x) != Receiver::Class)
+        return false;
+    return object_classrecord(x)->c_headerkind == 0;
+}
+
+} // namespace
+
 void substmess(object *receiver, outlet *grab, outlet *first, symbol *selector, qlong argc,
                atom *argv) {
     Saved saved[kMaxSubstitutes];
-    int n = walk_pairs(receiver, grab, first, [&](int i, outlet *r, outlet *s) {
-        saved[i] = {r, r->o_connections, r->o_type};
-        r->o_connections = s->o_connections;
-        r->o_type = s->o_type;
-    });
+    // An object without outlets of its own has nothing to stand in for.
+    int n = 0;
+    if (has_outlet_chain(receiver))
+        n = walk_pairs(receiver, grab, first, [&](int i, outlet *r, outlet *s) {
+            saved[i] = {r, r->o_connections, r->o_type};
+            r->o_connections = s->o_connections;
+            r->o_type = s->o_type;
+        });
     int16_t count = argc < 0 ? 0 : argc > INT16_MAX ? INT16_MAX : static_cast<int16_t>(argc);
     typedmess(receiver, selector, count, argv);
     for (int i = 0; i < n; i++) {
@@ -49,13 +60,6 @@ void substmess(object *receiver, outlet *grab, outlet *first, symbol *selector, 
     }
 }
 
-bool has_outlet_chain(object *x) {
-    if (receiver_kind(x) != Receiver::Class)
-        return false;
-    return object_classrecord(x)->c_headerkind == 0;
-}
-
-} // namespace
 } // namespace qor
 
 using namespace qor;

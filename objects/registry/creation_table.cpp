@@ -57,6 +57,8 @@ const CreationRow g_rows[] = {
     {"unpack", reinterpret_cast<method>(unpack_qnew), {ATOM_GIMME}},
     {"swap", reinterpret_cast<method>(swap_qnew), {ATOM_GIMME}},
     {"fswap", reinterpret_cast<method>(swap_qnew), {ATOM_GIMME}},
+    {"select", reinterpret_cast<method>(select_qnew), {ATOM_GIMME}},
+    {"sel", reinterpret_cast<method>(select_qnew), {ATOM_GIMME}},
     {"stripnote", reinterpret_cast<method>(stripnote_qnew), {}},
     {"opened", reinterpret_cast<method>(opened_new), {ATOM_DEFSYM, ATOM_DEFSYM}},
 };
