@@ -38,7 +38,9 @@ bool read_node(Reader &r, yaml_node_t *node, int depth, atom &out);
 // name a node: each node is counted once, so a document whose aliases
 // expand past the cap is refused in the time of its size, before a
 // million nodes are made only to be freed. Past the depth limit or around
-// a cycle the count is unknown and the read's own checks decide.
+// a cycle the count is unknown and the read's own checks decide. Text
+// with no "*" holds no alias: no node is visited twice, and the count is
+// skipped.
 class VisitCount {
 public:
     static constexpr long kUnknown = -1;
@@ -332,7 +334,7 @@ dictionary *yaml_readdictionary(const char *text, size_t length, std::string &wh
     atom a;
     if (!root || root->type != YAML_MAPPING_NODE)
         why = "the document is no mapping";
-    else if (VisitCount(&doc).of(root, 0) > kVisitsMax)
+    else if (std::memchr(text, '*', length) && VisitCount(&doc).of(root, 0) > kVisitsMax)
         why = "too many nodes";
     else if (read_node(r, root, 0, a))
         d = reinterpret_cast<dictionary *>(a.a_w.w_obj);
