@@ -416,20 +416,35 @@ void BM_YamlDocumentFuzzInput(benchmark::State &state) {
 BENCHMARK(BM_YamlDocumentFuzzInput)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // yaml_document, read: six levels expand to 672,604 nodes, under the cap,
-// so the target reads them, writes them and reads the text again.
+// so the target reads them, writes them and reads the text again; the
+// counters split the time between the three.
 void BM_YamlDocumentUnderCapFuzzInput(benchmark::State &state) {
     const std::string text = aliased_levels(qor::bench::sized(6, 3));
+    double read = 0, write = 0, reread = 0;
+    size_t written_bytes = 0;
     floor_against_baseline(state, [&] {
         std::string why, written;
-        if (dictionary *d = qor::yaml_readdictionary(text.c_str(), text.size(), why)) {
-            if (qor::yaml_writedictionary(d, written, why))
+        dictionary *d = nullptr;
+        read += qor::bench::seconds(
+            [&] { d = qor::yaml_readdictionary(text.c_str(), text.size(), why); });
+        if (!d)
+            return;
+        bool ok = false;
+        write += qor::bench::seconds([&] { ok = qor::yaml_writedictionary(d, written, why); });
+        if (ok)
+            reread += qor::bench::seconds([&] {
                 if (dictionary *again =
                         qor::yaml_readdictionary(written.c_str(), written.size(), why))
                     object_free(again);
-            object_free(d);
-        }
-        benchmark::DoNotOptimize(written.size());
+            });
+        object_free(d);
+        written_bytes = written.size();
     });
+    const double n = double(state.iterations());
+    state.counters["read_ms"] = read * 1e3 / n;
+    state.counters["write_ms"] = write * 1e3 / n;
+    state.counters["reread_ms"] = reread * 1e3 / n;
+    state.counters["written_bytes"] = double(written_bytes);
 }
 BENCHMARK(BM_YamlDocumentUnderCapFuzzInput)->UseManualTime()->Unit(benchmark::kMillisecond);
 
