@@ -13,6 +13,7 @@
 #include "qor/sysfile.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,7 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t i = 0; i < kScript && i < size; ++i)
         script[i] = data[i];
     const size_t head = size < kScript ? size : kScript;
-    std::ofstream(g_folder + "/input", std::ios::binary | std::ios::trunc)
+    // A new file each time: truncating the last one's bytes made the file
+    // system flush it on close.
+    const std::string input = g_folder + "/input";
+    std::remove(input.c_str());
+    std::ofstream(input, std::ios::binary)
         .write(reinterpret_cast<const char *>(data + head), std::streamsize(size - head));
     run_object(script);
     run_stream(script);

@@ -18,6 +18,7 @@
 #include "support/boot.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +76,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     {
-        std::ofstream out(logs_folder() + "/" + kLogName, std::ios::binary);
+        // A new file each time: truncating the last one's bytes made the
+        // file system flush it on close.
+        const std::string log = logs_folder() + "/" + kLogName;
+        std::remove(log.c_str());
+        std::ofstream out(log, std::ios::binary);
         out.write(reinterpret_cast<const char *>(data), std::streamsize(size));
     }
     symbol *pound_p = gensym("#P");

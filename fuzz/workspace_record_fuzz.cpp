@@ -45,6 +45,9 @@ std::string logs_folder() {
 }
 
 // Files a record could name with ".." or a whole path: they must stay.
+// Written once: rewriting them for every input truncated files that held
+// data, and the file system answers that with a flush on close, which
+// cost more than the input itself.
 const char *const kSentinels[] = {"victim.log", "stack-2020-01-01_00-00-00.log"};
 
 void put_sentinels() {
@@ -77,6 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::fuzz::warm_registry();
     g_settings = std::filesystem::path(logs_folder()).parent_path().string();
     qor::qorworkspace_adopt(qorworkspace_getglobal(), nullptr, true);
+    put_sentinels();
     return 0;
 }
 
@@ -85,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     dictionary *record = dictionary_fromjson(text.c_str());
     if (!record)
         return 0;
-    put_sentinels();
     symbol *pound_p = gensym("#P");
     object *loading = pound_p->thing;
     pound_p->thing = nullptr;

@@ -34,6 +34,59 @@ struct Reader {
 
 bool read_node(Reader &r, yaml_node_t *node, int depth, atom &out);
 
+// How many nodes a read of a node visits, aliases repeated wherever they
+// name a node: each node is counted once, so a document whose aliases
+// expand past the cap is refused in the time of its size, before a
+// million nodes are made only to be freed. Past the depth limit or around
+// a cycle the count is unknown and the read's own checks decide. Text
+// with no "*" holds no alias: no node is visited twice, and the count is
+// skipped.
+class VisitCount {
+public:
+    static constexpr long kUnknown = -1;
+    explicit VisitCount(yaml_document_t *doc)
+        : doc_(doc), memo_(size_t(doc->nodes.top - doc->nodes.start), kNotYet) {}
+
+    long of(yaml_node_t *node, int depth) {
+        if (depth > kDepthMax)
+            return kUnknown;
+        long &slot = memo_[size_t(node - doc_->nodes.start)];
+        if (slot != kNotYet)
+            return slot == kCounting ? kUnknown : slot;
+        slot = kCounting;
+        const long total = children(node, depth);
+        slot = total;
+        return total;
+    }
+
+private:
+    static constexpr long kNotYet = -2, kCounting = -3;
+
+    long add(long total, int id, int depth) {
+        yaml_node_t *child = yaml_document_get_node(doc_, id);
+        const long n = child ? of(child, depth + 1) : 0;
+        if (n == kUnknown)
+            return kUnknown;
+        return total + n > kVisitsMax ? kVisitsMax + 1 : total + n;
+    }
+
+    long children(yaml_node_t *node, int depth) {
+        long total = 1;
+        if (node->type == YAML_SEQUENCE_NODE)
+            for (yaml_node_item_t *i = node->data.sequence.items.start;
+                 total != kUnknown && total <= kVisitsMax && i < node->data.sequence.items.top; ++i)
+                total = add(total, *i, depth);
+        if (node->type == YAML_MAPPING_NODE)
+            for (yaml_node_pair_t *p = node->data.mapping.pairs.start;
+                 total != kUnknown && total <= kVisitsMax && p < node->data.mapping.pairs.top; ++p)
+                total = add(total, p->value, depth);
+        return total;
+    }
+
+    yaml_document_t *doc_;
+    std::vector<long> memo_;
+};
+
 // A plain scalar that reads whole as an integer or a finite number is
 // one; quoted text and anything else is a symbol.
 atom read_scalar(const yaml_node_t *node) {
@@ -281,6 +334,8 @@ dictionary *yaml_readdictionary(const char *text, size_t length, std::string &wh
     atom a;
     if (!root || root->type != YAML_MAPPING_NODE)
         why = "the document is no mapping";
+    else if (std::memchr(text, '*', length) && VisitCount(&doc).of(root, 0) > kVisitsMax)
+        why = "too many nodes";
     else if (read_node(r, root, 0, a))
         d = reinterpret_cast<dictionary *>(a.a_w.w_obj);
     else
