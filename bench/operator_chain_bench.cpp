@@ -32,7 +32,7 @@ namespace {
 
 // ---- the chain of boxes ----
 
-using Sink = qor::bench::IntSink;
+using qor::bench::Sink;
 
 struct BoxChain {
     int length = 0;
@@ -60,7 +60,7 @@ BoxChain &box_chain(int length) {
             first = box;
         previous = box;
     }
-    chain.sink = qor::bench::int_sink_new();
+    chain.sink = qor::bench::sink_new();
     outlet_add(outlet_nth(jbox_get_object(previous), 0), chain.sink);
     chain.entry = intout(nullptr);
     outlet_add(chain.entry, jbox_get_object(first));

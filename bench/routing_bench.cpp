@@ -11,6 +11,7 @@
 // message system's own (reported, not held to the ratio).
 // Reported: nanoseconds per message and the ratio to the baseline.
 #include "bench_ratio.h"
+#include "bench_sink.h"
 #include "bench_smoke.h"
 
 #include "objects/objects_entries.h"
@@ -33,27 +34,7 @@ namespace {
 
 constexpr int kEntries = 32;
 
-struct Sink {
-    object ob;
-    qlong bangs;
-};
-
-__attribute__((noinline)) void *sink_bang(Sink *x) {
-    x->bangs++;
-    __asm__ __volatile__("" ::: "memory");
-    return nullptr;
-}
-
-qorclass *sink_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("bench_route_sink", nullptr, nullptr, sizeof(Sink), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(sink_bang)),
-                        "bang", 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using qor::bench::Sink;
 
 // The route, its last entry's outlet into a sink; the baseline's table
 // and outlet into a sink of its own.
@@ -69,8 +50,8 @@ struct RoutePatch {
         last = atom_getsym(&names.back());
         route = static_cast<object *>(
             object_new_typed(gensym("box"), gensym("route"), kEntries, names.data()));
-        ours = static_cast<Sink *>(object_alloc(sink_class()));
-        theirs = static_cast<Sink *>(object_alloc(sink_class()));
+        ours = qor::bench::sink_new();
+        theirs = qor::bench::sink_new();
         outlet_add(outlet_nth(route, kEntries - 1), ours);
         line = outlet_new(nullptr, nullptr);
         outlet_add(line, route);

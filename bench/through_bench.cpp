@@ -18,13 +18,13 @@
 
 namespace {
 
-using Sink = qor::bench::IntSink;
+using qor::bench::Sink;
 
 // A channel with n receivers on the global scheduler.
 through *channel_with(int n, std::vector<Sink *> &sinks) {
     through *x = through_new(gensym(("bench_through_" + std::to_string(n)).c_str()));
     for (int i = 0; i < n; i++) {
-        auto *s = qor::bench::int_sink_new();
+        auto *s = qor::bench::sink_new();
         sinks.push_back(s);
         through_add(x, scheduler_getglobal(), s);
     }
@@ -42,7 +42,7 @@ template <class Run> double ns_per_receiver(Run run, int rounds, int n) {
 void BM_DirectCalls(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<Sink> sinks(n);
-    auto fn = &qor::bench::int_sink_receive;
+    auto fn = &qor::bench::sink_int;
     auto run = [&] {
         for (Sink &s : sinks)
             fn(&s, 1);
@@ -61,7 +61,7 @@ void BM_ThroughSend(benchmark::State &state) {
     through *x = channel_with(n, keep);
     scheduler *s = scheduler_getglobal();
     std::vector<Sink> direct(n);
-    auto fn = &qor::bench::int_sink_receive;
+    auto fn = &qor::bench::sink_int;
     auto send = [x, s] { through_scheduler_int(x, s, nullptr, 0, 1); };
     auto loop = [&] {
         for (Sink &d : direct)

@@ -10,6 +10,7 @@
 // the message system's own (a ninth outlet call) to each round.
 // Reported: nanoseconds per round and the ratio to the baseline.
 #include "bench_ratio.h"
+#include "bench_sink.h"
 #include "bench_smoke.h"
 
 #include "objects/objects_entries.h"
@@ -30,30 +31,7 @@ namespace {
 
 constexpr int kOutlets = 8;
 
-struct Sink {
-    object ob;
-    qlong bangs;
-};
-
-__attribute__((noinline)) void *sink_bang(Sink *x) {
-    x->bangs++;
-    __asm__ __volatile__("" ::: "memory");
-    return nullptr;
-}
-
-template <class F> method M(F *fn) {
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(fn));
-}
-
-qorclass *sink_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("bench_trigger_sink", nullptr, nullptr, sizeof(Sink), nullptr, 0);
-        class_addmethod(k, M(sink_bang), "bang", 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using qor::bench::Sink;
 
 // The baseline's owner: eight bang outlets and nothing else.
 qorclass *fan_class() {
@@ -77,8 +55,8 @@ struct Fans {
         for (int i = kOutlets - 1; i >= 0; i--)
             plain_outs[size_t(i)] = bangout(plain);
         for (int i = 0; i < kOutlets; i++) {
-            ours[size_t(i)] = static_cast<Sink *>(object_alloc(sink_class()));
-            theirs[size_t(i)] = static_cast<Sink *>(object_alloc(sink_class()));
+            ours[size_t(i)] = qor::bench::sink_new();
+            theirs[size_t(i)] = qor::bench::sink_new();
             outlet_add(outlet_nth(trigger, i), ours[size_t(i)]);
             outlet_add(plain_outs[size_t(i)], theirs[size_t(i)]);
         }

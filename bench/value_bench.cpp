@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kValues = 8;
 
-using Sink = qor::bench::IntSink;
+using qor::bench::Sink;
 
 // Eight objects of one name, an outlet into the first and one into the
 // last, the last's outlet into the sink.
@@ -46,7 +46,7 @@ struct ValuePatch {
         atom_setsym(&name, gensym("bench_value_foo"));
         for (object *&v : values)
             v = static_cast<object *>(object_new_typed(gensym("box"), gensym("value"), 1, &name));
-        sink = qor::bench::int_sink_new();
+        sink = qor::bench::sink_new();
         writer = outlet_new(nullptr, nullptr);
         banger = outlet_new(nullptr, nullptr);
         outlet_add(writer, values[0]);
@@ -90,7 +90,7 @@ __attribute__((noinline)) void vector_round(GuardedVector &g, Sink *sink, qlong 
             std::copy(g.atoms.begin(), g.atoms.end(), copy.begin());
     }
     if (count == 1 && copy[0].a_type == ATOM_LONG)
-        qor::bench::int_sink_receive(sink, copy[0].a_w.w_long);
+        qor::bench::sink_int(sink, copy[0].a_w.w_long);
 }
 
 using IntMethod = void *(*)(object *, qlong);
