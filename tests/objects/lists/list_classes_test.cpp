@@ -22,15 +22,8 @@ using namespace qor::test::lists;
 
 using ListClasses = ListCases;
 
-struct Shape {
-    const char *box;
-    const char *classname;
-    qlong inlets;
-    qlong outlets;
-};
-
 TEST_F(ListClasses, EachBoxTextMakesItsClassWithItsInletsAndOutlets) {
-    const Shape shapes[] = {
+    const ClassShape shapes[] = {
         {"pack", "pack", 2, 1},          {"pack 0 f x y", "pack", 4, 1},
         {"list 1", "pack", 1, 1},        {"unpack", "unpack", 1, 2},
         {"unpack 0 f x", "unpack", 1, 3}, {"trigger", "trigger", 1, 2},
@@ -38,16 +31,8 @@ TEST_F(ListClasses, EachBoxTextMakesItsClassWithItsInletsAndOutlets) {
         {"b 5", "bangbang", 1, 5},       {"swap", "swap", 2, 2},
         {"fswap 2.5", "swap", 2, 2},
     };
-    for (const Shape &s : shapes) {
-        SCOPED_TRACE(s.box);
-        object *box = make_object_box(p, s.box);
-        ASSERT_NE(box, nullptr);
-        object *x = jbox_get_object(box);
-        ASSERT_NE(x, nullptr);
-        EXPECT_EQ(object_classname(x), gensym(s.classname));
-        EXPECT_EQ(jbox_numinlets(box), s.inlets);
-        EXPECT_EQ(jbox_numoutlets(box), s.outlets);
-    }
+    for (const ClassShape &s : shapes)
+        expect_shape(s);
 }
 
 TEST_F(ListClasses, EveryInletButTheLeftmostIsCold) {
@@ -98,18 +83,7 @@ TEST_F(ListClasses, AssistanceTextsOfEveryInletAndOutlet) {
         SCOPED_TRACE(t.box);
         object *x = make(t.box);
         ASSERT_NE(x, nullptr);
-        std::vector<std::string> inlets, outlets;
-        for (size_t n = 0; n < t.inlets.size() + 1; n++)
-            inlets.push_back(assist(x, 1, qlong(n)));
-        for (size_t n = 0; n < t.outlets.size() + 1; n++)
-            outlets.push_back(assist(x, 2, qlong(n)));
-        // Past the last inlet or outlet the text is left alone.
-        EXPECT_EQ(inlets.back(), "");
-        EXPECT_EQ(outlets.back(), "");
-        inlets.pop_back();
-        outlets.pop_back();
-        EXPECT_EQ(inlets, t.inlets);
-        EXPECT_EQ(outlets, t.outlets);
+        expect_assistance(x, t.inlets, t.outlets);
     }
 }
 

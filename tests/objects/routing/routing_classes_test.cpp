@@ -25,15 +25,8 @@ using namespace qor::test::routing;
 
 using RoutingClasses = RoutingCases;
 
-struct Shape {
-    const char *box;
-    const char *classname;
-    qlong inlets;
-    qlong outlets;
-};
-
 TEST_F(RoutingClasses, EachBoxTextMakesItsClassWithItsInletsAndOutlets) {
-    const Shape shapes[] = {
+    const ClassShape shapes[] = {
         {"route", "route", 2, 2},
         {"route a b c", "route", 4, 4},
         {"routepass a", "route", 2, 2},
@@ -60,16 +53,8 @@ TEST_F(RoutingClasses, EachBoxTextMakesItsClassWithItsInletsAndOutlets) {
         {"grab -5", "grab", 1, 2},
         {"grab 1000", "grab", 1, 101},
     };
-    for (const Shape &s : shapes) {
-        SCOPED_TRACE(s.box);
-        object *box = make_object_box(p, s.box);
-        ASSERT_NE(box, nullptr);
-        object *x = jbox_get_object(box);
-        ASSERT_NE(x, nullptr);
-        EXPECT_EQ(object_classname(x), gensym(s.classname));
-        EXPECT_EQ(jbox_numinlets(box), s.inlets);
-        EXPECT_EQ(jbox_numoutlets(box), s.outlets);
-    }
+    for (const ClassShape &s : shapes)
+        expect_shape(s);
 }
 
 // The creation rows "select" and "sel" by "#N" line, newinstance and box
@@ -191,11 +176,7 @@ TEST_F(RoutingClasses, AssistanceTextsOfEveryInletAndOutlet) {
         ASSERT_NE(x, nullptr);
         if (t.before)
             send(x, t.before);
-        for (size_t n = 0; n < t.inlets.size(); n++)
-            EXPECT_EQ(assist(x, 1, qlong(n)), t.inlets[n]) << "inlet " << n;
-        for (size_t n = 0; n < t.outlets.size(); n++)
-            EXPECT_EQ(assist(x, 2, qlong(n)), t.outlets[n]) << "outlet " << n;
-        EXPECT_EQ(assist(x, 2, qlong(t.outlets.size())), "") << "past the last outlet";
+        expect_assistance(x, t.inlets, t.outlets);
     }
 }
 

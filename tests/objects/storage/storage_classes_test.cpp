@@ -18,15 +18,8 @@ using namespace qor::test::storage;
 
 using StorageClasses = StorageFixture;
 
-struct Shape {
-    const char *box;
-    const char *classname;
-    qlong inlets;
-    qlong outlets;
-};
-
 TEST_F(StorageClasses, EachBoxTextMakesItsClassWithItsInletsAndOutlets) {
-    const Shape shapes[] = {
+    const ClassShape shapes[] = {
         {"int", "int", 2, 1},          {"i 3", "int", 2, 1},
         {"float", "float", 2, 1},      {"f 0.5", "float", 2, 1},
         {"value a", "value", 1, 1},    {"v a", "value", 1, 1},
@@ -35,16 +28,8 @@ TEST_F(StorageClasses, EachBoxTextMakesItsClassWithItsInletsAndOutlets) {
         {"random 10", "random", 2, 1}, {"stripnote", "stripnote", 2, 2},
         {"abs", "abs", 1, 1},          {"abs 0.", "abs", 1, 1},
     };
-    for (const Shape &s : shapes) {
-        SCOPED_TRACE(s.box);
-        object *box = make_object_box(p, s.box);
-        ASSERT_NE(box, nullptr);
-        object *x = jbox_get_object(box);
-        ASSERT_NE(x, nullptr);
-        EXPECT_EQ(object_classname(x), gensym(s.classname));
-        EXPECT_EQ(jbox_numinlets(box), s.inlets);
-        EXPECT_EQ(jbox_numoutlets(box), s.outlets);
-    }
+    for (const ClassShape &s : shapes)
+        expect_shape(s);
 }
 
 TEST_F(StorageClasses, EveryInletButTheLeftmostIsCold) {
@@ -95,18 +80,7 @@ TEST_F(StorageClasses, AssistanceTextsOfEveryInletAndOutlet) {
         SCOPED_TRACE(t.box);
         object *x = make(t.box);
         ASSERT_NE(x, nullptr);
-        std::vector<std::string> inlets, outlets;
-        for (size_t n = 0; n < t.inlets.size() + 1; n++)
-            inlets.push_back(assist(x, 1, qlong(n)));
-        for (size_t n = 0; n < t.outlets.size() + 1; n++)
-            outlets.push_back(assist(x, 2, qlong(n)));
-        // Past the last inlet or outlet the text is left alone.
-        EXPECT_EQ(inlets.back(), "");
-        EXPECT_EQ(outlets.back(), "");
-        inlets.pop_back();
-        outlets.pop_back();
-        EXPECT_EQ(inlets, t.inlets);
-        EXPECT_EQ(outlets, t.outlets);
+        expect_assistance(x, t.inlets, t.outlets);
     }
 }
 

@@ -204,6 +204,35 @@ protected:
         return text;
     }
 
+    // The class a box text makes, with its counts of inlets and outlets.
+    struct ClassShape {
+        const char *box;
+        const char *classname;
+        qlong inlets;
+        qlong outlets;
+    };
+    void expect_shape(const ClassShape &s) {
+        SCOPED_TRACE(s.box);
+        object *box = make_object_box(p, s.box);
+        ASSERT_NE(box, nullptr);
+        object *x = jbox_get_object(box);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(object_classname(x), gensym(s.classname));
+        EXPECT_EQ(jbox_numinlets(box), s.inlets);
+        EXPECT_EQ(jbox_numoutlets(box), s.outlets);
+    }
+
+    // The assistance text of every inlet and outlet; past the last one
+    // the text is left alone.
+    static void expect_assistance(object *x, const std::vector<std::string> &inlets,
+                                  const std::vector<std::string> &outlets) {
+        for (size_t n = 0; n <= inlets.size(); n++)
+            EXPECT_EQ(assist(x, 1, qlong(n)), n < inlets.size() ? inlets[n] : "") << "inlet " << n;
+        for (size_t n = 0; n <= outlets.size(); n++)
+            EXPECT_EQ(assist(x, 2, qlong(n)), n < outlets.size() ? outlets[n] : "")
+                << "outlet " << n;
+    }
+
     object *p = nullptr;
     object *creator = nullptr;
     std::vector<std::string> heard;
