@@ -69,9 +69,15 @@ await() {
   local deadline=$((SECONDS + 60))
   until "$@"; do
     [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && fail "the program ended while waiting: $what"
-    [ "$SECONDS" -ge "$deadline" ] && fail "$what"
+    [ "$SECONDS" -ge "$deadline" ] && fail "$what$(window_titles)"
     sleep 0.1
   done
+}
+
+# The titles of the windows on the display, for a failure's message.
+window_titles() {
+  printf ' (windows on the display: %s)' "$(xwininfo -root -tree 2>/dev/null |
+    sed -n 's/^ *0x[0-9a-f]* "\([^"]*\)".*/"\1"/p' | tr '\n' ' ')"
 }
 
 shown() { [ -n "$(geometry "$1")" ]; }
