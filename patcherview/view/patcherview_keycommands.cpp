@@ -72,7 +72,7 @@ void insert_finished_box(object *view, symbol *classname, qlong argc, atom *argv
     dictionary *box = c ? dictionary_new() : nullptr;
     if (!box)
         return;
-    dictionary_appendsym(box, sym("maxclass"), classname);
+    dictionary_appendsym(box, sym("qorclass"), classname);
     dictionary_appendstring(box, sym("text"), initial_text(argc, argv)->name);
     atom position[2];
     atom_setfloat(position, x);
