@@ -91,6 +91,10 @@ void set_now(Receive *x, symbol *, short argc, atom *argv) {
 }
 
 void receive_set(Receive *x, symbol *s, qlong argc, atom *argv) {
+    if (argc > 0 && atom_gettype(argv) != ATOM_SYM) {
+        object_error(&x->ob, "set: expects a channel name");
+        return;
+    }
     defer(x, reinterpret_cast<deferfn>(set_now), s, short(argc > 0 ? 1 : 0), argv);
 }
 

@@ -124,6 +124,14 @@ TEST_F(ChannelObjects, SetMovesAReceiveAndNoNameTakesItOff) {
     send(to_b, "5");
     EXPECT_EQ(take(), Log{"0: int 5"});
 
+    {
+        PostCapture posts;
+        send(r, "set 12", 1); // no name: said, and nothing changes
+        EXPECT_EQ(posts.count("set: expects a channel name", POST_KIND_ERROR), 1u);
+        send(to_b, "6");
+        EXPECT_EQ(take(), Log{"0: int 6"});
+    }
+
     send(r, "set", 1);
     send(to_b, "6");
     EXPECT_EQ(take(), Log{});
