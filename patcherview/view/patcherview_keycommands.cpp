@@ -63,6 +63,26 @@ symbol *initial_text(qlong argc, atom *argv) {
     return s;
 }
 
+// The words of the box's text as typed: a symbol is its own text, blanks
+// and all, so one symbol may carry the whole text.
+std::string box_text(qlong argc, atom *argv) {
+    std::string text;
+    for (qlong i = 0; i < argc; i++) {
+        if (i)
+            text += ' ';
+        if (atom_gettype(argv + i) == ATOM_SYM) {
+            text += atom_getsym(argv + i)->name;
+            continue;
+        }
+        qlong size = 0;
+        char *word = nullptr;
+        if (atom_gettext(1, argv + i, &size, &word, 0) == QERR_NONE && word)
+            text += word;
+        sysmem_freeptr(word);
+    }
+    return text;
+}
+
 // class "@text" text...: the finished box at the point, made and placed
 // as one undoable insertion, with nothing left open for typing.
 void insert_finished_box(object *view, symbol *classname, qlong argc, atom *argv, double x,
@@ -73,7 +93,7 @@ void insert_finished_box(object *view, symbol *classname, qlong argc, atom *argv
     if (!box)
         return;
     dictionary_appendsym(box, sym("qorclass"), classname);
-    dictionary_appendstring(box, sym("text"), initial_text(argc, argv)->name);
+    dictionary_appendstring(box, sym("text"), box_text(argc, argv).c_str());
     atom position[2];
     atom_setfloat(position, x);
     atom_setfloat(position + 1, y);

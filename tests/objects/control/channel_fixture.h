@@ -24,6 +24,12 @@ protected:
         pcontrol_initclass();
     }
 
+    void TearDown() override {
+        StorageCases::TearDown();
+        for (object *x : after_patchers)
+            object_free(x);
+    }
+
     // The object of a box of that text in patcher q.
     object *make_in(object *q, const char *text) {
         object *box = make_object_box(q, text);
@@ -35,6 +41,9 @@ protected:
         for (int i = 0; i < n; i++)
             sched_dequeue();
     }
+
+    // Freed after the patchers, whose objects keep pointers to them.
+    std::vector<object *> after_patchers;
 };
 
 } // namespace qor::test::control

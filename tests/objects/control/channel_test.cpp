@@ -188,6 +188,8 @@ TEST_F(ChannelObjects, JoiningWhileTheChannelDeliversIsRetriedOnce) {
 TEST_F(ChannelObjects, ReceiversOnAnotherSchedulerHearFromItsClock) {
     scheduler *sa = scheduler_new(), *sb = scheduler_new();
     ASSERT_TRUE(sa && sb);
+    after_patchers.push_back(reinterpret_cast<object *>(sa));
+    after_patchers.push_back(reinterpret_cast<object *>(sb));
     object *q = patcher();
     ASSERT_NE(q, nullptr);
     object_obex_store(p, gensym("#S"), sa);
@@ -210,14 +212,6 @@ TEST_F(ChannelObjects, ReceiversOnAnotherSchedulerHearFromItsClock) {
     scheduler_gettime(sb, &t);
     scheduler_run(sb, t + 100000);
     EXPECT_EQ(take(), Log{"0: int 9"}) << "the other scheduler's clock";
-
-    object_obex_chuck(p, gensym("#S"));
-    object_obex_chuck(q, gensym("#S"));
-    // The receivers leave their peers before the schedulers go.
-    jpatcher_deleteobj(p, near_box);
-    jpatcher_deleteobj(q, far_box);
-    object_free(sa);
-    object_free(sb);
 }
 
 // A preset store asks "send" for its state: the receivers answer into a
@@ -234,6 +228,7 @@ TEST_F(ChannelObjects, PresetCollectsTheReceiversStatesAsTheSends) {
     binbuf *outer = qor::preset_set_collecting(store);
     object_method(s, gensym("preset"));
     EXPECT_EQ(qor::preset_set_collecting(outer), store) << "the store's buffer is put back";
+    outlet_rm(outlet_nth(r, 0), state);
 
     std::vector<atom> atoms;
     qlong ti = 0, vo = 0;
