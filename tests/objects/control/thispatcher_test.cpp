@@ -122,7 +122,7 @@ TEST_F(ThisPatcherObject, SavesItsCreationAndEnd) {
     ASSERT_NE(x, nullptr);
     binbuf *plain = binbuf_new();
     object_method(x, gensym("save"), plain);
-    EXPECT_EQ(text_of(plain), "#N thispatcher;\n#Q end;\n");
+    EXPECT_EQ(text_of(plain), "#N thispatcher;\r#Q end;\r");
     freeobject(plain);
 
     send(x, "savewindow 1");
@@ -131,7 +131,7 @@ TEST_F(ThisPatcherObject, SavesItsCreationAndEnd) {
     const std::string text = text_of(with_window);
     freeobject(with_window);
     EXPECT_EQ(text.rfind("#N thispatcher;", 0), 0u) << text;
-    const std::string tail = "#Q savewindow 1;\n#Q end;\n";
+    const std::string tail = "#Q savewindow 1;\r#Q end;\r";
     ASSERT_GE(text.size(), tail.size()) << text;
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
     send(x, "end");
