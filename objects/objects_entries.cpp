@@ -23,12 +23,9 @@
 
 // Least forms until the code they stand for is built.
 void menubar_initclass() {}
-void send_initclass() {}
-void receive_initclass() {}
 void expr_initclass() {}
 void follow_initclass() {}
 void if_initclass() {}
-void pcontrol_initclass() {}
 void dictobj_initclass() {}
 
 // The one list of this folder's classes, in the order later classes

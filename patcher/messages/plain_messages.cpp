@@ -191,7 +191,9 @@ struct Enable {
     qlong value;
 };
 
-void *setrock_msg(object *p, symbol *, qlong argc, atom *argv) {
+// Called directly with the atom count and the atoms, the way a "pcontrol"
+// reaches the subpatchers its outlet feeds.
+void *setrock_msg(object *p, qlong argc, atom *argv) {
     Enable e = {argc > 0 ? atom_getlong(argv) : 0};
     qlong nested = argc > 1 ? atom_getlong(argv + 1) : 0;
     jpatcher_iterate(

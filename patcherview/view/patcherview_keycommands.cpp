@@ -16,11 +16,15 @@
 #include "runtime/application/interface/interface.h"
 
 #include "core/classes/class_record.h"
+#include "patcher/controller/controller_record.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/attr.h"
 #include "qor/class.h"
+#include "qor/dictionary.h"
+#include "qor/jpatchercontroller.h"
+#include "qor/patcher.h"
 #include "qor/jpopupmenu.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -59,9 +63,54 @@ symbol *initial_text(qlong argc, atom *argv) {
     return s;
 }
 
-// "insertobj" class [text...]: the box where the pointer is. A class the
-// patcher's namespace cannot make is said on the console and makes
-// nothing, not a placeholder the user did not ask for.
+// The words of the box's text as typed: a symbol is its own text, blanks
+// and all, so one symbol may carry the whole text.
+std::string box_text(qlong argc, atom *argv) {
+    std::string text;
+    for (qlong i = 0; i < argc; i++) {
+        if (i)
+            text += ' ';
+        if (atom_gettype(argv + i) == ATOM_SYM) {
+            text += atom_getsym(argv + i)->name;
+            continue;
+        }
+        qlong size = 0;
+        char *word = nullptr;
+        if (atom_gettext(1, argv + i, &size, &word, 0) == QERR_NONE && word)
+            text += word;
+        sysmem_freeptr(word);
+    }
+    return text;
+}
+
+// class "@text" text...: the finished box at the point, made and placed
+// as one undoable insertion, with nothing left open for typing.
+void insert_finished_box(object *view, symbol *classname, qlong argc, atom *argv, double x,
+                         double y) {
+    object *patcher = record(view)->v_patcher;
+    object *c = patcher ? jpatcher_get_controller(patcher) : nullptr;
+    dictionary *box = c ? dictionary_new() : nullptr;
+    if (!box)
+        return;
+    dictionary_appendsym(box, sym("qorclass"), classname);
+    dictionary_appendstring(box, sym("text"), box_text(argc, argv).c_str());
+    atom position[2];
+    atom_setfloat(position, x);
+    atom_setfloat(position + 1, y);
+    dictionary_appendatoms(box, sym("patching_position"), 2, position);
+    jpatchercontroller_setpatcherview(c, view);
+    jpatchercontroller_begintransaction_localized(c, sym("insertobject"));
+    jpatchercontroller_createobject(c, box, 1);
+    jpatchercontroller_setpatcherview(c, nullptr);
+    jpatchercontroller_endtransaction(c);
+    object_free(box);
+}
+
+// "insertobj" class [text...]: the box where the pointer is, open for
+// typing; with "@text" after the class, the finished box of that text (a
+// box's own menu asks for one so). A class the patcher's namespace cannot
+// make is said on the console and makes nothing, not a placeholder the
+// user did not ask for.
 void insertobj(object *view, qlong argc, atom *argv, double x, double y) {
     patcherview *v = record(view);
     if (!v->v_component || v->v_locked)
@@ -73,6 +122,10 @@ void insertobj(object *view, qlong argc, atom *argv, double x, double y) {
     }
     if (!class_findbyname_casefree(class_namespace(v), classname)) {
         object_error(view, "insertobj: no box class \"%s\"", classname->name);
+        return;
+    }
+    if (argc > 1 && atom_gettype(argv + 1) == ATOM_SYM && atom_getsym(argv + 1) == sym("@text")) {
+        insert_finished_box(view, classname, argc - 2, argv + 2, x, y);
         return;
     }
     patcherview_insertboxfortyping(view, classname, initial_text(argc - 1, argv + 1), qpt{x, y}, 0);
