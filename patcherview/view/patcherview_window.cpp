@@ -64,9 +64,12 @@ void *nativewindow(patcherview *x, void **out) {
     return *out;
 }
 
-void *savewindow(patcherview *x, void *a, void *b) {
+// The patcher hands its first view itself before the buffer and the
+// leading symbol; the window writes into the buffer, so it must get the
+// buffer and never the patcher in its place.
+void *savewindow(patcherview *x, void *, void *buffer, void *leading) {
     if (understands(x->v_window, "savewindow"))
-        object_method(x->v_window, sym("savewindow"), a, b);
+        object_method(x->v_window, sym("savewindow"), buffer, leading);
     return nullptr;
 }
 

@@ -50,6 +50,10 @@ public:
     // not free its patcher.
     bool adopt(object *window);
 
+    // The program closed the document itself (the user's close, a
+    // "wclose"): the harness no longer holds or frees it.
+    void forget() { patcher_ = view_ = window_object_ = nullptr; }
+
     object *patcher() const { return patcher_; }
     object *view() const { return view_; }
     object *window_object() const { return window_object_; }

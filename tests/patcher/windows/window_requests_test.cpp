@@ -3,6 +3,7 @@
 // to views, closing and its debugger check, new views and progress.
 #include "tests/patcher/patcher_fixture.h"
 
+#include "core/symbols/symbol_binding.h"
 #include "objects/objects_entries.h"
 #include "patcher/document/patcher_vis.h"
 #include "patcher/notify/patcher_messagebar.h"
@@ -122,9 +123,13 @@ TEST_F(WindowRequests, GetsizeWithoutAViewAnswersThroughTheRelayingThispatcher) 
         g_heard.clear();
         object *p = top();
         ASSERT_EQ(jpatcher_set_defrect(p, &c.defrect), QERR_NONE);
-        auto *relay = static_cast<object *>(object_new(gensym("box"), gensym("thispatcher")));
+        // Made while its patcher is the one loading, as a box is.
+        object *relay = nullptr;
+        {
+            qor::SymbolBinding loading(gensym("#P"), p);
+            relay = static_cast<object *>(object_new(gensym("box"), gensym("thispatcher")));
+        }
         ASSERT_NE(relay, nullptr);
-        object_obex_store(relay, gensym("#P"), p);
         object *receiver = new_receiver();
         for (qlong i = 0; i < outlet_count(relay); i++)
             outlet_add(outlet_nth(relay, i), receiver);
