@@ -7,30 +7,23 @@
 
 #include "qor/atom.h"
 #include "qor/inout.h"
+#include "qor/legacy.h"
 #include "qor/symbol.h"
 
 #include <cstdio>
 
 namespace qor::objects {
 
-// Nothing left is a bang; one number goes as that number; atoms starting
-// with a number as a list; a symbol first becomes the selector of a
-// message holding the others.
+// Nothing left is a bang; atoms of another kind first (a dollar, a
+// semicolon) go as a list; the rest as the outlet sends any atoms.
 inline void send_arguments(outlet *out, qlong argc, atom *argv) {
-    if (argc <= 0) {
+    if (argc <= 0)
         outlet_bang(out);
-        return;
-    }
-    if (argv[0].a_type == ATOM_SYM) {
-        outlet_anything(out, argv[0].a_w.w_sym, argc - 1, argv + 1);
-        return;
-    }
-    if (argc == 1 && argv[0].a_type == ATOM_LONG)
-        outlet_int(out, argv[0].a_w.w_long);
-    else if (argc == 1 && argv[0].a_type == ATOM_FLOAT)
-        outlet_float(out, argv[0].a_w.w_float);
-    else
+    else if (argv[0].a_type != ATOM_SYM && argv[0].a_type != ATOM_LONG &&
+             argv[0].a_type != ATOM_FLOAT)
         outlet_list(out, gensym("list"), argc, argv);
+    else
+        outlet_atoms(out, argc, argv);
 }
 
 // The bang a match without arguments sends, else the message unchanged.
