@@ -87,10 +87,13 @@ two_boxes_and_a_line() {
   await "no patch line was drawn between the boxes" line_drawn
 }
 
+# The file dialogs take a while to come up on a loaded machine, and keys
+# typed before they are mapped go to the patcher instead: each is awaited.
 save_as() {
-  "$hand" key ctrl+s wait 1000 >/dev/null
+  "$hand" key ctrl+s >/dev/null
+  await_window Save
   # The save dialog has the keys with its name field: a whole path goes in.
-  "$hand" key ctrl+a type "$1" wait 200 key Return >/dev/null
+  "$hand" wait 300 key ctrl+a type "$1" wait 200 key Return >/dev/null
   await "Ctrl+S and a name wrote no \"$1\"" test -s "$1"
 }
 
@@ -122,7 +125,9 @@ case $scenario in
     dump road "$work/saved.xwd"
     person_quit
     new_patcher
-    "$hand" key ctrl+o wait 1000 key ctrl+a type "$saved" wait 200 key Return >/dev/null
+    "$hand" key ctrl+o >/dev/null
+    await_window Open
+    "$hand" wait 300 key ctrl+a type "$saved" wait 200 key Return >/dev/null
     await_window road
     # A document opens locked, without the editing grid the saved picture
     # was taken with: Ctrl+E unlocks it.
