@@ -225,7 +225,9 @@ qorclass *fake_class(const char *name, const char *getter) {
                     ATOM_CANT, 0);
     class_addattr(c, attr_offset_new(gensym("fsaa"), gensym("long"), 0, nullptr, nullptr,
                                      offsetof(t_fake_source, fsaa)));
-    class_register(gensym("nobox"), c);
+    // A namespace of the test's own: the real "mgraphics" class of the
+    // same name must still register when its tests run in this process.
+    class_register(gensym("sketch_image_test"), c);
     made[name] = c;
     return c;
 }
