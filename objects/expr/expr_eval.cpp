@@ -13,6 +13,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 namespace qor::expr {
 
@@ -149,9 +150,14 @@ void unary(int64_t op, const expr_token &a, expr_token *out) {
         set_int(out, floating ? a.value.v_float == 0.0 : a.value.v_int == 0);
 }
 
+// The operators evaluation knows, by number: "||" (3) to "!" (23).
+constexpr int64_t kEvaluated[] = {0,      0,      0,     OP_LOR, OP_LAND, OP_OR,  OP_XOR, OP_AND,
+                                  OP_NE,  OP_EQ,  OP_GE, OP_GT,  OP_LE,   OP_LT,  OP_SR,  OP_SL,
+                                  OP_SUB, OP_ADD, OP_MOD, OP_DIV, OP_MUL, OP_NEG, OP_NOT, OP_LNOT};
+
 bool known_operator(int64_t op) {
-    return precedence_of(op) >= precedence_of(OP_LOR) && precedence_of(op) <= precedence_of(OP_LNOT) &&
-           operator_text(op);
+    const int n = number_of(op);
+    return n >= 3 && n < int(std::size(kEvaluated)) && kEvaluated[n] == op;
 }
 
 const expr_token *eval_operator(Expr *x, const expr_token *t, expr_token *result) {

@@ -206,6 +206,7 @@ TEST_F(ExprBoxes, IfChoosesAndSends) {
         {"if 1 then $s2x", {{"sm1 hello"}, {"bang"}}, {"0: hello"}},
         {"if $i1 then", {{"1"}}, {}},
         {"if $i1 == 2 then a else", {{"1"}, {"2"}}, {"0: a"}},
+        {"if $i1 then a", {{"in9 3"}, {"ft9 2.5"}, {"sm9 x"}, {"bang"}}, {}}, // the tenth argument: nothing
     });
 }
 
