@@ -160,6 +160,23 @@ bool known_operator(int64_t op) {
     return n >= 3 && n < int(std::size(kEvaluated)) && kEvaluated[n] == op;
 }
 
+// Most operands are constants and arguments: read them without a call.
+inline const expr_token *operand(Expr *x, const expr_token *t, expr_token *out) {
+    switch (t->kind) {
+    case EXPR_INT:
+    case EXPR_FLOAT: *out = *t; return t + 1;
+    case EXPR_INLET_INT:
+    case EXPR_INLET_FLOAT:
+        if (t->value.v_int >= 0 && t->value.v_int < kMaxArgs) {
+            out->value = x->slots[t->value.v_int].value;
+            out->kind = t->kind == EXPR_INLET_INT ? EXPR_INT : EXPR_FLOAT;
+            return t + 1;
+        }
+        return ex_eval(x, t, out);
+    default: return ex_eval(x, t, out);
+    }
+}
+
 const expr_token *eval_operator(Expr *x, const expr_token *t, expr_token *result) {
     const int64_t op = t->value.v_int;
     if (!known_operator(op)) {
@@ -171,7 +188,7 @@ const expr_token *eval_operator(Expr *x, const expr_token *t, expr_token *result
         return nullptr;
     }
     expr_token left{};
-    const expr_token *next = ex_eval(x, t + 1, &left);
+    const expr_token *next = operand(x, t + 1, &left);
     if (!next)
         return nullptr;
     if (is_unary(op)) {
@@ -183,7 +200,7 @@ const expr_token *eval_operator(Expr *x, const expr_token *t, expr_token *result
         return nullptr;
     }
     expr_token right{};
-    next = ex_eval(x, next, &right);
+    next = operand(x, next, &right);
     if (!next)
         return nullptr;
     if (!usable(left)) {
