@@ -6,6 +6,7 @@
 ** renaming what it takes so the object knows which argument it is for.
 */
 #include "objects/expr/expr_compile.h"
+#include "objects/expr/numbered_methods.h"
 #include "objects/objects_entries.h"
 #include "objects/storage/assist_text.h"
 
@@ -28,8 +29,6 @@ namespace qor::expr {
 namespace {
 
 qorclass *s_expr_class = nullptr;
-
-object *box_being_made() { return gensym("#B")->thing; }
 
 expr_token &slot(Expr *x, int index) { return x->slots[index]; }
 
@@ -193,7 +192,7 @@ void make_inlets(Expr *x) {
 
 void *expr_box_new(symbol *, qlong argc, atom *argv) {
     if (argc < 1) {
-        object_error(box_being_made(), "missing an expression");
+        object_error(gensym("#B")->thing, "missing an expression");
         return nullptr;
     }
     char text[kTextSize];
@@ -216,18 +215,11 @@ void expr_free(Expr *x) {
     x->compiled = nullptr;
 }
 
-template <int N> void add_numbered(qorclass *c) {
-    char name[8];
-    std::snprintf(name, sizeof name, "in%d", N);
-    class_addmethod(c, qor::as_method(expr_in<N>), name, ATOM_LONG, 0);
-    std::snprintf(name, sizeof name, "ft%d", N);
-    class_addmethod(c, qor::as_method(expr_ft<N>), name, ATOM_FLOAT, 0);
-    std::snprintf(name, sizeof name, "sm%d", N);
-    class_addmethod(c, qor::as_method(expr_sm<N>), name, ATOM_GIMME, 0);
-}
-
 template <int... N> void add_all_numbered(qorclass *c, std::integer_sequence<int, N...>) {
-    (add_numbered<N + 1>(c), ...);
+    const method in[] = {qor::as_method(expr_in<N + 1>)...};
+    const method ft[] = {qor::as_method(expr_ft<N + 1>)...};
+    const method sm[] = {qor::as_method(expr_sm<N + 1>)...};
+    qor::expr::add_numbered_methods(c, in, ft, sm);
 }
 
 void make_expr_class() {

@@ -7,6 +7,7 @@
 ** "out2" out of the second outlet.
 */
 #include "objects/expr/expr_record.h"
+#include "objects/expr/numbered_methods.h"
 #include "objects/objects_entries.h"
 #include "objects/storage/assist_text.h"
 
@@ -50,8 +51,6 @@ struct If {
 };
 
 qorclass *s_if_class = nullptr;
-
-object *box_being_made() { return gensym("#B")->thing; }
 
 void clear_argument(If *x, int i) {
     if (x->kinds[i] == EXPR_ARG_FLOAT)
@@ -231,7 +230,7 @@ void *if_new(symbol *, qlong argc, atom *argv) {
     while (then_at < argc && !(argv[then_at].a_type == ATOM_SYM && argv[then_at].a_w.w_sym == gensym("then")))
         then_at++;
     if (then_at == argc) {
-        object_error(box_being_made(), "if: missing then");
+        object_error(gensym("#B")->thing, "if: missing then");
         return nullptr;
     }
     atom kinds[kMaxArgs] = {};
@@ -272,18 +271,11 @@ void *if_new(symbol *, qlong argc, atom *argv) {
     return x;
 }
 
-template <int N> void add_numbered(qorclass *c) {
-    char name[8];
-    std::snprintf(name, sizeof name, "in%d", N);
-    class_addmethod(c, qor::as_method(if_in<N>), name, ATOM_LONG, 0);
-    std::snprintf(name, sizeof name, "ft%d", N);
-    class_addmethod(c, qor::as_method(if_ft<N>), name, ATOM_FLOAT, 0);
-    std::snprintf(name, sizeof name, "sm%d", N);
-    class_addmethod(c, qor::as_method(if_sm<N>), name, ATOM_GIMME, 0);
-}
-
 template <int... N> void add_all_numbered(qorclass *c, std::integer_sequence<int, N...>) {
-    (add_numbered<N + 1>(c), ...);
+    const method in[] = {qor::as_method(if_in<N + 1>)...};
+    const method ft[] = {qor::as_method(if_ft<N + 1>)...};
+    const method sm[] = {qor::as_method(if_sm<N + 1>)...};
+    qor::expr::add_numbered_methods(c, in, ft, sm);
 }
 
 void make_if_class() {

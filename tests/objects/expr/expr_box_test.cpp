@@ -9,6 +9,7 @@
 #include "tests/objects/storage/storage_fixture.h"
 #include "objects/expr/expr_record.h"
 #include "support/post_capture.h"
+#include "expr_fixture.h"
 
 #include <string>
 #include <vector>
@@ -28,12 +29,7 @@ protected:
         receive_initclass();
         send_initclass();
     }
-    std::vector<std::string> posted(const PostCapture &posts) {
-        std::vector<std::string> out;
-        for (const auto &l : posts.lines())
-            out.push_back(l.text);
-        return out;
-    }
+    static std::vector<std::string> posted(const PostCapture &posts) { return qor::test::expr::texts(posts); }
 };
 
 TEST_F(ExprBoxes, ExprInletsFollowTheArguments) {
