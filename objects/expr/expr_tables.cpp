@@ -39,12 +39,12 @@ int64_t interpolated(const qlong *values, int64_t size, double index) {
 } // namespace
 
 const expr_token *eval_tab(Expr *x, const expr_token *t, expr_token *result) {
-    symbol *name = table_name(x, t);
-    if (!name)
-        return nullptr;
     expr_token index{};
     const expr_token *next = ex_eval(x, t + 1, &index);
     if (!next)
+        return nullptr;
+    symbol *name = table_name(x, t);
+    if (!name)
         return nullptr;
     qlong **values = nullptr;
     qlong size = 0;

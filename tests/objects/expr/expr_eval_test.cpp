@@ -279,6 +279,7 @@ TEST_F(ExprEval, NoSuchFunctionArgumentKindOrInletEndsTheEvaluation) {
         {"$~1 + 1", kNone, {"ex_eval: unexpected type 20"}},
         {"$s1[0]", kNone, {"no string for inlet 0"}},
         {"nosuchtable[0]", kNone, {"no such table \"nosuchtable\""}},
+        {"$s1[nosuchtable[0]]", kNone, {"no such table \"nosuchtable\""}}, // the index comes first
     });
 }
 
