@@ -91,5 +91,6 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='ValueObject.AValueWrittenOnAnotherThreadIsReadWhole' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ErrorObject.*:PrintObject.LinesFromOtherThreads*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ChannelObjects.*:ThisPatcherObject.WhatWaitsForALaterPass' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='ExprApi.FourThreadsCompileAtOnce' || status=1
 fi
 exit $status

@@ -23,9 +23,7 @@
 
 // Least forms until the code they stand for is built.
 void menubar_initclass() {}
-void expr_initclass() {}
 void follow_initclass() {}
-void if_initclass() {}
 void dictobj_initclass() {}
 
 // The one list of this folder's classes, in the order later classes

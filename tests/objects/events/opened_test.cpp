@@ -13,6 +13,7 @@
 #include "objects/events/open_handlers.h"
 #include "support/post_capture.h"
 
+#include "qor/attr.h"
 #include "qor/message.h"
 #include "qor/path.h"
 #include "qor/post.h"

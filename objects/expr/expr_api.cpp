@@ -1,0 +1,93 @@
+/*
+** objects/expr/expr_api.cpp
+** Expressions for external objects: compiling atoms, then evaluating
+** with atoms. Arguments are checked here, once, at the library's edge.
+*/
+#include "objects/expr/expr_compile.h"
+
+#include "qor/atom.h"
+#include "qor/expr.h"
+#include "qor/object.h"
+#include "qor/post.h"
+#include "qor/symbol.h"
+
+namespace {
+
+using namespace qor::expr;
+
+short argument_kind(int64_t slot_kind) {
+    switch (slot_kind) {
+    case EXPR_INLET_INT: return EXPR_ARG_INT;
+    case EXPR_INLET_FLOAT: return EXPR_ARG_FLOAT;
+    case EXPR_INLET_SYMBOL: return EXPR_ARG_SYMBOL;
+    case EXPR_INLET_SIGNAL: return EXPR_ARG_SIGNAL;
+    default: return EXPR_ARG_UNUSED;
+    }
+}
+
+bool suits(int64_t slot_kind, const atom &a) {
+    return (slot_kind == EXPR_INLET_INT && a.a_type == ATOM_LONG) ||
+           (slot_kind == EXPR_INLET_FLOAT && a.a_type == ATOM_FLOAT) ||
+           (slot_kind == EXPR_INLET_SYMBOL && a.a_type == ATOM_SYM);
+}
+
+void take_arguments(Expr *x, qlong argc, const atom *argv) {
+    for (qlong i = 0; i < kMaxArgs; i++) {
+        expr_token &s = x->slots[i];
+        if (i >= argc)
+            s.value.v_int = 0;
+        else if (argv && suits(s.kind, argv[i]))
+            s.value.v_int = argv[i].a_w.w_long; // the whole word, whatever it holds
+    }
+}
+
+void result_atom(Expr *x, atom *result) {
+    const expr_token &r = x->result;
+    switch (r.kind) {
+    case EXPR_INT: atom_setlong(result, r.value.v_int); break;
+    case EXPR_FLOAT: atom_setfloat(result, r.value.v_float); break;
+    case EXPR_SYMBOL: atom_setsym(result, r.value.v_sym); break;
+    case EXPR_END:
+        result->a_type = ATOM_NONE;
+        result->a_w.w_long = 0;
+        break;
+    default:
+        object_error(x, "extoa: unknown expr type %ld", long(r.kind));
+        atom_setlong(result, 0);
+        break;
+    }
+}
+
+} // namespace
+
+void *expr_new(qlong argc, atom *argv, atom *kinds) {
+    char text[kTextSize] = "";
+    if (argc > 0 && argv)
+        argstostr(argc, argv, text, kTextSize);
+    Expr *x = expr_alloc();
+    if (!x)
+        return nullptr;
+    if (ex_new(x, text)) {
+        error("bad expression %s", text);
+        object_free(x);
+        return nullptr;
+    }
+    if (kinds)
+        for (int i = 0; i < kMaxArgs; i++)
+            kinds[i].a_type = argument_kind(x->slots[i].kind);
+    return x;
+}
+
+qlong expr_eval(void *expression, qlong argc, atom *argv, atom *result) {
+    if (!expression || object_class(expression) != expr_class()) {
+        error("invalid object for expr_eval");
+        return 0;
+    }
+    auto *x = static_cast<Expr *>(expression);
+    take_arguments(x, argc, argv);
+    if (!ex_evaluate(x))
+        return 0;
+    if (result)
+        result_atom(x, result);
+    return 1;
+}
