@@ -6,6 +6,8 @@
 */
 #include "midiaudio/midi/midi_layer.h"
 
+#include "midiaudio/drivers/alsamidi.h"
+
 #include "core/classes/class_record.h"
 
 #include "qor/atom.h"
@@ -192,6 +194,7 @@ extern "C" {
 void sysmidi_init(void) {
     static std::once_flag once;
     std::call_once(once, make_layer_class);
+    alsamidi_initclass();
     if (g_layer)
         return;
     Layer *x = make_layer();
