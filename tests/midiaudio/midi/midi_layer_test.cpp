@@ -92,6 +92,7 @@ TEST_F(MidiLayer, PortsOpenOnceAndNotForAPluginContext) {
     sysmidi_openports(nullptr);
     tell("driver", {S("hello")});
     EXPECT_EQ(std::count(DriverWorld::heard.begin(), DriverWorld::heard.end(), "openports"), 1);
+    EXPECT_EQ(DriverWorld::heard.back(), "hello 0") << "passed on to the driver that has it";
     object_free(plug);
 }
 

@@ -6,6 +6,7 @@
 
 #include "midiaudio/midiaudio_entries.h"
 #include "support/post_capture.h"
+#include "windows/menubar/popup_menus.h"
 
 #include "qor/attr.h"
 #include "qor/jbox.h"
@@ -225,6 +226,38 @@ TEST_F(MidiInputObjects, PortMessagesMenusAndTheNameAttribute) {
     ASSERT_EQ(count, 5);
     EXPECT_STREQ(items[3]->name, "!Keys");
     sysmem_freeptr(items);
+}
+
+struct MenuChoice {
+    int choose; // the item's number among those that can be chosen; 0 none
+    std::vector<std::string> shown;
+};
+
+int choose_item(void *context, const juce::PopupMenu &menu) {
+    auto *choice = static_cast<MenuChoice *>(context);
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (!it.getItem().isSeparator)
+            choice->shown.push_back(it.getItem().text.toStdString());
+    return choice->choose;
+}
+
+TEST_F(MidiInputObjects, ADoubleClickChoosesThePortFromAMenu) {
+    object *x = make("notein");
+    ASSERT_NE(x, nullptr);
+    struct Case {
+        int choose;
+        const char *port;
+    } cases[] = {{3, "Pads"}, {0, "Pads"}, {2, "Keys"}, {1, ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choose);
+        MenuChoice choice{c.choose, {}};
+        const qor::PopupMenuResponderSlot was = qor::popupmenu_setresponder(choose_item, &choice);
+        object_method(x, gensym("dblclick"));
+        qor::popupmenu_setresponder(was.responder, was.context);
+        EXPECT_EQ(choice.shown,
+                  (std::vector<std::string>{"All Devices by Channel", "Keys", "Pads"}));
+        EXPECT_STREQ(port_name(x)->name, c.port);
+    }
 }
 
 } // namespace
