@@ -251,4 +251,21 @@ TEST_F(MidiPorts, ABadPreferenceLineIsReportedAndTheRestStillLoads) {
     EXPECT_EQ(in("Pads")->offset, 48);
 }
 
+TEST_F(MidiPorts, TheConsoleListingNamesEveryPortOfBothLists) {
+    start();
+    tell("portabbrev", {S("innum"), S("Pads"), L(2)});
+    tell("portoffset", {S("innum"), S("Pads"), L(16)});
+    PostCapture posts;
+    sysmidi_listports();
+    std::vector<std::string> got;
+    for (const auto &line : posts.lines())
+        got.push_back(line.text);
+    const auto id = [this](t_midiportinfo *p) { return std::to_string(p->id); };
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "input ports", " 1 -- Keys (qortestmidi) - 0 " + id(in("Keys")) + " 0",
+                       " 2 -- Pads (qortestmidi) b 0 " + id(in("Pads")) + " 16", "output ports",
+                       " 1 -- Synth (qortestmidi) - 0 " + id(out("Synth")) + " 0"}));
+}
+
 } // namespace
+
