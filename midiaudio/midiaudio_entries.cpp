@@ -5,6 +5,8 @@
 */
 #include "midiaudio/midiaudio_entries.h"
 
+#include "midiaudio/midi/midi_seams.h"
+
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "runtime/startup/startup_hooks.h"
@@ -13,23 +15,17 @@
 
 // Least forms until the code they stand for is built.
 void avauthchecker_init() {}
-void bendin_initclass() {}
 void bendout_initclass() {}
-void ctlin_initclass() {}
 void ctlout_initclass() {}
 void midiformat_initclass() {}
 void midiin_initclass() {}
-void notein_initclass() {}
 void noteout_initclass() {}
 void midiparse_initclass() {}
 void midiout_initclass() {}
-void pgmin_initclass() {}
 void pgmout_initclass() {}
-void polyin_initclass() {}
 void polyout_initclass() {}
 void rtin_initclass() {}
 void sysexin_initclass() {}
-void touchin_initclass() {}
 void touchout_initclass() {}
 // The sequencer "seq", made by its class name from the creation table.
 void midiseq_initclass() {}
@@ -73,6 +69,7 @@ constexpr qor::StartupEntry midiaudio_steps[] = {
 void midiaudio_install_hooks() {
     qor::startup_entries_add(midiaudio_steps, std::size(midiaudio_steps));
     qor::dragdrop_hooks().soundfile_info = soundfile_info;
+    qor::midi::install_scheduler_seams();
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+/*
+** midiaudio/midi/midi_layer.h
+** The MIDI layer object bound to "#SM": its drivers, its two port lists
+** and the packet ring, and what the rest of midiaudio/ asks of it.
+*/
+#pragma once
+
+#include "midiaudio/midi/packet_ring.h"
+
+#include "qor/sysmidi.h"
+#include "qor/class.h"
+#include "qor/systhread.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qor::midi {
+
+using PortList = std::vector<t_midiportinfo *>;
+
+struct LayerState {
+    PacketRing ring;
+    std::vector<t_mididriver *> drivers;
+    PortList inports;
+    PortList outports;
+    PortList retired; // removed from their list, freed with the layer
+    std::mutex lists; // guards the lists; lookups come from scheduler threads too
+    std::vector<object *> followers; // MIDI objects told of port changes
+    bool portsopened = false;
+    qlong nextid = 1;
+    qlong mappedoutputs = 0;
+    uint64_t enqueued = 0; // packets put in the ring
+};
+
+struct Layer {
+    object ob;
+    void *obex;
+    LayerState *state;
+    int16_t inchans;
+    int16_t outchans;
+};
+
+Layer *instance();
+LayerState *layer_state(); // null without a layer
+PortList &port_list(LayerState &state, bool isinput);
+
+// The driver class made when no "mididrivers" folder supplies one.
+std::string &default_driver_class();
+// The folder the drivers came from (0 when none).
+int16_t driver_folder();
+// Frees the layer at once (the quit task does at shut-down).
+void layer_free();
+
+void add_driver(Layer *x, t_mididriver *driver);
+t_mididriver *find_driver(LayerState &state, symbol *name);
+bool has_method(void *x, const char *name);
+
+// The lines of a driver's preference file, and reading them back.
+void read_preferences(t_mididriver *driver);
+void write_preferences(t_mididriver *driver);
+
+// Settings messages: also ports made by a "createport" line.
+void port_messages_add(qorclass *c);
+void tell_followers(const char *message, t_midiportinfo *port, qlong isinput, bool withflag);
+void follow_ports(object *x);
+void unfollow_ports(object *x);
+// A port's index among those not deleted, -1 when absent.
+qlong visible_index(t_midiportinfo *port, bool isinput);
+
+} // namespace qor::midi

@@ -1,0 +1,52 @@
+/*
+** midiaudio/midiobjects/midi_common.h
+** What every MIDI object holds first and answers alike: its port and
+** channel, the messages and menus that change the port, the "name"
+** attribute, following ports that change or go, and the port a plug-in
+** host hands it.
+*/
+#pragma once
+
+#include "qor/class.h"
+#include "qor/sysmidi.h"
+#include "qor/through.h"
+#include "qor/types.h"
+
+struct scheduler;
+
+namespace qor::midi {
+
+struct MidiCommon {
+    object ob;
+    void *obex;
+    object *pluginterface; // the host's, inside a plug-in context
+    t_midiportinfo *port;  // null: all devices
+    through *channel;      // an input's class channel
+    char isinput;
+    qlong portid1; // the chosen port's id + 1, 0 when none was chosen
+    int16_t chan;
+    int16_t letter;
+    int16_t savedletter;
+    char enabled;
+    char raw; // the raw classes' menus have no "All Devices by Channel"
+    scheduler *sched;
+    object *joined; // what an input joined its channel with
+};
+
+struct CommonSetup {
+    qlong portid;
+    qlong chanarg;
+    qlong letter;
+    qlong found;
+    bool isinput;
+    const char *channelname; // inputs: the class's named channel
+};
+
+void midicommon_setup(MidiCommon *x, const CommonSetup &setup);
+void midicommon_free(MidiCommon *x);
+// The port a host hands an object that has none yet.
+void midicommon_getport(MidiCommon *x);
+// The common messages and the "name" attribute.
+void midicommon_addmethods(qorclass *c);
+
+} // namespace qor::midi
