@@ -6,6 +6,7 @@
 
 #include "midiaudio/midi/midi_layer.h"
 #include "tests/files/preferences/settings_home.h"
+#include "support/atom_builders.h"
 
 #include "core/classes/class_record.h"
 
@@ -161,15 +162,7 @@ protected:
     std::string saved_default;
 };
 
-inline atom S(const char *s) {
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-inline atom L(qlong n) {
-    atom a;
-    atom_setlong(&a, n);
-    return a;
-}
+using qor::test::L;
+using qor::test::S;
 
 } // namespace qor::test::midi

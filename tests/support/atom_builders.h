@@ -3,6 +3,7 @@
 // Atoms written the short way tests read best: L(3), F(2.5), S("foo");
 // and atoms read back as the program prints them.
 #include "qor/atom.h"
+#include "qor/binbuf.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
@@ -52,6 +53,17 @@ inline std::string atoms_as_text(qlong argc, const atom *argv) {
     std::string out = text ? text : "";
     sysmem_freeptr(text);
     return out;
+}
+
+// A message buffer's messages as the buffer writes them out as text.
+inline std::string binbuf_as_text(binbuf *b) {
+    handle h = sysmem_newhandle(0);
+    qlong size = 0;
+    std::string text;
+    if (h && binbuf_totext(b, h, &size) == QERR_NONE && size > 0)
+        text.assign(*h, size_t(size));
+    sysmem_freehandle(h);
+    return text;
 }
 
 } // namespace qor::test

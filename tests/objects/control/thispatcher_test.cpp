@@ -9,6 +9,7 @@
 #include "tests/objects/control/channel_fixture.h"
 
 #include "patcher/editing/patcher_editing.h"
+#include "support/atom_builders.h"
 #include "support/post_capture.h"
 
 #include "qor/attr.h"
@@ -26,16 +27,6 @@ using ThisPatcherObject = ControlFixture;
 
 symbol *pound_q() { return gensym("#Q"); }
 
-// The buffer's messages as text.
-std::string text_of(binbuf *b) {
-    handle h = sysmem_newhandle(0);
-    qlong size = 0;
-    std::string text;
-    if (binbuf_totext(b, h, &size) == QERR_NONE)
-        text.assign(*h, size_t(size));
-    sysmem_freehandle(h);
-    return text;
-}
 
 TEST_F(ThisPatcherObject, BgcolorSetsTheLockedBackground) {
     object *x = make("thispatcher");
@@ -122,13 +113,13 @@ TEST_F(ThisPatcherObject, SavesItsCreationAndEnd) {
     ASSERT_NE(x, nullptr);
     binbuf *plain = binbuf_new();
     object_method(x, gensym("save"), plain);
-    EXPECT_EQ(text_of(plain), "#N thispatcher;\r#Q end;\r");
+    EXPECT_EQ(binbuf_as_text(plain), "#N thispatcher;\r#Q end;\r");
     freeobject(plain);
 
     send(x, "savewindow 1");
     binbuf *with_window = binbuf_new();
     object_method(x, gensym("save"), with_window);
-    const std::string text = text_of(with_window);
+    const std::string text = binbuf_as_text(with_window);
     freeobject(with_window);
     EXPECT_EQ(text.rfind("#N thispatcher;", 0), 0u) << text;
     const std::string tail = "#Q savewindow 1;\r#Q end;\r";

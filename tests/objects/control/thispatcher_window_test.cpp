@@ -6,6 +6,7 @@
 ** (and frees the patcher) that holds it, and "loadunique" of a document
 ** already open reuses its window instead of opening another.
 */
+#include "support/atom_builders.h"
 #include "support/document_window_harness.h"
 #include "windows/wind/jwind.h"
 #include "support/golden_documents.h"
@@ -47,20 +48,11 @@ const char kDocument[] = R"({
   }
 })";
 
-std::string text_of(binbuf *b) {
-    handle h = sysmem_newhandle(0);
-    qlong size = 0;
-    std::string text;
-    if (binbuf_totext(b, h, &size) == QERR_NONE)
-        text.assign(*h, size_t(size));
-    sysmem_freehandle(h);
-    return text;
-}
 
 std::string saved_text(object *thispatcher) {
     binbuf *b = binbuf_new();
     object_method(thispatcher, gensym("save"), b);
-    std::string text = text_of(b);
+    std::string text = binbuf_as_text(b);
     freeobject(reinterpret_cast<object *>(b));
     return text;
 }

@@ -9,6 +9,7 @@
 #include "expr_fixture.h"
 
 #include "core/memory/alloc_failure.h"
+#include "support/atom_builders.h"
 #include "qor/atom.h"
 #include "qor/expr.h"
 #include "qor/post.h"
@@ -23,7 +24,10 @@
 namespace {
 
 using namespace qor::test::expr;
+using qor::test::F;
+using qor::test::L;
 using qor::test::PostCapture;
+using qor::test::S;
 
 std::vector<atom> parsed(const char *text) {
     qlong argc = 0;
@@ -34,21 +38,6 @@ std::vector<atom> parsed(const char *text) {
     return out;
 }
 
-atom long_atom(qlong v) {
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom float_atom(double v) {
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom sym_atom(const char *s) {
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 
 class ExprApi : public ::testing::Test {
 protected:
@@ -69,7 +58,7 @@ protected:
 TEST_F(ExprApi, CompilingReportsTheKindOfEveryArgument) {
     atom kinds[9];
     for (atom &a : kinds)
-        a = long_atom(77);
+        a = L(77);
     ASSERT_NE(make("$i1 + $f3 + $s4[0] + $~6", kinds), nullptr);
     const int expected[9] = {EXPR_ARG_INT, 0, EXPR_ARG_FLOAT, EXPR_ARG_SYMBOL, 0, EXPR_ARG_SIGNAL, 0, 0, 0};
     for (int i = 0; i < 9; i++) {
@@ -90,17 +79,17 @@ TEST_F(ExprApi, ABadExpressionSaysSoAndMakesNothing) {
 TEST_F(ExprApi, SuitableAtomsReachTheirArgumentsAndMissingOnesAreZero) {
     void *x = make("$i1 * 10 + $f3");
     ASSERT_NE(x, nullptr);
-    atom result = long_atom(-5);
+    atom result = L(-5);
     // Two atoms: argument 3 is 0.0.
-    atom two[2] = {long_atom(4), long_atom(9)};
+    atom two[2] = {L(4), L(9)};
     ASSERT_EQ(expr_eval(x, 2, two, &result), 1);
     EXPECT_EQ(result.a_type, ATOM_FLOAT);
     EXPECT_EQ(result.a_w.w_float, 40.0);
-    atom three[3] = {long_atom(2), long_atom(0), float_atom(0.5)};
+    atom three[3] = {L(2), L(0), F(0.5)};
     ASSERT_EQ(expr_eval(x, 3, three, &result), 1);
     EXPECT_EQ(result.a_w.w_float, 20.5);
     // A float for the integer argument does not suit it: the 2 stays.
-    atom unsuited[3] = {float_atom(7.9), long_atom(0), long_atom(3)};
+    atom unsuited[3] = {F(7.9), L(0), L(3)};
     ASSERT_EQ(expr_eval(x, 3, unsuited, &result), 1);
     EXPECT_EQ(result.a_w.w_float, 20.5);
 }
@@ -124,7 +113,7 @@ TEST_F(ExprApi, ResultAtomsByKind) {
         SCOPED_TRACE(c.text);
         void *x = make(c.text);
         ASSERT_NE(x, nullptr);
-        atom args[1] = {sym_atom("expr_api_t")};
+        atom args[1] = {S("expr_api_t")};
         atom result{};
         ASSERT_EQ(expr_eval(x, 1, args, &result), 1);
         ASSERT_EQ(result.a_type, c.type);
@@ -140,7 +129,7 @@ TEST_F(ExprApi, ResultAtomsByKind) {
 TEST_F(ExprApi, AFailedEvaluationLeavesTheResultAlone) {
     void *x = make("$s1[0]");
     ASSERT_NE(x, nullptr);
-    atom result = long_atom(12345);
+    atom result = L(12345);
     PostCapture posts;
     EXPECT_EQ(expr_eval(x, 0, nullptr, &result), 0);
     EXPECT_EQ(result.a_type, ATOM_LONG);
@@ -150,7 +139,7 @@ TEST_F(ExprApi, AFailedEvaluationLeavesTheResultAlone) {
 
 TEST_F(ExprApi, OnlyExpressionsAreEvaluated) {
     PostCapture posts;
-    atom result = long_atom(1);
+    atom result = L(1);
     EXPECT_EQ(expr_eval(nullptr, 0, nullptr, &result), 0);
     auto *other = object_alloc(tabledata_class());
     EXPECT_EQ(expr_eval(other, 0, nullptr, &result), 0);
@@ -179,9 +168,9 @@ TEST_F(ExprApi, FourThreadsCompileAtOnce) {
                 }
                 atom args[3];
                 if (t == 1)
-                    args[0] = float_atom(0.3), args[1] = float_atom(2.0), args[2] = long_atom(0);
+                    args[0] = F(0.3), args[1] = F(2.0), args[2] = L(0);
                 else
-                    args[0] = long_atom(3), args[1] = long_atom(2), args[2] = long_atom(3);
+                    args[0] = L(3), args[1] = L(2), args[2] = L(3);
                 atom result{};
                 if (!expr_eval(x, 3, args, &result) || atom_getfloat(&result) != expected[t])
                     wrong++;
@@ -196,12 +185,12 @@ TEST_F(ExprApi, FourThreadsCompileAtOnce) {
 TEST_F(ExprApi, EvaluationAllocatesNothing) {
     NamedTable t("expr_api_alloc", {1, 2, 3});
     // One symbol atom keeps the quotes a parse of the text would take away.
-    atom text = sym_atom("sin($f1) * cos($f1) + expr_api_alloc[$f1] + pow(2, 3) + "
+    atom text = S("sin($f1) * cos($f1) + expr_api_alloc[$f1] + pow(2, 3) + "
                          "Sum(\"expr_api_alloc\", 0, -1) + fact(5) + store(\"expr_api_alloc\", 0, 1)");
     void *x = expr_new(1, &text, nullptr);
     ASSERT_NE(x, nullptr);
     made.push_back(x);
-    atom args[1] = {float_atom(1.5)};
+    atom args[1] = {F(1.5)};
     atom result{};
     qor::alloc_fail_next(1000000);
     qlong ok = 0;
