@@ -1,5 +1,5 @@
 /*
-** parameters/parameter_hub_record.h
+** parameters/hub/parameter_hub_record.h
 ** The layout of a parameter hub and of its banks, shared by the hub and
 ** the bank operations.
 */

@@ -1,13 +1,13 @@
 // The banks of a patcher's parameter hub: numbering after inserts and
 // deletes, filler banks closing gaps, slot names the hub does not know,
 // the edit forms, and the dictionary form a document keeps.
-#include "../patcher/patcher_fixture.h"
+#include "../../patcher/patcher_fixture.h"
 #include "patcher/patcher_services.h"
 #include "support/post_capture.h"
 
-#include "parameters/parameter_banks.h"
-#include "parameters/parameter_hub.h"
-#include "parameters/patcher_parameters.h"
+#include "parameters/banks/parameter_banks.h"
+#include "parameters/hub/parameter_hub.h"
+#include "parameters/hub/patcher_parameters.h"
 #include "qor/dictionary.h"
 #include "qor/message.h"
 

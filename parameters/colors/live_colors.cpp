@@ -1,10 +1,10 @@
 /*
-** parameters/live_colors.cpp
+** parameters/colors/live_colors.cpp
 ** The Rira host's 42 default colours by index and name. A colour the host
 ** has reported for a name is asked for first; the table's default answers
 ** when it has reported none.
 */
-#include "parameters/parameter_contextmenu.h"
+#include "parameters/objects/parameter_contextmenu.h"
 
 #include "qor/live.h"
 #include "qor/symbol.h"

@@ -1,12 +1,12 @@
 /*
-** parameters/parameter_map.cpp
+** parameters/mapping/parameter_map.cpp
 ** The mapping table of a top-level patcher, kept in its extension under
 ** "##parameter_maps##" as a dictionary from source type to a dictionary
 ** from parameter name to the mapping without names: the form documents
 ** store, so the table writes and reads itself by copying.
 */
-#include "parameters/parameter_map.h"
-#include "parameters/parameter_hub.h"
+#include "parameters/mapping/parameter_map.h"
+#include "parameters/hub/parameter_hub.h"
 
 #include "patcher/controller/controller_edits.h"
 #include "patcher/patchers/patcher_object.h"

@@ -1,14 +1,14 @@
 // The mapping table of a top-level patcher: one mapping per source type
 // and parameter, its table form, and a state replacing the table.
-#include "../patcher/patcher_fixture.h"
+#include "../../patcher/patcher_fixture.h"
 #include "patcher/patcher_services.h"
 #include "patcher/document/patcher_document.h"
 
-#include "parameters/parameter_api.h"
-#include "parameters/parameter_hub.h"
+#include "parameters/api/parameter_api.h"
+#include "parameters/hub/parameter_hub.h"
 #include "patcherview/view/view_hooks.h"
-#include "parameters/parameter_map.h"
-#include "parameters/patcher_parameters.h"
+#include "parameters/mapping/parameter_map.h"
+#include "parameters/hub/patcher_parameters.h"
 #include "qor/dictionary.h"
 
 #include <string>

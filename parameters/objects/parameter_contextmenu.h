@@ -1,5 +1,5 @@
 /*
-** parameters/parameter_contextmenu.h
+** parameters/objects/parameter_contextmenu.h
 ** What a parameter offers a box's locked context menu and the colours
 ** that menu is drawn in. Items are text pointers the parameter layer
 ** keeps, with a shortcut text and a checked byte each; colours are jrgba.

@@ -1,11 +1,11 @@
 /*
-** parameters/parameter_contextmenu.cpp
+** parameters/objects/parameter_contextmenu.cpp
 ** The least form of a parameter's context-menu items and colours: until
 ** parameters carry their own actions and theme colours, a parameter adds
 ** no items, runs none, and names no colour, so the menu takes its own
 ** fallback colours.
 */
-#include "parameters/parameter_contextmenu.h"
+#include "parameters/objects/parameter_contextmenu.h"
 
 extern "C" {
 

@@ -1,13 +1,13 @@
 /*
-** parameters/parameter_api.cpp
+** parameters/api/parameter_api.cpp
 ** Mapping facts of boxes, in their least form: a box's parameter name is
 ** its entry in the patcher's hub, and a box has a usable parameter when
 ** it has such a name.
 */
-#include "parameters/parameter_api.h"
+#include "parameters/api/parameter_api.h"
 
-#include "parameters/parameter_hub.h"
-#include "parameters/patcher_parameters.h"
+#include "parameters/hub/parameter_hub.h"
+#include "parameters/hub/patcher_parameters.h"
 
 #include "qor/attr.h"
 #include "qor/attrprops.h"

@@ -1,10 +1,10 @@
 /*
-** parameters/class_parameters.cpp
+** parameters/objects/class_parameters.cpp
 ** The parameter attributes of parameter-enabled box classes. The layer's
 ** attributes come with the parameter subsystem; until then a class gets
 ** only the flag that registration sets.
 */
-#include "parameters/class_parameters.h"
+#include "parameters/objects/class_parameters.h"
 
 extern "C" {
 

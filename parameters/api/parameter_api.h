@@ -1,5 +1,5 @@
 /*
-** parameters/parameter_api.h
+** parameters/api/parameter_api.h
 ** The mapping facts of a box that the patcher views ask for. A box's
 ** usable parameter, in this least form, is its patcher hub's entry for
 ** the box or for its object.

@@ -1,14 +1,14 @@
 /*
-** parameters/parameter_hub.cpp
+** parameters/hub/parameter_hub.cpp
 ** The parameter hub in its least form: parameters by name, the banks, and
 ** the document's "parameters" section, kept as it was read and written
 ** back with the banks as they are now, so a document loses nothing of
 ** what this form does not yet understand.
 */
-#include "parameters/parameter_hub.h"
-#include "parameters/parameter_banks.h"
-#include "parameters/parameter_hub_record.h"
-#include "parameters/patcher_parameters.h"
+#include "parameters/hub/parameter_hub.h"
+#include "parameters/banks/parameter_banks.h"
+#include "parameters/hub/parameter_hub_record.h"
+#include "parameters/hub/patcher_parameters.h"
 
 #include "core/classes/class_record.h"
 

@@ -1,13 +1,13 @@
 /*
-** parameters/patcher_parameters.cpp
+** parameters/hub/patcher_parameters.cpp
 ** A patcher's parameter hub and snapshot list. The hub is kept in the
 ** extension of the patcher that holds it (the top-level patcher, or the
 ** outermost patcher of a device) and made when asked to; snapshots come
 ** with their subsystem, so no patcher has a snapshot list yet, which
 ** every caller already takes as "none".
 */
-#include "parameters/patcher_parameters.h"
-#include "parameters/parameter_hub.h"
+#include "parameters/hub/patcher_parameters.h"
+#include "parameters/hub/parameter_hub.h"
 
 #include "patcher/patchers/patcher_object.h"
 

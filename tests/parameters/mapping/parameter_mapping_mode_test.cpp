@@ -3,14 +3,14 @@
 // parameter mode they could turn on), the mapping mode of a top-level
 // patcher told to every view below it, and one mapping deleted as one
 // undo step.
-#include "../patcher/patcher_fixture.h"
+#include "../../patcher/patcher_fixture.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/undo/undo_record.h"
 #include "patcher/patcher_services.h"
 
-#include "parameters/parameter_hub.h"
-#include "parameters/parameter_map.h"
-#include "parameters/patcher_parameters.h"
+#include "parameters/hub/parameter_hub.h"
+#include "parameters/mapping/parameter_map.h"
+#include "parameters/hub/patcher_parameters.h"
 #include "patcherview/view/view_hooks.h"
 
 #include "qor/attr.h"

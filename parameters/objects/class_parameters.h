@@ -1,5 +1,5 @@
 /*
-** parameters/class_parameters.h
+** parameters/objects/class_parameters.h
 ** What class registration asks of the parameter layer.
 */
 #pragma once

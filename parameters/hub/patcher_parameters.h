@@ -1,5 +1,5 @@
 /*
-** parameters/patcher_parameters.h
+** parameters/hub/patcher_parameters.h
 ** What a patcher asks of parameters: its hub and its snapshot list.
 */
 #pragma once

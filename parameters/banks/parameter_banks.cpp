@@ -1,12 +1,12 @@
 /*
-** parameters/parameter_banks.cpp
+** parameters/banks/parameter_banks.cpp
 ** The banks of a parameter hub. After every change the banks are
 ** numbered 0, 1, 2... in order; a bank made past the end closes the gap
 ** with filler banks, which a later bank of that index replaces.
 */
-#include "parameters/parameter_banks.h"
-#include "parameters/parameter_hub.h"
-#include "parameters/parameter_hub_record.h"
+#include "parameters/banks/parameter_banks.h"
+#include "parameters/hub/parameter_hub.h"
+#include "parameters/hub/parameter_hub_record.h"
 
 #include "core/classes/class_record.h"
 

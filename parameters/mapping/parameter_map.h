@@ -1,5 +1,5 @@
 /*
-** parameters/parameter_map.h
+** parameters/mapping/parameter_map.h
 ** The mapping table of a top-level patcher in its least form: for each
 ** source type ("midi", "key"), each parameter's one mapping, kept in the
 ** table form a document stores under "parameter_map". Sources, events

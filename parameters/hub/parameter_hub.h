@@ -1,5 +1,5 @@
 /*
-** parameters/parameter_hub.h
+** parameters/hub/parameter_hub.h
 ** The parameter hub of a patcher in its least form: the parameters it
 ** knows by name, its bank list, and what the patcher's document keeps of
 ** it. The hub lives in the extension of the patcher that holds it, under

@@ -1,5 +1,5 @@
 /*
-** parameters/parameter_banks.h
+** parameters/banks/parameter_banks.h
 ** The banks of a parameter hub: numbered banks of eight parameter long
 ** names, their dictionary form under "parameterbanks", the edits the
 ** hub's messages and the editing controller make, and the queries.
