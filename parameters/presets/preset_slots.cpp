@@ -9,6 +9,7 @@
 
 #include "qor/atom.h"
 #include "qor/jbox.h"
+#include "qor/object.h"
 
 namespace qor {
 
@@ -16,7 +17,7 @@ PresetSlot::PresetSlot() : data(atomarray_new(0, nullptr)) {}
 
 PresetSlot::~PresetSlot() {
     if (data)
-        atomarray_free(data);
+        object_free(data);
 }
 
 PresetSlot *preset_slot(PresetBox *x, qlong n) {
