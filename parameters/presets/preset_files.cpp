@@ -21,6 +21,7 @@
 #include "qor/utils.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qor {
 
@@ -70,6 +71,19 @@ int16_t read_types(PresetBox *x, uint32_t *types) {
     return 1;
 }
 
+// A name with folders names the file's folder; a bare name goes in the
+// default folder.
+bool name_to_folder(const char *given, char *name, int16_t *path) {
+    if (!std::strchr(given, '/')) {
+        strncpy_zero(name, given, PATH_CHARS_MAX);
+        *path = path_getdefault();
+        return true;
+    }
+    char folder[PATH_CHARS_MAX] = "";
+    path_splitnames(given, folder, name);
+    return path_frompathname(folder, path, nullptr) == QERR_NONE && *name;
+}
+
 void do_write(void *owner, symbol *, short argc, atom *argv) {
     auto *x = static_cast<PresetBox *>(owner);
     const FileArgs a = file_args(argc, argv);
@@ -80,8 +94,9 @@ void do_write(void *owner, symbol *, short argc, atom *argv) {
         strncpy_zero(name, "untitled.qorpresets", sizeof name);
         if (saveasdialog_extended(name, &path, &type, types, 1) != QERR_NONE)
             return;
-    } else {
-        strncpy_zero(name, a.name->name, sizeof name);
+    } else if (!name_to_folder(a.name->name, name, &path)) {
+        object_error(&x->b.b_ob, "preset: cannot write %s", a.name->name);
+        return;
     }
     dictionary *d = dictionary_new();
     if (!d)

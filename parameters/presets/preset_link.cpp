@@ -75,6 +75,7 @@ qlong preset_storage_attach(PresetBox *x, symbol *name) {
     if (!box)
         return -1;
     object_attach_byptr_register(x, box, gensym("box"));
+    x->storagebox = box;
     x->storagename = name;
     x->storage = jbox_get_object(box);
     if (x->storage)
@@ -83,10 +84,11 @@ qlong preset_storage_attach(PresetBox *x, symbol *name) {
 }
 
 void preset_storage_detach(PresetBox *x) {
-    if (x->storagename && x->storagename != empty()) {
-        if (object *box = storage_box(x, x->storagename))
-            object_detach_byptr(x, box);
-    }
+    // The attached box itself, never one looked up again: while the
+    // patcher frees its boxes a name may still lead to a freed one.
+    if (x->storagebox)
+        object_detach_byptr(x, x->storagebox);
+    x->storagebox = nullptr;
     x->storagename = empty();
     x->storage = nullptr;
     preset_clear(x, -1);
@@ -111,8 +113,7 @@ void preset_storage_defer(PresetBox *x, qlong argc, atom *argv) {
 }
 
 bool preset_storage_notify(PresetBox *x, symbol *msg, void *sender) {
-    object *box = storage_box(x, x->storagename);
-    const bool from_storage = sender && (sender == box || (x->storage && sender == x->storage));
+    const bool from_storage = sender && (sender == x->storagebox || (x->storage && sender == x->storage));
     if (!from_storage)
         return false;
     if (msg == gensym("slot_modified")) {
@@ -124,6 +125,7 @@ bool preset_storage_notify(PresetBox *x, symbol *msg, void *sender) {
     if (msg == gensym("free")) {
         object_detach_byptr(x, sender);
         x->storage = nullptr;
+        x->storagebox = nullptr;
         return true;
     }
     return false;

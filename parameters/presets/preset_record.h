@@ -53,6 +53,7 @@ struct PresetBox {
     PresetSlots *slots;
     symbol *storagename;
     object *storage;
+    object *storagebox; // the box attached to, until it goes
     symbol *filetypename;
     jrgba bgcolor, textcolor, stored1, active1, emptycolor;
     void *outlets[4]; // index 0 leftmost

@@ -103,6 +103,12 @@ inline qorclass *part_class() {
         class_addmethod(k, M(part_preset), "preset", 0);
         class_addmethod(k, M(part_int), "int", ATOM_LONG, 0);
         class_addmethod(k, M(part_set), "set", ATOM_LONG, 0);
+        // Old documents' "#P user" lines give their rectangle.
+        class_addmethod(k, M(+[](dictionary *d, symbol *, qlong argc, atom *argv) {
+                            if (d && argc >= 4)
+                                dictionary_appendatoms(d, gensym("patching_rect"), 4, argv);
+                        }),
+                        "stdargs", ATOM_CANT, 0);
         class_addattr(k, attribute_new(gensym("realclass"), gensym("symbol"), 0, M(+[](PartBox *x, object *, qlong *argc, atom **argv) {
                                            if (*argc < 1 || !*argv)
                                                *argv = static_cast<atom *>(sysmem_newptr(sizeof(atom)));
