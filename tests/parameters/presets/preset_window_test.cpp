@@ -1,0 +1,155 @@
+/*
+** tests/parameters/presets/preset_window_test.cpp
+** A preset box in a patcher window on the test's own X server: its squares
+** in the colours of their states, and the pointer through the window's
+** peer recalling, storing on release and clearing.
+*/
+#include "parameters/presets/preset_box.h"
+#include "parameters/presets/preset_record.h"
+#include "patcher/notify/patcher_notify.h"
+#include "support/class_helpers.h"
+#include "support/document_window_harness.h"
+#include "support/held_keys.h"
+#include "support/temp_folder.h"
+
+#include "qor/atom.h"
+#include "qor/class.h"
+#include "qor/inout.h"
+#include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+const char *kDocument = R"({ "patcher" : { "fileversion" : 1, "classnamespace" : "box",
+    "rect" : [ 40.0, 40.0, 320.0, 200.0 ], "locked" : 1,
+    "boxes" : [
+      { "box" : { "id" : "obj-1", "qorclass" : "preset", "numinlets" : 1, "numoutlets" : 4,
+        "patching_rect" : [ 20.0, 20.0, 100.0, 40.0 ], "bubblesize" : 8,
+        "bgcolor" : [ 0.1, 0.1, 0.1, 1.0 ], "active1" : [ 0.9, 0.2, 0.2, 1.0 ],
+        "stored1" : [ 0.2, 0.9, 0.2, 1.0 ], "emptycolor" : [ 0.2, 0.2, 0.9, 1.0 ] } }
+    ], "lines" : [ ] } })";
+
+int byte(double v) { return int(std::lround(v * 255)); }
+
+::testing::AssertionResult is(juce::Colour c, double r, double g, double b) {
+    if (std::abs(c.getRed() - byte(r)) <= 3 && std::abs(c.getGreen() - byte(g)) <= 3 &&
+        std::abs(c.getBlue() - byte(b)) <= 3)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << c.toDisplayString(false);
+}
+
+struct Numbers {
+    object ob;
+    std::vector<qlong> *out;
+};
+
+qorclass *numbers_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("preset_window_numbers", nullptr, nullptr, sizeof(Numbers), nullptr, 0);
+        class_addmethod(k, M(+[](Numbers *n, qlong v) { n->out->push_back(v); }), "int", ATOM_LONG, 0);
+        return k;
+    }();
+    return c;
+}
+
+void send(object *x, const char *selector, qlong n) {
+    atom a;
+    atom_setlong(&a, n);
+    object_method_typed(x, gensym(selector), 1, &a, nullptr);
+}
+
+TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears) {
+    DocumentWindowHarness harness;
+    if (harness.no_display())
+        GTEST_SKIP() << harness.failure();
+    ASSERT_TRUE(harness.ready()) << harness.failure();
+    jpreset_initclass();
+    TempFolder folder{"qor_presetwin"};
+    folder.put("presets.qorpat", kDocument);
+    ASSERT_TRUE(harness.open(folder.full("presets.qorpat"))) << harness.failure();
+    object *box = nullptr;
+    for (object *b = jpatcher_get_firstobject(harness.patcher()); b; b = jbox_get_nextobject(b))
+        if (jbox_get_qorclass(b) == gensym("preset"))
+            box = b;
+    ASSERT_NE(box, nullptr);
+    auto *x = reinterpret_cast<PresetBox *>(box);
+    std::vector<qlong> recalled, stored;
+    auto *on_recall = static_cast<Numbers *>(object_alloc(numbers_class()));
+    auto *on_store = static_cast<Numbers *>(object_alloc(numbers_class()));
+    on_recall->out = &recalled;
+    on_store->out = &stored;
+    outlet_add(outlet_nth(box, 1), on_recall);
+    outlet_add(outlet_nth(box, 3), on_store);
+
+    send(box, "store", 2);
+    send(box, "store", 3);
+    send(box, "int", 2);
+    EXPECT_EQ(recalled, std::vector<qlong>{2}) << "the message recalls out of the second outlet";
+    recalled.clear();
+
+    // Square k of a row sits at 4 + (k - 1) * 12 inside the box.
+    auto centre = [&](qlong k) { return harness.window_point(20 + 4 + (k - 1) * 12 + 4, 20 + 8); };
+    auto shows = [&](const char *what) {
+        jpatcher_redrawpendingnow(harness.patcher());
+        EXPECT_TRUE(harness.paint_now()) << what << ": " << harness.failure();
+        const juce::Image image = harness.pixels();
+        EXPECT_TRUE(image.isValid()) << what;
+        return image;
+    };
+    auto at = [](const juce::Image &image, juce::Point<float> p) {
+        return image.getPixelAt(int(std::floor(p.x)), int(std::floor(p.y)));
+    };
+    const juce::Image first = shows("states");
+    EXPECT_TRUE(is(at(first, harness.window_point(20 + 1, 20 + 1)), 0.1, 0.1, 0.1)) << "background";
+    EXPECT_TRUE(is(at(first, centre(1)), 0.2, 0.2, 0.9)) << "empty";
+    EXPECT_TRUE(is(at(first, centre(2)), 0.9, 0.2, 0.2)) << "current";
+    EXPECT_TRUE(is(at(first, centre(3)), 0.2, 0.9, 0.2)) << "stored";
+
+    // Shift-press shows the slot pressed; the store happens on release and
+    // the number leaves the fourth outlet.
+    {
+        HeldKeys shift(juce::ModifierKeys::shiftModifier);
+        harness.press(centre(5), juce::ModifierKeys::shiftModifier);
+        EXPECT_EQ(x->storepending, 1);
+        EXPECT_EQ(preset_getstate(x, 5), 0);
+        EXPECT_TRUE(stored.empty());
+        harness.release(centre(5), juce::ModifierKeys::shiftModifier);
+    }
+    EXPECT_EQ(stored, std::vector<qlong>{5});
+    EXPECT_EQ(preset_getstate(x, 5), 2);
+
+    // Shift-option clears; a plain click on an empty slot does nothing.
+    {
+        const int keys = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier;
+        HeldKeys shift_option(keys);
+        harness.click(centre(3), keys);
+    }
+    EXPECT_EQ(preset_getstate(x, 3), 3);
+    harness.click(centre(3));
+    EXPECT_TRUE(recalled.empty());
+    harness.click(centre(5));
+    EXPECT_EQ(recalled, std::vector<qlong>{5});
+    EXPECT_EQ(x->current, 5);
+    harness.move(harness.window_point(200, 150));
+    const juce::Image after = shows("after the clicks");
+    EXPECT_TRUE(is(at(after, centre(3)), 0.2, 0.2, 0.9)) << "cleared";
+    EXPECT_TRUE(is(at(after, centre(5)), 0.9, 0.2, 0.2)) << "current";
+    EXPECT_TRUE(is(at(after, centre(2)), 0.2, 0.9, 0.2)) << "stored";
+
+    outlet_rm(outlet_nth(box, 1), on_recall);
+    outlet_rm(outlet_nth(box, 3), on_store);
+    object_free(on_recall);
+    object_free(on_store);
+}
+
+} // namespace
+} // namespace qor::test
