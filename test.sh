@@ -74,7 +74,8 @@ if [ "$tsan" = 1 ]; then
   # rewrites the fill, the key state asked from any thread, the console's
   # row queue fed by posting threads, a "value" written on one thread while
   # another reads it, error lines of posting threads handed to the "error"
-  # objects on the main thread, "print" posting from four threads).
+  # objects on the main thread, "print" posting from four threads, preset
+  # stores on two threads at once).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests
@@ -91,5 +92,6 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='ValueObject.AValueWrittenOnAnotherThreadIsReadWhole' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ErrorObject.*:PrintObject.LinesFromOtherThreads*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ChannelObjects.*:ThisPatcherObject.WhatWaitsForALaterPass' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='PresetThreads.*' || status=1
 fi
 exit $status
