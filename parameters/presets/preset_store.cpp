@@ -58,19 +58,16 @@ void preset_convertbinbuf(binbuf *b, qlong *count, atom **atoms) {
 
 namespace {
 
-// Runs the object's "preset" into a buffer of its own and keeps what it
-// handed over. A store begun inside it puts back this one when it ends.
-void collect_into(PresetSlot *slot, void (*ask)(void *), void *arg) {
-    binbuf *mine = binbuf_new();
-    if (!mine)
-        return;
+// Runs the object's "preset" into the buffer and keeps what it handed
+// over. A store begun inside it puts back this one when it ends.
+void collect_into(PresetSlot *slot, binbuf *mine, void (*ask)(void *), void *arg) {
+    binbuf_clear(mine);
     binbuf *outer = preset_set_collecting(mine);
     ask(arg);
     preset_set_collecting(outer);
     qlong count = 0;
     atom *atoms = nullptr;
     preset_convertbinbuf(mine, &count, &atoms);
-    freeobject(mine);
     if (count > 0)
         preset_slot_appenddata(slot, count, atoms);
     sysmem_freeptr(atoms);
@@ -79,6 +76,7 @@ void collect_into(PresetSlot *slot, void (*ask)(void *), void *arg) {
 struct PatcherStore {
     PresetBox *x;
     PresetSlot *slot;
+    binbuf *buffer; // one for the walk, emptied before each object
     outlet *exclude; // null unless the third outlet is connected
 };
 
@@ -92,24 +90,32 @@ qlong store_box(void *arg, object *box) {
     if (store->exclude && outlet_connected(store->exclude, o))
         return 0;
     collect_into(
-        store->slot, [](void *target) { object_method(target, gensym("preset")); }, o);
+        store->slot, store->buffer, [](void *target) { object_method(target, gensym("preset")); }, o);
     return 0;
 }
 
 void store_from_outlet(PresetBox *x, PresetSlot *slot) {
+    binbuf *mine = binbuf_new();
+    if (!mine)
+        return;
     collect_into(
-        slot,
+        slot, mine,
         [](void *out) { outlet_anything_exact(static_cast<outlet *>(out), gensym("preset"), 0, nullptr); },
         outlet_nth(x, 0));
+    freeobject(mine);
 }
 
 void store_from_patcher(PresetBox *x, PresetSlot *slot) {
     object *p = jbox_get_patcher(&x->b.b_ob);
     if (!p)
         return;
+    binbuf *mine = binbuf_new();
+    if (!mine)
+        return;
     outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
-    PatcherStore store{x, slot, third && outlet_get(third) ? third : nullptr};
+    PatcherStore store{x, slot, mine, third && outlet_get(third) ? third : nullptr};
     jpatcher_iterate(p, store_box, &store, 4, nullptr);
+    freeobject(mine);
 }
 
 bool outlet_is_connected(PresetBox *x, qlong n) {
