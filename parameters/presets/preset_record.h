@@ -88,14 +88,13 @@ template <class Fn> bool preset_walk(qlong count, const atom *atoms, Fn fn) {
 // The slot's data replaced by the atoms, and the serials of the objects
 // at position 1 noted beside them.
 void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms);
-void preset_slot_appenddata(PresetSlot *slot, qlong count, const atom *atoms);
 void preset_slot_clear(PresetSlot *slot);
 // The object the state message at `index` (its order in the slot) names,
 // when it still lives; null else.
 object *preset_slot_object(PresetSlot *slot, size_t index, object *held);
 
-// The collected messages as state messages; the caller frees the list.
-void preset_convertbinbuf(binbuf *b, qlong *count, atom **atoms);
+// The collected messages added to `out` as state messages.
+void preset_convertbinbuf(binbuf *b, std::vector<atom> &out);
 
 void preset_store(PresetBox *x, qlong n);
 void preset_execute(PresetBox *x, qlong n);

@@ -67,13 +67,6 @@ void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms) {
     note_serials(slot, count, atoms);
 }
 
-void preset_slot_appenddata(PresetSlot *slot, qlong count, const atom *atoms) {
-    if (!slot->data || count <= 0)
-        return;
-    atomarray_appendatoms(slot->data, count, atoms);
-    note_serials(slot, count, atoms);
-}
-
 void preset_slot_clear(PresetSlot *slot) {
     if (slot->data)
         atomarray_clear(slot->data);

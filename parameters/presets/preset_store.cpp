@@ -18,64 +18,49 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <vector>
+
 namespace qor {
 
-void preset_convertbinbuf(binbuf *b, qlong *count, atom **atoms) {
-    *count = 0;
-    *atoms = nullptr;
-    const qlong total = b ? binbuf_countatoms(b) : 0;
-    if (total <= 0)
+void preset_convertbinbuf(binbuf *b, std::vector<atom> &out) {
+    if (!b || binbuf_countatoms(b) <= 0)
         return;
-    // Every message gains one length atom and loses its end: never more
-    // atoms than the buffer holds plus one.
-    auto *out = static_cast<atom *>(sysmem_newptr((total + 1) * qlong(sizeof(atom))));
-    if (!out)
-        return;
-    qlong n = 0, head = 0, type = 0, offset = 0;
+    size_t head = out.size();
+    qlong type = 0, offset = 0;
     atom a;
     for (;;) {
         const bool end = binbuf_getatom(b, &type, &offset, &a) != 0;
         if (end || a.a_type == ATOM_SEMI) {
-            if (n > head) {
-                atom_setlong(out + head, n - head);
-                head = n;
+            if (out.size() > head) {
+                atom_setlong(&out[head], qlong(out.size() - head));
+                head = out.size();
             }
             if (end)
-                break;
+                return;
             continue;
         }
-        if (n == head)
-            n++; // the length atom, filled when the message ends
-        out[n++] = a;
+        if (out.size() == head)
+            out.emplace_back(); // the length atom, filled when the message ends
+        out.push_back(a);
     }
-    if (n == 0) {
-        sysmem_freeptr(out);
-        return;
-    }
-    *count = n;
-    *atoms = out;
 }
 
 namespace {
 
-// Runs the object's "preset" into the buffer and keeps what it handed
-// over. A store begun inside it puts back this one when it ends.
-void collect_into(PresetSlot *slot, binbuf *mine, void (*ask)(void *), void *arg) {
+// Runs the object's "preset" into the buffer and adds what it handed over
+// to the slot's messages. A store begun inside it puts back this one when
+// it ends.
+void collect_into(std::vector<atom> &out, binbuf *mine, void (*ask)(void *), void *arg) {
     binbuf_clear(mine);
     binbuf *outer = preset_set_collecting(mine);
     ask(arg);
     preset_set_collecting(outer);
-    qlong count = 0;
-    atom *atoms = nullptr;
-    preset_convertbinbuf(mine, &count, &atoms);
-    if (count > 0)
-        preset_slot_appenddata(slot, count, atoms);
-    sysmem_freeptr(atoms);
+    preset_convertbinbuf(mine, out);
 }
 
 struct PatcherStore {
     PresetBox *x;
-    PresetSlot *slot;
+    std::vector<atom> &out;
     binbuf *buffer; // one for the walk, emptied before each object
     outlet *exclude; // null unless the third outlet is connected
 };
@@ -90,22 +75,22 @@ qlong store_box(void *arg, object *box) {
     if (store->exclude && outlet_connected(store->exclude, o))
         return 0;
     collect_into(
-        store->slot, store->buffer, [](void *target) { object_method(target, gensym("preset")); }, o);
+        store->out, store->buffer, [](void *target) { object_method(target, gensym("preset")); }, o);
     return 0;
 }
 
-void store_from_outlet(PresetBox *x, PresetSlot *slot) {
+void store_from_outlet(PresetBox *x, std::vector<atom> &out) {
     binbuf *mine = binbuf_new();
     if (!mine)
         return;
     collect_into(
-        slot, mine,
+        out, mine,
         [](void *out) { outlet_anything_exact(static_cast<outlet *>(out), gensym("preset"), 0, nullptr); },
         outlet_nth(x, 0));
     freeobject(mine);
 }
 
-void store_from_patcher(PresetBox *x, PresetSlot *slot) {
+void store_from_patcher(PresetBox *x, std::vector<atom> &out) {
     object *p = jbox_get_patcher(&x->b.b_ob);
     if (!p)
         return;
@@ -113,7 +98,7 @@ void store_from_patcher(PresetBox *x, PresetSlot *slot) {
     if (!mine)
         return;
     outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
-    PatcherStore store{x, slot, mine, third && outlet_get(third) ? third : nullptr};
+    PatcherStore store{x, out, mine, third && outlet_get(third) ? third : nullptr};
     jpatcher_iterate(p, store_box, &store, 4, nullptr);
     freeobject(mine);
 }
@@ -142,10 +127,15 @@ void preset_store(PresetBox *x, qlong n) {
         atom a;
         atom_setlong(&a, n);
         object_method_typed(x->storage, gensym("store"), 1, &a, nullptr);
-    } else if (outlet_is_connected(x, 0)) {
-        store_from_outlet(x, slot);
     } else {
-        store_from_patcher(x, slot);
+        // Gathered whole, then kept at once: the slot's atoms grow once.
+        std::vector<atom> out;
+        if (outlet_is_connected(x, 0))
+            store_from_outlet(x, out);
+        else
+            store_from_patcher(x, out);
+        if (!out.empty())
+            preset_slot_setdata(slot, qlong(out.size()), out.data());
     }
     slot->stored = 1;
     preset_redraw(x);
