@@ -7,7 +7,7 @@
 #include "parameters/presets/preset_collect.h"
 #include "parameters/presets/preset_record.h"
 
-#include "patcher/naming/patcher_naming.h"
+#include "patcher/patchers/patcher_object.h"
 
 #include "qor/atom.h"
 #include "qor/inout.h"
@@ -65,18 +65,22 @@ struct PatcherStore {
     outlet *exclude; // null unless the third outlet is connected
 };
 
-qlong store_box(void *arg, object *box) {
+// Called for every box of the patcher: names are looked up once, and the
+// held object read from the box record rather than through its attribute.
+void store_box(void *arg, object *box) {
+    static symbol *const s_newobj = gensym("newobj");
+    static symbol *const s_patcher = gensym("jpatcher");
+    static symbol *const s_preset = gensym("preset");
     auto *store = static_cast<PatcherStore *>(arg);
-    if (!box || object_classname(box) == gensym("newobj"))
-        return 0;
-    object *o = jbox_get_object(box);
-    if (!o || o == &store->x->b.b_ob || jpatcher_is_patcher(o) || !zgetfn(o, gensym("preset")))
-        return 0;
+    if (!box || object_classname(box) == s_newobj)
+        return;
+    object *o = reinterpret_cast<jbox *>(box)->b_object;
+    if (!o || o == &store->x->b.b_ob || object_classname(o) == s_patcher || !zgetfn(o, s_preset))
+        return;
     if (store->exclude && outlet_connected(store->exclude, o))
-        return 0;
+        return;
     collect_into(
-        store->out, store->buffer, [](void *target) { object_method(target, gensym("preset")); }, o);
-    return 0;
+        store->out, store->buffer, [](void *target) { object_method(target, s_preset); }, o);
 }
 
 void store_from_outlet(PresetBox *x, std::vector<atom> &out) {
@@ -99,7 +103,14 @@ void store_from_patcher(PresetBox *x, std::vector<atom> &out) {
         return;
     outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
     PatcherStore store{x, out, mine, third && outlet_get(third) ? third : nullptr};
-    jpatcher_iterate(p, store_box, &store, 4, nullptr);
+    // The box list as it stands, in its order, without entering
+    // subpatchers: a "preset" method may change the list it walks.
+    qlong count = 0;
+    atom *boxes = nullptr;
+    if (jpatcher_getboxes(p, &count, &boxes) == 0)
+        for (qlong i = 0; i < count; i++)
+            store_box(&store, static_cast<object *>(atom_getobj(boxes + i)));
+    sysmem_freeptr(boxes);
     freeobject(mine);
 }
 
