@@ -145,6 +145,31 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
     EXPECT_TRUE(is(at(after, centre(5)), 0.9, 0.2, 0.2)) << "current";
     EXPECT_TRUE(is(at(after, centre(2)), 0.2, 0.9, 0.2)) << "stored";
 
+    // Hovering in the locked view: shift shows the store colour, shift and
+    // option the clear colour, both at 0.4 of their alpha over the
+    // background, with the slot's number beside the square.
+    struct Hover {
+        int keys;
+        double r, g, b;
+    };
+    const Hover hovers[] = {
+        {juce::ModifierKeys::shiftModifier, 0.42, 0.14, 0.14},
+        {juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier, 0.14, 0.14, 0.42},
+        {0, 0.2, 0.2, 0.9},
+    };
+    for (const Hover &h : hovers) {
+        SCOPED_TRACE(h.keys);
+        {
+            HeldKeys held(h.keys);
+            harness.move(harness.window_point(20 + 7, 20 + 9));
+            harness.move(centre(1));
+        }
+        const juce::Image hovered = shows("hovered");
+        EXPECT_EQ(x->hovered, 1);
+        EXPECT_TRUE(is(at(hovered, centre(1)), h.r, h.g, h.b)) << "the hovered square";
+        EXPECT_FALSE(is(at(hovered, harness.window_point(20 + 17, 20 + 6)), 0.1, 0.1, 0.1)) << "the label";
+    }
+
     outlet_rm(outlet_nth(box, 1), on_recall);
     outlet_rm(outlet_nth(box, 3), on_store);
     object_free(on_recall);
