@@ -134,6 +134,12 @@ void do_read(void *owner, symbol *, short argc, atom *argv) {
         }
     } else if (open_dialog(name, &path, &type, types, count) != QERR_NONE) {
         return;
+    } else if (!type) {
+        // A panel may answer without a type: the file's own, as a search
+        // through those types would give it.
+        t_fileinfo info{};
+        if (path_extendedfileinfo(name, path, &info, types, count, 1) == QERR_NONE)
+            type = info.type;
     }
     if (type != json_type()) {
         object_error(&x->b.b_ob, "importing old preset files not implemented");

@@ -4,6 +4,8 @@
 ** in the colours of their states, and the pointer through the window's
 ** peer recalling, storing on release and clearing.
 */
+#include "preset_fixture.h"
+
 #include "parameters/presets/preset_box.h"
 #include "parameters/presets/preset_record.h"
 #include "patcher/notify/patcher_notify.h"
@@ -11,6 +13,8 @@
 #include "support/document_window_harness.h"
 #include "support/held_keys.h"
 #include "support/temp_folder.h"
+#include "windows/dialogs/dialog_modal.h"
+#include "windows/dialogs/file_panel_component.h"
 
 #include "qor/atom.h"
 #include "qor/class.h"
@@ -24,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace qor::test {
@@ -174,6 +180,84 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
     outlet_rm(outlet_nth(box, 3), on_store);
     object_free(on_recall);
     object_free(on_store);
+}
+
+// Answers the file panels in the user's place: the kind asked, the name
+// proposed, then the answer's choice.
+struct PanelAnswer {
+    std::function<int(const char *, FilePanelComponent &)> answer;
+    DialogResponderSlot previous{};
+    int asked = 0;
+    explicit PanelAnswer(std::function<int(const char *, FilePanelComponent &)> a) : answer(std::move(a)) {
+        previous = dialog_setresponder(&respond, this);
+    }
+    ~PanelAnswer() { dialog_setresponder(previous.responder, previous.context); }
+    static int respond(void *self, const char *kind, juce::Component &content) {
+        auto *me = static_cast<PanelAnswer *>(self);
+        auto *panel = dynamic_cast<FilePanelComponent *>(&content);
+        me->asked++;
+        return panel ? me->answer(kind, *panel) : 0;
+    }
+};
+
+// "write" and "read" without a name ask through the save and open panels:
+// the save panel proposes "untitled.qorpresets"; a cancelled panel changes
+// nothing.
+TEST(PresetBoxWindow, WriteAndReadWithoutANameAskThroughThePanels) {
+    DocumentWindowHarness harness;
+    if (harness.no_display())
+        GTEST_SKIP() << harness.failure();
+    ASSERT_TRUE(harness.ready()) << harness.failure();
+    jpreset_initclass();
+    presets::part_class();
+    TempFolder folder{"qor_presetpanels"};
+    std::string document = kDocument;
+    // A box that takes part, so that the slot holds a state to write.
+    const std::string part = R"({ "box" : { "id" : "obj-2", "qorclass" : "preset_part", "numinlets" : 1, )"
+                             R"("numoutlets" : 0, "patching_rect" : [ 20.0, 100.0, 20.0, 20.0 ] } }, )";
+    document.insert(document.find("{ \"box\""), part);
+    folder.put("presets.qorpat", document);
+    ASSERT_TRUE(harness.open(folder.full("presets.qorpat"))) << harness.failure();
+    object *box = nullptr;
+    for (object *b = jpatcher_get_firstobject(harness.patcher()); b; b = jbox_get_nextobject(b))
+        if (jbox_get_qorclass(b) == gensym("preset"))
+            box = b;
+    ASSERT_NE(box, nullptr);
+    auto *x = reinterpret_cast<PresetBox *>(box);
+    send(box, "store", 4);
+    std::string kind, proposed;
+    {
+        PanelAnswer save([&](const char *k, FilePanelComponent &panel) {
+            kind = k;
+            if (panel.nameField())
+                proposed = panel.nameField()->getText().toStdString();
+            panel.choose({juce::File(folder.full("chosen.json"))});
+            return 1;
+        });
+        object_method_typed(box, gensym("write"), 0, nullptr, nullptr);
+        EXPECT_EQ(save.asked, 1);
+    }
+    EXPECT_EQ(kind, "save");
+    EXPECT_EQ(proposed, "untitled.qorpresets");
+    EXPECT_NE(folder.text("chosen.json").find("preset_data"), std::string::npos);
+
+    send(box, "clear", 4);
+    {
+        PanelAnswer cancel([](const char *, FilePanelComponent &) { return 0; });
+        object_method_typed(box, gensym("read"), 0, nullptr, nullptr);
+        EXPECT_EQ(cancel.asked, 1);
+    }
+    EXPECT_EQ(preset_getstate(x, 4), 3) << "a cancelled panel reads nothing";
+    {
+        PanelAnswer open([&](const char *k, FilePanelComponent &panel) {
+            kind = k;
+            panel.choose({juce::File(folder.full("chosen.json"))});
+            return 1;
+        });
+        object_method_typed(box, gensym("read"), 0, nullptr, nullptr);
+    }
+    EXPECT_EQ(kind, "open");
+    EXPECT_EQ(preset_getstate(x, 4), 2);
 }
 
 } // namespace
