@@ -1,3 +1,5 @@
+// Painting: a 600 x 600 box of slot size 4 (5,476 squares) against filling
+// the same rectangles with the fast fill.
 // The preset box over a patcher of 2,000 boxes, 1,000 of them taking part:
 // a recall of its slot against sending the same objects the same messages
 // with object_method_typed, and a store with nothing connected against
@@ -7,6 +9,7 @@
 #include "bench/bench_patcher.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
+#include "bench/bench_view.h"
 
 #include "boxes/base/box_from_dictionary.h"
 #include "core/classes/class_record.h"
@@ -18,6 +21,8 @@
 #include "qor/binbuf.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
+#include "qor/jgraphics.h"
+#include "qor/patcherview.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/preset.h"
@@ -143,5 +148,43 @@ void BM_PresetStore(benchmark::State &state) {
     freeobject(one);
 }
 BENCHMARK(BM_PresetStore)->Arg(qor::bench::sized(1000, 10))->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_PresetPaint(benchmark::State &state) {
+    qor::bench::ViewScene scene;
+    if (!scene.make_view()) {
+        state.SkipWithError("no view");
+        return;
+    }
+    jpreset_initclass();
+    const double side = double(state.range(0));
+    auto *x = reinterpret_cast<qor::PresetBox *>(make_box(scene.patcher, "preset"));
+    qrect r{10, 10, side, side};
+    jbox_set_patching_rect(&x->b.b_ob, &r);
+    object_attr_setlong(x, gensym("bubblesize"), 4);
+    for (qlong k = 1; k <= 40; k += 3)
+        send(x, "store", k);
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, int(side), int(side));
+    t_jgraphics *g = jgraphics_create(surface);
+    patcherview_set_jgraphics(scene.view, g);
+    qlong columns = 1, rows = 1;
+    qor::preset_grid(x, side, side, &columns, &rows);
+    qor::bench::RatioTimer timer(state, double(columns * rows), "square", "fill_fast");
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] { qor::preset_paint(x, scene.view); });
+        const double theirs = qor::bench::seconds([&] {
+            jgraphics_set_source_jrgba(g, &x->bgcolor);
+            jgraphics_rectangle_fill_fast(g, 0, 0, side, side);
+            for (qlong k = 0; k < columns * rows; k++) {
+                jgraphics_set_source_jrgba(g, k % 3 ? &x->emptycolor : &x->stored1);
+                jgraphics_rectangle_fill_fast(g, 4 + double(k % columns) * 8, 4 + double(k / columns) * 8, 4, 4);
+            }
+        });
+        timer.add(ours, theirs);
+    }
+    patcherview_set_jgraphics(scene.view, nullptr);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(surface);
+}
+BENCHMARK(BM_PresetPaint)->Arg(qor::bench::sized(600, 60))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
