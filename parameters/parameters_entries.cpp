@@ -9,16 +9,20 @@
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
-#include "parameters/class_parameters.h"
-#include "parameters/parameter_api.h"
-#include "parameters/parameter_banks.h"
-#include "parameters/parameter_contextmenu.h"
-#include "parameters/parameter_hub.h"
-#include "parameters/parameter_map.h"
-#include "parameters/patcher_parameters.h"
+#include "parameters/objects/class_parameters.h"
+#include "parameters/api/parameter_api.h"
+#include "parameters/banks/parameter_banks.h"
+#include "parameters/objects/parameter_contextmenu.h"
+#include "parameters/hub/parameter_hub.h"
+#include "parameters/mapping/parameter_map.h"
+#include "parameters/hub/patcher_parameters.h"
+#include "parameters/presets/preset_box.h"
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/view/view_hooks.h"
+#include "runtime/startup/startup_hooks.h"
+
+#include <iterator>
 
 void parameter_init() { param_hub_initclass(); }
 
@@ -28,7 +32,21 @@ qerr object_parameter_alloc(void *) { return QERR_NONE; }
 
 namespace {
 
+// The interface box classes of this folder, in the order the patcher's
+// interface start-up makes them.
+void (*const interface_classes[])() = {jpreset_initclass};
+
+void parameters_interfaceclasses() {
+    for (auto make : interface_classes)
+        make();
+}
+
+constexpr qor::StartupEntry parameters_steps[] = {
+    {"parameters_interfaceclasses", parameters_interfaceclasses},
+};
+
 void parameters_install_hooks() {
+    qor::startup_entries_add(parameters_steps, std::size(parameters_steps));
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.parameter_init = parameter_init;
     obex.parameter_free = parameter_free;

@@ -9,6 +9,7 @@
 
 #include "boxes/objectbox/inout_box.h"
 #include "core/legacy/legacy_creation.h"
+#include "parameters/presets/vpreset.h"
 
 #include "qor/legacy.h"
 #include "qor/loader.h"
@@ -56,6 +57,7 @@ const CreationRow g_rows[] = {
     {"float", reinterpret_cast<method>(float_qnew), {ATOM_DEFFLOAT}},
     {"unpack", reinterpret_cast<method>(unpack_qnew), {ATOM_GIMME}},
     {"swap", reinterpret_cast<method>(swap_qnew), {ATOM_GIMME}},
+    {"vpreset", reinterpret_cast<method>(vpreset_new), {ATOM_GIMME}},
     {"fswap", reinterpret_cast<method>(swap_qnew), {ATOM_GIMME}},
     {"select", reinterpret_cast<method>(select_qnew), {ATOM_GIMME}},
     {"sel", reinterpret_cast<method>(select_qnew), {ATOM_GIMME}},

@@ -9,6 +9,7 @@
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/preset.h"
+#include "qor/symbol.h"
 
 #include <cstdarg>
 #include <cstdint>

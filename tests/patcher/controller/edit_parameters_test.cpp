@@ -4,10 +4,10 @@
 #include "edit_fixture.h"
 #include "support/post_capture.h"
 
-#include "parameters/parameter_banks.h"
-#include "parameters/parameter_hub.h"
-#include "parameters/parameter_map.h"
-#include "parameters/patcher_parameters.h"
+#include "parameters/banks/parameter_banks.h"
+#include "parameters/hub/parameter_hub.h"
+#include "parameters/mapping/parameter_map.h"
+#include "parameters/hub/patcher_parameters.h"
 #include "qor/attr.h"
 
 #include <cstddef>

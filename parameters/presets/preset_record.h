@@ -1,0 +1,127 @@
+/*
+** parameters/presets/preset_record.h
+** The preset box's record and its slots, and the slot work the box's
+** files share: store, recall, clear, the storage link, the saved form.
+*/
+#pragma once
+
+#include "qor/atomarray.h"
+#include "qor/binbuf.h"
+#include "qor/jbox.h"
+#include "qor/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qor {
+
+constexpr qlong preset_slot_max = 2048;
+
+// One numbered slot: its state messages, and beside each message the
+// serial of the object it names, so that a freed object is known without
+// reading it and an object made later at its address is not taken for it.
+struct PresetSlot {
+    char stored = 0;
+    char oldformat = 0; // the second number of an old "append"; kept, unread
+    atomarray *data = nullptr;
+    std::vector<uint64_t> serials;
+
+    PresetSlot();
+    ~PresetSlot();
+    PresetSlot(const PresetSlot &) = delete;
+    PresetSlot &operator=(const PresetSlot &) = delete;
+};
+
+using PresetSlots = std::vector<std::unique_ptr<PresetSlot>>;
+
+struct PresetBox {
+    jbox b;
+    char busy;           // a recall is sending its messages
+    char storepending;   // a shift-press waits for its release
+    char olddatapending; // the slots hold old documents' records
+    char reformatpending; // the slots hold box ids not yet resolved
+    char embed;
+    qlong current;
+    qlong pressed;
+    qlong hovered;
+    qlong modifiers;
+    qlong selected; // the slot a file write keeps, 0 all
+    qlong bubblesize;
+    int margin;
+    int spacing;
+    PresetSlots *slots;
+    symbol *storagename;
+    object *storage;
+    object *storagebox; // the box attached to, until it goes
+    symbol *filetypename;
+    jrgba bgcolor, textcolor, stored1, active1, emptycolor;
+    void *outlets[4]; // index 0 leftmost
+};
+
+// The slot (1-based), null beyond the list or for n < 1.
+PresetSlot *preset_slot(PresetBox *x, qlong n);
+// Grows the list to n slots (never beyond the highest slot number).
+void preset_slots_expandto(PresetSlots *slots, qlong n);
+void preset_expandto(PresetBox *x, qlong n);
+// 0 pressed, 1 current, 2 stored, 3 empty.
+qlong preset_getstate(PresetBox *x, qlong n);
+
+// Each state message in turn: fn(position, length) answers false to stop.
+// The walk stops at a message shorter than 4 atoms or running past the
+// end; answers false when it stopped at such damage.
+template <class Fn> bool preset_walk(qlong count, const atom *atoms, Fn fn) {
+    qlong at = 0;
+    while (at < count) {
+        if (atoms[at].a_type != ATOM_LONG)
+            return false;
+        const qlong length = atoms[at].a_w.w_long;
+        if (length < 4 || length > count - at)
+            return false;
+        if (!fn(at, length))
+            return true;
+        at += length;
+    }
+    return true;
+}
+
+// The slot's data replaced by the atoms, and the serials of the objects
+// at position 1 noted beside them.
+void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms);
+void preset_slot_clear(PresetSlot *slot);
+// The object the state message at `index` (its order in the slot) names,
+// when it still lives; null else.
+object *preset_slot_object(PresetSlot *slot, size_t index, object *held);
+
+// The collected messages added to `out` as state messages.
+void preset_convertbinbuf(binbuf *b, std::vector<atom> &out);
+
+void preset_store(PresetBox *x, qlong n);
+void preset_execute(PresetBox *x, qlong n);
+void preset_clear(PresetBox *x, qlong n);
+void preset_doclear(PresetBox *x, qlong n);
+
+// The storage link.
+bool preset_storage_ensure(PresetBox *x, symbol *name);
+qlong preset_storage_attach(PresetBox *x, symbol *name);
+void preset_storage_detach(PresetBox *x);
+void preset_storage_defer(PresetBox *x, qlong argc, atom *argv);
+// Answers true when the notice was the link's.
+bool preset_storage_notify(PresetBox *x, symbol *msg, void *sender);
+symbol *preset_storage_slotname(PresetBox *x, qlong n);
+
+// The saved form.
+void preset_jsave(PresetBox *x, dictionary *d);
+void preset_setpresetdata(PresetBox *x, qlong argc, atom *argv);
+void preset_loadbang(PresetBox *x);
+void preset_read(PresetBox *x, symbol *s, qlong argc, atom *argv);
+void preset_write(PresetBox *x, symbol *s, qlong argc, atom *argv);
+
+// Old documents' slot data: the carrier bound to "#X" while it loads, and
+// what a new box takes of it.
+PresetSlots *vpreset_takeover();
+void preset_convert_old(PresetBox *x);
+
+void preset_redraw(PresetBox *x);
+
+} // namespace qor

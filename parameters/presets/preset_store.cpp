@@ -1,0 +1,155 @@
+/*
+** parameters/presets/preset_store.cpp
+** Storing a slot: the states of the objects on the leftmost outlet, or of
+** every taking part box of the patcher, gathered through the calling
+** thread's collecting buffer.
+*/
+#include "parameters/presets/preset_collect.h"
+#include "parameters/presets/preset_record.h"
+
+#include "patcher/patchers/patcher_object.h"
+
+#include "qor/atom.h"
+#include "qor/inout.h"
+#include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+#include <vector>
+
+namespace qor {
+
+void preset_convertbinbuf(binbuf *b, std::vector<atom> &out) {
+    if (!b || binbuf_countatoms(b) <= 0)
+        return;
+    size_t head = out.size();
+    qlong type = 0, offset = 0;
+    atom a;
+    for (;;) {
+        const bool end = binbuf_getatom(b, &type, &offset, &a) != 0;
+        if (end || a.a_type == ATOM_SEMI) {
+            if (out.size() > head) {
+                atom_setlong(&out[head], qlong(out.size() - head));
+                head = out.size();
+            }
+            if (end)
+                return;
+            continue;
+        }
+        if (out.size() == head)
+            out.emplace_back(); // the length atom, filled when the message ends
+        out.push_back(a);
+    }
+}
+
+namespace {
+
+// Runs the object's "preset" into the buffer and adds what it handed over
+// to the slot's messages. A store begun inside it puts back this one when
+// it ends.
+void collect_into(std::vector<atom> &out, binbuf *mine, void (*ask)(void *), void *arg) {
+    binbuf_clear(mine);
+    binbuf *outer = preset_set_collecting(mine);
+    ask(arg);
+    preset_set_collecting(outer);
+    preset_convertbinbuf(mine, out);
+}
+
+struct PatcherStore {
+    PresetBox *x;
+    std::vector<atom> &out;
+    binbuf *buffer; // one for the walk, emptied before each object
+    outlet *exclude; // null unless the third outlet is connected
+};
+
+// Called for every box of the patcher: names are looked up once, and the
+// held object read from the box record rather than through its attribute.
+void store_box(void *arg, object *box) {
+    static symbol *const s_newobj = gensym("newobj");
+    static symbol *const s_patcher = gensym("jpatcher");
+    static symbol *const s_preset = gensym("preset");
+    auto *store = static_cast<PatcherStore *>(arg);
+    if (!box || object_classname(box) == s_newobj)
+        return;
+    object *o = reinterpret_cast<jbox *>(box)->b_object;
+    if (!o || o == &store->x->b.b_ob || object_classname(o) == s_patcher || !zgetfn(o, s_preset))
+        return;
+    if (store->exclude && outlet_connected(store->exclude, o))
+        return;
+    collect_into(
+        store->out, store->buffer, [](void *target) { object_method(target, s_preset); }, o);
+}
+
+void store_from_outlet(PresetBox *x, std::vector<atom> &out) {
+    binbuf *mine = binbuf_new();
+    if (!mine)
+        return;
+    collect_into(
+        out, mine,
+        [](void *out) { outlet_anything_exact(static_cast<outlet *>(out), gensym("preset"), 0, nullptr); },
+        outlet_nth(x, 0));
+    freeobject(mine);
+}
+
+void store_from_patcher(PresetBox *x, std::vector<atom> &out) {
+    object *p = jbox_get_patcher(&x->b.b_ob);
+    if (!p)
+        return;
+    binbuf *mine = binbuf_new();
+    if (!mine)
+        return;
+    outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
+    PatcherStore store{x, out, mine, third && outlet_get(third) ? third : nullptr};
+    // The box list as it stands, in its order, without entering
+    // subpatchers: a "preset" method may change the list it walks.
+    qlong count = 0;
+    atom *boxes = nullptr;
+    if (jpatcher_getboxes(p, &count, &boxes) == 0)
+        for (qlong i = 0; i < count; i++)
+            store_box(&store, static_cast<object *>(atom_getobj(boxes + i)));
+    sysmem_freeptr(boxes);
+    freeobject(mine);
+}
+
+bool outlet_is_connected(PresetBox *x, qlong n) {
+    outlet *o = outlet_nth(x, n);
+    return o && outlet_get(o);
+}
+
+} // namespace
+
+void preset_store(PresetBox *x, qlong n) {
+    if (n > preset_slot_max || n < 0 || x->busy)
+        return;
+    if (n == 0) {
+        if (x->current == 0)
+            x->current = 1;
+        n = x->current;
+    }
+    preset_expandto(x, n);
+    PresetSlot *slot = preset_slot(x, n);
+    if (!slot)
+        return;
+    preset_slot_clear(slot);
+    if (preset_storage_ensure(x, x->storagename)) {
+        atom a;
+        atom_setlong(&a, n);
+        object_method_typed(x->storage, gensym("store"), 1, &a, nullptr);
+    } else {
+        // Gathered whole, then kept at once: the slot's atoms grow once.
+        std::vector<atom> out;
+        if (outlet_is_connected(x, 0))
+            store_from_outlet(x, out);
+        else
+            store_from_patcher(x, out);
+        if (!out.empty())
+            preset_slot_setdata(slot, qlong(out.size()), out.data());
+    }
+    slot->stored = 1;
+    preset_redraw(x);
+}
+
+} // namespace qor
