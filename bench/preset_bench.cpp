@@ -18,6 +18,7 @@
 #include "parameters/presets/preset_record.h"
 
 #include "qor/atom.h"
+#include "qor/attr.h"
 #include "qor/binbuf.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"

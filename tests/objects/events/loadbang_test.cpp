@@ -21,6 +21,7 @@
 #include "qor/loadbang.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
+#include "qor/scheduler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

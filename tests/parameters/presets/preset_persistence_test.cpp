@@ -12,6 +12,7 @@
 #include "support/test_paths.h"
 
 #include "files/files_entries.h"
+#include "files/paths/path_internal.h"
 #include "qor/fileformat.h"
 #include "qor/loader.h"
 #include "qor/path.h"
