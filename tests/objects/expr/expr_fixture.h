@@ -8,6 +8,7 @@
 #pragma once
 
 #include "objects/expr/expr_compile.h"
+#include "tests/objects/tabledata_standin.h"
 #include "support/class_helpers.h"
 #include "support/post_capture.h"
 
@@ -26,27 +27,8 @@
 namespace qor::test::expr {
 
 using qor::expr::Expr;
-
-// A named table's values, as the table classes keep them.
-struct TableData {
-    object ob;
-    qlong *values;
-    qlong count;
-};
-
-inline void tabledata_gettabhandle(TableData *x, qlong ***out) { *out = &x->values; }
-inline void tabledata_getsize(TableData *x, qlong *out) { *out = x->count; }
-
-inline qorclass *tabledata_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("tabledata", nullptr, nullptr, sizeof(TableData), nullptr, 0);
-        class_addmethod(k, M(tabledata_gettabhandle), "gettabhandle", ATOM_CANT, 0);
-        class_addmethod(k, M(tabledata_getsize), "getsize", ATOM_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using qor::test::tabledata_class;
+using qor::test::TableData;
 
 // A table bound to a name while it lives; its clients hear "modified".
 class NamedTable {

@@ -9,6 +9,7 @@
 #include "objects/objects_entries.h"
 #include "patcher/patcher_fixture.h"
 #include "support/object_box.h"
+#include "tests/objects/tabledata_standin.h"
 #include "support/post_capture.h"
 
 #include "qor/atom.h"
@@ -149,29 +150,6 @@ TEST(ClassNames, ATakenNameIsRefusedAndTheFirstClassStays) {
     qorclass *taken = class_findbyname(gensym("box"), gensym(taken_name.c_str()));
     EXPECT_EQ(class_alias(owner, gensym(taken_name.c_str())), -3);
     EXPECT_EQ(class_findbyname(gensym("box"), gensym(taken_name.c_str())), taken);
-}
-
-// A stand-in of the outside table storage: only what table access asks.
-struct TableData {
-    object ob;
-    qlong *values;
-    qlong count;
-};
-
-void tabledata_gettabhandle(TableData *x, qlong ***out) {
-    *out = &x->values;
-}
-void tabledata_getsize(TableData *x, qlong *out) { *out = x->count; }
-
-qorclass *tabledata_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("tabledata", nullptr, nullptr, sizeof(TableData), nullptr, 0);
-        class_addmethod(k, M(tabledata_gettabhandle), "gettabhandle", ATOM_CANT, 0);
-        class_addmethod(k, M(tabledata_getsize), "getsize", ATOM_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
 }
 
 struct Listener {

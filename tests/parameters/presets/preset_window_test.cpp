@@ -67,6 +67,15 @@ qorclass *numbers_class() {
     return c;
 }
 
+// The document's preset box.
+object *preset_box_of(object *patcher) {
+    object *box = nullptr;
+    for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (jbox_get_qorclass(b) == gensym("preset"))
+            box = b;
+    return box;
+}
+
 void send(object *x, const char *selector, qlong n) {
     atom a;
     atom_setlong(&a, n);
@@ -82,10 +91,7 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
     TempFolder folder{"qor_presetwin"};
     folder.put("presets.qorpat", kDocument);
     ASSERT_TRUE(harness.open(folder.full("presets.qorpat"))) << harness.failure();
-    object *box = nullptr;
-    for (object *b = jpatcher_get_firstobject(harness.patcher()); b; b = jbox_get_nextobject(b))
-        if (jbox_get_qorclass(b) == gensym("preset"))
-            box = b;
+    object *box = preset_box_of(harness.patcher());
     ASSERT_NE(box, nullptr);
     auto *x = reinterpret_cast<PresetBox *>(box);
     std::vector<qlong> recalled, stored;
@@ -218,10 +224,7 @@ TEST(PresetBoxWindow, WriteAndReadWithoutANameAskThroughThePanels) {
     document.insert(document.find("{ \"box\""), part);
     folder.put("presets.qorpat", document);
     ASSERT_TRUE(harness.open(folder.full("presets.qorpat"))) << harness.failure();
-    object *box = nullptr;
-    for (object *b = jpatcher_get_firstobject(harness.patcher()); b; b = jbox_get_nextobject(b))
-        if (jbox_get_qorclass(b) == gensym("preset"))
-            box = b;
+    object *box = preset_box_of(harness.patcher());
     ASSERT_NE(box, nullptr);
     auto *x = reinterpret_cast<PresetBox *>(box);
     send(box, "store", 4);
