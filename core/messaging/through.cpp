@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -200,6 +201,46 @@ qlong through_getvalue(through *x, atom *buffer, qlong capacity) {
     return n;
 }
 
+size_t through_holdpeers(through *x, through **room, size_t roomsize,
+                        std::vector<through *> &more) {
+    if (!peers_of(x))
+        return 0;
+    systhread_rwlock_rdlock(x->t_peerslock);
+    const auto n = static_cast<size_t>(linklist_getsize(x->t_peers));
+    through **out = room;
+    if (n > roomsize) {
+        more.resize(n);
+        out = more.data();
+    }
+    size_t held = 0;
+    for (size_t i = 0; i < n; i++)
+        if (auto *p = static_cast<through *>(linklist_getindex(x->t_peers, qlong(i)))) {
+            refcount(p).fetch_add(1, std::memory_order_seq_cst);
+            out[held++] = p;
+        }
+    systhread_rwlock_rdunlock(x->t_peerslock);
+    return held;
+}
+
+void through_releasepeer(through *x, through *peer) {
+    if (refcount(peer).fetch_sub(1, std::memory_order_seq_cst) != 1)
+        return;
+    // Whoever drops the last count removes the peer, unless a receiver
+    // joined it meanwhile. Another thread may have removed and freed it
+    // already, so it is looked for in the list before it is read again.
+    systhread_rwlock_wrlock(x->t_peerslock);
+    bool orphan = false;
+    const qlong n = linklist_getsize(x->t_peers);
+    for (qlong i = 0; i < n && !orphan; i++)
+        orphan = linklist_getindex(x->t_peers, i) == peer;
+    orphan = orphan && refcount(peer).load(std::memory_order_seq_cst) == 0;
+    if (orphan)
+        linklist_chuckobject(x->t_peers, peer);
+    systhread_rwlock_wrunlock(x->t_peerslock);
+    if (orphan)
+        freeobject(peer);
+}
+
 qorclass *through_class() {
     static std::once_flag once;
     std::call_once(once, make_class);
@@ -256,24 +297,33 @@ qerr through_add(through *x, scheduler *s, void *destination) {
     }
     if (!x || !ensure_peers(x))
         return QERR_GENERIC;
-    if (systhread_rwlock_trywrlock(x->t_peerslock) != 0)
+    // The peers lock is never held while anything else is taken: a peer is
+    // made before it and connected after it (connecting enters the
+    // connection region, which a patcher being freed holds when it takes
+    // the peers lock to remove one).
+    through *fresh = through_findpeer(x, s) ? nullptr : through_alloc(x->t_name, s);
+    if (systhread_rwlock_trywrlock(x->t_peerslock) != 0) {
+        if (fresh)
+            freeobject(fresh);
         return QERR_GENERIC;
+    }
     through *peer = find_peer_locked(x, s);
-    if (!peer) {
-        peer = through_alloc(x->t_name, s);
-        if (peer)
-            linklist_append(x->t_peers, peer);
+    if (!peer && fresh) {
+        linklist_append(x->t_peers, fresh);
+        peer = fresh;
+        fresh = nullptr;
     }
-    qerr result = QERR_GENERIC;
-    if (peer && outlet_add(peer->t_outlet, destination) == 0) {
+    if (peer)
         refcount(peer).fetch_add(1, std::memory_order_seq_cst);
-        result = QERR_NONE;
-    } else if (peer && std::atomic_ref<int32_t>(peer->t_refcount).load() == 0) {
-        linklist_chuckobject(x->t_peers, peer);
-        freeobject(peer);
-    }
     systhread_rwlock_wrunlock(x->t_peerslock);
-    return result;
+    if (fresh)
+        freeobject(fresh);
+    if (!peer)
+        return QERR_GENERIC;
+    if (outlet_add(peer->t_outlet, destination) == 0)
+        return QERR_NONE;
+    qor::through_releasepeer(x, peer);
+    return QERR_GENERIC;
 }
 
 void through_rm(through *x, scheduler *s, void *destination) {
@@ -287,12 +337,7 @@ void through_rm(through *x, scheduler *s, void *destination) {
     if (!peer)
         return;
     outlet_rm(peer->t_outlet, destination);
-    if (refcount(peer).fetch_sub(1, std::memory_order_seq_cst) != 1)
-        return;
-    systhread_rwlock_wrlock(x->t_peerslock);
-    linklist_chuckobject(x->t_peers, peer);
-    systhread_rwlock_wrunlock(x->t_peerslock);
-    freeobject(peer);
+    qor::through_releasepeer(x, peer);
 }
 
 through *through_findpeer(through *x, scheduler *s) {

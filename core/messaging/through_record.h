@@ -13,6 +13,7 @@
 #include "qor/through.h"
 
 #include <mutex>
+#include <vector>
 
 /* One record serves as the channel bound to a name (no scheduler) and as
    a peer that delivers on one scheduler. */
@@ -20,7 +21,7 @@ struct through {
     object t_ob;
     outlet *t_outlet; /* receivers connect here */
     symbol *t_name;
-    int32_t t_refcount; /* atomic */
+    int32_t t_refcount; /* atomic: receivers, and sends serving a peer */
     atom *t_data;       /* value atoms, guarded by t_datalock */
     int16_t t_datacount;
     int16_t t_dataroom; /* atoms t_data has room for */
@@ -39,6 +40,14 @@ namespace qor {
 void through_sendit(through *x, symbol *selector, qlong argc, atom *argv);
 /* The clock function: drains the pending list in queue order. */
 void through_sendpending(through *x);
+/* Every peer of the channel, each held by one count so that it can be
+   served after the peers lock is let go (a receiver called while the lock
+   is held could wait for a region whose holder waits for the lock). They
+   come back in room when they fit, else in more. */
+size_t through_holdpeers(through *x, through **room, size_t roomsize,
+                         std::vector<through *> &more);
+/* Drops one count of a peer; the last one removes and frees the peer. */
+void through_releasepeer(through *x, through *peer);
 /* The class, made on first use. */
 qorclass *through_class();
 

@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -183,13 +185,15 @@ void through_scheduler_sendit_extended(through *x, scheduler *sender, object *ha
                   completionarg,
                   nullptr};
     serve(x, r);
-    if (linklist *peers = peers_of(x)) {
-        systhread_rwlock_rdlock(x->t_peerslock);
-        const qlong n = linklist_getsize(peers);
-        for (qlong i = 0; i < n; i++)
-            if (auto *p = static_cast<through *>(linklist_getindex(peers, i)))
-                serve(p, r);
-        systhread_rwlock_rdunlock(x->t_peerslock);
+    if (peers_of(x)) {
+        through *room[8];
+        std::vector<through *> more;
+        const size_t n = qor::through_holdpeers(x, room, std::size(room), more);
+        through **held = more.empty() ? room : more.data();
+        for (size_t i = 0; i < n; i++)
+            serve(held[i], r);
+        for (size_t i = 0; i < n; i++)
+            qor::through_releasepeer(x, held[i]);
     }
     if (handlesend)
         object_method(handlesend, s_handlesend, x->t_name, selector, argc, argv);
