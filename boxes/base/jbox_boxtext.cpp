@@ -7,6 +7,7 @@
 #include "boxes/base/box_record.h"
 #include "boxes/base/jbox_rects.h"
 
+#include "core/text/atom_format.h"
 #include "patcher/patchers/patchers_hooks.h"
 
 #include "qor/atom.h"
@@ -78,7 +79,8 @@ void jbox_updatetextfield_lock(jbox *b, qlong lock, systhread_mutex mutex) {
     std::vector<atom> atoms = lock ? copy_locked(b, mutex) : copy_buffer(b);
     char *text = nullptr;
     qlong size = 0;
-    if (atom_gettext(qlong(atoms.size()), atoms.data(), &size, &text, 0) != QERR_NONE)
+    const qlong flags = b->b_newobjtext ? qor::kGettextBoxText : 0;
+    if (atom_gettext(qlong(atoms.size()), atoms.data(), &size, &text, flags) != QERR_NONE)
         return;
     jbox_settext(b, text ? text : "");
     sysmem_freeptr(text);

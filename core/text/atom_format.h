@@ -19,6 +19,12 @@ constexpr qlong kFormatScratchAtoms = 2048;
 /* The most atoms atom_setparse allocates for one text. */
 constexpr qlong kParseMaxAtoms = 1048576;
 
+/* An atom_gettext flag of the system's own, beyond the public ones: the
+   text of an object box, read back by the box's own parsing, where a "$"
+   only needs its backslash when it would read as an argument ("$1",
+   "$2x"), so "expr $i1" shows as it was typed. */
+constexpr qlong kGettextBoxText = 0x100000;
+
 /* A double as a float, infinite beyond the float range as the hardware
    would make it, without the conversion being undefined. */
 inline float narrow_float(double v) {

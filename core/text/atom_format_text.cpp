@@ -69,11 +69,14 @@ void append_symbol(std::string &out, const symbol *s, bool dollar, qlong flags) 
     }
     bool quote = (flags & GETTEXT_ALWAYS_QUOTE) || holds_blank(text);
     bool slashes = !(flags & GETTEXT_NO_BACKSLASHES);
-    const char *escapes = quote ? "\"\\" : "\"\\,;$";
+    bool boxtext = (flags & kGettextBoxText) && !quote;
+    const char *escapes = quote ? "\"\\" : boxtext ? "\"\\,;" : "\"\\,;$";
     if (quote)
         out += '"';
     if (dollar)
         out += '$';
+    else if (boxtext && slashes && text[0] == '$' && text[1] >= '0' && text[1] <= '9')
+        out += '\\';
     for (const char *p = text; *p; ++p) {
         if (slashes && std::strchr(escapes, *p))
             out += '\\';

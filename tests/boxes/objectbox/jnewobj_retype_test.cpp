@@ -103,6 +103,41 @@ TEST_F(ObjectBoxRetype, OtherTextReplacesTheBoxKeepingIdNamePlaceAndLines) {
     EXPECT_EQ(recent[0], gensym("oc_rec 2"));
 }
 
+// The box shows a "$" as it was typed unless it would read back as an
+// argument; what it shows, typed again, makes the same atoms.
+std::string field_text(object *box) {
+    object *field = reinterpret_cast<jbox *>(box)->b_textfield;
+    char *text = nullptr;
+    qlong size = 0;
+    if (field)
+        object_method(field, gensym("gettextptr"), &text, &size);
+    return text ? std::string(text) : std::string();
+}
+
+TEST_F(ObjectBoxRetype, ADollarShowsAsTypedUnlessItWouldReadAsAnArgument) {
+    struct Case {
+        const char *typed;
+        const char *shown;
+    } const cases[] = {
+        {"oc_rec $i1 * 2", "oc_rec $i1 * 2"},
+        {"oc_rec a$b $f2", "oc_rec a$b $f2"},
+        {"oc_rec \\$1x", "oc_rec \\$1x"},
+        {"oc_rec \\$2", "oc_rec \\$2"},
+        {"oc_rec \"$ x\"", "oc_rec \"$ x\""},
+    };
+    object *box = objectbox("oc_rec 1");
+    symbol *id = jbox_get_id(box);
+    for (const Case &c : cases) {
+        type_into(jpatcher_getboxfromid(p, id), c.typed);
+        object *now = jpatcher_getboxfromid(p, id);
+        ASSERT_NE(now, nullptr) << c.typed;
+        EXPECT_EQ(field_text(now), c.shown) << c.typed;
+        const std::string args = *rec(now)->args;
+        type_into(now, c.shown);
+        EXPECT_EQ(*rec(jpatcher_getboxfromid(p, id))->args, args) << c.shown;
+    }
+}
+
 TEST_F(ObjectBoxRetype, ASubstitutionReplacesTheWholeTypedText) {
     ASSERT_NE(qor::application_hooks().substitute_set, nullptr);
     atom a[2];
