@@ -74,7 +74,8 @@ bool try_driver(Layer *x, const char *classname, uint32_t type, int16_t path) {
 }
 
 int16_t find_drivers_folder() {
-    for (int16_t root : {path_getapppath(), path_resourcespath(), path_getsupportpath()}) {
+    for (int16_t root :
+         {drivers_parent_folder(), path_getapppath(), path_resourcespath(), path_getsupportpath()}) {
         int16_t sub = 0;
         if (root && path_getpath(root, "mididrivers", &sub) == QERR_NONE && sub)
             return sub;
@@ -165,6 +166,11 @@ std::string &default_driver_class() {
 }
 
 int16_t driver_folder() { return g_driver_folder; }
+
+int16_t &drivers_parent_folder() {
+    static int16_t folder = 0;
+    return folder;
+}
 
 void layer_free() { free_layer_now(g_layer); }
 
