@@ -184,7 +184,7 @@ void refresh(AlsaMidi *x) {
     }
     if (changed)
         if (object *layer = sysmidi_getinstance())
-            object_method(layer, gensym("notify"), gensym("driverchanged"), x->base.name, x,
+            object_method(layer, gensym("notify"), x->base.name, gensym("driverchanged"), x,
                           nullptr);
 }
 

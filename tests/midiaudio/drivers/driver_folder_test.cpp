@@ -5,6 +5,8 @@
 // the next start.
 #include "tests/midiaudio/midi_test_driver.h"
 
+#include "files/files_entries.h"
+#include "files/formats/fileformat_internal.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -24,19 +26,19 @@ using qor::test::TempFolder;
 namespace fs = std::filesystem;
 
 // The installation: a "mididrivers" folder holding the C driver, an
-// external that makes no driver, and a file that is no external.
+// external that does not load, and a file that is no external.
 struct Installation {
     TempFolder folder{"qor_install"};
     int16_t path = 0;
     Installation() {
         const std::string drivers = folder.full("mididrivers");
         fs::create_directories(drivers);
-        for (const char *built : {"tests/midiaudio/mididrivers/qortest_loopdriver.wqo",
-                                  "tests/files/externals/qortest_extmain.wqo"}) {
-            const fs::path from = qor::test::build_path(built);
-            fs::copy_file(from, drivers + "/" + from.filename().string());
-            fs::permissions(drivers + "/" + from.filename().string(), fs::perms(0755));
-        }
+        const fs::path from =
+            qor::test::build_path("tests/midiaudio/mididrivers/qortest_loopdriver.wqo");
+        fs::copy_file(from, drivers + "/" + from.filename().string());
+        fs::permissions(drivers + "/" + from.filename().string(), fs::perms(0755));
+        folder.put("mididrivers/broken.wqo", "not a shared object");
+        fs::permissions(drivers + "/broken.wqo", fs::perms(0755));
         folder.put("mididrivers/readme.txt", "not a driver");
         EXPECT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
     }
@@ -46,6 +48,10 @@ class DriverFolder : public MidiLayerTest {
 protected:
     void SetUp() override {
         MidiLayerTest::SetUp();
+        // The folder's files are known as externals by the format table,
+        // which the program makes at start-up.
+        if (!qor::fileformat_table())
+            fileformat_init();
         qor::midi::drivers_parent_folder() = install.path;
     }
     void TearDown() override {

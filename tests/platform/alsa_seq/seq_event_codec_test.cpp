@@ -130,6 +130,7 @@ TEST(SeqEventEncoder, ResetForgetsAHalfMessageAndTheRunningStatus) {
 
 // Decoded events carry their own status byte, so a packet reads alone.
 TEST(SeqEventDecoder, EventsReadBackAsWholeMessages) {
+    const Bytes long_exclusive = sysex(3100);
     struct Case {
         const char *what;
         Bytes in;
@@ -141,9 +142,9 @@ TEST(SeqEventDecoder, EventsReadBackAsWholeMessages) {
         {"real time", {0xFA, 0xF8, 0xFC}, {{0xFA}, {0xF8}, {0xFC}}},
         {"song select", {0xF3, 4}, {{0xF3, 4}}},
         {"pieces of a long exclusive",
-         sysex(3100),
-         {Bytes(sysex(3100).begin(), sysex(3100).begin() + 3072),
-          Bytes(sysex(3100).begin() + 3072, sysex(3100).end())}},
+         long_exclusive,
+         {Bytes(long_exclusive.begin(), long_exclusive.begin() + 3072),
+          Bytes(long_exclusive.begin() + 3072, long_exclusive.end())}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
