@@ -95,6 +95,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='ChannelObjects.*:ThisPatcherObject.WhatWaitsForALaterPass' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ExprApi.FourThreadsCompileAtOnce' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MidiLayer.DriverThreadsFillTheRingWhileThePollDrains' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='SeqEventEncoder.TwoThreads*:DriverFolder.*:AlsaMidiDriver.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='PresetThreads.*' || status=1
 fi
 exit $status

@@ -48,11 +48,23 @@ void quit_free(void *x) {
     g_quitting = false;
 }
 
-bool try_driver(Layer *x, const char *classname, uint32_t type, int16_t path) {
-    if (path)
-        loader_setpath(type, path);
-    else if (!class_findbyname(gensym("nobox"), gensym(classname)))
-        return false; // a built-in driver this build does not have
+// Drivers live in "nobox", where making an object by name loads no file:
+// a driver file is loaded here first. The loader's path is given back at
+// once, or the next box made anywhere would be looked for in this folder.
+bool load_driver_file(const char *filename, const char *classname, uint32_t type, int16_t path) {
+    if (class_findbyname(gensym("nobox"), gensym(classname)))
+        return true;
+    loader_setpath(type, path);
+    const bool loaded = external_load(filename, path, gensym(classname)) == QERR_NONE;
+    loader_setpath(0, 0);
+    return loaded && class_findbyname(gensym("nobox"), gensym(classname));
+}
+
+bool try_driver(Layer *x, const char *filename, const char *classname, uint32_t type,
+                int16_t path) {
+    if (path ? !load_driver_file(filename, classname, type, path)
+             : !class_findbyname(gensym("nobox"), gensym(classname)))
+        return false; // no driver class, or a built-in driver this build does not have
     symbol *di = gensym("#SM_DI");
     di->thing = &x->ob;
     auto *driver = static_cast<t_mididriver *>(
@@ -74,7 +86,8 @@ bool try_driver(Layer *x, const char *classname, uint32_t type, int16_t path) {
 }
 
 int16_t find_drivers_folder() {
-    for (int16_t root : {path_getapppath(), path_resourcespath(), path_getsupportpath()}) {
+    for (int16_t root :
+         {drivers_parent_folder(), path_getapppath(), path_resourcespath(), path_getsupportpath()}) {
         int16_t sub = 0;
         if (root && path_getpath(root, "mididrivers", &sub) == QERR_NONE && sub)
             return sub;
@@ -92,9 +105,12 @@ bool load_folder(Layer *x, int16_t folder) {
     while (path_foldernextfile(it, &type, name, 0)) {
         if (type != FOURCC('i', 'L', 'a', 'X'))
             continue;
-        if (char *dot = std::strrchr(name, '.'))
+        char classname[PATH_FILENAME_MAX];
+        std::strncpy(classname, name, sizeof classname - 1);
+        classname[sizeof classname - 1] = '\0';
+        if (char *dot = std::strrchr(classname, '.'))
             *dot = '\0';
-        any = try_driver(x, name, type, folder) || any;
+        any = try_driver(x, name, classname, type, folder) || any;
     }
     path_closefolder(it);
     return any;
@@ -166,6 +182,11 @@ std::string &default_driver_class() {
 
 int16_t driver_folder() { return g_driver_folder; }
 
+int16_t &drivers_parent_folder() {
+    static int16_t folder = 0;
+    return folder;
+}
+
 void layer_free() { free_layer_now(g_layer); }
 
 bool has_method(void *x, const char *name) {
@@ -203,7 +224,7 @@ void sysmidi_init(void) {
     int16_t folder = find_drivers_folder();
     if (!(folder && load_folder(x, folder))) {
         folder = 0;
-        if (try_driver(x, default_driver_class().c_str(), 0, 0))
+        if (try_driver(x, nullptr, default_driver_class().c_str(), 0, 0))
             folder = path_getapppath();
     }
     if (x->state->drivers.empty()) {

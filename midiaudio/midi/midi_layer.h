@@ -47,6 +47,9 @@ PortList &port_list(LayerState &state, bool isinput);
 
 // The driver class made when no "mididrivers" folder supplies one.
 std::string &default_driver_class();
+// The folder searched for "mididrivers" before the installation's own
+// folders (0: none), for an installation laid out elsewhere.
+int16_t &drivers_parent_folder();
 // The folder the drivers came from (0 when none).
 int16_t driver_folder();
 // Frees the layer at once (the quit task does at shut-down).
