@@ -43,8 +43,13 @@ enum class Step : uint8_t {
     End,
 };
 
+// Where a step's top operand comes from: the stack, or, folded into the
+// step to save one, the argument or constant that would have been pushed.
+enum class Operand : uint8_t { Stack, Slot, Constant };
+
 struct FlatStep {
     Step op;
+    Operand operand;
     uint8_t count;       // Call: the number of arguments
     uint16_t float_args; // Call: bit i set when argument i is a float
     int32_t slot;        // Slot: the argument's index
@@ -75,6 +80,21 @@ struct Builder {
         depth += change;
         if (depth > deepest)
             deepest = depth;
+    }
+
+    // A binary step whose right operand was pushed just before takes it
+    // directly instead.
+    void emit_binary(Step op) {
+        const size_t n = steps.size();
+        if (n > 0 && (steps[n - 1].op == Step::Slot || steps[n - 1].op == Step::Push)) {
+            FlatStep folded = steps[n - 1];
+            folded.operand = folded.op == Step::Slot ? Operand::Slot : Operand::Constant;
+            folded.op = op;
+            steps[n - 1] = folded;
+            depth -= 1;
+            return;
+        }
+        emit(op, -1);
     }
 };
 
@@ -180,11 +200,11 @@ constexpr Forms kForms[] = {
 bool binary(Builder &b, int64_t op, Kind l, Kind r, Kind *kind) {
     if (op == OP_DIV) {
         if (l == Kind::Int && r == Kind::Int) {
-            b.emit(Step::DivI, -1);
+            b.emit_binary(Step::DivI);
             *kind = Kind::Int;
         } else {
             both_float(b, l, r);
-            b.emit(l == Kind::Int ? Step::DivFPosting : Step::DivF, -1);
+            b.emit_binary(l == Kind::Int ? Step::DivFPosting : Step::DivF);
             *kind = Kind::Float;
         }
         return true;
@@ -194,11 +214,11 @@ bool binary(Builder &b, int64_t op, Kind l, Kind r, Kind *kind) {
             continue;
         if (f.floats == Step::End || (l == Kind::Int && r == Kind::Int)) {
             both_int(b, l, r);
-            b.emit(f.ints, -1);
+            b.emit_binary(f.ints);
             *kind = Kind::Int;
         } else {
             both_float(b, l, r);
-            b.emit(f.floats, -1);
+            b.emit_binary(f.floats);
             *kind = Kind::Float;
         }
         return true;
@@ -247,10 +267,16 @@ const expr_token *subtree(Builder &b, const expr_token *t, Kind *kind) {
 
 } // namespace
 
+// The steps follow the record in the same block.
 struct FlatProgram {
     int64_t result_kind;
-    const FlatStep *steps;
 };
+
+namespace {
+
+const FlatStep *steps_of(const FlatProgram *program) { return reinterpret_cast<const FlatStep *>(program + 1); }
+
+} // namespace
 
 FlatProgram *flatten(const expr_token *compiled) {
     if (!compiled || compiled->kind == EXPR_END)
@@ -268,7 +294,6 @@ FlatProgram *flatten(const expr_token *compiled) {
     auto *steps = reinterpret_cast<FlatStep *>(program + 1);
     std::memcpy(steps, b.steps.data(), b.steps.size() * sizeof(FlatStep));
     program->result_kind = kind == Kind::Int ? EXPR_INT : EXPR_FLOAT;
-    program->steps = steps;
     return program;
 }
 
@@ -281,7 +306,8 @@ int64_t divisor(Expr *x, int64_t d) {
     return 1;
 }
 
-void call(Expr *x, const FlatStep &s, Word *args) {
+// Kept out of the loop: its token array would widen every evaluation's frame.
+[[gnu::noinline]] void call(Expr *x, const FlatStep &s, Word *args) {
     expr_token tokens[kMaxCallArgs];
     for (int i = 0; i < s.count; i++) {
         tokens[i].value.v_int = args[i].i;
@@ -302,7 +328,11 @@ void call(Expr *x, const FlatStep &s, Word *args) {
 void run_flat(Expr *x, const FlatProgram *program, expr_token *result) {
     Word stack[kFlatDepth];
     Word *sp = stack; // the next free word
-    for (const FlatStep *s = program->steps;; s++) {
+    for (const FlatStep *s = steps_of(program);; s++) {
+        if (s->operand == Operand::Slot)
+            (sp++)->i = x->slots[s->slot].value.v_int;
+        else if (s->operand == Operand::Constant)
+            (sp++)->i = s->v.i;
         switch (s->op) {
         case Step::Push: (sp++)->i = s->v.i; break;
         case Step::Slot: (sp++)->i = x->slots[s->slot].value.v_int; break;
