@@ -31,8 +31,9 @@ bool suits(int64_t slot_kind, const atom &a) {
            (slot_kind == EXPR_INLET_SYMBOL && a.a_type == ATOM_SYM);
 }
 
+// Arguments past the last one the text names are never read.
 void take_arguments(Expr *x, qlong argc, const atom *argv) {
-    for (qlong i = 0; i < kMaxArgs; i++) {
+    for (qlong i = 0; i < x->used_slots; i++) {
         expr_token &s = x->slots[i];
         if (i >= argc)
             s.value.v_int = 0;
@@ -79,7 +80,7 @@ void *expr_new(qlong argc, atom *argv, atom *kinds) {
 }
 
 qlong expr_eval(void *expression, qlong argc, atom *argv, atom *result) {
-    if (!expression || object_class(expression) != expr_class()) {
+    if (!is_expression(expression)) {
         error("invalid object for expr_eval");
         return 0;
     }

@@ -4,6 +4,7 @@
 ** threads compile at once; a failure keeps nothing of what was built.
 */
 #include "objects/expr/expr_compile.h"
+#include "objects/expr/expr_flat.h"
 
 #include "qor/post.h"
 #include "qor/sysmem.h"
@@ -37,6 +38,11 @@ int ex_new(Expr *x, const char *text) {
     last->kind = EXPR_END;
     last->value.v_int = 0;
     x->compiled = out;
+    x->flat = flatten(out);
+    x->used_slots = 0;
+    for (int i = 0; i < kMaxArgs; i++)
+        if (x->slots[i].kind != EXPR_END)
+            x->used_slots = i + 1;
     return 0;
 }
 

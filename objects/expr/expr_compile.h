@@ -22,6 +22,9 @@ bool ex_lex(Compile &c, std::vector<expr_token> &tokens);
 // One token at the read position, which moves past it: 0, or 1 after
 // posting.
 int getoken(Compile &c, expr_token *t);
+// Stores the interned symbol of the text in t's value: nonzero only
+// when interning failed.
+int ex_getsym(const char *text, expr_token *t);
 // Reads a number: the position after it, or null after posting.
 const char *atoif(const char *text, expr_token *t);
 // Groups, functions, tables and unary minus over one level: where the

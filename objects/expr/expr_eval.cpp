@@ -6,6 +6,7 @@
 ** nothing.
 */
 #include "objects/expr/expr_eval.h"
+#include "objects/expr/expr_flat.h"
 #include "objects/operators/int_math.h"
 
 #include "core/messaging/dispatch.h"
@@ -244,6 +245,10 @@ const expr_token *ex_eval(Expr *x, const expr_token *t, expr_token *result) {
 }
 
 bool ex_evaluate(Expr *x) {
+    if (x->flat) {
+        run_flat(x, x->flat, &x->result);
+        return true;
+    }
     if (!x->compiled)
         return false;
     expr_token result{};

@@ -8,6 +8,9 @@
 
 namespace qor::expr {
 
+// A call evaluates its arguments into a fixed array of this many.
+constexpr int kMaxCallArgs = 10;
+
 // A token's number: a float truncated (NaN 0, saturating), an integer or
 // a symbol's identity word as it is.
 int64_t as_int(const expr_token &t);

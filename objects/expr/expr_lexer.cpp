@@ -111,6 +111,18 @@ int read_inlet(Compile &c, expr_token *t) {
     return 0;
 }
 
+} // namespace
+
+int ex_getsym(const char *text, expr_token *t) {
+    symbol *s = gensym(text);
+    if (!s)
+        return 1;
+    t->value.v_sym = s;
+    return 0;
+}
+
+namespace {
+
 int read_name(Compile &c, expr_token *t) {
     const char *start = c.pos;
     while (is_name_char(*c.pos))
@@ -128,7 +140,10 @@ int read_name(Compile &c, expr_token *t) {
     std::memcpy(name, start, length);
     name[length] = '\0';
     t->kind = EXPR_NAME;
-    t->value.v_sym = gensym(name);
+    if (ex_getsym(name, t)) {
+        object_error(c.x, "out of memory");
+        return 1;
+    }
     return 0;
 }
 

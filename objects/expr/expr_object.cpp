@@ -21,6 +21,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -28,7 +29,8 @@
 namespace qor::expr {
 namespace {
 
-qorclass *s_expr_class = nullptr;
+// Read on every evaluation by external objects, from any thread.
+std::atomic<qorclass *> s_expr_class{nullptr};
 
 expr_token &slot(Expr *x, int index) { return x->slots[index]; }
 
@@ -213,6 +215,9 @@ void expr_free(Expr *x) {
     if (x->compiled)
         sysmem_freeptr(x->compiled);
     x->compiled = nullptr;
+    if (x->flat)
+        sysmem_freeptr(x->flat);
+    x->flat = nullptr;
 }
 
 template <int... N> void add_all_numbered(qorclass *c, std::integer_sequence<int, N...>) {
@@ -236,7 +241,7 @@ void make_expr_class() {
     class_addmethod(c, qor::as_method(expr_assist), "assist", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(stdinletinfo), "inletinfo", ATOM_CANT, 0);
     class_register(gensym("box"), c);
-    s_expr_class = c;
+    s_expr_class.store(c, std::memory_order_release);
 }
 
 } // namespace
@@ -244,7 +249,14 @@ void make_expr_class() {
 qorclass *expr_class() {
     static std::once_flag once;
     std::call_once(once, make_expr_class);
-    return s_expr_class;
+    return s_expr_class.load(std::memory_order_acquire);
+}
+
+bool is_expression(void *object) {
+    // No expression exists before the class does, so an unregistered
+    // class means a foreign object.
+    qorclass *c = s_expr_class.load(std::memory_order_acquire);
+    return object && c && object_class(object) == c;
 }
 
 Expr *expr_alloc() {
@@ -256,6 +268,8 @@ Expr *expr_alloc() {
         return nullptr;
     x->out = nullptr;
     x->compiled = nullptr;
+    x->flat = nullptr;
+    x->used_slots = 0;
     for (expr_token &s : x->slots)
         s = expr_token{};
     x->result = expr_token{};

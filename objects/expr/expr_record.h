@@ -60,20 +60,36 @@ const char *operator_text(int64_t code);
 struct Expr;
 using ExprFunction = void (*)(Expr *x, int argc, const expr_token *argv, expr_token *result);
 
+// The kind of a function's result, where the kinds of its arguments
+// decide it; the flat form relies on it to type its stack.
+enum class Gives : uint8_t {
+    Float,
+    Int,
+    FirstKind,   // the kind of the first argument
+    SharedKind,  // the arguments' kind when both have the same; else unknown
+    IntsGiveInt, // an integer when every argument is one, else a float
+};
+
 struct FunctionEntry {
     const char *name;
     ExprFunction function;
     int arity;
+    Gives gives;
+    double (*math)(double) = nullptr; // the plain form of a one-argument float function
 };
 
 // The built-in functions, ended by an entry with a null name.
 extern const FunctionEntry g_ex_funcs[];
 const FunctionEntry *function_named(const char *name);
 
+struct FlatProgram;
+
 struct Expr {
     object ob;
     void *out;            // the "expr" box's outlet; none for other users
     expr_token *compiled; // prefix order, ended by EXPR_END; null until compiled
+    FlatProgram *flat;    // the same, as a typed stack program; null where it cannot be
+    int used_slots;       // one past the highest argument the text names
     expr_token slots[kMaxArgs];
     expr_token result;
 };
@@ -93,6 +109,9 @@ void run_err(Expr *x, const char *fmt, ...) QOR_PRINTF(2, 3);
 
 // The class every expression object belongs to, registered on first use.
 qorclass *expr_class();
+// Whether the object is an expression object, without registering the
+// class: cheap enough for every evaluation.
+bool is_expression(void *object);
 // A new expression object with clear slots and nothing compiled; null
 // when memory ran out.
 Expr *expr_alloc();

@@ -92,7 +92,20 @@ protected:
             const bool ok = qor::expr::ex_evaluate(x);
             EXPECT_EQ(ok ? describe(x->result) : "no result", describe(c.result));
             EXPECT_EQ(texts(posts), c.posts);
+            // A second draw from the shared generator differs by design.
+            if (x->flat && !std::strstr(c.text, "random("))
+                expect_tree_walk_agrees(x, c.posts);
         }
+    }
+    // The flat program's result against the tree walk's over the same
+    // slots: the same kind, the same bits, the same posts.
+    static void expect_tree_walk_agrees(Expr *x, const std::vector<std::string> &flat_posts) {
+        PostCapture posts;
+        expr_token tree{};
+        ASSERT_NE(qor::expr::ex_eval(x, x->compiled, &tree), nullptr) << "only the tree walk failed";
+        EXPECT_EQ(tree.kind, x->result.kind) << describe(tree) << " by the tree walk";
+        EXPECT_EQ(tree.value.v_int, x->result.value.v_int) << describe(tree) << " by the tree walk";
+        EXPECT_EQ(texts(posts), flat_posts);
     }
     int64_t ints[qor::expr::kMaxArgs] = {kMin, kMax, -1, 0, 7, 0, 0, 0, 0};
     double floats[qor::expr::kMaxArgs] = {0, 0, 0, 0, 0, std::nan(""), -0.0, 1e300, 2.5};
