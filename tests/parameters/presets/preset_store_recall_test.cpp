@@ -97,7 +97,7 @@ TEST_F(PresetStoreRecall, SlotNumbersAndTheCurrentSlot) {
     PartBox *a = part_in(p, "a", 7);
     send(x, "store", 0);
     EXPECT_EQ(x->current, 1);
-    EXPECT_EQ(preset_getstate(x, 1), 1);
+    EXPECT_EQ(jpreset_getstate(x, 1), 1);
     struct Case {
         const char *msg;
         qlong n;
@@ -119,7 +119,7 @@ TEST_F(PresetStoreRecall, SlotNumbersAndTheCurrentSlot) {
             send(x, c.msg, c.n);
         EXPECT_EQ(x->current, c.current_after);
         for (qlong k = 1; k <= 4; k++)
-            EXPECT_EQ(preset_getstate(x, k), c.states[size_t(k - 1)]) << "slot " << k;
+            EXPECT_EQ(jpreset_getstate(x, k), c.states[size_t(k - 1)]) << "slot " << k;
     }
     EXPECT_EQ(x->slots->size(), 4u) << "slot numbers refused never grow the list";
     (void)a;
@@ -264,7 +264,7 @@ TEST_F(PresetStoreRecall, ANestedStorePutsTheOuterBufferBack) {
 TEST_F(PresetStoreRecall, AnEmptyStoreIsStoredAndRecallsNothing) {
     PresetBox *x = preset_in(p);
     send(x, "store", 2);
-    EXPECT_EQ(preset_getstate(x, 2), 2);
+    EXPECT_EQ(jpreset_getstate(x, 2), 2);
     EXPECT_EQ(slot_text(x, 2), "");
     send(x, "int", 2);
     EXPECT_TRUE(heard().empty());

@@ -132,12 +132,12 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
         HeldKeys shift(juce::ModifierKeys::shiftModifier);
         harness.press(centre(5), juce::ModifierKeys::shiftModifier);
         EXPECT_EQ(x->storepending, 1);
-        EXPECT_EQ(preset_getstate(x, 5), 0);
+        EXPECT_EQ(jpreset_getstate(x, 5), 0);
         EXPECT_TRUE(stored.empty());
         harness.release(centre(5), juce::ModifierKeys::shiftModifier);
     }
     EXPECT_EQ(stored, std::vector<qlong>{5});
-    EXPECT_EQ(preset_getstate(x, 5), 2);
+    EXPECT_EQ(jpreset_getstate(x, 5), 2);
 
     // Shift-option clears; a plain click on an empty slot does nothing.
     {
@@ -145,7 +145,7 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
         HeldKeys shift_option(keys);
         harness.click(centre(3), keys);
     }
-    EXPECT_EQ(preset_getstate(x, 3), 3);
+    EXPECT_EQ(jpreset_getstate(x, 3), 3);
     harness.click(centre(3));
     EXPECT_TRUE(recalled.empty());
     harness.click(centre(5));
@@ -250,7 +250,7 @@ TEST(PresetBoxWindow, WriteAndReadWithoutANameAskThroughThePanels) {
         object_method_typed(box, gensym("read"), 0, nullptr, nullptr);
         EXPECT_EQ(cancel.asked, 1);
     }
-    EXPECT_EQ(preset_getstate(x, 4), 3) << "a cancelled panel reads nothing";
+    EXPECT_EQ(jpreset_getstate(x, 4), 3) << "a cancelled panel reads nothing";
     {
         PanelAnswer open([&](const char *k, FilePanelComponent &panel) {
             kind = k;
@@ -260,7 +260,7 @@ TEST(PresetBoxWindow, WriteAndReadWithoutANameAskThroughThePanels) {
         object_method_typed(box, gensym("read"), 0, nullptr, nullptr);
     }
     EXPECT_EQ(kind, "open");
-    EXPECT_EQ(preset_getstate(x, 4), 2);
+    EXPECT_EQ(jpreset_getstate(x, 4), 2);
 }
 
 } // namespace
