@@ -10,6 +10,8 @@
 
 #include "qor/sysmem.h"
 
+#include <algorithm>
+
 namespace qor::test::presets {
 namespace {
 
@@ -196,6 +198,50 @@ TEST_F(PresetStoreRecall, FreedObjectsAreSkippedWithoutBeingRead) {
     send(x, "int", 1);
     EXPECT_EQ(heard(), std::vector<std::string>{"b int 2"});
     EXPECT_EQ(again->value, 0);
+}
+
+// A recalled object that frees one stored after it in the same slot: the
+// freed one is not called, also when the slot was checked by an earlier
+// recall and nothing had been freed until the walk began.
+TEST_F(PresetStoreRecall, AnObjectFreedDuringARecallIsNotCalled) {
+    PresetBox *x = preset_in(p);
+    PartBox *parts[] = {part_in(p, "a", 1), part_in(p, "b", 2)};
+    send(x, "store", 1);
+    heard().clear();
+    send(x, "int", 1);
+    ASSERT_EQ(heard().size(), 2u);
+    PartBox *first = heard()[0][0] == 'a' ? parts[0] : parts[1];
+    PartBox *second = first == parts[0] ? parts[1] : parts[0];
+    first->echo_to = &second->b.b_ob;
+    first->echo_msg = gensym("vanish");
+    heard().clear();
+    send(x, "int", 1);
+    EXPECT_EQ(heard(), std::vector<std::string>{std::string(first->name->name) + " int " + std::to_string(first->value)});
+    first->echo_to = nullptr;
+    heard().clear();
+    send(x, "int", 1);
+    EXPECT_EQ(heard().size(), 1u);
+}
+
+// A store walks the patcher's boxes as they are now: one added since the
+// last store takes part, one freed since is not asked.
+TEST_F(PresetStoreRecall, AStoreSeesTheBoxesAsTheyAreNow) {
+    PresetBox *x = preset_in(p);
+    PartBox *a = part_in(p, "a", 1);
+    send(x, "store", 1);
+    part_in(p, "b", 2);
+    send(x, "store", 2);
+    heard().clear();
+    send(x, "int", 2);
+    std::vector<std::string> got = heard();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"a int 1", "b int 2"}));
+    object_free(a);
+    send(x, "store", 3);
+    heard().clear();
+    send(x, "int", 3);
+    EXPECT_EQ(heard(), std::vector<std::string>{"b int 2"});
+    EXPECT_EQ(slot_text(x, 3), "5 @ preset_part int 2") << "the freed box was not asked";
 }
 
 // Damaged slot data: lengths that would stall, run short or run past the
