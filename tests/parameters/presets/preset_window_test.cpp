@@ -188,6 +188,43 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
     object_free(on_store);
 }
 
+// In an unlocked view the pointer over a slot draws no hover: the square
+// keeps its state's colour and no label appears beside it, whatever keys
+// are held.
+TEST(PresetBoxWindow, AnUnlockedViewShowsNoHover) {
+    DocumentWindowHarness harness;
+    if (harness.no_display())
+        GTEST_SKIP() << harness.failure();
+    ASSERT_TRUE(harness.ready()) << harness.failure();
+    jpreset_initclass();
+    std::string unlocked = kDocument;
+    const std::string locked_key = "\"locked\" : 1";
+    unlocked.replace(unlocked.find(locked_key), locked_key.size(), "\"locked\" : 0");
+    TempFolder folder{"qor_presetwin_unlocked"};
+    folder.put("presets.qorpat", unlocked);
+    ASSERT_TRUE(harness.open(folder.full("presets.qorpat"))) << harness.failure();
+    object *box = preset_box_of(harness.patcher());
+    ASSERT_NE(box, nullptr);
+    auto centre = harness.window_point(20 + 4 + 4, 20 + 8);
+    for (int keys : {0, int(juce::ModifierKeys::shiftModifier),
+                     int(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier)}) {
+        SCOPED_TRACE(keys);
+        {
+            HeldKeys held(keys);
+            harness.move(harness.window_point(20 + 7, 20 + 9));
+            harness.move(centre);
+        }
+        jpatcher_redrawpendingnow(harness.patcher());
+        ASSERT_TRUE(harness.paint_now()) << harness.failure();
+        const juce::Image image = harness.pixels();
+        ASSERT_TRUE(image.isValid());
+        auto at = [&](juce::Point<float> p) { return image.getPixelAt(int(std::floor(p.x)), int(std::floor(p.y))); };
+        EXPECT_TRUE(is(at(centre), 0.2, 0.2, 0.9)) << "the square keeps the empty colour";
+        // Where a locked view puts the label: here slot 2's empty square.
+        EXPECT_TRUE(is(at(harness.window_point(20 + 17, 20 + 6)), 0.2, 0.2, 0.9)) << "no label";
+    }
+}
+
 // Answers the file panels in the user's place: the kind asked, the name
 // proposed, then the answer's choice.
 struct PanelAnswer {
