@@ -171,7 +171,7 @@ void BM_PresetPaint(benchmark::State &state) {
     qor::preset_grid(x, side, side, &columns, &rows);
     qor::bench::RatioTimer timer(state, double(columns * rows), "square", "fill_fast");
     for (auto _ : state) {
-        const double ours = qor::bench::seconds([&] { qor::preset_paint(x, scene.view); });
+        const double ours = qor::bench::seconds([&] { qor::jpreset_paint(x, scene.view); });
         const double theirs = qor::bench::seconds([&] {
             jgraphics_set_source_jrgba(g, &x->bgcolor);
             jgraphics_rectangle_fill_fast(g, 0, 0, side, side);

@@ -4,7 +4,8 @@
 ** (serial to object, object to serial) so that a live object can be found
 ** by serial and a stale pointer asked about without being read. The maps
 ** are changed only when a serial is first given and when it is forgotten;
-** reading an existing serial from the record takes no lock.
+** reading an existing serial from the record takes no lock, and neither
+** does asking whether anything was forgotten since a check.
 */
 #include "core/objects/object_serial.h"
 
@@ -33,6 +34,8 @@ SerialMaps &maps() {
 }
 
 std::atomic<uint64_t> g_next{1};
+// Starts above 0, so that a check never made (0) never matches it.
+std::atomic<uint64_t> g_generation{1};
 
 std::atomic_ref<uint64_t> serial_cell(mobex *r) { return std::atomic_ref<uint64_t>(r->serial); }
 
@@ -81,6 +84,17 @@ object *object_byserial(uint64_t serial) {
     return found == m.objects.end() ? nullptr : found->second;
 }
 
+uint64_t object_serial_generation() { return g_generation.load(std::memory_order_acquire); }
+
+uint64_t object_serials_prune(uint64_t *serials, size_t count) {
+    SerialMaps &m = maps();
+    std::lock_guard<std::mutex> hold(m.lock);
+    for (size_t i = 0; i < count; i++)
+        if (serials[i] && !m.objects.count(serials[i]))
+            serials[i] = 0;
+    return g_generation.load(std::memory_order_relaxed);
+}
+
 void object_serial_forget(uint64_t serial) {
     if (!serial)
         return;
@@ -91,6 +105,9 @@ void object_serial_forget(uint64_t serial) {
         return;
     m.serials.erase(found->second);
     m.objects.erase(found);
+    // Moved under the lock, before the object's memory can be used again:
+    // a check answered at the old count saw the serial still there.
+    g_generation.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace qor

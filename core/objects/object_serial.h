@@ -10,6 +10,7 @@
 
 #include "qor/types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qor {
@@ -26,6 +27,17 @@ uint64_t object_serial_peek(const void *x);
 
 /* The live object holding the serial, or null once it was freed. */
 object *object_byserial(uint64_t serial);
+
+/* A count that moves on each time a serial is forgotten. While it stands
+   where it stood at a check, every serial the check found live still
+   names the same live object: no object with a serial was freed since,
+   so none was replaced at its address either. Read without a lock. */
+uint64_t object_serial_generation();
+
+/* One lock for many serials: each that no longer names a live object is
+   set to 0 (serials are never given again, so it stays right), and the
+   generation the check holds for is answered. */
+uint64_t object_serials_prune(uint64_t *serials, size_t count);
 
 /* Called by the extension's freeing: the serial stops naming anything. */
 void object_serial_forget(uint64_t serial);

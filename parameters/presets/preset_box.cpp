@@ -14,6 +14,7 @@
 #include "qor/attr.h"
 #include "qor/attrprops.h"
 #include "qor/class.h"
+#include "qor/defer.h"
 #include "qor/dictionary.h"
 #include "qor/inout.h"
 #include "qor/jbox.h"
@@ -79,9 +80,11 @@ void *preset_new(symbol *, qlong argc, atom *argv) {
 }
 
 void preset_free(PresetBox *x) {
-    qor::preset_storage_detach(x);
+    qor::jpreset_pattrstorage_detach(x);
     delete x->slots;
     x->slots = nullptr;
+    delete x->boxlist;
+    x->boxlist = nullptr;
     jbox_free(&x->b);
 }
 
@@ -92,41 +95,35 @@ void send_number(PresetBox *x, qlong outlet, qlong n) {
 
 void preset_bang(PresetBox *x) {
     if (x->current > 0)
-        qor::preset_execute(x, x->current);
+        qor::jpreset_execute(x, x->current);
 }
 
 void preset_list(PresetBox *x, symbol *, qlong, atom *) { preset_bang(x); }
 
 void preset_int(PresetBox *x, qlong n) {
-    if (qor::preset_getstate(x, n) == 3)
+    if (qor::jpreset_getstate(x, n) == 3)
         return;
-    qor::preset_execute(x, n);
+    qor::jpreset_execute(x, n);
     send_number(x, 1, n);
 }
 
 void preset_float(PresetBox *x, double f) { preset_int(x, qor::truncate_float(f)); }
 
-void preset_storemsg(PresetBox *x, qlong n) { qor::preset_store(x, n); }
-void preset_clearmsg(PresetBox *x, qlong n) { qor::preset_clear(x, n); }
-void preset_clearall(PresetBox *x) { qor::preset_clear(x, -1); }
+void preset_storemsg(PresetBox *x, qlong n) { qor::jpreset_store(x, n); }
+void preset_clearmsg(PresetBox *x, qlong n) { qor::jpreset_clear(x, n); }
+void preset_clearall(PresetBox *x) { qor::jpreset_clear(x, -1); }
 
 void preset_name(PresetBox *x, symbol *s) { x->filetypename = s ? s : sym(""); }
 
-void preset_readmsg(PresetBox *x, symbol *s, qlong argc, atom *argv) { qor::preset_read(x, s, argc, argv); }
-void preset_writemsg(PresetBox *x, symbol *s, qlong argc, atom *argv) { qor::preset_write(x, s, argc, argv); }
+void preset_readmsg(PresetBox *x, symbol *s, qlong argc, atom *argv) { qor::jpreset_read(x, s, argc, argv); }
+void preset_writemsg(PresetBox *x, symbol *s, qlong argc, atom *argv) { qor::jpreset_write(x, s, argc, argv); }
 
 void preset_jsavemsg(PresetBox *x, dictionary *d) {
     if (d)
-        qor::preset_jsave(x, d);
+        qor::jpreset_jsave(x, d);
 }
 
-void preset_loadbangmsg(PresetBox *x) { qor::preset_loadbang(x); }
-
-void *preset_notify(PresetBox *x, symbol *s, symbol *msg, void *sender, void *data) {
-    if (sender != x && qor::preset_storage_notify(x, msg, sender))
-        return nullptr;
-    return jbox_notify(&x->b, s, msg, sender, data);
-}
+void preset_loadbangmsg(PresetBox *x) { qor::jpreset_loadbang(x); }
 
 void preset_assist(PresetBox *, void *, qlong io, qlong index, char *s) {
     static const char *const outlets[] = {
@@ -161,7 +158,7 @@ qerr set_bubblesize(PresetBox *x, object *, qlong argc, atom *argv) {
 }
 
 qerr set_storage(PresetBox *x, object *, qlong argc, atom *argv) {
-    qor::preset_storage_defer(x, argc, argv);
+    defer_low(x, qor::jpreset_pattrstorage_psto, sym("pattrstorage"), short(argc > 0 ? 1 : 0), argv);
     return QERR_NONE;
 }
 
@@ -175,11 +172,6 @@ qerr get_storage(PresetBox *x, object *, qlong *argc, atom **argv) {
     }
     *argc = 1;
     atom_setsym(*argv, x->storagename ? x->storagename : sym(""));
-    return QERR_NONE;
-}
-
-qerr set_presetdata(PresetBox *x, object *, qlong argc, atom *argv) {
-    qor::preset_setpresetdata(x, argc, argv);
     return QERR_NONE;
 }
 
@@ -243,7 +235,7 @@ void add_attributes(qorclass *c) {
     class_addattr(c, attribute_new(sym("pattrstorage"), sym("symbol"), 0, qor::as_method(get_storage),
                                    qor::as_method(set_storage)));
     class_attr_addattr_parse(c, sym("pattrstorage"), sym("label"), sym("symbol"), 0, "Pattrstorage");
-    class_addattr(c, attribute_new(sym("preset_data"), sym("object"), 0, nullptr, qor::as_method(set_presetdata)));
+    class_addattr(c, attribute_new(sym("preset_data"), sym("object"), 0, nullptr, qor::as_method(qor::jpreset_attr_setpresetdata)));
     class_attr_addattr_parse(c, sym("preset_data"), sym("invisible"), sym("long"), 0, "1");
     class_attr_addattr_parse(c, sym("preset_data"), sym("save"), sym("long"), 0, "0");
     for (const char *old : {"active2", "bordercolor", "circlecolor", "clicked1", "clicked2", "margin", "showtrack",
@@ -270,12 +262,12 @@ void add_methods(qorclass *c) {
     class_addmethod(c, qor::as_method(preset_readmsg), "read", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(preset_writemsg), "write", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(preset_name), "name", ATOM_DEFSYM, 0);
-    class_addmethod(c, qor::as_method(qor::preset_paint), "paint", CANT, 0);
-    class_addmethod(c, qor::as_method(qor::preset_mousedown), "mousedown", CANT, 0);
-    class_addmethod(c, qor::as_method(qor::preset_mouseup), "mouseup", CANT, 0);
-    class_addmethod(c, qor::as_method(qor::preset_mousemove), "mousemove", CANT, 0);
-    class_addmethod(c, qor::as_method(qor::preset_mouseleave), "mouseleave", CANT, 0);
-    class_addmethod(c, qor::as_method(preset_notify), "notify", CANT, 0);
+    class_addmethod(c, qor::as_method(qor::jpreset_paint), "paint", CANT, 0);
+    class_addmethod(c, qor::as_method(qor::jpreset_mousedown), "mousedown", CANT, 0);
+    class_addmethod(c, qor::as_method(qor::jpreset_mouseup), "mouseup", CANT, 0);
+    class_addmethod(c, qor::as_method(qor::jpreset_mousemove), "mousemove", CANT, 0);
+    class_addmethod(c, qor::as_method(qor::jpreset_mouseleave), "mouseleave", CANT, 0);
+    class_addmethod(c, qor::as_method(qor::jpreset_notify), "notify", CANT, 0);
     class_addmethod(c, qor::as_method(preset_jsavemsg), "jsave", CANT, 0);
     class_addmethod(c, qor::as_method(preset_assist), "assist", CANT, 0);
     class_addmethod(c, qor::as_method(preset_loadbangmsg), "loadbang", CANT, 0);

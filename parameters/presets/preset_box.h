@@ -20,12 +20,12 @@ struct PresetBox;
 
 // The grid: columns and rows of a box w by h; the slot under a point.
 void preset_grid(const PresetBox *x, double w, double h, qlong *columns, qlong *rows);
-qlong preset_pt2index(const PresetBox *x, double w, double h, double px, double py);
+qlong jpreset_pt2index(const PresetBox *x, const qrect *rect, double px, double py);
 
-void preset_paint(PresetBox *x, object *view);
-void preset_mousedown(PresetBox *x, object *view, qpt pt, qlong modifiers);
-void preset_mouseup(PresetBox *x, object *view, qpt pt, qlong modifiers);
-void preset_mousemove(PresetBox *x, object *view, qpt pt, qlong modifiers);
-void preset_mouseleave(PresetBox *x, object *view, qpt pt, qlong modifiers);
+void jpreset_paint(PresetBox *x, object *view);
+void jpreset_mousedown(PresetBox *x, object *view, qpt pt, qlong modifiers);
+void jpreset_mouseup(PresetBox *x, object *view, qpt pt, qlong modifiers);
+void jpreset_mousemove(PresetBox *x, object *view, qpt pt, qlong modifiers);
+void jpreset_mouseleave(PresetBox *x, object *view, qpt pt, qlong modifiers);
 
 } // namespace qor

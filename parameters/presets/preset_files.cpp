@@ -48,7 +48,7 @@ FileArgs file_args(qlong argc, atom *argv) {
 }
 
 bool forwarded(PresetBox *x, symbol *s, qlong argc, atom *argv) {
-    if (!preset_storage_ensure(x, x->storagename))
+    if (!jpreset_pattrstorage_ensure(x, x->storagename))
         return false;
     object_method_typed(x->storage, s, argc, argv, nullptr);
     return true;
@@ -102,7 +102,7 @@ void do_write(void *owner, symbol *, short argc, atom *argv) {
     if (!d)
         return;
     x->selected = a.slot;
-    preset_jsave(x, d);
+    jpreset_jsave(x, d);
     x->selected = 0;
     if (dictionary_write(d, name, path) != QERR_NONE)
         object_error(&x->b.b_ob, "preset: could not write %s", name);
@@ -114,8 +114,8 @@ void apply_file(PresetBox *x, dictionary *d) {
     atom *atoms = nullptr;
     if (dictionary_getatoms(d, gensym("preset_data"), &count, &atoms) != QERR_NONE)
         return;
-    preset_setpresetdata(x, count, atoms);
-    preset_loadbang(x);
+    jpreset_attr_setpresetdata(x, nullptr, count, atoms);
+    jpreset_loadbang(x);
 }
 
 void do_read(void *owner, symbol *, short argc, atom *argv) {
@@ -154,12 +154,12 @@ void do_read(void *owner, symbol *, short argc, atom *argv) {
 
 } // namespace
 
-void preset_write(PresetBox *x, symbol *s, qlong argc, atom *argv) {
+void jpreset_write(PresetBox *x, symbol *s, qlong argc, atom *argv) {
     if (!forwarded(x, s, argc, argv))
         defer(x, do_write, s, short(argc > 2 ? 2 : argc), argv);
 }
 
-void preset_read(PresetBox *x, symbol *s, qlong argc, atom *argv) {
+void jpreset_read(PresetBox *x, symbol *s, qlong argc, atom *argv) {
     if (!forwarded(x, s, argc, argv))
         defer(x, do_read, s, short(argc > 2 ? 2 : argc), argv);
 }

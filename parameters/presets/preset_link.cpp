@@ -8,7 +8,6 @@
 
 #include "qor/atom.h"
 #include "qor/attr.h"
-#include "qor/defer.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/obex.h"
@@ -47,7 +46,7 @@ void mark_used_slots(PresetBox *x) {
             const qlong k = atom_getlong(used + i);
             if (k <= 0 || k > preset_slot_max)
                 continue;
-            preset_expandto(x, k);
+            jpreset_expandto(x, k);
             if (PresetSlot *slot = preset_slot(x, k))
                 slot->stored = 1;
         }
@@ -55,22 +54,22 @@ void mark_used_slots(PresetBox *x) {
     sysmem_freeptr(used);
 }
 
-void storage_deferred(void *owner, symbol *, short argc, atom *argv) {
+} // namespace
+
+void jpreset_pattrstorage_psto(void *owner, symbol *, short argc, atom *argv) {
     auto *x = static_cast<PresetBox *>(owner);
     symbol *name = argc > 0 && argv[0].a_type == ATOM_SYM ? argv[0].a_w.w_sym : empty();
     if (name == empty()) {
-        preset_storage_detach(x);
+        jpreset_pattrstorage_detach(x);
     } else if (own_patcher(x)) {
-        preset_storage_detach(x);
-        preset_storage_attach(x, name);
+        jpreset_pattrstorage_detach(x);
+        jpreset_pattrstorage_attach(x, name);
     }
     object_notify(x, gensym("attr_modified"), object_attr_get(x, gensym("pattrstorage")));
     preset_redraw(x);
 }
 
-} // namespace
-
-qlong preset_storage_attach(PresetBox *x, symbol *name) {
+qlong jpreset_pattrstorage_attach(PresetBox *x, symbol *name) {
     object *box = storage_box(x, name);
     if (!box)
         return -1;
@@ -83,7 +82,7 @@ qlong preset_storage_attach(PresetBox *x, symbol *name) {
     return 0;
 }
 
-void preset_storage_detach(PresetBox *x) {
+void jpreset_pattrstorage_detach(PresetBox *x) {
     // The attached box itself, never one looked up again: while the
     // patcher frees its boxes a name may still lead to a freed one.
     if (x->storagebox)
@@ -91,48 +90,43 @@ void preset_storage_detach(PresetBox *x) {
     x->storagebox = nullptr;
     x->storagename = empty();
     x->storage = nullptr;
-    preset_clear(x, -1);
+    jpreset_clear(x, -1);
 }
 
-bool preset_storage_ensure(PresetBox *x, symbol *name) {
+bool jpreset_pattrstorage_ensure(PresetBox *x, symbol *name) {
     if (!name || name == empty()) {
         // Nothing was linked: the local slots stay as they are.
         if (x->storage)
-            preset_storage_detach(x);
+            jpreset_pattrstorage_detach(x);
         return false;
     }
     if (name == x->storagename && x->storage)
         return true;
     if (name != x->storagename)
-        preset_storage_detach(x);
-    return preset_storage_attach(x, name) == 0;
+        jpreset_pattrstorage_detach(x);
+    return jpreset_pattrstorage_attach(x, name) == 0;
 }
 
-void preset_storage_defer(PresetBox *x, qlong argc, atom *argv) {
-    defer_low(x, storage_deferred, gensym("pattrstorage"), short(argc > 0 ? 1 : 0), argv);
-}
-
-bool preset_storage_notify(PresetBox *x, symbol *msg, void *sender) {
-    const bool from_storage = sender && (sender == x->storagebox || (x->storage && sender == x->storage));
-    if (!from_storage)
-        return false;
-    if (msg == gensym("slot_modified")) {
+void *jpreset_notify(PresetBox *x, symbol *s, symbol *msg, void *sender, void *data) {
+    const bool from_storage =
+        sender && sender != x && (sender == x->storagebox || (x->storage && sender == x->storage));
+    if (from_storage && msg == gensym("slot_modified")) {
         symbol *name = x->storagename;
-        preset_storage_detach(x);
-        preset_storage_attach(x, name);
-        return true;
+        jpreset_pattrstorage_detach(x);
+        jpreset_pattrstorage_attach(x, name);
+        return nullptr;
     }
-    if (msg == gensym("free")) {
+    if (from_storage && msg == gensym("free")) {
         object_detach_byptr(x, sender);
         x->storage = nullptr;
         x->storagebox = nullptr;
-        return true;
+        return nullptr;
     }
-    return false;
+    return jbox_notify(&x->b, s, msg, sender, data);
 }
 
 symbol *preset_storage_slotname(PresetBox *x, qlong n) {
-    if (!preset_storage_ensure(x, x->storagename))
+    if (!jpreset_pattrstorage_ensure(x, x->storagename))
         return nullptr;
     auto *name = static_cast<symbol *>(
         object_method(x->storage, gensym("slotname_get"), reinterpret_cast<void *>(n)));

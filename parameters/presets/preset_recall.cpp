@@ -16,9 +16,10 @@ namespace qor {
 namespace {
 
 bool class_matches(object *o, symbol *stored) {
+    static symbol *const s_realclass = gensym("realclass");
     if (object_classname(o) == stored)
         return true;
-    symbol *real = object_attr_getsym(o, gensym("realclass"));
+    symbol *real = object_attr_getsym(o, s_realclass);
     return real && real == stored;
 }
 
@@ -37,6 +38,7 @@ void recall_local(PresetBox *x, PresetSlot *slot) {
     if (atomarray_getatoms(slot->data, &count, &atoms) != QERR_NONE || count <= 1)
         return;
     x->busy = 1;
+    preset_slot_check(slot);
     size_t index = 0;
     preset_walk(count, atoms, [&](qlong at, qlong length) {
         send_state(slot, index++, atoms + at, length);
@@ -47,15 +49,15 @@ void recall_local(PresetBox *x, PresetSlot *slot) {
 
 } // namespace
 
-void preset_execute(PresetBox *x, qlong n) {
+void jpreset_execute(PresetBox *x, qlong n) {
     if (x->olddatapending || x->reformatpending)
-        preset_loadbang(x);
+        jpreset_loadbang(x);
     if (n <= 0 || x->busy)
         return;
     PresetSlot *slot = preset_slot(x, n);
     if (!slot || !slot->data)
         return;
-    if (preset_storage_ensure(x, x->storagename)) {
+    if (jpreset_pattrstorage_ensure(x, x->storagename)) {
         atom a;
         atom_setlong(&a, n);
         object_method_typed(x->storage, gensym("int"), 1, &a, nullptr);
@@ -66,8 +68,8 @@ void preset_execute(PresetBox *x, qlong n) {
     preset_redraw(x);
 }
 
-void preset_doclear(PresetBox *x, qlong n) {
-    if (preset_storage_ensure(x, x->storagename)) {
+void jpreset_doclear(PresetBox *x, qlong n) {
+    if (jpreset_pattrstorage_ensure(x, x->storagename)) {
         atom a;
         atom_setlong(&a, n);
         object_method_typed(x->storage, gensym("delete"), n > 0 ? 1 : 0, n > 0 ? &a : nullptr, nullptr);
@@ -80,7 +82,7 @@ void preset_doclear(PresetBox *x, qlong n) {
     preset_redraw(x);
 }
 
-void preset_clear(PresetBox *x, qlong n) {
+void jpreset_clear(PresetBox *x, qlong n) {
     if (n < -1 || n > preset_slot_max || x->busy)
         return;
     if (n == 0) {
@@ -88,7 +90,7 @@ void preset_clear(PresetBox *x, qlong n) {
             x->current = 1;
         n = x->current;
     }
-    preset_doclear(x, n);
+    jpreset_doclear(x, n);
     if (n == -1 || n == x->current)
         x->current = 0;
     preset_redraw(x);

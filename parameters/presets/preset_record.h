@@ -26,6 +26,9 @@ struct PresetSlot {
     char oldformat = 0; // the second number of an old "append"; kept, unread
     atomarray *data = nullptr;
     std::vector<uint64_t> serials;
+    // The serials' generation when they were last checked together: while
+    // it stands, each serial left nonzero names its live object.
+    uint64_t checked = 0;
 
     PresetSlot();
     ~PresetSlot();
@@ -34,6 +37,14 @@ struct PresetSlot {
 };
 
 using PresetSlots = std::vector<std::unique_ptr<PresetSlot>>;
+
+// The patcher's boxes as a store last walked them, kept while the box
+// list's edit count stands: a store over many boxes then reads no list.
+struct PresetBoxList {
+    std::vector<object *> boxes;
+    object *patcher = nullptr;
+    qlong edits = -1;
+};
 
 struct PresetBox {
     jbox b;
@@ -57,15 +68,16 @@ struct PresetBox {
     symbol *filetypename;
     jrgba bgcolor, textcolor, stored1, active1, emptycolor;
     void *outlets[4]; // index 0 leftmost
+    PresetBoxList *boxlist; // made by the first store over the patcher
 };
 
 // The slot (1-based), null beyond the list or for n < 1.
 PresetSlot *preset_slot(PresetBox *x, qlong n);
 // Grows the list to n slots (never beyond the highest slot number).
 void preset_slots_expandto(PresetSlots *slots, qlong n);
-void preset_expandto(PresetBox *x, qlong n);
+void jpreset_expandto(PresetBox *x, qlong n);
 // 0 pressed, 1 current, 2 stored, 3 empty.
-qlong preset_getstate(PresetBox *x, qlong n);
+qlong jpreset_getstate(PresetBox *x, qlong n);
 
 // Each state message in turn: fn(position, length) answers false to stop.
 // The walk stops at a message shorter than 4 atoms or running past the
@@ -89,33 +101,47 @@ template <class Fn> bool preset_walk(qlong count, const atom *atoms, Fn fn) {
 // at position 1 noted beside them.
 void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms);
 void preset_slot_clear(PresetSlot *slot);
+// Checks every serial of the slot under one lock, when anything was freed
+// since the last check; a walk over the slot then asks no lock while
+// nothing is freed meanwhile.
+void preset_slot_check(PresetSlot *slot);
 // The object the state message at `index` (its order in the slot) names,
 // when it still lives; null else.
 object *preset_slot_object(PresetSlot *slot, size_t index, object *held);
 
 // The collected messages added to `out` as state messages.
-void preset_convertbinbuf(binbuf *b, std::vector<atom> &out);
+void jpreset_convertbinbuf(binbuf *b, std::vector<atom> &out);
 
-void preset_store(PresetBox *x, qlong n);
-void preset_execute(PresetBox *x, qlong n);
-void preset_clear(PresetBox *x, qlong n);
-void preset_doclear(PresetBox *x, qlong n);
+void jpreset_store(PresetBox *x, qlong n);
+void jpreset_execute(PresetBox *x, qlong n);
+void jpreset_clear(PresetBox *x, qlong n);
+void jpreset_doclear(PresetBox *x, qlong n);
 
 // The storage link.
-bool preset_storage_ensure(PresetBox *x, symbol *name);
-qlong preset_storage_attach(PresetBox *x, symbol *name);
-void preset_storage_detach(PresetBox *x);
-void preset_storage_defer(PresetBox *x, qlong argc, atom *argv);
-// Answers true when the notice was the link's.
-bool preset_storage_notify(PresetBox *x, symbol *msg, void *sender);
+bool jpreset_pattrstorage_ensure(PresetBox *x, symbol *name);
+qlong jpreset_pattrstorage_attach(PresetBox *x, symbol *name);
+void jpreset_pattrstorage_detach(PresetBox *x);
+// The deferred work of setting "pattrstorage": the link moved to the
+// name the atoms give.
+void jpreset_pattrstorage_psto(void *box, symbol *s, short argc, atom *argv);
+// The box's notices: the link's own, else the box's.
+void *jpreset_notify(PresetBox *x, symbol *s, symbol *msg, void *sender, void *data);
 symbol *preset_storage_slotname(PresetBox *x, qlong n);
 
 // The saved form.
-void preset_jsave(PresetBox *x, dictionary *d);
-void preset_setpresetdata(PresetBox *x, qlong argc, atom *argv);
-void preset_loadbang(PresetBox *x);
-void preset_read(PresetBox *x, symbol *s, qlong argc, atom *argv);
-void preset_write(PresetBox *x, symbol *s, qlong argc, atom *argv);
+void jpreset_jsave(PresetBox *x, dictionary *d);
+// The setter of "preset_data": each slot dictionary added as a slot.
+qerr jpreset_attr_setpresetdata(PresetBox *x, object *attr, qlong argc, atom *argv);
+void jpreset_appendfromdictionary(PresetBox *x, dictionary *d);
+// Objects to box ids in place, known by the slot's serials; answers how
+// many atoms stay whole.
+qlong jpreset_tosaveformat(PresetSlot *slot, qlong count, atom *atoms);
+// Box ids back to objects of the patcher, and their serials noted.
+void jpreset_fromsaveformat(PresetBox *x, PresetSlot *slot);
+void jpreset_reformat(PresetBox *x);
+void jpreset_loadbang(PresetBox *x);
+void jpreset_read(PresetBox *x, symbol *s, qlong argc, atom *argv);
+void jpreset_write(PresetBox *x, symbol *s, qlong argc, atom *argv);
 
 // Old documents' slot data: the carrier bound to "#X" while it loads, and
 // what a new box takes of it.

@@ -31,29 +31,6 @@ symbol *box_id(object *o) {
     return id && id != gensym("") ? id : invalid();
 }
 
-// Objects to box ids in place; answers the atoms that stay whole. A
-// message running past the end (one starting at the last atom is one) is
-// dropped with a note for whoever reads the log.
-qlong to_save_format(PresetSlot *slot, qlong count, atom *atoms) {
-    size_t index = 0;
-    qlong kept = 0;
-    const bool whole = preset_walk(count, atoms, [&](qlong at, qlong length) {
-        atom &held = atoms[at + 1];
-        if (held.a_type == ATOM_OBJ) {
-            object *o = preset_slot_object(slot, index, held.a_w.w_obj);
-            atom_setsym(&held, o ? box_id(o) : invalid());
-        } else if (held.a_type != ATOM_SYM) {
-            atom_setsym(&held, invalid());
-        }
-        index++;
-        kept = at + length;
-        return true;
-    });
-    if (!whole)
-        cpost("overwrite detected\n");
-    return kept;
-}
-
 dictionary *slot_dictionary(PresetSlot *slot, qlong n) {
     qlong count = 0;
     atom *atoms = nullptr;
@@ -61,7 +38,7 @@ dictionary *slot_dictionary(PresetSlot *slot, qlong n) {
         sysmem_freeptr(atoms);
         return nullptr;
     }
-    const qlong kept = to_save_format(slot, count, atoms);
+    const qlong kept = jpreset_tosaveformat(slot, count, atoms);
     dictionary *d = kept > 0 ? dictionary_new() : nullptr;
     if (d) {
         dictionary_appendlong(d, gensym("number"), n);
@@ -83,7 +60,33 @@ object *object_of_id(object *patcher, const atom &held) {
     return object_classname(box) == gensym("newobj") ? jbox_get_object(box) : box;
 }
 
-void reformat_slot(PresetBox *x, PresetSlot *slot) {
+} // namespace
+
+// Objects to box ids in place; answers the atoms that stay whole. A
+// message running past the end (one starting at the last atom is one) is
+// dropped with a note for whoever reads the log.
+qlong jpreset_tosaveformat(PresetSlot *slot, qlong count, atom *atoms) {
+    size_t index = 0;
+    qlong kept = 0;
+    preset_slot_check(slot);
+    const bool whole = preset_walk(count, atoms, [&](qlong at, qlong length) {
+        atom &held = atoms[at + 1];
+        if (held.a_type == ATOM_OBJ) {
+            object *o = preset_slot_object(slot, index, held.a_w.w_obj);
+            atom_setsym(&held, o ? box_id(o) : invalid());
+        } else if (held.a_type != ATOM_SYM) {
+            atom_setsym(&held, invalid());
+        }
+        index++;
+        kept = at + length;
+        return true;
+    });
+    if (!whole)
+        cpost("overwrite detected\n");
+    return kept;
+}
+
+void jpreset_fromsaveformat(PresetBox *x, PresetSlot *slot) {
     qlong count = 0;
     atom *atoms = nullptr;
     if (atomarray_copyatoms(slot->data, &count, &atoms) != QERR_NONE || count <= 0) {
@@ -101,15 +104,15 @@ void reformat_slot(PresetBox *x, PresetSlot *slot) {
     sysmem_freeptr(atoms);
 }
 
-void reformat(PresetBox *x) {
+void jpreset_reformat(PresetBox *x) {
     if (!x->slots)
         return;
     for (auto &slot : *x->slots)
         if (holds_state(slot.get()))
-            reformat_slot(x, slot.get());
+            jpreset_fromsaveformat(x, slot.get());
 }
 
-void append_from_dictionary(PresetBox *x, dictionary *d) {
+void jpreset_appendfromdictionary(PresetBox *x, dictionary *d) {
     qlong n = 0, count = 0;
     atom *atoms = nullptr;
     // Numbers from outside are trusted no further than a store would go.
@@ -117,7 +120,7 @@ void append_from_dictionary(PresetBox *x, dictionary *d) {
         return;
     if (dictionary_getatoms(d, gensym("data"), &count, &atoms) != QERR_NONE || count <= 0 || !atoms)
         return;
-    preset_expandto(x, n);
+    jpreset_expandto(x, n);
     PresetSlot *slot = preset_slot(x, n);
     if (!slot)
         return;
@@ -126,11 +129,9 @@ void append_from_dictionary(PresetBox *x, dictionary *d) {
     x->reformatpending = 1;
 }
 
-} // namespace
-
-void preset_jsave(PresetBox *x, dictionary *d) {
+void jpreset_jsave(PresetBox *x, dictionary *d) {
     if (x->olddatapending || x->reformatpending)
-        preset_loadbang(x);
+        jpreset_loadbang(x);
     if (x->storagename && x->storagename != gensym("")) {
         dictionary_appendsym(d, gensym("pattrstorage"), x->storagename);
         return;
@@ -157,21 +158,22 @@ void preset_jsave(PresetBox *x, dictionary *d) {
     dictionary_appendatomarray(d, gensym("preset_data"), &list->a_ob);
 }
 
-void preset_setpresetdata(PresetBox *x, qlong argc, atom *argv) {
+qerr jpreset_attr_setpresetdata(PresetBox *x, object *, qlong argc, atom *argv) {
     for (qlong i = 0; i < argc; i++)
         if (argv[i].a_type == ATOM_OBJ && object_classname(argv[i].a_w.w_obj) == gensym("dictionary"))
-            append_from_dictionary(x, static_cast<dictionary *>(static_cast<void *>(argv[i].a_w.w_obj)));
+            jpreset_appendfromdictionary(x, static_cast<dictionary *>(static_cast<void *>(argv[i].a_w.w_obj)));
     if (argc > 0)
         preset_redraw(x);
+    return QERR_NONE;
 }
 
-void preset_loadbang(PresetBox *x) {
+void jpreset_loadbang(PresetBox *x) {
     if (x->olddatapending) {
         x->olddatapending = 0;
         preset_convert_old(x);
     } else if (x->reformatpending) {
         x->reformatpending = 0;
-        reformat(x);
+        jpreset_reformat(x);
     }
 }
 

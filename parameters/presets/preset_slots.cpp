@@ -33,9 +33,9 @@ void preset_slots_expandto(PresetSlots *slots, qlong n) {
         slots->push_back(std::make_unique<PresetSlot>());
 }
 
-void preset_expandto(PresetBox *x, qlong n) { preset_slots_expandto(x->slots, n); }
+void jpreset_expandto(PresetBox *x, qlong n) { preset_slots_expandto(x->slots, n); }
 
-qlong preset_getstate(PresetBox *x, qlong n) {
+qlong jpreset_getstate(PresetBox *x, qlong n) {
     const PresetSlot *slot = preset_slot(x, n);
     const bool holds = slot && slot->stored;
     if (n == x->pressed && (holds || x->storepending))
@@ -64,6 +64,7 @@ void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms) {
         return;
     atomarray_setatoms(slot->data, count, atoms);
     slot->serials.clear();
+    slot->checked = 0;
     note_serials(slot, count, atoms);
 }
 
@@ -71,14 +72,26 @@ void preset_slot_clear(PresetSlot *slot) {
     if (slot->data)
         atomarray_clear(slot->data);
     slot->serials.clear();
+    slot->checked = 0;
     slot->stored = 0;
+}
+
+void preset_slot_check(PresetSlot *slot) {
+    if (slot->checked != object_serial_generation())
+        slot->checked = object_serials_prune(slot->serials.data(), slot->serials.size());
 }
 
 object *preset_slot_object(PresetSlot *slot, size_t index, object *held) {
     if (!held || index >= slot->serials.size())
         return nullptr;
     const uint64_t serial = slot->serials[index];
-    return serial && object_byserial(serial) == held ? held : nullptr;
+    if (!serial)
+        return nullptr;
+    // Something was freed since the check (perhaps by a message this walk
+    // sent): this one is asked about alone.
+    if (slot->checked != object_serial_generation())
+        return object_byserial(serial) == held ? held : nullptr;
+    return held;
 }
 
 void preset_redraw(PresetBox *x) { jbox_redraw(&x->b); }

@@ -8,6 +8,7 @@
 #include "parameters/presets/preset_record.h"
 
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/patchers/patcher_boxlist.h"
 
 #include "qor/atom.h"
 #include "qor/inout.h"
@@ -18,11 +19,12 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <new>
 #include <vector>
 
 namespace qor {
 
-void preset_convertbinbuf(binbuf *b, std::vector<atom> &out) {
+void jpreset_convertbinbuf(binbuf *b, std::vector<atom> &out) {
     if (!b || binbuf_countatoms(b) <= 0)
         return;
     size_t head = out.size();
@@ -55,7 +57,7 @@ void collect_into(std::vector<atom> &out, binbuf *mine, void (*ask)(void *), voi
     binbuf *outer = preset_set_collecting(mine);
     ask(arg);
     preset_set_collecting(outer);
-    preset_convertbinbuf(mine, out);
+    jpreset_convertbinbuf(mine, out);
 }
 
 struct PatcherStore {
@@ -94,23 +96,55 @@ void store_from_outlet(PresetBox *x, std::vector<atom> &out) {
     freeobject(mine);
 }
 
+// The patcher's boxes in their order: the copy kept from the last store
+// while the list has not changed, else a new one.
+const std::vector<object *> *patcher_boxes(PresetBox *x, object *p) {
+    if (!x->boxlist && !(x->boxlist = new (std::nothrow) PresetBoxList))
+        return nullptr;
+    PresetBoxList &list = *x->boxlist;
+    const qlong edits = jpatcher_boxlist_edits(p);
+    if (list.patcher == p && list.edits == edits && edits >= 0)
+        return &list.boxes;
+    qlong count = 0;
+    atom *boxes = nullptr;
+    list.boxes.clear();
+    list.patcher = nullptr;
+    if (jpatcher_getboxes(p, &count, &boxes) != 0)
+        return nullptr;
+    try {
+        list.boxes.reserve(size_t(count));
+        for (qlong i = 0; i < count; i++)
+            list.boxes.push_back(static_cast<object *>(atom_getobj(boxes + i)));
+        list.patcher = p;
+        list.edits = edits;
+    } catch (const std::bad_alloc &) {
+        list.boxes.clear();
+    }
+    sysmem_freeptr(boxes);
+    return &list.boxes;
+}
+
 void store_from_patcher(PresetBox *x, std::vector<atom> &out) {
     object *p = jbox_get_patcher(&x->b.b_ob);
     if (!p)
         return;
-    binbuf *mine = binbuf_new();
+    const std::vector<object *> *list = p ? patcher_boxes(x, p) : nullptr;
+    binbuf *mine = list ? binbuf_new() : nullptr;
     if (!mine)
         return;
     outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
     PatcherStore store{x, out, mine, third && outlet_get(third) ? third : nullptr};
-    // The box list as it stands, in its order, without entering
-    // subpatchers: a "preset" method may change the list it walks.
-    qlong count = 0;
-    atom *boxes = nullptr;
-    if (jpatcher_getboxes(p, &count, &boxes) == 0)
-        for (qlong i = 0; i < count; i++)
-            store_box(&store, static_cast<object *>(atom_getobj(boxes + i)));
-    sysmem_freeptr(boxes);
+    // A copy walked in the list's order, without entering subpatchers: a
+    // "preset" method may change the list it walks. The boxes a few steps
+    // ahead are fetched while this one is asked.
+    const size_t count = list->size();
+    object *const *boxes = list->data();
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < count; i++) {
+        if (i + ahead < count)
+            __builtin_prefetch(boxes[i + ahead]);
+        store_box(&store, boxes[i]);
+    }
     freeobject(mine);
 }
 
@@ -121,7 +155,7 @@ bool outlet_is_connected(PresetBox *x, qlong n) {
 
 } // namespace
 
-void preset_store(PresetBox *x, qlong n) {
+void jpreset_store(PresetBox *x, qlong n) {
     if (n > preset_slot_max || n < 0 || x->busy)
         return;
     if (n == 0) {
@@ -129,12 +163,12 @@ void preset_store(PresetBox *x, qlong n) {
             x->current = 1;
         n = x->current;
     }
-    preset_expandto(x, n);
+    jpreset_expandto(x, n);
     PresetSlot *slot = preset_slot(x, n);
     if (!slot)
         return;
     preset_slot_clear(slot);
-    if (preset_storage_ensure(x, x->storagename)) {
+    if (jpreset_pattrstorage_ensure(x, x->storagename)) {
         atom a;
         atom_setlong(&a, n);
         object_method_typed(x->storage, gensym("store"), 1, &a, nullptr);

@@ -154,7 +154,7 @@ qlong slot_at(PresetBox *x, object *view, qpt pt) {
     qrect r{};
     if (jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE)
         return 0;
-    return preset_pt2index(x, r.width, r.height, pt.x, pt.y);
+    return jpreset_pt2index(x, &r, pt.x, pt.y);
 }
 
 } // namespace
@@ -164,18 +164,18 @@ void preset_grid(const PresetBox *x, double w, double h, qlong *columns, qlong *
     *rows = whole_steps(h, x);
 }
 
-qlong preset_pt2index(const PresetBox *x, double w, double h, double px, double py) {
+qlong jpreset_pt2index(const PresetBox *x, const qrect *rect, double px, double py) {
     qlong columns = 1, rows = 1;
-    preset_grid(x, w, h, &columns, &rows);
+    preset_grid(x, rect->width, rect->height, &columns, &rows);
     return clamp_step(px, x, columns) + 1 + columns * clamp_step(py, x, rows);
 }
 
-void preset_paint(PresetBox *x, object *view) {
+void jpreset_paint(PresetBox *x, object *view) {
     t_jgraphics *g = patcherview_get_jgraphics(view);
     qrect r{};
     if (!g || jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE)
         return;
-    preset_storage_ensure(x, x->storagename);
+    jpreset_pattrstorage_ensure(x, x->storagename);
     jgraphics_set_source_jrgba(g, &x->bgcolor);
     jgraphics_rectangle_fill_fast(g, 0, 0, r.width, r.height);
     qlong columns = 1, rows = 1;
@@ -184,7 +184,7 @@ void preset_paint(PresetBox *x, object *view) {
     const qlong shown = columns * rows;
     for (qlong k = 1; k <= shown; k++) {
         const Square s = square_of(x, columns, k);
-        const jrgba c = state_color(x, preset_getstate(x, k));
+        const jrgba c = state_color(x, jpreset_getstate(x, k));
         if (locked && k == x->hovered) {
             draw_hovered(x, g, s, c);
             continue;
@@ -195,7 +195,7 @@ void preset_paint(PresetBox *x, object *view) {
         draw_label(x, g, square_of(x, columns, x->hovered), x->hovered, r.width, r.height);
 }
 
-void preset_mousedown(PresetBox *x, object *view, qpt pt, qlong modifiers) {
+void jpreset_mousedown(PresetBox *x, object *view, qpt pt, qlong modifiers) {
     const qlong k = slot_at(x, view, pt);
     x->storepending = 0;
     x->pressed = 0;
@@ -204,25 +204,25 @@ void preset_mousedown(PresetBox *x, object *view, qpt pt, qlong modifiers) {
     if (k <= 0)
         return;
     if (shift && option) {
-        preset_clear(x, k);
+        jpreset_clear(x, k);
     } else if (shift) {
         x->pressed = k;
         x->storepending = 1;
         preset_redraw(x);
-    } else if (preset_getstate(x, k) < 3) {
-        preset_execute(x, k);
+    } else if (jpreset_getstate(x, k) < 3) {
+        jpreset_execute(x, k);
         send_number(x, 1, k);
         x->pressed = k;
     }
 }
 
-void preset_mouseup(PresetBox *x, object *, qpt, qlong) {
+void jpreset_mouseup(PresetBox *x, object *, qpt, qlong) {
     x->modifiers = 0;
     if (!x->pressed)
         return;
     if (x->storepending) {
         const qlong k = x->pressed;
-        preset_store(x, k);
+        jpreset_store(x, k);
         send_number(x, 3, k);
         x->storepending = 0;
     }
@@ -230,7 +230,7 @@ void preset_mouseup(PresetBox *x, object *, qpt, qlong) {
     preset_redraw(x);
 }
 
-void preset_mousemove(PresetBox *x, object *view, qpt pt, qlong modifiers) {
+void jpreset_mousemove(PresetBox *x, object *view, qpt pt, qlong modifiers) {
     const qlong k = slot_at(x, view, pt);
     if (k == x->hovered && modifiers == x->modifiers)
         return;
@@ -239,7 +239,7 @@ void preset_mousemove(PresetBox *x, object *view, qpt pt, qlong modifiers) {
     preset_redraw(x);
 }
 
-void preset_mouseleave(PresetBox *x, object *, qpt, qlong) {
+void jpreset_mouseleave(PresetBox *x, object *, qpt, qlong) {
     x->modifiers = 0;
     if (x->hovered) {
         x->hovered = 0;

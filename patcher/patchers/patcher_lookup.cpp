@@ -5,10 +5,13 @@
 ** state and the snapshot list.
 */
 #include "patcher/patchers/patcher_object.h"
+#include "patcher/patchers/patcher_boxlist.h"
 
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcher/undo/moniker.h"
+
+#include "core/containers/linklist_internal.h"
 
 #include "qor/atom.h"
 #include "qor/eventcontext.h"
@@ -125,6 +128,11 @@ qlong jpatcher_getboxes(object *p, qlong *count, atom **boxes) {
     *count = i;
     *boxes = out;
     return 0;
+}
+
+qlong jpatcher_boxlist_edits(object *p) {
+    jpatcher *x = qor::patcher_record(p);
+    return x && x->p_boxes ? qor::ll_edits(x->p_boxes) : -1;
 }
 
 object *jpatcher_getnthobject(object *p, qlong index) {

@@ -63,7 +63,8 @@ TEST_F(PresetBoxClass, TheGridAndTheSlotUnderAPoint) {
         preset_grid(x, c.w, c.h, &columns, &rows);
         EXPECT_EQ(columns, c.columns);
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(preset_pt2index(x, c.w, c.h, c.px, c.py), c.slot);
+        const qrect rect{0, 0, c.w, c.h};
+        EXPECT_EQ(jpreset_pt2index(x, &rect, c.px, c.py), c.slot);
     }
 }
 

@@ -103,6 +103,8 @@ inline qorclass *part_class() {
         class_addmethod(k, M(part_preset), "preset", 0);
         class_addmethod(k, M(part_int), "int", ATOM_LONG, 0);
         class_addmethod(k, M(part_set), "set", ATOM_LONG, 0);
+        // Frees the box: what a recalled neighbour may do to it.
+        class_addmethod(k, M(+[](PartBox *x, qlong) { object_free(&x->b.b_ob); }), "vanish", ATOM_LONG, 0);
         // Old documents' "#P user" lines give their rectangle.
         class_addmethod(k, M(+[](dictionary *d, symbol *, qlong argc, atom *argv) {
                             if (d && argc >= 4)

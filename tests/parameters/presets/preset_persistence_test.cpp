@@ -192,8 +192,8 @@ TEST_F(PresetPersistence, OutOfRangeOrEmptyEntriesAreSkipped) {
     for (dictionary *d : made)
         object_free(d);
     EXPECT_EQ(x->slots->size(), 4u);
-    EXPECT_EQ(preset_getstate(x, 4), 2);
-    EXPECT_EQ(preset_getstate(x, 2), 3);
+    EXPECT_EQ(jpreset_getstate(x, 4), 2);
+    EXPECT_EQ(jpreset_getstate(x, 2), 3);
     send(x, "int", 4); // its box id names no box: nothing is sent
     EXPECT_TRUE(heard().empty());
     EXPECT_EQ(x->current, 4);
@@ -239,7 +239,7 @@ TEST_F(PresetPersistence, MissingAndNonJsonFilesAreRefused) {
     message(x, "name", {S("TEXT")});
     message(x, "read", {S("old.txt")});
     EXPECT_TRUE(posts.contains("importing old preset files not implemented"));
-    EXPECT_EQ(preset_getstate(x, 1), 2);
+    EXPECT_EQ(jpreset_getstate(x, 1), 2);
     EXPECT_EQ(x->slots->size(), 1u);
 }
 
@@ -359,9 +359,9 @@ TEST_F(PresetPersistence, ALinkedStorageBoxTakesTheSlotWork) {
     EXPECT_EQ(x->storage, nullptr) << "the link waits for the main queue";
     sched_dequeue();
     ASSERT_EQ(x->storage, keeper);
-    EXPECT_EQ(preset_getstate(x, 2), 2);
-    EXPECT_EQ(preset_getstate(x, 5), 2);
-    EXPECT_EQ(preset_getstate(x, 3), 3);
+    EXPECT_EQ(jpreset_getstate(x, 2), 2);
+    EXPECT_EQ(jpreset_getstate(x, 5), 2);
+    EXPECT_EQ(jpreset_getstate(x, 3), 3);
     heard().clear();
     send(x, "store", 3);
     send(x, "int", 5);
@@ -375,8 +375,8 @@ TEST_F(PresetPersistence, ALinkedStorageBoxTakesTheSlotWork) {
     // Its used slots change: the box shows the new ones.
     storage_used() = {7};
     object_notify(keeper, gensym("slot_modified"), nullptr);
-    EXPECT_EQ(preset_getstate(x, 7), 2);
-    EXPECT_EQ(preset_getstate(x, 2), 3);
+    EXPECT_EQ(jpreset_getstate(x, 7), 2);
+    EXPECT_EQ(jpreset_getstate(x, 2), 3);
 
     // Deleted and made again under the name: found again at the next use.
     object_free(keeper);

@@ -10,6 +10,8 @@
 
 #include "qor/sysmem.h"
 
+#include <algorithm>
+
 namespace qor::test::presets {
 namespace {
 
@@ -97,7 +99,7 @@ TEST_F(PresetStoreRecall, SlotNumbersAndTheCurrentSlot) {
     PartBox *a = part_in(p, "a", 7);
     send(x, "store", 0);
     EXPECT_EQ(x->current, 1);
-    EXPECT_EQ(preset_getstate(x, 1), 1);
+    EXPECT_EQ(jpreset_getstate(x, 1), 1);
     struct Case {
         const char *msg;
         qlong n;
@@ -119,7 +121,7 @@ TEST_F(PresetStoreRecall, SlotNumbersAndTheCurrentSlot) {
             send(x, c.msg, c.n);
         EXPECT_EQ(x->current, c.current_after);
         for (qlong k = 1; k <= 4; k++)
-            EXPECT_EQ(preset_getstate(x, k), c.states[size_t(k - 1)]) << "slot " << k;
+            EXPECT_EQ(jpreset_getstate(x, k), c.states[size_t(k - 1)]) << "slot " << k;
     }
     EXPECT_EQ(x->slots->size(), 4u) << "slot numbers refused never grow the list";
     (void)a;
@@ -198,6 +200,50 @@ TEST_F(PresetStoreRecall, FreedObjectsAreSkippedWithoutBeingRead) {
     EXPECT_EQ(again->value, 0);
 }
 
+// A recalled object that frees one stored after it in the same slot: the
+// freed one is not called, also when the slot was checked by an earlier
+// recall and nothing had been freed until the walk began.
+TEST_F(PresetStoreRecall, AnObjectFreedDuringARecallIsNotCalled) {
+    PresetBox *x = preset_in(p);
+    PartBox *parts[] = {part_in(p, "a", 1), part_in(p, "b", 2)};
+    send(x, "store", 1);
+    heard().clear();
+    send(x, "int", 1);
+    ASSERT_EQ(heard().size(), 2u);
+    PartBox *first = heard()[0][0] == 'a' ? parts[0] : parts[1];
+    PartBox *second = first == parts[0] ? parts[1] : parts[0];
+    first->echo_to = &second->b.b_ob;
+    first->echo_msg = gensym("vanish");
+    heard().clear();
+    send(x, "int", 1);
+    EXPECT_EQ(heard(), std::vector<std::string>{std::string(first->name->name) + " int " + std::to_string(first->value)});
+    first->echo_to = nullptr;
+    heard().clear();
+    send(x, "int", 1);
+    EXPECT_EQ(heard().size(), 1u);
+}
+
+// A store walks the patcher's boxes as they are now: one added since the
+// last store takes part, one freed since is not asked.
+TEST_F(PresetStoreRecall, AStoreSeesTheBoxesAsTheyAreNow) {
+    PresetBox *x = preset_in(p);
+    PartBox *a = part_in(p, "a", 1);
+    send(x, "store", 1);
+    part_in(p, "b", 2);
+    send(x, "store", 2);
+    heard().clear();
+    send(x, "int", 2);
+    std::vector<std::string> got = heard();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"a int 1", "b int 2"}));
+    object_free(a);
+    send(x, "store", 3);
+    heard().clear();
+    send(x, "int", 3);
+    EXPECT_EQ(heard(), std::vector<std::string>{"b int 2"});
+    EXPECT_EQ(slot_text(x, 3), "5 @ preset_part int 2") << "the freed box was not asked";
+}
+
 // Damaged slot data: lengths that would stall, run short or run past the
 // data stop the walk; earlier messages are still sent.
 TEST_F(PresetStoreRecall, DamagedLengthsStopTheWalk) {
@@ -264,7 +310,7 @@ TEST_F(PresetStoreRecall, ANestedStorePutsTheOuterBufferBack) {
 TEST_F(PresetStoreRecall, AnEmptyStoreIsStoredAndRecallsNothing) {
     PresetBox *x = preset_in(p);
     send(x, "store", 2);
-    EXPECT_EQ(preset_getstate(x, 2), 2);
+    EXPECT_EQ(jpreset_getstate(x, 2), 2);
     EXPECT_EQ(slot_text(x, 2), "");
     send(x, "int", 2);
     EXPECT_TRUE(heard().empty());

@@ -132,12 +132,12 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
         HeldKeys shift(juce::ModifierKeys::shiftModifier);
         harness.press(centre(5), juce::ModifierKeys::shiftModifier);
         EXPECT_EQ(x->storepending, 1);
-        EXPECT_EQ(preset_getstate(x, 5), 0);
+        EXPECT_EQ(jpreset_getstate(x, 5), 0);
         EXPECT_TRUE(stored.empty());
         harness.release(centre(5), juce::ModifierKeys::shiftModifier);
     }
     EXPECT_EQ(stored, std::vector<qlong>{5});
-    EXPECT_EQ(preset_getstate(x, 5), 2);
+    EXPECT_EQ(jpreset_getstate(x, 5), 2);
 
     // Shift-option clears; a plain click on an empty slot does nothing.
     {
@@ -145,7 +145,7 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
         HeldKeys shift_option(keys);
         harness.click(centre(3), keys);
     }
-    EXPECT_EQ(preset_getstate(x, 3), 3);
+    EXPECT_EQ(jpreset_getstate(x, 3), 3);
     harness.click(centre(3));
     EXPECT_TRUE(recalled.empty());
     harness.click(centre(5));
@@ -186,6 +186,43 @@ TEST(PresetBoxWindow, SquaresShowTheirStatesAndThePointerRecallsStoresAndClears)
     outlet_rm(outlet_nth(box, 3), on_store);
     object_free(on_recall);
     object_free(on_store);
+}
+
+// In an unlocked view the pointer over a slot draws no hover: the square
+// keeps its state's colour and no label appears beside it, whatever keys
+// are held.
+TEST(PresetBoxWindow, AnUnlockedViewShowsNoHover) {
+    DocumentWindowHarness harness;
+    if (harness.no_display())
+        GTEST_SKIP() << harness.failure();
+    ASSERT_TRUE(harness.ready()) << harness.failure();
+    jpreset_initclass();
+    std::string unlocked = kDocument;
+    const std::string locked_key = "\"locked\" : 1";
+    unlocked.replace(unlocked.find(locked_key), locked_key.size(), "\"locked\" : 0");
+    TempFolder folder{"qor_presetwin_unlocked"};
+    folder.put("presets.qorpat", unlocked);
+    ASSERT_TRUE(harness.open(folder.full("presets.qorpat"))) << harness.failure();
+    object *box = preset_box_of(harness.patcher());
+    ASSERT_NE(box, nullptr);
+    auto centre = harness.window_point(20 + 4 + 4, 20 + 8);
+    for (int keys : {0, int(juce::ModifierKeys::shiftModifier),
+                     int(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier)}) {
+        SCOPED_TRACE(keys);
+        {
+            HeldKeys held(keys);
+            harness.move(harness.window_point(20 + 7, 20 + 9));
+            harness.move(centre);
+        }
+        jpatcher_redrawpendingnow(harness.patcher());
+        ASSERT_TRUE(harness.paint_now()) << harness.failure();
+        const juce::Image image = harness.pixels();
+        ASSERT_TRUE(image.isValid());
+        auto at = [&](juce::Point<float> p) { return image.getPixelAt(int(std::floor(p.x)), int(std::floor(p.y))); };
+        EXPECT_TRUE(is(at(centre), 0.2, 0.2, 0.9)) << "the square keeps the empty colour";
+        // Where a locked view puts the label: here slot 2's empty square.
+        EXPECT_TRUE(is(at(harness.window_point(20 + 17, 20 + 6)), 0.2, 0.2, 0.9)) << "no label";
+    }
 }
 
 // Answers the file panels in the user's place: the kind asked, the name
@@ -250,7 +287,7 @@ TEST(PresetBoxWindow, WriteAndReadWithoutANameAskThroughThePanels) {
         object_method_typed(box, gensym("read"), 0, nullptr, nullptr);
         EXPECT_EQ(cancel.asked, 1);
     }
-    EXPECT_EQ(preset_getstate(x, 4), 3) << "a cancelled panel reads nothing";
+    EXPECT_EQ(jpreset_getstate(x, 4), 3) << "a cancelled panel reads nothing";
     {
         PanelAnswer open([&](const char *k, FilePanelComponent &panel) {
             kind = k;
@@ -260,7 +297,7 @@ TEST(PresetBoxWindow, WriteAndReadWithoutANameAskThroughThePanels) {
         object_method_typed(box, gensym("read"), 0, nullptr, nullptr);
     }
     EXPECT_EQ(kind, "open");
-    EXPECT_EQ(preset_getstate(x, 4), 2);
+    EXPECT_EQ(jpreset_getstate(x, 4), 2);
 }
 
 } // namespace
