@@ -29,7 +29,7 @@ namespace {
 bool in_host(const MidiCommon *x) { return x->pluginterface != nullptr; }
 
 void choose(MidiCommon *x, t_midiportinfo *p) {
-    x->port = p;
+    store_port(x, p);
     x->letter = p ? p->letter : 0;
     x->portid1 = p ? p->id + 1 : 0;
 }
@@ -77,14 +77,14 @@ void follow(MidiCommon *x, t_midiportinfo *p, bool isinput) {
         if (!letter || p->letter != letter)
             return;
     }
-    x->port = nullptr;
+    store_port(x, nullptr);
     if (in_host(x))
         return;
     const int16_t letter = x->letter ? x->letter : x->savedletter;
     t_midiportinfo *next = sysmidi_abbrevtoport(letter, isinput);
     if (!next)
         next = sysmidi_indextoport(0, isinput);
-    x->port = next;
+    store_port(x, next);
     x->letter = letter;
     x->portid1 = next ? next->id + 1 : 0;
 }
@@ -188,15 +188,15 @@ void midicommon_free(MidiCommon *x) {
 }
 
 void midicommon_getport(MidiCommon *x) {
-    if (!x->pluginterface || x->port)
+    if (!x->pluginterface || current_port(x))
         return;
     if (x->isinput) {
         if (object_attr_getlong(x->pluginterface, gensym("plugcontext")) != 2)
-            x->port = static_cast<t_midiportinfo *>(
-                object_method(x->pluginterface, gensym("midiinport")));
+            store_port(x, static_cast<t_midiportinfo *>(
+                              object_method(x->pluginterface, gensym("midiinport"))));
     } else {
-        x->port = static_cast<t_midiportinfo *>(
-            object_method(x->pluginterface, gensym("midioutport")));
+        store_port(x, static_cast<t_midiportinfo *>(
+                          object_method(x->pluginterface, gensym("midioutport"))));
     }
 }
 
