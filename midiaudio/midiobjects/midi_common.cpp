@@ -31,7 +31,7 @@ bool in_host(const MidiCommon *x) { return x->pluginterface != nullptr; }
 void choose(MidiCommon *x, t_midiportinfo *p) {
     store_port(x, p);
     x->letter = p ? p->letter : 0;
-    x->portid1 = p ? p->id + 1 : 0;
+    store_chosen(x, p ? p->id + 1 : 0);
 }
 
 object *plug_interface_of(MidiCommon *x) {
@@ -72,6 +72,10 @@ void common_dblclick(MidiCommon *x) {
 void follow(MidiCommon *x, t_midiportinfo *p, bool isinput) {
     if (!p || bool(x->isinput) != isinput)
         return;
+    // An output that addresses ports by absolute channel finds its port
+    // at each send: no change pins it to one.
+    if (!x->isinput && !x->portid1 && !x->letter && !x->savedletter)
+        return;
     if (p != x->port) {
         const int16_t letter = x->letter ? x->letter : (x->portid1 ? 0 : x->savedletter);
         if (!letter || p->letter != letter)
@@ -86,7 +90,7 @@ void follow(MidiCommon *x, t_midiportinfo *p, bool isinput) {
         next = sysmidi_indextoport(0, isinput);
     store_port(x, next);
     x->letter = letter;
-    x->portid1 = next ? next->id + 1 : 0;
+    store_chosen(x, next ? next->id + 1 : 0);
 }
 
 void common_inportupdate(MidiCommon *x, t_midiportinfo *p, qlong) { follow(x, p, true); }

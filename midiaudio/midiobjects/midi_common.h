@@ -54,6 +54,14 @@ inline void store_port(MidiCommon *x, t_midiportinfo *p) {
     std::atomic_ref<t_midiportinfo *>(x->port).store(p, std::memory_order_release);
 }
 
+// Whether a port was chosen; read off the main thread as the port is.
+inline bool port_chosen(MidiCommon *x) {
+    return std::atomic_ref<qlong>(x->portid1).load(std::memory_order_acquire) != 0;
+}
+inline void store_chosen(MidiCommon *x, qlong portid1) {
+    std::atomic_ref<qlong>(x->portid1).store(portid1, std::memory_order_release);
+}
+
 void midicommon_setup(MidiCommon *x, const CommonSetup &setup);
 void midicommon_free(MidiCommon *x);
 // The port a host hands an object that has none yet.

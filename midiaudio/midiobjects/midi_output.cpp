@@ -64,7 +64,7 @@ thread_local const OutputClass *t_making = nullptr;
 
 qlong to_data_byte(qlong v) { return std::clamp<qlong>(v, 0, 127); }
 
-bool has_specific_port(const MidiOut *x) { return x->c.portid1 != 0; }
+bool has_specific_port(MidiOut *x) { return port_chosen(&x->c); }
 
 // The output port whose offset holds the absolute channel.
 t_midiportinfo *port_for_channel(qlong channel) {
@@ -86,9 +86,11 @@ void stdout_int(MidiOut *x, qlong value) {
         return;
     if (x->c.pluginterface)
         midicommon_getport(&x->c);
-    t_midiportinfo *port = current_port(&x->c);
-    if (!port && !x->c.pluginterface)
-        port = port_for_channel(x->c.chan);
+    // Without a chosen port the absolute channel picks the port at each
+    // send, so offsets changed since still hold.
+    t_midiportinfo *port = !has_specific_port(x) && !x->c.pluginterface
+                               ? port_for_channel(x->c.chan)
+                               : current_port(&x->c);
     if (!port)
         return;
     const qlong v = to_data_byte(value - x->kind->valueoffset);

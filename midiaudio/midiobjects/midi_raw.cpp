@@ -167,8 +167,8 @@ void midiout_list(RawOut *x, symbol *, qlong argc, atom *argv) {
 
 void midiout_info(RawOut *) { sysmidi_listinfo(); }
 
-void midiout_assist(RawOut *, void *, qlong, qlong n, char *s) {
-    if (s && n == 0)
+void midiout_assist(RawOut *, void *, qlong io, qlong n, char *s) {
+    if (s && io == 1 && n == 0)
         std::snprintf(s, 512, " Raw MIDI Messages");
 }
 

@@ -103,7 +103,8 @@ void port_deleted(DeviceViewer *x, t_midiportinfo *p, bool isinput) {
     if (!row)
         return;
     if (x->dv)
-        jdataview_deleterow(x->dv, devdisplay_row(row));
+        jdataview_deleterowfromsection(x->dv, isinput ? x->inputs : x->outputs,
+                                       devdisplay_row(row));
     std::vector<DevDisplay *> *rows = rows_of(x, isinput);
     rows->erase(std::remove(rows->begin(), rows->end(), row), rows->end());
     object_free(row);
@@ -419,8 +420,17 @@ void deviceviewer_initclass() {
 void deviceviewer_rebuild(DeviceViewer *x) {
     if (!x)
         return;
-    if (x->dv)
-        jdataview_clear(x->dv);
+    for (bool isinput : {true, false}) {
+        std::vector<DevDisplay *> *rows = rows_of(x, isinput);
+        if (!rows || !x->dv || rows->empty())
+            continue;
+        std::vector<t_rowref> refs;
+        for (DevDisplay *row : *rows)
+            refs.push_back(devdisplay_row(row));
+        // The sections stay: only their rows go.
+        jdataview_deleterowsfromsection(x->dv, isinput ? x->inputs : x->outputs,
+                                        qlong(refs.size()), refs.data());
+    }
     free_rows(x->inrows);
     free_rows(x->outrows);
     fill(x);

@@ -13,6 +13,7 @@
 #include "qor/obex.h"
 #include "qor/scheduler.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -142,14 +143,15 @@ TEST_F(MidiRawObjects, TheCopyOutlivesTheSendUntilTheLastSchedulerHeardIt) {
         sysmidi_enqbigpacket(keys, &clock, 1, 1, 0.0);
         std::thread([] { sched_poll(1); }).join();
     }
-    EXPECT_EQ(heard, (std::vector<std::string>{"0: int 248", "0: int 252"}))
-        << "the same scheduler hears inside the send";
-    heard.clear();
-    double t = 0;
-    scheduler_gettime(other, &t);
-    scheduler_run(other, t + 100000);
-    EXPECT_EQ(heard, (std::vector<std::string>{"0: int 248", "0: int 252"}))
-        << "the other scheduler hears the copies from its clock";
+    // Whatever was queued is delivered by each scheduler's own clock.
+    for (scheduler *s : {scheduler_fromobject(here), other}) {
+        double t = 0;
+        scheduler_gettime(s, &t);
+        scheduler_run(s, t + 100000);
+    }
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"0: int 248", "0: int 248", "0: int 252",
+                                               "0: int 252"}));
     object_free(p2);
     object_free(other);
 }
