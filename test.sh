@@ -75,7 +75,8 @@ if [ "$tsan" = 1 ]; then
   # row queue fed by posting threads, a "value" written on one thread while
   # another reads it, error lines of posting threads handed to the "error"
   # objects on the main thread, "print" posting from four threads, MIDI
-  # driver threads filling the packet ring while the poll drains it, preset
+  # driver threads filling the packet ring while the poll drains it, a MIDI
+  # output port deleted while a "noteout" sends on another thread, preset
   # stores on two threads at once).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
@@ -96,6 +97,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='ExprApi.FourThreadsCompileAtOnce' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MidiLayer.DriverThreadsFillTheRingWhileThePollDrains' || status=1
   build/tsan/tests/qor_tests --gtest_filter='SeqEventEncoder.TwoThreads*:DriverFolder.*:AlsaMidiDriver.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='MidiOutputThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='PresetThreads.*' || status=1
 fi
 exit $status

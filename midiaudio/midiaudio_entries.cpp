@@ -5,28 +5,21 @@
 */
 #include "midiaudio/midiaudio_entries.h"
 
+#include "midiaudio/midi/midi_layer.h"
 #include "midiaudio/midi/midi_seams.h"
+#include "midiaudio/setup/midisetup.h"
 
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
 
 // Least forms until the code they stand for is built.
 void avauthchecker_init() {}
-void bendout_initclass() {}
-void ctlout_initclass() {}
 void midiformat_initclass() {}
-void midiin_initclass() {}
-void noteout_initclass() {}
 void midiparse_initclass() {}
-void midiout_initclass() {}
-void pgmout_initclass() {}
-void polyout_initclass() {}
-void rtin_initclass() {}
-void sysexin_initclass() {}
-void touchout_initclass() {}
 // The sequencer "seq", made by its class name from the creation table.
 void midiseq_initclass() {}
 // No audio file's header is read yet: no channel count is known.
@@ -70,6 +63,8 @@ void midiaudio_install_hooks() {
     qor::startup_entries_add(midiaudio_steps, std::size(midiaudio_steps));
     qor::dragdrop_hooks().soundfile_info = soundfile_info;
     qor::midi::install_scheduler_seams();
+    qor::application_hooks().midi_setup = qor::midi::sysmidi_setup;
+    qor::application_hooks().midi_listinfo = qor::midi::sysmidi_listinfo;
 }
 
 } // namespace

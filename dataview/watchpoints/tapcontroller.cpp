@@ -5,7 +5,7 @@
 ** ("tapwindow_rect") and column widths ("tapwindow.qorpref"), and the
 ** show function other modules reach by name.
 */
-#include "patcher/patchers/generated_patcher.h"
+#include "dataview/table/table_window.h"
 #include "dataview/watchpoints/tapwindow.h"
 
 #include "core/attributes/attr_internal.h"
@@ -63,10 +63,8 @@ void disown_view(TapController *x) {
 
 // The window view's rectangle into the remembered one.
 void remember_rect(TapController *x) {
-    double r[4];
-    if (object *view = first_view(x);
-        view && object_attr_getdouble_array(view, sym("rect"), 4, r) == 4 && r[2] > 0 && r[3] > 0)
-        std::copy(r, r + 4, g_rect);
+    if (x)
+        qor::table_window_rect(x->window, g_rect);
 }
 
 qerr get_rect(void *, object *, qlong *argc, atom **argv) {
@@ -110,65 +108,20 @@ void read_widths(TapController *x) {
         x->columnwidths = d;
 }
 
-// Values as the window's dictionary takes them: six decimals.
-double six_decimals(double v) { return std::round(v * 1e6) / 1e6; }
-
-// The settings go to the patcher as values, never as message text: a
-// translated title may hold quotes, semicolons or "@".
-dictionary *window_settings() {
-    dictionary *d = dictionary_new();
-    if (!d)
-        return nullptr;
-    atom rect[4], white[4];
-    for (int i = 0; i < 4; ++i) {
-        atom_setfloat(rect + i, six_decimals(g_rect[i]));
-        atom_setfloat(white + i, 1.0);
-    }
-    dictionary_appendatoms(d, sym("defrect"), 4, rect);
-    dictionary_appendsym(d, sym("title"), gensym_tr("Watchpoints"));
-    dictionary_appendatoms(d, sym("bgcolor"), 4, white);
-    dictionary_appendlong(d, sym("noedit"), 1);
-    dictionary_appendlong(d, sym("presentation"), 0);
-    dictionary_appendsym(d, sym("toolbarid"), sym(""));
-    return d;
-}
-
 object *make_viewer(TapController *x) {
-    dictionary *box = dictionary_new();
-    if (!box)
-        return nullptr;
-    atom rect[4], frgba[4], brgba[4];
     const double front[4] = {0.97, 0.97, 0.89, 1.0};
-    const double rectv[4] = {0, 0, g_rect[2], g_rect[3]};
-    for (int i = 0; i < 4; ++i) {
-        atom_setfloat(rect + i, rectv[i]);
-        atom_setfloat(frgba + i, front[i]);
-        atom_setfloat(brgba + i, 1.0);
-    }
-    dictionary_appendsym(box, sym("qorclass"), sym("tapviewer"));
-    dictionary_appendatoms(box, sym("patching_rect"), 4, rect);
-    dictionary_appendsym(box, sym("fontname"), gensym(systemfontname()));
-    dictionary_appendfloat(box, sym("fontsize"), 14.0);
-    dictionary_appendfloat(box, sym("rowheight"), 21.0);
-    dictionary_appendatoms(box, sym("frgba"), 4, frgba);
-    dictionary_appendatoms(box, sym("brgba"), 4, brgba);
-    object *made = newobject_fromdictionary(x->window, box);
-    object_free(box);
-    return made && object_classname(made) == sym("tapviewer") ? made : nullptr;
+    return qor::table_window_viewer(x->window, "tapviewer", g_rect[2], g_rect[3], front);
 }
 
 void *tapcontroller_new(symbol *, qlong, atom *) {
     auto *x = static_cast<TapController *>(object_alloc(g_class));
     if (!x)
         return nullptr;
-    x->window = qor::generated_patcher_new(window_settings());
+    x->window = qor::table_window_new(g_rect, gensym_tr("Watchpoints"));
     if (!x->window) {
         object_free(x);
         return nullptr;
     }
-    object_attr_setchar(x->window, sym("locked"), 1);
-    object_attr_setchar(x->window, sym("enablehscroll"), 0);
-    object_attr_setchar(x->window, sym("enablevscroll"), 0);
     if (object_attach_byptr(x, x->window) != QERR_NONE)
         object_attach_byptr_register(x, x->window, sym("nobox"));
     read_widths(x);

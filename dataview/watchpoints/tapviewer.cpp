@@ -6,6 +6,7 @@
 ** action and number menus into edits of the watched line, each an undoable
 ** transaction of the line's patcher.
 */
+#include "dataview/table/table_window.h"
 #include "dataview/watchpoints/tapwindow.h"
 
 #include "boxes/watchpoints/wiretap.h"
@@ -421,14 +422,6 @@ void columnclue(TapViewer *, t_jcolumn *column, void *, char **title, char **tex
         *ismessage = 1;
 }
 
-void add_colour(qorclass *c, const char *name, size_t offset, const char *fallback) {
-    class_addattr(c, attr_offset_array_new(sym(name), sym("float64"), 4, 0, nullptr, nullptr, 0,
-                                           static_cast<qlong>(offset)));
-    class_attr_addattr_parse(c, sym(name), sym("style"), sym("symbol"), 0, "rgba");
-    class_attr_addattr_parse(c, sym(name), sym("paint"), sym("long"), 0, "1");
-    class_attr_addattr_parse(c, sym(name), sym("default"), sym("float64"), 0, fallback);
-}
-
 void make_class() {
     qorclass *c = class_new("tapviewer", qor::as_method(tapviewer_new),
                             qor::as_method(tapviewer_free), sizeof(TapViewer), nullptr, ATOM_GIMME,
@@ -463,9 +456,9 @@ void make_class() {
     class_addattr(c, attr_offset_new(sym("dv"), sym("object"),
                                      ATTR_FLAG_USER_NOSET | ATTR_FLAG_NODICTIONARY, nullptr,
                                      nullptr, offsetof(TapViewer, dv)));
-    add_colour(c, "brgba", offsetof(TapViewer, brgba), "1. 1. 1. 1.");
-    add_colour(c, "frgba", offsetof(TapViewer, frgba), "0.95 0.95 0.95 1.");
-    add_colour(c, "frgba2", offsetof(TapViewer, frgba2), "0.65 0.67 0.75 1.");
+    qor::table_viewer_addcolour(c, "brgba", offsetof(TapViewer, brgba), "1. 1. 1. 1.");
+    qor::table_viewer_addcolour(c, "frgba", offsetof(TapViewer, frgba), "0.95 0.95 0.95 1.");
+    qor::table_viewer_addcolour(c, "frgba2", offsetof(TapViewer, frgba2), "0.65 0.67 0.75 1.");
     class_addattr(c, attr_offset_new(sym("rowheight"), sym("float64"), 0, nullptr, nullptr,
                                      offsetof(TapViewer, rowheight)));
     class_attr_addattr_parse(c, sym("rowheight"), sym("default"), sym("float64"), 0, "18");

@@ -6,6 +6,7 @@
 ** driver serves.
 */
 #include "midiaudio/midi/midi_layer.h"
+#include "midiaudio/setup/midisetup.h"
 
 #include "core/classes/class_record.h"
 
@@ -57,6 +58,39 @@ void tell_driver_enable(t_midiportinfo *p, qlong previous) {
         object_method(p->driver, gensym("portenable"), p, reinterpret_cast<void *>(previous));
 }
 
+} // namespace
+
+void port_setletter(t_midiportinfo *p, qlong letter) {
+    if (p)
+        set_letter(p, letter, p->isinput);
+}
+
+void port_setoffset(t_midiportinfo *p, qlong offset) {
+    if (p)
+        set_offset(p, offset, p->isinput);
+}
+
+void port_setenabled(t_midiportinfo *p, bool on) {
+    if (!p)
+        return;
+    const qlong previous = p->enabled;
+    p->enabled = on ? 1 : 0;
+    tell_driver_enable(p, previous);
+    sysmidi_updateobjects(p, p->isinput);
+}
+
+void port_setmapping(t_midiportinfo *p, bool on) {
+    LayerState *state = layer_state();
+    if (!p || !state)
+        return;
+    if (!p->isinput && char(on) != p->mappingenabled)
+        state->mappedoutputs += on ? 1 : -1;
+    p->mappingenabled = on ? 1 : 0;
+    sysmidi_updateobjects(p, p->isinput);
+}
+
+namespace {
+
 void layer_abbrev(Layer *x, symbol *, qlong argc, atom *argv) {
     if (!serving(x) || argc < 3)
         return;
@@ -92,10 +126,7 @@ void layer_portenable(Layer *x, symbol *, qlong argc, atom *argv) {
     t_midiportinfo *p = named_port(argv, in);
     if (!p)
         return;
-    const qlong previous = p->enabled;
-    p->enabled = atom_getlong(argv + 1) ? 1 : 0;
-    tell_driver_enable(p, previous);
-    sysmidi_updateobjects(p, in);
+    port_setenabled(p, atom_getlong(argv + 1) != 0);
 }
 
 void layer_mappingenable(Layer *x, symbol *, qlong argc, atom *argv) {
@@ -105,11 +136,7 @@ void layer_mappingenable(Layer *x, symbol *, qlong argc, atom *argv) {
     t_midiportinfo *p = named_port(argv, in);
     if (!p)
         return;
-    const char on = atom_getlong(argv + 1) ? 1 : 0;
-    if (!in && on != p->mappingenabled)
-        x->state->mappedoutputs += on ? 1 : -1;
-    p->mappingenabled = on;
-    sysmidi_updateobjects(p, in);
+    port_setmapping(p, atom_getlong(argv + 1) != 0);
 }
 
 void enable_index(Layer *x, qlong argc, atom *argv, bool isinput) {
@@ -266,6 +293,16 @@ void layer_autosetup(Layer *x) {
     }
 }
 
+void layer_autosetup_shown(Layer *x) {
+    layer_autosetup(x);
+    midisetup_invalidate();
+}
+
+void open_later(Layer *, symbol *, short, atom *) { sysmidi_setup(); }
+
+// The window is made on the main thread, whoever asks.
+void layer_open(Layer *x) { defer(x, reinterpret_cast<deferfn>(open_later), nullptr, 0, nullptr); }
+
 void layer_revert(Layer *x) { object_post(&x->ob, "sysmidi: revert"); }
 
 void layer_systemsetup(Layer *x) {
@@ -293,11 +330,11 @@ void layer_adddriver(Layer *x, symbol *, object *driver) {
 
 void port_messages_add(qorclass *c) {
     class_addmethod(c, as_method(layer_notify), "notify", ATOM_CANT, 0);
-    class_addmethod(c, as_method(layer_autosetup), "autosetup", 0);
+    class_addmethod(c, as_method(layer_autosetup_shown), "autosetup", 0);
     class_addmethod(c, as_method(layer_revert), "revert", 0);
     class_addmethod(c, as_method(layer_systemsetup), "systemsetup", 0);
     class_addmethod(c, as_method(layer_nothing), "pclose", 0);
-    class_addmethod(c, as_method(layer_nothing), "open", 0);
+    class_addmethod(c, as_method(layer_open), "open", 0);
     class_addmethod(c, as_method(layer_nothing), "driverselect", ATOM_GIMME, 0);
     static const struct {
         const char *name;

@@ -68,6 +68,15 @@ void port_messages_add(qorclass *c);
 void tell_followers(const char *message, t_midiportinfo *port, qlong isinput, bool withflag);
 void follow_ports(object *x);
 void unfollow_ports(object *x);
+// A port's settings as the setup window and "#SM" change them; each
+// change is told to the MIDI objects. A letter another port of the same
+// direction holds is refused.
+void port_setletter(t_midiportinfo *p, qlong letter);
+void port_setoffset(t_midiportinfo *p, qlong offset);
+void port_setenabled(t_midiportinfo *p, bool on); // the driver is told too
+void port_setmapping(t_midiportinfo *p, bool on);
+// Posts the port listing when at least one driver serves.
+void sysmidi_listinfo();
 // A port's index among those not deleted, -1 when absent.
 qlong visible_index(t_midiportinfo *port, bool isinput);
 

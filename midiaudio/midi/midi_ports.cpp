@@ -74,6 +74,11 @@ void tell_followers(const char *message, t_midiportinfo *port, qlong isinput, bo
     }
 }
 
+void sysmidi_listinfo() {
+    if (sysmidi_hasdriver())
+        sysmidi_listports();
+}
+
 } // namespace qor::midi
 
 using namespace qor::midi;

@@ -8,6 +8,7 @@
 
 #include "midiaudio/midi/midi_layer.h"
 #include "midiaudio/midiobjects/midi_input.h"
+#include "midiaudio/midiobjects/midi_raw.h"
 
 #include "runtime/clocks/timer_thread.h"
 #include "runtime/scheduler/scheduler_midi.h"
@@ -72,6 +73,11 @@ void send_typed(scheduler *s, MidiInputState *in, void *port, unsigned char *dat
     stdin_sendinput(s, parse_state(in), static_cast<t_midiportinfo *>(port), data);
 }
 
+void send_raw(qlong kind, scheduler *s, MidiInputState *in, void *port, unsigned char *bytes,
+              qlong length) {
+    midiin_sendinput(kind, s, parse_state(in), static_cast<t_midiportinfo *>(port), bytes, length);
+}
+
 void handle_mapping(MidiInputState *in, void *port, unsigned char *data) {
     stdin_handlemapping(parse_state(in), static_cast<t_midiportinfo *>(port), data);
 }
@@ -90,6 +96,7 @@ void install_scheduler_seams() {
     midi.port_input = port_input;
     midi.port_channeloffset = port_channeloffset;
     midi.send_typed = send_typed;
+    midi.send_raw = send_raw;
     midi.handle_mapping = handle_mapping;
     timer_thread_hooks().midi_packet_waiting = packet_waiting;
 }

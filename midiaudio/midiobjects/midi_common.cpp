@@ -29,9 +29,9 @@ namespace {
 bool in_host(const MidiCommon *x) { return x->pluginterface != nullptr; }
 
 void choose(MidiCommon *x, t_midiportinfo *p) {
-    x->port = p;
+    store_port(x, p);
     x->letter = p ? p->letter : 0;
-    x->portid1 = p ? p->id + 1 : 0;
+    store_chosen(x, p ? p->id + 1 : 0);
 }
 
 object *plug_interface_of(MidiCommon *x) {
@@ -72,21 +72,25 @@ void common_dblclick(MidiCommon *x) {
 void follow(MidiCommon *x, t_midiportinfo *p, bool isinput) {
     if (!p || bool(x->isinput) != isinput)
         return;
+    // An output that addresses ports by absolute channel finds its port
+    // at each send: no change pins it to one.
+    if (!x->isinput && !x->portid1 && !x->letter && !x->savedletter)
+        return;
     if (p != x->port) {
         const int16_t letter = x->letter ? x->letter : (x->portid1 ? 0 : x->savedletter);
         if (!letter || p->letter != letter)
             return;
     }
-    x->port = nullptr;
+    store_port(x, nullptr);
     if (in_host(x))
         return;
     const int16_t letter = x->letter ? x->letter : x->savedletter;
     t_midiportinfo *next = sysmidi_abbrevtoport(letter, isinput);
     if (!next)
         next = sysmidi_indextoport(0, isinput);
-    x->port = next;
+    store_port(x, next);
     x->letter = letter;
-    x->portid1 = next ? next->id + 1 : 0;
+    store_chosen(x, next ? next->id + 1 : 0);
 }
 
 void common_inportupdate(MidiCommon *x, t_midiportinfo *p, qlong) { follow(x, p, true); }
@@ -188,15 +192,15 @@ void midicommon_free(MidiCommon *x) {
 }
 
 void midicommon_getport(MidiCommon *x) {
-    if (!x->pluginterface || x->port)
+    if (!x->pluginterface || current_port(x))
         return;
     if (x->isinput) {
         if (object_attr_getlong(x->pluginterface, gensym("plugcontext")) != 2)
-            x->port = static_cast<t_midiportinfo *>(
-                object_method(x->pluginterface, gensym("midiinport")));
+            store_port(x, static_cast<t_midiportinfo *>(
+                              object_method(x->pluginterface, gensym("midiinport"))));
     } else {
-        x->port = static_cast<t_midiportinfo *>(
-            object_method(x->pluginterface, gensym("midioutport")));
+        store_port(x, static_cast<t_midiportinfo *>(
+                          object_method(x->pluginterface, gensym("midioutport"))));
     }
 }
 

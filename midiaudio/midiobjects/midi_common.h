@@ -12,6 +12,8 @@
 #include "qor/through.h"
 #include "qor/types.h"
 
+#include <atomic>
+
 struct scheduler;
 
 namespace qor::midi {
@@ -41,6 +43,24 @@ struct CommonSetup {
     bool isinput;
     const char *channelname; // inputs: the class's named channel
 };
+
+// The port is changed on the main thread and read by senders and
+// receivers on scheduler threads: every change and every off-main read
+// goes through these two.
+inline t_midiportinfo *current_port(MidiCommon *x) {
+    return std::atomic_ref<t_midiportinfo *>(x->port).load(std::memory_order_acquire);
+}
+inline void store_port(MidiCommon *x, t_midiportinfo *p) {
+    std::atomic_ref<t_midiportinfo *>(x->port).store(p, std::memory_order_release);
+}
+
+// Whether a port was chosen; read off the main thread as the port is.
+inline bool port_chosen(MidiCommon *x) {
+    return std::atomic_ref<qlong>(x->portid1).load(std::memory_order_acquire) != 0;
+}
+inline void store_chosen(MidiCommon *x, qlong portid1) {
+    std::atomic_ref<qlong>(x->portid1).store(portid1, std::memory_order_release);
+}
 
 void midicommon_setup(MidiCommon *x, const CommonSetup &setup);
 void midicommon_free(MidiCommon *x);

@@ -74,13 +74,14 @@ thread_local const InputClass *t_making = nullptr;
 // The value of the channel step, or false when the message is not taken.
 bool take_channel(MidiIn *x, t_midiportinfo *port, qlong channel) {
     qlong value = channel;
-    if (x->c.port)
-        value = channel - x->c.port->offset;
+    t_midiportinfo *mine = current_port(&x->c);
+    if (mine)
+        value = channel - mine->offset;
     if (x->chanout) {
         outlet_int(x->chanout, value);
         return true;
     }
-    if (x->c.port)
+    if (mine)
         return value == ((x->c.chan - 1) % 16 + 16) % 16 + 1;
     (void)port;
     return value == x->c.chan;
@@ -89,9 +90,12 @@ bool take_channel(MidiIn *x, t_midiportinfo *port, qlong channel) {
 bool from_our_port(MidiIn *x, t_midiportinfo *port) {
     if (!x->c.enabled)
         return false;
-    if (!x->c.port)
+    t_midiportinfo *mine = current_port(&x->c);
+    if (!mine) {
         midicommon_getport(&x->c);
-    return !x->c.port || port == x->c.port;
+        mine = current_port(&x->c);
+    }
+    return !mine || port == mine;
 }
 
 void midiin_input2(MidiIn *x, t_midiportinfo *port, qlong d1, qlong d2, qlong channel) {

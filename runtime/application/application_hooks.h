@@ -3,8 +3,8 @@
 ** What the application object asks of the folders above it: the legacy
 ** "qnew" class behind "#N", the preference attributes, the quit sequence,
 ** marking every window clean, the load-bang suspension, the cursor and
-** relaunch, the open dialog, the patcher made from a device document and
-** the About window. Each folder fills its slots
+** relaunch, the open dialog, the patcher made from a device document,
+** the About window and the MIDI setup window and port listing. Each folder fills its slots
 ** when the library loads; a null slot is a service not built yet, and
 ** the handler does without it as noted.
 */
@@ -56,6 +56,12 @@ struct ApplicationHooks {
     void (*substitute_set)(symbol *name, qlong argc, atom *argv);
     // Shows the About window (windows). Null: "about" does nothing.
     void (*about_show)();
+    // ---- MIDI (midiaudio/) ----
+    // Opens the MIDI setup window ("midisetup"). Null: nothing happens.
+    void (*midi_setup)();
+    // Posts the MIDI input and output ports ("midilist"). Null: nothing
+    // is posted.
+    void (*midi_listinfo)();
     // ---- watchpoints (boxes/) ----
     // The number of watchpoints on patch lines: "removeallwiretaps" is
     // enabled while it is not 0. Null: there are none.

@@ -32,6 +32,7 @@ struct TestDriver {
 struct DriverWorld {
     static inline std::vector<std::string> heard;
     static inline std::vector<std::vector<unsigned char>> sent;
+    static inline std::vector<std::string> sent_to; // the port of each send, by name
     static inline bool usable = true;
     static inline bool loops_back = false;
     static inline bool deletes = true;
@@ -45,9 +46,9 @@ inline void driver_send(object *, t_midiportinfo *port, qlong count, qlong b1, q
     std::vector<unsigned char> bytes{(unsigned char)b1, (unsigned char)b2, (unsigned char)b3};
     bytes.resize(size_t(count));
     DriverWorld::sent.push_back(bytes);
+    DriverWorld::sent_to.push_back(port && port->name ? port->name->name : "");
     if (DriverWorld::loops_back)
         sysmidi_enqbigpacket(sysmidi_indextoport(0, 1), bytes.data(), count, 1, 0.0);
-    (void)port;
 }
 
 inline void *test_driver_new() {
@@ -138,6 +139,7 @@ protected:
         qor::midi::layer_free();
         DriverWorld::heard.clear();
         DriverWorld::sent.clear();
+        DriverWorld::sent_to.clear();
         DriverWorld::usable = true;
         DriverWorld::loops_back = false;
         DriverWorld::deletes = true;

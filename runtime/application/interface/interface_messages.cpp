@@ -111,6 +111,16 @@ void qor_preferences(ApplicationObject *x, symbol *, qlong, atom *) {
 
 void qor_nothing(ApplicationObject *, symbol *, qlong, atom *) {}
 
+void qor_midisetup(ApplicationObject *, symbol *, qlong, atom *) {
+    if (auto show = qor::application_hooks().midi_setup)
+        show();
+}
+
+void qor_midilist(ApplicationObject *) {
+    if (auto list = qor::application_hooks().midi_listinfo)
+        list();
+}
+
 void qor_about(ApplicationObject *, symbol *, qlong, atom *) {
     if (auto show = qor::application_hooks().about_show)
         show();
@@ -176,7 +186,8 @@ void application_addmenumessages(qorclass *c) {
     class_addmethod(c, as_method(qor_recentbyname), "recentbyname", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_openrecentproject), "openrecentproject", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_recentprojectbyname), "recentprojectbyname", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(qor_nothing), "midisetup", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_midisetup), "midisetup", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_midilist), "midilist", 0);
     application_addclippingsupdate(c);
     class_addmethod(c, as_method(qor_editor), "editor", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor::extras_fromcmd), "extra", ATOM_GIMMEBACK, 0);

@@ -1,8 +1,7 @@
 // The typed input objects made from box text over the test driver's
 // ports: arguments, packets through the poll into their outlets in order,
 // filters, and following ports that change or go away.
-#include "tests/midiaudio/midi_test_driver.h"
-#include "tests/objects/storage/storage_fixture.h"
+#include "tests/midiaudio/midiobjects/midi_object_fixture.h"
 
 #include "midiaudio/midiaudio_entries.h"
 #include "support/post_capture.h"
@@ -16,56 +15,18 @@ namespace {
 
 using namespace qor::test::midi;
 using qor::test::PostCapture;
-using qor::test::storage::StorageRecorder;
 
-class MidiInputObjects : public MidiLayerTest {
+class MidiInputObjects : public MidiObjectsTest {
 protected:
     void SetUp() override {
-        MidiLayerTest::SetUp();
-        jpatcher_initclass();
-        midiaudio_initclasses();
-        start();
+        MidiObjectsTest::SetUp();
         tell("portabbrev", {S("innum"), S("Keys"), L(1)});
         tell("portabbrev", {S("innum"), S("Pads"), L(2)});
         tell("portoffset", {S("innum"), S("Pads"), L(16)});
         keys = sysmidi_nametoport(gensym("Keys"), 1);
         pads = sysmidi_nametoport(gensym("Pads"), 1);
-        symbol *pound_p = gensym("#P");
-        object *loading = pound_p->thing;
-        pound_p->thing = nullptr;
-        p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-        pound_p->thing = loading;
-        ASSERT_NE(p, nullptr);
     }
-    void TearDown() override {
-        object_free(p);
-        for (object *r : recorders)
-            object_free(r);
-        MidiLayerTest::TearDown();
-    }
-    object *make(const char *text) {
-        object *box = qor::test::make_object_box(p, text);
-        return box ? jbox_get_object(box) : nullptr;
-    }
-    void listen(object *x) {
-        for (qlong i = 0; i < outlet_count(x); i++) {
-            auto *r = static_cast<StorageRecorder *>(
-                object_alloc(qor::test::storage::storage_recorder_class()));
-            r->outlet = i;
-            r->log = &heard;
-            recorders.push_back(&r->ob);
-            outlet_add(outlet_nth(x, i), r);
-        }
-    }
-    void packet(t_midiportinfo *port, std::vector<unsigned char> bytes) {
-        sysmidi_enqbigpacket(port, bytes.data(), qlong(bytes.size()), 1, 0.0);
-        for (int i = 0; i < 10 && sysmidi_haspacket(); i++)
-            sched_poll(1);
-    }
-    object *p = nullptr;
     t_midiportinfo *keys = nullptr, *pads = nullptr;
-    std::vector<object *> recorders;
-    std::vector<std::string> heard;
 };
 
 using Packet = std::pair<int, std::vector<unsigned char>>; // 0 Keys, 1 Pads
