@@ -275,6 +275,13 @@ param_object *param_object_from_owner(object *owner) {
     return param_object_is(static_cast<object *>(x)) ? static_cast<param_object *>(x) : nullptr;
 }
 
+method param_object_owner_method(param_object *x, symbol *name) {
+    if (!x || !x->owner)
+        return nullptr;
+    method m = object_getmethod(x->owner, name);
+    return m == reinterpret_cast<method>(method_false) ? nullptr : m;
+}
+
 object *param_object_valueof_attr(param_object *x) {
     if (!x || !x->owner)
         return nullptr;

@@ -20,6 +20,8 @@ param_object *param_object_new(object *owner);
 param_object *param_object_from_owner(object *owner);
 /* 1 for an object of the record class. */
 qlong param_object_is(object *x);
+/* The owner's own method of that name, or null. */
+method param_object_owner_method(param_object *x, symbol *name);
 /* The owner's "valueof" attribute, or null. */
 object *param_object_valueof_attr(param_object *x);
 

@@ -92,8 +92,7 @@ qlong param_object_get_value_and_unit(const char *text, double *value, char *uni
         at++;
     if (unit) {
         const std::string_view u = unit_span(t.substr(at));
-        std::memcpy(unit, u.data(), u.size());
-        unit[u.size()] = '\0';
+        unit[u.copy(unit, 3)] = '\0';
     }
     return 1;
 }
@@ -119,7 +118,9 @@ qlong param_object_parameter_note2num(const char *text) {
     const bool sign = o < t.size() && (t[o] == '+' || t[o] == '|' || t[o] == '-');
     if (sign)
         o++;
-    if (o < t.size() && digit(t[o]) && (!sign || t[i] != '|'))
+    // A digit after '+' or '|' makes no number of the group, as the
+    // pattern's matcher reads it; a bare digit or one after '-' does.
+    if (o < t.size() && digit(t[o]) && (!sign || t[i] == '-'))
         octave = (t[i] == '-' ? -1 : 1) * (t[o] - '0');
     qlong note = -1;
     if (!name.empty() && digits == name.size()) {
@@ -209,7 +210,7 @@ double param_object_parameter_value_get(param_object *x, const char *text) {
     double v = 0;
     if (!x || !x->owner)
         return 0;
-    if (auto own = qor::function_cast<ValueMethod>(object_getmethod(x->owner, param_syms().stringtovalue)))
+    if (auto own = qor::function_cast<ValueMethod>(param_object_owner_method(x, param_syms().stringtovalue)))
         own(x->owner, &v, text);
     else
         param_object_parameter_stringtovalue(x, &v, text);
@@ -221,7 +222,7 @@ double param_object_parameter_value_get_editstring(param_object *x, const char *
     if (!x || !x->owner)
         return 0;
     if (auto own =
-            qor::function_cast<ValueMethod>(object_getmethod(x->owner, param_syms().editstringtovalue)))
+            qor::function_cast<ValueMethod>(param_object_owner_method(x, param_syms().editstringtovalue)))
         own(x->owner, &v, text);
     else
         param_object_parameter_editstringtovalue(x, &v, text);

@@ -192,7 +192,7 @@ char *text_get(param_object *x, char **copy, double linear, symbol *replacement,
     into[0] = '\0';
     if (!x->owner)
         return into;
-    if (auto own = qor::function_cast<TextMethod>(object_getmethod(x->owner, replacement)))
+    if (auto own = qor::function_cast<TextMethod>(param_object_owner_method(x, replacement)))
         own(x->owner, into, kParamTextSize, linear);
     else if (edit)
         param_object_parameter_valuetoeditstring(x, into, kParamTextSize, linear);

@@ -43,6 +43,7 @@ struct Owner {
     qlong dummy;
     // What the owner does inside its own value setter, once.
     void (*inside_setter)(Owner *);
+    bool own_text; // shows its value in its own words
 };
 
 // The owners' "valueof" attributes, by attribute: the property getters
@@ -79,6 +80,16 @@ inline void owner_float(Owner *x, double f) {
     atom_setfloat(&a, f);
     x->value->assign(1, a);
     object_parameter_value_changed(&x->ob, 1);
+}
+
+// A display text of the owner's own when it asks for one, else the
+// record's.
+inline qerr owner_valuetostring(Owner *x, char *text, qlong size, double linear) {
+    if (x->own_text)
+        std::snprintf(text, static_cast<size_t>(size), "own %.1f", linear);
+    else
+        param_object_parameter_valuetostring(param_object_from_owner(&x->ob), text, size, linear);
+    return QERR_NONE;
 }
 
 inline qerr liveval_property(object *valueof, object *, qlong *argc, atom **argv) {
@@ -119,6 +130,8 @@ inline qorclass *owner_class() {
         class_addmethod(k, reinterpret_cast<method>(owner_getvalueof), "getvalueof", ATOM_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(owner_setvalueof), "setvalueof", ATOM_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(owner_float), "float", ATOM_FLOAT, 0);
+        class_addmethod(k, reinterpret_cast<method>(owner_valuetostring), "valuetostring",
+                        ATOM_CANT, 0);
         class_addattr(k, attr_offset_new(S("valueof"), S("atom"), 0,
                                          reinterpret_cast<method>(object_valueof_get),
                                          reinterpret_cast<method>(object_valueof_set), 0));
