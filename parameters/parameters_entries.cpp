@@ -17,14 +17,26 @@
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/presets/preset_box.h"
+#include "parameters/record/param_object.h"
+#include "parameters/record/param_symbols.h"
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/view/view_hooks.h"
+#include "qor/symbol.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
 
-void parameter_init() { param_hub_initclass(); }
+void parameter_init() {
+    param_object_initclass();
+    for (const char *name :
+         {"param_global_instance", "live_current_colors", "liveowner", "juv_device", "qorpcre", "execute"})
+        gensym(name);
+    parameter_symbol_init();
+    parameter_infocode_init();
+    param_hub_initclass();
+    param_datatimers_initclass();
+}
 
 // Least forms until the code they stand for is built.
 void parameter_free() {}

@@ -1,0 +1,51 @@
+/*
+** parameters/record/param_hub_least.cpp
+** What the record asks of the hub, the host device and registration, in
+** the form the record gives alone while no hub finds records: no hub and
+** no host device are known unless cached on the record, automation takes
+** the value at once, and a rename keeps the record as it is.
+*/
+#include "parameters/record/param_object.h"
+#include "parameters/record/param_symbols.h"
+
+#include "qor/message.h"
+#include "qor/object.h"
+
+extern "C" {
+
+void param_object_set_automation_value(param_object *x, double linear) {
+    critical_enter(x->region);
+    x->automation_value = linear;
+    x->automation_ramp.rate = 0;
+    x->automation_ramp.remaining = 0;
+    critical_exit(x->region);
+    param_object_tick(x, 1, param_object_now(x));
+}
+
+void param_hub_update_values_for_param(param_object *x) {
+    if (object *hub = param_object_get_hub(x))
+        object_notify(hub, param_syms().parameter_valuemodified, x);
+}
+
+void param_object_fileref_changed(param_object *) {}
+
+object *param_object_get_hub(param_object *x) { return x->hub_valid ? x->hub : nullptr; }
+
+object *param_object_get_device(param_object *x) {
+    return x->device_valid ? x->device : nullptr;
+}
+
+void param_object_reregister(param_object *) {}
+
+qlong param_object_hub_restoring(param_object *) { return 0; }
+
+qlong param_object_inside_rira(param_object *x) {
+    object *device = param_object_get_device(x);
+    const ParamSymbols &k = param_syms();
+    return device && (object_classname(device) == k.liveowner ||
+                      object_classname(device) == k.juv_device)
+               ? 1
+               : 0;
+}
+
+} // extern "C"

@@ -1,0 +1,291 @@
+/*
+** parameters/record/param_object.cpp
+** The parameter record class: making a record for its owner, what it
+** hears from the owner and the patcher, the automation clients, and
+** freeing it.
+*/
+#include "parameters/record/param_object.h"
+#include "parameters/record/param_attributes.h"
+#include "parameters/record/param_symbols.h"
+
+#include "core/classes/class_record.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/class.h"
+#include "qor/jbox.h"
+#include "qor/parameter.h"
+#include "qor/message.h"
+#include "qor/obex.h"
+#include "qor/object.h"
+#include "qor/registry.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+qorclass *g_class = nullptr;
+
+void gesture_now(param_object *x) {
+    if (object *device = param_object_get_device(x))
+        object_method(device, param_syms().begingesture);
+}
+
+void set_defaults(param_object *x, object *owner) {
+    const ParamSymbols &k = param_syms();
+    new (&x->setting_from_tick) std::atomic<int32_t>(0);
+    x->index = -1;
+    x->longname = x->shortname = k.empty;
+    x->mmax = x->lmax = x->modmax = 127.0;
+    x->unitstyle = PARAM_UNIT_NATIVE;
+    x->exponent = 1.0;
+    x->speedlim = 1.0;
+    x->units = x->info = x->annotation_name = k.empty;
+    x->type_enable = 1;
+    x->text_midi = x->text_key = x->text_macro = k.empty;
+    x->fileref_path = x->fileref_displaypath = x->fileref_displayname = k.empty;
+    x->owner = owner;
+    x->hubname = k.empty;
+    x->blob_notify = 1;
+    x->restored = 1;
+    x->gather_position = -1;
+}
+
+// The owner's value changed by itself: keep it as atoms, or take it as
+// the parameter's real value, and let the hub know.
+void owner_value_changed(param_object *x) {
+    if (param_object_hub_restoring(x))
+        return;
+    object *owner = x->owner;
+    const bool applying = x->setting_from_tick.load() != 0;
+    const bool keeps_atoms = (param_type_is_numeric(x->type) && x->invisible == 1) ||
+                             (x->type == PARAM_TYPE_BLOB && x->invisible != 2) ||
+                             (x->type == PARAM_TYPE_FILE && x->invisible != 2 &&
+                              !param_object_inside_rira(x));
+    if (keeps_atoms) {
+        qlong argc = 0;
+        atom *argv = nullptr;
+        object_getvalueof_ext(owner, &argc, &argv, nullptr);
+        param_object_parameter_setblobval(x, argc, argv);
+        if (argv)
+            sysmem_freeptr(argv);
+    } else if (param_type_is_numeric(x->type) && !applying &&
+               (object_class(owner)->c_flags & CLASS_FLAG_PARAMETER_ENABLED)) {
+        qlong argc = 0;
+        atom *argv = nullptr;
+        object_getvalueof_ext(owner, &argc, &argv, nullptr);
+        if (argc < 1 || !argv || (argv->a_type != ATOM_LONG && argv->a_type != ATOM_FLOAT)) {
+            if (argv)
+                sysmem_freeptr(argv);
+            argc = 0;
+            argv = nullptr;
+            object_getvalueof(owner, &argc, &argv);
+        }
+        if (argc > 0 && argv) {
+            double real = atom_getfloat(argv);
+            double normalized = 0;
+            object_parameter_value_set(owner, PARAMETER_VALUE_SET_REAL_NONOTIFY, &normalized,
+                                       &real, x->blob_notify);
+        }
+        if (argv)
+            sysmem_freeptr(argv);
+    }
+    if (!applying)
+        param_hub_update_values_for_param(x);
+}
+
+// An attribute of a record in a read-only patcher changed: keep its value
+// among the overrides the patcher's owner saves.
+void keep_override(param_object *x, object *attr, symbol *name) {
+    if (!x->overrides && !(x->overrides = dictionary_new()))
+        return;
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (object_attr_getvalueof(x->owner, name, &argc, &argv) != QERR_NONE || argc < 1 || !argv) {
+        if (argv)
+            sysmem_freeptr(argv);
+        return;
+    }
+    symbol *key = gensym(name->name + 1);
+    if (argc == 1)
+        dictionary_appendatom_flags(x->overrides, key, argv, 0x2000);
+    else
+        dictionary_appendatoms_flags(x->overrides, key, argc, argv, 0x2000);
+    sysmem_freeptr(argv);
+    (void)attr;
+}
+
+void owner_attr_modified(param_object *x, object *attr) {
+    const ParamSymbols &k = param_syms();
+    symbol *name = attr ? static_cast<symbol *>(object_method(attr, k.getname)) : nullptr;
+    if (!name)
+        return;
+    if (name == k.varname && x->linknames && !x->in_name_update) {
+        if (object *valueof = param_object_valueof_attr(x)) {
+            object *box = nullptr;
+            object_obex_lookup(x->owner, k.box_key, reinterpret_cast<void **>(&box));
+            if (symbol *varname = box ? jbox_get_varname(box) : nullptr)
+                object_attr_setsym(valueof, k.parameter_longname, varname);
+        }
+    }
+    if (x->loaded && x->readonly && std::strncmp(name->name, "_parameter_", 11) == 0)
+        keep_override(x, attr, name);
+}
+
+void *record_notify(param_object *x, symbol *, symbol *message, void *sender, void *data) {
+    const ParamSymbols &k = param_syms();
+    if (message == k.free) {
+        if (sender == x->owner) {
+            x->owner = nullptr; // stale until the hub decides (registration's part)
+            x->valueof = nullptr;
+            x->valueof_valid = 0;
+        } else if (sender == x->patcher) {
+            object_detach_byptr(x, sender);
+            x->patcher = nullptr;
+        } else if (sender == x->hub) {
+            object_detach_byptr(x, sender);
+            x->hub = nullptr;
+            x->hub_valid = 0;
+        } else {
+            object_detach_byptr(x, sender);
+        }
+        return nullptr;
+    }
+    if (sender != x->owner || !x->owner)
+        return nullptr;
+    if (message == k.attr_modified)
+        owner_attr_modified(x, static_cast<object *>(data));
+    else if (message == k.modified || message == k.setvalueof)
+        owner_value_changed(x);
+    return nullptr;
+}
+
+void relay(param_object *x, symbol *message, void *data) {
+    if (x->autoclients > 0)
+        object_notify(x, message, data);
+}
+void *record_automate(param_object *x, void *data) {
+    relay(x, param_syms().param_automate, data);
+    return nullptr;
+}
+void *record_modulate(param_object *x, void *data) {
+    relay(x, param_syms().param_modulate, data);
+    return nullptr;
+}
+void record_autoclient_add(param_object *x) { x->autoclients++; }
+void record_autoclient_remove(param_object *x) { x->autoclients--; }
+
+void free_atoms(atom *&atoms, qlong &count) {
+    if (atoms)
+        sysmem_freeptr(atoms);
+    atoms = nullptr;
+    count = 0;
+}
+
+void record_free(param_object *x) {
+    const ParamSymbols &k = param_syms();
+    if (x->speedlim_clock)
+        object_free(x->speedlim_clock);
+    if (x->defer_qelem)
+        object_free(x->defer_qelem);
+    if (x->owner) {
+        object_detach_byptr(x, x->owner);
+        object_detach_byptr(x->owner, x);
+        object_obex_chuck(x->owner, k._parameter);
+    }
+    if (x->patcher)
+        object_detach_byptr(x, x->patcher);
+    object_unregister(x);
+    free_atoms(x->items, x->item_count);
+    free_atoms(x->icons, x->icon_count);
+    if (x->initial)
+        object_free(x->initial);
+    free_atoms(x->stale_value, x->stale_count);
+    if (x->hub)
+        object_detach_byptr(x, x->hub);
+    if (x->stored)
+        object_free(x->stored);
+    critical_free(x->region);
+    if (x->gesture_qelem)
+        qelem_free(x->gesture_qelem);
+    if (x->overrides)
+        object_free(x->overrides);
+    x->setting_from_tick.~atomic();
+}
+
+} // namespace
+
+extern "C" {
+
+void param_object_initclass(void) {
+    if (g_class)
+        return;
+    using qor::as_method;
+    qorclass *c = class_new("param_object", nullptr, as_method(record_free),
+                            sizeof(param_object), nullptr, 0);
+    if (!c)
+        return;
+    class_obexoffset_set(c, offsetof(param_object, obex));
+    class_addmethod(c, as_method(record_notify), "notify", ATOM_CANT, 0);
+    class_addmethod(c, as_method(record_automate), "param_automate", ATOM_CANT, 0);
+    class_addmethod(c, as_method(record_modulate), "param_modulate", ATOM_CANT, 0);
+    class_addmethod(c, as_method(record_autoclient_add), "parameter_autoclient_add", 0);
+    class_addmethod(c, as_method(record_autoclient_remove), "parameter_autoclient_remove", 0);
+    param_object_addattributes(c);
+    class_register(param_syms().nobox, c);
+    g_class = c;
+}
+
+qlong param_object_is(object *x) {
+    return x && g_class && object_class(x) == g_class ? 1 : 0;
+}
+
+param_object *param_object_new(object *owner) {
+    if (!owner || !g_class)
+        return nullptr;
+    auto *x = static_cast<param_object *>(object_alloc(g_class));
+    if (!x)
+        return nullptr;
+    const ParamSymbols &k = param_syms();
+    set_defaults(x, owner);
+    void *scheduler = nullptr;
+    if (object_obex_lookup(owner, k.scheduler_key, &scheduler) == QERR_NONE && scheduler)
+        object_obex_storeflags(x, k.scheduler_key, scheduler, 2);
+    x->gesture_qelem = qelem_new(x, reinterpret_cast<qelemfn>(gesture_now));
+    critical_new(&x->region);
+    object_register_unique(k.nobox, symbol_unique(), x);
+    object_attach_byptr(owner, x);
+    // The record hears its owner's value changes and its end.
+    object_attach_byptr_register(x, owner, k.nobox);
+    object *patcher = nullptr;
+    if (object_obex_lookup(owner, k.patcher_key, reinterpret_cast<void **>(&patcher)) ==
+            QERR_NONE &&
+        patcher && object_attach_byptr_register(x, patcher, k.nobox) == QERR_NONE)
+        x->patcher = patcher;
+    return x;
+}
+
+param_object *param_object_from_owner(object *owner) {
+    void *x = nullptr;
+    if (!owner || object_obex_lookup(owner, param_syms()._parameter, &x) != QERR_NONE)
+        return nullptr;
+    return param_object_is(static_cast<object *>(x)) ? static_cast<param_object *>(x) : nullptr;
+}
+
+method param_object_owner_method(param_object *x, symbol *name) {
+    if (!x || !x->owner)
+        return nullptr;
+    method m = object_getmethod(x->owner, name);
+    return m == reinterpret_cast<method>(method_false) ? nullptr : m;
+}
+
+object *param_object_valueof_attr(param_object *x) {
+    if (!x || !x->owner)
+        return nullptr;
+    return object_attr_get(x->owner, param_syms().valueof);
+}
+
+} // extern "C"

@@ -1,0 +1,100 @@
+/*
+** parameters/record/param_object.h
+** The parameter record's functions inside the parameter layer: making and
+** finding records, their scales and value texts, the setting states that
+** keep a value push from looping, and the value drive.
+*/
+#pragma once
+
+#include "parameters/record/param_object_record.h"
+
+#include "qor/types.h"
+
+extern "C" {
+
+/* The record class and its companions; once, from parameter_init. */
+void param_object_initclass(void);
+/* A record for the owner, or null without one. */
+param_object *param_object_new(object *owner);
+/* The owner's record, kept in its extension under "_parameter", or null. */
+param_object *param_object_from_owner(object *owner);
+/* 1 for an object of the record class. */
+qlong param_object_is(object *x);
+/* The owner's own method of that name, or null. */
+method param_object_owner_method(param_object *x, symbol *name);
+/* The owner's "valueof" attribute, or null. */
+object *param_object_valueof_attr(param_object *x);
+
+/* Info codes: the attribute a code names (the empty symbol for -1, null
+   for codes that name none), and back (-2 for a name that is no code). */
+void parameter_infocode_init(void);
+symbol *param_object_infocode2symbol(qlong code);
+qlong param_object_symbol2infocode(symbol *name);
+
+/* Scales and clipping. */
+double param_object_parameter_do_mmin_get(param_object *x);
+double param_object_parameter_do_mmax_get(param_object *x);
+double param_object_linear2real(param_object *x, double linear);
+double param_object_real2linear(param_object *x, double real);
+double param_object_distance2real(param_object *x, double distance);
+double param_object_real2distance(param_object *x, double real);
+double param_object_linear2distance(param_object *x, double linear);
+double param_object_clip_and_step(param_object *x, double value);
+double param_round(double v);
+
+/* Value texts. The conversions return 0, or -1 when they wrote nothing. */
+qerr param_object_parameter_valuetostring(param_object *x, char *text, qlong size, double linear);
+qerr param_object_parameter_valuetoeditstring(param_object *x, char *text, qlong size,
+                                              double linear);
+qerr param_object_parameter_stringtovalue(param_object *x, double *real, const char *text);
+qerr param_object_parameter_editstringtovalue(param_object *x, double *linear, const char *text);
+char *param_object_parameter_string_get(param_object *x, char **copy, double linear);
+char *param_object_parameter_editstring_get(param_object *x, char **copy, double linear);
+double param_object_parameter_value_get(param_object *x, const char *text);
+double param_object_parameter_value_get_editstring(param_object *x, const char *text);
+void param_object_parameter_cnote2str(qlong note, char *text, qlong size, qlong shift);
+void param_object_parameter_num2note(qlong note, char *text, qlong size);
+qlong param_object_parameter_note2num(const char *text);
+/* 1 when a number was found (then *value and, when present, *unit, at
+   most 3 characters, are written), else 0 and nothing written. */
+qlong param_object_get_value_and_unit(const char *text, double *value, char *unit);
+
+/* Setting states. */
+qlong param_get_setting_state(param_object *x);
+qlong param_get_notify_state(param_object *x);
+void param_begin_setting_state(param_object *x, qlong state, qlong notify);
+void param_end_setting_state(param_object *x);
+
+/* The value drive. */
+void param_object_parameter_setliveval(param_object *x, double linear);
+void param_object_apply_liveval(param_object *x, double linear);
+void param_object_tick(param_object *x, qlong force, double now);
+void param_object_tick_finish(param_object *x, double now);
+void param_object_parameter_setblobval(param_object *x, qlong argc, atom *argv);
+void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_strings);
+void param_object_live_gesture_begin(param_object *x);
+double param_object_now(param_object *x);
+qerr object_valueof_get(object *owner, object *attr, qlong *argc, atom **argv);
+qerr object_valueof_set(object *owner, object *attr, qlong argc, atom *argv);
+/* The data timers: a clock on a scheduler (null: the default one) or a
+   main-thread queue element, calling back with the record and two bytes. */
+typedef void (*param_datafn)(param_object *x, const unsigned char *data);
+void param_datatimers_initclass(void);
+object *dataclock_new(param_object *x, param_datafn fn, void *scheduler);
+void dataclock_delay(object *clock, double ms, const unsigned char *data);
+void dataclock_unset(object *clock);
+object *dataqelem_new(param_object *x, param_datafn fn);
+void dataqelem_set(object *qelem, const unsigned char *data);
+
+/* Services of the hub, the host device and registration, in the forms
+   the record can give alone. */
+void param_object_set_automation_value(param_object *x, double linear);
+void param_hub_update_values_for_param(param_object *x);
+void param_object_fileref_changed(param_object *x);
+object *param_object_get_hub(param_object *x);
+object *param_object_get_device(param_object *x);
+void param_object_reregister(param_object *x);
+qlong param_object_hub_restoring(param_object *x);
+qlong param_object_inside_rira(param_object *x);
+
+} // extern "C"

@@ -1,0 +1,191 @@
+/*
+** parameters/record/param_value_drive.cpp
+** The value path between record and owner: the record pushing its live
+** value into the owner's "valueof" attribute, that attribute's getter and
+** setter, the value kept as atoms, and the Rira gesture.
+*/
+#include "parameters/record/param_object.h"
+#include "parameters/record/param_symbols.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/dictionary.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/stringobj.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+#include "qor/systhread.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool keeps_atoms(param_object *x) {
+    switch (x->type) {
+    case PARAM_TYPE_BLOB:
+        return x->invisible != 2;
+    case PARAM_TYPE_FILE:
+        return x->invisible != 2 && !param_object_inside_rira(x);
+    default:
+        return x->invisible == 1;
+    }
+}
+
+void call_owner_setter(object *owner, qlong argc, atom *argv) {
+    object_setvalueof_ext(owner, argc, argv, nullptr);
+}
+
+} // namespace
+
+extern "C" {
+
+void param_object_apply_liveval(param_object *x, double linear) {
+    if (!param_type_is_numeric(x->type) || !x->owner)
+        return;
+    const qlong state = param_get_setting_state(x);
+    if (state == 3 || state == 4)
+        return;
+    critical_enter(x->region);
+    double v = param_object_clip_and_step(x, linear);
+    if (x->type != PARAM_TYPE_FLOAT)
+        v = param_round(v);
+    if (x->type == PARAM_TYPE_INT && (state == 1 || state == -1) &&
+        v == param_round(x->liveval)) {
+        critical_exit(x->region);
+        return;
+    }
+    x->liveval = v;
+    atom real;
+    atom_setfloat(&real, param_object_linear2real(x, v));
+    param_begin_setting_state(x, 3, param_get_notify_state(x));
+    object_attr_setvalueof(x->owner, param_syms().valueof, 1, &real);
+    param_end_setting_state(x);
+    critical_exit(x->region);
+}
+
+void param_object_parameter_setliveval(param_object *x, double linear) {
+    if (!x->owner || !x->loaded)
+        return;
+    param_object_apply_liveval(x, linear);
+    if (x->setting_from_tick.load() == 0)
+        param_hub_update_values_for_param(x);
+}
+
+qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
+    param_object *x = param_object_from_owner(owner);
+    if (!x || argc < 1 || !argv)
+        return QERR_NONE;
+    const qlong state = param_get_setting_state(x);
+    if (state == 4)
+        return QERR_NONE;
+    const qlong notify = param_get_notify_state(x);
+    if (param_type_is_numeric(x->type)) {
+        const double v = atom_getfloat(argv);
+        if (state == 3) {
+            x->displayed = v;
+            if (notify) {
+                atom one;
+                atom_setfloat(&one, v);
+                param_begin_setting_state(x, 4, notify);
+                call_owner_setter(owner, 1, &one);
+                param_end_setting_state(x);
+            }
+            param_object_parameter_setblobval(x, argc, argv);
+            return QERR_NONE;
+        }
+        if (state == -1 || state == 0) {
+            param_begin_setting_state(x, 2, notify);
+            param_object_set_automation_value(x, param_object_real2linear(x, v));
+            param_end_setting_state(x);
+            param_object_parameter_setblobval(x, argc, argv);
+            return QERR_NONE;
+        }
+        if (state == 2)
+            return QERR_NONE;
+    }
+    if (!x->loaded)
+        return QERR_NONE;
+    param_object_parameter_setblobval(x, argc, argv);
+    if (x->type == PARAM_TYPE_FILE && (argc != 1 || argv->a_type != ATOM_SYM))
+        return QERR_NONE;
+    if (notify)
+        call_owner_setter(owner, x->type == PARAM_TYPE_FILE ? 1 : argc, argv);
+    object_notify(x, param_syms().attr_modified, param_object_valueof_attr(x));
+    return QERR_NONE;
+}
+
+qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
+    param_object *x = param_object_from_owner(owner);
+    if (!x || !param_type_is_numeric(x->type))
+        return object_getvalueof_ext(owner, argc, argv, nullptr);
+    double v = x->displayed;
+    if (param_get_notify_state(x)) {
+        qlong n = 0;
+        atom *own = nullptr;
+        object_getvalueof_ext(owner, &n, &own, nullptr);
+        v = n > 0 && own ? atom_getfloat(own) : 0.0;
+        if (own)
+            sysmem_freeptr(own);
+    }
+    if (x->type != PARAM_TYPE_FLOAT)
+        v = std::floor(v);
+    char alloc = 0;
+    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
+        return QERR_OUTOFMEM;
+    atom_setfloat(*argv, v);
+    *argc = 1;
+    return QERR_NONE;
+}
+
+void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_strings) {
+    if (source->a_type != ATOM_OBJ) {
+        *target = *source;
+        return;
+    }
+    auto *o = static_cast<object *>(source->a_w.w_obj);
+    symbol *kind = o ? object_classname(o) : nullptr;
+    if (kind == gensym("string")) {
+        const char *text = string_getptr(reinterpret_cast<stringobj *>(o));
+        atom_setsym(target, gensym(text ? text : ""));
+        if (free_strings)
+            object_free(o);
+    } else if (kind == gensym("dictionary")) {
+        atom_setobj(target, dictionary_clone(reinterpret_cast<dictionary *>(o)));
+    } else {
+        atom_setsym(target, param_syms().empty);
+    }
+}
+
+void param_object_parameter_setblobval(param_object *x, qlong argc, atom *argv) {
+    if (!keeps_atoms(x))
+        return;
+    std::vector<atom> fixed(static_cast<size_t>(argv && argc > 0 ? argc : 0));
+    for (size_t i = 0; i < fixed.size(); i++)
+        parameter_atom_fix_objects(argv + i, &fixed[i], 0);
+    atomarray *made = atomarray_new(static_cast<qlong>(fixed.size()), fixed.data());
+    if (!made)
+        return;
+    atomarray_flags(made, ATOMARRAY_OWNS_OBJECTS);
+    critical_enter(x->region);
+    atomarray *old = x->stored;
+    x->stored = made;
+    critical_exit(x->region);
+    if (old)
+        object_free(old);
+}
+
+void param_object_live_gesture_begin(param_object *x) {
+    object *device = param_object_get_device(x);
+    const ParamSymbols &k = param_syms();
+    if (!device ||
+        (object_classname(device) != k.liveowner && object_classname(device) != k.juv_device))
+        return;
+    if (systhread_ismainthread())
+        object_method(device, k.begingesture);
+    else if (x->gesture_qelem)
+        qelem_set(x->gesture_qelem);
+}
+
+} // extern "C"

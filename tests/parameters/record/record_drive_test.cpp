@@ -1,0 +1,329 @@
+/*
+** tests/parameters/record/record_drive_test.cpp
+** The value path between a record and its owner: setting states and the
+** refusals that stop loops, the Int skip, values kept as atoms, each
+** modulation mode, the speed limit on the scheduler's logical time, and
+** values handed from another thread to the main thread.
+*/
+#include "parameters/record/record_fixture.h"
+
+#include "qor/eventcontext.h"
+#include "qor/scheduler.h"
+
+#include <cmath>
+#include <thread>
+
+namespace qor::test::record {
+namespace {
+
+class RecordDrive : public RecordTest {
+protected:
+    // A Float owner's record, registered, over lo..hi.
+    param_object *numeric(const char *type = "0", const char *range = "0 100") {
+        param_object *x = make_record();
+        set(x, "parameter_type", type);
+        set(x, "parameter_range", range);
+        x->speedlim = 0; // the speed limit has a test of its own
+        pushes();
+        return x;
+    }
+    qerr set_real(double v, qlong kind = PARAMETER_VALUE_SET_REAL) {
+        double normalized = -1, real = v;
+        return object_parameter_value_set(&owner->ob, kind, &normalized, &real, 1);
+    }
+};
+
+TEST_F(RecordDrive, SettingStatesAreCodesOnTheThreadsContextStack) {
+    param_object *x = make_record();
+    EXPECT_EQ(param_get_setting_state(x), -1);
+    EXPECT_EQ(param_get_notify_state(x), 1) << "no context notifies";
+    const std::tuple<qlong, qlong, qlong, qlong> cases[] = {
+        // state begun, notify, variant, state read
+        {-1, 1, 0x10000900, 0}, {0, 0, 0x900, 0},  {3, 1, 0x10000903, 3},
+        {4, 0, 0x904, 4},       {7, 1, 0x10000902, 2}, {-5, 0, 0x902, 2},
+    };
+    for (const auto &[state, notify, variant, read] : cases) {
+        param_begin_setting_state(x, state, notify);
+        const eventcontext *c = eventcontext_get();
+        EXPECT_EQ(c->kind, EVENTCONTEXT_PARAMETER);
+        EXPECT_EQ(c->variant, variant) << state;
+        EXPECT_EQ(c->data, x);
+        EXPECT_EQ(param_get_setting_state(x), read) << state;
+        EXPECT_EQ(param_get_notify_state(x), notify) << state;
+        param_end_setting_state(x);
+    }
+    param_object *other = make_record();
+    param_begin_setting_state(x, 3, 0);
+    EXPECT_EQ(param_get_setting_state(other), -1) << "another record's state is not this one's";
+    eventcontext_begin(EVENTCONTEXT_PARAMETER, 0x905, x, nullptr);
+    EXPECT_EQ(param_get_setting_state(x), -1) << "the hub's codes read as no state";
+    eventcontext_end();
+    param_end_setting_state(x);
+}
+
+TEST_F(RecordDrive, RealAndNormalizedValuesReachTheOwnerOnce) {
+    param_object *x = numeric("0", "0 200");
+    double normalized = -1, real = 50;
+    EXPECT_EQ(object_parameter_value_set(&owner->ob, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1),
+              QERR_NONE);
+    EXPECT_EQ(pushes(), std::vector<double>{50});
+    EXPECT_EQ(real, 50);
+    EXPECT_EQ(normalized, 0.25);
+    EXPECT_EQ(x->liveval, 50);
+    EXPECT_EQ(x->automation_value, 50);
+
+    normalized = 0.75;
+    EXPECT_EQ(object_parameter_value_set(&owner->ob, PARAMETER_VALUE_SET_NORMALIZED, &normalized,
+                                         &real, 1),
+              QERR_NONE);
+    EXPECT_EQ(pushes(), std::vector<double>{150});
+    EXPECT_EQ(real, 150);
+
+    real = normalized = -1;
+    EXPECT_EQ(object_parameter_value_set(&owner->ob, PARAMETER_VALUE_READ, &normalized, &real, 1),
+              QERR_NONE);
+    EXPECT_EQ(real, 150);
+    EXPECT_EQ(normalized, 0.75);
+    EXPECT_TRUE(pushes().empty());
+
+    // Silently: the record follows, the owner's setter does not run.
+    real = 20;
+    EXPECT_EQ(set_real(20, PARAMETER_VALUE_SET_REAL_NONOTIFY), QERR_NONE);
+    EXPECT_TRUE(pushes().empty());
+    EXPECT_EQ(x->liveval, 20);
+    EXPECT_EQ(x->displayed, 20);
+
+    double out = 99;
+    object_parameter_value_get(&owner->ob, 2, 0, &out);
+    EXPECT_EQ(out, 99) << "value type 2 leaves the out value";
+    object_parameter_value_get(&owner->ob, 0, 0, &out);
+    EXPECT_EQ(out, 0.1);
+    object_parameter_value_get(&owner->ob, 1, 2, &out);
+    EXPECT_EQ(out, 20);
+    set_real(500);
+    EXPECT_EQ(pushes(), std::vector<double>{200}) << "clipped to the range";
+}
+
+TEST_F(RecordDrive, ValuesSetFromInsideTheOwnersSetterAreRefused) {
+    numeric();
+    static qerr inside = 0;
+    static double computed = -1;
+    owner->inside_setter = [](Owner *o) {
+        double normalized = -1, real = 80;
+        inside = object_parameter_value_set(&o->ob, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1);
+        computed = normalized;
+    };
+    inside = 0;
+    EXPECT_EQ(set_real(40), QERR_NONE);
+    EXPECT_EQ(inside, -1);
+    EXPECT_EQ(computed, 0.8) << "the refused call still converts";
+    EXPECT_EQ(pushes(), std::vector<double>{40}) << "no second push, no loop";
+
+    param_object *x = param_object_from_owner(&owner->ob);
+    param_begin_setting_state(x, 3, 1);
+    EXPECT_EQ(set_real(10), -1) << "while the record pushes";
+    param_end_setting_state(x);
+    EXPECT_TRUE(pushes().empty());
+}
+
+TEST_F(RecordDrive, IntPushesOnlyWhenTheRoundedValueChanges) {
+    param_object *x = numeric("1", "0 10");
+    // As the hub applies values: without a setting state.
+    param_object_parameter_setliveval(x, 3.4);
+    param_object_parameter_setliveval(x, 3.2);
+    param_object_parameter_setliveval(x, 2.6);
+    EXPECT_EQ(pushes(), std::vector<double>{3});
+    param_object_parameter_setliveval(x, 4.4);
+    EXPECT_EQ(pushes(), std::vector<double>{4});
+    EXPECT_EQ(x->liveval, 4);
+    set_real(7.5);
+    EXPECT_EQ(pushes(), std::vector<double>{8});
+    double out = 0;
+    object_parameter_value_get(&owner->ob, 1, 1, &out);
+    EXPECT_EQ(out, 8);
+}
+
+TEST_F(RecordDrive, AtomValuedTypesRefuseNormalizedValues) {
+    param_object *x = make_record();
+    set(x, "parameter_type", "3");
+    double normalized = 0.5, real = 12.5;
+    EXPECT_EQ(object_parameter_value_set(&owner->ob, PARAMETER_VALUE_SET_NORMALIZED, &normalized,
+                                         &real, 1),
+              QERR_GENERIC);
+    EXPECT_EQ(object_parameter_value_set(&owner->ob, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1),
+              QERR_NONE);
+    EXPECT_EQ(normalized, 0);
+    EXPECT_EQ(pushes(), std::vector<double>{12.5}) << "the valueof attribute set to the float";
+    ASSERT_NE(x->stored, nullptr);
+    EXPECT_EQ(atomarray_getsize(x->stored), 1);
+
+    atom three[3];
+    atom_setsym(three, S("a"));
+    atom_setlong(three + 1, 2);
+    atom_setfloat(three + 2, 3.5);
+    object_parameter_value_setvalueof(&owner->ob, 3, three, 0);
+    EXPECT_EQ(owner->sets->back().size(), 3u);
+    EXPECT_EQ(atomarray_getsize(x->stored), 3);
+    EXPECT_EQ(x->blob_notify, 0);
+    owner->sets->clear();
+    object_parameter_value_setvalueof_nonotify(&owner->ob, 3, three, 1);
+    EXPECT_TRUE(owner->sets->empty()) << "no notify, no owner setter";
+    set(x, "parameter_invisible", "2");
+    object_parameter_value_setvalueof(&owner->ob, 1, three, 1);
+    EXPECT_EQ(atomarray_getsize(x->stored), 3) << "a hidden Blob keeps no atoms";
+
+    param_object *f = make_record();
+    set(f, "parameter_type", "4");
+    object_parameter_value_setvalueof(&owner->ob, 3, three, 1);
+    EXPECT_TRUE(owner->sets->empty()) << "a file is one symbol";
+    object_parameter_value_setvalueof(&owner->ob, 1, three, 1);
+    EXPECT_EQ(owner->sets->size(), 1u);
+}
+
+TEST_F(RecordDrive, StoredOnlyNumbersKeepTheirAtomsFromTheOwner) {
+    param_object *x = numeric();
+    EXPECT_EQ(x->stored, nullptr);
+    set(x, "parameter_invisible", "1");
+    owner_float(owner, 42);
+    EXPECT_EQ(pushes(), std::vector<double>{42});
+    ASSERT_NE(x->stored, nullptr);
+    atom kept;
+    atomarray_getindex(x->stored, 0, &kept);
+    EXPECT_EQ(atom_getfloat(&kept), 42);
+}
+
+// The owner changes its own value: the record takes it in and pushes it
+// back once.
+TEST_F(RecordDrive, OwnerAnnouncesItsOwnChange) {
+    param_object *x = numeric("0", "0 10");
+    owner_float(owner, 7);
+    EXPECT_EQ(x->automation_value, 7);
+    EXPECT_EQ(x->liveval, 7);
+    EXPECT_EQ(pushes(), std::vector<double>{7});
+    owner_float(owner, 70);
+    EXPECT_EQ(x->liveval, 10);
+    EXPECT_EQ(pushes(), std::vector<double>{10}) << "clipped on the way back";
+}
+
+TEST_F(RecordDrive, ModulationModesCombineAutomationAndModulation) {
+    struct Case {
+        const char *mode;
+        double a, m, pushed;
+    };
+    const Case cases[] = {
+        {"0", 30, 0.7, 30},  {"1", 30, 1.0, 30},  {"1", 30, -1.0, 10},  {"1", 30, 0.0, 20},
+        {"2", 30, 0.5, 40},  {"2", 80, 0.5, 95},  {"2", 30, -2.0, 10},  {"3", 30, 0.5, 55},
+        {"3", 30, 2.0, 110}, {"4", 30, 25, 55},   {"4", 30, -50, 10},   {"4", 100, 30, 110},
+    };
+    for (const Case &c : cases) {
+        param_object *x = numeric("0", "10 110");
+        set(x, "parameter_modmode", c.mode);
+        x->automation_value = c.a;
+        x->modulation_value = c.m;
+        x->last_output = -1000;
+        param_object_tick(x, 1, 0);
+        EXPECT_EQ(pushes(), std::vector<double>{c.pushed}) << "mode " << c.mode << " a " << c.a
+                                                           << " m " << c.m;
+        EXPECT_EQ(x->setting_from_tick.load(), 0);
+    }
+}
+
+TEST_F(RecordDrive, RampsAdvanceByTimeAndAJumpLandsWhole) {
+    param_object *x = numeric("0", "0 100");
+    x->automation_value = 10;
+    x->automation_ramp = {2.0, 100, 10}; // 2 a millisecond for 10 ms
+    x->last_output = -1000;
+    param_object_tick(x, 0, 104);
+    EXPECT_EQ(x->automation_value, 18);
+    EXPECT_EQ(x->automation_ramp.remaining, 6);
+    param_object_tick(x, 0, 200);
+    EXPECT_EQ(x->automation_value, 30);
+    EXPECT_EQ(x->automation_ramp.rate, 0) << "done";
+    EXPECT_EQ(pushes(), (std::vector<double>{18, 30}));
+    param_object_tick(x, 0, 300);
+    EXPECT_TRUE(pushes().empty()) << "nothing moves, nothing forced";
+    x->automation_ramp = {-25.0, 300, 0}; // a jump: the whole difference at once
+    param_object_tick(x, 0, 300);
+    EXPECT_EQ(pushes(), std::vector<double>{5});
+    x->loaded = 0;
+    param_object_tick(x, 1, 400);
+    EXPECT_TRUE(pushes().empty()) << "an unregistered record does not move";
+}
+
+TEST_F(RecordDrive, SpeedLimitHoldsTheLatestValueOnLogicalTime) {
+    scheduler *s = new_scheduler();
+    // Its time moves only when the test moves it.
+    scheduler_is_run_by_pluginterface(s);
+    object *box = make_object_box(p, "param_test_owner");
+    ASSERT_NE(box, nullptr);
+    owner = reinterpret_cast<Owner *>(jbox_get_object(box));
+    object_obex_store(owner, S("#S"), s);
+    param_object *x = param_object_new(&owner->ob);
+    ASSERT_NE(x, nullptr);
+    object_obex_store(owner, S("_parameter"), x);
+    x->loaded = 1;
+    records.push_back(x);
+    set(x, "parameter_speedlim", "50");
+    scheduler_settime(s, 1000);
+    set_real(10);
+    EXPECT_EQ(pushes(), std::vector<double>{10}) << "the first at once";
+    scheduler_settime(s, 1010);
+    set_real(20);
+    EXPECT_TRUE(pushes().empty()) << "held by the limit";
+    scheduler_settime(s, 1020);
+    set_real(30);
+    EXPECT_TRUE(pushes().empty());
+    scheduler_run(s, 1049);
+    EXPECT_TRUE(pushes().empty());
+    scheduler_run(s, 1051);
+    EXPECT_EQ(pushes(), std::vector<double>{30}) << "once, 50 ms after the first, the latest";
+    EXPECT_EQ(x->last_output, 1050);
+    scheduler_settime(s, 1050);
+    x->automation_value = 40;
+    param_object_tick(x, 1, 1050);
+    EXPECT_EQ(pushes(), std::vector<double>{40}) << "elapsed 0 is applied at once";
+}
+
+TEST_F(RecordDrive, DeferredValuesFromAWorkerAreAppliedOnTheMainThread) {
+    param_object *x = numeric();
+    set(x, "parameter_defer", "1");
+    x->last_output = -1000;
+    std::thread([&] { set_real(33); }).join();
+    EXPECT_TRUE(pushes().empty()) << "queued for the main thread";
+    sched_dequeue();
+    EXPECT_EQ(pushes(), std::vector<double>{33});
+    set_real(44);
+    EXPECT_EQ(pushes(), std::vector<double>{44}) << "the main thread applies at once";
+}
+
+// The scheduler's thread and the main thread set one record at once: each
+// push is whole, the counter is back at 0, the last value holds.
+TEST_F(RecordDrive, TwoThreadsSetOneRecordAtOnce) {
+    param_object *x = numeric("0", "0 1000");
+    scheduler *s = new_scheduler();
+    constexpr int kRounds = 300;
+    std::thread worker([&] {
+        scheduler *was = scheduler_set(s);
+        for (int i = 0; i < kRounds; i++) {
+            double normalized = 0, real = 500 + i % 10;
+            object_parameter_value_set(&owner->ob, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1);
+        }
+        scheduler_set(was);
+    });
+    for (int i = 0; i < kRounds; i++)
+        set_real(i % 10);
+    worker.join();
+    EXPECT_EQ(x->setting_from_tick.load(), 0);
+    const std::vector<double> all = pushes();
+    // A value whose time on one thread is older than the other thread's
+    // last output waits for the speed-limit clock instead of going out
+    // at once; none is pushed twice.
+    EXPECT_LE(all.size(), 2u * kRounds);
+    EXPECT_GE(all.size(), size_t{kRounds});
+    for (double v : all)
+        EXPECT_TRUE((v >= 0 && v < 10) || (v >= 500 && v < 510)) << v;
+    EXPECT_EQ(x->liveval, all.back());
+}
+
+} // namespace
+} // namespace qor::test::record
