@@ -16,6 +16,7 @@
 #include "qor/attr.h"
 #include "qor/attrprops.h"
 #include "qor/jbox.h"
+#include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/post.h"
