@@ -100,6 +100,9 @@ template <class Fn> bool preset_walk(qlong count, const atom *atoms, Fn fn) {
 // The slot's data replaced by the atoms, and the serials of the objects
 // at position 1 noted beside them.
 void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms);
+// The same with the serials already taken, one a message in order.
+void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms,
+                         std::vector<uint64_t> &&serials);
 void preset_slot_clear(PresetSlot *slot);
 // Checks every serial of the slot under one lock, when anything was freed
 // since the last check; a walk over the slot then asks no lock while

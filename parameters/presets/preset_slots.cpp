@@ -11,6 +11,8 @@
 #include "qor/jbox.h"
 #include "qor/object.h"
 
+#include <utility>
+
 namespace qor {
 
 PresetSlot::PresetSlot() : data(atomarray_new(0, nullptr)) {}
@@ -66,6 +68,15 @@ void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms) {
     slot->serials.clear();
     slot->checked = 0;
     note_serials(slot, count, atoms);
+}
+
+void preset_slot_setdata(PresetSlot *slot, qlong count, const atom *atoms,
+                         std::vector<uint64_t> &&serials) {
+    if (!slot->data)
+        return;
+    atomarray_setatoms(slot->data, count, atoms);
+    slot->serials = std::move(serials);
+    slot->checked = 0;
 }
 
 void preset_slot_clear(PresetSlot *slot) {

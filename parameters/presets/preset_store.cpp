@@ -4,6 +4,7 @@
 ** every taking part box of the patcher, gathered through the calling
 ** thread's collecting buffer.
 */
+#include "core/objects/object_serial.h"
 #include "parameters/presets/preset_collect.h"
 #include "parameters/presets/preset_record.h"
 
@@ -19,7 +20,9 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -52,17 +55,28 @@ namespace {
 // Runs the object's "preset" into the buffer and adds what it handed over
 // to the slot's messages. A store begun inside it puts back this one when
 // it ends.
-void collect_into(std::vector<atom> &out, binbuf *mine, void (*ask)(void *), void *arg) {
+// The serials are taken here, while the objects that just answered are
+// sure to live: one asked later in the same store may free them.
+void collect_into(std::vector<atom> &out, std::vector<uint64_t> &serials, binbuf *mine,
+                  void (*ask)(void *), void *arg) {
     binbuf_clear(mine);
     binbuf *outer = preset_set_collecting(mine);
     ask(arg);
     preset_set_collecting(outer);
+    const size_t before = out.size();
     jpreset_convertbinbuf(mine, out);
+    const atom *added = out.data() + before;
+    preset_walk(qlong(out.size() - before), added, [&](qlong at, qlong) {
+        const atom &held = added[at + 1];
+        serials.push_back(held.a_type == ATOM_OBJ ? object_serial(held.a_w.w_obj) : 0);
+        return true;
+    });
 }
 
 struct PatcherStore {
     PresetBox *x;
     std::vector<atom> &out;
+    std::vector<uint64_t> &serials;
     binbuf *buffer; // one for the walk, emptied before each object
     outlet *exclude; // null unless the third outlet is connected
 };
@@ -82,15 +96,15 @@ void store_box(void *arg, object *box) {
     if (store->exclude && outlet_connected(store->exclude, o))
         return;
     collect_into(
-        store->out, store->buffer, [](void *target) { object_method(target, s_preset); }, o);
+        store->out, store->serials, store->buffer, [](void *target) { object_method(target, s_preset); }, o);
 }
 
-void store_from_outlet(PresetBox *x, std::vector<atom> &out) {
+void store_from_outlet(PresetBox *x, std::vector<atom> &out, std::vector<uint64_t> &serials) {
     binbuf *mine = binbuf_new();
     if (!mine)
         return;
     collect_into(
-        out, mine,
+        out, serials, mine,
         [](void *out) { outlet_anything_exact(static_cast<outlet *>(out), gensym("preset"), 0, nullptr); },
         outlet_nth(x, 0));
     freeobject(mine);
@@ -124,7 +138,7 @@ const std::vector<object *> *patcher_boxes(PresetBox *x, object *p) {
     return &list.boxes;
 }
 
-void store_from_patcher(PresetBox *x, std::vector<atom> &out) {
+void store_from_patcher(PresetBox *x, std::vector<atom> &out, std::vector<uint64_t> &serials) {
     object *p = jbox_get_patcher(&x->b.b_ob);
     if (!p)
         return;
@@ -133,17 +147,40 @@ void store_from_patcher(PresetBox *x, std::vector<atom> &out) {
     if (!mine)
         return;
     outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
-    PatcherStore store{x, out, mine, third && outlet_get(third) ? third : nullptr};
+    PatcherStore store{x, out, serials, mine, third && outlet_get(third) ? third : nullptr};
     // A copy walked in the list's order, without entering subpatchers: a
     // "preset" method may change the list it walks. The boxes a few steps
     // ahead are fetched while this one is asked.
-    const size_t count = list->size();
+    size_t count = list->size();
     object *const *boxes = list->data();
+    qlong edits = jpatcher_boxlist_edits(p);
     constexpr size_t ahead = 8;
-    for (size_t i = 0; i < count; i++) {
+    size_t i = 0;
+    while (i < count) {
         if (i + ahead < count)
             __builtin_prefetch(boxes[i + ahead]);
-        store_box(&store, boxes[i]);
+        object *asked = boxes[i];
+        store_box(&store, asked);
+        i++;
+        if (jpatcher_boxlist_edits(p) == edits)
+            continue;
+        // The object asked added or freed boxes: the rest of the copy may
+        // name freed ones. The walk goes on in a fresh copy, after the box
+        // just asked (found by address only: it may be gone too, and then
+        // the walk goes on where it stood).
+        edits = jpatcher_boxlist_edits(p);
+        list = patcher_boxes(x, p);
+        if (!list)
+            break;
+        const size_t at = i - 1;
+        count = list->size();
+        boxes = list->data();
+        i = std::min(at, count);
+        for (size_t j = 0; j < count; j++)
+            if (boxes[j] == asked) {
+                i = j + 1;
+                break;
+            }
     }
     freeobject(mine);
 }
@@ -175,12 +212,13 @@ void jpreset_store(PresetBox *x, qlong n) {
     } else {
         // Gathered whole, then kept at once: the slot's atoms grow once.
         std::vector<atom> out;
+        std::vector<uint64_t> serials;
         if (outlet_is_connected(x, 0))
-            store_from_outlet(x, out);
+            store_from_outlet(x, out, serials);
         else
-            store_from_patcher(x, out);
+            store_from_patcher(x, out, serials);
         if (!out.empty())
-            preset_slot_setdata(slot, qlong(out.size()), out.data());
+            preset_slot_setdata(slot, qlong(out.size()), out.data(), std::move(serials));
     }
     slot->stored = 1;
     preset_redraw(x);

@@ -52,13 +52,18 @@ struct PartBox {
     symbol *name;
     object *echo_to; // a preset box sent echo_msg when a recall arrives
     symbol *echo_msg;
+    bool echo_on_store; // echo when asked for its state, too
 };
 
 inline void part_note(PartBox *x, const char *selector, qlong v) {
     heard().push_back(std::string(x->name->name) + " " + selector + " " + std::to_string(v));
 }
 
+inline void part_echo(PartBox *x);
+
 inline void part_preset(PartBox *x) {
+    if (x->echo_on_store)
+        part_echo(x);
     switch (Answer(x->answer)) {
     case Answer::Int: preset_int(&x->b.b_ob, x->value); break;
     case Answer::Set: preset_set(&x->b.b_ob, x->value); break;

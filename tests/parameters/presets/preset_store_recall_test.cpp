@@ -244,6 +244,27 @@ TEST_F(PresetStoreRecall, AStoreSeesTheBoxesAsTheyAreNow) {
     EXPECT_EQ(slot_text(x, 3), "5 @ preset_part int 2") << "the freed box was not asked";
 }
 
+// An object asked for its state that frees a box the store has not come
+// to yet: the freed box is never read, and the boxes after it still are.
+TEST_F(PresetStoreRecall, ABoxFreedByAnotherDuringAStoreIsNotAsked) {
+    PresetBox *x = preset_in(p);
+    PartBox *a = part_in(p, "a", 1);
+    PartBox *b = part_in(p, "b", 2);
+    part_in(p, "c", 3);
+    send(x, "store", 1); // the walk's copy of the box list is now kept
+    a->echo_to = &b->b.b_ob;
+    a->echo_msg = gensym("vanish");
+    a->echo_on_store = true;
+    send(x, "store", 2);
+    a->echo_on_store = false;
+    a->echo_to = nullptr; // b is gone
+    heard().clear();
+    send(x, "int", 2);
+    std::vector<std::string> got = heard();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"a int 1", "c int 3"}));
+}
+
 // Damaged slot data: lengths that would stall, run short or run past the
 // data stop the walk; earlier messages are still sent.
 TEST_F(PresetStoreRecall, DamagedLengthsStopTheWalk) {
