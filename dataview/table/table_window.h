@@ -7,6 +7,8 @@
 #pragma once
 
 #include "qor/class.h"
+#include "qor/jbox.h"
+#include "qor/jdataview.h"
 #include "qor/types.h"
 
 #include <cstddef>
@@ -25,5 +27,22 @@ object *table_window_viewer(object *window, const char *classname, double width,
 void table_viewer_addcolour(qorclass *c, const char *name, size_t offset, const char *fallback);
 // The window view's rectangle, when the window has a view of some size.
 bool table_window_rect(object *window, double rect[4]);
+
+// What every viewer box over a data view (a record with its box `b` and
+// its data view `dv`) answers alike: notices go to the box, and the data
+// view follows the patcher's views as they come and go.
+template <class Viewer> struct TableViewerMethods {
+    static void *notify(Viewer *x, symbol *s, symbol *msg, void *sender, void *data) {
+        return jbox_notify(&x->b, s, msg, sender, data);
+    }
+    static void newpatcherview(Viewer *x, object *view) {
+        if (x->dv)
+            jdataview_patchervis(x->dv, view, &x->b.b_ob);
+    }
+    static void freepatcherview(Viewer *x, object *view) {
+        if (x->dv)
+            jdataview_patcherinvis(x->dv, view);
+    }
+};
 
 } // namespace qor

@@ -250,20 +250,6 @@ void tapviewer_addwiretap(object *wiretap, TapViewer *x) {
 
 namespace {
 
-void *viewer_notify(TapViewer *x, symbol *s, symbol *msg, void *sender, void *data) {
-    return jbox_notify(&x->b, s, msg, sender, data);
-}
-
-void viewer_newpatcherview(TapViewer *x, object *view) {
-    if (x->dv)
-        jdataview_patchervis(x->dv, view, &x->b.b_ob);
-}
-
-void viewer_freepatcherview(TapViewer *x, object *view) {
-    if (x->dv)
-        jdataview_patcherinvis(x->dv, view);
-}
-
 void getcelltext(TapViewer *, symbol *colname, t_rowref rr, char *text, qlong size) {
     if (!text || size <= 0)
         return;
@@ -434,9 +420,9 @@ void make_class() {
         const char *name;
         method m;
     } methods[] = {
-        {"notify", qor::as_method(viewer_notify)},
-        {"newpatcherview", qor::as_method(viewer_newpatcherview)},
-        {"freepatcherview", qor::as_method(viewer_freepatcherview)},
+        {"notify", qor::as_method(qor::TableViewerMethods<TapViewer>::notify)},
+        {"newpatcherview", qor::as_method(qor::TableViewerMethods<TapViewer>::newpatcherview)},
+        {"freepatcherview", qor::as_method(qor::TableViewerMethods<TapViewer>::freepatcherview)},
         {"containersizechange", qor::as_method(jdataview_containersizechange)},
         {"getcelltext", qor::as_method(getcelltext)},
         {"getcellvalue", qor::as_method(getcellvalue)},

@@ -249,20 +249,6 @@ void edit_offset(t_midiportinfo *p, qlong item) {
         port_setoffset(p, item * 16);
 }
 
-void *viewer_notify(DeviceViewer *x, symbol *s, symbol *msg, void *sender, void *data) {
-    return jbox_notify(&x->b, s, msg, sender, data);
-}
-
-void viewer_newpatcherview(DeviceViewer *x, object *view) {
-    if (x->dv)
-        jdataview_patchervis(x->dv, view, &x->b.b_ob);
-}
-
-void viewer_freepatcherview(DeviceViewer *x, object *view) {
-    if (x->dv)
-        jdataview_patcherinvis(x->dv, view);
-}
-
 struct Column {
     const char *name, *label;
     qlong width, min, max;
@@ -372,9 +358,9 @@ void make_class() {
         const char *name;
         method m;
     } methods[] = {
-        {"notify", as_method(viewer_notify)},
-        {"newpatcherview", as_method(viewer_newpatcherview)},
-        {"freepatcherview", as_method(viewer_freepatcherview)},
+        {"notify", as_method(qor::TableViewerMethods<DeviceViewer>::notify)},
+        {"newpatcherview", as_method(qor::TableViewerMethods<DeviceViewer>::newpatcherview)},
+        {"freepatcherview", as_method(qor::TableViewerMethods<DeviceViewer>::freepatcherview)},
         {"containersizechange", as_method(jdataview_containersizechange)},
         {"getcelltext", as_method(getcelltext)},
         {"getcellvalue", as_method(getcellvalue)},

@@ -120,7 +120,7 @@ struct param_object {
     char text[kParamTextSize];
     char loaded;
     std::atomic<int32_t> setting_from_tick;
-    double displayed;
+    double displayed; // atomic: read without the region
     ParamRamp automation_ramp;
     ParamRamp modulation_ramp;
     char pending;

@@ -13,6 +13,7 @@
 #include "qor/object.h"
 #include "qor/parameter.h"
 #include "qor/sysmem.h"
+#include "qor/systhread.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ void read_back(param_object *x, object *valueof, double *normalized, double *rea
         *normalized = param_object_linear2distance(x, live_value(x, valueof));
 }
 
+void set_and_read_back(param_object *x, object *valueof, double linear, double *normalized,
+                       double *real) {
+    param_object_set_automation_value(x, linear);
+    read_back(x, valueof, normalized, real);
+}
+
 qerr numeric_set(param_object *x, object *valueof, qlong kind, qlong state, double *normalized,
                  double *real) {
     switch (kind) {
@@ -55,8 +62,7 @@ qerr numeric_set(param_object *x, object *valueof, qlong kind, qlong state, doub
                 *normalized = param_object_real2distance(x, given);
             return QERR_GENERIC;
         }
-        param_object_set_automation_value(x, param_object_real2linear(x, given));
-        read_back(x, valueof, normalized, real);
+        set_and_read_back(x, valueof, param_object_real2linear(x, given), normalized, real);
         return QERR_NONE;
     }
     case PARAMETER_VALUE_READ:
@@ -73,8 +79,7 @@ qerr numeric_set(param_object *x, object *valueof, qlong kind, qlong state, doub
                 *real = r;
             return QERR_GENERIC;
         }
-        param_object_set_automation_value(x, param_object_real2linear(x, r));
-        read_back(x, valueof, normalized, real);
+        set_and_read_back(x, valueof, param_object_real2linear(x, r), normalized, real);
         return QERR_NONE;
     }
     default:
@@ -174,10 +179,14 @@ qerr object_parameter_value_set(object *owner, qlong kind, double *normalized, d
     if (state == -1)
         param_object_live_gesture_begin(x);
     param_begin_setting_state(x, state == -1 ? 0 : state, notify);
+    // Inside the record's region (it is recursive), so that threads setting
+    // one record at once neither mix their values nor read back another's.
+    critical_enter(x->region);
     x->blob_notify = blob_notify;
     const qerr result = param_type_is_numeric(x->type)
                             ? numeric_set(x, valueof, kind, state, normalized, real)
                             : atoms_set(x, kind, state, normalized, real);
+    critical_exit(x->region);
     param_end_setting_state(x);
     return result;
 }

@@ -17,6 +17,7 @@
 #include "qor/sysmem.h"
 #include "qor/systhread.h"
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -84,7 +85,7 @@ qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
     if (param_type_is_numeric(x->type)) {
         const double v = atom_getfloat(argv);
         if (state == 3) {
-            x->displayed = v;
+            std::atomic_ref<double>(x->displayed).store(v, std::memory_order_relaxed);
             if (notify) {
                 atom one;
                 atom_setfloat(&one, v);
@@ -120,7 +121,9 @@ qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
     param_object *x = param_object_from_owner(owner);
     if (!x || !param_type_is_numeric(x->type))
         return object_getvalueof_ext(owner, argc, argv, nullptr);
-    double v = x->displayed;
+    // Written inside the record's region on whichever thread applies a
+    // value; read here from any thread without it.
+    double v = std::atomic_ref<double>(x->displayed).load(std::memory_order_relaxed);
     if (param_get_notify_state(x)) {
         qlong n = 0;
         atom *own = nullptr;

@@ -20,13 +20,8 @@ class MidiInputObjects : public MidiObjectsTest {
 protected:
     void SetUp() override {
         MidiObjectsTest::SetUp();
-        tell("portabbrev", {S("innum"), S("Keys"), L(1)});
-        tell("portabbrev", {S("innum"), S("Pads"), L(2)});
-        tell("portoffset", {S("innum"), S("Pads"), L(16)});
-        keys = sysmidi_nametoport(gensym("Keys"), 1);
-        pads = sysmidi_nametoport(gensym("Pads"), 1);
+        lettered_inputs();
     }
-    t_midiportinfo *keys = nullptr, *pads = nullptr;
 };
 
 using Packet = std::pair<int, std::vector<unsigned char>>; // 0 Keys, 1 Pads

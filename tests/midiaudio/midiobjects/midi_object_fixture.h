@@ -58,6 +58,15 @@ protected:
         for (int i = 0; i < 10 && sysmidi_haspacket(); i++)
             sched_poll(1);
     }
+    // Two input ports by letter: "Keys" (a, offset 0) and "Pads" (b, 16).
+    void lettered_inputs() {
+        tell("portabbrev", {S("innum"), S("Keys"), L(1)});
+        tell("portabbrev", {S("innum"), S("Pads"), L(2)});
+        tell("portoffset", {S("innum"), S("Pads"), L(16)});
+        keys = sysmidi_nametoport(gensym("Keys"), 1);
+        pads = sysmidi_nametoport(gensym("Pads"), 1);
+    }
+    t_midiportinfo *keys = nullptr, *pads = nullptr;
     object *p = nullptr;
     std::vector<object *> recorders;
     std::vector<std::string> heard;

@@ -25,11 +25,7 @@ class MidiRawObjects : public MidiObjectsTest {
 protected:
     void SetUp() override {
         MidiObjectsTest::SetUp();
-        tell("portabbrev", {S("innum"), S("Keys"), L(1)});
-        tell("portabbrev", {S("innum"), S("Pads"), L(2)});
-        tell("portoffset", {S("innum"), S("Pads"), L(16)});
-        keys = sysmidi_nametoport(gensym("Keys"), 1);
-        pads = sysmidi_nametoport(gensym("Pads"), 1);
+        lettered_inputs();
     }
     // The bytes one object heard, as ints in order.
     std::vector<qlong> bytes_heard() {
@@ -39,7 +35,6 @@ protected:
         heard.clear();
         return out;
     }
-    t_midiportinfo *keys = nullptr, *pads = nullptr;
 };
 
 using Packet = std::pair<int, std::vector<unsigned char>>; // 0 Keys, 1 Pads
