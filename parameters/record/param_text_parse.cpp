@@ -133,7 +133,9 @@ qlong param_object_parameter_note2num(const char *text) {
             if (key == kNoteNames[k])
                 note = 24 + k;
     }
-    return note + 12 * octave;
+    // A typed number may be any size: the octave is added without
+    // overflowing, saturating as every double-to-integer conversion does.
+    return qor::truncate_float(double(note) + 12.0 * double(octave));
 }
 
 qerr param_object_parameter_stringtovalue(param_object *x, double *real, const char *text) {
