@@ -4,6 +4,7 @@
 ** translated title may hold quotes, semicolons or "@".
 */
 #include "dataview/table/table_window.h"
+#include "dataview/table/jdataview_internal.h"
 
 #include "patcher/patchers/generated_patcher.h"
 
@@ -96,6 +97,21 @@ bool table_window_rect(object *window, double rect[4]) {
     for (int i = 0; i < 4; ++i)
         rect[i] = r[i];
     return true;
+}
+
+t_jdataview *table_viewer_dataview(jbox *box, double rowheight) {
+    t_jdataview *dv = jdataview_new();
+    if (!dv)
+        return nullptr;
+    jdataview_setclient(dv, &box->b_ob);
+    jdataview_setautosizeright(dv, 1);
+    jdataview_setautosizebottom(dv, 1);
+    jdataview_setheight(dv, static_cast<qlong>(rowheight));
+    jdataview_setfontname(dv, jbox_get_fontname(&box->b_ob));
+    jdataview_setfontsize(dv, jbox_get_fontsize(&box->b_ob));
+    jdataview_setdragenabled(dv, 0);
+    jdataview_link_inspector_colours(dv);
+    return dv;
 }
 
 } // namespace qor

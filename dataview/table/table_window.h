@@ -28,6 +28,11 @@ void table_viewer_addcolour(qorclass *c, const char *name, size_t offset, const 
 // The window view's rectangle, when the window has a view of some size.
 bool table_window_rect(object *window, double rect[4]);
 
+// The data view of a viewer box: the box its client, sized with the box
+// (right and bottom), rows of that height in the box's font, no drags, and
+// the inspector's colours. Null when it could not be made.
+t_jdataview *table_viewer_dataview(jbox *box, double rowheight);
+
 // What every viewer box over a data view (a record with its box `b` and
 // its data view `dv`) answers alike: notices go to the box, and the data
 // view follows the patcher's views as they come and go.

@@ -476,19 +476,11 @@ void tapviewer_initclass() { std::call_once(g_once, make_class); }
 void tapviewer_makedataview(TapViewer *x) {
     if (!x || x->dv)
         return;
-    t_jdataview *dv = jdataview_new();
+    t_jdataview *dv = qor::table_viewer_dataview(&x->b, x->rowheight);
     if (!dv)
         return;
     x->dv = dv;
-    jdataview_setclient(dv, &x->b.b_ob);
-    jdataview_setautosizeright(dv, 1);
-    jdataview_setautosizebottom(dv, 1);
-    jdataview_setheight(dv, static_cast<qlong>(x->rowheight));
-    jdataview_setfontname(dv, jbox_get_fontname(&x->b.b_ob));
-    jdataview_setfontsize(dv, jbox_get_fontsize(&x->b.b_ob));
-    jdataview_setdragenabled(dv, 0);
     jdataview_setcolumnheadercluemsg(dv, sym("columnclue"));
-    qor::jdataview_link_inspector_colours(dv);
     for (const Column &col : kColumns) {
         t_jcolumn *c = jdataview_addcolumn(dv, sym(col.name), nullptr);
         if (!c)

@@ -274,19 +274,11 @@ const char *value_message(const Column &col) {
 }
 
 void make_dataview(DeviceViewer *x) {
-    t_jdataview *dv = jdataview_new();
+    t_jdataview *dv = qor::table_viewer_dataview(&x->b, x->rowheight);
     if (!dv)
         return;
     x->dv = dv;
-    jdataview_setclient(dv, &x->b.b_ob);
-    jdataview_setautosizeright(dv, 1);
-    jdataview_setautosizebottom(dv, 1);
-    jdataview_setheight(dv, static_cast<qlong>(x->rowheight));
-    jdataview_setfontname(dv, jbox_get_fontname(&x->b.b_ob));
-    jdataview_setfontsize(dv, jbox_get_fontsize(&x->b.b_ob));
-    jdataview_setdragenabled(dv, 0);
     jdataview_setheadersolidcolor(dv, 1);
-    jdataview_link_inspector_colours(dv);
     for (const Column &col : kColumns) {
         t_jcolumn *c = jdataview_addcolumn(dv, sym(col.name), nullptr);
         if (!c)
