@@ -36,6 +36,7 @@ namespace {
 using qor::test::DocumentWindowHarness;
 using qor::test::ProcessedIds;
 using qor::test::pump_until;
+using qor::test::highlight_menu_item;
 using qor::test::open_menu_window;
 
 std::string fixture(const char *name) {
@@ -232,7 +233,10 @@ TEST_F(DocumentWindowMenuBar, AModelMenuPopsUpInTheProgramsOwnLook) {
             if (!menu || menu->getNumChildComponents() < 2)
                 return;
             stopTimer();
-            menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+            // The menu opens at the pointer, wherever an earlier test left
+            // it, and may already highlight the row under it: the first
+            // row is highlighted by name, not by a key counted from none.
+            highlight_menu_item(*menu, "New");
             first = menu->getChildComponent(0)->getBounds();
             second = menu->getChildComponent(1)->getBounds();
             shot = harness->pixels_of(*menu);

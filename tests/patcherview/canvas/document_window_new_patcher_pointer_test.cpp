@@ -201,6 +201,11 @@ protected:
                                     &interfaces, nullptr),
                   0);
         ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        // The event pump's first pass puts the menu bar on every window,
+        // which then grows by the bar's height: at start-up that is before
+        // any window opens. Left to the first pass that happens to run
+        // while a test's menu is up, the window's move closes the menu.
+        jmenu_startup();
         auto *command = reinterpret_cast<t_jcommand *>(jcommand_lookup(gensym("newpatcher")));
         ASSERT_NE(command, nullptr);
         const qlong before = jwind_getcount();

@@ -61,6 +61,9 @@ protected:
     void TearDown() override {
         if (t_colorpopup *open = colorpopup_current())
             object_free(&open->ob);
+        // The grid's palette is the process's, kept from one pop-up to the
+        // next as a user expects: the next test starts on the first one.
+        colorpopup_setcurrentpalette(0);
         if (externals) {
             path_removefromlist(path_searchlist(), externals);
             if (t_pathcache_fast *cache = path_getcache())
