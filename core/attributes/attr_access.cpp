@@ -197,13 +197,10 @@ qerr object_attr_getnames(void *x, qlong *count, symbol ***names) {
     return QERR_NONE;
 }
 
-qerr object_attr_setvalueof(void *x, symbol *attrname, qlong argc, atom *argv) {
-    if (!x || !attrname)
-        return QERR_GENERIC;
+namespace {
+
+qerr set_found(const Found &f, symbol *attrname, qlong argc, atom *argv) {
     const AttrSymbols &s = attr_syms();
-    Found f = resolve(x, attrname);
-    if (!f.attr)
-        return QERR_GENERIC;
     auto setter = reinterpret_cast<method>(object_method(f.attr, s.getmethod, s.set));
     if (!setter)
         return QERR_GENERIC;
@@ -218,6 +215,27 @@ qerr object_attr_setvalueof(void *x, symbol *attrname, qlong argc, atom *argv) {
             object_notify(target, s.attr_modified, f.attr);
     }
     return result;
+}
+
+} // namespace
+
+qerr object_attr_setvalueof(void *x, symbol *attrname, qlong argc, atom *argv) {
+    if (!x || !attrname)
+        return QERR_GENERIC;
+    Found f = resolve(x, attrname);
+    if (!f.attr)
+        return QERR_GENERIC;
+    return set_found(f, attrname, argc, argv);
+}
+
+qerr object_attr_setvalueof_found(void *x, object *attr, symbol *attrname, qlong argc,
+                                  atom *argv) {
+    if (!x || !attr || !attrname)
+        return QERR_GENERIC;
+    Found f;
+    f.attr = attr;
+    f.holder = x;
+    return set_found(f, attrname, argc, argv);
 }
 
 qlong object_attr_usercanget(void *x, symbol *attrname) {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 namespace qor {
@@ -33,6 +34,26 @@ messlist *scan(messlist *m, symbol *s) {
     return nullptr;
 }
 
+// The symbol of "get<name>"'s name. Value reads ask whether an object
+// answers such a selector on every call, so the answers found are kept,
+// per thread (no lock); symbols live for good, so a kept pair stays true.
+// A name without a symbol is not kept: it may get one later.
+symbol *get_selector_name(symbol *s) {
+    struct Seen {
+        symbol *selector;
+        symbol *name;
+    };
+    constexpr size_t kSlots = 64;
+    thread_local Seen seen[kSlots] = {};
+    Seen &slot = seen[(reinterpret_cast<uintptr_t>(s) >> 4) % kSlots];
+    if (slot.selector == s)
+        return slot.name;
+    symbol *name = lookupsym(s->name + 3, nullptr);
+    if (name)
+        slot = {s, name};
+    return name;
+}
+
 // The attribute named by a selector: "get<name>" asks for its getter,
 // anything else names the attribute itself and asks for its setter.
 method attr_method_in(hashtab *attrs, symbol *s, void **attr, qlong *isget) {
@@ -40,7 +61,7 @@ method attr_method_in(hashtab *attrs, symbol *s, void **attr, qlong *isget) {
     if (isget)
         *isget = get;
     // A name no symbol has yet cannot name an attribute.
-    symbol *name = get ? lookupsym(s->name + 3, nullptr) : s;
+    symbol *name = get ? get_selector_name(s) : s;
     void *found = nullptr;
     if (!attrs || !name || hashtab_lookup(attrs, name, &found) != QERR_NONE || !found)
         return nullptr;

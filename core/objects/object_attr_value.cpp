@@ -22,8 +22,12 @@ qerr object_attr_getvalueof(void *x, symbol *attrname, qlong *argc, atom **argv)
         return QERR_GENERIC;
     // An object box without the attribute will hand the question to the
     // object it holds once boxes exist.
-    object *attr = object_attr_get(x, attrname);
-    if (!attr)
+    return object_attr_getvalueof_found(x, object_attr_get(x, attrname), attrname, argc, argv);
+}
+
+qerr object_attr_getvalueof_found(void *x, object *attr, symbol *attrname, qlong *argc,
+                                  atom **argv) {
+    if (!x || !attr || !attrname)
         return QERR_GENERIC;
     static symbol *const getmethod = gensym("getmethod");
     static symbol *const get = gensym("get");

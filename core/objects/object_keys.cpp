@@ -28,6 +28,10 @@ static ObexKeys make_keys() {
     k.getvalueof = gensym("getvalueof");
     k.setvalueof = gensym("setvalueof");
     k.getvalueof_ext = gensym("getvalueof_ext");
+    // Asking whether an object answers "getvalueof_ext" looks for an
+    // attribute "valueof_ext"; with its symbol made, that question never
+    // reads the symbol table's texts again (dispatch keeps found names).
+    gensym("valueof_ext");
     k.setvalueof_ext = gensym("setvalueof_ext");
     k.object_clone = gensym("object_clone");
     k.dictionary = gensym("dictionary");
