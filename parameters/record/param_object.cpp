@@ -22,6 +22,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -120,6 +121,11 @@ void keep_override(param_object *x, object *attr, symbol *name) {
 
 void owner_attr_modified(param_object *x, object *attr) {
     const ParamSymbols &k = param_syms();
+    // Each value pushed into the owner comes back here as a change of its
+    // "valueof", which is neither the box's name nor a mirror attribute.
+    if (attr && std::atomic_ref<char>(x->valueof_valid).load(std::memory_order_acquire) &&
+        attr == std::atomic_ref<object *>(x->valueof).load(std::memory_order_relaxed))
+        return;
     symbol *name = attr ? static_cast<symbol *>(object_method(attr, k.getname)) : nullptr;
     if (!name)
         return;
@@ -135,13 +141,21 @@ void owner_attr_modified(param_object *x, object *attr) {
         keep_override(x, attr, name);
 }
 
+// An attribute of the owner's own came or went: it may be a new "valueof"
+// in front of the class's, or the cached one going away.
+void forget_valueof(param_object *x) {
+    critical_enter(x->region);
+    std::atomic_ref<char>(x->valueof_valid).store(0, std::memory_order_release);
+    critical_exit(x->region);
+}
+
 void *record_notify(param_object *x, symbol *, symbol *message, void *sender, void *data) {
     const ParamSymbols &k = param_syms();
     if (message == k.free) {
         if (sender == x->owner) {
             x->owner = nullptr; // stale until the hub decides (registration's part)
+            forget_valueof(x);
             x->valueof = nullptr;
-            x->valueof_valid = 0;
         } else if (sender == x->patcher) {
             object_detach_byptr(x, sender);
             x->patcher = nullptr;
@@ -156,7 +170,9 @@ void *record_notify(param_object *x, symbol *, symbol *message, void *sender, vo
     }
     if (sender != x->owner || !x->owner)
         return nullptr;
-    if (message == k.attr_modified)
+    if (message == k.attr_added || message == k.attr_deleted)
+        forget_valueof(x);
+    else if (message == k.attr_modified)
         owner_attr_modified(x, static_cast<object *>(data));
     else if (message == k.modified || message == k.setvalueof)
         owner_value_changed(x);
@@ -285,7 +301,18 @@ method param_object_owner_method(param_object *x, symbol *name) {
 object *param_object_valueof_attr(param_object *x) {
     if (!x || !x->owner)
         return nullptr;
-    return object_attr_get(x->owner, param_syms().valueof);
+    // Every value set asks for the attribute; the name is looked up once
+    // and again only after the owner's own attributes changed. The flag is
+    // read first and only the region fills or clears it, so a reader sees
+    // a pointer that was the attribute at some moment of its call.
+    if (std::atomic_ref<char>(x->valueof_valid).load(std::memory_order_acquire))
+        return std::atomic_ref<object *>(x->valueof).load(std::memory_order_relaxed);
+    critical_enter(x->region);
+    object *attr = object_attr_get(x->owner, param_syms().valueof);
+    std::atomic_ref<object *>(x->valueof).store(attr, std::memory_order_relaxed);
+    std::atomic_ref<char>(x->valueof_valid).store(1, std::memory_order_release);
+    critical_exit(x->region);
+    return attr;
 }
 
 } // extern "C"

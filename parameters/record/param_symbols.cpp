@@ -6,6 +6,7 @@
 
 #include "qor/symbol.h"
 
+#include <atomic>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -51,6 +52,7 @@ const char *const kTexts[] = {
 };
 
 std::once_flag g_once;
+std::atomic<bool> g_made{false};
 ParamSymbols g_syms;
 
 void make() {
@@ -138,6 +140,8 @@ void make() {
     k.parameter_minmax = s("##parameter_minmax##");
     k.override_watch = s("override_watch");
     k.free = s("free");
+    k.attr_added = s("attr_added");
+    k.attr_deleted = s("attr_deleted");
     k.attr_modified = s("attr_modified");
     k.modified = s("modified");
     k.setvalueof = s("setvalueof");
@@ -165,10 +169,15 @@ void make() {
 
 } // namespace
 
-void parameter_symbol_init(void) { std::call_once(g_once, make); }
+void parameter_symbol_init(void) {
+    std::call_once(g_once, make);
+    g_made.store(true, std::memory_order_release);
+}
 
 const ParamSymbols &param_syms() {
-    parameter_symbol_init();
+    // Every step of a value set asks; after the boot the answer is one load.
+    if (!g_made.load(std::memory_order_acquire))
+        parameter_symbol_init();
     return g_syms;
 }
 

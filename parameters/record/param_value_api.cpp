@@ -6,6 +6,8 @@
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 
+#include "core/objects/obex_services.h"
+
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/eventcontext.h"
@@ -19,12 +21,32 @@ namespace {
 
 constexpr qlong kEndingHostRestore = 0x905;
 
-double valueof_float(object *owner) {
-    qlong argc = 0;
-    atom *argv = nullptr;
-    object_attr_getvalueof(owner, param_syms().valueof, &argc, &argv);
+// The owner's "valueof" attribute: through the record's cached attribute
+// when it has one, else by name.
+qerr get_valueof(param_object *x, qlong *argc, atom **argv) {
+    const ParamSymbols &k = param_syms();
+    if (object *attr = param_object_valueof_attr(x))
+        return object_attr_getvalueof_found(x->owner, attr, k.valueof, argc, argv);
+    return object_attr_getvalueof(x->owner, k.valueof, argc, argv);
+}
+
+double valueof_float(param_object *x) {
+    // Read into an atom of our own: a value set reads back every time, and
+    // takes nothing from the heap for it.
+    atom own;
+    atom_setfloat(&own, 0);
+    qlong argc = 1;
+    atom *argv = &own;
+    // A value longer than one atom does not fit: asked again, it comes in
+    // a block of the getter's.
+    if (get_valueof(x, &argc, &argv) != QERR_NONE && argv == &own) {
+        argc = 0;
+        argv = nullptr;
+        get_valueof(x, &argc, &argv);
+    }
     const double v = argc > 0 && argv ? atom_getfloat(argv) : 0.0;
-    if (argv)
+    // A getter that ignored the atom handed in answers in one of its own.
+    if (argv && argv != &own)
         sysmem_freeptr(argv);
     return v;
 }
@@ -40,7 +62,7 @@ double live_value(param_object *x, object *valueof) {
 
 void read_back(param_object *x, object *valueof, double *normalized, double *real) {
     if (real)
-        *real = valueof_float(x->owner);
+        *real = valueof_float(x);
     if (normalized)
         *normalized = param_object_linear2distance(x, live_value(x, valueof));
 }
@@ -67,9 +89,9 @@ qerr numeric_set(param_object *x, object *valueof, qlong kind, qlong state, doub
     }
     case PARAMETER_VALUE_READ:
         if (real)
-            *real = valueof_float(x->owner);
+            *real = valueof_float(x);
         if (normalized)
-            *normalized = param_object_real2distance(x, valueof_float(x->owner));
+            *normalized = param_object_real2distance(x, valueof_float(x));
         return QERR_NONE;
     case PARAMETER_VALUE_SET_NORMALIZED:
     case PARAMETER_VALUE_SET_NORMALIZED_NONOTIFY: {
@@ -94,7 +116,7 @@ qerr atoms_set(param_object *x, qlong kind, qlong state, double *normalized, dou
         return QERR_GENERIC;
     case PARAMETER_VALUE_READ:
         if (real)
-            *real = valueof_float(x->owner);
+            *real = valueof_float(x);
         break;
     case PARAMETER_VALUE_SET_REAL:
     case PARAMETER_VALUE_SET_REAL_NONOTIFY:

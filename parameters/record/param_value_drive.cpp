@@ -7,9 +7,12 @@
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 
+#include "core/objects/obex_services.h"
+
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
+#include "qor/eventcontext.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/stringobj.h"
@@ -32,6 +35,22 @@ bool keeps_atoms(param_object *x) {
     default:
         return x->invisible == 1;
     }
+}
+
+// The owner's record, for the attribute's getter and setter: while a
+// record pushes into its owner, the thread's innermost setting context
+// already names it, which spares the look-up in the owner's extension
+// (a locked table) on every value.
+param_object *record_of(object *owner) {
+    for (const eventcontext *c = eventcontext_get(); c; c = c->previous) {
+        if (c->kind != EVENTCONTEXT_PARAMETER)
+            continue;
+        auto *x = static_cast<param_object *>(c->data);
+        if (param_object_is(static_cast<object *>(c->data)) && x->owner == owner)
+            return x;
+        break;
+    }
+    return param_object_from_owner(owner);
 }
 
 void call_owner_setter(object *owner, qlong argc, atom *argv) {
@@ -61,7 +80,10 @@ void param_object_apply_liveval(param_object *x, double linear) {
     atom real;
     atom_setfloat(&real, param_object_linear2real(x, v));
     param_begin_setting_state(x, 3, param_get_notify_state(x));
-    object_attr_setvalueof(x->owner, param_syms().valueof, 1, &real);
+    if (object *attr = param_object_valueof_attr(x))
+        object_attr_setvalueof_found(x->owner, attr, param_syms().valueof, 1, &real);
+    else
+        object_attr_setvalueof(x->owner, param_syms().valueof, 1, &real);
     param_end_setting_state(x);
     critical_exit(x->region);
 }
@@ -75,7 +97,7 @@ void param_object_parameter_setliveval(param_object *x, double linear) {
 }
 
 qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
-    param_object *x = param_object_from_owner(owner);
+    param_object *x = record_of(owner);
     if (!x || argc < 1 || !argv)
         return QERR_NONE;
     const qlong state = param_get_setting_state(x);
@@ -118,18 +140,26 @@ qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
 }
 
 qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
-    param_object *x = param_object_from_owner(owner);
+    param_object *x = record_of(owner);
     if (!x || !param_type_is_numeric(x->type))
         return object_getvalueof_ext(owner, argc, argv, nullptr);
     // Written inside the record's region on whichever thread applies a
     // value; read here from any thread without it.
     double v = std::atomic_ref<double>(x->displayed).load(std::memory_order_relaxed);
     if (param_get_notify_state(x)) {
-        qlong n = 0;
-        atom *own = nullptr;
-        object_getvalueof_ext(owner, &n, &own, nullptr);
+        atom first;
+        atom_setfloat(&first, 0); // an owner that answers nothing gives 0
+        qlong n = 1;
+        atom *own = &first;
+        // An owner's value longer than one atom does not fit: asked again,
+        // it comes in a block of the owner's.
+        if (object_getvalueof_ext(owner, &n, &own, nullptr) != QERR_NONE && own == &first) {
+            n = 0;
+            own = nullptr;
+            object_getvalueof_ext(owner, &n, &own, nullptr);
+        }
         v = n > 0 && own ? atom_getfloat(own) : 0.0;
-        if (own)
+        if (own && own != &first)
             sysmem_freeptr(own);
     }
     if (x->type != PARAM_TYPE_FLOAT)

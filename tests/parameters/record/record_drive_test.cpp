@@ -180,6 +180,56 @@ TEST_F(RecordDrive, AtomValuedTypesRefuseNormalizedValues) {
     EXPECT_EQ(owner->sets->size(), 1u);
 }
 
+// A value longer than one atom is read whole before its first atom is
+// taken: the read asks again when the value does not fit one atom.
+TEST_F(RecordDrive, ReadingABlobLongerThanOneAtomGivesItsFirst) {
+    make_record();
+    set(records.back(), "parameter_type", "3");
+    atom three[3];
+    atom_setfloat(three, 7.5);
+    atom_setlong(three + 1, 2);
+    atom_setsym(three + 2, S("c"));
+    object_parameter_value_setvalueof(&owner->ob, 3, three, 1);
+    double normalized = -1, real = -1;
+    EXPECT_EQ(object_parameter_value_set(&owner->ob, PARAMETER_VALUE_READ, &normalized, &real, 1),
+              QERR_NONE);
+    EXPECT_EQ(real, 7.5);
+    EXPECT_EQ(normalized, 0);
+}
+
+// The owner's "valueof" is looked up once; an attribute of the owner's own
+// that comes or goes later is the one the next value goes through.
+int g_own_valueof_sets = 0;
+qerr own_valueof_set(object *owner, object *attr, qlong argc, atom *argv) {
+    g_own_valueof_sets++;
+    return object_valueof_set(owner, attr, argc, argv);
+}
+
+TEST_F(RecordDrive, AValueofOfTheOwnersOwnAddedLaterTakesTheNextValue) {
+    param_object *x = numeric();
+    ASSERT_EQ(set_real(10), QERR_NONE);
+    EXPECT_EQ(pushes(), std::vector<double>{10});
+    g_own_valueof_sets = 0;
+    object *own = attr_offset_new(S("valueof"), S("atom"), 0,
+                                  reinterpret_cast<method>(object_valueof_get),
+                                  reinterpret_cast<method>(own_valueof_set), 0);
+    ASSERT_EQ(object_addattr(owner, own), QERR_NONE);
+    EXPECT_EQ(param_object_valueof_attr(x), own);
+    double normalized = -1, real = 20;
+    EXPECT_EQ(object_parameter_value_set(&owner->ob, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1),
+              QERR_NONE);
+    EXPECT_EQ(g_own_valueof_sets, 1) << "the value went through the new attribute";
+    EXPECT_EQ(pushes(), std::vector<double>{20});
+    EXPECT_EQ(real, 20);
+
+    // Gone again (and freed): the class's attribute is back.
+    ASSERT_EQ(object_deleteattr(owner, S("valueof")), QERR_NONE);
+    EXPECT_NE(param_object_valueof_attr(x), own);
+    EXPECT_EQ(set_real(30), QERR_NONE);
+    EXPECT_EQ(g_own_valueof_sets, 1);
+    EXPECT_EQ(pushes(), std::vector<double>{30});
+}
+
 TEST_F(RecordDrive, StoredOnlyNumbersKeepTheirAtomsFromTheOwner) {
     param_object *x = numeric();
     EXPECT_EQ(x->stored, nullptr);
