@@ -190,15 +190,19 @@ TEST_F(ExprApi, EvaluationAllocatesNothing) {
     void *x = expr_new(1, &text, nullptr);
     ASSERT_NE(x, nullptr);
     made.push_back(x);
+    // All floats: the form that skips the steps.
+    void *floats = make("sin($f1) * cos($f1) + $f1 / 2.");
+    ASSERT_NE(floats, nullptr);
     atom args[1] = {F(1.5)};
-    atom result{};
+    atom result{}, float_result{};
     qor::alloc_fail_next(1000000);
     qlong ok = 0;
     for (int i = 0; i < 100; i++)
-        ok += expr_eval(x, 1, args, &result);
+        ok += expr_eval(x, 1, args, &result) + expr_eval(floats, 1, args, &float_result);
     const qlong left = qor::alloc_failures_left();
     qor::alloc_fail_next(0);
-    EXPECT_EQ(ok, 100);
+    EXPECT_EQ(ok, 200);
+    EXPECT_EQ(float_result.a_w.w_float, std::sin(1.5) * std::cos(1.5) + 0.75);
     EXPECT_EQ(left, 1000000) << "an evaluation allocated";
     EXPECT_EQ(result.a_type, ATOM_FLOAT);
 }
