@@ -94,6 +94,26 @@ TEST_F(ExprApi, SuitableAtomsReachTheirArgumentsAndMissingOnesAreZero) {
     EXPECT_EQ(result.a_w.w_float, 20.5);
 }
 
+// Two NaNs of opposite signs: the NaN the result carries is the tree
+// walk's, whichever form evaluated it.
+TEST_F(ExprApi, NaNsComeOutAsTheTreeWalkGivesThem) {
+    const double nans[] = {std::copysign(std::nan(""), 1.0), std::copysign(std::nan(""), -1.0)};
+    for (const char *text : {"$f1 + $f2", "$f1 - $f2", "$f1 * $f2", "$f1 / $f2", "sin($f1) * cos($f2)"}) {
+        SCOPED_TRACE(text);
+        void *x = make(text);
+        ASSERT_NE(x, nullptr);
+        for (int order = 0; order < 2; order++) {
+            atom args[2] = {F(nans[order]), F(nans[1 - order])};
+            atom result{};
+            ASSERT_EQ(expr_eval(x, 2, args, &result), 1);
+            expr_token tree{};
+            auto *e = static_cast<qor::expr::Expr *>(x);
+            ASSERT_NE(qor::expr::ex_eval(e, e->compiled, &tree), nullptr);
+            EXPECT_EQ(result.a_w.w_long, tree.value.v_int) << "order " << order;
+        }
+    }
+}
+
 TEST_F(ExprApi, ResultAtomsByKind) {
     NamedTable t("expr_api_t", {6, 7});
     struct Case {
