@@ -36,18 +36,24 @@ template <class Theirs> void eval_against(benchmark::State &state, const char *t
         return;
     }
     atom args[3];
-    double values[3] = {0.25, 1.5, 3.0};
+    const double values[3] = {0.25, 1.5, 3.0};
+    for (int i = 0; i < 3; i++)
+        atom_setfloat(&args[i], values[i]);
     const int batch = qor::bench::sized(kBatch, 10);
     qor::bench::RatioTimer pair(state, batch, unit, "lambda");
     for (auto _ : state) {
         atom result;
         const double ours = qor::bench::seconds([&] {
             for (int i = 0; i < batch; i++) {
-                atom_setfloat(&args[0], values[0] + i);
-                atom_setfloat(&args[1], values[1]);
-                atom_setfloat(&args[2], values[2]);
+                // Filling in the atoms is the caller's part, as placing
+                // the doubles is the lambda's: plain writes for both.
+                args[0].a_w.w_float = values[0] + i;
+                args[1].a_w.w_float = values[1];
+                args[2].a_w.w_float = values[2];
+                benchmark::DoNotOptimize(args);
                 expr_eval(x, 3, args, &result);
-                benchmark::DoNotOptimize(result);
+                double r = result.a_w.w_float;
+                benchmark::DoNotOptimize(r);
             }
         });
         const double lambda = qor::bench::seconds([&] {

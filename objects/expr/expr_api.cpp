@@ -4,12 +4,17 @@
 ** with atoms. Arguments are checked here, once, at the library's edge.
 */
 #include "objects/expr/expr_compile.h"
+#include "objects/expr/expr_flat.h"
+
+#include "core/objects/object_internal.h"
 
 #include "qor/atom.h"
 #include "qor/expr.h"
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
+
+#include <cmath>
 
 namespace {
 
@@ -25,21 +30,26 @@ short argument_kind(int64_t slot_kind) {
     }
 }
 
-bool suits(int64_t slot_kind, const atom &a) {
-    return (slot_kind == EXPR_INLET_INT && a.a_type == ATOM_LONG) ||
-           (slot_kind == EXPR_INLET_FLOAT && a.a_type == ATOM_FLOAT) ||
-           (slot_kind == EXPR_INLET_SYMBOL && a.a_type == ATOM_SYM);
+// Whether the object is an expression object: read from its header, as
+// the check runs on every evaluation. An unregistered class means a
+// foreign object.
+bool is_expression(void *candidate) {
+    qorclass *c = g_expr_class.load(std::memory_order_acquire);
+    auto *ob = static_cast<object *>(candidate);
+    return ob && c && ob->o_messlist && qor::object_class_of(ob) == c;
 }
 
-// Arguments past the last one the text names are never read.
+// Arguments past the last one the text names are never read. The type
+// each argument takes was settled when the text compiled.
 void take_arguments(Expr *x, qlong argc, const atom *argv) {
-    for (qlong i = 0; i < x->used_slots; i++) {
-        expr_token &s = x->slots[i];
-        if (i >= argc)
-            s.value.v_int = 0;
-        else if (argv && suits(s.kind, argv[i]))
-            s.value.v_int = argv[i].a_w.w_long; // the whole word, whatever it holds
-    }
+    const int used = x->used_slots;
+    const int given = int(argc < 0 ? 0 : argc < used ? argc : used);
+    if (argv)
+        for (int i = 0; i < given; i++)
+            if (argv[i].a_type == x->slot_atoms[i])
+                x->slots[i].value.v_int = argv[i].a_w.w_long; // the whole word, whatever it holds
+    for (int i = given; i < used; i++)
+        x->slots[i].value.v_int = 0;
 }
 
 void result_atom(Expr *x, atom *result) {
@@ -86,6 +96,20 @@ qlong expr_eval(void *expression, qlong argc, atom *argv, atom *result) {
     }
     auto *x = static_cast<Expr *>(expression);
     take_arguments(x, argc, argv);
+    // Straight from the float tree: what ex_evaluate and result_atom
+    // would do for a number, without their dispatch.
+    if (x->flat && x->flat->root) {
+        const double value = run_float_tree(x, x->flat);
+        if (!std::isnan(value)) {
+            x->result.kind = EXPR_FLOAT;
+            x->result.value.v_float = value;
+            if (result) {
+                result->a_type = ATOM_FLOAT;
+                result->a_w.w_float = value;
+            }
+            return 1;
+        }
+    }
     if (!ex_evaluate(x))
         return 0;
     if (result)

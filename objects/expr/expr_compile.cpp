@@ -40,9 +40,11 @@ int ex_new(Expr *x, const char *text) {
     x->compiled = out;
     x->flat = flatten(out);
     x->used_slots = 0;
-    for (int i = 0; i < kMaxArgs; i++)
+    for (int i = 0; i < kMaxArgs; i++) {
         if (x->slots[i].kind != EXPR_END)
             x->used_slots = i + 1;
+        x->slot_atoms[i] = atom_taken_by(x->slots[i].kind);
+    }
     return 0;
 }
 

@@ -12,7 +12,11 @@
 #include "core/messaging/dispatch.h"
 #include "qor/sysmem.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qor::expr {
@@ -265,16 +269,207 @@ const expr_token *subtree(Builder &b, const expr_token *t, Kind *kind) {
     }
 }
 
-} // namespace
+// The float tree. Each node's function is instantiated for its operator
+// and for how each operand is read, so a node reads arguments and
+// constants in place and calls only into the nodes beneath it. An
+// arithmetic node also reads, without calling them, the nodes beneath it
+// that combine two arguments or constants, or pass one to a function:
+// the shapes most expressions of floats are made of.
 
-// The steps follow the record in the same block.
-struct FlatProgram {
-    int64_t result_kind;
+// Deeper trees keep the steps, whose stack is their own.
+constexpr int kTreeDepth = 64;
+
+// The same arithmetic as the steps of the same names.
+struct AddF { static double apply(double l, double r) { return l + r; } };
+struct SubF { static double apply(double l, double r) { return l - r; } };
+struct MulF { static double apply(double l, double r) { return l * r; } };
+struct DivF { static double apply(double l, double r) { return l / (r == 0.0 ? 1.0 : r); } };
+struct EqF { static double apply(double l, double r) { return l == r ? 1.0 : 0.0; } };
+struct NeF { static double apply(double l, double r) { return l != r ? 1.0 : 0.0; } };
+struct LtF { static double apply(double l, double r) { return l < r ? 1.0 : 0.0; } };
+struct LeF { static double apply(double l, double r) { return l <= r ? 1.0 : 0.0; } };
+struct GtF { static double apply(double l, double r) { return l > r ? 1.0 : 0.0; } };
+struct GeF { static double apply(double l, double r) { return l >= r ? 1.0 : 0.0; } };
+
+// An argument or a constant: a constant's slot is negative.
+inline double leaf(const FloatNode::Operand &in, const Expr *x) {
+    return in.slot >= 0 ? x->slots[in.slot].value.v_float : in.constant;
+}
+
+// How a node reads an operand, by the reader's index in kReaders.
+struct SlotIn {
+    static double get(const FloatNode::Operand &in, const Expr *x) { return x->slots[in.slot].value.v_float; }
+};
+struct ConstantIn {
+    static double get(const FloatNode::Operand &in, const Expr *) { return in.constant; }
+};
+struct NodeIn {
+    static double get(const FloatNode::Operand &in, const Expr *x) { return in.node->run(in.node, x); }
+};
+template <class Op> struct PairIn {
+    static double get(const FloatNode::Operand &in, const Expr *x) {
+        const FloatNode *n = in.node;
+        const double l = leaf(n->in[0], x);
+        return Op::apply(l, leaf(n->in[1], x));
+    }
+};
+struct MathIn {
+    static double get(const FloatNode::Operand &in, const Expr *x) {
+        const FloatNode *n = in.node;
+        return n->math(leaf(n->in[0], x));
+    }
 };
 
-namespace {
+using Readers = std::tuple<SlotIn, ConstantIn, NodeIn, PairIn<AddF>, PairIn<SubF>, PairIn<MulF>, PairIn<DivF>, MathIn>;
+enum Reader : int { kSlot, kConstant, kNode, kPairAdd, kPairSub, kPairMul, kPairDiv, kMath, kReaders };
+// Comparisons and the unary forms read their operands in the first three ways only.
+constexpr int kPlainReaders = kPairAdd;
+
+template <class Op, class A, class B> double binary_node(const FloatNode *n, const Expr *x) {
+    const double l = A::get(n->in[0], x);
+    return Op::apply(l, B::get(n->in[1], x));
+}
+template <class A> double math_node(const FloatNode *n, const Expr *x) { return n->math(A::get(n->in[0], x)); }
+template <class A> double neg_node(const FloatNode *n, const Expr *x) { return -A::get(n->in[0], x); }
+template <class A> double leaf_node(const FloatNode *n, const Expr *x) { return A::get(n->in[0], x); }
+
+template <int I> using ReaderAt = std::tuple_element_t<I, Readers>;
+
+template <class Op, int N, size_t... I> constexpr std::array<FloatNodeRun, N * N> binary_forms(std::index_sequence<I...>) {
+    return {binary_node<Op, ReaderAt<int(I) / N>, ReaderAt<int(I) % N>>...};
+}
+template <class Op, int N> FloatNodeRun binary_run(int a, int b) {
+    static constexpr auto forms = binary_forms<Op, N>(std::make_index_sequence<N * N>{});
+    return a < N && b < N ? forms[size_t(a * N + b)] : nullptr;
+}
+
+template <template <class> class Form, size_t... I> constexpr std::array<FloatNodeRun, sizeof...(I)> unary_forms(std::index_sequence<I...>) {
+    return {Form<ReaderAt<int(I)>>::run...};
+}
+template <template <class> class Form> FloatNodeRun unary_run(int a) {
+    static constexpr auto forms = unary_forms<Form>(std::make_index_sequence<kReaders>{});
+    return forms[size_t(a)];
+}
+template <class A> struct MathForm { static constexpr FloatNodeRun run = math_node<A>; };
+template <class A> struct NegForm { static constexpr FloatNodeRun run = neg_node<A>; };
+template <class A> struct LeafForm { static constexpr FloatNodeRun run = leaf_node<A>; };
+
+struct FloatForm {
+    int64_t op;
+    FloatNodeRun (*run)(int, int);
+    Reader pair; // how a node above reads this one over two leaves; kNode: by calling it
+};
+
+constexpr FloatForm kFloatForms[] = {
+    {OP_ADD, binary_run<AddF, kReaders>, kPairAdd},    {OP_SUB, binary_run<SubF, kReaders>, kPairSub},
+    {OP_MUL, binary_run<MulF, kReaders>, kPairMul},    {OP_DIV, binary_run<DivF, kReaders>, kPairDiv},
+    {OP_EQ, binary_run<EqF, kPlainReaders>, kNode},   {OP_NE, binary_run<NeF, kPlainReaders>, kNode},
+    {OP_LT, binary_run<LtF, kPlainReaders>, kNode},   {OP_LE, binary_run<LeF, kPlainReaders>, kNode},
+    {OP_GT, binary_run<GtF, kPlainReaders>, kNode},   {OP_GE, binary_run<GeF, kPlainReaders>, kNode},
+};
+
+// Nodes refer to each other by index until they reach their block.
+struct TreeBuilder {
+    std::vector<FloatNode> nodes;
+    std::vector<std::array<int32_t, 2>> links; // -1: no node there
+    std::vector<Reader> readers;               // how a node above may read each node
+};
+
+bool is_leaf(Reader r) { return r == kSlot || r == kConstant; }
+
+const expr_token *float_node(TreeBuilder &b, const expr_token *t, int depth, int32_t *index);
+
+// A leaf is read in place; anything else becomes a node of its own.
+const expr_token *float_operand(TreeBuilder &b, const expr_token *t, int depth, FloatNode::Operand *in, int32_t *link,
+                                Reader *reader) {
+    in->slot = -1;
+    if (t->kind == EXPR_FLOAT) {
+        in->constant = t->value.v_float;
+        *reader = kConstant;
+        return t + 1;
+    }
+    if (t->kind == EXPR_INLET_FLOAT && t->value.v_int >= 0 && t->value.v_int < kMaxArgs) {
+        in->slot = int32_t(t->value.v_int);
+        *reader = kSlot;
+        return t + 1;
+    }
+    const expr_token *next = float_node(b, t, depth + 1, link);
+    *reader = next ? b.readers[size_t(*link)] : kNode;
+    return next;
+}
+
+// Only what gives a float from floats without posting has a node.
+const expr_token *float_node(TreeBuilder &b, const expr_token *t, int depth, int32_t *index) {
+    if (depth > kTreeDepth || t->kind == EXPR_END)
+        return nullptr;
+    FloatNode n{};
+    std::array<int32_t, 2> link{-1, -1};
+    Reader a = kConstant, c = kConstant, read_as = kNode;
+    const expr_token *next = nullptr;
+    if (t->kind == EXPR_FUNCTION) {
+        const auto *f = static_cast<const FunctionEntry *>(t->value.v_ptr);
+        if (!f || !f->math || f->arity != 1 || !(next = float_operand(b, t + 1, depth, &n.in[0], &link[0], &a)))
+            return nullptr;
+        n.math = f->math;
+        n.run = unary_run<MathForm>(a);
+        read_as = is_leaf(a) ? kMath : kNode;
+    } else if (t->kind == EXPR_OPERATOR) {
+        const int64_t op = t->value.v_int;
+        if (t[1].kind == EXPR_END || !(next = float_operand(b, t + 1, depth, &n.in[0], &link[0], &a)))
+            return nullptr;
+        if (op == OP_NEG)
+            n.run = unary_run<NegForm>(a);
+        else {
+            const FloatForm *form = nullptr;
+            for (const FloatForm &f : kFloatForms)
+                if (f.op == op)
+                    form = &f;
+            if (!form || next->kind == EXPR_END || !(next = float_operand(b, next, depth, &n.in[1], &link[1], &c)))
+                return nullptr;
+            // Past the plain readers a comparison calls the nodes beneath it.
+            n.run = form->run(a, c);
+            if (!n.run)
+                n.run = form->run(a < kPlainReaders ? a : kNode, c < kPlainReaders ? c : kNode);
+            read_as = is_leaf(a) && is_leaf(c) ? form->pair : kNode;
+        }
+    } else
+        return nullptr;
+    *index = int32_t(b.nodes.size());
+    b.nodes.push_back(n);
+    b.links.push_back(link);
+    b.readers.push_back(read_as);
+    return next;
+}
+
+// The tree of the whole sequence, into b; false where it has none.
+bool float_tree(TreeBuilder &b, const expr_token *compiled) {
+    FloatNode root{};
+    std::array<int32_t, 2> link{-1, -1};
+    Reader a = kConstant;
+    const expr_token *end = float_operand(b, compiled, 0, &root.in[0], &link[0], &a);
+    if (!end || end->kind != EXPR_END)
+        return false;
+    if (is_leaf(a)) {
+        root.run = unary_run<LeafForm>(a);
+        b.nodes.push_back(root);
+        b.links.push_back(link);
+        b.readers.push_back(kNode);
+    }
+    return true; // the root is the last node made
+}
 
 const FlatStep *steps_of(const FlatProgram *program) { return reinterpret_cast<const FlatStep *>(program + 1); }
+
+// Where the tree goes in the program's block, once the steps are known.
+FloatNode *place_tree(FlatProgram *program, size_t steps, const TreeBuilder &b) {
+    auto *nodes = reinterpret_cast<FloatNode *>(reinterpret_cast<FlatStep *>(program + 1) + steps);
+    for (size_t i = 0; i < b.nodes.size(); i++) {
+        nodes[i] = b.nodes[i];
+        for (int k = 0; k < 2; k++)
+            nodes[i].in[k].node = b.links[i][k] < 0 ? nullptr : nodes + b.links[i][k];
+    }
+    return nodes + b.nodes.size() - 1;
+}
 
 } // namespace
 
@@ -287,13 +482,18 @@ FlatProgram *flatten(const expr_token *compiled) {
     if (!end || end->kind != EXPR_END || b.deepest > kFlatDepth)
         return nullptr;
     b.emit(Step::End, 0);
-    const size_t bytes = sizeof(FlatProgram) + b.steps.size() * sizeof(FlatStep);
+    TreeBuilder tree;
+    if (kind != Kind::Float || !float_tree(tree, compiled))
+        tree.nodes.clear();
+    const size_t bytes =
+        sizeof(FlatProgram) + b.steps.size() * sizeof(FlatStep) + tree.nodes.size() * sizeof(FloatNode);
     auto *program = static_cast<FlatProgram *>(sysmem_newptr(qlong(bytes)));
     if (!program)
         return nullptr;
     auto *steps = reinterpret_cast<FlatStep *>(program + 1);
     std::memcpy(steps, b.steps.data(), b.steps.size() * sizeof(FlatStep));
     program->result_kind = kind == Kind::Int ? EXPR_INT : EXPR_FLOAT;
+    program->root = tree.nodes.empty() ? nullptr : place_tree(program, b.steps.size(), tree);
     return program;
 }
 
@@ -326,6 +526,14 @@ int64_t divisor(Expr *x, int64_t d) {
 #define TOP (sp[-1])
 
 void run_flat(Expr *x, const FlatProgram *program, expr_token *result) {
+    if (program->root) {
+        const double value = run_float_tree(x, program);
+        if (!std::isnan(value)) {
+            result->value.v_float = value;
+            result->kind = EXPR_FLOAT;
+            return;
+        }
+    }
     Word stack[kFlatDepth];
     Word *sp = stack; // the next free word
     for (const FlatStep *s = steps_of(program);; s++) {

@@ -27,10 +27,10 @@
 #include <utility>
 
 namespace qor::expr {
-namespace {
 
-// Read on every evaluation by external objects, from any thread.
-std::atomic<qorclass *> s_expr_class{nullptr};
+std::atomic<qorclass *> g_expr_class{nullptr};
+
+namespace {
 
 expr_token &slot(Expr *x, int index) { return x->slots[index]; }
 
@@ -241,7 +241,7 @@ void make_expr_class() {
     class_addmethod(c, qor::as_method(expr_assist), "assist", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(stdinletinfo), "inletinfo", ATOM_CANT, 0);
     class_register(gensym("box"), c);
-    s_expr_class.store(c, std::memory_order_release);
+    g_expr_class.store(c, std::memory_order_release);
 }
 
 } // namespace
@@ -249,14 +249,7 @@ void make_expr_class() {
 qorclass *expr_class() {
     static std::once_flag once;
     std::call_once(once, make_expr_class);
-    return s_expr_class.load(std::memory_order_acquire);
-}
-
-bool is_expression(void *object) {
-    // No expression exists before the class does, so an unregistered
-    // class means a foreign object.
-    qorclass *c = s_expr_class.load(std::memory_order_acquire);
-    return object && c && object_class(object) == c;
+    return g_expr_class.load(std::memory_order_acquire);
 }
 
 Expr *expr_alloc() {
@@ -270,8 +263,10 @@ Expr *expr_alloc() {
     x->compiled = nullptr;
     x->flat = nullptr;
     x->used_slots = 0;
-    for (expr_token &s : x->slots)
-        s = expr_token{};
+    for (int i = 0; i < kMaxArgs; i++) {
+        x->slots[i] = expr_token{};
+        x->slot_atoms[i] = atom_taken_by(EXPR_END);
+    }
     x->result = expr_token{};
     return x;
 }

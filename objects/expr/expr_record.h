@@ -10,6 +10,7 @@
 #include "qor/class.h"
 #include "qor/types.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace qor::expr {
@@ -91,8 +92,19 @@ struct Expr {
     FlatProgram *flat;    // the same, as a typed stack program; null where it cannot be
     int used_slots;       // one past the highest argument the text names
     expr_token slots[kMaxArgs];
+    int32_t slot_atoms[kMaxArgs]; // the atom type each argument takes from outside: atom_taken_by()
     expr_token result;
 };
+
+// The atom type an argument of this kind takes from an atom: numbers and
+// symbols as they are; any other kind takes none, as no atom's type is
+// out of the 16-bit range.
+constexpr int32_t atom_taken_by(int64_t slot_kind) {
+    return slot_kind == EXPR_INLET_INT     ? ATOM_LONG
+           : slot_kind == EXPR_INLET_FLOAT  ? ATOM_FLOAT
+           : slot_kind == EXPR_INLET_SYMBOL ? ATOM_SYM
+                                            : INT32_MIN;
+}
 
 // Compiles the text into x->compiled: 0, or 1 after posting every problem
 // (nothing is posted for an empty text). The slots' kinds must be clear.
@@ -109,9 +121,10 @@ void run_err(Expr *x, const char *fmt, ...) QOR_PRINTF(2, 3);
 
 // The class every expression object belongs to, registered on first use.
 qorclass *expr_class();
-// Whether the object is an expression object, without registering the
-// class: cheap enough for every evaluation.
-bool is_expression(void *object);
+// The class once registered: read on every evaluation by external
+// objects, from any thread. No expression exists before the class does.
+extern std::atomic<qorclass *> g_expr_class;
+
 // A new expression object with clear slots and nothing compiled; null
 // when memory ran out.
 Expr *expr_alloc();

@@ -94,6 +94,26 @@ TEST_F(ExprApi, SuitableAtomsReachTheirArgumentsAndMissingOnesAreZero) {
     EXPECT_EQ(result.a_w.w_float, 20.5);
 }
 
+// Two NaNs of opposite signs: the NaN the result carries is the tree
+// walk's, whichever form evaluated it.
+TEST_F(ExprApi, NaNsComeOutAsTheTreeWalkGivesThem) {
+    const double nans[] = {std::copysign(std::nan(""), 1.0), std::copysign(std::nan(""), -1.0)};
+    for (const char *text : {"$f1 + $f2", "$f1 - $f2", "$f1 * $f2", "$f1 / $f2", "sin($f1) * cos($f2)"}) {
+        SCOPED_TRACE(text);
+        void *x = make(text);
+        ASSERT_NE(x, nullptr);
+        for (int order = 0; order < 2; order++) {
+            atom args[2] = {F(nans[order]), F(nans[1 - order])};
+            atom result{};
+            ASSERT_EQ(expr_eval(x, 2, args, &result), 1);
+            expr_token tree{};
+            auto *e = static_cast<qor::expr::Expr *>(x);
+            ASSERT_NE(qor::expr::ex_eval(e, e->compiled, &tree), nullptr);
+            EXPECT_EQ(result.a_w.w_long, tree.value.v_int) << "order " << order;
+        }
+    }
+}
+
 TEST_F(ExprApi, ResultAtomsByKind) {
     NamedTable t("expr_api_t", {6, 7});
     struct Case {
@@ -190,15 +210,19 @@ TEST_F(ExprApi, EvaluationAllocatesNothing) {
     void *x = expr_new(1, &text, nullptr);
     ASSERT_NE(x, nullptr);
     made.push_back(x);
+    // All floats: the form that skips the steps.
+    void *floats = make("sin($f1) * cos($f1) + $f1 / 2.");
+    ASSERT_NE(floats, nullptr);
     atom args[1] = {F(1.5)};
-    atom result{};
+    atom result{}, float_result{};
     qor::alloc_fail_next(1000000);
     qlong ok = 0;
     for (int i = 0; i < 100; i++)
-        ok += expr_eval(x, 1, args, &result);
+        ok += expr_eval(x, 1, args, &result) + expr_eval(floats, 1, args, &float_result);
     const qlong left = qor::alloc_failures_left();
     qor::alloc_fail_next(0);
-    EXPECT_EQ(ok, 100);
+    EXPECT_EQ(ok, 200);
+    EXPECT_EQ(float_result.a_w.w_float, std::sin(1.5) * std::cos(1.5) + 0.75);
     EXPECT_EQ(left, 1000000) << "an evaluation allocated";
     EXPECT_EQ(result.a_type, ATOM_FLOAT);
 }

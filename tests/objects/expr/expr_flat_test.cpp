@@ -3,9 +3,11 @@
 ** The typed stack program against the tree walk: which expressions get
 ** one, and, over generated expressions of every operator and numeric
 ** function with the 64-bit limits, NaN and -0.0 in the arguments, the
-** same result kind, the same bits and the same posts from both.
+** same result kind, the same bits and the same posts from both; the
+** same for the tree that expressions of floats alone run instead.
 */
 #include "expr_fixture.h"
+#include "objects/expr/expr_flat.h"
 
 #include "qor/utils.h"
 
@@ -190,6 +192,77 @@ TEST_F(ExprFlat, GeneratedExpressionsGiveTheTreeWalksBits) {
         ASSERT_EQ(flat_posts, tree_posts);
     }
     EXPECT_GT(flat, 2000) << "the flat form covers too little";
+}
+
+// Expressions of floats alone: arguments, constants, the float operators
+// and the one-argument functions, with zero divisors, NaN, -0.0 and
+// infinities among the values.
+std::string float_expression(std::mt19937 &rng, int depth) {
+    static const char *const leaves[] = {"$f1", "$f2", "$f3", "$f4", "0.", "2.5", ".5", "1000000000000000000000.",
+                                         "0.9"};
+    static const char *const ops[] = {"+", "-", "*", "/", "==", "!=", "<", "<=", ">", ">="};
+    static const char *const functions[] = {"sin", "cos", "sqrt", "exp", "log", "tanh", "floor", "round"};
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+    if (depth == 0 || pick(5) == 0)
+        return leaves[pick(std::size(leaves))];
+    switch (pick(6)) {
+    case 0: return "-(" + float_expression(rng, depth - 1) + ")";
+    case 1: return std::string(functions[pick(std::size(functions))]) + "(" + float_expression(rng, depth - 1) + ")";
+    default:
+        return "(" + float_expression(rng, depth - 1) + " " + ops[pick(std::size(ops))] + " " +
+               float_expression(rng, depth - 1) + ")";
+    }
+}
+
+TEST_F(ExprFlat, FloatTreesGiveTheTreeWalksBits) {
+    const double values[][4] = {{std::nan(""), -0.0, 1e300, 2.5},
+                                {0.0, -0.5, -std::numeric_limits<double>::infinity(), 9.2233720368547758e18},
+                                {0.5, -2.5, 3.0, -1e-300}};
+    std::mt19937 rng(1218);
+    for (int n = 0; n < 2000; n++) {
+        const std::string text = float_expression(rng, 5);
+        SCOPED_TRACE(text);
+        Expr *x = compile(text.c_str());
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(x->flat, nullptr);
+        ASSERT_NE(x->flat->root, nullptr);
+        for (int i = 0; i < 4; i++)
+            x->slots[i].value.v_float = values[n % 3][i];
+        PostCapture posts;
+        ASSERT_TRUE(qor::expr::ex_evaluate(x));
+        expr_token tree{};
+        ASSERT_NE(qor::expr::ex_eval(x, x->compiled, &tree), nullptr);
+        ASSERT_EQ(tree.kind, EXPR_FLOAT);
+        ASSERT_EQ(x->result.kind, EXPR_FLOAT);
+        ASSERT_EQ(x->result.value.v_int, tree.value.v_int)
+            << "float tree " << x->result.value.v_float << ", tree walk " << tree.value.v_float;
+        ASSERT_TRUE(texts(posts).empty());
+    }
+}
+
+TEST_F(ExprFlat, OnlyFloatsAloneMakeAFloatTree) {
+    struct Case {
+        const char *text;
+        bool tree;
+    } cases[] = {
+        {"$f1 * $f2 + $f3 / 2.", true},
+        {"sin($f1) * cos($f2)", true},
+        {"$f1", true},
+        {"2.5", true},
+        {"-$f1 >= $f2 / 0.", true},
+        {"$f1 + 1", false},      // an integer met on the way
+        {"sin($i1)", false},     // converted before the call
+        {"1 / $f1", false},      // posts on a zero divisor
+        {"$f1 + pow($f2, 2.)", false},
+        {"!$f1", false},         // an integer result
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Expr *x = compile(c.text);
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(x->flat, nullptr);
+        EXPECT_EQ(x->flat->root != nullptr, c.tree);
+    }
 }
 
 } // namespace
