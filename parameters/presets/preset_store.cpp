@@ -129,6 +129,15 @@ uint64_t known_serial(PresetBoxList::Known &known, object *held) {
     return known.serial;
 }
 
+// The class name, read here from the class record: the walk asks it of
+// every box and its object.
+symbol *class_name_of(object *o) {
+    if (o->o_messlist && object_listmark(o) == CLASS_MESSLIST_MAGIC)
+        if (symbol *name = object_classrecord(o)->c_sym)
+            return name;
+    return object_classname(o);
+}
+
 // Called for every box of the patcher: names are looked up once, and the
 // held object read from the box record rather than through its attribute.
 void store_box(void *arg, object *box, size_t index) {
@@ -136,10 +145,10 @@ void store_box(void *arg, object *box, size_t index) {
     static symbol *const s_patcher = gensym("jpatcher");
     static symbol *const s_preset = gensym("preset");
     auto *store = static_cast<PatcherStore *>(arg);
-    if (!box || object_classname(box) == s_newobj)
+    if (!box || class_name_of(box) == s_newobj)
         return;
     object *o = reinterpret_cast<jbox *>(box)->b_object;
-    if (!o || o == &store->x->b.b_ob || object_classname(o) == s_patcher || !store->answers.of(o, s_preset))
+    if (!o || o == &store->x->b.b_ob || class_name_of(o) == s_patcher || !store->answers.of(o, s_preset))
         return;
     if (store->exclude && outlet_connected(store->exclude, o))
         return;
