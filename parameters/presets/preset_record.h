@@ -44,6 +44,15 @@ struct PresetBoxList {
     std::vector<object *> boxes;
     object *patcher = nullptr;
     qlong edits = -1;
+    // Beside each box: the serial of its held object as a store read it,
+    // and the serials' generation just before. While the generation
+    // stands no object with a serial was freed, so the same pointer is
+    // still the same object: the serial is not read from it again.
+    struct Known {
+        object *held = nullptr;
+        uint64_t serial = 0, generation = 0;
+    };
+    std::vector<Known> known;
 };
 
 struct PresetBox {
@@ -114,6 +123,14 @@ object *preset_slot_object(PresetSlot *slot, size_t index, object *held);
 
 // The collected messages added to `out` as state messages.
 void jpreset_convertbinbuf(binbuf *b, std::vector<atom> &out);
+// A place in a message buffer, as its atom reads go: the type index and
+// the value offset.
+struct BinbufCursor {
+    qlong type = 0, offset = 0;
+};
+// The same for the messages from `at` on; `at` is left past the last, so
+// that a buffer kept growing is converted a part at a time.
+void jpreset_convertbinbuf(binbuf *b, BinbufCursor &at, std::vector<atom> &out);
 
 void jpreset_store(PresetBox *x, qlong n);
 void jpreset_execute(PresetBox *x, qlong n);

@@ -4,7 +4,10 @@
 ** every taking part box of the patcher, gathered through the calling
 ** thread's collecting buffer.
 */
+#include "core/classes/class_record.h"
+#include "core/messaging/dispatch.h"
 #include "core/objects/object_serial.h"
+#include "core/text/binbuf_run.h"
 #include "parameters/presets/preset_collect.h"
 #include "parameters/presets/preset_record.h"
 
@@ -27,101 +30,163 @@
 
 namespace qor {
 
-void jpreset_convertbinbuf(binbuf *b, std::vector<atom> &out) {
-    if (!b || binbuf_countatoms(b) <= 0)
+void jpreset_convertbinbuf(binbuf *b, BinbufCursor &at, std::vector<atom> &out) {
+    if (!b || binbuf_countatoms(b) <= at.type)
         return;
     size_t head = out.size();
-    qlong type = 0, offset = 0;
-    atom a;
-    for (;;) {
-        const bool end = binbuf_getatom(b, &type, &offset, &a) != 0;
-        if (end || a.a_type == ATOM_SEMI) {
-            if (out.size() > head) {
-                atom_setlong(&out[head], qlong(out.size() - head));
-                head = out.size();
-            }
-            if (end)
-                return;
-            continue;
+    auto close = [&] {
+        if (out.size() > head) {
+            atom_setlong(&out[head], qlong(out.size() - head));
+            head = out.size();
+        }
+    };
+    binbuf_read_run(b, at.type, at.offset, [&](const atom &a) {
+        if (a.a_type == ATOM_SEMI) {
+            close();
+            return;
         }
         if (out.size() == head)
             out.emplace_back(); // the length atom, filled when the message ends
         out.push_back(a);
-    }
+    });
+    close();
+}
+
+void jpreset_convertbinbuf(binbuf *b, std::vector<atom> &out) {
+    BinbufCursor from;
+    jpreset_convertbinbuf(b, from, out);
 }
 
 namespace {
 
-// Runs the object's "preset" into the buffer and adds what it handed over
-// to the slot's messages. A store begun inside it puts back this one when
-// it ends.
+// Runs the object's "preset" into the buffer, which the caller made the
+// collecting one, and adds what it handed over to the slot's messages.
+// The buffer is kept growing over a whole walk and read on from where the
+// last object's messages ended, as one message buffer taking every answer
+// would be; a store begun inside puts back this one when it ends.
 // The serials are taken here, while the objects that just answered are
 // sure to live: one asked later in the same store may free them.
-void collect_into(std::vector<atom> &out, std::vector<uint64_t> &serials, binbuf *mine,
-                  void (*ask)(void *), void *arg) {
-    binbuf_clear(mine);
-    binbuf *outer = preset_set_collecting(mine);
+template <class SerialOf>
+void collect_into(std::vector<atom> &out, std::vector<uint64_t> &serials, binbuf *mine, BinbufCursor &read,
+                  void (*ask)(void *), void *arg, SerialOf serial_of) {
     ask(arg);
-    preset_set_collecting(outer);
     const size_t before = out.size();
-    jpreset_convertbinbuf(mine, out);
+    jpreset_convertbinbuf(mine, read, out);
     const atom *added = out.data() + before;
     preset_walk(qlong(out.size() - before), added, [&](qlong at, qlong) {
         const atom &held = added[at + 1];
-        serials.push_back(held.a_type == ATOM_OBJ ? object_serial(held.a_w.w_obj) : 0);
+        serials.push_back(held.a_type == ATOM_OBJ ? serial_of(static_cast<object *>(held.a_w.w_obj)) : 0);
         return true;
     });
 }
+
+uint64_t serial_of_any(object *o) { return object_serial(o); }
+
+// Whether objects answer "preset", looked up once a class in each walk: a
+// lookup that misses takes a lock in the class's method table, and most
+// boxes of a patcher are of a few classes, many of them not taking part.
+// Objects that may carry methods of their own are asked each time.
+class PresetAnswers {
+public:
+    bool of(object *o, symbol *s_preset) {
+        if (receiver_kind(o) != Receiver::Class)
+            return zgetfn(o, s_preset) != nullptr;
+        const qorclass *c = object_classrecord(o);
+        if (c->c_flags & CLASS_FLAG_OBJECT_METHODS)
+            return zgetfn(o, s_preset) != nullptr;
+        const size_t at = (reinterpret_cast<uintptr_t>(c) >> 4) % slots;
+        if (classes[at] != c) {
+            classes[at] = c;
+            answers[at] = zgetfn(o, s_preset) != nullptr;
+        }
+        return answers[at];
+    }
+
+private:
+    static constexpr size_t slots = 32;
+    const qorclass *classes[slots] = {};
+    bool answers[slots] = {};
+};
 
 struct PatcherStore {
     PresetBox *x;
     std::vector<atom> &out;
     std::vector<uint64_t> &serials;
-    binbuf *buffer; // one for the walk, emptied before each object
+    binbuf *buffer; // one for the walk
+    BinbufCursor read; // where the next object's messages begin in it
     outlet *exclude; // null unless the third outlet is connected
+    PresetAnswers answers;
+    PresetBoxList::Known *known; // beside the walked copy's boxes
 };
+
+// The serial of a box's held object: the one noted beside the box while
+// no serial was forgotten since, else read and noted.
+uint64_t known_serial(PresetBoxList::Known &known, object *held) {
+    const uint64_t generation = object_serial_generation();
+    if (known.held == held && known.serial && known.generation == generation)
+        return known.serial;
+    known = {held, object_serial(held), generation};
+    return known.serial;
+}
+
+// The class name, read here from the class record: the walk asks it of
+// every box and its object.
+symbol *class_name_of(object *o) {
+    if (o->o_messlist && object_listmark(o) == CLASS_MESSLIST_MAGIC)
+        if (symbol *name = object_classrecord(o)->c_sym)
+            return name;
+    return object_classname(o);
+}
 
 // Called for every box of the patcher: names are looked up once, and the
 // held object read from the box record rather than through its attribute.
-void store_box(void *arg, object *box) {
+void store_box(void *arg, object *box, size_t index) {
     static symbol *const s_newobj = gensym("newobj");
     static symbol *const s_patcher = gensym("jpatcher");
     static symbol *const s_preset = gensym("preset");
     auto *store = static_cast<PatcherStore *>(arg);
-    if (!box || object_classname(box) == s_newobj)
+    if (!box || class_name_of(box) == s_newobj)
         return;
     object *o = reinterpret_cast<jbox *>(box)->b_object;
-    if (!o || o == &store->x->b.b_ob || object_classname(o) == s_patcher || !zgetfn(o, s_preset))
+    if (!o || o == &store->x->b.b_ob || class_name_of(o) == s_patcher || !store->answers.of(o, s_preset))
         return;
     if (store->exclude && outlet_connected(store->exclude, o))
         return;
+    PresetBoxList::Known &known = store->known[index];
     collect_into(
-        store->out, store->serials, store->buffer, [](void *target) { object_method(target, s_preset); }, o);
+        store->out, store->serials, store->buffer, store->read,
+        [](void *target) { object_method(target, s_preset); }, o,
+        [&](object *held) { return held == o ? known_serial(known, held) : object_serial(held); });
 }
 
 void store_from_outlet(PresetBox *x, std::vector<atom> &out, std::vector<uint64_t> &serials) {
     binbuf *mine = binbuf_new();
     if (!mine)
         return;
+    BinbufCursor read;
+    binbuf *outer = preset_set_collecting(mine);
     collect_into(
-        out, serials, mine,
-        [](void *out) { outlet_anything_exact(static_cast<outlet *>(out), gensym("preset"), 0, nullptr); },
-        outlet_nth(x, 0));
+        out, serials, mine, read,
+        [](void *first) { outlet_anything_exact(static_cast<outlet *>(first), gensym("preset"), 0, nullptr); },
+        outlet_nth(x, 0), serial_of_any);
+    preset_set_collecting(outer);
     freeobject(mine);
 }
 
 // The patcher's boxes in their order: the copy kept from the last store
-// while the list has not changed, else a new one.
-const std::vector<object *> *patcher_boxes(PresetBox *x, object *p) {
+// while the list has not changed, else a new one with nothing known yet
+// beside its boxes.
+PresetBoxList *patcher_boxes(PresetBox *x, object *p) {
     if (!x->boxlist && !(x->boxlist = new (std::nothrow) PresetBoxList))
         return nullptr;
     PresetBoxList &list = *x->boxlist;
     const qlong edits = jpatcher_boxlist_edits(p);
     if (list.patcher == p && list.edits == edits && edits >= 0)
-        return &list.boxes;
+        return &list;
     qlong count = 0;
     atom *boxes = nullptr;
     list.boxes.clear();
+    list.known.clear();
     list.patcher = nullptr;
     if (jpatcher_getboxes(p, &count, &boxes) != 0)
         return nullptr;
@@ -129,38 +194,49 @@ const std::vector<object *> *patcher_boxes(PresetBox *x, object *p) {
         list.boxes.reserve(size_t(count));
         for (qlong i = 0; i < count; i++)
             list.boxes.push_back(static_cast<object *>(atom_getobj(boxes + i)));
+        list.known.resize(size_t(count));
         list.patcher = p;
         list.edits = edits;
     } catch (const std::bad_alloc &) {
         list.boxes.clear();
+        list.known.clear();
     }
     sysmem_freeptr(boxes);
-    return &list.boxes;
+    return &list;
 }
 
 void store_from_patcher(PresetBox *x, std::vector<atom> &out, std::vector<uint64_t> &serials) {
     object *p = jbox_get_patcher(&x->b.b_ob);
     if (!p)
         return;
-    const std::vector<object *> *list = p ? patcher_boxes(x, p) : nullptr;
+    PresetBoxList *list = patcher_boxes(x, p);
     binbuf *mine = list ? binbuf_new() : nullptr;
     if (!mine)
         return;
     outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
-    PatcherStore store{x, out, serials, mine, third && outlet_get(third) ? third : nullptr};
+    PatcherStore store{x, out, serials, mine, {}, third && outlet_get(third) ? third : nullptr, {},
+                       list->known.data()};
+    // The buffer collects for the whole walk: between the objects asked
+    // nothing else runs here that could hand over states.
+    binbuf *outer = preset_set_collecting(mine);
     // A copy walked in the list's order, without entering subpatchers: a
     // "preset" method may change the list it walks. The boxes a few steps
     // ahead are fetched while this one is asked.
-    size_t count = list->size();
-    object *const *boxes = list->data();
+    size_t count = list->boxes.size();
+    object *const *boxes = list->boxes.data();
     qlong edits = jpatcher_boxlist_edits(p);
     constexpr size_t ahead = 8;
     size_t i = 0;
     while (i < count) {
-        if (i + ahead < count)
-            __builtin_prefetch(boxes[i + ahead]);
+        if (i + ahead < count) {
+            // The box's head and the line holding its object, which is
+            // read next after its class.
+            object *next = boxes[i + ahead];
+            __builtin_prefetch(next);
+            __builtin_prefetch(&reinterpret_cast<jbox *>(next)->b_object);
+        }
         object *asked = boxes[i];
-        store_box(&store, asked);
+        store_box(&store, asked, i);
         i++;
         if (jpatcher_boxlist_edits(p) == edits)
             continue;
@@ -173,8 +249,9 @@ void store_from_patcher(PresetBox *x, std::vector<atom> &out, std::vector<uint64
         if (!list)
             break;
         const size_t at = i - 1;
-        count = list->size();
-        boxes = list->data();
+        count = list->boxes.size();
+        boxes = list->boxes.data();
+        store.known = list->known.data();
         i = std::min(at, count);
         for (size_t j = 0; j < count; j++)
             if (boxes[j] == asked) {
@@ -182,8 +259,20 @@ void store_from_patcher(PresetBox *x, std::vector<atom> &out, std::vector<uint64
                 break;
             }
     }
+    preset_set_collecting(outer);
     freeobject(mine);
 }
+
+// The atoms a store gathers before its slot keeps them: one vector a
+// thread, kept between stores; a store begun inside another on the same
+// thread gathers into its own.
+struct Gathering {
+    std::vector<atom> atoms;
+    bool busy = false;
+};
+thread_local Gathering t_gathering;
+// Past this many atoms a thread does not keep the room between stores.
+constexpr size_t gathering_kept = 1 << 16;
 
 bool outlet_is_connected(PresetBox *x, qlong n) {
     outlet *o = outlet_nth(x, n);
@@ -211,14 +300,23 @@ void jpreset_store(PresetBox *x, qlong n) {
         object_method_typed(x->storage, gensym("store"), 1, &a, nullptr);
     } else {
         // Gathered whole, then kept at once: the slot's atoms grow once.
-        std::vector<atom> out;
-        std::vector<uint64_t> serials;
+        // The gathering vector and the slot's serials keep their room
+        // from the last store, so a store allocates only the slot's atoms.
+        Gathering own;
+        Gathering &g = t_gathering.busy ? own : t_gathering;
+        g.busy = true;
+        g.atoms.clear();
+        std::vector<uint64_t> serials = std::move(slot->serials);
+        serials.clear();
         if (outlet_is_connected(x, 0))
-            store_from_outlet(x, out, serials);
+            store_from_outlet(x, g.atoms, serials);
         else
-            store_from_patcher(x, out, serials);
-        if (!out.empty())
-            preset_slot_setdata(slot, qlong(out.size()), out.data(), std::move(serials));
+            store_from_patcher(x, g.atoms, serials);
+        if (!g.atoms.empty())
+            preset_slot_setdata(slot, qlong(g.atoms.size()), g.atoms.data(), std::move(serials));
+        g.busy = false;
+        if (g.atoms.capacity() > gathering_kept)
+            std::vector<atom>().swap(g.atoms);
     }
     slot->stored = 1;
     preset_redraw(x);

@@ -326,6 +326,43 @@ TEST_F(PresetStoreRecall, ANestedStorePutsTheOuterBufferBack) {
     object_free(nester);
 }
 
+// A store begun by one box of a patcher walk, into another preset box,
+// leaves the walk's own messages whole and in box order: what the boxes
+// before it handed over stays, and those after it go on behind it.
+TEST_F(PresetStoreRecall, AStoreNestedInAWalkKeepsTheWalksMessagesInOrder) {
+    PresetBox *outer = preset_in(p);
+    object *other = patcher();
+    PresetBox *inner = preset_in(other);
+    part_in(other, "inner", 4);
+    part_in(p, "a", 1);
+    PartBox *b = part_in(p, "b", 2);
+    b->echo_to = &inner->b.b_ob;
+    b->echo_msg = gensym("store");
+    b->echo_on_store = true;
+    part_in(p, "c", 3, Answer::Set);
+    // Every part box of the patcher, in its box-list order.
+    std::string expected;
+    std::vector<std::string> recalled;
+    for (qlong i = 0; object *box = jpatcher_getnthobject(p, i); i++)
+        if (object_classname(box) == gensym("preset_part")) {
+            auto *part = reinterpret_cast<PartBox *>(box);
+            const std::string selector = Answer(part->answer) == Answer::Set ? "set" : "int";
+            const std::string value = std::to_string(part->value);
+            expected += std::string(expected.empty() ? "" : " ") + "5 @ preset_part " + selector + " " + value;
+            recalled.push_back(std::string(part->name->name) + " " + selector + " " + value);
+        }
+    ASSERT_EQ(recalled.size(), 3u);
+    for (qlong n : {1, 3}) { // the second time over the walk's kept room
+        send(outer, "store", n);
+        EXPECT_EQ(slot_text(outer, n), expected) << n;
+        EXPECT_EQ(slot_text(inner, 2), "5 @ preset_part int 4") << n;
+    }
+    EXPECT_EQ(preset_collecting(), nullptr);
+    heard().clear();
+    send(outer, "int", 3);
+    EXPECT_EQ(heard(), recalled);
+}
+
 // Storing with no one taking part still marks the slot; its recall sends
 // nothing and makes it current.
 TEST_F(PresetStoreRecall, AnEmptyStoreIsStoredAndRecallsNothing) {
