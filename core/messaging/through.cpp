@@ -201,6 +201,19 @@ qlong through_getvalue(through *x, atom *buffer, qlong capacity) {
     return n;
 }
 
+bool through_heard(through *x) {
+    if (!x)
+        return false;
+    if (outlet_get(x->t_outlet))
+        return true;
+    if (!peers_of(x))
+        return false;
+    systhread_rwlock_rdlock(x->t_peerslock);
+    const bool any = linklist_getsize(x->t_peers) > 0;
+    systhread_rwlock_rdunlock(x->t_peerslock);
+    return any;
+}
+
 size_t through_holdpeers(through *x, through **room, size_t roomsize,
                         std::vector<through *> &more) {
     if (!peers_of(x))

@@ -50,6 +50,10 @@ size_t through_holdpeers(through *x, through **room, size_t roomsize,
 void through_releasepeer(through *x, through *peer);
 /* The class, made on first use. */
 qorclass *through_class();
+/* Whether a send could reach anyone: a receiver on the channel itself or
+   a peer (a peer lives while it has receivers). A sender that builds
+   something costly for its message asks first. */
+bool through_heard(through *x);
 
 /* The value atoms, read and written whole under the channel's value lock,
    so that a reader on one thread sees another thread's value either as it

@@ -54,6 +54,9 @@ int16_t &drivers_parent_folder();
 int16_t driver_folder();
 // Frees the layer at once (the quit task does at shut-down).
 void layer_free();
+// sysmidi_rcvpacket, a long packet landing in the room when it fits
+// (data->block is then the room's block, not the taker's to free).
+qlong take_packet(t_midipacketheader *header, t_midipacketdata *data, PacketRoom *room);
 
 void add_driver(Layer *x, t_mididriver *driver);
 t_mididriver *find_driver(LayerState &state, symbol *name);

@@ -40,6 +40,27 @@ struct ClockLock {
 };
 
 } // namespace
+
+qlong take_packet(t_midipacketheader *header, t_midipacketdata *data, PacketRoom *room) {
+    LayerState *state = layer_state();
+    if (!header || !data || !state)
+        return -1;
+    ClockLock lock;
+    for (;;) {
+        switch (ring_take(state->ring, header, data, room)) {
+        case TakeResult::Taken:
+            if (header->flags & SYSMIDI_STAMP_ON_RECEIPT)
+                clock_getftime(&header->time);
+            return 0;
+        case TakeResult::NoMemory:
+            continue; // skipped whole: the next one may fit inline
+        case TakeResult::Empty:
+        case TakeResult::BadHeader:
+            return -1;
+        }
+    }
+}
+
 } // namespace qor::midi
 
 using namespace qor::midi;
@@ -69,23 +90,7 @@ void sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *data, qlong
 }
 
 qlong sysmidi_rcvpacket(t_midipacketheader *header, t_midipacketdata *data) {
-    LayerState *state = layer_state();
-    if (!header || !data || !state)
-        return -1;
-    ClockLock lock;
-    for (;;) {
-        switch (ring_take(state->ring, header, data)) {
-        case TakeResult::Taken:
-            if (header->flags & SYSMIDI_STAMP_ON_RECEIPT)
-                clock_getftime(&header->time);
-            return 0;
-        case TakeResult::NoMemory:
-            continue; // skipped whole: the next one may fit inline
-        case TakeResult::Empty:
-        case TakeResult::BadHeader:
-            return -1;
-        }
-    }
+    return take_packet(header, data, nullptr);
 }
 
 } // extern "C"

@@ -16,6 +16,7 @@
 
 #include "qor/sysmem.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -31,20 +32,30 @@ static_assert(offsetof(t_midiparsestate, bytes) == offsetof(MidiInputState, byte
 
 bool in_use() { return sysmidi_usingdriver() != 0; }
 
+// The block long packets are taken into, lent to one delivery at a time
+// (a delivery that runs inside another, from a receiver that polls, takes
+// a block of its own). It lives as long as the program.
+PacketRoom g_room;
+std::atomic<bool> g_room_lent{false};
+
 bool receive(MidiPacket *packet) {
     t_midipacketheader header{};
     t_midipacketdata data{};
-    while (sysmidi_rcvpacket(&header, &data) == 0) {
+    PacketRoom *room = g_room_lent.exchange(true, std::memory_order_acquire) ? nullptr : &g_room;
+    while (take_packet(&header, &data, room) == 0) {
+        const bool lent = room && data.block && data.block == room->block;
         if (header.port && header.port->retired) {
-            if (data.block)
+            if (data.block && !lent)
                 sysmem_freeptr(data.block);
             continue;
         }
+        if (room && !lent)
+            g_room_lent.store(false, std::memory_order_release);
         packet->port = header.port;
         packet->flags = (header.flags & SYSMIDI_STAMP_ON_RECEIPT) ? kMidiPacketNowFlag : 0;
         packet->length = header.length;
         packet->time = header.time;
-        packet->heapBytes = data.block;
+        packet->heapBytes = lent ? nullptr : data.block;
         if (data.block) {
             packet->bytes = data.block;
         } else {
@@ -53,7 +64,15 @@ bool receive(MidiPacket *packet) {
         }
         return true;
     }
+    if (room)
+        g_room_lent.store(false, std::memory_order_release);
     return false;
+}
+
+// Bytes neither inline nor the packet's own were lent.
+void delivered(MidiPacket *packet) {
+    if (packet && packet->bytes && !packet->heapBytes && packet->bytes != packet->inlineBytes)
+        g_room_lent.store(false, std::memory_order_release);
 }
 
 MidiInputState *port_input(void *port) {
@@ -98,6 +117,7 @@ void install_scheduler_seams() {
     midi.send_typed = send_typed;
     midi.send_raw = send_raw;
     midi.handle_mapping = handle_mapping;
+    midi.delivered = delivered;
     timer_thread_hooks().midi_packet_waiting = packet_waiting;
 }
 

@@ -101,7 +101,36 @@ bool ring_put(PacketRing &ring, const t_midipacketheader &header, const unsigned
     return true;
 }
 
-TakeResult ring_take(PacketRing &ring, t_midipacketheader *header, t_midipacketdata *data) {
+namespace {
+
+// The room's block, grown when the packet is longer; null when the packet
+// is not to be lent or the room could not grow (the old block is kept).
+unsigned char *room_for(PacketRoom *room, size_t length) {
+    if (!room || length > size_t(kLongestLent))
+        return nullptr;
+    if (room->size < length) {
+        auto *grown = static_cast<unsigned char *>(sysmem_newptr(qlong(length)));
+        if (!grown)
+            return nullptr;
+        if (room->block)
+            sysmem_freeptr(room->block);
+        room->block = grown;
+        room->size = length;
+    }
+    return room->block;
+}
+
+} // namespace
+
+void room_free(PacketRoom &room) {
+    if (room.block)
+        sysmem_freeptr(room.block);
+    room.block = nullptr;
+    room.size = 0;
+}
+
+TakeResult ring_take(PacketRing &ring, t_midipacketheader *header, t_midipacketdata *data,
+                     PacketRoom *room) {
     const size_t ready = ring_ready(ring);
     if (ready == 0)
         return TakeResult::Empty;
@@ -120,7 +149,9 @@ TakeResult ring_take(PacketRing &ring, t_midipacketheader *header, t_midipacketd
     unsigned char *to = data->bytes;
     data->block = nullptr;
     if (header->length > kInlineBytes) {
-        to = static_cast<unsigned char *>(sysmem_newptr(qlong(length)));
+        to = room_for(room, length);
+        if (!to)
+            to = static_cast<unsigned char *>(sysmem_newptr(qlong(length)));
         if (!to) {
             advance_read(ring, length);
             return TakeResult::NoMemory;

@@ -31,13 +31,27 @@ struct PacketRing {
 
 enum class TakeResult { Taken, Empty, BadHeader, NoMemory };
 
+// A block the taker lends for long packets, so that a run of them (a
+// system-exclusive dump) costs no allocation each: it grows to the longest
+// packet taken, up to kLongestLent; longer ones get a block of their own.
+struct PacketRoom {
+    unsigned char *block = nullptr;
+    size_t size = 0;
+};
+constexpr int64_t kLongestLent = int64_t{1} << 16;
+
 bool ring_open(PacketRing &ring, size_t capacity = kRingStartCapacity);
 void ring_close(PacketRing &ring);
 size_t ring_ready(const PacketRing &ring);
 // False when the ring could not grow to hold the packet (nothing written).
 bool ring_put(PacketRing &ring, const t_midipacketheader &header, const unsigned char *data);
 // BadHeader: the ring's whole content was dropped. NoMemory: the packet
-// was skipped whole. Neither hands anything back.
-TakeResult ring_take(PacketRing &ring, t_midipacketheader *header, t_midipacketdata *data);
+// was skipped whole. Neither hands anything back. With a room, a long
+// packet that fits it lands in the room's block, which data->block then
+// names and the taker does not free.
+TakeResult ring_take(PacketRing &ring, t_midipacketheader *header, t_midipacketdata *data,
+                     PacketRoom *room = nullptr);
+// The room's block let go.
+void room_free(PacketRoom &room);
 
 } // namespace qor::midi

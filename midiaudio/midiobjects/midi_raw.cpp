@@ -14,6 +14,7 @@
 
 #include "core/classes/class_record.h"
 #include "core/messaging/dispatch.h"
+#include "core/messaging/through_record.h"
 
 #include "qor/atom.h"
 #include "qor/class.h"
@@ -236,7 +237,9 @@ void midiin_sendinput(qlong kind, scheduler *s, t_midiparsestate *, t_midiportin
     default: return;
     }
     through *channel = g_channels[index].load(std::memory_order_acquire);
-    if (!channel || !bytes || length <= 0)
+    // Every packet is offered to two of the channels: one nobody hears
+    // costs no copy.
+    if (!channel || !bytes || length <= 0 || !through_heard(channel))
         return;
     auto *copy = static_cast<unsigned char *>(sysmem_newptr(length));
     if (!copy)

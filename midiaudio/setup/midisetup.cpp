@@ -10,9 +10,11 @@
 
 #include "core/classes/class_record.h"
 
+#include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/patcher.h"
 #include "qor/post.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
@@ -63,12 +65,28 @@ void detach_all(MidiSetup *x) {
     x->viewer = nullptr;
 }
 
+// The window's view tells its owner when it hides, which is while the
+// window still stands where the user left it: afterwards the view's
+// rectangle is its place inside the window.
+void midisetup_invis(MidiSetup *x, object *) {
+    if (x->window)
+        table_window_rect(x->window, g_rect);
+}
+
+// A view freed after its owner must not tell it.
+void disown_view(MidiSetup *x) {
+    object *view = x->window ? jpatcher_get_firstview(x->window) : nullptr;
+    if (view && object_attr_getobj(view, gensym("owner")) == &x->ob)
+        object_attr_setobj(view, gensym("owner"), nullptr);
+}
+
 void midisetup_free(MidiSetup *x) {
     if (g_setup == x)
         g_setup = nullptr;
     detach_all(x);
     if (object *window = x->window) {
         table_window_rect(window, g_rect);
+        disown_view(x);
         x->window = nullptr;
         object_detach_byptr(x, window);
         object_free(window);
@@ -95,7 +113,7 @@ void midisetup_notify(MidiSetup *x, symbol *, symbol *msg, void *sender, void *)
     }
     if (sender != x->window)
         return;
-    table_window_rect(x->window, g_rect);
+    disown_view(x);
     object_detach_byptr(x, x->window);
     x->window = nullptr;
     object_free(x);
@@ -109,6 +127,7 @@ void make_class() {
     if (!c)
         return;
     class_addmethod(c, as_method(midisetup_notify), "notify", ATOM_CANT, 0);
+    class_addmethod(c, as_method(midisetup_invis), "patcherview_invis", ATOM_CANT, 0);
     class_register(gensym("nobox"), c);
     g_class = c;
 }
@@ -130,8 +149,13 @@ void sysmidi_setup() {
         return;
     if (!g_setup)
         g_setup = static_cast<MidiSetup *>(object_new(gensym("nobox"), gensym("midisetup")));
-    if (g_setup && g_setup->window)
-        object_method(g_setup->window, gensym("front"));
+    // "vis" shows the window in front, making it first; "front" only raises
+    // a window already shown, and left a new one unseen.
+    if (!g_setup || !g_setup->window)
+        return;
+    object_method(g_setup->window, gensym("vis"));
+    if (object *view = jpatcher_get_firstview(g_setup->window))
+        object_attr_setobj(view, gensym("owner"), &g_setup->ob);
 }
 
 void midisetup_invalidate() {

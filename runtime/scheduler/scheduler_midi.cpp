@@ -28,6 +28,11 @@ bool midi_in_use() { return g_midi.in_use && g_midi.receive && g_midi.in_use(); 
 
 bool midi_receive(MidiPacket *packet) { return g_midi.receive && g_midi.receive(packet); }
 
+void midi_delivered(MidiPacket *packet) {
+    if (g_midi.delivered)
+        g_midi.delivered(packet);
+}
+
 } // namespace qor
 
 extern "C" {

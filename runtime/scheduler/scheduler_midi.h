@@ -32,7 +32,8 @@ struct MidiPacket {
     double time;          /* ms */
     unsigned char *bytes; /* inlineBytes, or heapBytes for longer packets */
     unsigned char inlineBytes[16];
-    void *heapBytes; /* freed with sysmem_freeptr after delivery */
+    void *heapBytes; /* freed with sysmem_freeptr after delivery; null for
+                        inline bytes and for bytes the layer lent */
 };
 
 struct MidiSeams {
@@ -45,10 +46,14 @@ struct MidiSeams {
                      qlong length);
     void (*handle_mapping)(MidiInputState *in, void *port, unsigned char *bytes);
     void (*send_typed)(scheduler *s, MidiInputState *in, void *port, unsigned char *bytes);
+    /* The packet's delivery is over: bytes the layer lent (heapBytes null)
+       may be lent again. */
+    void (*delivered)(MidiPacket *packet);
 };
 
 MidiSeams &midi_seams();
 bool midi_in_use();
 bool midi_receive(MidiPacket *packet);
+void midi_delivered(MidiPacket *packet);
 
 } // namespace qor

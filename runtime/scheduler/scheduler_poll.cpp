@@ -67,6 +67,7 @@ bool deliver_midi(scheduler *g, double now, bool audio) {
                                     nullptr);
     if (packet.heapBytes)
         sysmem_freeptr(packet.heapBytes);
+    qor::midi_delivered(&packet);
     qor::sched_settime_here(g, now, audio);
     return true;
 }

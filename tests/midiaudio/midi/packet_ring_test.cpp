@@ -1,8 +1,11 @@
 // The packet ring on its own: growth that keeps unread packets whole and
 // in order (also when they wrap), where data is handed back (inline or in
 // a block), lengths refused at entry, and a damaged header that empties
-// the ring instead of leaving it stuck non-empty.
+// the ring instead of leaving it stuck non-empty, and the block a taker
+// lends for long packets.
 #include "midiaudio/midi/packet_ring.h"
+
+#include "core/memory/alloc_failure.h"
 
 #include "qor/sysmem.h"
 
@@ -112,6 +115,53 @@ TEST_F(PacketRingTest, SixteenBytesComeBackInlineAndLongerInABlock) {
         EXPECT_EQ(take(ring, h, &was_inline), data);
         EXPECT_EQ(was_inline, c.inline_data);
     }
+}
+
+// A room lent by the taker holds long packets in one block that grows to
+// the longest; short ones stay inline, and a packet past the room's limit,
+// or one the room cannot grow for, gets a block of its own.
+TEST_F(PacketRingTest, LongPacketsLandInTheLentRoomUpToItsLimit) {
+    struct Case {
+        size_t length;
+        bool fail_growth;
+        enum { Inline, Room, Own } where;
+        size_t room_after;
+    } cases[] = {
+        {16, false, Case::Inline, 0},
+        {100, false, Case::Room, 100},
+        {50, false, Case::Room, 100},
+        {300, true, Case::Own, 100},
+        {300, false, Case::Room, 300},
+        {size_t(kLongestLent) + 1, false, Case::Own, 300},
+    };
+    PacketRoom room;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        const auto data = bytes_of(c.length, 7);
+        ASSERT_TRUE(ring_put(ring, header_for(c.length, 0.0), data.data()));
+        unsigned char *before = room.block;
+        if (c.fail_growth)
+            qor::alloc_fail_next(1, 0);
+        t_midipacketheader h{};
+        t_midipacketdata d{};
+        ASSERT_EQ(ring_take(ring, &h, &d, &room), TakeResult::Taken);
+        qor::alloc_fail_next(0);
+        const unsigned char *from = d.block ? d.block : d.bytes;
+        EXPECT_EQ(std::vector<unsigned char>(from, from + h.length), data);
+        EXPECT_EQ(room.size, c.room_after);
+        switch (c.where) {
+        case Case::Inline: EXPECT_EQ(d.block, nullptr); break;
+        case Case::Room: EXPECT_EQ(d.block, room.block); break;
+        case Case::Own:
+            EXPECT_NE(d.block, nullptr);
+            EXPECT_NE(d.block, room.block);
+            EXPECT_EQ(room.block, before) << "the room keeps its block";
+            sysmem_freeptr(d.block);
+            break;
+        }
+    }
+    room_free(room);
+    EXPECT_EQ(room.block, nullptr);
 }
 
 TEST_F(PacketRingTest, LengthsOutsideOneToTheLongestAreRefused) {

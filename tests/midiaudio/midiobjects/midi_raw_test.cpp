@@ -1,10 +1,13 @@
 // The raw byte objects over the test driver: which packets reach "midiin",
 // "rtin" and "sysexin" and on which ports, a system-exclusive packet
-// longer than 64 KB, the copy of the bytes on two schedulers, and
+// longer than 64 KB, the copy of the bytes on two schedulers (and the one
+// allocation a long packet costs), a poll inside a delivery, and
 // "midiout" sending single bytes.
 #include "tests/midiaudio/midiobjects/midi_object_fixture.h"
 
 #include "midiaudio/midiobjects/midi_raw.h"
+#include "core/memory/alloc_failure.h"
+#include "core/classes/class_record.h"
 #include "support/post_capture.h"
 
 #include "qor/atom.h"
@@ -149,6 +152,79 @@ TEST_F(MidiRawObjects, TheCopyOutlivesTheSendUntilTheLastSchedulerHeardIt) {
                                                "0: int 252"}));
     object_free(p2);
     object_free(other);
+}
+
+// A system-exclusive packet of 4,096 bytes heard by a "sysexin" alone:
+// one allocation, the copy its receivers share (no copy for the raw
+// channel nobody hears, no block of its own for the packet once the
+// poll's lent one has grown to it).
+TEST_F(MidiRawObjects, ALongPacketHeardBySysexinAloneCostsOneCopy) {
+    object *x = make("sysexin a");
+    ASSERT_NE(x, nullptr);
+    listen(x);
+    std::vector<unsigned char> bytes(4096, 0x11);
+    bytes.front() = 0xF0;
+    bytes.back() = 0xF7;
+    packet(keys, bytes); // the lent block grows to the packet once
+    heard.clear();
+    qor::alloc_fail_next(1, 1); // the copy passes; a second allocation fails
+    packet(keys, bytes);
+    const qlong left = qor::alloc_failures_left();
+    qor::alloc_fail_next(0);
+    EXPECT_EQ(left, 1) << "more than the one copy";
+    EXPECT_EQ(bytes_heard().size(), bytes.size());
+}
+
+// A receiver that polls while a packet is delivered (a second long packet
+// waiting) must not find the first packet's bytes overwritten by the
+// second's: the block lent to the outer delivery is not lent again.
+struct Poller {
+    object ob;
+    t_midiportinfo *port;
+    std::vector<unsigned char> *next;
+    bool polled;
+};
+
+void poller_int(Poller *x, qlong) {
+    if (x->polled)
+        return;
+    x->polled = true;
+    sysmidi_enqbigpacket(x->port, x->next->data(), qlong(x->next->size()), 1, 0.0);
+    sched_poll(1);
+}
+
+TEST_F(MidiRawObjects, APollInsideADeliveryLeavesTheOuterPacketsBytesAlone) {
+    static qorclass *poller_class = [] {
+        qorclass *c = class_new("midi_raw_test_poller", nullptr, nullptr, sizeof(Poller), nullptr, 0);
+        class_addmethod(c, qor::as_method(poller_int), "int", ATOM_LONG, 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    std::vector<unsigned char> first(200, 0x21), second(300, 0x42);
+    for (auto *v : {&first, &second}) {
+        v->front() = 0xF0;
+        v->back() = 0xF7;
+    }
+    object *raw = make("midiin a");
+    object *sysex = make("sysexin a");
+    ASSERT_TRUE(raw && sysex);
+    auto *poller = static_cast<Poller *>(object_alloc(poller_class));
+    poller->port = keys;
+    poller->next = &second;
+    poller->polled = false;
+    outlet_add(outlet_nth(raw, 0), poller);
+    listen(sysex);
+    packet(keys, first);
+    poll_all();
+    EXPECT_TRUE(poller->polled);
+    const std::vector<qlong> got = bytes_heard();
+    std::vector<qlong> a(first.begin(), first.end()), b(second.begin(), second.end());
+    std::vector<qlong> ab = a, ba = b;
+    ab.insert(ab.end(), b.begin(), b.end());
+    ba.insert(ba.end(), a.begin(), a.end());
+    EXPECT_TRUE(got == ab || got == ba) << "each packet whole, once";
+    outlet_rm(outlet_nth(raw, 0), poller);
+    object_free(poller);
 }
 
 TEST_F(MidiRawObjects, MidiinWithoutAPortAtItsOffsetHearsNothing) {
