@@ -29,10 +29,10 @@ QOR_API void *object_attr_gettarget(void *x, symbol *attrname);
 /* object_attr_getvalueof and object_attr_setvalueof for a caller that
    already holds the attribute object_attr_get answers for the name on x,
    so that a value path does not look the name up on every call. */
-QOR_API qerr object_attr_getvalueof_found(void *x, object *attr, symbol *attrname, qlong *argc,
-                                          atom **argv);
-QOR_API qerr object_attr_setvalueof_found(void *x, object *attr, symbol *attrname, qlong argc,
-                                          atom *argv);
+qerr object_attr_getvalueof_found(void *x, object *attr, symbol *attrname, qlong *argc,
+                                  atom **argv);
+qerr object_attr_setvalueof_found(void *x, object *attr, symbol *attrname, qlong argc,
+                                  atom *argv);
 
 /* Registration by name: what freeing an object needs of it. */
 QOR_API qerr object_unregister(void *x);
