@@ -1,4 +1,4 @@
-// Registration of parameter records with their hub holder: unique long
+// ParameterRegistration of parameter records with their hub holder: unique long
 // names by probing the name table, renames, stale records left by a
 // deleted or replaced object and taken over by its successor, values the
 // hub kept for a box, initial values inside and outside the host
@@ -163,7 +163,7 @@ qerr qorval_property_set(object *valueof, object *, qlong argc, atom *argv) {
     return owner ? record::owner_setvalueof(owner, argc, argv) : QERR_NONE;
 }
 
-class Registration : public EditTest {
+class ParameterRegistration : public EditTest {
 protected:
     void SetUp() override {
         EditTest::SetUp();
@@ -241,7 +241,7 @@ protected:
     object *real_hub_ = nullptr, *spy_hub_ = nullptr, *spy_holder_ = nullptr;
 };
 
-TEST_F(Registration, NamesAreMadeUniqueByProbingTheSuffixes) {
+TEST_F(ParameterRegistration, NamesAreMadeUniqueByProbingTheSuffixes) {
     struct Case {
         const char *why;
         std::vector<const char *> names, expected;
@@ -279,7 +279,7 @@ TEST_F(Registration, NamesAreMadeUniqueByProbingTheSuffixes) {
     }
 }
 
-TEST_F(Registration, ANamelessRecordTakesItsBoxNameAndARenameMovesItsEntries) {
+TEST_F(ParameterRegistration, ANamelessRecordTakesItsBoxNameAndARenameMovesItsEntries) {
     object *box = reg_box(p_, "");
     param_object *x = rec(box);
     ASSERT_NE(x, nullptr);
@@ -303,7 +303,7 @@ TEST_F(Registration, ANamelessRecordTakesItsBoxNameAndARenameMovesItsEntries) {
     object_free(listener);
 }
 
-TEST_F(Registration, ADeletedObjectsNameAndSettingsComeBackWithItsUndo) {
+TEST_F(ParameterRegistration, ADeletedObjectsNameAndSettingsComeBackWithItsUndo) {
     object *box = reg_box(p_, "Gain");
     param_object *old = rec(box);
     ASSERT_NE(old, nullptr);
@@ -332,7 +332,7 @@ TEST_F(Registration, ADeletedObjectsNameAndSettingsComeBackWithItsUndo) {
     EXPECT_EQ(param_object_from_owner(now->owner), now);
 }
 
-TEST_F(Registration, AReplacedObjectsSuccessorTakesTheNameAloneAndTheHubMovesItsData) {
+TEST_F(ParameterRegistration, AReplacedObjectsSuccessorTakesTheNameAloneAndTheHubMovesItsData) {
     object *box = reg_box(p_, "Gain");
     param_object *old = rec(box);
     ASSERT_NE(old, nullptr);
@@ -351,7 +351,7 @@ TEST_F(Registration, AReplacedObjectsSuccessorTakesTheNameAloneAndTheHubMovesIts
               spy().log.end());
 }
 
-TEST_F(Registration, KeptValuesGiveNamesOrderValuesAndOverrides) {
+TEST_F(ParameterRegistration, KeptValuesGiveNamesOrderValuesAndOverrides) {
     auto sym_atom = [](const char *s) {
         atom a;
         atom_setsym(&a, gensym(s));
@@ -399,7 +399,7 @@ TEST_F(Registration, KeptValuesGiveNamesOrderValuesAndOverrides) {
     object_free(overrides);
 }
 
-TEST_F(Registration, KeptValuesReachTheOwner) {
+TEST_F(ParameterRegistration, KeptValuesReachTheOwner) {
     use_spy(p_);
     atom values[1];
     atom_setfloat(values, 0.25);
@@ -418,7 +418,7 @@ TEST_F(Registration, KeptValuesReachTheOwner) {
     object_free(array);
 }
 
-TEST_F(Registration, InitialValuesDependOnTheHostDevice) {
+TEST_F(ParameterRegistration, InitialValuesDependOnTheHostDevice) {
     struct Case {
         const char *why;
         const char *device; // null: none
@@ -472,7 +472,7 @@ TEST_F(Registration, InitialValuesDependOnTheHostDevice) {
     }
 }
 
-TEST_F(Registration, MissingTablesAreLoggedAndRegistrationGoesOn) {
+TEST_F(ParameterRegistration, MissingTablesAreLoggedAndRegistrationGoesOn) {
     PostCapture posts;
     param_object *x = valued(p_, "Level");
     ASSERT_NE(x, nullptr);
@@ -486,7 +486,7 @@ TEST_F(Registration, MissingTablesAreLoggedAndRegistrationGoesOn) {
     hubname->thing = &reverse->t_ob;
 }
 
-TEST_F(Registration, TheParametersWindowEnablesCellsByTypeAndTheOwnersAttributes) {
+TEST_F(ParameterRegistration, TheParametersWindowEnablesCellsByTypeAndTheOwnersAttributes) {
     param_object *x = valued(p_, "Level");
     ASSERT_NE(x, nullptr);
     struct Case {
