@@ -50,6 +50,17 @@ QOR_API qerr object_parameter_value_setvalueof_nonotify(object *x, qlong argc, a
 QOR_API qerr object_parameter_value_changed(object *x, char blob_notify);
 QOR_API qerr object_parameter_value_changed_nonotify(object *x, char blob_notify);
 
+/* registration and host device */
+/* Where the object's device runs, by its host device's class name: inside
+   Rira ("liveowner", "juv_device") or inside the audio-plug-in wrapper
+   ("qortilde_plugdevice"). 1 or 0; 0 when no host device is found. */
+QOR_API qlong object_parameter_is_in_Live(object *x);
+QOR_API qlong object_parameter_is_in_qortilde(object *x);
+/* 1 when the object's "parameter_enable" is on and its parameter is
+   numeric, has an index of 0 or more and is automated and stored
+   (visibility 0); else 0. */
+QOR_API qlong object_parameter_is_automated(object *x);
+
 QOR_END_DECLS
 
 #endif

@@ -4,6 +4,7 @@
 ** hears from the owner and the patcher, the automation clients, and
 ** freeing it.
 */
+#include "parameters/hub/param_hub_names.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_attributes.h"
 #include "parameters/record/param_symbols.h"
@@ -153,7 +154,7 @@ void *record_notify(param_object *x, symbol *, symbol *message, void *sender, vo
     const ParamSymbols &k = param_syms();
     if (message == k.free) {
         if (sender == x->owner) {
-            x->owner = nullptr; // stale until the hub decides (registration's part)
+            param_object_bogusify(x, x->owner);
             forget_valueof(x);
             x->valueof = nullptr;
         } else if (sender == x->patcher) {
@@ -166,6 +167,10 @@ void *record_notify(param_object *x, symbol *, symbol *message, void *sender, vo
         } else {
             object_detach_byptr(x, sender);
         }
+        return nullptr;
+    }
+    if (message == k.loadbang_parameter && sender == x->patcher && x->owner) {
+        param_object_loadfn(x);
         return nullptr;
     }
     if (sender != x->owner || !x->owner)
@@ -219,7 +224,8 @@ void record_free(param_object *x) {
     free_atoms(x->icons, x->icon_count);
     if (x->initial)
         object_free(x->initial);
-    free_atoms(x->stale_value, x->stale_count);
+    param_object_free_cachedvalue(x);
+    param_names_forget(x->hubname, &x->ob);
     if (x->hub)
         object_detach_byptr(x, x->hub);
     if (x->stored)
