@@ -77,6 +77,8 @@ dictionary *box_dictionary(object *p, size_t i, bool on) {
     atom_setfloat(r + 2, 40);
     atom_setfloat(r + 3, 40);
     dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    // Saved parameter boxes carry the scripting name parameter mode gave them.
+    dictionary_appendsym(d, gensym("varname"), gensym(("knob[" + std::to_string(i) + "]").c_str()));
     dictionary_appendlong(d, gensym("parameter_enable"), on ? 1 : 0);
     dictionary *settings = dictionary_new();
     dictionary_appendlong(settings, gensym("parameter_type"), 0);

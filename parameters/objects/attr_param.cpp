@@ -154,16 +154,23 @@ object *attr_param_new(object *owner, symbol *name, symbol *type, qlong flags, m
     attr_object_setup(&a->a.a_ob, name, type, flags, getter, setter);
     a->owner = owner;
     object *x = &a->a.a_ob;
-    object_addattr_parse(x, gensym("invisible"), gensym("long"), 0, "1");
-    atom label;
-    atom_setsym(&label, gensym_tr("Parameter Value"));
-    object_addattr_atoms(x, gensym("label"), gensym("symbol"), 0, 1, &label);
-    object_addattr_parse(x, gensym("save"), gensym("long"), 0, "0");
-    atom category;
-    atom_setsym(&category, gensym_tr("Parameter"));
-    object_addattr_atoms(x, gensym("category"), gensym("symbol"), 0, 1, &category);
-    object_addattr_parse(x, gensym("default"), gensym("atom"), 0, "0");
-    object_addattr_parse(x, gensym("attr_attr_save"), gensym("long"), 0, "1");
+    // Made for every object that turns parameter mode on: atoms, not text.
+    static const struct {
+        symbol *label, *category;
+    } k = {gensym_tr("Parameter Value"), gensym_tr("Parameter")};
+    atom v;
+    atom_setlong(&v, 1);
+    object_addattr_atoms(x, gensym("invisible"), gensym("long"), 0, 1, &v);
+    atom_setsym(&v, k.label);
+    object_addattr_atoms(x, gensym("label"), gensym("symbol"), 0, 1, &v);
+    atom_setlong(&v, 0);
+    object_addattr_atoms(x, gensym("save"), gensym("long"), 0, 1, &v);
+    atom_setsym(&v, k.category);
+    object_addattr_atoms(x, gensym("category"), gensym("symbol"), 0, 1, &v);
+    atom_setlong(&v, 0);
+    object_addattr_atoms(x, gensym("default"), gensym("atom"), 0, 1, &v);
+    atom_setlong(&v, 1);
+    object_addattr_atoms(x, gensym("attr_attr_save"), gensym("long"), 0, 1, &v);
     return x;
 }
 

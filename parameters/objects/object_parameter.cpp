@@ -318,6 +318,8 @@ qerr object_parameter_enable(object *x, param_object *record) {
         object_free(valueof);
         return QERR_GENERIC;
     }
+    // Attaching by pointer asks for a registered object.
+    object_register_unique(k.nobox, symbol_unique(), valueof);
     object_attach_byptr(x, valueof);
     object_attr_setchar(valueof, k.parameter_type_enable, record->type_enable);
     object_attr_setchar(valueof, k.parameter_initial_editable, 1);
@@ -350,6 +352,7 @@ void object_parameter_free(object *x) {
     if (object *valueof = object_attr_get(x, k.valueof)) {
         if (attr_param_is(valueof)) {
             object_detach_byptr(x, valueof);
+            object_unregister(valueof);
             object_deleteattr(x, k.valueof);
         }
     }

@@ -27,6 +27,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qor {
 
@@ -194,8 +196,12 @@ qerr class_parameter_add_dummy_attr(qorclass *c, qorclass *paramclass, symbol *n
                   as_method(object_parameter_dummy_attr_get));
     object_method(copy, gensym("setmethod"), gensym("set"),
                   as_method(object_parameter_dummy_attr_set));
-    object_deleteattr(copy, gensym("save"));
-    object_deleteattr(copy, gensym("default"));
+    // A mirror keeps the label, order, style and enumeration of its
+    // parameter attribute; what decides showing stays with "valueof",
+    // since each object that shows its mirrors copies every one of them.
+    for (const char *gone : {"save", "default", "showforblob", "showforfile", "showonlyinLive9",
+                             "basic", "inspector", "disabled", "invisible"})
+        object_deleteattr(copy, gensym(gone));
     object_addattr_parse(copy, k.invisible, gensym("long"), 0, "1");
     atom category;
     atom_setsym(&category, gensym_tr("Parameter"));
@@ -237,16 +243,20 @@ void object_parameter_enable_dummy_attrs(object *x) {
     param_object *record = param_object_from_owner(x);
     if (!valueof || !record)
         return;
-    for (const ParamAttrRow &r : param_attr_rows()) {
-        symbol *name = gensym(r.name);
-        if (!begins_with(name, "parameter_") || name == k.parameter_type ||
-            name == k.parameter_initial || name == k.parameter_mappable)
-            continue;
-        if (!qualifies(valueof, record, name))
-            continue;
-        symbol *dummy = gensym(("_" + std::string(r.name)).c_str());
-        object_parameter_set_dummy_visible(x, dummy, true);
-    }
+    // The names and their mirrors' names, made once.
+    static const std::vector<std::pair<symbol *, symbol *>> names = [&k] {
+        std::vector<std::pair<symbol *, symbol *>> out;
+        for (const ParamAttrRow &r : param_attr_rows()) {
+            symbol *name = gensym(r.name);
+            if (begins_with(name, "parameter_") && name != k.parameter_type &&
+                name != k.parameter_initial && name != k.parameter_mappable)
+                out.emplace_back(name, gensym(("_" + std::string(r.name)).c_str()));
+        }
+        return out;
+    }();
+    for (const auto &[name, dummy] : names)
+        if (qualifies(valueof, record, name))
+            object_parameter_set_dummy_visible(x, dummy, true);
     object_parameter_set_dummy_visible(x, k.annotation_name, true);
 }
 
