@@ -4,6 +4,8 @@
 // the record reports back to its object.
 #include "parameters/objects/object_parameter_fixture.h"
 
+#include "parameters/objects/parameter_contextmenu.h"
+
 #include "qor/eventcontext.h"
 
 #include <cmath>
@@ -304,6 +306,82 @@ TEST_F(ObjectParameterTest, DictionaryProcessLeavesOutMirrorKeys) {
     EXPECT_EQ(param_object_from_owner(box)->order, 0);
     EXPECT_EQ(object_attr_getlong(box, S("parameter_mappable")), 0);
     object_free(d);
+}
+
+} // namespace
+} // namespace qor::test::objparam
+
+namespace qor::test::objparam {
+namespace {
+
+// A host device that offers one item and notes what it is asked.
+struct Device {
+    object ob;
+    std::vector<std::string> *heard;
+};
+void *device_items(Device *x, qlong index, qlong *count, char **items, char **, char *) {
+    x->heard->push_back("items " + std::to_string(index));
+    if (count && items) {
+        static char text[] = "Show Automation";
+        items[0] = text;
+        *count = 1;
+    }
+    return nullptr;
+}
+void *device_action(Device *x, qlong index, qlong action) {
+    x->heard->push_back("action " + std::to_string(index) + " " + std::to_string(action));
+    return nullptr;
+}
+qorclass *device_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("objparam_device", nullptr, nullptr, sizeof(Device), nullptr, 0);
+        class_addmethod(k, M(device_items), "contextmenu_items", ATOM_CANT, 0);
+        class_addmethod(k, M(device_action), "contextmenu_action", ATOM_CANT, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(ObjectParameterTest, ContextMenuItemsComeFromTheHostDeviceOfAnAutomatedParameter) {
+    object *box = dial(p, with_saved(settings_type(0)));
+    param_object *r = param_object_from_owner(box);
+    ASSERT_NE(r, nullptr);
+    std::vector<std::string> heard;
+    auto *device = static_cast<Device *>(object_alloc(device_class()));
+    device->heard = &heard;
+    char *items[4] = {};
+    char *shortcuts[4] = {};
+    char checked[4] = {};
+    qlong count = 7;
+    // Without a device: no items.
+    object_parameter_getcontextmenuitems(box, &count, items, shortcuts, checked);
+    EXPECT_EQ(count, 0);
+    r->device = &device->ob;
+    r->device_valid = 1;
+    // A device, but the parameter is not automated (no index yet).
+    object_parameter_getcontextmenuitems(box, &count, items, shortcuts, checked);
+    EXPECT_EQ(count, 0);
+    r->index = 4;
+    object_parameter_getcontextmenuitems(box, &count, items, shortcuts, checked);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(items[0], "Show Automation");
+    object_parameter_contextaction(box, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"items 4", "action 4 0"}));
+    r->device = nullptr;
+    r->device_valid = 0;
+    r->index = -1;
+    object_free(&device->ob);
+}
+
+TEST_F(ObjectParameterTest, CurrentValueBecomesTheInitialValue) {
+    object *box = dial(p, with_saved(settings_type(0)));
+    param_object *r = param_object_from_owner(box);
+    reinterpret_cast<Dial *>(box)->value = 42;
+    EXPECT_EQ(object_parameter_current_to_initial(box), 0);
+    EXPECT_EQ(words(object_attr_get(box, S("valueof")), "parameter_initial"),
+              std::vector<std::string>{"42"});
+    EXPECT_EQ(r->initial_enable, 1);
 }
 
 } // namespace
