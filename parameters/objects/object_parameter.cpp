@@ -152,7 +152,7 @@ param_object *create(object *owner) {
     }
     object *box = box_of(owner);
     if (box && box != owner)
-        object_attach_byptr_register(x, box, gensym("box"));
+        object_attach_byptr_register(x, box, k.nobox);
     x->enabled = 1;
     object_obex_storeflags(owner, k._parameter, x, 1);
 
