@@ -40,13 +40,15 @@ constexpr size_t kUnitsTextMax = 4096;
 
 bool is_number(const atom *a) { return a->a_type == ATOM_LONG || a->a_type == ATOM_FLOAT; }
 
-// The text of the atoms joined by blanks, at most `limit` bytes.
+// The text of the atoms joined by blanks, at most `limit` bytes. Symbols
+// are taken as they are: quoting them would add a layer of quotes to a
+// name with a blank every time a document is saved and read again.
 std::string atoms_text(qlong argc, atom *argv, size_t limit) {
     if (argc <= 0 || !argv)
         return {};
     qlong size = 0;
     char *text = nullptr;
-    atom_gettext(argc, argv, &size, &text, 0);
+    atom_gettext(argc, argv, &size, &text, GETTEXT_NO_QUOTES | GETTEXT_NO_BACKSLASHES);
     std::string out = text ? text : "";
     if (text)
         sysmem_freeptr(text);
