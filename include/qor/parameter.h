@@ -50,6 +50,37 @@ QOR_API qerr object_parameter_value_setvalueof_nonotify(object *x, qlong argc, a
 QOR_API qerr object_parameter_value_changed(object *x, char blob_notify);
 QOR_API qerr object_parameter_value_changed_nonotify(object *x, char blob_notify);
 
+/* method wrapping and owner ranges */
+
+struct qorclass;
+
+/* class_parameter_addmethod flags: the given function is the message's
+   own and nothing is wrapped; the message's function follows among the
+   further arguments (the given one stays the real method); a pre method
+   follows; a post method follows. Type codes (at most seven) end the
+   further arguments, ended by 0. */
+enum parameter_method_flag {
+    PARAMETER_METHOD_FLAG_PRE = 0x1,
+    PARAMETER_METHOD_FLAG_POST = 0x2,
+    PARAMETER_METHOD_FLAG_OVERRIDE = 0x4,
+    PARAMETER_METHOD_FLAG_DONOTWRAP = 0x8000
+};
+
+/* Lets a message pass through the object's parameter while its
+   "parameter_enable" attribute is on. Functions of a wrapped message, by
+   its kind: int pre and post: qlong (object *, qlong); float: double
+   (object *, double); anything: void (object *, symbol *, qlong, atom *).
+   -2 for a null class or name, else 0. */
+QOR_API qerr class_parameter_addmethod(struct qorclass *c, method m, const char *name, qlong flags, ...);
+/* The function a wrapped message of that name gets. */
+QOR_API method class_parameter_get_override_method_for_name(symbol *name);
+QOR_API void parameter_default_bang(object *x);
+/* The value the parameter holds afterwards (the post method's answer). */
+QOR_API qlong parameter_default_int(object *x, qlong n);
+QOR_API double parameter_default_float(object *x, double f);
+QOR_API void parameter_default_anything(object *x, symbol *s, qlong argc, atom *argv);
+QOR_API void parameter_default_anything_post(object *x, symbol *s, qlong argc, atom *argv);
+
 QOR_END_DECLS
 
 #endif
