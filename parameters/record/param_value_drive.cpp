@@ -125,11 +125,22 @@ qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
     // value; read here from any thread without it.
     double v = std::atomic_ref<double>(x->displayed).load(std::memory_order_relaxed);
     if (param_get_notify_state(x)) {
-        qlong n = 0;
-        atom *own = nullptr;
-        object_getvalueof_ext(owner, &n, &own, nullptr);
+        // One atom of our own first, so that reading a number takes
+        // nothing from the heap; an owner whose value is longer answers
+        // in an array of its own.
+        atom one;
+        atom_setfloat(&one, 0.0);
+        qlong n = 1;
+        atom *own = &one;
+        if (object_getvalueof_ext(owner, &n, &own, nullptr) != QERR_NONE || n < 1 || !own) {
+            if (own && own != &one)
+                sysmem_freeptr(own);
+            n = 0;
+            own = nullptr;
+            object_getvalueof_ext(owner, &n, &own, nullptr);
+        }
         v = n > 0 && own ? atom_getfloat(own) : 0.0;
-        if (own)
+        if (own && own != &one)
             sysmem_freeptr(own);
     }
     if (x->type != PARAM_TYPE_FLOAT)

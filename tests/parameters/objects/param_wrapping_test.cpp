@@ -231,6 +231,23 @@ TEST_F(WrappingTest, ClassesThatKeepNoListStillGetTheMethodObject) {
     EXPECT_EQ(object_attr_getobj(mo, S("real_method")), reinterpret_cast<void *>(M_(real_int)));
 }
 
+TEST_F(WrappingTest, ReadingBackTakesTheFirstOfALongerOwnerValue) {
+    qorclass *k = new_class([](qorclass *cls) {
+        class_parameter_addmethod(cls, M_(real_float), "float", 0, ATOM_FLOAT, 0);
+    });
+    Owner *x = make(k);
+    ASSERT_NE(x, nullptr);
+    mode_on(x, "0", "0 10");
+    // Too long for the one atom the read offers first: the owner answers
+    // in an array of its own.
+    x->value->assign(3, atom{});
+    atom_setfloat(&(*x->value)[0], 3);
+    atom_setfloat(&(*x->value)[1], 4);
+    atom_setfloat(&(*x->value)[2], 5);
+    EXPECT_EQ(attr_text(x, "valueof"), "3");
+    EXPECT_DOUBLE_EQ(parameter_default_float(&x->ob, 7), 7.0);
+}
+
 TEST(ParameterOverrideMethod, ByName) {
     EXPECT_EQ(class_parameter_get_override_method_for_name(gensym("bang")), M_(parameter_default_bang));
     EXPECT_EQ(class_parameter_get_override_method_for_name(gensym("int")), M_(parameter_default_int));
