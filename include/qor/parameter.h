@@ -121,6 +121,117 @@ QOR_API qerr object_parameter_wants_focus(object *x);
 /* The current value becomes the initial value. */
 QOR_API qerr object_parameter_current_to_initial(object *x);
 
+/* method wrapping and owner ranges */
+
+struct qorclass;
+
+/* class_parameter_addmethod flags: the given function is the message's
+   own and nothing is wrapped; the message's function follows among the
+   further arguments (the given one stays the real method); a pre method
+   follows; a post method follows. Type codes (at most seven) end the
+   further arguments, ended by 0. */
+enum parameter_method_flag {
+    PARAMETER_METHOD_FLAG_PRE = 0x1,
+    PARAMETER_METHOD_FLAG_POST = 0x2,
+    PARAMETER_METHOD_FLAG_OVERRIDE = 0x4,
+    PARAMETER_METHOD_FLAG_DONOTWRAP = 0x8000
+};
+
+/* Lets a message pass through the object's parameter while its
+   "parameter_enable" attribute is on. Functions of a wrapped message, by
+   its kind: int pre and post: qlong (object *, qlong); float: double
+   (object *, double); anything: void (object *, symbol *, qlong, atom *).
+   -2 for a null class or name, else 0. */
+QOR_API qerr class_parameter_addmethod(struct qorclass *c, method m, const char *name, qlong flags, ...);
+/* The function a wrapped message of that name gets. */
+QOR_API method class_parameter_get_override_method_for_name(symbol *name);
+QOR_API void parameter_default_bang(object *x);
+/* The value the parameter holds afterwards (the post method's answer). */
+QOR_API qlong parameter_default_int(object *x, qlong n);
+QOR_API double parameter_default_float(object *x, double f);
+QOR_API void parameter_default_anything(object *x, symbol *s, qlong argc, atom *argv);
+QOR_API void parameter_default_anything_post(object *x, symbol *s, qlong argc, atom *argv);
+
+/* Range styles of an owner-range declaration (flags bits 0-3), and the bit
+   that makes the range follow the overrides. */
+enum parameter_mappable_style {
+    PARAMETER_MAPPABLE_STYLE_NONE = 0,
+    PARAMETER_MAPPABLE_STYLE_TOGGLE_ZEROONE = 1, /* Enum 0 1 */
+    PARAMETER_MAPPABLE_STYLE_TOGGLE_OFFON = 2,   /* Enum off on */
+    PARAMETER_MAPPABLE_STYLE_ENUM = 3,           /* Enum of the owner's items */
+    PARAMETER_MAPPABLE_STYLE_MIDI = 4,           /* Int 0 to 127 */
+    PARAMETER_MAPPABLE_STYLE_BYTE = 5,           /* Int 0 to 255 */
+    PARAMETER_MAPPABLE_STYLE_INT = 6,            /* Int of the owner's range */
+    PARAMETER_MAPPABLE_STYLE_MASK = 0xf,
+    PARAMETER_MAPPABLE_FOLLOWS_OVERRIDES = 0x10
+};
+
+/* What the owner's range is made of. */
+enum parameter_override_kind {
+    PARAMETER_OVERRIDE_NONE = 0,
+    PARAMETER_OVERRIDE_MINMAX_ATTRS = 1, /* first, second: attribute names; third: read-only */
+    PARAMETER_OVERRIDE_SIZE_ATTR = 2,    /* first: attribute name; second: read-only */
+    PARAMETER_OVERRIDE_FUNCTIONS = 3     /* first: range getter; second: range setter;
+                                            third: name of an attribute that refreshes it */
+};
+
+/* The owner's range through functions of the class: non-zero on failure. */
+typedef qerr (*parameter_range_getter)(object *x, double *min, double *max);
+typedef qerr (*parameter_range_setter)(object *x, double min, double max);
+/* Whether the owner has a range now, and telling it. */
+typedef qlong (*parameter_hasminmax_getter)(object *x);
+typedef void (*parameter_hasminmax_setter)(object *x, char flag);
+/* Enum items of the owner (result-array rule: the caller frees what is
+   handed out), and giving it items; non-zero on failure. */
+typedef qerr (*parameter_enum_getter)(object *x, qlong *count, atom **atoms, qlong flag);
+typedef qerr (*parameter_enum_setter)(object *x, qlong count, atom *atoms);
+
+/* An owner-range declaration: nine 64-bit words. first, second and third
+   hold, by kind, a symbol, a function or a read-only flag in the low
+   byte (see parameter_override_kind). class_parameter_mappable writes
+   back the default item getter and the follows-overrides bit. */
+typedef struct parameter_mappable_info {
+    qlong flags;
+    qlong override_kind;
+    void *first;
+    void *second;
+    void *third;
+    parameter_hasminmax_getter hasminmax_getter; /* null: always 1 */
+    parameter_hasminmax_setter hasminmax_setter;
+    parameter_enum_getter enum_getter;
+    parameter_enum_setter enum_setter;
+} parameter_mappable_info;
+
+/* Declares the owner range of a parameter-enabled class (once; nothing
+   happens otherwise). */
+QOR_API void class_parameter_mappable(struct qorclass *c, parameter_mappable_info *info);
+/* Accessors of "##parameter_minmax##" and "##parameter_hasminmax##". */
+QOR_API qerr object_parameter_minmax_get(object *x, object *attr, qlong *argc, atom **argv);
+QOR_API qerr object_parameter_minmax_set(object *x, object *attr, qlong argc, atom *argv);
+QOR_API qerr object_parameter_hasminmax_get(object *x, object *attr, qlong *argc, atom **argv);
+QOR_API qerr object_parameter_hasminmax_set(object *x, object *attr, qlong argc, atom *argv);
+QOR_API qlong object_parameter_hasminmax_true(object *x);
+QOR_API qlong object_parameter_hasminmax_false(object *x);
+/* The owner's range as the range atoms of a parameter of that type (an
+   Enum: its items, at most 256); -1 without a range or for more items,
+   -4 when out of memory. The caller frees the atoms. */
+QOR_API qerr object_parameter_range_from_minmax(object *x, qlong type, qlong *argc, atom **argv);
+/* Offers a parameter range to the owner and hands back the range to use:
+   the given atoms (possibly with the owner's minimum and maximum written
+   into them), the owner's own items in a new array (*out_argv differs
+   from argv then; the caller frees it), or nothing while an offer is
+   already under way. */
+QOR_API qerr object_parameter_minmax_set_fromrange(object *x, qlong type, atom *min, atom *max,
+                                                   qlong argc, atom *argv, qlong *out_argc,
+                                                   atom **out_argv);
+/* Setters installed on the owner's own range attributes. */
+QOR_API qerr object_parameter_override_minimum_set(object *x, object *attr, qlong argc, atom *argv);
+QOR_API qerr object_parameter_override_maximum_set(object *x, object *attr, qlong argc, atom *argv);
+QOR_API qerr object_parameter_override_size_set(object *x, object *attr, qlong argc, atom *argv);
+/* Item getters of the two toggle styles: 0 1, or off on. */
+QOR_API qerr object_parameter_enum_toggle_zeroone(object *x, qlong *count, atom **atoms, qlong flag);
+QOR_API qerr object_parameter_enum_toggle_offon(object *x, qlong *count, atom **atoms, qlong flag);
+
 QOR_END_DECLS
 
 #endif

@@ -19,6 +19,7 @@
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/parameter.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -318,8 +319,23 @@ qerr range_set(param_object *x, object *, qlong argc, atom *argv) {
     if (x->type != PARAM_TYPE_ENUM && (!is_number(argv) || !is_number(argv + 1)))
         return QERR_NONE;
     std::vector<atom> range(argv, argv + argc);
-    // The owner's minimum and maximum follow once the owner offers its
-    // range here; until then the range stays as given.
+    // The owner may take the range, or answer with one of its own; while
+    // it is taking one it offers nothing, and the offer in progress ends it.
+    if (x->owner) {
+        qlong n = 0;
+        atom *given = range.data(), *out = nullptr;
+        object_parameter_minmax_set_fromrange(x->owner, x->type, given, given + 1, argc, given, &n,
+                                              &out);
+        if (out && out != given) {
+            range.assign(out, out + n);
+            sysmem_freeptr(out);
+        } else if (!out) {
+            return QERR_NONE;
+        }
+        if (range.size() < (x->type == PARAM_TYPE_ENUM ? 1u : 2u))
+            return QERR_NONE;
+        argc = static_cast<qlong>(range.size());
+    }
     const ParamSymbols &k = param_syms();
     if (x->type == PARAM_TYPE_ENUM) {
         object_attr_setvalueof(x, k.parameter_enum, argc, range.data());

@@ -120,6 +120,25 @@ void keep_override(param_object *x, object *attr, symbol *name) {
     (void)attr;
 }
 
+// The info code of the parameter's range.
+constexpr qlong kParamInfoRange = 39;
+
+// An owner whose range comes from functions names the attribute whose
+// changes move that range; the parameter's range follows.
+void follow_watched_range(param_object *x, symbol *name) {
+    const ParamSymbols &k = param_syms();
+    object *minmax = x->owner ? object_attr_get(x->owner, k.parameter_minmax) : nullptr;
+    if (!minmax || !object_attr_get(minmax, k.override_watch) ||
+        object_attr_getsym(minmax, k.override_watch) != name)
+        return;
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (object_parameter_minmax_get(x->owner, minmax, &argc, &argv) == QERR_NONE && argc >= 2)
+        object_parameter_setinfo(x->owner, kParamInfoRange, argc, argv);
+    if (argv)
+        sysmem_freeptr(argv);
+}
+
 void owner_attr_modified(param_object *x, object *attr) {
     const ParamSymbols &k = param_syms();
     // Each value pushed into the owner comes back here as a change of its
@@ -140,6 +159,7 @@ void owner_attr_modified(param_object *x, object *attr) {
     }
     if (x->loaded && x->readonly && std::strncmp(name->name, "_parameter_", 11) == 0)
         keep_override(x, attr, name);
+    follow_watched_range(x, name);
 }
 
 // An attribute of the owner's own came or went: it may be a new "valueof"
