@@ -106,16 +106,7 @@ double make_knobs(size_t count, bool on) {
                 object_new_typed(gensym("box"), gensym("parameter_mode_bench_knob"), 1, &a)));
         }
     });
-    // No hub keeps these records: they go after the patcher and its boxes.
-    std::vector<object *> records;
-    for (object *box : made) {
-        void *record = nullptr;
-        if (box && object_obex_lookup(box, gensym("_parameter"), &record) == QERR_NONE && record)
-            records.push_back(static_cast<object *>(record));
-    }
     object_free(p);
-    for (object *record : records)
-        object_free(record);
     for (dictionary *d : ds)
         object_free(d);
     return t;

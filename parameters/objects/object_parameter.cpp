@@ -154,7 +154,9 @@ param_object *create(object *owner) {
     if (box && box != owner)
         object_attach_byptr_register(x, box, k.nobox);
     x->enabled = 1;
-    object_obex_storeflags(owner, k._parameter, x, 1);
+    // The owner's extension keeps the record until a hub takes it over at
+    // registration; a record never registered goes with its owner.
+    object_obex_store(owner, k._parameter, x);
 
     dictionary *s = object_parameter_process_obex(owner);
     dictionary *proto = dictionary_prototypefromclass(object_class(owner));

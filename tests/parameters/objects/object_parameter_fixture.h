@@ -2,8 +2,8 @@
 ** tests/parameters/objects/object_parameter_fixture.h
 ** Parameter-enabled classes in real patchers: a user-interface dial that
 ** keeps one float, an object-box counterpart, and a dial class whose
-** prototype gives default parameter settings. Records made here are
-** freed at the end of each test, since no hub keeps them.
+** prototype gives default parameter settings. A record goes with its
+** owner until a hub takes it over.
 */
 #pragma once
 
@@ -168,20 +168,12 @@ protected:
         p = patcher();
         ASSERT_NE(p, nullptr);
     }
-    void TearDown() override {
-        PatcherTest::TearDown();
-        for (param_object *r : records_)
-            object_free(r);
-        records_.clear();
-    }
-
     // A dial made from a box dictionary: extra keys as given (taken over).
     object *dial(object *patcher, dictionary *d = nullptr, const char *cls = "objparam_dial") {
         if (!d)
             d = dictionary_new();
         dictionary_appendsym(d, S("qorclass"), S(cls));
         object *box = make_box(patcher, d);
-        keep(box);
         return box;
     }
 
@@ -191,23 +183,14 @@ protected:
         if (box_out)
             *box_out = box;
         object *o = box ? jbox_get_object(box) : nullptr;
-        keep(o);
         return o;
-    }
-
-    // Remembers the record to free it after the patchers.
-    void keep(object *o) {
-        if (param_object *r = o ? param_object_from_owner(o) : nullptr)
-            records_.insert(r);
     }
 
     void enable(object *o, qlong on) {
         object_attr_setlong(o, S("parameter_enable"), on);
-        keep(o);
     }
 
     object *p = nullptr;
-    std::set<param_object *> records_;
 };
 
 // A dictionary with "saved_attribute_attributes" { "valueof": settings }.

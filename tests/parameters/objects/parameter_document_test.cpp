@@ -103,7 +103,6 @@ TEST_F(ObjectParameterTest, DocumentGivesBackEveryParameterAttributeOfEveryType)
         SCOPED_TRACE(ids[i]->name);
         object *box = jpatcher_getboxfromid(reopened, ids[i]);
         ASSERT_NE(box, nullptr);
-        keep(box);
         EXPECT_EQ(object_attr_getlong(box, S("parameter_enable")), 1);
         EXPECT_EQ(parameter_attributes(box), before[i]);
     }

@@ -87,15 +87,6 @@ qorclass *knob_class() {
     return c;
 }
 
-// Records no hub keeps: freed after the window's document.
-struct Records {
-    std::set<object *> kept;
-    ~Records() {
-        for (object *r : kept)
-            object_free(r);
-    }
-};
-
 class DocumentWindowParameterRows : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,9 +115,6 @@ protected:
         if (fixed_blob)
             object_parameter_init_flags(box, 3, 1);
         object_attr_setlong(box, sym("parameter_enable"), 1);
-        void *record = nullptr;
-        if (object_obex_lookup(box, sym("_parameter"), &record) == QERR_NONE && record)
-            records.kept.insert(static_cast<object *>(record));
         return box;
     }
 
@@ -174,7 +162,6 @@ protected:
         return out;
     }
 
-    Records records; // freed after the harness's document
     DocumentWindowHarness harness;
     object *patcher = nullptr;
     jinspector *inspector = nullptr;
