@@ -19,6 +19,7 @@
 #include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/obex.h"
+#include "qor/parameter.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/post.h"
