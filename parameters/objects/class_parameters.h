@@ -5,11 +5,11 @@
 #pragma once
 
 #include "qor/class.h"
-#include "qor/parameter.h"
 
 extern "C" {
 
-/* class_parameter_init (qor/parameter.h) adds the parameter attributes
-   to a box class that answers "getvalueof" and "setvalueof". */
+/* Adds the parameter attributes to a box class that answers "getvalueof"
+   and "setvalueof". */
+void class_parameter_init(qorclass *c);
 
 } // extern "C"

@@ -4,7 +4,6 @@
 #include "../../patcher/patcher_fixture.h"
 #include "patcher/patcher_services.h"
 #include "support/post_capture.h"
-#include "../record/registration_support.h"
 
 #include "parameters/banks/parameter_banks.h"
 #include "parameters/hub/parameter_hub.h"
@@ -26,7 +25,7 @@ protected:
         hub_ = parameter_get_hub_for_patcher(p_, 1);
         ASSERT_NE(hub_, nullptr);
         for (const char *name : {"cutoff", "reso", "drive"})
-            params_.push_back(register_parameter(&box(p_)->b.b_ob, name));
+            param_hub_addparameter(hub_, gensym(name), p_); // any object stands in
     }
     static std::vector<atom> names(std::initializer_list<const char *> list) {
         std::vector<atom> out;
@@ -60,7 +59,6 @@ protected:
     }
     object *p_ = nullptr;
     object *hub_ = nullptr;
-    std::vector<param_object *> params_; // cutoff, reso, drive
 };
 
 TEST_F(ParameterBanks, TheHubLivesWithItsHolderAndIsMadeOnlyWhenAsked) {
@@ -70,7 +68,7 @@ TEST_F(ParameterBanks, TheHubLivesWithItsHolderAndIsMadeOnlyWhenAsked) {
     patcher_setparent(sub, p_);
     EXPECT_EQ(parameter_get_hub_for_patcher(sub, 0), hub_) << "a subpatcher uses its holder's";
     EXPECT_EQ(parameter_get_hub_for_patcher(p_, 1), hub_) << "made once";
-    EXPECT_EQ(object_parameter_get_param_object(sub, gensym("reso")), &params_[1]->ob);
+    EXPECT_EQ(object_parameter_get_param_object(sub, gensym("reso")), p_);
     EXPECT_EQ(object_parameter_get_param_object(sub, gensym("gain")), nullptr);
     object_free(sub);
 }
