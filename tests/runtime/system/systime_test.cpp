@@ -15,6 +15,15 @@
 
 namespace {
 
+// The seconds of the clock the system time reads. std::time may read a
+// coarser clock that lags the precise one by a tick, so a second that has
+// just begun there can still be the old one for std::time.
+std::time_t realtime_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 constexpr const char *kNewYork = "EST5EDT,M3.2.0,M11.1.0";
 // Five hours west, on summer time all year but for the last days of
 // December: "now" is summer almost whenever the test runs.
@@ -76,9 +85,9 @@ TEST(SysTime, SecondsSince1904FollowTheWinterOffsetAlsoInSummer) {
     for (const char *tz : {kNewYork, kLongSummer}) {
         ZoneGuard zone(tz);
         for (int attempt = 0; attempt < 3; attempt++) {
-            const qlong before = static_cast<qlong>(std::time(nullptr));
+            const qlong before = static_cast<qlong>(realtime_seconds());
             const uint64_t s = systime_seconds();
-            const qlong after = static_cast<qlong>(std::time(nullptr));
+            const qlong after = static_cast<qlong>(realtime_seconds());
             if (before != after)
                 continue;
             EXPECT_EQ(static_cast<qlong>(s), before + SYSTIME_EPOCH_1904 - 18000) << tz;
@@ -91,10 +100,10 @@ TEST(SysTime, SecondsOfNowGiveTodaysLocalDateAndTime) {
     for (const char *tz : {"UTC0", kNewYork, kLongSummer}) {
         ZoneGuard zone(tz);
         for (int attempt = 0; attempt < 3; attempt++) {
-            const std::time_t now = std::time(nullptr);
+            const std::time_t now = realtime_seconds();
             datetime d;
             systime_secondstodate(systime_seconds(), &d);
-            if (std::time(nullptr) != now)
+            if (realtime_seconds() != now)
                 continue;
             std::tm local{};
             localtime_r(&now, &local);

@@ -343,6 +343,18 @@ TEST_F(ColourCells, ADroppedColourIsWrittenAsFourNumbersAndAFillCellStartsNoDrag
     container.removeChildComponent(table);
 }
 
+// The pop-up's hiding stamped the cell's reopen guard, at a time between
+// `since` and now. The stamp is then moved to now: freeing the pop-up may
+// itself take longer than the guard on a loaded machine, and what the
+// press after it checks is the guard, not how fast the freeing was.
+void expect_guard_armed_since(ColorCustomComponent &c, int64_t since) {
+    ASSERT_NE(c.link, nullptr);
+    const int64_t now = juce::Time::currentTimeMillis();
+    EXPECT_GE(c.link->lasthidetime, since) << "the hiding arms the guard";
+    EXPECT_LE(c.link->lasthidetime, now);
+    c.link->lasthidetime = now;
+}
+
 TEST_F(ColourCells, ThePopupOpensBesideTheCellAndNotAgainWithin500msOfHiding) {
     jpatcher_initclass();
     colorwell_initclass();
@@ -360,10 +372,12 @@ TEST_F(ColourCells, ThePopupOpensBesideTheCellAndNotAgainWithin500msOfHiding) {
 
     // The pop-up's going (a click outside it) ends the edit; a press right
     // after does not open it again, one 500 ms later does.
+    const int64_t before_click = juce::Time::currentTimeMillis();
     object_method(c->colorPopup, gensym("clickinscreen"));
     EXPECT_FALSE(c->popupOpen);
     EXPECT_EQ(table->getClickScreen(), nullptr);
     EXPECT_EQ(c->colorPopup, nullptr) << "the cell forgets the freed pop-up";
+    expect_guard_armed_since(*c, before_click);
     c->popUpColourSelector();
     EXPECT_EQ(c->colorPopup, nullptr) << "not reopened at once";
     EXPECT_FALSE(c->popupOpen);
@@ -375,11 +389,13 @@ TEST_F(ColourCells, ThePopupOpensBesideTheCellAndNotAgainWithin500msOfHiding) {
     // ends the cell's open state and arms the guard again.
     c->notifyBegin();
     state.heard.clear();
+    const int64_t before_obscuring = juce::Time::currentTimeMillis();
     table->obscuring(nullptr, false);
     EXPECT_EQ(c->colorPopup, nullptr);
     EXPECT_EQ(table->colourPopupCell, nullptr);
     EXPECT_FALSE(c->popupOpen);
     EXPECT_EQ(state.heard, (Heard{"end c:1"})) << "the open change ended";
+    expect_guard_armed_since(*c, before_obscuring);
     c->popUpColourSelector();
     EXPECT_EQ(c->colorPopup, nullptr) << "not reopened within 500 ms";
 }
