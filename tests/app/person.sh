@@ -83,6 +83,18 @@ window_titles() {
 shown() { [ -n "$(geometry "$1")" ]; }
 gone() { [ -z "$(geometry "$1")" ]; }
 await_window() { await "no window titled \"$1\" was mapped" shown "$1"; }
+# focused <title>: the window manager made it the active window. A window is
+# mapped before the manager hands it the keys, and keys typed in between
+# reach the window that had them. Without a manager that names an active
+# window there is nothing to wait for.
+focused() {
+  local active id
+  active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -z "$active" ] && return 0
+  id=$(window_id "$1")
+  [ -n "$id" ] && [ "$((active))" -eq "$((id))" ]
+}
+await_focus() { await "the window \"$1\" never had the keys" focused "$1"; }
 await_gone() { await "the window \"$1\" stayed" gone "$1"; }
 
 # Menus. The toolkit follows a click outside a menu by polling the

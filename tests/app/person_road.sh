@@ -92,6 +92,7 @@ two_boxes_and_a_line() {
 save_as() {
   "$hand" key ctrl+s >/dev/null
   await_window Save
+  await_focus Save
   # The save dialog has the keys with its name field: a whole path goes in.
   "$hand" wait 300 key ctrl+a type "$1" wait 200 key Return >/dev/null
   await "Ctrl+S and a name wrote no \"$1\"" test -s "$1"
@@ -127,6 +128,7 @@ case $scenario in
     new_patcher
     "$hand" key ctrl+o >/dev/null
     await_window Open
+    await_focus Open
     "$hand" wait 300 key ctrl+a type "$saved" wait 200 key Return >/dev/null
     await_window road
     # A document opens locked, without the editing grid the saved picture
