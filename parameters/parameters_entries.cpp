@@ -9,6 +9,7 @@
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
+#include "parameters/objects/attr_param.h"
 #include "parameters/objects/class_parameters.h"
 #include "parameters/api/parameter_api.h"
 #include "parameters/banks/parameter_banks.h"
@@ -34,13 +35,13 @@ void parameter_init() {
         gensym(name);
     parameter_symbol_init();
     parameter_infocode_init();
+    attr_param_init();
     param_hub_initclass();
     param_datatimers_initclass();
 }
 
-// Least forms until the code they stand for is built.
+// Least form until the code it stands for is built.
 void parameter_free() {}
-qerr object_parameter_alloc(void *) { return QERR_NONE; }
 
 namespace {
 

@@ -1,7 +1,7 @@
 /*
 ** parameters/hub/parameter_hub.h
-** The parameter hub of a patcher in its least form: the parameters it
-** knows by name, its bank list, and what the patcher's document keeps of
+** The parameter hub of a patcher in its least form: the parameters its
+** holder's name table knows, its bank list, and what the patcher's document keeps of
 ** it. The hub lives in the extension of the patcher that holds it, under
 ** "_parameter_hub", and is freed with that patcher.
 */
@@ -18,12 +18,11 @@ void param_hub_initclass(void);
 /* A new hub of the patcher (which holds it), or null. */
 object *param_hub_new(object *patcher);
 
-/* Parameters by name, in the order they were added; adding a name again
-   replaces its object. The hub holds no reference to the objects. */
-qerr param_hub_addparameter(object *hub, symbol *name, object *parameter);
-qerr param_hub_removeparameter(object *hub, symbol *name);
+/* The live (not stale) record holding a long name in the hub holder's
+   name table, or null. */
 object *param_hub_getnamedparameter(object *hub, symbol *name);
-/* The name a parameter object is kept under, or null. */
+/* The long name of a record, of an object holding one, or of the box of
+   such an object; null when it holds no name. */
 symbol *param_hub_getnameofparameter(object *hub, object *parameter);
 
 /* The parameter of that name in the patcher's hub, or null. */

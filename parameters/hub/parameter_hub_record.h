@@ -23,7 +23,6 @@ struct param_bank {
 struct param_hub {
     object ob;
     object *patcher; // the holder, not owned
-    std::vector<std::pair<symbol *, object *>> *params;
     std::vector<param_bank> *banks; // sorted by index, indices 0, 1, 2...
     struct _dictionary *saved;      // what the document kept, written back
 };

@@ -2,17 +2,21 @@
 ** parameters/hub/patcher_parameters.cpp
 ** A patcher's parameter hub and snapshot list. The hub is kept in the
 ** extension of the patcher that holds it (the top-level patcher, or the
-** outermost patcher of a device) and made when asked to; snapshots come
-** with their subsystem, so no patcher has a snapshot list yet, which
-** every caller already takes as "none".
+** outermost patcher of a device) and made when asked to, together with
+** the holder's name tables; snapshots come with their subsystem, so no
+** patcher has a snapshot list yet, which every caller already takes as
+** "none".
 */
 #include "parameters/hub/patcher_parameters.h"
+#include "parameters/hub/param_hub_names.h"
 #include "parameters/hub/parameter_hub.h"
 
 #include "patcher/patchers/patcher_object.h"
 
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/post.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
 
 extern "C" {
@@ -21,16 +25,21 @@ object *parameter_get_hub_for_patcher(object *patcher, qlong make) {
     object *holder = patcher ? jpatcher_get_hubholder(patcher) : nullptr;
     if (!holder)
         return nullptr;
+    symbol *key = gensym("_parameter_hub");
     void *hub = nullptr;
-    if (object_obex_lookup(holder, gensym("_parameter_hub"), &hub) == QERR_NONE && hub)
+    if (object_obex_lookup(holder, key, &hub) == QERR_NONE && hub)
         return static_cast<object *>(hub);
     if (!make)
         return nullptr;
+    if (param_names_create(holder) != QERR_NONE)
+        cpost("parameter tables of %p could not be made\n", static_cast<void *>(holder));
     object *made = param_hub_new(holder);
-    if (made && object_obex_store(holder, gensym("_parameter_hub"), made) != QERR_NONE) {
+    if (made && object_obex_store(holder, key, made) != QERR_NONE) {
         object_free(made);
-        made = nullptr;
+        return nullptr;
     }
+    if (made)
+        object_attach_byptr_register(holder, made, gensym("nobox"));
     return made;
 }
 

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "qor/class.h"
+#include "qor/parameter.h"
 
 extern "C" {
 
-/* Adds the parameter attributes to a box class that answers "getvalueof"
-   and "setvalueof". */
-void class_parameter_init(qorclass *c);
+/* class_parameter_init (qor/parameter.h) adds the parameter attributes
+   to a box class that answers "getvalueof" and "setvalueof". */
 
 } // extern "C"

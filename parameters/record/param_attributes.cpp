@@ -19,6 +19,7 @@
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/parameter.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -40,13 +41,15 @@ constexpr size_t kUnitsTextMax = 4096;
 
 bool is_number(const atom *a) { return a->a_type == ATOM_LONG || a->a_type == ATOM_FLOAT; }
 
-// The text of the atoms joined by blanks, at most `limit` bytes.
+// The text of the atoms joined by blanks, at most `limit` bytes. Symbols
+// are taken as they are: quoting them would add a layer of quotes to a
+// name with a blank every time a document is saved and read again.
 std::string atoms_text(qlong argc, atom *argv, size_t limit) {
     if (argc <= 0 || !argv)
         return {};
     qlong size = 0;
     char *text = nullptr;
-    atom_gettext(argc, argv, &size, &text, 0);
+    atom_gettext(argc, argv, &size, &text, GETTEXT_NO_QUOTES | GETTEXT_NO_BACKSLASHES);
     std::string out = text ? text : "";
     if (text)
         sysmem_freeptr(text);
@@ -316,8 +319,23 @@ qerr range_set(param_object *x, object *, qlong argc, atom *argv) {
     if (x->type != PARAM_TYPE_ENUM && (!is_number(argv) || !is_number(argv + 1)))
         return QERR_NONE;
     std::vector<atom> range(argv, argv + argc);
-    // The owner's minimum and maximum follow once the owner offers its
-    // range here; until then the range stays as given.
+    // The owner may take the range, or answer with one of its own; while
+    // it is taking one it offers nothing, and the offer in progress ends it.
+    if (x->owner) {
+        qlong n = 0;
+        atom *given = range.data(), *out = nullptr;
+        object_parameter_minmax_set_fromrange(x->owner, x->type, given, given + 1, argc, given, &n,
+                                              &out);
+        if (out && out != given) {
+            range.assign(out, out + n);
+            sysmem_freeptr(out);
+        } else if (!out) {
+            return QERR_NONE;
+        }
+        if (range.size() < (x->type == PARAM_TYPE_ENUM ? 1u : 2u))
+            return QERR_NONE;
+        argc = static_cast<qlong>(range.size());
+    }
     const ParamSymbols &k = param_syms();
     if (x->type == PARAM_TYPE_ENUM) {
         object_attr_setvalueof(x, k.parameter_enum, argc, range.data());

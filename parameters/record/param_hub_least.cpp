@@ -1,9 +1,8 @@
 /*
 ** parameters/record/param_hub_least.cpp
-** What the record asks of the hub, the host device and registration, in
-** the form the record gives alone while no hub finds records: no hub and
-** no host device are known unless cached on the record, automation takes
-** the value at once, and a rename keeps the record as it is.
+** What the record asks of the hub's automation and value tracking, in
+** the form the record gives alone until the hub does that work:
+** automation takes the value at once, and a restore never runs.
 */
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
@@ -29,23 +28,6 @@ void param_hub_update_values_for_param(param_object *x) {
 
 void param_object_fileref_changed(param_object *) {}
 
-object *param_object_get_hub(param_object *x) { return x->hub_valid ? x->hub : nullptr; }
-
-object *param_object_get_device(param_object *x) {
-    return x->device_valid ? x->device : nullptr;
-}
-
-void param_object_reregister(param_object *) {}
-
 qlong param_object_hub_restoring(param_object *) { return 0; }
-
-qlong param_object_inside_rira(param_object *x) {
-    object *device = param_object_get_device(x);
-    const ParamSymbols &k = param_syms();
-    return device && (object_classname(device) == k.liveowner ||
-                      object_classname(device) == k.juv_device)
-               ? 1
-               : 0;
-}
 
 } // extern "C"

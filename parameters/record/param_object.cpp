@@ -4,6 +4,7 @@
 ** hears from the owner and the patcher, the automation clients, and
 ** freeing it.
 */
+#include "parameters/hub/param_hub_names.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_attributes.h"
 #include "parameters/record/param_symbols.h"
@@ -119,6 +120,25 @@ void keep_override(param_object *x, object *attr, symbol *name) {
     (void)attr;
 }
 
+// The info code of the parameter's range.
+constexpr qlong kParamInfoRange = 39;
+
+// An owner whose range comes from functions names the attribute whose
+// changes move that range; the parameter's range follows.
+void follow_watched_range(param_object *x, symbol *name) {
+    const ParamSymbols &k = param_syms();
+    object *minmax = x->owner ? object_attr_get(x->owner, k.parameter_minmax) : nullptr;
+    if (!minmax || !object_attr_get(minmax, k.override_watch) ||
+        object_attr_getsym(minmax, k.override_watch) != name)
+        return;
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (object_parameter_minmax_get(x->owner, minmax, &argc, &argv) == QERR_NONE && argc >= 2)
+        object_parameter_setinfo(x->owner, kParamInfoRange, argc, argv);
+    if (argv)
+        sysmem_freeptr(argv);
+}
+
 void owner_attr_modified(param_object *x, object *attr) {
     const ParamSymbols &k = param_syms();
     // Each value pushed into the owner comes back here as a change of its
@@ -139,6 +159,7 @@ void owner_attr_modified(param_object *x, object *attr) {
     }
     if (x->loaded && x->readonly && std::strncmp(name->name, "_parameter_", 11) == 0)
         keep_override(x, attr, name);
+    follow_watched_range(x, name);
 }
 
 // An attribute of the owner's own came or went: it may be a new "valueof"
@@ -153,7 +174,7 @@ void *record_notify(param_object *x, symbol *, symbol *message, void *sender, vo
     const ParamSymbols &k = param_syms();
     if (message == k.free) {
         if (sender == x->owner) {
-            x->owner = nullptr; // stale until the hub decides (registration's part)
+            param_object_bogusify(x, x->owner);
             forget_valueof(x);
             x->valueof = nullptr;
         } else if (sender == x->patcher) {
@@ -166,6 +187,10 @@ void *record_notify(param_object *x, symbol *, symbol *message, void *sender, vo
         } else {
             object_detach_byptr(x, sender);
         }
+        return nullptr;
+    }
+    if (message == k.loadbang_parameter && sender == x->patcher && x->owner) {
+        param_object_loadfn(x);
         return nullptr;
     }
     if (sender != x->owner || !x->owner)
@@ -219,7 +244,8 @@ void record_free(param_object *x) {
     free_atoms(x->icons, x->icon_count);
     if (x->initial)
         object_free(x->initial);
-    free_atoms(x->stale_value, x->stale_count);
+    param_object_free_cachedvalue(x);
+    param_names_forget(x->hubname, &x->ob);
     if (x->hub)
         object_detach_byptr(x, x->hub);
     if (x->stored)

@@ -86,15 +86,61 @@ void dataclock_unset(object *clock);
 object *dataqelem_new(param_object *x, param_datafn fn);
 void dataqelem_set(object *qelem, const unsigned char *data);
 
-/* Services of the hub, the host device and registration, in the forms
-   the record can give alone. */
+/* Services of the hub's automation and value tracking, in the forms the
+   record can give alone. */
 void param_object_set_automation_value(param_object *x, double linear);
 void param_hub_update_values_for_param(param_object *x);
 void param_object_fileref_changed(param_object *x);
-object *param_object_get_hub(param_object *x);
-object *param_object_get_device(param_object *x);
-void param_object_reregister(param_object *x);
 qlong param_object_hub_restoring(param_object *x);
+/* The speed-limit clock's callback, for a clock made on another
+   scheduler. */
+void param_object_speedlim_fired(param_object *x, const unsigned char *data);
+
+/* Registration: joining the hub holder's name table under a unique long
+   name (run for "loadbang_parameter" and after a long-name change), the
+   suffixed name search, and what registration reads. */
+void param_object_loadfn(param_object *x);
+void param_object_reregister(param_object *x);
+/* 1 when the hub holder's reverse table holds a name for the record. */
+qlong param_object_is_registered(param_object *x);
+/* A name "base[n]" (base: the candidate up to its first "[") free in the
+   record's name table, found by probing on the assumption that the
+   suffixes in use run from 1; the record's own name when the probe meets
+   it; a stale record's name it meets, with that record in *replaced and
+   its entries removed. */
+symbol *param_object_unique_name(param_object *x, symbol *candidate, param_object **replaced);
+/* The hub holder of the owner (setting an empty hub name from it), or
+   null. */
+object *param_object_toplevelpatcher(param_object *x);
+/* The cached hub, else the owner's (cached and attached to). */
+object *param_object_get_hub(param_object *x);
+/* The hub of an object's patcher (of a patcher itself), never made. */
+object *object_parameter_get_hub(object *o);
+/* The path of the owner's box, or the empty symbol. */
+symbol *param_object_get_boxpath(param_object *x);
+/* 1 when a patcher between the owner and the hub holder was loaded from
+   a file of its own. */
+qlong param_object_determine_readonly(param_object *x);
+
+/* Stale records: made so for the owner's "free", taken over by a record
+   made where they stood. */
+void param_object_bogusify(param_object *x, object *owner);
+void param_object_copy(param_object *from, param_object *to);
+void param_object_free_cachedvalue(param_object *x);
+
+/* The host device: asked of the patcher, then of the current project. */
+void object_parameter_getplugdevice(object *o, object **device);
+object *param_object_get_plugdevice(param_object *x);
+object *param_object_get_device(param_object *x);
+qlong param_plugdevice_is_Live(object *device);
 qlong param_object_inside_rira(param_object *x);
+/* object_parameter_is_automated on a record. */
+qlong param_object_is_automated(param_object *x);
+qlong param_object_is_visible(param_object *x);
+/* The device's "getparameterstate" answer for the record's index (kept as
+   its automation state), or 0. */
+qlong param_object_get_automation_state(param_object *x);
+/* Whether the Parameters window lets the user edit that attribute. */
+qlong param_object_display_enabled(param_object *x, symbol *name);
 
 } // extern "C"

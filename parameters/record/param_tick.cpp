@@ -56,7 +56,9 @@ void deferred_step(param_object *x, const unsigned char *data) {
     param_end_setting_state(x);
 }
 
-void speedlim_fired(param_object *x, const unsigned char *data) {
+} // namespace
+
+void param_object_speedlim_fired(param_object *x, const unsigned char *data) {
     if (x->defer && x->defer_qelem) {
         critical_enter(x->region);
         dataqelem_set(x->defer_qelem, data);
@@ -65,8 +67,6 @@ void speedlim_fired(param_object *x, const unsigned char *data) {
         deferred_step(x, data);
     }
 }
-
-} // namespace
 
 extern "C" {
 
@@ -103,7 +103,8 @@ void param_object_tick(param_object *x, qlong force, double now) {
         const unsigned char data[2] = {1, static_cast<unsigned char>(param_get_setting_state(x) == 1)};
         if (elapsed != 0 && elapsed < x->speedlim) {
             if (!x->speedlim_clock)
-                x->speedlim_clock = dataclock_new(x, speedlim_fired, scheduler_fromobject(x));
+                x->speedlim_clock =
+                    dataclock_new(x, param_object_speedlim_fired, scheduler_fromobject(x));
             if (x->defer && !x->defer_qelem)
                 x->defer_qelem = dataqelem_new(x, deferred_step);
             if (x->speedlim_clock) {

@@ -88,7 +88,9 @@ void jpatcher_dostopprogress_forbox(object *view, object *box);
    the list its "includetoolbaritem" ("excludetoolbaritem") keeps. */
 qlong jpatcher_includetoolbaritem(object *p, symbol *command);
 qlong jpatcher_excludetoolbaritem(object *p, symbol *command);
-/* 1 when the patcher runs inside the audio host: never here. */
+/* 1 when the patcher's device runs inside Rira ("isinlive"), else 0. */
 qlong jpatcher_is_in_live(object *p);
+/* 1 when it runs inside the audio-plug-in wrapper ("isinqortilde"). */
+qlong jpatcher_is_in_qortilde(object *p);
 
 } // extern "C"

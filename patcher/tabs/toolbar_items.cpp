@@ -12,6 +12,7 @@
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/linklist.h"
+#include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
@@ -54,6 +55,14 @@ qlong jpatcher_excludetoolbaritem(object *p, symbol *command) {
     return listed(p, "##toolbarexclude##", command) || in_list(x ? x->p_toolbarexclusions : nullptr, command);
 }
 
-qlong jpatcher_is_in_live(object *) { return 0; }
+// Both ask the patcher itself, so the answer follows its host device
+// wherever the device sits in the nesting.
+qlong jpatcher_is_in_live(object *p) {
+    return p && object_method(p, gensym("isinlive")) ? 1 : 0;
+}
+
+qlong jpatcher_is_in_qortilde(object *p) {
+    return p && object_method(p, gensym("isinqortilde")) ? 1 : 0;
+}
 
 } // extern "C"

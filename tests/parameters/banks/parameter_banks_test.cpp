@@ -4,6 +4,7 @@
 #include "../../patcher/patcher_fixture.h"
 #include "patcher/patcher_services.h"
 #include "support/post_capture.h"
+#include "../record/registration_support.h"
 
 #include "parameters/banks/parameter_banks.h"
 #include "parameters/hub/parameter_hub.h"
@@ -25,7 +26,7 @@ protected:
         hub_ = parameter_get_hub_for_patcher(p_, 1);
         ASSERT_NE(hub_, nullptr);
         for (const char *name : {"cutoff", "reso", "drive"})
-            param_hub_addparameter(hub_, gensym(name), p_); // any object stands in
+            params_.push_back(register_parameter(&box(p_)->b.b_ob, name));
     }
     static std::vector<atom> names(std::initializer_list<const char *> list) {
         std::vector<atom> out;
@@ -59,6 +60,7 @@ protected:
     }
     object *p_ = nullptr;
     object *hub_ = nullptr;
+    std::vector<param_object *> params_; // cutoff, reso, drive
 };
 
 TEST_F(ParameterBanks, TheHubLivesWithItsHolderAndIsMadeOnlyWhenAsked) {
@@ -68,7 +70,7 @@ TEST_F(ParameterBanks, TheHubLivesWithItsHolderAndIsMadeOnlyWhenAsked) {
     patcher_setparent(sub, p_);
     EXPECT_EQ(parameter_get_hub_for_patcher(sub, 0), hub_) << "a subpatcher uses its holder's";
     EXPECT_EQ(parameter_get_hub_for_patcher(p_, 1), hub_) << "made once";
-    EXPECT_EQ(object_parameter_get_param_object(sub, gensym("reso")), p_);
+    EXPECT_EQ(object_parameter_get_param_object(sub, gensym("reso")), &params_[1]->ob);
     EXPECT_EQ(object_parameter_get_param_object(sub, gensym("gain")), nullptr);
     object_free(sub);
 }

@@ -1,6 +1,7 @@
 // The mapping table of a top-level patcher: one mapping per source type
 // and parameter, its table form, and a state replacing the table.
 #include "../../patcher/patcher_fixture.h"
+#include "../record/registration_support.h"
 #include "patcher/patcher_services.h"
 #include "patcher/document/patcher_document.h"
 
@@ -119,8 +120,7 @@ TEST_F(ParameterMap, UpdateNeedsTheOldMappingAndAStateReplacesTheTable) {
     parameter_map_fromdictionary_direct(q, nothing, 0);
     EXPECT_EQ(table(q), "key/reso=q.key midi/cutoff=7.ctrl") << "no table form changes nothing";
 
-    object *hub = parameter_get_hub_for_patcher(q, 1);
-    param_hub_addparameter(hub, gensym("reso"), q);
+    register_parameter(&box(q)->b.b_ob, "reso");
     ASSERT_EQ(parameter_map_fromdictionary_direct(q, state, 1), 0);
     EXPECT_EQ(table(q), "key/reso=q.key") << "only parameters the patcher has";
     for (dictionary *d : {a, b, state, nothing})
@@ -179,8 +179,8 @@ TEST_F(ParameterMap, ABoxIsKnownByItsHubEntryAndTheViewsSeeItsMappings) {
     EXPECT_EQ(parameter_api_getparamname(p, &named->b.b_ob), nullptr) << "no hub yet";
     object *hub = parameter_get_hub_for_patcher(p, 1);
     ASSERT_NE(hub, nullptr);
-    param_hub_addparameter(hub, gensym("cutoff"), &named->b.b_ob);
-    param_hub_addparameter(hub, gensym("reso"), &held->b.b_ob); // its object is itself
+    register_parameter(&named->b.b_ob, "cutoff");
+    register_parameter(&held->b.b_ob, "reso"); // its object is itself
     EXPECT_EQ(parameter_api_getparamname(p, &named->b.b_ob), gensym("cutoff"));
     EXPECT_EQ(parameter_api_getparamname(p, &held->b.b_ob), gensym("reso"));
     EXPECT_EQ(parameter_api_getparamname(p, &other->b.b_ob), nullptr);

@@ -4,6 +4,7 @@
 // patcher told to every view below it, and one mapping deleted as one
 // undo step.
 #include "../../patcher/patcher_fixture.h"
+#include "../record/registration_support.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/undo/undo_record.h"
 #include "patcher/patcher_services.h"
@@ -118,14 +119,14 @@ TEST_F(ParameterMappingMode, BoxesAreMappableByTheirParameterOrByTheModeTheyCoul
     object *hub = parameter_get_hub_for_patcher(p, 1);
     ASSERT_NE(hub, nullptr);
     TestBox *named = box(p), *plain = box(p), *refused = box(p);
-    param_hub_addparameter(hub, gensym("cutoff"), &named->b.b_ob);
-    param_hub_addparameter(hub, gensym("gain"), &refused->b.b_ob);
+    register_parameter(&named->b.b_ob, "cutoff");
+    register_parameter(&refused->b.b_ob, "gain");
     object_obex_storelong(&refused->b.b_ob, gensym("parameter_mappable"), 0);
     ParamBox *could = parambox(p, false, 0, 1), *on_no_param = parambox(p, false, 1, 1),
              *no_range = parambox(p, false, 0, 0), *shown = parambox(p, false, 1, 1),
              *hidden = parambox(p, true, 1, 1);
-    param_hub_addparameter(hub, gensym("shown"), &shown->b.b_ob);
-    param_hub_addparameter(hub, gensym("hidden"), &hidden->b.b_ob);
+    register_parameter(&shown->b.b_ob, "shown");
+    register_parameter(&hidden->b.b_ob, "hidden");
 
     const struct {
         const char *why;

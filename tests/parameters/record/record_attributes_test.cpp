@@ -5,6 +5,7 @@
 ** value, and the switches the type throws on the owner's attributes.
 */
 #include "parameters/record/record_fixture.h"
+#include "parameters/hub/parameter_hub.h"
 
 #include "qor/dictionary.h"
 #include "qor/message.h"
@@ -225,10 +226,13 @@ TEST_F(RecordAttributes, NamesUnitsStepsAndMappingIndex) {
     ASSERT_EQ(object_attr_setvalueof(x, S("parameter_longname"), 0, nullptr), QERR_NONE);
     EXPECT_EQ(get(x, "parameter_longname"), "Cutoff Freq") << "no name keeps the old";
     set(x, "parameter_longname", "Res");
+    // A rename registers the record under the new name at once; the old
+    // name goes out with the "rename" notice and is not kept.
+    EXPECT_EQ(object_parameter_get_param_object(p, S("Res")), &x->ob);
+    EXPECT_EQ(object_parameter_get_param_object(p, S("Cutoff Freq")), nullptr);
     symbol *old = nullptr;
     object_obex_lookupsym(x, S("old_longname"), &old);
-    ASSERT_NE(old, nullptr);
-    EXPECT_STREQ(old->name, "Cutoff Freq");
+    EXPECT_TRUE(!old || !old->name[0]);
 
     set(x, "parameter_shortname", "Cut");
     ASSERT_EQ(object_attr_setvalueof(x, S("parameter_shortname"), 0, nullptr), QERR_NONE);

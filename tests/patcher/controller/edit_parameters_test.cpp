@@ -3,6 +3,7 @@
 // "parameter_map" category, each undone and redone.
 #include "edit_fixture.h"
 #include "support/post_capture.h"
+#include "../../parameters/record/registration_support.h"
 
 #include "parameters/banks/parameter_banks.h"
 #include "parameters/hub/parameter_hub.h"
@@ -16,24 +17,6 @@
 namespace qor::test {
 namespace {
 
-struct Param {
-    object ob;
-    symbol *longname;
-    double gain;
-};
-
-qorclass *param_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("ctl_test_param", nullptr, nullptr, sizeof(Param), nullptr, 0);
-        class_addattr(k, attr_offset_new(gensym("parameter_longname"), gensym("symbol"), 0,
-                                         nullptr, nullptr, offsetof(Param, longname)));
-        class_addattr(k, attr_offset_new(gensym("gain"), gensym("float64"), 0, nullptr, nullptr,
-                                         offsetof(Param, gain)));
-        return k;
-    }();
-    return c;
-}
-
 class EditParameters : public EditTest {
 protected:
     void SetUp() override {
@@ -41,15 +24,10 @@ protected:
         p_ = patcher();
         c_ = controller_of(p_);
         hub_ = parameter_get_hub_for_patcher(p_, 1);
-        param_ = static_cast<Param *>(object_alloc(param_class()));
-        param_->longname = gensym("cutoff");
-        param_->gain = 0.5;
-        param_hub_addparameter(hub_, gensym("cutoff"), &param_->ob);
-        param_hub_addparameter(hub_, gensym("reso"), &param_->ob);
-    }
-    void TearDown() override {
-        object_free(&param_->ob);
-        EditTest::TearDown();
+        param_ = register_parameter(make(p_, 0, 0), "cutoff");
+        ASSERT_NE(param_, nullptr);
+        param_->speedlim = 0.5;
+        ASSERT_NE(register_parameter(make(p_, 0, 40), "reso"), nullptr);
     }
     std::string bank(qlong index) const {
         atom slots[8];
@@ -59,25 +37,27 @@ protected:
         return s;
     }
     object *p_ = nullptr, *c_ = nullptr, *hub_ = nullptr;
-    Param *param_ = nullptr;
+    param_object *param_ = nullptr;
 };
 
 TEST_F(EditParameters, ParameterAttributeUndoesAndRedoes) {
-    EXPECT_EQ(send(c_, "setparameterattr", {sym("cutoff"), sym("gain"), lng(1), num(0.9)}), 0);
-    EXPECT_DOUBLE_EQ(param_->gain, 0.9);
+    EXPECT_EQ(send(c_, "setparameterattr",
+                   {sym("cutoff"), sym("parameter_speedlim"), lng(1), num(0.9)}),
+              0);
+    EXPECT_DOUBLE_EQ(param_->speedlim, 0.9);
     EXPECT_EQ(steps(p_), 1u);
     ASSERT_EQ(jpatchercontroller_undo(c_), 0);
-    EXPECT_DOUBLE_EQ(param_->gain, 0.5);
+    EXPECT_DOUBLE_EQ(param_->speedlim, 0.5);
     ASSERT_EQ(jpatchercontroller_redo(c_), 0);
-    EXPECT_DOUBLE_EQ(param_->gain, 0.9);
+    EXPECT_DOUBLE_EQ(param_->speedlim, 0.9);
     struct Case {
         const char *why;
         std::vector<atom> args;
     };
     const Case refused[] = {
-        {"too few atoms", {sym("cutoff"), sym("gain")}},
-        {"fewer values than counted", {sym("cutoff"), sym("gain"), lng(2), num(1)}},
-        {"no such parameter", {sym("gain"), sym("gain"), lng(1), num(1)}},
+        {"too few atoms", {sym("cutoff"), sym("parameter_speedlim")}},
+        {"fewer values than counted", {sym("cutoff"), sym("parameter_speedlim"), lng(2), num(1)}},
+        {"no such parameter", {sym("gain"), sym("parameter_speedlim"), lng(1), num(1)}},
     };
     for (const Case &k : refused) {
         EXPECT_EQ(send(c_, "setparameterattr", k.args), -1) << k.why;
@@ -91,16 +71,15 @@ TEST_F(EditParameters, UndoFindsARenamedParameterUnderItsNewName) {
                    {sym("cutoff"), sym("parameter_longname"), lng(1), sym("mixer")}),
               0);
     // The hub follows the rename, and another parameter takes the old name.
-    auto *decoy = static_cast<Param *>(object_alloc(param_class()));
-    decoy->longname = gensym("cutoff");
-    param_hub_removeparameter(hub_, gensym("cutoff"));
-    param_hub_addparameter(hub_, gensym("mixer"), &param_->ob);
-    param_hub_addparameter(hub_, gensym("cutoff"), &decoy->ob);
+    EXPECT_EQ(object_parameter_get_param_object(p_, gensym("mixer")), &param_->ob);
+    EXPECT_EQ(object_parameter_get_param_object(p_, gensym("cutoff")), nullptr);
+    param_object *decoy = register_parameter(make(p_, 0, 80), "cutoff");
+    ASSERT_NE(decoy, nullptr);
     ASSERT_EQ(jpatchercontroller_undo(c_), 0);
-    EXPECT_EQ(param_->longname, gensym("cutoff"));
+    EXPECT_EQ(param_->longname, gensym("cutoff[1]"))
+        << "the renamed one is renamed back, to a name still free";
+    EXPECT_EQ(object_parameter_get_param_object(p_, gensym("mixer")), nullptr);
     EXPECT_EQ(decoy->longname, gensym("cutoff")) << "the other parameter is left alone";
-    param_hub_removeparameter(hub_, gensym("cutoff"));
-    object_free(&decoy->ob);
 }
 
 TEST_F(EditParameters, BankEditsUndoWithTheirNamesAndSlots) {

@@ -1,0 +1,224 @@
+// The parameter attributes as the inspector and scripts see them: which
+// mirrors show for each type, the type and type-enable rules, linked
+// names, and the path that names a parameter in its device.
+#include "parameters/objects/object_parameter_fixture.h"
+
+#include "patcher/patchers/patcher_object.h"
+
+#include <algorithm>
+
+namespace qor::test::objparam {
+namespace {
+
+const char *const kMirrors[] = {
+    "_parameter_order",     "_parameter_linknames",      "_parameter_longname",
+    "_parameter_shortname", "_parameter_type",           "_parameter_range",
+    "_parameter_enum_icons", "_parameter_modmode",       "_parameter_modrange",
+    "_parameter_initial_enable", "_parameter_initial",   "_parameter_unitstyle",
+    "_parameter_units",     "_parameter_exponent",       "_parameter_steps",
+    "_parameter_speedlim",  "_parameter_defer",          "_parameter_invisible"};
+
+std::vector<std::string> shown(object *o) {
+    std::vector<std::string> out;
+    for (const char *m : kMirrors)
+        if (!object_attr_attr_getlong(o, S(m), S("invisible")))
+            out.emplace_back(m);
+    return out;
+}
+
+TEST_F(ObjectParameterTest, MirrorsShowByTypeAndTypeEnable) {
+    struct Case {
+        const char *name;
+        qlong type, flags;
+        std::vector<std::string> want;
+    };
+    const std::vector<std::string> all(std::begin(kMirrors), std::end(kMirrors));
+    const Case cases[] = {
+        {"Float a class may retype", 0, 0, all},
+        {"Blob with a fixed type", 3, 1,
+         {"_parameter_order", "_parameter_longname", "_parameter_shortname",
+          "_parameter_initial_enable", "_parameter_initial", "_parameter_invisible"}},
+        {"File with a fixed type", 4, 1,
+         {"_parameter_order", "_parameter_longname", "_parameter_initial_enable",
+          "_parameter_initial"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        object *o = num(p);
+        ASSERT_NE(o, nullptr);
+        object_parameter_init_flags(o, k.type, k.flags);
+        EXPECT_EQ(shown(o), std::vector<std::string>{});
+        enable(o, 1);
+        EXPECT_EQ(shown(o), k.want);
+        EXPECT_EQ(object_attr_attr_getlong(o, S("annotation_name"), S("invisible")), 0);
+        // Another object of the class keeps its own, hidden mirrors.
+        object *other = num(p);
+        EXPECT_EQ(shown(other), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ObjectParameterTest, TypeFollowsTypeEnable) {
+    object *box = dial(p, with_saved(settings_type(0)));
+    object *valueof = object_attr_get(box, S("valueof"));
+    param_object *r = param_object_from_owner(box);
+    ASSERT_TRUE(valueof && r);
+    struct Case {
+        qlong type_enable, type;
+        int want;
+        bool type_shown;
+        size_t items;
+    };
+    const Case cases[] = {
+        {1, 3, 0, true, 3},  // Blob refused while only numeric types are offered
+        {1, 2, 2, true, 3},
+        {2, 3, 3, true, 4},
+        {0, 1, 3, false, 3}, // fixed: nothing accepted
+        {7, 0, 3, false, 4}, // clamped to 3
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.type_enable * 10 + k.type);
+        object_attr_setlong(valueof, S("parameter_type_enable"), k.type_enable);
+        object_attr_setlong(box, S("_parameter_type"), k.type);
+        EXPECT_EQ(r->type, k.want);
+        EXPECT_EQ(r->type_enable, std::clamp<qlong>(k.type_enable, 0, 3));
+        EXPECT_EQ(object_attr_attr_getlong(box, S("_parameter_type"), S("invisible")) == 0,
+                  k.type_shown);
+        qlong n = 0;
+        atom *v = nullptr;
+        object_attr_attr_getvalueof(box, S("_parameter_type"), S("enumvals"), &n, &v);
+        EXPECT_EQ(size_t(n), k.items);
+        sysmem_freeptr(v);
+    }
+}
+
+TEST_F(ObjectParameterTest, InitialValueSwitchesInitialEnableAndEditableShowsIt) {
+    object *box = dial(p, with_saved(settings_type(0)));
+    object *valueof = object_attr_get(box, S("valueof"));
+    param_object *r = param_object_from_owner(box);
+    atom a;
+    atom_setfloat(&a, 3);
+    object_attr_setvalueof(box, S("_parameter_initial"), 1, &a);
+    EXPECT_EQ(r->initial_enable, 1);
+    object_attr_setvalueof(box, S("_parameter_initial"), 0, nullptr);
+    EXPECT_EQ(r->initial_enable, 0);
+    object_attr_setlong(valueof, S("parameter_initial_editable"), 0);
+    EXPECT_EQ(object_attr_getlong(valueof, S("parameter_initial_editable")), 0);
+    EXPECT_NE(object_attr_attr_getlong(box, S("_parameter_initial"), S("invisible")), 0);
+    object_attr_setlong(valueof, S("parameter_initial_editable"), 1);
+    EXPECT_EQ(object_attr_attr_getlong(box, S("_parameter_initial"), S("invisible")), 0);
+    // Another object's "valueof" keeps its own setting.
+    object *other = dial(p, with_saved(settings_type(0)));
+    object_attr_setlong(valueof, S("parameter_initial_editable"), 0);
+    EXPECT_EQ(object_attr_getlong(object_attr_get(other, S("valueof")),
+                                  S("parameter_initial_editable")),
+              1);
+}
+
+TEST_F(ObjectParameterTest, LinkedNamesFollowTheScriptingName) {
+    object *box = dial(p, with_saved(settings_type(0)));
+    // Turning parameter mode on gave the box a scripting name of its own.
+    EXPECT_STRNE(jbox_get_varname(box)->name, "");
+    jbox_set_varname(box, S(""));
+    object_attr_setsym(box, S("_parameter_longname"), S("Cutoff"));
+    object_attr_setlong(box, S("_parameter_linknames"), 1);
+    EXPECT_STREQ(jbox_get_varname(box)->name, "Cutoff");
+
+    object *other = dial(p, with_saved(settings_type(0)));
+    jbox_set_varname(other, S("Lead"));
+    object_attr_setsym(other, S("_parameter_longname"), S("Something"));
+    object_attr_setlong(other, S("_parameter_linknames"), 1);
+    EXPECT_EQ(word(other, "_parameter_longname"), "Lead");
+    EXPECT_EQ(word(object_attr_get(other, S("valueof")), "parameter_scriptname"), "Lead");
+}
+
+TEST_F(ObjectParameterTest, SettingAMirrorMarksAnIndexedRecordDirty) {
+    object *box = dial(p, with_saved(settings_type(0)));
+    param_object *r = param_object_from_owner(box);
+    object_attr_setlong(box, S("_parameter_steps"), 4);
+    EXPECT_EQ(r->steps, 4);
+    EXPECT_EQ(r->dirty, 0);
+    r->index = 2;
+    object_attr_setlong(box, S("_parameter_steps"), 5);
+    EXPECT_EQ(r->dirty, 1);
+    EXPECT_EQ(word(box, "_parameter_steps"), "5");
+    // Without a "valueof" attribute a mirror answers nothing.
+    enable(box, 0);
+    qlong n = 0;
+    atom *v = nullptr;
+    EXPECT_EQ(object_parameter_dummy_attr_get(box, object_attr_get(box, S("_parameter_steps")),
+                                              &n, &v),
+              -1);
+}
+
+// An object holding several instances of one patcher.
+struct Poly {
+    object ob;
+    void *obex;
+    qlong index;
+};
+void *poly_getindex(Poly *x, object *) { return reinterpret_cast<void *>(x->index); }
+qorclass *poly_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("objparam_poly", M(+[](symbol *, qlong, atom *) -> void * {
+                                    return object_alloc(poly_class());
+                                }),
+                                nullptr, sizeof(Poly), nullptr, ATOM_GIMME, 0);
+        class_obexoffset_set(k, offsetof(Poly, obex));
+        class_addmethod(k, M(poly_getindex), "getindex", ATOM_CANT, 0);
+        class_register(S("box"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(ObjectParameterTest, PathNamesTheParameterByBoxIdsFromTheTop) {
+    object *top = dial(p, with_saved(settings_type(0)));
+    ASSERT_NE(top, nullptr);
+    const std::string top_id = jbox_get_id(top)->name;
+    EXPECT_EQ(word(object_attr_get(top, S("valueof")), "parameter_path"), top_id);
+
+    // One level down, inside a subpatcher box.
+    object *sub_box = make_object_box(p, "p inner");
+    ASSERT_NE(sub_box, nullptr);
+    object *inner = static_cast<object *>(object_method(jbox_get_object(sub_box),
+                                                        S("subpatcher"), qlong(0), nullptr));
+    ASSERT_NE(inner, nullptr);
+    object *nested = dial(inner, with_saved(settings_type(0)));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(word(object_attr_get(nested, S("valueof")), "parameter_path"),
+              std::string(jbox_get_id(sub_box)->name) + "::" + jbox_get_id(nested)->name);
+
+    // An instance of a patcher its owner holds several of.
+    poly_class();
+    object *poly_box = make_object_box(p, "objparam_poly");
+    ASSERT_NE(poly_box, nullptr);
+    auto *poly = reinterpret_cast<Poly *>(jbox_get_object(poly_box));
+    poly->index = 3;
+    object *instance = patcher();
+    object_method(instance, S("setassoc"), &poly->ob);
+    object *indexed = dial(instance, with_saved(settings_type(0)));
+    EXPECT_EQ(word(object_attr_get(indexed, S("valueof")), "parameter_path"),
+              std::string(jbox_get_id(poly_box)->name) + ".3::" + jbox_get_id(indexed)->name);
+    object_method(instance, S("setassoc"), nullptr);
+}
+
+TEST_F(ObjectParameterTest, DeepPathsAreNeverCut) {
+    // Nested deep enough that the path outgrows any small fixed buffer.
+    object *current = p;
+    std::string expected;
+    for (int depth = 0; depth < 320; depth++) {
+        object *box = make_object_box(current, "p level");
+        ASSERT_NE(box, nullptr);
+        expected += std::string(jbox_get_id(box)->name) + "::";
+        current = static_cast<object *>(
+            object_method(jbox_get_object(box), S("subpatcher"), qlong(0), nullptr));
+        ASSERT_NE(current, nullptr);
+    }
+    object *deep = dial(current, with_saved(settings_type(0)));
+    expected += jbox_get_id(deep)->name;
+    ASSERT_GT(expected.size(), 2048u);
+    EXPECT_EQ(word(object_attr_get(deep, S("valueof")), "parameter_path"), expected);
+}
+
+} // namespace
+} // namespace qor::test::objparam
