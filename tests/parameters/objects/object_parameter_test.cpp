@@ -200,7 +200,8 @@ TEST_F(ObjectParameterTest, ModeOffAndOnAgainKeepsTheRecord) {
     EXPECT_STREQ(r->longname->name, "Cutoff");
     EXPECT_EQ(object_attr_attr_getlong(box, S("_parameter_order"), S("invisible")), 0);
     EXPECT_EQ(object_parameter_is_parameter(box), 1);
-    EXPECT_EQ(object_parameter_is_initialized(box), 0);
+    // The record kept its place in the hub while the mode was off.
+    EXPECT_EQ(object_parameter_is_initialized(box), 1);
 }
 
 TEST_F(ObjectParameterTest, InfoCodesReadAndWriteTheRecord) {

@@ -16,7 +16,7 @@ class PatcherCompanions : public EditTest {};
 TEST_F(PatcherCompanions, NewBoxGroupGroupsTheBoxesInTheFirstView) {
     object *p = patcher();
     EXPECT_EQ(send(p, "newboxgroup", {}), -1) << "no view";
-    object *v = least_view(p);
+    least_view(p);
     object *a = make(p, 0, 0), *b = make(p, 50, 0), *d = make(p, 100, 0);
     struct Case {
         const char *why;
