@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dataview/console/qorwindow.h"
+#include "dataview/console/qorwindowcontroller.h"
 #include "support/boot.h"
 #include "support/class_helpers.h"
 #include "qor/atom.h"
@@ -129,6 +130,17 @@ protected:
         qorwindow_clear(console);
     }
     qorwindow *console = nullptr;
+};
+
+// The console window's place outlives the test that moves it, and the
+// next window test in the process would open the console there: a test
+// that moves it puts the place back however it ends.
+struct ConsolePlaceKept {
+    double rect[4];
+    ConsolePlaceKept() { qorwindowcontroller_getrect(rect); }
+    ~ConsolePlaceKept() { qorwindowcontroller_setrect(rect); }
+    ConsolePlaceKept(const ConsolePlaceKept &) = delete;
+    ConsolePlaceKept &operator=(const ConsolePlaceKept &) = delete;
 };
 
 } // namespace qor::test

@@ -204,8 +204,7 @@ TEST(ConsoleWindow, ComesBackWhereItWasLeft) {
         GTEST_SKIP() << harness.failure();
     ASSERT_TRUE(harness.ready()) << harness.failure();
     qorwindow_initclass();
-    double before[4];
-    qorwindowcontroller_getrect(before);
+    ConsolePlaceKept kept;
     auto saved = [] {
         double r[4];
         qorwindowcontroller_getrect(r);
@@ -257,7 +256,6 @@ TEST(ConsoleWindow, ComesBackWhereItWasLeft) {
     EXPECT_EQ(back.getRight(), screen.getRight());
 
     close();
-    qorwindowcontroller_setrect(before);
 }
 
 } // namespace

@@ -55,6 +55,7 @@ TEST(SearchRowWindow, ARowSetToAnObjectThroughItsMenusFiltersTheViewerUntilItsMi
         object_poststring(&p->ob, 0, POST_FLAGS_FORMATTED, p == alpha ? "from alpha" : "from beta");
     drain_console();
 
+    ConsolePlaceKept place;
     qorwindowcontroller_showstandalone();
     qorwindowcontroller *controller = qorwindowcontroller_getstandalone();
     ASSERT_NE(controller, nullptr);
