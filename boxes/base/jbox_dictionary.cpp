@@ -300,6 +300,11 @@ void box_applysavedattributeattributes(jbox *b) {
     symbol **attrs = nullptr;
     if (dictionary_getkeys_ordered(saved, &n, &attrs) == QERR_NONE) {
         for (qlong i = 0; i < n; i++) {
+            // Settings for an attribute the object does not have now (a
+            // parameter's "valueof" with the mode off) have nothing to
+            // describe: making them would only fail, once per setting.
+            if (!object_attr_get(b, attrs[i]))
+                continue;
             dictionary *props = sub_dictionary(saved, attrs[i]->name);
             qlong pn = 0;
             symbol **keys = nullptr;

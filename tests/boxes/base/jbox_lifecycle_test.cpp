@@ -266,12 +266,21 @@ TEST_F(BoxLife, ReadinessAppliesFrozenNamesSavedAttributeAttributesAndInstanceAt
     dictionary *own = dictionary_new();
     put_text(own, "label", "Mine");
     dictionary_appenddictionary(saved, gensym("own"), &own->d_ob);
+    // Settings of an attribute the box does not have (a parameter's
+    // "valueof" saved while the mode is off) are passed over in silence.
+    dictionary *absent = dictionary_new();
+    put_text(absent, "parameter_type", "0");
+    put_text(absent, "parameter_longname", "Gain");
+    dictionary_appenddictionary(saved, gensym("valueof"), &absent->d_ob);
     dictionary_appenddictionary(d, gensym("saved_attribute_attributes"), &saved->d_ob);
     dictionary *inst = dictionary_new();
     put_text(inst, "extra", "1 2 3");
     dictionary_appenddictionary(d, gensym("instance_attributes"), &inst->d_ob);
+    PostCapture posts;
     jbox *b = make(d);
     ASSERT_TRUE(b);
+    EXPECT_TRUE(posts.lines().empty()) << posts.lines().front().text;
+    EXPECT_FALSE(object_attr_get(b, gensym("valueof")));
     EXPECT_EQ(object_attr_attr_getlong(b, gensym("own"), gensym("frozen")), 1);
     qlong n = 0;
     atom *v = nullptr;
