@@ -3,6 +3,7 @@
 // names, and the path that names a parameter in its device.
 #include "parameters/objects/object_parameter_fixture.h"
 
+#include "patcher/patchers/patcher_record.h"
 #include "patcher/patchers/patcher_object.h"
 
 #include <algorithm>
@@ -200,6 +201,58 @@ TEST_F(ObjectParameterTest, PathNamesTheParameterByBoxIdsFromTheTop) {
     EXPECT_EQ(word(object_attr_get(indexed, S("valueof")), "parameter_path"),
               std::string(jbox_get_id(poly_box)->name) + ".3::" + jbox_get_id(indexed)->name);
     object_method(instance, S("setassoc"), nullptr);
+}
+
+// A parameter inside an abstraction (a patcher loaded from a file of its
+// own) below the device cannot change that file: its mirror changes are
+// kept as overrides the device saves instead, under the record's names.
+TEST_F(ObjectParameterTest, AParameterInAnAbstractionKeepsItsChangesAsOverrides) {
+    object *sub_box = make_object_box(p, "p abstraction");
+    ASSERT_NE(sub_box, nullptr);
+    object *inner = static_cast<object *>(object_method(jbox_get_object(sub_box),
+                                                        S("subpatcher"), qlong(0), nullptr));
+    ASSERT_NE(inner, nullptr);
+    qor::patcher_record(inner)->filename = S("abstraction.qorpat");
+    // Named parameters made outside a load register as they are made.
+    auto named = [](const char *name) {
+        dictionary *d = settings_type(0);
+        dictionary_appendsym(d, S("parameter_longname"), S(name));
+        return with_saved(d);
+    };
+    object *at_top = dial(p, named("Top"));
+    object *inside = dial(inner, named("Inside"));
+    ASSERT_NE(at_top, nullptr);
+    ASSERT_NE(inside, nullptr);
+    param_object *top_record = param_object_from_owner(at_top);
+    param_object *inner_record = param_object_from_owner(inside);
+    ASSERT_NE(top_record, nullptr);
+    ASSERT_NE(inner_record, nullptr);
+    EXPECT_EQ(object_parameter_is_initialized(at_top), 1);
+    EXPECT_EQ(object_parameter_is_initialized(inside), 1);
+    EXPECT_EQ(top_record->readonly, 0);
+    EXPECT_EQ(inner_record->readonly, 1);
+
+    object_attr_setsym(inside, S("_parameter_units"), S("Hz"));
+    atom range[2];
+    atom_setfloat(range, -6);
+    atom_setfloat(range + 1, 6);
+    object_attr_setvalueof(inside, S("_parameter_range"), 2, range);
+    ASSERT_NE(inner_record->overrides, nullptr);
+    symbol *units = nullptr;
+    dictionary_getsym(inner_record->overrides, S("parameter_units"), &units);
+    EXPECT_EQ(units, S("Hz"));
+    qlong n = 0;
+    atom *kept = nullptr;
+    ASSERT_EQ(dictionary_getatoms(inner_record->overrides, S("parameter_range"), &n, &kept),
+              QERR_NONE);
+    ASSERT_EQ(n, 2);
+    EXPECT_DOUBLE_EQ(atom_getfloat(kept), -6);
+    EXPECT_DOUBLE_EQ(atom_getfloat(kept + 1), 6);
+    // The change itself still reaches the parameter.
+    EXPECT_EQ(word(object_attr_get(inside, S("valueof")), "parameter_units"), "Hz");
+
+    object_attr_setsym(at_top, S("_parameter_units"), S("Hz"));
+    EXPECT_EQ(top_record->overrides, nullptr) << "a parameter of the device's own file";
 }
 
 TEST_F(ObjectParameterTest, DeepPathsAreNeverCut) {
