@@ -26,8 +26,17 @@
 
 namespace {
 
+// The hub name is a function of the holder's address alone, and symbols
+// live for the whole run: the last one made is kept for the next call.
 symbol *hubname_of(object *hub) {
-    return param_object_patcher_to_hashtab_name(qor::hub_record(hub)->patcher);
+    thread_local object *last_holder = nullptr;
+    thread_local symbol *last_name = nullptr;
+    object *holder = qor::hub_record(hub)->patcher;
+    if (holder != last_holder || !last_name) {
+        last_name = param_object_patcher_to_hashtab_name(holder);
+        last_holder = holder;
+    }
+    return last_name;
 }
 
 bool counted(object *o) {
