@@ -408,6 +408,32 @@ TEST_F(ParamApiObject, GetInfoSendsANamedDictionaryThatEndsWithTheMessage) {
     EXPECT_NE(read[1], read[3]);
 }
 
+TEST_F(ParamApiObject, ThePatcherItWasMadeInIsTheOneAsked) {
+    param("Gain", "0", "0 1");
+    object *first = p;
+    p = patcher();
+    param("Gain", "0", "-5 5");
+    std::vector<std::string> read;
+    object *o = api("param.api Gain", &read);
+    ASSERT_NE(o, nullptr);
+    getinfo(o);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_NE(read[0].find("min: -5."), std::string::npos) << read[0];
+    p = first;
+
+    // Made outside any patcher: there is no device to ask.
+    symbol *pound_p = gensym("#P");
+    object *loading = pound_p->thing;
+    pound_p->thing = nullptr;
+    atom name;
+    atom_setsym(&name, S("Gain"));
+    auto *loose = static_cast<object *>(object_new_typed(S("box"), S("param.api"), 1, &name));
+    pound_p->thing = loading;
+    ASSERT_NE(loose, nullptr);
+    getinfo(loose);
+    object_free(loose);
+}
+
 TEST_F(ParamApiObject, TheWarningComesOnceAndOnlyAfterStartUp) {
     std::vector<std::string> read;
     PostCapture posts;
