@@ -49,8 +49,8 @@ qerr owner_set(ApiOwner *x, qlong argc, atom *argv) {
 
 qorclass *owner_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("param_api_bench_owner", nullptr, nullptr, sizeof(ApiOwner),
-                                nullptr, 0);
+        qorclass *k =
+            class_new("param_api_bench_owner", nullptr, nullptr, sizeof(ApiOwner), nullptr, 0);
         class_obexoffset_set(k, offsetof(ApiOwner, obex));
         class_addmethod(k, qor::as_method(owner_get), "getvalueof", ATOM_CANT, 0);
         class_addmethod(k, qor::as_method(owner_set), "setvalueof", ATOM_CANT, 0);

@@ -80,8 +80,7 @@ qerr give_float(double value, qlong *argc, atom **argv) {
 
 // The object can have parameter mode turned on for mapping.
 bool could_be_parameter(object *o) {
-    return o && object_attr_get(o, syms().enable) &&
-           object_attr_getlong(o, syms().hasminmax) != 0;
+    return o && object_attr_get(o, syms().enable) && object_attr_getlong(o, syms().hasminmax) != 0;
 }
 
 object *held_object(object *box) {
@@ -103,8 +102,7 @@ qerr parameter_api_getinfo(object *patcher, symbol *name, param_api_info *info) 
     object *hub = hub_of(patcher);
     if (!hub || !name || !info)
         return QERR_GENERIC;
-    return answer(object_method(hub, syms().getinfo, name, info)) == 0 ? QERR_NONE
-                                                                       : QERR_GENERIC;
+    return answer(object_method(hub, syms().getinfo, name, info)) == 0 ? QERR_NONE : QERR_GENERIC;
 }
 
 qlong parameter_api_verify_paramname(object *patcher, symbol *name) {
@@ -114,8 +112,7 @@ qlong parameter_api_verify_paramname(object *patcher, symbol *name) {
 
 object *parameter_api_box_fromparamname(object *patcher, symbol *name) {
     object *hub = hub_of(patcher);
-    return hub && name ? static_cast<object *>(object_method(hub, syms().box_from, name))
-                       : nullptr;
+    return hub && name ? static_cast<object *>(object_method(hub, syms().box_from, name)) : nullptr;
 }
 
 qerr parameter_api_setvalue(object *patcher, symbol *name, qlong argc, atom *argv) {
@@ -172,8 +169,7 @@ qlong parameter_api_objectismappable(object *patcher, object *box, qlong include
         return 0;
     if (parameter_api_objectisparameter(patcher, box))
         return 1;
-    return include_available && could_be_parameter(o) &&
-                   object_attr_getlong(o, syms().enable) == 0
+    return include_available && could_be_parameter(o) && object_attr_getlong(o, syms().enable) == 0
                ? 1
                : 0;
 }

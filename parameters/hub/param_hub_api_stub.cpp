@@ -54,8 +54,8 @@ param_object *find(object *hub, symbol *name) {
 qlong collect(void *entry, void *data) {
     auto *o = static_cast<object *>(static_cast<hashtab_entry *>(entry)->e_value);
     auto *out = static_cast<std::vector<param_object *> *>(data);
-    if (counted(o) && std::find(out->begin(), out->end(),
-                                reinterpret_cast<param_object *>(o)) == out->end())
+    if (counted(o) &&
+        std::find(out->begin(), out->end(), reinterpret_cast<param_object *>(o)) == out->end())
         out->push_back(reinterpret_cast<param_object *>(o));
     return 0;
 }

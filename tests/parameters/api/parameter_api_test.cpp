@@ -87,11 +87,9 @@ TEST_F(ParameterApi, NamesAreFoundAmongNumericLiveRecordsWhateverTheirVisibility
         long type;
         double min, max;
     } cases[] = {
-        {"Gain", gain, 0, -70, 6},      {"Steps", steps, 1, 1, 16},
-        {"Mode", mode, 2, 0, 2},        {"Secret", hidden, 0, 0, 1},
-        {"Stored", stored, 1, 0, 9},    {"Data", nullptr, 0, 0, 0},
-        {"Sample", nullptr, 0, 0, 0},   {"Old", nullptr, 0, 0, 0},
-        {"Nope", nullptr, 0, 0, 0},
+        {"Gain", gain, 0, -70, 6},    {"Steps", steps, 1, 1, 16},  {"Mode", mode, 2, 0, 2},
+        {"Secret", hidden, 0, 0, 1},  {"Stored", stored, 1, 0, 9}, {"Data", nullptr, 0, 0, 0},
+        {"Sample", nullptr, 0, 0, 0}, {"Old", nullptr, 0, 0, 0},   {"Nope", nullptr, 0, 0, 0},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
@@ -143,8 +141,8 @@ TEST_F(ParameterApi, SetValueSnapsNearWholeNumbersAndNotifiesTheOwner) {
     const struct {
         double given, held;
     } cases[] = {
-        {2.9999999, 3.0},      {2.5, 2.5},     {3.0000001, 3.0},     {-4.0000001, -4.0},
-        {2.9999, 2.9999},      {0.0000001, 0}, {5.0000002, 5.0000002}, {50, 10},
+        {2.9999999, 3.0}, {2.5, 2.5},     {3.0000001, 3.0},       {-4.0000001, -4.0},
+        {2.9999, 2.9999}, {0.0000001, 0}, {5.0000002, 5.0000002}, {50, 10},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.given);
@@ -302,7 +300,8 @@ void *reader_dictionary(Reader *x, symbol *name) {
     dictionary_stringify(d, &text);
     std::string strings;
     for (const char *key : {"longname", "shortname"})
-        strings += dictionary_entryisstring(d, gensym(key)) ? "" : std::string(" (") + key + " no string)";
+        strings +=
+            dictionary_entryisstring(d, gensym(key)) ? "" : std::string(" (") + key + " no string)";
     x->read->push_back((text ? text : "?") + strings);
     if (text)
         sysmem_freeptr(text);
@@ -313,10 +312,9 @@ void *reader_dictionary(Reader *x, symbol *name) {
 
 qorclass *reader_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("param_api_test_reader", nullptr, nullptr, sizeof(Reader), nullptr,
-                                0);
-        class_addmethod(k, reinterpret_cast<method>(reader_dictionary), "dictionary", ATOM_SYM,
-                        0);
+        qorclass *k =
+            class_new("param_api_test_reader", nullptr, nullptr, sizeof(Reader), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(reader_dictionary), "dictionary", ATOM_SYM, 0);
         class_register(S("nobox"), k);
         return k;
     }();
@@ -374,7 +372,9 @@ TEST_F(ParamApiObject, GetInfoSendsANamedDictionaryThatEndsWithTheMessage) {
     } cases[] = {
         {"the default name", o, {}, {gain_text}},
         {"the empty symbol means the default", o, {empty}, {gain_text}},
-        {"a name given; the short name defaults to the long", o, {steps},
+        {"a name given; the short name defaults to the long",
+         o,
+         {steps},
          {"longname: Steps\nshortname: Steps\ntype: 1\nmin: 1.\nzod: 16."}},
         {"an unknown name sends nothing", o, {nope}, {}},
         {"no name at all does nothing", bare, {}, {}},
@@ -394,10 +394,8 @@ TEST_F(ParamApiObject, GetInfoSendsANamedDictionaryThatEndsWithTheMessage) {
         for (const std::string &key : keys)
             EXPECT_EQ(dictobj_findregistered_retain(S(key.c_str() + 4)), nullptr)
                 << "unregistered once the message returned";
-        EXPECT_EQ(posts.count("must be a symbol"), k.args.size() == 1 &&
-                                                       atom_gettype(k.args.data()) == ATOM_LONG
-                                                   ? 1u
-                                                   : 0u);
+        EXPECT_EQ(posts.count("must be a symbol"),
+                  k.args.size() == 1 && atom_gettype(k.args.data()) == ATOM_LONG ? 1u : 0u);
     }
 
     // Each message gets a name of its own.

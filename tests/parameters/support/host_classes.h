@@ -107,14 +107,11 @@ inline qorclass *device_class(const char *name) {
         class_register(gensym("nobox"), k);
     }
     if (!class_getmethod_object(k, gensym("deviceselected"))) {
-        class_addmethod(k, M(device_getparameterstate),
-                        "getparameterstate", ATOM_GIMMEBACK, 0);
-        class_addmethod(k, M(device_getdevicestate), "getdevicestate",
-                        ATOM_GIMMEBACK, 0);
+        class_addmethod(k, M(device_getparameterstate), "getparameterstate", ATOM_GIMMEBACK, 0);
+        class_addmethod(k, M(device_getdevicestate), "getdevicestate", ATOM_GIMMEBACK, 0);
         class_addmethod(k, M(device_focus), "focus", ATOM_LONG, 0);
         class_addmethod(k, M(device_deviceselected), "deviceselected", 0);
-        class_addmethod(k, M(device_fileref_changed), "fileref_changed",
-                        ATOM_GIMME, 0);
+        class_addmethod(k, M(device_fileref_changed), "fileref_changed", ATOM_GIMME, 0);
     }
     return k;
 }
@@ -128,10 +125,10 @@ struct PlugInterface {
 
 inline qorclass *interface_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("qor_test_pluginterface", nullptr, nullptr,
-                                sizeof(PlugInterface), nullptr, 0);
-        class_addattr(k, attr_offset_new(gensym("plugcontext"), gensym("long"), 0, nullptr,
-                                         nullptr, offsetof(PlugInterface, plugcontext)));
+        qorclass *k = class_new("qor_test_pluginterface", nullptr, nullptr, sizeof(PlugInterface),
+                                nullptr, 0);
+        class_addattr(k, attr_offset_new(gensym("plugcontext"), gensym("long"), 0, nullptr, nullptr,
+                                         offsetof(PlugInterface, plugcontext)));
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -142,8 +139,7 @@ inline qorclass *interface_class() {
 // "##plugdevice##" and an interface under "##pluginterface##" whose
 // "plugcontext" is as given (1: the hub takes both). The patcher frees
 // them. The device, or null.
-inline object *host_patcher(object *patcher, const char *device_class_name,
-                            qlong plugcontext = 1) {
+inline object *host_patcher(object *patcher, const char *device_class_name, qlong plugcontext = 1) {
     auto *device = static_cast<object *>(object_alloc(device_class(device_class_name)));
     auto *plug = static_cast<PlugInterface *>(object_alloc(interface_class()));
     if (!device || !plug)
@@ -160,10 +156,10 @@ inline object *host_patcher(object *patcher, const char *device_class_name,
 struct Remote {
     object ob;
     void *obex;
-    symbol *name;     // its creation argument, for the log
-    qlong lastindex;  // -1 until it is given an index
-    object *holder;   // the patcher whose "_remote_hash" it joined
-    symbol *key;      // its key there
+    symbol *name;    // its creation argument, for the log
+    qlong lastindex; // -1 until it is given an index
+    object *holder;  // the patcher whose "_remote_hash" it joined
+    symbol *key;     // its key there
 };
 
 inline hashtab *remote_hash(object *holder, bool make) {
@@ -199,14 +195,13 @@ inline void *remote_new(symbol *, qlong argc, atom *argv);
 
 inline qorclass *remote_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("live.remote~", M(remote_new),
-                                M(remote_free), sizeof(Remote), nullptr,
-                                ATOM_GIMME, 0);
+        qorclass *k = class_new("live.remote~", M(remote_new), M(remote_free), sizeof(Remote),
+                                nullptr, ATOM_GIMME, 0);
         class_obexoffset_set(k, offsetof(Remote, obex));
         class_addmethod(k, M(remote_index), "index", ATOM_LONG, 0);
         class_addmethod(k, M(remote_relink), "relink", 0);
-        class_addattr(k, attr_offset_new(gensym("lastindex"), gensym("long"), 0, nullptr,
-                                         nullptr, offsetof(Remote, lastindex)));
+        class_addattr(k, attr_offset_new(gensym("lastindex"), gensym("long"), 0, nullptr, nullptr,
+                                         offsetof(Remote, lastindex)));
         class_register(gensym("box"), k);
         return k;
     }();

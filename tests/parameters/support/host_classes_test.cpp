@@ -94,11 +94,11 @@ TEST_F(HostClasses, DevicesAnswerTypedQuestionsAndLogWhatTheyAreTold) {
         atom_setsym(names, gensym("Sample"));
         atom_setsym(names + 1, gensym("/tmp/kick.wav"));
         object_method_typed(device, gensym("fileref_changed"), 2, names, nullptr);
-        EXPECT_EQ(log(), (std::vector<std::string>{
-                             "device getparameterstate 1", "device getparameterstate 5",
-                             "device getdevicestate", "device focus 7", "device focus 8",
-                             "device deviceselected",
-                             "device fileref_changed Sample /tmp/kick.wav"}));
+        EXPECT_EQ(log(), (std::vector<std::string>{"device getparameterstate 1",
+                                                   "device getparameterstate 5",
+                                                   "device getdevicestate", "device focus 7",
+                                                   "device focus 8", "device deviceselected",
+                                                   "device fileref_changed Sample /tmp/kick.wav"}));
     }
 }
 
