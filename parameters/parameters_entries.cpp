@@ -11,6 +11,7 @@
 #include "core/objects/obex_hooks.h"
 #include "parameters/objects/attr_param.h"
 #include "parameters/objects/class_parameters.h"
+#include "parameters/api/param_api_object.h"
 #include "parameters/api/parameter_api.h"
 #include "parameters/banks/parameter_banks.h"
 #include "parameters/objects/parameter_contextmenu.h"
@@ -28,6 +29,9 @@
 
 #include <iterator>
 
+// Stand-in for the hub's own query messages (param_hub_api_stub.cpp).
+void param_hub_api_stub_init();
+
 void parameter_init() {
     param_object_initclass();
     for (const char *name :
@@ -38,6 +42,8 @@ void parameter_init() {
     attr_param_init();
     param_hub_initclass();
     param_datatimers_initclass();
+    param_hub_api_stub_init(); // stand-in until the hub answers its "api_" messages
+    param_api_initclass();
 }
 
 // Least form until the code it stands for is built.
