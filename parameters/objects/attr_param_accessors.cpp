@@ -198,13 +198,13 @@ qerr type_enable_set(attr_param *self, object *, qlong argc, atom *argv) {
         if (shown != was_shown || (v < 2) != (items < 4)) {
             object_attr_enforcelocal(owner, k.m_type);
             object_attr_setinvisible(owner, k.m_type, shown ? 0 : 1);
-            atom items[4];
-            atom_setsym(items, gensym("Float"));
-            atom_setsym(items + 1, gensym("Int"));
-            atom_setsym(items + 2, gensym("Enum"));
-            atom_setsym(items + 3, gensym("Blob"));
+            atom choices[4];
+            atom_setsym(choices, gensym("Float"));
+            atom_setsym(choices + 1, gensym("Int"));
+            atom_setsym(choices + 2, gensym("Enum"));
+            atom_setsym(choices + 3, gensym("Blob"));
             object_attr_addattr_atoms(owner, k.m_type, gensym("enumvals"), gensym("atom"), 0,
-                                      v < 2 ? 3 : 4, items);
+                                      v < 2 ? 3 : 4, choices);
             object_attr_setdisabled(owner, k.m_type, shown ? 0 : 1);
         }
     }

@@ -95,8 +95,7 @@ void owner_value_changed(param_object *x) {
         if (argv)
             sysmem_freeptr(argv);
     }
-    if (!applying)
-        param_hub_update_values_for_param(x);
+    param_object_update_values(x);
 }
 
 // An attribute of a record in a read-only patcher changed: keep its value

@@ -92,6 +92,11 @@ void param_object_parameter_setliveval(param_object *x, double linear) {
     if (!x->owner || !x->loaded)
         return;
     param_object_apply_liveval(x, linear);
+    param_object_update_values(x);
+}
+
+void param_object_update_values(param_object *x) {
+    // A value the record's own tick applies is one the hub already has.
     if (x->setting_from_tick.load() == 0)
         param_hub_update_values_for_param(x);
 }
