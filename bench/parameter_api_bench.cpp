@@ -17,6 +17,7 @@
 #include "qor/symbol.h"
 
 #include "bench/bench_patcher.h"
+#include "bench/bench_parameter_owner.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
 
@@ -27,50 +28,17 @@
 
 namespace {
 
-struct ApiOwner {
-    object ob;
-    void *obex;
-    double value;
-};
-
-qerr owner_get(ApiOwner *x, qlong *argc, atom **argv) {
-    char alloc = 0;
-    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
-        return QERR_OUTOFMEM;
-    atom_setfloat(*argv, x->value);
-    *argc = 1;
-    return QERR_NONE;
-}
-qerr owner_set(ApiOwner *x, qlong argc, atom *argv) {
-    if (argc > 0)
-        x->value = atom_getfloat(argv);
-    return QERR_NONE;
-}
-
-qorclass *owner_class() {
-    static qorclass *c = [] {
-        qorclass *k =
-            class_new("param_api_bench_owner", nullptr, nullptr, sizeof(ApiOwner), nullptr, 0);
-        class_obexoffset_set(k, offsetof(ApiOwner, obex));
-        class_addmethod(k, qor::as_method(owner_get), "getvalueof", ATOM_CANT, 0);
-        class_addmethod(k, qor::as_method(owner_set), "setvalueof", ATOM_CANT, 0);
-        class_addattr(k, attr_offset_new(gensym("valueof"), gensym("atom"), 0,
-                                         qor::as_method(object_valueof_get),
-                                         qor::as_method(object_valueof_set), 0));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using Owner = qor::bench::ParameterOwner;
+using qor::bench::parameter_owner_class;
 
 // A device whose parameters are registered under "P0", "P1" ...
 struct Device {
     object *patcher;
-    std::vector<ApiOwner *> owners;
+    std::vector<Owner *> owners;
     std::vector<symbol *> names;
     explicit Device(size_t count) : patcher(qor::bench::new_patcher()) {
         for (size_t i = 0; i < count; i++) {
-            auto *owner = static_cast<ApiOwner *>(object_alloc(owner_class()));
+            auto *owner = static_cast<Owner *>(object_alloc(parameter_owner_class()));
             object_obex_store(owner, gensym("#P"), patcher);
             param_object *x = param_object_new(&owner->ob);
             if (!x) {
@@ -89,7 +57,7 @@ struct Device {
         }
     }
     ~Device() {
-        for (ApiOwner *o : owners)
+        for (Owner *o : owners)
             object_free(o);
         object_free(patcher);
     }

@@ -19,6 +19,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include "bench/bench_parameter_owner.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
 
@@ -32,46 +33,14 @@
 
 namespace {
 
-struct BenchOwner {
-    object ob;
-    void *obex;
-    double value;
-};
-
-qerr owner_get(BenchOwner *x, qlong *argc, atom **argv) {
-    char alloc = 0;
-    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
-        return QERR_OUTOFMEM;
-    atom_setfloat(*argv, x->value);
-    *argc = 1;
-    return QERR_NONE;
-}
-qerr owner_set(BenchOwner *x, qlong argc, atom *argv) {
-    if (argc > 0)
-        x->value = atom_getfloat(argv);
-    return QERR_NONE;
-}
-
-qorclass *owner_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("param_bench_owner", nullptr, nullptr, sizeof(BenchOwner), nullptr, 0);
-        class_obexoffset_set(k, offsetof(BenchOwner, obex));
-        class_addmethod(k, qor::as_method(owner_get), "getvalueof", ATOM_CANT, 0);
-        class_addmethod(k, qor::as_method(owner_set), "setvalueof", ATOM_CANT, 0);
-        class_addattr(k, attr_offset_new(gensym("valueof"), gensym("atom"), 0,
-                                         qor::as_method(object_valueof_get),
-                                         qor::as_method(object_valueof_set), 0));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using Owner = qor::bench::ParameterOwner;
+using qor::bench::parameter_owner_class;
 
 struct Parameter {
-    BenchOwner *owner;
+    Owner *owner;
     param_object *x;
     Parameter(int32_t style, double lo, double hi) {
-        owner = static_cast<BenchOwner *>(object_alloc(owner_class()));
+        owner = static_cast<Owner *>(object_alloc(parameter_owner_class()));
         x = param_object_new(&owner->ob);
         object_obex_store(owner, gensym("_parameter"), x);
         x->unitstyle = style;
