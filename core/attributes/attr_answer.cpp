@@ -36,6 +36,13 @@ qerr attr_answer_obj(qlong *argc, atom **argv, object *value) {
     return QERR_NONE;
 }
 
+qerr attr_answer_atom(qlong *argc, atom **argv, const atom &value) {
+    if (const qerr err = attr_room(argc, argv, 1))
+        return err;
+    **argv = value;
+    return QERR_NONE;
+}
+
 qerr attr_answer_doubles(qlong *argc, atom **argv, qlong n, const double *values) {
     if (const qerr err = attr_room(argc, argv, n))
         return err;

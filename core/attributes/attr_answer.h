@@ -20,6 +20,7 @@ qerr attr_answer_long(qlong *argc, atom **argv, qlong value);
 qerr attr_answer_float(qlong *argc, atom **argv, double value);
 qerr attr_answer_sym(qlong *argc, atom **argv, symbol *value);
 qerr attr_answer_obj(qlong *argc, atom **argv, object *value);
+qerr attr_answer_atom(qlong *argc, atom **argv, const atom &value);
 qerr attr_answer_doubles(qlong *argc, atom **argv, qlong n, const double *values);
 
 } // namespace qor

@@ -5,6 +5,7 @@
 ** record's attribute of the same name, so that the record's own rules
 ** (limits, items, visibility) apply to every way a value comes in.
 */
+#include "core/attributes/attr_answer.h"
 #include "parameters/objects/attr_param_rows.h"
 #include "parameters/objects/object_parameter.h"
 #include "parameters/record/param_object.h"
@@ -37,27 +38,6 @@ param_object *record_of(attr_param *self) {
 symbol *name_of(object *attr) { return reinterpret_cast<qorattr *>(attr)->a_name; }
 
 object *self_object(attr_param *self) { return &self->a.a_ob; }
-
-qerr one_atom(qlong *argc, atom **argv, const atom &value) {
-    char alloc = 0;
-    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
-        return QERR_GENERIC;
-    **argv = value;
-    *argc = 1;
-    return QERR_NONE;
-}
-
-qerr answer_long(qlong *argc, atom **argv, qlong v) {
-    atom a;
-    atom_setlong(&a, v);
-    return one_atom(argc, argv, a);
-}
-
-qerr answer_sym(qlong *argc, atom **argv, symbol *s) {
-    atom a;
-    atom_setsym(&a, s);
-    return one_atom(argc, argv, a);
-}
 
 template <typename T> T field_at(param_object *x, size_t offset) {
     T v;
@@ -92,8 +72,8 @@ qerr field_answer(attr_param *self, object *attr, qlong *argc, atom **argv, qlon
     const ParamAttrRow *row = param_attr_row(name_of(attr));
     param_object *x = record_of(self);
     if (!x || !row || !row->field)
-        return answer_long(argc, argv, fallback);
-    return one_atom(argc, argv, field_value(x, *row));
+        return attr_answer_long(argc, argv, fallback);
+    return attr_answer_atom(argc, argv, field_value(x, *row));
 }
 
 qerr field_get(attr_param *self, object *attr, qlong *argc, atom **argv) {
@@ -229,7 +209,7 @@ qerr initial_editable_get(attr_param *self, object *, qlong *argc, atom **argv) 
     const ObjectParamSymbols &k = object_param_syms();
     object *valueof = self_object(self);
     const bool known = object_attr_attr_get(valueof, k.parameter_initial, k.inspector) != nullptr;
-    return answer_long(argc, argv,
+    return attr_answer_long(argc, argv,
                        known ? object_attr_attr_getlong(valueof, k.parameter_initial, k.inspector)
                              : 1);
 }
@@ -301,7 +281,7 @@ object *owner_patcher(object *owner) {
 qerr scriptname_get(attr_param *self, object *, qlong *argc, atom **argv) {
     object *box = self && self->owner ? owner_box(self->owner) : nullptr;
     symbol *name = box ? jbox_get_varname(box) : nullptr;
-    return answer_sym(argc, argv, name ? name : object_param_syms().empty);
+    return attr_answer_sym(argc, argv, name ? name : object_param_syms().empty);
 }
 
 // The name a box gets when it has none: from its class, or for an object
@@ -369,7 +349,7 @@ qerr path_get(attr_param *self, object *, qlong *argc, atom **argv) {
     const ObjectParamSymbols &k = object_param_syms();
     param_object *x = record_of(self);
     if (!x)
-        return answer_sym(argc, argv, k.empty);
+        return attr_answer_sym(argc, argv, k.empty);
     object *owner = x->owner;
     if (!owner)
         return QERR_GENERIC;
@@ -402,7 +382,7 @@ qerr path_get(attr_param *self, object *, qlong *argc, atom **argv) {
         }
         patcher = jbox_get_patcher(holder);
     }
-    return answer_sym(argc, argv, gensym(path.c_str()));
+    return attr_answer_sym(argc, argv, gensym(path.c_str()));
 }
 
 #define AT(field) offsetof(param_object, field)

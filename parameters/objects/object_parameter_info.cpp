@@ -5,6 +5,7 @@
 ** current value as the initial one. A parameter whose mode is off answers
 ** -1 (or 0 for the yes/no questions) and changes nothing.
 */
+#include "core/attributes/attr_answer.h"
 #include "parameters/objects/object_parameter.h"
 #include "parameters/record/param_object.h"
 
@@ -37,21 +38,6 @@ bool enabled(object *x) {
 
 param_object *enabled_record(object *x) { return enabled(x) ? param_object_from_owner(x) : nullptr; }
 
-qerr one_value(qlong *argc, atom **argv, const atom &value) {
-    char alloc = 0;
-    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
-        return QERR_OUTOFMEM;
-    **argv = value;
-    *argc = 1;
-    return QERR_NONE;
-}
-
-qerr one_float(qlong *argc, atom **argv, double v) {
-    atom a;
-    atom_setfloat(&a, v);
-    return one_value(argc, argv, a);
-}
-
 object *hub_of(param_object *x) { return x ? param_object_get_hub(x) : nullptr; }
 
 } // namespace
@@ -74,22 +60,22 @@ qerr object_parameter_getinfo(object *x, qlong code, qlong *argc, atom **argv) {
         atom a;
         atom_setlong(&a, reinterpret_cast<qlong>(
                              object_method(hub, object_param_syms().getdevicestate)));
-        return one_value(argc, argv, a);
+        return attr_answer_atom(argc, argv, a);
     }
     if (!record)
         return QERR_GENERIC;
     switch (code) {
     case kLinearValue:
-        return one_float(argc, argv, record->liveval);
+        return attr_answer_float(argc, argv, record->liveval);
     case kNormalizedValue: {
         const double lo = std::min(record->lmin, record->lmax);
         const double hi = std::max(record->lmin, record->lmax);
-        return one_float(argc, argv,
+        return attr_answer_float(argc, argv,
                          param_object_linear2distance(record,
                                                       std::clamp(record->liveval, lo, hi)));
     }
     case kRealValue:
-        return one_float(argc, argv, param_object_linear2real(record, record->liveval));
+        return attr_answer_float(argc, argv, param_object_linear2real(record, record->liveval));
     default:
         break;
     }
@@ -146,7 +132,7 @@ qlong object_parameter_notify(object *x, symbol *, symbol *message, void *sender
             info->av = nullptr;
             atom a;
             atom_setlong(&a, reinterpret_cast<qlong>(data));
-            one_value(&info->ac, &info->av, a);
+            attr_answer_atom(&info->ac, &info->av, a);
         }
         return 1;
     }

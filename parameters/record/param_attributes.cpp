@@ -8,6 +8,7 @@
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 
+#include "core/attributes/attr_answer.h"
 #include "core/classes/class_record.h"
 #include "core/messaging/dispatch.h"
 #include "files/loading/document_internal.h"
@@ -33,6 +34,9 @@
 
 namespace {
 
+using qor::attr_answer_atom;
+using qor::attr_answer_float;
+using qor::attr_answer_long;
 using Getter = qerr (*)(param_object *, object *, qlong *, atom **);
 using Setter = qerr (*)(param_object *, object *, qlong, atom *);
 
@@ -58,24 +62,6 @@ std::string atoms_text(qlong argc, atom *argv, size_t limit) {
     return out;
 }
 
-qerr one_atom(qlong *argc, atom **argv, atom value) {
-    char alloc = 0;
-    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
-        return QERR_OUTOFMEM;
-    **argv = value;
-    *argc = 1;
-    return QERR_NONE;
-}
-qerr give_long(qlong *argc, atom **argv, qlong v) {
-    atom a;
-    atom_setlong(&a, v);
-    return one_atom(argc, argv, a);
-}
-qerr give_float(qlong *argc, atom **argv, double v) {
-    atom a;
-    atom_setfloat(&a, v);
-    return one_atom(argc, argv, a);
-}
 qerr give_atoms(qlong *argc, atom **argv, qlong n, const atom *values) {
     char alloc = 0;
     if (n <= 0) {
@@ -204,11 +190,11 @@ qerr type_set(param_object *x, object *, qlong argc, atom *argv) {
 }
 
 qerr mmin_get(param_object *x, object *, qlong *argc, atom **argv) {
-    return x->type == PARAM_TYPE_ENUM ? give_long(argc, argv, 0) : give_float(argc, argv, x->mmin);
+    return x->type == PARAM_TYPE_ENUM ? attr_answer_long(argc, argv, 0) : attr_answer_float(argc, argv, x->mmin);
 }
 qerr mmax_get(param_object *x, object *, qlong *argc, atom **argv) {
-    return x->type == PARAM_TYPE_ENUM ? give_long(argc, argv, x->item_count - 1)
-                                      : give_float(argc, argv, x->mmax);
+    return x->type == PARAM_TYPE_ENUM ? attr_answer_long(argc, argv, x->item_count - 1)
+                                      : attr_answer_float(argc, argv, x->mmax);
 }
 
 void items_from_max(param_object *x);
@@ -364,8 +350,8 @@ qerr liveval_get(param_object *x, object *, qlong *argc, atom **argv) {
     object *valueof = param_object_valueof_attr(x);
     const ParamSymbols &k = param_syms();
     if (valueof && object_attr_get(valueof, k.parameter_liveval))
-        return give_float(argc, argv, object_attr_getfloat(valueof, k.parameter_liveval));
-    return give_float(argc, argv, x->liveval);
+        return attr_answer_float(argc, argv, object_attr_getfloat(valueof, k.parameter_liveval));
+    return attr_answer_float(argc, argv, x->liveval);
 }
 qerr liveval_set(param_object *x, object *, qlong argc, atom *argv) {
     if (argc >= 1 && argv && x->loaded)
@@ -379,7 +365,7 @@ qerr modmode_get(param_object *x, object *, qlong *argc, atom **argv) {
         mode = x->modmode;
     else if (x->type == PARAM_TYPE_INT && x->modmode == PARAM_MOD_ABSOLUTE)
         mode = PARAM_MOD_ABSOLUTE;
-    return give_long(argc, argv, mode);
+    return attr_answer_long(argc, argv, mode);
 }
 qerr modmode_set(param_object *x, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv)
@@ -510,7 +496,7 @@ qerr invisible_get(param_object *x, object *, qlong *argc, atom **argv) {
     qlong v = x->invisible;
     if (!param_type_is_numeric(x->type))
         v = v < 2 ? 1 : 2;
-    return give_long(argc, argv, v);
+    return attr_answer_long(argc, argv, v);
 }
 qerr invisible_set(param_object *x, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv)
@@ -536,7 +522,7 @@ qerr learning_get(param_object *x, object *, qlong *argc, atom **argv) {
     const qlong v = device ? reinterpret_cast<qlong>(object_method(
                                  device, param_syms().getlearningcolor, x))
                            : 0;
-    return give_long(argc, argv, v);
+    return attr_answer_long(argc, argv, v);
 }
 
 qerr mapping_index_set(param_object *x, object *, qlong argc, atom *argv) {
