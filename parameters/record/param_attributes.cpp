@@ -34,7 +34,6 @@
 
 namespace {
 
-using qor::attr_answer_atom;
 using qor::attr_answer_float;
 using qor::attr_answer_long;
 using Getter = qerr (*)(param_object *, object *, qlong *, atom **);
