@@ -342,14 +342,7 @@ void object_parameter_free(object *x) {
     if (param_object *record = param_object_from_owner(x)) {
         // The record keeps hearing its owner, so that an owner freed while
         // parameter mode is off is never reached through the record.
-        record->valueof = nullptr;
-        record->valueof_valid = 0;
-        record->device = nullptr;
-        record->device_valid = 0;
-        if (record->hub)
-            object_detach_byptr(record, record->hub);
-        record->hub = nullptr;
-        record->hub_valid = 0;
+        param_object_clear_caches(record);
     }
     if (object *valueof = object_attr_get(x, k.valueof)) {
         if (attr_param_is(valueof)) {

@@ -92,6 +92,9 @@ void param_object_set_automation_value(param_object *x, double linear);
 void param_hub_update_values_for_param(param_object *x);
 /* Tells the hub the record's values changed, unless its own tick set them. */
 void param_object_update_values(param_object *x);
+/* Forgets the owner's "valueof" attribute, the host device and the hub
+   the record looked up, and stops hearing that hub. */
+void param_object_clear_caches(param_object *x);
 void param_object_fileref_changed(param_object *x);
 qlong param_object_hub_restoring(param_object *x);
 /* The speed-limit clock's callback, for a clock made on another

@@ -108,7 +108,11 @@ void cache_value(param_object *x) {
         sysmem_freeptr(argv);
 }
 
-void clear_caches(param_object *x) {
+} // namespace
+
+extern "C" {
+
+void param_object_clear_caches(param_object *x) {
     x->valueof = nullptr;
     x->valueof_valid = 0;
     x->device = nullptr;
@@ -118,10 +122,6 @@ void clear_caches(param_object *x) {
     x->hub = nullptr;
     x->hub_valid = 0;
 }
-
-} // namespace
-
-extern "C" {
 
 void param_object_free_cachedvalue(param_object *x) {
     if (!x || !x->stale_value)
@@ -147,7 +147,7 @@ void param_object_bogusify(param_object *x, object *owner) {
             object_detach_byptr(x, x->patcher);
         x->patcher = nullptr;
         x->owner = nullptr;
-        clear_caches(x);
+        param_object_clear_caches(x);
         return;
     }
     object *patcher = nullptr;
@@ -169,7 +169,7 @@ void param_object_bogusify(param_object *x, object *owner) {
             object_obex_chuck(owner, k._parameter);
         x->owner = nullptr;
     }
-    clear_caches(x);
+    param_object_clear_caches(x);
     x->bogus = state;
 }
 
