@@ -52,6 +52,14 @@ struct Kept {
     dictionary *overrides = nullptr;
 };
 
+// Kept values a registration that ends early does not take.
+void release_unused(Kept &kept, param_object *x) {
+    if (kept.values)
+        object_free(kept.values);
+    if (kept.overrides && kept.overrides != x->overrides)
+        object_free(kept.overrides);
+}
+
 symbol *fixed_symbol(const atom *a) {
     atom fixed;
     parameter_atom_fix_objects(a, &fixed, 0);
@@ -345,10 +353,7 @@ void param_object_loadfn(param_object *x) {
     symbol *had = param_names_nameof(x->hubname, &x->ob);
     if (holder_of_name == &x->ob) {
         x->loaded = 1;
-        if (kept.values)
-            object_free(kept.values);
-        if (kept.overrides && kept.overrides != x->overrides)
-            object_free(kept.overrides);
+        release_unused(kept, x);
         return;
     }
     if (holder_of_name && is_stale_for_takeover(holder_of_name)) {
@@ -361,10 +366,7 @@ void param_object_loadfn(param_object *x) {
                 object_attr_touch(x, param_syms().parameter_longname);
             }
             x->loaded = 1;
-            if (kept.values)
-                object_free(kept.values);
-            if (kept.overrides && kept.overrides != x->overrides)
-                object_free(kept.overrides);
+            release_unused(kept, x);
             return;
         }
         if (!replaced && had)
