@@ -199,7 +199,7 @@ void *hub_unselectdevice(param_hub *x) {
     return nullptr;
 }
 
-bool answers(object *o, const char *message) { return object_getmethod(o, S(message)) != nullptr; }
+bool answers(object *o, const char *message) { return zgetfn(o, S(message)) != nullptr; }
 
 void *hub_boxclicked(param_hub *x, object *box) {
     object *o = box ? jbox_get_object(box) : nullptr;

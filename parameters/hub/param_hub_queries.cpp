@@ -209,7 +209,7 @@ void *string_value(param_hub *x, qlong index, float *value, const char *text, bo
     if (!r || !text)
         return kFail;
     double out = 0;
-    if (!edit && r->owner && object_getmethod(r->owner, gensym("stringtovalue")))
+    if (!edit && r->owner && zgetfn(r->owner, gensym("stringtovalue")))
         object_method(r->owner, gensym("stringtovalue"), text, &out);
     else
         out = edit ? param_object_parameter_value_get_editstring(r, text)

@@ -202,6 +202,13 @@ object *named_record(param_hub *x, void *key) {
     return static_cast<object *>(value);
 }
 
+bool listed(param_hub *x, object *r) {
+    for (param_hub_data *d : {&x->a, &x->b})
+        if (d->list && linklist_objptr2index(d->list, r) >= 0)
+            return true;
+    return false;
+}
+
 void owner_freed(param_hub *x) {
     if (jpatcher_get_hubholder(x->patcher) == x->patcher)
         x->freeingholder = 1;
@@ -224,8 +231,10 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
         }
     } else if (msg == S("hashtab_entry_free") && from && names(x) && from == &names(x)->t_ob) {
         // The hub keeps listening to a record it still lists, so that it
-        // forgets it when the record is freed.
-        if (object *r = named_record(x, data))
+        // forgets it when the record is freed; a record the hub forgot
+        // already was announced gone then.
+        object *r = named_record(x, data);
+        if (r && listed(x, r))
             object_notify(x, S("param_remove"), r);
     } else if (msg == S("pupdate") && from && from == x->patcher) {
         gather(x, 1);
@@ -241,9 +250,12 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
             object_detach_byptr(x, from);
             (from == x->window ? x->window : x->bankwindow) = nullptr;
         } else if (from_record) {
+            // Clients heard of the removal already when its name went.
+            const bool named = named_record(x, as_record(from)->longname) == from;
             object_detach_byptr(x, from);
             forget(x, from);
-            object_notify(x, S("param_remove"), from);
+            if (named)
+                object_notify(x, S("param_remove"), from);
         } else if (from) {
             object_detach_byptr(x, from);
             forget(x, from);
