@@ -20,6 +20,7 @@
 #include "qor/sysmem.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 namespace qor::hub {
@@ -35,6 +36,17 @@ object *patcher_of(object *o) {
     void *p = nullptr;
     object_obex_lookup(o, gensym("#P"), &p);
     return static_cast<object *>(p);
+}
+
+// Stale records in states 2 and 3: placeholders of freed objects.
+qlong collect_stale(void *entry, void *data) {
+    auto *o = static_cast<object *>(static_cast<hashtab_entry *>(entry)->e_value);
+    auto *stale = static_cast<std::vector<object *> *>(data);
+    if (o && param_object_is(o) &&
+        (as_record(o)->bogus == 2 || as_record(o)->bogus == 3) &&
+        std::find(stale->begin(), stale->end(), o) == stale->end())
+        stale->push_back(o);
+    return 0;
 }
 
 void clear_slots(param_hub_data *d, object *gone) {
@@ -116,8 +128,8 @@ void gather_fileref(param_hub_data *d) {
     if (!d->list)
         return;
     hashtab *table = nullptr;
-    for (qlong i = 0, n = linklist_getsize(d->list); i < n; i++) {
-        param_object *r = as_record(static_cast<object *>(linklist_getindex(d->list, i)));
+    for (object *o : items_of(d->list)) {
+        param_object *r = as_record(o);
         if (r->type != PARAM_TYPE_FILE || r->bogus)
             continue;
         if (!table) {
@@ -176,8 +188,8 @@ hashtab *names(param_hub *x) {
 void attach_data(param_hub *x, param_hub_data *d) {
     if (d->attached)
         return;
-    for (qlong i = 0, n = d->list ? linklist_getsize(d->list) : 0; i < n; i++)
-        object_attach_byptr(x, linklist_getindex(d->list, i));
+    for (object *o : items_of(d->list))
+        object_attach_byptr(x, o);
     for (qlong i = 0; d->remotes && i < d->remote_count; i++) {
         object *r = d->remotes[i];
         if (!r)
@@ -195,8 +207,8 @@ void attach_data(param_hub *x, param_hub_data *d) {
 void detach_data(param_hub *x, param_hub_data *d) {
     if (!d->attached)
         return;
-    for (qlong i = 0, n = d->list ? linklist_getsize(d->list) : 0; i < n; i++)
-        object_detach_byptr(x, linklist_getindex(d->list, i));
+    for (object *o : items_of(d->list))
+        object_detach_byptr(x, o);
     for (qlong i = 0; d->remotes && i < d->remote_count; i++)
         if (d->remotes[i])
             object_detach_byptr(x, d->remotes[i]);
@@ -237,12 +249,13 @@ void add_parameter(param_hub *x, param_object *r) {
     param_hub_data *d = x->cur;
     if (!d->list && !(d->list = linklist_new()))
         return;
+    const std::vector<object *> items = items_of(d->list);
     object *found = nullptr;
-    for (qlong i = 0, n = linklist_getsize(d->list); i < n && !found; i++) {
-        auto *o = static_cast<object *>(linklist_getindex(d->list, i));
-        if (as_record(o)->longname == r->longname)
+    for (object *o : items)
+        if (as_record(o)->longname == r->longname) {
             found = o;
-    }
+            break;
+        }
     // Until the next gather the record has no place in the touched arrays.
     r->gather_position = -1;
     if (found) {
@@ -257,9 +270,9 @@ void add_parameter(param_hub *x, param_object *r) {
         linklist_substitute(d->list, found, r);
     } else {
         qlong at = -1;
-        for (qlong i = 0, n = linklist_getsize(d->list); i < n && at < 0; i++)
-            if (as_record(static_cast<object *>(linklist_getindex(d->list, i)))->order >= r->order)
-                at = i;
+        for (size_t i = 0; i < items.size() && at < 0; i++)
+            if (as_record(items[i])->order >= r->order)
+                at = qlong(i);
         if (at < 0)
             linklist_append(d->list, r);
         else
@@ -279,15 +292,11 @@ void prune(param_hub *x) {
     hashtab *table = names(x);
     if (!table)
         return;
-    linklist *all = hashtab_tolinklist(table, nullptr);
-    if (!all)
-        return;
+    std::vector<object *> stale;
+    hashtab_funall(table, collect_stale, &stale);
     symbol *hubname = param_object_patcher_to_hashtab_name(x->patcher);
-    for (qlong i = 0, n = linklist_getsize(all); i < n; i++) {
-        auto *o = static_cast<object *>(linklist_getindex(all, i));
+    for (object *o : stale) {
         param_object *r = as_record(o);
-        if (!param_object_is(o) || (r->bogus != 2 && r->bogus != 3))
-            continue;
         if (x->cur && x->cur->list)
             linklist_chuckobject(x->cur->list, o);
         if (x->cur && x->cur->indexed && r->index >= 0 && r->index < x->cur->count &&
@@ -299,7 +308,6 @@ void prune(param_hub *x) {
         r->hubname = gensym("");
         object_free(o);
     }
-    linklist_chuck(all);
 }
 
 void gather(param_hub *x, qlong toplevel) {
@@ -316,8 +324,9 @@ void gather(param_hub *x, qlong toplevel) {
         linklist_sort(d->list, param_hub_param_sort_byorder);
     const qlong n = d->list ? linklist_getsize(d->list) : 0;
     qlong count = 0;
+    const std::vector<object *> items = items_of(d->list);
     for (qlong i = 0; i < n; i++) {
-        param_object *r = as_record(static_cast<object *>(linklist_getindex(d->list, i)));
+        param_object *r = as_record(items[size_t(i)]);
         r->gather_position = i;
         if (!eligible(r))
             continue;
@@ -349,8 +358,9 @@ void swap_data(param_hub *x) {
     if (d->count > 0)
         d->indexed = static_cast<object **>(sysmem_newptrclear(d->count * qlong(sizeof(object *))));
     qlong i = 0;
-    for (qlong k = 0, n = d->list ? linklist_getsize(d->list) : 0; k < n && i < d->count; k++) {
-        param_object *r = as_record(static_cast<object *>(linklist_getindex(d->list, k)));
+    const std::vector<object *> items = items_of(d->list);
+    for (size_t k = 0; k < items.size() && i < d->count; k++) {
+        param_object *r = as_record(items[k]);
         if (eligible(r)) {
             r->index = i;
             if (d->indexed)
@@ -381,14 +391,6 @@ void gather_if_needed(param_hub *x) {
         gather(x, 0);
         swap_data(x);
     }
-}
-
-param_object *at_index(param_hub *x, qlong index) {
-    param_hub_data *d = x->cur;
-    if (index < 0 || !d || !d->indexed || index >= d->count)
-        return nullptr;
-    object *o = d->indexed[index];
-    return o ? as_record(o) : nullptr;
 }
 
 param_object *find_indexed(param_hub *x, symbol *name) {
@@ -462,8 +464,8 @@ qlong param_hub_get_param_index(object *hub, symbol *name) {
     param_hub *x = checked(hub);
     if (!x || !x->cur || !x->cur->list || !name)
         return -1;
-    for (qlong i = 0, n = linklist_getsize(x->cur->list); i < n; i++) {
-        param_object *r = as_record(static_cast<object *>(linklist_getindex(x->cur->list, i)));
+    for (object *o : items_of(x->cur->list)) {
+        param_object *r = as_record(o);
         if (r->longname == name)
             return param_type_is_numeric(r->type) && r->index >= 0 ? r->index : -1;
     }

@@ -8,9 +8,22 @@
 #include "parameters/hub/parameter_hub_record.h"
 #include "parameters/record/param_object_record.h"
 
+#include "qor/linklist.h"
 #include "qor/types.h"
 
+#include <vector>
+
 namespace qor::hub {
+
+/* The items of a list in one pass: reading a list by index walks it from
+   its head each time. */
+inline std::vector<object *> items_of(linklist *list) {
+    std::vector<object *> out(list ? size_t(linklist_getsize(list)) : 0);
+    if (!out.empty())
+        out.resize(size_t(linklist_makearray(list, reinterpret_cast<void **>(out.data()),
+                                             qlong(out.size()))));
+    return out;
+}
 
 param_hub *checked(object *hub);
 /* Whether a hub of that serial is still alive (a walk's call out may
@@ -40,8 +53,14 @@ void sort_current(param_hub *x);
 /* Gathers (toplevel 0) and swaps when there is no current table or it
    was never gathered. */
 void gather_if_needed(param_hub *x);
-/* The record at an index of the current table, or null. */
-param_object *at_index(param_hub *x, qlong index);
+/* The record at an index of the current table, or null. Inline: a host
+   asks it for every parameter, over and over. */
+inline param_object *at_index(param_hub *x, qlong index) {
+    param_hub_data *d = x->cur;
+    if (index < 0 || !d || !d->indexed || index >= d->count)
+        return nullptr;
+    return reinterpret_cast<param_object *>(d->indexed[index]);
+}
 /* The record of the indexed array with that long name, or null. */
 param_object *find_indexed(param_hub *x, symbol *name);
 

@@ -302,9 +302,8 @@ void *hub_getparaminfobyname(param_hub *x, symbol *name, qlong *count, atom **at
 // The query interface sees every numeric live record, whatever its
 // visibility.
 template <class Fn> void each_api_record(param_hub *x, Fn fn) {
-    for (qlong i = 0, n = x->cur && x->cur->list ? linklist_getsize(x->cur->list) : 0; i < n;
-         i++) {
-        param_object *r = as_record(static_cast<object *>(linklist_getindex(x->cur->list, i)));
+    for (object *o : items_of(x->cur ? x->cur->list : nullptr)) {
+        param_object *r = as_record(o);
         if (param_type_is_numeric(r->type) && !r->bogus && !fn(r))
             return;
     }

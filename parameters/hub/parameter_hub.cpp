@@ -222,14 +222,16 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
         return nullptr;
     auto *from = static_cast<object *>(sender);
     const bool from_record = from && param_object_is(from);
+    hashtab *table = names(x);
+    const bool from_table = from && table && from == &table->t_ob;
     if (msg == S("attr_modified") && from_record) {
         attr_modified(x, as_record(from), static_cast<object *>(data));
-    } else if (msg == S("hashtab_entry_new") && from && from == &names(x)->t_ob) {
+    } else if (msg == S("hashtab_entry_new") && from_table) {
         if (object *r = named_record(x, data)) {
             add_parameter(x, as_record(r));
             object_notify(x, S("param_add"), r);
         }
-    } else if (msg == S("hashtab_entry_free") && from && names(x) && from == &names(x)->t_ob) {
+    } else if (msg == S("hashtab_entry_free") && from_table) {
         // The hub keeps listening to a record it still lists, so that it
         // forgets it when the record is freed; a record the hub forgot
         // already was announced gone then.
@@ -315,9 +317,8 @@ void *hub_getscheduler(param_hub *x) {
 }
 
 void *hub_hasparameters(param_hub *x) {
-    for (qlong i = 0, n = x->cur && x->cur->list ? linklist_getsize(x->cur->list) : 0; i < n;
-         i++)
-        if (!as_record(static_cast<object *>(linklist_getindex(x->cur->list, i)))->bogus)
+    for (object *o : items_of(x->cur ? x->cur->list : nullptr))
+        if (!as_record(o)->bogus)
             return reinterpret_cast<void *>(qlong{1});
     return nullptr;
 }
@@ -479,8 +480,7 @@ object *object_parameter_get_param_object(object *patcher, symbol *name) {
     param_hub *x = checked(parameter_get_hub_for_patcher(patcher, 0));
     if (!x || !name || !x->cur || !x->cur->list)
         return nullptr;
-    for (qlong i = 0, n = linklist_getsize(x->cur->list); i < n; i++) {
-        auto *o = static_cast<object *>(linklist_getindex(x->cur->list, i));
+    for (object *o : items_of(x->cur->list)) {
         // A stale record stands for an object that went: its callers
         // would reach no owner through it.
         if (as_record(o)->longname == name && !as_record(o)->bogus)
