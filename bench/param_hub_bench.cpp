@@ -3,8 +3,8 @@
 // and name, gather positions and count, touched arrays, remotes and file
 // references) against the bare "tolinklist" and list sort of the same
 // records. Asking a name by index, as a host does for every parameter,
-// against reading a plain array of the same 2,000 names (each side reads
-// the text it got). "ratio" is the
+// against reading a plain array of the same 2,000 names through the same
+// shape of call (each side reads the text it got). "ratio" is the
 // hub's time over the baseline's.
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_names.h"
@@ -102,19 +102,33 @@ void BM_ParamHubGather(benchmark::State &state) {
 }
 BENCHMARK(BM_ParamHubGather)->UseManualTime();
 
+// The baseline answers from a plain array of the names in the same shape
+// of call a host's wrapper makes (the same bounds test, the text through
+// an output), so that the ratio shows what the hub's tables add.
+std::vector<const char *> g_plain;
+__attribute__((noinline)) void *plain_getparamname(object *, qlong index, const char **text) {
+    *text = nullptr;
+    if (index < 0 || index >= qlong(g_plain.size()))
+        return reinterpret_cast<void *>(qlong{-1});
+    *text = g_plain[size_t(index)];
+    return nullptr;
+}
+
 void BM_ParamHubGetparamname(benchmark::State &state) {
     const size_t count = qor::bench::sized<size_t>(2000, 100);
     Device device(count);
     qlong n = 0;
     object_method(device.hub, gensym("getparamcount"), &n);
-    std::vector<const char *> plain(size_t(n > 0 ? n : 0));
+    g_plain.assign(size_t(n > 0 ? n : 0), nullptr);
     for (qlong i = 0; i < n; i++)
-        plain[size_t(i)] = reinterpret_cast<param_object *>(
+        g_plain[size_t(i)] = reinterpret_cast<param_object *>(
                                qor::hub_record(device.hub)->cur->indexed[i])
                                ->longname->name;
     // A host's wrapper keeps the method it calls.
-    auto getparamname = reinterpret_cast<void *(*)(object *, qlong, const char **)>(
-        zgetfn(device.hub, gensym("getparamname")));
+    using Getter = void *(*)(object *, qlong, const char **);
+    auto getparamname = reinterpret_cast<Getter>(zgetfn(device.hub, gensym("getparamname")));
+    Getter plain = plain_getparamname;
+    benchmark::DoNotOptimize(plain);
     constexpr int kPasses = 50;
     qor::bench::RatioTimer timer(state, double(n) * kPasses, "name", "plain_array");
     for (auto _ : state) {
@@ -129,7 +143,8 @@ void BM_ParamHubGetparamname(benchmark::State &state) {
         const double theirs = qor::bench::seconds([&] {
             for (int k = 0; k < kPasses; k++)
                 for (qlong i = 0; i < n; i++) {
-                    const char *text = plain[size_t(i)];
+                    const char *text = nullptr;
+                    plain(nullptr, i, &text);
                     benchmark::DoNotOptimize(text[0]);
                 }
         });

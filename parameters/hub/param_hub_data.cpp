@@ -38,17 +38,6 @@ object *patcher_of(object *o) {
     return static_cast<object *>(p);
 }
 
-// Stale records in states 2 and 3: placeholders of freed objects.
-qlong collect_stale(void *entry, void *data) {
-    auto *o = static_cast<object *>(static_cast<hashtab_entry *>(entry)->e_value);
-    auto *stale = static_cast<std::vector<object *> *>(data);
-    if (o && param_object_is(o) &&
-        (as_record(o)->bogus == 2 || as_record(o)->bogus == 3) &&
-        std::find(stale->begin(), stale->end(), o) == stale->end())
-        stale->push_back(o);
-    return 0;
-}
-
 void clear_slots(param_hub_data *d, object *gone) {
     for (qlong i = 0; d->indexed && i < d->count; i++)
         if (d->indexed[i] == gone)
@@ -123,12 +112,10 @@ void gather_remote(param_hub *x, param_hub_data *d, qlong toplevel) {
     linklist_chuck(list);
 }
 
-void gather_fileref(param_hub_data *d) {
+void gather_fileref(param_hub_data *d, const std::vector<object *> &items) {
     d->fileref_count = 0;
-    if (!d->list)
-        return;
     hashtab *table = nullptr;
-    for (object *o : items_of(d->list)) {
+    for (object *o : items) {
         param_object *r = as_record(o);
         if (r->type != PARAM_TYPE_FILE || r->bogus)
             continue;
@@ -139,7 +126,6 @@ void gather_fileref(param_hub_data *d) {
             hashtab_flags(table, HASHTAB_REFERENCE);
         }
         hashtab_store(table, r->longname, r);
-        d->fileref_count++;
     }
     if (!table)
         return;
@@ -288,21 +274,27 @@ void add_parameter(param_hub *x, param_object *r) {
         }
 }
 
-void prune(param_hub *x) {
-    hashtab *table = names(x);
-    if (!table)
+// The records the name table still holds in states 2 and 3 are dropped:
+// from the list being gathered, the current list and its slots, and the
+// tables, and freed, as nothing names them any more.
+void prune(param_hub *x, param_hub_data *d) {
+    if (!names(x) || !d->list)
         return;
     std::vector<object *> stale;
-    hashtab_funall(table, collect_stale, &stale);
+    for (object *o : items_of(d->list))
+        if (param_object_is(o) && (as_record(o)->bogus == 2 || as_record(o)->bogus == 3) &&
+            std::find(stale.begin(), stale.end(), o) == stale.end())
+            stale.push_back(o);
     symbol *hubname = param_object_patcher_to_hashtab_name(x->patcher);
     for (object *o : stale) {
         param_object *r = as_record(o);
+        while (linklist_chuckobject(d->list, o) == QERR_NONE) {
+        }
         if (x->cur && x->cur->list)
             linklist_chuckobject(x->cur->list, o);
         if (x->cur && x->cur->indexed && r->index >= 0 && r->index < x->cur->count &&
             x->cur->indexed[r->index] == o)
             x->cur->indexed[r->index] = nullptr;
-        // Nothing names the record any more: the hub drops it for good.
         param_names_remove(hubname, r->longname);
         param_names_forget(hubname, o);
         r->hubname = gensym("");
@@ -310,8 +302,9 @@ void prune(param_hub *x) {
     }
 }
 
+// The list comes from the name table when there is one (the stale records
+// it still holds pruned), else the spare table keeps the list it has.
 void gather(param_hub *x, qlong toplevel) {
-    prune(x);
     param_hub_data *d = spare(x);
     if (hashtab *table = names(x)) {
         if (d->list)
@@ -319,12 +312,13 @@ void gather(param_hub *x, qlong toplevel) {
         d->list = hashtab_tolinklist(table, nullptr);
         if (!d->list)
             d->list = linklist_new();
+        prune(x, d);
     }
     if (d->list)
         linklist_sort(d->list, param_hub_param_sort_byorder);
-    const qlong n = d->list ? linklist_getsize(d->list) : 0;
-    qlong count = 0;
     const std::vector<object *> items = items_of(d->list);
+    const qlong n = qlong(items.size());
+    qlong count = 0;
     for (qlong i = 0; i < n; i++) {
         param_object *r = as_record(items[size_t(i)]);
         r->gather_position = i;
@@ -347,7 +341,7 @@ void gather(param_hub *x, qlong toplevel) {
         linklist_chuck(d->fileref_list);
     d->filerefs = nullptr;
     d->fileref_list = nullptr;
-    gather_fileref(d);
+    gather_fileref(d, items);
 }
 
 void swap_data(param_hub *x) {

@@ -46,7 +46,6 @@ void free_data(param_hub *x, param_hub_data *d);
 void forget(param_hub *x, object *gone);
 
 void add_parameter(param_hub *x, param_object *r);
-void prune(param_hub *x);
 void gather(param_hub *x, qlong toplevel);
 void swap_data(param_hub *x);
 void sort_current(param_hub *x);
