@@ -282,5 +282,15 @@ TEST_F(HubGathering, BogusifyLeavesEveryNestedRecordStale) {
     EXPECT_EQ(lcall("hasparameters"), 0);
 }
 
+TEST_F(HubGathering, OwnerSchedulerAndSampleRate) {
+    EXPECT_EQ(call("getowner"), p);
+    EXPECT_EQ(call("getscheduler"), scheduler_fromobject(p));
+    call("setsr", 48000.0);
+    EXPECT_DOUBLE_EQ(rec()->sr, 48000.0);
+    EXPECT_DOUBLE_EQ(rec()->msr, 1000.0 / 48000.0);
+    call("setsr", 0.0);
+    EXPECT_DOUBLE_EQ(rec()->msr, 0.0) << "no rate, no division by it";
+}
+
 } // namespace
 } // namespace qor::test::hubtest
