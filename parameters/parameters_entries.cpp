@@ -29,9 +29,6 @@
 
 #include <iterator>
 
-// Stand-in for the hub's own query messages (param_hub_api_stub.cpp).
-void param_hub_api_stub_init();
-
 void parameter_init() {
     param_object_initclass();
     for (const char *name :
@@ -42,7 +39,6 @@ void parameter_init() {
     attr_param_init();
     param_hub_initclass();
     param_datatimers_initclass();
-    param_hub_api_stub_init(); // stand-in until the hub answers its "api_" messages
     param_api_initclass();
 }
 

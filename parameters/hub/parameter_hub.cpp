@@ -1,33 +1,56 @@
 /*
 ** parameters/hub/parameter_hub.cpp
-** The parameter hub in its least form: parameters found through the
-** holder's name table, the banks, and the document's "parameters"
-** section, kept as it was read and written back with the banks as they
-** are now, so a document loses nothing of what this form does not yet
-** understand.
+** The parameter hub of a hub holder: its life, the notices it hears from
+** its owner, its name table and its records, the removal of the hubs of
+** nested patchers, and the document's "parameters" section, kept as it
+** was read and written back with the banks as they are now, so a document
+** loses nothing of what the hub does not yet understand.
 */
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/banks/parameter_banks.h"
-#include "parameters/hub/parameter_hub_record.h"
+#include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_names.h"
+#include "parameters/hub/parameter_hub_record.h"
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/record/param_object.h"
 
 #include "core/classes/class_record.h"
 
+#include "qor/attr.h"
 #include "qor/class.h"
+#include "qor/defer.h"
 #include "qor/dictionary.h"
-#include "qor/obex.h"
+#include "qor/eventcontext.h"
 #include "qor/jbox.h"
+#include "qor/message.h"
+#include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/post.h"
+#include "qor/registry.h"
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include "patcher/naming/patcher_naming.h"
+#include "patcher/patchers/patcher_object.h"
+
+#include <unordered_map>
+
+namespace qor::hub {
 
 namespace {
 
 qorclass *g_hub_class = nullptr;
+uint64_t g_serials = 0;
+
+// The hubs alive now, by address, with the serial each was made with: a
+// walk that called out checks its hub here before reading it again.
+std::unordered_map<param_hub *, uint64_t> &live() {
+    static std::unordered_map<param_hub *, uint64_t> m;
+    return m;
+}
+
+} // namespace
 
 param_hub *checked(object *hub) {
     return hub && g_hub_class && object_classname(hub) == g_hub_class->c_sym
@@ -35,13 +58,269 @@ param_hub *checked(object *hub) {
                : nullptr;
 }
 
-// The holder goes with its hub: its tables go too, and with them the
-// stale records nobody else will free.
+bool alive(param_hub *x, uint64_t serial) {
+    auto found = live().find(x);
+    return found != live().end() && found->second == serial;
+}
+
+} // namespace qor::hub
+
+using namespace qor::hub;
+
+namespace {
+
+symbol *S(const char *s) { return gensym(s); }
+
+void delete_hash(param_hub *x) {
+    if (!x->patcher)
+        return;
+    symbol *name = param_object_patcher_to_hashtab_name(x->patcher);
+    if (hashtab *table = param_names_table(name))
+        object_detach_byptr(x, table);
+    object_obex_chuck(x->patcher, S("_parameter_hash"));
+    param_names_drop(name);
+}
+
 void hub_free(param_hub *x) {
-    param_names_drop(param_object_patcher_to_hashtab_name(x->patcher));
-    delete x->banks;
+    live().erase(x);
+    if (x->window) {
+        object_detach_byptr(x, x->window);
+        object_free(x->window);
+        x->window = nullptr;
+    }
+    if (x->patcher)
+        object_detach_byptr(x, x->patcher);
+    if (x->cur) {
+        detach_data(x, x->cur);
+        free_data(x, x->cur);
+    }
+    free_data(x, spare(x));
+    if (x->restore)
+        object_free(x->restore);
+    if (x->applying)
+        object_free(x->applying);
+    if (x->blob)
+        sysmem_freeptr(x->blob);
+    if (x->savedblob)
+        sysmem_freeptr(x->savedblob);
     if (x->saved)
         object_free(x->saved);
+    if (x->blob_qelem)
+        qelem_free(x->blob_qelem);
+    if (x->value_qelem)
+        qelem_free(x->value_qelem);
+    delete x->banks;
+    if (x->bankwindow)
+        object_detach_byptr(x, x->bankwindow);
+    // The holder goes with its hub: its tables go too, and with them the
+    // stale records nobody else will free.
+    delete_hash(x);
+    systhread_mutex_lock(x->mutex);
+    for (char *&t : x->touched) {
+        if (t)
+            sysmem_freeptr(t);
+        t = nullptr;
+    }
+    x->touched_active = nullptr;
+    systhread_mutex_unlock(x->mutex);
+    systhread_mutex_free(x->mutex);
+    free_name_buffers(x);
+}
+
+// The hubs of nested patchers that are not their own holders go: only the
+// outermost patcher of a nesting keeps one.
+qlong drop_nested_hub(object *p, void *arg) {
+    auto *x = static_cast<param_hub *>(arg);
+    if (p == x->patcher || jpatcher_get_hubholder(p) == p)
+        return 0;
+    void *found = nullptr;
+    if (object_obex_lookup(p, S("_parameter_hub"), &found) != QERR_NONE || !found)
+        return 0;
+    param_hub *nested = checked(static_cast<object *>(found));
+    if (!nested)
+        return 0;
+    delete_hash(nested);
+    nested->patcher = nullptr;
+    object_obex_chuck(p, S("_parameter_hub"));
+    object_detach_byptr(nested, p);
+    object_free(nested);
+    return 0;
+}
+
+void highlander(param_hub *x) {
+    if (!x->patcher || jpatcher_get_hubholder(x->patcher) != x->patcher)
+        return;
+    qlong result = 0;
+    jpatcher_traverse(x->patcher, drop_nested_hub, x, &result);
+}
+
+void highlander_deferred(void *owner, symbol *, short, atom *) {
+    highlander(static_cast<param_hub *>(owner));
+}
+
+bool made_while_loading() {
+    for (eventcontext *c = eventcontext_get(); c; c = c->previous)
+        if (c->kind == EVENTCONTEXT_LOADING)
+            return true;
+    return false;
+}
+
+void send_modify(param_hub *x, object *record, symbol *name, void *data) {
+    void *words[3] = {record, name, data};
+    object_notify(x, S("param_modify"), words);
+}
+
+// Blob changes are the automation layer's; until it is built the hub
+// notices nothing more of them.
+void handle_blobchanged(param_hub *, param_object *) {}
+
+void attr_modified(param_hub *x, param_object *r, object *attr) {
+    symbol *n = attr ? static_cast<symbol *>(object_method(attr, S("getname"))) : nullptr;
+    if (!n)
+        return;
+    if (n == S("parameter_liveval") || n == S("valueof"))
+        handle_blobchanged(x, r);
+    if (n == S("parameter_order")) {
+        sort_current(x);
+    } else if (n == S("parameter_liveval")) {
+        param_hub_update_values_for_param(r);
+        return;
+    } else if (n == S("parameter_qorval")) {
+        return;
+    } else if (n == S("parameter_bogus") && x->focused == &r->ob) {
+        x->focused = nullptr;
+    }
+    send_modify(x, &r->ob, n, attr);
+}
+
+object *named_record(param_hub *x, void *key) {
+    hashtab *table = names(x);
+    void *value = nullptr;
+    if (!table || hashtab_lookup(table, key, &value) != QERR_NONE || !value ||
+        !param_object_is(static_cast<object *>(value)))
+        return nullptr;
+    return static_cast<object *>(value);
+}
+
+bool listed(param_hub *x, object *r) {
+    for (param_hub_data *d : {&x->a, &x->b})
+        if (d->list && linklist_objptr2index(d->list, r) >= 0)
+            return true;
+    return false;
+}
+
+void owner_freed(param_hub *x) {
+    if (jpatcher_get_hubholder(x->patcher) == x->patcher)
+        x->freeingholder = 1;
+    object_detach_byptr(x, x->patcher);
+    delete_hash(x);
+    x->patcher = nullptr;
+}
+
+void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) {
+    if (!alive(x, x->serial))
+        return nullptr;
+    auto *from = static_cast<object *>(sender);
+    const bool from_record = from && param_object_is(from);
+    hashtab *table = names(x);
+    const bool from_table = from && table && from == &table->t_ob;
+    if (msg == S("attr_modified") && from_record) {
+        attr_modified(x, as_record(from), static_cast<object *>(data));
+    } else if (msg == S("hashtab_entry_new") && from_table) {
+        if (object *r = named_record(x, data)) {
+            add_parameter(x, as_record(r));
+            object_notify(x, S("param_add"), r);
+        }
+    } else if (msg == S("hashtab_entry_free") && from_table) {
+        // The hub keeps listening to a record it still lists, so that it
+        // forgets it when the record is freed; a record the hub forgot
+        // already was announced gone then.
+        object *r = named_record(x, data);
+        if (r && listed(x, r))
+            object_notify(x, S("param_remove"), r);
+    } else if (msg == S("pupdate") && from && from == x->patcher) {
+        gather(x, 1);
+        if (!x->plugdevice)
+            swap_data(x);
+    } else if (msg == S("loadbang_start") && from && from == x->patcher) {
+        if (!x->outside_loading)
+            highlander(x);
+    } else if (msg == S("free")) {
+        if (from && from == x->patcher) {
+            owner_freed(x);
+        } else if (from && (from == x->window || from == x->bankwindow)) {
+            object_detach_byptr(x, from);
+            (from == x->window ? x->window : x->bankwindow) = nullptr;
+        } else if (from_record) {
+            // Clients heard of the removal already when its name went.
+            const bool named = named_record(x, as_record(from)->longname) == from;
+            object_detach_byptr(x, from);
+            forget(x, from);
+            if (named)
+                object_notify(x, S("param_remove"), from);
+        } else if (from) {
+            object_detach_byptr(x, from);
+            forget(x, from);
+        }
+    }
+    return nullptr;
+}
+
+void *hub_gather(param_hub *x, qlong toplevel) {
+    gather(x, toplevel);
+    return nullptr;
+}
+void *hub_swap(param_hub *x) {
+    swap_data(x);
+    return nullptr;
+}
+
+void *hub_substitute_curdata(param_hub *x, object *old, object *now) {
+    if (!x->cur)
+        return nullptr;
+    if (hashtab *table = names(x)) {
+        const bool attached = x->cur->attached;
+        detach_data(x, x->cur);
+        if (x->cur->list)
+            linklist_chuck(x->cur->list);
+        x->cur->list = hashtab_tolinklist(table, nullptr);
+        if (!x->cur->list)
+            x->cur->list = linklist_new();
+        sort_current(x);
+        if (attached)
+            attach_data(x, x->cur);
+    }
+    for (qlong i = 0; x->cur->indexed && i < x->cur->count; i++)
+        if (x->cur->indexed[i] == old) {
+            x->cur->indexed[i] = now;
+            if (now && param_object_is(now))
+                as_record(now)->index = i;
+            break;
+        }
+    return nullptr;
+}
+
+// Sample rates arrive as doubles: callers reach this through its method
+// pointer.
+void *hub_set_sr(param_hub *x, double rate) {
+    x->sr = rate;
+    x->msr = rate != 0 ? 1000.0 / rate : 0;
+    return nullptr;
+}
+
+void *hub_has_gathered(param_hub *x) {
+    return reinterpret_cast<void *>(qlong{x->cur && x->cur->count != -1});
+}
+void *hub_owner_get(param_hub *x) { return x->patcher; }
+void *hub_getscheduler(param_hub *x) {
+    return x->patcher ? scheduler_fromobject(x->patcher) : nullptr;
+}
+
+void *hub_hasparameters(param_hub *x) {
+    for (object *o : items_of(x->cur ? x->cur->list : nullptr))
+        if (!as_record(o)->bogus)
+            return reinterpret_cast<void *>(qlong{1});
+    return nullptr;
 }
 
 // The saved section without its banks, then the banks as they are now.
@@ -72,30 +351,10 @@ void *hub_restorefromdictionary(param_hub *x, dictionary *parameters) {
     return nullptr;
 }
 
-qlong count_live(void *entry, void *data) {
-    auto *record = static_cast<object *>(static_cast<hashtab_entry *>(entry)->e_value);
-    if (param_object_is(record) && !reinterpret_cast<param_object *>(record)->bogus)
-        ++*static_cast<qlong *>(data);
-    return 0;
-}
-
-void *hub_hasparameters(param_hub *x) {
-    qlong count = 0;
-    if (hashtab *table = param_names_table(param_object_patcher_to_hashtab_name(x->patcher)))
-        hashtab_funall(table, count_live, &count);
-    return reinterpret_cast<void *>(qlong{count > 0});
-}
-
-void *hub_getscheduler(param_hub *x) { return scheduler_fromobject(x->patcher); }
-
-// Gathering, the indexed tables and the kept values come with the hub's
-// full form: until then nothing is gathered, there is no data to move to
-// a new record, and no box has kept values.
-void *hub_has_gathered(param_hub *) { return nullptr; }
-void *hub_substitute_curdata(param_hub *, object *, object *) { return nullptr; }
+// Kept values come with saving and restoring: until then no box has any.
 void *hub_getcachedvalsforboxpath(param_hub *, symbol *, dictionary **) { return nullptr; }
 
-// Parameter values come with the parameter layer; until then a snapshot
+// Parameter values come with saving and restoring; until then a snapshot
 // of the hub holds none and applying one changes nothing.
 void *hub_getvaluedictionary(param_hub *, dictionary *) { return nullptr; }
 void *hub_setvaluedictionary(param_hub *, dictionary *) { return nullptr; }
@@ -127,6 +386,11 @@ void param_hub_initclass(void) {
     using qor::as_method;
     qorclass *c = class_new("param_hub", nullptr, as_method(hub_free), sizeof(param_hub),
                             nullptr, 0);
+    class_addmethod(c, as_method(hub_notify), "notify", ATOM_CANT, 0);
+    class_addmethod(c, as_method(hub_gather), "gather", ATOM_CANT, 0);
+    class_addmethod(c, as_method(hub_swap), "swap", ATOM_CANT, 0);
+    class_addmethod(c, as_method(hub_set_sr), "setsr", ATOM_CANT, 0);
+    class_addmethod(c, as_method(hub_owner_get), "getowner", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_appendtodictionary), "appendtodictionary", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_restorefromdictionary), "restorefromdictionary", ATOM_CANT,
                     0);
@@ -140,6 +404,8 @@ void param_hub_initclass(void) {
     class_addmethod(c, as_method(hub_substitute_curdata), "substitute_curdata", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_getcachedvalsforboxpath), "getcachedvalsforboxpath",
                     ATOM_CANT, 0);
+    add_query_methods(c);
+    add_control_methods(c);
     param_banks_addmethods(c);
     class_register(gensym("nobox"), c);
     g_hub_class = c;
@@ -152,8 +418,30 @@ object *param_hub_new(object *patcher) {
     if (!x)
         return nullptr;
     x->patcher = patcher;
+    for (param_hub_data *d : {&x->a, &x->b}) {
+        *d = param_hub_data{};
+        d->count = d->remote_count = d->fileref_count = -1;
+    }
+    x->cur = nullptr;
     x->banks = new std::vector<param_bank>();
-    x->saved = nullptr;
+    x->serial = ++g_serials;
+    live()[x] = x->serial;
+    systhread_mutex_new(&x->mutex, SYSTHREAD_MUTEX_RECURSIVE);
+    object_attach_byptr_register(x, patcher, gensym("nobox"));
+    void *iface = nullptr;
+    if (object_obex_lookup(patcher, S("##pluginterface##"), &iface) == QERR_NONE && iface &&
+        object_attr_getlong(iface, S("plugcontext")) == 1) {
+        void *device = nullptr;
+        object_obex_lookup(patcher, S("##plugdevice##"), &device);
+        x->pluginterface = static_cast<object *>(iface);
+        x->plugdevice = static_cast<object *>(device);
+    }
+    if (hashtab *table = names(x))
+        object_attach_byptr(x, table);
+    if (!made_while_loading()) {
+        x->outside_loading = 1;
+        defer_low(x, highlander_deferred, nullptr, 0, nullptr);
+    }
     return &x->ob;
 }
 
@@ -189,7 +477,16 @@ object *param_hub_getnamedparameter(object *hub, symbol *name) {
 }
 
 object *object_parameter_get_param_object(object *patcher, symbol *name) {
-    return param_hub_getnamedparameter(parameter_get_hub_for_patcher(patcher, 0), name);
+    param_hub *x = checked(parameter_get_hub_for_patcher(patcher, 0));
+    if (!x || !name || !x->cur || !x->cur->list)
+        return nullptr;
+    for (object *o : items_of(x->cur->list)) {
+        // A stale record stands for an object that went: its callers
+        // would reach no owner through it.
+        if (as_record(o)->longname == name && !as_record(o)->bogus)
+            return o;
+    }
+    return nullptr;
 }
 
 } // extern "C"

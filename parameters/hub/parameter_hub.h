@@ -25,7 +25,11 @@ object *param_hub_getnamedparameter(object *hub, symbol *name);
    such an object; null when it holds no name. */
 symbol *param_hub_getnameofparameter(object *hub, object *parameter);
 
-/* The parameter of that name in the patcher's hub, or null. */
+/* The Parameters window of a hub, or null while there is none. */
+object *param_hub_window_new(object *hub);
+
+/* The parameter of that name in the current list of the patcher's hub,
+   or null. */
 object *object_parameter_get_param_object(object *patcher, symbol *name);
 
 } // extern "C"

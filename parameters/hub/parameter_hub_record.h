@@ -1,12 +1,17 @@
 /*
 ** parameters/hub/parameter_hub_record.h
-** The layout of a parameter hub and of its banks, shared by the hub and
-** the bank operations.
+** The layout of a parameter hub, its two parameter tables and its banks,
+** shared by the hub's files and the bank operations.
 */
 #pragma once
 
+#include "qor/hashtab.h"
+#include "qor/linklist.h"
+#include "qor/qelem.h"
+#include "qor/systhread.h"
 #include "qor/types.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -20,11 +25,53 @@ struct param_bank {
     bool filler; // made to close a gap in the numbering
 };
 
+/* One parameter table. Counts of -1 mean "not gathered". The list and
+   the arrays point at records and remotes they do not own. */
+struct param_hub_data {
+    linklist *list;      // records sorted by order, then long name
+    object **indexed;    // records by parameter index
+    qlong count;         // parameter count
+    object **remotes;    // remote objects in index order
+    qlong remote_count;
+    hashtab *filerefs;   // long name to File-type record, by reference
+    linklist *fileref_list;
+    qlong fileref_count;
+    char attached;       // the hub listens to the table's records and remotes
+};
+
 struct param_hub {
     object ob;
-    object *patcher; // the holder, not owned
+    object *patcher; // the owner, not owned; null once it went
+    object *window;  // the Parameters window, or null
+    param_hub_data a;
+    param_hub_data b;
+    param_hub_data *cur; // null until the first swap or addition
+    object *pluginterface;
+    object *plugdevice;
+    hashtab *restore;
+    hashtab *applying;
+    void *blob;
+    void *savedblob;
+    double sr;
+    double msr;
+    struct _dictionary *saved; // the document's "parameters" section
+    object *focused;
+    char settingblob;
+    uint32_t devicestate;
+    char freeingholder;
+    char *touched[2]; // one byte per gather position
+    char *touched_active;
+    qlong touched_size;
+    systhread_mutex mutex; // recursive; guards the touched arrays
+    char outside_loading;
+    qelem *blob_qelem;
+    qelem *value_qelem;
+    char value_visible;
     std::vector<param_bank> *banks; // sorted by index, indices 0, 1, 2...
-    struct _dictionary *saved;      // what the document kept, written back
+    object *bankwindow;
+    const char **enumnames; // handed out by "getparamenumnames", owned here
+    const char **enumicons; // handed out by "getparamenumicons", owned here
+    uint64_t serial;  // this hub among the live ones
 };
 
 namespace qor {

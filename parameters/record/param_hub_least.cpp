@@ -26,8 +26,6 @@ void param_hub_update_values_for_param(param_object *x) {
         object_notify(hub, param_syms().parameter_valuemodified, x);
 }
 
-void param_object_fileref_changed(param_object *) {}
-
 qlong param_object_hub_restoring(param_object *) { return 0; }
 
 } // extern "C"

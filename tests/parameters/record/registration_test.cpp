@@ -5,6 +5,7 @@
 // devices, and the host device's automation state.
 #include "../../patcher/controller/edit_fixture.h"
 #include "record_fixture.h"
+#include "../host_devices.h"
 #include "support/object_box.h"
 #include "support/post_capture.h"
 
@@ -117,23 +118,7 @@ qorclass *spy_class() {
 
 // The host devices of the two hosts outside this system: each answers an
 // index's automation state as ten times the index.
-struct Device {
-    object ob;
-};
-qerr device_state(Device *, symbol *, qlong argc, atom *argv, atom *rv) {
-    atom_setlong(rv, argc == 1 && argv->a_type == ATOM_LONG ? 10 * argv->a_w.w_long : -1);
-    return QERR_NONE;
-}
-qorclass *device_class(const char *name) {
-    qorclass *k = class_findbyname(gensym("nobox"), gensym(name));
-    if (k)
-        return k;
-    k = class_new(name, nullptr, nullptr, sizeof(Device), nullptr, 0);
-    class_addmethod(k, reinterpret_cast<method>(device_state), "getparameterstate",
-                    ATOM_GIMMEBACK, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-}
+using host::device_class;
 
 // Notes the "rename" notices a record sends.
 struct Listener {

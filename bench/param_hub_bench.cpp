@@ -1,0 +1,156 @@
+// The parameter hub of a device of 2,000 parameters. Gathering: the
+// hub's gather (pruning, the list from the name table, the sort by order
+// and name, gather positions and count, touched arrays, remotes and file
+// references) against the bare "tolinklist" and list sort of the same
+// records. Asking a name by index, as a host does for every parameter,
+// against reading a plain array of the same 2,000 names through the same
+// shape of call (each side reads the text it got). "ratio" is the
+// hub's time over the baseline's.
+#include "parameters/hub/param_hub_internal.h"
+#include "parameters/hub/param_hub_names.h"
+#include "parameters/hub/patcher_parameters.h"
+#include "parameters/record/param_object.h"
+
+#include "core/classes/class_record.h"
+
+#include "qor/class.h"
+#include "qor/hashtab.h"
+#include "qor/linklist.h"
+#include "qor/message.h"
+#include "qor/obex.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include "bench/bench_patcher.h"
+#include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HubOwner {
+    object ob;
+    void *obex;
+};
+
+qorclass *owner_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("param_hub_bench_owner", nullptr, nullptr, sizeof(HubOwner),
+                                nullptr, 0);
+        class_obexoffset_set(k, offsetof(HubOwner, obex));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// A device of `count` registered parameters of a few orders, their names
+// not in order, so that the sort has work to do.
+struct Device {
+    object *patcher;
+    std::vector<object *> owners;
+    object *hub = nullptr;
+    explicit Device(size_t count) : patcher(qor::bench::new_patcher()) {
+        for (size_t i = 0; i < count; i++) {
+            auto *owner = static_cast<object *>(object_alloc(owner_class()));
+            object_obex_store(owner, gensym("#P"), patcher);
+            param_object *x = param_object_new(owner);
+            if (!x) {
+                object_free(owner);
+                continue;
+            }
+            object_obex_store(owner, gensym("_parameter"), x);
+            x->longname = gensym(("p" + std::to_string((i * 7919) % count)).c_str());
+            x->order = qlong(i % 5);
+            owners.push_back(owner);
+            param_object_loadfn(x);
+        }
+        hub = parameter_get_hub_for_patcher(patcher, 0);
+        object_method(hub, gensym("gather"), qlong{0});
+        object_method(hub, gensym("swap"));
+    }
+    ~Device() {
+        for (object *o : owners)
+            object_free(o);
+        object_free(patcher);
+    }
+    hashtab *names() const {
+        return param_names_table(param_object_patcher_to_hashtab_name(patcher));
+    }
+};
+
+void BM_ParamHubGather(benchmark::State &state) {
+    const size_t count = qor::bench::sized<size_t>(2000, 100);
+    Device device(count);
+    auto gather = reinterpret_cast<void *(*)(object *, qlong)>(
+        zgetfn(device.hub, gensym("gather")));
+    qor::bench::RatioTimer timer(state, double(count), "record", "tolinklist_sort");
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] { gather(device.hub, 0); });
+        const double theirs = qor::bench::seconds([&] {
+            linklist *list = hashtab_tolinklist(device.names(), nullptr);
+            linklist_sort(list, param_hub_param_sort_byorder);
+            benchmark::DoNotOptimize(linklist_getindex(list, 0));
+            linklist_chuck(list);
+        });
+        timer.add(ours, theirs);
+    }
+}
+BENCHMARK(BM_ParamHubGather)->UseManualTime();
+
+// The baseline answers from a plain array of the names in the same shape
+// of call a host's wrapper makes (the same bounds test, the text through
+// an output), so that the ratio shows what the hub's tables add.
+std::vector<const char *> g_plain;
+__attribute__((noinline)) void *plain_getparamname(object *, qlong index, const char **text) {
+    *text = nullptr;
+    if (index < 0 || index >= qlong(g_plain.size()))
+        return reinterpret_cast<void *>(qlong{-1});
+    *text = g_plain[size_t(index)];
+    return nullptr;
+}
+
+void BM_ParamHubGetparamname(benchmark::State &state) {
+    const size_t count = qor::bench::sized<size_t>(2000, 100);
+    Device device(count);
+    qlong n = 0;
+    object_method(device.hub, gensym("getparamcount"), &n);
+    g_plain.assign(size_t(n > 0 ? n : 0), nullptr);
+    for (qlong i = 0; i < n; i++)
+        g_plain[size_t(i)] = reinterpret_cast<param_object *>(
+                               qor::hub_record(device.hub)->cur->indexed[i])
+                               ->longname->name;
+    // A host's wrapper keeps the method it calls.
+    using Getter = void *(*)(object *, qlong, const char **);
+    auto getparamname = reinterpret_cast<Getter>(zgetfn(device.hub, gensym("getparamname")));
+    Getter plain = plain_getparamname;
+    benchmark::DoNotOptimize(plain);
+    constexpr int kPasses = 50;
+    qor::bench::RatioTimer timer(state, double(n) * kPasses, "name", "plain_array");
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] {
+            for (int k = 0; k < kPasses; k++)
+                for (qlong i = 0; i < n; i++) {
+                    const char *text = nullptr;
+                    getparamname(device.hub, i, &text);
+                    benchmark::DoNotOptimize(text[0]);
+                }
+        });
+        const double theirs = qor::bench::seconds([&] {
+            for (int k = 0; k < kPasses; k++)
+                for (qlong i = 0; i < n; i++) {
+                    const char *text = nullptr;
+                    plain(nullptr, i, &text);
+                    benchmark::DoNotOptimize(text[0]);
+                }
+        });
+        timer.add(ours, theirs);
+    }
+}
+BENCHMARK(BM_ParamHubGetparamname)->UseManualTime();
+
+} // namespace
