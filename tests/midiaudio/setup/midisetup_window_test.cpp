@@ -13,6 +13,7 @@
 #include "runtime/startup/startup_internal.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
@@ -79,12 +80,7 @@ protected:
 
     // The shipped interface, whose File menu holds "MIDI Setup…".
     void shipped_menus() {
-        jmenu_init();
-        int16_t interfaces = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(),
-                                    &interfaces, nullptr),
-                  0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         jmenu_startup(); // as the event pump's first pass does
     }
 
