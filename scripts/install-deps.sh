@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   xvfb xauth x11-utils x11-apps openbox clang lld python3
   fonts-lato fonts-liberation2 fonts-dejavu-core
+  # DejaVu's oblique faces, which italic text in DejaVu Sans is drawn in.
+  fonts-dejavu-extra
 )
 
 missing=()

@@ -19,20 +19,41 @@ QorLookAndFeel::QorLookAndFeel() {
 
 QorLookAndFeel::~QorLookAndFeel() = default;
 
+namespace {
+
+// An italic font takes its family's slanted face under whatever name the
+// family gives it, upright only when the family has none. A placeholder
+// ("<Sans-Serif>") is first named as the family the toolkit puts for it.
+void slant(juce::Font &f) {
+    juce::String family = f.getTypefaceName();
+    if (family.startsWithChar('<'))
+        if (auto face = juce::Font::getDefaultTypefaceForFont(juce::Font(family, 12.0f, juce::Font::plain)))
+            family = face->getName();
+    if (const juce::String style = qor::italic_style(family, f.isBold()); style.isNotEmpty()) {
+        f.setTypefaceName(family);
+        f.setTypefaceStyle(style);
+    }
+}
+
+} // namespace
+
 juce::Typeface::Ptr QorLookAndFeel::getTypefaceForFont(const juce::Font &font) {
     qor::font_scan_wait();
     juce::Font f(font);
     if (font.getTypefaceName() == "Sans Serif") {
         f.setTypefaceName(juce::Font::getDefaultSansSerifFontName());
-        return juce::Font::getDefaultTypefaceForFont(f);
+    } else {
+        // The toolkit gives a name it did not scan an empty face; the
+        // resolver names the installed family (and style, for "Family
+        // Style" names) that jfonts of that name use. A style of the
+        // font's own wins.
+        const qor::ResolvedFont r = qor::resolve_font_name(font.getTypefaceName());
+        f.setTypefaceName(r.family);
+        if (r.style.isNotEmpty() && !font.isBold() && !font.isItalic())
+            f.setTypefaceStyle(r.style);
     }
-    // The toolkit gives a name it did not scan an empty face; the resolver
-    // names the installed family (and style, for "Family Style" names)
-    // that jfonts of that name use. A style of the font's own wins.
-    const qor::ResolvedFont r = qor::resolve_font_name(font.getTypefaceName());
-    f.setTypefaceName(r.family);
-    if (r.style.isNotEmpty() && !font.isBold() && !font.isItalic())
-        f.setTypefaceStyle(r.style);
+    if (font.isItalic())
+        slant(f);
     return juce::Font::getDefaultTypefaceForFont(f);
 }
 

@@ -220,6 +220,24 @@ juce::Font resolved_font(const juce::String &name, float height, bool bold, bool
     return font;
 }
 
+juce::String italic_style(const juce::String &family, bool bold) {
+    const juce::String asked = bold ? "Bold Italic" : "Italic";
+    juce::String best, any;
+    for (const juce::String &style : juce::Font::findAllTypefaceStyles(family)) {
+        if (style.equalsIgnoreCase(asked))
+            return style;
+        if (!style.containsIgnoreCase("italic") && !style.containsIgnoreCase("oblique"))
+            continue;
+        // The shortest name is the plainest: "Oblique" before
+        // "Condensed Oblique" or "ExtraLight Oblique".
+        if (any.isEmpty() || style.length() < any.length())
+            any = style;
+        if (style.containsIgnoreCase("bold") == bold && (best.isEmpty() || style.length() < best.length()))
+            best = style;
+    }
+    return best.isNotEmpty() ? best : any;
+}
+
 bool font_is_fixed_width(const juce::String &name) {
     const juce::Font font = resolved_font(name, 12.0f, false, false);
     auto face = font.getTypefacePtr();

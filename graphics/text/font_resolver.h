@@ -24,6 +24,13 @@ struct ResolvedFont {
 };
 ResolvedFont resolve_font_name(const juce::String &name);
 
+/* The family's slanted style for an italic font of that weight: the
+   toolkit asks for "Italic" or "Bold Italic", names many families do not
+   use ("Oblique", "Bold Oblique"), and draws the family's first face
+   upright when the name is missing. The plainest slanted style of the
+   weight, else any slanted one; empty when the family has none. */
+juce::String italic_style(const juce::String &family, bool bold);
+
 /* A toolkit font of the resolved face at the pixel height; bold and
    italic override the resolved style. */
 juce::Font resolved_font(const juce::String &name, float height, bool bold, bool italic);

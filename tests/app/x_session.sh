@@ -9,7 +9,9 @@
 # An X server of the test's own: on a display that tests share, another
 # program's window could lie over the test's, and a dump or a click would
 # reach it. The server picks a free display number and writes it once it
-# accepts connections.
+# accepts connections. It does not reset when its last client leaves: a
+# reset drops every connection still being set up, and the probes here
+# come and go while the program or the window manager connects.
 x_session_start() {
   local screen=$1 why=$2
   shift 2
@@ -22,7 +24,7 @@ x_session_start() {
   work=$(mktemp -d)
   pid="" server=""
   trap x_session_stop EXIT
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   server=$!
   local deadline=$((SECONDS + 30))
   until grep -q . "$work/display" 2>/dev/null; do

@@ -25,7 +25,10 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display number and writes it when it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
+# It must not reset when its last client leaves: a reset drops every
+# connection still being set up, and the probe below leaves while openbox
+# may be connecting, which then finds no display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.txt" &
 server=$!
 for _ in $(seq 1 100); do
   [ -s "$work/display" ] && break
@@ -50,17 +53,10 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; the
 fi
 
 # Each case in a process of its own, so that none inherits another's
-# windows. The manager answers in its own time and a loaded machine can
-# outwait a case's bound: a failed case runs once more before it counts.
-run_case() {
-  HOME="$work" QOR_WINDOW_MANAGER=openbox QOR_LOGGING=disabled \
-    "$tests" --gtest_filter="$suite.$1"
-}
+# windows.
 status=0
 for name in $("$tests" --gtest_list_tests --gtest_filter="$suite.*" | sed -n 's/^  //p'); do
-  if ! run_case "$name"; then
-    echo "$suite.$name failed; running it once more"
-    run_case "$name" || status=1
-  fi
+  HOME="$work" QOR_WINDOW_MANAGER=openbox QOR_LOGGING=disabled \
+    "$tests" --gtest_filter="$suite.$name" || status=1
 done
 exit $status

@@ -11,7 +11,7 @@
 #include "support/level_dial.h"
 #include "support/object_box.h"
 #include "support/temp_folder.h"
-#include "support/test_paths.h"
+#include "support/shipped_interface.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
 #include "tests/dataview/table/table_in_window.h"
@@ -132,12 +132,7 @@ protected:
     }
     // The shipped interface file: its commands, menus and toolbars.
     static void load_interface() {
-        jmenu_init();
-        int16_t interfaces = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(),
-                                    &interfaces, nullptr),
-                  0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         jmenu_startup();
     }
     static bool inspects(inspectorcontroller *x, object *o) {

@@ -226,5 +226,43 @@ TEST_F(LookTest, ComponentsFontsResolveAsJfontsDo) {
     juce::Typeface::clearTypefaceCache();
 }
 
+// An italic font is drawn in its family's slanted face, whether the family
+// calls it "Italic" or "Oblique"; the toolkit alone falls back to the
+// family's first face, upright, when no style has the name it asks for.
+TEST_F(LookTest, ItalicFontsTakeTheFamilysSlantedFace) {
+    QorLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    juce::Typeface::clearTypefaceCache();
+    const struct {
+        const char *name;
+        int flags;
+        const char *family;
+        const char *style;
+    } cases[] = {
+        {"Lato Regular", juce::Font::italic, "Lato", "Italic"},
+        {"Arial", juce::Font::bold | juce::Font::italic, "Liberation Sans", "Bold Italic"},
+        {"DejaVu Sans", juce::Font::italic, "DejaVu Sans", "Oblique"},
+        {"DejaVu Sans", juce::Font::bold | juce::Font::italic, "DejaVu Sans", "Bold Oblique"},
+        {"DejaVu Sans Mono", juce::Font::italic, "DejaVu Sans Mono", "Oblique"},
+    };
+    for (const auto &c : cases) {
+        // A family installed without its slanted faces keeps upright ones.
+        if (!juce::Font::findAllTypefaceStyles(c.family).contains(c.style))
+            continue;
+        auto face = juce::Font(c.name, 20.0f, c.flags).getTypefacePtr();
+        ASSERT_NE(face, nullptr) << c.name;
+        EXPECT_EQ(face->getName(), c.family) << c.name;
+        EXPECT_EQ(face->getStyle(), c.style) << c.name << " " << c.flags;
+    }
+    // The toolkit's placeholder names its default family first.
+    auto sans = juce::Font(juce::Font::getDefaultSansSerifFontName(), 20.0f, juce::Font::plain).getTypefacePtr();
+    const juce::String slanted = italic_style(sans->getName(), false);
+    auto italic = juce::Font("Sans Serif", 20.0f, juce::Font::italic).getTypefacePtr();
+    EXPECT_EQ(italic->getName(), sans->getName());
+    EXPECT_EQ(italic->getStyle(), slanted.isNotEmpty() ? slanted : sans->getStyle());
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    juce::Typeface::clearTypefaceCache();
+}
+
 } // namespace
 } // namespace qor::test

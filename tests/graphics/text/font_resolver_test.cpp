@@ -64,6 +64,30 @@ TEST(FontResolver, StyleOfTheNameIsTheFaceLoaded) {
     EXPECT_TRUE(qor::resolved_font("Lato Heavy Italic", 20.0f, true, false).isBold());
 }
 
+// The slanted style of a family for each weight: its own "Italic" names,
+// "Oblique" where the family uses that, the plainest of several, none for
+// a family without one.
+TEST(FontResolver, ItalicStyleIsTheFamilysPlainestSlantedStyle) {
+    const struct {
+        const char *family;
+        bool bold;
+        const char *style;
+    } cases[] = {
+        {"Lato", false, "Italic"},          // not "Light Italic" or "Thin Italic"
+        {"Lato", true, "Bold Italic"},
+        {"Liberation Sans", false, "Italic"},
+        {"DejaVu Sans", false, "Oblique"},  // not "Condensed Oblique"
+        {"DejaVu Sans", true, "Bold Oblique"},
+        {"zq nonsense font 17", false, ""},
+    };
+    for (const auto &c : cases) {
+        const juce::StringArray styles = juce::Font::findAllTypefaceStyles(c.family);
+        if (*c.style && !styles.contains(c.style))
+            continue; // installed without its slanted faces
+        EXPECT_EQ(qor::italic_style(c.family, c.bold), c.style) << c.family << " bold " << c.bold;
+    }
+}
+
 TEST(FontResolver, NonsenseResolvesToAListedFamily) {
     const qor::ResolvedFont r = qor::resolve_font_name("zq nonsense font 17");
     EXPECT_TRUE(juce::Font::findAllTypefaceNames().contains(r.family)) << r.family;

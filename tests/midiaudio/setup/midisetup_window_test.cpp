@@ -13,6 +13,7 @@
 #include "runtime/startup/startup_internal.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
@@ -29,6 +30,7 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,12 +81,7 @@ protected:
 
     // The shipped interface, whose File menu holds "MIDI Setup…".
     void shipped_menus() {
-        jmenu_init();
-        int16_t interfaces = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(),
-                                    &interfaces, nullptr),
-                  0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         jmenu_startup(); // as the event pump's first pass does
     }
 
@@ -181,6 +178,45 @@ protected:
         EXPECT_TRUE(harness->paint_now()) << harness->failure();
         return harness->pixels();
     }
+    // How far the first letter of a cell's text leans over its height, in
+    // pixels: the line through where its ink starts on each row, from the
+    // bottom row to the top. Ink is what stands well apart from the cell's
+    // ground, read past the text's end; rows whose ink starts beyond the
+    // first letter (a descender further on) do not count.
+    static double lean(const juce::Image &image, juce::Rectangle<int> cell) {
+        const juce::Colour ground = image.getPixelAt(cell.getRight() - 3, cell.getCentreY());
+        std::vector<std::pair<int, int>> starts; // row, column
+        for (int y = cell.getY() + 1; y < cell.getBottom() - 1; y++)
+            for (int x = cell.getX(); x < cell.getRight() - 6; x++)
+                if (!near_rgb(image.getPixelAt(x, y), ground, 100)) {
+                    starts.emplace_back(y, x);
+                    break;
+                }
+        if (starts.empty())
+            return 0;
+        int first = starts.front().second;
+        for (const auto &s : starts)
+            first = std::min(first, s.second);
+        starts.erase(std::remove_if(starts.begin(), starts.end(),
+                                    [&](const std::pair<int, int> &s) { return s.second > first + 6; }),
+                     starts.end());
+        if (starts.size() < 6)
+            return 0;
+        double my = 0, mx = 0;
+        for (const auto &s : starts) {
+            my += s.first;
+            mx += s.second;
+        }
+        my /= double(starts.size());
+        mx /= double(starts.size());
+        double yy = 0, xy = 0;
+        for (const auto &s : starts) {
+            yy += (s.first - my) * (s.first - my);
+            xy += (s.first - my) * (s.second - mx);
+        }
+        // x moves left going down in a right lean: the slope is negative.
+        return -xy / yy * double(starts.back().first - starts.front().first);
+    }
     std::vector<juce::uint32> pixels_of(const juce::Image &image, juce::Rectangle<int> r) {
         std::vector<juce::uint32> out;
         for (int y = r.getY(); y < r.getBottom(); y++)
@@ -252,6 +288,12 @@ TEST_F(MidiSetupOnScreen, ChosenFromTheFileMenuItListsTheLivePortsUnderHeadersIn
     // Flag 4: the row's cells are drawn in italics, the others upright.
     EXPECT_EQ(c->getSectionCellTextStyle(v->inputs, row_of(v, keys), column("name")), 2);
     EXPECT_EQ(c->getSectionCellTextStyle(v->inputs, row_of(v, pads), column("name")), 0);
+    // and drawn so: the flagged row's "K" leans to the right, the upright
+    // row's "P" stands.
+    const double keys_lean = lean(image, cell_area(c, keys, "name"));
+    const double pads_lean = lean(image, cell_area(c, pads, "name"));
+    EXPECT_GE(keys_lean, 1.0) << "Keys drawn upright";
+    EXPECT_LE(std::abs(pads_lean), 0.5) << "Pads drawn slanted";
 }
 
 TEST_F(MidiSetupOnScreen, RowsGoWithTheirPortsAndClicksInTheCellsEditThePorts) {

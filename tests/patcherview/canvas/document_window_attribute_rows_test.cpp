@@ -6,6 +6,7 @@
 // the canvas's, which run before anything else in the process speaks to
 // a display.
 #include "support/attr_objects.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "support/class_helpers.h"
 #include "support/document_window_harness.h"
@@ -78,10 +79,7 @@ protected:
         // menu command is carried out.
         ASSERT_NE(qor::application_object_init(), nullptr);
         // The shipped interface: its menu bar with Edit > Undo.
-        jmenu_init();
-        int16_t interfaces = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(), &interfaces, nullptr), 0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         jmenu_startup(); // as the event pump's first pass does
         ASSERT_TRUE(harness.open(std::string(QOR_TESTS_PATCHERVIEW_DIR) +
                                  "/fixtures/inspector_window.qorpat"))

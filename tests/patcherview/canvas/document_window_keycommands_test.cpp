@@ -12,6 +12,7 @@
 #include "support/menu_driver.h"
 #include "support/post_capture.h"
 #include "support/test_theme.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "support/window_settle.h"
 
@@ -294,10 +295,7 @@ TEST_F(DocumentWindowKeyCommands, KOffersTheBoxesAndMakesTheChosenOneThere) {
 }
 
 TEST_F(DocumentWindowKeyCommands, ControlEOfTheShippedInterfaceLocksAndUnlocksTheView) {
-    jmenu_init();
-    int16_t interfaces = 0;
-    ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces/").c_str(), &interfaces, nullptr), 0);
-    ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+    ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
     jmenu_startup();
     object_attr_setobj(gensym("qor")->thing, gensym("activewindow"), harness.window_object());
     // The canvas's middle, clear of what the frame draws at its edges.

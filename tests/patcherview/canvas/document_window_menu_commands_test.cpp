@@ -11,6 +11,7 @@
 #include "support/document_window_harness.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "support/test_theme.h"
 
@@ -101,12 +102,7 @@ protected:
         // The application object follows the front window, for which a
         // menu command is carried out.
         ASSERT_NE(qor::application_object_init(), nullptr);
-        jmenu_init();
-        int16_t interfaces = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(),
-                                    &interfaces, nullptr),
-                  0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         jmenu_startup(); // as the event pump's first pass does
     }
 

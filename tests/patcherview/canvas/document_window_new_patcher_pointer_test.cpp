@@ -11,7 +11,7 @@
 #include "support/level_dial.h"
 #include "support/menu_driver.h"
 #include "support/object_box.h"
-#include "support/test_paths.h"
+#include "support/shipped_interface.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
 
@@ -195,12 +195,7 @@ protected:
         // What start-up makes before a person chooses File > New: the
         // application object and the shipped interface file.
         ASSERT_NE(qor::application_object_init(), nullptr);
-        jmenu_init();
-        int16_t interfaces = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(),
-                                    &interfaces, nullptr),
-                  0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         // The event pump's first pass puts the menu bar on every window,
         // which then grows by the bar's height: at start-up that is before
         // any window opens. Left to the first pass that happens to run

@@ -4,6 +4,7 @@
 // the toolbar's theme colours set to the test's own numbers, the pointer
 // on that server moved as a hand moves it, and the window's pixels.
 #include "support/document_window_harness.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
@@ -62,10 +63,8 @@ protected:
         if (harness.no_display())
             GTEST_SKIP() << harness.failure();
         ASSERT_TRUE(harness.ready()) << harness.failure();
-        jmenu_init();
-        int16_t interfaces = 0, icons = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(), &interfaces, nullptr), 0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+        int16_t icons = 0;
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         install_theme(kToolbarTheme);
         ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces/icons").c_str(), &icons, nullptr), 0);
         if (!path_getcache())

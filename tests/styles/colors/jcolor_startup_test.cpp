@@ -4,6 +4,7 @@
 // definition's colours, and the shipped theme against the ids the
 // program paints with.
 #include "tests/runtime/application/application_fixture.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/colors/jcolor.h"
@@ -136,8 +137,8 @@ TEST_F(ColourStartup, ColorthemeOnlyRecordsTheName) {
 }
 
 TEST_F(ColourStartup, TheShippedThemeDefinesEveryIdTheProgramPaintsWith) {
-    const int16_t interfaces = folder_id((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str());
-    ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), QERR_NONE);
+    int16_t interfaces = 0;
+    ASSERT_EQ(qor::test::load_shipped_interface(&interfaces), QERR_NONE);
     jcolor_initthemes(interfaces);
     size_t count = 0;
     const char *const *ids = jcolor_ids(&count);

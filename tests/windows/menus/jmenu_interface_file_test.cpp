@@ -3,6 +3,7 @@
 // or shape, and the file the installation ships, every one of whose
 // application commands the application object must understand.
 #include "windows/menubar/jm.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "windows/menubar/qor_menu_model.h"
 #include "windows/menus/jmenu.h"
@@ -177,9 +178,7 @@ TEST_F(InterfaceFile, BadFilesReadNothingAndDoNotCrash) {
 
 TEST(ShippedInterface, EveryApplicationCommandIsUnderstood) {
     qor::test::boot();
-    int16_t interfaces = 0;
-    ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(), &interfaces, nullptr), 0);
-    ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", interfaces), 0);
+    ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
     dictionary *d = jmenu_interface_getdictionary();
     ASSERT_NE(d, nullptr);
     object *app = qor::application_object_init();
@@ -212,13 +211,6 @@ TEST(ShippedInterface, EveryApplicationCommandIsUnderstood) {
 
 namespace {
 
-qerr read_shipped() {
-    int16_t interfaces = 0;
-    if (path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(), &interfaces, nullptr) != 0)
-        return QERR_GENERIC;
-    return jmenu_interface_fromfile("qorinterface.json", interfaces);
-}
-
 std::vector<std::string> native_texts(t_jm *menu) {
     std::vector<std::string> out;
     for (qlong i = 1; i <= sysmenu_itemcount(menu); ++i) {
@@ -233,7 +225,7 @@ std::vector<std::string> native_texts(t_jm *menu) {
 
 TEST(ShippedInterface, TheBarHoldsItsMenusInOrderAndNoKeyPressIsShared) {
     qor::test::boot();
-    ASSERT_EQ(read_shipped(), 0);
+    ASSERT_EQ(qor::test::load_shipped_interface(), 0);
     t_jmenubar *bar = qor::jmenubar_current();
     ASSERT_NE(bar, nullptr);
     std::vector<std::string> titles;
@@ -306,7 +298,7 @@ TEST(ShippedInterface, TheBarHoldsItsMenusInOrderAndNoKeyPressIsShared) {
 // the choice is followed to the patcher it made and showed.
 TEST(ShippedInterface, FileNewMakesAnUntitledPatcherAndShowsIt) {
     qor::test::boot();
-    ASSERT_EQ(read_shipped(), 0);
+    ASSERT_EQ(qor::test::load_shipped_interface(), 0);
     object *app = qor::application_object_init();
     ASSERT_NE(app, nullptr);
     auto *command = reinterpret_cast<t_jcommand *>(jcommand_lookup(gensym("newpatcher")));

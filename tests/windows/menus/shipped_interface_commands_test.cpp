@@ -6,6 +6,7 @@
 // answer; every toolbar command has an icon in the program's style; every
 // shortcut is read as a key.
 #include "support/boot.h"
+#include "support/shipped_interface.h"
 #include "support/test_paths.h"
 
 #include "core/classes/class_record.h"
@@ -102,9 +103,7 @@ protected:
         jwind_initclass();
         qorwindowcontroller_initclass();
         jinspector_initclass();
-        int16_t folder = 0;
-        ASSERT_EQ(path_frompathname(interfaces_dir().c_str(), &folder, nullptr), 0);
-        ASSERT_EQ(jmenu_interface_fromfile("qorinterface.json", folder), 0);
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         ASSERT_NE(jmenu_interface_getdictionary(), nullptr);
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind"}) {
