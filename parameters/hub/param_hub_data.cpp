@@ -166,10 +166,15 @@ bool eligible(param_object *r) {
 
 param_hub_data *spare(param_hub *x) { return x->cur == &x->a ? &x->b : &x->a; }
 
-hashtab *names(param_hub *x) {
-    return x->patcher ? param_names_table(param_object_patcher_to_hashtab_name(x->patcher))
-                      : nullptr;
+symbol *hub_name(param_hub *x) {
+    if (!x->patcher)
+        return gensym("");
+    if (!x->hubname)
+        x->hubname = param_object_patcher_to_hashtab_name(x->patcher);
+    return x->hubname;
 }
+
+hashtab *names(param_hub *x) { return x->patcher ? param_names_table(hub_name(x)) : nullptr; }
 
 void attach_data(param_hub *x, param_hub_data *d) {
     if (d->attached)
@@ -285,7 +290,7 @@ void prune(param_hub *x, param_hub_data *d) {
         if (param_object_is(o) && (as_record(o)->bogus == 2 || as_record(o)->bogus == 3) &&
             std::find(stale.begin(), stale.end(), o) == stale.end())
             stale.push_back(o);
-    symbol *hubname = param_object_patcher_to_hashtab_name(x->patcher);
+    symbol *hubname = hub_name(x);
     for (object *o : stale) {
         param_object *r = as_record(o);
         while (linklist_chuckobject(d->list, o) == QERR_NONE) {
@@ -389,6 +394,16 @@ void gather_if_needed(param_hub *x) {
 
 param_object *find_indexed(param_hub *x, symbol *name) {
     param_hub_data *d = x->cur;
+    // The name table knows the record holding a name and the record its
+    // index: found there, the array is not walked. The walk still answers
+    // where the two disagree, so the answers stay those of the array.
+    if (name && d && d->indexed)
+        if (object *held = param_names_lookup(hub_name(x), name); param_object_is(held)) {
+            param_object *r = as_record(held);
+            if (r->longname == name && r->index >= 0 && r->index < d->count &&
+                d->indexed[r->index] == held)
+                return r;
+        }
     for (qlong i = 0; name && d && d->indexed && i < d->count; i++)
         if (d->indexed[i] && as_record(d->indexed[i])->longname == name)
             return as_record(d->indexed[i]);

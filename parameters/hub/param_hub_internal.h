@@ -37,6 +37,9 @@ bool eligible(param_object *r);
 param_hub_data *spare(param_hub *x);
 /* The owner's name table, or null. */
 hashtab *names(param_hub *x);
+// The name the owner's name table is registered under; empty once the
+// owner went.
+symbol *hub_name(param_hub *x);
 
 void attach_data(param_hub *x, param_hub_data *d);
 void detach_data(param_hub *x, param_hub_data *d);

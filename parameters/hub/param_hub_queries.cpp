@@ -311,13 +311,21 @@ template <class Fn> void each_api_record(param_hub *x, Fn fn) {
 
 param_object *api_find(param_hub *x, symbol *name) {
     param_object *found = nullptr;
-    if (name)
-        each_api_record(x, [&](param_object *r) {
-            if (r->longname != name)
-                return true;
-            found = r;
-            return false;
-        });
+    if (!name || !x->cur || !x->cur->list)
+        return nullptr;
+    // The name table and the current list change together (the hub hears
+    // every entry made and freed): a name found there is not searched for.
+    if (object *held = param_names_lookup(hub_name(x), name); param_object_is(held)) {
+        param_object *r = as_record(held);
+        if (r->longname == name && param_type_is_numeric(r->type) && !r->bogus)
+            return r;
+    }
+    each_api_record(x, [&](param_object *r) {
+        if (r->longname != name)
+            return true;
+        found = r;
+        return false;
+    });
     return found;
 }
 
@@ -362,8 +370,10 @@ void *hub_api_getinfo(param_hub *x, symbol *name, param_api_info *info) {
     info->longname = r->longname;
     info->shortname = r->shortname;
     info->type = r->type;
-    info->min = r->mmin;
-    info->max = r->mmax;
+    // As the record's "parameter_mmin" and "parameter_mmax" answer: an
+    // Enum's range is its items'.
+    info->min = param_object_parameter_do_mmin_get(r);
+    info->max = param_object_parameter_do_mmax_get(r);
     return ok();
 }
 

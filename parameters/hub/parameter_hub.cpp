@@ -74,7 +74,7 @@ symbol *S(const char *s) { return gensym(s); }
 void delete_hash(param_hub *x) {
     if (!x->patcher)
         return;
-    symbol *name = param_object_patcher_to_hashtab_name(x->patcher);
+    symbol *name = hub_name(x);
     if (hashtab *table = param_names_table(name))
         object_detach_byptr(x, table);
     object_obex_chuck(x->patcher, S("_parameter_hash"));
@@ -463,14 +463,14 @@ symbol *param_hub_getnameofparameter(object *hub, object *parameter) {
     param_object *record = x ? record_of(parameter) : nullptr;
     if (!record || record->bogus)
         return nullptr;
-    return param_names_nameof(param_object_patcher_to_hashtab_name(x->patcher), &record->ob);
+    return param_names_nameof(hub_name(x), &record->ob);
 }
 
 object *param_hub_getnamedparameter(object *hub, symbol *name) {
     param_hub *x = checked(hub);
     if (!x || !name)
         return nullptr;
-    object *record = param_names_lookup(param_object_patcher_to_hashtab_name(x->patcher), name);
+    object *record = param_names_lookup(hub_name(x), name);
     if (!param_object_is(record) || reinterpret_cast<param_object *>(record)->bogus)
         return nullptr;
     return record;

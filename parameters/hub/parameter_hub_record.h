@@ -72,6 +72,7 @@ struct param_hub {
     const char **enumnames; // handed out by "getparamenumnames", owned here
     const char **enumicons; // handed out by "getparamenumicons", owned here
     uint64_t serial;  // this hub among the live ones
+    symbol *hubname;  // the owner's name table's name, made once
 };
 
 namespace qor {
