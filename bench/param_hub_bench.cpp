@@ -22,6 +22,7 @@
 #include "qor/symbol.h"
 
 #include "bench/bench_patcher.h"
+#include "bench/bench_parameter_owner.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
 
@@ -32,21 +33,7 @@
 
 namespace {
 
-struct HubOwner {
-    object ob;
-    void *obex;
-};
-
-qorclass *owner_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("param_hub_bench_owner", nullptr, nullptr, sizeof(HubOwner),
-                                nullptr, 0);
-        class_obexoffset_set(k, offsetof(HubOwner, obex));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using qor::bench::parameter_owner_class;
 
 // A device of `count` registered parameters of a few orders, their names
 // not in order, so that the sort has work to do.
@@ -56,7 +43,7 @@ struct Device {
     object *hub = nullptr;
     explicit Device(size_t count) : patcher(qor::bench::new_patcher()) {
         for (size_t i = 0; i < count; i++) {
-            auto *owner = static_cast<object *>(object_alloc(owner_class()));
+            auto *owner = static_cast<object *>(object_alloc(parameter_owner_class()));
             object_obex_store(owner, gensym("#P"), patcher);
             param_object *x = param_object_new(owner);
             if (!x) {

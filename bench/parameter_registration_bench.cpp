@@ -13,6 +13,7 @@
 #include "qor/symbol.h"
 
 #include "bench/bench_patcher.h"
+#include "bench/bench_parameter_owner.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
 
@@ -22,21 +23,7 @@
 
 namespace {
 
-struct RegOwner {
-    object ob;
-    void *obex;
-};
-
-qorclass *owner_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("param_reg_bench_owner", nullptr, nullptr, sizeof(RegOwner),
-                                nullptr, 0);
-        class_obexoffset_set(k, offsetof(RegOwner, obex));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
+using qor::bench::parameter_owner_class;
 
 // A device of `count` parameters all registered as "Gain" (the first
 // keeps it, the others take suffixes).
@@ -54,7 +41,7 @@ struct Device {
         object_free(patcher);
     }
     param_object *make() {
-        auto *owner = static_cast<object *>(object_alloc(owner_class()));
+        auto *owner = static_cast<object *>(object_alloc(parameter_owner_class()));
         object_obex_store(owner, gensym("#P"), patcher);
         param_object *x = param_object_new(owner);
         if (!x) {

@@ -24,6 +24,7 @@
 #include "qor/sysmem.h"
 
 #include <cstdio>
+#include <utility>
 
 using namespace qor::hub;
 
@@ -72,16 +73,25 @@ void *hub_getparamtype(param_hub *x, qlong index, int32_t *type) {
     return ok();
 }
 
-void *hub_getparamvaluerange(param_hub *x, qlong index, float *min, float *max) {
+// Two 32-bit floats out, both 0 on failure.
+template <class Read>
+void *two_floats(param_hub *x, qlong index, float *min, float *max, Read read) {
     if (!min || !max)
         return kFail;
     *min = *max = 0;
     param_object *r = at_index(x, index);
     if (!r)
         return kFail;
-    *min = float(param_object_parameter_do_mmin_get(r));
-    *max = float(param_object_parameter_do_mmax_get(r));
+    const auto [low, high] = read(r);
+    *min = float(low);
+    *max = float(high);
     return ok();
+}
+
+void *hub_getparamvaluerange(param_hub *x, qlong index, float *min, float *max) {
+    return two_floats(x, index, min, max, [](param_object *r) {
+        return std::pair{param_object_parameter_do_mmin_get(r), param_object_parameter_do_mmax_get(r)};
+    });
 }
 
 void *hub_getparammodmode(param_hub *x, qlong index, int32_t *mode) {
@@ -99,15 +109,8 @@ void *hub_getparammodmode(param_hub *x, qlong index, int32_t *mode) {
 }
 
 void *hub_getparammodrange(param_hub *x, qlong index, float *min, float *max) {
-    if (!min || !max)
-        return kFail;
-    *min = *max = 0;
-    param_object *r = at_index(x, index);
-    if (!r)
-        return kFail;
-    *min = float(r->modmin);
-    *max = float(r->modmax);
-    return ok();
+    return two_floats(x, index, min, max,
+                      [](param_object *r) { return std::pair{r->modmin, r->modmax}; });
 }
 
 void *hub_getparamdefault(param_hub *x, qlong index, float *value, int32_t *has) {
