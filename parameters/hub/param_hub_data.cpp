@@ -47,6 +47,24 @@ void clear_slots(param_hub_data *d, object *gone) {
             d->remotes[i] = nullptr;
 }
 
+// A record leaves the current list: its entries leave the index, which
+// stays in step unless another listed record may have the same name.
+void forget_listed(param_hub *x, object *gone) {
+    param_hub::listed_index *listed = x->listed;
+    if (!listed || x->listed_data != x->cur || x->listed_edits != x->list_edits ||
+        listed->shared_names) {
+        list_changed(x);
+        return;
+    }
+    const auto at = listed->by_record.find(gone);
+    if (at == listed->by_record.end())
+        return;
+    const auto named = listed->by_name.find(at->second);
+    if (named != listed->by_name.end() && named->second == gone)
+        listed->by_name.erase(named);
+    listed->by_record.erase(at);
+}
+
 void forget_in(param_hub_data *d, object *gone) {
     if (d->list)
         while (linklist_chuckobject(d->list, gone) == QERR_NONE) {
@@ -208,7 +226,8 @@ void detach_data(param_hub *x, param_hub_data *d) {
 
 // The list never frees its records: a record with an owner is the
 // owner's, and a stale one goes with the name table.
-void free_data(param_hub *, param_hub_data *d) {
+void free_data(param_hub *x, param_hub_data *d) {
+    list_changed(x);
     if (d->list)
         linklist_chuck(d->list);
     d->list = nullptr;
@@ -228,11 +247,48 @@ void free_data(param_hub *, param_hub_data *d) {
 }
 
 void forget(param_hub *x, object *gone) {
+    forget_listed(x, gone);
     forget_in(&x->a, gone);
     forget_in(&x->b, gone);
     if (x->focused == gone)
         x->focused = nullptr;
 }
+
+namespace {
+
+// The current list's records by long name, made again from the list when
+// it changed since; the first record of a name in list order is kept, as
+// a search of the list would find.
+param_hub::listed_index &listed_names(param_hub *x, param_hub_data *d, param_object *adding) {
+    if (!x->listed)
+        x->listed = new param_hub::listed_index();
+    // A listed record renamed since is listed under its old name.
+    const auto was = x->listed->by_record.find(&adding->ob);
+    if (x->listed_data != d || x->listed_edits != x->list_edits ||
+        (was != x->listed->by_record.end() && was->second != adding->longname)) {
+        x->listed->by_name.clear();
+        x->listed->by_record.clear();
+        x->listed->shared_names = false;
+        for (object *o : items_of(d->list)) {
+            if (!x->listed->by_name.emplace(as_record(o)->longname, o).second)
+                x->listed->shared_names = true;
+            x->listed->by_record[o] = as_record(o)->longname;
+        }
+        x->listed_data = d;
+        x->listed_edits = x->list_edits;
+    }
+    return *x->listed;
+}
+
+struct OrderAtLeast {
+    qlong order;
+};
+
+qlong order_at_least(void *item, void *data) {
+    return as_record(static_cast<object *>(item))->order >= static_cast<OrderAtLeast *>(data)->order;
+}
+
+} // namespace
 
 void add_parameter(param_hub *x, param_object *r) {
     if (!x->cur)
@@ -240,13 +296,15 @@ void add_parameter(param_hub *x, param_object *r) {
     param_hub_data *d = x->cur;
     if (!d->list && !(d->list = linklist_new()))
         return;
-    const std::vector<object *> items = items_of(d->list);
-    object *found = nullptr;
-    for (object *o : items)
-        if (as_record(o)->longname == r->longname) {
-            found = o;
-            break;
-        }
+    param_hub::listed_index *listed = &listed_names(x, d, r);
+    auto held = listed->by_name.find(r->longname);
+    if (held != listed->by_name.end() && as_record(held->second)->longname != r->longname) {
+        // Listed under a name it no longer has: the index is made again.
+        list_changed(x);
+        listed = &listed_names(x, d, r);
+        held = listed->by_name.find(r->longname);
+    }
+    object *found = held != listed->by_name.end() ? held->second : nullptr;
     // Until the next gather the record has no place in the touched arrays.
     r->gather_position = -1;
     if (found) {
@@ -260,15 +318,18 @@ void add_parameter(param_hub *x, param_object *r) {
                          "attempting to replace a non-bogus object in param_hub_add_parameter!");
         linklist_substitute(d->list, found, r);
     } else {
-        qlong at = -1;
-        for (size_t i = 0; i < items.size() && at < 0; i++)
-            if (as_record(items[i])->order >= r->order)
-                at = qlong(i);
-        if (at < 0)
+        OrderAtLeast at_least{r->order};
+        void *first = nullptr;
+        const qlong at = linklist_findfirst(d->list, &first, order_at_least, &at_least);
+        if (at < 0 || !first)
             linklist_append(d->list, r);
         else
             linklist_insertindex(d->list, r, at);
     }
+    listed->by_name[r->longname] = &r->ob;
+    listed->by_record[&r->ob] = r->longname;
+    if (found && found != &r->ob)
+        listed->by_record.erase(found);
     object_attach_byptr(x, r);
     if (!found || found == &r->ob)
         return;
@@ -285,6 +346,7 @@ void add_parameter(param_hub *x, param_object *r) {
 void prune(param_hub *x, param_hub_data *d) {
     if (!names(x) || !d->list)
         return;
+    list_changed(x);
     std::vector<object *> stale;
     for (object *o : items_of(d->list))
         if (param_object_is(o) && (as_record(o)->bogus == 2 || as_record(o)->bogus == 3) &&
@@ -372,6 +434,7 @@ void swap_data(param_hub *x) {
     param_hub_data *old = x->cur;
     if (old)
         detach_data(x, old);
+    list_changed(x);
     x->cur = d;
     attach_data(x, d);
     if (old && old != d)

@@ -49,6 +49,8 @@ void free_data(param_hub *x, param_hub_data *d);
 void forget(param_hub *x, object *gone);
 
 void add_parameter(param_hub *x, param_object *r);
+// The current list changed other than by an addition.
+inline void list_changed(param_hub *x) { x->list_edits++; }
 void gather(param_hub *x, qlong toplevel);
 void swap_data(param_hub *x);
 void sort_current(param_hub *x);

@@ -110,6 +110,8 @@ void hub_free(param_hub *x) {
     if (x->value_qelem)
         qelem_free(x->value_qelem);
     delete x->banks;
+    delete x->listed;
+    x->listed = nullptr;
     if (x->bankwindow)
         object_detach_byptr(x, x->bankwindow);
     // The holder goes with its hub: its tables go too, and with them the
@@ -281,6 +283,7 @@ void *hub_substitute_curdata(param_hub *x, object *old, object *now) {
     if (hashtab *table = names(x)) {
         const bool attached = x->cur->attached;
         detach_data(x, x->cur);
+        list_changed(x);
         if (x->cur->list)
             linklist_chuck(x->cur->list);
         x->cur->list = hashtab_tolinklist(table, nullptr);

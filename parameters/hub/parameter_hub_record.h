@@ -12,6 +12,7 @@
 #include "qor/types.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,18 @@ struct param_hub {
     const char **enumicons; // handed out by "getparamenumicons", owned here
     uint64_t serial;  // this hub among the live ones
     symbol *hubname;  // the owner's name table's name, made once
+    // The current list's records by long name (the first in list order)
+    // and each record's name as it was listed, so that an addition does
+    // not search the list: made again when the list changed other than by
+    // an addition since it was made, or a listed record was renamed.
+    struct listed_index {
+        std::unordered_map<symbol *, object *> by_name;
+        std::unordered_map<object *, symbol *> by_record;
+        bool shared_names; // two listed records had one name when it was made
+    } *listed;
+    uint64_t list_edits;
+    uint64_t listed_edits;
+    param_hub_data *listed_data;
 };
 
 namespace qor {

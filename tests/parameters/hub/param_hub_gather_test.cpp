@@ -98,6 +98,27 @@ TEST_F(HubGathering, ARecordAddedBetweenGathersGoesBeforeEqualOrdersWithoutAGath
     EXPECT_EQ(rec()->touched_size, 4);
 }
 
+// Additions find a name among the listed records without searching the
+// list; a record renamed while listed, and records that come and go
+// between additions, are still found as a search would find them.
+TEST_F(HubGathering, AdditionsFindListedNamesAcrossRenamesAndRemovals) {
+    param_object *a = param(Spec{"a", 1});
+    param(Spec{"b", 1});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"b", "a"}));
+    object_attr_setsym(a, S("parameter_longname"), S("c"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"b", "c"})) << "renamed, listed once";
+    param_object *d = param(Spec{"a", 1});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a", "b", "c"})) << "the old name is free";
+    void *box = nullptr;
+    object_obex_lookup(d->owner, S("#B"), &box);
+    ASSERT_NE(box, nullptr);
+    object_free(static_cast<object *>(box));
+    param(Spec{"a", 1});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a", "b", "c"}));
+    gather_swap();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST_F(HubGathering, ATableMadeOnlyByAdditionsIsNotGathered) {
     param(Spec{"a"});
     EXPECT_EQ(listed(), (std::vector<std::string>{"a"}));
