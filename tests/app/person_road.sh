@@ -145,7 +145,17 @@ case $scenario in
     ;;
   lock_click)
     two_boxes_and_a_line
-    "$hand" key ctrl+e wait 500 click "$(at $((message_at[0] + 15)) $((message_at[1] + 8)))" >/dev/null
+    # Locking hides the editing grid. A click before the lock has come
+    # through (on a loaded machine it can take longer than any fixed wait)
+    # would select the box instead of sending its message.
+    dump Untitled1 "$work/unlocked.xwd"
+    "$hand" key ctrl+e >/dev/null
+    grid_gone() {
+      dump Untitled1 "$work/locked.xwd" &&
+        [ "$(pixels changed "$work/unlocked.xwd" "$work/locked.xwd" $((comment_at[0])) $((object_at[1])) 120 60)" -gt 10 ]
+    }
+    await "the patcher does not lock at Ctrl+E" grid_gone
+    "$hand" click "$(at $((message_at[0] + 15)) $((message_at[1] + 8)))" >/dev/null
     posted() { console_text | grep -q "hello"; }
     await "the console does not show \"hello\" after a click on the locked message box" posted
     echo "the locked message box sent hello"
