@@ -179,7 +179,7 @@ void *hub_filerefdecode_end(param_hub *x, const char *name) {
 }
 
 void *hub_wantsfocus(param_hub *x, object *record) {
-    unselect(x);
+    param_hub_unselect_selected_parameter(x);
     if (!record || !param_object_is(record))
         return nullptr;
     param_object *r = as_record(record);
@@ -196,7 +196,7 @@ void *hub_wantsfocus(param_hub *x, object *record) {
 }
 
 void *hub_unselectdevice(param_hub *x) {
-    unselect(x);
+    param_hub_unselect_selected_parameter(x);
     return nullptr;
 }
 
@@ -207,7 +207,7 @@ void *hub_boxclicked(param_hub *x, object *box) {
     if (o && class_is_ui(object_class(o)) && answers(o, "focusgained") &&
         (object_class(o)->c_flags & kParameterEnabled))
         return nullptr;
-    unselect(x);
+    param_hub_unselect_selected_parameter(x);
     void *patcher = nullptr;
     if (o && !answers(o, "focusgained") &&
         object_obex_lookup(o, S("#P"), &patcher) == QERR_NONE && patcher)
@@ -302,7 +302,7 @@ void *hub_is_in_endrestorepreset(param_hub *x) {
 
 namespace qor::hub {
 
-void unselect(param_hub *x) {
+void param_hub_unselect_selected_parameter(param_hub *x) {
     if (x->focused && as_record(x->focused)->focus)
         object_attr_setchar(x->focused, S("parameter_focus"), 0);
     x->focused = nullptr;

@@ -174,7 +174,7 @@ bool directly_in_owner(param_hub *x, param_object *r) {
     return r->owner && patcher_of(r->owner) == x->patcher;
 }
 
-void automation_state_deferred(void *owner, symbol *, short argc, atom *argv);
+void param_hub_gather_automation_state(void *owner, symbol *, short argc, atom *argv);
 
 } // namespace
 
@@ -476,7 +476,7 @@ param_object *find_indexed(param_hub *x, symbol *name) {
 void schedule_automation_state(param_hub *x) {
     atom a;
     atom_setlong(&a, qlong(x->serial));
-    defer_low(x, automation_state_deferred, nullptr, 1, &a);
+    defer_low(x, param_hub_gather_automation_state, nullptr, 1, &a);
 }
 
 namespace {
@@ -484,7 +484,7 @@ namespace {
 // Each answer is a call out of this system: the host may free the hub or
 // the records meanwhile, so the slot is read again from a hub known to
 // be alive, never from a pointer held across the call.
-void automation_state_deferred(void *owner, symbol *, short argc, atom *argv) {
+void param_hub_gather_automation_state(void *owner, symbol *, short argc, atom *argv) {
     auto *x = static_cast<param_hub *>(owner);
     const uint64_t serial = argc > 0 ? uint64_t(atom_getlong(argv)) : 0;
     if (!alive(x, serial) || !x->cur || x->cur->count <= 0 || !x->cur->indexed[0])

@@ -69,7 +69,7 @@ inline param_object *at_index(param_hub *x, qlong index) {
 param_object *find_indexed(param_hub *x, symbol *name);
 
 void schedule_automation_state(param_hub *x);
-void unselect(param_hub *x);
+void param_hub_unselect_selected_parameter(param_hub *x);
 
 /* The message registrations of the query and control files. */
 void add_query_methods(qorclass *c);

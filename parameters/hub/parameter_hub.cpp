@@ -71,7 +71,7 @@ namespace {
 
 symbol *S(const char *s) { return gensym(s); }
 
-void delete_hash(param_hub *x) {
+void param_hub_delete_hash(param_hub *x) {
     if (!x->patcher)
         return;
     symbol *name = hub_name(x);
@@ -116,7 +116,7 @@ void hub_free(param_hub *x) {
         object_detach_byptr(x, x->bankwindow);
     // The holder goes with its hub: its tables go too, and with them the
     // stale records nobody else will free.
-    delete_hash(x);
+    param_hub_delete_hash(x);
     systhread_mutex_lock(x->mutex);
     for (char *&t : x->touched) {
         if (t)
@@ -141,7 +141,7 @@ qlong drop_nested_hub(object *p, void *arg) {
     param_hub *nested = checked(static_cast<object *>(found));
     if (!nested)
         return 0;
-    delete_hash(nested);
+    param_hub_delete_hash(nested);
     nested->patcher = nullptr;
     object_obex_chuck(p, S("_parameter_hub"));
     object_detach_byptr(nested, p);
@@ -149,7 +149,7 @@ qlong drop_nested_hub(object *p, void *arg) {
     return 0;
 }
 
-void highlander(param_hub *x) {
+void param_hub_highlander(param_hub *x) {
     if (!x->patcher || jpatcher_get_hubholder(x->patcher) != x->patcher)
         return;
     qlong result = 0;
@@ -157,7 +157,7 @@ void highlander(param_hub *x) {
 }
 
 void highlander_deferred(void *owner, symbol *, short, atom *) {
-    highlander(static_cast<param_hub *>(owner));
+    param_hub_highlander(static_cast<param_hub *>(owner));
 }
 
 bool made_while_loading() {
@@ -215,7 +215,7 @@ void owner_freed(param_hub *x) {
     if (jpatcher_get_hubholder(x->patcher) == x->patcher)
         x->freeingholder = 1;
     object_detach_byptr(x, x->patcher);
-    delete_hash(x);
+    param_hub_delete_hash(x);
     x->patcher = nullptr;
 }
 
@@ -246,7 +246,7 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
             swap_data(x);
     } else if (msg == S("loadbang_start") && from && from == x->patcher) {
         if (!x->outside_loading)
-            highlander(x);
+            param_hub_highlander(x);
     } else if (msg == S("free")) {
         if (from && from == x->patcher) {
             owner_freed(x);
