@@ -62,6 +62,12 @@ qlong param_object_get_value_and_unit(const char *text, double *value, char *uni
 /* Setting states. */
 qlong param_get_setting_state(param_object *x);
 qlong param_get_notify_state(param_object *x);
+// Both of the above from one walk of the thread's contexts.
+struct ParamSetting {
+    qlong state;
+    qlong notify;
+};
+ParamSetting param_get_setting(param_object *x);
 void param_begin_setting_state(param_object *x, qlong state, qlong notify);
 void param_end_setting_state(param_object *x);
 

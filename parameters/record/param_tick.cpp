@@ -99,8 +99,8 @@ void param_object_tick(param_object *x, qlong force, double now) {
         critical_exit(x->region);
         return;
     }
-    if (param_get_notify_state(x)) {
-        const unsigned char data[2] = {1, static_cast<unsigned char>(param_get_setting_state(x) == 1)};
+    if (const ParamSetting setting = param_get_setting(x); setting.notify) {
+        const unsigned char data[2] = {1, static_cast<unsigned char>(setting.state == 1)};
         if (elapsed != 0 && elapsed < x->speedlim) {
             if (!x->speedlim_clock)
                 x->speedlim_clock =
