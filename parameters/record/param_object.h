@@ -155,3 +155,21 @@ qlong param_object_get_automation_state(param_object *x);
 qlong param_object_display_enabled(param_object *x, symbol *name);
 
 } // extern "C"
+
+/* The record's critical region for a scope. The value path enters it at
+   every step (the set, the automation value, the tick, the combination,
+   the push into the owner) on one thread: the outermost scope takes the
+   region, the nested ones see that their thread holds it already. The
+   region stays recursive, so code that enters it directly mixes freely. */
+class ParamRegion {
+public:
+    explicit ParamRegion(param_object *x);
+    ~ParamRegion();
+    ParamRegion(const ParamRegion &) = delete;
+    ParamRegion &operator=(const ParamRegion &) = delete;
+
+private:
+    param_object *x_;
+    param_object *outer_; // the record whose scope was innermost before
+    bool entered_;
+};

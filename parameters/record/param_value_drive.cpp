@@ -68,15 +68,12 @@ void param_object_apply_liveval(param_object *x, double linear) {
     const qlong state = setting.state;
     if (state == 3 || state == 4)
         return;
-    critical_enter(x->region);
+    ParamRegion region(x);
     double v = param_object_clip_and_step(x, linear);
     if (x->type != PARAM_TYPE_FLOAT)
         v = param_round(v);
-    if (x->type == PARAM_TYPE_INT && (state == 1 || state == -1) &&
-        v == param_round(x->liveval)) {
-        critical_exit(x->region);
+    if (x->type == PARAM_TYPE_INT && (state == 1 || state == -1) && v == param_round(x->liveval))
         return;
-    }
     x->liveval = v;
     atom real;
     atom_setfloat(&real, param_object_linear2real(x, v));
@@ -86,7 +83,6 @@ void param_object_apply_liveval(param_object *x, double linear) {
     else
         object_attr_setvalueof(x->owner, param_syms().valueof, 1, &real);
     param_end_setting_state(x);
-    critical_exit(x->region);
 }
 
 void param_object_parameter_setliveval(param_object *x, double linear) {
