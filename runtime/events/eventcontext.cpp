@@ -179,10 +179,13 @@ eventcontext *eventcontext_new(qlong kind, qlong variant, void *data, void *obje
 }
 
 void eventcontext_free(eventcontext *c) {
-    if (!c || c->inuse == kHeld)
+    if (!c)
         return;
+    // Only pool records' words are shared: a record outside the pool is
+    // its opener's, held or from the heap.
     if (!in_pool(c)) {
-        sysmem_freeptr(c);
+        if (c->inuse != kHeld)
+            sysmem_freeptr(c);
         return;
     }
     int32_t expected = 1;
