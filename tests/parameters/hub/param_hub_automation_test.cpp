@@ -3,6 +3,8 @@
 // to the host's automation output, gesture marks, the notices of changed
 // values and blobs, the restore's hold on all of it, and the touched
 // arrays' slots as records are replaced and freed between gathers.
+// HubAutomationThreads: a host thread automating and ticking beside the
+// main thread's own changes and gathers.
 #include "hub_fixture.h"
 
 #include "support/post_capture.h"
@@ -12,7 +14,9 @@
 #include "qor/registry.h"
 #include "qor/scheduler.h"
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace qor::test::hubtest {
 namespace {
@@ -478,6 +482,69 @@ TEST_F(HubAutomation, ARecordFreedWhileScheduledLeavesItsSlot) {
     at(1010);
     tick(); // would run the freed record
     EXPECT_EQ(pushed(b), std::vector<double>{5});
+}
+
+using HubAutomationThreads = HubAutomation;
+
+// The first record's object passes each value it is given on to the
+// second, as a patch cord between two controls does: the main thread then
+// schedules the second inside the first one's value push, while the host
+// thread's tick may be running the first.
+param_object *g_chained = nullptr;
+void pass_on(record::Owner *x) {
+    double normalized = 0, real = 100 - atom_getfloat(x->value->data());
+    object_parameter_value_set(g_chained->owner, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1);
+    x->inside_setter = pass_on;
+}
+
+TEST_F(HubAutomationThreads, AHostThreadAutomatesAndTicksBesideTheMainThreadsChangesAndGathers) {
+    host::make_device(p, "qortilde_plugdevice"); // "pupdate" gathers without a swap
+    constexpr qlong kCount = 8;
+    std::vector<param_object *> r;
+    for (qlong i = 0; i < kCount; i++)
+        r.push_back(level(("p" + std::to_string(i)).c_str()));
+    gather_swap();
+    sched_dequeue();
+    g_chained = r[1];
+    owner_of(r[0])->inside_setter = pass_on;
+    constexpr int kRounds = 400;
+    std::atomic<bool> go{false};
+    object *h = hub();
+    std::thread host_thread([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int n = 0; n < kRounds; n++) {
+            const double now = 1000 + n;
+            scheduler_settime(clock, now);
+            for (qlong i = 0; i < kCount; i++)
+                call_on(h, "setautomationvalue", i, double((n * 7 + i * 13) % 101), now,
+                        double(n % 3) * 2, 0.0);
+            call_on(h, "setmodulationvalue", qlong{2}, 0.0, now, 1.0, 0.0);
+            call_on(h, "tick");
+        }
+    });
+    go = true;
+    for (int n = 0; n < kRounds; n++) {
+        set_real(r[size_t(n % kCount)], n % 100);
+        if (n % 25 == 0)
+            call_on(h, "gather", qlong{1});
+    }
+    host_thread.join();
+    owner_of(r[0])->inside_setter = nullptr;
+    g_chained = nullptr;
+    for (qlong i = 0; i < kCount; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r[size_t(i)]->setting_from_tick.load(), 0);
+        const std::vector<double> all = pushed(r[size_t(i)]);
+        EXPECT_FALSE(all.empty());
+        for (double v : all)
+            EXPECT_TRUE(v >= 0 && v <= 100) << v;
+    }
+    // The ramps end on the clock: what still waits goes at the next ticks.
+    scheduler_settime(clock, 5000);
+    tick();
+    tick();
+    EXPECT_EQ(waiting(), 0);
 }
 
 } // namespace
