@@ -247,7 +247,20 @@ void take_position(param_hub *x, param_object *r, object *replaced) {
     systhread_mutex_unlock(x->walk_mutex);
 }
 
+// The array that is not active holds records only while a tick walks
+// it: only then does a record going wait for the walk. An object's end
+// runs inside the registry's lock, which a value the walk pushes into an
+// object takes too, so the wait is not made when nothing needs it.
 void forget_touched(param_hub *x, object *gone) {
+    systhread_mutex_lock(x->mutex);
+    touched_forget(x->touched_active, gone);
+    param_touched_array *walked = x->touched_active == x->touched[0] ? x->touched[1] : x->touched[0];
+    bool held = false;
+    for (qlong i = 0; walked && walked->count > 0 && i < walked->capacity && !held; i++)
+        held = walked->slots[i].record == static_cast<void *>(gone);
+    systhread_mutex_unlock(x->mutex);
+    if (!held)
+        return;
     systhread_mutex_lock(x->walk_mutex);
     systhread_mutex_lock(x->mutex);
     for (param_touched_array *a : x->touched)

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,20 +89,25 @@ inline qorclass *device_class(const char *name) {
     return k;
 }
 
-// The host's automation output: takes events until `capacity` are
-// waiting, then refuses them.
+// The host's automation output: takes events from any thread until
+// `capacity` are waiting, then refuses them.
 struct Output {
     object ob;
     size_t capacity;
     std::vector<param_automation_event> *events;
+    std::mutex *lock;
 };
 inline void *output_write(Output *x, qlong, qlong, param_automation_event *event) {
+    std::lock_guard<std::mutex> held(*x->lock);
     if (!event || x->events->size() >= x->capacity)
         return nullptr;
     x->events->push_back(*event);
     return reinterpret_cast<void *>(qlong{1});
 }
-inline void output_free(Output *x) { delete x->events; }
+inline void output_free(Output *x) {
+    delete x->events;
+    delete x->lock;
+}
 inline qorclass *output_class() {
     static qorclass *c = [] {
         qorclass *k = class_new("automation_output_stand_in", nullptr,
@@ -177,6 +183,7 @@ inline object *make_device(object *patcher, const char *host, qlong plugcontext 
     iface->output = static_cast<Output *>(object_alloc(output_class()));
     iface->output->capacity = 1024;
     iface->output->events = new std::vector<param_automation_event>();
+    iface->output->lock = new std::mutex();
     iface->buffer = static_cast<AudioBuffer *>(object_alloc(buffer_class()));
     object_obex_store(patcher, gensym("##plugdevice##"), device);
     object_obex_store(patcher, gensym("##pluginterface##"), iface);
