@@ -135,17 +135,17 @@ void add_change_methods(qorclass *c) {
 
 extern "C" {
 
+// A record without a hub (none was made for it, or it went) still takes
+// the value itself, as one without an index does.
 void param_object_set_automation_value(param_object *x, double linear) {
     param_hub *hub = checked(param_object_get_hub(x));
-    if (!hub)
-        return;
     // Whatever a restore brings is applied at its end; until then a value
     // the object makes by itself would be overwritten, or overwrite it.
-    if (restoring(hub) && !x->restored && x->invisible != 2)
+    if (hub && restoring(hub) && !x->restored && x->invisible != 2)
         return;
     const double v = param_object_clip_and_step(x, linear);
     const double now = param_object_now(x);
-    if (indexed_here(hub, x)) {
+    if (hub && indexed_here(hub, x)) {
         param_hub_set_automation_value_imp(&hub->ob, x->index, 0, v, now, 0, 0);
     } else {
         critical_enter(x->region);
@@ -155,7 +155,8 @@ void param_object_set_automation_value(param_object *x, double linear) {
         critical_exit(x->region);
         param_object_tick(x, 1, now);
     }
-    create_automation(hub, x);
+    if (hub)
+        create_automation(hub, x);
 }
 
 void param_hub_update_values_for_param(param_object *x) {

@@ -8,7 +8,6 @@
 */
 #pragma once
 
-#include "parameters/hub/patcher_parameters.h"
 #include "parameters/record/param_object.h"
 #include "patcher/patcher_fixture.h"
 #include "support/object_box.h"
@@ -184,10 +183,6 @@ protected:
             records.push_back(r);
         }
         r->loaded = 1;
-        // A registered record has a hub, as registration makes one.
-        object *patcher = nullptr;
-        object_obex_lookup(x, S("#P"), reinterpret_cast<void **>(&patcher));
-        parameter_get_hub_for_patcher(patcher ? patcher : p, 1);
         r->speedlim = 0;
         EXPECT_EQ(object_attr_setparse(r, S("parameter_type"), type), QERR_NONE);
         if (range) {

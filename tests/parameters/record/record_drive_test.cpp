@@ -312,7 +312,6 @@ TEST_F(RecordDrive, SpeedLimitHoldsTheLatestValueOnLogicalTime) {
     ASSERT_NE(x, nullptr);
     object_obex_store(owner, S("_parameter"), x);
     x->loaded = 1;
-    with_hub(p);
     records.push_back(x);
     set(x, "parameter_speedlim", "50");
     scheduler_settime(s, 1000);

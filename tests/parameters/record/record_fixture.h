@@ -8,7 +8,6 @@
 */
 #pragma once
 
-#include "parameters/hub/patcher_parameters.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 #include "patcher/patcher_fixture.h"
@@ -196,15 +195,9 @@ protected:
         EXPECT_NE(x, nullptr);
         object_obex_store(owner, S("_parameter"), x);
         x->loaded = registered ? 1 : 0;
-        if (registered)
-            with_hub(p);
         records.push_back(x);
         return x;
     }
-
-    // A registered record has a hub, as registration makes one: the values
-    // set inside the device go through it.
-    static void with_hub(object *patcher) { parameter_get_hub_for_patcher(patcher, 1); }
 
     static void set(param_object *x, const char *attr, const char *text) {
         ASSERT_EQ(object_attr_setparse(x, S(attr), text), QERR_NONE) << attr << " " << text;
