@@ -136,9 +136,12 @@ void add_change_methods(qorclass *c) {
 extern "C" {
 
 // A record without a hub (none was made for it, or it went) still takes
-// the value itself, as one without an index does.
+// the value itself, as one without an index does. A hub lists only the
+// records registered with its holder, which have their holder's name: one
+// without is not looked for, which spares a lone record the search.
 void param_object_set_automation_value(param_object *x, double linear) {
-    param_hub *hub = checked(param_object_get_hub(x));
+    const bool named = x->hubname && x->hubname->name[0];
+    param_hub *hub = x->hub_valid || named ? checked(param_object_get_hub(x)) : nullptr;
     // Whatever a restore brings is applied at its end; until then a value
     // the object makes by itself would be overwritten, or overwrite it.
     if (hub && restoring(hub) && !x->restored && x->invisible != 2)
