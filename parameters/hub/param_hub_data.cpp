@@ -5,6 +5,7 @@
 ** table, then indexing it and making it current. A gather never touches
 ** the current table, so queries by index always read a complete one.
 */
+#include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_names.h"
 #include "parameters/record/param_object.h"
@@ -152,24 +153,6 @@ void gather_fileref(param_hub_data *d, const std::vector<object *> &items) {
     d->fileref_count = d->fileref_list ? linklist_getsize(d->fileref_list) : 0;
 }
 
-// Touched arrays follow the gathered list's size; the host side reads
-// them, hence the mutex. Old arrays are freed once it is released.
-void replace_touched(param_hub *x, qlong size) {
-    char *made[2] = {nullptr, nullptr};
-    for (char *&m : made)
-        m = static_cast<char *>(sysmem_newptrclear(size > 0 ? size : 1));
-    systhread_mutex_lock(x->mutex);
-    char *old[2] = {x->touched[0], x->touched[1]};
-    x->touched[0] = made[0];
-    x->touched[1] = made[1];
-    x->touched_active = made[0];
-    x->touched_size = made[0] && made[1] ? size : 0;
-    systhread_mutex_unlock(x->mutex);
-    for (char *o : old)
-        if (o)
-            sysmem_freeptr(o);
-}
-
 bool directly_in_owner(param_hub *x, param_object *r) {
     return r->owner && patcher_of(r->owner) == x->patcher;
 }
@@ -250,6 +233,7 @@ void forget(param_hub *x, object *gone) {
     forget_listed(x, gone);
     forget_in(&x->a, gone);
     forget_in(&x->b, gone);
+    forget_touched(x, gone);
     if (x->focused == gone)
         x->focused = nullptr;
 }
@@ -305,8 +289,9 @@ void add_parameter(param_hub *x, param_object *r) {
         held = listed->by_name.find(r->longname);
     }
     object *found = held != listed->by_name.end() ? held->second : nullptr;
-    // Until the next gather the record has no place in the touched arrays.
-    r->gather_position = -1;
+    // A record in place of another takes its slot in the touched arrays; a
+    // new one has none until the next gather.
+    take_position(x, r, found);
     if (found) {
         const int32_t bogus = as_record(found)->bogus;
         if (found == &r->ob && (bogus == 0 || bogus == 1)) {
@@ -388,7 +373,6 @@ void gather(param_hub *x, qlong toplevel) {
     qlong count = 0;
     for (qlong i = 0; i < n; i++) {
         param_object *r = as_record(items[size_t(i)]);
-        r->gather_position = i;
         if (!eligible(r))
             continue;
         if (toplevel && r->index == -1 && directly_in_owner(x, r))
@@ -396,7 +380,7 @@ void gather(param_hub *x, qlong toplevel) {
         count++;
     }
     d->count = count;
-    replace_touched(x, n);
+    replace_touched(x, items);
     if (d->remotes) {
         sysmem_freeptr(d->remotes);
         d->remotes = nullptr;

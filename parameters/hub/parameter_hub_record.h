@@ -17,6 +17,7 @@
 #include <vector>
 
 struct _dictionary;
+struct param_touched_array;
 
 /* Eight parameter long names; "-" marks an empty slot. */
 struct param_bank {
@@ -60,10 +61,14 @@ struct param_hub {
     char settingblob;
     uint32_t devicestate;
     char freeingholder;
-    char *touched[2]; // one byte per gather position
-    char *touched_active;
-    qlong touched_size;
+    param_touched_array *touched[2];
+    param_touched_array *touched_active;
     systhread_mutex mutex; // recursive; guards the touched arrays
+    // Recursive; held by a tick's walk while it runs records (without the
+    // mutex, so that a record scheduling from inside another record's
+    // value push never waits for the walk), and taken before the mutex by
+    // whatever replaces an array or empties a slot of one.
+    systhread_mutex walk_mutex;
     char outside_loading;
     qelem *blob_qelem;
     qelem *value_qelem;

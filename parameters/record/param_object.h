@@ -77,6 +77,10 @@ void param_object_apply_liveval(param_object *x, double linear);
 void param_object_tick(param_object *x, qlong force, double now);
 void param_object_tick_finish(param_object *x, double now);
 void param_object_parameter_setblobval(param_object *x, qlong argc, atom *argv);
+/* 1 when the record keeps its value as atoms (and its state goes into the
+   blob): a stored-only number, a Blob not hidden, a File not hidden and not
+   inside Rira. */
+qlong param_object_keeps_atoms(param_object *x);
 void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_strings);
 void param_object_live_gesture_begin(param_object *x);
 double param_object_now(param_object *x);
@@ -92,8 +96,8 @@ void dataclock_unset(object *clock);
 object *dataqelem_new(param_object *x, param_datafn fn);
 void dataqelem_set(object *qelem, const unsigned char *data);
 
-/* Services of the hub's automation and value tracking, in the forms the
-   record can give alone. */
+/* Services of the hub's automation and value tracking: a value set
+   inside the device, and the record's values changed. */
 void param_object_set_automation_value(param_object *x, double linear);
 void param_hub_update_values_for_param(param_object *x);
 /* Tells the hub the record's values changed, unless its own tick set them. */

@@ -90,12 +90,12 @@ TEST_F(HubGathering, ARecordAddedBetweenGathersGoesBeforeEqualOrdersWithoutAGath
         << "before the first record of equal order, until the next sort";
     EXPECT_EQ(late->gather_position, -1) << "no place in the touched arrays yet";
     EXPECT_EQ(late->index, -1);
-    EXPECT_EQ(rec()->touched_size, 3);
+    EXPECT_EQ(rec()->touched[0]->capacity, 3);
     gather_swap();
     EXPECT_EQ(listed(), (std::vector<std::string>{"a", "m", "zz", "z"}));
     EXPECT_EQ(late->gather_position, 2);
     EXPECT_EQ(late->index, 2);
-    EXPECT_EQ(rec()->touched_size, 4);
+    EXPECT_EQ(rec()->touched[0]->capacity, 4);
 }
 
 // Additions find a name among the listed records without searching the
