@@ -545,18 +545,6 @@ TEST_F(HubAutomationThreads, AHostThreadAutomatesAndTicksBesideTheMainThreadsCha
     tick();
     tick();
     EXPECT_EQ(waiting(), 0);
-    // The records go before their objects, as a gather's pruning frees
-    // them: an object's end holds the registry's lock while its record
-    // takes its own, the reverse of a value pushed into the object, and
-    // the race detector would name that order of the record layer here.
-    symbol *table = param_object_patcher_to_hashtab_name(p);
-    for (param_object *x : r) {
-        object_obex_chuck(x->owner, S("_parameter"));
-        param_names_remove(table, x->longname);
-        param_names_forget(table, &x->ob);
-        x->hubname = S("");
-        object_free(x);
-    }
 }
 
 } // namespace
