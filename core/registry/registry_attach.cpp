@@ -72,7 +72,10 @@ void *object_attach(symbol *name_space, symbol *s, void *client) {
             post("object_attach: object %p is already attached to object %p", client, x);
         return x;
     }
-    if (hashtab_storeflags(r->r_clients, client, client, HASHTAB_REFERENCE) == QERR_NONE) {
+    // Known to be absent: the new entry goes last in its bucket, as any
+    // store of a new key would put it, without the bucket searched again.
+    if (hashtab_storeflags(r->r_clients, client, client, HASHTAB_REFERENCE | HASHTAB_DUPLICATE) ==
+        QERR_NONE) {
         reg_clients_attached(r, client);
         object_attach_addserver(client, x);
     }
