@@ -13,11 +13,12 @@
 extern "C" {
 
 void param_object_set_automation_value(param_object *x, double linear) {
-    critical_enter(x->region);
-    x->automation_value = linear;
-    x->automation_ramp.rate = 0;
-    x->automation_ramp.remaining = 0;
-    critical_exit(x->region);
+    {
+        ParamRegion region(x);
+        x->automation_value = linear;
+        x->automation_ramp.rate = 0;
+        x->automation_ramp.remaining = 0;
+    }
     param_object_tick(x, 1, param_object_now(x));
 }
 

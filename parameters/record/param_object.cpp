@@ -280,6 +280,30 @@ void param_object_initclass(void) {
     g_class = c;
 }
 
+} // extern "C"
+
+namespace {
+// The record whose region this thread holds through the innermost scope.
+thread_local param_object *t_region_holder = nullptr;
+} // namespace
+
+ParamRegion::ParamRegion(param_object *x)
+    : x_(x), outer_(t_region_holder), entered_(t_region_holder != x) {
+    if (entered_) {
+        critical_enter(x->region);
+        t_region_holder = x;
+    }
+}
+
+ParamRegion::~ParamRegion() {
+    if (entered_) {
+        t_region_holder = outer_;
+        critical_exit(x_->region);
+    }
+}
+
+extern "C" {
+
 qlong param_object_is(object *x) {
     return x && g_class && object_class(x) == g_class ? 1 : 0;
 }

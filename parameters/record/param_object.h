@@ -62,6 +62,12 @@ qlong param_object_get_value_and_unit(const char *text, double *value, char *uni
 /* Setting states. */
 qlong param_get_setting_state(param_object *x);
 qlong param_get_notify_state(param_object *x);
+// Both of the above from one walk of the thread's contexts.
+struct ParamSetting {
+    qlong state;
+    qlong notify;
+};
+ParamSetting param_get_setting(param_object *x);
 void param_begin_setting_state(param_object *x, qlong state, qlong notify);
 void param_end_setting_state(param_object *x);
 
@@ -149,3 +155,21 @@ qlong param_object_get_automation_state(param_object *x);
 qlong param_object_display_enabled(param_object *x, symbol *name);
 
 } // extern "C"
+
+/* The record's critical region for a scope. The value path enters it at
+   every step (the set, the automation value, the tick, the combination,
+   the push into the owner) on one thread: the outermost scope takes the
+   region, the nested ones see that their thread holds it already. The
+   region stays recursive, so code that enters it directly mixes freely. */
+class ParamRegion {
+public:
+    explicit ParamRegion(param_object *x);
+    ~ParamRegion();
+    ParamRegion(const ParamRegion &) = delete;
+    ParamRegion &operator=(const ParamRegion &) = delete;
+
+private:
+    param_object *x_;
+    param_object *outer_; // the record whose scope was innermost before
+    bool entered_;
+};
