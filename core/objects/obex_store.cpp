@@ -4,6 +4,7 @@
 ** that the fixed record mirrors ("attributes", "#P", "#B", "time", "#S",
 ** "_parameter"), and the end of an extension when its object is freed.
 */
+#include "core/containers/linklist_internal.h"
 #include "core/objects/obex_record.h"
 #include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
@@ -102,7 +103,7 @@ void drop_server(mobex *r, void *server) {
         return;
     }
     auto *list = static_cast<linklist *>(r->servers);
-    linklist_chuckobject(list, server);
+    qor::ll_chuck_from_ends(list, server);
     if (--r->servercount == 1) {
         r->servers = linklist_getindex(list, 0);
         linklist_chuck(list);

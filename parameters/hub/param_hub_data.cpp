@@ -50,25 +50,31 @@ void clear_slots(param_hub_data *d, object *gone) {
 
 // A record leaves the current list: its entries leave the index, which
 // stays in step unless another listed record may have the same name.
-void forget_listed(param_hub *x, object *gone) {
+// Answers whether the index knew the record was not listed at all.
+bool forget_listed(param_hub *x, object *gone) {
     param_hub::listed_index *listed = x->listed;
-    if (!listed || x->listed_data != x->cur || x->listed_edits != x->list_edits ||
-        listed->shared_names) {
+    if (!listed || !index_in_step(x)) {
         list_changed(x);
-        return;
+        return false;
     }
     const auto at = listed->by_record.find(gone);
     if (at == listed->by_record.end())
-        return;
+        return true;
+    if (listed->shared_names || listed->shared_records) {
+        list_changed(x);
+        return false;
+    }
     const auto named = listed->by_name.find(at->second);
     if (named != listed->by_name.end() && named->second == gone)
         listed->by_name.erase(named);
     listed->by_record.erase(at);
+    return false;
 }
 
-void forget_in(param_hub_data *d, object *gone) {
+// `once`: the list holds the record at most once, so one removal does.
+void forget_in(param_hub_data *d, object *gone, bool once = false) {
     if (d->list)
-        while (linklist_chuckobject(d->list, gone) == QERR_NONE) {
+        while (linklist_chuckobject(d->list, gone) == QERR_NONE && !once) {
         }
     if (d->fileref_list && linklist_chuckobject(d->fileref_list, gone) == QERR_NONE) {
         if (param_object_is(gone) && d->filerefs)
@@ -229,10 +235,30 @@ void free_data(param_hub *x, param_hub_data *d) {
     d->fileref_list = nullptr;
 }
 
+bool listed(param_hub *x, object *r) {
+    for (param_hub_data *d : {&x->a, &x->b}) {
+        if (d == x->cur && index_in_step(x)) {
+            if (x->listed->by_record.count(r))
+                return true;
+            continue;
+        }
+        if (d->list && linklist_objptr2index(d->list, r) >= 0)
+            return true;
+    }
+    return false;
+}
+
 void forget(param_hub *x, object *gone) {
-    forget_listed(x, gone);
-    forget_in(&x->a, gone);
-    forget_in(&x->b, gone);
+    // The index knows the current list's records: an unlisted one is not
+    // looked for there, and a listed one is listed once.
+    param_hub_data *cur = x->cur;
+    const bool in_step = x->listed && index_in_step(x) && !x->listed->shared_records;
+    const bool unlisted = forget_listed(x, gone);
+    for (param_hub_data *d : {&x->a, &x->b}) {
+        if (d == cur && unlisted)
+            continue;
+        forget_in(d, gone, d == cur && in_step);
+    }
     forget_touched(x, gone);
     if (x->focused == gone)
         x->focused = nullptr;
@@ -248,15 +274,17 @@ param_hub::listed_index &listed_names(param_hub *x, param_hub_data *d, param_obj
         x->listed = new param_hub::listed_index();
     // A listed record renamed since is listed under its old name.
     const auto was = x->listed->by_record.find(&adding->ob);
-    if (x->listed_data != d || x->listed_edits != x->list_edits ||
+    if (x->listed_data != d || !index_in_step(x) ||
         (was != x->listed->by_record.end() && was->second != adding->longname)) {
         x->listed->by_name.clear();
         x->listed->by_record.clear();
         x->listed->shared_names = false;
+        x->listed->shared_records = false;
         for (object *o : items_of(d->list)) {
             if (!x->listed->by_name.emplace(as_record(o)->longname, o).second)
                 x->listed->shared_names = true;
-            x->listed->by_record[o] = as_record(o)->longname;
+            if (!x->listed->by_record.emplace(o, as_record(o)->longname).second)
+                x->listed->shared_records = true;
         }
         x->listed_data = d;
         x->listed_edits = x->list_edits;

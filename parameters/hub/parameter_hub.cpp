@@ -191,13 +191,6 @@ object *named_record(param_hub *x, void *key) {
     return static_cast<object *>(value);
 }
 
-bool listed(param_hub *x, object *r) {
-    for (param_hub_data *d : {&x->a, &x->b})
-        if (d->list && linklist_objptr2index(d->list, r) >= 0)
-            return true;
-    return false;
-}
-
 void owner_freed(param_hub *x) {
     if (jpatcher_get_hubholder(x->patcher) == x->patcher)
         x->freeingholder = 1;

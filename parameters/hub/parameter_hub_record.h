@@ -86,7 +86,8 @@ struct param_hub {
     struct listed_index {
         std::unordered_map<symbol *, object *> by_name;
         std::unordered_map<object *, symbol *> by_record;
-        bool shared_names; // two listed records had one name when it was made
+        bool shared_names;   // two listed records had one name when it was made
+        bool shared_records; // a record was listed twice when it was made
     } *listed;
     uint64_t list_edits;
     uint64_t listed_edits;
