@@ -181,7 +181,21 @@ symbol *hub_name(param_hub *x) {
     return x->hubname;
 }
 
-hashtab *names(param_hub *x) { return x->patcher ? param_names_table(hub_name(x)) : nullptr; }
+hashtab *names(param_hub *x) {
+    if (!x->patcher)
+        return nullptr;
+    if (!x->names_table)
+        x->names_table = param_names_table(hub_name(x));
+    return x->names_table;
+}
+
+object *named(param_hub *x, symbol *name) {
+    hashtab *table = names(x);
+    void *value = nullptr;
+    if (!table || !name || hashtab_lookup(table, name, &value) != QERR_NONE)
+        return nullptr;
+    return static_cast<object *>(value);
+}
 
 void attach_data(param_hub *x, param_hub_data *d) {
     if (d->attached)
@@ -473,7 +487,7 @@ param_object *find_indexed(param_hub *x, symbol *name) {
     // index: found there, the array is not walked. The walk still answers
     // where the two disagree, so the answers stay those of the array.
     if (name && d && d->indexed)
-        if (object *held = param_names_lookup(hub_name(x), name); param_object_is(held)) {
+        if (object *held = named(x, name); param_object_is(held)) {
             param_object *r = as_record(held);
             if (r->longname == name && r->index >= 0 && r->index < d->count &&
                 d->indexed[r->index] == held)

@@ -37,6 +37,8 @@ bool eligible(param_object *r);
 param_hub_data *spare(param_hub *x);
 /* The owner's name table, or null. */
 hashtab *names(param_hub *x);
+/* What the name table holds under a long name, or null. */
+object *named(param_hub *x, symbol *name);
 // The name the owner's name table is registered under; empty once the
 // owner went.
 symbol *hub_name(param_hub *x);

@@ -319,7 +319,7 @@ param_object *api_find(param_hub *x, symbol *name) {
         return nullptr;
     // The name table and the current list change together (the hub hears
     // every entry made and freed): a name found there is not searched for.
-    if (object *held = param_names_lookup(hub_name(x), name); param_object_is(held)) {
+    if (object *held = named(x, name); param_object_is(held)) {
         param_object *r = as_record(held);
         if (r->longname == name && param_type_is_numeric(r->type) && !r->bogus)
             return r;

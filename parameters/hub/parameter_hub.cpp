@@ -79,6 +79,7 @@ void param_hub_delete_hash(param_hub *x) {
     if (hashtab *table = param_names_table(name))
         object_detach_byptr(x, table);
     object_obex_chuck(x->patcher, S("_parameter_hash"));
+    x->names_table = nullptr;
     param_names_drop(name);
 }
 
@@ -158,25 +159,49 @@ bool made_while_loading() {
     return false;
 }
 
+// Every value a listed record takes comes here as notices: they are told
+// apart by symbols made once.
+struct HubNotices {
+    symbol *attr_modified = gensym("attr_modified");
+    symbol *hashtab_entry_new = gensym("hashtab_entry_new");
+    symbol *param_add = gensym("param_add");
+    symbol *hashtab_entry_free = gensym("hashtab_entry_free");
+    symbol *param_remove = gensym("param_remove");
+    symbol *pupdate = gensym("pupdate");
+    symbol *loadbang_start = gensym("loadbang_start");
+    symbol *free = gensym("free");
+    symbol *getname = gensym("getname");
+    symbol *parameter_liveval = gensym("parameter_liveval");
+    symbol *valueof = gensym("valueof");
+    symbol *parameter_order = gensym("parameter_order");
+    symbol *parameter_qorval = gensym("parameter_qorval");
+    symbol *parameter_bogus = gensym("parameter_bogus");
+    symbol *param_modify = gensym("param_modify");
+};
+const HubNotices &notices() {
+    static const HubNotices k;
+    return k;
+}
+
 void send_modify(param_hub *x, object *record, symbol *name, void *data) {
     void *words[3] = {record, name, data};
-    object_notify(x, S("param_modify"), words);
+    object_notify(x, notices().param_modify, words);
 }
 
 void attr_modified(param_hub *x, param_object *r, object *attr) {
-    symbol *n = attr ? static_cast<symbol *>(object_method(attr, S("getname"))) : nullptr;
+    symbol *n = attr ? static_cast<symbol *>(object_method(attr, notices().getname)) : nullptr;
     if (!n)
         return;
-    if (n == S("parameter_liveval") || n == S("valueof"))
+    if (n == notices().parameter_liveval || n == notices().valueof)
         param_hub_handle_blobchanged(&x->ob, r);
-    if (n == S("parameter_order")) {
+    if (n == notices().parameter_order) {
         sort_current(x);
-    } else if (n == S("parameter_liveval")) {
+    } else if (n == notices().parameter_liveval) {
         update_values(x, r);
         return;
-    } else if (n == S("parameter_qorval")) {
+    } else if (n == notices().parameter_qorval) {
         return;
-    } else if (n == S("parameter_bogus") && x->focused == &r->ob) {
+    } else if (n == notices().parameter_bogus && x->focused == &r->ob) {
         x->focused = nullptr;
     }
     send_modify(x, &r->ob, n, attr);
@@ -202,32 +227,33 @@ void owner_freed(param_hub *x) {
 void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) {
     if (!alive(x, x->serial))
         return nullptr;
+    const HubNotices &k = notices();
     auto *from = static_cast<object *>(sender);
     const bool from_record = from && param_object_is(from);
     hashtab *table = names(x);
     const bool from_table = from && table && from == &table->t_ob;
-    if (msg == S("attr_modified") && from_record) {
+    if (msg == k.attr_modified && from_record) {
         attr_modified(x, as_record(from), static_cast<object *>(data));
-    } else if (msg == S("hashtab_entry_new") && from_table) {
+    } else if (msg == k.hashtab_entry_new && from_table) {
         if (object *r = named_record(x, data)) {
             add_parameter(x, as_record(r));
-            object_notify(x, S("param_add"), r);
+            object_notify(x, k.param_add, r);
         }
-    } else if (msg == S("hashtab_entry_free") && from_table) {
+    } else if (msg == k.hashtab_entry_free && from_table) {
         // The hub keeps listening to a record it still lists, so that it
         // forgets it when the record is freed; a record the hub forgot
         // already was announced gone then.
         object *r = named_record(x, data);
         if (r && listed(x, r))
-            object_notify(x, S("param_remove"), r);
-    } else if (msg == S("pupdate") && from && from == x->patcher) {
+            object_notify(x, k.param_remove, r);
+    } else if (msg == k.pupdate && from && from == x->patcher) {
         gather(x, 1);
         if (!x->plugdevice)
             swap_data(x);
-    } else if (msg == S("loadbang_start") && from && from == x->patcher) {
+    } else if (msg == k.loadbang_start && from && from == x->patcher) {
         if (!x->outside_loading)
             param_hub_highlander(x);
-    } else if (msg == S("free")) {
+    } else if (msg == k.free) {
         if (from && from == x->patcher) {
             owner_freed(x);
         } else if (from && (from == x->window || from == x->bankwindow)) {
@@ -239,7 +265,10 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
             object_detach_byptr(x, from);
             forget(x, from);
             if (named)
-                object_notify(x, S("param_remove"), from);
+                object_notify(x, k.param_remove, from);
+        } else if (from_table) {
+            object_detach_byptr(x, from);
+            x->names_table = nullptr;
         } else if (from) {
             object_detach_byptr(x, from);
             forget(x, from);
@@ -457,7 +486,7 @@ object *param_hub_getnamedparameter(object *hub, symbol *name) {
     param_hub *x = checked(hub);
     if (!x || !name)
         return nullptr;
-    object *record = param_names_lookup(hub_name(x), name);
+    object *record = named(x, name);
     if (!param_object_is(record) || reinterpret_cast<param_object *>(record)->bogus)
         return nullptr;
     return record;

@@ -79,6 +79,9 @@ struct param_hub {
     const char **enumicons; // handed out by "getparamenumicons", owned here
     uint64_t serial;  // this hub among the live ones
     symbol *hubname;  // the owner's name table's name, made once
+    // The name table itself, looked up once: the hub listens to it and
+    // forgets it when it goes.
+    hashtab *names_table;
     // The current list's records by long name (the first in list order)
     // and each record's name as it was listed, so that an addition does
     // not search the list: made again when the list changed other than by

@@ -25,7 +25,8 @@ object *parameter_get_hub_for_patcher(object *patcher, qlong make) {
     object *holder = patcher ? jpatcher_get_hubholder(patcher) : nullptr;
     if (!holder)
         return nullptr;
-    symbol *key = gensym("_parameter_hub");
+    // Asked on every parameter query by name: the key is made once.
+    static symbol *const key = gensym("_parameter_hub");
     void *hub = nullptr;
     if (object_obex_lookup(holder, key, &hub) == QERR_NONE && hub)
         return static_cast<object *>(hub);

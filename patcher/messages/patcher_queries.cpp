@@ -139,10 +139,11 @@ void *holdsqdev_msg(object *p) {
 }
 
 object *plugdevice(object *p) {
+    static symbol *const key = gensym("##plugdevice##");
     object *holder = jpatcher_get_hubholder(p);
     void *device = nullptr;
     if (holder)
-        object_obex_lookup(holder, gensym("##plugdevice##"), &device);
+        object_obex_lookup(holder, key, &device);
     return static_cast<object *>(device);
 }
 

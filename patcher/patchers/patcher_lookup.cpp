@@ -218,7 +218,8 @@ void jpatcher_traverse_flags(object *p, jpatcher_traversefn fn, void *arg, void 
 }
 
 object *jpatcher_get_hubholder(object *p) {
-    symbol *key = gensym("##plugdevice##");
+    // Asked for every parameter value a device sets: the key is made once.
+    static symbol *const key = gensym("##plugdevice##");
     object *holder = nullptr;
     void *device = nullptr;
     for (object *q = p; q; q = jpatcher_getparentpatcher(q)) {
