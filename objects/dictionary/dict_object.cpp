@@ -24,6 +24,7 @@
 #include "qor/symbol.h"
 #include "qor/translation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
@@ -67,27 +68,58 @@ void dict_getsize(DictObject *x, symbol *s) { dictobj::getsize(x, s); }
 
 void dict_gettype(DictObject *x, symbol *s) { dictobj::gettype(x, s); }
 
+// The path is walked as dictionary_get_ex walks it; only when that fails
+// is the reader asked again, for the reason it gives.
 void dict_get(DictObject *x, symbol *, qlong argc, atom *argv) {
     symbol *key = argc > 0 ? key_symbol(argv) : nullptr;
     if (!key)
         return;
-    char reason[DICTIONARY_GET_EX_ERROR_MAX] = "";
+    atom k;
+    atom_setsym(&k, key);
+    dictionary *at = nullptr;
+    symbol *last = nullptr;
+    qlong index = -1;
+    if (dictobj::key_parse(&x->ob, x->dict, &k, false, &at, &last, &index, true) != QERR_NONE) {
+        char reason[DICTIONARY_GET_EX_ERROR_MAX] = "";
+        qlong n = 0;
+        atom *v = nullptr;
+        if (dictionary_get_ex(x->dict, key, &n, &v, reason) != QERR_NONE)
+            object_error(&x->ob, "%s", reason);
+        else if (!x->quiet)
+            object_error(&x->ob, "index out of range for key %s", key->name);
+        return;
+    }
     qlong n = 0;
     atom *v = nullptr;
-    if (dictionary_get_ex(x->dict, key, &n, &v, reason) != QERR_NONE) {
-        object_error(&x->ob, "%s", reason);
-        return;
+    dictionary_getatoms(at, last, &n, &v);
+    if (index >= 0) {
+        if (index < n && v) {
+            v += index;
+            n = 1;
+        } else {
+            n = 0;
+        }
     }
     if (n <= 0 || !v) {
         if (!x->quiet)
             object_error(&x->ob, "index out of range for key %s", key->name);
         return;
     }
-    std::vector<atom> values(v, v + n);
-    for (atom &a : values)
-        if (a.a_type == ATOM_NONE)
-            atom_setlong(&a, 0);
-    dictobj_outlet_atoms_prefix(x->out_value, key, n, values.data());
+    // The stored atoms may change under the receivers: they get a copy.
+    constexpr qlong kOnStack = 16;
+    atom local[kOnStack];
+    std::vector<atom> heap;
+    atom *values = local;
+    if (n > kOnStack) {
+        heap.assign(v, v + n);
+        values = heap.data();
+    } else {
+        std::copy(v, v + n, local);
+    }
+    for (qlong i = 0; i < n; i++)
+        if (values[i].a_type == ATOM_NONE)
+            atom_setlong(values + i, 0);
+    dictobj_outlet_atoms_prefix(x->out_value, key, n, values);
 }
 
 void dict_set(DictObject *x, symbol *, qlong argc, atom *argv) { dictobj::set_key(x, argc, argv, false); }

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor::dictobj {
 
@@ -80,11 +81,10 @@ bool split_indexed(std::string_view part, std::string &name, qlong &i) {
     return true;
 }
 
-dictionary *indexed_dictionary(dictionary *d, const std::string &name, qlong i) {
+dictionary *indexed_dictionary(dictionary *d, symbol *name, qlong i) {
     qlong count = 0;
     atom *atoms = nullptr;
-    if (dictionary_getatoms(d, gensym(name.c_str()), &count, &atoms) != QERR_NONE || i >= count ||
-        !atoms)
+    if (dictionary_getatoms(d, name, &count, &atoms) != QERR_NONE || i >= count || !atoms)
         return nullptr;
     const atom &a = atoms[i];
     if (a.a_type == ATOM_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == dictionary_class())
@@ -92,72 +92,125 @@ dictionary *indexed_dictionary(dictionary *d, const std::string &name, qlong i) 
     return nullptr;
 }
 
-void report_missing(object *owner, const std::string &part, bool silent) {
+void report_missing(object *owner, symbol *part, bool silent) {
     if (!silent)
-        object_error(owner, "no dictionary named %s, cannot access values", part.c_str());
+        object_error(owner, "no dictionary named %s, cannot access values", part->name);
 }
 
-// The last part's "[i]" as a C literal in any base; the key before it.
-symbol *final_key(const std::string &part, qlong *index) {
-    if (index && part.size() > 2 && part.back() == ']') {
-        const size_t open = part.find('[');
-        if (open != std::string::npos) {
-            const std::string inside = part.substr(open + 1, part.size() - open - 2);
-            *index = static_cast<qlong>(std::strtoll(inside.c_str(), nullptr, 0));
-            return gensym(part.substr(0, open).c_str());
-        }
-    }
-    return gensym(part.c_str());
-}
+// A path split once: its steps as symbols, name[i] steps read, and the
+// last part with and without a final index.
+struct Step {
+    symbol *part;
+    symbol *name; // name[i]: the name, else null
+    qlong i;
+};
 
-} // namespace
+struct Path {
+    symbol *key = nullptr; // what it was made from, when a symbol
+    std::vector<Step> steps;
+    symbol *last = nullptr;
+    symbol *last_cut = nullptr; // before "[", when the last part ends with "[...]"
+    qlong last_index = -1;
+};
 
-qerr key_parse(object *owner, dictionary *d, const atom *key, bool create, dictionary **target,
-               symbol **targetkey, qlong *index, bool silent) {
-    std::string text;
-    if (!d || !key_text(key, text))
-        return QERR_GENERIC;
-    dictionary *at = d;
+void split(std::string text, Path &path) {
+    path.steps.clear();
     if (text.find("::") != std::string::npos) {
         if (text.size() > kPathMax)
             text.resize(kPathMax);
         size_t from = 0;
         for (size_t cut; (cut = text.find("::", from)) != std::string::npos; from = cut + 2) {
             const std::string part = text.substr(from, cut - from);
-            symbol *s = gensym(part.c_str());
-            if (dictionary *inner = held_dictionary(at, s)) {
-                at = inner;
-                continue;
-            }
+            Step step{gensym(part.c_str()), nullptr, 0};
             std::string name;
-            qlong i = 0;
-            if (split_indexed(part, name, i)) {
-                // A missing or non-dictionary element ends the path: going
-                // on from here would write into the parent.
-                dictionary *inner = indexed_dictionary(at, name, i);
-                if (!inner) {
-                    report_missing(owner, part, silent);
-                    return QERR_GENERIC;
-                }
-                at = inner;
-                continue;
-            }
-            if (!create) {
-                report_missing(owner, part, silent);
-                return QERR_GENERIC;
-            }
-            dictionary *made = dictionary_new();
-            if (!made || dictionary_appenddictionary(at, s, &made->d_ob) != QERR_NONE) {
-                if (made)
-                    object_free(made);
-                return QERR_GENERIC;
-            }
-            at = made;
+            if (split_indexed(part, name, step.i))
+                step.name = gensym(name.c_str());
+            path.steps.push_back(step);
         }
         text.erase(0, from);
     }
+    path.last = gensym(text.c_str());
+    path.last_cut = nullptr;
+    path.last_index = -1;
+    if (text.size() > 2 && text.back() == ']') {
+        const size_t open = text.find('[');
+        if (open != std::string::npos) {
+            const std::string inside = text.substr(open + 1, text.size() - open - 2);
+            path.last_index = static_cast<qlong>(std::strtoll(inside.c_str(), nullptr, 0));
+            path.last_cut = gensym(text.substr(0, open).c_str());
+        }
+    }
+}
+
+// Patches ask the same few paths again and again ("get a::b::c" on every
+// event): the last paths split on this thread are kept by their symbol,
+// which is never freed.
+const Path *path_for(const atom *key, const char *text, Path &scratch) {
+    constexpr size_t kKept = 16;
+    thread_local Path kept[kKept];
+    thread_local size_t next = 0;
+    if (key->a_type != ATOM_SYM) {
+        split(text, scratch);
+        return &scratch;
+    }
+    symbol *s = key->a_w.w_sym;
+    for (const Path &p : kept)
+        if (p.key == s)
+            return &p;
+    Path &slot = kept[next];
+    next = (next + 1) % kKept;
+    split(text, slot);
+    slot.key = s;
+    return &slot;
+}
+
+} // namespace
+
+qerr key_parse(object *owner, dictionary *d, const atom *key, bool create, dictionary **target,
+               symbol **targetkey, qlong *index, bool silent) {
+    // A symbol's path is split from its own text, and only when it is not
+    // kept already.
+    std::string text;
+    if (!d || (key && key->a_type != ATOM_SYM && !key_text(key, text)) || !key)
+        return QERR_GENERIC;
+    Path scratch;
+    const Path *path = path_for(key, key->a_type == ATOM_SYM ? key->a_w.w_sym->name : text.c_str(), scratch);
+    dictionary *at = d;
+    for (const Step &step : path->steps) {
+        if (dictionary *inner = held_dictionary(at, step.part)) {
+            at = inner;
+            continue;
+        }
+        if (step.name) {
+            // A missing or non-dictionary element ends the path: going on
+            // from here would write into the parent.
+            dictionary *inner = indexed_dictionary(at, step.name, step.i);
+            if (!inner) {
+                report_missing(owner, step.part, silent);
+                return QERR_GENERIC;
+            }
+            at = inner;
+            continue;
+        }
+        if (!create) {
+            report_missing(owner, step.part, silent);
+            return QERR_GENERIC;
+        }
+        dictionary *made = dictionary_new();
+        if (!made || dictionary_appenddictionary(at, step.part, &made->d_ob) != QERR_NONE) {
+            if (made)
+                object_free(made);
+            return QERR_GENERIC;
+        }
+        at = made;
+    }
     *target = at;
-    *targetkey = final_key(text, index);
+    if (index && path->last_cut) {
+        *index = path->last_index;
+        *targetkey = path->last_cut;
+    } else {
+        *targetkey = path->last;
+    }
     return QERR_NONE;
 }
 
