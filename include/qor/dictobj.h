@@ -100,6 +100,24 @@ QOR_API qerr dictobj_dictionaryfromatoms_extended(dictionary **d, symbol *select
    number written: 0, or -1 when nothing was written. */
 QOR_API qerr dictobj_dictionarytoatoms(dictionary *d, qlong *count, atom **atoms);
 
+/* The exchange with "coll" objects. A coll binds to its name (the
+   symbol's thing) an object of class "coll" that begins like this, its
+   rows a list in order. */
+typedef struct _dictobj_collrow {
+    struct _dictobj_collrow *next;
+    qlong count;    /* atoms in the row */
+    int16_t flags;  /* 1: the row has an integer key, 2: a symbol key */
+    qlong intkey;
+    symbol *symkey;
+    atom atoms[];   /* count atoms */
+} dictobj_collrow;
+
+typedef struct _dictobj_coll {
+    object ob;
+    symbol *name;   /* the name it is bound to */
+    dictobj_collrow *rows;
+} dictobj_coll;
+
 QOR_END_DECLS
 
 #endif

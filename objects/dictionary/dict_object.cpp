@@ -173,6 +173,10 @@ void dict_filechanged(DictObject *x, const char *name, qlong path) {
     dictobj::file_changed(x, name, path);
 }
 
+void dict_pull_from_coll(DictObject *x, symbol *s) { dictobj::pull_from_coll_later(x, s); }
+
+void dict_push_to_coll(DictObject *x, symbol *s) { dictobj::push_to_coll_later(x, s); }
+
 void dict_appendtodictionary(DictObject *x, dictionary *d) {
     if (!d || !x->embed)
         return;
@@ -299,6 +303,8 @@ void make_class() {
     class_addmethod(c, qor::as_method(dict_writeagain), "writeagain", 0);
     class_addmethod(c, qor::as_method(dict_readagain), "readagain", 0);
     class_addmethod(c, qor::as_method(dict_filechanged), "filechanged", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(dict_pull_from_coll), "pull_from_coll", ATOM_SYM, 0);
+    class_addmethod(c, qor::as_method(dict_push_to_coll), "push_to_coll", ATOM_SYM, 0);
     class_addmethod(c, qor::as_method(dict_appendtodictionary), "appendtodictionary", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(dict_assist), "assist", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(dict_inletinfo), "inletinfo", ATOM_CANT, 0);

@@ -95,6 +95,9 @@ void file_changed(DictObject *x, const char *name, qlong path);
 void files_free(DictObject *x);
 // Starts watching a file, replacing the watcher that ran.
 void watch_file(DictObject *x, const char *name, int16_t path);
+// The coll exchange, on the main thread.
+void pull_from_coll_later(DictObject *x, symbol *name);
+void push_to_coll_later(DictObject *x, symbol *name);
 // The suffix rule: name (PATH_CHARS_MAX bytes) and type adjusted in place.
 void enforce_filesuffix(char *name, uint32_t *type);
 

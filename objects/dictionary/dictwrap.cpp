@@ -219,6 +219,18 @@ qerr wrap_writeagain(DictObject *x, symbol *, qlong, atom *, atom *) {
     return QERR_NONE;
 }
 
+qerr wrap_pull(DictObject *x, symbol *, qlong argc, atom *argv, atom *) {
+    if (symbol *name = key_of(argc, argv))
+        dictobj::pull_from_coll_later(x, name);
+    return QERR_NONE;
+}
+
+qerr wrap_push(DictObject *x, symbol *, qlong argc, atom *argv, atom *) {
+    if (symbol *name = key_of(argc, argv))
+        dictobj::push_to_coll_later(x, name);
+    return QERR_NONE;
+}
+
 // Every method answers -1 for a wrapper without a dictionary; the
 // methods themselves need not ask.
 template <Wrapped F> void *guarded(DictObject *x, symbol *s, qlong argc, atom *argv, atom *rv) {
@@ -267,6 +279,8 @@ void make_class() {
         {"export_json", guarded<wrap_write>, false},
         {"export_yaml", guarded<wrap_write>, false},
         {"writeagain", guarded<wrap_writeagain>, false},
+        {"pull_from_coll", guarded<wrap_pull>, false},
+        {"push_to_coll", guarded<wrap_push>, false},
     };
     for (const Row &r : rows) {
         class_addmethod(c, qor::as_method(r.fn), r.name, ATOM_GIMMEBACK, 0);
