@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace qor::dictobj {
@@ -142,23 +144,35 @@ void split(std::string text, Path &path) {
     }
 }
 
+struct KeptPaths {
+    static constexpr size_t kKept = 16;
+    Path paths[kKept];
+    size_t next = 0;
+};
+
 // Patches ask the same few paths again and again ("get a::b::c" on every
 // event): the last paths split on this thread are kept by their symbol,
 // which is never freed.
 const Path *path_for(const atom *key, const char *text, Path &scratch) {
-    constexpr size_t kKept = 16;
-    thread_local Path kept[kKept];
-    thread_local size_t next = 0;
     if (key->a_type != ATOM_SYM) {
         split(text, scratch);
         return &scratch;
     }
+    // One pointer of thread storage: the library is also loaded with
+    // dlopen, where the static thread storage left over is small.
+    thread_local std::unique_ptr<KeptPaths> kept;
+    if (!kept)
+        kept.reset(new (std::nothrow) KeptPaths);
+    if (!kept) {
+        split(text, scratch);
+        return &scratch;
+    }
     symbol *s = key->a_w.w_sym;
-    for (const Path &p : kept)
+    for (const Path &p : kept->paths)
         if (p.key == s)
             return &p;
-    Path &slot = kept[next];
-    next = (next + 1) % kKept;
+    Path &slot = kept->paths[kept->next];
+    kept->next = (kept->next + 1) % KeptPaths::kKept;
     split(text, slot);
     slot.key = s;
     return &slot;
