@@ -164,6 +164,18 @@ TEST_F(DictFilesTest, MissingAndUnreadableFilesChangeNothing) {
     EXPECT_TRUE(dictionary_hasentry(held(x), gensym("t")));
 }
 
+TEST_F(DictFilesTest, AFileArgumentIsReadOnceTheMainThreadRuns) {
+    temp.put("start.json", R"({"s": 1})");
+    atom args[2];
+    atom_setsym(args, gensym("dict_files_argument"));
+    atom_setsym(args + 1, gensym(temp.full("start").c_str()));
+    auto *o = static_cast<object *>(object_new_typed(gensym("box"), gensym("dict"), 2, args));
+    ASSERT_NE(o, nullptr);
+    made.push_back(o);
+    qor::test::drain_queues();
+    EXPECT_TRUE(dictionary_hasentry(held(o), gensym("s")));
+}
+
 // The watcher's notice comes a second after the last change; the test's
 // clock is moved there and the main queue run.
 TEST_F(DictFilesTest, AChangeOnDiskIsReadAgain) {
