@@ -12,6 +12,7 @@
 #include "qor/dictobj.h"
 #include "qor/inout.h"
 #include "qor/legacy.h"
+#include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/registry.h"
 #include "qor/stringobj.h"
@@ -84,6 +85,8 @@ DictObject *instance_new(qorclass *c, qlong argc, atom *argv, bool with_outlets)
     auto *x = static_cast<DictObject *>(object_alloc(c));
     if (!x)
         return nullptr;
+    // File work waits for the main thread: freeing withdraws what waits.
+    object_obex_needsqueuepurge_set(x, 1);
     if (with_outlets) {
         x->proxy = proxy_new(x, 1, &x->inletnum);
         x->out_names = outlet_new(x, nullptr);

@@ -176,6 +176,22 @@ TEST_F(DictFilesTest, AFileArgumentIsReadOnceTheMainThreadRuns) {
     EXPECT_TRUE(dictionary_hasentry(held(o), gensym("s")));
 }
 
+TEST_F(DictFilesTest, ADictFreedBeforeItsReadRunsIsNotTouchedByIt) {
+    temp.put("late.json", R"({"l": 1})");
+    atom args[2];
+    atom_setsym(args, gensym("dict_files_freed"));
+    atom_setsym(args + 1, gensym(temp.full("late").c_str()));
+    // Made on another thread, so that its read waits for the main thread.
+    object *o = nullptr;
+    std::thread([&] {
+        o = static_cast<object *>(object_new_typed(gensym("box"), gensym("dict"), 2, args));
+    }).join();
+    ASSERT_NE(o, nullptr);
+    object_free(o); // AddressSanitizer tells a read that ran on it after this
+    qor::test::drain_queues();
+    EXPECT_EQ(dictobj_findregistered_retain(gensym("dict_files_freed")), nullptr);
+}
+
 // The watcher's notice comes a second after the last change; the test's
 // clock is moved there and the main queue run.
 TEST_F(DictFilesTest, AChangeOnDiskIsReadAgain) {
