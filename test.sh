@@ -78,7 +78,8 @@ if [ "$tsan" = 1 ]; then
   # driver threads filling the packet ring while the poll drains it, a MIDI
   # output port deleted while a "noteout" sends on another thread, preset
   # stores on two threads at once, a host thread automating and ticking a
-  # device's parameters beside the main thread's changes and gathers).
+  # device's parameters beside the main thread's changes and gathers, key
+  # paths walked on two threads with one of them silenced).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests
@@ -102,5 +103,6 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='PresetThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*:RecordDrive.SettingStatesOfTwoThreadsStayApart' || status=1
   build/tsan/tests/qor_tests --gtest_filter='HubAutomationThreads.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='DictobjKeyPath.ContainsOnOneThreadNeverSilencesAnother' || status=1
 fi
 exit $status

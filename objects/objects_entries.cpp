@@ -24,7 +24,6 @@
 // Least forms until the code they stand for is built.
 void menubar_initclass() {}
 void follow_initclass() {}
-void dictobj_initclass() {}
 
 // The one list of this folder's classes, in the order later classes
 // expect. "key" and "keyup" come a second time here: start-up proper made
