@@ -19,6 +19,7 @@
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <gtest/gtest.h>
 
