@@ -8,6 +8,7 @@
 */
 #include "parameters/hub/param_api_info.h"
 #include "parameters/hub/param_hub_internal.h"
+#include "parameters/hub/param_hub_names.h"
 #include "parameters/record/param_object.h"
 
 #include "core/classes/class_record.h"

@@ -52,7 +52,9 @@ struct param_hub {
     hashtab *restore;
     hashtab *applying;
     void *blob;
-    void *savedblob;
+    void *savedblob;   // the last blob set during a restore, savedblob_size bytes
+    qlong savedblob_size;
+    qlong blob_size;   // of the blob "getblob" handed out last
     double sr;
     double msr;
     struct _dictionary *saved; // the document's "parameters" section

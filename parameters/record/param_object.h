@@ -70,6 +70,9 @@ void param_object_parameter_setliveval(param_object *x, double linear);
 void param_object_apply_liveval(param_object *x, double linear);
 void param_object_tick(param_object *x, qlong force, double now);
 void param_object_tick_finish(param_object *x, double now);
+/* 1 when the record keeps its value as atoms (Stored Only numbers, Blobs
+   not hidden, Files not hidden and not inside Rira). */
+qlong param_object_keeps_atoms(param_object *x);
 void param_object_parameter_setblobval(param_object *x, qlong argc, atom *argv);
 void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_strings);
 void param_object_live_gesture_begin(param_object *x);

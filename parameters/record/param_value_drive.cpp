@@ -26,17 +26,6 @@
 
 namespace {
 
-bool keeps_atoms(param_object *x) {
-    switch (x->type) {
-    case PARAM_TYPE_BLOB:
-        return x->invisible != 2;
-    case PARAM_TYPE_FILE:
-        return x->invisible != 2 && !param_object_inside_rira(x);
-    default:
-        return x->invisible == 1;
-    }
-}
-
 // The owner's record, for the attribute's getter and setter: while a
 // record pushes into its owner, the thread's innermost setting context
 // already names it, which spares the look-up in the owner's extension
@@ -196,8 +185,19 @@ void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_str
     }
 }
 
+qlong param_object_keeps_atoms(param_object *x) {
+    switch (x->type) {
+    case PARAM_TYPE_BLOB:
+        return x->invisible != 2;
+    case PARAM_TYPE_FILE:
+        return x->invisible != 2 && !param_object_inside_rira(x);
+    default:
+        return x->invisible == 1;
+    }
+}
+
 void param_object_parameter_setblobval(param_object *x, qlong argc, atom *argv) {
-    if (!keeps_atoms(x))
+    if (!param_object_keeps_atoms(x))
         return;
     std::vector<atom> fixed(static_cast<size_t>(argv && argc > 0 ? argc : 0));
     for (size_t i = 0; i < fixed.size(); i++)
