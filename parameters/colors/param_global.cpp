@@ -250,13 +250,19 @@ void param_global_free_colors(void) {
     param_global *x = g_instance;
     if (!x)
         return;
+    g_instance = nullptr;
+    S("live_current_colors")->thing = nullptr;
+    if (S("param_global_instance")->thing == &x->ob)
+        S("param_global_instance")->thing = nullptr;
     if (x->registrations)
         object_free(x->registrations);
-    x->registrations = nullptr;
     if (x->current)
         object_free(x->current);
-    x->current = nullptr;
-    S("live_current_colors")->thing = nullptr;
+    if (x->defaults)
+        object_free(x->defaults);
+    if (x->style)
+        object_free(x->style);
+    object_free(x);
 }
 
 void param_global_initializecolors(void) {

@@ -19,7 +19,8 @@ qlong param_global_colorname_to_index(symbol *name);
 /* ClassesHooks' colour registration. */
 void param_global_register_default_color(qorclass *c, symbol *attrname, symbol *colorname,
                                          qlong flags);
-/* Frees the registrations and the reported colours; at shut-down. */
+/* Frees the registrations, the reported colours and the instance; at
+   shut-down (a later use makes a new one). */
 void param_global_free_colors(void);
 
 } // extern "C"
