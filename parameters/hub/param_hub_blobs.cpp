@@ -168,7 +168,8 @@ dictionary *blob_dictionary(param_hub *x) {
 
 dictionary *fileref_dictionary(param_hub *x) {
     dictionary *d = dictionary_new();
-    for (object *o : items_of(d && x->cur ? x->cur->list : nullptr)) {
+    // The gathered File records, in list order.
+    for (object *o : items_of(d && x->cur ? x->cur->fileref_list : nullptr)) {
         param_object *r = as_record(o);
         if (r->type == PARAM_TYPE_FILE && r->longname &&
             (r->invisible == 2 || param_object_inside_rira(r)))

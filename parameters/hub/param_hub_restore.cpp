@@ -28,6 +28,7 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qor::hub {
@@ -297,9 +298,11 @@ void begin_restore(param_hub *x) {
         cpost("param hub restore -- recursive restore (inrestore): THIS IS BAD\n");
         free_table(x->applying);
     }
-    x->restore = hashtab_new(0);
+    const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
+    // A few records a slot: the end step looks every record up.
+    x->restore = hashtab_new(std::max<qlong>(qlong(items.size()) / 4, HASHTAB_DEFAULT_SLOTS) | 1);
     x->applying = nullptr;
-    for (object *o : items_of(x->cur ? x->cur->list : nullptr)) {
+    for (object *o : items) {
         param_object *r = as_record(o);
         if (!r->owner)
             continue;

@@ -219,11 +219,81 @@ void *hub_getcachedvalsforboxpath(param_hub *x, symbol *path, dictionary **overr
     return take_stale(x, path, overrides);
 }
 
+// What a gather reads of the current list, as it was when a save last
+// gathered. A host saves over and over; while nothing a gather reads has
+// changed since, gathering again would give the same tables, and the
+// save skips it. A plug device hears of every swap, stale records are
+// pruned by a gather and remotes are re-read by it: with any of those
+// the save always gathers.
+struct SaveStamp {
+    struct Row {
+        param_object *r;
+        symbol *longname;
+        object *owner;
+        qlong order;
+        qlong index;
+        int32_t type;
+        int32_t bogus;
+        char invisible;
+    };
+    param_hub_data *cur = nullptr;
+    uint64_t list_edits = 0;
+    std::vector<Row> rows;
+};
+
+SaveStamp::Row row_of(param_object *r) {
+    return {r, r->longname, r->owner, r->order, r->index, r->type, r->bogus, r->invisible};
+}
+
+bool same_row(const SaveStamp::Row &a, const SaveStamp::Row &b) {
+    return a.r == b.r && a.longname == b.longname && a.owner == b.owner && a.order == b.order &&
+           a.index == b.index && a.type == b.type && a.bogus == b.bogus &&
+           a.invisible == b.invisible;
+}
+
+bool has_remotes(param_hub *x) {
+    void *found = nullptr;
+    return x->patcher &&
+           object_obex_lookup(x->patcher, S("_remote_hash"), &found) == QERR_NONE && found &&
+           hashtab_getsize(static_cast<hashtab *>(found)) > 0;
+}
+
+bool gather_unchanged(param_hub *x) {
+    auto *stamp = static_cast<SaveStamp *>(x->save_stamp);
+    hashtab *table = names(x);
+    if (!stamp || !table || x->plugdevice || !x->cur || x->cur != stamp->cur ||
+        x->cur->count == -1 || x->list_edits != stamp->list_edits || !x->cur->list ||
+        linklist_getsize(x->cur->list) != qlong(stamp->rows.size()) ||
+        hashtab_getsize(table) != qlong(stamp->rows.size()) || has_remotes(x))
+        return false;
+    for (const SaveStamp::Row &row : stamp->rows) {
+        void *named = nullptr;
+        if (!same_row(row, row_of(row.r)) || row.bogus == 2 || row.bogus == 3 ||
+            hashtab_lookup(table, row.longname, &named) != QERR_NONE || named != row.r)
+            return false;
+    }
+    return true;
+}
+
+void stamp_gather(param_hub *x) {
+    auto *stamp = static_cast<SaveStamp *>(x->save_stamp);
+    if (!stamp)
+        x->save_stamp = stamp = new SaveStamp;
+    stamp->cur = x->cur;
+    stamp->list_edits = x->list_edits;
+    stamp->rows.clear();
+    for (object *o : items_of(x->cur ? x->cur->list : nullptr))
+        stamp->rows.push_back(row_of(as_record(o)));
+}
+
 qlong save_values(param_hub *x, dictionary *d) {
     if (!d)
         return -1;
-    gather(x, 0);
-    swap_data(x);
+    if (!gather_unchanged(x)) {
+        gather(x, 0);
+        swap_data(x);
+        stamp_gather(x);
+    }
     param_hub_data *cur = x->cur;
     for (qlong i = 0; cur && cur->indexed && i < cur->count; i++) {
         param_object *r = as_record(cur->indexed[i]);
@@ -335,6 +405,11 @@ void *hub_backtodefault(param_hub *x, symbol *) {
 }
 
 } // namespace
+
+void free_save_stamp(param_hub *x) {
+    delete static_cast<SaveStamp *>(x->save_stamp);
+    x->save_stamp = nullptr;
+}
 
 void add_saving_methods(qorclass *c) {
     const struct {

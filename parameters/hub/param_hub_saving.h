@@ -46,6 +46,9 @@ void restore_store(param_hub *x, symbol *longname, qlong argc, const atom *argv)
 /* "restoreparamsfromdictionary": -1 for no dictionary, else 0. */
 qlong restore_values(param_hub *x, dictionary *d);
 
+/* Frees what the saves keep of their last gather; as the hub goes. */
+void free_save_stamp(param_hub *x);
+
 void add_saving_methods(qorclass *c);
 void add_restore_methods(qorclass *c);
 void add_blob_methods(qorclass *c);

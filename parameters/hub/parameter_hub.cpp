@@ -104,6 +104,7 @@ void hub_free(param_hub *x) {
         sysmem_freeptr(x->savedblob);
     if (x->saved)
         object_free(x->saved);
+    free_save_stamp(x);
     if (x->blob_qelem)
         qelem_free(x->blob_qelem);
     if (x->value_qelem)

@@ -55,6 +55,7 @@ struct param_hub {
     void *savedblob;   // the last blob set during a restore, savedblob_size bytes
     qlong savedblob_size;
     qlong blob_size;   // of the blob "getblob" handed out last
+    void *save_stamp;  // what the saves keep of their last gather
     double sr;
     double msr;
     struct _dictionary *saved; // the document's "parameters" section

@@ -112,6 +112,34 @@ TEST_F(HubRestore, ValuesRoundTripThroughTheDictionaryAndJsonAndUnknownNamesAreI
     EXPECT_EQ(none, nullptr);
 }
 
+// A save gathers only when a gather would change something; every change
+// a gather reads makes the next save gather again.
+TEST_F(HubRestore, EachSaveListsTheIndexesAsAGatherWouldMakeThemNow) {
+    make_device();
+    auto keys = [&] {
+        dictionary *d = dictionary_new();
+        call("saveparamstodictionary", d);
+        std::vector<std::string> out;
+        for (qlong i = 0; i < dictionary_getentrycount(d); i++)
+            out.push_back(dictionary_getorderedkey(d, i)->name);
+        object_free(d);
+        return out;
+    };
+    EXPECT_EQ(keys(), (std::vector<std::string>{"level", "steps", "blob"}));
+    EXPECT_EQ(keys(), (std::vector<std::string>{"level", "steps", "blob"}));
+    level->order = 9;
+    EXPECT_EQ(keys(), (std::vector<std::string>{"steps", "level", "blob"}));
+    param(Spec{"first", 0});
+    EXPECT_EQ(keys(), (std::vector<std::string>{"first", "steps", "level", "blob"}));
+    steps->invisible = 2;
+    EXPECT_EQ(keys(), (std::vector<std::string>{"first", "level", "blob"}));
+    object *box = nullptr;
+    object_obex_lookup(level->owner, S("#B"), reinterpret_cast<void **>(&box));
+    ASSERT_NE(box, nullptr);
+    object_free(box);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"first", "blob"})) << "a deleted object's record";
+}
+
 TEST_F(HubRestore, ValuesAreClippedAndSteppedOnTheirWayIn) {
     make_device();
     steps->steps = 0;
