@@ -5,6 +5,7 @@
 // replaces it inside "Paste Replace", and the initial values put back.
 #include "parameters/objects/object_parameter_fixture.h"
 
+#include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/hub/parameter_hub_record.h"
 #include "parameters/hub/patcher_parameters.h"
@@ -18,6 +19,10 @@
 #include "qor/dictionary.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
+#include "qor/sysmem.h"
+
+#include <map>
+#include <string>
 
 namespace qor::test::objparam {
 namespace {
@@ -33,6 +38,13 @@ protected:
         dictionary_appendsym(settings, S("parameter_longname"), S(longname));
         dictionary_appendlong(settings, S("parameter_order"), order);
         return dial(patcher, with_saved(settings));
+    }
+    object *reopen_json(const char *text) {
+        dictionary *document = dictionary_fromjson(text);
+        object *made = document ? reopen(document) : nullptr;
+        if (document)
+            object_free(document);
+        return made;
     }
     object *reopen(dictionary *document) {
         atom a;
@@ -104,6 +116,101 @@ TEST_F(HubDocument, NamesOrdersAndOverridesComeBackAndEachEntryIsTakenOnce) {
     ASSERT_NE(saved, nullptr);
     EXPECT_FALSE(dictionary_hasentry(saved, gain_path));
     EXPECT_FALSE(dictionary_hasentry(saved, S("parameter_overrides")));
+}
+
+// A dial three patchers deep and one at the top, in a document read from
+// its text.
+const char *kNested = R"({"patcher": {"boxes": [
+    {"box": {"id": "obj-1", "qorclass": "objparam_dial", "parameter_enable": 1,
+             "saved_attribute_attributes": {"valueof": {"parameter_longname": "top"}}}},
+    {"box": {"id": "obj-2", "qorclass": "newobj", "text": "p outer",
+             "patcher": {"boxes": [
+        {"box": {"id": "obj-3", "qorclass": "newobj", "text": "p inner",
+                 "patcher": {"boxes": [
+            {"box": {"id": "obj-1", "qorclass": "objparam_dial", "parameter_enable": 1,
+                     "saved_attribute_attributes": {"valueof": {"parameter_longname": "deep"}}}}
+        ]}}}
+    ]}}}
+]}})";
+
+// Every record of the patcher's hub by path: "long short order".
+std::map<std::string, std::string> by_path(object *patcher) {
+    std::map<std::string, std::string> out;
+    object *hub = parameter_get_hub_for_patcher(patcher, 0);
+    qlong n = 0;
+    object **records = nullptr;
+    param_hub_getparamarray(hub, &n, &records);
+    for (qlong i = 0; i < n; i++) {
+        auto *r = reinterpret_cast<param_object *>(records[i]);
+        object *valueof = param_object_valueof_attr(r);
+        symbol *path = valueof ? object_attr_getsym(valueof, S("parameter_path")) : nullptr;
+        out[path ? path->name : "?"] = std::string(r->longname->name) + " " + r->shortname->name +
+                                       " " + std::to_string(r->order);
+    }
+    if (records)
+        sysmem_freeptr(records);
+    return out;
+}
+
+TEST_F(HubDocument, NestedSubpatchersAreWrittenByTheirWholePath) {
+    object *loaded = reopen_json(kNested);
+    ASSERT_NE(loaded, nullptr);
+    dictionary *saved = dictionary_new();
+    jpatcher_appendtodictionary(loaded, saved);
+    dictionary *section = section_of(saved);
+    ASSERT_NE(section, nullptr);
+    for (const auto &[path, name] : {std::pair<const char *, const char *>{"obj-2::obj-3::obj-1",
+                                                                           "deep"},
+                                     {"obj-1", "top"}}) {
+        qlong n = 0;
+        atom *entry = nullptr;
+        ASSERT_EQ(dictionary_getatoms(section, S(path), &n, &entry), QERR_NONE) << path;
+        ASSERT_EQ(n, 3);
+        EXPECT_EQ(atom_getsym(entry), S(name));
+    }
+    object_free(saved);
+}
+
+// Disabled until registration asks with the whole path: a record inside
+// a subpatcher registers as its box is made, before the boxes holding its
+// patcher are linked, and asks for its kept names under its own box id
+// alone (here "obj-1", the top-level dial's key). The section itself is
+// written by full path (checked below the reopening).
+TEST_F(HubDocument, DISABLED_NestedSubpatchersKeepTheirNamesAndOrdersByPath) {
+    object *first = reopen_json(kNested);
+    ASSERT_NE(first, nullptr);
+    const auto loaded = by_path(first);
+    ASSERT_EQ(loaded.size(), 2u);
+    std::string deep_path;
+    for (const auto &[path, names] : loaded)
+        if (names.rfind("deep", 0) == 0)
+            deep_path = path;
+    ASSERT_NE(deep_path.find("::"), std::string::npos) << "a path through its holders";
+
+    // The section names them otherwise: the loading objects take it.
+    dictionary *document = dictionary_fromjson(kNested);
+    dictionary *section = dictionary_new();
+    atom deep[3], top[3];
+    atom_setsym(deep, S("Deep Cut")), atom_setsym(deep + 1, S("DC")), atom_setlong(deep + 2, 7);
+    atom_setsym(top, S("Top")), atom_setsym(top + 1, S("T")), atom_setlong(top + 2, 1);
+    dictionary_appendatoms(section, S(deep_path.c_str()), 3, deep);
+    dictionary_appendatoms(section, S("obj-1"), 3, top);
+    dictionary_appenddictionary(sub(document, "patcher"), S("parameters"), &section->d_ob);
+    object *second = reopen(document);
+    object_free(document);
+    const std::map<std::string, std::string> expected = {{deep_path, "Deep Cut DC 7"},
+                                                         {"obj-1", "Top T 1"}};
+    EXPECT_EQ(by_path(second), expected);
+
+    // Saved and read again, they come back as they are.
+    dictionary *saved = dictionary_new();
+    jpatcher_appendtodictionary(second, saved);
+    dictionary *written = section_of(saved);
+    ASSERT_NE(written, nullptr);
+    EXPECT_TRUE(dictionary_hasentry(written, S(deep_path.c_str())));
+    object *third = reopen(saved);
+    object_free(saved);
+    EXPECT_EQ(by_path(third), expected);
 }
 
 TEST_F(HubDocument, ASavedEntryAnswersOnceAsAnArrayAndASingleAtomToo) {
