@@ -99,8 +99,8 @@ void *hub_appendtodictionary(param_hub *x, dictionary *patcher) {
             if (dictionary *copy = overrides ? dictionary_clone(r->overrides) : nullptr)
                 dictionary_appenddictionary(overrides, path, &copy->d_ob);
         }
-        if (r->index >= 0)
-            r->dirty = 0;
+        if (r->index >= 0 && r->dirty)
+            object_attr_setchar(r, S("parameter_dirty"), 0);
     }
     if (keys)
         sysmem_freeptr(keys);
