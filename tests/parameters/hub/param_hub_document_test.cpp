@@ -1,4 +1,4 @@
-// HubDocument: the "parameters" section of a real document: names,
+// HubDocument: the "parameters" section of real documents and files: names,
 // orders and overrides written from the records and back on reopening,
 // each saved entry taken once, "#" arguments put in place by the
 // patcher's load arguments, a stale record's name kept by the object that
@@ -13,10 +13,17 @@
 
 #include "patcher/controller/controller_record.h"
 #include "patcher/document/patcher_document.h"
+#include "files/files_entries.h"
+#include "files/formats/filekind_internal.h"
+#include "patcher/patcher_entries.h"
+#include "support/temp_folder.h"
 #include "patcher/patchers/patcher_object.h"
 
 #include "qor/atomarray.h"
 #include "qor/dictionary.h"
+#include "qor/fileformat.h"
+#include "qor/loader.h"
+#include "qor/path.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
 #include "qor/sysmem.h"
@@ -171,24 +178,30 @@ TEST_F(HubDocument, NestedSubpatchersAreWrittenByTheirWholePath) {
     object_free(saved);
 }
 
-// Disabled until registration asks with the whole path: a record inside
-// a subpatcher registers as its box is made, before the boxes holding its
-// patcher are linked, and asks for its kept names under its own box id
-// alone (here "obj-1", the top-level dial's key). The section itself is
-// written by full path (checked below the reopening).
-TEST_F(HubDocument, DISABLED_NestedSubpatchersKeepTheirNamesAndOrdersByPath) {
-    object *first = reopen_json(kNested);
-    ASSERT_NE(first, nullptr);
-    const auto loaded = by_path(first);
-    ASSERT_EQ(loaded.size(), 2u);
-    std::string deep_path;
-    for (const auto &[path, names] : loaded)
-        if (names.rfind("deep", 0) == 0)
-            deep_path = path;
-    ASSERT_NE(deep_path.find("::"), std::string::npos) << "a path through its holders";
+// The dictionary's JSON text, as a document file holds it.
+std::string json_text(dictionary *d) {
+    handle text = nullptr;
+    std::string out;
+    if (dictionary_serializeblob(d, &text) == QERR_NONE && text && *text)
+        out = *text;
+    if (text)
+        sysmem_freehandle(text);
+    return out;
+}
+
+// Opened from real files: the loader's load registers every record once
+// its patchers and the boxes holding them are all made.
+TEST_F(HubDocument, NestedSubpatchersKeepTheirNamesAndOrdersByPathInAFileOpenedAgain) {
+    fileformat_init();
+    jpatcher_api_init();
+    TempFolder folder("qor_hub_documents");
+    int16_t path = 0;
+    ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
+    const std::string deep_path = "obj-2::obj-3::obj-1";
 
     // The section names them otherwise: the loading objects take it.
     dictionary *document = dictionary_fromjson(kNested);
+    ASSERT_NE(document, nullptr);
     dictionary *section = dictionary_new();
     atom deep[3], top[3];
     atom_setsym(deep, S("Deep Cut")), atom_setsym(deep + 1, S("DC")), atom_setlong(deep + 2, 7);
@@ -196,21 +209,27 @@ TEST_F(HubDocument, DISABLED_NestedSubpatchersKeepTheirNamesAndOrdersByPath) {
     dictionary_appendatoms(section, S(deep_path.c_str()), 3, deep);
     dictionary_appendatoms(section, S("obj-1"), 3, top);
     dictionary_appenddictionary(sub(document, "patcher"), S("parameters"), &section->d_ob);
-    object *second = reopen(document);
+    folder.put("nested.qorpat", json_text(document));
     object_free(document);
+
+    object *first = fileload("nested.qorpat", path);
+    ASSERT_NE(first, nullptr);
     const std::map<std::string, std::string> expected = {{deep_path, "Deep Cut DC 7"},
                                                          {"obj-1", "Top T 1"}};
-    EXPECT_EQ(by_path(second), expected);
+    EXPECT_EQ(by_path(first), expected);
 
-    // Saved and read again, they come back as they are.
+    // Saved and opened again, they come back as they are.
     dictionary *saved = dictionary_new();
-    jpatcher_appendtodictionary(second, saved);
-    dictionary *written = section_of(saved);
-    ASSERT_NE(written, nullptr);
-    EXPECT_TRUE(dictionary_hasentry(written, S(deep_path.c_str())));
-    object *third = reopen(saved);
+    jpatcher_appendtodictionary(first, saved);
+    folder.put("again.qorpat", json_text(saved));
     object_free(saved);
-    EXPECT_EQ(by_path(third), expected);
+    object_free(first);
+    object *second = fileload("again.qorpat", path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(by_path(second), expected);
+    object_free(second);
+    fileformat_shutdown();
+    filekind_shutdown();
 }
 
 TEST_F(HubDocument, ASavedEntryAnswersOnceAsAnArrayAndASingleAtomToo) {
