@@ -15,7 +15,7 @@
 #include "patcher/document/patcher_document.h"
 #include "files/files_entries.h"
 #include "files/formats/filekind_internal.h"
-#include "patcher/patcher_entries.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "support/temp_folder.h"
 #include "patcher/patchers/patcher_object.h"
 
@@ -193,7 +193,10 @@ std::string json_text(dictionary *d) {
 // its patchers and the boxes holding them are all made.
 TEST_F(HubDocument, NestedSubpatchersKeepTheirNamesAndOrdersByPathInAFileOpenedAgain) {
     fileformat_init();
-    jpatcher_api_init();
+    // Opened without a window: no view of the shared display is made.
+    auto &view_new = patchers_hooks().view_new;
+    const auto saved_view_new = view_new;
+    view_new = nullptr;
     TempFolder folder("qor_hub_documents");
     int16_t path = 0;
     ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
@@ -228,6 +231,7 @@ TEST_F(HubDocument, NestedSubpatchersKeepTheirNamesAndOrdersByPathInAFileOpenedA
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(by_path(second), expected);
     object_free(second);
+    view_new = saved_view_new;
     fileformat_shutdown();
     filekind_shutdown();
 }
