@@ -204,8 +204,10 @@ void setblob_dictionary(param_hub *x, dictionary *blob) {
     }
     if (!temporary)
         return;
-    const uint64_t serial = x->serial;
+    const uint64_t serial = x->serial, edits = x->list_edits;
     for (param_object *r : taken) {
+        if (!still_listed(x, edits, &r->ob))
+            continue;
         void *stored = nullptr;
         qlong argc = 0;
         atom *argv = nullptr;

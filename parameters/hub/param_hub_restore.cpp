@@ -331,8 +331,7 @@ void end_restore(param_hub *x) {
             // lists: stop with the one, pass over the others.
             if (!alive(x, serial) || !x->applying)
                 return;
-            if (x->list_edits != edits &&
-                (!x->cur || !x->cur->list || linklist_objptr2index(x->cur->list, o) < 0))
+            if (!still_listed(x, edits, o))
                 continue;
             param_object *r = as_record(o);
             if (!r->owner)

@@ -392,7 +392,13 @@ void *hub_saveremotestojson(param_hub *x, char **text) {
 }
 
 void *hub_backtodefault(param_hub *x, symbol *) {
+    const uint64_t serial = x->serial, edits = x->list_edits;
     for (object *o : items_of(x->cur ? x->cur->list : nullptr)) {
+        // An owner's setter may free the device or other records.
+        if (!alive(x, serial))
+            break;
+        if (!still_listed(x, edits, o))
+            continue;
         param_object *r = as_record(o);
         qlong argc = 0;
         atom *argv = nullptr;

@@ -10,6 +10,7 @@
 #include "parameters/record/param_object_record.h"
 
 #include "qor/dictionary.h"
+#include "qor/linklist.h"
 #include "qor/types.h"
 
 namespace qor::hub {
@@ -18,6 +19,14 @@ namespace qor::hub {
    works while the applying table exists. */
 inline bool restoring(param_hub *x) { return x->restore != nullptr; }
 inline bool applying(param_hub *x) { return x->applying != nullptr; }
+
+/* Whether a record taken from the current list before a walk called out
+   is still listed: only looked for once the list changed (its edits
+   counter moved), since a record's end takes it off the list. */
+inline bool still_listed(param_hub *x, uint64_t edits, object *o) {
+    return x->list_edits == edits ||
+           (x->cur && x->cur->list && linklist_objptr2index(x->cur->list, o) >= 0);
+}
 
 void begin_restore(param_hub *x);
 void end_restore(param_hub *x);

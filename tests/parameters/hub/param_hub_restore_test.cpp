@@ -203,6 +203,37 @@ TEST_F(HubRestore, RecursiveBeginsAndAnEndWithoutBeginAreReportedAndAnAbandonedR
     EXPECT_TRUE(owner_of(level)->sets->empty());
 }
 
+// Deletes an object and has the hub gather again, which frees the record
+// the deletion left stale.
+object *g_doomed_box = nullptr;
+object *g_doomed_hub = nullptr;
+void free_doomed(record::Owner *) {
+    if (object *box = g_doomed_box) {
+        g_doomed_box = nullptr;
+        object_free(box);
+        object_method(g_doomed_hub, S("gather"), qlong{0});
+        object_method(g_doomed_hub, S("swap"));
+    }
+}
+
+TEST_F(HubRestore, AnOwnerDeletingAnotherObjectWhileTheRestoreEndsStopsNothing) {
+    param_object *first = param(Spec{"first", 1});
+    param_object *second = param(Spec{"second", 2});
+    param_object *third = param(Spec{"third", 3});
+    gather_swap();
+    object_obex_lookup(second->owner, S("#B"), reinterpret_cast<void **>(&g_doomed_box));
+    ASSERT_NE(g_doomed_box, nullptr);
+    g_doomed_hub = hub();
+    owner_of(first)->inside_setter = free_doomed;
+    dictionary *preset = values({{"first", 1.0}, {"second", 2.0}, {"third", 3.0}});
+    call("restoreparamsfromdictionary", preset);
+    object_free(preset);
+    EXPECT_EQ(g_doomed_box, nullptr);
+    EXPECT_DOUBLE_EQ(value_of(first), 1.0);
+    EXPECT_DOUBLE_EQ(value_of(third), 3.0) << "the records after the deleted one still get theirs";
+    EXPECT_EQ(rec()->applying, nullptr);
+}
+
 TEST_F(HubRestore, SnapshotValuesTravelUnderParameterValues) {
     make_device();
     dictionary *preset = values({{"level", 33.0}});
