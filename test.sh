@@ -77,7 +77,8 @@ if [ "$tsan" = 1 ]; then
   # objects on the main thread, "print" posting from four threads, MIDI
   # driver threads filling the packet ring while the poll drains it, a MIDI
   # output port deleted while a "noteout" sends on another thread, preset
-  # stores on two threads at once).
+  # stores on two threads at once, a host thread automating and ticking a
+  # device's parameters beside the main thread's changes and gathers).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests
@@ -99,6 +100,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='SeqEventEncoder.TwoThreads*:DriverFolder.*:AlsaMidiDriver.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MidiOutputThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='PresetThreads.*' || status=1
-  build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*:RecordDrive.SettingStatesOfTwoThreadsStayApart' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='HubAutomationThreads.*' || status=1
 fi
 exit $status

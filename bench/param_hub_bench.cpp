@@ -4,10 +4,15 @@
 // references) against the bare "tolinklist" and list sort of the same
 // records. Asking a name by index, as a host does for every parameter,
 // against reading a plain array of the same 2,000 names through the same
-// shape of call (each side reads the text it got). "ratio" is the
-// hub's time over the baseline's.
+// shape of call (each side reads the text it got). A host's tick over
+// 1,000 ramping parameters against calling the records' own tick on them
+// in a plain loop, with "heap_bytes" what the heap grew by over the ticks
+// (0 expected; allocator interposers such as the sanitizers hide it).
+// "ratio" is the hub's time over the baseline's.
+#include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_names.h"
+#include "parameters/hub/param_touched_array.h"
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/record/param_object.h"
 
@@ -19,6 +24,7 @@
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
+#include "qor/scheduler.h"
 #include "qor/symbol.h"
 
 #include "bench/bench_parameter_device.h"
@@ -27,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -110,5 +117,53 @@ void BM_ParamHubGetparamname(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ParamHubGetparamname)->UseManualTime();
+
+size_t heap_in_use() { return mallinfo2().uordblks; }
+
+void BM_ParamHubTick(benchmark::State &state) {
+    const size_t count = qor::bench::sized<size_t>(1000, 50);
+    Device device(count);
+    scheduler *clock = scheduler_new();
+    scheduler_is_run_by_pluginterface(clock);
+    double now = 1000;
+    scheduler_settime(clock, now);
+    std::vector<param_object *> records;
+    for (object *o : device.owners) {
+        param_object *x = param_object_from_owner(o);
+        object_obex_storeflags(x, gensym("#S"), clock, 2);
+        x->speedlim = 0;
+        records.push_back(x);
+    }
+    // Ramps that outlast the run: every tick finds every record moving.
+    using Set = void *(*)(object *, qlong, double, double, double, double);
+    auto set = reinterpret_cast<Set>(zgetfn(device.hub, gensym("setautomationvalue")));
+    auto tick = reinterpret_cast<void *(*)(object *)>(zgetfn(device.hub, gensym("tick")));
+    const qlong n = qor::hub_record(device.hub)->cur->count;
+    for (qlong i = 0; i < n; i++)
+        set(device.hub, i, 127, now, 1e9, 0);
+    // Warm-up: the records' own first outputs.
+    scheduler_settime(clock, ++now);
+    tick(device.hub);
+    int64_t heap_growth = 0;
+    qor::bench::RatioTimer timer(state, double(n), "record", "record_tick_loop");
+    for (auto _ : state) {
+        scheduler_settime(clock, ++now);
+        const size_t before = heap_in_use();
+        const double ours = qor::bench::seconds([&] { tick(device.hub); });
+        heap_growth = static_cast<int64_t>(heap_in_use()) - static_cast<int64_t>(before);
+        scheduler_settime(clock, ++now);
+        const double theirs = qor::bench::seconds([&] {
+            for (param_object *x : records)
+                param_object_tick(x, 0, now);
+        });
+        timer.add(ours, theirs);
+    }
+    state.counters["heap_bytes"] = static_cast<double>(heap_growth);
+    state.counters["waiting"] = double(qor::hub_record(device.hub)->touched_active->count);
+    for (param_object *x : records)
+        object_obex_chuck(x, gensym("#S"));
+    object_free(clock);
+}
+BENCHMARK(BM_ParamHubTick)->UseManualTime();
 
 } // namespace

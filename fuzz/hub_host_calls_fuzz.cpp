@@ -4,14 +4,18 @@
 // text. The device holds parameters of every type and visibility, a
 // stale record, a file parameter and a remote. Nothing may crash, write
 // past an output, or answer an index that addresses no record with
-// anything but -1 and reset outputs.
+// anything but -1 and reset outputs; automation by any index, with any
+// time and ramp, and the ticks and gestures around it keep the touched
+// arrays' counts within their slots.
 #include "tests/parameters/host_devices.h"
 #include "tests/patcher/document/light_box.h"
 
 #include "fuzz/fuzz_hub_device.h"
 #include "fuzz/fuzz_registry.h"
 #include "parameters/hub/param_api_info.h"
+#include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
+#include "parameters/hub/param_touched_array.h"
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/record/param_object.h"
 #include "support/boot.h"
@@ -207,6 +211,21 @@ void state_calls(object *hub, qlong index, uint8_t value) {
     call(hub, "resendremotes");
 }
 
+void automation_calls(object *hub, qlong index, double linear, uint8_t value) {
+    const double time = double(value & 0xf0) * 10, ramp = double(value & 3) * 5;
+    call(hub, "setautomationvalue", index, linear * 100, time, ramp, 0.0);
+    call(hub, "setmodulationvalue", index, linear, time, ramp, 0.0);
+    if (value & 4)
+        call(hub, "tick");
+    if (value & 8) {
+        call(hub, "begingesture");
+        call(hub, "endgesture");
+    }
+    param_hub *x = qor::hub_record(hub);
+    for (param_touched_array *a : x->touched)
+        check(!a || (a->count >= 0 && a->count <= a->capacity));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -231,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const std::string text(reinterpret_cast<const char *>(data + at), end - at);
         at = end + 1;
         const double linear = (value - 128) / 64.0;
-        switch (selector % 6) {
+        switch (selector % 7) {
         case 0:
             index_calls(d.hub, index, linear, text.c_str());
             break;
@@ -248,6 +267,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             object_notify(d.patcher, gensym(value & 1 ? "pupdate" : "loadbang_start"), nullptr);
             if (value & 2)
                 call(d.hub, "swap");
+            break;
+        case 5:
+            automation_calls(d.hub, index, linear, value);
             break;
         default:
             call(d.hub, "gather", qlong(value & 1));

@@ -201,7 +201,7 @@ namespace {
 
 qerr set_found(const Found &f, symbol *attrname, qlong argc, atom *argv) {
     const AttrSymbols &s = attr_syms();
-    auto setter = reinterpret_cast<method>(object_method(f.attr, s.getmethod, s.set));
+    method setter = attr_accessor(f.attr, s.set);
     if (!setter)
         return QERR_GENERIC;
     void *target = object_attr_gettarget(f.holder, attrname);

@@ -161,7 +161,38 @@ void *msg_register(qorattr *a, symbol *name_space, symbol *name) {
     return object_register(name_space, name, a);
 }
 
+// The entry of x's class for s when nothing of x's own can answer first:
+// what object_method would call, found without its detour.
+const messlist *class_entry(object *x, symbol *s) {
+    if (!object_isvalid(x) || object_listmark(x) != CLASS_MESSLIST_MAGIC)
+        return nullptr;
+    qorclass *c = object_classrecord(x);
+    if (!c || (c->c_flags & CLASS_FLAG_OBJECT_METHODS))
+        return nullptr;
+    return class_fastmess(c, s);
+}
+
 } // namespace
+
+// Every value set and read through an attribute asks it for its accessor:
+// the attribute classes' own answer is read straight from the header.
+method attr_accessor(object *attr, symbol *which) {
+    const messlist *m = class_entry(attr, attr_syms().getmethod);
+    if (m && m->m_fun == as_method(msg_getmethod))
+        return reinterpret_cast<method>(msg_getmethod(reinterpret_cast<qorattr *>(attr), which));
+    return reinterpret_cast<method>(object_method(attr, attr_syms().getmethod, which));
+}
+
+qorattr *attr_header(void *attr) {
+    auto *x = static_cast<object *>(attr);
+    if (!object_isvalid(x))
+        return nullptr;
+    const messlist *m = class_entry(x, attr_syms().class_attribute);
+    if (m && m->m_fun == as_method(method_true))
+        return reinterpret_cast<qorattr *>(x);
+    return object_method(x, attr_syms().class_attribute) ? reinterpret_cast<qorattr *>(x) : nullptr;
+}
+
 } // namespace qor
 
 using namespace qor;

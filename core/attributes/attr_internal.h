@@ -99,6 +99,10 @@ symbol *type_or_atom(symbol *type);
    so that the flag word is never written into an object of another shape. */
 qorattr *attr_header(void *attr);
 
+/* The attribute's getter (which: "get") or setter ("set") as its
+   "getmethod" answers, or null. */
+method attr_accessor(object *attr, symbol *which);
+
 /* Flag access; the word is shared by every object that uses a class
    attribute, so changes are atomic. */
 inline qlong attr_flags(const qorattr *a) {
@@ -109,7 +113,10 @@ inline void attr_flags_set(qorattr *a, qlong flags) {
     std::atomic_ref<qlong>(a->a_flags).store(flags, std::memory_order_relaxed);
 }
 inline void attr_mark_modified(qorattr *a) {
-    std::atomic_ref<qlong>(a->a_flags).fetch_or(ATTR_FLAG_MODIFIED, std::memory_order_relaxed);
+    // Mostly marked already: a plain read spares the locked write.
+    std::atomic_ref<qlong> flags(a->a_flags);
+    if (!(flags.load(std::memory_order_relaxed) & ATTR_FLAG_MODIFIED))
+        flags.fetch_or(ATTR_FLAG_MODIFIED, std::memory_order_relaxed);
 }
 inline void attr_clear_modified(qorattr *a) {
     std::atomic_ref<qlong>(a->a_flags)

@@ -6,6 +6,7 @@
 ** given to it stay the object's.
 */
 #include "core/attributes/attr_prop_internal.h"
+#include "core/objects/obex_services.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/obex.h"
@@ -151,7 +152,9 @@ qerr object_attr_addattr_format(void *x, symbol *attrname, symbol *propname, sym
 qerr object_attr_enforcelocal(void *x, symbol *attrname) {
     if (!x)
         return QERR_GENERIC;
-    if (own_attribute(x, attrname))
+    // A shared attribute is the object's only until it changes: its clone
+    // takes its place.
+    if (own_attribute(x, attrname) && !object_attr_isshared(x, attrname))
         return QERR_NONE;
     object *found = object_attr_get(x, attrname);
     auto clone = found ? static_cast<object *>(object_clone(found)) : nullptr;

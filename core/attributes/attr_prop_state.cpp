@@ -8,6 +8,7 @@
 */
 #include "core/attributes/attr_internal.h"
 #include "core/attributes/attr_prop_internal.h"
+#include "core/objects/obex_services.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -81,6 +82,10 @@ qlong object_attr_getdisabled(void *x, symbol *attrname) {
 }
 
 qerr object_attr_setinvisible(void *x, symbol *attrname, qlong flag) {
+    // The property is written into the attribute found: never into one
+    // that other objects share.
+    if (x && object_attr_isshared(x, attrname) && object_attr_enforcelocal(x, attrname) != QERR_NONE)
+        return QERR_GENERIC;
     object *attr = x ? object_attr_get(x, attrname) : nullptr;
     if (!attr)
         return QERR_GENERIC;

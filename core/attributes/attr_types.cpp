@@ -218,13 +218,6 @@ symbol *type_or_atom(symbol *type) {
     return !type || type == attr_syms().empty ? attr_syms().t_atom : type;
 }
 
-qorattr *attr_header(void *attr) {
-    if (!object_isvalid(attr))
-        return nullptr;
-    return object_method(attr, attr_syms().class_attribute) ? static_cast<qorattr *>(attr)
-                                                            : nullptr;
-}
-
 atom *result_atoms(qlong *argc, atom **argv, qlong needed, qlong *capacity) {
     if (*argc > 0 && *argv) {
         *capacity = *argc;

@@ -66,6 +66,7 @@ qerr class_addattr(qorclass *c, object *attr) {
     if (auto sticky = static_cast<hashtab *>(class_extra_lookup(c, g_sym.sticky_attr)))
         object_attrhash_apply(attr, sticky);
     hashtab_store(c->c_attributes, name, attr);
+    class_forget_lookups(c);
     return QERR_NONE;
 }
 

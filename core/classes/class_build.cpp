@@ -43,7 +43,7 @@ messlist *messlist_reserve(qorclass *c) {
         return nullptr;
     sysmem_copyptr(c->c_messlist, list, c->c_messcount * sizeof(messlist));
     g_retired_lists->push_back(c->c_messlist);
-    std::atomic_ref<messlist *>(c->c_lastfound).store(nullptr, std::memory_order_release);
+    class_forget_lookups(c);
     c->c_messlist = list;
     return list;
 }
@@ -92,7 +92,7 @@ void add_method_object(qorclass *c, const messlist &entry, method_object *old) {
     }
     hashtab_store(methods, entry.m_sym, mo);
     // The method this one replaces may be gone now.
-    std::atomic_ref<messlist *>(c->c_lastfound).store(nullptr, std::memory_order_release);
+    class_forget_lookups(c);
 }
 
 } // namespace

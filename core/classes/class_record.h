@@ -8,6 +8,8 @@
 
 #include "qor/class.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 struct _hashtab;
@@ -57,11 +59,23 @@ struct qorclass {
     void *c_attr_sethook;
     void *c_attr_getvaluehook;
     struct qorclass *c_superclass;
-    /* Behind the fields above and outside them: the entry a lookup by
-       selector answered last (from the fast table or the list), so that a
-       run of one message skips the search. Read and written atomically;
+    /* Behind the fields above and outside them: the entries lookups by
+       selector answered last (from the fast table or the list), one slot
+       for each few selectors (class_found_slot), so that the messages an
+       object gets in turn skip the search. Read and written atomically;
        null whenever the table or the list moves or changes. */
-    struct messlist *c_lastfound;
+    struct messlist *c_found[4];
+    /* What the value protocol found the class to answer of its own (its
+       methods and class attributes): 0 not looked yet, else
+       CLASS_VALUE_EXT_KNOWN with the bits of the selectors it answers.
+       Cleared with c_found. */
+    int32_t c_value_ext;
+};
+
+enum : int32_t {
+    CLASS_VALUE_EXT_KNOWN = 0x1,
+    CLASS_VALUE_EXT_GET = 0x2, /* "getvalueof_ext" */
+    CLASS_VALUE_EXT_SET = 0x4, /* "setvalueof_ext" */
 };
 
 /* A method object: one message-list entry behind a full object header. */
@@ -95,6 +109,20 @@ inline int64_t object_listmark(const object *x) { return messlist_typeword(x->o_
 /* The class of an object whose list carries the 'obex' mark. */
 inline qorclass *object_classrecord(const object *x) {
     return reinterpret_cast<qorclass *>(x->o_messlist[-1].m_sym);
+}
+
+/* The slot of c_found a selector's entry is kept in. */
+inline size_t class_found_slot(const symbol *s) {
+    const auto bits = reinterpret_cast<uintptr_t>(s) >> 4;
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 62);
+}
+
+/* Forgets what look-ups by selector kept; whenever the class's list, its
+   fast table or its attributes change. */
+inline void class_forget_lookups(qorclass *c) {
+    for (messlist *&slot : c->c_found)
+        std::atomic_ref<messlist *>(slot).store(nullptr, std::memory_order_release);
+    std::atomic_ref<int32_t>(c->c_value_ext).store(0, std::memory_order_release);
 }
 
 /* True for a non-null object with a list and the validity magic. */

@@ -119,6 +119,25 @@ linklist_element *ll_move_near(linklist *x, void *item, void *ref, bool after) {
 
 } // namespace
 
+qerr qor::ll_chuck_from_ends(linklist *x, void *item) {
+    if (!x || !item)
+        return QERR_GENERIC;
+    ListLock held = ll_wrlock(x);
+    linklist_element *e = x->l_head && x->l_head->item == item ? x->l_head : nullptr;
+    for (linklist_element *back = x->l_tail; !e && back; back = back->prev)
+        if (back->item == item)
+            e = back;
+    void *gone = nullptr;
+    ItemFate fate = ItemFate::keep;
+    if (e) {
+        e->flags |= LINKLIST_REFERENCE;
+        ll_release(x, e, &gone, &fate);
+    }
+    ll_unlock(held);
+    ll_let_go(gone, fate);
+    return e ? 0 : -1;
+}
+
 namespace qor {
 
 linklist_element *ll_insert_element(linklist *x, void *item, linklist_element *ref) {

@@ -113,6 +113,12 @@ bool ll_can_unlink(linklist *x, linklist_element *e);
 // emptied and marked for the sweep. True when it was unlinked.
 bool ll_release(linklist *x, linklist_element *e, void **item, ItemFate *fate);
 
+// Takes an item out without freeing it, looking at the head first and then
+// from the tail back: for lists of distinct items whose items mostly leave
+// first-in or last-in (a client's servers), so that neither order walks the
+// list. 0, or -1 when the item is not there.
+qerr ll_chuck_from_ends(linklist *x, void *item);
+
 // Frees the marked and cleared elements once no walk is in progress.
 void linklist_sweep(linklist *x);
 

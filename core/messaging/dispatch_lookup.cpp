@@ -107,7 +107,7 @@ void *nullfn(void *, ...) { return nullptr; }
 messlist *class_fastmess(qorclass *c, symbol *s) {
     if (!c || !c->c_messlist)
         return nullptr;
-    std::atomic_ref<messlist *> last(c->c_lastfound);
+    std::atomic_ref<messlist *> last(c->c_found[class_found_slot(s)]);
     messlist *seen = last.load(std::memory_order_acquire);
     if (seen && seen->m_sym == s && s)
         return seen;

@@ -86,7 +86,10 @@ qerr object_chuckmethod(void *x, symbol *s) {
     return QERR_NONE;
 }
 
-qerr object_addattr(void *x, object *attr) {
+namespace {
+
+// flags 0: the object owns the attribute; HASHTAB_REFERENCE: it shares it.
+qerr add_own_attribute(void *x, object *attr, qlong flags) {
     if (!x || !attr)
         return QERR_BADARG;
     const qor::ObexKeys &k = qor::obex_keys();
@@ -96,9 +99,22 @@ qerr object_addattr(void *x, object *attr) {
     hashtab *attributes = obex_table_enforce(x, k.attributes);
     if (!attributes)
         return QERR_GENERIC;
-    hashtab_store(attributes, name, attr);
+    hashtab_storeflags(attributes, name, attr, flags);
     object_notify(x, k.attr_added, attr);
     return QERR_NONE;
+}
+
+} // namespace
+
+qerr object_addattr(void *x, object *attr) { return add_own_attribute(x, attr, 0); }
+
+qerr object_addattr_shared(void *x, object *attr) {
+    return add_own_attribute(x, attr, HASHTAB_REFERENCE);
+}
+
+bool object_attr_isshared(void *x, symbol *attrname) {
+    hashtab *attributes = x && attrname ? obex_table(x, qor::obex_keys().attributes) : nullptr;
+    return attributes && (hashtab_getkeyflags(attributes, attrname) & HASHTAB_REFERENCE);
 }
 
 qerr object_deleteattr(void *x, symbol *attrname) {

@@ -42,6 +42,23 @@ qorclass *class_of_valid(void *x) {
     return qor::object_class_of(static_cast<object *>(x));
 }
 
+// Every named value of an object is found through here.
+inline hashtab *find_obex(void *x) {
+    qorclass *c = class_of_valid(x);
+    if (!c)
+        return nullptr;
+    auto *ob = static_cast<object *>(x);
+    switch (placement_of(c)) {
+    case Placement::slot:
+        return *slot_of(ob, c);
+    case Placement::chain:
+        return chain_head(ob) ? chain_head(ob)->c_obex : nullptr;
+    case Placement::none:
+        break;
+    }
+    return nullptr;
+}
+
 qorclass *container_class = nullptr;
 std::once_flag container_once;
 
@@ -59,7 +76,7 @@ void make_container_class() {
 
 namespace qor {
 
-hashtab *obex_of(void *x) { return static_cast<hashtab *>(object_obex_get(x)); }
+hashtab *obex_of(void *x) { return find_obex(x); }
 
 mobex *mobex_of(void *x) { return obex_record(obex_of(x)); }
 
@@ -82,21 +99,7 @@ hashtab *obex_make() {
 
 extern "C" {
 
-void *object_obex_get(void *x) {
-    qorclass *c = class_of_valid(x);
-    if (!c)
-        return nullptr;
-    auto *ob = static_cast<object *>(x);
-    switch (placement_of(c)) {
-    case Placement::slot:
-        return *slot_of(ob, c);
-    case Placement::chain:
-        return chain_head(ob) ? chain_head(ob)->c_obex : nullptr;
-    case Placement::none:
-        break;
-    }
-    return nullptr;
-}
+void *object_obex_get(void *x) { return find_obex(x); }
 
 qerr object_obex_set(void *x, void *obex) {
     qorclass *c = class_of_valid(x);

@@ -31,6 +31,7 @@ struct mobex {
     void *servers;        /* the server itself (count 1) or a linklist (2 and more) */
     object *registration; /* the registration record while registered */
     uint64_t serial;      /* object_serial, 0 until asked; changed only atomically */
+    void *parameter;      /* "_parameter": the parameter record, looked up on every value */
 };
 
 /* A notify function not looked up yet. */

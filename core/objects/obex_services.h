@@ -34,6 +34,15 @@ qerr object_attr_getvalueof_found(void *x, object *attr, symbol *attrname, qlong
 qerr object_attr_setvalueof_found(void *x, object *attr, symbol *attrname, qlong argc,
                                   atom *argv);
 
+/* An attribute that several objects hold alike as their own (one made
+   once for all the objects of a class that show it the same way): held by
+   reference, never freed with an object, and replaced by the object's own
+   clone (object_attr_enforcelocal) before any of its properties changes
+   through the object. Dropped again with object_chuckattr. */
+qerr object_addattr_shared(void *x, object *attr);
+/* Whether the object's own attribute of that name is a shared one. */
+bool object_attr_isshared(void *x, symbol *attrname);
+
 /* Registration by name: what freeing an object needs of it. */
 QOR_API qerr object_unregister(void *x);
 QOR_API qerr object_detach_byptr(void *client, void *registered);

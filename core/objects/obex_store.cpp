@@ -1,9 +1,10 @@
 /*
 ** core/objects/obex_store.cpp
-** Named values of the extension: lookups and stores, with the five keys
-** that the fixed record mirrors ("attributes", "#P", "#B", "time", "#S"),
-** and the end of an extension when its object is freed.
+** Named values of the extension: lookups and stores, with the six keys
+** that the fixed record mirrors ("attributes", "#P", "#B", "time", "#S",
+** "_parameter"), and the end of an extension when its object is freed.
 */
+#include "core/containers/linklist_internal.h"
 #include "core/objects/obex_record.h"
 #include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
@@ -17,10 +18,16 @@
 
 namespace {
 
-enum class Mirror { none, attributes, patcher, box, time, scheduler };
+enum class Mirror { none, attributes, patcher, box, time, scheduler, parameter };
+
+// The keys, fetched once here: every lookup compares with them.
+const qor::ObexKeys &keys() {
+    static const qor::ObexKeys &k = qor::obex_keys();
+    return k;
+}
 
 Mirror mirror_of(symbol *key) {
-    const qor::ObexKeys &k = qor::obex_keys();
+    const qor::ObexKeys &k = keys();
     if (key == k.attributes)
         return Mirror::attributes;
     if (key == k.patcher)
@@ -31,6 +38,8 @@ Mirror mirror_of(symbol *key) {
         return Mirror::time;
     if (key == k.scheduler)
         return Mirror::scheduler;
+    if (key == k.parameter)
+        return Mirror::parameter;
     return Mirror::none;
 }
 
@@ -51,6 +60,8 @@ void *mirror_read(const mobex *r, Mirror m) {
         return r->time;
     case Mirror::scheduler:
         return r->scheduler;
+    case Mirror::parameter:
+        return r->parameter;
     case Mirror::none:
         break;
     }
@@ -76,6 +87,9 @@ void mirror_write(mobex *r, Mirror m, void *value) {
     case Mirror::scheduler:
         r->scheduler = static_cast<object *>(value);
         break;
+    case Mirror::parameter:
+        r->parameter = value;
+        break;
     case Mirror::none:
         break;
     }
@@ -89,7 +103,7 @@ void drop_server(mobex *r, void *server) {
         return;
     }
     auto *list = static_cast<linklist *>(r->servers);
-    linklist_chuckobject(list, server);
+    qor::ll_chuck_from_ends(list, server);
     if (--r->servercount == 1) {
         r->servers = linklist_getindex(list, 0);
         linklist_chuck(list);

@@ -4,6 +4,7 @@
 ** answers for "get", called on the object that holds the attribute's
 ** storage, with the caller's count and atoms.
 */
+#include "core/attributes/attr_internal.h"
 #include "core/objects/obex_services.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -29,9 +30,7 @@ qerr object_attr_getvalueof_found(void *x, object *attr, symbol *attrname, qlong
                                   atom **argv) {
     if (!x || !attr || !attrname)
         return QERR_GENERIC;
-    static symbol *const getmethod = gensym("getmethod");
-    static symbol *const get = gensym("get");
-    auto fn = reinterpret_cast<getter>(object_method(attr, getmethod, get));
+    auto fn = reinterpret_cast<getter>(qor::attr_accessor(attr, qor::attr_syms().get));
     if (!fn)
         return QERR_GENERIC;
     return fn(object_attr_gettarget(x, attrname), attr, argc, argv);

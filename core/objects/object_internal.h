@@ -32,7 +32,7 @@ BootState obex_bootstate();
 
 /* The keys that the extension answers from its fixed record. */
 struct ObexKeys {
-    symbol *attributes, *patcher, *box, *time, *scheduler;
+    symbol *attributes, *patcher, *box, *time, *scheduler, *parameter;
     symbol *dumpout, *methods, *sticky_method, *all, *getname, *attr_added, *attr_deleted;
     symbol *notify, *name_space, *empty, *nobox, *getvalueof, *setvalueof;
     symbol *getvalueof_ext, *setvalueof_ext, *object_clone, *dictionary;

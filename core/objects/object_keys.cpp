@@ -14,6 +14,7 @@ static ObexKeys make_keys() {
     k.box = gensym("#B");
     k.time = gensym("time");
     k.scheduler = gensym("#S");
+    k.parameter = gensym("_parameter");
     k.dumpout = gensym("dumpout");
     k.methods = gensym("methods");
     k.sticky_method = gensym("sticky_method");

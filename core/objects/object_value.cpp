@@ -6,17 +6,57 @@
 */
 #include "core/objects/object_internal.h"
 #include "qor/message.h"
+#include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
 qerr as_result(void *r) { return static_cast<qerr>(reinterpret_cast<intptr_t>(r)); }
 
+// Whether x answers s as object_getmethod finds it: its class's methods and
+// attributes, then its own attributes.
 bool answers(void *x, symbol *s) { return my_object_getmethod(x, s) != nullptr; }
+
+// The class's own part of that answer for the two selectors with "_ext",
+// found once and kept in the class record until its methods or attributes
+// change: every value set and read asks, and hardly a class answers.
+int32_t class_value_ext(qorclass *c) {
+    std::atomic_ref<int32_t> kept(c->c_value_ext);
+    int32_t bits = kept.load(std::memory_order_acquire);
+    if (bits & CLASS_VALUE_EXT_KNOWN)
+        return bits;
+    const qor::ObexKeys &k = qor::obex_keys();
+    bits = CLASS_VALUE_EXT_KNOWN;
+    const auto declares = [c](symbol *selector) {
+        void *attr = nullptr;
+        return class_method(c, selector) != method_false ||
+               (class_attr_method(c, selector, &attr, nullptr), attr != nullptr);
+    };
+    if (declares(k.getvalueof_ext))
+        bits |= CLASS_VALUE_EXT_GET;
+    if (declares(k.setvalueof_ext))
+        bits |= CLASS_VALUE_EXT_SET;
+    kept.store(bits, std::memory_order_release);
+    return bits;
+}
+
+bool answers_ext(void *x, symbol *s, int32_t bit) {
+    auto *o = static_cast<object *>(x);
+    qorclass *c = qor::object_isvalid(o) ? qor::object_class_of(o) : nullptr;
+    if (!c || (class_value_ext(c) & bit))
+        return answers(x, s);
+    // The class does not: only an attribute of the object's own can.
+    void *own = nullptr;
+    if ((c->c_flags & CLASS_FLAG_NO_ATTRIBUTE_MESSAGES) ||
+        object_obex_lookup(x, qor::obex_keys().attributes, &own) != QERR_NONE || !own)
+        return false;
+    return answers(x, s);
+}
 
 } // namespace
 
@@ -41,7 +81,7 @@ qerr object_getvalueof_ext(void *x, qlong *argc, atom **argv, void *extra) {
     if (!x || !argc || !argv)
         return QERR_BADARG;
     const qor::ObexKeys &k = qor::obex_keys();
-    if (answers(x, k.getvalueof_ext))
+    if (answers_ext(x, k.getvalueof_ext, CLASS_VALUE_EXT_GET))
         return as_result(object_method(x, k.getvalueof_ext, argc, argv, extra));
     return as_result(object_method(x, k.getvalueof, argc, argv));
 }
@@ -50,7 +90,7 @@ qerr object_setvalueof_ext(void *x, qlong argc, atom *argv, void *extra) {
     if (!x || !argv)
         return QERR_BADARG;
     const qor::ObexKeys &k = qor::obex_keys();
-    qerr result = answers(x, k.setvalueof_ext)
+    qerr result = answers_ext(x, k.setvalueof_ext, CLASS_VALUE_EXT_SET)
                       ? as_result(object_method(x, k.setvalueof_ext, argc, argv, extra))
                       : as_result(object_method(x, k.setvalueof, argc, argv));
     object_notify(x, k.setvalueof, nullptr);

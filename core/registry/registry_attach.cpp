@@ -6,6 +6,7 @@
 ** every object it listens to.
 */
 #include "core/objects/obex_record.h"
+#include "core/containers/linklist_internal.h"
 #include "core/registry/registry_internal.h"
 
 #include "qor/linklist.h"
@@ -22,6 +23,21 @@ void set_flag(void *x, int64_t bit, bool on) {
         return;
     if (mobex *record = mobex_of(x))
         mobex_setflags(record, bit, on);
+}
+
+// A client's servers are the objects it is attached to: a client of few
+// servers answers whether it listens to x sooner than x's table of
+// clients, which grows with every client.
+constexpr int64_t kFewServers = 8;
+
+bool serves(void *client, void *x, reg_object *r) {
+    if (const mobex *record = mobex_of(client); record && record->servercount <= kFewServers) {
+        if (record->servercount <= 1)
+            return record->servercount == 1 && record->servers == x;
+        return linklist_objptr2index(static_cast<linklist *>(record->servers), x) >= 0;
+    }
+    void *there = nullptr;
+    return hashtab_lookup(r->r_clients, client, &there) == QERR_NONE;
 }
 
 symbol *classname_or_empty(void *x) {
@@ -51,14 +67,16 @@ void *object_attach(symbol *name_space, symbol *s, void *client) {
     set_flag(x, OBEX_FLAG_HASCLIENTS, true);
     if (!r->r_clients && !(r->r_clients = hashtab_new(kClientSlots)))
         return nullptr;
-    void *there = nullptr;
-    if (hashtab_lookup(r->r_clients, client, &there) == QERR_NONE) {
+    if (serves(client, x, r)) {
         if (g_qor_debug)
             post("object_attach: object %p is already attached to object %p", client, x);
         return x;
     }
-    if (hashtab_storeflags(r->r_clients, client, client, HASHTAB_REFERENCE) == QERR_NONE) {
-        reg_clients_changed(r);
+    // Known to be absent: the new entry goes last in its bucket, as any
+    // store of a new key would put it, without the bucket searched again.
+    if (hashtab_storeflags(r->r_clients, client, client, HASHTAB_REFERENCE | HASHTAB_DUPLICATE) ==
+        QERR_NONE) {
+        reg_clients_attached(r, client);
         object_attach_addserver(client, x);
     }
     return x;
@@ -82,7 +100,7 @@ qerr object_detach(symbol *name_space, symbol *s, void *client) {
     }
     const bool was_attached = hashtab_chuckkey(r->r_clients, client) == QERR_NONE;
     if (was_attached)
-        reg_clients_changed(r);
+        reg_clients_detached(r, client);
     if (hashtab_getsize(r->r_clients) == 0)
         set_flag(x, OBEX_FLAG_HASCLIENTS, false);
     if (was_attached)
@@ -159,8 +177,10 @@ qerr object_detach_removeserver(void *client, void *server) {
     }
     if (record->servercount < 2)
         return QERR_NONE;
+    // A client of many servers leaves the newest or the oldest first as a
+    // rule: neither walks the list.
     auto *list = static_cast<linklist *>(record->servers);
-    if (linklist_chuckobject(list, server) != QERR_NONE)
+    if (ll_chuck_from_ends(list, server) != QERR_NONE)
         return QERR_NONE;
     if (--record->servercount == 1) {
         record->servers = linklist_getindex(list, 0);

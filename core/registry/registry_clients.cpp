@@ -7,6 +7,7 @@
 ** change replaces while notifications still walk it waits, marked stale,
 ** until no notification of that registration is in progress.
 */
+#include "core/containers/hashtab_internal.h"
 #include "core/objects/obex_record.h"
 #include "core/objects/object_internal.h"
 #include "core/registry/registry_internal.h"
@@ -24,6 +25,7 @@ namespace {
 struct client_slot {
     void *client;
     notify_method notify;
+    qlong place; // the client's slot in the table, which orders the list
 };
 
 // The slots follow the head in the same block.
@@ -63,6 +65,7 @@ void list_free(client_list *list) {
 struct Filling {
     client_list *list;
     qlong capacity;
+    hashtab *table;
 };
 
 // Clients without a notify method would only be stepped over: they are
@@ -72,7 +75,8 @@ qlong fill_slot(void *entry, void *filling) {
     void *client = static_cast<hashtab_entry *>(entry)->e_key;
     method fn = client ? object_obex_notify_get(client) : nullptr;
     if (fn && f->list->count < f->capacity)
-        f->list->slots()[f->list->count++] = {client, function_cast<notify_method>(fn)};
+        f->list->slots()[f->list->count++] = {client, function_cast<notify_method>(fn),
+                                              ht_slot(f->table, client)};
     return 0;
 }
 
@@ -87,7 +91,7 @@ client_list *list_make(reg_object *r) {
     client_list *list = list_new(capacity);
     if (!list)
         return nullptr;
-    Filling filling{list, capacity};
+    Filling filling{list, capacity, r->r_clients};
     if (r->r_clients)
         hashtab_funall(r->r_clients, fill_slot, &filling);
     d.current.store(list);
@@ -143,9 +147,62 @@ void reg_clients_free(reg_object *r) {
     d.~reg_delivery();
 }
 
-void reg_clients_changed(reg_object *r) {
+namespace {
+
+// The list after one client came or went, made from the list in use
+// without walking the table or asking any client but that one for its
+// notify function: the list a walk of the changed table would make. Null
+// when there is no list in use or no memory (a notification then makes it).
+client_list *list_changed_by(reg_object *r, void *client, bool came) {
+    client_list *old = delivery_of(r).current.load();
+    if (!old || !r->r_clients)
+        return nullptr;
+    const client_slot *from = old->slots();
+    if (!came) {
+        client_list *list = list_new(old->count);
+        if (!list)
+            return nullptr;
+        for (qlong i = 0; i < old->count; i++)
+            if (from[i].client != client)
+                list->slots()[list->count++] = from[i];
+        return list;
+    }
+    method fn = object_obex_notify_get(client);
+    client_list *list = list_new(old->count + 1);
+    if (!list)
+        return nullptr;
+    // A client stored in the table goes last in its slot's bucket.
+    const qlong place = ht_slot(r->r_clients, client);
+    qlong i = 0;
+    client_slot *to = list->slots();
+    for (; i < old->count && from[i].place <= place; i++)
+        to[list->count++] = from[i];
+    if (fn)
+        to[list->count++] = {client, function_cast<notify_method>(fn), place};
+    for (; i < old->count; i++)
+        to[list->count++] = from[i];
+    return list;
+}
+
+void retire_and_replace(reg_object *r, client_list *made);
+
+} // namespace
+
+void reg_clients_changed(reg_object *r) { retire_and_replace(r, nullptr); }
+
+void reg_clients_attached(reg_object *r, void *client) {
+    retire_and_replace(r, list_changed_by(r, client, true));
+}
+
+void reg_clients_detached(reg_object *r, void *client) {
+    retire_and_replace(r, list_changed_by(r, client, false));
+}
+
+namespace {
+
+void retire_and_replace(reg_object *r, client_list *made) {
     reg_delivery &d = delivery_of(r);
-    if (client_list *old = d.current.exchange(nullptr)) {
+    if (client_list *old = d.current.exchange(made)) {
         old->stale.store(true, std::memory_order_release);
         old->retired_next = d.retired;
         d.retired = old;
@@ -153,6 +210,8 @@ void reg_clients_changed(reg_object *r) {
     }
     reclaim_if_idle(d);
 }
+
+} // namespace
 
 bool reg_clients_notify(reg_object *r, const notify_record &n) {
     reg_delivery &d = delivery_of(r);

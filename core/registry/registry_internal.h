@@ -52,8 +52,12 @@ size_t reg_object_size();
 void reg_clients_init(reg_object *r);
 void reg_clients_free(reg_object *r);
 
-/* Inside the global region, after every change to r's client table. */
+/* Inside the global region, after every change to r's client table: any
+   change, or one client stored or removed (the list in use is then
+   changed by that client alone rather than made again from the table). */
 void reg_clients_changed(reg_object *r);
+void reg_clients_attached(reg_object *r, void *client);
+void reg_clients_detached(reg_object *r, void *client);
 
 /* Tells r's clients n, in the table's order; false (nobody told) when the
    list could not be made, and then the caller walks the table itself. */

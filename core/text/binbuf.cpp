@@ -80,7 +80,7 @@ qerr insert_filtered(binbuf *b, qlong n, const atom *atoms, bool grow, bool chec
         if (good > 0)
             result = insert_storable(b, good, atoms, grow, checksize);
         if (good < n) {
-            bug("binbuf: an atom of type %d can't be stored", int(atoms[good].a_type));
+            binbuf_report_unstorable(atoms[good].a_type);
             ++good;
         }
         atoms += good;
@@ -129,6 +129,8 @@ qerr insert_storable(binbuf *b, qlong n, const atom *atoms, bool grow, bool chec
 }
 
 } // namespace
+
+void binbuf_report_unstorable(int type) { bug("binbuf: an atom of type %d can't be stored", type); }
 
 bool binbuf_error() { return g_binbuf_error.load(std::memory_order_relaxed); }
 void binbuf_set_error(bool on) { g_binbuf_error.store(on, std::memory_order_relaxed); }

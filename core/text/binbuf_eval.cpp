@@ -295,6 +295,30 @@ void *evaluate_buffer(binbuf *b, qlong count, const atom *args, void *receiver, 
 }
 
 } // namespace
+
+qlong binbuf_typed_atoms(const char *types, va_list args, atom *out) {
+    qlong n = 0;
+    for (const char *p = types; *p && n < kBinbufTypedMax; ++p) {
+        switch (*p) {
+        case 'l':
+            atom_setlong(&out[n++], va_arg(args, int));
+            break;
+        case 'f':
+            atom_setfloat(&out[n++], static_cast<float>(va_arg(args, double)));
+            break;
+        case 's':
+            atom_setsym(&out[n++], va_arg(args, symbol *));
+            break;
+        case 'o':
+            atom_setobj(&out[n++], va_arg(args, void *));
+            break;
+        default:
+            break;
+        }
+    }
+    return n;
+}
+
 } // namespace qor
 
 using namespace qor;
@@ -422,28 +446,8 @@ qlong binbuf_gethandle(binbuf *b, handle *h, qlong *n, symbol *sym) {
 void binbuf_valistinsert(binbuf *b, const char *types, va_list args) {
     if (!b || !types)
         return;
-    constexpr qlong kMax = 32;
-    atom atoms[kMax];
-    qlong n = 0;
-    for (const char *p = types; *p && n < kMax; ++p) {
-        switch (*p) {
-        case 'l':
-            atom_setlong(&atoms[n++], va_arg(args, int));
-            break;
-        case 'f':
-            atom_setfloat(&atoms[n++], static_cast<float>(va_arg(args, double)));
-            break;
-        case 's':
-            atom_setsym(&atoms[n++], va_arg(args, symbol *));
-            break;
-        case 'o':
-            atom_setobj(&atoms[n++], va_arg(args, void *));
-            break;
-        default:
-            break;
-        }
-    }
-    binbuf_insert(b, nullptr, n, atoms);
+    atom atoms[kBinbufTypedMax];
+    binbuf_insert(b, nullptr, binbuf_typed_atoms(types, args, atoms), atoms);
 }
 
 void binbuf_vinsert(binbuf *b, const char *types, ...) {

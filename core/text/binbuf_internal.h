@@ -12,6 +12,7 @@
 
 #include "qor/binbuf.h"
 
+#include <cstdarg>
 #include <cstring>
 
 struct binbuf {
@@ -43,6 +44,18 @@ inline atomword binbuf_load_word(const char *p) {
     return w;
 }
 inline void binbuf_store_word(char *p, atomword w) { std::memcpy(p, &w, sizeof w); }
+
+/* The line an insert posts for an atom of a type a buffer cannot hold,
+   which it leaves out. */
+void binbuf_report_unstorable(int type);
+
+/* At most this many values are taken from a type string. */
+constexpr qlong kBinbufTypedMax = 32;
+/* The atoms binbuf_vinsert makes of a type string and its values ('l' an
+   int, 'f' a double kept at single precision, 's' a symbol pointer, 'o'
+   an object pointer; other letters skipped), at most kBinbufTypedMax;
+   answers how many. */
+qlong binbuf_typed_atoms(const char *types, va_list args, atom *out);
 
 /* The process-wide buffer error flag: set when a buffer cannot grow. */
 bool binbuf_error();

@@ -2,7 +2,9 @@
 ** core/text/binbuf_run.h
 ** Reading a message buffer's atoms a run at a time, for callers that read
 ** many atoms on from where they stopped: the reads of binbuf_getatom,
-** without a call and its checks for each atom.
+** without a call and its checks for each atom. Also what an insert keeps
+** of an atom, for callers that take messages as a buffer would give them
+** back without writing them into one.
 */
 #pragma once
 
@@ -35,6 +37,23 @@ template <class Fn> void binbuf_read_run(binbuf *b, qlong &type, qlong &offset, 
         }
         fn(static_cast<const atom &>(a));
     }
+}
+
+// What a buffer keeps of one atom binbuf_insert is given, as a read gives
+// it back: "#n" symbols retyped, no value word for a separator. False,
+// after the insert's report, for a type a buffer cannot hold: the insert
+// leaves it out.
+inline bool binbuf_kept_atom(atom given, atom &kept) {
+    atom_retype_pound(&given);
+    if (!binbuf_type_storable(given.a_type)) {
+        binbuf_report_unstorable(given.a_type);
+        return false;
+    }
+    kept = atom{};
+    kept.a_type = given.a_type;
+    if (binbuf_type_has_value(given.a_type))
+        kept.a_w = given.a_w;
+    return true;
 }
 
 } // namespace qor

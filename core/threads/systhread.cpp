@@ -26,27 +26,13 @@ struct StartRecord {
     int32_t priority;
 };
 
-pthread_once_t g_keys_once = PTHREAD_ONCE_INIT;
-pthread_key_t g_timer_key;
-pthread_key_t g_audio_key;
+// What the calling thread is marked as: thread variables, since the
+// scheduler asks for every time it reads (a value set reads it each time).
+thread_local void *t_timer_stackbase = nullptr; // set on the timer thread
+thread_local intptr_t t_audio_depth = 0;        // open audio marks
 
 std::atomic<bool> g_main_recorded{false};
 pthread_t g_main_thread;
-
-void make_keys() {
-    pthread_key_create(&g_timer_key, nullptr);
-    pthread_key_create(&g_audio_key, nullptr);
-}
-
-pthread_key_t timer_key() {
-    pthread_once(&g_keys_once, make_keys);
-    return g_timer_key;
-}
-
-pthread_key_t audio_key() {
-    pthread_once(&g_keys_once, make_keys);
-    return g_audio_key;
-}
 
 static_assert(sizeof(pthread_t) <= sizeof(systhread));
 
@@ -109,7 +95,6 @@ uint32_t sleep_microseconds_for(qlong time) {
 extern "C" {
 
 void systhread_init(void) {
-    pthread_once(&g_keys_once, make_keys);
     g_main_thread = pthread_self();
     g_main_recorded.store(true, std::memory_order_release);
 }
@@ -199,26 +184,18 @@ qlong systhread_ismainthread(void) {
     return pthread_equal(pthread_self(), g_main_thread) != 0;
 }
 
-qlong systhread_istimerthread(void) { return pthread_getspecific(timer_key()) != nullptr; }
+qlong systhread_istimerthread(void) { return t_timer_stackbase != nullptr; }
 
 void systhread_timerstacksetup(void) {
     if (!systhread_ismainthread())
-        pthread_setspecific(timer_key(), systhread_getstackbase());
+        t_timer_stackbase = systhread_getstackbase();
 }
 
-void systhread_markasaudiothread_begin(void) {
-    pthread_key_t key = audio_key();
-    auto depth = reinterpret_cast<intptr_t>(pthread_getspecific(key));
-    pthread_setspecific(key, reinterpret_cast<void *>(depth + 1));
-}
+void systhread_markasaudiothread_begin(void) { t_audio_depth++; }
 
-void systhread_markasaudiothread_end(void) {
-    pthread_key_t key = audio_key();
-    auto depth = reinterpret_cast<intptr_t>(pthread_getspecific(key));
-    pthread_setspecific(key, reinterpret_cast<void *>(depth - 1));
-}
+void systhread_markasaudiothread_end(void) { t_audio_depth--; }
 
-qlong systhread_isaudiothread(void) { return pthread_getspecific(audio_key()) != nullptr; }
+qlong systhread_isaudiothread(void) { return t_audio_depth != 0; }
 
 qlong systhread_getstacksize(void) {
     if (!qor::thread_is_process_main()) {

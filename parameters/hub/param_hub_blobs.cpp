@@ -86,7 +86,7 @@ void *hub_getblob(param_hub *x, void **bytes, qlong *length) {
     const char *from = nullptr;
     qlong size = 0;
     handle serialised = nullptr;
-    if (restoring(x) && x->savedblob) {
+    if (x->restore && x->savedblob) {
         from = static_cast<const char *>(x->savedblob);
         size = x->savedblob_size;
     } else {
@@ -115,7 +115,7 @@ void *hub_getblob(param_hub *x, void **bytes, qlong *length) {
 void *hub_setblob(param_hub *x, const char *bytes, qlong length) {
     if (!bytes || length <= 0)
         return result(0);
-    if (restoring(x)) {
+    if (x->restore) {
         void *copy = sysmem_newptr(length);
         if (copy) {
             std::memcpy(copy, bytes, size_t(length));

@@ -5,6 +5,7 @@
 ** table, then indexing it and making it current. A gather never touches
 ** the current table, so queries by index always read a complete one.
 */
+#include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_names.h"
 #include "parameters/record/param_object.h"
@@ -49,25 +50,31 @@ void clear_slots(param_hub_data *d, object *gone) {
 
 // A record leaves the current list: its entries leave the index, which
 // stays in step unless another listed record may have the same name.
-void forget_listed(param_hub *x, object *gone) {
+// Answers whether the index knew the record was not listed at all.
+bool forget_listed(param_hub *x, object *gone) {
     param_hub::listed_index *listed = x->listed;
-    if (!listed || x->listed_data != x->cur || x->listed_edits != x->list_edits ||
-        listed->shared_names) {
+    if (!listed || !index_in_step(x)) {
         list_changed(x);
-        return;
+        return false;
     }
     const auto at = listed->by_record.find(gone);
     if (at == listed->by_record.end())
-        return;
+        return true;
+    if (listed->shared_names || listed->shared_records) {
+        list_changed(x);
+        return false;
+    }
     const auto named = listed->by_name.find(at->second);
     if (named != listed->by_name.end() && named->second == gone)
         listed->by_name.erase(named);
     listed->by_record.erase(at);
+    return false;
 }
 
-void forget_in(param_hub_data *d, object *gone) {
+// `once`: the list holds the record at most once, so one removal does.
+void forget_in(param_hub_data *d, object *gone, bool once = false) {
     if (d->list)
-        while (linklist_chuckobject(d->list, gone) == QERR_NONE) {
+        while (linklist_chuckobject(d->list, gone) == QERR_NONE && !once) {
         }
     if (d->fileref_list && linklist_chuckobject(d->fileref_list, gone) == QERR_NONE) {
         if (param_object_is(gone) && d->filerefs)
@@ -152,24 +159,6 @@ void gather_fileref(param_hub_data *d, const std::vector<object *> &items) {
     d->fileref_count = d->fileref_list ? linklist_getsize(d->fileref_list) : 0;
 }
 
-// Touched arrays follow the gathered list's size; the host side reads
-// them, hence the mutex. Old arrays are freed once it is released.
-void replace_touched(param_hub *x, qlong size) {
-    char *made[2] = {nullptr, nullptr};
-    for (char *&m : made)
-        m = static_cast<char *>(sysmem_newptrclear(size > 0 ? size : 1));
-    systhread_mutex_lock(x->mutex);
-    char *old[2] = {x->touched[0], x->touched[1]};
-    x->touched[0] = made[0];
-    x->touched[1] = made[1];
-    x->touched_active = made[0];
-    x->touched_size = made[0] && made[1] ? size : 0;
-    systhread_mutex_unlock(x->mutex);
-    for (char *o : old)
-        if (o)
-            sysmem_freeptr(o);
-}
-
 bool directly_in_owner(param_hub *x, param_object *r) {
     return r->owner && patcher_of(r->owner) == x->patcher;
 }
@@ -246,10 +235,31 @@ void free_data(param_hub *x, param_hub_data *d) {
     d->fileref_list = nullptr;
 }
 
+bool listed(param_hub *x, object *r) {
+    for (param_hub_data *d : {&x->a, &x->b}) {
+        if (d == x->cur && index_in_step(x)) {
+            if (x->listed->by_record.count(r))
+                return true;
+            continue;
+        }
+        if (d->list && linklist_objptr2index(d->list, r) >= 0)
+            return true;
+    }
+    return false;
+}
+
 void forget(param_hub *x, object *gone) {
-    forget_listed(x, gone);
-    forget_in(&x->a, gone);
-    forget_in(&x->b, gone);
+    // The index knows the current list's records: an unlisted one is not
+    // looked for there, and a listed one is listed once.
+    param_hub_data *cur = x->cur;
+    const bool in_step = x->listed && index_in_step(x) && !x->listed->shared_records;
+    const bool unlisted = forget_listed(x, gone);
+    for (param_hub_data *d : {&x->a, &x->b}) {
+        if (d == cur && unlisted)
+            continue;
+        forget_in(d, gone, d == cur && in_step);
+    }
+    forget_touched(x, gone);
     if (x->focused == gone)
         x->focused = nullptr;
 }
@@ -264,15 +274,17 @@ param_hub::listed_index &listed_names(param_hub *x, param_hub_data *d, param_obj
         x->listed = new param_hub::listed_index();
     // A listed record renamed since is listed under its old name.
     const auto was = x->listed->by_record.find(&adding->ob);
-    if (x->listed_data != d || x->listed_edits != x->list_edits ||
+    if (x->listed_data != d || !index_in_step(x) ||
         (was != x->listed->by_record.end() && was->second != adding->longname)) {
         x->listed->by_name.clear();
         x->listed->by_record.clear();
         x->listed->shared_names = false;
+        x->listed->shared_records = false;
         for (object *o : items_of(d->list)) {
             if (!x->listed->by_name.emplace(as_record(o)->longname, o).second)
                 x->listed->shared_names = true;
-            x->listed->by_record[o] = as_record(o)->longname;
+            if (!x->listed->by_record.emplace(o, as_record(o)->longname).second)
+                x->listed->shared_records = true;
         }
         x->listed_data = d;
         x->listed_edits = x->list_edits;
@@ -305,8 +317,9 @@ void add_parameter(param_hub *x, param_object *r) {
         held = listed->by_name.find(r->longname);
     }
     object *found = held != listed->by_name.end() ? held->second : nullptr;
-    // Until the next gather the record has no place in the touched arrays.
-    r->gather_position = -1;
+    // A record in place of another takes its slot in the touched arrays; a
+    // new one has none until the next gather.
+    take_position(x, r, found);
     if (found) {
         const int32_t bogus = as_record(found)->bogus;
         if (found == &r->ob && (bogus == 0 || bogus == 1)) {
@@ -388,7 +401,6 @@ void gather(param_hub *x, qlong toplevel) {
     qlong count = 0;
     for (qlong i = 0; i < n; i++) {
         param_object *r = as_record(items[size_t(i)]);
-        r->gather_position = i;
         if (!eligible(r))
             continue;
         if (toplevel && r->index == -1 && directly_in_owner(x, r))
@@ -396,7 +408,7 @@ void gather(param_hub *x, qlong toplevel) {
         count++;
     }
     d->count = count;
-    replace_touched(x, n);
+    replace_touched(x, items);
     if (d->remotes) {
         sysmem_freeptr(d->remotes);
         d->remotes = nullptr;

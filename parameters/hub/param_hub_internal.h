@@ -51,6 +51,13 @@ void forget(param_hub *x, object *gone);
 void add_parameter(param_hub *x, param_object *r);
 // The current list changed other than by an addition.
 inline void list_changed(param_hub *x) { x->list_edits++; }
+/* Whether the index of the current list by name and record was made from
+   the current list and followed every change since. */
+inline bool index_in_step(const param_hub *x) {
+    return x->listed && x->listed_data == x->cur && x->cur && x->listed_edits == x->list_edits;
+}
+/* Whether one of the hub's two lists holds the record. */
+bool listed(param_hub *x, object *r);
 void gather(param_hub *x, qlong toplevel);
 void swap_data(param_hub *x);
 void sort_current(param_hub *x);

@@ -13,6 +13,8 @@
 #include "qor/symbol.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +24,20 @@ namespace {
 // thousand parameters still finds a name in a bucket or two, so that
 // registration's probes cost the same however many names it holds.
 constexpr qlong kSlots = 1031;
+
+// The name table's count of names rides in its extra word, which the
+// table leaves to its owner: every store and removal of a name goes
+// through this file.
+qlong names_held(hashtab *table) { return qlong(reinterpret_cast<intptr_t>(table->t_extra)); }
+void names_held_add(hashtab *table, qlong n) {
+    table->t_extra = reinterpret_cast<void *>(intptr_t(names_held(table) + n));
+}
+
+// Takes a name out of the table, counting it.
+void chuck_name(hashtab *table, symbol *longname) {
+    if (hashtab_chuckkey(table, longname) == QERR_NONE)
+        names_held_add(table, -1);
+}
 
 symbol *hash_key() {
     static symbol *s = gensym("_parameter_hash");
@@ -107,6 +123,7 @@ void param_names_drop(symbol *name) {
     }
     if (table) {
         hashtab_clear(table);
+        table->t_extra = nullptr;
         object_free(table);
     }
     // Freed once their names are gone, so that their free finds no table.
@@ -132,10 +149,29 @@ symbol *param_names_nameof(symbol *hubname, object *record) {
     return value;
 }
 
+qlong param_names_count(symbol *hubname) {
+    hashtab *table = param_names_table(hubname);
+    if (!table)
+        return 0;
+    assert(names_held(table) == hashtab_getsize(table));
+    return names_held(table);
+}
+
+void param_names_bind(symbol *hubname, symbol *longname, object *record) {
+    if (hashtab *table = param_names_table(hubname)) {
+        void *there = nullptr;
+        const bool fresh = hashtab_lookup(table, longname, &there) != QERR_NONE;
+        if (hashtab_storeflags(table, longname, record, 2) == QERR_NONE && fresh)
+            names_held_add(table, 1);
+    }
+    if (hashtab *reverse = param_names_reverse(hubname))
+        hashtab_storeflags(reverse, record, longname, 2);
+}
+
 void param_names_remove(symbol *hubname, symbol *longname) {
     object *holder = param_names_lookup(hubname, longname);
     if (hashtab *table = param_names_table(hubname))
-        hashtab_chuckkey(table, longname);
+        chuck_name(table, longname);
     if (hashtab *reverse = param_names_reverse(hubname); reverse && holder)
         hashtab_chuckkey(reverse, holder);
 }
@@ -146,7 +182,7 @@ void param_names_forget(symbol *hubname, object *record) {
     symbol *name = param_names_nameof(hubname, record);
     if (name && param_names_lookup(hubname, name) == record)
         if (hashtab *table = param_names_table(hubname))
-            hashtab_chuckkey(table, name);
+            chuck_name(table, name);
     if (hashtab *reverse = param_names_reverse(hubname))
         hashtab_chuckkey(reverse, record);
 }

@@ -29,6 +29,12 @@ qerr param_names_create(object *holder);
    records they still name; records with an owner are left to it. The
    holder's extension is not touched (it may be going itself). */
 void param_names_drop(symbol *hubname);
+/* The number of names the name table holds, without counting them (the
+   table's own count walks every slot). */
+qlong param_names_count(symbol *hubname);
+/* Names the record: name table[long name] = record, reverse table[record]
+   = long name. */
+void param_names_bind(symbol *hubname, symbol *longname, object *record);
 /* The record holding a long name under the hub name, or null. */
 object *param_names_lookup(symbol *hubname, symbol *longname);
 /* The long name the reverse table holds for a record, or null. */

@@ -6,6 +6,7 @@
 ** A values dictionary, its JSON text and the remotes' indices restore
 ** through it.
 */
+#include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_saving.h"
 #include "parameters/record/param_object.h"
@@ -265,9 +266,7 @@ qlong restore_values(param_hub *x, dictionary *d) {
             (value.a_type != ATOM_LONG && value.a_type != ATOM_FLOAT))
             continue;
         // The host's own step: clipped and stepped, kept for the end.
-        atom clipped;
-        atom_setfloat(&clipped, param_object_clip_and_step(r, atom_getfloat(&value)));
-        restore_store(x, r->longname, 1, &clipped);
+        param_hub_set_automation_value_imp(&x->ob, i, 0, atom_getfloat(&value), 0, 0, 0);
     }
     object *sub = nullptr;
     if (dictionary_getdictionary(d, S("blob"), &sub) == QERR_NONE && sub)

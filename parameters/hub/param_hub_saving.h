@@ -15,10 +15,8 @@
 
 namespace qor::hub {
 
-/* A restore is under way while the restore table exists; its end step
-   works while the applying table exists. */
-inline bool restoring(param_hub *x) { return x->restore != nullptr; }
-inline bool applying(param_hub *x) { return x->applying != nullptr; }
+/* A restore collects values while the restore table exists; its end step
+   applies them while the applying table exists. */
 
 /* Whether a record taken from the current list before a walk called out
    is still listed: only looked for once the list changed (its edits

@@ -6,6 +6,7 @@
 */
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/banks/parameter_banks.h"
+#include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_names.h"
 #include "parameters/hub/param_hub_saving.h"
@@ -105,10 +106,7 @@ void hub_free(param_hub *x) {
     if (x->saved)
         object_free(x->saved);
     free_save_stamp(x);
-    if (x->blob_qelem)
-        qelem_free(x->blob_qelem);
-    if (x->value_qelem)
-        qelem_free(x->value_qelem);
+    changes_free(x);
     delete x->banks;
     delete x->listed;
     x->listed = nullptr;
@@ -117,14 +115,7 @@ void hub_free(param_hub *x) {
     // The holder goes with its hub: its tables go too, and with them the
     // stale records nobody else will free.
     param_hub_delete_hash(x);
-    systhread_mutex_lock(x->mutex);
-    for (char *&t : x->touched) {
-        if (t)
-            sysmem_freeptr(t);
-        t = nullptr;
-    }
-    x->touched_active = nullptr;
-    systhread_mutex_unlock(x->mutex);
+    automation_free(x);
     systhread_mutex_free(x->mutex);
     free_name_buffers(x);
 }
@@ -172,20 +163,16 @@ void send_modify(param_hub *x, object *record, symbol *name, void *data) {
     object_notify(x, S("param_modify"), words);
 }
 
-// Blob changes are the automation layer's; until it is built the hub
-// notices nothing more of them.
-void handle_blobchanged(param_hub *, param_object *) {}
-
 void attr_modified(param_hub *x, param_object *r, object *attr) {
     symbol *n = attr ? static_cast<symbol *>(object_method(attr, S("getname"))) : nullptr;
     if (!n)
         return;
     if (n == S("parameter_liveval") || n == S("valueof"))
-        handle_blobchanged(x, r);
+        param_hub_handle_blobchanged(&x->ob, r);
     if (n == S("parameter_order")) {
         sort_current(x);
     } else if (n == S("parameter_liveval")) {
-        param_hub_update_values_for_param(r);
+        update_values(x, r);
         return;
     } else if (n == S("parameter_qorval")) {
         return;
@@ -202,13 +189,6 @@ object *named_record(param_hub *x, void *key) {
         !param_object_is(static_cast<object *>(value)))
         return nullptr;
     return static_cast<object *>(value);
-}
-
-bool listed(param_hub *x, object *r) {
-    for (param_hub_data *d : {&x->a, &x->b})
-        if (d->list && linklist_objptr2index(d->list, r) >= 0)
-            return true;
-    return false;
 }
 
 void owner_freed(param_hub *x) {
@@ -367,6 +347,8 @@ void param_hub_initclass(void) {
     add_restore_methods(c);
     add_blob_methods(c);
     add_control_methods(c);
+    add_automation_methods(c);
+    add_change_methods(c);
     param_banks_addmethods(c);
     class_register(gensym("nobox"), c);
     g_hub_class = c;
@@ -388,6 +370,8 @@ object *param_hub_new(object *patcher) {
     x->serial = ++g_serials;
     live()[x] = x->serial;
     systhread_mutex_new(&x->mutex, SYSTHREAD_MUTEX_RECURSIVE);
+    automation_new(x);
+    changes_new(x);
     object_attach_byptr_register(x, patcher, gensym("nobox"));
     void *iface = nullptr;
     if (object_obex_lookup(patcher, S("##pluginterface##"), &iface) == QERR_NONE && iface &&

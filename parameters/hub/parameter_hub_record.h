@@ -17,6 +17,7 @@
 #include <vector>
 
 struct _dictionary;
+struct param_touched_array;
 
 /* Eight parameter long names; "-" marks an empty slot. */
 struct param_bank {
@@ -63,10 +64,14 @@ struct param_hub {
     char settingblob;
     uint32_t devicestate;
     char freeingholder;
-    char *touched[2]; // one byte per gather position
-    char *touched_active;
-    qlong touched_size;
+    param_touched_array *touched[2];
+    param_touched_array *touched_active;
     systhread_mutex mutex; // recursive; guards the touched arrays
+    // Recursive; held by a tick's walk while it runs records (without the
+    // mutex, so that a record scheduling from inside another record's
+    // value push never waits for the walk), and taken before the mutex by
+    // whatever replaces an array or empties a slot of one.
+    systhread_mutex walk_mutex;
     char outside_loading;
     qelem *blob_qelem;
     qelem *value_qelem;
@@ -84,7 +89,8 @@ struct param_hub {
     struct listed_index {
         std::unordered_map<symbol *, object *> by_name;
         std::unordered_map<object *, symbol *> by_record;
-        bool shared_names; // two listed records had one name when it was made
+        bool shared_names;   // two listed records had one name when it was made
+        bool shared_records; // a record was listed twice when it was made
     } *listed;
     uint64_t list_edits;
     uint64_t listed_edits;

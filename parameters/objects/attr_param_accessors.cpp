@@ -157,6 +157,32 @@ qerr type_enable_get(attr_param *self, object *attr, qlong *argc, atom **argv) {
     return field_answer(self, attr, argc, argv, 2);
 }
 
+// "Float", "Int", "Enum" and "Blob", the types a mirror offers.
+atom *type_choices() {
+    static atom choices[4];
+    static const bool made = [] {
+        atom_setsym(choices, gensym("Float"));
+        atom_setsym(choices + 1, gensym("Int"));
+        atom_setsym(choices + 2, gensym("Enum"));
+        atom_setsym(choices + 3, gensym("Blob"));
+        return true;
+    }();
+    (void)made;
+    return choices;
+}
+
+// The type's mirror as a type enable shows it: visible or not (variant
+// bit 0), with or without Blob among its choices (bit 1 clear: with).
+void type_mirror(object *shown, qlong variant) {
+    const bool visible = variant & 1;
+    const bool below2 = variant & 2;
+    object_parameter_mirror_setinvisible(shown, visible ? 0 : 1);
+    if (object *choices = attribute_new_atoms(gensym("enumvals"), gensym("atom"), 0,
+                                              below2 ? 3 : 4, type_choices()))
+        if (object_addattr(shown, choices) != QERR_NONE)
+            object_free(choices);
+}
+
 // The type can be chosen in the inspector for type enables 1 and 2; Blob
 // is offered from 2 on.
 qerr type_enable_set(attr_param *self, object *, qlong argc, atom *argv) {
@@ -176,15 +202,13 @@ qerr type_enable_set(attr_param *self, object *, qlong argc, atom *argv) {
         object_attr_attr_getvalueof(owner, k.m_type, gensym("enumvals"), &items, &current);
         sysmem_freeptr(current);
         if (shown != was_shown || (v < 2) != (items < 4)) {
-            object_attr_enforcelocal(owner, k.m_type);
-            object_attr_setinvisible(owner, k.m_type, shown ? 0 : 1);
-            atom choices[4];
-            atom_setsym(choices, gensym("Float"));
-            atom_setsym(choices + 1, gensym("Int"));
-            atom_setsym(choices + 2, gensym("Enum"));
-            atom_setsym(choices + 3, gensym("Blob"));
-            object_attr_addattr_atoms(owner, k.m_type, gensym("enumvals"), gensym("atom"), 0,
-                                      v < 2 ? 3 : 4, choices);
+            const qlong variant = (shown ? 1 : 0) | (v < 2 ? 2 : 0);
+            if (!object_parameter_share_mirror(owner, k.m_type, variant, type_mirror)) {
+                object_attr_enforcelocal(owner, k.m_type);
+                object_attr_setinvisible(owner, k.m_type, shown ? 0 : 1);
+                object_attr_addattr_atoms(owner, k.m_type, gensym("enumvals"), gensym("atom"),
+                                          0, v < 2 ? 3 : 4, type_choices());
+            }
             object_attr_setdisabled(owner, k.m_type, shown ? 0 : 1);
         }
     }

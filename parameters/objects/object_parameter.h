@@ -56,6 +56,20 @@ void object_parameter_disable_dummy_attrs(object *x);
 /* Shows or hides one of x's own mirror attributes, without touching
    the class's. */
 void object_parameter_set_dummy_visible(object *x, symbol *name, bool visible);
+/* What a variant of a class's mirror changes in its own clone of the
+   class's mirror (for variant 0 of a plain show: nothing more than its
+   visibility). */
+typedef void (*mirror_recipe)(object *shown, qlong variant);
+/* Gives x the class's mirror as it is after the recipe for the variant,
+   one attribute made once per class and variant and shared by the objects
+   that show it so (so that showing copies nothing); x makes its own copy
+   the first time a property of it changes through x. False, with nothing
+   done, when x has a mirror of its own already or the class has none: the
+   caller then changes x's own. */
+/* A recipe's step: the mirror's own "invisible" property, as
+   object_attr_setinvisible writes it into an attribute. */
+void object_parameter_mirror_setinvisible(object *mirror, qlong flag);
+bool object_parameter_share_mirror(object *x, symbol *name, qlong variant, mirror_recipe recipe);
 qerr object_parameter_dummy_attr_get(object *x, object *attr, qlong *argc, atom **argv);
 qerr object_parameter_dummy_attr_set(object *x, object *attr, qlong argc, atom *argv);
 qerr object_annotation_name_get(object *x, object *attr, qlong *argc, atom **argv);

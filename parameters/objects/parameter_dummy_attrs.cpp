@@ -25,8 +25,12 @@
 #include "qor/sysmem.h"
 #include "qor/translation.h"
 
+#include "core/objects/obex_services.h"
+
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -229,9 +233,91 @@ qerr class_parameter_dummy_attr_init(qorclass *c) {
     return QERR_NONE;
 }
 
+} // extern "C"
+
+namespace {
+
+struct SharedMirror {
+    object *source; // the class's mirror it was made from
+    object *shown;
+};
+
+// By class, mirror name and variant. The mirrors live as long as the run
+// (the table is never destroyed, so that nothing frees them while an
+// object still holds one by reference); a class's attributes are not
+// changed once its objects show them.
+std::map<std::tuple<qorclass *, symbol *, qlong>, SharedMirror> &shared_mirrors() {
+    static auto *m = new std::map<std::tuple<qorclass *, symbol *, qlong>, SharedMirror>();
+    return *m;
+}
+
+object *class_mirror(object *x, symbol *name) {
+    qorclass *c = object_class(x);
+    return c ? static_cast<object *>(class_attr_get(c, name)) : nullptr;
+}
+
+object *shown_variant(object *x, symbol *name, qlong variant, mirror_recipe recipe) {
+    object *source = class_mirror(x, name);
+    if (!source)
+        return nullptr;
+    SharedMirror &m = shared_mirrors()[{object_class(x), name, variant}];
+    if (m.source == source && m.shown)
+        return m.shown;
+    auto *shown = static_cast<object *>(object_clone(source));
+    if (!shown)
+        return nullptr;
+    if (recipe)
+        recipe(shown, variant);
+    m = {source, shown};
+    return shown;
+}
+
+// The hidden state of a plain mirror is the class's own.
+bool class_mirror_hidden(object *x, symbol *name) {
+    object *source = class_mirror(x, name);
+    return source && object_attr_getlong(source, object_param_syms().invisible) != 0;
+}
+
+void shown_plain(object *shown, qlong) { object_parameter_mirror_setinvisible(shown, 0); }
+
+} // namespace
+
+extern "C" {
+
+void object_parameter_mirror_setinvisible(object *mirror, qlong flag) {
+    const ObjectParamSymbols &k = object_param_syms();
+    if (object_attr_get(mirror, k.invisible)) {
+        object_attr_setlong(mirror, k.invisible, flag);
+        return;
+    }
+    object_addattr_format(mirror, k.invisible, gensym("char"), 0, "x", flag);
+}
+
+bool object_parameter_share_mirror(object *x, symbol *name, qlong variant, mirror_recipe recipe) {
+    object *own = object_attr_get(x, name);
+    if (!own || (own != class_mirror(x, name) && !object_attr_isshared(x, name)))
+        return false;
+    object *shown = shown_variant(x, name, variant, recipe);
+    if (!shown)
+        return false;
+    if (shown != own)
+        object_addattr_shared(x, shown);
+    object_notify(x, gensym("attr_setinvisible"), shown);
+    return true;
+}
+
 void object_parameter_set_dummy_visible(object *x, symbol *name, bool visible) {
     if (!object_attr_get(x, name))
         return;
+    // Shown alike for every object that shows it; hidden, it is the class's
+    // again, which every object of the class that hides it reads.
+    if (visible && object_parameter_share_mirror(x, name, 0, shown_plain))
+        return;
+    if (!visible && object_attr_isshared(x, name) && class_mirror_hidden(x, name)) {
+        object_chuckattr(x, name);
+        object_notify(x, gensym("attr_setinvisible"), class_mirror(x, name));
+        return;
+    }
     // The class's attribute is shared by every object of the class.
     object_attr_enforcelocal(x, name);
     object_attr_setinvisible(x, name, visible ? 0 : 1);

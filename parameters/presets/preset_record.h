@@ -5,6 +5,8 @@
 */
 #pragma once
 
+#include "parameters/presets/preset_collect.h"
+
 #include "qor/atomarray.h"
 #include "qor/binbuf.h"
 #include "qor/jbox.h"
@@ -123,11 +125,6 @@ object *preset_slot_object(PresetSlot *slot, size_t index, object *held);
 
 // The collected messages added to `out` as state messages.
 void jpreset_convertbinbuf(binbuf *b, std::vector<atom> &out);
-// A place in a message buffer, as its atom reads go: the type index and
-// the value offset.
-struct BinbufCursor {
-    qlong type = 0, offset = 0;
-};
 // The same for the messages from `at` on; `at` is left past the last, so
 // that a buffer kept growing is converted a part at a time.
 void jpreset_convertbinbuf(binbuf *b, BinbufCursor &at, std::vector<atom> &out);

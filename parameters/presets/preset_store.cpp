@@ -33,23 +33,14 @@ namespace qor {
 void jpreset_convertbinbuf(binbuf *b, BinbufCursor &at, std::vector<atom> &out) {
     if (!b || binbuf_countatoms(b) <= at.type)
         return;
-    size_t head = out.size();
-    auto close = [&] {
-        if (out.size() > head) {
-            atom_setlong(&out[head], qlong(out.size() - head));
-            head = out.size();
-        }
-    };
+    StateMessageWriter writer(out);
     binbuf_read_run(b, at.type, at.offset, [&](const atom &a) {
-        if (a.a_type == ATOM_SEMI) {
-            close();
-            return;
-        }
-        if (out.size() == head)
-            out.emplace_back(); // the length atom, filled when the message ends
-        out.push_back(a);
+        if (a.a_type == ATOM_SEMI)
+            writer.end();
+        else
+            writer.add(a);
     });
-    close();
+    writer.end();
 }
 
 void jpreset_convertbinbuf(binbuf *b, std::vector<atom> &out) {
@@ -59,19 +50,21 @@ void jpreset_convertbinbuf(binbuf *b, std::vector<atom> &out) {
 
 namespace {
 
-// Runs the object's "preset" into the buffer, which the caller made the
-// collecting one, and adds what it handed over to the slot's messages.
-// The buffer is kept growing over a whole walk and read on from where the
-// last object's messages ended, as one message buffer taking every answer
-// would be; a store begun inside puts back this one when it ends.
+// Runs the object's "preset" with the store's sink taking its answers,
+// then takes what reached the sink's buffer instead, and notes the serial
+// of each object the new messages name. The buffer is kept over a whole
+// walk and read on from where the last answer's messages ended, as one
+// message buffer taking every answer would be; a store begun inside puts
+// back this one when it ends.
 // The serials are taken here, while the objects that just answered are
 // sure to live: one asked later in the same store may free them.
 template <class SerialOf>
-void collect_into(std::vector<atom> &out, std::vector<uint64_t> &serials, binbuf *mine, BinbufCursor &read,
-                  void (*ask)(void *), void *arg, SerialOf serial_of) {
-    ask(arg);
+void collect_into(PresetSink &sink, std::vector<uint64_t> &serials, void (*ask)(void *), void *arg,
+                  SerialOf serial_of) {
+    std::vector<atom> &out = *sink.out;
     const size_t before = out.size();
-    jpreset_convertbinbuf(mine, read, out);
+    ask(arg);
+    jpreset_convertbinbuf(sink.buffer, sink.read, out);
     const atom *added = out.data() + before;
     preset_walk(qlong(out.size() - before), added, [&](qlong at, qlong) {
         const atom &held = added[at + 1];
@@ -79,6 +72,26 @@ void collect_into(std::vector<atom> &out, std::vector<uint64_t> &serials, binbuf
         return true;
     });
 }
+
+// A store's collecting from its start to its end: its buffer the
+// collecting one and its sink the taking one, the outer ones put back.
+class Collecting {
+public:
+    Collecting(binbuf *buffer, std::vector<atom> &out)
+        : sink_{buffer, &out, {}}, outer_(preset_set_collecting(buffer)), outer_sink_(preset_set_sink(&sink_)) {}
+    ~Collecting() {
+        preset_set_sink(outer_sink_);
+        preset_set_collecting(outer_);
+    }
+    Collecting(const Collecting &) = delete;
+    Collecting &operator=(const Collecting &) = delete;
+    PresetSink &sink() { return sink_; }
+
+private:
+    PresetSink sink_;
+    binbuf *outer_;
+    PresetSink *outer_sink_;
+};
 
 uint64_t serial_of_any(object *o) { return object_serial(o); }
 
@@ -110,10 +123,8 @@ private:
 
 struct PatcherStore {
     PresetBox *x;
-    std::vector<atom> &out;
+    PresetSink &sink; // one for the walk
     std::vector<uint64_t> &serials;
-    binbuf *buffer; // one for the walk
-    BinbufCursor read; // where the next object's messages begin in it
     outlet *exclude; // null unless the third outlet is connected
     PresetAnswers answers;
     PresetBoxList::Known *known; // beside the walked copy's boxes
@@ -154,8 +165,7 @@ void store_box(void *arg, object *box, size_t index) {
         return;
     PresetBoxList::Known &known = store->known[index];
     collect_into(
-        store->out, store->serials, store->buffer, store->read,
-        [](void *target) { object_method(target, s_preset); }, o,
+        store->sink, store->serials, [](void *target) { object_method(target, s_preset); }, o,
         [&](object *held) { return held == o ? known_serial(known, held) : object_serial(held); });
 }
 
@@ -163,13 +173,13 @@ void store_from_outlet(PresetBox *x, std::vector<atom> &out, std::vector<uint64_
     binbuf *mine = binbuf_new();
     if (!mine)
         return;
-    BinbufCursor read;
-    binbuf *outer = preset_set_collecting(mine);
-    collect_into(
-        out, serials, mine, read,
-        [](void *first) { outlet_anything_exact(static_cast<outlet *>(first), gensym("preset"), 0, nullptr); },
-        outlet_nth(x, 0), serial_of_any);
-    preset_set_collecting(outer);
+    {
+        Collecting collecting(mine, out);
+        collect_into(
+            collecting.sink(), serials,
+            [](void *first) { outlet_anything_exact(static_cast<outlet *>(first), gensym("preset"), 0, nullptr); },
+            outlet_nth(x, 0), serial_of_any);
+    }
     freeobject(mine);
 }
 
@@ -205,23 +215,10 @@ PresetBoxList *patcher_boxes(PresetBox *x, object *p) {
     return &list;
 }
 
-void store_from_patcher(PresetBox *x, std::vector<atom> &out, std::vector<uint64_t> &serials) {
-    object *p = jbox_get_patcher(&x->b.b_ob);
-    if (!p)
-        return;
-    PresetBoxList *list = patcher_boxes(x, p);
-    binbuf *mine = list ? binbuf_new() : nullptr;
-    if (!mine)
-        return;
-    outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
-    PatcherStore store{x, out, serials, mine, {}, third && outlet_get(third) ? third : nullptr, {},
-                       list->known.data()};
-    // The buffer collects for the whole walk: between the objects asked
-    // nothing else runs here that could hand over states.
-    binbuf *outer = preset_set_collecting(mine);
-    // A copy walked in the list's order, without entering subpatchers: a
-    // "preset" method may change the list it walks. The boxes a few steps
-    // ahead are fetched while this one is asked.
+// Every box of the copy in the list's order, without entering
+// subpatchers: a "preset" method may change the list it walks. The boxes
+// a few steps ahead are fetched while this one is asked.
+void walk_boxes(PatcherStore &store, object *p, PresetBoxList *list) {
     size_t count = list->boxes.size();
     object *const *boxes = list->boxes.data();
     qlong edits = jpatcher_boxlist_edits(p);
@@ -245,7 +242,7 @@ void store_from_patcher(PresetBox *x, std::vector<atom> &out, std::vector<uint64
         // just asked (found by address only: it may be gone too, and then
         // the walk goes on where it stood).
         edits = jpatcher_boxlist_edits(p);
-        list = patcher_boxes(x, p);
+        list = patcher_boxes(store.x, p);
         if (!list)
             break;
         const size_t at = i - 1;
@@ -259,7 +256,25 @@ void store_from_patcher(PresetBox *x, std::vector<atom> &out, std::vector<uint64
                 break;
             }
     }
-    preset_set_collecting(outer);
+}
+
+void store_from_patcher(PresetBox *x, std::vector<atom> &out, std::vector<uint64_t> &serials) {
+    object *p = jbox_get_patcher(&x->b.b_ob);
+    if (!p)
+        return;
+    PresetBoxList *list = patcher_boxes(x, p);
+    binbuf *mine = list ? binbuf_new() : nullptr;
+    if (!mine)
+        return;
+    outlet *third = static_cast<outlet *>(outlet_nth(x, 2));
+    {
+        // The buffer collects for the whole walk: between the objects
+        // asked nothing else runs here that could hand over states.
+        Collecting collecting(mine, out);
+        PatcherStore store{x, collecting.sink(), serials, third && outlet_get(third) ? third : nullptr, {},
+                           list->known.data()};
+        walk_boxes(store, p, list);
+    }
     freeobject(mine);
 }
 

@@ -58,23 +58,28 @@ void object_parameter_getplugdevice(object *o, object **device) {
     *device = nullptr;
     if (!o)
         return;
+    // Every value set asks (a Rira gesture may begin): the names are made once.
+    static symbol *const param_hub = gensym("param_hub");
+    static symbol *const jpatcher = gensym("jpatcher");
+    static symbol *const getplugdevice = gensym("getplugdevice");
     object *patcher = nullptr;
-    if (object_classname(o) == gensym("param_hub"))
+    symbol *kind = object_classname(o);
+    if (kind == param_hub)
         patcher = qor::hub_record(o)->patcher;
     else if (param_object_is(o))
         patcher = patcher_of(reinterpret_cast<param_object *>(o)->owner);
-    else if (object_classname(o) == gensym("jpatcher"))
+    else if (kind == jpatcher)
         patcher = o;
     else
         patcher = patcher_of(o);
     if (!patcher)
         return;
-    object_method(patcher, gensym("getplugdevice"), device);
+    object_method(patcher, getplugdevice, device);
     if (*device)
         return;
     auto project = qor::paths_hooks().event_getproject;
     if (auto *current = static_cast<object *>(project ? project(nullptr) : nullptr))
-        object_method(current, gensym("getplugdevice"), device);
+        object_method(current, getplugdevice, device);
 }
 
 object *param_object_get_plugdevice(param_object *x) {

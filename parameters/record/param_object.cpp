@@ -162,11 +162,23 @@ void owner_attr_modified(param_object *x, object *attr) {
 }
 
 // An attribute of the owner's own came or went: it may be a new "valueof"
-// in front of the class's, or the cached one going away.
+// in front of the class's, or the cached one going away. The region keeps
+// a fill that looked the attribute up before the change from marking it
+// valid after it.
 void forget_valueof(param_object *x) {
     critical_enter(x->region);
     std::atomic_ref<char>(x->valueof_valid).store(0, std::memory_order_release);
     critical_exit(x->region);
+}
+
+// The owner's "free" arrives inside the registry's global region, while a
+// value push holds the record's region and then notifies through the
+// registry: taking the record's region here would lock in the other order.
+// Nothing may push into an owner that is being freed, so no fill can race
+// this clearing.
+void forget_valueof_of_freed_owner(param_object *x) {
+    std::atomic_ref<char>(x->valueof_valid).store(0, std::memory_order_release);
+    std::atomic_ref<object *>(x->valueof).store(nullptr, std::memory_order_relaxed);
 }
 
 void *record_notify(param_object *x, symbol *, symbol *message, void *sender, void *data) {
@@ -174,8 +186,7 @@ void *record_notify(param_object *x, symbol *, symbol *message, void *sender, vo
     if (message == k.free) {
         if (sender == x->owner) {
             param_object_bogusify(x, x->owner);
-            forget_valueof(x);
-            x->valueof = nullptr;
+            forget_valueof_of_freed_owner(x);
         } else if (sender == x->patcher) {
             object_detach_byptr(x, sender);
             x->patcher = nullptr;
@@ -279,6 +290,30 @@ void param_object_initclass(void) {
     class_register(param_syms().nobox, c);
     g_class = c;
 }
+
+} // extern "C"
+
+namespace {
+// The record whose region this thread holds through the innermost scope.
+thread_local param_object *t_region_holder = nullptr;
+} // namespace
+
+ParamRegion::ParamRegion(param_object *x)
+    : x_(x), outer_(t_region_holder), entered_(t_region_holder != x) {
+    if (entered_) {
+        critical_enter(x->region);
+        t_region_holder = x;
+    }
+}
+
+ParamRegion::~ParamRegion() {
+    if (entered_) {
+        t_region_holder = outer_;
+        critical_exit(x_->region);
+    }
+}
+
+extern "C" {
 
 qlong param_object_is(object *x) {
     return x && g_class && object_class(x) == g_class ? 1 : 0;

@@ -62,6 +62,12 @@ qlong param_object_get_value_and_unit(const char *text, double *value, char *uni
 /* Setting states. */
 qlong param_get_setting_state(param_object *x);
 qlong param_get_notify_state(param_object *x);
+// Both of the above from one walk of the thread's contexts.
+struct ParamSetting {
+    qlong state;
+    qlong notify;
+};
+ParamSetting param_get_setting(param_object *x);
 void param_begin_setting_state(param_object *x, qlong state, qlong notify);
 void param_end_setting_state(param_object *x);
 
@@ -70,10 +76,11 @@ void param_object_parameter_setliveval(param_object *x, double linear);
 void param_object_apply_liveval(param_object *x, double linear);
 void param_object_tick(param_object *x, qlong force, double now);
 void param_object_tick_finish(param_object *x, double now);
-/* 1 when the record keeps its value as atoms (Stored Only numbers, Blobs
-   not hidden, Files not hidden and not inside Rira). */
-qlong param_object_keeps_atoms(param_object *x);
 void param_object_parameter_setblobval(param_object *x, qlong argc, atom *argv);
+/* 1 when the record keeps its value as atoms (and its state goes into the
+   blob): a stored-only number, a Blob not hidden, a File not hidden and not
+   inside Rira. */
+qlong param_object_keeps_atoms(param_object *x);
 void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_strings);
 void param_object_live_gesture_begin(param_object *x);
 double param_object_now(param_object *x);
@@ -89,8 +96,8 @@ void dataclock_unset(object *clock);
 object *dataqelem_new(param_object *x, param_datafn fn);
 void dataqelem_set(object *qelem, const unsigned char *data);
 
-/* Services of the hub's automation and value tracking, in the forms the
-   record can give alone. */
+/* Services of the hub's automation and value tracking: a value set
+   inside the device, and the record's values changed. */
 void param_object_set_automation_value(param_object *x, double linear);
 void param_hub_update_values_for_param(param_object *x);
 /* Tells the hub the record's values changed, unless its own tick set them. */
@@ -152,3 +159,21 @@ qlong param_object_get_automation_state(param_object *x);
 qlong param_object_display_enabled(param_object *x, symbol *name);
 
 } // extern "C"
+
+/* The record's critical region for a scope. The value path enters it at
+   every step (the set, the automation value, the tick, the combination,
+   the push into the owner) on one thread: the outermost scope takes the
+   region, the nested ones see that their thread holds it already. The
+   region stays recursive, so code that enters it directly mixes freely. */
+class ParamRegion {
+public:
+    explicit ParamRegion(param_object *x);
+    ~ParamRegion();
+    ParamRegion(const ParamRegion &) = delete;
+    ParamRegion &operator=(const ParamRegion &) = delete;
+
+private:
+    param_object *x_;
+    param_object *outer_; // the record whose scope was innermost before
+    bool entered_;
+};

@@ -205,10 +205,7 @@ void bind(param_object *x, object *hub, symbol *chosen, Kept &kept, param_object
     if (kept.order >= 0)
         x->order = kept.order;
     x->readonly = static_cast<char>(param_object_determine_readonly(x));
-    if (hashtab *table = param_names_table(x->hubname))
-        hashtab_storeflags(table, x->longname, x, 2);
-    if (hashtab *reverse = param_names_reverse(x->hubname))
-        hashtab_storeflags(reverse, x, x->longname, 2);
+    param_names_bind(x->hubname, x->longname, &x->ob);
     if (replaced && hub)
         object_method(hub, gensym("substitute_curdata"), replaced, x);
     if (kept.overrides || x->overrides)
@@ -289,9 +286,8 @@ symbol *param_object_unique_name(param_object *x, symbol *candidate, param_objec
     std::string base = whole.substr(0, whole.find('['));
     if (base.size() > 256)
         base.resize(256);
-    hashtab *table = param_names_table(x->hubname);
     qlong lo = 1;
-    qlong hi = std::max<qlong>((table ? hashtab_getsize(table) : 0) + 1, 2);
+    qlong hi = std::max<qlong>(param_names_count(x->hubname) + 1, 2);
     qlong mid = (lo + hi + 1) / 2;
     std::vector<char> text(base.size() + 32);
     for (;;) {

@@ -3,9 +3,13 @@
 ** Setting states: what part of the value path a thread is in for one
 ** record, kept as event contexts of the parameter kind on the thread's
 ** own stack, so that a push into the owner cannot come back as a new
-** value and two threads never see each other's state.
+** value and two threads never see each other's state. Every value set
+** opens three of them, so each thread keeps records of its own for them
+** instead of claiming the shared pool's.
 */
 #include "parameters/record/param_object.h"
+
+#include "runtime/events/eventcontext_internal.h"
 
 #include "qor/eventcontext.h"
 
@@ -15,6 +19,18 @@ namespace {
 
 constexpr qlong kStateBase = 0x900;
 constexpr qlong kNotifyBit = 0x10000000;
+
+// Deeper than this (a setter that sets parameters that set parameters ...)
+// states come from the pool as other contexts do.
+constexpr int kHeldStates = 16;
+
+struct HeldStates {
+    eventcontext records[kHeldStates];
+    int depth;    // records of this thread's in use
+    int overflow; // states opened from the pool above them
+};
+
+thread_local HeldStates t_held{};
 
 const eventcontext *innermost(param_object *x) {
     for (const eventcontext *c = eventcontext_get(); c; c = c->previous)
@@ -27,17 +43,16 @@ const eventcontext *innermost(param_object *x) {
 
 extern "C" {
 
-qlong param_get_setting_state(param_object *x) {
+qlong param_get_setting_state(param_object *x) { return param_get_setting(x).state; }
+
+qlong param_get_notify_state(param_object *x) { return param_get_setting(x).notify; }
+
+ParamSetting param_get_setting(param_object *x) {
     const eventcontext *c = innermost(x);
     if (!c)
-        return -1;
+        return {-1, 1};
     const auto state = static_cast<int16_t>(c->variant - kStateBase);
-    return state > 4 ? -1 : state;
-}
-
-qlong param_get_notify_state(param_object *x) {
-    const eventcontext *c = innermost(x);
-    return c ? ((c->variant & kNotifyBit) ? 1 : 0) : 1;
+    return {state > 4 ? -1 : state, (c->variant & kNotifyBit) ? 1 : 0};
 }
 
 void param_begin_setting_state(param_object *x, qlong state, qlong notify) {
@@ -46,9 +61,29 @@ void param_begin_setting_state(param_object *x, qlong state, qlong notify) {
         code = kStateBase;
     else if (state >= 0 && state <= 4)
         code = kStateBase + state;
-    eventcontext_begin(EVENTCONTEXT_PARAMETER, code | (notify ? kNotifyBit : 0), x, nullptr);
+    const qlong variant = code | (notify ? kNotifyBit : 0);
+    HeldStates &held = t_held;
+    if (held.depth < kHeldStates && held.overflow == 0) {
+        qor::eventcontext_push_held(&held.records[held.depth++], EVENTCONTEXT_PARAMETER, variant, x,
+                                    nullptr);
+        return;
+    }
+    // Counted even when it could not be made, so that its end pops what
+    // an end always popped.
+    held.overflow++;
+    eventcontext_begin(EVENTCONTEXT_PARAMETER, variant, x, nullptr);
 }
 
-void param_end_setting_state(param_object *) { eventcontext_end(); }
+void param_end_setting_state(param_object *) {
+    HeldStates &held = t_held;
+    if (held.overflow > 0) {
+        held.overflow--;
+        eventcontext_end();
+    } else if (held.depth > 0) {
+        qor::eventcontext_pop_held(&held.records[--held.depth]);
+    } else {
+        eventcontext_end();
+    }
+}
 
 } // extern "C"

@@ -79,13 +79,11 @@ double param_object_now(param_object *x) {
 void param_object_tick(param_object *x, qlong force, double now) {
     if (!x->loaded)
         return;
-    critical_enter(x->region);
+    ParamRegion region(x);
     // The region is recursive: a tick inside the record's own apply
     // reaches here on the same thread and stops.
-    if (x->setting_from_tick.load() != 0) {
-        critical_exit(x->region);
+    if (x->setting_from_tick.load() != 0)
         return;
-    }
     const double elapsed = now - x->last_output;
     if (qor::truncate_float(elapsed) < 0)
         x->last_output = 0;
@@ -95,12 +93,10 @@ void param_object_tick(param_object *x, qlong force, double now) {
     moved = advance(x->modulation_ramp, x->modulation_value, now) || moved;
     if (moved)
         x->pending = 1;
-    if (!moved && !force && !x->pending) {
-        critical_exit(x->region);
+    if (!moved && !force && !x->pending)
         return;
-    }
-    if (param_get_notify_state(x)) {
-        const unsigned char data[2] = {1, static_cast<unsigned char>(param_get_setting_state(x) == 1)};
+    if (const ParamSetting setting = param_get_setting(x); setting.notify) {
+        const unsigned char data[2] = {1, static_cast<unsigned char>(setting.state == 1)};
         if (elapsed != 0 && elapsed < x->speedlim) {
             if (!x->speedlim_clock)
                 x->speedlim_clock =
@@ -109,7 +105,6 @@ void param_object_tick(param_object *x, qlong force, double now) {
                 x->defer_qelem = dataqelem_new(x, deferred_step);
             if (x->speedlim_clock) {
                 dataclock_delay(x->speedlim_clock, x->speedlim - elapsed, data);
-                critical_exit(x->region);
                 return;
             }
         }
@@ -118,24 +113,21 @@ void param_object_tick(param_object *x, qlong force, double now) {
                 x->defer_qelem = dataqelem_new(x, deferred_step);
             if (x->defer_qelem) {
                 dataqelem_set(x->defer_qelem, data);
-                critical_exit(x->region);
                 return;
             }
         }
     }
     param_object_tick_finish(x, now);
-    critical_exit(x->region);
 }
 
 void param_object_tick_finish(param_object *x, double now) {
-    critical_enter(x->region);
+    ParamRegion region(x);
     x->last_output = now;
     const double value = combined(x);
     x->setting_from_tick.fetch_add(1);
     param_object_parameter_setliveval(x, value);
     x->setting_from_tick.fetch_sub(1);
     x->pending = 0;
-    critical_exit(x->region);
 }
 
 } // extern "C"

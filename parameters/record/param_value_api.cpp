@@ -203,12 +203,14 @@ qerr object_parameter_value_set(object *owner, qlong kind, double *normalized, d
     param_begin_setting_state(x, state == -1 ? 0 : state, notify);
     // Inside the record's region (it is recursive), so that threads setting
     // one record at once neither mix their values nor read back another's.
-    critical_enter(x->region);
-    x->blob_notify = blob_notify;
-    const qerr result = param_type_is_numeric(x->type)
-                            ? numeric_set(x, valueof, kind, state, normalized, real)
-                            : atoms_set(x, kind, state, normalized, real);
-    critical_exit(x->region);
+    qerr result = QERR_NONE;
+    {
+        ParamRegion region(x);
+        x->blob_notify = blob_notify;
+        result = param_type_is_numeric(x->type)
+                     ? numeric_set(x, valueof, kind, state, normalized, real)
+                     : atoms_set(x, kind, state, normalized, real);
+    }
     param_end_setting_state(x);
     return result;
 }

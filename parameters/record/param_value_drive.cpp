@@ -50,31 +50,39 @@ void call_owner_setter(object *owner, qlong argc, atom *argv) {
 
 extern "C" {
 
+qlong param_object_keeps_atoms(param_object *x) {
+    switch (x->type) {
+    case PARAM_TYPE_BLOB:
+        return x->invisible != 2;
+    case PARAM_TYPE_FILE:
+        return x->invisible != 2 && !param_object_inside_rira(x);
+    default:
+        return x->invisible == 1;
+    }
+}
+
 void param_object_apply_liveval(param_object *x, double linear) {
     if (!param_type_is_numeric(x->type) || !x->owner)
         return;
-    const qlong state = param_get_setting_state(x);
+    const ParamSetting setting = param_get_setting(x);
+    const qlong state = setting.state;
     if (state == 3 || state == 4)
         return;
-    critical_enter(x->region);
+    ParamRegion region(x);
     double v = param_object_clip_and_step(x, linear);
     if (x->type != PARAM_TYPE_FLOAT)
         v = param_round(v);
-    if (x->type == PARAM_TYPE_INT && (state == 1 || state == -1) &&
-        v == param_round(x->liveval)) {
-        critical_exit(x->region);
+    if (x->type == PARAM_TYPE_INT && (state == 1 || state == -1) && v == param_round(x->liveval))
         return;
-    }
     x->liveval = v;
     atom real;
     atom_setfloat(&real, param_object_linear2real(x, v));
-    param_begin_setting_state(x, 3, param_get_notify_state(x));
+    param_begin_setting_state(x, 3, setting.notify);
     if (object *attr = param_object_valueof_attr(x))
         object_attr_setvalueof_found(x->owner, attr, param_syms().valueof, 1, &real);
     else
         object_attr_setvalueof(x->owner, param_syms().valueof, 1, &real);
     param_end_setting_state(x);
-    critical_exit(x->region);
 }
 
 void param_object_parameter_setliveval(param_object *x, double linear) {
@@ -94,10 +102,9 @@ qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
     param_object *x = record_of(owner);
     if (!x || argc < 1 || !argv)
         return QERR_NONE;
-    const qlong state = param_get_setting_state(x);
+    const auto [state, notify] = param_get_setting(x);
     if (state == 4)
         return QERR_NONE;
-    const qlong notify = param_get_notify_state(x);
     if (param_type_is_numeric(x->type)) {
         const double v = atom_getfloat(argv);
         if (state == 3) {
@@ -182,17 +189,6 @@ void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_str
         atom_setobj(target, dictionary_clone(reinterpret_cast<dictionary *>(o)));
     } else {
         atom_setsym(target, param_syms().empty);
-    }
-}
-
-qlong param_object_keeps_atoms(param_object *x) {
-    switch (x->type) {
-    case PARAM_TYPE_BLOB:
-        return x->invisible != 2;
-    case PARAM_TYPE_FILE:
-        return x->invisible != 2 && !param_object_inside_rira(x);
-    default:
-        return x->invisible == 1;
     }
 }
 

@@ -107,7 +107,7 @@ void jpatcher_messages_order(qorclass *c) {
             size_t kb = rb == rank.end() ? std::size(kOrder) : rb->second;
             return ka < kb;
         });
-    std::atomic_ref<messlist *>(c->c_lastfound).store(nullptr, std::memory_order_release);
+    qor::class_forget_lookups(c);
     symbol *noedit = gensym("noedit"), *allowedit = gensym("allowedit");
     for (messlist *m = first; m < last; m++)
         if (m->m_sym != noedit && m->m_sym != allowedit)

@@ -4,7 +4,9 @@
 ** from a fixed pool claimed without locks, and from the heap only when
 ** the pool is exhausted, so opening and closing a context on the common
 ** path neither locks nor allocates. The stack costs nothing beyond the
-** records: each one links to the context that was current before it.
+** records: each one links to the context that was current before it. A
+** caller that opens contexts at a high rate may keep its own records
+** (held records) and skip the pool altogether.
 */
 #include "runtime/events/eventcontext_internal.h"
 
@@ -12,7 +14,6 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
-#include "qor/systhread.h"
 
 #include <atomic>
 #include <cstring>
@@ -24,16 +25,13 @@ namespace {
 eventcontext g_pool[EVENTCONTEXT_POOL_SIZE];
 std::atomic<int32_t> g_serial{0};
 
-systhread_key make_key() {
-    systhread_key key = 0;
-    systhread_key_create(&key, nullptr);
-    return key;
-}
+// The calling thread's current context. A thread variable rather than a
+// key of the thread library: every context opened and closed reads and
+// writes it, and a key costs a call each time.
+thread_local eventcontext *t_current = nullptr;
 
-systhread_key current_key() {
-    static const systhread_key key = make_key();
-    return key;
-}
+// The in-use word of a record its opener keeps: never returned anywhere.
+constexpr int32_t kHeld = -1;
 
 bool in_pool(const eventcontext *c) { return c >= g_pool && c < g_pool + EVENTCONTEXT_POOL_SIZE; }
 
@@ -52,9 +50,59 @@ eventcontext *pool_claim() {
     return nullptr;
 }
 
+// The counter is 32 bits wide and wraps; the record keeps it sign-extended.
+qlong next_serial() { return g_serial.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+// Held records take their serials from a run the thread reserves on the
+// counter at once: still one of a kind each, without a locked add for
+// every context opened.
+constexpr int32_t kSerialRun = 64;
+thread_local uint32_t t_serial_next = 0;
+thread_local int32_t t_serial_left = 0;
+
+qlong next_held_serial() {
+    if (t_serial_left == 0) {
+        t_serial_next =
+            static_cast<uint32_t>(g_serial.fetch_add(kSerialRun, std::memory_order_relaxed)) + 1;
+        t_serial_left = kSerialRun;
+    }
+    t_serial_left--;
+    return static_cast<int32_t>(t_serial_next++);
+}
+
 } // namespace
 
 namespace qor {
+
+void eventcontext_push_held(eventcontext *c, qlong kind, qlong variant, void *data,
+                            void *object) {
+    c->kind = kind;
+    c->variant = variant;
+    c->data = data;
+    c->object = object;
+    c->serial = next_held_serial();
+    c->inuse = kHeld;
+    c->previous = t_current;
+    t_current = c;
+}
+
+void eventcontext_pop_held(eventcontext *c) {
+    if (t_current == c) {
+        t_current = c->previous;
+        return;
+    }
+    // Work inside left contexts open above the record: they end with it,
+    // so that the record never stays on the stack after its opener let it
+    // go. Already ended by someone else: nothing is left to do.
+    bool open = false;
+    for (const eventcontext *e = t_current; e && !open; e = e->previous)
+        open = e == c;
+    if (!open)
+        return;
+    while (t_current != c)
+        eventcontext_end();
+    t_current = c->previous;
+}
 
 bool eventcontext_inpool(const eventcontext *c) { return in_pool(c); }
 
@@ -125,8 +173,7 @@ eventcontext *eventcontext_new(qlong kind, qlong variant, void *data, void *obje
     c->variant = variant;
     c->data = data;
     c->object = object;
-    // The counter is 32 bits wide and wraps; the record keeps it sign-extended.
-    c->serial = g_serial.fetch_add(1, std::memory_order_relaxed) + 1;
+    c->serial = next_serial();
     c->previous = nullptr;
     return c;
 }
@@ -134,8 +181,11 @@ eventcontext *eventcontext_new(qlong kind, qlong variant, void *data, void *obje
 void eventcontext_free(eventcontext *c) {
     if (!c)
         return;
+    // Only pool records' words are shared: a record outside the pool is
+    // its opener's, held or from the heap.
     if (!in_pool(c)) {
-        sysmem_freeptr(c);
+        if (c->inuse != kHeld)
+            sysmem_freeptr(c);
         return;
     }
     int32_t expected = 1;
@@ -143,13 +193,11 @@ void eventcontext_free(eventcontext *c) {
         bug("eventcontext_free: context %p is not in use", static_cast<void *>(c));
 }
 
-eventcontext *eventcontext_get(void) {
-    return static_cast<eventcontext *>(systhread_getspecific(current_key()));
-}
+eventcontext *eventcontext_get(void) { return t_current; }
 
 eventcontext *eventcontext_set(eventcontext *c) {
-    eventcontext *previous = eventcontext_get();
-    systhread_setspecific(current_key(), c);
+    eventcontext *previous = t_current;
+    t_current = c;
     return previous;
 }
 
@@ -161,10 +209,10 @@ eventcontext *eventcontext_begin(qlong kind, qlong variant, void *data, void *ob
 }
 
 void eventcontext_end(void) {
-    eventcontext *c = eventcontext_get();
+    eventcontext *c = t_current;
     if (!c)
         return;
-    systhread_setspecific(current_key(), c->previous);
+    t_current = c->previous;
     eventcontext_free(c);
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/scheduler/scheduler_seams.h"
 #include "core/classes/class_record.h"
 #include "core/threads/critical_region.h"
+#include "core/objects/obex_record.h"
 #include "core/objects/object_internal.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -204,13 +205,18 @@ scheduler *scheduler_fromobject(void *x) {
     scheduler *global = scheduler_getglobal();
     if (!qor::object_isvalid(x))
         return global;
+    // "#S" and "#P" live only in the extension's record: read both from it
+    // at once (every value a parameter sets asks for its time).
+    const mobex *record = qor::mobex_of(x);
+    if (!record)
+        return global;
+    if (qor::object_isvalid(record->scheduler))
+        return reinterpret_cast<scheduler *>(record->scheduler);
+    void *patcher = record->patcher;
+    if (!qor::object_isvalid(patcher))
+        return global;
     const qor::ObexKeys &keys = qor::obex_keys();
     void *found = nullptr;
-    if (object_obex_lookup(x, keys.scheduler, &found) == QERR_NONE && qor::object_isvalid(found))
-        return static_cast<scheduler *>(found);
-    void *patcher = nullptr;
-    if (object_obex_lookup(x, keys.patcher, &patcher) != QERR_NONE || !qor::object_isvalid(patcher))
-        return global;
     if (object_obex_lookup(patcher, keys.scheduler, &found) == QERR_NONE &&
         qor::object_isvalid(found)) {
         object_obex_store(x, keys.scheduler, found);

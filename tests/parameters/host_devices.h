@@ -2,11 +2,15 @@
 ** tests/parameters/host_devices.h
 ** Stand-ins for what hosts outside this system give a device: host
 ** devices under "##plugdevice##" ("liveowner", "qortilde_plugdevice"),
-** the plug interface under "##pluginterface##", and remote objects of
-** class "live.remote~" registered in their patcher's "_remote_hash". Each
-** notes what it is sent in one shared log.
+** the plug interface under "##pluginterface##" with its automation output
+** (a bounded buffer of events that can fill) and its audio buffer (a
+** scheduling time the test sets), and remote objects of class
+** "live.remote~" registered in their patcher's "_remote_hash". Each notes
+** what it is sent in one shared log.
 */
 #pragma once
+
+#include "parameters/hub/param_hub_automation.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -18,6 +22,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +72,7 @@ inline qerr device_devicestate(Device *, symbol *, qlong, atom *, atom *rv) {
 inline void device_note(Device *, symbol *s, qlong argc, atom *argv) {
     log().heard.push_back(words(s->name, argc, argv));
 }
+inline void device_blob_changed(Device *) { log().heard.push_back("blob_changed"); }
 
 inline qorclass *device_class(const char *name) {
     if (qorclass *k = class_findbyname(gensym("nobox"), gensym(name)))
@@ -78,21 +84,90 @@ inline qorclass *device_class(const char *name) {
                     ATOM_GIMMEBACK, 0);
     for (const char *m : {"focus", "deviceselected", "fileref_changed"})
         class_addmethod(k, reinterpret_cast<method>(device_note), m, ATOM_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(device_blob_changed), "blob_changed", 0);
     class_register(gensym("nobox"), k);
     return k;
 }
 
-// The plug interface: only "plugcontext" matters to a hub.
+// The host's automation output: takes events from any thread until
+// `capacity` are waiting, then refuses them.
+struct Output {
+    object ob;
+    size_t capacity;
+    std::vector<param_automation_event> *events;
+    std::mutex *lock;
+};
+inline void *output_write(Output *x, qlong, qlong, param_automation_event *event) {
+    std::lock_guard<std::mutex> held(*x->lock);
+    if (!event || x->events->size() >= x->capacity)
+        return nullptr;
+    x->events->push_back(*event);
+    return reinterpret_cast<void *>(qlong{1});
+}
+inline void output_free(Output *x) {
+    delete x->events;
+    delete x->lock;
+}
+inline qorclass *output_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("automation_output_stand_in", nullptr,
+                                reinterpret_cast<method>(output_free), sizeof(Output), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(output_write), "write", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The host's audio buffer: its scheduling time is what the test says.
+struct AudioBuffer {
+    object ob;
+    double schedtime;
+};
+inline void *buffer_schedtime(AudioBuffer *x, double *time) {
+    if (time)
+        *time = x->schedtime;
+    return nullptr;
+}
+inline qorclass *buffer_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("audio_buffer_stand_in", nullptr, nullptr, sizeof(AudioBuffer),
+                                nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(buffer_schedtime), "server_getschedtime",
+                        ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The plug interface: "plugcontext", and the output and buffer it hands
+// out (either may be null).
 struct Interface {
     object ob;
     qlong plugcontext;
+    Output *output;
+    AudioBuffer *buffer;
 };
+inline void *interface_output(Interface *x) { return x->output; }
+inline void *interface_buffer(Interface *x) { return x->buffer; }
+inline void interface_free(Interface *x) {
+    if (x->output)
+        object_free(x->output);
+    if (x->buffer)
+        object_free(x->buffer);
+}
 inline qorclass *interface_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("plug_interface_stand_in", nullptr, nullptr, sizeof(Interface),
+        qorclass *k = class_new("plug_interface_stand_in", nullptr,
+                                reinterpret_cast<method>(interface_free), sizeof(Interface),
                                 nullptr, 0);
         class_addattr(k, attr_offset_new(gensym("plugcontext"), gensym("long"), 0, nullptr,
                                          nullptr, offsetof(Interface, plugcontext)));
+        class_addmethod(k, reinterpret_cast<method>(interface_output), "automationoutput",
+                        ATOM_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(interface_buffer), "audiobuffer", ATOM_CANT,
+                        0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -105,9 +180,21 @@ inline object *make_device(object *patcher, const char *host, qlong plugcontext 
     auto *device = static_cast<object *>(object_alloc(device_class(host)));
     auto *iface = static_cast<Interface *>(object_alloc(interface_class()));
     iface->plugcontext = plugcontext;
+    iface->output = static_cast<Output *>(object_alloc(output_class()));
+    iface->output->capacity = 1024;
+    iface->output->events = new std::vector<param_automation_event>();
+    iface->output->lock = new std::mutex();
+    iface->buffer = static_cast<AudioBuffer *>(object_alloc(buffer_class()));
     object_obex_store(patcher, gensym("##plugdevice##"), device);
     object_obex_store(patcher, gensym("##pluginterface##"), iface);
     return device;
+}
+
+// The plug interface of a device made above.
+inline Interface *interface_of(object *patcher) {
+    void *found = nullptr;
+    object_obex_lookup(patcher, gensym("##pluginterface##"), &found);
+    return static_cast<Interface *>(found);
 }
 
 struct Remote {

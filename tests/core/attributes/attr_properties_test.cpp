@@ -1,6 +1,8 @@
 // Attributes of attributes: values from other sources, adders for classes
 // and objects, local copies, disabling, hiding, freezing, enumeration
 // items, argument placeholders and the command tables.
+#include "core/objects/obex_services.h"
+
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -283,6 +285,58 @@ TEST(AttrInvisible, AddsToTheObjectsCopyOrSetsTheOneThere) {
     object_attr_setinvisible(y, S("level"), 0);
     object_free(y);
     object_free(x);
+}
+
+// An attribute two objects hold alike: both answer with it and neither
+// frees it; a property changed through one of them goes to that one's own
+// clone, whichever way it is changed, and the other keeps the shared one.
+TEST(AttrShared, SharedUntilAPropertyChangesThroughTheObject) {
+    qorclass *c = thing_class();
+    object *shared = static_cast<object *>(object_clone(class_attr_get(c, S("word"))));
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(object_addattr_parse(shared, S("label"), S("symbol"), 0, "Shared"), QERR_NONE);
+    struct Change {
+        const char *what;
+        void (*change)(Thing *x);
+        const char *label; // what x's label reads then
+    };
+    const Change changes[] = {
+        {"a property added",
+         [](Thing *x) { object_attr_addattr_parse(x, S("word"), S("label"), S("symbol"), 0, "Mine"); },
+         "Mine"},
+        {"hidden", [](Thing *x) { object_attr_setinvisible(x, S("word"), 1); }, "Shared"},
+        {"made local", [](Thing *x) { object_attr_enforcelocal(x, S("word")); }, "Shared"},
+    };
+    for (const Change &ch : changes) {
+        SCOPED_TRACE(ch.what);
+        Thing *x = new_thing();
+        Thing *y = new_thing();
+        ASSERT_EQ(object_addattr_shared(x, shared), QERR_NONE);
+        ASSERT_EQ(object_addattr_shared(y, shared), QERR_NONE);
+        EXPECT_TRUE(object_attr_isshared(x, S("word")));
+        EXPECT_FALSE(object_attr_isshared(x, S("level")));
+        EXPECT_EQ(object_attr_get(x, S("word")), shared);
+        EXPECT_EQ(object_attr_attr_getsym(y, S("word"), S("label")), S("Shared"));
+        // Values stay in each object's own storage.
+        object_attr_setsym(x, S("word"), S("hello"));
+        EXPECT_EQ(x->word, S("hello"));
+        EXPECT_EQ(y->word, nullptr);
+
+        ch.change(x);
+        EXPECT_FALSE(object_attr_isshared(x, S("word")));
+        EXPECT_NE(object_attr_get(x, S("word")), shared);
+        EXPECT_EQ(object_attr_attr_getsym(x, S("word"), S("label")), S(ch.label));
+        EXPECT_EQ(object_attr_get(y, S("word")), shared);
+        EXPECT_EQ(object_attr_attr_getsym(y, S("word"), S("label")), S("Shared"));
+        EXPECT_EQ(object_attr_attr_getlong(y, S("word"), S("invisible")), 0);
+        object_free(x);
+        // Dropped again, the class's attribute answers.
+        EXPECT_EQ(object_chuckattr(y, S("word")), QERR_NONE);
+        EXPECT_EQ(object_attr_get(y, S("word")), class_attr_get(c, S("word")));
+        object_free(y);
+        EXPECT_EQ(object_attr_getsym(shared, S("label")), S("Shared")) << "still alive";
+    }
+    object_free(shared);
 }
 
 TEST(AttrFreeze, FrozenValueStaysWhileTheLiveOneMoves) {

@@ -692,6 +692,18 @@ TEST(DispatchWords, MethodsAddedOrReplacedAfterASendAreTheOnesCalled) {
         atom four = L(5);
         typedmess(&x->ob, sym("l"), 1, &four);
         EXPECT_EQ(g_got, "other:5") << fillers;
+
+        // Selectors sent in turn are kept side by side; replacing one of
+        // them still reaches the new function, and the other stays.
+        for (int round = 0; round < 3; round++) {
+            object_method(x, sym("l"), 6);
+            object_method(x, sym("later"), 7);
+        }
+        class_addmethod(c, M(m_long_other), "later", ATOM_LONG, 0);
+        object_method(x, sym("later"), 8);
+        EXPECT_EQ(g_got, "other:8") << fillers;
+        object_method(x, sym("l"), 9);
+        EXPECT_EQ(g_got, "other:9") << fillers;
         object_free(x);
     }
 }

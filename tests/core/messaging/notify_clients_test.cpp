@@ -114,6 +114,45 @@ TEST_F(NotifyClients, EveryClientOnceInTheTablesOrderAcrossChanges) {
     EXPECT_EQ(std::count(order.begin(), order.end(), gone), 0);
 }
 
+// The list a notification reads follows every single attach and detach
+// as the table orders its clients, skipping a client that has no notify
+// method, without being made again from the table.
+TEST_F(NotifyClients, EachAttachAndDetachKeepsTheTablesOrder) {
+    qorclass *mute = class_new(fresh_name("mute").c_str(), nullptr, nullptr, sizeof(Actor),
+                               nullptr, 0);
+    class_register(nobox, mute);
+    auto *silent = static_cast<Actor *>(object_alloc(mute));
+    ASSERT_EQ(object_attach(nobox, name, silent), server);
+    for (int i = 0; i < 30; i++)
+        attach_new();
+    const auto told = [this, silent] {
+        std::vector<void *> expected = table_order();
+        expected.erase(std::remove(expected.begin(), expected.end(), silent), expected.end());
+        return expected;
+    };
+    ASSERT_EQ(notify(), told());
+    std::vector<Actor *> detached;
+    for (int step = 0; step < 40; step++) {
+        SCOPED_TRACE(step);
+        if (step % 3 == 2 && !detached.empty()) {
+            ASSERT_EQ(object_attach(nobox, name, detached.back()), server);
+            detached.pop_back();
+        } else if (step % 3 == 1) {
+            Actor *c = clients[size_t(step * 7) % clients.size()];
+            if (std::find(detached.begin(), detached.end(), c) == detached.end()) {
+                object_detach(nobox, name, c);
+                detached.push_back(c);
+            }
+        } else {
+            attach_new();
+        }
+        EXPECT_EQ(notify(), told());
+    }
+    object_detach(nobox, name, silent);
+    EXPECT_EQ(notify(), told());
+    object_free(silent);
+}
+
 // The first client told detaches (or frees) every other client: none of
 // them is told after that, in this notification or the next.
 TEST_F(NotifyClients, ClientsDetachedOnTheWayAreNotToldAfterwards) {

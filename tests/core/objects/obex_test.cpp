@@ -153,7 +153,8 @@ TEST(ObexValues, MirroredKeysLiveInTheFixedRecord) {
     struct Case {
         const char *key;
         qlong size_after;
-    } cases[] = {{"#P", 0}, {"#B", 0}, {"#S", 0}, {"time", 1}, {"attributes", 2}};
+    } cases[] = {{"#P", 0},   {"#B", 0},         {"#S", 0},
+                 {"time", 1}, {"attributes", 2}, {"_parameter", 3}};
     for (const Case &k : cases) {
         void *value = k.size_after ? static_cast<void *>(hashtab_new(7)) : other.x;
         EXPECT_EQ(object_obex_store(t.x, sym(k.key), value), 0) << k.key;
@@ -168,6 +169,7 @@ TEST(ObexValues, MirroredKeysLiveInTheFixedRecord) {
     EXPECT_EQ(r->scheduler, other.x);
     EXPECT_NE(r->attributes, nullptr);
     EXPECT_NE(r->time, nullptr);
+    EXPECT_NE(r->parameter, nullptr);
 }
 
 TEST(ObexValues, OwnedValuesDieWithTheExtensionOthersDoNot) {
@@ -206,13 +208,15 @@ TEST(ObexValues, OwnedValuesDieWithTheExtensionOthersDoNot) {
 
 TEST(ObexValues, ChuckingAMirroredKeyForgetsItInTheRecord) {
     Scoped t(0, 32);
-    hashtab *attrs = hashtab_new(7);
-    object_obex_store(t.x, sym("attributes"), attrs);
-    EXPECT_EQ(object_obex_chuck(t.x, sym("attributes")), 0);
-    void *v = nullptr;
-    object_obex_lookup(t.x, sym("attributes"), &v);
-    EXPECT_EQ(v, nullptr) << "no answer for a table the extension gave up";
-    object_free(attrs);
+    for (const char *key : {"attributes", "_parameter"}) {
+        hashtab *held = hashtab_new(7);
+        object_obex_store(t.x, sym(key), held);
+        EXPECT_EQ(object_obex_chuck(t.x, sym(key)), 0);
+        void *v = nullptr;
+        object_obex_lookup(t.x, sym(key), &v);
+        EXPECT_EQ(v, nullptr) << key << ": no answer for a value the extension gave up";
+        object_free(held);
+    }
     EXPECT_EQ(object_obex_chuck(nullptr, sym("x")), -1);
 }
 

@@ -5,6 +5,7 @@
 #include "boxes/boxes_entries.h"
 #include "core/objects/obex_services.h"
 #include "qor/atom.h"
+#include "qor/attr.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -513,6 +514,62 @@ TEST(ObjectValue, GetAndSetThroughTheObjectsMethods) {
     for (const Case &k : nulls)
         EXPECT_EQ(k.result, -2) << k.label;
     object_free(x);
+    class_free(c);
+}
+
+// What the "_ext" forms answer is kept for the class: attributes that make
+// an object answer them, its own or its class's, added after a value was
+// set or read, still take the call.
+qlong ext_attr_calls = 0;
+qerr ext_attr_set(Probe *x, void *, qlong argc, atom *argv) {
+    ext_attr_calls++;
+    x->a = argc > 0 ? atom_getlong(argv) + 1000 : -1;
+    return QERR_NONE;
+}
+qerr ext_attr_get(Probe *x, void *, qlong *argc, atom **argv) {
+    ext_attr_calls++;
+    *argc = 1;
+    atom_setlong(*argv, x->a + 1);
+    return QERR_NONE;
+}
+
+TEST(ObjectValue, TheExtFormsFollowAttributesAddedAfterUse) {
+    qorclass *c =
+        class_new(unique_name("valext").c_str(), nullptr, nullptr, sizeof(Probe), nullptr, 0);
+    class_addmethod(c, M(value_get), "getvalueof", ATOM_CANT, 0);
+    class_addmethod(c, M(value_set), "setvalueof", ATOM_CANT, 0);
+    auto *x = static_cast<Probe *>(object_alloc(c));
+    auto *other = static_cast<Probe *>(object_alloc(c));
+    atom in, out;
+    atom *outp = &out;
+    qlong argc = 1;
+    atom_setlong(&in, 3);
+    ext_attr_calls = 0;
+    EXPECT_EQ(object_setvalueof_ext(x, 1, &in, nullptr), 5);
+    EXPECT_EQ(object_getvalueof_ext(x, &argc, &outp, nullptr), QERR_NONE);
+    EXPECT_EQ(ext_attr_calls, 0);
+    EXPECT_EQ(x->a, 3);
+
+    // An attribute of x's own named "setvalueof_ext" answers for x alone.
+    object_addattr(x, attribute_new(sym("setvalueof_ext"), sym("long"), 0, nullptr,
+                                    M(ext_attr_set)));
+    atom_setlong(&in, 4);
+    object_setvalueof_ext(x, 1, &in, nullptr);
+    EXPECT_EQ(ext_attr_calls, 1);
+    EXPECT_EQ(x->a, 1004);
+    object_setvalueof_ext(other, 1, &in, nullptr);
+    EXPECT_EQ(ext_attr_calls, 1) << "the other object has no such attribute";
+    EXPECT_EQ(other->a, 4);
+
+    // A class attribute "valueof_ext" answers "getvalueof_ext" for all.
+    class_addattr(c, attribute_new(sym("valueof_ext"), sym("long"), 0, M(ext_attr_get), nullptr));
+    argc = 1;
+    outp = &out;
+    EXPECT_EQ(object_getvalueof_ext(other, &argc, &outp, nullptr), QERR_NONE);
+    EXPECT_EQ(ext_attr_calls, 2);
+    EXPECT_EQ(atom_getlong(&out), 5);
+    object_free(x);
+    object_free(other);
     class_free(c);
 }
 

@@ -330,3 +330,45 @@ TEST_F(Registration, UsingARefusedNewcomerIsCaught) {
 #endif
 
 } // namespace
+
+namespace {
+
+// A client of many servers leaves them in any order: each detach takes
+// exactly that server, a second detach of it is refused by the table, and
+// the servers left are still detached when the client goes.
+TEST_F(Registration, AClientOfManyServersLeavesEachOnceInAnyOrder) {
+    Listener *client = make();
+    std::vector<Listener *> servers;
+    for (int i = 0; i < 12; i++) {
+        servers.push_back(make());
+        ASSERT_EQ(object_attach_byptr_register(client, servers.back(), nobox), QERR_NONE);
+    }
+    ASSERT_EQ(record_of(client)->servercount, 12);
+    // The newest, the oldest, then one from the middle.
+    for (size_t at : {size_t(11), size_t(0), size_t(5)}) {
+        const int64_t before = record_of(client)->servercount;
+        EXPECT_EQ(object_detach_byptr(client, servers[at]), QERR_NONE);
+        EXPECT_EQ(record_of(client)->servercount, before - 1);
+        EXPECT_EQ(object_detach_byptr(client, servers[at]), QERR_NONE);
+        EXPECT_EQ(record_of(client)->servercount, before - 1) << "taken once only";
+    }
+    // Attaching again to one it left, and to one it still has.
+    ASSERT_EQ(object_attach_byptr(client, servers[5]), QERR_NONE);
+    ASSERT_EQ(object_attach_byptr(client, servers[3]), QERR_NONE);
+    EXPECT_EQ(record_of(client)->servercount, 10);
+    journal.clear();
+    for (Listener *s : servers)
+        object_notify(s, sym("ping"), nullptr);
+    EXPECT_EQ(messages(journal).size(), 10u) << "each server it listens to, once";
+    object_free(client);
+    for (Listener *s : servers) {
+        reg_object *r = nullptr;
+        symbol *ns = nullptr, *name = nullptr;
+        if (object_findregisteredbyptr(&ns, &name, s) == QERR_NONE)
+            r = object_findregistered_regob(ns, name);
+        EXPECT_TRUE(!r || !r->r_clients || hashtab_getsize(r->r_clients) == 0);
+        object_free(s);
+    }
+}
+
+} // namespace

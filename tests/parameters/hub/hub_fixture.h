@@ -10,10 +10,12 @@
 #include "../host_devices.h"
 #include "../record/record_fixture.h"
 
+#include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_names.h"
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/hub/parameter_hub_record.h"
+#include "parameters/hub/param_touched_array.h"
 #include "parameters/hub/patcher_parameters.h"
 
 #include "qor/linklist.h"

@@ -148,6 +148,47 @@ TEST_F(HubControl, ClientsHearAdditionsRemovalsAndChangesInThePartsOrder) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"b"})) << "the hub forgot the freed record";
 }
 
+// A freed record is announced gone once and leaves both lists, whether it
+// came after the last gather, was gathered, or is also in a spare table.
+TEST_F(HubControl, AFreedRecordIsToldGoneOnceAndLeavesBothLists) {
+    struct Case {
+        const char *what;
+        bool gathered, spare;
+    };
+    const Case cases[] = {
+        {"added since the last gather", false, false},
+        {"gathered and indexed", true, false},
+        {"gathered into the spare table too", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        object *device = patcher();
+        object *saved = p;
+        p = device;
+        listen();
+        param_object *keep = param(Spec{"keep", 1});
+        param_object *gone = param(Spec{"gone", 2});
+        if (c.gathered)
+            gather_swap();
+        if (c.spare)
+            call("gather", qlong{0});
+        clients();
+        object_obex_chuck(gone->owner, S("_parameter"));
+        object_free(gone);
+        EXPECT_EQ(clients(), (std::vector<std::string>{"param_remove gone"}));
+        EXPECT_EQ(listed(), (std::vector<std::string>{"keep"}));
+        for (param_hub_data *d : {&rec()->a, &rec()->b})
+            for (object *o : qor::hub::items_of(d->list))
+                EXPECT_EQ(o, &keep->ob);
+        // The lists still follow what comes next.
+        param(Spec{"next", 0});
+        EXPECT_EQ(listed(), (std::vector<std::string>{"next", "keep"}));
+        object_free(client_);
+        client_ = nullptr;
+        p = saved;
+    }
+}
+
 TEST_F(HubControl, FocusGoesToOneRecordAndTheDeviceHearsItsIndex) {
     host::make_device(p, "liveowner");
     param_object *a = param(Spec{"a"});

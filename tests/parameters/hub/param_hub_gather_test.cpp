@@ -90,12 +90,12 @@ TEST_F(HubGathering, ARecordAddedBetweenGathersGoesBeforeEqualOrdersWithoutAGath
         << "before the first record of equal order, until the next sort";
     EXPECT_EQ(late->gather_position, -1) << "no place in the touched arrays yet";
     EXPECT_EQ(late->index, -1);
-    EXPECT_EQ(rec()->touched_size, 3);
+    EXPECT_EQ(rec()->touched[0]->capacity, 3);
     gather_swap();
     EXPECT_EQ(listed(), (std::vector<std::string>{"a", "m", "zz", "z"}));
     EXPECT_EQ(late->gather_position, 2);
     EXPECT_EQ(late->index, 2);
-    EXPECT_EQ(rec()->touched_size, 4);
+    EXPECT_EQ(rec()->touched[0]->capacity, 4);
 }
 
 // Additions find a name among the listed records without searching the
@@ -150,6 +150,53 @@ TEST_F(HubGathering, ReplacingALiveRecordOfTheSameNameIsReportedAndTakesItsSlot)
     object_free(other);
     EXPECT_EQ(indexed(), (std::vector<std::string>{"-"})) << "a freed record leaves its slot";
     EXPECT_EQ(listed().size(), 0u);
+}
+
+// A record that takes over a stale one's name in registration takes its
+// place: the hub's current list is made again from the name table, and the
+// record takes the stale one's slot and index.
+TEST_F(HubGathering, ATakeOverPutsTheNewRecordInTheStaleOnesSlot) {
+    param(Spec{"a", 1});
+    param_object *old = param(Spec{"gain", 2});
+    gather_swap();
+    ASSERT_EQ(indexed(), (std::vector<std::string>{"a", "gain"}));
+    void *box = nullptr;
+    object_obex_lookup(old->owner, S("#B"), &box);
+    ASSERT_NE(box, nullptr);
+    object_method(p, S("deleteobj"), box);
+    ASSERT_EQ(old->bogus, 2);
+    param_object *now = param(Spec{"gain", 0});
+    EXPECT_EQ(now->longname, S("gain")) << "the stale record's name is taken over";
+    EXPECT_EQ(rec()->cur->indexed[1], &now->ob);
+    EXPECT_EQ(now->index, 1);
+    EXPECT_EQ(now->order, 2) << "deleted outside a load: its settings are copied";
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a", "gain"}));
+    EXPECT_EQ(linklist_objptr2index(rec()->cur->list, &now->ob), 1);
+    // The hub listens to the list it made: an order change re-sorts it.
+    object_attr_setlong(now, S("parameter_order"), 0);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"gain", "a"}));
+}
+
+// Called directly: without a current table nothing changes; a record
+// holding no slot leaves the array alone while the list is still made
+// from the name table, sorted.
+TEST_F(HubGathering, SubstitutingRebuildsTheListAndReplacesOnlyAHeldSlot) {
+    param_object *stray = param(Spec{"stray"}, patcher());
+    object *h = hub(patcher());
+    call_on(h, "substitute_curdata", &stray->ob, &stray->ob);
+    EXPECT_EQ(qor::hub_record(h)->cur, nullptr);
+
+    param_object *b = param(Spec{"b", 1});
+    param_object *a = param(Spec{"a", 1});
+    gather_swap();
+    // The list loses its order (as an addition leaves it) until rebuilt.
+    linklist_reverse(rec()->cur->list);
+    ASSERT_EQ(listed(), (std::vector<std::string>{"b", "a"}));
+    call("substitute_curdata", &stray->ob, &a->ob);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(indexed(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(a->index, 0);
+    EXPECT_EQ(b->index, 1);
 }
 
 TEST_F(HubGathering, PupdateLeavesANewTopLevelRecordUncountedButCountsNestedOnes) {

@@ -58,6 +58,58 @@ TEST_F(ObjectParameterTest, MirrorsShowByTypeAndTypeEnable) {
     }
 }
 
+// Objects that show their mirrors alike read the same settings; whatever
+// one of them changes in its mirrors, turning the mode off, retyping or a
+// property of its own, leaves the others' as they were, and freeing it
+// leaves them readable.
+TEST_F(ObjectParameterTest, OneObjectsMirrorChangesStayItsOwn) {
+    object *a = dial(p, with_saved(settings_type(0)));
+    object *b = dial(p, with_saved(settings_type(0)));
+    object *off = dial(p, with_saved(settings_type(0), false));
+    ASSERT_TRUE(a && b && off);
+    const std::vector<std::string> all(std::begin(kMirrors), std::end(kMirrors));
+    ASSERT_EQ(shown(a), all);
+    ASSERT_EQ(shown(b), all);
+    for (const char *m : kMirrors)
+        for (const char *prop : {"label", "category", "style"}) {
+            SCOPED_TRACE(std::string(m) + " " + prop);
+            EXPECT_EQ(object_attr_attr_getsym(a, S(m), S(prop)),
+                      object_attr_attr_getsym(off, S(m), S(prop)))
+                << "shown or not, a mirror reads its class's settings";
+            EXPECT_EQ(object_attr_attr_getlong(a, S(m), S("order")),
+                      object_attr_attr_getlong(off, S(m), S("order")));
+        }
+
+    object_attr_addattr_parse(a, S("_parameter_order"), S("label"), S("symbol"), 0, "Mine");
+    EXPECT_EQ(object_attr_attr_getsym(a, S("_parameter_order"), S("label")), S("Mine"));
+    EXPECT_EQ(object_attr_attr_getsym(b, S("_parameter_order"), S("label")),
+              object_attr_attr_getsym(off, S("_parameter_order"), S("label")));
+    object_attr_setinvisible(a, S("_parameter_steps"), 1);
+    EXPECT_EQ(object_attr_attr_getlong(b, S("_parameter_steps"), S("invisible")), 0);
+    object_attr_setlong(object_attr_get(a, S("valueof")), S("parameter_type_enable"), 0);
+    EXPECT_NE(object_attr_attr_getlong(a, S("_parameter_type"), S("invisible")), 0);
+    EXPECT_EQ(object_attr_attr_getlong(b, S("_parameter_type"), S("invisible")), 0);
+    qlong n = 0;
+    atom *v = nullptr;
+    object_attr_attr_getvalueof(b, S("_parameter_type"), S("enumvals"), &n, &v);
+    EXPECT_EQ(n, 4) << "Blob still offered to the other";
+    sysmem_freeptr(v);
+
+    enable(a, 0);
+    EXPECT_EQ(shown(a), std::vector<std::string>{});
+    EXPECT_EQ(shown(b), all);
+    EXPECT_EQ(shown(off), std::vector<std::string>{});
+    enable(a, 1);
+    EXPECT_EQ(object_attr_attr_getlong(a, S("_parameter_range"), S("invisible")), 0);
+    EXPECT_EQ(object_attr_attr_getsym(a, S("_parameter_order"), S("label")), S("Mine"))
+        << "its own mirror stays its own";
+
+    object_free(a);
+    EXPECT_EQ(shown(b), all);
+    EXPECT_EQ(object_attr_attr_getsym(b, S("_parameter_range"), S("label")),
+              object_attr_attr_getsym(off, S("_parameter_range"), S("label")));
+}
+
 TEST_F(ObjectParameterTest, TypeFollowsTypeEnable) {
     object *box = dial(p, with_saved(settings_type(0)));
     object *valueof = object_attr_get(box, S("valueof"));

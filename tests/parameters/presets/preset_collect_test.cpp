@@ -2,9 +2,11 @@
 ** tests/parameters/presets/preset_collect_test.cpp
 ** The calls objects answer "preset" with: one message each into the
 ** store being collected on the calling thread, nothing outside a store
-** or on another thread.
+** or on another thread; a store's sink taking them straight gets the
+** state messages the buffer would have given, in the same order.
 */
 #include "parameters/presets/preset_collect.h"
+#include "parameters/presets/preset_record.h"
 #include "support/class_helpers.h"
 
 #include "qor/atom.h"
@@ -17,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,6 +110,76 @@ TEST_F(PresetCollect, NothingIsAddedOutsideAStoreOrFromAnotherThread) {
     preset_set(nullptr, 3); // no object: nothing
     EXPECT_EQ(binbuf_countatoms(b), 0);
     EXPECT_EQ(qor::preset_set_collecting(nullptr), b);
+}
+
+// Answers as objects give them, some with atoms a buffer changes or
+// leaves out, and one handing over messages through the collecting buffer
+// itself, as a nested store does when it ends.
+TEST_F(PresetCollect, ASinkTakesWhatTheBufferWouldHaveGivenInOrder) {
+    auto arg = [](auto set, auto value) {
+        atom a;
+        set(&a, value);
+        return a;
+    };
+    auto sym = [&](const char *s) { return arg(atom_setsym, gensym(s)); };
+    auto typed = [](short type) {
+        atom a{};
+        a.a_type = type;
+        a.a_w.w_long = 99;
+        return a;
+    };
+    auto append = [this](std::vector<atom> args) {
+        return [this, args] { qor::preset_append(x, gensym("msg"), qlong(args.size()), args.data()); };
+    };
+    auto hand_over = [this](std::vector<atom> message) {
+        return [this, message]() mutable {
+            binbuf_insert(qor::preset_collecting(), nullptr, qlong(message.size()), message.data());
+        };
+    };
+    std::vector<atom> many(5000);
+    for (size_t i = 0; i < many.size(); i++)
+        atom_setlong(&many[i], qlong(i));
+    struct Case {
+        const char *what;
+        std::vector<std::function<void()>> answers;
+    };
+    const Case cases[] = {
+        {"the calls", {[this] { preset_int(x, qlong(1) << 40 | 3); }, [this] { preset_set(x, -2); },
+                       [this] { preset_store("osslfq", x, gensym("preset_kept"), gensym("r"), 7, 0.1); },
+                       [] { preset_store(""); }}},
+        {"symbols retyped", {append({sym("#1"), sym("#2x"), sym("#12"), sym("#")})}},
+        {"separators", {append({arg(atom_setlong, 1), typed(ATOM_SEMI), arg(atom_setlong, 2), typed(ATOM_COMMA)}),
+                        append({typed(ATOM_SEMI)})}},
+        {"types left out", {append({typed(ATOM_GIMME), arg(atom_setlong, 1), typed(ATOM_NONE)})}},
+        {"too long", {append(many)}},
+        {"handed over between answers",
+         {[this] { preset_int(x, 1); }, hand_over({sym("handed"), arg(atom_setlong, 5)}),
+          [this] { preset_int(x, 2); }, hand_over({sym("last")})}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto gather = [&](bool through_sink) {
+            std::vector<atom> out;
+            binbuf *buffer = binbuf_new();
+            qor::PresetSink sink{buffer, &out, {}};
+            binbuf *outer = qor::preset_set_collecting(buffer);
+            qor::PresetSink *outer_sink = qor::preset_set_sink(through_sink ? &sink : nullptr);
+            for (const auto &answer : c.answers)
+                answer();
+            qor::preset_set_sink(outer_sink);
+            qor::preset_set_collecting(outer);
+            qor::jpreset_convertbinbuf(buffer, sink.read, out);
+            freeobject(reinterpret_cast<object *>(buffer));
+            return out;
+        };
+        const std::vector<atom> expected = gather(false), got = gather(true);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].a_type, expected[i].a_type) << i;
+            EXPECT_EQ(got[i].a_w.w_long, expected[i].a_w.w_long) << i;
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "parameters/presets/preset_collect.h"
 
+#include "qor/binbuf.h"
 #include "qor/sysmem.h"
 
 #include <algorithm>
@@ -324,6 +325,39 @@ TEST_F(PresetStoreRecall, ANestedStorePutsTheOuterBufferBack) {
     EXPECT_EQ(preset_collecting(), nullptr);
     outlet_rm(outlet_nth(outer, 0), nester);
     object_free(nester);
+}
+
+// An object that hands messages over through the collecting buffer
+// itself between its own answers, as a "send" does with its receivers'
+// states: the slot keeps all of them in the order they were given.
+TEST_F(PresetStoreRecall, MessagesHandedOverThroughTheBufferKeepTheirPlace) {
+    PresetBox *x = preset_in(p);
+    struct Relay {
+        object ob;
+    };
+    static qorclass *k = [] {
+        qorclass *c = class_new("preset_relay", nullptr, nullptr, sizeof(Relay), nullptr, 0);
+        class_addmethod(c, M(+[](Relay *r) {
+                            preset_int(&r->ob, 1);
+                            atom m[4];
+                            atom_setobj(m, &r->ob);
+                            atom_setsym(m + 1, gensym("preset_relay"));
+                            atom_setsym(m + 2, gensym("handed"));
+                            atom_setlong(m + 3, 3);
+                            binbuf_insert(preset_collecting(), nullptr, 4, m);
+                            preset_set(&r->ob, 2);
+                        }),
+                        "preset", 0);
+        return c;
+    }();
+    auto *relay = static_cast<Relay *>(object_alloc(k));
+    join(x, 0, relay);
+    for (qlong n : {1, 2}) { // the second over the kept room
+        send(x, "store", n);
+        EXPECT_EQ(slot_text(x, n), "5 @ preset_relay int 1 5 @ preset_relay handed 3 5 @ preset_relay set 2") << n;
+    }
+    outlet_rm(outlet_nth(x, 0), relay);
+    object_free(relay);
 }
 
 // A store begun by one box of a patcher walk, into another preset box,

@@ -7,9 +7,12 @@
 */
 #include "parameters/record/record_fixture.h"
 
+#include "runtime/events/eventcontext_internal.h"
+
 #include "qor/eventcontext.h"
 #include "qor/scheduler.h"
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -59,6 +62,78 @@ TEST_F(RecordDrive, SettingStatesAreCodesOnTheThreadsContextStack) {
     EXPECT_EQ(param_get_setting_state(x), -1) << "the hub's codes read as no state";
     eventcontext_end();
     param_end_setting_state(x);
+}
+
+// A thread keeps a few records of its own for setting states; deeper
+// nesting comes from the pool, and every end pops what its begin pushed.
+TEST_F(RecordDrive, SettingStatesNestDeeperThanAThreadKeepsAndAllEnd) {
+    param_object *a = make_record();
+    param_object *b = make_record();
+    const int free_before = qor::eventcontext_poolfree();
+    eventcontext *outer = eventcontext_begin(EVENTCONTEXT_QUEUE, 0, nullptr, nullptr);
+    constexpr int kDepth = 40;
+    for (int i = 0; i < kDepth; i++) {
+        param_object *x = i % 2 ? b : a;
+        param_begin_setting_state(x, i % 5, i % 3 == 0);
+        ASSERT_EQ(param_get_setting_state(x), i % 5) << i;
+        ASSERT_EQ(param_get_notify_state(x), i % 3 == 0 ? 1 : 0) << i;
+        ASSERT_EQ(eventcontext_get()->data, x) << i;
+    }
+    for (int i = kDepth - 1; i >= 0; i--) {
+        param_object *x = i % 2 ? b : a;
+        ASSERT_EQ(param_get_setting_state(x), i % 5) << i;
+        param_end_setting_state(x);
+    }
+    EXPECT_EQ(eventcontext_get(), outer);
+    eventcontext_end();
+    EXPECT_EQ(qor::eventcontext_poolfree(), free_before);
+    EXPECT_EQ(param_get_setting_state(a), -1);
+}
+
+// Code inside a state that ends one context too many, or leaves one
+// open, does not leave the thread's stack naming a state that is over.
+TEST_F(RecordDrive, UnbalancedContextsInsideAStateLeaveNoStateBehind) {
+    param_object *x = numeric();
+    const int free_before = qor::eventcontext_poolfree();
+    eventcontext *const base = eventcontext_get();
+    param_begin_setting_state(x, 3, 1);
+    eventcontext_end(); // one end too many, inside the state
+    EXPECT_EQ(eventcontext_get(), base);
+    param_end_setting_state(x);
+    EXPECT_EQ(eventcontext_get(), base);
+
+    param_begin_setting_state(x, 4, 0);
+    eventcontext_begin(EVENTCONTEXT_SCHEDULER, 0, nullptr, nullptr); // left open
+    param_end_setting_state(x);
+    EXPECT_EQ(eventcontext_get(), base);
+    EXPECT_EQ(param_get_setting_state(x), -1);
+    EXPECT_EQ(qor::eventcontext_poolfree(), free_before);
+
+    EXPECT_EQ(set_real(30), QERR_NONE);
+    EXPECT_EQ(pushes(), std::vector<double>{30}) << "the path still works afterwards";
+}
+
+// Each thread's states are its own: one thread's push never reads as a
+// state of the other's.
+TEST_F(RecordDrive, SettingStatesOfTwoThreadsStayApart) {
+    param_object *x = make_record();
+    std::atomic<int> wrong{0};
+    auto run = [&](qlong state) {
+        for (int i = 0; i < 2000; i++) {
+            param_begin_setting_state(x, state, 1);
+            param_begin_setting_state(x, 4, 0);
+            param_end_setting_state(x);
+            if (param_get_setting_state(x) != state)
+                wrong++;
+            param_end_setting_state(x);
+            if (param_get_setting_state(x) != -1)
+                wrong++;
+        }
+    };
+    std::thread first(run, 1), second(run, 3);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(RecordDrive, RealAndNormalizedValuesReachTheOwnerOnce) {

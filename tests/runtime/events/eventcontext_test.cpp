@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -172,6 +173,79 @@ TEST_F(EventContextTest, ThreadsNeverShareARecord) {
         th.join();
     EXPECT_EQ(clashes.load(), 0);
     EXPECT_EQ(qor::eventcontext_poolfree(), EVENTCONTEXT_POOL_SIZE);
+}
+
+// Held records stack with pool records, take no pool record, and are
+// never freed by an end that reaches them.
+TEST_F(EventContextTest, HeldRecordsStackWithPoolRecordsAndAreNeverFreed) {
+    const int free_before = qor::eventcontext_poolfree();
+    int owner = 0, data = 0;
+    eventcontext *outer = eventcontext_begin(EVENTCONTEXT_QUEUE, 0, nullptr, nullptr);
+    eventcontext held[2] = {};
+    qor::eventcontext_push_held(&held[0], EVENTCONTEXT_PARAMETER, 0x10000903, &data, &owner);
+    EXPECT_EQ(eventcontext_get(), &held[0]);
+    EXPECT_EQ(held[0].previous, outer);
+    EXPECT_EQ(held[0].kind, EVENTCONTEXT_PARAMETER);
+    EXPECT_EQ(held[0].variant, 0x10000903);
+    EXPECT_EQ(held[0].data, &data);
+    EXPECT_EQ(held[0].object, &owner);
+    EXPECT_EQ(qor::eventcontext_poolfree(), free_before - 1) << "only the outer one is pooled";
+    qor::eventcontext_push_held(&held[1], EVENTCONTEXT_PARAMETER, 0x900, &data, nullptr);
+    EXPECT_NE(held[1].serial, held[0].serial);
+    EXPECT_NE(held[1].serial, outer->serial);
+    eventcontext_purge(&owner);
+    EXPECT_EQ(held[0].object, nullptr);
+
+    // An end that reaches a held record pops it and leaves its memory be.
+    eventcontext_end();
+    EXPECT_EQ(eventcontext_get(), &held[0]);
+    qor::eventcontext_pop_held(&held[1]); // already gone: nothing happens
+    EXPECT_EQ(eventcontext_get(), &held[0]);
+    qor::eventcontext_pop_held(&held[0]);
+    EXPECT_EQ(eventcontext_get(), outer);
+    eventcontext_end();
+    EXPECT_EQ(eventcontext_get(), nullptr);
+    EXPECT_EQ(qor::eventcontext_poolfree(), free_before);
+}
+
+// A held record never stays on the stack after its opener lets it go:
+// contexts work inside left open above it end with it.
+TEST_F(EventContextTest, PoppingAHeldRecordEndsWhatWasLeftOpenAboveIt) {
+    const int free_before = qor::eventcontext_poolfree();
+    eventcontext held = {};
+    qor::eventcontext_push_held(&held, EVENTCONTEXT_PARAMETER, 0x900, nullptr, nullptr);
+    for (int i = 0; i < 3; i++)
+        eventcontext_begin(EVENTCONTEXT_SCHEDULER, 0, nullptr, nullptr);
+    EXPECT_EQ(qor::eventcontext_poolfree(), free_before - 3);
+    qor::eventcontext_pop_held(&held);
+    EXPECT_EQ(eventcontext_get(), nullptr);
+    EXPECT_EQ(qor::eventcontext_poolfree(), free_before);
+}
+
+// Serials stay one of a kind across threads that open held records at once.
+TEST_F(EventContextTest, HeldSerialsAreOneOfAKindAcrossThreads) {
+    constexpr int kThreads = 4, kEach = 1000;
+    std::vector<std::vector<qlong>> serials(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++)
+        threads.emplace_back([&serials, t] {
+            for (int i = 0; i < kEach; i++) {
+                eventcontext held = {};
+                qor::eventcontext_push_held(&held, EVENTCONTEXT_PARAMETER, 0x900, nullptr, nullptr);
+                serials[t].push_back(held.serial);
+                eventcontext *pooled = eventcontext_begin(EVENTCONTEXT_MIDI, 0, nullptr, nullptr);
+                serials[t].push_back(pooled->serial);
+                eventcontext_end();
+                qor::eventcontext_pop_held(&held);
+            }
+        });
+    for (std::thread &th : threads)
+        th.join();
+    std::vector<qlong> all;
+    for (const auto &s : serials)
+        all.insert(all.end(), s.begin(), s.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a serial came twice";
 }
 
 TEST(EventContextNames, KindsAndVariantsAsTheReporterNamesThem) {
