@@ -27,8 +27,7 @@
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
 
-#include "bench/bench_patcher.h"
-#include "bench/bench_parameter_owner.h"
+#include "bench/bench_parameter_device.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
 
@@ -40,38 +39,10 @@
 
 namespace {
 
-using qor::bench::parameter_owner_class;
-
-// A device of `count` registered parameters of a few orders, their names
-// not in order, so that the sort has work to do.
-struct Device {
-    object *patcher;
-    std::vector<object *> owners;
-    object *hub = nullptr;
-    explicit Device(size_t count) : patcher(qor::bench::new_patcher()) {
-        for (size_t i = 0; i < count; i++) {
-            auto *owner = static_cast<object *>(object_alloc(parameter_owner_class()));
-            object_obex_store(owner, gensym("#P"), patcher);
-            param_object *x = param_object_new(owner);
-            if (!x) {
-                object_free(owner);
-                continue;
-            }
-            object_obex_store(owner, gensym("_parameter"), x);
-            x->longname = gensym(("p" + std::to_string((i * 7919) % count)).c_str());
-            x->order = qlong(i % 5);
-            owners.push_back(owner);
-            param_object_loadfn(x);
-        }
-        hub = parameter_get_hub_for_patcher(patcher, 0);
-        object_method(hub, gensym("gather"), qlong{0});
-        object_method(hub, gensym("swap"));
-    }
-    ~Device() {
-        for (object *o : owners)
-            object_free(o);
-        object_free(patcher);
-    }
+// A device whose names are not in order, so that the sort has work to do.
+struct Device : qor::bench::ParameterDevice {
+    explicit Device(size_t count)
+        : ParameterDevice(count, [count](size_t i) { return "p" + std::to_string((i * 7919) % count); }) {}
     hashtab *names() const {
         return param_names_table(param_object_patcher_to_hashtab_name(patcher));
     }

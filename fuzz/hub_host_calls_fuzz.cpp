@@ -10,6 +10,7 @@
 #include "tests/parameters/host_devices.h"
 #include "tests/patcher/document/light_box.h"
 
+#include "fuzz/fuzz_hub_device.h"
 #include "fuzz/fuzz_registry.h"
 #include "parameters/hub/param_api_info.h"
 #include "parameters/hub/param_hub_automation.h"
@@ -33,51 +34,11 @@ namespace {
 using qor::test::host::make_device;
 using qor::test::host::make_remote;
 
+using qor::fuzz::check;
+using qor::fuzz::make_patcher;
+using qor::fuzz::parameter;
+
 constexpr uint32_t kGuard = 0x5A5A5A5A;
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-object *make_patcher() {
-    symbol *pound_p = gensym("#P");
-    object *loading = pound_p->thing;
-    pound_p->thing = nullptr;
-    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-    pound_p->thing = loading;
-    check(p != nullptr);
-    return p;
-}
-
-object *light_box(object *p) {
-    dictionary *d = dictionary_new();
-    dictionary_appendsym(d, gensym("qorclass"), gensym("qortest_lightbox"));
-    dictionary *outer = dictionary_new();
-    dictionary_appenddictionary(outer, gensym("box"), &d->d_ob);
-    atom a, rv;
-    atom_setobj(&a, outer);
-    atom_setobj(&rv, nullptr);
-    object_method_typed(p, gensym("newobject"), 1, &a, &rv);
-    object_free(outer);
-    return static_cast<object *>(atom_getobj(&rv));
-}
-
-param_object *parameter(object *p, const char *name, int32_t type, char invisible, qlong order) {
-    object *box = light_box(p);
-    check(box != nullptr);
-    param_object *x = param_object_new(box);
-    check(x != nullptr);
-    object_obex_store(box, gensym("_parameter"), x);
-    x->longname = gensym(name);
-    x->type = type;
-    x->invisible = invisible;
-    x->order = order;
-    x->mmin = -1;
-    x->mmax = 1;
-    param_object_loadfn(x);
-    return x;
-}
 
 // The device of one input: mixed parameters, a stale one, a remote.
 struct Device {

@@ -14,6 +14,7 @@
 #include "parameters/api/param_api_object.h"
 #include "parameters/api/parameter_api.h"
 #include "parameters/banks/parameter_banks.h"
+#include "parameters/colors/param_global.h"
 #include "parameters/objects/parameter_contextmenu.h"
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/mapping/parameter_map.h"
@@ -24,6 +25,7 @@
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/view/view_hooks.h"
+#include "qor/parameter.h"
 #include "qor/symbol.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -37,13 +39,13 @@ void parameter_init() {
     parameter_symbol_init();
     parameter_infocode_init();
     attr_param_init();
+    param_global_init();
     param_hub_initclass();
     param_datatimers_initclass();
     param_api_initclass();
 }
 
-// Least form until the code it stands for is built.
-void parameter_free() {}
+void parameter_free() { param_global_free_colors(); }
 
 namespace {
 
@@ -68,6 +70,8 @@ void parameters_install_hooks() {
     qor::patchers_hooks().parameter_hub = parameter_get_hub_for_patcher;
     obex.object_parameter_alloc = object_parameter_alloc;
     qor::classes_hooks().parameter_init = class_parameter_init;
+    qor::classes_hooks().parameter_register_default_color_flags =
+        param_global_register_default_color;
     qor::patchers_hooks().snapshotlist_new = snapshotlist_setup;
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.parameter_object = object_parameter_get_param_object;

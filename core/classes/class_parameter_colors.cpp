@@ -16,4 +16,8 @@ void class_parameter_register_default_color_flags(qorclass *c, symbol *attrname,
         follow(c, attrname, colorname, flags);
 }
 
+void class_parameter_register_default_color(qorclass *c, symbol *attrname, symbol *colorname) {
+    class_parameter_register_default_color_flags(c, attrname, colorname, 0);
+}
+
 } // extern "C"

@@ -59,6 +59,10 @@ QOR_API qlong class_is_dictionary_constructor(qorclass *c);
    the styles; nothing happens where no host colours are known. */
 QOR_API void class_parameter_register_default_color_flags(qorclass *c, symbol *attrname,
                                                           symbol *colorname, qlong flags);
+/* The same with flags 0: the default follows in the object defaults
+   (flag bit 0 would have it follow in a style overriding them). */
+QOR_API void class_parameter_register_default_color(qorclass *c, symbol *attrname,
+                                                    symbol *colorname);
 /* The path id of the folder the class was loaded from (0: built in). */
 QOR_API qerr class_setpath(qorclass *c, int16_t vol);
 QOR_API int16_t class_getpath(qorclass *c);

@@ -232,6 +232,13 @@ QOR_API qerr object_parameter_override_size_set(object *x, object *attr, qlong a
 QOR_API qerr object_parameter_enum_toggle_zeroone(object *x, qlong *count, atom **atoms, qlong flag);
 QOR_API qerr object_parameter_enum_toggle_offon(object *x, qlong *count, atom **atoms, qlong flag);
 
+/* Host colours. The colour of one of the Rira host's 42 names: the one the
+   host reported, else the built-in default (0); an unknown name answers -1
+   with only the alpha of *colour set (to 1). The object is not used. */
+QOR_API qerr object_parameter_color_get(object *x, symbol *name, struct _jrgba *colour);
+/* Reports the 42 built-in defaults as the host's current colours. */
+QOR_API void param_global_initializecolors(void);
+
 QOR_END_DECLS
 
 #endif

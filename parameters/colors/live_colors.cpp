@@ -1,88 +1,60 @@
 /*
 ** parameters/colors/live_colors.cpp
-** The Rira host's 42 default colours by index and name. A colour the host
-** has reported for a name is asked for first; the table's default answers
-** when it has reported none.
+** The Rira host's 42 default colours by index: their names, their texts
+** and the colour each stands for now, the one the host reported for its
+** name when it did, else the built-in default.
 */
-#include "parameters/objects/parameter_contextmenu.h"
+#include "parameters/colors/host_colors.h"
 
 #include "qor/live.h"
+#include "qor/parameter.h"
 #include "qor/symbol.h"
 
-#include <iterator>
+#include <cstdio>
+
+using qor::colors::default_of;
+using qor::colors::kHostColorCount;
+using qor::colors::kHostColors;
 
 namespace {
 
-struct HostColor {
-    const char *name;
-    unsigned char red, green, blue;
-};
+bool in_table(qlong index) { return index >= 0 && index < kHostColorCount; }
 
-// The host's own order: indices are stored in documents and asked for by
-// external objects, so an entry never moves.
-constexpr HostColor kHostColors[] = {
-    {"surface_bg", 135, 135, 135},
-    {"control_bg", 165, 165, 165},
-    {"control_text_bg", 195, 195, 195},
-    {"control_fg", 0, 0, 0},
-    {"control_fg_on", 0, 0, 0},
-    {"control_fg_off", 0, 0, 0},
-    {"control_selection", 255, 181, 50},
-    {"control_zombie", 195, 195, 195},
-    {"value_arc", 109, 215, 255},
-    {"value_bar", 109, 215, 255},
-    {"active_automation", 255, 88, 76},
-    {"inactive_automation", 200, 200, 200},
-    {"macro_assigned", 0, 218, 72},
-    {"contrast_frame", 80, 80, 80},
-    {"key_assignment", 255, 100, 0},
-    {"midi_assignment", 64, 52, 239},
-    {"macro_assignment", 0, 218, 72},
-    {"assignment_text_bg", 165, 165, 165},
-    {"control_fg_zombie", 105, 105, 105},
-    {"value_arc_zombie", 195, 195, 195},
-    {"numbox_triangle", 109, 215, 255},
-    {"macro_title", 165, 165, 165},
-    {"selection", 199, 237, 255},
-    {"led_bg", 90, 90, 90},
-    {"meter_bg", 40, 40, 40},
-    {"surface_frame", 90, 90, 90},
-    {"control_fg_off_zombie", 90, 90, 90},
-    {"control_fg_on_zombie", 90, 90, 90},
-    {"focus_frame", 80, 80, 80},
-    {"dial_triangle", 40, 40, 40},
-    {"dial_fg", 40, 40, 40},
-    {"dial_needle", 40, 40, 40},
-    {"dial_fg_zombie", 105, 105, 105},
-    {"dial_needle_zombie", 105, 105, 105},
-    {"control_text_zombie", 90, 90, 90},
-    {"control_text_selection", 0, 0, 0},
-    {"control_fill_handle", 165, 165, 165},
-    {"lcd_bg", 40, 40, 40},
-    {"lcd_frame", 80, 80, 80},
-    {"lcd_control_fg", 255, 181, 50},
-    {"lcd_control_fg_alt", 109, 215, 255},
-    {"lcd_control_fg_zombie", 140, 140, 140},
-};
-static_assert(std::size(kHostColors) == 42);
+// The defaults as text, made once.
+const char *default_text(qlong index) {
+    static char texts[kHostColorCount][64];
+    static const bool made = [] {
+        for (qlong i = 0; i < kHostColorCount; i++) {
+            const jrgba c = default_of(i);
+            std::snprintf(texts[i], sizeof texts[i], "%0.6f %0.6f %0.6f %0.6f", c.red, c.green,
+                          c.blue, c.alpha);
+        }
+        return true;
+    }();
+    (void)made;
+    return texts[index];
+}
 
 } // namespace
 
 extern "C" {
 
+qlong live_default_color_count(void) { return kHostColorCount; }
+
+symbol *live_default_color_symbol(qlong index) {
+    return gensym(in_table(index) ? kHostColors[index].name : "");
+}
+
+const char *live_default_color_rgbastring(qlong index) {
+    return in_table(index) ? default_text(index) : "";
+}
+
 jrgba *live_default_color_rgba(jrgba *out, qlong index) {
     if (!out)
         return nullptr;
     *out = jrgba{0, 0, 0, 0};
-    if (index < 0 || index >= qlong(std::size(kHostColors)))
-        return out;
-    const HostColor &c = kHostColors[index];
-    jrgba reported = {0, 0, 0, 1};
-    if (object_parameter_color_get(nullptr, gensym(c.name), &reported) == QERR_NONE) {
-        *out = reported;
-        return out;
-    }
-    *out = jrgba{c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0};
+    if (in_table(index))
+        object_parameter_color_get(nullptr, gensym(kHostColors[index].name), out);
     return out;
 }
 

@@ -5,6 +5,7 @@
 ** with the hub beyond the values.
 */
 #include "parameters/hub/param_hub_internal.h"
+#include "parameters/hub/param_hub_saving.h"
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/record/param_object.h"
 
@@ -115,13 +116,9 @@ param_object *fileref(param_hub *x, const char *name) {
 void apply_path(param_hub *x, param_object *r, symbol *path) {
     atom a;
     atom_setsym(&a, path);
-    if (param_object_hub_restoring(r)) {
-        if (!x->restore) {
-            x->restore = hashtab_new(0);
-            if (!x->restore)
-                return;
-        }
-        hashtab_store(x->restore, r->longname, atomarray_new(1, &a));
+    // During a restore the path waits for the restore's end with the rest.
+    if (x->restore) {
+        restore_store(x, r->longname, 1, &a);
         return;
     }
     eventcontext_begin(EVENTCONTEXT_PARAMETER, kApplyPathVariant, r, r->owner);

@@ -2,15 +2,14 @@
 ** parameters/hub/parameter_hub.cpp
 ** The parameter hub of a hub holder: its life, the notices it hears from
 ** its owner, its name table and its records, the removal of the hubs of
-** nested patchers, and the document's "parameters" section, kept as it
-** was read and written back with the banks as they are now, so a document
-** loses nothing of what the hub does not yet understand.
+** nested patchers. Saving and restoring live in their own files.
 */
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/banks/parameter_banks.h"
 #include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_names.h"
+#include "parameters/hub/param_hub_saving.h"
 #include "parameters/hub/parameter_hub_record.h"
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/record/param_object.h"
@@ -107,6 +106,7 @@ void hub_free(param_hub *x) {
         sysmem_freeptr(x->savedblob);
     if (x->saved)
         object_free(x->saved);
+    free_save_stamp(x);
     changes_free(x);
     delete x->banks;
     delete x->listed;
@@ -335,43 +335,6 @@ void *hub_hasparameters(param_hub *x) {
     return nullptr;
 }
 
-// The saved section without its banks, then the banks as they are now.
-void *hub_appendtodictionary(param_hub *x, dictionary *patcher) {
-    if (!patcher || (!x->saved && x->banks->empty()))
-        return nullptr;
-    dictionary *out = x->saved ? dictionary_clone(x->saved) : dictionary_new();
-    if (!out)
-        return nullptr;
-    dictionary_deleteentry(out, gensym("parameterbanks"));
-    if (!x->banks->empty())
-        if (dictionary *banks = param_banks_todictionary(&x->ob))
-            dictionary_appenddictionary(out, gensym("parameterbanks"), &banks->d_ob);
-    dictionary_appenddictionary(patcher, gensym("parameters"), &out->d_ob);
-    return nullptr;
-}
-
-void *hub_restorefromdictionary(param_hub *x, dictionary *parameters) {
-    if (!parameters)
-        return nullptr;
-    if (x->saved)
-        object_free(x->saved);
-    x->saved = dictionary_clone(parameters);
-    object *banks = nullptr;
-    if (dictionary_getdictionary(parameters, gensym("parameterbanks"), &banks) == QERR_NONE &&
-        banks)
-        param_banks_fromdictionary(&x->ob, reinterpret_cast<dictionary *>(banks));
-    return nullptr;
-}
-
-// Kept values come with saving and restoring: until then no box has any.
-void *hub_getcachedvalsforboxpath(param_hub *, symbol *, dictionary **) { return nullptr; }
-
-// Parameter values come with saving and restoring; until then a snapshot
-// of the hub holds none and applying one changes nothing.
-void *hub_getvaluedictionary(param_hub *, dictionary *) { return nullptr; }
-void *hub_setvaluedictionary(param_hub *, dictionary *) { return nullptr; }
-void *hub_backtodefault(param_hub *, symbol *) { return nullptr; }
-
 qlong bogusify_one(void *, object *o) {
     // A registered record leaves the object's extension as it goes stale;
     // one never registered stays there, to go with the object.
@@ -403,20 +366,15 @@ void param_hub_initclass(void) {
     class_addmethod(c, as_method(hub_swap), "swap", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_set_sr), "setsr", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_owner_get), "getowner", ATOM_CANT, 0);
-    class_addmethod(c, as_method(hub_appendtodictionary), "appendtodictionary", ATOM_CANT, 0);
-    class_addmethod(c, as_method(hub_restorefromdictionary), "restorefromdictionary", ATOM_CANT,
-                    0);
     class_addmethod(c, as_method(hub_hasparameters), "hasparameters", ATOM_CANT, 0);
-    class_addmethod(c, as_method(hub_getvaluedictionary), "getvaluedictionary", ATOM_CANT, 0);
-    class_addmethod(c, as_method(hub_setvaluedictionary), "setvaluedictionary", ATOM_CANT, 0);
-    class_addmethod(c, as_method(hub_backtodefault), "backtodefault", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_bogusify), "bogusify", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_getscheduler), "getscheduler", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_has_gathered), "has_gathered", ATOM_CANT, 0);
     class_addmethod(c, as_method(hub_substitute_curdata), "substitute_curdata", ATOM_CANT, 0);
-    class_addmethod(c, as_method(hub_getcachedvalsforboxpath), "getcachedvalsforboxpath",
-                    ATOM_CANT, 0);
     add_query_methods(c);
+    add_saving_methods(c);
+    add_restore_methods(c);
+    add_blob_methods(c);
     add_control_methods(c);
     add_automation_methods(c);
     add_change_methods(c);

@@ -53,7 +53,10 @@ struct param_hub {
     hashtab *restore;
     hashtab *applying;
     void *blob;
-    void *savedblob;
+    void *savedblob;   // the last blob set during a restore, savedblob_size bytes
+    qlong savedblob_size;
+    qlong blob_size;   // of the blob "getblob" handed out last
+    void *save_stamp;  // what the saves keep of their last gather
     double sr;
     double msr;
     struct _dictionary *saved; // the document's "parameters" section

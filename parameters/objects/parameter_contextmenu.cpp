@@ -2,8 +2,8 @@
 ** parameters/objects/parameter_contextmenu.cpp
 ** What a parameter offers a box's locked context menu: the items and
 ** actions come from the parameter's host device, and only for a
-** parameter the host automates. Colours stay in their least form until
-** the host colours are built: none is named, so the menu takes its own.
+** parameter the host automates. The menu's colours are the host's
+** (parameters/colors/).
 */
 #include "parameters/objects/parameter_contextmenu.h"
 #include "parameters/objects/object_parameter.h"
@@ -35,7 +35,5 @@ void object_parameter_contextaction(object *o, qlong index) {
     if (device)
         object_method(device, object_param_syms().contextmenu_action, record->index, index);
 }
-
-qerr object_parameter_color_get(object *, symbol *, jrgba *) { return QERR_GENERIC; }
 
 } // extern "C"

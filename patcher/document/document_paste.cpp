@@ -23,6 +23,7 @@
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <string>
 #include <utility>
@@ -124,6 +125,33 @@ void paste_line(jpatcher *x, dictionary *d) {
 
 // Only the patcher that holds the hub restores what the document keeps
 // of its parameters; a subpatcher's copy belongs to the holder's.
+// Puts the patcher's load arguments in place of "#" arguments in every
+// value of a parameters section, nested dictionaries too (overrides and
+// banks name parameters by the same long names).
+void replace_arguments(dictionary *d, qlong argc, atom *argv, int depth) {
+    qlong n = 0;
+    symbol **keys = nullptr;
+    if (depth > 32 || dictionary_getkeys_ordered(d, &n, &keys) != QERR_NONE)
+        return;
+    for (qlong i = 0; i < n; i++) {
+        object *sub = nullptr;
+        if (dictionary_entryisdictionary(d, keys[i])) {
+            if (dictionary_getdictionary(d, keys[i], &sub) == QERR_NONE && sub)
+                replace_arguments(reinterpret_cast<dictionary *>(sub), argc, argv, depth + 1);
+            continue;
+        }
+        qlong count = 0;
+        atom *atoms = nullptr;
+        if (dictionary_getatoms(d, keys[i], &count, &atoms) != QERR_NONE || !atoms)
+            continue;
+        // The dictionary's own atoms: a replaced symbol is a plain value.
+        for (qlong j = 0; j < count; j++)
+            if (atoms[j].a_type == ATOM_SYM)
+                atom_replacearg(atoms + j, argc, argv, '#', 1, 0);
+    }
+    dictionary_freekeys(d, n, keys);
+}
+
 void restore_parameters(jpatcher *x, dictionary *d) {
     object *saved = nullptr;
     PatchersHooks &h = patchers_hooks();
@@ -131,6 +159,14 @@ void restore_parameters(jpatcher *x, dictionary *d) {
         dictionary_getdictionary(d, sym("parameters"), &saved) != QERR_NONE || !saved)
         return;
     dictionary *copy = dictionary_clone(reinterpret_cast<dictionary *>(saved));
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (copy && object_attr_get(&x->p_ob, sym("arguments")))
+        object_attr_getvalueof(&x->p_ob, sym("arguments"), &argc, &argv);
+    if (copy && argc > 0 && argv)
+        replace_arguments(copy, argc, argv, 0);
+    if (argv)
+        sysmem_freeptr(argv);
     object *hub = copy ? h.parameter_hub(&x->p_ob, 1) : nullptr;
     if (hub)
         object_method(hub, sym("restorefromdictionary"), copy);

@@ -143,7 +143,7 @@ TEST_F(ParameterBanks, EditsTakeANameListOrSlotPairs) {
     EXPECT_EQ(banks(), (std::vector<std::string>{"B:drive,reso,-,cutoff"}));
 }
 
-TEST_F(ParameterBanks, TheDocumentKeepsTheBanksAndWhatItHeldBeside) {
+TEST_F(ParameterBanks, TheDocumentKeepsTheBanksAndRebuildsTheRestFromTheRecords) {
     ASSERT_EQ(add(-1, "A", {"cutoff"}), 0);
     ASSERT_EQ(add(2, "C", {"drive"}), 0);
     dictionary *doc = dictionary_new();
@@ -161,13 +161,15 @@ TEST_F(ParameterBanks, TheDocumentKeepsTheBanksAndWhatItHeldBeside) {
     atom slots[8];
     param_banks_getbankparamnames(other, 2, 8, slots);
     EXPECT_EQ(atom_getsym(slots), gensym("drive")) << "a document's names are kept as written";
+    register_parameter(&box(q)->b.b_ob, "level");
     dictionary *again = dictionary_new();
     object_method(other, gensym("appendtodictionary"), again);
     object *p2 = nullptr;
     ASSERT_EQ(dictionary_getdictionary(again, gensym("parameters"), &p2), QERR_NONE);
-    symbol *kept = nullptr;
-    dictionary_getsym(reinterpret_cast<dictionary *>(p2), gensym("kept"), &kept);
-    EXPECT_EQ(kept, gensym("as written"));
+    auto *section = reinterpret_cast<dictionary *>(p2);
+    EXPECT_TRUE(dictionary_hasentry(section, gensym("parameterbanks")));
+    EXPECT_FALSE(dictionary_hasentry(section, gensym("kept")))
+        << "the section is made from the records at each save";
     object_free(doc);
     object_free(again);
 

@@ -1,0 +1,375 @@
+/*
+** parameters/hub/param_hub_restore.cpp
+** Restoring a device's values: a restore collects every value it is given
+** in the restore table, keyed by long name, and its end applies them all
+** at once, in list order, so that the objects see one consistent state.
+** A values dictionary, its JSON text and the remotes' indices restore
+** through it.
+*/
+#include "parameters/hub/param_hub_automation.h"
+#include "parameters/hub/param_hub_internal.h"
+#include "parameters/hub/param_hub_saving.h"
+#include "parameters/record/param_object.h"
+
+#include "core/classes/class_record.h"
+
+#include "qor/atom.h"
+#include "qor/atomarray.h"
+#include "qor/attr.h"
+#include "qor/class.h"
+#include "qor/dictionary.h"
+#include "qor/eventcontext.h"
+#include "qor/json.h"
+#include "qor/message.h"
+#include "qor/obex.h"
+#include "qor/object.h"
+#include "qor/parameter.h"
+#include "qor/post.h"
+#include "qor/scripting.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qor::hub {
+namespace {
+
+constexpr qlong kEndRestorePresetVariant = 0x10000905;
+constexpr qlong kApplyFileVariant = 0x10000906;
+
+symbol *S(const char *s) { return gensym(s); }
+void *result(qlong r) { return reinterpret_cast<void *>(r); }
+
+bool numeric_stored_only(param_object *r) {
+    return param_type_is_numeric(r->type) && r->invisible == 1;
+}
+
+// Which present values a restore records, so that a preset that lacks
+// them leaves them as they are.
+bool records_present_value(param_object *r) {
+    if (numeric_stored_only(r))
+        return true;
+    if (r->invisible == 2)
+        return false;
+    if (r->type == PARAM_TYPE_BLOB)
+        return true;
+    if (r->type == PARAM_TYPE_FILE && !param_object_inside_rira(r))
+        return true;
+    return object_parameter_is_in_qortilde(r->owner) != 0;
+}
+
+std::vector<atom> present_value(param_object *r) {
+    std::vector<atom> out;
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (r->initial_enable && !r->initial_applied && r->initial &&
+        atomarray_getatoms(r->initial, &argc, &argv) == QERR_NONE) {
+        r->initial_applied = 1;
+        out.assign(argv, argv + argc);
+        return out;
+    }
+    argv = nullptr;
+    argc = 0;
+    if (object_attr_getvalueof(r->owner, S("valueof"), &argc, &argv) == QERR_NONE && argv)
+        out.assign(argv, argv + argc);
+    if (argv)
+        sysmem_freeptr(argv);
+    // An automated value is kept on the scale its end applies it on.
+    if (param_object_is_automated(r) && !out.empty() &&
+        (out[0].a_type == ATOM_LONG || out[0].a_type == ATOM_FLOAT))
+        atom_setfloat(&out[0], param_object_real2linear(r, atom_getfloat(&out[0])));
+    return out;
+}
+
+// The host's number for an automated record, as the host's own values
+// arrive: automation value, live value, and the record's own setting.
+void apply_number(param_object *r, double x) {
+    critical_enter(r->region);
+    r->automation_value = x;
+    r->automation_ramp.rate = 0;
+    r->automation_ramp.remaining = 0;
+    critical_exit(r->region);
+    r->setting_from_tick.fetch_add(1);
+    param_begin_setting_state(r, 0, 1);
+    param_object_parameter_setliveval(r, x);
+    param_end_setting_state(r);
+    r->setting_from_tick.fetch_sub(1);
+}
+
+bool file_kept_outside(param_object *r) {
+    return r->type == PARAM_TYPE_FILE && (r->invisible == 2 || param_object_inside_rira(r));
+}
+
+bool in_decode(param_object *r) {
+    qlong on = 0;
+    return object_obex_lookuplong(&r->ob, S("fileref_indecode"), &on) == QERR_NONE && on;
+}
+
+void set_valueof(param_object *r, qlong argc, atom *argv) {
+    object_attr_setvalueof(r->owner, S("valueof"), argc, argv);
+}
+
+void apply_found(param_object *r, atomarray *stored) {
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (atomarray_getatoms(stored, &argc, &argv) != QERR_NONE || !argv || argc < 1)
+        return;
+    if (param_type_is_numeric(r->type) && r->index >= 0 && r->invisible == 0) {
+        apply_number(r, atom_getfloat(argv));
+    } else if (file_kept_outside(r)) {
+        if (in_decode(r))
+            return;
+        atom path;
+        atom_setsym(&path, atom_getsym(argv));
+        eventcontext_begin(EVENTCONTEXT_PARAMETER, kApplyFileVariant, r, r->owner);
+        set_valueof(r, 1, &path);
+        eventcontext_end();
+    } else {
+        set_valueof(r, argc, argv);
+    }
+}
+
+void apply_missing(param_object *r) {
+    if (param_type_is_numeric(r->type) && r->invisible != 2) {
+        apply_number(r, r->liveval);
+    } else if (r->type == PARAM_TYPE_FILE && !in_decode(r)) {
+        atom path;
+        atom_setsym(&path, r->fileref_path ? r->fileref_path : S(""));
+        set_valueof(r, 1, &path);
+    }
+}
+
+void free_table(hashtab *&t) {
+    if (t)
+        object_free(t);
+    t = nullptr;
+}
+
+void free_savedblob(param_hub *x) {
+    if (x->savedblob)
+        sysmem_freeptr(x->savedblob);
+    x->savedblob = nullptr;
+    x->savedblob_size = 0;
+}
+
+void *hub_beginrestore(param_hub *x, void *) {
+    begin_restore(x);
+    return nullptr;
+}
+void *hub_endrestore(param_hub *x) {
+    end_restore(x);
+    return nullptr;
+}
+void *hub_endrestorepreset(param_hub *x) {
+    eventcontext_begin(EVENTCONTEXT_PARAMETER, kEndRestorePresetVariant, x->plugdevice,
+                       x->plugdevice);
+    end_restore(x);
+    eventcontext_end();
+    return nullptr;
+}
+void *hub_endrestorepreset_invalid(param_hub *x) {
+    abandon_restore(x);
+    return nullptr;
+}
+
+void *hub_restoreparamsfromdictionary(param_hub *x, dictionary *d) {
+    return result(restore_values(x, d));
+}
+
+// Only a JSON object restores; any other text answers -1 and changes
+// nothing.
+qlong from_json(param_hub *x, const char *text, qlong (*restore)(param_hub *, dictionary *)) {
+    if (!text)
+        return -1;
+    object *reader = jsonreader_new();
+    atom parsed;
+    atom_setobj(&parsed, nullptr);
+    qlong r = -1;
+    if (reader && jsonreader_parse(reader, text, &parsed) == QERR_NONE) {
+        auto *o = static_cast<object *>(parsed.a_w.w_obj);
+        if (o && object_classname(o) == S("dictionary"))
+            r = restore(x, reinterpret_cast<dictionary *>(o));
+        if (o)
+            object_free(o);
+    }
+    if (reader)
+        object_free(reader);
+    return r;
+}
+
+void *hub_restoreparamsfromjson(param_hub *x, const char *text) {
+    return result(from_json(x, text, restore_values));
+}
+
+qlong send_index(void *remote, void *index) {
+    object_method(static_cast<object *>(remote), S("index"), index);
+    return 0;
+}
+
+qlong restore_remotes(param_hub *x, dictionary *d) {
+    if (!d)
+        return -1;
+    void *found = nullptr;
+    if (x->patcher && object_obex_lookup(x->patcher, S("_remote_hash"), &found) == QERR_NONE &&
+        found)
+        hashtab_objfunall(static_cast<hashtab *>(found), send_index, result(-1));
+    qlong count = 0;
+    symbol **keys = nullptr;
+    if (x->patcher && dictionary_getkeys_ordered(d, &count, &keys) == QERR_NONE)
+        for (qlong i = 0; i < count; i++) {
+            qlong index = 0;
+            object *target = jpatcher_resolveobj_boxpath(x->patcher, keys[i]);
+            if (target && dictionary_getlong(d, keys[i], &index) == QERR_NONE)
+                object_method(target, S("index"), result(index));
+        }
+    if (keys)
+        dictionary_freekeys(d, count, keys);
+    param_hub_data *cur = x->cur;
+    if (!cur || !cur->remotes || cur->remote_count <= 0)
+        return 0;
+    linklist *list = linklist_new();
+    if (!list)
+        return 0;
+    for (qlong i = 0; i < cur->remote_count; i++)
+        if (cur->remotes[i])
+            linklist_append(list, cur->remotes[i]);
+    linklist_sort(list, param_hub_remotelist_sort);
+    cur->remote_count = linklist_makearray(list, reinterpret_cast<void **>(cur->remotes),
+                                           cur->remote_count);
+    linklist_chuck(list);
+    const uint64_t serial = x->serial;
+    // A remote's answer may free others: each is read from the table again.
+    for (qlong i = 0; alive(x, serial) && x->cur == cur && i < cur->remote_count; i++)
+        if (object *remote = cur->remotes[i])
+            object_method(remote, S("index"), result(i));
+    return 0;
+}
+
+void *hub_restoreremotesfromdictionary(param_hub *x, dictionary *d) {
+    return result(restore_remotes(x, d));
+}
+void *hub_restoreremotesfromjson(param_hub *x, const char *text) {
+    return result(from_json(x, text, restore_remotes));
+}
+
+} // namespace
+
+qlong restore_values(param_hub *x, dictionary *d) {
+    if (!d)
+        return -1;
+    begin_restore(x);
+    for (qlong i = 0; x->cur && x->cur->indexed && i < x->cur->count; i++) {
+        param_object *r = as_record(x->cur->indexed[i]);
+        atom value;
+        if (!r || !r->longname || dictionary_getatom(d, r->longname, &value) != QERR_NONE ||
+            (value.a_type != ATOM_LONG && value.a_type != ATOM_FLOAT))
+            continue;
+        // The host's own step: clipped and stepped, kept for the end.
+        param_hub_set_automation_value_imp(&x->ob, i, 0, atom_getfloat(&value), 0, 0, 0);
+    }
+    object *sub = nullptr;
+    if (dictionary_getdictionary(d, S("blob"), &sub) == QERR_NONE && sub)
+        setblob_dictionary(x, reinterpret_cast<dictionary *>(sub));
+    sub = nullptr;
+    if (dictionary_getdictionary(d, S("fileref"), &sub) == QERR_NONE && sub)
+        setfileref_dictionary(x, reinterpret_cast<dictionary *>(sub));
+    end_restore(x);
+    return 0;
+}
+
+void restore_store(param_hub *x, symbol *longname, qlong argc, const atom *argv) {
+    if (!x->restore || !longname)
+        return;
+    atomarray *made = atomarray_new(argc, argv);
+    if (!made)
+        return;
+    atomarray_flags(made, ATOMARRAY_OWNS_OBJECTS);
+    hashtab_store(x->restore, longname, made);
+}
+
+void begin_restore(param_hub *x) {
+    if (x->restore) {
+        cpost("param hub restore -- recursive restore: THIS IS BAD\n");
+        free_table(x->restore);
+    }
+    if (x->applying) {
+        cpost("param hub restore -- recursive restore (inrestore): THIS IS BAD\n");
+        free_table(x->applying);
+    }
+    const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
+    // A few records a slot: the end step looks every record up.
+    x->restore = hashtab_new(std::max<qlong>(qlong(items.size()) / 4, HASHTAB_DEFAULT_SLOTS) | 1);
+    x->applying = nullptr;
+    for (object *o : items) {
+        param_object *r = as_record(o);
+        if (!r->owner)
+            continue;
+        r->restored = 0;
+        if (!records_present_value(r))
+            continue;
+        std::vector<atom> value = present_value(r);
+        for (atom &a : value)
+            parameter_atom_fix_objects(&a, &a, 0);
+        restore_store(x, r->longname, qlong(value.size()), value.data());
+    }
+}
+
+void end_restore(param_hub *x) {
+    if (!x->restore) {
+        cpost("param hub restore -- end restore called without begin: THIS IS BAD\n");
+        return;
+    }
+    x->applying = x->restore;
+    x->restore = nullptr;
+    const uint64_t serial = x->serial;
+    const uint64_t edits = x->list_edits;
+    if (hashtab_getsize(x->applying) > 0) {
+        for (object *o : items_of(x->cur ? x->cur->list : nullptr)) {
+            // An object's answer may free the device, or records it
+            // lists: stop with the one, pass over the others.
+            if (!alive(x, serial) || !x->applying)
+                return;
+            if (!still_listed(x, edits, o))
+                continue;
+            param_object *r = as_record(o);
+            if (!r->owner)
+                continue;
+            r->restored = 1;
+            void *stored = nullptr;
+            if (r->longname && hashtab_lookup(x->applying, r->longname, &stored) == QERR_NONE &&
+                stored)
+                apply_found(r, static_cast<atomarray *>(stored));
+            else
+                apply_missing(r);
+        }
+    }
+    free_table(x->applying);
+    free_savedblob(x);
+}
+
+void abandon_restore(param_hub *x) {
+    free_table(x->restore);
+    free_table(x->applying);
+    free_savedblob(x);
+}
+
+void add_restore_methods(qorclass *c) {
+    const struct {
+        method m;
+        const char *name;
+    } rows[] = {
+        {as_method(hub_beginrestore), "beginrestore"},
+        {as_method(hub_endrestore), "endrestore"},
+        {as_method(hub_endrestorepreset), "endrestorepreset"},
+        {as_method(hub_endrestorepreset_invalid), "endrestorepreset_invalid"},
+        {as_method(hub_restoreparamsfromdictionary), "restoreparamsfromdictionary"},
+        {as_method(hub_restoreparamsfromjson), "restoreparamsfromjson"},
+        {as_method(hub_restoreremotesfromdictionary), "restoreremotesfromdictionary"},
+        {as_method(hub_restoreremotesfromjson), "restoreremotesfromjson"},
+    };
+    for (const auto &row : rows)
+        class_addmethod(c, row.m, row.name, ATOM_CANT, 0);
+}
+
+} // namespace qor::hub
