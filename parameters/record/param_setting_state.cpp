@@ -14,6 +14,8 @@
 #include "qor/eventcontext.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -30,7 +32,16 @@ struct HeldStates {
     int overflow; // states opened from the pool above them
 };
 
-thread_local HeldStates t_held{};
+// Made at a thread's first setting state: as a thread variable of its own
+// it would take more of the static thread storage than a library loaded
+// into a host may have.
+thread_local std::unique_ptr<HeldStates> t_held;
+
+HeldStates *held_states() {
+    if (!t_held)
+        t_held.reset(new (std::nothrow) HeldStates{});
+    return t_held.get();
+}
 
 const eventcontext *innermost(param_object *x) {
     for (const eventcontext *c = eventcontext_get(); c; c = c->previous)
@@ -62,25 +73,26 @@ void param_begin_setting_state(param_object *x, qlong state, qlong notify) {
     else if (state >= 0 && state <= 4)
         code = kStateBase + state;
     const qlong variant = code | (notify ? kNotifyBit : 0);
-    HeldStates &held = t_held;
-    if (held.depth < kHeldStates && held.overflow == 0) {
-        qor::eventcontext_push_held(&held.records[held.depth++], EVENTCONTEXT_PARAMETER, variant, x,
-                                    nullptr);
+    HeldStates *held = held_states();
+    if (held && held->depth < kHeldStates && held->overflow == 0) {
+        qor::eventcontext_push_held(&held->records[held->depth++], EVENTCONTEXT_PARAMETER, variant,
+                                    x, nullptr);
         return;
     }
     // Counted even when it could not be made, so that its end pops what
     // an end always popped.
-    held.overflow++;
+    if (held)
+        held->overflow++;
     eventcontext_begin(EVENTCONTEXT_PARAMETER, variant, x, nullptr);
 }
 
 void param_end_setting_state(param_object *) {
-    HeldStates &held = t_held;
-    if (held.overflow > 0) {
-        held.overflow--;
+    HeldStates *held = t_held.get();
+    if (held && held->overflow > 0) {
+        held->overflow--;
         eventcontext_end();
-    } else if (held.depth > 0) {
-        qor::eventcontext_pop_held(&held.records[--held.depth]);
+    } else if (held && held->depth > 0) {
+        qor::eventcontext_pop_held(&held->records[--held->depth]);
     } else {
         eventcontext_end();
     }
