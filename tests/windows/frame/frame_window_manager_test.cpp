@@ -192,6 +192,12 @@ TEST_F(FrameUnderWindowManager, WithCommandHeldAHandResizeMovesTheDrawerNotThePa
     XTestFakeMotionEvent(input.display(), -1, kScreenWidth - 5, 700, CurrentTime);
     input.press(XK_Control_L);
     input.button(true);
+    // The key reaches the program as an event of its own: on a loaded
+    // machine it can come after the first resize unless the test waits.
+    ASSERT_TRUE(pump_until([] {
+        const juce::ModifierKeys held = juce::ModifierKeys::getCurrentModifiersRealtime();
+        return held.isCommandDown() && held.isAnyMouseButtonDown();
+    }));
     auto resize_to = [&](int width) {
         XResizeWindow(input.display(), window->xid(), unsigned(width), 200);
         XSync(input.display(), False);
