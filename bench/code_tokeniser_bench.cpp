@@ -25,10 +25,13 @@ juce::String script(int bytes) {
     return text;
 }
 
+// The toolkit's reader stands still on the empty line after a last line
+// break, so the walk ends at the last character rather than at EOF.
 int read_all(juce::CodeTokeniser &tokeniser, const juce::CodeDocument &doc) {
     juce::CodeDocument::Iterator it(doc);
+    const int end = doc.getNumCharacters();
     int count = 0;
-    while (!it.isEOF()) {
+    while (!it.isEOF() && it.getPosition() < end) {
         benchmark::DoNotOptimize(tokeniser.readNextToken(it));
         ++count;
     }
