@@ -43,7 +43,16 @@ juce::CodeTokeniser *VovTextEditor::createTokeniserFromType(object *owner) {
     return nullptr;
 }
 
+const juce::String &VovTextEditor::getText() {
+    if (!textKept_) {
+        text_ = document_.getAllContent();
+        textKept_ = true;
+    }
+    return text_;
+}
+
 void VovTextEditor::codeDocumentChanged() {
+    textKept_ = false;
     if (owner_)
         object_attr_setchar(owner_, gensym("dirty"), document_.hasChangedSinceSavePoint() ? 1 : 0);
 }

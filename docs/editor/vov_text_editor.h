@@ -32,6 +32,8 @@ public:
     void setCaretPosition(int characterIndex);
 
     juce::CodeDocument &getDocument() { return document_; }
+    // The whole text, kept between edits (a search reads it often).
+    const juce::String &getText();
     VovCodeAnnotationComponent &getAnnotationComponent() const { return *annotations_; }
     VovCodeEditorComponent &getCodeEditor() const { return annotations_->getEditor(); }
     object *getOwner() const { return owner_; }
@@ -46,4 +48,6 @@ private:
     juce::CodeDocument document_;
     std::unique_ptr<juce::CodeTokeniser> tokeniser_;
     std::unique_ptr<VovCodeAnnotationComponent> annotations_;
+    juce::String text_;
+    bool textKept_ = false;
 };

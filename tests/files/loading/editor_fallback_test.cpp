@@ -36,7 +36,10 @@ constexpr uint32_t kBinary = FOURCC('q', 'o', 'r', 'b');
 // What the text editor was handed: "file <name>" or "buffer <name>: <text>".
 std::vector<std::string> g_shown;
 
-void open_file(const char *name, int16_t) { g_shown.push_back(std::string("file ") + name); }
+qlong open_file(const char *name, int16_t) {
+    g_shown.push_back(std::string("file ") + name);
+    return 0;
+}
 
 void show_buffer(binbuf *b, const char *name) {
     handle h = sysmem_newhandle(0);
