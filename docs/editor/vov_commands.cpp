@@ -52,6 +52,9 @@ void select_range(t_vov *x, int start, int end, bool focus) {
     juce::CodeDocument &doc = e->getDocument();
     e->getCodeEditor().moveCaretTo(juce::CodeDocument::Position(doc, start), false);
     e->getCodeEditor().moveCaretTo(juce::CodeDocument::Position(doc, end), true);
+    // The status line follows the caret through the editor's change
+    // messages, which keys send; a move made here sends one too.
+    e->getCodeEditor().sendChangeMessage();
     if (focus && e->getCodeEditor().isShowing())
         e->getCodeEditor().grabKeyboardFocus();
 }
@@ -275,6 +278,7 @@ void selectline(t_vov *x, qlong line) {
     e->getCodeEditor().moveCaretTo(juce::CodeDocument::Position(doc, row, 0), false);
     e->getCodeEditor().moveCaretTo(juce::CodeDocument::Position(doc, row, 1000), true);
     e->getCodeEditor().scrollToKeepCaretOnScreen();
+    e->getCodeEditor().sendChangeMessage();
 }
 
 // The second number is an end, not a length: a to max(a, b).
