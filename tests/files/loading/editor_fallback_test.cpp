@@ -6,6 +6,7 @@
 #include "core/classes/class_record.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/patcher_entries.h"
+#include "files/files_entries.h"
 #include "qor/atom.h"
 #include "qor/binbuf.h"
 #include "qor/class.h"
@@ -146,7 +147,15 @@ TEST_F(EditorFallback, OpeningAFileAsADocumentFallsBackButLoadingOneByNameDoesNo
     g_shown.clear();
     EXPECT_EQ(primload("readme.txt", path), nullptr);
     EXPECT_TRUE(g_shown.empty());
+    // A drop (the command line's opening) shown as text has opened the
+    // file; one the editor could not show has not.
+    g_shown.clear();
+    EXPECT_EQ(dropload("readme.txt", path), 1);
+    EXPECT_EQ(g_shown, std::vector<std::string>{"file readme.txt"});
+    qor::loading_hooks().texteditor_openfile = [](const char *, int16_t) -> qlong { return -1; };
+    EXPECT_EQ(dropload("readme.txt", path), 0);
     // Without a text editor the file is simply not shown.
+    g_shown.clear();
     qor::loading_hooks().texteditor_openfile = nullptr;
     EXPECT_EQ(fileload("readme.txt", path), nullptr);
     EXPECT_TRUE(g_shown.empty());
