@@ -41,14 +41,18 @@ void BM_SetTextVsDocumentReplace(benchmark::State &state) {
     t_vov *x = hidden_editor();
     juce::CodeDocument doc;
     qor::bench::RatioTimer pair(state, double(text.size()), "byte", "replace");
+    // Both documents hold the text already, so each replace frees as much
+    // as it makes; the baseline goes first, then ours, on a warm allocator.
+    object_method(x, gensym("settext"), text.c_str(), gensym("utf-8"));
+    doc.replaceAllContent(juce::String::fromUTF8(text.c_str(), int(text.size())));
     for (auto _ : state) {
-        const double ours = qor::bench::seconds(
-            [&] { object_method(x, gensym("settext"), text.c_str(), gensym("utf-8")); });
         const double theirs = qor::bench::seconds([&] {
             doc.replaceAllContent(juce::String::fromUTF8(text.c_str(), int(text.size())));
             doc.clearUndoHistory();
             doc.setSavePoint();
         });
+        const double ours = qor::bench::seconds(
+            [&] { object_method(x, gensym("settext"), text.c_str(), gensym("utf-8")); });
         pair.add(ours, theirs);
     }
     object_free(x);

@@ -75,7 +75,7 @@ void *settext(t_vov *x, const char *text, symbol *encoding) {
         object_error(x->v_owner, "invalid text data, could not display in editor window");
         result = -1;
     } else {
-        vov_texteditor(x)->setText(juce::String::fromUTF8(utf8), true);
+        vov_texteditor(x)->setText(juce::String::fromUTF8(utf8, int(std::strlen(utf8))), true);
     }
     if (converted)
         sysmem_freeptr(converted);
