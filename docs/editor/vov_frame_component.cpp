@@ -9,6 +9,10 @@
 #include "docs/editor/vov_text_editor.h"
 #include "windows/frame/bars/find_component.h"
 
+#include "qor/atom.h"
+#include "qor/message.h"
+#include "qor/symbol.h"
+
 VovFrameComponent::VovFrameComponent(object *owner) : owner_(owner) {
     makeEditorComponents();
     resized();
@@ -38,6 +42,18 @@ void VovFrameComponent::makeEditorComponents() {
     addAndMakeVisible(*status_);
     editor_->getCodeEditor().addMouseListener(status_.get(), false);
     editor_->getCodeEditor().addChangeListener(status_.get());
+}
+
+bool VovFrameComponent::keyPressed(const juce::KeyPress &key) {
+    const auto mods = key.getModifiers();
+    if (!owner_ || (key.getKeyCode() != 'G' && key.getKeyCode() != 'g') || !mods.isCommandDown() ||
+        mods.isAltDown())
+        return false;
+    atom a, result;
+    atom_setlong(&a, 0);
+    atom_setlong(&result, 0);
+    object_method_typed(owner_, gensym(mods.isShiftDown() ? "findprev" : "findnext"), 1, &a, &result);
+    return true;
 }
 
 void VovFrameComponent::resized() {

@@ -23,6 +23,10 @@ public:
     explicit VovFrameComponent(object *owner);
     ~VovFrameComponent() override;
     void resized() override;
+    // Ctrl+G and Ctrl+Shift+G find again, forwards and backwards: in a
+    // patcher window the same keys group and ungroup, so they are the
+    // editor window's own rather than the menus'.
+    bool keyPressed(const juce::KeyPress &key) override;
     // New text editor, find bar and status line, the old ones deleted.
     void makeEditorComponents();
 

@@ -141,6 +141,34 @@ TEST_F(DocumentWindowTextEditor, ReturnIndentsAndCtrlFShowsTheFindBar) {
               harness.window()->getLocalArea(editor->v_frame, editor->v_frame->getLocalBounds()).getY() + 26);
     EXPECT_FALSE(shows(pixels, in_window(editor->v_frame->getFindBar()).reduced(2, 8).withWidth(30),
                        colour("vov_background"), 2));
+
+    // Ctrl+G finds the next match after the caret, Ctrl+Shift+G the one
+    // before: "f" stands at 0 ("function"), 9 ("f(x)") and 19 ("if").
+    editor->v_frame->getFindBar().setFindText("F");
+    auto control = [&](unsigned long keysym, bool shift) {
+        harness.x_key(XK_Control_L, true);
+        if (shift)
+            harness.x_key(XK_Shift_L, true, ControlMask);
+        const unsigned int state = ControlMask | (shift ? ShiftMask : 0);
+        harness.x_type(keysym, state);
+        if (shift)
+            harness.x_key(XK_Shift_L, false, state);
+        harness.x_key(XK_Control_L, false, ControlMask);
+    };
+    const int matches[] = {0, 9, 19};
+    auto index_of = [&](juce::Range<int> r) {
+        for (int i = 0; i < 3; ++i)
+            if (r == juce::Range<int>(matches[i], matches[i] + 1))
+                return i;
+        return -1;
+    };
+    control(XK_g, false);
+    const int first = index_of(code().getHighlightedRegion());
+    ASSERT_GE(first, 0);
+    control(XK_g, false);
+    EXPECT_EQ(index_of(code().getHighlightedRegion()), (first + 1) % 3);
+    control(XK_G, true);
+    EXPECT_EQ(index_of(code().getHighlightedRegion()), first);
 }
 
 TEST_F(DocumentWindowTextEditor, AnErrorShowsItsMarkAndBand) {
