@@ -19,6 +19,7 @@
 #include "qor/dictionary.h"
 #include "qor/eventcontext.h"
 #include "qor/linklist.h"
+#include "qor/menu.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -267,6 +268,15 @@ void *updatecommand(t_vov *x, const void *given, qlong *handled_out) {
     return answer(enabler_of(x, name));
 }
 
+// The menus offer every window's commands; those the text editor has no
+// use for do nothing here. Any other unknown message is a mistake, and
+// said to be one.
+void *anything(t_vov *x, symbol *s, qlong, atom *) {
+    if (s && !jcommand_lookup(s))
+        object_error(&x->v_ob, "doesn't understand \"%s\"", s->name);
+    return nullptr;
+}
+
 // ---- lines, ranges, errors ----
 
 void selectline(t_vov *x, qlong line) {
@@ -333,6 +343,7 @@ void vov_addcommands(qorclass *c) {
         class_addmethod(c, qor::as_method(nothing), name, 0);
     for (const char *name : {"findresults1clicked", "findresults2clicked"})
         cant(nothing, name);
+    class_addmethod(c, qor::as_method(anything), "anything", ATOM_GIMME, 0);
     class_addmethod(c, qor::as_method(clearerrors), "clearerrors", ATOM_GIMMEBACK, 0);
     class_addmethod(c, qor::as_method(seterror), "seterror", ATOM_GIMMEBACK, 0);
 }

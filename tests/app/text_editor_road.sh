@@ -20,8 +20,9 @@ printf 'function f(x) {\n\t\tif (x) {\n\t\t}\n}\n' >"$script"
 person_start "$script"
 await_window a.js
 read -r w h x y <<<"$(geometry a.js)"
-# The window's content: its 24-pixel menu bar over the 480-pixel frame.
-[ "$w" -eq 640 ] && [ "$h" -eq 504 ] || fail "a.js is ${w}x${h}, not 640x504"
+# The window: its 24-pixel menu bar over the 480-pixel frame (the window
+# or its content, whichever the tree lists first).
+[ "$w" -eq 640 ] && { [ "$h" -eq 504 ] || [ "$h" -eq 480 ]; } || fail "a.js is ${w}x${h}, not 640x480 under its menu bar"
 echo "\"qor a.js\" opened a.js at ${w}x${h}"
 
 # Colour in the first text row (the keyword "function"), not only the

@@ -330,6 +330,13 @@ TEST_F(TextEditorObject, CommandsGoToTheOwnerFirst) {
     EXPECT_EQ(qlong(object_method(alone, sym("updatecommand"), sym("copy"), nullptr)), 0);
     EXPECT_EQ(qlong(object_method(alone, sym("updatecommand"), sym("selectall"), nullptr)), 1);
     EXPECT_EQ(qlong(object_method(alone, sym("updatecommand"), sym("redo"), nullptr)), 0);
+    // A message it does not know is an error, unless a menu offers it
+    // for other windows.
+    {
+        PostCapture posts;
+        object_method_typed(alone, sym("no_such_message"), 0, nullptr, nullptr);
+        EXPECT_TRUE(posts.contains("doesn't understand \"no_such_message\"", POST_KIND_ERROR));
+    }
     object_free(alone);
 }
 
