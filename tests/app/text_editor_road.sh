@@ -23,6 +23,8 @@ read -r w h x y <<<"$(geometry a.js)"
 # The window: its 24-pixel menu bar over the 480-pixel frame (the window
 # or its content, whichever the tree lists first).
 [ "$w" -eq 640 ] && { [ "$h" -eq 504 ] || [ "$h" -eq 480 ]; } || fail "a.js is ${w}x${h}, not 640x480 under its menu bar"
+# Places below are from the window's corner, above its menu bar.
+[ "$h" -eq 480 ] && y=$((y - 24))
 echo "\"qor a.js\" opened a.js at ${w}x${h}"
 
 # Colour in the first text row (the keyword "function"), not only the
@@ -34,8 +36,16 @@ await "the first line of a.js was not drawn" text_shown
 
 # The second line ends past its tabs and "if (x) {": a click far right of
 # it puts the caret at its end.
-focus_window a.js 400 44
+"$hand" click "$((x + 400)),$((y + 200))" wait 200 >/dev/null
+dump a.js "$work/before_typing.xwd"
 "$hand" click "$((x + 400)),$((y + 44))" wait 300 key Return wait 200 type y wait 300 >/dev/null
+# The new line is drawn (the third row and those after it move down)
+# before the file is saved.
+typed() {
+  dump a.js "$work/typed.xwd" &&
+    [ "$(pixels changed "$work/before_typing.xwd" "$work/typed.xwd" 30 50 200 30)" -gt 20 ]
+}
+await "Return and \"y\" after the second line drew nothing" typed
 "$hand" key ctrl+s wait 500 >/dev/null
 saved_indented() { grep -qP '^\t\t\ty$' "$script"; }
 await "Return after \"if (x) {\" and Ctrl+S saved no line of three tabs and y: $(od -c "$script" | head)" saved_indented
