@@ -6,6 +6,7 @@
 #include "apilink/framework_slots.h"
 
 #include "qor/spawn.h"
+#include "qor/texteditor.h"
 
 #include <cstring>
 
@@ -16,6 +17,7 @@ namespace {
 const FrameworkSlot slots[] = {
     {"spawn_new", reinterpret_cast<FrameworkFunction>(spawn_new)},
     {"spawn_kill", reinterpret_cast<FrameworkFunction>(spawn_kill)},
+    {"syntax_addtoken", reinterpret_cast<FrameworkFunction>(syntax_addtoken)},
 };
 
 } // namespace

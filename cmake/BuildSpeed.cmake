@@ -23,7 +23,7 @@ set(QOR_BATCH_SIZE 8 CACHE STRING "Sources compiled together as one file (0: eac
 set(QOR_BATCH_ALONE "")
 
 # The folders whose files nearly all include the toolkit.
-set(QOR_TOOLKIT_FOLDERS graphics patcherview windows dataview)
+set(QOR_TOOLKIT_FOLDERS graphics patcherview windows dataview docs)
 
 # The standard headers nearly every file of the project includes.
 set(QOR_PCH_STANDARD <algorithm> <atomic> <cstddef> <cstdint> <cstring> <functional>

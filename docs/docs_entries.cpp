@@ -9,12 +9,16 @@
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
-#include "docs/class_info.h"
-#include "docs/text_window.h"
-#include "docs/text_window_open.h"
+#include "docs/editor/vov.h"
+#include "docs/reference/class_info.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
+#include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+
+#include "qor/attr.h"
+#include "qor/symbol.h"
+#include "qor/window.h"
 
 #include <iterator>
 
@@ -23,7 +27,8 @@ uint8_t g_clue_startupwind = 0;
 void object_refpage_init() {}
 void *object_refpage_free() { return nullptr; }
 
-// The one list of this folder's classes, in the order they are made.
+// The one list of this folder's classes, in the order they are made (the
+// reference bar's window comes first once it is built).
 void docs_initclasses() {
     static constexpr void (*classes[])() = {
         vov_initclass,
@@ -40,12 +45,26 @@ constexpr qor::StartupEntry docs_steps[] = {
 
 bool clue_startupwind() { return g_clue_startupwind != 0; }
 
+// The loader's buffer under its file's name, the editor unnamed, so that
+// saving asks where.
+void showbinbuf(binbuf *b, const char *name) {
+    if (object *editor = qor::vov_binbuf_titled(b))
+        object_attr_setsym(editor, gensym("title"), gensym(name ? name : ""));
+}
+
+void newtext() {
+    if (object *editor = vov_new(nullptr, 0))
+        object_attr_setsym(editor, gensym("title"), jwind_nextuntitled());
+}
+
 void docs_install_hooks() {
     qor::startup_entries_add(docs_steps, std::size(docs_steps));
     qor::startup_hooks().clue_startupwind = clue_startupwind;
     qor::clipboard_hooks().texteditor_new = vov_new;
-    qor::loading_hooks().texteditor_openfile = qor::textwindow_open_kept;
-    qor::loading_hooks().texteditor_showbinbuf = qor::textwindow_binbuf_kept;
+    qor::loading_hooks().texteditor_openfile = vov_openfile;
+    qor::loading_hooks().texteditor_showbinbuf = showbinbuf;
+    qor::document_hooks().texteditor_open = vov_open;
+    qor::document_hooks().texteditor_new = newtext;
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.object_refpage_init = object_refpage_init;
     obex.object_refpage_free = object_refpage_free;

@@ -16,7 +16,8 @@ extern uint8_t g_clue_startupwind;
    object system's boot and freed at its shut-down. */
 void object_refpage_init();
 void *object_refpage_free();
-/* The folder's classes in their order: the text window. */
+/* The folder's classes in their order: the text editor, which sets up
+   the code box. */
 void docs_initclasses();
 
 } // extern "C"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,11 @@ bool compression_isbodychar(char c);
 
 /* Decodes an encoded body (only body characters) and inflates it into
    `out`. False when the text is not a well-formed encoding, when the
-   compressed data is damaged, cut short or followed by other bytes.
-   Throws only on memory. */
-bool compression_decode(std::string_view encoded, std::string &out);
+   compressed data is damaged, cut short or followed by other bytes, or
+   when it inflates to more than `limit` bytes (then `too_large`, when
+   given, is set and inflating stops there). Throws only on memory. */
+bool compression_decode(std::string_view encoded, std::string &out, size_t limit = SIZE_MAX,
+                        bool *too_large = nullptr);
 
 /* Applies the key text ("exponent,modulus" in hexadecimal) to the bytes,
    read as a number whose first byte is least significant, and gives the

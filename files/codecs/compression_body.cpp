@@ -57,8 +57,9 @@ bool base64_decode(std::string_view encoded, juce::MemoryBlock &block) {
 }
 
 // Inflates all of `in`; true only when the stream ends exactly at the end
-// of the input with its check value correct.
-bool inflate_all(const juce::MemoryBlock &in, std::string &out) {
+// of the input with its check value correct and no more than `limit`
+// bytes came out (`too_large` says which refusal it was).
+bool inflate_all(const juce::MemoryBlock &in, std::string &out, size_t limit, bool *too_large) {
     z_stream z{};
     if (inflateInit2(&z, kWindowBits) != Z_OK)
         throw std::bad_alloc();
@@ -77,6 +78,12 @@ bool inflate_all(const juce::MemoryBlock &in, std::string &out) {
         z.avail_out = uInt(room);
         const int rc = inflate(&z, Z_NO_FLUSH);
         produced += room - z.avail_out;
+        if (produced > limit) {
+            if (too_large)
+                *too_large = true;
+            out.clear();
+            return false;
+        }
         if (rc == Z_STREAM_END) {
             out.resize(produced);
             return z.avail_in == 0;
@@ -118,12 +125,12 @@ std::string compression_encode(const char *data, size_t length) {
     return block.toBase64Encoding().toStdString();
 }
 
-bool compression_decode(std::string_view encoded, std::string &out) {
+bool compression_decode(std::string_view encoded, std::string &out, size_t limit, bool *too_large) {
     juce::MemoryBlock block;
     if (!base64_decode(encoded, block))
         return false;
     out.clear();
-    return inflate_all(block, out);
+    return inflate_all(block, out, limit, too_large);
 }
 
 } // namespace qor

@@ -8,6 +8,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "files/codecs/codecs_internal.h"
+#include "files/codecs/compression_limited.h"
 #include "qor/compression.h"
 #include "qor/sysmem.h"
 
@@ -55,9 +56,9 @@ std::string headless_body(const char *text, qlong length) {
 
 // Inflates the body into the handle, zero-terminated; the handle changes
 // only on success.
-qerr inflate_into(const std::string &body, handle h) {
+qerr inflate_into(const std::string &body, handle h, size_t limit = SIZE_MAX, bool *too_large = nullptr) {
     std::string out;
-    if (!compression_decode(body, out))
+    if (!compression_decode(body, out, limit, too_large))
         return QERR_GENERIC;
     if (sysmem_resizehandle(h, qlong(out.size()) + 1) != 0)
         return QERR_GENERIC;
@@ -67,6 +68,22 @@ qerr inflate_into(const std::string &body, handle h) {
 }
 
 } // namespace
+
+CompressedText compression_decompressjson_limited(const char *text, qlong length, handle h, size_t limit) {
+    if (!text || !h)
+        return CompressedText::damaged;
+    const qlong begin = find_begin(text, length);
+    if (begin < 0)
+        return CompressedText::damaged;
+    bool too_large = false;
+    const qerr err = edge(QERR_GENERIC, [&] {
+        return inflate_into(framed_body(text, length, begin), h, limit, &too_large);
+    });
+    if (err == QERR_NONE)
+        return CompressedText::inflated;
+    return too_large ? CompressedText::too_large : CompressedText::damaged;
+}
+
 } // namespace qor
 
 extern "C" {

@@ -45,6 +45,12 @@ constexpr BuiltinRow kBuiltins[] = {
     {".strings", "TEXT", 0, nullptr, "stringsfile"},
     {".qdev", "qdev", 0, "Qor for Rira device", "qorforlive"},
     {".qorsnap", "wq@s", 0, "Qor Snapshot", "qorsnapshot"},
+    // Code the text editor colours opens in it as text.
+    {".js", "TEXT", 0, nullptr, "textfile"},
+    {".lua", "TEXT", 0, nullptr, "textfile"},
+    {".cpp", "TEXT", 0, nullptr, "textfile"},
+    {".cp", "TEXT", 0, nullptr, "textfile"},
+    {".yezexpr", "TEXT", 0, nullptr, "textfile"},
 };
 constexpr size_t kRowsBeforeObjectIcon = 5;
 

@@ -30,6 +30,9 @@ void loader_cache_free();
 
 /* How many patcher texts were parsed so far in this process. */
 qlong loader_parsecount();
+/* How many files the loader has shown in the text editor, for an opener
+   to tell a file shown as text from one that opened nothing. */
+qlong loader_textshown();
 
 /* The openers of documents that are no patchers (document_openers.cpp):
    a collective opened with its patchers, a project, a project or package

@@ -90,13 +90,17 @@ Reading reading_for(const char *name, int16_t path, uint32_t type) {
 // Message text that is no document is what the user asked to see: with
 // the editor fallback it opens in the text editor (a binary buffer as its
 // text), and the load itself makes nothing.
+qlong g_textshown = 0;
+
 void show_as_text(binbuf *b, const char *name, int16_t path, bool binary) {
     const qor::LoadingHooks &hooks = qor::loading_hooks();
     if (binary) {
-        if (hooks.texteditor_showbinbuf)
+        if (hooks.texteditor_showbinbuf) {
             hooks.texteditor_showbinbuf(b, name);
-    } else if (hooks.texteditor_openfile) {
-        hooks.texteditor_openfile(name, path);
+            ++g_textshown;
+        }
+    } else if (hooks.texteditor_openfile && hooks.texteditor_openfile(name, path) == 0) {
+        ++g_textshown;
     }
 }
 
@@ -145,6 +149,8 @@ object *read_legacy(const char *name, int16_t path, bool binary, qlong argc, ato
 namespace qor {
 
 qlong loader_parsecount() { return g_parses; }
+
+qlong loader_textshown() { return g_textshown; }
 
 bool loader_inload() { return g_inload; }
 

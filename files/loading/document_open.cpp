@@ -77,11 +77,14 @@ qlong dropload(const char *name, short path) {
     if (type == kExternal)
         return qor::external_loadfile(name, path);
     if (is_document_type(type)) {
+        const qlong shown = qor::loader_textshown();
         object *x = fileload_unique(name, path, type, 1);
         send_vis(x);
-        // What could not be made a document may still be wanted by an
-        // object that takes such files; the drop is handled only when a
-        // document was opened.
+        // A file shown in the text editor is opened; what could not be
+        // made a document may still be wanted by an object that takes
+        // such files.
+        if (!x && qor::loader_textshown() != shown)
+            return 1;
         if (!x)
             qor::document_offer(name, path, type);
         return x ? 1 : 0;

@@ -33,7 +33,7 @@ struct LoadingHooks {
     // file opened as text, or a binary message buffer shown as text under
     // the file's name; the editor keeps what it opens. Null: the file is
     // not shown.
-    void (*texteditor_openfile)(const char *name, int16_t path);
+    qlong (*texteditor_openfile)(const char *name, int16_t path);
     void (*texteditor_showbinbuf)(struct binbuf *b, const char *name);
     // The packages on the server list, by name, each a dictionary whose
     // "filelist" dictionary holds an "externals" array of file names; the

@@ -95,16 +95,10 @@ void open_text(void) {
     if (!editor)
         return;
     object_attr_setsym(editor, gensym("title"), next_untitled());
-    if (zgetfn(editor, gensym("paste"))) {
-        object_method(editor, gensym("paste"));
-        return;
-    }
-    // An editor without "paste" takes the text as inserted UTF-8.
-    qlong length = 0;
-    handle h = sysmem_newhandle(0);
-    if (h && systemclip_gettext(&length, h) == QERR_NONE)
-        object_method(editor, gensym("insert"), *h, gensym("utf-8"));
-    sysmem_freehandle(h);
+    // A menu command of the editor: typed, with a result atom.
+    atom result;
+    atom_setlong(&result, 0);
+    object_method_typed(editor, gensym("paste"), 0, nullptr, &result);
 }
 
 } // namespace

@@ -120,7 +120,7 @@ std::string kind(const Entry &e) {
 }
 
 void insert(object *window, const std::string &text) {
-    object_method(window, gensym("insert"), text.c_str(), gensym("utf-8"));
+    object_method(window, gensym("inserttext"), text.c_str(), gensym("utf-8"));
 }
 
 } // namespace

@@ -76,8 +76,9 @@ bool DocumentWindowHarness::no_display() const {
 }
 
 void DocumentWindowHarness::close() {
-    if (patcher_ && !adopted_)
-        object_free(patcher_);
+    // A window without a patcher (a text editor's) goes with its owner.
+    if (!adopted_ && (patcher_ || view_))
+        object_free(patcher_ ? patcher_ : view_);
     adopted_ = false;
     patcher_ = view_ = window_object_ = nullptr;
 }
@@ -95,7 +96,7 @@ bool DocumentWindowHarness::open(const std::string &document) {
     window_object_ = jwind_getat(before); // the window just made, drawn or not
     patcher_ = jwind_getpatcher(window_object_);
     view_ = reinterpret_cast<t_jwind *>(window_object_)->w_assoc;
-    if (!patcher_ || !view_ || !window()) {
+    if (!view_ || !window()) {
         failure_ = "the window of " + document + " shows no view";
         return false;
     }
@@ -110,7 +111,7 @@ bool DocumentWindowHarness::adopt(object *window) {
     patcher_ = jwind_getpatcher(window);
     view_ = reinterpret_cast<t_jwind *>(window)->w_assoc;
     adopted_ = true;
-    if (!patcher_ || !view_ || !this->window()) {
+    if (!view_ || !this->window()) {
         failure_ = "the window shows no view";
         return false;
     }
@@ -120,7 +121,7 @@ bool DocumentWindowHarness::adopt(object *window) {
 QorTopLevelWindow *DocumentWindowHarness::window() const { return native_of(window_object_); }
 
 PatcherComponent *DocumentWindowHarness::canvas() const {
-    return view_ ? reinterpret_cast<patcherview *>(view_)->v_component : nullptr;
+    return view_ && patcher_ ? reinterpret_cast<patcherview *>(view_)->v_component : nullptr;
 }
 
 juce::Point<float> DocumentWindowHarness::window_point(double x, double y) const {

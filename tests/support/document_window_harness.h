@@ -42,7 +42,9 @@ public:
     const std::string &failure() const { return failure_.empty() ? grab_.failure() : failure_; }
 
     // Opens the document at its full path through the command line's
-    // opening path; true once its window is shown and painted.
+    // opening path; true once its window is shown and painted. A window
+    // whose owner is no patcher view (a text editor's) has no patcher and
+    // no canvas: view() is its owner then.
     bool open(const std::string &document);
 
     // Takes a window the program opened itself (a "jwind") as the one the

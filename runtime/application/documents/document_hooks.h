@@ -60,6 +60,10 @@ struct DocumentHooks {
     void (*clue_clear)();
     // Shows the magnifier, or hides it when it shows. Null: nothing.
     void (*magnifier_toggle)();
+    // The open dialog, then the chosen file as text in a text editor
+    // window; a new, empty text editor window. Null: nothing opens.
+    void (*texteditor_open)();
+    void (*texteditor_new)();
 };
 
 DocumentHooks &document_hooks();

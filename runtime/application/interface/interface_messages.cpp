@@ -35,9 +35,18 @@ template <typename Fn> void without_context(Fn fn) {
 
 void qor_open(ApplicationObject *, symbol *, qlong, atom *) { without_context(menuload); }
 
-// Text files open in the text editor, which is not built: there is
-// nothing to open.
-void qor_opennothing(ApplicationObject *, symbol *, qlong, atom *) { without_context([] {}); }
+// Text files open in the text editor; without one there is nothing to
+// open.
+void qor_openastext(ApplicationObject *, symbol *, qlong, atom *) {
+    if (auto open = qor::document_hooks().texteditor_open)
+        without_context(open);
+}
+
+// A new, empty text editor window.
+void qor_newtext(ApplicationObject *, symbol *, qlong, atom *) {
+    if (auto make = qor::document_hooks().texteditor_new)
+        make();
+}
 
 // A chosen item of an enumerated menu: its id is the item message's
 // second atom.
@@ -177,10 +186,10 @@ void application_addmenumessages(qorclass *c) {
         class_addmethod(c, as_method(qor_nothing), name, ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_newtable), "newtable", ATOM_GIMME, 0);
     for (const char *name : {"runtime_newtext", "newtext"})
-        class_addmethod(c, as_method(qor_nothing), name, ATOM_GIMME, 0);
+        class_addmethod(c, as_method(qor_newtext), name, ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_about), "about", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_open), "open", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(qor_opennothing), "openastext", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_openastext), "openastext", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_open), "jopen", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_openrecent), "openrecent", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_recentbyname), "recentbyname", ATOM_GIMME, 0);

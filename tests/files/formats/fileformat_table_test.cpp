@@ -52,14 +52,17 @@ TEST_F(FormatTable, BuiltInRowsInOrderWithPatAndHelpAmbiguous) {
         ".help -> TEXT, flags 1, ambiguous 1",   ".qorpat -> JSON, flags 0, ambiguous 0",
         ".qorhelp -> JSON, flags 1, ambiguous 0", ".strings -> TEXT, flags 0, ambiguous 0",
         ".qdev -> qdev, flags 0, ambiguous 0",   ".qorsnap -> wq@s, flags 0, ambiguous 0",
+        ".js -> TEXT, flags 0, ambiguous 0",     ".lua -> TEXT, flags 0, ambiguous 0",
+        ".cpp -> TEXT, flags 0, ambiguous 0",    ".cp -> TEXT, flags 0, ambiguous 0",
+        ".yezexpr -> TEXT, flags 0, ambiguous 0",
     };
     EXPECT_EQ(listed(), expected);
 
     symbol *suffixes[FILEFORMAT_TYPE_SUFFIXES_MAX], *descriptions[FILEFORMAT_TYPE_SUFFIXES_MAX];
     qlong count = 0;
     fileformat_typetosuffix_description(FOURCC('T', 'E', 'X', 'T'), suffixes, descriptions, &count);
-    ASSERT_EQ(count, 4);
-    const char *text_suffixes[] = {".txt", ".pat", ".help", ".strings"};
+    ASSERT_EQ(count, 9);
+    const char *text_suffixes[] = {".txt", ".pat", ".help", ".strings", ".js", ".lua", ".cpp", ".cp", ".yezexpr"};
     for (qlong i = 0; i < count; ++i)
         EXPECT_STREQ(suffixes[i]->name, text_suffixes[i]);
     EXPECT_STREQ(descriptions[0]->name, "Text file");
@@ -74,19 +77,19 @@ TEST_F(FormatTable, BuiltInRowsInOrderWithPatAndHelpAmbiguous) {
 TEST_F(FormatTable, ReRegisteringAPairOnlyChangesItsDescription) {
     fileformat_add(gensym(".PAT"), gensym("TEXT"), 0, gensym("Old patcher text"), gensym(""));
     std::vector<std::string> lines = listed();
-    EXPECT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines.size(), 21u);
     symbol *suffixes[FILEFORMAT_TYPE_SUFFIXES_MAX], *descriptions[FILEFORMAT_TYPE_SUFFIXES_MAX];
     qlong count = 0;
     fileformat_typetosuffix_description(FOURCC('T', 'E', 'X', 'T'), suffixes, descriptions, &count);
-    ASSERT_EQ(count, 4);
+    ASSERT_EQ(count, 9);
     EXPECT_STREQ(descriptions[1]->name, "Old patcher text");
 
     // A new type for a known suffix makes every entry of it ambiguous.
     fileformat_add(gensym(".TXT"), gensym("RTF"), 0, nullptr, gensym(""));
     lines = listed();
-    ASSERT_EQ(lines.size(), 17u);
+    ASSERT_EQ(lines.size(), 22u);
     EXPECT_EQ(lines[0], ".txt -> TEXT, flags 0, ambiguous 1");
-    EXPECT_EQ(lines[16], ".TXT -> RTF , flags 0, ambiguous 1");
+    EXPECT_EQ(lines[21], ".TXT -> RTF , flags 0, ambiguous 1");
     EXPECT_EQ(fileformat_suffixtotype(gensym(".txt")), FOURCC('T', 'E', 'X', 'T'));
 }
 
@@ -99,9 +102,9 @@ TEST_F(FormatTable, FileformatMessageTakesFlagsDescriptionAndKinds) {
     send("fileformat", {sym(".num"), num(3)});
     send("fileformat", {});
     const std::vector<std::string> lines = listed();
-    ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[16], ".qorref -> XML , flags 1, ambiguous 0");
-    EXPECT_EQ(lines[17], ".json -> JSON, flags 0, ambiguous 0");
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[21], ".qorref -> XML , flags 1, ambiguous 0");
+    EXPECT_EQ(lines[22], ".json -> JSON, flags 0, ambiguous 0");
     symbol *kind = nullptr;
     EXPECT_EQ(filekind_getname_fromfilename("a.qorref", 0, &kind), 0);
     EXPECT_STREQ(kind->name, "reference");
@@ -119,7 +122,7 @@ TEST_F(FormatTable, FileformatMessageTakesFlagsDescriptionAndKinds) {
 TEST_F(FormatTable, FormatsMessagePostsTheTable) {
     PostCapture cap;
     send("formats", {});
-    EXPECT_EQ(cap.count(" -> "), 16u);
+    EXPECT_EQ(cap.count(" -> "), 21u);
     EXPECT_TRUE(cap.contains(".qorsnap -> wq@s, flags 0, ambiguous 0"));
 }
 

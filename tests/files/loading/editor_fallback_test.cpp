@@ -6,6 +6,7 @@
 #include "core/classes/class_record.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/patcher_entries.h"
+#include "files/files_entries.h"
 #include "qor/atom.h"
 #include "qor/binbuf.h"
 #include "qor/class.h"
@@ -36,7 +37,10 @@ constexpr uint32_t kBinary = FOURCC('q', 'o', 'r', 'b');
 // What the text editor was handed: "file <name>" or "buffer <name>: <text>".
 std::vector<std::string> g_shown;
 
-void open_file(const char *name, int16_t) { g_shown.push_back(std::string("file ") + name); }
+qlong open_file(const char *name, int16_t) {
+    g_shown.push_back(std::string("file ") + name);
+    return 0;
+}
 
 void show_buffer(binbuf *b, const char *name) {
     handle h = sysmem_newhandle(0);
@@ -143,7 +147,15 @@ TEST_F(EditorFallback, OpeningAFileAsADocumentFallsBackButLoadingOneByNameDoesNo
     g_shown.clear();
     EXPECT_EQ(primload("readme.txt", path), nullptr);
     EXPECT_TRUE(g_shown.empty());
+    // A drop (the command line's opening) shown as text has opened the
+    // file; one the editor could not show has not.
+    g_shown.clear();
+    EXPECT_EQ(dropload("readme.txt", path), 1);
+    EXPECT_EQ(g_shown, std::vector<std::string>{"file readme.txt"});
+    qor::loading_hooks().texteditor_openfile = [](const char *, int16_t) -> qlong { return -1; };
+    EXPECT_EQ(dropload("readme.txt", path), 0);
     // Without a text editor the file is simply not shown.
+    g_shown.clear();
     qor::loading_hooks().texteditor_openfile = nullptr;
     EXPECT_EQ(fileload("readme.txt", path), nullptr);
     EXPECT_TRUE(g_shown.empty());

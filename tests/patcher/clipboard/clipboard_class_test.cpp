@@ -399,6 +399,7 @@ TEST_F(Clipboard, NewFromClipboardOpensPlainTextInATextWindow) {
     auto &hooks = qor::clipboard_hooks();
     if (!hooks.texteditor_new)
         GTEST_SKIP() << "no text editor";
+    juce::ScopedJuceInitialiser_GUI toolkit; // the editor's components
     g_make_editor = hooks.texteditor_new;
     hooks.texteditor_new = catch_editor;
     g_editor = nullptr;
@@ -408,8 +409,12 @@ TEST_F(Clipboard, NewFromClipboardOpensPlainTextInATextWindow) {
     ASSERT_NE(g_editor, nullptr);
     EXPECT_EQ(std::string(object_attr_getsym(g_editor, gensym("title"))->name).rfind("Untitled", 0),
               0u);
-    EXPECT_STREQ(static_cast<const char *>(object_method(g_editor, gensym("gettext"))),
-                 "some notes, not a patcher");
+    char *text = nullptr;
+    object_method(g_editor, gensym("gettext"), &text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "some notes, not a patcher");
+    sysmem_freeptr(text);
+    EXPECT_EQ(object_attr_getchar(g_editor, gensym("dirty")), 1) << "pasted text is unsaved";
     object_free(g_editor);
 }
 

@@ -5,7 +5,8 @@
 */
 #include "patcher/naming/patcher_naming.h"
 
-#include "docs/text_window.h"
+#include "docs/editor/vov.h"
+#include "support/headless_view.h"
 #include "tests/patcher/patcher_fixture.h"
 
 #include "qor/attr.h"
@@ -399,6 +400,7 @@ TEST_F(NamingTest, DescribingTextsNameHowAPatcherIsHeld) {
 }
 
 TEST_F(NamingTest, TheFileListNamesAbstractionsInATextWindow) {
+    MessageThreadForTest toolkit; // the editor's components
     vov_initclass();
     object *p = patcher();
     object *inner = held();
@@ -413,7 +415,11 @@ TEST_F(NamingTest, TheFileListNamesAbstractionsInATextWindow) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(object_attr_getsym(window, gensym("title")), gensym("File List (main)"));
     EXPECT_EQ(object_attr_getchar(window, gensym("dirty")), 0);
-    std::string text = static_cast<const char *>(object_method(window, gensym("gettext")));
+    char *got = nullptr;
+    ASSERT_EQ(object_method(window, gensym("gettext"), &got), nullptr);
+    ASSERT_NE(got, nullptr);
+    std::string text = got;
+    sysmem_freeptr(got);
     EXPECT_EQ(text.rfind("Externals and subpatcher files for main:\n", 0), 0u) << text;
     // One line: the kind, the file name padded to its width plus 19, the folder.
     size_t at = text.find("Abstraction    voice.qorpat");

@@ -9,7 +9,9 @@
 #include "qor/symbol.h"
 #include "qor/startup.h"
 #include "qor/legacy.h"
+#include "support/hook_scope.h"
 #include "support/post_capture.h"
+#include "files/loading/loading_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,8 @@ TEST_F(CommandLineFiles, SmsEndsTheDocumentList) {
 
 TEST_F(CommandLineFiles, DocumentTheLoaderCannotOpenIsReported) {
     qor::startup_loaders().open_document = nullptr; // the file layer's own drop loader
+    // No text editor to show what is no document either.
+    qor::test::HooksEmptied<qor::LoadingHooks> no_editor(qor::loading_hooks());
     qor::test::PostCapture cap;
     qor::process_command_line({file("one.qorpat")});
     EXPECT_TRUE(cap.contains("Qor: unable to open " + file("one.qorpat")));

@@ -10,6 +10,7 @@
 #include "support/test_paths.h"
 
 #include "core/classes/class_record.h"
+#include "docs/editor/vov.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
 #include "patcherview/view/patcherview_object.h"
@@ -105,8 +106,9 @@ protected:
         jinspector_initclass();
         ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         ASSERT_NE(jmenu_interface_getdictionary(), nullptr);
+        vov_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "jwind"}) {
+                                 "singleinspector", "jwind", "vov"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -115,7 +117,7 @@ protected:
     std::set<std::string> answered_by(symbol *name) {
         std::set<std::string> kinds;
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector"})
+                                 "singleinspector", "vov"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;

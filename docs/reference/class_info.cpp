@@ -1,9 +1,9 @@
 /*
-** docs/class_info.cpp
+** docs/reference/class_info.cpp
 ** Reference information of classes. The reference pages come with the
 ** documentation subsystem; until then a request gathers nothing.
 */
-#include "docs/class_info.h"
+#include "docs/reference/class_info.h"
 
 extern "C" {
 

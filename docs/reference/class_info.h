@@ -1,5 +1,5 @@
 /*
-** docs/class_info.h
+** docs/reference/class_info.h
 ** The reference-page information of a class, requested when it registers.
 */
 #pragma once
