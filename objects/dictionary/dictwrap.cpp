@@ -187,7 +187,8 @@ qerr wrap_gettype(DictObject *x, symbol *, qlong argc, atom *argv, atom *rv) {
 }
 
 qerr wrap_stringify(DictObject *x, symbol *, qlong, atom *, atom *rv) {
-    object *writer = static_cast<object *>(object_new(sym("nobox"), sym("jsonwriter")));
+    // The writer's class is made at its first use, which may be this one.
+    object *writer = jsonwriter_new();
     if (!writer)
         return kFailed;
     handle out = nullptr;
