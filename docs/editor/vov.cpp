@@ -259,6 +259,10 @@ qlong free_item(void *item, void *) {
     return 0;
 }
 
+} // namespace
+
+extern "C" {
+
 void vov_free(t_vov *x) {
     qor::vov_invis(x);
     if (x->v_owner && x->v_frame) {
@@ -281,6 +285,10 @@ void vov_free(t_vov *x) {
         linklist_chuck(x->v_errors);
     }
 }
+
+} // extern "C"
+
+namespace {
 
 void add_attr(qorclass *c, const char *name, const char *type, size_t offset, method getter = nullptr,
               method setter = nullptr, qlong flags = 0) {

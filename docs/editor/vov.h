@@ -26,6 +26,8 @@ void vov_initclass(void);
 /* A new editor for the owner (or none); flag bit 0: made hidden. Null
    when nothing can be allocated. */
 object *vov_new(object *owner, qlong flags);
+/* The class's destructor: the owner gets the text with "edclose" first. */
+void vov_free(struct t_vov *x);
 /* The open dialog, then the chosen file in a new editor. */
 void vov_open(void);
 /* The file in a new, shown editor: 0, or -1 (said why) when it cannot be

@@ -169,17 +169,19 @@ void *global_colorname_to_index(param_global *, symbol *name) {
 void *global_getdefaults(param_global *x) { return x->defaults; }
 void *global_getstyleoverride(param_global *x) { return x->style; }
 
-void global_free(param_global *) {}
-
 } // namespace
 
 extern "C" {
+
+// The one instance lives until the parameters are freed; its class frees
+// nothing of it.
+void param_global_free(object *) {}
 
 void param_global_init(void) {
     if (g_class)
         return;
     using qor::as_method;
-    qorclass *c = class_new("param_global", nullptr, as_method(global_free), sizeof(param_global),
+    qorclass *c = class_new("param_global", nullptr, as_method(param_global_free), sizeof(param_global),
                             nullptr, 0);
     class_addmethod(c, as_method(global_colors_changed), "colors_changed", ATOM_CANT, 0);
     class_addmethod(c, as_method(global_index_to_colorname), "index_to_colorname", ATOM_CANT, 0);

@@ -14,6 +14,8 @@ extern "C" {
 void param_global_init(void);
 /* The one instance, made on first use; null before param_global_init. */
 object *param_global_new(void);
+/* The class's destructor: the instance owns nothing it would free. */
+void param_global_free(object *x);
 /* The index of a built-in colour name, or -1. */
 qlong param_global_colorname_to_index(symbol *name);
 /* ClassesHooks' colour registration. */
