@@ -10,6 +10,7 @@
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_saving.h"
 #include "parameters/record/param_object.h"
+#include "parameters/record/param_symbols.h"
 
 #include "core/classes/class_record.h"
 
@@ -71,7 +72,7 @@ std::vector<atom> present_value(param_object *r) {
     }
     argv = nullptr;
     argc = 0;
-    if (object_attr_getvalueof(r->owner, S("valueof"), &argc, &argv) == QERR_NONE && argv)
+    if (object_attr_getvalueof(r->owner, param_syms().valueof, &argc, &argv) == QERR_NONE && argv)
         out.assign(argv, argv + argc);
     if (argv)
         sysmem_freeptr(argv);
@@ -107,7 +108,7 @@ bool in_decode(param_object *r) {
 }
 
 void set_valueof(param_object *r, qlong argc, atom *argv) {
-    object_attr_setvalueof(r->owner, S("valueof"), argc, argv);
+    object_attr_setvalueof(r->owner, param_syms().valueof, argc, argv);
 }
 
 void apply_found(param_object *r, atomarray *stored) {
@@ -135,7 +136,7 @@ void apply_missing(param_object *r) {
         apply_number(r, r->liveval);
     } else if (r->type == PARAM_TYPE_FILE && !in_decode(r)) {
         atom path;
-        atom_setsym(&path, r->fileref_path ? r->fileref_path : S(""));
+        atom_setsym(&path, r->fileref_path ? r->fileref_path : param_syms().empty);
         set_valueof(r, 1, &path);
     }
 }

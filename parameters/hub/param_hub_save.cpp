@@ -19,6 +19,7 @@
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/param_hub_saving.h"
 #include "parameters/record/param_object.h"
+#include "parameters/record/param_symbols.h"
 
 #include "core/classes/class_record.h"
 
@@ -83,7 +84,7 @@ void *hub_appendtodictionary(param_hub *x, dictionary *patcher) {
             !param_object_is(static_cast<object *>(value)))
             continue;
         param_object *r = as_record(static_cast<object *>(value));
-        if (!r->owner || !object_attr_get(r->owner, S("valueof")))
+        if (!r->owner || !object_attr_get(r->owner, param_syms().valueof))
             continue;
         symbol *path = path_of(r);
         if (!path || !path->name[0])
@@ -100,7 +101,7 @@ void *hub_appendtodictionary(param_hub *x, dictionary *patcher) {
                 dictionary_appenddictionary(overrides, path, &copy->d_ob);
         }
         if (r->index >= 0 && r->dirty)
-            object_attr_setchar(r, S("parameter_dirty"), 0);
+            object_attr_setchar(r, param_syms().parameter_dirty, 0);
     }
     if (keys)
         sysmem_freeptr(keys);
@@ -405,7 +406,7 @@ void *hub_backtodefault(param_hub *x, symbol *) {
         if (!r->owner || !r->initial_enable || !r->initial ||
             atomarray_getatoms(r->initial, &argc, &argv) != QERR_NONE || argc < 1)
             continue;
-        object_attr_setvalueof(r, S("parameter_qorval"), argc, argv);
+        object_attr_setvalueof(r, param_syms().parameter_qorval, argc, argv);
     }
     return nullptr;
 }

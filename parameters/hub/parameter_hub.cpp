@@ -13,6 +13,7 @@
 #include "parameters/hub/parameter_hub_record.h"
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/record/param_object.h"
+#include "parameters/record/param_symbols.h"
 
 #include "core/classes/class_record.h"
 
@@ -159,23 +160,15 @@ bool made_while_loading() {
     return false;
 }
 
-// Every value a listed record takes comes here as notices: they are told
-// apart by symbols made once.
+// The hub's own notices, told apart by symbols made once; the record's
+// attribute names come from the parameters' shared table.
 struct HubNotices {
-    symbol *attr_modified = gensym("attr_modified");
     symbol *hashtab_entry_new = gensym("hashtab_entry_new");
     symbol *param_add = gensym("param_add");
     symbol *hashtab_entry_free = gensym("hashtab_entry_free");
     symbol *param_remove = gensym("param_remove");
     symbol *pupdate = gensym("pupdate");
     symbol *loadbang_start = gensym("loadbang_start");
-    symbol *free = gensym("free");
-    symbol *getname = gensym("getname");
-    symbol *parameter_liveval = gensym("parameter_liveval");
-    symbol *valueof = gensym("valueof");
-    symbol *parameter_order = gensym("parameter_order");
-    symbol *parameter_qorval = gensym("parameter_qorval");
-    symbol *parameter_bogus = gensym("parameter_bogus");
     symbol *param_modify = gensym("param_modify");
 };
 const HubNotices &notices() {
@@ -189,19 +182,19 @@ void send_modify(param_hub *x, object *record, symbol *name, void *data) {
 }
 
 void attr_modified(param_hub *x, param_object *r, object *attr) {
-    symbol *n = attr ? static_cast<symbol *>(object_method(attr, notices().getname)) : nullptr;
+    symbol *n = attr ? static_cast<symbol *>(object_method(attr, param_syms().getname)) : nullptr;
     if (!n)
         return;
-    if (n == notices().parameter_liveval || n == notices().valueof)
+    if (n == param_syms().parameter_liveval || n == param_syms().valueof)
         param_hub_handle_blobchanged(&x->ob, r);
-    if (n == notices().parameter_order) {
+    if (n == param_syms().parameter_order) {
         sort_current(x);
-    } else if (n == notices().parameter_liveval) {
+    } else if (n == param_syms().parameter_liveval) {
         update_values(x, r);
         return;
-    } else if (n == notices().parameter_qorval) {
+    } else if (n == param_syms().parameter_qorval) {
         return;
-    } else if (n == notices().parameter_bogus && x->focused == &r->ob) {
+    } else if (n == param_syms().parameter_bogus && x->focused == &r->ob) {
         x->focused = nullptr;
     }
     send_modify(x, &r->ob, n, attr);
@@ -232,7 +225,7 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
     const bool from_record = from && param_object_is(from);
     hashtab *table = names(x);
     const bool from_table = from && table && from == &table->t_ob;
-    if (msg == k.attr_modified && from_record) {
+    if (msg == param_syms().attr_modified && from_record) {
         attr_modified(x, as_record(from), static_cast<object *>(data));
     } else if (msg == k.hashtab_entry_new && from_table) {
         if (object *r = named_record(x, data)) {
@@ -253,7 +246,7 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
     } else if (msg == k.loadbang_start && from && from == x->patcher) {
         if (!x->outside_loading)
             param_hub_highlander(x);
-    } else if (msg == k.free) {
+    } else if (msg == param_syms().free) {
         if (from && from == x->patcher) {
             owner_freed(x);
         } else if (from && (from == x->window || from == x->bankwindow)) {

@@ -10,6 +10,7 @@
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/hub/param_hub_names.h"
 #include "parameters/hub/parameter_hub.h"
+#include "parameters/record/param_symbols.h"
 
 #include "patcher/patchers/patcher_object.h"
 
@@ -25,8 +26,7 @@ object *parameter_get_hub_for_patcher(object *patcher, qlong make) {
     object *holder = patcher ? jpatcher_get_hubholder(patcher) : nullptr;
     if (!holder)
         return nullptr;
-    // Asked on every parameter query by name: the key is made once.
-    static symbol *const key = gensym("_parameter_hub");
+    symbol *key = param_syms()._parameter_hub;
     void *hub = nullptr;
     if (object_obex_lookup(holder, key, &hub) == QERR_NONE && hub)
         return static_cast<object *>(hub);
