@@ -1,6 +1,7 @@
 // Snapshots: reading a snapshot file of about 1 MB (a payload of many
 // parameter values) into a reader against dictionary_read of the same
 // JSON text from the same folder.
+#include "bench/bench_parameter_device.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
 
@@ -9,6 +10,7 @@
 
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
+#include "qor/message.h"
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
@@ -74,5 +76,38 @@ BENCHMARK(BM_SnapshotRead)
     ->Arg(qor::bench::sized(1 << 20, 4096))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+struct Device : qor::bench::ParameterDevice {
+    explicit Device(size_t count)
+        : ParameterDevice(count, [](size_t i) { return "level " + std::to_string(i); }) {}
+};
+
+// Taking: "snapshot" replacing the patcher's current snapshot of 1,000
+// parameters, against the hub's "getvaluedictionary" into a new dictionary
+// alone, the least a snapshot of those values costs.
+void BM_SnapshotTake(benchmark::State &state) {
+    const size_t count = qor::bench::sized<size_t>(1000, 100);
+    Device device(count);
+    if (!object_getmethod(device.patcher, gensym("snapshot")))
+        state.SkipWithError("the patcher has no snapshot list");
+    object_method_typed(device.patcher, gensym("addsnapshot"), 0, nullptr, nullptr);
+    qor::bench::RatioTimer timer(state, double(count), "parameter", "getvaluedictionary");
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds(
+            [&] { object_method_typed(device.patcher, gensym("snapshot"), 0, nullptr, nullptr); });
+        const double theirs = qor::bench::seconds([&] {
+            dictionary *d = dictionary_new();
+            object_method(device.hub, gensym("getvaluedictionary"), d);
+            benchmark::DoNotOptimize(dictionary_getentrycount(d));
+            object_free(d);
+        });
+        timer.add(ours, theirs);
+    }
+}
+BENCHMARK(BM_SnapshotTake)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

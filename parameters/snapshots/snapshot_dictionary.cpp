@@ -89,8 +89,12 @@ struct Reference {
 
 bool reference_of(dictionary *d, Reference *r) {
     dictionary *ref = fileref_of(d);
-    if (!ref)
+    if (!ref) {
+        r->filename = snapshot_symbols().empty;
+        r->folder = "";
+        r->position = -1;
         return false;
+    }
     const auto &s = snapshot_symbols();
     r->filename = sym_or_empty(ref, s.filename);
     r->folder = "";
@@ -117,6 +121,18 @@ qerr locate_on_search_path(const Reference &r, char *filename, int16_t *path) {
 }
 
 } // namespace
+
+namespace qor {
+
+void snapshot_reference(dictionary *d, symbol **filename, symbol **folder, qlong *position) {
+    Reference r{snapshot_symbols().empty, "", -1};
+    reference_of(d, &r);
+    *filename = r.filename;
+    *folder = gensym(r.folder);
+    *position = r.position;
+}
+
+} // namespace qor
 
 extern "C" {
 

@@ -39,6 +39,10 @@ constexpr const char *kSnapshotSuffix = ".qorsnap";
 // the empty symbol when the full name cannot be made.
 symbol *snapshot_makefileid(const char *filename, int16_t folder, symbol *origin, qlong position);
 
+// The reference's file name and folder (empty symbols) and position (-1).
+void snapshot_reference(struct _dictionary *d, symbol **filename, symbol **folder,
+                        qlong *position);
+
 // The folder path id of a full path symbol; 0 when it names none.
 int16_t snapshot_folderid(symbol *folder);
 

@@ -70,8 +70,9 @@ void keep_clone(dictionary *&slot, dictionary *d) {
     slot = d ? dictionary_clone(d) : nullptr;
 }
 
-// The keys every build appends, in their order.
-dictionary *build(SnapshotWriter *x, bool with_reference) {
+// The keys every build appends, in their order. Moving hands the payload
+// and list themselves to the dictionary, which the caller then owns.
+dictionary *build(SnapshotWriter *x, bool with_reference, bool moving = false) {
     const auto &s = qor::snapshot_symbols();
     free_dict(x->built);
     dictionary *d = x->built = dictionary_new();
@@ -88,9 +89,13 @@ dictionary *build(SnapshotWriter *x, bool with_reference) {
     if (x->zipped)
         dictionary_appendlong(d, s.zipped, 1);
     if (x->payload)
-        dictionary_appenddictionary(d, s.snapshot, &dictionary_clone(x->payload)->d_ob);
+        dictionary_appenddictionary(d, s.snapshot,
+                                    &(moving ? x->payload : dictionary_clone(x->payload))->d_ob);
     if (x->list)
-        dictionary_appenddictionary(d, s.snapshotlist, &dictionary_clone(x->list)->d_ob);
+        dictionary_appenddictionary(d, s.snapshotlist,
+                                    &(moving ? x->list : dictionary_clone(x->list))->d_ob);
+    if (moving)
+        x->payload = x->list = nullptr;
     if (with_reference && x->filename && *x->filename->name) {
         dictionary *ref = dictionary_new();
         char form[PATH_CHARS_MAX] = "";
@@ -204,6 +209,26 @@ qerr snapshotwriter_buildtodictionary(object *writer, dictionary **d) {
         return -1;
     *d = dictionary_clone(built);
     return 0;
+}
+
+void snapshotwriter_takepayload(object *writer, dictionary *payload) {
+    SnapshotWriter *x = rec(writer);
+    if (!x) {
+        free_dict(payload);
+        return;
+    }
+    free_dict(x->payload);
+    x->payload = payload;
+}
+
+qerr snapshotwriter_buildtaking(object *writer, dictionary **d) {
+    SnapshotWriter *x = rec(writer);
+    if (!d)
+        return -1;
+    *d = x ? build(x, true, true) : nullptr;
+    if (x)
+        x->built = nullptr;
+    return *d ? 0 : -1;
 }
 
 qerr snapshotwriter_writefilesnapshot(object *writer) {

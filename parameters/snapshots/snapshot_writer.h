@@ -27,6 +27,11 @@ void snapshotwriter_resetfilename(object *writer);
 /* A new snapshot dictionary with its file reference when the writer has
    a file name; the caller frees it. 0. */
 qerr snapshotwriter_buildtodictionary(object *writer, struct _dictionary **d);
+/* The same without copies, for the list's own snapshots: the writer takes
+   the payload as it is, and a build hands its dictionary over, payload
+   and list inside it and gone from the writer. */
+void snapshotwriter_takepayload(object *writer, struct _dictionary *payload);
+qerr snapshotwriter_buildtaking(object *writer, struct _dictionary **d);
 /* Writes the snapshot file (naming a new one when the writer has no file
    name; the snapshots folder when it has no folder); 0, or -1 when the
    folder cannot be resolved or the file not written. */
