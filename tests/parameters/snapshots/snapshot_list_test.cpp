@@ -6,12 +6,17 @@
 #include "snapshot_list_fixture.h"
 
 #include "support/post_capture.h"
+#include "windows/dialogs/dialog_modal.h"
+#include "windows/dialogs/file_panel_component.h"
 
 #include "qor/eventcontext.h"
 #include "qor/fileformat.h"
 #include "qor/sysmem.h"
+#include "qor/systime.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 
 namespace qor::test::snapshots {
 namespace {
@@ -19,6 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 using Values = std::vector<double>;
+
+std::string day_stamp() {
+    datetime now{};
+    systime_datetime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%02d%02d", int(now.year), int(now.month), int(now.day));
+    return text;
+}
 
 TEST_F(SnapshotListTest, ANewListIsEmptyAndTakingAddsReplacesAndAppendsPastTheEnd) {
     EXPECT_EQ(count(), 0);
@@ -356,6 +369,62 @@ TEST_F(SnapshotListTest, TheMessagesLeaveTheirFileTypeAndQueriesAnswerBadIndexes
     int16_t path = 0;
     EXPECT_EQ(ask("getfileinfo", reinterpret_cast<void *>(qlong(3)), name, &path), -1);
     EXPECT_EQ(ask("getembedsnapshot", reinterpret_cast<void *>(qlong(3))), 0);
+}
+
+} // namespace
+} // namespace qor::test::snapshots
+
+namespace qor::test::snapshots {
+namespace {
+
+// Answers every file panel with the file or folder the test names.
+struct PanelAnswer {
+    std::string chosen;
+    int asked = 0;
+    DialogResponderSlot previous;
+    explicit PanelAnswer(std::string path) : chosen(std::move(path)) {
+        previous = dialog_setresponder(&respond, this);
+    }
+    ~PanelAnswer() { dialog_setresponder(previous.responder, previous.context); }
+    static int respond(void *self, const char *, juce::Component &content) {
+        auto *me = static_cast<PanelAnswer *>(self);
+        me->asked++;
+        auto *panel = dynamic_cast<FilePanelComponent *>(&content);
+        if (!panel)
+            return 0;
+        panel->choose({juce::File(me->chosen)});
+        return 1;
+    }
+};
+
+TEST_F(SnapshotListTest, ExportingAllWritesEachIntoTheChosenFolderAndImportingReadsTheChosenFile) {
+    juce::ScopedJuceInitialiser_GUI toolkit; // the panels are the toolkit's
+    take({"a", "b", "a"});
+    const std::string out = temp.full("out");
+    fs::create_directory(out);
+    {
+        PanelAnswer folder(out);
+        object_method(owner, gensym("exportallsnapshots"));
+        EXPECT_EQ(folder.asked, 1);
+    }
+    EXPECT_EQ(folder_tree(out), (std::set<std::string>{"a.qorsnap", "b.qorsnap",
+                                                       "a_" + day_stamp() + ".qorsnap"}))
+        << "one file each, named by the naming rules";
+    EXPECT_EQ(count(), 3) << "the list is not changed";
+    {
+        PanelAnswer file(out + "/b.qorsnap");
+        object_method(owner, gensym("importsnapshots"));
+        EXPECT_EQ(file.asked, 1);
+    }
+    EXPECT_EQ(names(), (Names{"a", "b", "a", "b"})) << "read in at the end";
+    EXPECT_EQ(values().back(), 2);
+    PostCapture posts;
+    {
+        PanelAnswer nothing(temp.full("no such file.qorsnap"));
+        object_method(owner, gensym("importsnapshots"));
+    }
+    EXPECT_TRUE(posts.contains("could not read snapshot", POST_KIND_ERROR));
+    EXPECT_EQ(count(), 4);
 }
 
 } // namespace
