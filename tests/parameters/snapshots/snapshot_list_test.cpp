@@ -13,10 +13,12 @@
 #include "qor/fileformat.h"
 #include "qor/sysmem.h"
 #include "qor/systime.h"
+#include "qor/scheduler.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace qor::test::snapshots {
 namespace {
@@ -425,6 +427,29 @@ TEST_F(SnapshotListTest, ExportingAllWritesEachIntoTheChosenFolderAndImportingRe
     }
     EXPECT_TRUE(posts.contains("could not read snapshot", POST_KIND_ERROR));
     EXPECT_EQ(count(), 4);
+}
+
+} // namespace
+} // namespace qor::test::snapshots
+
+namespace qor::test::snapshots {
+namespace {
+
+TEST_F(SnapshotListTest, MessagesFromAnotherThreadWaitForTheMainThread) {
+    owner->value = 4;
+    std::thread other([&] {
+        atom a[2];
+        atom_setlong(a, 0);
+        atom_setsym(a + 1, gensym("from afar"));
+        object_method_typed(owner, gensym("addsnapshot"), 2, a, nullptr);
+        atom_setlong(a, 0);
+        object_method_typed(owner, gensym("restore"), 1, a, nullptr);
+    });
+    other.join();
+    EXPECT_EQ(count(), 0) << "nothing happens off the main thread";
+    sched_dequeue();
+    EXPECT_EQ(names(), Names{"from afar"});
+    EXPECT_EQ(*owner->applied, Values{4}) << "in the order they were sent";
 }
 
 } // namespace
