@@ -20,7 +20,9 @@
 #include "qor/registry.h"
 #include "qor/scheduler.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -231,6 +233,39 @@ TEST_F(DictViewer, ADictionaryHandedOverStaysWhileShown) {
         EXPECT_EQ(listener->freed, 1) << "let go with the last reference";
         object_free(listener);
     }
+}
+
+// "dictionary" arrives on another thread while the main thread rebuilds:
+// the swap is the box's, under its mutex, and the trees are made on the
+// main thread only, from the dictionary shown when the queue runs.
+TEST_F(DictViewer, NamesShownFromAnotherThreadRebuildOnTheMainThread) {
+    dictionary *a = one_entry("from_a", 1);
+    dictionary *b = dictionary_new();
+    dictionary_appendlong(b, gensym("from_b"), 1);
+    dictionary_appendlong(b, gensym("also_b"), 2);
+    symbol *name_a = gensym("dictview_thread_a"), *name_b = gensym("dictview_thread_b");
+    ASSERT_EQ(dictobj_register(a, &name_a), a);
+    ASSERT_EQ(dictobj_register(b, &name_b), b);
+    DictView *x = viewer();
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->component, nullptr);
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        for (int i = 0; i < 200; ++i) {
+            atom name;
+            atom_setsym(&name, i % 2 ? name_b : name_a);
+            typedmess(&x->b.b_ob, gensym("dictionary"), 1, &name);
+        }
+        done = true;
+    });
+    while (!done)
+        sched_dequeue();
+    sender.join();
+    sched_dequeue();
+    EXPECT_EQ(x->name, name_b) << "the last one asked for";
+    EXPECT_EQ(rows(x), (Log{"from_b: 1", "also_b: 2"}));
+    dictobj_release(a);
+    dictobj_release(b);
 }
 
 } // namespace
