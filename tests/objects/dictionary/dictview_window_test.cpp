@@ -231,7 +231,14 @@ TEST_F(DictViewWindow, RowsStripesBoldValuesAndTrianglesAsDrawn) {
     painted();
     harness.click(harness.window_point(20 + 37, mid(3)));
     ASSERT_FALSE(deep->isOpen());
-    image = painted();
+    // A loaded machine may still show a window of an earlier test over this
+    // one for a moment (a bubble fading out): the picture is awaited.
+    auto closed_picture = [&] {
+        image = painted();
+        return closed_at(image, 3, 24) && open_at(image, 1, 0) &&
+               near(pixel(image, 20 + 290, mid(5) - 8), kBackground);
+    };
+    pump_until(closed_picture, 5000);
     EXPECT_TRUE(closed_at(image, 3, 24));
     EXPECT_TRUE(open_at(image, 1, 0));
     EXPECT_TRUE(near(pixel(image, 20 + 290, mid(5) - 8), kBackground)) << "row 5 is past the last row now";
