@@ -5,7 +5,8 @@
 ** value drawn in bold after its key, triangles pointing down while open
 ** and right while closed, a click inside a triangle closing and opening
 ** its branch and one outside it doing nothing; and "dvwindow" opened by a
-** double click, moved, closed and opened again where it was left.
+** double click, moved, closed and opened again where it was left, with
+** the dictionary "read" from a file meanwhile.
 */
 #include "objects/dictionary/branch_item.h"
 #include "objects/dictionary/dictionary_view_component.h"
@@ -303,6 +304,22 @@ TEST_F(DictViewWindow, DvwindowOpensMovesAndOpensAgainWhereItWasLeft) {
     EXPECT_EQ(owner->window, first);
     EXPECT_EQ(jwind_getcount(), before + 1);
 
+    // "read" takes the next window's dictionary from a file; the open one
+    // keeps showing the sample, which its viewer holds though the owner
+    // let it go.
+    folder.put("read.json", R"({ "from_file" : 7 })");
+    dictionary *sample = owner->dict;
+    atom file;
+    atom_setsym(&file, sym(folder.full("read.json").c_str()));
+    typedmess(&owner->ob, sym("read"), 1, &file);
+    ASSERT_NE(owner->dict, sample);
+    qlong read = 0;
+    EXPECT_EQ(dictionary_getlong(owner->dict, sym("from_file"), &read), QERR_NONE);
+    EXPECT_EQ(read, 7);
+    EXPECT_EQ(viewer->dict, sample);
+    qor::dictview::rebuild_now(viewer);
+    EXPECT_GT(viewer->component->getRoot().getNumSubItems(), 3) << "still the sample's rows";
+
     ASSERT_TRUE(adopt_dictionary_window());
     QorTopLevelWindow *window = harness.window();
     window->setTopLeftPosition(120, 160);
@@ -327,6 +344,11 @@ TEST_F(DictViewWindow, DvwindowOpensMovesAndOpensAgainWhereItWasLeft) {
     ASSERT_EQ(object_attr_getdouble_array(owner->view, sym("rect"), 4, again), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(again[i], moved[i], 1) << i;
+    auto *shown = reinterpret_cast<DictView *>(owner->viewer);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->dict, owner->dict) << "the new window shows what was read";
+    ASSERT_NE(shown->component, nullptr);
+    EXPECT_EQ(shown->component->getRoot().getNumSubItems(), 1);
     // The document goes with the owner, and the owner with its window.
     harness.forget();
 }
