@@ -7,6 +7,7 @@
 ** to "get<name>" messages, and clearing the modified marks.
 */
 #include "core/attributes/attr_internal.h"
+#include "core/objects/obex_record.h"
 #include "qor/atom.h"
 #include "qor/hashtab.h"
 #include "qor/message.h"
@@ -71,12 +72,6 @@ template <typename F> F hook_as(method m) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(m));
 }
 
-hashtab *own_attributes(void *x) {
-    hashtab *own = nullptr;
-    object_obex_lookup(x, attr_syms().attributes, reinterpret_cast<void **>(&own));
-    return own;
-}
-
 std::atomic<BoxObjectFn> box_object_fn{nullptr};
 
 // The attribute and the object it belongs to: x itself, or, for an object
@@ -131,7 +126,7 @@ object *object_attr_get(void *x, symbol *attrname) {
     if (!c || !attrname)
         return nullptr;
     void *attr = nullptr;
-    if (hashtab *own = own_attributes(x))
+    if (hashtab *own = obex_own_attributes(x))
         if (hashtab_lookup(own, attrname, &attr) == QERR_NONE && attr)
             return static_cast<object *>(attr);
     if ((attr = class_attr_get(c, attrname)))
@@ -169,7 +164,7 @@ qerr object_attr_getnames(void *x, qlong *count, symbol ***names) {
     symbol **classkeys = nullptr, **ownkeys = nullptr;
     if (c->c_attributes)
         hashtab_getkeys(c->c_attributes, &nclass, &classkeys);
-    if (hashtab *own = own_attributes(x))
+    if (hashtab *own = obex_own_attributes(x))
         hashtab_getkeys(own, &nown, &ownkeys);
     if (nown == 0) {
         *count = nclass;

@@ -4,6 +4,7 @@
 ** an extra argument), the answer of objects that do not implement it, and
 ** the notification of clients after a value is set.
 */
+#include "core/objects/obex_record.h"
 #include "core/objects/object_internal.h"
 #include "qor/message.h"
 #include "qor/obex.h"
@@ -51,9 +52,7 @@ bool answers_ext(void *x, symbol *s, int32_t bit) {
     if (!c || (class_value_ext(c) & bit))
         return answers(x, s);
     // The class does not: only an attribute of the object's own can.
-    void *own = nullptr;
-    if ((c->c_flags & CLASS_FLAG_NO_ATTRIBUTE_MESSAGES) ||
-        object_obex_lookup(x, qor::obex_keys().attributes, &own) != QERR_NONE || !own)
+    if ((c->c_flags & CLASS_FLAG_NO_ATTRIBUTE_MESSAGES) || !qor::obex_own_attributes(x))
         return false;
     return answers(x, s);
 }

@@ -8,6 +8,7 @@
 
 #include "parameters/record/param_object_record.h"
 
+#include "qor/eventcontext.h"
 #include "qor/types.h"
 
 extern "C" {
@@ -68,6 +69,8 @@ struct ParamSetting {
     qlong notify;
 };
 ParamSetting param_get_setting(param_object *x);
+// The setting a kind-9 context gives.
+ParamSetting param_setting_of(const eventcontext *c);
 void param_begin_setting_state(param_object *x, qlong state, qlong notify);
 void param_end_setting_state(param_object *x);
 

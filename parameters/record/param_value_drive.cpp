@@ -8,6 +8,7 @@
 #include "parameters/record/param_symbols.h"
 
 #include "core/objects/obex_services.h"
+#include "runtime/events/eventcontext_internal.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -26,20 +27,26 @@
 
 namespace {
 
-// The owner's record, for the attribute's getter and setter: while a
-// record pushes into its owner, the thread's innermost setting context
-// already names it, which spares the look-up in the owner's extension
-// (a locked table) on every value.
-param_object *record_of(object *owner) {
-    for (const eventcontext *c = eventcontext_get(); c; c = c->previous) {
+// The owner's record and the setting it is in, for the attribute's getter
+// and setter: while a record pushes into its owner, the thread's innermost
+// setting context already names it and says its setting, which spares the
+// look-up in the owner's extension and a second walk on every value.
+struct OwnerRecord {
+    param_object *x;
+    ParamSetting setting;
+};
+
+OwnerRecord record_of(object *owner) {
+    for (const eventcontext *c = qor::eventcontext_current(); c; c = c->previous) {
         if (c->kind != EVENTCONTEXT_PARAMETER)
             continue;
         auto *x = static_cast<param_object *>(c->data);
         if (param_object_is(static_cast<object *>(c->data)) && x->owner == owner)
-            return x;
+            return {x, param_setting_of(c)};
         break;
     }
-    return param_object_from_owner(owner);
+    param_object *x = param_object_from_owner(owner);
+    return {x, x ? param_get_setting(x) : ParamSetting{-1, 1}};
 }
 
 void call_owner_setter(object *owner, qlong argc, atom *argv) {
@@ -99,10 +106,11 @@ void param_object_update_values(param_object *x) {
 }
 
 qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
-    param_object *x = record_of(owner);
+    const OwnerRecord found = record_of(owner);
+    param_object *x = found.x;
     if (!x || argc < 1 || !argv)
         return QERR_NONE;
-    const auto [state, notify] = param_get_setting(x);
+    const auto [state, notify] = found.setting;
     if (state == 4)
         return QERR_NONE;
     if (param_type_is_numeric(x->type)) {
@@ -141,13 +149,14 @@ qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
 }
 
 qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
-    param_object *x = record_of(owner);
+    const OwnerRecord found = record_of(owner);
+    param_object *x = found.x;
     if (!x || !param_type_is_numeric(x->type))
         return object_getvalueof_ext(owner, argc, argv, nullptr);
     // Written inside the record's region on whichever thread applies a
     // value; read here from any thread without it.
     double v = std::atomic_ref<double>(x->displayed).load(std::memory_order_relaxed);
-    if (param_get_notify_state(x)) {
+    if (found.setting.notify) {
         atom first;
         atom_setfloat(&first, 0); // an owner that answers nothing gives 0
         qlong n = 1;
