@@ -295,25 +295,7 @@ void param_object_initclass(void) {
 
 } // extern "C"
 
-namespace {
-// The record whose region this thread holds through the innermost scope.
-thread_local param_object *t_region_holder = nullptr;
-} // namespace
-
-ParamRegion::ParamRegion(param_object *x)
-    : x_(x), outer_(t_region_holder), entered_(t_region_holder != x) {
-    if (entered_) {
-        critical_enter(x->region);
-        t_region_holder = x;
-    }
-}
-
-ParamRegion::~ParamRegion() {
-    if (entered_) {
-        t_region_holder = outer_;
-        critical_exit(x_->region);
-    }
-}
+constinit thread_local param_object *ParamRegion::t_holder = nullptr;
 
 extern "C" {
 

@@ -170,12 +170,26 @@ qlong param_object_display_enabled(param_object *x, symbol *name);
    region stays recursive, so code that enters it directly mixes freely. */
 class ParamRegion {
 public:
-    explicit ParamRegion(param_object *x);
-    ~ParamRegion();
+    explicit ParamRegion(param_object *x)
+        : x_(x), outer_(t_holder), entered_(t_holder != x) {
+        if (entered_) {
+            critical_enter(x->region);
+            t_holder = x;
+        }
+    }
+    ~ParamRegion() {
+        if (entered_) {
+            t_holder = outer_;
+            critical_exit(x_->region);
+        }
+    }
     ParamRegion(const ParamRegion &) = delete;
     ParamRegion &operator=(const ParamRegion &) = delete;
 
 private:
+    // The record whose region this thread holds through the innermost
+    // scope; read at every step, so without a call.
+    static constinit thread_local param_object *t_holder;
     param_object *x_;
     param_object *outer_; // the record whose scope was innermost before
     bool entered_;

@@ -174,10 +174,12 @@ qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
     }
     if (x->type != PARAM_TYPE_FLOAT)
         v = std::floor(v);
+    // The record's own read hands in an atom of its own on every value.
     char alloc = 0;
-    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
+    if (!(argc && argv && *argc > 0 && *argv) && atom_alloc(argc, argv, &alloc) != QERR_NONE)
         return QERR_OUTOFMEM;
-    atom_setfloat(*argv, v);
+    (*argv)->a_type = ATOM_FLOAT;
+    (*argv)->a_w.w_float = v;
     *argc = 1;
     return QERR_NONE;
 }
