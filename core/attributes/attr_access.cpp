@@ -8,6 +8,7 @@
 */
 #include "core/attributes/attr_internal.h"
 #include "core/objects/obex_record.h"
+#include "core/objects/object_internal.h"
 #include "qor/atom.h"
 #include "qor/hashtab.h"
 #include "qor/message.h"
@@ -122,7 +123,7 @@ using namespace qor;
 extern "C" {
 
 object *object_attr_get(void *x, symbol *attrname) {
-    qorclass *c = object_isvalid(x) ? object_class(x) : nullptr;
+    qorclass *c = object_isvalid(x) ? object_class_of(static_cast<object *>(x)) : nullptr;
     if (!c || !attrname)
         return nullptr;
     void *attr = nullptr;
@@ -137,7 +138,7 @@ object *object_attr_get(void *x, symbol *attrname) {
 }
 
 void *object_attr_gettarget(void *x, symbol *attrname) {
-    qorclass *c = object_isvalid(x) ? object_class(x) : nullptr;
+    qorclass *c = object_isvalid(x) ? object_class_of(static_cast<object *>(x)) : nullptr;
     if (!c)
         return x;
     if (method supply = class_hook(c, Hook::attr_gettarget))

@@ -29,6 +29,7 @@ struct HeldStates {
     eventcontext records[kHeldStates];
     int depth;    // records of this thread's in use
     int overflow; // states opened from the pool above them
+    qor::HeldSerials serials; // the thread's run of serials for them
 };
 
 // Made at a thread's first setting state: as a thread variable of its own
@@ -91,7 +92,7 @@ void param_begin_setting_state(param_object *x, qlong state, qlong notify) {
     HeldStates *held = held_states();
     if (held && held->depth < kHeldStates && held->overflow == 0) {
         qor::eventcontext_push_held(&held->records[held->depth++], EVENTCONTEXT_PARAMETER, variant,
-                                    x, nullptr);
+                                    x, nullptr, held->serials);
         return;
     }
     // Counted even when it could not be made, so that its end pops what

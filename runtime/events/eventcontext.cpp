@@ -52,8 +52,7 @@ qlong next_serial() { return g_serial.fetch_add(1, std::memory_order_relaxed) + 
 namespace qor {
 
 constinit thread_local eventcontext *t_eventcontext_current = nullptr;
-constinit thread_local uint32_t t_held_serial_next = 0;
-constinit thread_local int32_t t_held_serial_left = 0;
+constinit thread_local HeldSerials t_held_serials = {0, 0};
 
 int32_t eventcontext_reserve_serials(int32_t run) {
     return g_serial.fetch_add(run, std::memory_order_relaxed) + 1;

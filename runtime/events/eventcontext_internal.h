@@ -20,10 +20,14 @@ extern constinit thread_local eventcontext *t_eventcontext_current;
 
 /* Held records take their serials from a run the thread reserves on the
    counter at once: still one of a kind each, without a locked add for
-   every context opened. */
+   every context opened. A caller that keeps per-thread records of its own
+   may keep its run with them. */
 constexpr int32_t kEventcontextSerialRun = 64;
-extern constinit thread_local uint32_t t_held_serial_next;
-extern constinit thread_local int32_t t_held_serial_left;
+struct HeldSerials {
+    uint32_t next;
+    int32_t left;
+};
+extern constinit thread_local HeldSerials t_held_serials;
 /* Reserves a run of serials: the first of them. */
 int32_t eventcontext_reserve_serials(int32_t run);
 
@@ -43,21 +47,24 @@ symbol *eventcontext_variantname(qlong variant);
    opened in. eventcontext_free never frees a
    held record, so an eventcontext_end that reaches it only pops it. */
 inline void eventcontext_push_held(eventcontext *record, qlong kind, qlong variant, void *data,
-                                   void *object) {
-    if (t_held_serial_left == 0) {
-        t_held_serial_next =
-            static_cast<uint32_t>(eventcontext_reserve_serials(kEventcontextSerialRun));
-        t_held_serial_left = kEventcontextSerialRun;
+                                   void *object, HeldSerials &run) {
+    if (run.left == 0) {
+        run.next = static_cast<uint32_t>(eventcontext_reserve_serials(kEventcontextSerialRun));
+        run.left = kEventcontextSerialRun;
     }
-    t_held_serial_left--;
+    run.left--;
     record->kind = kind;
     record->variant = variant;
     record->data = data;
     record->object = object;
-    record->serial = static_cast<int32_t>(t_held_serial_next++);
+    record->serial = static_cast<int32_t>(run.next++);
     record->inuse = kEventcontextHeld;
     record->previous = t_eventcontext_current;
     t_eventcontext_current = record;
+}
+inline void eventcontext_push_held(eventcontext *record, qlong kind, qlong variant, void *data,
+                                   void *object) {
+    eventcontext_push_held(record, kind, variant, data, object, t_held_serials);
 }
 /* Closes it: the context before it becomes current again, and contexts
    still open above it are ended first. Nothing when it is no longer on
