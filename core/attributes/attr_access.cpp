@@ -8,6 +8,7 @@
 */
 #include "core/attributes/attr_internal.h"
 #include "core/objects/obex_record.h"
+#include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
 #include "qor/atom.h"
 #include "qor/hashtab.h"
@@ -202,11 +203,11 @@ qerr set_found(const Found &f, symbol *attrname, qlong argc, atom *argv) {
         return QERR_GENERIC;
     void *target = object_attr_gettarget(f.holder, attrname);
     qerr result = as_setter(setter)(target, f.attr, argc, argv);
-    mark_modified(f.attr);
     if (f.box) {
+        mark_modified(f.attr);
         object_notify(f.box, s.attr_modified, f.attr);
     } else {
-        object_notify(f.holder, s.attr_modified, f.attr);
+        object_attr_setvalueof_done(f.holder, f.attr);
         if (target && target != f.holder)
             object_notify(target, s.attr_modified, f.attr);
     }
@@ -232,6 +233,11 @@ qerr object_attr_setvalueof_found(void *x, object *attr, symbol *attrname, qlong
     f.attr = attr;
     f.holder = x;
     return set_found(f, attrname, argc, argv);
+}
+
+void object_attr_setvalueof_done(void *x, object *attr) {
+    mark_modified(attr);
+    object_notify(x, attr_syms().attr_modified, attr);
 }
 
 qlong object_attr_usercanget(void *x, symbol *attrname) {

@@ -88,6 +88,16 @@ void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_str
 void param_object_live_gesture_begin(param_object *x);
 double param_object_now(param_object *x);
 qerr object_valueof_get(object *owner, object *attr, qlong *argc, atom **argv);
+/* What object_valueof_get answers for a numeric record, in a setting with
+   that notify bit: the displayed value, or the owner's own first atom. */
+double param_object_numeric_valueof(param_object *x, object *owner, qlong notify);
+/* 1 when the attribute (the owner's "valueof") reads (setter 0) or writes
+   (setter 1) through object_valueof_get or object_valueof_set on the
+   owner itself, as the record made it. */
+qlong param_object_valueof_is_own(param_object *x, object *attr, qlong setter);
+/* object_valueof_set for the record, in a setting already known. */
+qerr param_object_valueof_set(param_object *x, object *owner, ParamSetting setting, qlong argc,
+                              atom *argv);
 qerr object_valueof_set(object *owner, object *attr, qlong argc, atom *argv);
 /* The data timers: a clock on a scheduler (null: the default one) or a
    main-thread queue element, calling back with the record and two bytes. */
