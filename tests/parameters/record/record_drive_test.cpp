@@ -306,30 +306,6 @@ TEST_F(RecordDrive, AValueofOfTheOwnersOwnAddedLaterTakesTheNextValue) {
     EXPECT_EQ(pushes(), std::vector<double>{30});
 }
 
-// What the owner's listeners hear of its "valueof".
-struct Listener {
-    object ob;
-    int modified;
-    object *attr;
-};
-void *listener_notify(Listener *l, symbol *, symbol *message, void *, void *data) {
-    if (message == S("attr_modified")) {
-        l->modified++;
-        l->attr = static_cast<object *>(data);
-    }
-    return nullptr;
-}
-qorclass *listener_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("param_test_listener", nullptr, nullptr, sizeof(Listener),
-                                nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(listener_notify), "notify", ATOM_CANT, 0);
-        class_register(S("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
 qerr at_most_30(void *, object *, qlong argc, atom *argv) {
     for (qlong i = 0; i < argc; i++)
         if (atom_getfloat(&argv[i]) > 30)
@@ -366,8 +342,8 @@ TEST_F(RecordDrive, APushIsAChangeOfTheOwnersValueofAndPassesItsFilters) {
         if (c.clip_at_30)
             ASSERT_EQ(attr_addfilterset_proc(attr, reinterpret_cast<method>(at_most_30)), QERR_NONE)
                 << c.label;
-        auto *listener = static_cast<Listener *>(object_alloc(listener_class()));
-        ASSERT_EQ(object_attach_byptr(listener, owner), QERR_NONE) << c.label;
+        Listening listener(owner);
+        ASSERT_TRUE(listener.attached()) << c.label;
         object_attr_cleanall(owner);
 
         double normalized = -1, real = c.given;
@@ -377,11 +353,8 @@ TEST_F(RecordDrive, APushIsAChangeOfTheOwnersValueofAndPassesItsFilters) {
             << c.label;
         EXPECT_EQ(pushes(), std::vector<double>{c.pushed}) << c.label;
         EXPECT_EQ(real, c.pushed) << c.label << ": read back from the owner";
-        EXPECT_EQ(listener->modified, 1) << c.label;
-        EXPECT_EQ(listener->attr, attr) << c.label;
+        EXPECT_EQ(listener.of("attr_modified"), std::vector<void *>{attr}) << c.label;
         EXPECT_TRUE(attr_flags(attr_header(attr)) & ATTR_FLAG_MODIFIED) << c.label;
-        object_detach_byptr(listener, owner);
-        object_free(listener);
     }
 }
 
