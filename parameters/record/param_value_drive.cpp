@@ -187,7 +187,8 @@ double param_object_numeric_valueof(param_object *x, object *owner, qlong notify
 
 qlong param_object_valueof_is_own(param_object *x, object *attr, qlong setter) {
     const qor::AttrSymbols &s = qor::attr_syms();
-    const method own = setter ? qor::as_method(object_valueof_set) : qor::as_method(object_valueof_get);
+    const method own =
+        setter ? qor::as_method(object_valueof_set) : qor::as_method(object_valueof_get);
     return qor::attr_accessor(attr, setter ? s.set : s.get) == own &&
            object_attr_gettarget(x->owner, param_syms().valueof) == x->owner;
 }
