@@ -104,11 +104,10 @@ qerr object_setvalueof_ext(void *x, qlong argc, atom *argv, void *extra) {
     if (!x || !argv)
         return QERR_BADARG;
     const qor::ObexKeys &k = qor::obex_keys();
-    qerr result = answers_ext(x, k.setvalueof_ext, CLASS_VALUE_EXT_SET)
-                      ? as_result(send(x, k.setvalueof_ext, reinterpret_cast<void *>(argc), argv,
-                                       extra))
-                      : as_result(send(x, k.setvalueof, reinterpret_cast<void *>(argc), argv,
-                                       nullptr));
+    qerr result =
+        answers_ext(x, k.setvalueof_ext, CLASS_VALUE_EXT_SET)
+            ? as_result(send(x, k.setvalueof_ext, reinterpret_cast<void *>(argc), argv, extra))
+            : as_result(send(x, k.setvalueof, reinterpret_cast<void *>(argc), argv, nullptr));
     object_notify(x, k.setvalueof, nullptr);
     return result;
 }

@@ -180,8 +180,7 @@ qlong param_object_display_enabled(param_object *x, symbol *name);
    region stays recursive, so code that enters it directly mixes freely. */
 class ParamRegion {
 public:
-    explicit ParamRegion(param_object *x)
-        : x_(x), outer_(t_holder), entered_(t_holder != x) {
+    explicit ParamRegion(param_object *x) : x_(x), outer_(t_holder), entered_(t_holder != x) {
         if (entered_) {
             critical_enter(x->region);
             t_holder = x;

@@ -35,10 +35,10 @@ struct ParamSymbols {
     symbol *loadbang_parameter, *devicestatechanged;
     symbol *old_longname, *parameter_minmax, *override_watch;
     // Messages and names of other layers the record uses.
-    symbol *free, *attr_added, *attr_deleted, *attr_modified, *modified, *setvalueof, *varname, *getname, *getlearningcolor,
-        *begingesture, *liveowner, *juv_device, *sprintf, *getargs, *eval, *valuetostring,
-        *valuetoeditstring, *stringtovalue, *editstringtovalue, *nobox, *box, *scheduler_key,
-        *patcher_key, *box_key, *disabled, *fileref_changed, *param_hub, *jpatcher,
+    symbol *free, *attr_added, *attr_deleted, *attr_modified, *modified, *setvalueof, *varname,
+        *getname, *getlearningcolor, *begingesture, *liveowner, *juv_device, *sprintf, *getargs,
+        *eval, *valuetostring, *valuetoeditstring, *stringtovalue, *editstringtovalue, *nobox, *box,
+        *scheduler_key, *patcher_key, *box_key, *disabled, *fileref_changed, *param_hub, *jpatcher,
         *getplugdevice;
 };
 

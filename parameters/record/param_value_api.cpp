@@ -65,8 +65,7 @@ double live_value(param_object *x, object *valueof) {
     return x->liveval;
 }
 
-void read_back(param_object *x, object *valueof, qlong notify, double *normalized,
-               double *real) {
+void read_back(param_object *x, object *valueof, qlong notify, double *normalized, double *real) {
     if (real)
         *real = valueof_float(x, notify);
     if (normalized)
@@ -92,8 +91,7 @@ qerr numeric_set(param_object *x, object *valueof, qlong kind, ParamSetting sett
                 *normalized = param_object_real2distance(x, given);
             return QERR_GENERIC;
         }
-        set_and_read_back(x, valueof, notify, param_object_real2linear(x, given), normalized,
-                          real);
+        set_and_read_back(x, valueof, notify, param_object_real2linear(x, given), normalized, real);
         return QERR_NONE;
     }
     case PARAMETER_VALUE_READ:

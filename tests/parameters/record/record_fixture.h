@@ -174,8 +174,8 @@ inline void *listener_notify(Listener *x, symbol *, symbol *message, void *, voi
 }
 inline qorclass *listener_class() {
     static qorclass *c = [] {
-        qorclass *k = class_new("param_test_listener", nullptr, nullptr, sizeof(Listener),
-                                nullptr, 0);
+        qorclass *k =
+            class_new("param_test_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(listener_notify), "notify", ATOM_CANT, 0);
         class_register(S("nobox"), k);
         return k;
