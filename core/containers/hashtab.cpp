@@ -10,6 +10,8 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <vector>
+
 namespace qor {
 
 const HashtabSymbols &hashtab_symbols() {
@@ -67,6 +69,35 @@ static void ht_empty(hashtab *x) {
         if (bucket)
             freeobject(bucket);
     }
+}
+
+void ht_take_entries(hashtab *x, void (*take)(hashtab_entry *entry, void *data), void *data) {
+    if (!x || !x->t_slots || !take)
+        return;
+    std::vector<void *> items;
+    for (qlong i = 0; i < x->t_slotcount; i++) {
+        linklist *bucket = ht_bucket_at(x, i);
+        if (!bucket || linklist_getsize(bucket) == 0)
+            continue;
+        items.resize(size_t(linklist_getsize(bucket)));
+        items.resize(size_t(linklist_makearray(bucket, items.data(), qlong(items.size()))));
+        // Cleared as a list of references: the entries outlive it.
+        const qlong flags = linklist_getflags(bucket);
+        linklist_flags(bucket, LINKLIST_REFERENCE);
+        linklist_clear(bucket);
+        linklist_flags(bucket, flags);
+        for (void *item : items) {
+            auto *entry = static_cast<hashtab_entry *>(item);
+            if (!entry)
+                continue;
+            // What the table's flags said of its values, the entry now says
+            // alone.
+            entry->e_flags |= x->t_flags & (HASHTAB_REFERENCE | HASHTAB_DATA | HASHTAB_RAWMEMORY);
+            entry->e_owner = nullptr;
+            take(entry, data);
+        }
+    }
+    ht_announce(x, hashtab_symbols().table_free, nullptr);
 }
 
 } // namespace qor
