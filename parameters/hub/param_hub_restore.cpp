@@ -157,6 +157,15 @@ size_t spare_room(param_hub *x) {
     return size_t(std::max<qlong>(listed, 0));
 }
 
+qlong any_entry(void *, void *) { return 1; }
+
+// Whether the table holds an entry: found at its first one, where its
+// size would count them all.
+bool holds_entries(hashtab *t) {
+    void *value = nullptr;
+    return hashtab_findfirst(t, &value, any_entry, nullptr) == QERR_NONE;
+}
+
 void collect_entry(hashtab_entry *e, void *data) {
     static_cast<std::vector<hashtab_entry *> *>(data)->push_back(e);
 }
@@ -464,7 +473,7 @@ void end_restore(param_hub *x) {
     x->restore = nullptr;
     const uint64_t serial = x->serial;
     const uint64_t edits = x->list_edits;
-    if (hashtab_getsize(table) > 0) {
+    if (holds_entries(table)) {
         const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
         // Every look-up first, before any object is called: one after the
         // other they overlap their waits for memory, and with the table

@@ -346,6 +346,45 @@ TEST_F(HashtabTest, TakenEntriesKeepTheirValuesAndAreAdoptedBackUnderTheirKeys) 
     freeobject(held);
 }
 
+// A walk of the table that empties it meets no freed element, and every
+// entry comes out once.
+TEST_F(HashtabTest, EntriesTakenFromInsideAWalkOfTheTableComeOutOnce) {
+    hashtab *x = hashtab_new(3);
+    for (qlong i = 0; i < 12; i++)
+        hashtab_store(x, key("k" + std::to_string(i)), probe(i));
+    struct Walk {
+        hashtab *table;
+        std::vector<hashtab_entry *> taken;
+        int visits = 0;
+    } walk{x, {}, 0};
+    hashtab_funall(
+        x,
+        [](void *, void *w) -> qlong {
+            auto *walk = static_cast<Walk *>(w);
+            if (walk->visits++ == 0)
+                qor::ht_take_entries(
+                    walk->table,
+                    [](hashtab_entry *e, void *out) {
+                        static_cast<std::vector<hashtab_entry *> *>(out)->push_back(e);
+                    },
+                    &walk->taken);
+            return 0;
+        },
+        &walk);
+    EXPECT_EQ(hashtab_getsize(x), 0);
+    ASSERT_EQ(walk.taken.size(), 12u);
+    std::vector<symbol *> keys;
+    for (hashtab_entry *e : walk.taken)
+        keys.push_back(static_cast<symbol *>(e->e_key));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end());
+    EXPECT_FALSE(freed(0));
+    for (hashtab_entry *e : walk.taken)
+        freeobject(e);
+    EXPECT_TRUE(freed(0) && freed(11));
+    freeobject(x);
+}
+
 // Emptied in a table of references, entries still free nothing they hold.
 TEST_F(HashtabTest, TakenEntriesOfATableOfReferencesStillHoldThemByReference) {
     hashtab *x = hashtab_new(0);
