@@ -24,6 +24,15 @@
 
 std::unique_ptr<juce::Drawable> CodeBoxComponent::m_compile;
 
+namespace {
+
+// The shared icon goes with the toolkit, before its leak checks run.
+struct CompileIconRelease : juce::DeletedAtShutdown {
+    ~CompileIconRelease() override { CodeBoxComponent::m_compile.reset(); }
+};
+
+} // namespace
+
 CodeBoxComponent::CodeBoxComponent(t_codebox *owner)
     : owner_(owner), editor_(std::make_unique<VovTextEditor>(&owner->b.b_ob)),
       baseFontHeight_(editor_->getCodeEditor().getFont().getHeight()) {
@@ -68,6 +77,8 @@ void CodeBoxComponent::loadCompileIcon() {
         return;
     if (std::unique_ptr<juce::XmlElement> svg = juce::parseXML(juce::File(juce::String::fromUTF8(conformed))))
         m_compile = juce::Drawable::createFromSVG(*svg);
+    if (m_compile)
+        new CompileIconRelease;
 }
 
 void CodeBoxComponent::resized() {

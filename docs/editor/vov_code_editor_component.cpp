@@ -185,9 +185,12 @@ void VovCodeEditorComponent::copySelection() {
     systemclip_puttext(text.toRawUTF8(), qlong(text.getNumBytesAsUTF8()));
 }
 
+// Each command is a step of its own for undo, as the toolkit's own
+// clipboard commands are.
 void VovCodeEditorComponent::cutSelection() {
     if (!hasSelection())
         return;
+    getDocument().newTransaction();
     copySelection();
     insertTextAtCaret({});
 }
@@ -196,6 +199,7 @@ void VovCodeEditorComponent::pastePlainText() {
     handle text = sysmem_newhandle(0);
     if (!text)
         return;
+    getDocument().newTransaction();
     if (systemclip_gettext(nullptr, text) == QERR_NONE)
         insertTextAtCaret(juce::String::fromUTF8(*text));
     sysmem_freehandle(text);
