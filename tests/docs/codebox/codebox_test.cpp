@@ -347,5 +347,35 @@ TEST_F(CodeBox, LockingMakesTheEditorReadOnlyUnlessInADrawer) {
     EXPECT_FALSE(read_only()) << "a drawer's box stays editable";
 }
 
+// The view's rectangle, the text colour and the font reach the editor
+// through their notifications.
+TEST_F(CodeBox, TheDrawerTheTextColourAndTheFontFollowTheirAttributes) {
+    t_codebox *x = make(nullptr, "30 40 200 100", "@drawermode 1");
+    object *v = view();
+    qrect r{5, 6, 320, 240};
+    ASSERT_EQ(patcherview_set_rect(v, &r), QERR_NONE);
+    // A view without a window keeps a rectangle of its own: the box takes
+    // whatever the view answers.
+    qrect shown{}, now{};
+    patcherview_get_rect(v, &shown);
+    jbox_get_rect_for_view(&x->b.b_ob, v, &now);
+    EXPECT_EQ(std::vector<double>({now.x, now.y, now.width, now.height}),
+              std::vector<double>({0, 0, shown.width, shown.height}))
+        << "in a drawer the box fills its view from the corner";
+
+    atom rgba[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(rgba + i, i == 0 ? 1.0 : i == 3 ? 1.0 : 0.0);
+    object_attr_setvalueof(x, sym("textcolor"), 4, rgba);
+    EXPECT_EQ(component(x, v)->getCodeEditor().findColour(juce::CodeEditorComponent::defaultTextColourId),
+              juce::Colours::red);
+
+    object_attr_setfloat(x, sym("fontsize"), 20.0);
+    object_attr_setlong(x, sym("fontface"), 1);
+    const juce::Font font = component(x, v)->getCodeEditor().getFont();
+    EXPECT_NEAR(font.withPointHeight(20.0f).getHeight(), font.getHeight(), 0.01);
+    EXPECT_TRUE(font.isBold());
+}
+
 } // namespace
 } // namespace qor::test
