@@ -103,6 +103,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='PresetThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*:RecordDrive.SettingStatesOfTwoThreadsStayApart' || status=1
   build/tsan/tests/qor_tests --gtest_filter='HubAutomationThreads.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='MappingThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='DictobjKeyPath.ContainsOnOneThreadNeverSilencesAnother' || status=1
 fi
 exit $status

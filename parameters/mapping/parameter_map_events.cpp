@@ -9,10 +9,13 @@
 #include "parameters/mapping/parameter_map_record.h"
 
 #include "parameters/api/parameter_api.h"
-#include "patcher/tabs/patcher_tabs.h"
+#include "patcher/patchers/patcher_object.h"
 
 #include "qor/atom.h"
 #include "qor/dictionary.h"
+#include "qor/linklist.h"
+#include "qor/obex.h"
+#include "qor/object.h"
 #include "qor/symbol.h"
 
 #include <algorithm>
@@ -221,6 +224,17 @@ bool learn(parameter_map *x, parameter_map_sourceevent *e) {
     return true;
 }
 
+// Inside the audio plug-in wrapper the host maps the parameters: the
+// patcher's device is the wrapper's (asked of the device's holder on each
+// event, without the message lookup, as events come often).
+bool in_plugin_wrapper(object *patcher) {
+    object *holder = jpatcher_get_hubholder(patcher);
+    void *device = nullptr;
+    if (holder)
+        object_obex_lookup(holder, syms().plugdevice, &device);
+    return device && object_classname(static_cast<object *>(device)) == syms().qortilde_device;
+}
+
 void deliver(parameter_map *x, void *data) { table_event(x, static_cast<parameter_map_sourceevent *>(data)); }
 
 } // namespace
@@ -228,7 +242,7 @@ void deliver(parameter_map *x, void *data) { table_event(x, static_cast<paramete
 bool dispatching(const parameter_map *x) { return t_dispatching == x; }
 
 void table_event(parameter_map *x, parameter_map_sourceevent *e) {
-    if (!x || !e || !x->patcher || jpatcher_is_in_qortilde(x->patcher))
+    if (!x || !e || !x->patcher || in_plugin_wrapper(x->patcher))
         return;
     if (x->mapping_enabled && x->mapping_srctype == e->srctype && learn(x, e))
         return;
@@ -237,9 +251,15 @@ void table_event(parameter_map *x, parameter_map_sourceevent *e) {
     systhread_rwlock_rdlock(x->lock);
     const parameter_map *outer = t_dispatching;
     t_dispatching = x;
+    // The source dictionary's own order, walked in place: every edit waits
+    // for the read lock to go, and a walk through the dictionary would
+    // copy its entries for each event.
     if (dictionary *src = source_dict(x, e->srctype, e->srcname)) {
         Dispatch d{x, e, false};
-        dictionary_funall(src, dispatch_one, &d);
+        for (linklist_element *el = src->d_order ? src->d_order->l_head : nullptr;
+             el && !d.stopped; el = el->next)
+            if (el->item)
+                dispatch_one(static_cast<dictionary_entry *>(el->item), &d);
     }
     t_dispatching = outer;
     systhread_rwlock_rdunlock(x->lock);

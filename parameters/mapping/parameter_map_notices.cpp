@@ -89,11 +89,24 @@ void *table_notify(parameter_map *x, symbol *, symbol *message, void *sender, vo
         table_event(x, static_cast<parameter_map_sourceevent *>(data));
         return nullptr;
     }
-    if (!sender || !param_object_is(static_cast<object *>(sender)))
+    const ParamSymbols &k = param_syms();
+    // Records tell of every value change; only these concern mappings.
+    if ((message != k.free && message != k.attr_modified && message != syms().rename) || !sender ||
+        !param_object_is(static_cast<object *>(sender)))
         return nullptr;
     auto *r = static_cast<param_object *>(sender);
-    const ParamSymbols &k = param_syms();
-    if (x->patcher && object_method(x->patcher, gensym("getfreed"))) {
+    symbol *attr_name = nullptr;
+    if (message == k.attr_modified) {
+        auto *attr = static_cast<object *>(data);
+        attr_name = attr ? static_cast<symbol *>(object_method(attr, k.getname)) : nullptr;
+        if (attr_name != k.parameter_bogus && attr_name != k.parameter_range)
+            return nullptr;
+    }
+    static symbol *const getfreed = gensym("getfreed");
+    qlong freed = 0;
+    if (x->patcher)
+        object_method(x->patcher, getfreed, &freed);
+    if (freed) {
         object_detach_byptr(x, sender);
         return nullptr;
     }
@@ -110,13 +123,11 @@ void *table_notify(parameter_map *x, symbol *, symbol *message, void *sender, vo
         }
         remove_all(x, static_cast<object *>(sender), r->longname);
     } else if (message == k.attr_modified) {
-        auto *attr = static_cast<object *>(data);
-        symbol *n = attr ? static_cast<symbol *>(object_method(attr, k.getname)) : nullptr;
-        if (n == k.parameter_bogus && r->bogus != 0 && r->bogus != 3)
+        if (attr_name == k.parameter_bogus && r->bogus != 0 && r->bogus != 3)
             remove_all(x, static_cast<object *>(sender), r->longname);
-        else if (n == k.parameter_range)
+        else if (attr_name == k.parameter_range)
             narrow(x, r);
-    } else if (message == gensym("rename")) {
+    } else if (message == syms().rename) {
         rename(x, r, static_cast<symbol *>(data));
     }
     return nullptr;

@@ -36,6 +36,10 @@ struct _parameter_map {
     symbol *cache_srctype;
     symbol *cache_srcname;
     dictionary *cache_srcdict;
+    // Each type's "##sources##" dictionary, rebuilt by every edit (under
+    // the write lock), so that an event finds its control in one look-up.
+    symbol *index_types[8];
+    dictionary *index_sources[8];
 };
 typedef struct _parameter_map parameter_map;
 
@@ -78,7 +82,7 @@ struct Symbols {
     symbol *tables, *sources, *event, *steps, *parameter_map, *srcname, *srctype, *dstname,
         *keyup, *key, *relative, *trigger, *pickup, *toggle, *create, *del, *create_wrapper,
         *delete_wrapper, *update_wrapper, *midi, *all, *min, *zod, *scale, *flags, *active,
-        *empty;
+        *empty, *plugdevice, *qortilde_device, *rename;
 };
 const Symbols &syms();
 

@@ -24,6 +24,7 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -64,6 +65,7 @@ void maps_remove(parameter_map *x) {
 }
 
 thread_local int t_walks = 0;
+
 
 void prune(parameter_map *x, symbol *srctype, symbol *srcname);
 
@@ -176,7 +178,24 @@ parameter_mapinfo *stored(parameter_map *x, symbol *srctype, symbol *dstname) {
 dictionary *source_dict(parameter_map *x, symbol *srctype, symbol *srcname) {
     if (x->cache_srctype == srctype && x->cache_srcname == srcname && x->cache_srcdict)
         return x->cache_srcdict;
+    for (size_t i = 0; i < std::size(x->index_types) && x->index_types[i]; i++)
+        if (x->index_types[i] == srctype)
+            return dict_value(x->index_sources[i], srcname);
     return dict_value(dict_value(dict_value(x->table, srctype), syms().sources), srcname);
+}
+
+void reindex(parameter_map *x) {
+    size_t n = 0;
+    for (qlong i = 0, count = dictionary_getentrycount(x->table);
+         i < count && n < std::size(x->index_types); i++) {
+        symbol *type = dictionary_getorderedkey(x->table, i);
+        if (dictionary *sources = dict_value(dict_value(x->table, type), syms().sources)) {
+            x->index_types[n] = type;
+            x->index_sources[n++] = sources;
+        }
+    }
+    for (size_t i = n; i < std::size(x->index_types); i++)
+        x->index_types[i] = nullptr, x->index_sources[i] = nullptr;
 }
 
 void request_refresh(parameter_map *x) {
@@ -225,6 +244,7 @@ qerr create_direct(parameter_map *x, parameter_mapinfo *record, bool take_lock) 
         }
         if (old_srcname && old_srcname != record->srcname)
             prune(x, record->srctype, old_srcname);
+        reindex(x);
     }
     if (take_lock)
         systhread_rwlock_wrunlock(x->lock);
@@ -285,6 +305,7 @@ qerr delete_direct(parameter_map *x, const parameter_mapinfo *record, bool take_
         }
         if (x->cache_srcname == srcname)
             x->cache_srcdict = nullptr, x->cache_srcname = x->cache_srctype = nullptr;
+        reindex(x);
     }
     if (take_lock)
         systhread_rwlock_wrunlock(x->lock);
@@ -308,6 +329,7 @@ void clear_table(parameter_map *x) {
     dictionary_readonly(x->table, 1);
     x->cache_srcdict = nullptr;
     x->cache_srcname = x->cache_srctype = nullptr;
+    reindex(x);
 }
 
 

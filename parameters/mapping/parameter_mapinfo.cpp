@@ -46,6 +46,9 @@ const Symbols &syms() {
         k.flags = gensym("flags");
         k.active = gensym("active");
         k.empty = gensym("");
+        k.plugdevice = gensym("##plugdevice##");
+        k.qortilde_device = gensym("qortilde_plugdevice");
+        k.rename = gensym("rename");
         return k;
     }();
     return s;

@@ -308,6 +308,48 @@ TEST_F(CanvasSelection, MappingHidesTheBoxSelectionAndDeselectAllTakesOneSet) {
     EXPECT_EQ(canvas()->getGroupIndividualSelection(), nullptr);
 }
 
+// Turning mapping on learns for the box being worked on: the first
+// selected box, in selection order, that is a parameter.
+TEST_F(CanvasSelection, MappingTurnedOnMakesTheFirstSelectedParameterTheLearningFocus) {
+    static object *parameters[2];
+    parameters[0] = b_;
+    parameters[1] = c_;
+    auto &hook = qor::view_hooks().parameter_objectisparameter;
+    const auto saved = hook;
+    hook = [](object *, object *box) -> long {
+        return box == parameters[0] || box == parameters[1];
+    };
+    object *l = connect(a_, b_);
+    jrgb colour{0, 0, 1};
+    const struct {
+        const char *why;
+        std::vector<object *> selected;
+        object *focus;
+    } cases[] = {
+        {"the first parameter in selection order", {a_, c_, b_}, c_},
+        {"another order", {b_, c_}, b_},
+        {"no parameter selected: none", {a_}, nullptr},
+        {"nothing selected", {}, nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        canvas()->patcherviewnotify_mappingenabled(false, gensym("midi"), &colour);
+        EXPECT_EQ(canvas()->getLearningFocusBox(), nullptr) << "off clears it";
+        std::vector<atom> chosen(k.selected.size());
+        for (size_t i = 0; i < chosen.size(); i++)
+            atom_setobj(&chosen[i], k.selected[i]);
+        canvas()->setSelectedBoxes(long(chosen.size()), chosen.data());
+        select_lines({l});
+        canvas()->patcherviewnotify_mappingenabled(true, gensym("midi"), &colour);
+        BoxComponent *focus = canvas()->getLearningFocusBox();
+        EXPECT_EQ(focus ? focus->getBox() : nullptr, k.focus);
+        EXPECT_EQ(canvas()->boxselectcount(), 0);
+        EXPECT_EQ(canvas()->lineselectcount(), 0);
+    }
+    canvas()->patcherviewnotify_mappingenabled(false, gensym(""), &colour);
+    hook = saved;
+}
+
 TEST_F(CanvasSelection, AGroupIsSelectedWholeUntilOneMemberIsSingledOut) {
     group({a_, b_});
     BoxComponent *ca = canvas()->boxComponentFromBox(a_), *cb = canvas()->boxComponentFromBox(b_);
