@@ -101,7 +101,7 @@ qerr docreate_elsewhere(parameter_map *x, const parameter_mapinfo *record) {
         delete_direct(x, &was, false);
     }
     const qerr err = create_direct(x, copy, false);
-    systhread_rwlock_wrunlock(x->lock);
+    write_unlock(x);
     if (err != 0) {
         sysmem_freeptr(copy);
         object_free(steps);
@@ -236,7 +236,7 @@ qerr parameter_map_deletemaps(object *patcher, linklist *records) {
         object_free(none);
         systhread_rwlock_wrlock(x->lock);
         clear_table(x);
-        systhread_rwlock_wrunlock(x->lock);
+        write_unlock(x);
     }
     jpatchercontroller_wrapper_end(c, 0);
     request_refresh(x);
@@ -251,7 +251,7 @@ qerr parameter_map_active(object *patcher, parameter_mapinfo *record, qlong on) 
     parameter_mapinfo *m = stored(x, record->srctype, record->dstname);
     if (m)
         m->active = on ? 1 : 0;
-    systhread_rwlock_wrunlock(x->lock);
+    write_unlock(x);
     request_refresh(x);
     return m ? 0 : -1;
 }

@@ -130,7 +130,7 @@ qerr parameter_map_doupdate_direct(object *patcher, dictionary *oldmapping,
         }
         err = 0;
     }
-    systhread_rwlock_wrunlock(x->lock);
+    write_unlock(x);
     sysmem_freeptr(fresh);
     if (err == 0)
         request_refresh(x);
@@ -175,7 +175,7 @@ qerr parameter_map_fromdictionary_direct(object *patcher, dictionary *d, qlong o
     systhread_rwlock_wrlock(x->lock);
     clear_table(x);
     load_table_form(x, form, only_existing != 0);
-    systhread_rwlock_wrunlock(x->lock);
+    write_unlock(x);
     request_refresh(x);
     return QERR_NONE;
 }

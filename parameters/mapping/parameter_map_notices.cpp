@@ -36,7 +36,7 @@ void remove_all(parameter_map *x, object *sender, symbol *name) {
             const parameter_mapinfo gone = *m;
             delete_direct(x, &gone, false);
         }
-    systhread_rwlock_wrunlock(x->lock);
+    write_unlock(x);
     request_refresh(x);
 }
 
@@ -59,7 +59,7 @@ void narrow(parameter_map *x, param_object *r) {
             m->min = pmax, m->zod = pmin;
         changed = true;
     }
-    systhread_rwlock_wrunlock(x->lock);
+    write_unlock(x);
     if (changed)
         request_refresh(x);
 }
@@ -80,7 +80,7 @@ void rename(parameter_map *x, param_object *r, symbol *old) {
                 sysmem_freeptr(moved);
         }
     }
-    systhread_rwlock_wrunlock(x->lock);
+    write_unlock(x);
     request_refresh(x);
 }
 

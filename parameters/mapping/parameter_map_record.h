@@ -110,6 +110,11 @@ parameter_mapinfo *stored(parameter_map *x, symbol *srctype, symbol *dstname);
 // The source dictionary of a control; lock held.
 dictionary *source_dict(parameter_map *x, symbol *srctype, symbol *srcname);
 void request_refresh(parameter_map *x);
+// Releases the write lock, then attaches the table to the records of
+// parameters that gained their first mapping and detaches it from those
+// that lost their last: the registry's lock, which a record's freeing
+// holds while it tells the table, is never taken under the table's.
+void write_unlock(parameter_map *x);
 void clear_table(parameter_map *x); // write lock held
 // A copy of the record made by sysmem_newptr.
 parameter_mapinfo *copy_record(const parameter_mapinfo *from);

@@ -66,6 +66,14 @@ void maps_remove(parameter_map *x) {
 
 thread_local int t_walks = 0;
 
+// Attachments decided under the write lock, made after it.
+struct PendingAttach {
+    parameter_map *table;
+    symbol *dstname;
+    bool attach;
+};
+thread_local std::vector<PendingAttach> t_pending;
+
 
 void prune(parameter_map *x, symbol *srctype, symbol *srcname);
 
@@ -238,8 +246,7 @@ qerr create_direct(parameter_map *x, parameter_mapinfo *record, bool take_lock) 
             x->cache_srcname = record->srcname;
             x->cache_srcdict = src;
             if (attach)
-                if (object *param = param_record(x, record->dstname))
-                    object_attach_byptr_register(x, param, gensym("nobox"));
+                t_pending.push_back({x, record->dstname, true});
             err = 0;
         }
         if (old_srcname && old_srcname != record->srcname)
@@ -247,7 +254,7 @@ qerr create_direct(parameter_map *x, parameter_mapinfo *record, bool take_lock) 
         reindex(x);
     }
     if (take_lock)
-        systhread_rwlock_wrunlock(x->lock);
+        write_unlock(x);
     return err;
 }
 
@@ -299,8 +306,7 @@ qerr delete_direct(parameter_map *x, const parameter_mapinfo *record, bool take_
             if (prune_emptied)
                 prune(x, srctype, srcname);
             if (!mapped_anywhere(x, dstname))
-                if (object *param = param_record(x, dstname))
-                    object_detach_byptr(x, param);
+                t_pending.push_back({x, dstname, false});
             err = 0;
         }
         if (x->cache_srcname == srcname)
@@ -308,8 +314,23 @@ qerr delete_direct(parameter_map *x, const parameter_mapinfo *record, bool take_
         reindex(x);
     }
     if (take_lock)
-        systhread_rwlock_wrunlock(x->lock);
+        write_unlock(x);
     return err;
+}
+
+void write_unlock(parameter_map *x) {
+    systhread_rwlock_wrunlock(x->lock);
+    std::vector<PendingAttach> pending;
+    pending.swap(t_pending);
+    for (const PendingAttach &p : pending) {
+        object *param = param_record(p.table, p.dstname);
+        if (!param)
+            continue;
+        if (p.attach)
+            object_attach_byptr_register(p.table, param, gensym("nobox"));
+        else
+            object_detach_byptr(p.table, param);
+    }
 }
 
 void clear_table(parameter_map *x) {
@@ -321,8 +342,7 @@ void clear_table(parameter_map *x) {
             continue;
         for (qlong j = 0; j < count; j++)
             if (keys[j] != syms().sources)
-                if (object *param = param_record(x, keys[j]))
-                    object_detach_byptr(x, param);
+                t_pending.push_back({x, keys[j], false});
         dictionary_freekeys(td, count, keys);
     }
     dictionary_clear(x->table);
