@@ -11,6 +11,7 @@
 #include "patcherview/components/selected_component_set.h"
 #include "patcherview/view/patcherview_selection.h"
 #include "patcherview/view/view_hooks.h"
+#include "parameters/mapping/parameter_map.h"
 
 #include "boxes/base/box_record.h"
 #include "graphics/color/color_convert.h"
@@ -347,6 +348,17 @@ TEST_F(CanvasSelection, MappingTurnedOnMakesTheFirstSelectedParameterTheLearning
         EXPECT_EQ(canvas()->lineselectcount(), 0);
     }
     canvas()->patcherviewnotify_mappingenabled(false, gensym(""), &colour);
+
+    // The same through the patcher's mapping mode, which tells every view:
+    // the table then finds the focus box by asking the views.
+    select_boxes({a_, c_});
+    ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+    EXPECT_EQ(record()->v_ismappingenabled, 1);
+    EXPECT_EQ(parameter_map_getlearningbox(p_), c_);
+    EXPECT_EQ(canvas()->boxselectcount(), 0);
+    ASSERT_EQ(parameter_map_mappingenabled(p_, gensym(""), 0), 0);
+    EXPECT_EQ(record()->v_ismappingenabled, 0);
+    EXPECT_EQ(parameter_map_getlearningbox(p_), nullptr) << "no focus outside mapping mode";
     hook = saved;
 }
 
