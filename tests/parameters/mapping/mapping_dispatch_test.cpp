@@ -5,6 +5,7 @@
 // control, controls and mappings without a range, keys from the key
 // notifier, and learning for the box with the learning focus.
 #include "mapping_fixture.h"
+#include "../host_devices.h"
 #include "tests/runtime/runtime_fixture.h"
 
 #include "patcher/controller/controller_edits.h"
@@ -248,6 +249,25 @@ TEST_F(MappingDispatch, AMappingWithoutARangeIgnoresTheInputInsteadOfSettingNaN)
         EXPECT_EQ(value("flat"), 10) << int(byte);
         EXPECT_EQ(value("rel"), 20) << int(byte);
         EXPECT_NEAR(value("other"), 100 * byte / 127.0, 1e-6) << "the others still follow";
+    }
+}
+
+// Inside the audio plug-in wrapper the host maps the device's parameters:
+// its table takes no events; inside another host's device it does.
+TEST_F(MappingDispatch, ATableInsideThePlugInWrapperIgnoresEvents) {
+    const struct {
+        const char *host;
+        double after;
+    } hosts[] = {{"qortilde_plugdevice", 0}, {"liveowner", 100}};
+    for (const auto &h : hosts) {
+        SCOPED_TRACE(h.host);
+        p = patcher();
+        host::make_device(p, h.host);
+        param("cutoff", "0", "0 100");
+        ASSERT_EQ(map({"midi", "7.ctrl.0.chan.midi", "cutoff", 0, 100}), 0);
+        midi_eventnotification e{3, 7, 127, 0, gensym("Keys"), 0};
+        EXPECT_EQ(parameter_map_source_midi_newevent(&e) & 1, h.after ? 1 : 0);
+        EXPECT_EQ(value("cutoff"), h.after);
     }
 }
 
