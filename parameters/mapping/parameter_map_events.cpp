@@ -9,7 +9,6 @@
 #include "parameters/mapping/parameter_map_record.h"
 
 #include "parameters/api/parameter_api.h"
-#include "patcher/patchers/patcher_object.h"
 
 #include "qor/atom.h"
 #include "qor/dictionary.h"
@@ -225,13 +224,11 @@ bool learn(parameter_map *x, parameter_map_sourceevent *e) {
 }
 
 // Inside the audio plug-in wrapper the host maps the parameters: the
-// patcher's device is the wrapper's (asked of the device's holder on each
-// event, without the message lookup, as events come often).
-bool in_plugin_wrapper(object *patcher) {
-    object *holder = jpatcher_get_hubholder(patcher);
+// top-level patcher's device is the wrapper's (read from the patcher on
+// each event, without the message lookup, as events come often).
+bool in_plugin_wrapper(object *top) {
     void *device = nullptr;
-    if (holder)
-        object_obex_lookup(holder, syms().plugdevice, &device);
+    object_obex_lookup(top, syms().plugdevice, &device);
     return device && object_classname(static_cast<object *>(device)) == syms().qortilde_device;
 }
 
