@@ -100,6 +100,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='ErrorObject.*:PrintObject.LinesFromOtherThreads*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='Through.*:ChannelObjects.*:ThisPatcherObject.WhatWaitsForALaterPass' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ExprApi.FourThreadsCompileAtOnce' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='SnapshotListTest.MessagesFromAnotherThreadWaitForTheMainThread' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MidiLayer.DriverThreadsFillTheRingWhileThePollDrains' || status=1
   build/tsan/tests/qor_tests --gtest_filter='SeqEventEncoder.TwoThreads*:DriverFolder.*:AlsaMidiDriver.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MidiOutputThreads.*' || status=1
