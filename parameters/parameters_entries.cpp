@@ -52,7 +52,7 @@ namespace {
 
 // The interface box classes of this folder, in the order the patcher's
 // interface start-up makes them.
-void (*const interface_classes[])() = {jpreset_initclass};
+void (*const interface_classes[])() = {jpreset_initclass, parameter_map_init};
 
 void parameters_interfaceclasses() {
     for (auto make : interface_classes)
