@@ -77,6 +77,17 @@ void objects_initclasses() {
         initclass();
 }
 
+// The interface box classes of this folder, in the order the patcher's
+// interface start-up makes them.
+void objects_interfaceclasses() {
+    static constexpr void (*classes[])() = {
+        closebutton_initclass,
+        playcircle_initclass,
+    };
+    for (auto initclass : classes)
+        initclass();
+}
+
 namespace {
 
 constexpr qor::StartupEntry object_steps[] = {
@@ -84,6 +95,7 @@ constexpr qor::StartupEntry object_steps[] = {
     {"key_initclass", key_initclass},
     {"keyup_initclass", keyup_initclass},
     {"objects_initclasses", objects_initclasses},
+    {"objects_interfaceclasses", objects_interfaceclasses},
 };
 
 void objects_install_hooks() {

@@ -70,6 +70,12 @@ void tab_initclass(void);
 void live_line_initclass(void);
 void objects_initclasses();
 
+/* The interface boxes of objects/widgets/, made by the patcher's interface
+   start-up (objects_interfaceclasses). */
+void closebutton_initclass(void);
+void playcircle_initclass(void);
+void objects_interfaceclasses();
+
 /* The dictionary box class, made by the object system's boot. */
 void dictobj_initclass();
 
