@@ -83,6 +83,7 @@ void objects_interfaceclasses() {
     static constexpr void (*classes[])() = {
         closebutton_initclass,
         playcircle_initclass,
+        svgcolor_initclass,
     };
     for (auto initclass : classes)
         initclass();

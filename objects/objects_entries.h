@@ -55,11 +55,10 @@ void setclock_initclass();
 void *setclock_new(symbol *s, qlong argc, atom *argv);
 /* The least "colorwell" box (objects/colorwell.cpp). */
 void colorwell_initclass(void);
-/* The least "comment", "slider" and "svgcolor" boxes the colour pop-up
-   places, made only while no class of that name exists. */
+/* The least "comment" and "slider" boxes the colour pop-up places, made
+   only while no class of that name exists. */
 void comment_initclass(void);
 void slider_initclass(void);
-void svgcolor_initclass(void);
 /* The least "panel" box (objects/panel.cpp): a filled rectangle behind
    rows of a generated window, made only while no class of that name
    exists. */
@@ -74,6 +73,7 @@ void objects_initclasses();
    start-up (objects_interfaceclasses). */
 void closebutton_initclass(void);
 void playcircle_initclass(void);
+void svgcolor_initclass(void);
 void objects_interfaceclasses();
 
 /* The dictionary box class, made by the object system's boot. */
