@@ -84,6 +84,7 @@ void objects_interfaceclasses() {
         closebutton_initclass,
         playcircle_initclass,
         svgcolor_initclass,
+        calendargrid_initclass,
     };
     for (auto initclass : classes)
         initclass();

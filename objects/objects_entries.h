@@ -74,6 +74,7 @@ void objects_initclasses();
 void closebutton_initclass(void);
 void playcircle_initclass(void);
 void svgcolor_initclass(void);
+void calendargrid_initclass(void);
 void objects_interfaceclasses();
 
 /* The dictionary box class, made by the object system's boot. */

@@ -61,6 +61,8 @@ void SvgButtonComponent::reload() {
 void SvgButtonComponent::remapsChanged() {
     for (auto &c : copies_)
         c.reset();
+    for (auto &r : rendered_)
+        r.image = {};
     repaint();
 }
 
@@ -173,7 +175,23 @@ void SvgButtonComponent::paint(juce::Graphics &g) {
         copy->draw(g, alpha_);
         return;
     }
-    copy->draw(g, alpha_, fit);
+    // The fitted copy is kept as pixels per state table: a pulse's tick
+    // only blends them at its opacity, where drawing the copy at an
+    // opacity below one would paint it through a layer of its own.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    Rendered &r = rendered_[size_t(std::clamp(table, 0, kTables - 1))];
+    const juce::Rectangle<int> size = getLocalBounds();
+    if (!r.image.isValid() || r.size != size || r.scale != scale || r.target != target) {
+        r.image = juce::Image(juce::Image::ARGB, std::max(1, juce::roundToInt(size.getWidth() * scale)),
+                              std::max(1, juce::roundToInt(size.getHeight() * scale)), true);
+        juce::Graphics offscreen(r.image);
+        copy->draw(offscreen, 1.0f, fit.scaled(scale));
+        r.size = size;
+        r.scale = scale;
+        r.target = target;
+    }
+    g.setOpacity(alpha_);
+    g.drawImageTransformed(r.image, juce::AffineTransform::scale(1.0f / scale));
 }
 
 void SvgButtonComponent::notify(const char *what) {

@@ -4,7 +4,8 @@
 ** tables for the pointer and the on state, fitted into the box, at the
 ** opacity the pulse gives it. Recoloured copies are kept per state table
 ** until the tables or the file change, so hovering and pulsing never
-** recolour again. It tells the box's clients what the mouse does and
+** recolour again; the fitted copies are kept as pixels too, which the
+** pulse blends at its opacity. It tells the box's clients what the mouse does and
 ** drags the box as a drop source. Without its drawing it fills its area
 ** in the colour its tables give black. Main thread only.
 */
@@ -63,6 +64,13 @@ private:
     symbol *filename_;
     std::unique_ptr<DrawableRemapper> remapper_;
     std::array<std::unique_ptr<juce::Drawable>, 5> copies_; // by chosen table
+    struct Rendered {
+        juce::Image image;
+        juce::Rectangle<int> size;
+        juce::Rectangle<float> target;
+        float scale = 1;
+    };
+    std::array<Rendered, 5> rendered_; // the copies fitted, by chosen table
     bool toggle_ = false;
     int state_ = 0;
     bool keepAspect_ = true;
