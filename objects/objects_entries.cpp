@@ -81,6 +81,7 @@ void objects_initclasses() {
 // interface start-up makes them.
 void objects_interfaceclasses() {
     static constexpr void (*classes[])() = {
+        colorwell_initclass,
         closebutton_initclass,
         playcircle_initclass,
         svgcolor_initclass,

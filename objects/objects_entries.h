@@ -53,7 +53,7 @@ void select_initclass();
    creation name, which makes the class on first use. */
 void setclock_initclass();
 void *setclock_new(symbol *s, qlong argc, atom *argv);
-/* The least "colorwell" box (objects/colorwell.cpp). */
+/* The "colorwell" box (objects/widgets/colorwell.cpp). */
 void colorwell_initclass(void);
 /* The least "comment" and "slider" boxes the colour pop-up places, made
    only while no class of that name exists. */

@@ -2,12 +2,15 @@
 // server, pressed through the window's peer as a user presses them: the
 // close button telling its clients "mousedown" and showing a new colour,
 // the play circle toggling its glyph on a click and filling its ring from
-// the ticks of its clock, and a play circle freed in the middle of a run.
+// the ticks of its clock, a play circle freed in the middle of a run, and
+// colour wells that start a drag only when they are draggable.
 #include "objects/objects_entries.h"
+#include "objects/widgets/color_well_component.h"
 #include "objects/widgets/play_circle_component.h"
 #include "patcher/notify/patcher_notify.h"
 #include "support/document_window_harness.h"
 #include "support/temp_folder.h"
+#include "support/window_settle.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -38,7 +41,11 @@ const char *kDocument = R"({ "patcher" : { "fileversion" : 1, "classnamespace" :
         "patching_rect" : [ 20.0, 20.0, 20.0, 20.0 ],
         "bgcolor" : [ 0.9, 0.1, 0.1, 1.0 ], "color" : [ 1.0, 1.0, 1.0, 1.0 ] } },
       { "box" : { "id" : "obj-2", "qorclass" : "playcircle", "numinlets" : 1, "numoutlets" : 0,
-        "patching_rect" : [ 80.0, 20.0, 44.0, 44.0 ] } }
+        "patching_rect" : [ 80.0, 20.0, 44.0, 44.0 ] } },
+      { "box" : { "id" : "obj-3", "qorclass" : "colorwell", "numinlets" : 1, "numoutlets" : 0,
+        "patching_rect" : [ 20.0, 120.0, 40.0, 20.0 ], "color" : [ 0.0, 0.0, 1.0, 1.0 ], "draggable" : 1 } },
+      { "box" : { "id" : "obj-4", "qorclass" : "colorwell", "numinlets" : 1, "numoutlets" : 0,
+        "patching_rect" : [ 20.0, 180.0, 40.0, 20.0 ], "color" : [ 0.0, 0.0, 1.0, 1.0 ] } }
     ], "lines" : [ ] } })";
 
 struct Heard {
@@ -172,6 +179,32 @@ TEST_F(WidgetsWindow, ThePlayCircleTogglesOnAClickAndFillsFromItsTicks) {
     scheduler_run(s, now + 50);
     object_free(box);
     run_for(s, 1000);
+}
+
+TEST_F(WidgetsWindow, AColourWellStartsADragOnlyWhenDraggable) {
+    std::vector<object *> wells;
+    for (object *b = jpatcher_get_firstobject(harness.patcher()); b; b = jbox_get_nextobject(b))
+        if (jbox_get_qorclass(b) == sym("colorwell"))
+            wells.push_back(b);
+    ASSERT_EQ(wells.size(), 2u);
+    for (object *well : wells) {
+        const bool draggable = object_attr_getchar(well, sym("draggable")) != 0;
+        SCOPED_TRACE(draggable);
+        auto *c = component_of<ColorWellComponent>(well);
+        ASSERT_NE(c, nullptr);
+        juce::DragAndDropContainer *container = juce::DragAndDropContainer::findParentDragContainerFor(c);
+        ASSERT_NE(container, nullptr);
+        qrect r{};
+        jbox_get_patching_rect(well, &r);
+        harness.press(harness.window_point(r.x + 10, r.y + 10));
+        harness.drag(harness.window_point(r.x + 30, r.y + 30));
+        harness.drag(harness.window_point(r.x + 60, r.y + 40));
+        EXPECT_EQ(container->isDragAndDropActive(), draggable);
+        harness.release(harness.window_point(r.x + 60, r.y + 40));
+        EXPECT_EQ(object_attr_getobj(well, sym("popup")), nullptr) << "a drag opens no pop-up";
+        // A drop nowhere sends its image back: gone before the display.
+        EXPECT_TRUE(pump_until([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    }
 }
 
 } // namespace
