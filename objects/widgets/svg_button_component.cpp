@@ -129,10 +129,11 @@ const juce::Drawable *SvgButtonComponent::copyFor(int table) {
     return copies_[size_t(slot)].get();
 }
 
-// Without its drawing the button still shows where it is: a block in the
-// colour the tables give the icons' black.
+// A drawing that was named and cannot be read still shows where the
+// button is: a block in the colour the tables give the icons' black. A
+// button with no file named shows nothing.
 void SvgButtonComponent::paintWithoutDrawing(juce::Graphics &g, int table) {
-    if (!box_)
+    if (!box_ || !filename_ || !filename_->name[0])
         return;
     const juce::Colour black = juce::Colours::black;
     juce::Colour shown = black;

@@ -6,8 +6,8 @@
 ** until the tables or the file change, so hovering and pulsing never
 ** recolour again; the fitted copies are kept as pixels too, which the
 ** pulse blends at its opacity. It tells the box's clients what the mouse does and
-** drags the box as a drop source. Without its drawing it fills its area
-** in the colour its tables give black. Main thread only.
+** drags the box as a drop source. With a named drawing it cannot read it
+** fills its area in the colour its tables give black. Main thread only.
 */
 #pragma once
 

@@ -3,10 +3,12 @@
 // close button telling its clients "mousedown" and showing a new colour,
 // the play circle toggling its glyph on a click and filling its ring from
 // the ticks of its clock, a play circle freed in the middle of a run, and
-// colour wells that start a drag only when they are draggable.
+// colour wells that start a drag only when they are draggable, and the
+// calendar's month arrows.
 #include "objects/objects_entries.h"
 #include "objects/widgets/color_well_component.h"
 #include "objects/widgets/play_circle_component.h"
+#include "objects/widgets/widget_fixture.h"
 #include "patcher/notify/patcher_notify.h"
 #include "support/document_window_harness.h"
 #include "support/temp_folder.h"
@@ -22,6 +24,7 @@
 #include "qor/registry.h"
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
+#include "qor/systime.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,9 @@ const char *kDocument = R"({ "patcher" : { "fileversion" : 1, "classnamespace" :
       { "box" : { "id" : "obj-3", "qorclass" : "colorwell", "numinlets" : 1, "numoutlets" : 0,
         "patching_rect" : [ 20.0, 120.0, 40.0, 20.0 ], "color" : [ 0.0, 0.0, 1.0, 1.0 ], "draggable" : 1 } },
       { "box" : { "id" : "obj-4", "qorclass" : "colorwell", "numinlets" : 1, "numoutlets" : 0,
-        "patching_rect" : [ 20.0, 180.0, 40.0, 20.0 ], "color" : [ 0.0, 0.0, 1.0, 1.0 ] } }
+        "patching_rect" : [ 20.0, 180.0, 40.0, 20.0 ], "color" : [ 0.0, 0.0, 1.0, 1.0 ] } },
+      { "box" : { "id" : "obj-5", "qorclass" : "calendargrid", "numinlets" : 1, "numoutlets" : 0,
+        "patching_rect" : [ 140.0, 20.0, 160.0, 160.0 ] } }
     ], "lines" : [ ] } })";
 
 struct Heard {
@@ -179,6 +184,54 @@ TEST_F(WidgetsWindow, ThePlayCircleTogglesOnAClickAndFillsFromItsTicks) {
     scheduler_run(s, now + 50);
     object_free(box);
     run_for(s, 1000);
+}
+
+// A model that notes which month the grid asks about.
+struct MonthModel {
+    object ob;
+    qlong year, month;
+};
+
+qorclass *month_model_class() {
+    static qorclass *c = [] {
+        auto state = [](MonthModel *x, qlong year, qlong month, qlong, qlong *out) {
+            x->year = year;
+            x->month = month;
+            *out = 0;
+        };
+        qorclass *k = class_new("widgets_window_month_model", nullptr, nullptr, sizeof(MonthModel), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(+state), "getdaystate", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The 160-wide grid's arrows sit at 5.5 and 146.5 of its title row: the
+// previous one shows the month before; the next one goes back, and no
+// further than today's month.
+TEST_F(WidgetsWindow, TheCalendarsArrowsAreClickedThroughTheWindow) {
+    object *box = box_of("calendargrid");
+    ASSERT_NE(box, nullptr);
+    auto *model = static_cast<MonthModel *>(object_alloc(month_model_class()));
+    object_attr_setobj(box, sym("model"), &model->ob);
+    datetime now{};
+    systime_datetime(&now);
+    auto shown_month = [&] {
+        jbox_redraw(reinterpret_cast<jbox *>(box));
+        shown();
+        return model->year * 12 + model->month - 1;
+    };
+    const qlong today = qlong(now.year) * 12 + qlong(now.month) - 1;
+    EXPECT_EQ(shown_month(), today);
+    harness.click(harness.window_point(140 + 8, 20 + 11));
+    EXPECT_EQ(shown_month(), today - 1) << "the month before";
+    harness.click(harness.window_point(140 + 148, 20 + 11));
+    EXPECT_EQ(shown_month(), today) << "back at today's month";
+    harness.click(harness.window_point(140 + 148, 20 + 11));
+    EXPECT_EQ(shown_month(), today) << "no further";
+    object_attr_setobj(box, sym("model"), nullptr);
+    object_free(model);
 }
 
 TEST_F(WidgetsWindow, AColourWellStartsADragOnlyWhenDraggable) {
