@@ -5,6 +5,7 @@
 */
 #include "objects/objects_entries.h"
 #include "objects/widgets/colorwell.h"
+#include "objects/dictionary/dictview.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -77,10 +78,12 @@ void objects_initclasses() {
         initclass();
 }
 
-// The interface box classes of this folder, in the order the patcher's
-// interface start-up makes them.
+// The interface box classes of this folder, one a line, in the order the
+// patcher's interface start-up makes them.
 void objects_interfaceclasses() {
     static constexpr void (*classes[])() = {
+        dictview_initclass,
+        dvwindow_initclass,
         colorwell_initclass,
         closebutton_initclass,
         playcircle_initclass,

@@ -68,14 +68,16 @@ void panel_initclass(void);
 void tab_initclass(void);
 void live_line_initclass(void);
 void objects_initclasses();
+/* The interface box classes ("dict.view", "dvwindow" and the boxes of
+   objects/widgets/), a start-up step of their own after the patcher
+   interface's. */
+void objects_interfaceclasses();
 
-/* The interface boxes of objects/widgets/, made by the patcher's interface
-   start-up (objects_interfaceclasses). */
+/* The interface boxes of objects/widgets/. */
 void closebutton_initclass(void);
 void playcircle_initclass(void);
 void svgcolor_initclass(void);
 void calendargrid_initclass(void);
-void objects_interfaceclasses();
 
 /* The dictionary box class, made by the object system's boot. */
 void dictobj_initclass();

@@ -50,6 +50,9 @@ std::unordered_map<param_hub *, uint64_t> &live() {
     static std::unordered_map<param_hub *, uint64_t> m;
     return m;
 }
+// Hubs freed so far: while it stays, the hub a walk found alive last is
+// alive still, and the walk asks once per call out without a look-up.
+uint64_t g_frees = 0;
 
 } // namespace
 
@@ -60,8 +63,17 @@ param_hub *checked(object *hub) {
 }
 
 bool alive(param_hub *x, uint64_t serial) {
+    static param_hub *last = nullptr;
+    static uint64_t last_serial = 0, last_frees = 0;
+    if (x == last && serial == last_serial && g_frees == last_frees)
+        return true;
     auto found = live().find(x);
-    return found != live().end() && found->second == serial;
+    if (found == live().end() || found->second != serial)
+        return false;
+    last = x;
+    last_serial = serial;
+    last_frees = g_frees;
+    return true;
 }
 
 } // namespace qor::hub
@@ -85,6 +97,7 @@ void param_hub_delete_hash(param_hub *x) {
 
 void hub_free(param_hub *x) {
     live().erase(x);
+    g_frees++;
     if (x->window) {
         object_detach_byptr(x, x->window);
         object_free(x->window);
@@ -101,6 +114,7 @@ void hub_free(param_hub *x) {
         object_free(x->restore);
     if (x->applying)
         object_free(x->applying);
+    free_restore_spares(x);
     if (x->blob)
         sysmem_freeptr(x->blob);
     if (x->savedblob)
