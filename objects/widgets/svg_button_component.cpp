@@ -13,6 +13,7 @@
 #include "qor/symbol.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace qor::svgcolor;
 
@@ -190,9 +191,29 @@ void SvgButtonComponent::paint(juce::Graphics &g) {
         r.size = size;
         r.scale = scale;
         r.target = target;
+        for (auto &f : r.faded)
+            f = {};
     }
-    g.setOpacity(alpha_);
-    g.drawImageTransformed(r.image, juce::AffineTransform::scale(1.0f / scale));
+    // The pulse's opacities lie on steps of 0.05: each step's faded copy
+    // is made once, so a tick draws as cheaply as a plain repaint.
+    const juce::Image *shown = &r.image;
+    float opacity = alpha_;
+    const int step = juce::roundToInt((1.0f - alpha_) * 20.0f);
+    if (alpha_ < 1.0f && step > 0 && step < int(r.faded.size()) &&
+        std::abs(1.0f - 0.05f * float(step) - alpha_) < 1e-3f) {
+        juce::Image &f = r.faded[size_t(step)];
+        if (!f.isValid()) {
+            f = r.image.createCopy();
+            f.multiplyAllAlphas(1.0f - 0.05f * float(step));
+        }
+        shown = &f;
+        opacity = 1.0f;
+    }
+    g.setOpacity(opacity);
+    if (scale == 1.0f)
+        g.drawImageAt(*shown, 0, 0);
+    else
+        g.drawImageTransformed(*shown, juce::AffineTransform::scale(1.0f / scale));
 }
 
 void SvgButtonComponent::notify(const char *what) {

@@ -66,6 +66,7 @@ private:
     std::array<std::unique_ptr<juce::Drawable>, 5> copies_; // by chosen table
     struct Rendered {
         juce::Image image;
+        std::array<juce::Image, 11> faded; // by pulse step: 1 - 0.05 step
         juce::Rectangle<int> size;
         juce::Rectangle<float> target;
         float scale = 1;
