@@ -12,6 +12,7 @@
 #include "parameters/hub/param_hub_saving.h"
 #include "parameters/hub/parameter_hub_record.h"
 #include "parameters/hub/patcher_parameters.h"
+#include "parameters/mapping/parameter_map.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 
@@ -423,6 +424,7 @@ object *param_hub_new(object *patcher) {
         x->outside_loading = 1;
         defer_low(x, highlander_deferred, nullptr, 0, nullptr);
     }
+    parameter_map_initpatcher(patcher);
     return &x->ob;
 }
 
