@@ -22,8 +22,6 @@ void midiformat_initclass() {}
 void midiparse_initclass() {}
 // The sequencer "seq", made by its class name from the creation table.
 void midiseq_initclass() {}
-// No audio file's header is read yet: no channel count is known.
-qerr soundfile_info(const char *, int16_t, uint32_t, qlong *) { return QERR_GENERIC; }
 
 // The one list of this folder's classes, in the order they are made.
 void midiaudio_initclasses() {
