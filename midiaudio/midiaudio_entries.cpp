@@ -5,12 +5,15 @@
 */
 #include "midiaudio/midiaudio_entries.h"
 
+#include "midiaudio/audio/jaudiowrapper.h"
+
 #include "midiaudio/midi/midi_layer.h"
 #include "midiaudio/midi/midi_seams.h"
 #include "midiaudio/setup/midisetup.h"
 
 #include "core/hooks/install.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -49,6 +52,10 @@ void midiaudio_initclasses() {
         initclass();
 }
 
+// The classes the audio engine makes by name, made with the patcher API's
+// classes so that they exist before the engine is loaded.
+void midiaudio_wrapper_initclasses() { jaudiowrapper_initclass(); }
+
 namespace {
 
 constexpr qor::StartupEntry midiaudio_steps[] = {
@@ -59,6 +66,7 @@ constexpr qor::StartupEntry midiaudio_steps[] = {
 void midiaudio_install_hooks() {
     qor::startup_entries_add(midiaudio_steps, std::size(midiaudio_steps));
     qor::dragdrop_hooks().soundfile_info = soundfile_info;
+    qor::patchers_hooks().wrapper_initclasses = midiaudio_wrapper_initclasses;
     qor::midi::install_scheduler_seams();
     qor::application_hooks().midi_setup = qor::midi::sysmidi_setup;
     qor::application_hooks().midi_listinfo = qor::midi::sysmidi_listinfo;

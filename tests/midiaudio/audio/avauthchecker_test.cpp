@@ -151,6 +151,7 @@ TEST_F(AvAuthChecker, AnAnswerFromAnotherThreadReachesItsObjectOnTheMainThread) 
     qor::ScopedCapturePermission seam(AskingSystem::calls());
     AskingSystem::grant = true;
     avauthchecker_requestaudioauthorization(listener);
+    AskingSystem::join(); // answers in the order asked
     AskingSystem::grant = false;
     avauthchecker_requestaccessformediatype(AVAUTH_MEDIA_VIDEO, listener);
     AskingSystem::join();
