@@ -6,6 +6,7 @@
 #include "midiaudio/midiaudio_entries.h"
 
 #include "midiaudio/audio/jaudiowrapper.h"
+#include "midiaudio/soundfiles/jsoundfile.h"
 
 #include "midiaudio/midi/midi_layer.h"
 #include "midiaudio/midi/midi_seams.h"
@@ -54,7 +55,10 @@ void midiaudio_initclasses() {
 
 // The classes the audio engine makes by name, made with the patcher API's
 // classes so that they exist before the engine is loaded.
-void midiaudio_wrapper_initclasses() { jaudiowrapper_initclass(); }
+void midiaudio_wrapper_initclasses() {
+    jaudiowrapper_initclass();
+    jsoundfile_initclass();
+}
 
 namespace {
 
