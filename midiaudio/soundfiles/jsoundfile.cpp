@@ -338,7 +338,7 @@ void m_getposition(jsoundfile *x, double *fraction) {
         *fraction = x->transport->getCurrentPosition() / x->transport->getLengthInSeconds();
 }
 void m_preparetoplay(jsoundfile *x, long blocksize, double *rate) {
-    x->blocksize = uint32_t(blocksize);
+    x->blocksize = blocksize > 0 ? uint32_t(blocksize) : 0;
     if (rate)
         x->samplerate = int32_t(*rate);
     if (x->resampler && x->blocksize)

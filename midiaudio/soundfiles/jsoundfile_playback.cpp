@@ -15,7 +15,8 @@ namespace qor::sndfile {
 void jsoundfile_playsamples(jsoundfile *x, uint32_t channels, uint32_t frames, double **outputs) {
     if (!outputs)
         return;
-    if (!x->resampler || !x->playbuffer) {
+    // Before "preparetoplay" the resampler has no buffers to fill.
+    if (!x->resampler || !x->playbuffer || !x->blocksize) {
         for (uint32_t c = 0; c < channels; ++c)
             if (outputs[c])
                 std::fill(outputs[c], outputs[c] + frames, 0.0);
@@ -24,6 +25,8 @@ void jsoundfile_playsamples(jsoundfile *x, uint32_t channels, uint32_t frames, d
     juce::AudioBuffer<float> &buffer = *x->playbuffer;
     const int length = buffer.getNumSamples();
     const int n = int(std::min<uint32_t>(frames, uint32_t(length)));
+    if (n <= 0)
+        return;
     if (x->channelinfo.startSample + n > length)
         x->channelinfo.startSample = 0;
     x->channelinfo.numSamples = n;

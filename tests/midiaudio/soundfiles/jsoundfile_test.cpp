@@ -411,6 +411,13 @@ TEST_F(SoundFilePlayback, WithoutPlaybackFramesThereIsSilence) {
             ASSERT_EQ(o[size_t(i)], 0.0);
         EXPECT_EQ(o[64], -7.0) << "nothing past the frames asked for";
     }
+    // Playback asked for, but never prepared: silence too, not a resampler
+    // without buffers.
+    ASSERT_EQ(open("ramp.wav", 2, 128), 0);
+    object_method(x, gensym("start"));
+    for (const auto &o : pull(2, 64))
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(o[size_t(i)], 0.0);
 }
 
 TEST_F(SoundFilePlayback, ABufferOfTwiceTheBlockAlternatesAndPlaysTheFile) {
