@@ -13,6 +13,7 @@
 
 #include "midiaudio/audio/audio_device_registry.h"
 #include "midiaudio/audio/jaudiowrapper.h"
+#include "qor/class.h"
 #include "qor/legacy.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -28,6 +29,8 @@
 #include <cmath>
 #include <string>
 #include <thread>
+
+extern "C" void jpatcher_api_init(void);
 
 namespace {
 
@@ -326,6 +329,14 @@ TEST_F(AudioWrapper, ShutDownWaitsForTheLastWrapper) {
     EXPECT_FALSE(qor::audio::registry_open()) << "freed with the last wrapper";
     EXPECT_EQ(qor::audio::registry_typecount(), 2) << "made again when next asked for";
     ASSERT_NE(make("JACK"), nullptr);
+}
+
+// The engine makes its classes by name as soon as it is loaded: the
+// patcher API's start-up has made them by then.
+TEST(AudioEngineClasses, ThePatcherApiMakesTheClassesTheEngineAsksFor) {
+    jpatcher_api_init();
+    for (const char *name : {"jaudiowrapper", "jaw_typelist", "jsoundfile"})
+        EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
 }
 
 } // namespace
