@@ -4,6 +4,9 @@
 */
 #include "midiaudio/soundfiles/header_stream.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qor::sndfile {
 
 HeaderStream::HeaderStream(filehandle fh) : fh_(fh) {
@@ -15,6 +18,19 @@ HeaderStream::HeaderStream(filehandle fh) : fh_(fh) {
     position_ = at;
 }
 
+// Reads `count` bytes at `from` into the window; false when the file
+// does not give them.
+bool HeaderStream::fill(int64_t from, int64_t count) {
+    window_size_ = 0;
+    if (sysfile_setpos(fh_, SYSFILE_FROMSTART, from) != 0)
+        return false;
+    qlong got = count;
+    sysfile_read(fh_, &got, window_);
+    window_start_ = from;
+    window_size_ = got;
+    return got == count;
+}
+
 bool HeaderStream::read(void *bytes, int64_t count) {
     if (!ok() || count < 0 || count > left()) {
         position_ = length_;
@@ -22,16 +38,26 @@ bool HeaderStream::read(void *bytes, int64_t count) {
     }
     if (count == 0)
         return true;
-    if (sysfile_setpos(fh_, SYSFILE_FROMSTART, position_) != 0) {
-        position_ = length_;
-        return false;
+    const bool inside = position_ >= window_start_ &&
+                        position_ + count <= window_start_ + window_size_;
+    if (!inside) {
+        if (count > kWindow) {
+            // A large chunk copy goes straight to the caller.
+            qlong got = count;
+            if (sysfile_setpos(fh_, SYSFILE_FROMSTART, position_) != 0 ||
+                (sysfile_read(fh_, &got, bytes), got != count)) {
+                position_ = length_;
+                return false;
+            }
+            position_ += count;
+            return true;
+        }
+        if (!fill(position_, std::min<int64_t>(kWindow, left()))) {
+            position_ = length_;
+            return false;
+        }
     }
-    qlong got = count;
-    sysfile_read(fh_, &got, bytes);
-    if (got != count) {
-        position_ = length_;
-        return false;
-    }
+    std::memcpy(bytes, window_ + (position_ - window_start_), size_t(count));
     position_ += count;
     return true;
 }

@@ -2,7 +2,9 @@
 ** midiaudio/soundfiles/header_stream.h
 ** The bytes of a sound file's header as its readers walk them: a file
 ** handle with its length, a position counted here, exact reads and skips
-** that never go past the end, and big- and little-endian numbers.
+** that never go past the end, and big- and little-endian numbers. Reads
+** are served from a window of the file read ahead, so that a header of
+** small chunks costs one or two reads of the file, not one per field.
 */
 #pragma once
 
@@ -29,9 +31,15 @@ public:
     void skip(int64_t count);
 
 private:
+    static constexpr int64_t kWindow = 512;
+    bool fill(int64_t from, int64_t count);
+
     filehandle fh_;
     int64_t length_ = -1;
     int64_t position_ = 0;
+    unsigned char window_[kWindow];
+    int64_t window_start_ = 0;
+    int64_t window_size_ = 0;
 };
 
 inline uint32_t big32(const unsigned char *b) {

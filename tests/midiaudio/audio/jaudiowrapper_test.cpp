@@ -291,13 +291,12 @@ TEST_F(AudioWrapper, JackDummyServerOffersItsRateAndSizeAndReportsDisconnections
 }
 
 // The I/O callback is swapped while the device thread calls it: each block
-// sees one whole callback, never a torn one (ThreadSanitizer's list).
+// sees one whole callback, never a torn one (ThreadSanitizer's list). The
+// file device has no clock, so its thread calls back without pause.
 TEST_F(AudioWrapper, CallbackSwappedWhilePlaying) {
-    JackDummyServer jack;
-    ASSERT_TRUE(jack.ready());
-    ASSERT_NE(make("JACK"), nullptr);
-    engine_createdevice(wrapper, "", "system");
-    EXPECT_EQ(engine_query(wrapper, "getnuminputchannels", 0, 0), 0);
+    AlsaFileDevice alsa;
+    ASSERT_NE(make("ALSA"), nullptr);
+    engine_createdevice(wrapper, "default", "default");
     engine_install(wrapper, count_io, nullptr);
     engine_send(wrapper, "start", 0);
     ASSERT_TRUE(wait_for([&] { return heard.blocks >= 3; }));
@@ -305,14 +304,15 @@ TEST_F(AudioWrapper, CallbackSwappedWhilePlaying) {
         engine_setio(wrapper, (i & 1) ? count_io : other_io);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    EXPECT_GT(heard.hardware, 0) << "the other callback was called too";
     engine_setio(wrapper, nullptr);
+    wait_for([] { return false; }, 50); // a block under way ends
     const int blocks = heard.blocks;
     const int others = heard.hardware;
     wait_for([] { return false; }, 100);
     EXPECT_EQ(heard.blocks, blocks);
     EXPECT_EQ(heard.hardware, others) << "a null callback is called no more";
     engine_send(wrapper, "stop", 0);
-    drop();
 }
 
 // The quit task frees the device types only once no wrapper listens to
