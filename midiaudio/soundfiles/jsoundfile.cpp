@@ -248,9 +248,11 @@ void *m_writefloats(jsoundfile *x, const float *frames, long count, long channel
     return reinterpret_cast<void *>(jsoundfile_writefloats(x, frames, uint32_t(count), int(channels),
                                                            int(bits), (unsigned char)isfloat));
 }
-void m_sr(jsoundfile *x, double *rate) {
-    if (rate)
-        x->samplerate = int32_t(*rate);
+// Called through its method pointer with the rate itself: a double is no
+// word that object_method could pass.
+void m_sr(jsoundfile *x, double rate) {
+    if (rate >= 0 && rate < 2147483648.0)
+        x->samplerate = int32_t(rate);
 }
 void *answer(qlong v) { return reinterpret_cast<void *>(v); }
 void *m_getsr(jsoundfile *x) { return answer(x->isopen ? qlong(x->reader->sampleRate) : 0); }
@@ -339,7 +341,7 @@ void m_getposition(jsoundfile *x, double *fraction) {
 }
 void m_preparetoplay(jsoundfile *x, long blocksize, double *rate) {
     x->blocksize = blocksize > 0 ? uint32_t(blocksize) : 0;
-    if (rate)
+    if (rate && *rate >= 0 && *rate < 2147483648.0)
         x->samplerate = int32_t(*rate);
     if (x->resampler && x->blocksize)
         x->resampler->prepareToPlay(int(x->blocksize), rate ? *rate : x->samplerate);

@@ -86,7 +86,12 @@ protected:
             reinterpret_cast<void *>(qlong(isfloat)))));
     }
     void format(uint32_t code) { object_method(x, gensym("format"), reinterpret_cast<void *>(qlong(code))); }
-    void rate(double r) { object_method(x, gensym("sr"), &r); }
+    // The engine calls "sr" through its method with the double itself.
+    void rate(double r) {
+        auto sr = reinterpret_cast<void (*)(object *, double)>(object_getmethod(x, gensym("sr")));
+        ASSERT_NE(sr, nullptr);
+        sr(x, r);
+    }
     // A 16-bit WAVE file of interleaved samples given as integers.
     void wave16(const std::string &name, int channels, const std::vector<int16_t> &samples) {
         filehandle fh = nullptr;
