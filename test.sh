@@ -79,7 +79,9 @@ if [ "$tsan" = 1 ]; then
   # output port deleted while a "noteout" sends on another thread, preset
   # stores on two threads at once, a host thread automating and ticking a
   # device's parameters beside the main thread's changes and gathers, key
-  # paths walked on two threads with one of them silenced).
+  # paths walked on two threads with one of them silenced, a dictionary
+  # viewer told what to show on another thread while the main thread
+  # rebuilds its tree).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests
@@ -107,5 +109,6 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*:RecordDrive.SettingStatesOfTwoThreadsStayApart' || status=1
   build/tsan/tests/qor_tests --gtest_filter='HubAutomationThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='DictobjKeyPath.ContainsOnOneThreadNeverSilencesAnother' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='DictViewer.NamesShownFromAnotherThreadRebuildOnTheMainThread' || status=1
 fi
 exit $status

@@ -5,6 +5,7 @@
 */
 #include "objects/objects_entries.h"
 #include "objects/widgets/colorwell.h"
+#include "objects/dictionary/dictview.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -77,6 +78,17 @@ void objects_initclasses() {
         initclass();
 }
 
+// The interface box classes of this folder, one a line, in the order the
+// patcher's interface start-up makes them.
+void objects_interfaceclasses() {
+    static constexpr void (*classes[])() = {
+        dictview_initclass,
+        dvwindow_initclass,
+    };
+    for (auto initclass : classes)
+        initclass();
+}
+
 namespace {
 
 constexpr qor::StartupEntry object_steps[] = {
@@ -84,6 +96,7 @@ constexpr qor::StartupEntry object_steps[] = {
     {"key_initclass", key_initclass},
     {"keyup_initclass", keyup_initclass},
     {"objects_initclasses", objects_initclasses},
+    {"objects_interfaceclasses", objects_interfaceclasses},
 };
 
 void objects_install_hooks() {

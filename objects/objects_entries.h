@@ -69,6 +69,9 @@ void panel_initclass(void);
 void tab_initclass(void);
 void live_line_initclass(void);
 void objects_initclasses();
+/* The interface box classes ("dict.view", "dvwindow"), a start-up step
+   of their own after the patcher interface's. */
+void objects_interfaceclasses();
 
 /* The dictionary box class, made by the object system's boot. */
 void dictobj_initclass();

@@ -7,6 +7,9 @@
 ** to "get<name>" messages, and clearing the modified marks.
 */
 #include "core/attributes/attr_internal.h"
+#include "core/objects/obex_record.h"
+#include "core/objects/obex_services.h"
+#include "core/objects/object_internal.h"
 #include "qor/atom.h"
 #include "qor/hashtab.h"
 #include "qor/message.h"
@@ -71,12 +74,6 @@ template <typename F> F hook_as(method m) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(m));
 }
 
-hashtab *own_attributes(void *x) {
-    hashtab *own = nullptr;
-    object_obex_lookup(x, attr_syms().attributes, reinterpret_cast<void **>(&own));
-    return own;
-}
-
 std::atomic<BoxObjectFn> box_object_fn{nullptr};
 
 // The attribute and the object it belongs to: x itself, or, for an object
@@ -127,11 +124,11 @@ using namespace qor;
 extern "C" {
 
 object *object_attr_get(void *x, symbol *attrname) {
-    qorclass *c = object_isvalid(x) ? object_class(x) : nullptr;
+    qorclass *c = object_isvalid(x) ? object_class_of(static_cast<object *>(x)) : nullptr;
     if (!c || !attrname)
         return nullptr;
     void *attr = nullptr;
-    if (hashtab *own = own_attributes(x))
+    if (hashtab *own = obex_own_attributes(x))
         if (hashtab_lookup(own, attrname, &attr) == QERR_NONE && attr)
             return static_cast<object *>(attr);
     if ((attr = class_attr_get(c, attrname)))
@@ -142,7 +139,7 @@ object *object_attr_get(void *x, symbol *attrname) {
 }
 
 void *object_attr_gettarget(void *x, symbol *attrname) {
-    qorclass *c = object_isvalid(x) ? object_class(x) : nullptr;
+    qorclass *c = object_isvalid(x) ? object_class_of(static_cast<object *>(x)) : nullptr;
     if (!c)
         return x;
     if (method supply = class_hook(c, Hook::attr_gettarget))
@@ -169,7 +166,7 @@ qerr object_attr_getnames(void *x, qlong *count, symbol ***names) {
     symbol **classkeys = nullptr, **ownkeys = nullptr;
     if (c->c_attributes)
         hashtab_getkeys(c->c_attributes, &nclass, &classkeys);
-    if (hashtab *own = own_attributes(x))
+    if (hashtab *own = obex_own_attributes(x))
         hashtab_getkeys(own, &nown, &ownkeys);
     if (nown == 0) {
         *count = nclass;
@@ -206,11 +203,11 @@ qerr set_found(const Found &f, symbol *attrname, qlong argc, atom *argv) {
         return QERR_GENERIC;
     void *target = object_attr_gettarget(f.holder, attrname);
     qerr result = as_setter(setter)(target, f.attr, argc, argv);
-    mark_modified(f.attr);
     if (f.box) {
+        mark_modified(f.attr);
         object_notify(f.box, s.attr_modified, f.attr);
     } else {
-        object_notify(f.holder, s.attr_modified, f.attr);
+        object_attr_setvalueof_done(f.holder, f.attr);
         if (target && target != f.holder)
             object_notify(target, s.attr_modified, f.attr);
     }
@@ -236,6 +233,11 @@ qerr object_attr_setvalueof_found(void *x, object *attr, symbol *attrname, qlong
     f.attr = attr;
     f.holder = x;
     return set_found(f, attrname, argc, argv);
+}
+
+void object_attr_setvalueof_done(void *x, object *attr) {
+    mark_modified(attr);
+    object_notify(x, attr_syms().attr_modified, attr);
 }
 
 qlong object_attr_usercanget(void *x, symbol *attrname) {

@@ -172,11 +172,38 @@ const messlist *class_entry(object *x, symbol *s) {
     return class_fastmess(c, s);
 }
 
+// Whether an attribute's class answers "getmethod" and "class_attribute"
+// with the entries every attribute class is given, found once a class and
+// kept until its look-ups are forgotten: every value set and read through
+// an attribute asks both, and hardly a class replaces them.
+bool standard_attribute(object *attr) {
+    if (!object_isvalid(attr) || object_listmark(attr) != CLASS_MESSLIST_MAGIC)
+        return false;
+    qorclass *c = object_classrecord(attr);
+    if (!c || (c->c_flags & CLASS_FLAG_OBJECT_METHODS))
+        return false;
+    std::atomic_ref<int32_t> kept(c->c_attr_kind);
+    int32_t bits = kept.load(std::memory_order_acquire);
+    if (!(bits & CLASS_ATTR_KIND_KNOWN)) {
+        const AttrSymbols &s = attr_syms();
+        const messlist *get = class_fastmess(c, s.getmethod);
+        const messlist *kind = class_fastmess(c, s.class_attribute);
+        bits = CLASS_ATTR_KIND_KNOWN;
+        if (get && get->m_fun == as_method(msg_getmethod) && kind &&
+            kind->m_fun == as_method(method_true))
+            bits |= CLASS_ATTR_KIND_STANDARD;
+        kept.store(bits, std::memory_order_release);
+    }
+    return bits & CLASS_ATTR_KIND_STANDARD;
+}
+
 } // namespace
 
 // Every value set and read through an attribute asks it for its accessor:
 // the attribute classes' own answer is read straight from the header.
 method attr_accessor(object *attr, symbol *which) {
+    if (standard_attribute(attr))
+        return reinterpret_cast<method>(msg_getmethod(reinterpret_cast<qorattr *>(attr), which));
     const messlist *m = class_entry(attr, attr_syms().getmethod);
     if (m && m->m_fun == as_method(msg_getmethod))
         return reinterpret_cast<method>(msg_getmethod(reinterpret_cast<qorattr *>(attr), which));
@@ -185,6 +212,8 @@ method attr_accessor(object *attr, symbol *which) {
 
 qorattr *attr_header(void *attr) {
     auto *x = static_cast<object *>(attr);
+    if (standard_attribute(x))
+        return reinterpret_cast<qorattr *>(x);
     if (!object_isvalid(x))
         return nullptr;
     const messlist *m = class_entry(x, attr_syms().class_attribute);

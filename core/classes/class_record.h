@@ -70,12 +70,23 @@ struct qorclass {
        CLASS_VALUE_EXT_KNOWN with the bits of the selectors it answers.
        Cleared with c_found. */
     int32_t c_value_ext;
+    /* For an attribute class: whether its "getmethod" and "class_attribute"
+       entries are the ones every attribute class is given, so that the
+       accessors of its attributes are read from the header; 0 not looked
+       yet, else CLASS_ATTR_KIND_KNOWN with CLASS_ATTR_KIND_STANDARD when
+       they are. Cleared with c_found. */
+    int32_t c_attr_kind;
 };
 
 enum : int32_t {
     CLASS_VALUE_EXT_KNOWN = 0x1,
     CLASS_VALUE_EXT_GET = 0x2, /* "getvalueof_ext" */
     CLASS_VALUE_EXT_SET = 0x4, /* "setvalueof_ext" */
+};
+
+enum : int32_t {
+    CLASS_ATTR_KIND_KNOWN = 0x1,
+    CLASS_ATTR_KIND_STANDARD = 0x2,
 };
 
 /* A method object: one message-list entry behind a full object header. */
@@ -123,6 +134,7 @@ inline void class_forget_lookups(qorclass *c) {
     for (messlist *&slot : c->c_found)
         std::atomic_ref<messlist *>(slot).store(nullptr, std::memory_order_release);
     std::atomic_ref<int32_t>(c->c_value_ext).store(0, std::memory_order_release);
+    std::atomic_ref<int32_t>(c->c_attr_kind).store(0, std::memory_order_release);
 }
 
 /* True for a non-null object with a list and the validity magic. */

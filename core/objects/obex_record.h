@@ -91,6 +91,14 @@ hashtab *obex_make();
 hashtab *registered_namespaces();
 hashtab *registered_pointers();
 
+/* What the record mirrors, read there without the look-up's comparisons
+   with every mirrored key (what object_obex_lookup answers for "attributes",
+   "_parameter" and "#P"; null when the object has none): every value a
+   parameter sets and every attribute found by name asks. */
+hashtab *obex_own_attributes(void *x);
+void *obex_parameter(void *x);
+object *obex_patcher(void *x);
+
 /* Deletes a key of the extension's table (freeing what the table owns),
    and forgets it in the fixed record when the record mirrors it. */
 qerr obex_delete(void *x, symbol *key);

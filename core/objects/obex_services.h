@@ -33,6 +33,11 @@ qerr object_attr_getvalueof_found(void *x, object *attr, symbol *attrname, qlong
                                   atom **argv);
 qerr object_attr_setvalueof_found(void *x, object *attr, symbol *attrname, qlong argc,
                                   atom *argv);
+/* What setting an attribute of x gives after its setter ran on x itself:
+   the modified mark and the "attr_modified" notice. For a caller that
+   calls a setter it knows to be the attribute's, on the object that holds
+   its storage. */
+void object_attr_setvalueof_done(void *x, object *attr);
 
 /* An attribute that several objects hold alike as their own (one made
    once for all the objects of a class that show it the same way): held by

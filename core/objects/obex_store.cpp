@@ -139,6 +139,30 @@ void detach_from_servers(void *x, mobex *r) {
 
 namespace qor {
 
+namespace {
+
+void *mirrored(void *x, Mirror m, symbol *key) {
+    hashtab *obex = obex_of(x);
+    if (const mobex *r = obex_record(obex))
+        return mirror_read(r, m);
+    void *value = nullptr;
+    if (obex && !record_only(m))
+        hashtab_lookup(obex, key, &value);
+    return value;
+}
+
+} // namespace
+
+hashtab *obex_own_attributes(void *x) {
+    return static_cast<hashtab *>(mirrored(x, Mirror::attributes, keys().attributes));
+}
+
+void *obex_parameter(void *x) { return mirrored(x, Mirror::parameter, keys().parameter); }
+
+object *obex_patcher(void *x) {
+    return static_cast<object *>(mirrored(x, Mirror::patcher, keys().patcher));
+}
+
 qerr obex_delete(void *x, symbol *key) {
     hashtab *obex = obex_of(x);
     if (!obex)

@@ -4,6 +4,7 @@
 ** an extra argument), the answer of objects that do not implement it, and
 ** the notification of clients after a value is set.
 */
+#include "core/objects/obex_record.h"
 #include "core/objects/object_internal.h"
 #include "qor/message.h"
 #include "qor/obex.h"
@@ -51,11 +52,24 @@ bool answers_ext(void *x, symbol *s, int32_t bit) {
     if (!c || (class_value_ext(c) & bit))
         return answers(x, s);
     // The class does not: only an attribute of the object's own can.
-    void *own = nullptr;
-    if ((c->c_flags & CLASS_FLAG_NO_ATTRIBUTE_MESSAGES) ||
-        object_obex_lookup(x, qor::obex_keys().attributes, &own) != QERR_NONE || !own)
+    if ((c->c_flags & CLASS_FLAG_NO_ATTRIBUTE_MESSAGES) || !qor::obex_own_attributes(x))
         return false;
     return answers(x, s);
+}
+
+// Sends a selector of the value protocol to x: to an object of a class
+// whose list holds the entry, that entry's function is called straight,
+// which is what object_method would call, without reading its eight words
+// and choosing the kind of receiver again; everything else goes through
+// object_method. A value set calls the owner's setter and getter in turn.
+using ValueMethod = void *(*)(void *, void *, void *, void *);
+
+void *send(void *x, symbol *s, void *a, void *b, void *c) {
+    auto *o = static_cast<object *>(x);
+    if (qor::object_isvalid(o) && qor::object_listmark(o) == CLASS_MESSLIST_MAGIC)
+        if (const messlist *m = object_mess(o, s); m && m->m_fun)
+            return qor::function_cast<ValueMethod>(m->m_fun)(x, a, b, c);
+    return object_method(x, s, a, b, c);
 }
 
 } // namespace
@@ -82,17 +96,18 @@ qerr object_getvalueof_ext(void *x, qlong *argc, atom **argv, void *extra) {
         return QERR_BADARG;
     const qor::ObexKeys &k = qor::obex_keys();
     if (answers_ext(x, k.getvalueof_ext, CLASS_VALUE_EXT_GET))
-        return as_result(object_method(x, k.getvalueof_ext, argc, argv, extra));
-    return as_result(object_method(x, k.getvalueof, argc, argv));
+        return as_result(send(x, k.getvalueof_ext, argc, argv, extra));
+    return as_result(send(x, k.getvalueof, argc, argv, nullptr));
 }
 
 qerr object_setvalueof_ext(void *x, qlong argc, atom *argv, void *extra) {
     if (!x || !argv)
         return QERR_BADARG;
     const qor::ObexKeys &k = qor::obex_keys();
-    qerr result = answers_ext(x, k.setvalueof_ext, CLASS_VALUE_EXT_SET)
-                      ? as_result(object_method(x, k.setvalueof_ext, argc, argv, extra))
-                      : as_result(object_method(x, k.setvalueof, argc, argv));
+    qerr result =
+        answers_ext(x, k.setvalueof_ext, CLASS_VALUE_EXT_SET)
+            ? as_result(send(x, k.setvalueof_ext, reinterpret_cast<void *>(argc), argv, extra))
+            : as_result(send(x, k.setvalueof, reinterpret_cast<void *>(argc), argv, nullptr));
     object_notify(x, k.setvalueof, nullptr);
     return result;
 }

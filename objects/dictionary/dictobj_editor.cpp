@@ -97,9 +97,11 @@ void dict_eddidsave(DictObject *x, const char *name, int16_t path) {
 void dict_okclose(DictObject *x, char *, int16_t *result) {
     if (!x->editor || !result)
         return;
+    // The owner protocol's "gettext" hands over a copy of the whole text
+    // through one pointer; an editor asked with more arguments would write
+    // the text where none is read, and the edit would be lost on closing.
     char *text = nullptr;
-    qlong size = 0;
-    object_method(x->editor, sym("gettext"), &size, &text);
+    object_method(x->editor, sym("gettext"), &text);
     if (!text || !text[0]) {
         sysmem_freeptr(text);
         return;

@@ -16,6 +16,7 @@
 #include "qor/inout.h"
 #include "qor/legacy.h"
 #include "qor/object.h"
+#include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 

@@ -8,6 +8,8 @@
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 
+#include "core/objects/obex_record.h"
+#include "core/objects/object_internal.h"
 #include "files/paths/paths_hooks.h"
 
 #include "qor/atom.h"
@@ -24,12 +26,9 @@
 
 namespace {
 
-object *patcher_of(object *o) {
-    object *patcher = nullptr;
-    if (o)
-        object_obex_lookup(o, param_syms().patcher_key, reinterpret_cast<void **>(&patcher));
-    return patcher;
-}
+// Every value set asks (a Rira gesture may begin): read where the
+// extension's record keeps it.
+object *patcher_of(object *o) { return o ? qor::obex_patcher(o) : nullptr; }
 
 bool class_is(object *device, std::initializer_list<const char *> names) {
     if (!device)
@@ -58,28 +57,26 @@ void object_parameter_getplugdevice(object *o, object **device) {
     *device = nullptr;
     if (!o)
         return;
-    // Every value set asks (a Rira gesture may begin): the names are made once.
-    static symbol *const param_hub = gensym("param_hub");
-    static symbol *const jpatcher = gensym("jpatcher");
-    static symbol *const getplugdevice = gensym("getplugdevice");
+    const ParamSymbols &k = param_syms();
     object *patcher = nullptr;
-    symbol *kind = object_classname(o);
-    if (kind == param_hub)
+    const qorclass *c = o->o_messlist ? qor::object_class_of(o) : nullptr;
+    symbol *kind = c ? c->c_sym : k.empty;
+    if (kind == k.param_hub)
         patcher = qor::hub_record(o)->patcher;
     else if (param_object_is(o))
         patcher = patcher_of(reinterpret_cast<param_object *>(o)->owner);
-    else if (kind == jpatcher)
+    else if (kind == k.jpatcher)
         patcher = o;
     else
         patcher = patcher_of(o);
     if (!patcher)
         return;
-    object_method(patcher, getplugdevice, device);
+    object_method(patcher, k.getplugdevice, device);
     if (*device)
         return;
     auto project = qor::paths_hooks().event_getproject;
     if (auto *current = static_cast<object *>(project ? project(nullptr) : nullptr))
-        object_method(current, getplugdevice, device);
+        object_method(current, k.getplugdevice, device);
 }
 
 object *param_object_get_plugdevice(param_object *x) {

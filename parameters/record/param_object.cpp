@@ -10,6 +10,8 @@
 #include "parameters/record/param_symbols.h"
 
 #include "core/classes/class_record.h"
+#include "core/objects/obex_record.h"
+#include "core/objects/object_internal.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -293,30 +295,12 @@ void param_object_initclass(void) {
 
 } // extern "C"
 
-namespace {
-// The record whose region this thread holds through the innermost scope.
-thread_local param_object *t_region_holder = nullptr;
-} // namespace
-
-ParamRegion::ParamRegion(param_object *x)
-    : x_(x), outer_(t_region_holder), entered_(t_region_holder != x) {
-    if (entered_) {
-        critical_enter(x->region);
-        t_region_holder = x;
-    }
-}
-
-ParamRegion::~ParamRegion() {
-    if (entered_) {
-        t_region_holder = outer_;
-        critical_exit(x_->region);
-    }
-}
+constinit thread_local param_object *ParamRegion::t_holder = nullptr;
 
 extern "C" {
 
 qlong param_object_is(object *x) {
-    return x && g_class && object_class(x) == g_class ? 1 : 0;
+    return x && g_class && x->o_messlist && qor::object_class_of(x) == g_class ? 1 : 0;
 }
 
 param_object *param_object_new(object *owner) {
@@ -345,9 +329,10 @@ param_object *param_object_new(object *owner) {
 }
 
 param_object *param_object_from_owner(object *owner) {
-    void *x = nullptr;
-    if (!owner || object_obex_lookup(owner, param_syms()._parameter, &x) != QERR_NONE)
+    if (!owner)
         return nullptr;
+    // Every value set asks: read where the extension's record mirrors it.
+    void *x = qor::obex_parameter(owner);
     return param_object_is(static_cast<object *>(x)) ? static_cast<param_object *>(x) : nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "parameters/record/param_object_record.h"
 
+#include "qor/eventcontext.h"
 #include "qor/types.h"
 
 extern "C" {
@@ -68,6 +69,8 @@ struct ParamSetting {
     qlong notify;
 };
 ParamSetting param_get_setting(param_object *x);
+// The setting a kind-9 context gives.
+ParamSetting param_setting_of(const eventcontext *c);
 void param_begin_setting_state(param_object *x, qlong state, qlong notify);
 void param_end_setting_state(param_object *x);
 
@@ -85,6 +88,16 @@ void parameter_atom_fix_objects(const atom *source, atom *target, qlong free_str
 void param_object_live_gesture_begin(param_object *x);
 double param_object_now(param_object *x);
 qerr object_valueof_get(object *owner, object *attr, qlong *argc, atom **argv);
+/* What object_valueof_get answers for a numeric record, in a setting with
+   that notify bit: the displayed value, or the owner's own first atom. */
+double param_object_numeric_valueof(param_object *x, object *owner, qlong notify);
+/* 1 when the attribute (the owner's "valueof") reads (setter 0) or writes
+   (setter 1) through object_valueof_get or object_valueof_set on the
+   owner itself, as the record made it. */
+qlong param_object_valueof_is_own(param_object *x, object *attr, qlong setter);
+/* object_valueof_set for the record, in a setting already known. */
+qerr param_object_valueof_set(param_object *x, object *owner, ParamSetting setting, qlong argc,
+                              atom *argv);
 qerr object_valueof_set(object *owner, object *attr, qlong argc, atom *argv);
 /* The data timers: a clock on a scheduler (null: the default one) or a
    main-thread queue element, calling back with the record and two bytes. */
@@ -167,12 +180,25 @@ qlong param_object_display_enabled(param_object *x, symbol *name);
    region stays recursive, so code that enters it directly mixes freely. */
 class ParamRegion {
 public:
-    explicit ParamRegion(param_object *x);
-    ~ParamRegion();
+    explicit ParamRegion(param_object *x) : x_(x), outer_(t_holder), entered_(t_holder != x) {
+        if (entered_) {
+            critical_enter(x->region);
+            t_holder = x;
+        }
+    }
+    ~ParamRegion() {
+        if (entered_) {
+            t_holder = outer_;
+            critical_exit(x_->region);
+        }
+    }
     ParamRegion(const ParamRegion &) = delete;
     ParamRegion &operator=(const ParamRegion &) = delete;
 
 private:
+    // The record whose region this thread holds through the innermost
+    // scope; read at every step, so without a call.
+    static constinit thread_local param_object *t_holder;
     param_object *x_;
     param_object *outer_; // the record whose scope was innermost before
     bool entered_;

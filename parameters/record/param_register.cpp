@@ -408,7 +408,7 @@ object *object_parameter_get_hub(object *o) {
     if (!o)
         return nullptr;
     object *patcher = nullptr;
-    if (object_classname(o) == gensym("jpatcher"))
+    if (object_classname(o) == param_syms().jpatcher)
         patcher = o;
     else
         object_obex_lookup(o, param_syms().patcher_key, reinterpret_cast<void **>(&patcher));

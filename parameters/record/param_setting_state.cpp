@@ -14,7 +14,6 @@
 #include "qor/eventcontext.h"
 
 #include <cstdint>
-#include <memory>
 #include <new>
 
 namespace {
@@ -30,24 +29,42 @@ struct HeldStates {
     eventcontext records[kHeldStates];
     int depth;    // records of this thread's in use
     int overflow; // states opened from the pool above them
+    qor::HeldSerials serials; // the thread's run of serials for them
 };
 
 // Made at a thread's first setting state: as a thread variable of its own
 // it would take more of the static thread storage than a library loaded
-// into a host may have.
-thread_local std::unique_ptr<HeldStates> t_held;
+// into a host may have. A plain pointer is read without the guard and
+// the call a thread variable with a destructor costs at every use; the
+// one with the destructor is touched only when the records are made.
+thread_local HeldStates *t_held = nullptr;
 
-HeldStates *held_states() {
-    if (!t_held)
-        t_held.reset(new (std::nothrow) HeldStates{});
-    return t_held.get();
+struct HeldStatesOwner {
+    ~HeldStatesOwner() {
+        delete t_held;
+        t_held = nullptr;
+    }
+};
+
+[[gnu::noinline]] HeldStates *make_held_states() {
+    thread_local HeldStatesOwner owner;
+    (void)owner;
+    t_held = new (std::nothrow) HeldStates{};
+    return t_held;
 }
 
-const eventcontext *innermost(param_object *x) {
-    for (const eventcontext *c = eventcontext_get(); c; c = c->previous)
-        if (c->kind == EVENTCONTEXT_PARAMETER && c->data == x)
-            return c;
-    return nullptr;
+inline HeldStates *held_states() {
+    HeldStates *held = t_held;
+    return held ? held : make_held_states();
+}
+
+qlong variant_of(qlong state, qlong notify) {
+    qlong code = kStateBase + 2;
+    if (state == -1)
+        code = kStateBase;
+    else if (state >= 0 && state <= 4)
+        code = kStateBase + state;
+    return code | (notify ? kNotifyBit : 0);
 }
 
 } // namespace
@@ -59,24 +76,23 @@ qlong param_get_setting_state(param_object *x) { return param_get_setting(x).sta
 qlong param_get_notify_state(param_object *x) { return param_get_setting(x).notify; }
 
 ParamSetting param_get_setting(param_object *x) {
-    const eventcontext *c = innermost(x);
-    if (!c)
-        return {-1, 1};
+    for (const eventcontext *c = qor::eventcontext_current(); c; c = c->previous)
+        if (c->kind == EVENTCONTEXT_PARAMETER && c->data == x)
+            return param_setting_of(c);
+    return {-1, 1};
+}
+
+ParamSetting param_setting_of(const eventcontext *c) {
     const auto state = static_cast<int16_t>(c->variant - kStateBase);
     return {state > 4 ? -1 : state, (c->variant & kNotifyBit) ? 1 : 0};
 }
 
 void param_begin_setting_state(param_object *x, qlong state, qlong notify) {
-    qlong code = kStateBase + 2;
-    if (state == -1)
-        code = kStateBase;
-    else if (state >= 0 && state <= 4)
-        code = kStateBase + state;
-    const qlong variant = code | (notify ? kNotifyBit : 0);
+    const qlong variant = variant_of(state, notify);
     HeldStates *held = held_states();
     if (held && held->depth < kHeldStates && held->overflow == 0) {
         qor::eventcontext_push_held(&held->records[held->depth++], EVENTCONTEXT_PARAMETER, variant,
-                                    x, nullptr);
+                                    x, nullptr, held->serials);
         return;
     }
     // Counted even when it could not be made, so that its end pops what
@@ -87,7 +103,7 @@ void param_begin_setting_state(param_object *x, qlong state, qlong notify) {
 }
 
 void param_end_setting_state(param_object *) {
-    HeldStates *held = t_held.get();
+    HeldStates *held = t_held;
     if (held && held->overflow > 0) {
         held->overflow--;
         eventcontext_end();

@@ -12,6 +12,11 @@
 #include <set>
 #include <string>
 
+namespace qor {
+ParamSymbols param_symbols_table;
+std::atomic<bool> param_symbols_made{false};
+} // namespace qor
+
 namespace {
 
 // Every text the parameter layer's parts compare with.
@@ -52,8 +57,7 @@ const char *const kTexts[] = {
 };
 
 std::once_flag g_once;
-std::atomic<bool> g_made{false};
-ParamSymbols g_syms;
+ParamSymbols &g_syms = qor::param_symbols_table;
 
 void make() {
     for (const char *text : kTexts)
@@ -165,20 +169,16 @@ void make() {
     k.box_key = s("#B");
     k.disabled = s("disabled");
     k.fileref_changed = s("fileref_changed");
+    k.param_hub = s("param_hub");
+    k.jpatcher = s("jpatcher");
+    k.getplugdevice = s("getplugdevice");
 }
 
 } // namespace
 
 void parameter_symbol_init(void) {
     std::call_once(g_once, make);
-    g_made.store(true, std::memory_order_release);
-}
-
-const ParamSymbols &param_syms() {
-    // Every step of a value set asks; after the boot the answer is one load.
-    if (!g_made.load(std::memory_order_acquire))
-        parameter_symbol_init();
-    return g_syms;
+    qor::param_symbols_made.store(true, std::memory_order_release);
 }
 
 long parameter_symbol_count(void) {

@@ -7,6 +7,8 @@
 
 #include "qor/types.h"
 
+#include <atomic>
+
 struct ParamSymbols {
     symbol *empty;
     symbol *valueof;
@@ -33,15 +35,25 @@ struct ParamSymbols {
     symbol *loadbang_parameter, *devicestatechanged;
     symbol *old_longname, *parameter_minmax, *override_watch;
     // Messages and names of other layers the record uses.
-    symbol *free, *attr_added, *attr_deleted, *attr_modified, *modified, *setvalueof, *varname, *getname, *getlearningcolor,
-        *begingesture, *liveowner, *juv_device, *sprintf, *getargs, *eval, *valuetostring,
-        *valuetoeditstring, *stringtovalue, *editstringtovalue, *nobox, *box, *scheduler_key,
-        *patcher_key, *box_key, *disabled, *fileref_changed;
+    symbol *free, *attr_added, *attr_deleted, *attr_modified, *modified, *setvalueof, *varname,
+        *getname, *getlearningcolor, *begingesture, *liveowner, *juv_device, *sprintf, *getargs,
+        *eval, *valuetostring, *valuetoeditstring, *stringtovalue, *editstringtovalue, *nobox, *box,
+        *scheduler_key, *patcher_key, *box_key, *disabled, *fileref_changed, *param_hub, *jpatcher,
+        *getplugdevice;
 };
 
 /* Makes the symbols; once, from parameter_init (later calls do nothing). */
 void parameter_symbol_init(void);
-/* The symbols; made on first use when the boot has not made them yet. */
-const ParamSymbols &param_syms();
+namespace qor {
+extern ParamSymbols param_symbols_table;
+extern std::atomic<bool> param_symbols_made;
+} // namespace qor
+/* The symbols; made on first use when the boot has not made them yet.
+   Every step of a value set asks: after the boot the answer is one load. */
+inline const ParamSymbols &param_syms() {
+    if (!qor::param_symbols_made.load(std::memory_order_acquire))
+        parameter_symbol_init();
+    return qor::param_symbols_table;
+}
 /* How many distinct texts the table made. */
 long parameter_symbol_count(void);

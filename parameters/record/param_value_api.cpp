@@ -30,7 +30,12 @@ qerr get_valueof(param_object *x, qlong *argc, atom **argv) {
     return object_attr_getvalueof(x->owner, k.valueof, argc, argv);
 }
 
-double valueof_float(param_object *x) {
+double valueof_float(param_object *x, qlong notify) {
+    // The record's own getter is asked without the attribute's atoms: the
+    // answer is the same, and the setting is the one this call opened.
+    object *attr = param_object_valueof_attr(x);
+    if (attr && param_type_is_numeric(x->type) && param_object_valueof_is_own(x, attr, 0))
+        return param_object_numeric_valueof(x, x->owner, notify);
     // Read into an atom of our own: a value set reads back every time, and
     // takes nothing from the heap for it.
     atom own;
@@ -60,21 +65,23 @@ double live_value(param_object *x, object *valueof) {
     return x->liveval;
 }
 
-void read_back(param_object *x, object *valueof, double *normalized, double *real) {
+void read_back(param_object *x, object *valueof, qlong notify, double *normalized, double *real) {
     if (real)
-        *real = valueof_float(x);
+        *real = valueof_float(x, notify);
     if (normalized)
         *normalized = param_object_linear2distance(x, live_value(x, valueof));
 }
 
-void set_and_read_back(param_object *x, object *valueof, double linear, double *normalized,
-                       double *real) {
+void set_and_read_back(param_object *x, object *valueof, qlong notify, double linear,
+                       double *normalized, double *real) {
     param_object_set_automation_value(x, linear);
-    read_back(x, valueof, normalized, real);
+    read_back(x, valueof, notify, normalized, real);
 }
 
-qerr numeric_set(param_object *x, object *valueof, qlong kind, qlong state, double *normalized,
-                 double *real) {
+// The setting this call opened: its state and notify bit.
+qerr numeric_set(param_object *x, object *valueof, qlong kind, ParamSetting setting,
+                 double *normalized, double *real) {
+    const auto [state, notify] = setting;
     switch (kind) {
     case PARAMETER_VALUE_SET_REAL:
     case PARAMETER_VALUE_SET_REAL_NONOTIFY: {
@@ -84,14 +91,14 @@ qerr numeric_set(param_object *x, object *valueof, qlong kind, qlong state, doub
                 *normalized = param_object_real2distance(x, given);
             return QERR_GENERIC;
         }
-        set_and_read_back(x, valueof, param_object_real2linear(x, given), normalized, real);
+        set_and_read_back(x, valueof, notify, param_object_real2linear(x, given), normalized, real);
         return QERR_NONE;
     }
     case PARAMETER_VALUE_READ:
         if (real)
-            *real = valueof_float(x);
+            *real = valueof_float(x, notify);
         if (normalized)
-            *normalized = param_object_real2distance(x, valueof_float(x));
+            *normalized = param_object_real2distance(x, valueof_float(x, notify));
         return QERR_NONE;
     case PARAMETER_VALUE_SET_NORMALIZED:
     case PARAMETER_VALUE_SET_NORMALIZED_NONOTIFY: {
@@ -101,7 +108,7 @@ qerr numeric_set(param_object *x, object *valueof, qlong kind, qlong state, doub
                 *real = r;
             return QERR_GENERIC;
         }
-        set_and_read_back(x, valueof, param_object_real2linear(x, r), normalized, real);
+        set_and_read_back(x, valueof, notify, param_object_real2linear(x, r), normalized, real);
         return QERR_NONE;
     }
     default:
@@ -109,14 +116,16 @@ qerr numeric_set(param_object *x, object *valueof, qlong kind, qlong state, doub
     }
 }
 
-qerr atoms_set(param_object *x, qlong kind, qlong state, double *normalized, double *real) {
+qerr atoms_set(param_object *x, qlong kind, ParamSetting setting, double *normalized,
+               double *real) {
+    const auto [state, notify] = setting;
     switch (kind) {
     case PARAMETER_VALUE_SET_NORMALIZED:
     case PARAMETER_VALUE_SET_NORMALIZED_NONOTIFY:
         return QERR_GENERIC;
     case PARAMETER_VALUE_READ:
         if (real)
-            *real = valueof_float(x);
+            *real = valueof_float(x, notify);
         break;
     case PARAMETER_VALUE_SET_REAL:
     case PARAMETER_VALUE_SET_REAL_NONOTIFY:
@@ -207,9 +216,10 @@ qerr object_parameter_value_set(object *owner, qlong kind, double *normalized, d
     {
         ParamRegion region(x);
         x->blob_notify = blob_notify;
+        const ParamSetting setting{state, notify};
         result = param_type_is_numeric(x->type)
-                     ? numeric_set(x, valueof, kind, state, normalized, real)
-                     : atoms_set(x, kind, state, normalized, real);
+                     ? numeric_set(x, valueof, kind, setting, normalized, real)
+                     : atoms_set(x, kind, setting, normalized, real);
     }
     param_end_setting_state(x);
     return result;

@@ -7,7 +7,10 @@
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 
+#include "core/attributes/attr_internal.h"
+#include "core/classes/class_record.h"
 #include "core/objects/obex_services.h"
+#include "runtime/events/eventcontext_internal.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -26,20 +29,26 @@
 
 namespace {
 
-// The owner's record, for the attribute's getter and setter: while a
-// record pushes into its owner, the thread's innermost setting context
-// already names it, which spares the look-up in the owner's extension
-// (a locked table) on every value.
-param_object *record_of(object *owner) {
-    for (const eventcontext *c = eventcontext_get(); c; c = c->previous) {
+// The owner's record and the setting it is in, for the attribute's getter
+// and setter: while a record pushes into its owner, the thread's innermost
+// setting context already names it and says its setting, which spares the
+// look-up in the owner's extension and a second walk on every value.
+struct OwnerRecord {
+    param_object *x;
+    ParamSetting setting;
+};
+
+OwnerRecord record_of(object *owner) {
+    for (const eventcontext *c = qor::eventcontext_current(); c; c = c->previous) {
         if (c->kind != EVENTCONTEXT_PARAMETER)
             continue;
         auto *x = static_cast<param_object *>(c->data);
         if (param_object_is(static_cast<object *>(c->data)) && x->owner == owner)
-            return x;
+            return {x, param_setting_of(c)};
         break;
     }
-    return param_object_from_owner(owner);
+    param_object *x = param_object_from_owner(owner);
+    return {x, x ? param_get_setting(x) : ParamSetting{-1, 1}};
 }
 
 void call_owner_setter(object *owner, qlong argc, atom *argv) {
@@ -78,10 +87,18 @@ void param_object_apply_liveval(param_object *x, double linear) {
     atom real;
     atom_setfloat(&real, param_object_linear2real(x, v));
     param_begin_setting_state(x, 3, setting.notify);
-    if (object *attr = param_object_valueof_attr(x))
+    object *attr = param_object_valueof_attr(x);
+    if (attr && param_object_valueof_is_own(x, attr, 1)) {
+        // The record's own setter, called as the attribute would call it,
+        // without the attribute's look-ups and the walk for the setting
+        // this scope has just opened.
+        param_object_valueof_set(x, x->owner, {3, setting.notify}, 1, &real);
+        object_attr_setvalueof_done(x->owner, attr);
+    } else if (attr) {
         object_attr_setvalueof_found(x->owner, attr, param_syms().valueof, 1, &real);
-    else
+    } else {
         object_attr_setvalueof(x->owner, param_syms().valueof, 1, &real);
+    }
     param_end_setting_state(x);
 }
 
@@ -99,10 +116,15 @@ void param_object_update_values(param_object *x) {
 }
 
 qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
-    param_object *x = record_of(owner);
-    if (!x || argc < 1 || !argv)
+    const OwnerRecord found = record_of(owner);
+    if (!found.x || argc < 1 || !argv)
         return QERR_NONE;
-    const auto [state, notify] = param_get_setting(x);
+    return param_object_valueof_set(found.x, owner, found.setting, argc, argv);
+}
+
+qerr param_object_valueof_set(param_object *x, object *owner, ParamSetting setting, qlong argc,
+                              atom *argv) {
+    const auto [state, notify] = setting;
     if (state == 4)
         return QERR_NONE;
     if (param_type_is_numeric(x->type)) {
@@ -140,14 +162,11 @@ qerr object_valueof_set(object *owner, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
-    param_object *x = record_of(owner);
-    if (!x || !param_type_is_numeric(x->type))
-        return object_getvalueof_ext(owner, argc, argv, nullptr);
+double param_object_numeric_valueof(param_object *x, object *owner, qlong notify) {
     // Written inside the record's region on whichever thread applies a
     // value; read here from any thread without it.
     double v = std::atomic_ref<double>(x->displayed).load(std::memory_order_relaxed);
-    if (param_get_notify_state(x)) {
+    if (notify) {
         atom first;
         atom_setfloat(&first, 0); // an owner that answers nothing gives 0
         qlong n = 1;
@@ -163,12 +182,29 @@ qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
         if (own && own != &first)
             sysmem_freeptr(own);
     }
-    if (x->type != PARAM_TYPE_FLOAT)
-        v = std::floor(v);
+    return x->type != PARAM_TYPE_FLOAT ? std::floor(v) : v;
+}
+
+qlong param_object_valueof_is_own(param_object *x, object *attr, qlong setter) {
+    const qor::AttrSymbols &s = qor::attr_syms();
+    const method own =
+        setter ? qor::as_method(object_valueof_set) : qor::as_method(object_valueof_get);
+    return qor::attr_accessor(attr, setter ? s.set : s.get) == own &&
+           object_attr_gettarget(x->owner, param_syms().valueof) == x->owner;
+}
+
+qerr object_valueof_get(object *owner, object *, qlong *argc, atom **argv) {
+    const OwnerRecord found = record_of(owner);
+    param_object *x = found.x;
+    if (!x || !param_type_is_numeric(x->type))
+        return object_getvalueof_ext(owner, argc, argv, nullptr);
+    const double v = param_object_numeric_valueof(x, owner, found.setting.notify);
+    // The record's own read hands in an atom of its own on every value.
     char alloc = 0;
-    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
+    if (!(argc && argv && *argc > 0 && *argv) && atom_alloc(argc, argv, &alloc) != QERR_NONE)
         return QERR_OUTOFMEM;
-    atom_setfloat(*argv, v);
+    (*argv)->a_type = ATOM_FLOAT;
+    (*argv)->a_w.w_float = v;
     *argc = 1;
     return QERR_NONE;
 }

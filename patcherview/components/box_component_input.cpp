@@ -62,10 +62,9 @@ std::pair<int, int> source_of(const juce::MouseEvent &e) {
     return {int(e.source.getType()), e.source.getIndex()};
 }
 
-// The box's object and its method for the selector; null when it has
-// none, so a missing method costs nothing and answers 0.
-template <typename Fn> Fn method_of(object *box, symbol *selector, object **receiver) {
-    object *o = box ? jbox_get_object(box) : nullptr;
+// The object's method for the selector; null when it has none, so a
+// missing method costs nothing and answers 0.
+template <typename Fn> Fn direct_method(object *o, symbol *selector, object **receiver) {
     if (!o)
         return nullptr;
     method m = object_method_direct_getmethod(o, selector);
@@ -73,6 +72,11 @@ template <typename Fn> Fn method_of(object *box, symbol *selector, object **rece
         return nullptr;
     *receiver = static_cast<object *>(object_method_direct_getobject(o, selector));
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(m));
+}
+
+// The same for the box's object.
+template <typename Fn> Fn method_of(object *box, symbol *selector, object **receiver) {
+    return direct_method<Fn>(box ? jbox_get_object(box) : nullptr, selector, receiver);
 }
 
 bool has_method(object *box, const char *selector) {
@@ -162,7 +166,11 @@ qlong BoxComponent::sendMouseMessage(const juce::MouseEvent &e, symbol *selector
     if (selector == gensym("mouseup"))
         endMouseDown(e);
     object *receiver = nullptr;
-    auto fn = method_of<mouse_fn>(box_, selector, &receiver);
+    // A double click is the box's to answer: an object box hands it on to
+    // its object as "dblclick", which an object without "mousedoubleclick"
+    // never heard when the held object was asked.
+    object *to = selector == gensym("mousedoubleclick") ? box_ : jbox_get_object(box_);
+    auto fn = direct_method<mouse_fn>(to, selector, &receiver);
     return fn ? fn(receiver, getView(), pt, modifiers) : 0;
 }
 

@@ -25,13 +25,7 @@ namespace {
 eventcontext g_pool[EVENTCONTEXT_POOL_SIZE];
 std::atomic<int32_t> g_serial{0};
 
-// The calling thread's current context. A thread variable rather than a
-// key of the thread library: every context opened and closed reads and
-// writes it, and a key costs a call each time.
-thread_local eventcontext *t_current = nullptr;
-
-// The in-use word of a record its opener keeps: never returned anywhere.
-constexpr int32_t kHeld = -1;
+using qor::kEventcontextHeld;
 
 bool in_pool(const eventcontext *c) { return c >= g_pool && c < g_pool + EVENTCONTEXT_POOL_SIZE; }
 
@@ -53,55 +47,29 @@ eventcontext *pool_claim() {
 // The counter is 32 bits wide and wraps; the record keeps it sign-extended.
 qlong next_serial() { return g_serial.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-// Held records take their serials from a run the thread reserves on the
-// counter at once: still one of a kind each, without a locked add for
-// every context opened.
-constexpr int32_t kSerialRun = 64;
-thread_local uint32_t t_serial_next = 0;
-thread_local int32_t t_serial_left = 0;
-
-qlong next_held_serial() {
-    if (t_serial_left == 0) {
-        t_serial_next =
-            static_cast<uint32_t>(g_serial.fetch_add(kSerialRun, std::memory_order_relaxed)) + 1;
-        t_serial_left = kSerialRun;
-    }
-    t_serial_left--;
-    return static_cast<int32_t>(t_serial_next++);
-}
-
 } // namespace
 
 namespace qor {
 
-void eventcontext_push_held(eventcontext *c, qlong kind, qlong variant, void *data,
-                            void *object) {
-    c->kind = kind;
-    c->variant = variant;
-    c->data = data;
-    c->object = object;
-    c->serial = next_held_serial();
-    c->inuse = kHeld;
-    c->previous = t_current;
-    t_current = c;
+constinit thread_local eventcontext *t_eventcontext_current = nullptr;
+constinit thread_local HeldSerials t_held_serials = {0, 0};
+
+int32_t eventcontext_reserve_serials(int32_t run) {
+    return g_serial.fetch_add(run, std::memory_order_relaxed) + 1;
 }
 
-void eventcontext_pop_held(eventcontext *c) {
-    if (t_current == c) {
-        t_current = c->previous;
-        return;
-    }
+void eventcontext_pop_held_above(eventcontext *c) {
     // Work inside left contexts open above the record: they end with it,
     // so that the record never stays on the stack after its opener let it
     // go. Already ended by someone else: nothing is left to do.
     bool open = false;
-    for (const eventcontext *e = t_current; e && !open; e = e->previous)
+    for (const eventcontext *e = qor::t_eventcontext_current; e && !open; e = e->previous)
         open = e == c;
     if (!open)
         return;
-    while (t_current != c)
+    while (qor::t_eventcontext_current != c)
         eventcontext_end();
-    t_current = c->previous;
+    qor::t_eventcontext_current = c->previous;
 }
 
 bool eventcontext_inpool(const eventcontext *c) { return in_pool(c); }
@@ -184,7 +152,7 @@ void eventcontext_free(eventcontext *c) {
     // Only pool records' words are shared: a record outside the pool is
     // its opener's, held or from the heap.
     if (!in_pool(c)) {
-        if (c->inuse != kHeld)
+        if (c->inuse != kEventcontextHeld)
             sysmem_freeptr(c);
         return;
     }
@@ -193,11 +161,11 @@ void eventcontext_free(eventcontext *c) {
         bug("eventcontext_free: context %p is not in use", static_cast<void *>(c));
 }
 
-eventcontext *eventcontext_get(void) { return t_current; }
+eventcontext *eventcontext_get(void) { return qor::t_eventcontext_current; }
 
 eventcontext *eventcontext_set(eventcontext *c) {
-    eventcontext *previous = t_current;
-    t_current = c;
+    eventcontext *previous = qor::t_eventcontext_current;
+    qor::t_eventcontext_current = c;
     return previous;
 }
 
@@ -209,10 +177,10 @@ eventcontext *eventcontext_begin(qlong kind, qlong variant, void *data, void *ob
 }
 
 void eventcontext_end(void) {
-    eventcontext *c = t_current;
+    eventcontext *c = qor::t_eventcontext_current;
     if (!c)
         return;
-    t_current = c->previous;
+    qor::t_eventcontext_current = c->previous;
     eventcontext_free(c);
 }
 

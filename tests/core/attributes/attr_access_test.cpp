@@ -299,6 +299,64 @@ TEST(AttrSet, SetsMarksAndNotifies) {
         EXPECT_FALSE(h.modified(name)) << name;
 }
 
+// An attribute class of its own whose accessors and kind later methods
+// replace: what an attribute answers is read from its header only while
+// its class keeps the messages every attribute class is given.
+qerr kind_get(void *x, object *, qlong *argc, atom **argv) {
+    char alloc = 0;
+    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
+        return QERR_OUTOFMEM;
+    atom_setlong(*argv, static_cast<Thing *>(x)->other);
+    return QERR_NONE;
+}
+qerr kind_set(void *x, object *, qlong argc, atom *argv) {
+    if (argc > 0)
+        static_cast<Thing *>(x)->other = atom_getlong(argv);
+    return QERR_NONE;
+}
+qerr kind_get_doubled(void *x, object *attr, qlong *argc, atom **argv) {
+    const qerr r = kind_get(x, attr, argc, argv);
+    atom_setlong(*argv, 2 * atom_getlong(*argv));
+    return r;
+}
+void *kind_getmethod(object *, symbol *which) {
+    if (which == sym("get"))
+        return reinterpret_cast<void *>(M(kind_get_doubled));
+    return which == sym("set") ? reinterpret_cast<void *>(M(kind_set)) : nullptr;
+}
+void *kind_not_an_attribute(object *) { return nullptr; }
+
+TEST(AttrSet, AClassThatReplacesWhatEveryAttributeAnswersIsHeardAfterItsFirstUse) {
+    qorclass *kind =
+        class_new("attrtest_kind", nullptr, M(attr_object_delete), sizeof(qorattr), nullptr, 0);
+    attr_setup_class(kind);
+    class_register(sym("nobox"), kind);
+    ThingHolder h;
+    auto *attr = static_cast<object *>(object_alloc(kind));
+    attr_object_setup(attr, sym("kinded"), sym("long"), 0, M(kind_get), M(kind_set));
+    object_addattr(h.t, attr);
+    atom seven = L(7), five = L(5);
+
+    // The first uses find the class's messages to be the common ones.
+    EXPECT_EQ(object_attr_setvalueof(h.t, sym("kinded"), 1, &seven), 0);
+    EXPECT_EQ(value_of(h.t, "kinded"), "7");
+    EXPECT_TRUE(h.modified("kinded"));
+
+    // Accessors the class answers for itself are asked from then on.
+    class_addmethod(kind, M(kind_getmethod), "getmethod", ATOM_CANT, 0);
+    EXPECT_EQ(value_of(h.t, "kinded"), "14");
+    EXPECT_EQ(object_attr_setvalueof(h.t, sym("kinded"), 1, &five), 0);
+    EXPECT_EQ(value_of(h.t, "kinded"), "10");
+
+    // Objects that no longer say they are attributes keep their words to
+    // themselves: a value set marks nothing.
+    object_attr_cleanall(h.t);
+    class_addmethod(kind, M(kind_not_an_attribute), "class_attribute", 0);
+    EXPECT_EQ(object_attr_setvalueof(h.t, sym("kinded"), 1, &seven), 0);
+    EXPECT_EQ(value_of(h.t, "kinded"), "14");
+    EXPECT_FALSE(h.modified("kinded"));
+}
+
 // Object boxes: an attribute the box lacks is the object's it holds.
 struct Box {
     object ob;

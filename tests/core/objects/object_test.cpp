@@ -573,6 +573,30 @@ TEST(ObjectValue, TheExtFormsFollowAttributesAddedAfterUse) {
     class_free(c);
 }
 
+// Methods of an object's own answer the value protocol for that object.
+TEST(ObjectValue, AnObjectsOwnMethodsAnswerTheExtForms) {
+    qorclass *c =
+        class_new(unique_name("valown").c_str(), nullptr, nullptr, sizeof(Probe), nullptr, 0);
+    auto *x = static_cast<Probe *>(object_alloc(c));
+    auto *other = static_cast<Probe *>(object_alloc(c));
+    ASSERT_EQ(object_addmethod(x, M(value_set), "setvalueof", ATOM_CANT, 0), QERR_NONE);
+    ASSERT_EQ(object_addmethod(x, M(value_get), "getvalueof", ATOM_CANT, 0), QERR_NONE);
+    atom in;
+    atom_setlong(&in, 11);
+    EXPECT_EQ(object_setvalueof_ext(x, 1, &in, nullptr), 5);
+    EXPECT_EQ(x->a, 11);
+    atom out;
+    atom *outp = &out;
+    qlong argc = 1;
+    EXPECT_EQ(object_getvalueof_ext(x, &argc, &outp, nullptr), QERR_NONE);
+    EXPECT_EQ(atom_getlong(&out), 11);
+    EXPECT_EQ(object_setvalueof_ext(other, 1, &in, nullptr), QERR_NONE);
+    EXPECT_EQ(other->a, 0) << "the other object has no such method";
+    object_free(x);
+    object_free(other);
+    class_free(c);
+}
+
 TEST(ObjectValue, ObjectsWithoutGetvalueofAnswerTheirClassName) {
     std::string name = unique_name("noval");
     qorclass *c = class_new(name.c_str(), nullptr, nullptr, sizeof(Probe), nullptr, 0);
@@ -591,6 +615,12 @@ TEST(ObjectValue, ObjectsWithoutGetvalueofAnswerTheirClassName) {
     argc = 0;
     argv = nullptr;
     EXPECT_EQ(object_getvalueof(x, &argc, &argv), 0) << "dispatch answers with the default";
+    ASSERT_NE(argv, nullptr);
+    EXPECT_EQ(atom_getsym(argv), sym(expected.c_str()));
+    sysmem_freeptr(argv);
+    argc = 0;
+    argv = nullptr;
+    EXPECT_EQ(object_getvalueof_ext(x, &argc, &argv, nullptr), 0) << "so does the _ext form";
     ASSERT_NE(argv, nullptr);
     EXPECT_EQ(atom_getsym(argv), sym(expected.c_str()));
     sysmem_freeptr(argv);

@@ -85,11 +85,10 @@ struct FakeEditor {
     const char *text;
 };
 
-void fake_gettext(FakeEditor *x, qlong *size, char **text) {
+void fake_gettext(FakeEditor *x, char **text) {
     const size_t n = std::strlen(x->text) + 1;
     *text = static_cast<char *>(sysmem_newptr(qlong(n)));
     std::memcpy(*text, x->text, n);
-    *size = qlong(n);
 }
 
 qorclass *fake_editor_class() {

@@ -7,6 +7,7 @@
 */
 #include "parameters/record/record_fixture.h"
 
+#include "core/attributes/attr_internal.h"
 #include "runtime/events/eventcontext_internal.h"
 
 #include "qor/eventcontext.h"
@@ -303,6 +304,58 @@ TEST_F(RecordDrive, AValueofOfTheOwnersOwnAddedLaterTakesTheNextValue) {
     EXPECT_EQ(set_real(30), QERR_NONE);
     EXPECT_EQ(g_own_valueof_sets, 1);
     EXPECT_EQ(pushes(), std::vector<double>{30});
+}
+
+qerr at_most_30(void *, object *, qlong argc, atom *argv) {
+    for (qlong i = 0; i < argc; i++)
+        if (atom_getfloat(&argv[i]) > 30)
+            atom_setfloat(&argv[i], 30);
+    return QERR_NONE;
+}
+
+// A value pushed into the owner is a change of its "valueof" attribute
+// whichever way the attribute reads and writes: marked, heard once by the
+// owner's listeners, and shaped by a filter the attribute carries, which
+// the value read back then shows.
+TEST_F(RecordDrive, APushIsAChangeOfTheOwnersValueofAndPassesItsFilters) {
+    struct Case {
+        const char *label;
+        bool own_attribute; // the owner's own "valueof" over the class's
+        bool clip_at_30;    // a set filter on it
+        double given, pushed;
+    };
+    const Case cases[] = {
+        {"the class's valueof", false, false, 50, 50},
+        {"an own valueof", true, false, 60, 60},
+        {"an own valueof clipping at 30", true, true, 80, 30},
+    };
+    for (const Case &c : cases) {
+        param_object *x = numeric();
+        object *attr = param_object_valueof_attr(x);
+        if (c.own_attribute) {
+            attr = attr_offset_new(S("valueof"), S("atom"), 0,
+                                   reinterpret_cast<method>(object_valueof_get),
+                                   reinterpret_cast<method>(object_valueof_set), 0);
+            ASSERT_EQ(object_addattr(owner, attr), QERR_NONE) << c.label;
+            ASSERT_EQ(param_object_valueof_attr(x), attr) << c.label;
+        }
+        if (c.clip_at_30)
+            ASSERT_EQ(attr_addfilterset_proc(attr, reinterpret_cast<method>(at_most_30)), QERR_NONE)
+                << c.label;
+        Listening listener(owner);
+        ASSERT_TRUE(listener.attached()) << c.label;
+        object_attr_cleanall(owner);
+
+        double normalized = -1, real = c.given;
+        EXPECT_EQ(
+            object_parameter_value_set(&owner->ob, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1),
+            QERR_NONE)
+            << c.label;
+        EXPECT_EQ(pushes(), std::vector<double>{c.pushed}) << c.label;
+        EXPECT_EQ(real, c.pushed) << c.label << ": read back from the owner";
+        EXPECT_EQ(listener.of("attr_modified"), std::vector<void *>{attr}) << c.label;
+        EXPECT_TRUE(attr_flags(attr_header(attr)) & ATTR_FLAG_MODIFIED) << c.label;
+    }
 }
 
 TEST_F(RecordDrive, StoredOnlyNumbersKeepTheirAtomsFromTheOwner) {

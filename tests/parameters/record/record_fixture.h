@@ -21,6 +21,7 @@
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/parameter.h"
+#include "qor/registry.h"
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -29,6 +30,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor::test::record {
@@ -159,6 +161,56 @@ inline void *owner_new(symbol *, qlong, atom *) {
     valueof_owners()[object_attr_get(x, S("valueof"))] = &x->ob;
     return x;
 }
+
+// A client attached to an object for a scope, noting every notice it
+// hears: the message and its data, in order.
+struct Listener {
+    object ob;
+    std::vector<std::pair<symbol *, void *>> *heard;
+};
+inline void *listener_notify(Listener *x, symbol *, symbol *message, void *, void *data) {
+    x->heard->emplace_back(message, data);
+    return nullptr;
+}
+inline qorclass *listener_class() {
+    static qorclass *c = [] {
+        qorclass *k =
+            class_new("param_test_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(listener_notify), "notify", ATOM_CANT, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+class Listening {
+public:
+    explicit Listening(void *to)
+        : to_(to), listener_(static_cast<Listener *>(object_alloc(listener_class()))) {
+        listener_->heard = &heard_;
+        attached_ = object_attach_byptr(listener_, to) == QERR_NONE;
+    }
+    ~Listening() {
+        object_detach_byptr(listener_, to_);
+        object_free(listener_);
+    }
+    Listening(const Listening &) = delete;
+    Listening &operator=(const Listening &) = delete;
+    bool attached() const { return attached_; }
+    // The data of each notice of that message.
+    std::vector<void *> of(const char *message) const {
+        std::vector<void *> data;
+        for (const auto &[heard, d] : heard_)
+            if (heard == S(message))
+                data.push_back(d);
+        return data;
+    }
+
+private:
+    void *to_;
+    Listener *listener_;
+    bool attached_ = false;
+    std::vector<std::pair<symbol *, void *>> heard_;
+};
 
 class RecordTest : public PatcherTest {
 protected:

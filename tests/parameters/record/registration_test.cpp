@@ -120,27 +120,6 @@ qorclass *spy_class() {
 // index's automation state as ten times the index.
 using host::device_class;
 
-// Notes the "rename" notices a record sends.
-struct Listener {
-    object ob;
-    std::vector<std::string> *heard;
-};
-void *listener_notify(Listener *x, symbol *, symbol *message, void *, void *data) {
-    if (message == gensym("rename"))
-        x->heard->push_back(std::string("rename ") + static_cast<symbol *>(data)->name);
-    return nullptr;
-}
-qorclass *listener_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("param_reg_listener", nullptr, nullptr, sizeof(Listener),
-                                nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(listener_notify), "notify", ATOM_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
 // The owner's value as the parameter's own value: what setting
 // "parameter_qorval" reaches.
 qerr qorval_property_set(object *valueof, object *, qlong argc, atom *argv) {
@@ -275,17 +254,13 @@ TEST_F(ParameterRegistration, ANamelessRecordTakesItsBoxNameAndARenameMovesItsEn
     EXPECT_EQ(name(x), "cutoff") << "the box's scripting name";
     EXPECT_EQ(named(p_, "cutoff"), &x->ob);
 
-    std::vector<std::string> heard;
-    auto *listener = static_cast<Listener *>(object_alloc(listener_class()));
-    listener->heard = &heard;
-    ASSERT_EQ(object_attach_byptr(listener, x), QERR_NONE);
+    record::Listening listener(x);
+    ASSERT_TRUE(listener.attached());
     object_attr_setsym(x, gensym("parameter_longname"), gensym("Level"));
     EXPECT_EQ(named(p_, "Level"), &x->ob);
     EXPECT_EQ(named(p_, "cutoff"), nullptr) << "the old name's entries go";
     EXPECT_EQ(param_names_nameof(x->hubname, &x->ob), gensym("Level"));
-    EXPECT_EQ(heard, std::vector<std::string>{"rename cutoff"});
-    object_detach_byptr(listener, x);
-    object_free(listener);
+    EXPECT_EQ(listener.of("rename"), std::vector<void *>{gensym("cutoff")});
 }
 
 TEST_F(ParameterRegistration, ADeletedObjectsNameAndSettingsComeBackWithItsUndo) {

@@ -106,6 +106,7 @@ TEST_F(StepOrder, StartupProperLoadsPackageExtensionsAfterTheMenus) {
                   "fileutils_init",
                   "boxcolor_init",
                   "jpatcher_api_init",
+                  "objects_interfaceclasses",
                   "preferences_startup",
                   "syscrypto_init",
                   "key_initclass",
