@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 
@@ -40,6 +41,31 @@ juce::AudioFormatManager &formats() {
     };
     static Formats formats;
     return formats.manager;
+}
+
+// The toolkit's AIFF reader reads at most 5,760 bytes at a time and
+// never ends a read of frames larger than that: such a header (tens of
+// thousands of channels) is left to the raw format, as if no format read
+// it.
+bool usable(const juce::AudioFormatReader *reader) {
+    if (reader->getFormatName() != "AIFF file")
+        return true;
+    const juce::int64 frame = juce::int64(reader->numChannels) * ((reader->bitsPerSample + 7) / 8);
+    return frame > 0 && frame <= 480 * 3 * 4;
+}
+
+// A reader of the stream by the first format that takes it, the raw
+// format for one the others read but cannot serve.
+juce::AudioFormatReader *reader_for(const std::function<std::unique_ptr<juce::InputStream>()> &open) {
+    std::unique_ptr<juce::InputStream> in = open();
+    if (!in)
+        return nullptr;
+    juce::AudioFormatReader *reader = formats().createReaderFor(std::move(in));
+    if (!reader || usable(reader))
+        return reader;
+    delete reader;
+    in = open();
+    return in ? Q52RawAudioFormat().createReaderFor(in.release(), true) : nullptr;
 }
 
 int16_t word16(const unsigned char *at) {
@@ -157,11 +183,14 @@ qerr jsoundfile_open(jsoundfile *x, int16_t path, const char *name, int buffer_c
         x->file = std::make_unique<juce::File>(juce::String::fromUTF8(native));
         x->writepath = path;
         x->writename = name;
-        std::unique_ptr<juce::FileInputStream> in = x->file->createInputStream();
-        if (!in || in->failedToOpen())
-            return QERR_GENERIC;
-        const juce::int64 bytes = in->getTotalLength();
-        juce::AudioFormatReader *reader = formats().createReaderFor(std::move(in));
+        const juce::int64 bytes = x->file->getSize();
+        const juce::File file = *x->file;
+        juce::AudioFormatReader *reader = reader_for([&file]() -> std::unique_ptr<juce::InputStream> {
+            std::unique_ptr<juce::FileInputStream> in = file.createInputStream();
+            if (!in || in->failedToOpen())
+                return nullptr;
+            return in;
+        });
         filehandle chunks = nullptr;
         if (reader && reader->getFormatName() == "AIFF file")
             path_opensysfile(name, path, &chunks, PATH_READ_PERM);
@@ -196,9 +225,11 @@ qerr jsoundfile_openmemory(jsoundfile *x, const void *bytes, size_t size, int bu
         return QERR_OUTOFMEM;
     if (size)
         std::memcpy(x->memory, bytes, size);
-    auto stream = std::make_unique<juce::MemoryInputStream>(x->memory, size, false);
     // The reader owns the stream it reads; the object keeps none apart.
-    juce::AudioFormatReader *reader = formats().createReaderFor(std::move(stream));
+    const char *memory = x->memory;
+    juce::AudioFormatReader *reader = reader_for([memory, size] {
+        return std::unique_ptr<juce::InputStream>(new juce::MemoryInputStream(memory, size, false));
+    });
     filehandle chunks = nullptr;
     if (reader && reader->getFormatName() == "AIFF file")
         sysfile_openptrsize(x->memory, qlong(size), 0, &chunks);

@@ -18,7 +18,8 @@
 namespace qor::sndfile {
 namespace {
 
-constexpr int kChunk = 4096; // frames read at a time
+constexpr int kChunk = 4096;        // frames read at a time, at most
+constexpr int kScratch = 1 << 16;   // words of the channel buffers, at most
 constexpr float kIntScale = 1.0f / 2147483648.0f;
 
 float sample_value(int word, bool floats) {
@@ -63,7 +64,10 @@ void jsoundfile_readfloats(jsoundfile *x, float *dest, uint32_t start, uint32_t 
     const bool mix = channels == 1 && file_channels > 1;
     const int read_channels = mix ? file_channels : channels;
     const bool floats = reader.usesFloatingPointData || x->forcefloat;
-    x->scratch.resize(size_t(read_channels) * kChunk);
+    // A header may claim tens of thousands of channels: the chunk shrinks
+    // so that the buffers stay small.
+    const int chunk = std::max(1, std::min(kChunk, kScratch / read_channels));
+    x->scratch.resize(size_t(read_channels) * size_t(chunk));
     int *buffers[64];
     std::vector<int *> many;
     int **words = buffers;
@@ -72,9 +76,9 @@ void jsoundfile_readfloats(jsoundfile *x, float *dest, uint32_t start, uint32_t 
         words = many.data();
     }
     for (int c = 0; c < read_channels; ++c)
-        words[c] = x->scratch.data() + size_t(c) * kChunk;
+        words[c] = x->scratch.data() + size_t(c) * size_t(chunk);
     for (uint32_t done = 0; done < count;) {
-        const int n = int(std::min<uint32_t>(kChunk, count - done));
+        const int n = int(std::min<uint32_t>(uint32_t(chunk), count - done));
         if (!reader.read(words, read_channels, juce::int64(start) + done, n, true)) {
             cpost("jsoundfile fail\n");
             return;

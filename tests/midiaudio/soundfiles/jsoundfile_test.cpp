@@ -194,6 +194,15 @@ TEST_F(SoundFileObject, RawFormatTakesWhatNoOtherFormatOpens) {
     EXPECT_EQ(ask("getbitspersample"), 32);
     EXPECT_EQ(read(0, 4, 1), (std::vector<float>{0.5f, -0.5f, float(1 << 16) / 2147483648.0f, 0.0f}));
     EXPECT_EQ(read(7, 2, 1), (std::vector<float>{0.0f, 0.0f})) << "a start past the end reads nothing";
+    // An AIFF header whose frames the toolkit's reader could never read
+    // (65,535 channels of 32 bits): left to the raw format.
+    Bytes comm;
+    comm.u16(0xFFFF).u32(2).u16(32).u16(0x400E).u32(0xAC440000).u32(0).u16(0);
+    const std::string huge = Bytes().chunk("COMM", comm.out).chunk("SSND", Bytes().u32(0).u32(0).zeros(16).out).out;
+    temp.put("huge.aiff", Bytes().text("FORM").u32(uint32_t(4 + huge.size())).text("AIFF").out + huge);
+    ASSERT_EQ(open("huge.aiff"), 0);
+    EXPECT_EQ(ask("getformat"), qlong(kData));
+    EXPECT_EQ(read(0, 2, 1).size(), 2u);
     // Through a folder of the file system a missing file is one no format
     // reads.
     EXPECT_EQ(open("absent.bin"), -1);
