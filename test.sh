@@ -81,7 +81,8 @@ if [ "$tsan" = 1 ]; then
   # device's parameters beside the main thread's changes and gathers, key
   # paths walked on two threads with one of them silenced, a dictionary
   # viewer told what to show on another thread while the main thread
-  # rebuilds its tree).
+  # rebuilds its tree, MIDI mapping events on a scheduler thread beside keys
+  # and table edits on the main thread).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests
@@ -99,6 +100,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='ErrorObject.*:PrintObject.LinesFromOtherThreads*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='Through.*:ChannelObjects.*:ThisPatcherObject.WhatWaitsForALaterPass' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ExprApi.FourThreadsCompileAtOnce' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='SnapshotListTest.MessagesFromAnotherThreadWaitForTheMainThread' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MidiLayer.DriverThreadsFillTheRingWhileThePollDrains' || status=1
   build/tsan/tests/qor_tests --gtest_filter='SeqEventEncoder.TwoThreads*:DriverFolder.*:AlsaMidiDriver.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MidiOutputThreads.*' || status=1
@@ -108,6 +110,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='PresetThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*:RecordDrive.SettingStatesOfTwoThreadsStayApart' || status=1
   build/tsan/tests/qor_tests --gtest_filter='HubAutomationThreads.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='MappingThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='DictobjKeyPath.ContainsOnOneThreadNeverSilencesAnother' || status=1
   build/tsan/tests/qor_tests --gtest_filter='DictViewer.NamesShownFromAnotherThreadRebuildOnTheMainThread' || status=1
 fi

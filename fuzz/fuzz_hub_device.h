@@ -5,6 +5,9 @@
 // type, visibility and order registered with the patcher's hub.
 #include "tests/patcher/document/light_box.h"
 
+#include "fuzz/fuzz_registry.h"
+#include "support/boot.h"
+
 #include "parameters/record/param_object.h"
 
 #include "qor/dictionary.h"
@@ -20,6 +23,14 @@ namespace qor::fuzz {
 inline void check(bool ok) {
     if (!ok)
         std::abort();
+}
+
+// The one-time set-up of a target that makes patchers and light boxes.
+inline void boot_with_patchers() {
+    qor::test::boot();
+    jpatcher_initclass();
+    qor::test::light_box_class();
+    warm_registry();
 }
 
 inline object *make_patcher() {

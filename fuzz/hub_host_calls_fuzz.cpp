@@ -229,10 +229,7 @@ void automation_calls(object *hub, qlong index, double linear, uint8_t value) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    qor::test::boot();
-    jpatcher_initclass();
-    qor::test::light_box_class();
-    qor::fuzz::warm_registry();
+    qor::fuzz::boot_with_patchers();
     return 0;
 }
 

@@ -42,10 +42,7 @@ void idle(object *hub) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    qor::test::boot();
-    jpatcher_initclass();
-    qor::test::light_box_class();
-    qor::fuzz::warm_registry();
+    qor::fuzz::boot_with_patchers();
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "midiaudio/setup/midisetup.h"
 
 #include "core/hooks/install.h"
+#include "parameters/mapping/mapping_hooks.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/application_hooks.h"
@@ -74,6 +75,12 @@ void midiaudio_install_hooks() {
     qor::midi::install_scheduler_seams();
     qor::application_hooks().midi_setup = qor::midi::sysmidi_setup;
     qor::application_hooks().midi_listinfo = qor::midi::sysmidi_listinfo;
+    qor::MappingHooks &mapping = qor::mapping_hooks();
+    mapping.has_outgoing_mapping = sysmidi_has_outgoing_mapping;
+    mapping.numoutports = sysmidi_numoutports;
+    mapping.indextoport = [](qlong index) { return sysmidi_indextoport(index, 0); };
+    mapping.sendbytes = sysmidi_sendbytes;
+    mapping.openports = [] { sysmidi_openports(nullptr); };
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/view/view_hooks.h"
 #include "qor/parameter.h"
+#include "qor/snapshot.h"
 #include "qor/symbol.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -51,7 +52,7 @@ namespace {
 
 // The interface box classes of this folder, in the order the patcher's
 // interface start-up makes them.
-void (*const interface_classes[])() = {jpreset_initclass};
+void (*const interface_classes[])() = {jpreset_initclass, parameter_map_init};
 
 void parameters_interfaceclasses() {
     for (auto make : interface_classes)
@@ -72,7 +73,10 @@ void parameters_install_hooks() {
     qor::classes_hooks().parameter_init = class_parameter_init;
     qor::classes_hooks().parameter_register_default_color_flags =
         param_global_register_default_color;
-    qor::patchers_hooks().snapshotlist_new = snapshotlist_setup;
+    qor::patchers_hooks().snapshotlist_new = patcher_snapshotlist_setup;
+    qor::patchers_hooks().snapshotlist_deleteall = snapshotlist_deleteallsnapshots;
+    qor::patchers_hooks().snapshotlist_initial_restore = snapshotlist_initial_restore;
+    qor::patchers_hooks().snapshotlist_rewriteorigin = snapshotlist_rewriteorigin;
     qor::ControllerHooks &controller = qor::controller_hooks();
     controller.parameter_object = object_parameter_get_param_object;
     controller.banks_count = param_banks_getbankcount;

@@ -5,10 +5,13 @@
 #include "core/containers/container_classes.h"
 #include "core/containers/container_notify.h"
 #include "core/containers/hashtab_internal.h"
+#include "core/containers/linklist_internal.h"
 
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
+
+#include <vector>
 
 namespace qor {
 
@@ -67,6 +70,56 @@ static void ht_empty(hashtab *x) {
         if (bucket)
             freeobject(bucket);
     }
+}
+
+// The items of a bucket taken out and its elements freed, in one hold of
+// its lock; a bucket a walk is in is cleared as a list of references, the
+// way that keeps the walk safe.
+static void ht_empty_bucket(linklist *bucket, std::vector<void *> &items) {
+    items.clear();
+    ListLock held = ll_wrlock(bucket);
+    if (ll_iterating(bucket) == 0) {
+        linklist_element *next;
+        for (linklist_element *e = bucket->l_head; e; e = next) {
+            next = e->next;
+            if (e->item)
+                items.push_back(e->item);
+            e->item = nullptr;
+            ll_unlink(bucket, e);
+            ll_forget(bucket, e);
+            sysmem_freeptr(e);
+        }
+        ll_unlock(held);
+        return;
+    }
+    ll_unlock(held);
+    items.resize(size_t(linklist_getsize(bucket)));
+    items.resize(size_t(linklist_makearray(bucket, items.data(), qlong(items.size()))));
+    const qlong flags = linklist_getflags(bucket);
+    linklist_flags(bucket, LINKLIST_REFERENCE);
+    linklist_clear(bucket);
+    linklist_flags(bucket, flags);
+}
+
+void ht_take_entries(hashtab *x, void (*take)(hashtab_entry *entry, void *data), void *data) {
+    if (!x || !x->t_slots || !take)
+        return;
+    std::vector<void *> items;
+    for (qlong i = 0; i < x->t_slotcount; i++) {
+        linklist *bucket = ht_bucket_at(x, i);
+        if (!bucket || std::atomic_ref<qlong>(bucket->l_count).load(std::memory_order_relaxed) == 0)
+            continue;
+        ht_empty_bucket(bucket, items);
+        for (void *item : items) {
+            auto *entry = static_cast<hashtab_entry *>(item);
+            // What the table's flags said of its values, the entry now says
+            // alone.
+            entry->e_flags |= x->t_flags & (HASHTAB_REFERENCE | HASHTAB_DATA | HASHTAB_RAWMEMORY);
+            entry->e_owner = nullptr;
+            take(entry, data);
+        }
+    }
+    ht_announce(x, hashtab_symbols().table_free, nullptr);
 }
 
 } // namespace qor

@@ -41,6 +41,17 @@ bool ht_is_object(void *value);
 // Releases a value that its flags let the table free.
 void ht_release(void *value, qlong flags);
 
+// Entries kept for another table: the table is emptied without freeing
+// its entries, each going to `take` with its key and value (and owned by
+// it from then on); the buckets stay, empty, for the keys to come. A
+// table refilled with the same keys over and over (a restore of a
+// device's values) then makes and frees no entry objects.
+void ht_take_entries(hashtab *x, void (*take)(hashtab_entry *entry, void *data), void *data);
+// Stores an entry no table holds (one ht_take_entries gave out) under
+// its own key with its value and flags: false, and nothing changed,
+// when the key is there already or the bucket cannot take it.
+bool ht_adopt_entry(hashtab *x, hashtab_entry *entry);
+
 // Makes the entries that stores add (hashtab_entry_new). A test swaps in
 // one that fails, to show that a store without an entry changes nothing.
 // Returns the maker it replaces.

@@ -92,6 +92,31 @@ qerr ht_store(hashtab *x, void *key, void *value, qlong flags, Replace mode) {
     return 0;
 }
 
+} // namespace
+
+namespace qor {
+
+bool ht_adopt_entry(hashtab *x, hashtab_entry *entry) {
+    if (!x || !x->t_slots || !entry)
+        return false;
+    linklist *bucket = ht_bucket_make(x, entry->e_key);
+    if (!bucket)
+        return false;
+    ListLock held = ll_wrlock(bucket);
+    if (ht_find(bucket, entry->e_key) || linklist_append_nolock(bucket, entry) < 0) {
+        ll_unlock(held);
+        return false;
+    }
+    entry->e_owner = x;
+    ll_unlock(held);
+    ht_announce(x, entry->e_flags, hashtab_symbols().entry_new, entry->e_key);
+    return true;
+}
+
+} // namespace qor
+
+namespace {
+
 // Runs fn(entry) under the read lock of the key's bucket; -1 when absent.
 template <class Fn> qerr ht_with_entry(hashtab *x, void *key, Fn &&fn) {
     if (!x || !x->t_slots)

@@ -7,6 +7,8 @@
 */
 #include "docs/editor/vov.h"
 
+#include "docs/codebox/codebox.h"
+
 #include "docs/editor/vov_line_component.h"
 #include "docs/editor/vov_record.h"
 #include "styles/fontpanel/fontpanel.h"
@@ -337,6 +339,8 @@ void make_class() {
 
 namespace qor {
 
+symbol *vov_defaultfontname() { return default_fontname(); }
+
 VovTextEditor *vov_texteditor(t_vov *x) { return x && x->v_frame ? &x->v_frame->getTextEditor() : nullptr; }
 
 method vov_ownerfunction(t_vov *x, const char *name) {
@@ -457,7 +461,10 @@ handle vov_texthandle(t_vov *x, qlong *length) {
 
 extern "C" {
 
-void vov_initclass(void) { std::call_once(s_once, make_class); }
+void vov_initclass(void) {
+    std::call_once(s_once, make_class);
+    codebox_initclass();
+}
 
 object *vov_new(object *owner, qlong flags) {
     vov_initclass();

@@ -10,6 +10,7 @@
 #include "graphics/lookandfeel/theme_colour.h"
 
 #include "qor/atom.h"
+#include "qor/clipboard.h"
 #include "qor/compression.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -68,6 +69,15 @@ void VovCodeEditorComponent::paint(juce::Graphics &g) {
         tell([](VovListener &l) { l.codeEditorFontChanged(); });
     }
     juce::CodeEditorComponent::paint(g);
+}
+
+// Inside a box the canvas hands the press on by calling this directly,
+// which gives no focus as the toolkit's own press does: the keys typed
+// next are meant for this text.
+void VovCodeEditorComponent::mouseDown(const juce::MouseEvent &e) {
+    if (!hasKeyboardFocus(true) && isShowing() && getWantsKeyboardFocus())
+        grabKeyboardFocus();
+    juce::CodeEditorComponent::mouseDown(e);
 }
 
 bool VovCodeEditorComponent::keyPressed(const juce::KeyPress &key) {
@@ -166,6 +176,33 @@ void VovCodeEditorComponent::handlePaste() {
     insertTextAtCaret(juce::String::fromUTF8(*text));
     sysmem_freehandle(text);
     object_free(clipboard);
+}
+
+void VovCodeEditorComponent::copySelection() {
+    if (!hasSelection())
+        return;
+    const juce::String text = getTextInRange(getHighlightedRegion());
+    systemclip_puttext(text.toRawUTF8(), qlong(text.getNumBytesAsUTF8()));
+}
+
+// Each command is a step of its own for undo, as the toolkit's own
+// clipboard commands are.
+void VovCodeEditorComponent::cutSelection() {
+    if (!hasSelection())
+        return;
+    getDocument().newTransaction();
+    copySelection();
+    insertTextAtCaret({});
+}
+
+void VovCodeEditorComponent::pastePlainText() {
+    handle text = sysmem_newhandle(0);
+    if (!text)
+        return;
+    getDocument().newTransaction();
+    if (systemclip_gettext(nullptr, text) == QERR_NONE)
+        insertTextAtCaret(juce::String::fromUTF8(*text));
+    sysmem_freehandle(text);
 }
 
 void VovCodeEditorComponent::updateColors() {

@@ -32,6 +32,7 @@ public:
     ~VovCodeEditorComponent() override;
 
     void paint(juce::Graphics &g) override;
+    void mouseDown(const juce::MouseEvent &e) override;
     bool keyPressed(const juce::KeyPress &key) override;
     // Return inserts its line break through insertNewLine.
     void handleReturnKey() override;
@@ -43,6 +44,12 @@ public:
     // The clipboard's text at the caret (compressed patcher text
     // inflated), replacing the selection.
     void handlePaste();
+    // The selection to and the text from the program's clipboard, which
+    // pasting reads; cut and copy do nothing without a selection.
+    bool hasSelection() const { return isHighlightActive(); }
+    void copySelection();
+    void cutSelection();
+    void pastePlainText();
     void updateColors();
     bool isInActiveWindow() const;
 

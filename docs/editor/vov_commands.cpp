@@ -133,19 +133,13 @@ qlong has_file(t_vov *x) {
     return x->v_wind && qlong(object_method(x->v_wind, sym("externaleditor_enabled"))) != 0;
 }
 
-// Through the program's clipboard, which pasting reads.
 void copy(t_vov *x) {
-    if (!has_selection(x))
-        return;
-    VovCodeEditorComponent *e = code_editor(x);
-    const juce::String text = e->getTextInRange(e->getHighlightedRegion());
-    systemclip_puttext(text.toRawUTF8(), qlong(text.getNumBytesAsUTF8()));
+    if (auto *e = code_editor(x))
+        e->copySelection();
 }
 void cut(t_vov *x) {
-    if (!has_selection(x))
-        return;
-    copy(x);
-    code_editor(x)->insertTextAtCaret({});
+    if (auto *e = code_editor(x))
+        e->cutSelection();
 }
 void paste(t_vov *x) {
     if (auto *e = code_editor(x))

@@ -45,6 +45,8 @@ symbol *vov_getsyntax(t_vov *x);
 // the text is set again with a save point, the errors added again.
 void vov_updatesyntax(t_vov *x);
 void vov_setfont(t_vov *x);
+// The font name new editors take (the code box's too).
+symbol *vov_defaultfontname();
 void vov_vis(t_vov *x);
 void vov_invis(t_vov *x);
 void vov_restorelocation(t_vov *x);

@@ -8,6 +8,7 @@
 */
 #include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
+#include "parameters/hub/param_hub_saving.h"
 #include "parameters/hub/param_touched_array.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
@@ -85,8 +86,7 @@ void land(param_object *r, ParamRamp &ramp, const double &value, double to, doub
 void keep_for_restore(param_hub *x, param_object *r, double v) {
     atom a;
     atom_setfloat(&a, v);
-    if (atomarray *kept = atomarray_new(1, &a))
-        hashtab_store(x->restore, r->longname, kept);
+    restore_store(x, r->longname, 1, &a);
 }
 
 // Automation (state is 1 or 0) or modulation (state -1: no setting

@@ -8,6 +8,7 @@
 */
 #include "parameters/hub/param_hub_automation.h"
 #include "parameters/hub/param_hub_internal.h"
+#include "parameters/mapping/parameter_map.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 
@@ -122,7 +123,7 @@ void update_values(param_hub *x, param_object *r) {
         std::atomic_ref<char>(x->value_visible).store(1);
     if (x->value_qelem)
         qelem_set(x->value_qelem);
-    // The mapping layer hears of the new value once it follows values.
+    parameter_map_valueof_set(x->patcher, r->longname);
 }
 
 void add_change_methods(qorclass *c) {

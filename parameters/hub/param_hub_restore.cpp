@@ -13,6 +13,7 @@
 #include "parameters/record/param_symbols.h"
 
 #include "core/classes/class_record.h"
+#include "core/containers/hashtab_internal.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -31,7 +32,14 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
+
+struct param_restore_spares {
+    std::mutex lock; // restores collect values from a host's thread too
+    std::vector<hashtab_entry *> entries;
+    hashtab *table = nullptr;
+};
 
 namespace qor::hub {
 namespace {
@@ -85,12 +93,13 @@ std::vector<atom> present_value(param_object *r) {
 
 // The host's number for an automated record, as the host's own values
 // arrive: automation value, live value, and the record's own setting.
+// One scope of the record's region holds for all of it, so the steps of
+// the value path inside find it held.
 void apply_number(param_object *r, double x) {
-    critical_enter(r->region);
+    ParamRegion region(r);
     r->automation_value = x;
     r->automation_ramp.rate = 0;
     r->automation_ramp.remaining = 0;
-    critical_exit(r->region);
     r->setting_from_tick.fetch_add(1);
     param_begin_setting_state(r, 0, 1);
     param_object_parameter_setliveval(r, x);
@@ -141,10 +150,132 @@ void apply_missing(param_object *r) {
     }
 }
 
-void free_table(hashtab *&t) {
-    if (t)
-        object_free(t);
+// How many entries wait for the next restore: as many as the device has
+// records, so a device that shrank does not keep what it no longer needs.
+size_t spare_room(param_hub *x) {
+    const qlong listed = x->cur && x->cur->list ? linklist_getsize(x->cur->list) : 0;
+    return size_t(std::max<qlong>(listed, 0));
+}
+
+qlong any_entry(void *, void *) { return 1; }
+
+// Whether the table holds an entry: found at its first one, where its
+// size would count them all.
+bool holds_entries(hashtab *t) {
+    void *value = nullptr;
+    return hashtab_findfirst(t, &value, any_entry, nullptr) == QERR_NONE;
+}
+
+void collect_entry(hashtab_entry *e, void *data) {
+    static_cast<std::vector<hashtab_entry *> *>(data)->push_back(e);
+}
+
+// A restore's table is done with: its entries and, when none waits yet,
+// the table itself are kept for the next restore.
+void free_table(param_hub *x, hashtab *&t) {
+    hashtab *done = t;
     t = nullptr;
+    if (!done)
+        return;
+    param_restore_spares *s = x->restore_spares;
+    if (!s) {
+        object_free(done);
+        return;
+    }
+    std::vector<hashtab_entry *> taken, extra;
+    qor::ht_take_entries(done, collect_entry, &taken);
+    const size_t room = spare_room(x);
+    {
+        std::lock_guard<std::mutex> held(s->lock);
+        for (hashtab_entry *e : taken)
+            (s->entries.size() < room ? s->entries : extra).push_back(e);
+        if (!s->table)
+            std::swap(s->table, done);
+    }
+    // Freed outside the lock: a value's free may call anywhere.
+    for (hashtab_entry *e : extra)
+        object_free(e);
+    if (done)
+        object_free(done);
+}
+
+// An empty restore table of that many slots: the one an ended restore
+// left when it has them.
+hashtab *restore_table(param_hub *x, qlong slots) {
+    if (!x->restore_spares)
+        x->restore_spares = new param_restore_spares();
+    param_restore_spares *s = x->restore_spares;
+    hashtab *kept = nullptr;
+    {
+        std::lock_guard<std::mutex> held(s->lock);
+        kept = s->table;
+        s->table = nullptr;
+    }
+    if (kept && kept->t_slotcount == slots)
+        return kept;
+    if (kept)
+        object_free(kept);
+    return hashtab_new(slots);
+}
+
+// A kept entry may carry a new value in its array: the array is the
+// entry's own and holds no object it would free or keep.
+bool reusable(hashtab_entry *e) {
+    static symbol *const atomarray_name = gensym("atomarray");
+    auto *o = static_cast<object *>(e->e_value);
+    if (!o || (e->e_flags & (HASHTAB_REFERENCE | HASHTAB_DATA | HASHTAB_RAWMEMORY)) ||
+        object_classname(o) != atomarray_name)
+        return false;
+    auto *a = reinterpret_cast<atomarray *>(o);
+    for (qlong i = 0; i < a->a_count; i++)
+        if (a->a_atoms[i].a_type == ATOM_OBJ)
+            return false;
+    return true;
+}
+
+hashtab_entry *kept_entry(param_hub *x) {
+    param_restore_spares *s = x->restore_spares;
+    if (!s)
+        return nullptr;
+    std::lock_guard<std::mutex> held(s->lock);
+    if (s->entries.empty())
+        return nullptr;
+    hashtab_entry *e = s->entries.back();
+    s->entries.pop_back();
+    return e;
+}
+
+// Stores the atoms through a kept entry, in its own array when that can
+// take them: false when no entry is kept, and the caller stores them.
+bool store_kept(param_hub *x, symbol *longname, qlong argc, const atom *argv) {
+    hashtab_entry *e = kept_entry(x);
+    if (!e)
+        return false;
+    atomarray *a = nullptr;
+    if (reusable(e) &&
+        atomarray_setatoms(static_cast<atomarray *>(e->e_value), argc, argv) == QERR_NONE)
+        a = static_cast<atomarray *>(e->e_value);
+    else
+        qor::ht_release(e->e_value, e->e_flags);
+    e->e_value = nullptr;
+    e->e_flags = 0;
+    if (!a)
+        a = atomarray_new(argc, argv);
+    if (!a) {
+        object_free(e);
+        return true;
+    }
+    atomarray_flags(a, ATOMARRAY_OWNS_OBJECTS);
+    e->e_key = longname;
+    e->e_value = a;
+    if (qor::ht_adopt_entry(x->restore, e))
+        return true;
+    // The name is there already: its value is replaced as any store does.
+    e->e_value = nullptr;
+    object_free(e);
+    if (hashtab_store(x->restore, longname, a) != QERR_NONE)
+        object_free(a);
+    return true;
 }
 
 void free_savedblob(param_hub *x) {
@@ -282,25 +413,41 @@ qlong restore_values(param_hub *x, dictionary *d) {
 void restore_store(param_hub *x, symbol *longname, qlong argc, const atom *argv) {
     if (!x->restore || !longname)
         return;
+    if (argc > 0 && argv && store_kept(x, longname, argc, argv))
+        return;
     atomarray *made = atomarray_new(argc, argv);
     if (!made)
         return;
     atomarray_flags(made, ATOMARRAY_OWNS_OBJECTS);
-    hashtab_store(x->restore, longname, made);
+    if (hashtab_store(x->restore, longname, made) != QERR_NONE)
+        object_free(made);
+}
+
+void free_restore_spares(param_hub *x) {
+    param_restore_spares *s = x->restore_spares;
+    if (!s)
+        return;
+    x->restore_spares = nullptr;
+    for (hashtab_entry *e : s->entries)
+        object_free(e);
+    if (s->table)
+        object_free(s->table);
+    delete s;
 }
 
 void begin_restore(param_hub *x) {
     if (x->restore) {
         cpost("param hub restore -- recursive restore: THIS IS BAD\n");
-        free_table(x->restore);
+        free_table(x, x->restore);
     }
     if (x->applying) {
         cpost("param hub restore -- recursive restore (inrestore): THIS IS BAD\n");
-        free_table(x->applying);
+        free_table(x, x->applying);
     }
     const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
     // A few records a slot: the end step looks every record up.
-    x->restore = hashtab_new(std::max<qlong>(qlong(items.size()) / 4, HASHTAB_DEFAULT_SLOTS) | 1);
+    x->restore =
+        restore_table(x, std::max<qlong>(qlong(items.size()) / 4, HASHTAB_DEFAULT_SLOTS) | 1);
     x->applying = nullptr;
     for (object *o : items) {
         param_object *r = as_record(o);
@@ -321,37 +468,60 @@ void end_restore(param_hub *x) {
         cpost("param hub restore -- end restore called without begin: THIS IS BAD\n");
         return;
     }
-    x->applying = x->restore;
+    hashtab *const table = x->restore;
+    x->applying = table;
     x->restore = nullptr;
     const uint64_t serial = x->serial;
     const uint64_t edits = x->list_edits;
-    if (hashtab_getsize(x->applying) > 0) {
-        for (object *o : items_of(x->cur ? x->cur->list : nullptr)) {
+    if (holds_entries(table)) {
+        const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
+        // Every look-up first, before any object is called: one after the
+        // other they overlap their waits for memory, and with the table
+        // left to this thread (no restore collects into it any more) they
+        // take no lock. Nothing writes the applying table while it is one, so
+        // the entries they find stay.
+        std::vector<hashtab_entry *> found(items.size());
+        hashtab_readonly(table, 1);
+        for (size_t i = 0; i < items.size(); i++) {
+            param_object *r = as_record(items[i]);
+            if (r->owner && r->longname)
+                hashtab_lookupentry(table, r->longname, &found[i]);
+        }
+        hashtab_readonly(table, 0);
+        for (size_t i = 0; i < items.size(); i++) {
             // An object's answer may free the device, or records it
             // lists: stop with the one, pass over the others.
             if (!alive(x, serial) || !x->applying)
                 return;
-            if (!still_listed(x, edits, o))
+            if (!still_listed(x, edits, items[i]))
                 continue;
-            param_object *r = as_record(o);
+            param_object *r = as_record(items[i]);
             if (!r->owner)
                 continue;
             r->restored = 1;
-            void *stored = nullptr;
-            if (r->longname && hashtab_lookup(x->applying, r->longname, &stored) == QERR_NONE &&
-                stored)
-                apply_found(r, static_cast<atomarray *>(stored));
+            hashtab_entry *e = found[i];
+            // A record renamed or given an owner by an earlier one's answer
+            // is looked up as it is now.
+            if (!e || e->e_key != r->longname) {
+                e = nullptr;
+                if (r->longname)
+                    hashtab_lookupentry(table, r->longname, &e);
+            }
+            if (e && e->e_value)
+                apply_found(r, static_cast<atomarray *>(e->e_value));
             else
                 apply_missing(r);
         }
+        if (!alive(x, serial) || x->applying != table)
+            return;
     }
-    free_table(x->applying);
+    free_table(x, x->applying);
     free_savedblob(x);
 }
 
 void abandon_restore(param_hub *x) {
-    free_table(x->restore);
-    free_table(x->applying);
+    free_table(x, x->restore);
+    free_table(x, x->applying);
     free_savedblob(x);
 }
 

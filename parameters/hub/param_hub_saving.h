@@ -46,9 +46,12 @@ void setblob_dictionary(param_hub *x, dictionary *blob);
    restore table (a restore is under way). */
 void setfileref_dictionary(param_hub *x, dictionary *filerefs);
 
-/* Stores a new array of the atoms under the long name in the restore
-   table, replacing an earlier one; the atoms become the array's. */
+/* Stores an array of the atoms under the long name in the restore
+   table, replacing an earlier one; the atoms become the array's. The
+   array is one an ended restore left, when there is one. */
 void restore_store(param_hub *x, symbol *longname, qlong argc, const atom *argv);
+/* Frees the arrays ended restores left; as the hub goes. */
+void free_restore_spares(param_hub *x);
 
 /* "restoreparamsfromdictionary": -1 for no dictionary, else 0. */
 qlong restore_values(param_hub *x, dictionary *d);

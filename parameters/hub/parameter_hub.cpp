@@ -12,6 +12,7 @@
 #include "parameters/hub/param_hub_saving.h"
 #include "parameters/hub/parameter_hub_record.h"
 #include "parameters/hub/patcher_parameters.h"
+#include "parameters/mapping/parameter_map.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 
@@ -50,6 +51,9 @@ std::unordered_map<param_hub *, uint64_t> &live() {
     static std::unordered_map<param_hub *, uint64_t> m;
     return m;
 }
+// Hubs freed so far: while it stays, the hub a walk found alive last is
+// alive still, and the walk asks once per call out without a look-up.
+uint64_t g_frees = 0;
 
 } // namespace
 
@@ -60,8 +64,17 @@ param_hub *checked(object *hub) {
 }
 
 bool alive(param_hub *x, uint64_t serial) {
+    static param_hub *last = nullptr;
+    static uint64_t last_serial = 0, last_frees = 0;
+    if (x == last && serial == last_serial && g_frees == last_frees)
+        return true;
     auto found = live().find(x);
-    return found != live().end() && found->second == serial;
+    if (found == live().end() || found->second != serial)
+        return false;
+    last = x;
+    last_serial = serial;
+    last_frees = g_frees;
+    return true;
 }
 
 } // namespace qor::hub
@@ -85,6 +98,7 @@ void param_hub_delete_hash(param_hub *x) {
 
 void hub_free(param_hub *x) {
     live().erase(x);
+    g_frees++;
     if (x->window) {
         object_detach_byptr(x, x->window);
         object_free(x->window);
@@ -101,6 +115,7 @@ void hub_free(param_hub *x) {
         object_free(x->restore);
     if (x->applying)
         object_free(x->applying);
+    free_restore_spares(x);
     if (x->blob)
         sysmem_freeptr(x->blob);
     if (x->savedblob)
@@ -409,6 +424,7 @@ object *param_hub_new(object *patcher) {
         x->outside_loading = 1;
         defer_low(x, highlander_deferred, nullptr, 0, nullptr);
     }
+    parameter_map_initpatcher(patcher);
     return &x->ob;
 }
 

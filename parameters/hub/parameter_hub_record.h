@@ -52,6 +52,11 @@ struct param_hub {
     object *plugdevice;
     hashtab *restore;
     hashtab *applying;
+    // What ended restores leave for the next: their emptied table and its
+    // entries, each still holding its array. A host applies presets over
+    // and over, and making and freeing objects costs more than the values
+    // they carry.
+    struct param_restore_spares *restore_spares;
     void *blob;
     void *savedblob;   // the last blob set during a restore, savedblob_size bytes
     qlong savedblob_size;

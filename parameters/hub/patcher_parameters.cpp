@@ -3,9 +3,8 @@
 ** A patcher's parameter hub and snapshot list. The hub is kept in the
 ** extension of the patcher that holds it (the top-level patcher, or the
 ** outermost patcher of a device) and made when asked to, together with
-** the holder's name tables; snapshots come with their subsystem, so no
-** patcher has a snapshot list yet, which every caller already takes as
-** "none".
+** the holder's name tables. A top-level patcher's snapshot list is made
+** with it, accepting snapshots of its parameters and lists of those.
 */
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/hub/param_hub_names.h"
@@ -17,6 +16,7 @@
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/post.h"
+#include "qor/snapshot.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
 
@@ -44,6 +44,11 @@ object *parameter_get_hub_for_patcher(object *patcher, qlong make) {
     return made;
 }
 
-object *snapshotlist_setup(object *, struct _dictionary *) { return nullptr; }
+object *patcher_snapshotlist_setup(object *patcher, struct _dictionary *document) {
+    // A patcher's snapshots are of its parameters, or lists of those.
+    symbol *types[] = {gensym("patcher"), gensym("list")};
+    return snapshotlist_setup(patcher, gensym("snapshotlist"), object_classname(patcher), 2, types,
+                              document, 0);
+}
 
 } // extern "C"

@@ -15,6 +15,7 @@
 #include "qor/atom.h"
 #include "qor/atomarray.h"
 #include "qor/attr.h"
+#include "qor/defer.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,38 @@ void bind(param_object *x, object *hub, symbol *chosen, Kept &kept, param_object
         object_attr_touch(x, k.parameter_shortname);
 }
 
+// Whether every patcher between the owner and the top stands in its box,
+// so that the owner's box path names its box from the top down. While a
+// patcher made from a dictionary is being built, a subpatcher is not in
+// its box yet: the path is cut there, and names a box of the top with the
+// same id.
+bool holders_linked(param_object *x) {
+    const ParamSymbols &k = param_syms();
+    object *box = nullptr, *p = nullptr;
+    if (!x->owner ||
+        object_obex_lookup(x->owner, k.box_key, reinterpret_cast<void **>(&box)) != QERR_NONE ||
+        !box)
+        return true; // no box: no path to ask with
+    symbol *path = jbox_get_boxpath(box);
+    if (!path || !path->name[0])
+        return false;
+    qlong ids = 1;
+    for (const char *c = std::strstr(path->name, "::"); c; c = std::strstr(c + 2, "::"))
+        ids++;
+    object_obex_lookup(x->owner, k.patcher_key, reinterpret_cast<void **>(&p));
+    // One id for each patcher from the owner's up to the top.
+    qlong patchers = 0;
+    for (; p && patchers < 4096; p = jpatcher_getparentpatcher(p))
+        patchers++;
+    return ids >= patchers;
+}
+
+void register_later(void *o, symbol *, short, atom *) {
+    auto *x = static_cast<param_object *>(o);
+    if (x->owner)
+        param_object_loadfn(x);
+}
+
 void link_to(param_object *x, object *holder) {
     if (x->patcher == holder)
         return;
@@ -323,6 +357,13 @@ void param_object_loadfn(param_object *x) {
     object *holder = param_object_toplevelpatcher(x);
     if (!holder || (x->bogus && !param_object_is_registered(x)))
         return;
+    // Asked by a path cut short, the hub would hand out another box's
+    // entry: the record registers under its own name for now, and while
+    // the patchers are still being built it registers again after the
+    // build, when they stand in their boxes, to take what the hub kept.
+    const bool linked = holders_linked(x);
+    if (!linked && jpatcher_loading_eventcontext())
+        defer_low(x, register_later, nullptr, 0, nullptr);
     link_to(x, holder);
     object *hub = parameter_get_hub_for_patcher(holder, 1);
     if (!hub)
@@ -333,7 +374,7 @@ void param_object_loadfn(param_object *x) {
         cpost("missing htab in loadfn\n");
     if (!param_names_reverse(x->hubname))
         cpost("missing rtab in loadfn\n");
-    Kept kept = kept_values(x, hub);
+    Kept kept = linked ? kept_values(x, hub) : Kept{};
     symbol *candidate = kept.longname ? kept.longname : x->longname;
     bool name_changed = false;
     if (!candidate || !candidate->name[0]) {

@@ -171,6 +171,7 @@ void param_object_bogusify(param_object *x, object *owner) {
     }
     param_object_clear_caches(x);
     x->bogus = state;
+    object_attr_touch(x, k.parameter_bogus); // mapping lets a deleted parameter go
 }
 
 void param_object_copy(param_object *from, param_object *to) {

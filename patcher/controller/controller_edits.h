@@ -150,11 +150,11 @@ qerr jpatchercontroller_setpatcherattr(object *c, symbol *attr, qlong n, atom *v
 qerr jpatchercontroller_setdefaults(object *c, qlong count, atom *boxes, qlong keepstyle);
 
 /* ---- snapshots ---- */
-qerr jpatchercontroller_replacesnapshot(object *c, object *owner, qlong id, struct _dictionary *d);
+qerr jpatchercontroller_replacesnapshot(object *c, object *owner, symbol *id, struct _dictionary *d);
 qerr jpatchercontroller_addsnapshot(object *c, object *owner, struct _dictionary *d, qlong index);
-qerr jpatchercontroller_deletesnapshot(object *c, object *owner, qlong id, qlong index);
-qerr jpatchercontroller_movesnapshot(object *c, object *owner, qlong id, qlong index);
-qerr jpatchercontroller_namesnapshot(object *c, object *owner, qlong id, symbol *oldname,
+qerr jpatchercontroller_deletesnapshot(object *c, object *owner, symbol *id, qlong index);
+qerr jpatchercontroller_movesnapshot(object *c, object *owner, symbol *id, qlong index);
+qerr jpatchercontroller_namesnapshot(object *c, object *owner, symbol *id, symbol *oldname,
                                      symbol *newname);
 qerr jpatchercontroller_autosavesnapshot(object *c, object *owner, qlong state);
 

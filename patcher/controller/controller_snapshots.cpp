@@ -47,19 +47,20 @@ atom owner_moniker(object *c, object *owner) {
     return a;
 }
 
-dictionary *snapshot_copy(object *list, qlong id) {
+// Containers are named by symbols the list makes unique.
+dictionary *snapshot_copy(object *list, symbol *id) {
     dictionary *d = nullptr;
-    object_method(list, gensym("getcontainerbyid"), reinterpret_cast<void *>(id), &d);
+    object_method(list, gensym("getcontainerbyid"), id, &d);
     return d ? dictionary_clone(d) : nullptr;
 }
 
-qlong snapshot_position(object *list, qlong id) {
-    return reinterpret_cast<qlong>(
-        object_method(list, gensym("getcontainerposition"), reinterpret_cast<void *>(id)));
+qlong snapshot_position(object *list, symbol *id) {
+    return reinterpret_cast<qlong>(object_method(list, gensym("getcontainerposition"), id));
 }
 
-qlong snapshot_id(object *list, dictionary *d) {
-    return reinterpret_cast<qlong>(object_method(list, gensym("getcontainerid"), d));
+symbol *snapshot_id(object *list, dictionary *d) {
+    auto *id = static_cast<symbol *>(object_method(list, gensym("getcontainerid"), d));
+    return id ? id : gensym("");
 }
 
 // The transaction of a snapshot edit, with its category; none while undo
@@ -100,7 +101,7 @@ void *replacesnapshot_msg(object *c, symbol *, qlong argc, atom *argv) {
     if (argc < 3)
         return as_result(-1);
     return as_result(jpatchercontroller_replacesnapshot(
-        c, static_cast<object *>(atom_getobj(argv)), atom_getlong(argv + 1),
+        c, static_cast<object *>(atom_getobj(argv)), atom_getsym(argv + 1),
         static_cast<dictionary *>(atom_getobjclass(argv + 2, gensym("dictionary")))));
 }
 
@@ -117,7 +118,7 @@ void *deletesnapshot_msg(object *c, symbol *, qlong argc, atom *argv) {
     if (argc < 3)
         return as_result(-1);
     return as_result(jpatchercontroller_deletesnapshot(c, static_cast<object *>(atom_getobj(argv)),
-                                                       atom_getlong(argv + 1),
+                                                       atom_getsym(argv + 1),
                                                        atom_getlong(argv + 2)));
 }
 
@@ -125,7 +126,7 @@ void *movesnapshot_msg(object *c, symbol *, qlong argc, atom *argv) {
     if (argc < 3)
         return as_result(-1);
     return as_result(jpatchercontroller_movesnapshot(c, static_cast<object *>(atom_getobj(argv)),
-                                                     atom_getlong(argv + 1),
+                                                     atom_getsym(argv + 1),
                                                      atom_getlong(argv + 2)));
 }
 
@@ -133,7 +134,7 @@ void *namesnapshot_msg(object *c, symbol *, qlong argc, atom *argv) {
     if (argc < 4)
         return as_result(-1);
     return as_result(jpatchercontroller_namesnapshot(c, static_cast<object *>(atom_getobj(argv)),
-                                                     atom_getlong(argv + 1), atom_getsym(argv + 2),
+                                                     atom_getsym(argv + 1), atom_getsym(argv + 2),
                                                      atom_getsym(argv + 3)));
 }
 
@@ -148,19 +149,19 @@ void *autosavesnapshot_msg(object *c, symbol *, qlong argc, atom *argv) {
 
 extern "C" {
 
-qerr jpatchercontroller_replacesnapshot(object *c, object *owner, qlong id, dictionary *d) {
+qerr jpatchercontroller_replacesnapshot(object *c, object *owner, symbol *id, dictionary *d) {
     SnapshotEdit e = resolve_owner(c, owner);
     if (!e.list || !d)
         return 0;
     SnapshotTransaction t(c, "snapshot");
     if (t.opened()) {
         if (dictionary *old = snapshot_copy(e.list, id))
-            record(c, "replacesnapshot", {owner_moniker(c, e.owner), long_atom(id), dict_atom(old)},
+            record(c, "replacesnapshot", {owner_moniker(c, e.owner), sym_atom(id), dict_atom(old)},
                    false);
         record(c, "replacesnapshot",
-               {owner_moniker(c, e.owner), long_atom(id), dict_atom(dictionary_clone(d))}, true);
+               {owner_moniker(c, e.owner), sym_atom(id), dict_atom(dictionary_clone(d))}, true);
     }
-    object_method(e.list, gensym("replacecontainer"), reinterpret_cast<void *>(id), d);
+    object_method(e.list, gensym("replacecontainer"), id, d);
     return 0;
 }
 
@@ -174,7 +175,7 @@ qerr jpatchercontroller_addsnapshot(object *c, object *owner, dictionary *d, qlo
                   reinterpret_cast<void *>(qlong(replaying ? 1 : 0)));
     if (t.opened()) {
         record(c, "deletesnapshot",
-               {owner_moniker(c, e.owner), long_atom(snapshot_id(e.list, d)), long_atom(index)},
+               {owner_moniker(c, e.owner), sym_atom(snapshot_id(e.list, d)), long_atom(index)},
                false);
         record(c, "addsnapshot", {owner_moniker(c, e.owner), dict_atom(dictionary_clone(d)),
                                   long_atom(index)},
@@ -183,7 +184,7 @@ qerr jpatchercontroller_addsnapshot(object *c, object *owner, dictionary *d, qlo
     return 0;
 }
 
-qerr jpatchercontroller_deletesnapshot(object *c, object *owner, qlong id, qlong index) {
+qerr jpatchercontroller_deletesnapshot(object *c, object *owner, symbol *id, qlong index) {
     SnapshotEdit e = resolve_owner(c, owner);
     if (!e.list)
         return 0;
@@ -194,14 +195,14 @@ qerr jpatchercontroller_deletesnapshot(object *c, object *owner, qlong id, qlong
                    {owner_moniker(c, e.owner), dict_atom(old),
                     long_atom(snapshot_position(e.list, id))},
                    false);
-        record(c, "deletesnapshot", {owner_moniker(c, e.owner), long_atom(id), long_atom(index)},
+        record(c, "deletesnapshot", {owner_moniker(c, e.owner), sym_atom(id), long_atom(index)},
                true);
     }
-    object_method(e.list, gensym("deletecontainerandfile"), reinterpret_cast<void *>(id));
+    object_method(e.list, gensym("deletecontainerandfile"), id);
     return 0;
 }
 
-qerr jpatchercontroller_movesnapshot(object *c, object *owner, qlong id, qlong index) {
+qerr jpatchercontroller_movesnapshot(object *c, object *owner, symbol *id, qlong index) {
     SnapshotEdit e = resolve_owner(c, owner);
     if (!e.list)
         return 0;
@@ -209,17 +210,16 @@ qerr jpatchercontroller_movesnapshot(object *c, object *owner, qlong id, qlong i
     SnapshotTransaction t(c, "deletesnapshot");
     if (t.opened()) {
         record(c, "movesnapshot",
-               {owner_moniker(c, e.owner), long_atom(id), long_atom(snapshot_position(e.list, id))},
+               {owner_moniker(c, e.owner), sym_atom(id), long_atom(snapshot_position(e.list, id))},
                false);
-        record(c, "movesnapshot", {owner_moniker(c, e.owner), long_atom(id), long_atom(index)},
+        record(c, "movesnapshot", {owner_moniker(c, e.owner), sym_atom(id), long_atom(index)},
                true);
     }
-    object_method(e.list, gensym("movecontainer"), reinterpret_cast<void *>(id),
-                  reinterpret_cast<void *>(index));
+    object_method(e.list, gensym("movecontainer"), id, reinterpret_cast<void *>(index));
     return 0;
 }
 
-qerr jpatchercontroller_namesnapshot(object *c, object *owner, qlong id, symbol *oldname,
+qerr jpatchercontroller_namesnapshot(object *c, object *owner, symbol *id, symbol *oldname,
                                      symbol *newname) {
     SnapshotEdit e = resolve_owner(c, owner);
     if (!e.list)
@@ -228,13 +228,13 @@ qerr jpatchercontroller_namesnapshot(object *c, object *owner, qlong id, symbol 
     SnapshotTransaction t(c, "deletesnapshot");
     if (t.opened()) {
         record(c, "namesnapshot",
-               {owner_moniker(c, e.owner), long_atom(id), sym_atom(newname), sym_atom(oldname)},
+               {owner_moniker(c, e.owner), sym_atom(id), sym_atom(newname), sym_atom(oldname)},
                false);
         record(c, "namesnapshot",
-               {owner_moniker(c, e.owner), long_atom(id), sym_atom(oldname), sym_atom(newname)},
+               {owner_moniker(c, e.owner), sym_atom(id), sym_atom(oldname), sym_atom(newname)},
                true);
     }
-    object_method(e.list, gensym("namecontainer"), reinterpret_cast<void *>(id), newname);
+    object_method(e.list, gensym("namecontainer"), id, newname);
     return 0;
 }
 

@@ -118,7 +118,11 @@ void jpatcher_loadbang(object *p) {
     run_pass(x, "loadbang_internal", 1);
     run_pass(x, "loadbang_loadbang", 2);
     object_notify(x, sym("loadbang_end"), nullptr);
-    // The snapshot list makes no initial restore of its own yet.
+    // A restored snapshot has announced itself and told the boxes.
+    auto restore = qor::patchers_hooks().snapshotlist_initial_restore;
+    object *list = jpatcher_get_snapshotlist(p);
+    if (list && restore && restore(list))
+        return;
     object_notify(x, sym("aftersnapshotrestore"), nullptr);
     for (object *box : boxes_of(x))
         if (patcher_holdsbox(x, box))

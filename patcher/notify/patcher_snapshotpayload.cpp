@@ -7,6 +7,7 @@
 #include "patcher/notify/patcher_snapshotpayload.h"
 
 #include "patcher/patchers/patcher_internal.h"
+#include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patchers_hooks.h"
 
 #include "core/classes/class_record.h"
@@ -17,6 +18,7 @@
 #include "qor/linklist.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/scripting.h"
 #include "qor/symbol.h"
 
 #include <vector>
@@ -38,9 +40,7 @@ void mark_valid(object *p, symbol *, short, atom *) {
         object_attr_setlong(p, gensym("snapshotvalid"), 1);
 }
 
-// Box paths are resolved by patcher scripting, which is not built yet:
-// until it is, no "childsnapshots" entry names a box and each is skipped.
-object *resolve_boxpath(object *, symbol *) { return nullptr; }
+object *resolve_boxpath(object *p, symbol *path) { return jpatcher_resolveobj_boxpath(p, path); }
 
 void apply_children(object *p, dictionary *children) {
     qlong count = 0;
@@ -145,6 +145,9 @@ void jpatcher_getsearchdata(object *p, void *, symbol **name, symbol **kind) {
         *kind = gensym("patcher");
 }
 
+// The patcher's own snapshot list, or null.
+void *jpatcher_getsnapshotlist(object *p) { return jpatcher_get_snapshotlist(p); }
+
 void jpatcher_snapshot_initclass(qorclass *c) {
     using qor::as_method;
     class_addmethod(c, as_method(jpatcher_cansnapshot), "cansnapshot", ATOM_CANT, 0);
@@ -154,6 +157,7 @@ void jpatcher_snapshot_initclass(qorclass *c) {
     class_addmethod(c, as_method(jpatcher_applysnapshotpayload), "applysnapshotpayload", ATOM_CANT,
                     0);
     class_addmethod(c, as_method(jpatcher_getsearchdata), "getsearchdata", ATOM_CANT, 0);
+    class_addmethod(c, as_method(jpatcher_getsnapshotlist), "getsnapshotlist", ATOM_CANT, 0);
 }
 
 } // extern "C"

@@ -14,7 +14,8 @@ struct qorclass;
 extern "C" {
 
 /* Adds "cansnapshot", "snapshotname", "createsnapshotpayload",
-   "applysnapshotpayload" and "getsearchdata" to the patcher class. */
+   "applysnapshotpayload", "getsearchdata" and "getsnapshotlist" to the
+   patcher class. */
 void jpatcher_snapshot_initclass(struct qorclass *c);
 
 /* The hub's answer to "hasparameters"; null without a hub. */
@@ -28,5 +29,6 @@ qerr jpatcher_createsnapshotpayload(object *p, symbol **kind, symbol **type, sym
    sets "snapshotvalid" to 1 later on the main thread. */
 qerr jpatcher_applysnapshotpayload(object *p, struct _dictionary *payload);
 void jpatcher_getsearchdata(object *p, void *ignored, symbol **name, symbol **kind);
+void *jpatcher_getsnapshotlist(object *p);
 
 } // extern "C"

@@ -171,6 +171,13 @@ struct PatchersHooks {
     object *(*parameter_hub)(object *patcher, qlong make);
     // Deletes every snapshot of a list. Null: nothing to delete.
     void (*snapshotlist_deleteall)(object *list);
+    // Restores the current snapshot at the end of the load bangs; 1 when
+    // it did (the patcher then skips its own "aftersnapshotrestore"). Null:
+    // nothing is restored.
+    qlong (*snapshotlist_initial_restore)(object *list);
+    // Snapshots take the patcher's new name as origin after a save under
+    // it. Null: they keep theirs.
+    void (*snapshotlist_rewriteorigin)(object *list, symbol *origin);
 
     // ---- file browser (browser/) ----
     // Refreshes a snippet patcher's information over the given boxes (all

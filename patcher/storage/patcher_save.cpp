@@ -20,6 +20,7 @@
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_project.h"
 #include "patcher/patchers/patcher_record.h"
+#include "patcher/patchers/patchers_hooks.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -228,6 +229,9 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
     if (!(save_as && x->box)) {
         jpatcher_filename(p, filename, path);
         jpatchercontroller_documentsaved(p);
+        if (auto rewrite = qor::patchers_hooks().snapshotlist_rewriteorigin;
+            rewrite && save_as && jpatcher_get_snapshotlist(p))
+            rewrite(jpatcher_get_snapshotlist(p), x->name);
     }
     if (!save_as)
         jpatcher_watchfile_ownwrite(p);

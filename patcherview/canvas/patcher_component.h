@@ -165,8 +165,7 @@ public:
     void patcherviewnotify_activate(bool active);
     // The overlay shows the mapping of a kind in a colour. Switched on,
     // the first selected box that is a parameter becomes the learning
-    // focus and the selections clear (selections come later: until then
-    // none is there to read or clear).
+    // focus and the selections clear.
     void patcherviewnotify_mappingenabled(bool enabled, symbol *kind, struct _jrgb *colour);
     // Every box from the back as the document draws them, then every
     // line, as if each had just been announced: the canvas of a view

@@ -197,7 +197,7 @@ void PatcherComponent::boxnotify_free(object *box) {
         fadeAndHide(c, c->hasBeenPainted());
         box_selection_->deselect(c);
         if (group_individual_ == c)
-            group_individual_ = nullptr;
+            setGroupIndividualSelection(nullptr);
         freeBoxSizingComponentsForBoxComponent(c);
         setBoxComponentForBox(box, nullptr);
         if (auto *parent = c->getParentComponent())
@@ -394,8 +394,17 @@ void PatcherComponent::patcherviewnotify_mappingenabled(bool enabled, symbol *ki
     if (!enabled) {
         learning_focus_ = nullptr;
     } else {
+        // The box being worked on is the one a control is learnt for.
         deselectAll(LineSelection);
+        auto isparameter = qor::view_hooks().parameter_objectisparameter;
+        for (object *box : getSelectedBoxes())
+            if (isparameter && isparameter(patcher_, box)) {
+                if (BoxComponent *c = boxComponentFromBox(box))
+                    setLearningFocusBox(c, false);
+                break;
+            }
         deselectAll(BoxSelection);
+        setGroupIndividualSelection(nullptr);
     }
     repaint_shown(overlay);
 }

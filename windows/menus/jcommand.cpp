@@ -66,6 +66,10 @@ void item_notify(t_jmenuitem *x, symbol *, symbol *msg, void *sender, void *) {
 
 void menu_free(t_jmenu *x) { qor::jmenu_menufree(x); }
 
+// Asked with (menu, owner) before the menu shows: its items take the
+// owner's enabling.
+void menu_update(t_jmenu *x, object *, object *owner) { jmenu_update(x, owner); }
+
 qorclass *make_class(const char *name, method mfree, qlong size, method notify = nullptr) {
     qorclass *c = class_new(name, nullptr, mfree, size, nullptr, 0);
     if (c && notify)
@@ -108,6 +112,8 @@ void jmenu_init() {
     item_class = make_class("jmenuitem", qor::as_method(item_free), sizeof(t_jmenuitem),
                             qor::as_method(item_notify));
     menu_record_class = make_class("menu", qor::as_method(menu_free), sizeof(t_jmenu));
+    if (menu_record_class)
+        class_addmethod(menu_record_class, qor::as_method(menu_update), "update", ATOM_CANT, 0);
     jm_initclass();
     qor::jtoolbar_initclasses();
     if (item_class && (s_separator = static_cast<t_jmenuitem *>(object_alloc(item_class)))) {

@@ -34,6 +34,13 @@ symbol *record_name(object *record) {
     return nullptr;
 }
 
+object *menu_object(object *menu) {
+    if (object_classname(menu) != gensym("_jm"))
+        return menu;
+    object *shown = jm_getreference(reinterpret_cast<t_jm *>(menu));
+    return shown && object_classname(shown) == gensym("menu") ? shown : nullptr;
+}
+
 void invalidate(symbol *command, object *menu, object *owner) {
     jmenu_command_invalidate(command, reinterpret_cast<t_jmenu *>(menu), owner);
 }
@@ -103,6 +110,7 @@ void jmenu_install_interface_hooks() {
     h.jmenu_command_enableall_fortarget = jmenu_command_enableall_fortarget;
     h.jmenu_command_invalidate = invalidate;
     h.record_name = record_name;
+    h.menu_object = menu_object;
     h.jmenu_addenum = addenum;
     h.jmenu_clearenums = clearenums;
     h.jmenuitem_setdata = setdata;

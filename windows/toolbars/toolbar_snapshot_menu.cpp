@@ -153,7 +153,9 @@ void *box_itemselected(t_toolbarsnapshotmenu *x, qlong value) {
         atom a[2];
         atom_setlong(a, ask_long(s, "getnumsnapshots"));
         atom_setsym(a + 1, name ? name : sym(""));
-        eventcontext_begin(2, 772, nullptr, nullptr);
+        // The snapshot list takes an edit as undoable only in a context for
+        // its own owner.
+        eventcontext_begin(2, 772, s, nullptr);
         object_method_typed(s, sym("addsnapshot"), 2, a, nullptr);
         eventcontext_end();
     } else if (value >= 0 && value < kMostSnapshots) {

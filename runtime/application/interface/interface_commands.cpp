@@ -340,7 +340,8 @@ void interface_setmenus_default() {
 }
 
 // The window's owner answers for the "owner" commands; a menu object with
-// an "update" method brings its own commands up to date with it.
+// an "update" method (the one a platform menu shows) brings its own
+// commands up to date with it.
 void interface_setmenus_forwindow(object *window, object *menu) {
     if (s_interface_editmenuoverride) {
         interface_setmenus_default();
@@ -363,8 +364,11 @@ void interface_setmenus_forwindow(object *window, object *menu) {
     } else {
         interface_setmenus_default();
     }
-    if (menu && zgetfn(menu, sym("update")))
-        object_method(menu, sym("update"), menu, owner);
+    // A platform menu is brought up to date through the menu object it
+    // shows: the platform record itself has no items to enable.
+    object *shown = menu && hooks().menu_object ? hooks().menu_object(menu) : menu;
+    if (shown && zgetfn(shown, sym("update")))
+        object_method(shown, sym("update"), shown, owner);
     symbol *menuname = record_name(menu);
     if (menuname == sym("windowmenu") || menuname == sym("windowsubmenu"))
         invalidate(sym("window"), nullptr, nullptr);

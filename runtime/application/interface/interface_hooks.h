@@ -34,6 +34,9 @@ struct InterfaceHooks {
     void (*jmenu_command_invalidate)(symbol *command, object *menu, object *owner);
     // The name of a command or a menu record, or null.
     symbol *(*record_name)(object *record);
+    // The menu object a platform menu shows (null when it shows none);
+    // any other object is its own. Null: the object itself.
+    object *(*menu_object)(object *menu);
     // Appends an enumerated item; its id, 0 when none was made.
     qlong (*jmenu_addenum)(object *menu, object *command, const char *text);
     void (*jmenu_clearenums)(object *menu, object *command);

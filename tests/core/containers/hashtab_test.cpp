@@ -292,6 +292,115 @@ TEST_F(HashtabTest, ChuckKeepsEveryValueAndTellsTwice) {
     freeobject(b);
 }
 
+// A table emptied for reuse hands its entries out whole, and another
+// table (or the same) takes them back under their keys.
+TEST_F(HashtabTest, TakenEntriesKeepTheirValuesAndAreAdoptedBackUnderTheirKeys) {
+    hashtab *x = hashtab_new(3);
+    Probe *a = probe(1), *b = probe(2), *c = probe(3), *held = probe(4);
+    hashtab_store(x, key("a"), a);
+    hashtab_store(x, key("b"), b);
+    hashtab_store(x, key("c"), c); // three keys in three slots: some share one
+    hashtab_storeflags(x, key("held"), held, HASHTAB_REFERENCE);
+    std::vector<hashtab_entry *> taken;
+    qor::ht_take_entries(
+        x,
+        [](hashtab_entry *e, void *out) {
+            static_cast<std::vector<hashtab_entry *> *>(out)->push_back(e);
+        },
+        &taken);
+    EXPECT_EQ(hashtab_getsize(x), 0);
+    void *found = nullptr;
+    EXPECT_EQ(hashtab_lookup(x, key("a"), &found), -1);
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_FALSE(freed(1) || freed(2) || freed(3) || freed(4)) << "entries and values live on";
+    for (hashtab_entry *e : taken)
+        EXPECT_EQ(e->e_owner, nullptr);
+
+    hashtab *y = hashtab_new(0);
+    for (hashtab_entry *e : taken)
+        EXPECT_TRUE(qor::ht_adopt_entry(e->e_key == key("a") ? x : y, e));
+    EXPECT_EQ(hashtab_lookup(x, key("a"), &found), 0);
+    EXPECT_EQ(found, a);
+    EXPECT_EQ(hashtab_getsize(y), 3);
+    EXPECT_EQ(hashtab_lookup(y, key("c"), &found), 0);
+    EXPECT_EQ(found, c);
+    hashtab_entry *entry = nullptr;
+    ASSERT_EQ(hashtab_lookupentry(y, key("b"), &entry), 0);
+    EXPECT_EQ(entry->e_owner, y);
+
+    // A key already held refuses the entry and keeps its own value.
+    hashtab_entry *second = hashtab_entry_new(key("a"), probe(5));
+    EXPECT_FALSE(qor::ht_adopt_entry(x, second));
+    EXPECT_EQ(hashtab_lookup(x, key("a"), &found), 0);
+    EXPECT_EQ(found, a);
+    EXPECT_FALSE(freed(5));
+    freeobject(second);
+    EXPECT_TRUE(freed(5)) << "an entry nobody adopted frees its value";
+
+    // Ownership goes with the entry: the reference stays unfreed.
+    freeobject(y);
+    EXPECT_TRUE(freed(2) && freed(3));
+    EXPECT_FALSE(freed(4));
+    freeobject(x);
+    EXPECT_TRUE(freed(1));
+    freeobject(held);
+}
+
+// A walk of the table that empties it meets no freed element, and every
+// entry comes out once.
+TEST_F(HashtabTest, EntriesTakenFromInsideAWalkOfTheTableComeOutOnce) {
+    hashtab *x = hashtab_new(3);
+    for (qlong i = 0; i < 12; i++)
+        hashtab_store(x, key("k" + std::to_string(i)), probe(i));
+    struct Walk {
+        hashtab *table;
+        std::vector<hashtab_entry *> taken;
+        int visits = 0;
+    } walk{x, {}, 0};
+    hashtab_funall(
+        x,
+        [](void *, void *w) -> qlong {
+            auto *walk = static_cast<Walk *>(w);
+            if (walk->visits++ == 0)
+                qor::ht_take_entries(
+                    walk->table,
+                    [](hashtab_entry *e, void *out) {
+                        static_cast<std::vector<hashtab_entry *> *>(out)->push_back(e);
+                    },
+                    &walk->taken);
+            return 0;
+        },
+        &walk);
+    EXPECT_EQ(hashtab_getsize(x), 0);
+    ASSERT_EQ(walk.taken.size(), 12u);
+    std::vector<symbol *> keys;
+    for (hashtab_entry *e : walk.taken)
+        keys.push_back(static_cast<symbol *>(e->e_key));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end());
+    EXPECT_FALSE(freed(0));
+    for (hashtab_entry *e : walk.taken)
+        freeobject(e);
+    EXPECT_TRUE(freed(0) && freed(11));
+    freeobject(x);
+}
+
+// Emptied in a table of references, entries still free nothing they hold.
+TEST_F(HashtabTest, TakenEntriesOfATableOfReferencesStillHoldThemByReference) {
+    hashtab *x = hashtab_new(0);
+    hashtab_flags(x, HASHTAB_REFERENCE);
+    Probe *p = probe(1);
+    hashtab_store(x, key("p"), p);
+    hashtab_entry *taken = nullptr;
+    qor::ht_take_entries(
+        x, [](hashtab_entry *e, void *out) { *static_cast<hashtab_entry **>(out) = e; }, &taken);
+    ASSERT_NE(taken, nullptr);
+    freeobject(x);
+    freeobject(taken);
+    EXPECT_FALSE(freed(1));
+    freeobject(p);
+}
+
 TEST_F(HashtabTest, NotificationsAndTheirSilencingFlag) {
     qor::container_notify_observe(observe);
     hashtab *x = hashtab_new(0);

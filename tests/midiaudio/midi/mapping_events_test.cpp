@@ -4,7 +4,7 @@
 // port's name and letter.
 #include "tests/midiaudio/midi_test_driver.h"
 
-#include "parameters/mapping/midi_mapping_least.h"
+#include "parameters/mapping/midi_event_watcher.h"
 
 #include "qor/scheduler.h"
 

@@ -7,8 +7,11 @@
 // main thread's own changes and gathers.
 #include "hub_fixture.h"
 
+#include "parameters/hub/param_hub_saving.h"
+
 #include "support/post_capture.h"
 
+#include "qor/dictionary.h"
 #include "qor/eventcontext.h"
 #include "qor/hashtab.h"
 #include "qor/registry.h"
@@ -545,6 +548,52 @@ TEST_F(HubAutomationThreads, AHostThreadAutomatesAndTicksBesideTheMainThreadsCha
     tick();
     tick();
     EXPECT_EQ(waiting(), 0);
+}
+
+// A host thread's values during a restore land in the restore table
+// beside those the main thread stores, both drawing on what the last
+// restore left.
+TEST_F(HubAutomationThreads, AHostThreadsValuesDuringARestoreLandBesideTheMainThreads) {
+    constexpr qlong kCount = 16;
+    std::vector<param_object *> r;
+    for (qlong i = 0; i < kCount; i++)
+        r.push_back(level(("p" + std::to_string(i)).c_str()));
+    gather_swap();
+    // By index, as the host knows them.
+    for (param_object *x : std::vector<param_object *>(r))
+        r[size_t(x->index)] = x;
+    auto restore_all = [&](double base) {
+        dictionary *d = dictionary_new();
+        for (param_object *x : r)
+            dictionary_appendfloat(d, x->longname, base);
+        call("restoreparamsfromdictionary", d);
+        object_free(d);
+    };
+    restore_all(1);
+    object *h = hub();
+    for (int round = 0; round < 20; round++) {
+        call("beginrestore", nullptr);
+        std::atomic<bool> go{false};
+        std::thread host_thread([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int n = 0; n < 10; n++)
+                for (qlong i = 0; i < kCount / 2; i++)
+                    call_on(h, "setautomationvalue", i, double(round + i + n), 0.0, 0.0, 0.0);
+        });
+        go = true;
+        for (int n = 0; n < 10; n++)
+            for (qlong i = kCount / 2; i < kCount; i++) {
+                atom a;
+                atom_setfloat(&a, double(round + i + n));
+                qor::hub::restore_store(rec(), r[size_t(i)]->longname, 1, &a);
+            }
+        host_thread.join();
+        call("endrestore");
+        for (qlong i = 0; i < kCount; i++)
+            EXPECT_DOUBLE_EQ(r[size_t(i)]->automation_value, double(round + i + 9))
+                << "round " << round << ", parameter " << i;
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "qor/path.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
+#include "qor/scheduler.h"
 #include "qor/sysmem.h"
 
 #include <map>
@@ -234,6 +235,53 @@ TEST_F(HubDocument, NestedSubpatchersKeepTheirNamesAndOrdersByPathInAFileOpenedA
     view_new = saved_view_new;
     fileformat_shutdown();
     filekind_shutdown();
+}
+
+// The dial at the top and the dial two subpatchers down have the same
+// box id; the section names both by path. Either may come first.
+const char *kTopFirst = R"({"patcher": {"boxes": [
+    {"box": {"id": "obj-1", "qorclass": "objparam_dial", "parameter_enable": 1,
+             "saved_attribute_attributes": {"valueof": {"parameter_longname": "top"}}}},
+    {"box": {"id": "obj-2", "qorclass": "newobj", "text": "p outer",
+             "patcher": {"boxes": [
+        {"box": {"id": "obj-3", "qorclass": "newobj", "text": "p inner",
+                 "patcher": {"boxes": [
+            {"box": {"id": "obj-1", "qorclass": "objparam_dial", "parameter_enable": 1,
+                     "saved_attribute_attributes": {"valueof": {"parameter_longname": "deep"}}}}
+        ]}}}
+    ]}}}
+], "parameters": {"obj-2::obj-3::obj-1": ["Deep Cut", "DC", 7], "obj-1": ["Top", "T", 1]}}})";
+const char *kSubpatcherFirst = R"({"patcher": {"boxes": [
+    {"box": {"id": "obj-2", "qorclass": "newobj", "text": "p outer",
+             "patcher": {"boxes": [
+        {"box": {"id": "obj-3", "qorclass": "newobj", "text": "p inner",
+                 "patcher": {"boxes": [
+            {"box": {"id": "obj-1", "qorclass": "objparam_dial", "parameter_enable": 1,
+                     "saved_attribute_attributes": {"valueof": {"parameter_longname": "deep"}}}}
+        ]}}}
+    ]}}},
+    {"box": {"id": "obj-1", "qorclass": "objparam_dial", "parameter_enable": 1,
+             "saved_attribute_attributes": {"valueof": {"parameter_longname": "top"}}}}
+], "parameters": {"obj-2::obj-3::obj-1": ["Deep Cut", "DC", 7], "obj-1": ["Top", "T", 1]}}})";
+
+// Made from a document's dictionary outside the file loader (a patcher
+// made by message, a paste), a record in a subpatcher registers once the
+// boxes holding it stand in place, by its whole path: it never takes the
+// entry of the object at the top whose box id it shares.
+TEST_F(HubDocument, NestedSubpatchersKeepTheirNamesByPathInAPatcherMadeFromADictionary) {
+    const std::map<std::string, std::string> expected = {{"obj-2::obj-3::obj-1", "Deep Cut DC 7"},
+                                                         {"obj-1", "Top T 1"}};
+    for (const char *text : {kTopFirst, kSubpatcherFirst}) {
+        SCOPED_TRACE(text == kTopFirst ? "top first" : "subpatcher first");
+        object *made = reopen_json(text);
+        ASSERT_NE(made, nullptr);
+        sched_dequeue(); // what waited for the build
+        EXPECT_EQ(by_path(made), expected);
+        object *hub = parameter_get_hub_for_patcher(made, 0);
+        ASSERT_NE(hub, nullptr);
+        dictionary *saved = qor::hub_record(hub)->saved;
+        EXPECT_TRUE(!saved || !dictionary_hasentry(saved, S("obj-1"))) << "each entry taken";
+    }
 }
 
 TEST_F(HubDocument, ASavedEntryAnswersOnceAsAnArrayAndASingleAtomToo) {

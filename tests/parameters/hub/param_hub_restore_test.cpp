@@ -4,6 +4,8 @@
 // a Rira device, and remotes' indices.
 #include "hub_fixture.h"
 
+#include "parameters/hub/param_hub_saving.h"
+
 #include "support/post_capture.h"
 
 #include "qor/dictionary.h"
@@ -201,6 +203,102 @@ TEST_F(HubRestore, RecursiveBeginsAndAnEndWithoutBeginAreReportedAndAnAbandonedR
     EXPECT_EQ(rec()->restore, nullptr);
     EXPECT_EQ(rec()->applying, nullptr);
     EXPECT_TRUE(owner_of(level)->sets->empty());
+}
+
+// Restores one after another reuse what the last one left: each still
+// sees only its own values, and a name it lacks keeps the value it had.
+TEST_F(HubRestore, RestoresInARowSeeOnlyTheirOwnValues) {
+    make_device();
+    set_owner(kept, {F(7.0)});
+    const struct {
+        std::vector<std::pair<const char *, double>> preset;
+        double level, steps, kept;
+    } rows[] = {
+        {{{"level", 10.0}, {"steps", 3.0}}, 10.0, 3.0, 7.0},  {{{"steps", 4.0}}, 10.0, 4.0, 7.0},
+        {{{"level", 30.0}, {"steps", 5.0}}, 30.0, 5.0, 7.0},  {{}, 30.0, 5.0, 7.0},
+        {{{"level", 40.0}, {"nobody", 1.0}}, 40.0, 5.0, 7.0},
+    };
+    for (size_t n = 0; n < std::size(rows); n++) {
+        SCOPED_TRACE(n);
+        // What a restore holds before any value comes: the present values
+        // it records, and nothing an earlier restore held.
+        call("beginrestore", nullptr);
+        ASSERT_NE(rec()->restore, nullptr);
+        EXPECT_EQ(hashtab_getsize(rec()->restore), 1) << "the stored-only value alone";
+        void *found = nullptr;
+        EXPECT_EQ(hashtab_lookup(rec()->restore, S("level"), &found), -1);
+        call("endrestorepreset_invalid");
+
+        dictionary *preset = dictionary_new();
+        for (const auto &[name, v] : rows[n].preset)
+            dictionary_appendfloat(preset, S(name), v);
+        call("restoreparamsfromdictionary", preset);
+        object_free(preset);
+        EXPECT_DOUBLE_EQ(value_of(level), rows[n].level);
+        EXPECT_DOUBLE_EQ(value_of(steps), rows[n].steps);
+        EXPECT_DOUBLE_EQ(value_of(kept), rows[n].kept);
+        EXPECT_EQ(rec()->restore, nullptr);
+        EXPECT_EQ(rec()->applying, nullptr);
+    }
+}
+
+// Values of several atoms and symbols pass through the arrays a restore
+// keeps as well as numbers do.
+TEST_F(HubRestore, KeptArraysTakeValuesOfAnyLength) {
+    param_object *blob = param(Spec{"blob", 1, PARAM_TYPE_BLOB});
+    param_object *count = param(Spec{"count", 2, PARAM_TYPE_INT});
+    gather_swap();
+    const std::vector<std::vector<atom>> rounds[] = {
+        {{F(1), F(2), F(3)}, {F(4)}},
+        {{Sy("one")}, {F(5)}},
+        {{F(6), Sy("two")}, {F(7)}},
+    };
+    for (const auto &round : rounds) {
+        call("beginrestore", nullptr);
+        qor::hub::restore_store(rec(), S("blob"), qlong(round[0].size()), round[0].data());
+        qor::hub::restore_store(rec(), S("count"), 1, round[1].data());
+        call("endrestore");
+        std::vector<std::string> words;
+        for (const atom &a : round[0])
+            words.push_back(a.a_type == ATOM_SYM ? a.a_w.w_sym->name
+                                                 : std::to_string(atom_getfloat(&a)));
+        EXPECT_EQ(owner_words(blob), words);
+        EXPECT_DOUBLE_EQ(value_of(count), atom_getfloat(&round[1][0]));
+    }
+}
+
+// An owner that starts a whole restore of its own while the end step sets
+// it: the inner restore goes through, the outer one stops with the report.
+object *g_restoring_hub = nullptr;
+void restore_inside(record::Owner *) {
+    if (object *h = g_restoring_hub) {
+        g_restoring_hub = nullptr;
+        dictionary *inner = values({{"steps", 5.0}});
+        object_method(h, S("restoreparamsfromdictionary"), inner);
+        object_free(inner);
+    }
+}
+
+TEST_F(HubRestore, ARestoreStartedWhileAnotherEndsIsReportedAndItsValuesLand) {
+    make_device();
+    PostCapture posts;
+    auto restore = [&](dictionary *d) {
+        call("restoreparamsfromdictionary", d);
+        object_free(d);
+    };
+    restore(values({{"steps", 1.0}})); // leaves a table to reuse
+    g_restoring_hub = hub();
+    owner_of(level)->inside_setter = restore_inside;
+    restore(values({{"level", 3.0}, {"steps", 2.0}}));
+    owner_of(level)->inside_setter = nullptr;
+    EXPECT_EQ(g_restoring_hub, nullptr);
+    EXPECT_TRUE(posts.contains("recursive restore (inrestore): THIS IS BAD"));
+    EXPECT_DOUBLE_EQ(value_of(level), 3.0);
+    EXPECT_DOUBLE_EQ(value_of(steps), 5.0) << "the inner restore's";
+    EXPECT_EQ(rec()->restore, nullptr);
+    EXPECT_EQ(rec()->applying, nullptr);
+    restore(values({{"steps", 8.0}}));
+    EXPECT_DOUBLE_EQ(value_of(steps), 8.0);
 }
 
 // Deletes an object and has the hub gather again, which frees the record

@@ -175,9 +175,11 @@ TEST_F(ParameterMappingMode, TheModeIsTheTopLevelPatchersAndEveryViewBelowHearsO
         const char *mode;
     };
     const Step steps[] = {
-        {"midi from inside", sub, "midi", 1, 0, {"1 midi 0 1 1", "1 midi 0 1 1"}, "midi"},
+        // In the host's MIDI and key assignment colours (64 52 239 and
+        // 255 100 0), rounded.
+        {"midi from inside", sub, "midi", 1, 0, {"1 midi 0 0 1", "1 midi 0 0 1"}, "midi"},
         {"an unknown kind is refused", top, "osc", 1, -1, {}, "midi"},
-        {"key replaces midi", top, "key", 1, 0, {"1 key 1 1 0", "1 key 1 1 0"}, "key"},
+        {"key replaces midi", top, "key", 1, 0, {"1 key 1 0 0", "1 key 1 0 0"}, "key"},
         {"off, as Escape turns it off", top, "", 0, 0, {"0  1 0 0", "0  1 0 0"}, ""},
     };
     for (const Step &s : steps) {

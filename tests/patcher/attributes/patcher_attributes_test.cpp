@@ -270,9 +270,10 @@ TEST_F(PatcherAttributes, TheNinetyTwoAreRegisteredWithTheirTypesAndAccess) {
     symbol **names = nullptr;
     ASSERT_EQ(object_attr_getnames(p, &count, &names), QERR_NONE);
     sysmem_freeptr(names);
-    EXPECT_EQ(count, 92 + 14 + 2 + 10)
+    EXPECT_EQ(count, 92 + 14 + 2 + 10 + 3)
         << "the style layer adds fourteen more besides the two colours, \"style\" and "
-           "\"parentstyle\", and the fill's dictionary with its nine entries";
+           "\"parentstyle\", and the fill's dictionary with its nine entries; the snapshot "
+           "list \"autosave\", \"autosavesnapshot\" and \"snapshotvalid\"";
 }
 
 // What the class holds when the style layer is handed it.

@@ -5,43 +5,46 @@
 namespace qor::test {
 namespace {
 
-// A snapshot list of (id, name) entries in order.
+// A snapshot list of (ID, name) entries in order; IDs are symbols, as the
+// real list makes them.
+using Entry = std::pair<symbol *, std::string>;
 struct SnapList {
     object ob;
-    std::vector<std::pair<qlong, std::string>> *entries;
-    qlong nextid;
+    std::vector<Entry> *entries;
 };
 
-dictionary *snap(qlong id, const char *name) {
+symbol *id_of(int n) { return gensym(("snapshot-id-" + std::to_string(n)).c_str()); }
+
+dictionary *snap(symbol *id, const char *name) {
     dictionary *d = dictionary_new();
-    dictionary_appendlong(d, gensym("id"), id);
+    dictionary_appendsym(d, gensym("ID"), id);
     dictionary_appendsym(d, gensym("name"), gensym(name));
     return d;
 }
 
-qlong find(SnapList *x, qlong id) {
+qlong find(SnapList *x, symbol *id) {
     for (size_t i = 0; i < x->entries->size(); i++)
         if ((*x->entries)[i].first == id)
             return qlong(i);
     return -1;
 }
 
-void *snaplist_byid(SnapList *x, qlong id, dictionary **out) {
+void *snaplist_byid(SnapList *x, symbol *id, dictionary **out) {
     static dictionary *last = nullptr;
     if (last)
         object_free(last);
     qlong i = find(x, id);
     last = i < 0 ? nullptr : snap(id, (*x->entries)[size_t(i)].second.c_str());
     *out = last;
-    return nullptr;
+    return last;
 }
-void *snaplist_position(SnapList *x, qlong id) { return reinterpret_cast<void *>(find(x, id)); }
+void *snaplist_position(SnapList *x, symbol *id) { return reinterpret_cast<void *>(find(x, id)); }
 void *snaplist_id(SnapList *, dictionary *d) {
-    qlong id = 0;
-    dictionary_getlong(d, gensym("id"), &id);
-    return reinterpret_cast<void *>(id);
+    symbol *id = nullptr;
+    dictionary_getsym(d, gensym("ID"), &id);
+    return id;
 }
-void *snaplist_replace(SnapList *x, qlong id, dictionary *d) {
+void *snaplist_replace(SnapList *x, symbol *id, dictionary *d) {
     symbol *name = nullptr;
     dictionary_getsym(d, gensym("name"), &name);
     if (qlong i = find(x, id); i >= 0 && name)
@@ -49,20 +52,19 @@ void *snaplist_replace(SnapList *x, qlong id, dictionary *d) {
     return nullptr;
 }
 void *snaplist_insert(SnapList *x, dictionary *d, qlong index, qlong) {
-    qlong id = 0;
-    symbol *name = nullptr;
-    dictionary_getlong(d, gensym("id"), &id);
+    symbol *id = nullptr, *name = nullptr;
+    dictionary_getsym(d, gensym("ID"), &id);
     dictionary_getsym(d, gensym("name"), &name);
     index = std::clamp<qlong>(index, 0, qlong(x->entries->size()));
     x->entries->insert(x->entries->begin() + index, {id, name ? name->name : ""});
     return nullptr;
 }
-void *snaplist_delete(SnapList *x, qlong id) {
+void *snaplist_delete(SnapList *x, symbol *id) {
     if (qlong i = find(x, id); i >= 0)
         x->entries->erase(x->entries->begin() + i);
     return nullptr;
 }
-void *snaplist_move(SnapList *x, qlong id, qlong index) {
+void *snaplist_move(SnapList *x, symbol *id, qlong index) {
     qlong i = find(x, id);
     if (i < 0)
         return nullptr;
@@ -71,7 +73,7 @@ void *snaplist_move(SnapList *x, qlong id, qlong index) {
     x->entries->insert(x->entries->begin() + std::clamp<qlong>(index, 0, qlong(x->entries->size())), e);
     return nullptr;
 }
-void *snaplist_name(SnapList *x, qlong id, symbol *name) {
+void *snaplist_name(SnapList *x, symbol *id, symbol *name) {
     if (qlong i = find(x, id); i >= 0)
         (*x->entries)[size_t(i)].second = name->name;
     return nullptr;
@@ -100,8 +102,8 @@ protected:
     void SetUp() override {
         EditTest::SetUp();
         list_ = static_cast<SnapList *>(object_alloc(snaplist_class()));
-        list_->entries = new std::vector<std::pair<qlong, std::string>>{{1, "one"}, {2, "two"},
-                                                                        {3, "three"}};
+        list_->entries = new std::vector<Entry>{{id_of(1), "one"}, {id_of(2), "two"},
+                                                {id_of(3), "three"}};
         editbox_snapshotlist() = &list_->ob;
     }
     void TearDown() override {
@@ -132,24 +134,24 @@ TEST_F(EditSnapshots, EachEditShowsItsNameAndCategoryAndUndoes) {
         {"replace", "snapshot", {"one", "two", "drei"}},
     };
     for (const auto &k : cases) {
-        *list_->entries = {{1, "one"}, {2, "two"}, {3, "three"}};
+        *list_->entries = {{id_of(1), "one"}, {id_of(2), "two"}, {id_of(3), "three"}};
         object *p = patcher();
         object *c = controller_of(p);
         object *owner = make(p, 0, 0);
         std::string why = k.why;
         if (why == "move")
-            jpatchercontroller_movesnapshot(c, owner, 1, 2);
+            jpatchercontroller_movesnapshot(c, owner, id_of(1), 2);
         else if (why == "rename")
-            jpatchercontroller_namesnapshot(c, owner, 2, gensym("two"), gensym("deux"));
+            jpatchercontroller_namesnapshot(c, owner, id_of(2), gensym("two"), gensym("deux"));
         else if (why == "delete")
-            jpatchercontroller_deletesnapshot(c, owner, 2, 1);
+            jpatchercontroller_deletesnapshot(c, owner, id_of(2), 1);
         else if (why == "add") {
-            dictionary *d = snap(4, "four");
+            dictionary *d = snap(id_of(4), "four");
             jpatchercontroller_addsnapshot(c, owner, d, 1);
             object_free(d);
         } else {
-            dictionary *d = snap(3, "drei");
-            jpatchercontroller_replacesnapshot(c, owner, 3, d);
+            dictionary *d = snap(id_of(3), "drei");
+            jpatchercontroller_replacesnapshot(c, owner, id_of(3), d);
             object_free(d);
         }
         EXPECT_EQ(names(), k.after) << k.why;
@@ -167,7 +169,7 @@ TEST_F(EditSnapshots, AnOwnerWithoutAListChangesNothingAndLeavesNoStep) {
     object *c = controller_of(p);
     object *owner = make(p, 0, 0);
     editbox_snapshotlist() = nullptr;
-    EXPECT_EQ(jpatchercontroller_deletesnapshot(c, owner, 1, 0), 0);
+    EXPECT_EQ(jpatchercontroller_deletesnapshot(c, owner, id_of(1), 0), 0);
     EXPECT_EQ(steps(p), 0u);
     EXPECT_EQ(names(), (std::vector<std::string>{"one", "two", "three"}));
 }

@@ -41,7 +41,7 @@ TEST_F(DocumentWriterTest, EmptyPatcherWritesTheAlwaysRowsInOrder) {
         "lefttoolbarpinned", "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned",
         "toolbars_unpinned_last_save", "tallnewobj", "boxanimatetime", "imprint",
         "enablehscroll", "enablevscroll", "devicewidth", "description", "digest", "tags",
-        "subpatcher_template", "boxes", "lines", "dependency_cache"};
+        "subpatcher_template", "boxes", "lines", "dependency_cache", "autosave"};
     if (object_attr_get(p, gensym("style")))
         expected.insert(std::find(expected.begin(), expected.end(), "subpatcher_template"),
                         "style");
@@ -116,7 +116,9 @@ TEST_F(DocumentWriterTest, SnippetTextFillsItsRowInPlace) {
     std::vector<std::string> keys = keys_of(d);
     EXPECT_LT(std::find(keys.begin(), keys.end(), "tags") - keys.begin(),
               std::find(keys.begin(), keys.end(), "boxes") - keys.begin());
-    EXPECT_EQ(keys.back(), "snippetinfo");
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[keys.size() - 2], "snippetinfo") << "last but the snapshot list's row";
+    EXPECT_EQ(keys.back(), "autosave");
     const std::string once = to_json(write(p));
     EXPECT_EQ(to_json(write(load(json(once)))), once);
 }
@@ -221,13 +223,15 @@ TEST_F(DocumentWriterTest, SnapshotListWritesItsEntriesInTheirRow) {
         return k;
     }();
     object *p = patcher();
-    EXPECT_FALSE(dictionary_hasentry(sub(write(p), "patcher"), gensym("autosave")));
+    EXPECT_EQ(keys_of(sub(write(p), "patcher")).back(), "autosave")
+        << "the patcher's own list writes its switch";
     auto *list = static_cast<object *>(object_alloc(c));
     jpatcher_extra *extra = record(p)->p_extra;
     ASSERT_NE(extra, nullptr);
+    object *own = extra->snapshotlist;
     extra->snapshotlist = list;
     std::vector<std::string> keys = keys_of(sub(write(p), "patcher"));
-    extra->snapshotlist = nullptr;
+    extra->snapshotlist = own;
     object_free(list);
     auto at = [&](const char *key) {
         return std::find(keys.begin(), keys.end(), key) - keys.begin();

@@ -11,6 +11,7 @@
 #include "patcherview/components/selected_component_set.h"
 #include "patcherview/view/patcherview_selection.h"
 #include "patcherview/view/view_hooks.h"
+#include "parameters/mapping/parameter_map.h"
 
 #include "boxes/base/box_record.h"
 #include "graphics/color/color_convert.h"
@@ -306,6 +307,59 @@ TEST_F(CanvasSelection, MappingHidesTheBoxSelectionAndDeselectAllTakesOneSet) {
     canvas()->deselectAll(PatcherComponent::BoxSelection);
     EXPECT_EQ(canvas()->boxselectcount(), 0);
     EXPECT_EQ(canvas()->getGroupIndividualSelection(), nullptr);
+}
+
+// Turning mapping on learns for the box being worked on: the first
+// selected box, in selection order, that is a parameter.
+TEST_F(CanvasSelection, MappingTurnedOnMakesTheFirstSelectedParameterTheLearningFocus) {
+    static object *parameters[2];
+    parameters[0] = b_;
+    parameters[1] = c_;
+    auto &hook = qor::view_hooks().parameter_objectisparameter;
+    const auto saved = hook;
+    hook = [](object *, object *box) -> long {
+        return box == parameters[0] || box == parameters[1];
+    };
+    object *l = connect(a_, b_);
+    jrgb colour{0, 0, 1};
+    const struct {
+        const char *why;
+        std::vector<object *> selected;
+        object *focus;
+    } cases[] = {
+        {"the first parameter in selection order", {a_, c_, b_}, c_},
+        {"another order", {b_, c_}, b_},
+        {"no parameter selected: none", {a_}, nullptr},
+        {"nothing selected", {}, nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        canvas()->patcherviewnotify_mappingenabled(false, gensym("midi"), &colour);
+        EXPECT_EQ(canvas()->getLearningFocusBox(), nullptr) << "off clears it";
+        std::vector<atom> chosen(k.selected.size());
+        for (size_t i = 0; i < chosen.size(); i++)
+            atom_setobj(&chosen[i], k.selected[i]);
+        canvas()->setSelectedBoxes(long(chosen.size()), chosen.data());
+        select_lines({l});
+        canvas()->patcherviewnotify_mappingenabled(true, gensym("midi"), &colour);
+        BoxComponent *focus = canvas()->getLearningFocusBox();
+        EXPECT_EQ(focus ? focus->getBox() : nullptr, k.focus);
+        EXPECT_EQ(canvas()->boxselectcount(), 0);
+        EXPECT_EQ(canvas()->lineselectcount(), 0);
+    }
+    canvas()->patcherviewnotify_mappingenabled(false, gensym(""), &colour);
+
+    // The same through the patcher's mapping mode, which tells every view:
+    // the table then finds the focus box by asking the views.
+    select_boxes({a_, c_});
+    ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+    EXPECT_EQ(record()->v_ismappingenabled, 1);
+    EXPECT_EQ(parameter_map_getlearningbox(p_), c_);
+    EXPECT_EQ(canvas()->boxselectcount(), 0);
+    ASSERT_EQ(parameter_map_mappingenabled(p_, gensym(""), 0), 0);
+    EXPECT_EQ(record()->v_ismappingenabled, 0);
+    EXPECT_EQ(parameter_map_getlearningbox(p_), nullptr) << "no focus outside mapping mode";
+    hook = saved;
 }
 
 TEST_F(CanvasSelection, AGroupIsSelectedWholeUntilOneMemberIsSingledOut) {

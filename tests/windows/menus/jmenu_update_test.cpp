@@ -4,12 +4,17 @@
 // their enabler or their own items, menus filled by enumeration are left
 // alone, and no pass changes anything while updates are suspended, though
 // a command's state still reaches its check marks. A highlighted
-// command shows its clue from the clue table.
+// command shows its clue from the clue table. A platform menu the bar
+// opens is brought up to date through the menu object it shows.
 #include "tests/windows/menus/menu_receiver.h"
 
 #include "support/boot.h"
 #include "windows/menus/jmenu.h"
 #include "windows/wind/clue_window.h"
+
+#include "runtime/application/interface/interface.h"
+#include "runtime/application/interface/interface_hooks.h"
+#include "windows/wind/jwind.h"
 
 #include "qor/linklist.h"
 
@@ -62,6 +67,28 @@ TEST_F(JMenuUpdate, TheTargetAnswersForOwnerCommandsOnly) {
     EXPECT_EQ(owned->i_enabled, 0);
     EXPECT_EQ(unbound->i_enabled, 1) << "a receiver bound to nothing knows nothing";
     EXPECT_EQ(jcommand_getenable(nullptr, owner.ob()), -1);
+}
+
+// The menu bar opens a platform menu: the application brings it up to
+// date for the front window through the menu object it shows, whose
+// "update" asks the window's owner.
+TEST_F(JMenuUpdate, APlatformMenuIsUpdatedThroughTheMenuItShows) {
+    t_jmenu *menu = BoundReceiver::menu();
+    t_jcommand *mine = owner.command("Shown", gensym("owner"));
+    t_jmenuitem *item = jmenu_add(menu, mine);
+    owner.enable[mine->c_name->name] = 0;
+    auto *platform = reinterpret_cast<object *>(menu->m_native);
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(qor::interface_hooks().menu_object(platform), &menu->m_ob);
+    EXPECT_EQ(qor::interface_hooks().menu_object(&menu->m_ob), &menu->m_ob) << "a menu object is its own";
+    t_jwind *front = jwind_new(owner.ob());
+    ASSERT_NE(front, nullptr);
+    interface_setmenus_forwindow(&front->w_ob, platform);
+    EXPECT_EQ(item->i_enabled, 0) << "the window's owner answered for its command";
+    owner.enable[mine->c_name->name] = 1;
+    interface_setmenus_forwindow(&front->w_ob, platform);
+    EXPECT_EQ(item->i_enabled, 1);
+    jwind_closeall();
 }
 
 TEST_F(JMenuUpdate, SubmenusFollowTheirCommandTheirEnablerOrTheirItems) {

@@ -29,6 +29,8 @@
 #include "qor/patcherview.h"
 #include "qor/clock.h"
 #include "qor/scheduler.h"
+#include "qor/registry.h"
+#include "qor/snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +348,77 @@ TEST_F(Controls, SnapshotMenuListsTheFirstTenThousandAndAddsOrRestores) {
     EXPECT_EQ(heard[1].substr(0, 9), "restore 5");
     object_attr_setobj(box, gensym("snapshotobject"), nullptr);
     object_free(&snapshots->ob);
+}
+
+// An owner with a real snapshot list, whose state is one number.
+struct t_snapshotowner {
+    object ob;
+    void *obex;
+    qlong value;
+    std::vector<qlong> *applied;
+};
+void *owner_can(t_snapshotowner *) { return reinterpret_cast<void *>(1); }
+void *owner_name(t_snapshotowner *) { return gensym("take"); }
+void *owner_payload(t_snapshotowner *x, symbol **type, symbol **subtype, symbol **origin, dictionary **d) {
+    *type = gensym("patcher");
+    *subtype = gensym("Undefined");
+    *origin = gensym("song");
+    *d = dictionary_new();
+    dictionary_appendlong(*d, gensym("value"), x->value);
+    return nullptr;
+}
+void *owner_apply(t_snapshotowner *x, dictionary *d) {
+    qlong v = -1;
+    dictionary_getlong(d, gensym("value"), &v);
+    x->applied->push_back(v);
+    return nullptr;
+}
+qorclass *snapshotowner_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("toolbar_test_snapshotowner", nullptr, nullptr, sizeof(t_snapshotowner), nullptr, 0);
+        class_obexoffset_set(k, offsetof(t_snapshotowner, obex));
+        class_addmethod(k, as_method(owner_can), "cansnapshot", ATOM_CANT, 0);
+        class_addmethod(k, as_method(owner_name), "snapshotname", ATOM_CANT, 0);
+        class_addmethod(k, as_method(owner_payload), "createsnapshotpayload", ATOM_CANT, 0);
+        class_addmethod(k, as_method(owner_apply), "applysnapshotpayload", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(Controls, SnapshotMenuFollowsARealListAndAddsUnderTheProposedName) {
+    object *box = newobject_sprintf(patcher_, "@qorclass toolbarsnapshotmenu @patching_rect 0 0 120 20");
+    ASSERT_NE(box, nullptr);
+    std::vector<qlong> applied;
+    auto *owner = static_cast<t_snapshotowner *>(object_alloc(snapshotowner_class()));
+    owner->applied = &applied;
+    symbol *types[] = {gensym("patcher")};
+    object *list = snapshotlist_setup(&owner->ob, gensym("snapshotlist"), gensym("o"), 1, types, nullptr, 0);
+    ASSERT_NE(list, nullptr);
+    object_register(gensym("nobox"), symbol_unique(), owner);
+    for (qlong v : {10, 20}) {
+        owner->value = v;
+        object_method_typed(owner, gensym("addsnapshot"), 0, nullptr, nullptr);
+    }
+    object_attr_setobj(box, gensym("snapshotobject"), &owner->ob);
+    object_method(box, gensym("newpatcherview"), view_);
+    BasicMenu *menu = toolbar_snapshot_menu_of(box);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getItems().size(), 3u);
+    EXPECT_EQ(menu->getItems()[0].text, "take");
+    EXPECT_EQ(menu->getShownText(), "take");
+
+    owner->value = 30;
+    object_method(box, gensym("itemselected"), reinterpret_cast<void *>(qlong(-99)));
+    ASSERT_EQ(menu->getItems().size(), 4u) << "the list's change refills the menu";
+    EXPECT_EQ(menu->getItems()[2].text, "take[1]");
+    object_method(box, gensym("itemselected"), reinterpret_cast<void *>(qlong(1)));
+    EXPECT_EQ(applied, std::vector<qlong>{20});
+    EXPECT_EQ(menu->getSelectedIndex(), 1);
+    object_attr_setobj(box, gensym("snapshotobject"), nullptr);
+    object_free(list);
+    object_free(&owner->ob);
 }
 
 } // namespace
