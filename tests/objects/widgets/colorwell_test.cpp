@@ -113,6 +113,11 @@ TEST_F(ColorWellBox, APreviewRecoloursItsDrawingByTheColourAndTheGround) {
     // colour itself; the ground around the square stays mapped.
     EXPECT_FALSE(near(at(image, 23, 23), juce::Colour::fromFloatRGBA(0.5f, 0, 0, 0.5f), 3));
     EXPECT_EQ(at(image, 23, 23).getAlpha(), 255);
+    // The upper half shows the colour over black, the lower over white.
+    EXPECT_TRUE(near(at(image, 23, 15), juce::Colour::fromFloatRGBA(0.25f, 0, 0, 1), 3))
+        << at(image, 23, 15).toDisplayString(true);
+    EXPECT_TRUE(near(at(image, 23, 31), juce::Colour::fromFloatRGBA(0.75f, 0.5f, 0.5f, 1), 3))
+        << at(image, 23, 31).toDisplayString(true);
     // White becomes the ground's contrasting colour.
     EXPECT_TRUE(near(at(image, 5, 5), juce::Colours::white.contrasting(0.6f), 3)) << at(image, 5, 5).toDisplayString(true);
 
