@@ -170,15 +170,7 @@ qerr take_ssnd(HeaderStream &in, uint32_t size, t_sndfileinfo *info) {
 } // namespace
 
 qerr read_aiff(HeaderStream &in, t_sndfileinfo *info) {
-    info->samplerate = 0;
-    info->channels = 0;
-    info->sampsize = 0;
-    info->length = 0;
-    info->dataoffset = 0;
-    info->format = SNDFILE_FORMAT_NONE;
-    info->bigendian = 1;
-    info->inst = nullptr;
-    info->mark = nullptr;
+    clear_header_fields(info, true);
     while (!in.at_end()) {
         unsigned char header[8];
         if (!in.read(header, 8))

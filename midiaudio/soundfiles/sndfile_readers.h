@@ -17,6 +17,20 @@ qerr read_aiff(HeaderStream &in, t_sndfileinfo *info);
 qerr read_next(HeaderStream &in, t_sndfileinfo *info);
 qerr read_wave(HeaderStream &in, t_sndfileinfo *info);
 
+// A reader starts from a record that holds nothing yet, in its family's
+// byte order.
+inline void clear_header_fields(t_sndfileinfo *info, bool bigendian) {
+    info->samplerate = 0;
+    info->channels = 0;
+    info->sampsize = 0;
+    info->length = 0;
+    info->dataoffset = 0;
+    info->format = SNDFILE_FORMAT_NONE;
+    info->bigendian = bigendian ? 1 : 0;
+    info->inst = nullptr;
+    info->mark = nullptr;
+}
+
 // True for the types a reader takes.
 bool has_reader(uint32_t type);
 

@@ -94,15 +94,7 @@ qerr take_fmt(HeaderStream &in, uint32_t size, t_sndfileinfo *info) {
 } // namespace
 
 qerr read_wave(HeaderStream &in, t_sndfileinfo *info) {
-    info->samplerate = 0;
-    info->channels = 0;
-    info->sampsize = 0;
-    info->length = 0;
-    info->dataoffset = 0;
-    info->format = SNDFILE_FORMAT_NONE;
-    info->bigendian = 0;
-    info->inst = nullptr;
-    info->mark = nullptr;
+    clear_header_fields(info, false);
     while (!in.at_end()) {
         unsigned char header[8];
         if (!in.read(header, 8))

@@ -8,6 +8,7 @@
 */
 #include "objects/objects_entries.h"
 #include "objects/widgets/play_circle_component.h"
+#include "objects/widgets/widget_view.h"
 
 #include "boxes/base/box_from_dictionary.h"
 #include "core/classes/class_record.h"
@@ -122,22 +123,9 @@ void playcircle_newpatcherview(PlayCircle *x, object *view) {
 // The view deletes the component with the box's component.
 void playcircle_freepatcherview(PlayCircle *x, object *) { x->component = nullptr; }
 
-void playcircle_vis(PlayCircle *x, object *view) {
-    if (x->view == view)
-        return;
-    if (x->view)
-        object_detach_byptr(x, x->view);
-    x->view = view;
-    if (view)
-        object_attach_byptr_register(x, view, gensym("nobox"));
-}
+void playcircle_vis(PlayCircle *x, object *view) { qor::widget_follow_view(x, x->view, view); }
 
-void playcircle_invis(PlayCircle *x, object *view) {
-    if (!view || view != x->view)
-        return;
-    object_detach_byptr(x, view);
-    x->view = nullptr;
-}
+void playcircle_invis(PlayCircle *x, object *view) { qor::widget_leave_view(x, x->view, view); }
 
 void *playcircle_notify(PlayCircle *x, symbol *s, symbol *msg, void *sender, void *data) {
     if (msg == gensym("free") && sender && sender == x->view)

@@ -9,6 +9,7 @@
 */
 #include "objects/objects_entries.h"
 #include "objects/widgets/svg_button_component.h"
+#include "objects/widgets/widget_view.h"
 #include "objects/widgets/svgcolor_record.h"
 
 #include "boxes/base/box_from_dictionary.h"
@@ -200,22 +201,9 @@ void svgcolor_getname(t_svgcolor *x, symbol **out) {
         *out = x->dataname;
 }
 
-void svgcolor_vis(t_svgcolor *x, object *view) {
-    if (x->view == view)
-        return;
-    if (x->view)
-        object_detach_byptr(x, x->view);
-    x->view = view;
-    if (view)
-        object_attach_byptr_register(x, view, gensym("nobox"));
-}
+void svgcolor_vis(t_svgcolor *x, object *view) { qor::widget_follow_view(x, x->view, view); }
 
-void svgcolor_invis(t_svgcolor *x, object *view) {
-    if (!view || view != x->view)
-        return;
-    object_detach_byptr(x, view);
-    x->view = nullptr;
-}
+void svgcolor_invis(t_svgcolor *x, object *view) { qor::widget_leave_view(x, x->view, view); }
 
 void svgcolor_newpatcherview(t_svgcolor *x, object *view) {
     auto *c = new (std::nothrow) SvgButtonComponent(x, view, x->filename);

@@ -29,26 +29,16 @@ class ColorWellBox : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        dir.put("cp_swatch.svg", kSwatch);
-        ASSERT_EQ(path_frompathname(dir.dir.c_str(), &path, nullptr), 0);
-        if (!fileformat_suffixtotype(gensym(".svg")))
-            fileformat_add(gensym(".svg"), gensym("svg "), 0, gensym("SVG"), gensym(""));
-        previous = path_getdefault();
-        path_setdefault(path, 0);
+        drawings.open("cp_swatch.svg", kSwatch);
     }
     void TearDown() override {
         WidgetTest::TearDown();
-        jgraphics_shutdown();
-        if (previous < 0)
-            path_restoredefault(previous);
-        else
-            qor::path_cleardefault();
+        drawings.close();
     }
     object *well(const std::string &more = "") {
         return make("@qorclass colorwell @patching_rect 0 0 46 26 @color 1 0 0 1 " + more);
     }
-    TempFolder dir{"qor_colorwell"};
-    int16_t path = 0, previous = 0;
+    DrawingFolder drawings{"qor_colorwell"};
 };
 
 TEST_F(ColorWellBox, StartsWithItsStatedValuesAndSharesTheLabel) {

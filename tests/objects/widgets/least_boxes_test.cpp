@@ -11,6 +11,7 @@
 #include "support/temp_folder.h"
 #include "objects/widgets/svg_button_component.h"
 #include "objects/widgets/svgcolor_record.h"
+#include "objects/widgets/widget_fixture.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -196,20 +197,11 @@ class SvgColorBoxes : public LeastBoxes {
 protected:
     void SetUp() override {
         LeastBoxes::SetUp();
-        dir.put("square.svg", kIcon);
-        ASSERT_EQ(path_frompathname(dir.dir.c_str(), &path, nullptr), 0);
-        if (!fileformat_suffixtotype(gensym(".svg")))
-            fileformat_add(gensym(".svg"), gensym("svg "), 0, gensym("SVG"), gensym(""));
-        previous = path_getdefault();
-        path_setdefault(path, 0);
+        drawings.open("square.svg", kIcon);
     }
     void TearDown() override {
         LeastBoxes::TearDown();
-        jgraphics_shutdown();
-        if (previous < 0)
-            path_restoredefault(previous);
-        else
-            qor::path_cleardefault();
+        drawings.close();
     }
     void remap(object *b, const char *message, std::initializer_list<double> v) {
         atom a[8];
@@ -218,8 +210,7 @@ protected:
             atom_setfloat(a + n++, d);
         object_method_typed(b, gensym(message), n, a, nullptr);
     }
-    TempFolder dir{"qor_svgcolor"};
-    int16_t path = 0, previous = 0;
+    widgets::DrawingFolder drawings{"qor_svgcolor"};
 };
 
 TEST_F(SvgColorBoxes, RecoloursTheIconByStateAndLinkedColour) {

@@ -36,20 +36,11 @@ class SvgColor : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        dir.put("square.svg", kIcon);
-        ASSERT_EQ(path_frompathname(dir.dir.c_str(), &path, nullptr), 0);
-        if (!fileformat_suffixtotype(gensym(".svg")))
-            fileformat_add(gensym(".svg"), gensym("svg "), 0, gensym("SVG"), gensym(""));
-        previous = path_getdefault();
-        path_setdefault(path, 0);
+        drawings.open("square.svg", kIcon);
     }
     void TearDown() override {
         WidgetTest::TearDown();
-        jgraphics_shutdown();
-        if (previous < 0)
-            path_restoredefault(previous);
-        else
-            qor::path_cleardefault();
+        drawings.close();
     }
     static void send(object *b, const char *message, std::initializer_list<double> v) {
         atom a[8];
@@ -67,8 +58,7 @@ protected:
     object *button(const char *more = "") {
         return make(std::string("@qorclass svgcolor @filename square.svg @patching_rect 0 0 20 20 ") + more);
     }
-    TempFolder dir{"qor_svgbutton"};
-    int16_t path = 0, previous = 0;
+    DrawingFolder drawings{"qor_svgbutton"};
 };
 
 TEST_F(SvgColor, PairsAreReplacedBySourceAndANinthSourceIsDropped) {

@@ -3,12 +3,14 @@
 // colours, a patcher of no document to make boxes in, and a client that
 // writes down every notification a box sends it.
 
+#include "files/paths/path_internal.h"
 #include "objects/objects_entries.h"
 #include "patcher/patchers/patcher_object.h"
 #include "support/boot.h"
 #include "support/class_helpers.h"
 #include "support/headless_view.h"
 #include "support/nobox_patcher.h"
+#include "support/temp_folder.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
 
@@ -16,6 +18,9 @@
 #include "qor/boxtext.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
+#include "qor/fileformat.h"
+#include "qor/jgraphics.h"
+#include "qor/path.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/registry.h"
@@ -68,6 +73,29 @@ inline qorclass *notes_class() {
     }();
     return c;
 }
+
+// A folder holding one drawing, first on the search path while a test
+// runs, and the drawing cache emptied after it.
+struct DrawingFolder {
+    TempFolder dir;
+    int16_t path = 0, previous = 0;
+    explicit DrawingFolder(const char *prefix) : dir(prefix) {}
+    void open(const char *file, const char *svg) {
+        dir.put(file, svg);
+        ASSERT_EQ(path_frompathname(dir.dir.c_str(), &path, nullptr), 0);
+        if (!fileformat_suffixtotype(gensym(".svg")))
+            fileformat_add(gensym(".svg"), gensym("svg "), 0, gensym("SVG"), gensym(""));
+        previous = path_getdefault();
+        path_setdefault(path, 0);
+    }
+    void close() {
+        jgraphics_shutdown();
+        if (previous < 0)
+            path_restoredefault(previous);
+        else
+            qor::path_cleardefault();
+    }
+};
 
 class WidgetTest : public ::testing::Test {
 protected:
