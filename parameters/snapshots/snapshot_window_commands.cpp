@@ -218,10 +218,14 @@ void *getautosavestate(Window *x) {
 void setautosavestate(Window *x, qlong on) {
     if (!x->owner)
         return;
+    const qlong want = on ? 1 : 0;
     if (object *c = controller_of(x))
-        jpatchercontroller_autosavesnapshot(c, x->owner, on ? 1 : 0);
-    else
-        object_attr_setlong(x->owner, sym("autosavesnapshot"), on ? 1 : 0);
+        jpatchercontroller_autosavesnapshot(c, x->owner, want);
+    // The controller's step changes nothing when it cannot name the owner
+    // among its patcher's objects (the patcher itself): the box must not
+    // show a state the list does not have.
+    if (object_attr_getlong(x->owner, sym("autosavesnapshot")) != want)
+        object_attr_setlong(x->owner, sym("autosavesnapshot"), want);
     object_notify(x, sym("updateautosavesnapshotstate"), nullptr);
 }
 

@@ -213,6 +213,44 @@ TEST_F(DocumentWindowSnapshots, TheMenuOpensTheSnapshotsTabOnThePatchersList) {
     EXPECT_LT(triangle_pixels(1, text), 3) << "the stale one is no longer the text colour";
 }
 
+// The toolbar's autosave box reads and writes the list's own byte, which
+// the document saves as "autosave".
+TEST_F(DocumentWindowSnapshots, TheAutosaveBoxReadsAndWritesTheList) {
+    t_snapshotwindow *w = open_sidebar();
+    ASSERT_NE(w, nullptr);
+    auto shown = [&] { return qlong(reinterpret_cast<intptr_t>(object_method(&w->ob, sym("getautosavesnapshotstate")))); };
+    EXPECT_EQ(shown(), list->autosave);
+    for (const qlong on : {0, 1, 0}) {
+        object_method(&w->ob, sym("setautosavesnapshotstate"), reinterpret_cast<void *>(on));
+        EXPECT_EQ(list->autosave, on);
+        EXPECT_EQ(object_attr_getlong(patcher, sym("autosave")), on);
+        EXPECT_EQ(shown(), on);
+    }
+}
+
+// The owner follows the view's selection: one box that cannot snapshot
+// means no owner; nothing selected, the patcher, while the flag is set.
+TEST_F(DocumentWindowSnapshots, TheOwnerFollowsTheSelection) {
+    t_snapshotwindow *w = open_sidebar();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->owner, patcher);
+    object *box = jpatcher_get_firstobject(patcher);
+    ASSERT_NE(box, nullptr);
+    atom a;
+    atom_setobj(&a, box);
+    ASSERT_EQ(object_attr_setvalueof(harness.view(), sym("selectedboxes"), 1, &a), QERR_NONE);
+    EXPECT_EQ(w->owner, nullptr) << "a box whose object cannot snapshot";
+    EXPECT_STREQ(object_attr_getsym(w->patcher, sym("title"))->name, "snapshots");
+    EXPECT_EQ(component(w)->getListBox().getNumRows(), 1) << "the header alone";
+    EXPECT_EQ(object_commandenabled(&w->ob, sym("snapshotwindowaddsnapshot")), 0);
+    ASSERT_EQ(object_attr_setvalueof(harness.view(), sym("selectedboxes"), 0, nullptr), QERR_NONE);
+    EXPECT_EQ(w->owner, patcher);
+    object_handlecommand(&w->ob, sym("sidebarpatchersnapshots"), nullptr, nullptr, nullptr);
+    EXPECT_EQ(w->owner, nullptr) << "the patcher-snapshots flag off";
+    object_handlecommand(&w->ob, sym("sidebarpatchersnapshots"), nullptr, nullptr, nullptr);
+    EXPECT_EQ(w->owner, patcher);
+}
+
 TEST_F(DocumentWindowSnapshots, ClicksKeysAndDragsReachTheList) {
     add({"a", "b", "c"});
     t_snapshotwindow *w = open_sidebar();
