@@ -104,6 +104,9 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='MidiLayer.DriverThreadsFillTheRingWhileThePollDrains' || status=1
   build/tsan/tests/qor_tests --gtest_filter='SeqEventEncoder.TwoThreads*:DriverFolder.*:AlsaMidiDriver.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MidiOutputThreads.*' || status=1
+  # The toolkit's JACK device races with itself as it opens (its port list
+  # against its own process thread): the threaded audio tests use ALSA.
+  build/tsan/tests/qor_tests --gtest_filter='AudioWrapper.CallbackSwappedWhilePlaying:AudioWrapper.Alsa*:AvAuthChecker.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='PresetThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*:RecordDrive.SettingStatesOfTwoThreadsStayApart' || status=1
   build/tsan/tests/qor_tests --gtest_filter='HubAutomationThreads.*' || status=1

@@ -53,6 +53,13 @@ find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 # URL streams go through libcurl (http and https only, juce-patches/).
 pkg_check_modules(QOR_CURL REQUIRED IMPORTED_TARGET libcurl)
+# Audio devices through ALSA and JACK (libjack is loaded at run time, its
+# headers are needed to build); the module sources leave out the FLAC and
+# Ogg Vorbis codecs, which come from the system's libraries.
+pkg_check_modules(QOR_AUDIO REQUIRED IMPORTED_TARGET alsa flac vorbis vorbisenc vorbisfile ogg)
+# The audio modules' settings matter only to their own sources, so they
+# are not given to every file that includes the toolkit.
+set(QOR_JUCE_AUDIO_MODULES juce_audio_basics juce_audio_devices juce_audio_formats)
 
 add_library(qor_juce_headers INTERFACE)
 target_include_directories(qor_juce_headers SYSTEM INTERFACE "${QOR_JUCE_DIR}/modules")
@@ -72,7 +79,7 @@ foreach(m IN LISTS QOR_JUCE_MODULES)
 endforeach()
 
 set(_juce_srcs "")
-foreach(m IN LISTS QOR_JUCE_MODULES)
+foreach(m IN LISTS QOR_JUCE_MODULES QOR_JUCE_AUDIO_MODULES)
   list(APPEND _juce_srcs "${QOR_JUCE_DIR}/modules/${m}/${m}.cpp")
 endforeach()
 add_library(qor_juce STATIC ${_juce_srcs})
@@ -80,6 +87,12 @@ target_link_libraries(qor_juce PUBLIC qor_juce_headers PkgConfig::QOR_FREETYPE
   PkgConfig::QOR_FONTCONFIG PkgConfig::QOR_CURL PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads
   ${CMAKE_DL_LIBS} rt)
 target_include_directories(qor_juce PRIVATE /usr/include/freetype2)
+target_link_libraries(qor_juce PUBLIC PkgConfig::QOR_AUDIO)
+target_compile_definitions(qor_juce PRIVATE JUCE_ALSA=1 JUCE_JACK=1 JUCE_JACK_CLIENT_NAME="Qor"
+  JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0)
+foreach(m IN LISTS QOR_JUCE_AUDIO_MODULES)
+  target_compile_definitions(qor_juce PRIVATE JUCE_MODULE_AVAILABLE_${m}=1)
+endforeach()
 target_compile_options(qor_juce PRIVATE -w)
 # JUCE is an implementation detail of libqor: none of it is exported.
 set_target_properties(qor_juce PROPERTIES C_VISIBILITY_PRESET hidden

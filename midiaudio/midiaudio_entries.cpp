@@ -5,6 +5,9 @@
 */
 #include "midiaudio/midiaudio_entries.h"
 
+#include "midiaudio/audio/jaudiowrapper.h"
+#include "midiaudio/soundfiles/jsoundfile.h"
+
 #include "midiaudio/midi/midi_layer.h"
 #include "midiaudio/midi/midi_seams.h"
 #include "midiaudio/setup/midisetup.h"
@@ -12,19 +15,17 @@
 #include "core/hooks/install.h"
 #include "parameters/mapping/mapping_hooks.h"
 #include "patcher/dragdrop/dragdrop_hooks.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void avauthchecker_init() {}
 void midiformat_initclass() {}
 void midiparse_initclass() {}
 // The sequencer "seq", made by its class name from the creation table.
 void midiseq_initclass() {}
-// No audio file's header is read yet: no channel count is known.
-qerr soundfile_info(const char *, int16_t, uint32_t, qlong *) { return QERR_GENERIC; }
 
 // The one list of this folder's classes, in the order they are made.
 void midiaudio_initclasses() {
@@ -53,6 +54,13 @@ void midiaudio_initclasses() {
         initclass();
 }
 
+// The classes the audio engine makes by name, made with the patcher API's
+// classes so that they exist before the engine is loaded.
+void midiaudio_wrapper_initclasses() {
+    jaudiowrapper_initclass();
+    jsoundfile_initclass();
+}
+
 namespace {
 
 constexpr qor::StartupEntry midiaudio_steps[] = {
@@ -63,6 +71,7 @@ constexpr qor::StartupEntry midiaudio_steps[] = {
 void midiaudio_install_hooks() {
     qor::startup_entries_add(midiaudio_steps, std::size(midiaudio_steps));
     qor::dragdrop_hooks().soundfile_info = soundfile_info;
+    qor::patchers_hooks().wrapper_initclasses = midiaudio_wrapper_initclasses;
     qor::midi::install_scheduler_seams();
     qor::application_hooks().midi_setup = qor::midi::sysmidi_setup;
     qor::application_hooks().midi_listinfo = qor::midi::sysmidi_listinfo;

@@ -33,8 +33,10 @@ void touchin_initclass();
 void touchout_initclass();
 void midiseq_initclass();
 void midiaudio_initclasses();
-/* The header of a WAVE, AIFF, AIFC or AU file: 0 with its channel count;
-   nonzero until audio files are read. */
+/* The audio engine's wrapper classes, made from jpatcher_api_init. */
+void midiaudio_wrapper_initclasses();
+/* The header of a WAVE, AIFF, AIFC or AU file: 0 with its channel count,
+   else sndfile_info's error (soundfiles/sndfile_info.cpp). */
 qerr soundfile_info(const char *name, int16_t path, uint32_t type, qlong *channels);
 
 } // extern "C"

@@ -84,6 +84,11 @@ void objects_interfaceclasses() {
     static constexpr void (*classes[])() = {
         dictview_initclass,
         dvwindow_initclass,
+        colorwell_initclass,
+        closebutton_initclass,
+        playcircle_initclass,
+        svgcolor_initclass,
+        calendargrid_initclass,
     };
     for (auto initclass : classes)
         initclass();

@@ -53,13 +53,12 @@ void select_initclass();
    creation name, which makes the class on first use. */
 void setclock_initclass();
 void *setclock_new(symbol *s, qlong argc, atom *argv);
-/* The least "colorwell" box (objects/colorwell.cpp). */
+/* The "colorwell" box (objects/widgets/colorwell.cpp). */
 void colorwell_initclass(void);
-/* The least "comment", "slider" and "svgcolor" boxes the colour pop-up
-   places, made only while no class of that name exists. */
+/* The least "comment" and "slider" boxes the colour pop-up places, made
+   only while no class of that name exists. */
 void comment_initclass(void);
 void slider_initclass(void);
-void svgcolor_initclass(void);
 /* The least "panel" box (objects/panel.cpp): a filled rectangle behind
    rows of a generated window, made only while no class of that name
    exists. */
@@ -69,9 +68,16 @@ void panel_initclass(void);
 void tab_initclass(void);
 void live_line_initclass(void);
 void objects_initclasses();
-/* The interface box classes ("dict.view", "dvwindow"), a start-up step
-   of their own after the patcher interface's. */
+/* The interface box classes ("dict.view", "dvwindow" and the boxes of
+   objects/widgets/), a start-up step of their own after the patcher
+   interface's. */
 void objects_interfaceclasses();
+
+/* The interface boxes of objects/widgets/. */
+void closebutton_initclass(void);
+void playcircle_initclass(void);
+void svgcolor_initclass(void);
+void calendargrid_initclass(void);
 
 /* The dictionary box class, made by the object system's boot. */
 void dictobj_initclass();

@@ -10,6 +10,9 @@ packages=(
   libfreetype-dev libfontconfig1-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   libssl-dev libpcre3-dev libexpat1-dev libicu-dev libyaml-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
+  # Audio: the codecs the toolkit's formats call, JACK's headers and the
+  # dummy server of the device tests, and sox to check sound files.
+  libflac-dev libvorbis-dev libogg-dev libjack-jackd2-dev jackd2 sox
   xvfb xauth x11-utils x11-apps openbox clang lld python3
   fonts-lato fonts-liberation2 fonts-dejavu-core
   # DejaVu's oblique faces, which italic text in DejaVu Sans is drawn in.

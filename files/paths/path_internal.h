@@ -28,13 +28,6 @@ qerr path_topotentialunicodename(int16_t path, const char *name, uint16_t **text
 /* path_frompathname (must_exist nonzero) or path_frompotentialpathname
    of a zero-terminated UTF-16 name; -1 when it is no valid text. */
 qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filename, qlong must_exist);
-/* The platform's absolute path of an item of a folder (it need not
-   exist), into dest (PATH_CHARS_MAX): the root form, which names other
-   volumes under their mount points. This platform has no "/Volumes"
-   folder that also holds the boot volume, so the boot volume's items
-   keep their path from the root. 0, or the error of path_topotentialname. */
-qerr path_toabsolutesystempath(int16_t path, const char *name, char *dest);
-
 /* The native path of an item given by the other platform's file
    reference; there are none here (see path_fromfsref), so -1 with an
    empty destination. */

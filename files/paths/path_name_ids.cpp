@@ -180,6 +180,12 @@ qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filenam
     return err;
 }
 
+} // namespace qor
+
+using namespace qor;
+
+extern "C" {
+
 // The program's volumes are this platform's mount points: a name on the
 // boot volume is the path from the root, another volume's under its
 // mount point, which is what the root form already says.
@@ -196,12 +202,6 @@ qerr path_toabsolutesystempath(int16_t path, const char *name, char *dest) {
     }
     return path_nameconform(full, dest, PATH_STYLE_NATIVE, PATH_TYPE_ROOT);
 }
-
-} // namespace qor
-
-using namespace qor;
-
-extern "C" {
 
 qerr path_frompathname(const char *fullname, int16_t *path, char *filename) {
     return frompathname(fullname, path, filename, true);

@@ -14,6 +14,7 @@
 #include "qor/dictionary.h"
 #include "qor/symbol.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -100,6 +101,30 @@ t_jpattern *jgraphics_setfill_fromfillspec(t_jgraphics *g, const t_fillspec *fil
 
 } // extern "C"
 
+namespace {
+
+// The toolkit draws a gradient from a table of about three entries per
+// pixel of its length, so ends a pixel apart (a hard edge, as the colour
+// well's two halves) come out as one flat colour. Such a gradient is laid
+// along the filled rect's size about its middle instead, its colours held
+// at the old ends: it draws as the short one would.
+juce::ColourGradient stretch_short_gradient(const juce::ColourGradient &g, double size,
+                                           double &start, double &end) {
+    const float length = g.point1.getDistanceFrom(g.point2);
+    if (length >= 8.0f || size <= length)
+        return g;
+    const juce::Point<float> middle = (g.point1 + g.point2) * 0.5f;
+    const juce::Point<float> along = (g.point2 - g.point1) * (float(size) / length * 0.5f);
+    juce::ColourGradient laid(g.getColour(0), middle - along, g.getColour(1), middle + along, false);
+    start = 0.5 - length / size * 0.5;
+    end = 0.5 + length / size * 0.5;
+    laid.addColour(start, g.getColour(0));
+    laid.addColour(end, g.getColour(1));
+    return laid;
+}
+
+} // namespace
+
 void jgraphics_filltype_from_fillspec(const t_fillspec *fill, double x, double y, double width,
                                       double height, juce::FillType &out) {
     if (!fill)
@@ -108,9 +133,9 @@ void jgraphics_filltype_from_fillspec(const t_fillspec *fill, double x, double y
         out = juce::FillType(juce_color_from_jrgba(&fill->color));
         return;
     }
+    const juce::Colour c1 = juce_color_from_jrgba(&fill->color1);
     const juce::Colour c2 = juce_color_from_jrgba(&fill->color2);
-    juce::ColourGradient gradient(juce_color_from_jrgba(&fill->color1),
-                                  float(x + fill->pt1.x * width), float(y + fill->pt1.y * height),
+    juce::ColourGradient gradient(c1, float(x + fill->pt1.x * width), float(y + fill->pt1.y * height),
                                   c2, float(x + fill->pt2.x * width),
                                   float(y + fill->pt2.y * height), false);
     // Ends that meet leave the toolkit nothing to lay the colours along.
@@ -118,10 +143,12 @@ void jgraphics_filltype_from_fillspec(const t_fillspec *fill, double x, double y
         out = juce::FillType(c2);
         return;
     }
+    const juce::Colour middle = gradient.getColourAtPosition(MIDDLE);
+    double start = 0, end = 1;
+    juce::ColourGradient laid = stretch_short_gradient(gradient, std::max(width, height), start, end);
     if (fill->proportion != MIDDLE)
-        gradient.addColour(juce::jlimit(0.0, 1.0, fill->proportion),
-                           gradient.getColourAtPosition(MIDDLE));
-    out = juce::FillType(std::move(gradient));
+        laid.addColour(start + juce::jlimit(0.0, 1.0, fill->proportion) * (end - start), middle);
+    out = juce::FillType(std::move(laid));
 }
 
 void jgraphics_filltype_from_dictionary(dictionary *d, double x, double y, double width,

@@ -36,6 +36,13 @@ QOR_API qerr path_frompotentialpathname(const char *fullname, int16_t *path, cha
    that does not exist. Before handing it to the system, convert it with
    path_nameconform to the native form. */
 QOR_API qerr path_topotentialname(int16_t path, const char *name, char *fullpath, qlong must_exist);
+/* The platform's absolute path of an item of a folder (it need not
+   exist), into dest (PATH_CHARS_MAX): the root form, which names other
+   volumes under their mount points. This platform has no "/Volumes"
+   folder that also holds the boot volume, so the boot volume's items
+   keep their path from the root. 0, or the error of path_topotentialname
+   (-1 for a null dest). */
+QOR_API qerr path_toabsolutesystempath(int16_t path, const char *name, char *dest);
 /* path_topotentialname with the item required to exist. */
 QOR_API qerr path_topathname(int16_t path, const char *name, char *fullpath);
 /* The default folder's path id, or 0 when none was set (every table

@@ -1,9 +1,9 @@
 /*
 ** objects/widgets/colorwell.h
-** The least "colorwell" box: a colour swatch that holds a colour ("color")
-** or a fill, stores and announces what "set" gives it, and tells the
-** objects attached to it when an editor of its colour (its pop-up) begins
-** a transaction, changes the colour, and ends the transaction.
+** The "colorwell" box: a colour swatch that holds a colour ("color") or a
+** fill, opens the colour pop-up and the system colour panel for it, and
+** tells the objects attached to it when an editor of its colour begins a
+** transaction, changes the colour, and ends the transaction.
 **
 ** Fills are t_fillspec records; flags are longs as message arguments.
 */

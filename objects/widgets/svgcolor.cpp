@@ -1,274 +1,368 @@
 /*
 ** objects/widgets/svgcolor.cpp
-** The least "svgcolor" box: the icon named by "filename" (an SVG file on
-** the search path) drawn with some of its colours replaced. Each pair
-** belongs to a state: "remap_global" always, "remap_on" while toggled,
-** "remap_off" while not, "remap_mouseover" while the pointer is over it,
-** which wins over the toggle. "off_remap" and "mouseover_remap", once
-** set (a theme colour links them), replace the target colour of every
-** "remap_off" and "remap_mouseover" pair. "clear" forgets the pairs.
-** Without a drawing it fills its rectangle with the colour opaque black
-** maps to, the colour every icon of the program is drawn in. A click
-** tells the listeners "mouseup".
+** The "svgcolor" box: an SVG drawing whose colours follow its state
+** through five tables of colour pairs ("remap_global" always; then the
+** pressed, pointer-over, on or off table). It talks to its users only by
+** notifications ("mouseenter", "mouseleave", "mousedown", "mouseup"),
+** can toggle, pulse, and be dragged as itself or as a named dictionary.
+** Its view is the SvgButtonComponent.
 */
 #include "objects/objects_entries.h"
-#include "objects/widgets/least_box.h"
+#include "objects/widgets/svg_button_component.h"
+#include "objects/widgets/svgcolor_record.h"
 
+#include "boxes/base/box_from_dictionary.h"
 #include "core/classes/class_record.h"
-#include "qor/attrprops.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
-#include "qor/post.h"
-#include "qor/jgraphics.h"
+#include "qor/attrprops.h"
+#include "qor/dictobj.h"
 #include "qor/message.h"
-#include "qor/patcherview.h"
+#include "qor/obex.h"
+#include "qor/post.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
 
 #include <cstddef>
-#include <mutex>
-#include <vector>
+#include <cstring>
+#include <new>
+
+using namespace qor::svgcolor;
+
+namespace qor::svgcolor {
 
 namespace {
 
-enum class State { global, on, off, mouseover };
+const char *const kTableNames[kTables] = {"remap_global", "remap_mouseover", "remap_mousedown", "remap_on",
+                                          "remap_off"};
 
-struct Remap {
-    jrgba from;
-    jrgba to;
-    State state;
-};
-
-struct SvgColor {
-    jbox b;
-    symbol *filename;
-    char draggable;
-    char togglemode;
-    char toggled;
-    char hovered;
-    char has_off_remap;
-    char has_mouseover_remap;
-    jrgba off_remap;
-    jrgba mouseover_remap;
-    std::vector<Remap> *remaps;
-};
-
-constexpr qlong kFlags = JBOX_NODRAWBOX | JBOX_GROWBOTH;
-
-qorclass *g_class = nullptr;
-std::once_flag g_once;
-
-const char *state_name(State s) {
-    switch (s) {
-    case State::global:
-        return "remap_global";
-    case State::on:
-        return "remap_on";
-    case State::off:
-        return "remap_off";
-    case State::mouseover:
-        return "remap_mouseover";
-    }
-    return "";
-}
-
-void init(jbox *b) {
-    auto *x = reinterpret_cast<SvgColor *>(b);
-    x->filename = gensym("");
-    x->remaps = new std::vector<Remap>;
-}
-
-void *svgcolor_new(symbol *, qlong argc, atom *argv) { return qor::box_from_dictionary(g_class, kFlags, argc, argv, init); }
-
-void svgcolor_free(SvgColor *x) {
-    jbox_free(&x->b);
-    delete x->remaps;
-    x->remaps = nullptr;
-}
-
-void svgcolor_clear(SvgColor *x) {
-    x->remaps->clear();
-    jbox_redraw(&x->b);
-}
-
-bool is_number(const atom *a) { return atom_gettype(a) == ATOM_LONG || atom_gettype(a) == ATOM_FLOAT; }
-
-// Eight numbers: the colour replaced and its replacement. A second pair
-// for the same colour and state replaces the first.
-void add_remap(SvgColor *x, State state, qlong argc, atom *argv) {
-    bool numbers = argc >= 8;
-    for (qlong i = 0; numbers && i < 8; i++)
-        numbers = is_number(argv + i);
-    if (!numbers) {
-        object_error(&x->b.b_ob, "%s: needs eight numbers", state_name(state));
-        return;
-    }
-    Remap r{{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3)},
-            {atom_getfloat(argv + 4), atom_getfloat(argv + 5), atom_getfloat(argv + 6), atom_getfloat(argv + 7)},
-            state};
-    for (Remap &known : *x->remaps)
-        if (known.state == state && jrgba_compare(&known.from, &r.from)) {
-            known = r;
-            jbox_redraw(&x->b);
-            return;
-        }
-    x->remaps->push_back(r);
-    jbox_redraw(&x->b);
-}
-
-void svgcolor_remap_global(SvgColor *x, symbol *, qlong argc, atom *argv) { add_remap(x, State::global, argc, argv); }
-void svgcolor_remap_on(SvgColor *x, symbol *, qlong argc, atom *argv) { add_remap(x, State::on, argc, argv); }
-void svgcolor_remap_off(SvgColor *x, symbol *, qlong argc, atom *argv) { add_remap(x, State::off, argc, argv); }
-void svgcolor_remap_mouseover(SvgColor *x, symbol *, qlong argc, atom *argv) {
-    add_remap(x, State::mouseover, argc, argv);
-}
-
-// The pairs in force now, each colour once: the state's own pairs over
-// the global ones; the pointer's over the toggle's where it has any.
-std::vector<Remap> pairs_now(const SvgColor *x) {
-    const State toggle = x->togglemode && x->toggled ? State::on : State::off;
-    bool hover = false;
-    if (x->hovered)
-        for (const Remap &m : *x->remaps)
-            hover = hover || m.state == State::mouseover;
-    const State state = hover ? State::mouseover : toggle;
-    std::vector<Remap> out;
-    auto put = [&out](Remap m) {
-        for (Remap &known : out)
-            if (jrgba_compare(&known.from, &m.from)) {
-                known = m;
-                return;
-            }
-        out.push_back(m);
-    };
-    for (const Remap &m : *x->remaps)
-        if (m.state == State::global)
-            put(m);
-    for (Remap m : *x->remaps)
-        if (m.state == state) {
-            if (state == State::off && x->has_off_remap)
-                m.to = x->off_remap;
-            if (state == State::mouseover && x->has_mouseover_remap)
-                m.to = x->mouseover_remap;
-            put(m);
-        }
-    return out;
-}
-
-void svgcolor_paint(SvgColor *x, object *view) {
-    t_jgraphics *g = patcherview_get_jgraphics(view);
-    qrect r{};
-    if (!g || jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE)
-        return;
-    const std::vector<Remap> pairs = pairs_now(x);
-    t_jsvg *svg = nullptr;
-    if (x->filename && x->filename->name[0])
-        jsvg_load_cached(x->filename, &svg);
-    if (!svg) {
-        const jrgba black{0, 0, 0, 1};
-        jrgba shown = black;
-        for (const Remap &m : pairs)
-            if (jrgba_compare(&m.from, &black))
-                shown = m.to;
-        jgraphics_set_source_jrgba(g, &shown);
-        jgraphics_rectangle(g, 0, 0, r.width, r.height);
-        jgraphics_fill(g);
-        return;
-    }
-    // The cached drawing is shared: a recoloured copy is drawn and dropped.
-    t_jsvg *shown = nullptr;
-    if (!pairs.empty()) {
-        if (t_jsvg_remap *remap = jsvg_remap_create(svg)) {
-            for (const Remap &m : pairs)
-                jsvg_remap_addcolor(remap, &m.from, &m.to);
-            jsvg_remap_perform(remap, &shown);
-            jsvg_remap_destroy(remap);
-        }
-    }
-    qrect area{0, 0, r.width, r.height};
-    jgraphics_draw_jsvg(g, shown ? shown : svg, &area, JGRAPHICS_SVG_VIEWBOX, 1.0);
-    if (shown)
-        jsvg_destroy(shown);
-}
-
-void set_hovered(SvgColor *x, char on) {
-    if (x->hovered == on)
-        return;
-    x->hovered = on;
-    jbox_redraw(&x->b);
-}
-
-void svgcolor_mouseenter(SvgColor *x, object *, qpt, qlong) { set_hovered(x, 1); }
-void svgcolor_mouseleave(SvgColor *x, object *, qpt, qlong) { set_hovered(x, 0); }
-void svgcolor_mousedown(SvgColor *, object *, qpt, qlong) {}
-
-void svgcolor_mouseup(SvgColor *x, object *, qpt, qlong) {
-    if (x->togglemode)
-        x->toggled = !x->toggled;
-    object_notify(x, gensym("mouseup"), nullptr);
-    jbox_redraw(&x->b);
-}
-
-bool read_color(qlong argc, atom *argv, jrgba *out) {
-    if (argc < 3 || !argv)
-        return false;
-    for (qlong i = 0; i < 3; i++)
-        if (!is_number(argv + i))
-            return false;
-    *out = {atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
-            argc > 3 && is_number(argv + 3) ? atom_getfloat(argv + 3) : 1.0};
-    return true;
-}
-
-qerr set_target(SvgColor *x, jrgba SvgColor::*color, char SvgColor::*set, qlong argc, atom *argv) {
-    if (!read_color(argc, argv, &(x->*color)))
-        return QERR_GENERIC;
-    x->*set = 1;
-    jbox_redraw(&x->b);
-    return QERR_NONE;
-}
-
-qerr set_off_remap(SvgColor *x, void *, qlong argc, atom *argv) {
-    return set_target(x, &SvgColor::off_remap, &SvgColor::has_off_remap, argc, argv);
-}
-
-qerr set_mouseover_remap(SvgColor *x, void *, qlong argc, atom *argv) {
-    return set_target(x, &SvgColor::mouseover_remap, &SvgColor::has_mouseover_remap, argc, argv);
-}
-
-void add_color_attr(qorclass *c, const char *name, size_t offset, method setter) {
-    class_addattr(c, attr_offset_array_new(gensym(name), gensym("float64"), 4, 0, nullptr, setter, 0,
-                                           qlong(offset)));
-    class_attr_addattr_parse(c, gensym(name), gensym("style"), gensym("symbol"), 0, "rgba");
-}
-
-void make_class() {
-    qorclass *c = qor::least_box_class("svgcolor", qor::as_method(svgcolor_new), qor::as_method(svgcolor_free),
-                                       sizeof(SvgColor), kFlags);
-    if (!c)
-        return;
-    class_addmethod(c, qor::as_method(svgcolor_clear), "clear", 0);
-    class_addmethod(c, qor::as_method(svgcolor_remap_global), "remap_global", ATOM_GIMME, 0);
-    class_addmethod(c, qor::as_method(svgcolor_remap_on), "remap_on", ATOM_GIMME, 0);
-    class_addmethod(c, qor::as_method(svgcolor_remap_off), "remap_off", ATOM_GIMME, 0);
-    class_addmethod(c, qor::as_method(svgcolor_remap_mouseover), "remap_mouseover", ATOM_GIMME, 0);
-    class_addmethod(c, qor::as_method(svgcolor_paint), "paint", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(svgcolor_mouseenter), "mouseenter", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(svgcolor_mouseleave), "mouseleave", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(svgcolor_mousedown), "mousedown", ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(svgcolor_mouseup), "mouseup", ATOM_CANT, 0);
-    class_addattr(c, attr_offset_new(gensym("filename"), gensym("symbol"), 0, nullptr, nullptr,
-                                     qlong(offsetof(SvgColor, filename))));
-    class_addattr(c, attr_offset_new(gensym("draggable"), gensym("char"), 0, nullptr, nullptr,
-                                     qlong(offsetof(SvgColor, draggable))));
-    class_addattr(c, attr_offset_new(gensym("togglemode"), gensym("char"), 0, nullptr, nullptr,
-                                     qlong(offsetof(SvgColor, togglemode))));
-    add_color_attr(c, "off_remap", offsetof(SvgColor, off_remap), qor::as_method(set_off_remap));
-    add_color_attr(c, "mouseover_remap", offsetof(SvgColor, mouseover_remap), qor::as_method(set_mouseover_remap));
-    class_register(gensym("box"), c);
-    g_class = c;
+bool same(const jrgba &a, const jrgba &b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
 } // namespace
 
-void svgcolor_initclass(void) { std::call_once(g_once, make_class); }
+bool add_pair(RemapTable &table, const jrgba &from, const jrgba &to) {
+    for (qlong i = 0; i < table.count; i++)
+        if (same(table.from[i], from)) {
+            table.to[i] = to;
+            return true;
+        }
+    if (table.count >= kPairs)
+        return false;
+    table.from[table.count] = from;
+    table.to[table.count] = to;
+    table.count++;
+    return true;
+}
+
+int choose_table(bool down, bool over, bool on, const qlong counts[kTables]) {
+    auto empty = [counts](int t) { return t < 0 || counts[t] == 0; };
+    int t = -1;
+    if (down)
+        t = kMouseDown;
+    if ((empty(t) || !down) && over)
+        t = kMouseOver;
+    if ((empty(t) || !over) && on)
+        t = kOn;
+    if (empty(t))
+        t = kOff;
+    return t;
+}
+
+int table_index(const symbol *name) {
+    for (int i = 0; name && i < kTables; i++)
+        if (!std::strcmp(name->name, kTableNames[i]))
+            return i;
+    return -1;
+}
+
+} // namespace qor::svgcolor
+
+namespace {
+
+constexpr qlong kBoxFlags = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_GROWBOTH;
+
+qorclass *g_class = nullptr;
+
+using qor::as_method;
+
+void init(jbox *b) {
+    auto *x = reinterpret_cast<t_svgcolor *>(b);
+    x->component = nullptr;
+    x->view = nullptr;
+    x->filename = x->dataname = gensym("");
+    x->dragrole = gensym("object");
+    x->draggable = 1;
+    x->visible = 1;
+    x->dict = nullptr;
+}
+
+void *svgcolor_new(symbol *, qlong argc, atom *argv) {
+    return qor::box_from_dictionary(g_class, kBoxFlags, argc, argv, init);
+}
+
+void release_dictionary(t_svgcolor *x) {
+    if (x->dict)
+        dictobj_release(x->dict);
+    x->dict = nullptr;
+}
+
+void svgcolor_free(t_svgcolor *x) {
+    if (x->view)
+        object_detach_byptr(x, x->view);
+    x->view = nullptr;
+    release_dictionary(x);
+    jbox_free(&x->b);
+}
+
+void changed(t_svgcolor *x) {
+    if (x->component)
+        x->component->remapsChanged();
+}
+
+void add_remap(t_svgcolor *x, symbol *s, qlong argc, atom *argv) {
+    const int t = table_index(s);
+    if (t < 0)
+        return;
+    if (argc < 8 || !argv) {
+        object_error(&x->b.b_ob, "%s requires 8 arguments", s->name);
+        return;
+    }
+    const jrgba from{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
+    const jrgba to{atom_getfloat(argv + 4), atom_getfloat(argv + 5), atom_getfloat(argv + 6), atom_getfloat(argv + 7)};
+    if (add_pair(x->tables[t], from, to))
+        changed(x);
+}
+
+void svgcolor_clear(t_svgcolor *x, symbol *, qlong argc, atom *argv) {
+    if (argc > 0 && argv) {
+        const int t = atom_gettype(argv) == ATOM_SYM ? table_index(atom_getsym(argv)) : -1;
+        if (t >= 0)
+            x->tables[t].count = 0; // the slot colours stay for the colour attributes
+    } else {
+        for (RemapTable &table : x->tables)
+            table.count = 0;
+    }
+    changed(x);
+}
+
+void svgcolor_int(t_svgcolor *x, qlong n) {
+    x->value = n;
+    if (x->component)
+        x->component->setState(n ? 1 : 0);
+    jbox_redraw(&x->b);
+}
+
+void svgcolor_pulsate(t_svgcolor *x, qlong n) {
+    const char on = n ? 1 : 0;
+    if (on == x->pulsating)
+        return;
+    x->pulsating = on;
+    if (x->component)
+        x->component->setPulsating(on);
+}
+
+void svgcolor_reload(t_svgcolor *x) {
+    if (x->component)
+        x->component->reload();
+}
+
+void svgcolor_dictionary(t_svgcolor *x, symbol *name) {
+    dictionary *d = name ? dictobj_findregistered_retain(name) : nullptr;
+    if (!d) {
+        object_error(&x->b.b_ob, "no dictionary named %s", name ? name->name : "");
+        return;
+    }
+    release_dictionary(x);
+    x->dict = d;
+    x->dataname = name;
+    x->dragrole = gensym("patcherdictionary");
+}
+
+void svgcolor_getremap(t_svgcolor *x, qlong index, qlong *count, jrgba *from, jrgba *to) {
+    if (index < 0 || index >= kTables)
+        return;
+    const RemapTable &t = x->tables[index];
+    if (count)
+        *count = t.count;
+    for (qlong i = 0; i < t.count; i++) {
+        if (from)
+            from[i] = t.from[i];
+        if (to)
+            to[i] = t.to[i];
+    }
+}
+
+void svgcolor_getname(t_svgcolor *x, symbol **out) {
+    if (out)
+        *out = x->dataname;
+}
+
+void svgcolor_vis(t_svgcolor *x, object *view) {
+    if (x->view == view)
+        return;
+    if (x->view)
+        object_detach_byptr(x, x->view);
+    x->view = view;
+    if (view)
+        object_attach_byptr_register(x, view, gensym("nobox"));
+}
+
+void svgcolor_invis(t_svgcolor *x, object *view) {
+    if (!view || view != x->view)
+        return;
+    object_detach_byptr(x, view);
+    x->view = nullptr;
+}
+
+void svgcolor_newpatcherview(t_svgcolor *x, object *view) {
+    auto *c = new (std::nothrow) SvgButtonComponent(x, view, x->filename);
+    if (!c)
+        return;
+    c->setVisible(x->visible != 0);
+    object_method(view, gensym("setcontainedcomponent"), x, c);
+    x->component = c;
+    c->setToggle(x->togglemode != 0);
+    c->setState(x->value ? 1 : 0);
+    c->setKeepAspect(!x->freesize);
+    c->setDrawContentArea(x->drawcontentarea != 0);
+    if (x->pulsating)
+        c->setPulsating(true);
+}
+
+// The view deletes the component with the box's component.
+void svgcolor_freepatcherview(t_svgcolor *x, object *) { x->component = nullptr; }
+
+void *svgcolor_notify(t_svgcolor *x, symbol *s, symbol *msg, void *sender, void *data) {
+    if (msg == gensym("free") && sender && sender == x->view)
+        x->view = nullptr;
+    return jbox_notify(&x->b, s, msg, sender, data);
+}
+
+// ---- attribute setters ----
+
+qerr set_filename(t_svgcolor *x, void *, qlong argc, atom *argv) {
+    x->filename = argc > 0 && argv && atom_gettype(argv) == ATOM_SYM ? atom_getsym(argv) : gensym("");
+    if (x->component)
+        x->component->setFilename(x->filename);
+    jbox_redraw(&x->b);
+    return QERR_NONE;
+}
+
+qerr set_char(t_svgcolor *x, char *field, qlong argc, atom *argv) {
+    if (argc > 0 && argv)
+        *field = atom_getlong(argv) ? 1 : 0;
+    return QERR_NONE;
+}
+
+qerr set_togglemode(t_svgcolor *x, void *, qlong argc, atom *argv) {
+    set_char(x, &x->togglemode, argc, argv);
+    if (x->component)
+        x->component->setToggle(x->togglemode);
+    return QERR_NONE;
+}
+
+qerr set_visible(t_svgcolor *x, void *, qlong argc, atom *argv) {
+    set_char(x, &x->visible, argc, argv);
+    if (x->component)
+        x->component->setVisible(x->visible);
+    return QERR_NONE;
+}
+
+qerr set_drawcontentarea(t_svgcolor *x, void *, qlong argc, atom *argv) {
+    set_char(x, &x->drawcontentarea, argc, argv);
+    if (x->component)
+        x->component->setDrawContentArea(x->drawcontentarea);
+    return QERR_NONE;
+}
+
+qerr set_freesize(t_svgcolor *x, void *, qlong argc, atom *argv) {
+    set_char(x, &x->freesize, argc, argv);
+    if (x->component)
+        x->component->setKeepAspect(!x->freesize);
+    return QERR_NONE;
+}
+
+// The four colour attributes write the first pair's target of their
+// table; an empty table takes the colour its first slot keeps as source.
+qerr set_remap(t_svgcolor *x, int table, qlong argc, atom *argv) {
+    if (argc != 4 || !argv)
+        return QERR_NONE;
+    RemapTable &t = x->tables[table];
+    const jrgba to{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
+    if (add_pair(t, t.from[0], to))
+        changed(x);
+    jbox_redraw(&x->b);
+    return QERR_NONE;
+}
+
+qerr set_off_remap(t_svgcolor *x, void *, qlong argc, atom *argv) { return set_remap(x, kOff, argc, argv); }
+qerr set_mouseover_remap(t_svgcolor *x, void *, qlong argc, atom *argv) {
+    return set_remap(x, kMouseOver, argc, argv);
+}
+qerr set_mousedown_remap(t_svgcolor *x, void *, qlong argc, atom *argv) {
+    return set_remap(x, kMouseDown, argc, argv);
+}
+qerr set_on_remap(t_svgcolor *x, void *, qlong argc, atom *argv) { return set_remap(x, kOn, argc, argv); }
+
+void add_attr(qorclass *c, const char *name, const char *type, size_t offset, method setter = nullptr) {
+    class_addattr(c, attr_offset_new(gensym(name), gensym(type), 0, nullptr, setter, qlong(offset)));
+}
+
+void add_remap_attr(qorclass *c, const char *name, method setter) {
+    class_addattr(c, attr_offset_array_new(gensym(name), gensym("float64"), 4, 0, nullptr, setter, 0,
+                                           qlong(offsetof(t_svgcolor, remap_storage))));
+    class_attr_addattr_parse(c, gensym(name), gensym("style"), gensym("symbol"), 0, "rgba");
+}
+
+void save(qorclass *c, const char *name) { class_attr_addattr_parse(c, gensym(name), gensym("save"), gensym("long"), 0, "1"); }
+
+} // namespace
+
+void svgcolor_initclass(void) {
+    if (g_class)
+        return;
+    qorclass *c = class_new("svgcolor", as_method(svgcolor_new), as_method(svgcolor_free), sizeof(t_svgcolor),
+                            nullptr, ATOM_GIMME, 0);
+    if (!c)
+        return;
+    c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
+    jbox_initclass(c, 0);
+    for (const char *name : {"remap_global", "remap_mouseover", "remap_mousedown", "remap_on", "remap_off"})
+        class_addmethod(c, as_method(add_remap), name, ATOM_GIMME, 0);
+    class_addmethod(c, as_method(svgcolor_clear), "clear", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(svgcolor_int), "int", ATOM_LONG, 0);
+    class_addmethod(c, as_method(svgcolor_pulsate), "pulsate", ATOM_LONG, 0);
+    class_addmethod(c, as_method(svgcolor_reload), "reload", 0);
+    class_addmethod(c, as_method(svgcolor_dictionary), "dictionary", ATOM_SYM, 0);
+    class_addmethod(c, as_method(svgcolor_getremap), "getremap", ATOM_CANT, 0);
+    class_addmethod(c, as_method(svgcolor_getname), "getname", ATOM_CANT, 0);
+    class_addmethod(c, as_method(svgcolor_vis), "patcherview_vis", ATOM_CANT, 0);
+    class_addmethod(c, as_method(svgcolor_invis), "patcherview_invis", ATOM_CANT, 0);
+    class_addmethod(c, as_method(svgcolor_newpatcherview), "newpatcherview", ATOM_CANT, 0);
+    class_addmethod(c, as_method(svgcolor_freepatcherview), "freepatcherview", ATOM_CANT, 0);
+    class_addmethod(c, as_method(svgcolor_notify), "notify", ATOM_CANT, 0);
+    add_attr(c, "filename", "symbol", offsetof(t_svgcolor, filename), as_method(set_filename));
+    add_attr(c, "dataname", "symbol", offsetof(t_svgcolor, dataname));
+    add_attr(c, "dragrole", "symbol", offsetof(t_svgcolor, dragrole));
+    add_attr(c, "dataindex", "long", offsetof(t_svgcolor, dataindex));
+    add_attr(c, "togglemode", "char", offsetof(t_svgcolor, togglemode), as_method(set_togglemode));
+    add_attr(c, "draggable", "char", offsetof(t_svgcolor, draggable));
+    class_attr_addattr_parse(c, gensym("draggable"), gensym("style"), gensym("symbol"), 0, "onoff");
+    class_attr_addattr_parse(c, gensym("draggable"), gensym("label"), gensym("symbol"), 0, "Draggable");
+    add_attr(c, "freesize", "char", offsetof(t_svgcolor, freesize), as_method(set_freesize));
+    add_attr(c, "visible", "char", offsetof(t_svgcolor, visible), as_method(set_visible));
+    add_attr(c, "drawcontentarea", "char", offsetof(t_svgcolor, drawcontentarea), as_method(set_drawcontentarea));
+    add_attr(c, "bordersize", "long", offsetof(t_svgcolor, bordersize));
+    for (const char *name : {"filename", "dataname", "dataindex", "togglemode", "draggable"})
+        save(c, name);
+    add_remap_attr(c, "off_remap", as_method(set_off_remap));
+    add_remap_attr(c, "mouseover_remap", as_method(set_mouseover_remap));
+    add_remap_attr(c, "mousedown_remap", as_method(set_mousedown_remap));
+    add_remap_attr(c, "on_remap", as_method(set_on_remap));
+    class_attr_addattr_parse(c, gensym("patching_rect"), gensym("default"), gensym("float64"), 0, "0. 0. 200. 200.");
+    class_register(gensym("box"), c);
+    g_class = c;
+}

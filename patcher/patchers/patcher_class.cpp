@@ -135,6 +135,8 @@ void jpatcher_api_init(void) {
         colorpanel();
     if (auto make_popup = qor::patchers_hooks().colorpopup_initclass)
         make_popup();
+    if (auto wrappers = qor::patchers_hooks().wrapper_initclasses)
+        wrappers();
 }
 
 } // extern "C"

@@ -225,6 +225,12 @@ struct PatchersHooks {
     // Null: views show in no window.
     void (*window_initclass)();
 
+    // ---- the audio engine's wrappers (midiaudio/) ----
+    // Registers the classes the audio engine makes by name ("jaudiowrapper",
+    // "jaw_typelist", "jsoundfile"), before the engine is loaded. Null: the
+    // engine finds none of them.
+    void (*wrapper_initclasses)();
+
     // ---- object defaults (styles/) ----
     // Applies the open update transaction of the store to the object.
     // Null: objects keep their values.

@@ -13,6 +13,7 @@
 
 #include "patcherview/components/box_component.h"
 #include "patcherview/components/patchline_component.h"
+#include "patcherview/text/textfield_component.h"
 #include "patcherview/view/view_hooks.h"
 
 #include "boxes/groups/jboxgroup.h"
@@ -185,6 +186,11 @@ void PatcherComponent::fadeAndHide(juce::Component *component, bool painted) {
 void PatcherComponent::boxnotify_free(object *box) {
     BoxComponent *c = boxComponentFromBox(box);
     if (c) {
+        // The box still stands but is going: the text typed into it goes
+        // with it, since entering it now would retype the box in the middle
+        // of its free.
+        if (TextfieldComponent *field = c->getTextfieldComponent())
+            field->abandonEdit();
         if (learning_focus_ == c)
             learning_focus_ = nullptr;
         if (edit_box_ == c)

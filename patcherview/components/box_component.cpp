@@ -6,6 +6,8 @@
 */
 #include "patcherview/components/box_component.h"
 
+#include "core/objects/object_serial.h"
+
 #include "patcher/notify/patcher_viewnotices.h"
 #include "patcher/patchers/patcher_record.h"
 #include "patcherview/boxviews/post_circular_menu.h"
@@ -75,14 +77,21 @@ void BoxComponent::makeSymbols() {
 }
 
 BoxComponent::~BoxComponent() {
+    // The canvas's table knows the box by its address, freed or not.
+    object *const key = box_;
     auto *patcher = getCanvas() ? reinterpret_cast<jpatcher *>(getCanvas()->getPatcher()) : nullptr;
     // A patcher that is being freed takes its boxes' edits with it: ending
     // one here would write into a document that is going away.
     // The edit's end may replace and free the box (an object box retyped):
-    // nothing restacks a component that is going anyway.
+    // nothing restacks a component that is going anyway, and a freed box
+    // is touched no more (its serial says whether it still lives).
     if (isEditing() && !(patcher && patcher->p_freeingboxes) && textfield_ &&
-        !doesDisplayPatcherView() && !getCanvas()->isBeingDestroyed())
+        !doesDisplayPatcherView() && !getCanvas()->isBeingDestroyed()) {
+        const uint64_t serial = qor::object_serial(box_);
         textfield_->endEdit();
+        if (!qor::object_byserial(serial))
+            box_ = nullptr;
+    }
     delete textfield_;
     textfield_ = nullptr;
     invalidateFrame();
@@ -107,7 +116,7 @@ BoxComponent::~BoxComponent() {
         gesture_opened_ = false;
     }
     if (getCanvas())
-        getCanvas()->notifyBoxComponentIsAboutToDie(this, box_);
+        getCanvas()->notifyBoxComponentIsAboutToDie(this, key);
 }
 
 object *BoxComponent::getView() const {

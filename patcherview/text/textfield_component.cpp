@@ -253,6 +253,7 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key) {
     if (editor_->isShowing())
         editor_->grabKeyboardFocus();
     changed_ = false;
+    began_with_ = editor_->getText();
     if (key && *key != juce::KeyPress(juce::KeyPress::returnKey)) {
         juce::Component::SafePointer<TextfieldTextEditor> alive(editor_.get());
         editor_->keyPressed(*key);
@@ -271,6 +272,23 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key) {
 void TextfieldComponent::endEdit() {
     if (!editor_)
         return;
+    // Text typed and taken back (the editor's own undo) enters nothing: an
+    // undoable field would otherwise leave a step that changes nothing,
+    // and the document's undo would take that instead of what the user saw.
+    if (undoable_ && editor_->getText() == began_with_)
+        changed_ = false;
+    closeEditor();
+    commit();
+}
+
+void TextfieldComponent::abandonEdit() {
+    if (!editor_)
+        return;
+    closeEditor();
+    changed_ = false;
+}
+
+void TextfieldComponent::closeEditor() {
     autocompletion_.reset();
     editor_->removeListener(this);
     editor_.reset();
@@ -281,7 +299,6 @@ void TextfieldComponent::endEdit() {
     updateMouseInterception();
     if (isShowing())
         repaint();
-    commit();
 }
 
 // The text goes back to the box: through the editing controller when the

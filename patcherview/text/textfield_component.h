@@ -44,6 +44,9 @@ public:
 
     void beginEdit(const juce::KeyPress *key);
     void endEdit();
+    // Closes the editor and hands nothing to the box: for a box that is
+    // going, whose text goes with it.
+    void abandonEdit();
     // The field's settings or text changed: parameters, bounds, font and
     // text are applied again.
     void somethingChanged();
@@ -77,6 +80,7 @@ private:
     void applyFont();
     void applyColours();
     void applyText();
+    void closeEditor();
     void commit();
     void createAutoCompletion();
     bool completionListShowing() const;
@@ -86,6 +90,7 @@ private:
     object *textfield_;
     bool updating_ = false;
     bool changed_ = false;
+    juce::String began_with_; // the text when the edit began
     bool undoable_ = false;
     bool began_on_click_ = false;
     // Made on the first key of an edit when the box supplies a completion

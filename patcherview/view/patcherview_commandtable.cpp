@@ -27,6 +27,7 @@
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/patcherview.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "qor/translation.h"
@@ -83,9 +84,23 @@ object *controller_of(void *v) {
     return p ? jpatcher_get_controller(p) : nullptr;
 }
 
+// Text still being typed into a box of the document is entered first, as
+// a step of its own, in whichever view of the document it is typed: the
+// undo then takes that step back (and the redo finds its stack as the
+// typing left it), rather than freeing a box whose edit is still open.
+void end_edits_of_document(void *v) {
+    object *p = record(v)->v_patcher;
+    for (object *view = p ? jpatcher_get_firstview(p) : nullptr; view;
+         view = patcherview_get_nextview(view))
+        if (auto *c = canvas(view))
+            c->endEditBox();
+}
+
 qlong undo_redo(void *v, symbol *name, void *, void *, void *) {
-    if (object *c = controller_of(v))
+    if (object *c = controller_of(v)) {
+        end_edits_of_document(v);
         object_method(c, name);
+    }
     return 0;
 }
 

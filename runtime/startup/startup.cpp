@@ -115,7 +115,7 @@ void start_proper_classes() {
     step("jpatcher_api_init");
     // The parameter layer's interface boxes ("preset" first).
     step("parameters_interfaceclasses");
-    // The built-in objects' interface boxes ("dict.view", "dvwindow").
+    // The built-in objects' interface boxes ("dict.view", "dvwindow", the widgets).
     step("objects_interfaceclasses");
     // The data view's test boxes are among the interface classes the
     // patcher's start-up makes; their folder registers them by name.

@@ -17,6 +17,10 @@
 #                 to the box that posts it: the console shows it.
 #   undo_delete   Ctrl+Z undoes the last edit and Ctrl+Shift+Z redoes it;
 #                 Delete removes a selected box.
+#   undo_typing   the object-box key and a typed text, then Ctrl+Z twice
+#                 while the text is still open: the editor's own undo,
+#                 then the document's takes the box away; Ctrl+Shift+Z
+#                 brings it back.
 #   context       a right click on the canvas shows the context menu; a
 #                 drag over both boxes selects both.
 set -uo pipefail
@@ -177,6 +181,25 @@ case $scenario in
     }
     await "Delete did not remove the selected box" deleted
     echo "undo, redo and Delete changed the picture as they must"
+    ;;
+  undo_typing)
+    new_patcher
+    box_region="$((object_at[0] - 10)) $((object_at[1] - 10)) 140 40"
+    "$hand" move "$(at "${object_at[@]}")" wait 200 click "$(at "${object_at[@]}")" wait 300 >/dev/null
+    dump Untitled1 "$work/empty.xwd"
+    "$hand" key n wait 300 type "metro 100" wait 300 >/dev/null
+    typed() { dump Untitled1 "$work/typed.xwd" &&
+      [ "$(pixels changed "$work/empty.xwd" "$work/typed.xwd" $box_region)" -gt 40 ]; }
+    await "no box was drawn for the typed text" typed
+    "$hand" key ctrl+z wait 300 key ctrl+z wait 500 >/dev/null
+    undone() { dump Untitled1 "$work/undone.xwd" &&
+      [ "$(pixels changed "$work/empty.xwd" "$work/undone.xwd" $box_region)" -lt 20 ]; }
+    await "Ctrl+Z twice while typing did not take the box away" undone
+    "$hand" key ctrl+shift+z wait 500 >/dev/null
+    redone() { dump Untitled1 "$work/redone.xwd" &&
+      [ "$(pixels changed "$work/empty.xwd" "$work/redone.xwd" $box_region)" -gt 40 ]; }
+    await "Ctrl+Shift+Z did not bring the box back" redone
+    echo "undo while typing took the box away and redo brought it back"
     ;;
   context)
     two_boxes_and_a_line

@@ -11,7 +11,7 @@
 #include "windows/toolbars/toolbar_hooks.h"
 
 #include "graphics/lookandfeel/system_font.h"
-#include "runtime/system/calendar_grid.h"
+#include "qor/calendargrid.h"
 
 #include "core/classes/class_record.h"
 
@@ -214,8 +214,8 @@ void toolbar_title_paint(juce::Graphics &g, const juce::String &text, int width,
 
 std::vector<CalendarDot> toolbar_calendar_dots(int year, int month, bool mondayFirst, int width, int height) {
     std::vector<CalendarDot> dots;
-    int first = 0, days = 0;
-    if (!calendargrid_firstdayofmonth(year, month, &first, &days))
+    qlong first = 0, days = 0;
+    if (calendargrid_firstdayofmonth(year, month, &first, nullptr, &days) != QERR_NONE)
         return dots;
     if (mondayFirst)
         first = first - 1 < 0 ? 6 : first - 1;

@@ -101,9 +101,9 @@ TEST_F(PathNameIds, UnicodeNamesBothWays) {
 
 TEST_F(PathNameIds, AbsoluteSystemPathOfAFileToBe) {
     char native[PATH_CHARS_MAX];
-    ASSERT_EQ(qor::path_toabsolutesystempath(folder, "later.txt", native), 0);
+    ASSERT_EQ(path_toabsolutesystempath(folder, "later.txt", native), 0);
     EXPECT_EQ(std::string(native), temp.full("later.txt"));
-    EXPECT_EQ(qor::path_toabsolutesystempath(-30000, "later.txt", native), -1);
+    EXPECT_EQ(path_toabsolutesystempath(-30000, "later.txt", native), -1);
 }
 
 TEST_F(PathNameIds, RecordsFromNames) {

@@ -1,12 +1,16 @@
 // The least boxes generated windows place: "comment" cutting a text to a
-// width in front of a suffix, "svgcolor" drawing its icon with colours
-// replaced by state and by linked colours, "panel" filling its
-// rectangle. Painted into an image through a headless view.
+// width in front of a suffix, "panel" filling its rectangle, painted into
+// an image through a headless view; and "svgcolor", which those windows
+// place too, drawing its icon with colours replaced by state and by linked
+// colours, painted from its component.
 #include "objects/objects_entries.h"
 #include "files/paths/path_internal.h"
 #include "support/boot.h"
 #include "support/headless_view.h"
+#include "support/mouse_events.h"
 #include "support/temp_folder.h"
+#include "objects/widgets/svg_button_component.h"
+#include "objects/widgets/svgcolor_record.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -221,46 +225,49 @@ protected:
 TEST_F(SvgColorBoxes, RecoloursTheIconByStateAndLinkedColour) {
     object *icon = box("svgcolor", 20, 20, {{"filename", "square.svg"}});
     ASSERT_NE(icon, nullptr);
+    auto *record = reinterpret_cast<t_svgcolor *>(icon);
+    SvgButtonComponent shown(record, view, gensym("square.svg"));
+    record->component = &shown; // as a view's: told of every table change
+    shown.setSize(20, 20);
+    auto pixel_at = [&shown](int x, int y) {
+        const juce::Colour c = shown.createComponentSnapshot(shown.getLocalBounds()).getPixelAt(x, y);
+        return jrgba{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
+    };
     // Unmapped: the drawing as it is.
-    paint(icon, 20, 20);
-    expect_rgba(pixel(2, 2), 1, 1, 1, 1, "white ground");
-    expect_rgba(pixel(10, 10), 0, 0, 0, 1, "black square");
+    expect_rgba(pixel_at(2, 2), 1, 1, 1, 1, "white ground");
+    expect_rgba(pixel_at(10, 10), 0, 0, 0, 1, "black square");
 
     // White vanishes always; black is grey at rest and red under the pointer.
     remap(icon, "remap_global", {1, 1, 1, 1, 1, 1, 1, 0});
     remap(icon, "remap_off", {0, 0, 0, 1, 0.9, 0.9, 0.9, 1});
     remap(icon, "remap_mouseover", {0, 0, 0, 1, 1, 0, 0, 1});
-    paint(icon, 20, 20);
-    EXPECT_NEAR(pixel(2, 2).alpha, 0, 0.02) << "white made transparent";
-    expect_rgba(pixel(10, 10), 0.9, 0.9, 0.9, 1, "at rest");
-    object_method(icon, gensym("mouseenter"), view, nullptr, 0);
-    paint(icon, 20, 20);
-    expect_rgba(pixel(10, 10), 1, 0, 0, 1, "under the pointer");
-    EXPECT_NEAR(pixel(2, 2).alpha, 0, 0.02) << "the global pair holds under the pointer too";
-    object_method(icon, gensym("mouseleave"), view, nullptr, 0);
+    EXPECT_NEAR(pixel_at(2, 2).alpha, 0, 0.02) << "white made transparent";
+    expect_rgba(pixel_at(10, 10), 0.9, 0.9, 0.9, 1, "at rest");
+    shown.mouseEnter(pointer_at(shown, 10, 10));
+    expect_rgba(pixel_at(10, 10), 1, 0, 0, 1, "under the pointer");
+    EXPECT_NEAR(pixel_at(2, 2).alpha, 0, 0.02) << "the global pair holds under the pointer too";
+    shown.mouseExit(pointer_at(shown, 30, 30));
 
-    // A linked colour replaces the target of its state's pairs.
+    // A linked colour replaces the first target of its state's table.
     atom blue[4];
     for (int i = 0; i < 4; i++)
         atom_setfloat(blue + i, i == 2 || i == 3 ? 1 : 0);
     object_attr_setvalueof(icon, gensym("off_remap"), 4, blue);
-    paint(icon, 20, 20);
-    expect_rgba(pixel(10, 10), 0, 0, 1, 1, "off_remap");
+    expect_rgba(pixel_at(10, 10), 0, 0, 1, 1, "off_remap");
     atom green[4];
     for (int i = 0; i < 4; i++)
         atom_setfloat(green + i, i == 1 || i == 3 ? 1 : 0);
     object_attr_setvalueof(icon, gensym("mouseover_remap"), 4, green);
-    object_method(icon, gensym("mouseenter"), view, nullptr, 0);
-    paint(icon, 20, 20);
-    expect_rgba(pixel(10, 10), 0, 1, 0, 1, "mouseover_remap");
+    shown.mouseEnter(pointer_at(shown, 10, 10));
+    expect_rgba(pixel_at(10, 10), 0, 1, 0, 1, "mouseover_remap");
 
     // Wrong pairs are refused and change nothing.
     atom few[2];
     atom_setfloat(few, 0);
     atom_setsym(few + 1, gensym("black"));
     object_method_typed(icon, gensym("remap_off"), 2, few, nullptr);
-    paint(icon, 20, 20);
-    expect_rgba(pixel(10, 10), 0, 1, 0, 1, "after a refused pair");
+    expect_rgba(pixel_at(10, 10), 0, 1, 0, 1, "after a refused pair");
+    record->component = nullptr;
 }
 
 TEST_F(LeastBoxes, PanelFillsItsRectangleWithRoundedCorners) {

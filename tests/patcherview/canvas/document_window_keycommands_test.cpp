@@ -5,8 +5,10 @@
 // class typed and Return make it that object, drawn there; "m" does the
 // same with a message box; a key whose class does not exist says so on
 // the console; "z" and "Z" zoom around the pointer; "k" offers the boxes
-// in a menu; and Ctrl+E, the shortcut of the interface file's "edit",
-// locks and unlocks the view.
+// in a menu; Ctrl+E, the shortcut of the interface file's "edit",
+// locks and unlocks the view; and Ctrl+Z while a new box's text is still
+// being typed ends the edit first and then takes the typing back, which
+// Ctrl+Shift+Z brings again.
 #include "support/application_scope.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
@@ -17,12 +19,17 @@
 #include "support/window_settle.h"
 
 #include "files/files_entries.h"
+#include "patcher/controller/controller_record.h"
+#include "patcher/undo/undo_record.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/components/box_component.h"
+#include "patcherview/text/textfield_component.h"
+#include "patcherview/text/textfield_text_editor.h"
 #include "patcherview/view/patcherview_object.h"
 #include "runtime/application/interface/interface.h"
 #include "windows/menubar/jm.h"
 #include "windows/menus/jmenu.h"
+#include "windows/menus/jmenu_record.h"
 #include "windows/wind/qor_top_level_window.h"
 
 #include "qor/atom.h"
@@ -60,6 +67,8 @@ using qor::test::DocumentWindowHarness;
 const juce::Colour kEditing = juce::Colour::fromFloatRGBA(0.8f, 0.6f, 0.4f, 1.0f);
 const juce::Colour kLocked = juce::Colour::fromFloatRGBA(0.2f, 0.4f, 0.6f, 1.0f);
 bool near(juce::Colour a, juce::Colour b) { return qor::test::near_rgb(a, b, 6); }
+// Where the undo tests place their box, and what of it is drawn.
+const qrect kPlace{90, 60, 60, 16};
 
 class DocumentWindowKeyCommands : public ::testing::Test {
 protected:
@@ -108,7 +117,7 @@ protected:
     }
     void type(const char *text) {
         for (const char *c = text; *c; c++)
-            harness.x_type(static_cast<unsigned long>(*c));
+            harness.x_type(*c == ' ' ? XK_space : static_cast<unsigned long>(*c));
     }
     std::vector<object *> boxes() const {
         std::vector<object *> all;
@@ -124,6 +133,44 @@ protected:
     static std::string classname(object *box) {
         object *o = jbox_get_object(box);
         return o ? object_classname(o)->name : "";
+    }
+    static std::string text(object *box) {
+        object *field = jbox_get_textfield(box);
+        const char *t = field ? static_cast<const char *>(object_method(field, gensym("getptr"))) : nullptr;
+        return t ? t : "";
+    }
+    // The names on the document's undo (or redo) stack, the top first.
+    std::vector<std::string> steps(bool redo) const {
+        std::vector<std::string> names;
+        undomanager *u = jpatchercontroller_undomanager(jpatcher_get_controller(harness.patcher()));
+        for (undoable_command *cmd : *(redo ? u->u_redostack : u->u_undostack))
+            names.push_back(cmd->c_name);
+        return names;
+    }
+    // The shipped interface file's menus and keys, for the front window.
+    void shipped_menus() {
+        ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
+        jmenu_startup();
+        object_attr_setobj(gensym("qor")->thing, gensym("activewindow"), harness.window_object());
+    }
+    // Chosen from its menu for the window, as the menu bar does.
+    void choose(const char *name) {
+        auto *c = reinterpret_cast<t_jcommand *>(jcommand_lookup(gensym(name)));
+        ASSERT_NE(c, nullptr) << name;
+        ASSERT_EQ(interface_process(c->c_id, harness.window_object()), 0) << name;
+    }
+    // Ctrl+Z, or Ctrl+Shift+Z, as a hand presses them.
+    void control_z(bool shift) {
+        const unsigned int held = ControlMask | (shift ? ShiftMask : 0);
+        harness.x_key(XK_Control_L, true);
+        if (shift)
+            harness.x_key(XK_Shift_L, true, ControlMask);
+        harness.x_type(shift ? XK_Z : XK_z, held);
+        if (shift)
+            harness.x_key(XK_Shift_L, false, held);
+        harness.x_key(XK_Control_L, false, ControlMask);
+        // The window posts the key's command: it runs once the queue does.
+        qor::test::pump_until([] { return !juce::dispatchNextMessageOnSystemQueue(true); });
     }
     // Pixels of the window inside the canvas rectangle that differ from
     // the editing background and its grid dots.
@@ -317,6 +364,102 @@ TEST_F(DocumentWindowKeyCommands, ControlEOfTheShippedInterfaceLocksAndUnlocksTh
         jmenu_command_getstate(gensym("edit"), &state);
         EXPECT_EQ(state, s.locked ? 0 : 1) << "checked while open for editing";
     }
+}
+
+// Ctrl+Z while a new box's text is being typed is first the editor's own
+// undo; once the editor has nothing left, it is the document's, which
+// takes the box away with its edit and nothing typed, and Ctrl+Shift+Z
+// brings the box back.
+TEST_F(DocumentWindowKeyCommands, ControlZWhileANewBoxIsTypedUndoesTheTypingThenTheBox) {
+    shipped_menus();
+    point_at(90, 60);
+    type("n");
+    ASSERT_EQ(boxes().size(), 1u);
+    const std::vector<std::string> placed = steps(false);
+    ASSERT_FALSE(placed.empty()) << "placing the box is a step";
+    type("metro 100");
+    BoxComponent *edited = harness.canvas()->getCurrentEditBox();
+    ASSERT_NE(edited, nullptr) << "still open for typing";
+    ASSERT_NE(edited->getTextfieldComponent()->getEditor(), nullptr);
+
+    control_z(false);
+    ASSERT_EQ(harness.canvas()->getCurrentEditBox(), edited) << "the editor's own undo";
+    EXPECT_EQ(edited->getTextfieldComponent()->getEditor()->getText(), "");
+    EXPECT_EQ(steps(false), placed);
+
+    control_z(false);
+    EXPECT_EQ(harness.canvas()->getCurrentEditBox(), nullptr);
+    EXPECT_TRUE(boxes().empty()) << "the document's undo took the box";
+    EXPECT_EQ(harness.canvas()->getNumBoxComponents(), 0);
+    EXPECT_EQ(steps(false).size(), placed.size() - 1);
+    EXPECT_TRUE(qor::test::pump_until([&] { return drawn_in(shown(), kPlace) == 0; }, 5000))
+        << "nothing of the box is left drawn";
+
+    control_z(true);
+    ASSERT_EQ(boxes().size(), 1u) << "Redo places the box again";
+    EXPECT_EQ(text(boxes()[0]), "");
+    EXPECT_EQ(steps(false), placed);
+    EXPECT_EQ(harness.canvas()->getNumBoxComponents(), 1);
+    EXPECT_GT(drawn_in(shown(), kPlace), 0);
+}
+
+// Undo and Redo chosen from the menu bar while the text is still being
+// typed: the edit ends first, what was typed is a step of its own, and
+// that step is what Undo takes back and Redo brings again.
+TEST_F(DocumentWindowKeyCommands, UndoFromTheMenuWhileANewBoxIsTypedTakesTheTypingBack) {
+    shipped_menus();
+    point_at(90, 60);
+    type("n");
+    ASSERT_EQ(boxes().size(), 1u);
+    const std::vector<std::string> placed = steps(false);
+    type("metro 100");
+    ASSERT_NE(harness.canvas()->getCurrentEditBox(), nullptr);
+
+    choose("undo");
+    EXPECT_EQ(harness.canvas()->getCurrentEditBox(), nullptr) << "the edit ended";
+    ASSERT_EQ(boxes().size(), 1u) << "the placed box stays: only the typing went";
+    EXPECT_EQ(text(boxes()[0]), "");
+    EXPECT_EQ(steps(false), placed);
+    EXPECT_EQ(steps(true).size(), 1u) << "the typing waits to be redone";
+    EXPECT_EQ(harness.canvas()->getNumBoxComponents(), 1);
+
+    choose("redo");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(classname(boxes()[0]), "newobj") << "the typed text made the box's object again";
+    EXPECT_EQ(text(boxes()[0]), "metro 100");
+    EXPECT_TRUE(steps(true).empty());
+    EXPECT_GT(drawn_in(shown(), kPlace), 0) << "drawn where it was placed";
+
+    // All the way back: the typing, then the placing.
+    choose("undo");
+    choose("undo");
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(harness.canvas()->getNumBoxComponents(), 0);
+}
+
+// An undo the view does not carry out (a script sending the editing
+// controller "undo") frees the box whose text is being typed: the typing
+// goes with it, unentered, and Redo places the box as it was placed.
+TEST_F(DocumentWindowKeyCommands, AScriptsUndoTakesTheBoxBeingTypedIntoWithItsTyping) {
+    point_at(90, 60);
+    type("n");
+    ASSERT_EQ(boxes().size(), 1u);
+    const std::vector<std::string> placed = steps(false);
+    type("metro 100");
+    ASSERT_NE(harness.canvas()->getCurrentEditBox(), nullptr);
+
+    object *controller = jpatcher_get_controller(harness.patcher());
+    object_method(controller, gensym("undo"));
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(harness.canvas()->getCurrentEditBox(), nullptr);
+    EXPECT_EQ(harness.canvas()->getNumBoxComponents(), 0);
+    EXPECT_EQ(steps(true), placed) << "nothing typed was entered";
+
+    object_method(controller, gensym("redo"));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(text(boxes()[0]), "");
+    EXPECT_EQ(steps(false), placed);
+    EXPECT_GT(drawn_in(shown(), kPlace), 0);
 }
 
 } // namespace

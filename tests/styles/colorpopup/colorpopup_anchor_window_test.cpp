@@ -60,7 +60,8 @@ TEST_F(ColorPopupAnchorWindow, AClickOnTheWellOpensThePopUpAndAClickElsewhereClo
     ASSERT_TRUE(harness.paint_now()) << harness.failure();
     const juce::Image before = harness.pixels();
     ASSERT_TRUE(before.isValid()) << harness.failure();
-    const juce::Point<float> middle = harness.window_point(60, 50);
+    // The swatch is a disc as high as the well, less 3 on each side.
+    const juce::Point<float> middle = harness.window_point(50, 50);
     EXPECT_TRUE(looks_like(before.getPixelAt(int(middle.x), int(middle.y)), jrgba{0, 1, 0, 1}))
         << "the well shows its colour: " << before.getPixelAt(int(middle.x), int(middle.y)).toDisplayString(true);
 
@@ -71,14 +72,19 @@ TEST_F(ColorPopupAnchorWindow, AClickOnTheWellOpensThePopUpAndAClickElsewhereClo
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(pump_until([&] { return w->isShowing(); }));
     const juce::Point<int> well = harness.window()->getScreenPosition() + harness.window_point(40, 40).roundToInt();
-    EXPECT_EQ(w->getY(), well.y + 20) << "under the well";
+    EXPECT_EQ(w->getY(), well.y + 20 + 4) << "under the well by its pop-up offset";
 
     // The window's click screen takes the next click and closes it.
     harness.click(harness.window_point(300, 200));
     EXPECT_EQ(colorpopup_current(), nullptr);
     EXPECT_TRUE(pump_until([&] { return holder_window() == nullptr; }));
 
-    // And the well opens it again.
+    // A click on the well right after does not open it again: the click
+    // that closes a pop-up over its well must not reopen it.
+    harness.click(middle);
+    EXPECT_EQ(colorpopup_current(), nullptr) << "within 500 ms of the close";
+    // Later, the well opens it again.
+    harness.wait(600);
     harness.click(middle);
     EXPECT_NE(colorpopup_current(), nullptr) << "a second click opens it again";
 }

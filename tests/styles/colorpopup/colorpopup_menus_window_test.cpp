@@ -150,9 +150,9 @@ TEST_F(ColorPopupMenusShown, ColoursAreCopiedAsTextAndPastedBack) {
     EXPECT_NEAR(pasted.green, 0.4, 1e-6);
     EXPECT_NEAR(pasted.blue, 0.6, 1e-6);
     EXPECT_NEAR(pasted.alpha, 1, 1e-6);
-    // The well shows it in its window.
+    // The well shows it in its window, in the middle of its disc.
     ASSERT_TRUE(harness.paint_now()) << harness.failure();
-    const juce::Point<float> middle = harness.window_point(60, 50);
+    const juce::Point<float> middle = harness.window_point(50, 50);
     EXPECT_TRUE(looks_like(harness.pixels().getPixelAt(int(middle.x), int(middle.y)), {0.2, 0.4, 0.6, 1}));
 
     // Copied back as hex, the pasted colour reads the same.
