@@ -20,11 +20,13 @@
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/presets/preset_box.h"
+#include "parameters/snapshots/snapshot_window.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 #include "patcher/controller/controller_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcherview/view/view_hooks.h"
+#include "windows/frame/frame_hooks.h"
 #include "qor/parameter.h"
 #include "qor/snapshot.h"
 #include "qor/symbol.h"
@@ -52,7 +54,7 @@ namespace {
 
 // The interface box classes of this folder, in the order the patcher's
 // interface start-up makes them.
-void (*const interface_classes[])() = {jpreset_initclass, parameter_map_init};
+void (*const interface_classes[])() = {jpreset_initclass, parameter_map_init, snapshotwindow_initclass};
 
 void parameters_interfaceclasses() {
     for (auto make : interface_classes)
@@ -94,6 +96,7 @@ void parameters_install_hooks() {
     boxes.parameter_contextmenuitems = object_parameter_getcontextmenuitems;
     boxes.parameter_contextaction = object_parameter_contextaction;
     boxes.parameter_color_get = object_parameter_color_get;
+    qor::frame_hooks().snapshotwindow_showsidebar = snapshotwindow_showsidebar;
     qor::ViewHooks &view = qor::view_hooks();
     view.parameter_getparamname = parameter_api_getparamname;
     view.parameter_ismapped = parameter_map_ismapped;

@@ -119,6 +119,10 @@ void install_view_command_hooks(qor::ViewHooks &h) {
         if (controller)
             drawercontroller_inspector(reinterpret_cast<t_drawercontroller *>(controller), 0);
     };
+    h.drawercontroller_snapshots = [](object *controller, void *) {
+        if (controller)
+            drawercontroller_snapshots(reinterpret_cast<t_drawercontroller *>(controller));
+    };
     h.drawercontroller_qorwindow = [](object *controller, void *) {
         if (controller)
             drawercontroller_qorwindow(reinterpret_cast<t_drawercontroller *>(controller));

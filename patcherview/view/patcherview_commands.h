@@ -98,6 +98,7 @@ qlong patcherview_clear_enable(object *view, symbol *name);
 qlong patcherview_dup_enable(object *view, symbol *name);
 qlong patcherview_transform_enable(object *view, symbol *name);
 qlong patcherview_mappingstab_enable(object *view, symbol *name);
+qlong patcherview_snapshotstab_enable(object *view, symbol *name);
 qlong patcherview_searchtab_enable(object *view, symbol *name);
 
 } // namespace qor

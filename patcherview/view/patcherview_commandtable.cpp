@@ -122,6 +122,11 @@ qlong showmappings(void *v, symbol *, void *, void *, void *) {
     return 0;
 }
 
+qlong showsnapshots(void *v, symbol *, void *, void *, void *) {
+    open_tab(v, qor::view_hooks().drawercontroller_snapshots, "Snapshots");
+    return 0;
+}
+
 qlong showsidebarsearch(void *v, symbol *, void *, void *, void *) {
     open_tab(v, qor::view_hooks().drawercontroller_search, "Search");
     return 0;
@@ -340,6 +345,7 @@ void patcherview_enablers_initclass(qorclass *c) {
         {"enableformapping", m(enableformapping), m(enableformapping_enable), 0},
         {"deletemapping", m(deletemapping), m(deletemapping_enable), 0},
         {"showsidebarsearch", m(showsidebarsearch), m(patcherview_searchtab_enable), 1},
+        {"showsnapshots", m(showsnapshots), m(patcherview_snapshotstab_enable), 1},
     };
     patcherview_addcommands(c, rows);
 }

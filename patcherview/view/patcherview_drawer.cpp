@@ -111,6 +111,16 @@ void *keepopenqorsidebar(patcherview *x) {
     return is_view(shown) ? reinterpret_cast<patcherview *>(shown)->v_patcher : nullptr;
 }
 
+// A tool window's view shown in the drawer of the document window, as
+// the "Snapshots" tab.
+void *setdocwindowview(patcherview *x, object *view) {
+    patcherview *root = qor::patcherview_rootview(x);
+    opendrawerwithpatcherview(root, view);
+    if (root->v_drawercontroller && is_view(view))
+        object_attr_setsym(root->v_drawercontroller, sym("activeviewname"), gensym_tr("Snapshots"));
+    return nullptr;
+}
+
 void *deactivatedrawerview(patcherview *x) {
     put_away(controller_view(x));
     return nullptr;
@@ -192,6 +202,7 @@ namespace qor {
 void patcherview_drawer_initclass(qorclass *c) {
     class_addmethod(c, as_method(opendrawerwithpatcherview), "opendrawerwithpatcherview", ATOM_CANT, 0);
     class_addmethod(c, as_method(deactivatedrawerview), "deactivatedrawerview", ATOM_CANT, 0);
+    class_addmethod(c, as_method(setdocwindowview), "setdocwindowview", ATOM_CANT, 0);
     class_addmethod(c, as_method(keepopenqorsidebar), "keepopenqorsidebar", ATOM_CANT, 0);
     class_addmethod(c, as_method(getdrawerwidth), "getdrawerwidth", ATOM_CANT, 0);
     class_addattr(c, attr_offset_new(sym("drawerwidth"), sym("long"), 0, as_method(get_drawerwidth),

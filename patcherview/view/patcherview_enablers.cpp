@@ -292,6 +292,10 @@ qlong patcherview_mappingstab_enable(object *view, symbol *name) {
     return patcherview_sidebartab_enable(view, name, sym(str_tr("Mappings")), 0, nullptr, 1, 0);
 }
 
+qlong patcherview_snapshotstab_enable(object *view, symbol *name) {
+    return patcherview_sidebartab_enable(view, name, sym(str_tr("Snapshots")), 0, nullptr, 1, 0);
+}
+
 qlong patcherview_searchtab_enable(object *view, symbol *name) {
     return patcherview_sidebartab_enable(view, name, sym(str_tr("Search")), 0, nullptr, 1, 0);
 }

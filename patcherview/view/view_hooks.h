@@ -118,6 +118,8 @@ struct ViewHooks {
     void (*drawercontroller_search)(object *controller, void *unused);
     void (*drawercontroller_inspector)(object *controller, void *unused);
     void (*drawercontroller_qorwindow)(object *controller, void *unused);
+    // The "Snapshots" tab. Null: no tab.
+    void (*drawercontroller_snapshots)(object *controller, void *unused);
     // The parameter layer's mapping services. Null: nothing is mappable
     // and no mapping mode starts.
     long (*parameter_objectismappable)(object *patcher, object *box, long flag);

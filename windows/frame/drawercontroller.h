@@ -89,6 +89,8 @@ void drawercontroller_reference(t_drawercontroller *x);
 void drawercontroller_qorwindow(t_drawercontroller *x);
 void drawercontroller_mappings(t_drawercontroller *x);
 void drawercontroller_search(t_drawercontroller *x);
+/* The snapshot window of the owner view, as a sidebar. */
+void drawercontroller_snapshots(t_drawercontroller *x);
 /* Asks the owner view to show the view in its drawer; nothing without an
    owner or a view. */
 void drawercontroller_openview(t_drawercontroller *x, object *view);

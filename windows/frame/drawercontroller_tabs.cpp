@@ -126,6 +126,8 @@ void drawercontroller_clicked(t_drawercontroller *x, symbol *name) {
         drawercontroller_reference(x);
     else if (name == title(DRAWER_TAB_QORWINDOW))
         drawercontroller_qorwindow(x);
+    else if (name == title(DRAWER_TAB_SNAPSHOTS))
+        drawercontroller_snapshots(x);
 }
 
 object *drawercontroller_inspector(t_drawercontroller *x, qlong editname) {
@@ -190,6 +192,12 @@ void drawercontroller_search(t_drawercontroller *x) {
         if (auto make = qor::frame_hooks().sidebarsearch_create_and_make_view)
             x->d_search = make();
     drawercontroller_openview(x, x->d_search);
+}
+
+void drawercontroller_snapshots(t_drawercontroller *x) {
+    set_name(x, DRAWER_TAB_SNAPSHOTS);
+    if (auto show = qor::frame_hooks().snapshotwindow_showsidebar; show && x->d_owner)
+        show(x->d_owner);
 }
 
 void drawercontroller_openview(t_drawercontroller *x, object *view) {

@@ -32,6 +32,9 @@ struct FrameHooks {
     object *(*parameter_map_showmappings)(object *patcher);
     // The view of a new sidebar search. Null: no view for that tab.
     object *(*sidebarsearch_create_and_make_view)();
+    // Shows the snapshot window in the drawer of the view. Null: no view
+    // for that tab.
+    void (*snapshotwindow_showsidebar)(object *view);
 };
 
 FrameHooks &frame_hooks();

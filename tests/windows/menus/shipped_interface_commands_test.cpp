@@ -11,6 +11,7 @@
 
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
+#include "parameters/snapshots/snapshot_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
 #include "patcherview/view/patcherview_object.h"
@@ -107,8 +108,9 @@ protected:
         ASSERT_EQ(qor::test::load_shipped_interface(), QERR_NONE);
         ASSERT_NE(jmenu_interface_getdictionary(), nullptr);
         vov_initclass();
+        snapshotwindow_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "jwind", "vov"}) {
+                                 "singleinspector", "jwind", "vov", "snapshotwindow"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -117,7 +119,7 @@ protected:
     std::set<std::string> answered_by(symbol *name) {
         std::set<std::string> kinds;
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "vov"})
+                                 "singleinspector", "vov", "snapshotwindow"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -176,6 +178,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"inspectorwindow_standalone inspector", "inspectorcontroller"},
         {"inspector inspector", "inspectorcontroller"},
         {"preferenceswindow_group inspector", "singleinspector"},
+        {"snapshots", "snapshotwindow"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))

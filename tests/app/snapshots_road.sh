@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# tests/app/snapshots_road.sh <qor> <resources> <hand> <wm>
+# The snapshot sidebar as a person reaches it, with the pointer only,
+# under a window manager ("openbox") or none ("bare"): in a new patcher,
+# View > Snapshots Sidebar widens the window with the drawer showing the
+# list ("Snapshots" and its "New..." row) under the snapshots toolbar;
+# choosing it again puts the drawer away.
+set -uo pipefail
+program=$1 resources=$2 hand=$3 wm=$4
+
+here=$(dirname "$0")
+. "$here/x_session.sh"
+. "$here/person.sh"
+person_session 1280x1024x24 "$wm"
+
+person_start
+await_window "Qor Console"
+focus_window "Qor Console" 200 300
+"$hand" key ctrl+n >/dev/null
+await_window "Untitled1"
+await_menu_bar Untitled1
+read -r pw ph px py <<<"$(geometry Untitled1)"
+
+# View > Snapshots Sidebar: the twelfth row, below two separators.
+choose_snapshots_sidebar() {
+  menu_open $((px + 129)) $((py + 12))
+  menu_choose $((mx + 50)) $((my + 220))
+}
+
+choose_snapshots_sidebar
+wider() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -gt $((pw + 100)) ]; }
+await "the window did not widen for the snapshot sidebar" wider
+read -r ww wh wx wy <<<"$(geometry Untitled1)"
+# The drawer's list (400 wide at the window's right): its header and the
+# New... row are drawn at its top.
+list_drawn() {
+  dump Untitled1 "$work/sidebar.xwd" &&
+    [ "$(pixels count "$work/sidebar.xwd" $((ww - 380)) 60 200 70)" -gt 40 ]
+}
+await "the snapshot sidebar shows no list" list_drawn
+echo "View > Snapshots Sidebar showed the patcher's snapshot list in the drawer"
+
+choose_snapshots_sidebar
+narrower() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -lt "$ww" ]; }
+await "the snapshot sidebar stayed open when chosen again" narrower
+echo "choosing it again put the sidebar away"
+grep -E "could not make the snapshot window" "$work/output.txt" && fail "the snapshot window could not be made"
+exit 0
