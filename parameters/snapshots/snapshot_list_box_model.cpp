@@ -98,11 +98,10 @@ qlong ask(object *owner, const char *message, qlong index) {
 
 SnapshotListBoxModel::SnapshotListBoxModel(t_snapshotlistview *box) : box_(box) { makeIcons(); }
 
-// The editor, while a row shows it, belongs to that row.
-SnapshotListBoxModel::~SnapshotListBoxModel() {
-    if (drag_)
-        jdrag_free(drag_);
-}
+// The editor, while a row shows it, belongs to that row. The drag
+// descriptor is the drag layer's one shared descriptor, which every drag
+// empties and fills again: it is never freed from here.
+SnapshotListBoxModel::~SnapshotListBoxModel() = default;
 
 void SnapshotListBoxModel::makeIcons() {
     for (int i = 0; i < kIconCount; ++i)
@@ -372,8 +371,6 @@ juce::var SnapshotListBoxModel::getSectionDragSourceDescription(void *, const ju
     if (!box_ || rows.isEmpty() || isNewRow(rows[0]))
         return {};
     box_->draggedrow = rows[0];
-    if (drag_)
-        jdrag_free(drag_);
     drag_ = jdrag_new();
     if (!drag_)
         return {};

@@ -300,7 +300,11 @@ TEST_F(AudioWrapper, CallbackSwappedWhilePlaying) {
     engine_install(wrapper, count_io, nullptr);
     engine_send(wrapper, "start", 0);
     ASSERT_TRUE(wait_for([&] { return heard.blocks >= 3; }));
-    for (int i = 0; i < 200; ++i) {
+    // At least 200 swaps, and on a loaded machine more, until the device
+    // thread has called each callback at least once (at most 5 s).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < 200 || (heard.hardware == 0 && std::chrono::steady_clock::now() < until);
+         ++i) {
         engine_setio(wrapper, (i & 1) ? count_io : other_io);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
