@@ -29,4 +29,9 @@ juce::Colour theme_colour(const char *name) {
     return juce::Colour(channel(c.red), channel(c.green), channel(c.blue)).withAlpha(fraction(c.alpha));
 }
 
+jrgba theme_jrgba(const char *name, jrgba missing) {
+    jcolor_getcolor(gensym(name), &missing, nullptr);
+    return missing;
+}
+
 } // namespace qor

@@ -6,6 +6,8 @@
 */
 #pragma once
 
+#include "qor/geometry.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace qor {
@@ -14,5 +16,9 @@ namespace qor {
    no such colour. Channels are truncated as the styles' own toolkit
    colours are, so a component and a context painting the same name agree. */
 juce::Colour theme_colour(const char *name);
+
+/* The theme's colour of that name as a context colour; `missing` while the
+   theme has no such colour. */
+jrgba theme_jrgba(const char *name, jrgba missing);
 
 } // namespace qor

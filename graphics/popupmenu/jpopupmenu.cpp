@@ -5,6 +5,7 @@
 ** components) and their look (standard styles, colours, font, width).
 */
 #include "graphics/popupmenu/jpopupmenu_record.h"
+#include "graphics/lookandfeel/theme_colour.h"
 
 #include "graphics/color/color_convert.h"
 #include "graphics/context/jfont_record.h"
@@ -33,11 +34,7 @@ juce::Font style2_font(double size) {
     return font;
 }
 
-jrgba theme_rgba(const char *name) {
-    jrgba c{0, 0, 0, 0};
-    jcolor_getcolor(gensym(name), &c, nullptr);
-    return c;
-}
+jrgba theme_rgba(const char *name) { return qor::theme_jrgba(name, {0, 0, 0, 0}); }
 
 // The toolkit's description of the shortcut's last character with the
 // command key; empty when there is no character.

@@ -8,6 +8,7 @@
 ** attributes are kept and saved, and not drawn.
 */
 #include "objects/widgets/calendargrid.h"
+#include "graphics/lookandfeel/theme_colour.h"
 #include "objects/objects_entries.h"
 
 #include "boxes/base/box_from_dictionary.h"
@@ -79,11 +80,7 @@ qorclass *g_class = nullptr;
 
 using qor::as_method;
 
-jrgba theme(const char *name) {
-    jrgba c{0, 0, 0, 1};
-    jcolor_getcolor(gensym(name), &c, nullptr);
-    return c;
-}
+jrgba theme(const char *name) { return qor::theme_jrgba(name, {0, 0, 0, 1}); }
 
 void init(jbox *b) {
     auto *x = reinterpret_cast<CalendarGrid *>(b);

@@ -6,6 +6,7 @@
 ** objects attached to it "mousedown".
 */
 #include "objects/objects_entries.h"
+#include "graphics/lookandfeel/theme_colour.h"
 #include "windows/frame/bars/close_button.h"
 
 #include "boxes/base/box_from_dictionary.h"
@@ -38,11 +39,7 @@ qorclass *g_class = nullptr;
 
 using qor::as_method;
 
-jrgba theme(const char *name) {
-    jrgba c{0, 0, 0, 1};
-    jcolor_getcolor(gensym(name), &c, nullptr);
-    return c;
-}
+jrgba theme(const char *name) { return qor::theme_jrgba(name, {0, 0, 0, 1}); }
 
 void init(jbox *b) {
     auto *x = reinterpret_cast<CloseButtonBox *>(b);
