@@ -5,6 +5,7 @@
 */
 #include "objects/objects_entries.h"
 #include "objects/widgets/colorwell.h"
+#include "objects/chooser/chooser.h"
 #include "objects/dictionary/dictview.h"
 
 #include "core/hooks/install.h"
@@ -82,6 +83,7 @@ void objects_initclasses() {
 // patcher's interface start-up makes them.
 void objects_interfaceclasses() {
     static constexpr void (*classes[])() = {
+        chooser_initclass,
         dictview_initclass,
         dvwindow_initclass,
         colorwell_initclass,
