@@ -36,6 +36,9 @@ TEST_F(ChooserItems, MadeOnlyFromABoxDictionaryWithSixOutlets) {
     EXPECT_STREQ(text, "selecteditems Message (Message or Single-Click)");
     object_method(x, gensym("assist"), nullptr, qlong(1), qlong(0), text);
     EXPECT_STREQ(text, "Messages");
+    object *typed = qor::test::make_object_box(p, "chooser");
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(typed)), gensym("chooser")) << "typed into an object box";
 }
 
 TEST_F(ChooserItems, ItemsSplitAtCommasAndReadBackWithThem) {
