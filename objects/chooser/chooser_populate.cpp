@@ -21,8 +21,11 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -42,9 +45,10 @@ bool type_wanted(Chooser *x, uint32_t type) {
     return false;
 }
 
-bool passes_type(Chooser *x, const char *name, int16_t path, uint32_t type) {
+bool passes_type(Chooser *x, const char *name, int16_t path, bool folder) {
     if (x->ntypes == 0)
         return true;
+    uint32_t type = folder ? FILETYPE_FOLDER : 0;
     if (type == 0) {
         t_fileinfo info = {};
         if (path_extendedfileinfo(name, path, &info, x->types, int16_t(x->ntypes), 0) == QERR_NONE)
@@ -55,13 +59,43 @@ bool passes_type(Chooser *x, const char *name, int16_t path, uint32_t type) {
 
 bool hidden(Chooser *x, const char *name) { return name[0] == '.' && !x->showdotfiles; }
 
-// The folder's identity, or false when it cannot be told.
-bool folder_id(int16_t path, FolderId &id) {
+struct Entry {
+    std::string name;
+    bool folder;
+};
+
+// The folder's entries in the order the program's folder listing gives
+// them (case-insensitive, then by case; no ".DS_Store"), read straight
+// from the directory: the listing reads every entry's information and
+// kept type, which a walk that mostly tests names does not need. Whether
+// an entry is a folder (through a link too) is asked only when `folders`.
+bool list_folder(int16_t path, bool folders, std::vector<Entry> &out, FolderId &id) {
     char native[PATH_CHARS_MAX] = "";
-    struct stat st {};
-    if (path_toabsolutesystempath(path, "", native) != QERR_NONE || stat(native, &st) != 0)
+    if (path_toabsolutesystempath(path, "", native) != QERR_NONE)
         return false;
-    id = {st.st_dev, st.st_ino};
+    DIR *dir = opendir(native);
+    if (!dir)
+        return false;
+    struct stat st {};
+    id = fstat(dirfd(dir), &st) == 0 ? FolderId{st.st_dev, st.st_ino} : FolderId{};
+    const size_t n = std::strlen(native);
+    const std::string base = std::string(native) + (n && native[n - 1] == '/' ? "" : "/");
+    while (const dirent *e = readdir(dir)) {
+        const char *name = e->d_name;
+        if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || !std::strcmp(name, ".DS_Store"))
+            continue;
+        bool folder = e->d_type == DT_DIR;
+        if (folders && (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)) {
+            struct stat target {};
+            folder = stat((base + name).c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        }
+        out.push_back({name, folder});
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) {
+        const int c = strcasecmp(a.name.c_str(), b.name.c_str());
+        return c ? c < 0 : a.name < b.name;
+    });
     return true;
 }
 
@@ -76,35 +110,31 @@ qlong pathpopulate(Walk &w, const std::string &folder, qlong level, int16_t path
     Chooser *x = w.x;
     if (x->depth < level)
         return 0;
+    std::vector<Entry> entries;
     FolderId id{};
-    const bool known = folder_id(path, id);
-    for (const FolderId &a : w.ancestors)
-        if (known && a == id)
-            return 0;
-    t_folder_iterator *it = path_openfolder(path);
-    if (!it) {
+    if (!list_folder(path, x->depth > 0 || x->ntypes > 0, entries, id)) {
         object_error(&x->b.b_ob, "no folder");
         return 0;
     }
-    if (known)
-        w.ancestors.push_back(id);
+    if (std::find(w.ancestors.begin(), w.ancestors.end(), id) != w.ancestors.end())
+        return 0;
+    w.ancestors.push_back(id);
     const char *filter = x->filtertext->name;
     const std::string relative = folder.size() > w.prefixlen ? folder.substr(w.prefixlen) : "";
     qlong added = 0;
-    uint32_t type = 0;
-    char name[PATH_FILENAME_MAX];
-    while (path_foldernextfile(it, &type, name, 0)) {
+    for (const Entry &e : entries) {
+        const char *name = e.name.c_str();
         if (hidden(x, name))
             continue;
-        if (passes_type(x, name, path, type) && passes_filter(filter, name)) {
-            append_item(x, level == 0 ? name : (relative + name).c_str());
+        if (passes_filter(filter, name) && passes_type(x, name, path, e.folder)) {
+            append_item(x, level == 0 ? name : (relative + e.name).c_str());
             ++added;
         }
-        if (type == FILETYPE_FOLDER && x->depth > 0) {
+        if (e.folder && x->depth > 0) {
             std::string sub = folder;
             if (sub.empty() || sub.back() != w.separator)
                 sub += w.separator;
-            sub += name;
+            sub += e.name;
             sub += w.separator;
             int16_t subpath = 0;
             char none[PATH_FILENAME_MAX] = "";
@@ -112,9 +142,7 @@ qlong pathpopulate(Walk &w, const std::string &folder, qlong level, int16_t path
                 added += pathpopulate(w, sub, level + 1, subpath);
         }
     }
-    path_closefolder(it);
-    if (known)
-        w.ancestors.pop_back();
+    w.ancestors.pop_back();
     update_views(x);
     return added;
 }
