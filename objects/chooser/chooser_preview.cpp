@@ -177,9 +177,13 @@ void chooser_patchlineupdate(Chooser *x, object *, qlong kind, object *src, qlon
         return;
     symbol *cls = object_classname(dst);
     if (kind == 1 && is_player_class(cls)) {
+        // Bound only while the player answers: a binding left behind would
+        // name this box after it is freed.
         symbol *controller = sym("__controller__");
+        object *before = controller->thing;
         controller->thing = &x->b.b_ob;
         object_method(dst, controller);
+        controller->thing = before;
         if (kind_of(cls) == 1)
             qelem_set(x->previewqelem);
     } else if (kind == 0 && dst == x->player) {

@@ -110,6 +110,7 @@ TEST_F(ChooserPreview, ConnectingThePreviewOutletLinksThePlayer) {
     EXPECT_STREQ(x->loadmessage->name, "open");
     symbol *space = nullptr, *name = nullptr;
     EXPECT_EQ(object_findregisteredbyptr(&space, &name, player), 0) << "registered to be listened to";
+    EXPECT_EQ(gensym("__controller__")->thing, nullptr) << "bound only while the player answers";
 }
 
 TEST_F(ChooserPreview, ClicksOnTheControlPlayPauseAndSwitchRows) {
