@@ -77,6 +77,8 @@ struct Chooser {
 };
 
 // ---- items (chooser_items.cpp) ----
+// The atoms as an item's text (atom_gettext, symbols as they are).
+std::string text_of(qlong argc, const atom *argv);
 qlong item_count(Chooser *x);
 // The item's text, or false when the index names none. Locks the mutex.
 bool item_text(Chooser *x, qlong index, std::string &text);

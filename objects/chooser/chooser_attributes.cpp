@@ -187,18 +187,6 @@ qerr set_prefix(Chooser *x, void *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-std::string atoms_text(qlong argc, atom *argv) {
-    if (argc <= 0 || !argv)
-        return {};
-    qlong size = 0;
-    char *text = nullptr;
-    if (atom_gettext(argc, argv, &size, &text, GETTEXT_NO_QUOTES) != QERR_NONE || !text)
-        return {};
-    std::string s = text;
-    sysmem_freeptr(text);
-    return s;
-}
-
 void set_enumvals(const char *attr, std::vector<symbol *> names) {
     std::vector<atom> atoms(names.size() + 1);
     atom_setsym(&atoms[0], empty());
@@ -236,7 +224,7 @@ void refreshfilekinds() {
 }
 
 qerr set_collection(Chooser *x, void *, qlong argc, atom *argv) {
-    symbol *now = gensym(atoms_text(argc, argv).c_str());
+    symbol *now = gensym(text_of(argc, argv).c_str());
     if (now == x->collection)
         return QERR_NONE;
     if (x->prefixpath)

@@ -35,19 +35,6 @@ struct Lock {
     Chooser *x_;
 };
 
-// The atoms as an item's text, symbols as they are.
-std::string text_of(qlong argc, const atom *argv) {
-    if (argc <= 0 || !argv)
-        return {};
-    qlong size = 0;
-    char *text = nullptr;
-    if (atom_gettext(argc, argv, &size, &text, GETTEXT_NO_QUOTES) != QERR_NONE || !text)
-        return {};
-    std::string s = text;
-    sysmem_freeptr(text);
-    return s;
-}
-
 void append_locked(Chooser *x, const std::string &text) {
     if (stringobj *s = string_new(text.c_str()))
         linklist_append(x->items, s);
@@ -169,6 +156,18 @@ void chooser_anything(Chooser *x, symbol *s, qlong argc, atom *argv) {
 }
 
 } // namespace
+
+std::string text_of(qlong argc, const atom *argv) {
+    if (argc <= 0 || !argv)
+        return {};
+    qlong size = 0;
+    char *text = nullptr;
+    if (atom_gettext(argc, argv, &size, &text, GETTEXT_NO_QUOTES) != QERR_NONE || !text)
+        return {};
+    std::string s = text;
+    sysmem_freeptr(text);
+    return s;
+}
 
 qlong item_count(Chooser *x) {
     Lock held(x);

@@ -8,14 +8,9 @@
 */
 #include "objects/chooser/chooser.h"
 #include "objects/dictionary/dictobj_test_support.h"
+#include "tests/objects/chooser/document_in_window.h"
 
 #include "dataview/table/jdataview_internal.h"
-#include "patcher/notify/patcher_notify.h"
-#include "runtime/startup/startup_internal.h"
-#include "support/document_window_harness.h"
-#include "support/temp_folder.h"
-#include "support/window_settle.h"
-#include "windows/wind/jwind.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -38,6 +33,7 @@ namespace {
 
 using namespace qor::test;
 using qor::chooser::Chooser;
+using qor::test::chooser::near;
 
 symbol *sym(const char *text) { return gensym(text); }
 
@@ -57,53 +53,14 @@ const char *kDocument = R"({ "patcher" : { "fileversion" : 1, "classnamespace" :
         "selectioncolor" : [ 0.941176, 0.470588, 0.156863, 1.0 ], "useselectioncolor" : 1 } }
     ], "lines" : [ ] } })";
 
-bool near(juce::Colour got, juce::Colour want, int tolerance = 8) {
-    return std::abs(got.getRed() - want.getRed()) <= tolerance &&
-           std::abs(got.getGreen() - want.getGreen()) <= tolerance &&
-           std::abs(got.getBlue() - want.getBlue()) <= tolerance;
-}
-
-class ChooserWindow : public ::testing::Test {
+class ChooserWindow : public chooser::DocumentInWindow {
 protected:
     void SetUp() override {
-        if (harness.no_display())
-            GTEST_SKIP() << harness.failure();
-        ASSERT_TRUE(harness.ready()) << harness.failure();
+        DocumentInWindow::SetUp();
         chooser_initclass();
     }
-    void TearDown() override {
-        harness.forget();
-        if (document)
-            object_free(document);
-    }
-    bool open() {
-        folder.put("chooser.qorpat", kDocument);
-        const qlong before = jwind_getcount();
-        qor::process_command_line({folder.full("chooser.qorpat")});
-        if (jwind_getcount() != before + 1)
-            return false;
-        object *window = jwind_getat(before);
-        document = jwind_getpatcher(window);
-        return harness.adopt(window);
-    }
-    Chooser *box() {
-        return reinterpret_cast<Chooser *>(jbox_get_object(jpatcher_get_firstobject(document)));
-    }
-    juce::Image painted() {
-        for (int i = 0; i < 3; ++i) {
-            sched_dequeue();
-            sysqelem_dequeue();
-            while (juce::dispatchNextMessageOnSystemQueue(true)) {
-            }
-        }
-        jpatcher_redrawpendingnow(document);
-        EXPECT_TRUE(harness.paint_now()) << harness.failure();
-        return harness.pixels();
-    }
-    juce::Colour pixel(const juce::Image &image, double x, double y) {
-        const juce::Point<float> p = harness.window_point(x, y);
-        return image.getPixelAt(int(std::floor(p.x)), int(std::floor(p.y)));
-    }
+    bool open() { return DocumentInWindow::open("chooser.qorpat", kDocument); }
+    Chooser *box() { return reinterpret_cast<Chooser *>(first_object()); }
     // The middle of row r, in canvas units.
     double mid(Chooser *x, int r) { return 20 + (r + 0.5) * double(jdataview_getheight(x->dv)); }
     // Pixels near the text colour in the control's square of row r.
@@ -120,9 +77,6 @@ protected:
     // Outlive the document, whose outlets they are joined to.
     std::vector<std::string> heard;
     dictionaries::Listeners listeners{&heard};
-    DocumentWindowHarness harness;
-    TempFolder folder{"qor_chooser_window"};
-    object *document = nullptr;
 };
 
 TEST_F(ChooserWindow, StripesClicksAndDoubleClicks) {

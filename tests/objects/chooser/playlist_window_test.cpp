@@ -8,13 +8,10 @@
 ** rows 30.4 and 30.5 high.
 */
 #include "objects/chooser/playlist_component.h"
+#include "tests/objects/chooser/document_in_window.h"
 
 #include "core/classes/class_record.h"
-#include "patcher/notify/patcher_notify.h"
 #include "patcherview/overlays/draglist.h"
-#include "runtime/startup/startup_internal.h"
-#include "support/document_window_harness.h"
-#include "support/temp_folder.h"
 #include "windows/menubar/popup_menus.h"
 #include "support/window_settle.h"
 #include "windows/wind/jwind.h"
@@ -43,6 +40,7 @@
 namespace {
 
 using namespace qor::test;
+using qor::test::chooser::near;
 
 symbol *sym(const char *text) { return gensym(text); }
 
@@ -158,12 +156,6 @@ const char *kDocument = R"({ "patcher" : { "fileversion" : 1, "classnamespace" :
         "numoutlets" : 0, "patching_rect" : [ 20.0, 20.0, 200.0, 160.0 ] } }
     ], "lines" : [ ] } })";
 
-bool near(juce::Colour got, juce::Colour want, int tolerance = 8) {
-    return std::abs(got.getRed() - want.getRed()) <= tolerance &&
-           std::abs(got.getGreen() - want.getGreen()) <= tolerance &&
-           std::abs(got.getBlue() - want.getBlue()) <= tolerance;
-}
-
 PlaylistComponent *playlist_in(juce::Component &root) {
     if (auto *c = dynamic_cast<PlaylistComponent *>(&root))
         return c;
@@ -181,58 +173,27 @@ int second_item(void *, const juce::PopupMenu &menu) {
     return 0;
 }
 
-class PlaylistWindow : public ::testing::Test {
+class PlaylistWindow : public chooser::DocumentInWindow {
 protected:
     void SetUp() override {
-        if (harness.no_display())
-            GTEST_SKIP() << harness.failure();
-        ASSERT_TRUE(harness.ready()) << harness.failure();
+        DocumentInWindow::SetUp();
         static std::once_flag once;
         std::call_once(once, make_owner_class);
         draglist_initclass();
         jmenu_init(); // as the program's start-up makes the menus
         log().clear();
     }
-    void TearDown() override {
-        harness.forget();
-        if (document)
-            object_free(document);
-    }
-    bool open() {
-        folder.put("playlist.qorpat", kDocument);
-        const qlong before = jwind_getcount();
-        qor::process_command_line({folder.full("playlist.qorpat")});
-        if (jwind_getcount() != before + 1)
-            return false;
-        object *window = jwind_getat(before);
-        document = jwind_getpatcher(window);
-        return harness.adopt(window);
-    }
-    juce::Image painted() {
-        while (juce::dispatchNextMessageOnSystemQueue(true)) {
-        }
-        jpatcher_redrawpendingnow(document);
-        EXPECT_TRUE(harness.paint_now()) << harness.failure();
-        return harness.pixels();
-    }
-    juce::Colour pixel(const juce::Image &image, double x, double y) {
-        const juce::Point<float> p = harness.window_point(x, y);
-        return image.getPixelAt(int(std::floor(p.x)), int(std::floor(p.y)));
-    }
+    bool open() { return DocumentInWindow::open("playlist.qorpat", kDocument); }
     void size(Owner *x, double rows) {
         atom a;
         atom_setfloat(&a, rows);
         object_method_typed(x->list, sym("size"), 1, &a, nullptr);
     }
-
-    DocumentWindowHarness harness;
-    TempFolder folder{"qor_playlist_window"};
-    object *document = nullptr;
 };
 
 TEST_F(PlaylistWindow, RowsLinesClicksMenusAndDrops) {
     ASSERT_TRUE(open()) << harness.failure();
-    auto *x = reinterpret_cast<Owner *>(jbox_get_object(jpatcher_get_firstobject(document)));
+    auto *x = reinterpret_cast<Owner *>(first_object());
     ASSERT_NE(x, nullptr);
     ASSERT_NE(x->list, nullptr);
     PlaylistComponent *tree = playlist_in(*harness.window());
