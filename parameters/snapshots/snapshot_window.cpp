@@ -194,9 +194,11 @@ void window_notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, voi
         if (sender == x->activeview)
             x->activeview = nullptr;
         if (sender == x->owner) {
+            // Forgotten first: an owner on its way out is not detached from.
             x->owner = nullptr;
             if (x->listview)
                 x->listview->refobject = nullptr;
+            qor::snapshotwindow_setowner(x, nullptr);
         }
         if (sender == x->patcherview)
             x->patcherview = nullptr;

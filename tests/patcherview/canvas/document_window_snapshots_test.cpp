@@ -448,6 +448,19 @@ TEST_F(DocumentWindowSnapshots, WindowSnapshotsShowsTheListInAWindowOfItsOwnThat
     EXPECT_EQ(w->owner, patcher);
     object_free(other);
     EXPECT_EQ(w->owner, patcher);
+    // A document shown when it goes leaves the window with no owner and
+    // the title that says so, until another comes to the front.
+    const qlong more = jwind_getcount();
+    qor::process_command_line({fixture("grid_editing.qorpat")});
+    ASSERT_EQ(jwind_getcount(), more + 1);
+    object_attr_setobj(gensym("qor")->thing, sym("activewindow"), jwind_getat(more));
+    ASSERT_EQ(w->owner, jwind_getpatcher(jwind_getat(more)));
+    object_free(jwind_getpatcher(jwind_getat(more)));
+    EXPECT_EQ(w->owner, nullptr);
+    EXPECT_STREQ(object_attr_getsym(w->patcher, sym("title"))->name, "snapshots");
+    EXPECT_EQ(component(w)->getListBox().getNumRows(), 1) << "the header alone";
+    object_attr_setobj(gensym("qor")->thing, sym("activewindow"), harness.window_object());
+    EXPECT_EQ(w->owner, patcher);
 
     // The menu again brings back the same window.
     choose("showsnapshotwindow");
