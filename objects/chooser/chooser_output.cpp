@@ -141,19 +141,22 @@ std::string full_path(Chooser *x, const std::string &item) {
     return folder + item;
 }
 
+// The mutex covers the check and the store only: a client that hears
+// "modified", or a view that asks for cells as it selects, reads the
+// items under the same mutex, which is not recursive.
 bool doset(Chooser *x, qlong index) {
     systhread_mutex_lock(x->mutex);
-    if (index < 0 || index >= linklist_getsize(x->items)) {
-        systhread_mutex_unlock(x->mutex);
+    const bool named = index >= 0 && index < linklist_getsize(x->items);
+    if (named)
+        x->selected = index;
+    systhread_mutex_unlock(x->mutex);
+    if (!named)
         return false;
-    }
-    x->selected = index;
     object_notify(x, gensym("modified"), nullptr);
     x->selecting = 1;
     if (x->dv)
         jdataview_selectcell(x->dv, list_column(), row_of(index));
     x->selecting = 0;
-    systhread_mutex_unlock(x->mutex);
     defer(x, reinterpret_cast<deferfn>(redraw_column), nullptr, 0, nullptr);
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include "qor/message.h"
 #include "qor/path.h"
+#include "qor/registry.h"
 
 namespace {
 
@@ -231,6 +232,51 @@ TEST_F(ChooserOutput, PrefixCollectionAndKindExcludeEachOther) {
     object_attr_setsym(x, gensym("prefix"), gensym("no/such/folder/anywhere"));
     EXPECT_EQ(x->prefixpath, 0);
     EXPECT_STREQ(x->collection->name, "loops") << "a prefix that names no folder clears nothing";
+}
+
+} // namespace
+
+namespace {
+
+// A client that reads the items whenever the selection changes.
+struct ItemsReader {
+    object ob;
+    std::string *read;
+};
+
+void reader_notify(ItemsReader *x, symbol *, symbol *msg, void *sender, void *) {
+    if (msg != gensym("modified") || !sender)
+        return;
+    qlong argc = 0;
+    atom *argv = nullptr;
+    object_attr_getvalueof(sender, gensym("items"), &argc, &argv);
+    *x->read = argc > 0 ? qor::test::dictionaries::atoms_text(argc, argv) : "";
+    sysmem_freeptr(argv);
+}
+
+qorclass *reader_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("chooser_test_items_reader", nullptr, nullptr, sizeof(ItemsReader), nullptr, 0);
+        class_addmethod(k, qor::as_method(reader_notify), "notify", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The box does not hold its item mutex while it tells its clients.
+TEST_F(ChooserOutput, AClientHearingModifiedMayReadTheItems) {
+    Chooser *x = chooser();
+    ASSERT_NE(x, nullptr);
+    set_items(x, "a , b");
+    std::string read;
+    auto *r = static_cast<ItemsReader *>(object_alloc(reader_class()));
+    r->read = &read;
+    object_attach_byptr_register(r, x, gensym("box"));
+    send(&x->b.b_ob, "int 1");
+    EXPECT_EQ(read, "a <type 11> b");
+    object_detach_byptr(r, x);
+    object_free(r);
 }
 
 } // namespace
