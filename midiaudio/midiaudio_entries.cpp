@@ -21,9 +21,6 @@
 
 #include <iterator>
 
-// Least forms until the code they stand for is built.
-void midiformat_initclass() {}
-void midiparse_initclass() {}
 // The sequencer "seq", made by its class name from the creation table.
 void midiseq_initclass() {}
 
