@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 
@@ -125,6 +126,7 @@ void make_class() {
                             sizeof(t_midiseq), nullptr, ATOM_GIMME, 0);
     if (!c)
         return;
+    class_obexoffset_set(c, offsetof(t_midiseq, obex));
     class_addmethod(c, as_method(midiseq_int), "int", ATOM_LONG, 0);
     class_addmethod(c, as_method(midiseq_float), "float", ATOM_FLOAT, 0);
     class_addmethod(c, as_method(midiseq_start), "start", ATOM_DEFLONG, 0);

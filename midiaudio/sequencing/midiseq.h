@@ -19,6 +19,7 @@ extern "C" {
 
 typedef struct _midiseq {
     object ob;
+    void *obex;          // the object's extension: its patcher and scheduler
     outlet *data;        // played bytes (int); a record of another class may set its own
     outlet *done;        // bang at the end of playback; may be null
     qlong tickcount;     // ticks since playback started
@@ -40,7 +41,9 @@ typedef struct _midiseq {
 
 /* Makes the record's sequence and clock, with playback from `data` and the
    done bang from `done` (null for none): the constructor of a class whose
-   record begins with a t_midiseq calls it after making its outlets. */
+   record begins with a t_midiseq calls it after making its outlets. Such a
+   class sets its extension at offsetof(t_midiseq, obex), so that the clock
+   runs on the scheduler of the object's patcher. */
 void midiseq_setup(t_midiseq *x, outlet *data, outlet *done, symbol *filename);
 /* Stops, frees the sequence and the clock (not the object). */
 void midiseq_free(t_midiseq *x);
