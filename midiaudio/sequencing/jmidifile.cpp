@@ -371,8 +371,16 @@ qlong jmidifile_read(t_jmidifile *x, const char *name, qlong path) {
         std::vector<char> bytes;
         if (!read_bytes(name, int16_t(path), bytes))
             return -1;
+        return jmidifile_readbytes(x, bytes.data(), bytes.size());
+    });
+}
+
+qlong jmidifile_readbytes(t_jmidifile *x, const void *bytes, size_t size) {
+    if (!x || (!bytes && size))
+        return -1;
+    return qor::edge(qlong(-1), [&]() -> qlong {
         auto file = std::make_unique<MidiFile>();
-        juce::MemoryInputStream in(bytes.data(), bytes.size(), false);
+        juce::MemoryInputStream in(bytes, size, false);
         if (!file->readFrom(in, true))
             return -1;
         file->convertTimestampTicksToSeconds();

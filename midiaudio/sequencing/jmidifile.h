@@ -11,6 +11,8 @@
 #include "qor/object.h"
 #include "qor/types.h"
 
+#include <cstddef>
+
 extern "C" {
 
 /* One event as handed out: time in ms, its bytes (the object's own,
@@ -34,6 +36,8 @@ void jmidifile_initclass();
 
 /* 0, or -1 (no name, not found, not a MIDI file): then nothing changed. */
 qlong jmidifile_read(t_jmidifile *x, const char *name, qlong path);
+/* The same from the bytes of a file in memory. */
+qlong jmidifile_readbytes(t_jmidifile *x, const void *bytes, size_t size);
 /* 0, or -1 (no name, no sequence yet, writing failed): the file as it was
    is kept when writing fails. */
 qlong jmidifile_write(t_jmidifile *x, const char *name, qlong path, qlong keeptracks);

@@ -3,12 +3,7 @@
 ** "seq"'s files: standard MIDI files and its text sequence format, read
 ** and written on the main thread, and "dump".
 **
-** Text sequence format (file type "TEXT"), message-buffer text with one
-** message per event:
-**     <time in whole ms> <byte> <byte> ... ;
-** Events without bytes and meta events (first byte 255) are not written.
-** Reading takes any number of bytes per message and requires the closing
-** semicolon; what was read before a message without one is kept.
+** The text format is in seq_text.h.
 **
 ** A new sequence is read into an object of its own and put in place under
 ** the scheduler's timer region, so a poll playing or recording on another
@@ -16,6 +11,7 @@
 ** same region.
 */
 #include "midiaudio/sequencing/midiseq.h"
+#include "midiaudio/sequencing/seq_text.h"
 
 #include "files/handles/sysfile_atomic.h"
 #include "patcher/clipboard/clipboard_hooks.h"
@@ -117,31 +113,10 @@ qlong read_text(t_midiseq *x, const char *name, int16_t path) {
         return 1;
     }
     object_post(&x->ob, "reading %s", name);
-    qlong ti = 0, vo = 0;
-    atom a;
     qlong result = 0;
-    while (binbuf_getatom(b, &ti, &vo, &a) == 0) {
-        if (a.a_type == ATOM_SEMI)
-            continue;
-        bool closed = false;
-        if (a.a_type == ATOM_LONG) {
-            t_midifile_byte byte{double(a.a_w.w_long), 0};
-            while (binbuf_getatom(b, &ti, &vo, &a) == 0) {
-                if (a.a_type == ATOM_SEMI) {
-                    closed = true;
-                    break;
-                }
-                if (a.a_type != ATOM_LONG)
-                    break;
-                byte.byte = static_cast<unsigned char>(a.a_w.w_long);
-                jmidifile_addbyte(fresh, &byte);
-            }
-        }
-        if (!closed) {
-            object_error(&x->ob, "bad MIDI file (truncated)");
-            result = 1;
-            break;
-        }
+    if (!seq_text_read(b, fresh)) {
+        object_error(&x->ob, "bad MIDI file (truncated)");
+        result = 1;
     }
     freeobject(b);
     replace_sequence(x, fresh);
@@ -185,26 +160,13 @@ void do_read(t_midiseq *x, symbol *, short argc, atom *argv) {
     read_found(x, name, path, type);
 }
 
-// The events as text, one message a line.
-std::string sequence_text(t_midiseq *x) {
-    std::string text;
-    PollsHeld held(x);
-    const qlong count = jmidifile_getnumevents(x->sequence);
-    for (qlong i = 0; i < count; i++) {
-        t_midifile_event e;
-        if (jmidifile_getevent(x->sequence, i, &e) != 0 || e.count <= 0 || e.bytes[0] == 0xFF)
-            continue;
-        text += std::to_string(static_cast<long long>(e.time));
-        for (qlong k = 0; k < e.count; k++)
-            text += " " + std::to_string(int(e.bytes[k]));
-        text += ";\n";
-    }
-    return text;
-}
-
 void write_text(t_midiseq *x, const char *name, int16_t path) {
     object_post(&x->ob, "writing: %s", name);
-    const std::string text = sequence_text(x);
+    std::string text;
+    {
+        PollsHeld held(x);
+        text = seq_text_write(x->sequence);
+    }
     if (qor::sysfile_writebytes_atomic(name, path, kText, text.data(), text.size(), 0) != 0)
         object_error(&x->ob, "%s: can't create", name);
 }
