@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -44,7 +45,7 @@ struct _jmidifile {
     object ob;
     juce::MidiMessageSequence *events; // ms, in time order
     juce::MidiFile *kept;              // the last file read, when it had two or more tracks (seconds)
-    juce::MidiMessageSequence *additions;
+    std::deque<juce::MidiMessage> *additions; // what "addbyte" added, in time order
     unsigned char *buffer;
     qlong count;
     qlong capacity;
@@ -216,8 +217,12 @@ bool write_file(t_jmidifile *x, const char *name, int16_t path, bool keeptracks)
     TempoMap map;
     for (const auto &[seq, unit] : sources)
         map.add_tempos(*seq, unit);
-    if (keeptracks && x->additions)
-        map.add_tempos(*x->additions, 1.0);
+    MidiMessageSequence additions;
+    if (keeptracks && x->additions) {
+        for (const MidiMessage &m : *x->additions)
+            additions.addEvent(m);
+        map.add_tempos(additions, 1.0);
+    }
     map.finish();
 
     MidiFile file;
@@ -231,8 +236,7 @@ bool write_file(t_jmidifile *x, const char *name, int16_t path, bool keeptracks)
         std::vector<MidiMessageSequence> tracks;
         for (const auto &[seq, unit] : sources)
             tracks.push_back(to_ticks(*seq, unit, map));
-        if (x->additions)
-            add_additions(tracks, to_ticks(*x->additions, 1.0, map));
+        add_additions(tracks, to_ticks(additions, 1.0, map));
         for (const MidiMessageSequence &t : tracks)
             file.addTrack(t);
     }
@@ -282,15 +286,31 @@ void ensure_sequences(t_jmidifile *x) {
     if (!x->events)
         x->events = new MidiMessageSequence();
     if (!x->additions)
-        x->additions = new MidiMessageSequence();
+        x->additions = new std::deque<MidiMessage>();
+}
+
+// The message of the pending bytes; a whole channel message with its
+// status first, the common case, is built without the general reader.
+MidiMessage pending_message(t_jmidifile *x, int &used) {
+    const unsigned char *b = x->buffer;
+    const qlong kind = b[0] & 0xF0;
+    if (kind >= 0x80 && kind < 0xF0) {
+        const int length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+        if (x->count == length) {
+            used = length;
+            return length == 2 ? MidiMessage(b[0], b[1], x->lasttime)
+                               : MidiMessage(b[0], b[1], b[2], x->lasttime);
+        }
+    }
+    // A live stream's system exclusive carries no length after its 240.
+    return MidiMessage(b, int(x->count), used, static_cast<juce::uint8>(x->status), x->lasttime,
+                       false);
 }
 
 qlong assemble(t_jmidifile *x) {
     const bool running = !(x->buffer[0] & 0x80);
     int used = 0;
-    // A live stream's system exclusive carries no length after its 240.
-    MidiMessage m(x->buffer, int(x->count), used, static_cast<juce::uint8>(x->status), x->lasttime,
-                  false);
+    MidiMessage m = pending_message(x, used);
     const qlong needed = m.getRawDataSize() - (running ? 1 : 0);
     if (needed > x->count)
         return 0;
@@ -300,7 +320,14 @@ qlong assemble(t_jmidifile *x) {
     x->count = 0;
     ensure_sequences(x);
     x->events->addEvent(m);
-    x->additions->addEvent(m);
+    // Kept in time order as the events are; bytes mostly come in order.
+    std::deque<MidiMessage> &added = *x->additions;
+    if (added.empty() || added.back().getTimeStamp() <= m.getTimeStamp())
+        added.push_back(m);
+    else
+        added.insert(std::upper_bound(added.begin(), added.end(), m.getTimeStamp(),
+                                      [](double t, const MidiMessage &e) { return t < e.getTimeStamp(); }),
+                     m);
     return used;
 }
 
@@ -312,7 +339,8 @@ void jmidifile_free(t_jmidifile *x) {
     delete x->events;
     delete x->additions;
     delete x->kept;
-    x->events = x->additions = nullptr;
+    x->events = nullptr;
+    x->additions = nullptr;
     x->kept = nullptr;
     if (x->buffer)
         sysmem_freeptr(x->buffer);
@@ -452,36 +480,32 @@ qlong jmidifile_setinitialdelay(t_jmidifile *x, double ms) {
 }
 
 qlong jmidifile_addbyte(t_jmidifile *x, const t_midifile_byte *b) {
-    if (!x || !b)
+    if (!x || !b || !make_room(x))
         return 0;
-    return qor::edge(qlong(0), [&]() -> qlong {
-        if (!make_room(x))
-            return 0;
-        const qlong byte = b->byte;
-        if (byte == 0xF0) {
-            x->status = 0xF0;
-            x->insysex = 1;
-        } else if (byte == 0xF7) {
-            if (!x->insysex)
-                cpost("jmidifile_addbytes: end sysex without start\n");
-            x->insysex = 0;
-        } else if (byte >= 0x80 && !x->insysex) {
-            x->status = byte;
-            if (x->count > 0)
-                cpost("jmidifile_addbytes: status byte should be first\n");
-        }
-        x->buffer[x->count++] = static_cast<unsigned char>(byte);
-        x->lasttime = b->time;
-        if (x->insysex)
-            return 0;
-        if (!(x->status & 0x80)) {
-            cpost("unknown status byte %d\n", int(x->status));
-            return 0;
-        }
-        if (x->count < due_length(x->status, x->count))
-            return 0;
-        return assemble(x);
-    });
+    const qlong byte = b->byte;
+    if (byte == 0xF0) {
+        x->status = 0xF0;
+        x->insysex = 1;
+    } else if (byte == 0xF7) {
+        if (!x->insysex)
+            cpost("jmidifile_addbytes: end sysex without start\n");
+        x->insysex = 0;
+    } else if (byte >= 0x80 && !x->insysex) {
+        x->status = byte;
+        if (x->count > 0)
+            cpost("jmidifile_addbytes: status byte should be first\n");
+    }
+    x->buffer[x->count++] = static_cast<unsigned char>(byte);
+    x->lasttime = b->time;
+    if (x->insysex)
+        return 0;
+    if (!(x->status & 0x80)) {
+        cpost("unknown status byte %d\n", int(x->status));
+        return 0;
+    }
+    if (x->count < due_length(x->status, x->count))
+        return 0;
+    return qor::edge(qlong(0), [&] { return assemble(x); });
 }
 
 } // extern "C"

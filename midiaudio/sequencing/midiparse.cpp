@@ -11,6 +11,7 @@
 
 #include "core/classes/class_record.h"
 #include "core/messaging/dispatch.h"
+#include "core/messaging/inout_internal.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -41,7 +42,20 @@ qorclass *g_class = nullptr;
 symbol *g_midievent = nullptr;
 symbol *g_list = nullptr;
 
+// An outlet nobody is joined to, nor probes, gets nothing: a stream with
+// few outlets heard then costs little more than its state machine.
+inline bool unheard(const outlet *o) {
+    return !o->o_connections && !(o->o_flags & OUTLET_FLAG_PROBED);
+}
+
+void send_int(outlet *o, qlong v) {
+    if (!unheard(o))
+        outlet_int(o, v);
+}
+
 void send_pair(outlet *o, qlong a, qlong b) {
+    if (unheard(o))
+        return;
     atom pair[2];
     atom_setlong(pair, a);
     atom_setlong(pair + 1, b);
@@ -49,6 +63,8 @@ void send_pair(outlet *o, qlong a, qlong b) {
 }
 
 void send_event(MidiParse *x, qlong count, qlong a, qlong b, qlong c) {
+    if (unheard(x->outs[kEvent]))
+        return;
     atom bytes[3];
     atom_setlong(bytes, a);
     atom_setlong(bytes + 1, b);
@@ -57,6 +73,8 @@ void send_event(MidiParse *x, qlong count, qlong a, qlong b, qlong c) {
 }
 
 void send_bend(MidiParse *x, qlong lsb, qlong msb) {
+    if (unheard(x->outs[kBend]))
+        return;
     const qlong value = (msb << 7) | lsb;
     switch (x->hires) {
     case kBendFloat: outlet_float(x->outs[kBend], double(value - 8192) / 8192.0); break;
@@ -78,8 +96,8 @@ void midiparse_int(MidiParse *x, qlong v) {
     const qlong kind = status & 0xF0;
     const qlong channel = (status & 0x0F) + 1;
     if (kind == 0xC0 || kind == 0xD0) {
-        outlet_int(x->outs[kChannel], channel);
-        outlet_int(x->outs[kind == 0xC0 ? kProgram : kTouch], v);
+        send_int(x->outs[kChannel], channel);
+        send_int(x->outs[kind == 0xC0 ? kProgram : kTouch], v);
         send_event(x, 2, status, v, 0);
         return;
     }
@@ -88,7 +106,7 @@ void midiparse_int(MidiParse *x, qlong v) {
         return;
     }
     const qlong first = x->pending;
-    outlet_int(x->outs[kChannel], channel);
+    send_int(x->outs[kChannel], channel);
     switch (kind) {
     case 0x80: send_pair(x->outs[kNote], first, 0); break;
     case 0x90: send_pair(x->outs[kNote], first, v); break;

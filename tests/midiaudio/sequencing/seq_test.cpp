@@ -8,14 +8,17 @@
 #include "midiaudio/sequencing/midiseq.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
+#include "platform/files/scoped_file_calls.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 
 #include "qor/clock.h"
+#include "qor/fileformat.h"
 #include "qor/obex.h"
 #include "qor/path.h"
 #include "qor/scheduler.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -379,6 +382,80 @@ TEST_F(Sequencer, DumpShowsTheFileBytesInTheTextWindow) {
     g_inserted.clear();
     send(ob(x), "dump");
     EXPECT_EQ(g_inserted, "");
+}
+
+std::string g_proposed;
+std::string g_saveto;
+uint32_t g_savetype = 0;
+qlong g_autoextension = -1;
+qerr save_as(char *name, int16_t *path, uint32_t *type, const uint32_t *, qlong, int16_t,
+             const char *, const char *, const char *, qlong autoextension) {
+    g_proposed = name;
+    g_autoextension = autoextension;
+    if (g_saveto.empty())
+        return 1;
+    char file[PATH_FILENAME_MAX];
+    path_frompotentialpathname(g_saveto.c_str(), path, file);
+    std::strcpy(name, file);
+    *type = g_savetype;
+    return 0;
+}
+
+TEST_F(Sequencer, TheDialogsChooseWhereToReadAndWrite) {
+    TempFolder dir("qor_seq");
+    qor::loading_hooks().jdialog_savefile = save_as;
+    qor::loading_hooks().jdialog_getfile = choose;
+    t_midiseq *x = recorded_note();
+    g_saveto.clear();
+    send(ob(x), "write");
+    EXPECT_EQ(g_proposed, "Untitled.mid");
+    EXPECT_EQ(g_autoextension, 1);
+    EXPECT_TRUE(qor::test::folder_tree(dir.dir).empty()) << "cancelled";
+    g_saveto = dir.full("kept.mid");
+    g_savetype = 0x4D696469;
+    send(ob(x), "write 1"); // an int in place of the name keeps the tracks
+    EXPECT_EQ(dir.text("kept.mid").substr(0, 4), "MThd");
+    g_saveto = dir.full("notes.txt");
+    g_savetype = 0x54455854;
+    send(ob(x), "write");
+    EXPECT_EQ(dir.text("notes.txt"), "0 144 60 100;\n500 128 60 0;\n");
+    // Read without a name: the chosen file by its type.
+    t_midiseq *y = seq();
+    g_chosen = dir.full("kept.mid");
+    send(ob(y), "read");
+    EXPECT_EQ(events(y), events(x));
+    // The creation argument is the name the save dialog proposes.
+    PostCapture log;
+    t_midiseq *z = seq("seq nowhere.mid");
+    EXPECT_EQ(posted(log, ob(z)), Log{"could not locate nowhere.mid"});
+    g_saveto.clear();
+    send(ob(z), "write");
+    EXPECT_EQ(g_proposed, "nowhere.mid");
+}
+
+ssize_t failing_write(int, const void *, size_t) {
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(Sequencer, AFailedTextWriteKeepsTheOldFile) {
+    TempFolder dir("qor_seq");
+    dir.put("take.txt", "1 2 3;\n");
+    t_midiseq *x = recorded_note();
+    PostCapture log;
+    {
+        qor::FileCalls failing = qor::system_file_calls();
+        failing.write = failing_write;
+        qor::ScopedFileCalls scope(failing);
+        send(ob(x), ("write " + dir.full("take.txt")).c_str());
+    }
+    EXPECT_EQ(posted(log, ob(x)), (Log{"writing: take.txt", "take.txt: can't create"}));
+    EXPECT_EQ(dir.text("take.txt"), "1 2 3;\n");
+    EXPECT_EQ(qor::test::folder_tree(dir.dir), std::set<std::string>{"take.txt"});
+}
+
+TEST_F(Sequencer, MidiFilesHaveTheirSuffix) {
+    EXPECT_EQ(fileformat_suffixtotype(gensym(".mid")), 0x4D696469u);
 }
 
 TEST_F(Sequencer, Assistance) {
