@@ -309,6 +309,14 @@ MidiMessage pending_message(t_jmidifile *x, int &used) {
 
 qlong assemble(t_jmidifile *x) {
     const bool running = !(x->buffer[0] & 0x80);
+    if (running && x->status >= 0xF0) {
+        // System messages leave no running status: stray data bytes after
+        // one would otherwise become a system exclusive without its end.
+        cpost("jmidifile_addbytes: only used %d bytes from %d. MIDI stream probably corrupt.\n", 0,
+              int(x->count));
+        x->count = 0;
+        return 0;
+    }
     int used = 0;
     MidiMessage m = pending_message(x, used);
     const qlong needed = m.getRawDataSize() - (running ? 1 : 0);
@@ -377,7 +385,6 @@ void make_class() {
     class_addmethod(c, as_method(m_addbyte), "addbyte", ATOM_CANT, 0);
     class_register(gensym("nobox"), c);
     g_class = c;
-    fileformat_add(gensym(".mid"), gensym("Midi"), 0, gensym("MIDI File"), nullptr);
 }
 
 } // namespace
@@ -390,6 +397,8 @@ extern "C" {
 void jmidifile_initclass() {
     static std::once_flag once;
     std::call_once(once, make_class);
+    // Again at every call: a format table made anew since keeps the suffix.
+    fileformat_add(gensym(".mid"), gensym("Midi"), 0, gensym("MIDI File"), nullptr);
 }
 
 qlong jmidifile_read(t_jmidifile *x, const char *name, qlong path) {

@@ -158,6 +158,7 @@ extern "C" {
 void midiseq_initclass() {
     static std::once_flag once;
     std::call_once(once, make_class);
+    jmidifile_initclass();
 }
 
 void midiseq_setup(t_midiseq *x, outlet *data, outlet *done, symbol *filename) {
@@ -204,7 +205,8 @@ void midiseq_free(t_midiseq *x) {
 }
 
 void midiseq_int(t_midiseq *x, qlong byte) {
-    if (!x->recording || !x->sequence || (byte & 0xFF) == 0xFE)
+    byte &= 0xFF;
+    if (!x->recording || !x->sequence || byte == 0xFE)
         return;
     if (byte == 0xF0)
         x->insysex = 1;

@@ -135,6 +135,9 @@ TEST_F(MidiFileObject, BytesAssembleIntoEventsInTimeOrder) {
          {"jmidifile_addbytes: status byte should be first\n"}},
         {"a song position waits for its two bytes", {{0, {242}}, {1, {3}}, {2, {4}}},
          {{2, {242, 3, 4}}}, {}},
+        // System messages leave no running status.
+        {"data after system exclusive", {{0, {240, 1, 247}}, {1, {5}}}, {{0, {240, 1, 247}}},
+         {"jmidifile_addbytes: only used 0 bytes from 1. MIDI stream probably corrupt.\n"}},
     };
     for (const StreamCase &c : cases) {
         SCOPED_TRACE(c.what);

@@ -263,17 +263,23 @@ TEST_F(Sequencer, TheTextFormatRoundTrips) {
     send(ob(x), ("write " + name).c_str());
     EXPECT_EQ(dir.text("take.txt"), "0 144 60 100;\n500 240 1 2 3 247;\n");
     EXPECT_EQ(posted(log, ob(x)), Log{"writing: take.txt"});
+    log.clear();
+    // Any of the four text suffixes writes text.
+    for (const char *suffix : {".text", ".TXT", ".TEXT"}) {
+        send(ob(x), ("write " + dir.full(std::string("take") + suffix)).c_str());
+        EXPECT_EQ(dir.text(std::string("take") + suffix), dir.text("take.txt")) << suffix;
+    }
     t_midiseq *y = seq();
     ASSERT_EQ(midiseq_locate(y, gensym(name.c_str())), 0);
     EXPECT_EQ(events(y), events(x));
     // Any number of bytes a message; a message without its semicolon ends
     // reading, keeping what came before.
-    dir.put("cut.TEXT", "10 144 60 100;\n20 192 5;\n30 128 60");
+    dir.put("cut.txt", "10 144 60 100;\n20 192 5;\n30 128 60");
     log.clear();
-    EXPECT_NE(midiseq_locate(y, gensym(dir.full("cut.TEXT").c_str())), 0);
+    EXPECT_NE(midiseq_locate(y, gensym(dir.full("cut.txt").c_str())), 0);
     EXPECT_EQ(events(y), (std::vector<std::pair<double, std::vector<int>>>{
                              {10, {144, 60, 100}}, {20, {192, 5}}}));
-    EXPECT_EQ(posted(log, ob(y)), (Log{"reading cut.TEXT", "bad MIDI file (truncated)"}));
+    EXPECT_EQ(posted(log, ob(y)), (Log{"reading cut.txt", "bad MIDI file (truncated)"}));
     log.clear();
     EXPECT_NE(midiseq_locate(y, gensym(dir.full("absent.txt").c_str())), 0);
     EXPECT_EQ(posted(log, ob(y)), Log{"could not locate " + dir.full("absent.txt")});
