@@ -5,6 +5,8 @@
 */
 #include "midiaudio/sequencing/midiseq.h"
 
+#include "core/messaging/dispatch.h"
+
 #include "qor/post.h"
 
 #include <cstdio>
@@ -29,7 +31,7 @@ void print_sysex(t_midiseq *x, long time, const t_midifile_event &e) {
 }
 
 void print_event(t_midiseq *x, const t_midifile_event &e) {
-    const long time = long(e.time);
+    const long time = long(truncate_float(e.time));
     const unsigned char *b = e.bytes;
     if (e.count <= 0 || !b)
         object_post(&x->ob, "(%ld)-> empty", time);

@@ -5,6 +5,8 @@
 */
 #include "midiaudio/sequencing/seq_text.h"
 
+#include "core/messaging/dispatch.h"
+
 #include "qor/atom.h"
 
 namespace qor::midi {
@@ -42,7 +44,8 @@ std::string seq_text_write(t_jmidifile *from) {
         t_midifile_event e;
         if (jmidifile_getevent(from, i, &e) != 0 || e.count <= 0 || e.bytes[0] == 0xFF)
             continue;
-        text += std::to_string(static_cast<long long>(e.time));
+        // Times edited past a long's range saturate rather than wrap.
+        text += std::to_string(static_cast<long long>(truncate_float(e.time)));
         for (qlong k = 0; k < e.count; k++)
             text += " " + std::to_string(int(e.bytes[k]));
         text += ";\n";
