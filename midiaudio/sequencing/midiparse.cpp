@@ -83,6 +83,29 @@ void send_bend(MidiParse *x, qlong lsb, qlong msb) {
     }
 }
 
+// A complete message: the channel, the message, then "midievent".
+__attribute__((noinline)) void send_message(MidiParse *x, qlong status, qlong v) {
+    const qlong kind = status & 0xF0;
+    const qlong channel = (status & 0x0F) + 1;
+    if (kind == 0xC0 || kind == 0xD0) {
+        send_int(x->outs[kChannel], channel);
+        send_int(x->outs[kind == 0xC0 ? kProgram : kTouch], v);
+        send_event(x, 2, status, v, 0);
+        return;
+    }
+    const qlong first = x->pending;
+    x->pending = -1;
+    send_int(x->outs[kChannel], channel);
+    switch (kind) {
+    case 0x80: send_pair(x->outs[kNote], first, 0); break;
+    case 0x90: send_pair(x->outs[kNote], first, v); break;
+    case 0xA0: send_pair(x->outs[kPoly], first, v); break;
+    case 0xB0: send_pair(x->outs[kControl], first, v); break;
+    default: send_bend(x, first, v); break;
+    }
+    send_event(x, 3, status, first, v);
+}
+
 void midiparse_int(MidiParse *x, qlong v) {
     if (v >= 128) {
         x->status = v & 0xFF;
@@ -94,28 +117,12 @@ void midiparse_int(MidiParse *x, qlong v) {
     if (status < 128 || status >= 240)
         return;
     const qlong kind = status & 0xF0;
-    const qlong channel = (status & 0x0F) + 1;
-    if (kind == 0xC0 || kind == 0xD0) {
-        send_int(x->outs[kChannel], channel);
-        send_int(x->outs[kind == 0xC0 ? kProgram : kTouch], v);
-        send_event(x, 2, status, v, 0);
-        return;
-    }
-    if (x->pending < 0) {
+    // The first data byte of a two-byte kind only waits for the second.
+    if (kind != 0xC0 && kind != 0xD0 && x->pending < 0) {
         x->pending = v;
         return;
     }
-    const qlong first = x->pending;
-    send_int(x->outs[kChannel], channel);
-    switch (kind) {
-    case 0x80: send_pair(x->outs[kNote], first, 0); break;
-    case 0x90: send_pair(x->outs[kNote], first, v); break;
-    case 0xA0: send_pair(x->outs[kPoly], first, v); break;
-    case 0xB0: send_pair(x->outs[kControl], first, v); break;
-    default: send_bend(x, first, v); break;
-    }
-    send_event(x, 3, status, first, v);
-    x->pending = -1;
+    send_message(x, status, v);
 }
 
 void midiparse_float(MidiParse *x, double v) { midiparse_int(x, truncate_float(v)); }
