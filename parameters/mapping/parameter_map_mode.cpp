@@ -146,6 +146,4 @@ object *parameter_map_getlearningbox(object *patcher) {
     return static_cast<object *>(found);
 }
 
-void parameter_map_showmappings(object *) {}
-
 } // extern "C"

@@ -24,6 +24,7 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -138,6 +139,7 @@ void table_initclass() {
         return;
     qorclass *c = class_new("_parameter_map", nullptr, qor::as_method(table_free),
                             sizeof(parameter_map), nullptr, 0);
+    class_obexoffset_set(c, offsetof(parameter_map, obex));
     notices_addmethods(c);
     mode_addmethods(c);
     class_register(gensym("nobox"), c);
@@ -363,6 +365,7 @@ void parameter_map_init(void) {
     syms();
     table_initclass();
     registry_init();
+    mapobj_initclass();
 }
 
 parameter_map *parameter_map_frompatcher(object *patcher, qlong create) {
