@@ -97,6 +97,7 @@ void parameters_install_hooks() {
     boxes.parameter_contextaction = object_parameter_contextaction;
     boxes.parameter_color_get = object_parameter_color_get;
     qor::frame_hooks().snapshotwindow_showsidebar = snapshotwindow_showsidebar;
+    qor::frame_hooks().parameter_map_showmappings = parameter_map_showmappings;
     qor::ViewHooks &view = qor::view_hooks();
     view.parameter_getparamname = parameter_api_getparamname;
     view.parameter_ismapped = parameter_map_ismapped;

@@ -146,6 +146,9 @@ void mapobj_initclass();
 object *table_window(parameter_map *x);
 // The same, its view made when it has none, its rows refilled, shown.
 void open_window(parameter_map *x);
+// The table's window freed with the table.
+void free_window(parameter_map *x);
+void window_initclass();
 
 // ---- events (parameter_map_events.cpp) ----
 void table_event(parameter_map *x, parameter_map_sourceevent *e);

@@ -117,6 +117,7 @@ bool mapped_anywhere(parameter_map *x, symbol *dstname) {
 }
 
 void table_free(parameter_map *x) {
+    free_window(x);
     maps_remove(x);
     if (object *registry = registry_object())
         object_detach_byptr(x, registry);
@@ -366,6 +367,7 @@ void parameter_map_init(void) {
     table_initclass();
     registry_init();
     mapobj_initclass();
+    window_initclass();
 }
 
 parameter_map *parameter_map_frompatcher(object *patcher, qlong create) {
