@@ -74,7 +74,7 @@ qerr enablemapping(parameter_map *x, symbol *srctype, bool on) {
 }
 
 void *table_updatewindow(parameter_map *x, object *window) {
-    if (!window)
+    if (!window || window_refill(window, x))
         return nullptr;
     object_method(window, gensym("clear"));
     if (linklist *rows = parameter_map_getmaps(x, syms().all)) {

@@ -148,6 +148,9 @@ object *table_window(parameter_map *x);
 void open_window(parameter_map *x);
 // The table's window freed with the table.
 void free_window(parameter_map *x);
+// A mappings window's rows refilled straight from the table's records
+// (copied under the read lock); false for any other kind of window.
+bool window_refill(object *window, parameter_map *x);
 void window_initclass();
 
 // ---- events (parameter_map_events.cpp) ----

@@ -108,6 +108,15 @@ qerr store_record(dictionary *d, symbol *key, parameter_mapinfo *r, qlong flags)
     return dictionary_appendatom_flags(d, key, &a, flags);
 }
 
+// A type dictionary's entry: its record onto the list.
+qlong append_record(dictionary_entry *entry, void *list) {
+    atom a;
+    dictionary_entry_getvalue(entry, &a);
+    if (dictionary_entry_getkey(entry) != syms().sources && a.a_type == ATOM_OBJ && a.a_w.w_obj)
+        linklist_append(static_cast<linklist *>(list), a.a_w.w_obj);
+    return 0;
+}
+
 // Whether any type maps the parameter; lock held.
 bool mapped_anywhere(parameter_map *x, symbol *dstname) {
     for (qlong i = 0, n = type_count(); i < n; i++)
@@ -425,16 +434,9 @@ linklist *parameter_map_getmaps(parameter_map *x, symbol *srctype) {
         symbol *type = dictionary_getorderedkey(x->table, i);
         if (srctype != syms().all && srctype != type)
             continue;
-        dictionary *td = dict_value(x->table, type);
-        if (!td)
-            continue;
-        for (qlong j = 0, m = dictionary_getentrycount(td); j < m; j++) {
-            symbol *key = dictionary_getorderedkey(td, j);
-            if (key == syms().sources)
-                continue;
-            if (parameter_mapinfo *r = stored(x, type, key))
-                linklist_append(list, r);
-        }
+        // One walk of the entries in order: an ordered key by index walks
+        // from the start each time.
+        dictionary_funall(dict_value(x->table, type), append_record, list);
     }
     systhread_rwlock_rdunlock(x->lock);
     if (linklist_getsize(list) == 0) {

@@ -284,10 +284,24 @@ void window_addsomerows(MapWindow *x, linklist *list) {
     if (!x->rows)
         return;
     x->rows->clear();
-    for (qlong i = 0, n = list ? linklist_getsize(list) : 0; i < n; i++)
-        if (auto *m = static_cast<parameter_mapinfo *>(linklist_getindex(list, i)))
-            x->rows->push_back(*m);
+    const qlong n = list ? linklist_getsize(list) : 0;
+    std::vector<void *> items(size_t(std::max<qlong>(n, 0)));
+    if (n > 0)
+        linklist_makearray(list, items.data(), n); // one walk: indexing walks each time
+    x->rows->reserve(items.size());
+    for (void *item : items)
+        if (item)
+            x->rows->push_back(*static_cast<parameter_mapinfo *>(item));
     show_rows(x);
+}
+
+qlong copy_record_entry(dictionary_entry *entry, void *rows) {
+    atom a;
+    dictionary_entry_getvalue(entry, &a);
+    if (dictionary_entry_getkey(entry) != syms().sources && a.a_type == ATOM_OBJ && a.a_w.w_obj)
+        static_cast<std::vector<parameter_mapinfo> *>(rows)->push_back(
+            *reinterpret_cast<parameter_mapinfo *>(a.a_w.w_obj));
+    return 0;
 }
 
 void refill(MapWindow *x) {
@@ -555,6 +569,42 @@ void window_initclass() {
     if (!g_class)
         make_class();
     windata_initclass();
+}
+
+bool window_refill(object *window, parameter_map *x) {
+    if (!window || !g_class || object_classname(window) != sym("parameter_map_window"))
+        return false;
+    auto *w = reinterpret_cast<MapWindow *>(window);
+    if (MapWinData *box = windata(w)) {
+        std::vector<parameter_mapinfo *> none;
+        windata_setrows(box, none);
+    }
+    if (!w->rows)
+        return true;
+    w->rows->clear();
+    // The records in table order, copied in one walk under the read lock,
+    // with no list between: a refill of thousands of rows stays near the
+    // cost of adding them to the view.
+    systhread_rwlock_rdlock(x->lock);
+    std::vector<dictionary *> types;
+    size_t count = 0;
+    for (qlong t = 0, nt = dictionary_getentrycount(x->table); t < nt; t++) {
+        object *td = nullptr;
+        if (dictionary_getdictionary(x->table, dictionary_getorderedkey(x->table, t), &td) == QERR_NONE && td) {
+            types.push_back(reinterpret_cast<dictionary *>(td));
+            count += size_t(dictionary_getentrycount(types.back()));
+        }
+    }
+    w->rows->reserve(count);
+    std::vector<void *> entries(count);
+    for (dictionary *td : types) {
+        const qlong n = td->d_order ? linklist_makearray(td->d_order, entries.data(), qlong(count)) : 0;
+        for (qlong i = 0; i < n; i++)
+            copy_record_entry(static_cast<dictionary_entry *>(entries[size_t(i)]), w->rows);
+    }
+    systhread_rwlock_rdunlock(x->lock);
+    show_rows(w);
+    return true;
 }
 
 object *table_window(parameter_map *x) {

@@ -168,7 +168,6 @@ void ParameterMappingOverlay::paint(juce::Graphics &g) {
     for (const auto &r : d)
         g.fillRect(r);
     {
-        juce::Graphics::ScopedSaveState keep(g);
         juce::RectangleList<int> bright;
         const juce::Rectangle<int> inside = getLocalBounds().reduced(3);
         for (const auto &r : a)
@@ -177,10 +176,14 @@ void ParameterMappingOverlay::paint(juce::Graphics &g) {
             bright.add(r);
         for (const auto &r : b)
             bright.subtract(grown(r, 2));
-        for (const auto &r : bright)
-            g.excludeClipRegion(r);
+        // What the bright rectangles leave, filled piece by piece: the
+        // same pixels as filling everything with them excluded from the
+        // clip, without a clip of hundreds of holes.
+        juce::RectangleList<int> dim(getLocalBounds());
+        dim.subtract(bright);
         g.setColour(juce::Colour(245, 245, 245).withAlpha(0.5f));
-        g.fillRect(getLocalBounds());
+        for (const auto &r : dim)
+            g.fillRect(r);
     }
     if (isTopView()) {
         g.setColour(colour_.withMultipliedSaturation(0.5f));
