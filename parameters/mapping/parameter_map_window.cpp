@@ -18,6 +18,7 @@
 #include "dataview/command_update.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/patchers/generated_patcher.h"
+#include "patcherview/view/patcherview_object.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -339,16 +340,11 @@ void *window_makepatcherview(MapWindow *x, void *arg) {
         x->window_patcher = make_window_patcher(x);
     if (!x->window_patcher)
         return nullptr;
-    atom args[2];
-    atom_setobj(args, x->window_patcher);
-    qlong count = 1;
-    if (arg) {
-        atom_setsym(args + 1, sym(""));
-        count = 2;
-    } else {
+    // With an argument, a view without a window of its own (the drawer's);
+    // else a window of its own.
+    if (!arg)
         object_attr_setsym(x->window_patcher, sym("toolbarid"), sym("mappings_notitle"));
-    }
-    x->view = static_cast<object *>(object_new_typed(sym("nobox"), sym("patcherview"), count, args));
+    x->view = patcherview_make(x->window_patcher, nullptr, arg ? 1 : 0);
     if (!x->view)
         return nullptr;
     attach(x, x->view, "nobox");

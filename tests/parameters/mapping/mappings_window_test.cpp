@@ -8,6 +8,7 @@
 #include "parameters/mapping/parameter_map_window.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/undo/undo_record.h"
+#include "windows/frame/frame_hooks.h"
 
 #include "dataview/table/jdataview_internal.h"
 #include "qor/colors.h"
@@ -87,6 +88,7 @@ protected:
             sysmem_freeptr(refs);
         return out;
     }
+    qlong shown_rows(MapWindow *w) { return jdataview_getnumrows(box(w)->dv); }
     std::string shown(MapWindow *w) {
         std::string out;
         for (parameter_mapinfo *m : rows(w))
@@ -269,6 +271,26 @@ TEST_F(MappingsWindow, SelectionGivesTheLearningFocusAndRemovingAllIsOneStep) {
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
     run_main_queue();
     EXPECT_EQ(shown(w), "cutoff reso gain");
+}
+
+// The drawer's Mappings tab asks the frame's hook for the window and has it
+// make a view of its own, which the window then lays out.
+TEST_F(MappingsWindow, TheDrawersTabGetsAViewOfTheWindow) {
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    ASSERT_EQ(map({"midi", "7.ctrl.0.chan.midi", "cutoff"}), 0);
+    auto show = qor::frame_hooks().parameter_map_showmappings;
+    ASSERT_NE(show, nullptr);
+    auto *w = reinterpret_cast<MapWindow *>(show(p));
+    ASSERT_NE(w, nullptr);
+    auto *shown = static_cast<object *>(object_method(&w->ob, gensym("makepatcherview"), reinterpret_cast<void *>(1)));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(object_method(&w->ob, gensym("getpatcherview")), shown);
+    EXPECT_EQ(object_attr_getobj(shown, gensym("owner")), &w->ob);
+    ASSERT_NE(w->tab, nullptr) << "the tab is made with the view";
+    EXPECT_EQ(object_attr_getsym(w->tab, gensym("activetabname")), gensym("MIDI"));
+    run_main_queue();
+    EXPECT_EQ(shown_rows(w), 1);
+    object_free(&w->ob); // takes its view and patcher along
 }
 
 } // namespace
