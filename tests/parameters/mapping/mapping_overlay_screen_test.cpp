@@ -5,6 +5,7 @@
 // mapping menu with the focus left alone, a Command-click switching a
 // parameter on as one undo step, and a click on the empty canvas clearing
 // the focus.
+#include "../host_devices.h"
 #include "../record/registration_support.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/mapping/parameter_mapping_overlay.h"
@@ -236,6 +237,24 @@ TEST_F(MappingOverlayOnScreen, ClicksChooseTheBoxToLearnForOrOpenItsMenu) {
 
     harness->click(at(330, 210).toFloat());
     EXPECT_EQ(parameter_map_getlearningbox(p), nullptr) << "a click on the empty canvas clears it";
+}
+
+// A patcher run inside the audio plug-in wrapper keeps its canvas as it
+// is: the overlay is there and shown in mapping mode, and paints nothing.
+TEST_F(MappingOverlayOnScreen, InsideThePlugInWrapperNothingIsPainted) {
+    host::make_device(p, "qortilde_plugdevice");
+    const juce::Image before = pixels();
+    ASSERT_EQ(parameter_map_mappingenabled(p, sym("midi"), 1), 0);
+    auto *overlay = dynamic_cast<ParameterMappingOverlay *>(harness->canvas()->getMappingOverlayComponent());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->isEnabled());
+    const juce::Image image = pixels();
+    int changed = 0;
+    for (auto [x, y] : {std::pair{90.0, 110.0}, {300.0, 200.0}, {180.0, 110.0}, {5.0, 150.0}}) {
+        const juce::Point<int> at_ = at(x, y);
+        changed += before.getPixelAt(at_.x, at_.y) != image.getPixelAt(at_.x, at_.y);
+    }
+    EXPECT_EQ(changed, 0) << "no tint, outline, dimming or frame";
 }
 
 } // namespace
