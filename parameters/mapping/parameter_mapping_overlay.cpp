@@ -40,6 +40,17 @@ namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
 
+// The canvas of the view a box shows, found among its children.
+PatcherComponent *canvas_inside(juce::Component *c) {
+    for (juce::Component *child : c->getChildren()) {
+        if (auto *canvas = dynamic_cast<PatcherComponent *>(child))
+            return canvas;
+        if (PatcherComponent *deeper = canvas_inside(child))
+            return deeper;
+    }
+    return nullptr;
+}
+
 juce::Rectangle<int> grown(juce::Rectangle<int> r, int by) {
     return {r.getX() - by, r.getY() - by, std::max(0, r.getWidth() + 2 * by),
             std::max(0, r.getHeight() + 2 * by)};
@@ -198,6 +209,21 @@ ParameterMappingOverlay::Found ParameterMappingOverlay::boxUnderMouse(juce::Poin
     juce::Component *content = canvas_ ? canvas_->getContentComponent() : nullptr;
     if (!content || !content->isShowing())
         return found;
+    // The views shown inside boxes first, each asked through its own
+    // overlay: the holding box need not take clicks itself.
+    for (int i = 0, n = canvas_->getNumBoxComponents(); i < n; i++) {
+        BoxComponent *box = canvas_->getBoxComponent(i);
+        if (!box || !box->isShowing() || !box->doesDisplayPatcherView() ||
+            !box->getScreenBounds().contains(screen))
+            continue;
+        if (PatcherComponent *inner = canvas_inside(box))
+            if (auto *nested = dynamic_cast<ParameterMappingOverlay *>(inner->getMappingOverlayComponent());
+                nested && nested != this) {
+                found = nested->boxUnderMouse(screen);
+                if (found.box)
+                    return found;
+            }
+    }
     bool self = true, children = true;
     getInterceptsMouseClicks(self, children);
     setInterceptsMouseClicks(false, true);

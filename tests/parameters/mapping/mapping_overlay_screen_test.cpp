@@ -6,6 +6,8 @@
 // parameter on as one undo step, and a click on the empty canvas clearing
 // the focus.
 #include "../host_devices.h"
+#include "boxes/bpatcher/jbpatcher.h"
+#include "qor/boxtext.h"
 #include "../record/registration_support.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/mapping/parameter_mapping_overlay.h"
@@ -126,13 +128,13 @@ protected:
         harness.reset();
         PatcherComponent::s_boxfadetime = saved_fade;
     }
-    object *add_box(double x, double y) {
+    object *add_box(double x, double y, object *into = nullptr) {
         dictionary *d = dictionary_new();
         dictionary_appendsym(d, sym("qorclass"), sym("maptest_box"));
         atom r[4];
         atom_setfloat(r, x), atom_setfloat(r + 1, y), atom_setfloat(r + 2, 60), atom_setfloat(r + 3, 40);
         dictionary_appendatoms(d, sym("patching_rect"), 4, r);
-        return make_box(p, d);
+        return make_box(into ? into : p, d);
     }
     juce::Image pixels() {
         for (int i = 0; i < 4; i++) {
@@ -237,6 +239,34 @@ TEST_F(MappingOverlayOnScreen, ClicksChooseTheBoxToLearnForOrOpenItsMenu) {
 
     harness->click(at(330, 210).toFloat());
     EXPECT_EQ(parameter_map_getlearningbox(p), nullptr) << "a click on the empty canvas clears it";
+}
+
+// A box showing a subpatcher's view is left out of the dimming, so that
+// the nested view's own overlay shows through: its mappable box tinted,
+// its empty canvas dimmed once; a click there finds the nested box.
+TEST_F(MappingOverlayOnScreen, ASubpatchersViewShowsItsOwnOverlayThrough) {
+    jbpatcher_initclass();
+    object *holder = newobject_sprintf(p, "@qorclass bpatcher @embed 1 @patching_rect 10 140 240 90");
+    ASSERT_NE(holder, nullptr);
+    auto *inner = reinterpret_cast<jbpatcher *>(holder)->shownpatcher;
+    ASSERT_NE(inner, nullptr);
+    object *nested = add_box(20, 20, inner);
+    register_parameter(nested, "reso");
+    const juce::Image before = pixels();
+    ASSERT_EQ(parameter_map_mappingenabled(p, sym("midi"), 1), 0);
+    const juce::Image image = pixels();
+    const juce::Colour tint = mapping_colour().withMultipliedSaturation(1.5f);
+    const juce::Colour smoke = juce::Colour(245, 245, 245).withAlpha(0.5f);
+    // The nested box at (20, 20) inside the holder at (10, 140).
+    const juce::Point<int> in_box = at(10 + 50, 140 + 40), in_view = at(10 + 200, 140 + 70);
+    const juce::Colour box_ground = before.getPixelAt(in_box.x, in_box.y);
+    EXPECT_LE(distance(image.getPixelAt(in_box.x, in_box.y), box_ground.overlaidWith(tint.withAlpha(0.2f))), 9)
+        << "the nested box tinted by its own overlay, not dimmed by the outer one";
+    const juce::Colour view_ground = before.getPixelAt(in_view.x, in_view.y);
+    EXPECT_LE(distance(image.getPixelAt(in_view.x, in_view.y), view_ground.overlaidWith(smoke)), 9)
+        << "the nested view's canvas dimmed once";
+    harness->click(in_box.toFloat());
+    EXPECT_EQ(parameter_map_getlearningbox(p), nested) << "a click finds the nested box";
 }
 
 // A patcher run inside the audio plug-in wrapper keeps its canvas as it
