@@ -102,6 +102,7 @@ void parameters_install_hooks() {
     qor::frame_hooks().snapshotwindow_showsidebar = snapshotwindow_showsidebar;
     qor::frame_hooks().parameter_map_showmappings = parameter_map_showmappings;
     qor::ViewHooks &view = qor::view_hooks();
+    view.snapshot_window_open = snapshotwindow_open;
     view.parameter_getparamname = parameter_api_getparamname;
     view.parameter_ismapped = parameter_map_ismapped;
     view.parameter_objectismappable = parameter_api_objectismappable;
