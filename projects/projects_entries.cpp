@@ -4,7 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "projects/projects_entries.h"
-#include "projects/dependency_list.h"
+#include "projects/dependencies/dependency_list.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"

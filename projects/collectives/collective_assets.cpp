@@ -1,5 +1,5 @@
 /*
-** projects/collective_assets.cpp
+** projects/collectives/collective_assets.cpp
 ** The files of a collective that must exist as real files: the entries
 ** flagged for it are copied into a temporary folder of the collective's
 ** own, inside one folder made for all collectives at start-up, and found
@@ -8,8 +8,8 @@
 ** collective cannot write outside its folder.
 */
 #include "files/paths/path_object.h"
-#include "projects/collective.h"
-#include "projects/collective_record.h"
+#include "projects/collectives/collective.h"
+#include "projects/collectives/collective_record.h"
 
 #include "qor/path.h"
 #include "qor/post.h"

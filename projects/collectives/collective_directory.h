@@ -1,5 +1,5 @@
 /*
-** projects/collective_directory.h
+** projects/collectives/collective_directory.h
 ** The directory of a collective file: its stored files, one entry each,
 ** read from the file's chunks. The bytes come from outside, so every
 ** length is checked against what holds it before it is used.

@@ -1,12 +1,12 @@
 /*
-** projects/collective_writer.cpp
+** projects/collectives/collective_writer.cpp
 ** The collective writer: big-endian chunks, a "wq@c" header holding the
 ** directory's offset, the stored runs in the order they were added, and
 ** a "dlst" chunk of one "dire" chunk per entry with its type, name, size,
 ** offset, version, flags and date. A failed write marks the writer, so
 ** a broken collective is never finished as if whole.
 */
-#include "projects/collective_writer.h"
+#include "projects/collectives/collective_writer.h"
 
 #include "core/classes/class_record.h"
 

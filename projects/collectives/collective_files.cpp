@@ -1,13 +1,13 @@
 /*
-** projects/collective_files.cpp
+** projects/collectives/collective_files.cpp
 ** The files inside open collectives: finding one by name for the file
 ** search, its type, a handle on its bytes for the path layer, and opening
 ** the patchers a collective opens with. An entry's offset and size come
 ** from outside, so a handle is refused for an entry that runs past the
 ** end of its collective.
 */
-#include "projects/collective.h"
-#include "projects/collective_record.h"
+#include "projects/collectives/collective.h"
+#include "projects/collectives/collective_record.h"
 
 #include "files/handles/sysfile_internal.h"
 #include "files/handles/sysfile_record.h"

@@ -1,5 +1,5 @@
 /*
-** projects/package_subpaths.cpp
+** projects/packages/package_subpaths.cpp
 ** The folders of one name in the installation's support folder and in
 ** every package, in that order: where prototypes and templates are
 ** gathered from. Packages add theirs once they are read.

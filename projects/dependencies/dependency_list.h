@@ -1,5 +1,5 @@
 /*
-** projects/dependency_list.h
+** projects/dependencies/dependency_list.h
 ** The files a patcher really uses: its declared dependencies, the
 ** external objects its boxes are made of and the patcher files it
 ** embeds, each as a "dependency" record with where it lies, its disk date

@@ -1,13 +1,13 @@
 /*
-** projects/collective_loadsearch.cpp
+** projects/collectives/collective_loadsearch.cpp
 ** The first step of every file search: while a patcher stored in a
 ** collective makes its boxes, the names they ask for are looked for in
 ** that collective first, as given and then with each suffix their types
 ** allow. A low-priority answer there ends the trials without ending the
 ** search, which goes on along the usual path.
 */
-#include "projects/collective.h"
-#include "projects/collective_loadsearch.h"
+#include "projects/collectives/collective.h"
+#include "projects/collectives/collective_loadsearch.h"
 
 #include "qor/attr.h"
 #include "qor/eventcontext.h"

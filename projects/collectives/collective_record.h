@@ -1,12 +1,12 @@
 /*
-** projects/collective_record.h
+** projects/collectives/collective_record.h
 ** The record of an open collective (class "xpcoll"): its name, where its
 ** bytes are, its volume, its directory and its reference count. Shared by
 ** the collective's files only.
 */
 #pragma once
 
-#include "projects/collective_directory.h"
+#include "projects/collectives/collective_directory.h"
 
 #include "qor/object.h"
 #include "qor/sysfile.h"

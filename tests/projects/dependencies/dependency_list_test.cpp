@@ -1,5 +1,5 @@
 /*
-** tests/projects/dependency_list_test.cpp
+** tests/projects/dependencies/dependency_list_test.cpp
 ** The dependency list of a patcher: its declared dependencies as explicit
 ** records, found on the search path with their disk size or kept with
 ** folder 0, one record per name, rebuilt on refresh; the patcher's
@@ -13,9 +13,9 @@
 #include "patcher/dependencies/patcher_dependencies.h"
 #include "patcher/patcher_fixture.h"
 #include "files/loading/loading_hooks.h"
-#include "projects/collective.h"
-#include "projects/collective_directory.h"
-#include "projects/dependency_list.h"
+#include "projects/collectives/collective.h"
+#include "projects/collectives/collective_directory.h"
+#include "projects/dependencies/dependency_list.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "support/object_box.h"

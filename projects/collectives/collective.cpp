@@ -1,12 +1,12 @@
 /*
-** projects/collective.cpp
+** projects/collectives/collective.cpp
 ** The open collectives: the class "xpcoll", the registry they live in,
 ** their volumes, opening one from a file or from a handle already open,
 ** and its end when the last reference goes. A collective's patchers hold
 ** it open; a file handle on one of its files holds it until closed.
 */
-#include "projects/collective.h"
-#include "projects/collective_record.h"
+#include "projects/collectives/collective.h"
+#include "projects/collectives/collective_record.h"
 #include "projects/projects_entries.h"
 
 #include "core/classes/class_record.h"

@@ -1,14 +1,14 @@
 /*
-** projects/collective_services.cpp
+** projects/collectives/collective_services.cpp
 ** What the collectives lend the folders below: the path layer opens and
 ** types files of positive path ids through them, the file search asks
 ** the open collectives, the document loader opens collectives and the
 ** collective carried by a frozen device. Filled into their hook tables
 ** by this folder's entries.
 */
-#include "projects/collective.h"
-#include "projects/collective_loadsearch.h"
-#include "projects/collective_record.h"
+#include "projects/collectives/collective.h"
+#include "projects/collectives/collective_loadsearch.h"
+#include "projects/collectives/collective_record.h"
 
 #include "files/loading/loading_hooks.h"
 #include "files/paths/paths_hooks.h"

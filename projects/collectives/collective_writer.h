@@ -1,5 +1,5 @@
 /*
-** projects/collective_writer.h
+** projects/collectives/collective_writer.h
 ** Writing a collective file: a header whose directory offset is filled
 ** in at the end, the stored files' bytes back to back, then the
 ** directory of their entries. The least writer a patcher's "build"

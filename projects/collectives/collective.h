@@ -1,5 +1,5 @@
 /*
-** projects/collective.h
+** projects/collectives/collective.h
 ** Collectives: single files that carry the files of a work. Opening one
 ** reads its directory and gives it a volume, a positive path id under
 ** which the path layer finds, types and opens the files inside; its

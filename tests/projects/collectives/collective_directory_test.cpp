@@ -2,7 +2,7 @@
 // unknown tags skipped, names kept as stored and looked up folded, and
 // every kind of broken length or name refusing the whole directory
 // without reading past the bytes it was given.
-#include "projects/collective_directory.h"
+#include "projects/collectives/collective_directory.h"
 
 #include "qor/sysfile.h"
 #include "support/post_capture.h"

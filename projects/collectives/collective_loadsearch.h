@@ -1,5 +1,5 @@
 /*
-** projects/collective_loadsearch.h
+** projects/collectives/collective_loadsearch.h
 ** The collective that a loading patcher came from answers file searches
 ** first (the file search's hook).
 */

@@ -1,5 +1,5 @@
 /*
-** projects/collective_directory.cpp
+** projects/collectives/collective_directory.cpp
 ** Reading a collective's directory: the header chunk names where the
 ** directory lies, the "dlst" chunk there holds one "dire" chunk per stored
 ** file, and each "dire" holds the entry's fields. All integers are
@@ -8,7 +8,7 @@
 ** too short for its value, or a name without its ending zero or longer
 ** than a name may be refuses the whole collective.
 */
-#include "projects/collective_directory.h"
+#include "projects/collectives/collective_directory.h"
 
 #include "qor/charset.h"
 #include "qor/post.h"

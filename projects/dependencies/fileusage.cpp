@@ -1,5 +1,5 @@
 /*
-** projects/fileusage.cpp
+** projects/dependencies/fileusage.cpp
 ** The messages an object appends to report the files, folders and
 ** packages it uses. Names are cut or looked up here, when the report is
 ** made, so the gatherer later sees where each file lay at that moment.

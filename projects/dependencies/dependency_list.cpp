@@ -1,5 +1,5 @@
 /*
-** projects/dependency_list.cpp
+** projects/dependencies/dependency_list.cpp
 ** The dependency list of a patcher. Walking a patcher adds its declared
 ** dependencies (explicit for the list's own patcher), the external
 ** object of each box's class, and each embedded patcher file, then walks
@@ -9,13 +9,13 @@
 ** and objects are not asked for the files they use. Building a
 ** collective stores the patcher's document as its main entry.
 */
-#include "projects/dependency_list.h"
+#include "projects/dependencies/dependency_list.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/dependencies/dependencies_hooks.h"
 #include "patcher/dependencies/patcher_dependencies.h"
 #include "patcher/document/patcher_document.h"
-#include "projects/collective_writer.h"
+#include "projects/collectives/collective_writer.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
