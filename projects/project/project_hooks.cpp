@@ -11,6 +11,7 @@
 #include "files/loading/loading_hooks.h"
 #include "files/search/locate_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcher/recovery/recovery_hooks.h"
 
 #include "qor/dictionary.h"
 #include "qor/hashtab.h"
@@ -60,6 +61,10 @@ object *device_project(object *patcher, dictionary *saved, symbol *name) {
     return name && name->name[0] ? project_newfromdevicepatcher(name, patcher) : nullptr;
 }
 
+object *restored_patcher(object *project, const char *name) {
+    return project_open_patcher(project, name, 0);
+}
+
 } // namespace
 
 namespace qor {
@@ -69,6 +74,7 @@ void project_install_hooks() {
     locate_hooks().project_searchpath = searchpath;
     loading_hooks().project_load = project_load;
     patchers_hooks().project_new = device_project;
+    recovery_hooks().project_open_patcher = restored_patcher;
 }
 
 } // namespace qor

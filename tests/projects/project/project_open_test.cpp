@@ -9,10 +9,12 @@
 #include "project_fixture.h"
 
 #include "files/files_entries.h"
+#include "patcher/recovery/patcher_recovery.h"
 #include "support/post_capture.h"
 
 #include "qor/attr.h"
 #include "qor/eventcontext.h"
+#include "qor/dictionary.h"
 #include "qor/linklist.h"
 #include "qor/loader.h"
 
@@ -159,6 +161,41 @@ TEST_F(ProjectOpen, TheLastPatcherClosingFreesTheProject) {
     settle();
     EXPECT_EQ(listed("Beat.qorproj", folder("Beat")), nullptr);
     EXPECT_EQ(open_projects(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qor::test::projects;
+
+class ProjectRecovery : public ProjectFixture {};
+
+TEST_F(ProjectRecovery, ARecordOfAProjectsPatcherIsRestoredFromTheProject) {
+    put("Beat/patchers/main.qorpat", kEmptyPatcher);
+    put("Beat/helper.qorpat", kEmptyPatcher);
+    put("Beat/Beat.qorproj",
+        R"({ "contents" : { "patchers" : { "main.qorpat" : { "kind" : "patcher", "local" : 1 } } } })");
+    const std::string record_text = "{ \"projectfilepath\" : \"" + temp.full("Beat/Beat.qorproj") +
+                                    "\", \"filepath\" : \"" +
+                                    temp.full("Beat/patchers/main.qorpat") + "\" }";
+    dictionary *record = dictionary_fromjson(record_text.c_str());
+    ASSERT_NE(record, nullptr);
+    object *p = keep(jpatcher_dorestorefromqorworkspace(record));
+    object_free(record);
+    ASSERT_NE(p, nullptr);
+    auto *project = static_cast<object *>(object_attr_getobj(p, gensym("project")));
+    ASSERT_NE(project, nullptr);
+    keep(project);
+    EXPECT_EQ(project_open_patcher(project, "main.qorpat", 0), p);
+    // The restored patcher finds its files through the project again.
+    eventcontext_begin(EVENTCONTEXT_UNKNOWN, 0, nullptr, p);
+    EXPECT_EQ(event_getproject(nullptr), project);
+    eventcontext_end();
+    forget(p); // closing it frees the project
+    object_free(p);
+    forget(project);
+    settle();
 }
 
 } // namespace
