@@ -18,7 +18,6 @@
 namespace qor::project {
 
 bool project_make_class();
-void default_folders_cleanup();
 
 } // namespace qor::project
 

@@ -9,6 +9,7 @@
 #include "projects/projects_entries.h"
 
 #include "files/loading/loading_hooks.h"
+#include "files/paths/paths_hooks.h"
 #include "files/search/locate_hooks.h"
 #include "patcher/patchers/patchers_hooks.h"
 #include "patcher/recovery/recovery_hooks.h"
@@ -75,6 +76,10 @@ void project_install_hooks() {
     loading_hooks().project_load = project_load;
     patchers_hooks().project_new = device_project;
     recovery_hooks().project_open_patcher = restored_patcher;
+    PathsHooks &paths = paths_hooks();
+    paths.project_getdefaultpotentialpath = project_getdefaultpotentialpath;
+    paths.project_setdefaultpotentialpath = project_setdefaultpotentialpath;
+    paths.project_getdefaultpotentialvol = project_getdefaultpotentialvol;
 }
 
 } // namespace qor

@@ -66,6 +66,8 @@ void open_actions_later(ProjectRecord *x);
 void openlist_add(ProjectRecord *x);
 void openlist_remove(ProjectRecord *x);
 int16_t default_folder(bool device);
+// Deletes each default folder that is empty and forgets both.
+void default_folders_cleanup();
 int16_t get_devpath(ProjectRecord *x);
 void set_devpathtype(ProjectRecord *x, qlong type);
 void set_devpath(ProjectRecord *x, symbol *value, bool readd);

@@ -47,6 +47,8 @@ protected:
         for (object *x : made)
             object_free(x);
         settle();
+        // The default folders lay in this test's folder.
+        qor::project::default_folders_cleanup();
     }
     // A folder (made with its parents) and its path id.
     int16_t folder(const std::string &name) {
