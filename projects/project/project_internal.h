@@ -42,7 +42,8 @@ SearchSlot *searchpath_doadd(ProjectRecord *x, symbol *path, char recursive, qlo
                              char enabled, char include, symbol *label, dictionary *entry);
 // The folder a document's search-path entry names, or null.
 symbol *slot_entry_folder(ProjectRecord *x, dictionary *entry);
-qerr doresolvefile(ProjectRecord *x, char *name, int16_t *path, bool collective);
+qerr doresolvefile(ProjectRecord *x, char *name, int16_t *path, bool collective,
+                   uint32_t *type = nullptr);
 qerr resolvefile_extended(ProjectRecord *x, char *name, int16_t *path, const uint32_t *typelist,
                           int16_t count);
 qerr locatefile_flags(ProjectRecord *x, char *name, int16_t *path, uint32_t *type,
@@ -85,12 +86,15 @@ DataSpec *project_create_dataspec_forfile(ProjectRecord *x, const char *name, in
                                           char explicit_, char local, char toplevel);
 DataSpec *project_create_dataspec_forjpatcher(ProjectRecord *x, object *patcher);
 qerr project_locate_dataspec(ProjectRecord *x, DataSpec *d, char *name, int16_t *path,
-                             qlong *local);
+                             qlong *local, uint32_t *type = nullptr);
 bool project_add_dataspec(ProjectRecord *x, DataSpec *d);
 void project_delete_dataspec(ProjectRecord *x, DataSpec *d, bool force);
 void project_free_dataspec(ProjectRecord *x, DataSpec *d);
 object *project_open_dataspec_vis(ProjectRecord *x, DataSpec *d, bool vis);
 int16_t project_getpathforcategory(ProjectRecord *x, int category);
+// The flags the view shows for an item: 1 top-level, 2 explicit, 4 local,
+// 8 missing, 16 local-changed, 32 marked.
+qlong dataspec_flags(const DataSpec *d);
 // Frees an item record alone (its parents table and record).
 void dataspec_release(DataSpec *d);
 // An item's name taken out of every item's parents.

@@ -7,6 +7,7 @@
 */
 #include "projects/project/project_internal.h"
 
+#include "files/formats/filekind_internal.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/patchers/patcher_record.h"
 
@@ -166,6 +167,11 @@ qlong project_iterate_specs(ProjectRecord *x, const std::function<int(DataSpec *
     return 0;
 }
 
+qlong dataspec_flags(const DataSpec *d) {
+    return (d->toplevel ? 1 : 0) | (d->explicit_ ? 2 : 0) | (d->local ? 4 : 0) |
+           (d->missing ? 8 : 0) | (d->localchanged ? 16 : 0) | (d->mark ? 32 : 0);
+}
+
 void dataspec_release(DataSpec *d) {
     if (!d)
         return;
@@ -176,7 +182,7 @@ void dataspec_release(DataSpec *d) {
 }
 
 qerr project_locate_dataspec(ProjectRecord *x, DataSpec *d, char *name, int16_t *path,
-                             qlong *local) {
+                             qlong *local, uint32_t *type) {
     std::strcpy(name, d->name->name);
     if (local)
         *local = d->local;
@@ -190,32 +196,29 @@ qerr project_locate_dataspec(ProjectRecord *x, DataSpec *d, char *name, int16_t 
         *path = d->folder;
         return QERR_NONE;
     }
+    uint32_t found_type = 0;
+    if (d->local && doresolvefile(x, name, path, true, &found_type) == QERR_NONE) {
+        d->folder = 0;
+        if (local)
+            *local = 1;
+        if (type)
+            *type = found_type;
+        return QERR_NONE;
+    }
     qlong count = 0;
     uint32_t *types = nullptr;
     qlong allocated = 0;
     if (d->kind != gensym("file"))
         filekind_getfiletypes(d->kind, &count, &types, &allocated);
     const int16_t n = int16_t(std::min<qlong>(count, 32767));
-    qerr err = QERR_GENERIC;
-    uint32_t type = 0;
-    if (!d->local) {
-        qlong answer = 0;
-        err = locatefile_flags(x, name, path, &type, types, n, 0, &answer);
-        if (local)
-            *local = answer;
-    } else if (doresolvefile(x, name, path, true) == QERR_NONE) {
-        d->folder = 0;
-        if (local)
-            *local = 1;
-        err = QERR_NONE;
-    } else {
-        qlong answer = 1;
-        err = locatefile_flags(x, name, path, &type, types, n, 0, &answer);
-        if (err == QERR_NONE)
-            d->folder = answer ? *path : 0;
-        if (local)
-            *local = answer;
-    }
+    qlong answer = d->local ? 1 : 0; // a global item asks for the global version first
+    const qerr err = locatefile_flags(x, name, path, &found_type, types, n, 0, &answer);
+    if (err == QERR_NONE && d->local)
+        d->folder = answer ? *path : 0;
+    if (local)
+        *local = answer;
+    if (type)
+        *type = found_type;
     if (allocated && types)
         sysmem_freeptr(types);
     return err;
@@ -238,17 +241,23 @@ DataSpec *project_create_dataspec(ProjectRecord *x, symbol *name, symbol *kind, 
     d->folder = folder;
     if (!kind || !kind->name[0]) {
         symbol *found = nullptr;
-        kind = filekind_getname(name->name, 0, &found) == QERR_NONE && found ? found
-                                                                              : gensym("file");
+        // The kind follows from the name alone: the file may be missing.
+        kind = filekind_getname_fromfilename(name->name, 0, &found) == QERR_NONE && found &&
+                       found->name[0]
+                   ? found
+                   : gensym("file");
     }
     d->kind = kind;
     char located[PATH_CHARS_MAX];
     int16_t path = 0;
     qlong answer = local;
-    if (project_locate_dataspec(x, d, located, &path, &answer) != QERR_NONE) {
+    uint32_t type = 0;
+    d->foundknown = 1;
+    if (project_locate_dataspec(x, d, located, &path, &answer, &type) != QERR_NONE) {
         d->missing = 1;
         return d;
     }
+    d->found = path;
     if (!is_device(x) && path > 0) {
         dataspec_release(d);
         return nullptr;
@@ -257,8 +266,11 @@ DataSpec *project_create_dataspec(ProjectRecord *x, symbol *name, symbol *kind, 
         d->folder = 0;
     if (std::strcmp(located, d->name->name) != 0)
         d->name = gensym(located);
+    // The kind from the name and the type the search found, without
+    // reading the file again.
     symbol *found = nullptr;
-    if (filekind_getname(located, path, &found) == QERR_NONE && found)
+    if (filekind_getname_fromfilename(located, type, &found) == QERR_NONE && found &&
+        found->name[0])
         d->kind = found;
     if ((answer != 0) != (d->local != 0)) {
         d->local = answer ? 1 : 0;
@@ -322,7 +334,11 @@ bool project_add_dataspec(ProjectRecord *x, DataSpec *d) {
     char name[PATH_CHARS_MAX];
     int16_t path = 0;
     qlong local = 0;
-    if (project_locate_dataspec(x, d, name, &path, &local) != QERR_NONE) {
+    if (d->foundknown) {
+        std::strcpy(name, d->name->name);
+        path = d->missing ? 0 : d->found;
+        d->foundknown = 0;
+    } else if (project_locate_dataspec(x, d, name, &path, &local) != QERR_NONE) {
         std::strcpy(name, d->name->name);
         path = 0;
     }

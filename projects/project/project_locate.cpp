@@ -101,8 +101,8 @@ qerr locatefile_defaultsearchpath(char *name, int16_t *path, uint32_t *type,
 // The named item's file: the item found without regard to case, then its
 // folder (its watcher's, the global search for a global item, the path
 // cache or its recorded folder for a local one).
-qerr docontainsfile(ProjectRecord *x, char *name, int16_t *path, const uint32_t *typelist,
-                    int16_t count, bool localflag, DataSpec **found) {
+qerr docontainsfile(ProjectRecord *x, char *name, int16_t *path, uint32_t *type,
+                    const uint32_t *typelist, int16_t count, bool localflag, DataSpec **found) {
     *found = nullptr;
     DataSpec *d = item_find_anycase(x, name);
     if (!d && !has_listed_suffix(name, typelist, count))
@@ -114,13 +114,12 @@ qerr docontainsfile(ProjectRecord *x, char *name, int16_t *path, const uint32_t 
         return QERR_GENERIC;
     *found = d;
     std::strcpy(name, d->name->name);
-    if (!d->local) {
-        uint32_t type = 0;
-        return global_search(name, path, &type, nullptr, 0, localflag ? 0 : LOCATEFILE_NO_COLLECTIVES);
-    }
+    if (!d->local)
+        return global_search(name, path, type, nullptr, 0, localflag ? 0 : LOCATEFILE_NO_COLLECTIVES);
     if (!d->folder || d->folder == kDeviceFolder)
-        return doresolvefile(x, name, path, localflag);
+        return doresolvefile(x, name, path, localflag, type);
     *path = d->folder;
+    set_type(name, *path, type);
     return QERR_NONE;
 }
 
@@ -128,12 +127,12 @@ qerr locatefile_nocollectives(ProjectRecord *x, char *name, int16_t *path, uint3
                               const uint32_t *typelist, int16_t count, qlong flags,
                               qlong *local) {
     DataSpec *d = nullptr;
-    if (docontainsfile(x, name, path, typelist, count, false, &d) == QERR_NONE && d) {
+    if (docontainsfile(x, name, path, type, typelist, count, false, &d) == QERR_NONE && d) {
         if (local)
             *local = d->local;
         return QERR_NONE;
     }
-    if (doresolvefile(x, name, path, false) == QERR_NONE) {
+    if (doresolvefile(x, name, path, false, type) == QERR_NONE) {
         if (local)
             *local = 1;
         return QERR_NONE;
@@ -156,18 +155,21 @@ qerr locatefile_nocollectives(ProjectRecord *x, char *name, int16_t *path, uint3
 
 } // namespace
 
-qerr doresolvefile(ProjectRecord *x, char *name, int16_t *path, bool collective) {
+qerr doresolvefile(ProjectRecord *x, char *name, int16_t *path, bool collective,
+                   uint32_t *type) {
     (void)collective; // a frozen device's collective answers through the owner's "vol"
-    if (x->cache) {
-        uint32_t type = 0;
-        if (pathcache_fast_locatefile(x->cache, name, path, &type, nullptr, 0) == QERR_NONE)
-            return QERR_NONE;
-    }
+    uint32_t kept = 0;
+    if (!type)
+        type = &kept;
+    if (x->cache && pathcache_fast_locatefile(x->cache, name, path, type, nullptr, 0) == QERR_NONE)
+        return QERR_NONE;
     if (is_device(x) && x->owner) {
         qlong vol = 0;
         if (object_obex_lookuplong(x->owner, gensym("vol"), &vol) == QERR_NONE && vol &&
-            path_resolvefile(name, int16_t(vol), path) == QERR_NONE)
+            path_resolvefile(name, int16_t(vol), path) == QERR_NONE) {
+            set_type(name, *path, type);
             return QERR_NONE;
+        }
     }
     return QERR_GENERIC;
 }
@@ -178,7 +180,8 @@ qerr resolvefile_extended(ProjectRecord *x, char *name, int16_t *path, const uin
         return QERR_GENERIC;
     auto attempt = [&](const std::string &trial) {
         char buffer[PATH_CHARS_MAX];
-        if (!copy_name(buffer, trial.c_str()) || doresolvefile(x, buffer, path, true) != QERR_NONE)
+        if (!copy_name(buffer, trial.c_str()) ||
+            doresolvefile(x, buffer, path, true, nullptr) != QERR_NONE)
             return false;
         std::strcpy(name, buffer);
         return true;
@@ -210,11 +213,15 @@ qerr locatefile_flags(ProjectRecord *x, char *name, int16_t *path, uint32_t *typ
         type = &what;
     char given[PATH_CHARS_MAX];
     std::strcpy(given, name);
+    // The searches below leave the file's type when they know it.
     auto answer = [&](qlong is_local) {
         if (local)
             *local = is_local;
-        set_type(name, *path, type);
         return QERR_NONE;
+    };
+    auto answer_typed = [&](qlong is_local) {
+        set_type(name, *path, type);
+        return answer(is_local);
     };
     auto fail = [&] {
         std::strcpy(name, given);
@@ -234,14 +241,12 @@ qerr locatefile_flags(ProjectRecord *x, char *name, int16_t *path, uint32_t *typ
     }
     if (flags & LOCATEFILE_NO_COLLECTIVES) {
         if (locatefile_nocollectives(x, name, path, type, typelist, count, flags, local) ==
-            QERR_NONE) {
-            set_type(name, *path, type);
+            QERR_NONE)
             return QERR_NONE;
-        }
         return fail();
     }
     DataSpec *d = nullptr;
-    if (docontainsfile(x, name, path, typelist, count, true, &d) == QERR_NONE && d) {
+    if (docontainsfile(x, name, path, type, typelist, count, true, &d) == QERR_NONE && d) {
         if (!local)
             return answer(d->local);
         if (d->local != (wants_global ? 1 : 0))
@@ -249,10 +254,10 @@ qerr locatefile_flags(ProjectRecord *x, char *name, int16_t *path, uint32_t *typ
     }
     if (d)
         std::strcpy(name, d->name->name);
-    if ((!typelist || count <= 0) && doresolvefile(x, name, path, true) == QERR_NONE)
+    if ((!typelist || count <= 0) && doresolvefile(x, name, path, true, type) == QERR_NONE)
         return answer(1);
     if (resolvefile_extended(x, name, path, typelist, count) == QERR_NONE)
-        return answer(1);
+        return answer_typed(1);
     if (local)
         *local = 0;
     if (!global_ran && global_search(name, path, type, typelist, count, flags) == QERR_NONE)

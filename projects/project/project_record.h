@@ -70,6 +70,10 @@ struct DataSpec {
     object *watcher;
     int16_t folder;
     object *devicepatcher;
+    // Where the last search found the file, and whether that is still
+    // known: adding an item just made reports it without a second search.
+    int16_t found;
+    char foundknown;
 };
 
 // The items of one project: each category's records in their order, an

@@ -13,6 +13,7 @@
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
 #include "qor/eventcontext.h"
+#include "qor/linklist.h"
 #include "qor/locatefile.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -103,24 +105,30 @@ bool folder_filtered(int16_t folder, const char *name, bool deep, ProjectRecord 
     return false;
 }
 
+// Subfolders are found by the entries' kinds alone: the files among them
+// are never opened or typed.
 void each_subfolder(int16_t folder, const std::function<void(int16_t)> &fn, int depth) {
     if (depth > 64)
         return;
-    t_folder_iterator *it = path_openfolder(folder);
-    if (!it)
+    char native[PATH_CHARS_MAX];
+    if (path_toabsolutesystempath(folder, "", native) != QERR_NONE)
         return;
-    std::vector<int16_t> subs;
-    uint32_t type = 0;
-    char name[PATH_FILENAME_MAX];
-    while (path_foldernextfile(it, &type, name, 0)) {
-        if (type != FOURCC('f', 'o', 'l', 'd') || folder_filtered(folder, name, false, nullptr))
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(native, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code kind;
+        if (!it->is_directory(kind))
             continue;
-        int16_t sub = 0;
-        if (path_getpath(folder, name, &sub) == QERR_NONE && sub)
-            subs.push_back(sub);
+        const std::string name = it->path().filename().string();
+        if (!folder_filtered(folder, name.c_str(), false, nullptr))
+            names.push_back(name);
     }
-    path_closefolder(it);
-    for (int16_t sub : subs) {
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names) {
+        int16_t sub = 0;
+        if (path_getpath(folder, name.c_str(), &sub) != QERR_NONE || !sub)
+            continue;
         fn(sub);
         each_subfolder(sub, fn, depth + 1);
     }
@@ -202,13 +210,14 @@ void slots_free(ProjectRecord *x) {
 void pathcache_free(ProjectRecord *x) {
     if (!x->cache)
         return;
-    if (!x->nodatabase && x->slots)
-        for (SearchSlot *s : *x->slots)
-            if (s->folder) {
-                register_folder(x, s->folder, false);
-                if (s->recursive)
-                    each_subfolder(s->folder, [&](int16_t f) { register_folder(x, f, false); }, 0);
-            }
+    // The folders the rebuild registered, each told once.
+    linklist *folders = pathcache_fast_getpaths(x->cache);
+    if (folders && !x->nodatabase)
+        for (qlong i = 0; i < linklist_getsize(folders); i++)
+            register_folder(x, int16_t(reinterpret_cast<intptr_t>(linklist_getindex(folders, i))),
+                            false);
+    if (folders)
+        object_free(folders);
     pathcache_fast_free(x->cache);
     x->cache = nullptr;
 }

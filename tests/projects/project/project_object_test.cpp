@@ -106,6 +106,28 @@ TEST_F(ProjectObject, NamesThatCannotBeFileNamesAreRefusedAndTheRestRead) {
     EXPECT_FALSE(std::filesystem::exists(temp.full("escape.txt")));
 }
 
+TEST_F(ProjectObject, AnItemsFlagsForTheViewFollowItsRecord) {
+    put("Beat/data/here.txt", "x");
+    object *p = open("Beat", "Beat.qorproj",
+                     R"({ "contents" : { "data" : { "here.txt" : { "kind" : "textfile",
+                          "local" : 1, "toplevel" : 1 }, "gone.txt" : { "kind" : "textfile" },
+                          "Lost.txt" : { } } } })");
+    ASSERT_NE(p, nullptr);
+    const struct {
+        const char *name;
+        qlong flags;
+        const char *kind;
+    } cases[] = {{"here.txt", 1 | 2 | 4, "textfile"},
+                 {"gone.txt", 2 | 8, "textfile"},
+                 {"Lost.txt", 2 | 8, "textfile"}};
+    for (const auto &c : cases) {
+        DataSpec *d = qor::project::item_find_anycase(rec(p), c.name);
+        ASSERT_NE(d, nullptr) << c.name;
+        EXPECT_EQ(qor::project::dataspec_flags(d), c.flags) << c.name;
+        EXPECT_STREQ(d->kind->name, c.kind) << c.name;
+    }
+}
+
 TEST_F(ProjectObject, IterationRemovesItemsAndVisitsTheRest) {
     object *p = open("Beat", "Beat.qorproj", R"({ "name" : "Beat" })");
     ProjectRecord *x = rec(p);
