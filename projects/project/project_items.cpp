@@ -266,10 +266,10 @@ DataSpec *project_create_dataspec(ProjectRecord *x, symbol *name, symbol *kind, 
         d->folder = 0;
     if (std::strcmp(located, d->name->name) != 0)
         d->name = gensym(located);
-    // The kind from the name and the type the search found, without
-    // reading the file again.
+    // The kind from the located name's suffix, without reading the file
+    // again; a suffix the table does not know keeps the kind given.
     symbol *found = nullptr;
-    if (filekind_getname_fromfilename(located, type, &found) == QERR_NONE && found &&
+    if (filekind_getname_fromfilename(located, 0, &found) == QERR_NONE && found &&
         found->name[0])
         d->kind = found;
     if ((answer != 0) != (d->local != 0)) {
