@@ -387,8 +387,11 @@ void project_free_dataspec(ProjectRecord *x, DataSpec *d) {
         d->patcher = nullptr;
         object_detach_byptr(x, p);
         x->openpatchers--;
-        if (!x->freeing)
-            object_method(p, gensym("wclose"));
+        // A patcher that outlives its window's closing (one never shown)
+        // keeps no pointer to the project that is going.
+        if (jpatcher *r = patcher_record(p); r && r->project == &x->ob)
+            object_attr_setobj(p, gensym("project"), nullptr);
+        object_method(p, gensym("wclose"));
     } else if (d->patcher) {
         d->patcher = nullptr;
         x->openpatchers--;

@@ -199,3 +199,26 @@ TEST_F(ProjectRecovery, ARecordOfAProjectsPatcherIsRestoredFromTheProject) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace qor::test::projects;
+
+class ProjectFree : public ProjectFixture {};
+
+TEST_F(ProjectFree, APatcherLeftOpenKeepsNoPointerToAFreedProject) {
+    put("Beat/patchers/main.qorpat", kEmptyPatcher);
+    put("Beat/Beat.qorproj",
+        R"({ "contents" : { "patchers" : { "main.qorpat" : { "kind" : "patcher", "local" : 1 } } } })");
+    object *p = project_load("Beat.qorproj", folder("Beat"));
+    ASSERT_NE(p, nullptr);
+    object *main = keep(project_open_patcher(p, "main.qorpat", 0)); // never shown
+    ASSERT_NE(main, nullptr);
+    object_free(p);
+    EXPECT_EQ(object_attr_getobj(main, gensym("project")), nullptr);
+    eventcontext_begin(EVENTCONTEXT_UNKNOWN, 0, nullptr, main);
+    EXPECT_EQ(event_getproject(nullptr), nullptr);
+    eventcontext_end();
+}
+
+} // namespace
