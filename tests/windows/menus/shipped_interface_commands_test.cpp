@@ -12,6 +12,7 @@
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
 #include "parameters/snapshots/snapshot_window.h"
+#include "parameters/windows/param_hub_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
 #include "patcherview/view/patcherview_object.h"
@@ -109,8 +110,10 @@ protected:
         ASSERT_NE(jmenu_interface_getdictionary(), nullptr);
         vov_initclass();
         snapshotwindow_initclass();
+        param_hub_window_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "jwind", "vov", "snapshotwindow"}) {
+                                 "singleinspector", "jwind", "vov", "snapshotwindow",
+                                 "param_hub_window"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -119,7 +122,7 @@ protected:
     std::set<std::string> answered_by(symbol *name) {
         std::set<std::string> kinds;
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "vov", "snapshotwindow"})
+                                 "singleinspector", "vov", "snapshotwindow", "param_hub_window"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -179,6 +182,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"inspector inspector", "inspectorcontroller"},
         {"preferenceswindow_group inspector", "singleinspector"},
         {"snapshots", "snapshotwindow"},
+        {"parameterwindow", "param_hub_window"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
