@@ -21,9 +21,11 @@
 #include "qor/boxtext.h"
 #include "qor/class.h"
 #include "qor/colors.h"
+#include "qor/defer.h"
 #include "qor/dictionary.h"
 #include "qor/help.h"
 #include "qor/jbox.h"
+#include "qor/jdataview.h"
 #include "qor/menu.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -150,7 +152,10 @@ void *window_notify(Window *x, symbol *, symbol *msg, void *sender, void *data) 
             x->view = nullptr;
             x->table = nullptr;
             x->line = nullptr;
-            object_free(x);
+            // The patcher's views still speak to their owner while they
+            // go: the window goes after them.
+            defer_low(
+                x, [](void *w, symbol *, short, atom *) { object_free(w); }, nullptr, 0, nullptr);
             return nullptr;
         }
         forget(x, sender);
@@ -470,6 +475,17 @@ void param_hub_window_addsomerows(t_param_hub_window *x, qlong count, object **r
     const bool cansave = !x->owner || object_attr_getlong(x->owner, gensym("cansave"));
     qor::paramwin::windata_setdisabled(x->table, !cansave);
     qor::paramwin::windata_addsomerows(x->table, count, records);
+    // The table lays its header out once it is shown, after the rows came:
+    // it is drawn whole once that is done, or the rows' first place would
+    // stay on the screen under the header.
+    defer_low(
+        x,
+        [](void *w, symbol *, short, atom *) {
+            auto *window = static_cast<t_param_hub_window *>(w);
+            if (window->table && window->table->dv)
+                jdataview_repaintforview(window->table->dv, window->view);
+        },
+        nullptr, 0, nullptr);
 }
 
 } // extern "C"
