@@ -13,6 +13,7 @@
 
 #include "core/classes/class_record.h"
 #include "dataview/console/object_reveal.h"
+#include "dataview/table/cells/data_table_flags.h"
 #include "dataview/table/jdataview_internal.h"
 #include "dataview/table/table_window.h"
 #include "patcher/controller/controller_edits.h"
@@ -386,9 +387,32 @@ void component(qlong kind, qlong options, qlong *comp, qlong *opts) {
         *opts = options;
 }
 
-template <qlong Kind, qlong Options>
-void rowcomponent(t_param_hub_windata *, symbol *, t_rowref, qlong *comp, qlong *opts, symbol **) {
-    component(Kind, Options, comp, opts);
+bool ruled(symbol *column) {
+    for (const char *name : kRuledColumns)
+        if (column && std::strcmp(name, column->name) == 0)
+            return true;
+    return false;
+}
+
+// Whether the cell is drawn enabled: the row's state, and for the ruled
+// columns the record's editing rules.
+bool cell_enabled(t_param_hub_windata *x, symbol *column, param_object *r) {
+    if (x->disabled || !r || r->bogus)
+        return false;
+    return !ruled(column) || param_object_display_enabled(r, column);
+}
+
+// A cell is made in the state its row and rules give it, so the rows
+// need no enabling as they are added: only cells already made are told
+// of a change.
+void rowcomponent(t_param_hub_windata *x, symbol *column, t_rowref row, qlong *comp, qlong *opts, symbol **) {
+    const Column *c = column_named(column);
+    if (!c)
+        return;
+    qlong options = c->kind == kMenu && std::strcmp(c->stem, "tool") == 0 ? kToolOptions : 0;
+    if (!cell_enabled(x, column, record_of(row)))
+        options |= qlong(cellflags::disabled);
+    component(c->kind, options, comp, opts);
 }
 
 // ---- edits ----
@@ -766,12 +790,7 @@ void windata_make_class() {
     for (const Column &col : kColumns) {
         char message[64];
         std::snprintf(message, sizeof message, "%s_rowcomponent", col.stem);
-        method rc = col.kind == kMenu ? (std::strcmp(col.stem, "tool") == 0
-                                             ? as_method(rowcomponent<kMenu, kToolOptions>)
-                                             : as_method(rowcomponent<kMenu, 0>))
-                    : col.kind == kCheckbox ? as_method(rowcomponent<kCheckbox, 0>)
-                                            : as_method(rowcomponent<kLabel, 0>);
-        class_addmethod(c, rc, message, ATOM_CANT, 0);
+        class_addmethod(c, as_method(rowcomponent), message, ATOM_CANT, 0);
         if (std::strcmp(col.stem, "tool") == 0)
             continue;
         std::snprintf(message, sizeof message, "%s_setvalue", col.stem);
@@ -813,8 +832,7 @@ void windata_enable_cells(t_param_hub_windata *x, object *record) {
     if (!x || !x->dv || !r)
         return;
     for (const char *name : kRuledColumns)
-        jdataview_enablecell(x->dv, sym(name), r,
-                             !x->disabled && param_object_display_enabled(r, sym(name)));
+        jdataview_enablecell(x->dv, sym(name), r, cell_enabled(x, sym(name), r));
 }
 
 void windata_enable_all(t_param_hub_windata *x) {
@@ -836,13 +854,8 @@ void windata_enable_all(t_param_hub_windata *x) {
 void windata_addsomerows(t_param_hub_windata *x, qlong count, object **records) {
     if (!x || !x->dv || count <= 0 || !records)
         return;
+    // Their cells are made later, enabled or not as they are asked for.
     jdataview_addrows(x->dv, count, reinterpret_cast<t_rowref *>(records));
-    for (qlong i = 0; i < count; i++) {
-        if (!records[i])
-            continue;
-        enable_row(x, reinterpret_cast<param_object *>(records[i]));
-        windata_enable_cells(x, records[i]);
-    }
 }
 
 void windata_search(t_param_hub_windata *x, object *hub, const char *text) {

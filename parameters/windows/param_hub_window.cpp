@@ -448,6 +448,11 @@ void window_setsavedrect(const double rect[4]) {
 
 void window_forgetstatefile() { g_file_read = false; }
 
+void window_applyfile(dictionary *file, t_param_hub_windata *table) {
+    read_rect(file);
+    windata_setstate(table, dictionary_in(file, "state"));
+}
+
 } // namespace qor::paramwin
 
 extern "C" {

@@ -69,6 +69,9 @@ void windata_setstate(t_param_hub_windata *x, struct _dictionary *state);
 // The process-wide window rectangle the next window opens at.
 void window_savedrect(double rect[4]);
 void window_setsavedrect(const double rect[4]);
+// What the first window of a run takes from the state file's contents:
+// the rectangle, then the table state.
+void window_applyfile(struct _dictionary *file, t_param_hub_windata *table);
 // Forgets that the state file was read, so that the next window reads it
 // again (tests).
 void window_forgetstatefile();

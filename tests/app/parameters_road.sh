@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# tests/app/parameters_road.sh <qor> <resources> <hand> <wm>
+# The Parameters window as a person reaches it, with the pointer only,
+# under a window manager ("openbox") or none ("bare"): in a new patcher,
+# View > Parameters... opens "Parameter Objects in Untitled1" with its
+# toolbar and the table's header drawn; choosing it again brings the same
+# window forward rather than making another.
+set -uo pipefail
+program=$1 resources=$2 hand=$3 wm=$4
+
+here=$(dirname "$0")
+. "$here/x_session.sh"
+. "$here/person.sh"
+person_session 1280x1024x24 "$wm"
+
+person_start
+await_window "Qor Console"
+focus_window "Qor Console" 200 300
+"$hand" key ctrl+n >/dev/null
+await_window "Untitled1"
+await_menu_bar Untitled1
+read -r pw ph px py <<<"$(geometry Untitled1)"
+
+# View > Parameters...: the last row, two below Snap to Grid (eleven rows
+# of 21 and three separators of 10 above that).
+choose_parameters() {
+  menu_open $((px + 129)) $((py + 12))
+  menu_choose $((mx + 50)) $((my + 303 + 11))
+}
+
+title="Parameter Objects in Untitled1"
+choose_parameters
+await_window "$title"
+read -r ww wh wx wy <<<"$(geometry "$title")"
+# The toolbar and the column header across the top: ink in the band below
+# the menu bar.
+header_drawn() {
+  dump "$title" "$work/parameters.xwd" &&
+    [ "$(pixels count "$work/parameters.xwd" 10 40 400 80)" -gt 40 ]
+}
+await "the Parameters window shows no toolbar or header" header_drawn
+echo "View > Parameters... opened the patcher's Parameters window"
+
+focus_window Untitled1 $((pw / 2)) $((ph / 2))
+choose_parameters
+sleep 1
+count=$(xwininfo -root -tree 2>/dev/null | grep -cF "\"$title\":")
+[ "$count" -eq 1 ] || fail "choosing it again made $count Parameters windows"
+echo "choosing it again kept one window"
+grep -E "could not make the Parameters window" "$work/output.txt" && fail "the Parameters window could not be made"
+exit 0
