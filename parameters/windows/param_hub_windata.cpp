@@ -721,22 +721,9 @@ void initdataview(t_param_hub_windata *x) {
 }
 
 void *windata_new(symbol *, qlong argc, atom *argv) {
-    auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
-    if (!d)
-        return nullptr;
-    auto *x = static_cast<t_param_hub_windata *>(object_alloc(g_class));
+    auto *x = table_viewer_alloc<t_param_hub_windata>(g_class, kNewFlags, argc, argv);
     if (!x)
         return nullptr;
-    if (jbox_new(&x->b, kNewFlags, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->rowheight = 18;
-    if (!dictionary_hasentry(d, sym("patching_rect"))) {
-        const qrect r = {0, 0, 200, 200};
-        jbox_set_patching_rect(&x->b.b_ob, &r);
-    }
-    attr_dictionary_process(x, d);
     initdataview(x);
     jbox_ready(&x->b);
     return x;

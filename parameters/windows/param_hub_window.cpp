@@ -12,6 +12,7 @@
 
 #include "core/classes/class_record.h"
 #include "dataview/command_update.h"
+#include "dataview/table/table_window.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/patchers/generated_patcher.h"
 #include "patcher/patchers/patcher_object.h"
@@ -188,22 +189,10 @@ void put_doubles(dictionary *d, const char *key, const double *v, int n) {
     dictionary_appendatoms(d, sym(key), n, a);
 }
 
-object *new_box(object *patcher, dictionary *inner) {
-    dictionary *outer = dictionary_new();
-    if (!outer) {
-        object_free(inner);
-        return nullptr;
-    }
-    dictionary_appenddictionary(outer, sym("box"), &inner->d_ob);
-    object *box = newobject_fromdictionary(patcher, outer);
-    object_free(outer);
-    return box;
-}
-
 // Made from its class name, or nothing: a box of another class (a
 // placeholder for a class this program lacks) is not left in the window.
 object *box_of_class(object *patcher, dictionary *d, const char *classname) {
-    object *box = new_box(patcher, d);
+    object *box = table_window_newbox(patcher, d);
     if (box && object_classname(box) != sym(classname)) {
         object_free(box);
         return nullptr;
