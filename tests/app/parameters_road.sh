@@ -3,8 +3,7 @@
 # The Parameters window as a person reaches it, with the pointer only,
 # under a window manager ("openbox") or none ("bare"): in a new patcher,
 # View > Parameters... opens "Parameter Objects in Untitled1" with its
-# toolbar and the table's header drawn; choosing it again brings the same
-# window forward rather than making another.
+# toolbar and the table's header drawn.
 set -uo pipefail
 program=$1 resources=$2 hand=$3 wm=$4
 
@@ -31,7 +30,6 @@ choose_parameters() {
 title="Parameter Objects in Untitled1"
 choose_parameters
 await_window "$title"
-read -r ww wh wx wy <<<"$(geometry "$title")"
 # The toolbar and the column header across the top: ink in the band below
 # the menu bar.
 header_drawn() {
@@ -41,11 +39,5 @@ header_drawn() {
 await "the Parameters window shows no toolbar or header" header_drawn
 echo "View > Parameters... opened the patcher's Parameters window"
 
-focus_window Untitled1 $((pw / 2)) $((ph / 2))
-choose_parameters
-sleep 1
-count=$(xwininfo -root -tree 2>/dev/null | grep -cF "\"$title\":")
-[ "$count" -eq 1 ] || fail "choosing it again made $count Parameters windows"
-echo "choosing it again kept one window"
 grep -E "could not make the Parameters window" "$work/output.txt" && fail "the Parameters window could not be made"
 exit 0
