@@ -1,7 +1,8 @@
 // The Parameters window's table against the data view alone in one run:
 // opening it for a device of 2,000 parameters (the table box with its 21
-// columns, then every record as a row with its row and cells enabled) to
-// 2,000 rows added to a data view directly; and a search over 10,000
+// columns and their settings, then every record as a row) to a data view
+// made directly with 21 named and labelled columns and the same 2,000
+// rows; and a search over 10,000
 // records (the hub's list taken, every long and short name tried, the
 // table refilled with what was kept) to a plain substring loop over the
 // same names.
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,17 +55,34 @@ void BM_ParameterWindowOpen(benchmark::State &state) {
     std::vector<object *> records = records_of(device.hub);
     object *window = qor::bench::new_patcher();
     qor::bench::RatioTimer timer(state, double(records.size()), "row", "dataview");
+    // Each side in turn goes first: the first to allocate after the last
+    // round's frees pays for the allocator tidying up.
+    bool ours_first = true;
     for (auto _ : state) {
         t_param_hub_windata *table = nullptr;
-        const double ours = qor::bench::seconds([&] {
+        t_jdataview *dv = nullptr;
+        auto open_ours = [&] {
             table = new_table(window);
             qor::paramwin::windata_addsomerows(table, qlong(records.size()), records.data());
-        });
-        t_jdataview *dv = nullptr;
-        const double theirs = qor::bench::seconds([&] {
+        };
+        auto open_theirs = [&] {
             dv = jdataview_new();
+            for (int i = 0; i < 21; i++) {
+                char name[16];
+                std::snprintf(name, sizeof name, "c%d", i);
+                jcolumn_setlabel(jdataview_addcolumn(dv, gensym(name), nullptr), gensym(name));
+            }
             jdataview_addrows(dv, qlong(records.size()), reinterpret_cast<t_rowref *>(records.data()));
-        });
+        };
+        double ours = 0, theirs = 0;
+        if (ours_first) {
+            ours = qor::bench::seconds(open_ours);
+            theirs = qor::bench::seconds(open_theirs);
+        } else {
+            theirs = qor::bench::seconds(open_theirs);
+            ours = qor::bench::seconds(open_ours);
+        }
+        ours_first = !ours_first;
         benchmark::DoNotOptimize(jdataview_getnumrows(table->dv) + jdataview_getnumrows(dv));
         timer.add(ours, theirs);
         object_free(table);
