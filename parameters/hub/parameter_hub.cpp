@@ -124,7 +124,7 @@ void hub_free(param_hub *x) {
         object_free(x->saved);
     free_save_stamp(x);
     changes_free(x);
-    delete x->banks;
+    param_banks_free(&x->ob);
     delete x->listed;
     x->listed = nullptr;
     if (x->bankwindow)
@@ -403,7 +403,6 @@ object *param_hub_new(object *patcher) {
         d->count = d->remote_count = d->fileref_count = -1;
     }
     x->cur = nullptr;
-    x->banks = new std::vector<param_bank>();
     x->serial = ++g_serials;
     live()[x] = x->serial;
     systhread_mutex_new(&x->mutex, SYSTHREAD_MUTEX_RECURSIVE);
