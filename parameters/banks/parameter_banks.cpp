@@ -8,6 +8,7 @@
 ** deletes it alone: the fillers stay, as a delete leaves them.
 */
 #include "parameters/banks/parameter_banks.h"
+#include "parameters/banks/param_banks_window.h"
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/hub/param_hub_internal.h"
 #include "parameters/hub/parameter_hub_record.h"
@@ -464,8 +465,7 @@ void param_banks_showbankswindow(object *hub) {
             object_attr_setlong(view, gensym("visible"), 1);
         return;
     }
-    if (!class_findbyname(gensym("nobox"), gensym("param_banks_window")))
-        return;
+    param_banks_init();
     atom a;
     atom_setobj(&a, hub);
     x->bankwindow = static_cast<object *>(

@@ -185,6 +185,7 @@ struct HubNotices {
     symbol *pupdate = gensym("pupdate");
     symbol *loadbang_start = gensym("loadbang_start");
     symbol *param_modify = gensym("param_modify");
+    symbol *bankschanged = gensym("bankschanged");
 };
 const HubNotices &notices() {
     static const HubNotices k;
@@ -261,6 +262,8 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
     } else if (msg == k.loadbang_start && from && from == x->patcher) {
         if (!x->outside_loading)
             param_hub_highlander(x);
+    } else if (msg == k.bankschanged && from && from == x->bankwindow) {
+        param_banks_editbank_direct(&x->ob, from, static_cast<const param_bank *>(data));
     } else if (msg == param_syms().free) {
         if (from && from == x->patcher) {
             owner_freed(x);
