@@ -10,9 +10,11 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "docs/editor/vov.h"
+#include "docs/markup/description_view.h"
 #include "docs/reference/class_info.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
+#include "patcherview/view/view_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -70,6 +72,8 @@ void docs_install_hooks() {
     obex.object_refpage_free = object_refpage_free;
     qor::classes_hooks().gather_class_info = class_getclassinfo_private;
     qor::boxes_hooks().class_refinfo = object_refpage_get_class_info_fromclassname_ex;
+    qor::view_hooks().markup_view_new = qor::description_view_new;
+    qor::view_hooks().markup_view_set_text = qor::description_view_set_text;
 }
 
 } // namespace
