@@ -11,6 +11,7 @@
 #include "core/objects/obex_hooks.h"
 #include "docs/editor/vov.h"
 #include "docs/markup/description_view.h"
+#include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
@@ -34,6 +35,7 @@ void *object_refpage_free() { return nullptr; }
 void docs_initclasses() {
     static constexpr void (*classes[])() = {
         vov_initclass,
+        markup_initclass,
     };
     for (auto initclass : classes)
         initclass();
