@@ -89,6 +89,9 @@ void objects_interfaceclasses() {
         playcircle_initclass,
         svgcolor_initclass,
         calendargrid_initclass,
+        textbutton_initclass,
+        rslider_initclass,
+        live_button_initclass,
     };
     for (auto initclass : classes)
         initclass();
