@@ -61,6 +61,7 @@ void HypertextComponent::relayout() {
     // Sizing the view below calls resized, which would lay it out again.
     const juce::ScopedValueSetter<bool> sizing(relayingOut_, true);
     const int w = viewport_ ? viewport_->getWidth() : getWidth();
+    settle();
     text_.setJustification(justification_);
     layout_.createLayout(text_, float(w - 2 * borderX_));
     if (viewport_) {
@@ -93,17 +94,38 @@ juce::String HypertextComponent::appendText(const juce::String &text, const juce
         // An empty piece reads as starting with neither, so it adds the space.
         const juce::juce_wchar first = text.isEmpty() ? 0 : text[0];
         if (text.isEmpty() || (!juce::CharacterFunctions::isWhitespace(first) && !is_joining_punctuation(first))) {
-            text_.append(" ", font, colour);
+            push(" ", font, colour);
             ++length_;
             last_ = ' ';
         }
     }
     if (piece.isNotEmpty()) {
-        text_.append(piece, font, colour);
+        push(piece, font, colour);
         length_ += piece.length();
         last_ = piece.getLastCharacter();
     }
     return piece;
+}
+
+void HypertextComponent::push(const juce::String &piece, const juce::Font &font, juce::Colour colour) {
+    juce::AttributedString batch;
+    batch.append(piece, font, colour);
+    pending_.emplace_back(std::move(batch), 0);
+    while (pending_.size() >= 2 && pending_[pending_.size() - 1].second == pending_[pending_.size() - 2].second) {
+        auto &into = pending_[pending_.size() - 2];
+        into.first.append(pending_.back().first);
+        ++into.second;
+        pending_.pop_back();
+    }
+}
+
+void HypertextComponent::settle() const {
+    if (pending_.empty())
+        return;
+    for (size_t i = pending_.size(); --i > 0;)
+        pending_[i - 1].first.append(pending_[i].first);
+    text_.append(pending_.front().first);
+    pending_.clear();
 }
 
 void HypertextComponent::appendLink(const juce::String &text, const juce::String &target,
@@ -118,6 +140,7 @@ void HypertextComponent::appendLink(const juce::String &text, const juce::String
 // must not match the link that took its place in memory.
 void HypertextComponent::clear() {
     text_.clear();
+    pending_.clear();
     links_.clear();
     pressed_ = nullptr;
     last_ = 0;

@@ -10,6 +10,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 class HypertextComponent : public juce::Component, public juce::SettableTooltipClient {
 public:
     struct Link {
@@ -57,7 +60,10 @@ public:
     // The joining rule alone: what appendText would append for the piece.
     juce::String verifyText(const juce::String &text, const juce::Font &font, const juce::Colour &colour);
 
-    const juce::AttributedString &getText() const { return text_; }
+    const juce::AttributedString &getText() const {
+        settle();
+        return text_;
+    }
     const juce::TextLayout &getTextLayout() const { return layout_; }
     const juce::OwnedArray<Link> &getLinks() const { return links_; }
 
@@ -71,8 +77,15 @@ public:
     void resized() override;
 
 private:
+    // Appending to the attributed string compares every attribute with its
+    // neighbour each time; pieces wait in batches that are joined in pairs
+    // of equal size, so a text of n pieces costs n log n comparisons.
+    void push(const juce::String &piece, const juce::Font &font, juce::Colour colour);
+    void settle() const;
+
     juce::OwnedArray<Link> links_;
-    juce::AttributedString text_;
+    mutable juce::AttributedString text_;
+    mutable std::vector<std::pair<juce::AttributedString, int>> pending_; // batch, level
     juce::TextLayout layout_;
     juce::Array<Listener *> listeners_;
     juce::Justification justification_{juce::Justification::centredLeft};

@@ -282,8 +282,8 @@ void layout_free(_layout *x) {
     if (x->wrapped)
         sysmem_freeptr(x->wrapped);
     x->wrapped = nullptr;
-    delete x->fontcache;
-    x->fontcache = nullptr;
+    delete x->fonts;
+    x->fonts = nullptr;
 }
 
 void layout_setjustification(_layout *x, qlong type) {

@@ -32,6 +32,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <vector>
 
 class MarkupComponent;
 typedef struct XML_ParserStruct *XML_Parser;
@@ -55,6 +56,17 @@ struct _markupelement {
     int64_t italic;
     jrgba colour;
     char hascolour; // 1 unless all four components are 0
+};
+
+// The fonts a pass made, each with the style it was made for.
+struct _layoutfonts {
+    struct Entry {
+        symbol *face;
+        int32_t size;
+        uint32_t style;
+        juce::Font font;
+    };
+    std::vector<Entry> entries;
 };
 
 // One fixed buffer of the pass and how much of it holds text.
@@ -87,10 +99,7 @@ struct _layout {
     _markupbuffer title;
     _markupelement *current;
     hashtab *elements; // not owned, may be null
-    juce::Font *fontcache; // the last font made, and the style it was made for
-    symbol *fontface;
-    int32_t fontsize;
-    uint32_t fontkey;
+    struct _layoutfonts *fonts; // the fonts made in this pass, by style; owned
 };
 
 extern "C" {

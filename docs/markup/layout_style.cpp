@@ -75,10 +75,13 @@ juce::Font layout_current_font(_layout *x, long inLink) {
     const bool bold = inLink ? x->linkbold != 0 : x->bolddepth > 0;
     const bool italic = x->italicdepth > 0;
     const bool underline = inLink ? x->linkunderline != 0 : x->underlinedepth > 0;
-    // Making a font looks its typeface up: a pass mostly repeats one style.
+    // Making a font looks its typeface up: a pass keeps every style it made.
     const uint32_t style = uint32_t(bold) | uint32_t(italic) << 1 | uint32_t(underline) << 2;
-    if (x->fontcache && x->fontface == face && x->fontsize == size && x->fontkey == style)
-        return *x->fontcache;
+    if (!x->fonts)
+        x->fonts = new _layoutfonts;
+    for (const _layoutfonts::Entry &e : x->fonts->entries)
+        if (e.face == face && e.size == size && e.style == style)
+            return e.font;
     juce::Font font;
     if (face)
         font.setTypefaceName(juce::String::fromUTF8(face->name));
@@ -86,13 +89,7 @@ juce::Font layout_current_font(_layout *x, long inLink) {
     font.setBold(bold);
     font.setItalic(italic);
     font.setUnderline(underline);
-    if (!x->fontcache)
-        x->fontcache = new juce::Font(font);
-    else
-        *x->fontcache = font;
-    x->fontface = face;
-    x->fontsize = size;
-    x->fontkey = style;
+    x->fonts->entries.push_back({face, size, style, font});
     return font;
 }
 
