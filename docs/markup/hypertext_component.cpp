@@ -20,6 +20,8 @@ bool is_joining_punctuation(juce::juce_wchar c) {
 }
 
 juce::String without_leading_spaces(const juce::String &text) {
+    if (!text.startsWithChar(' '))
+        return text; // shared, not copied
     auto p = text.getCharPointer();
     while (*p == ' ')
         ++p;
@@ -108,23 +110,32 @@ juce::String HypertextComponent::appendText(const juce::String &text, const juce
 }
 
 void HypertextComponent::push(const juce::String &piece, const juce::Font &font, juce::Colour colour) {
-    juce::AttributedString batch;
-    batch.append(piece, font, colour);
-    pending_.emplace_back(std::move(batch), 0);
-    while (pending_.size() >= 2 && pending_[pending_.size() - 1].second == pending_[pending_.size() - 2].second) {
-        auto &into = pending_[pending_.size() - 2];
-        into.first.append(pending_.back().first);
-        ++into.second;
-        pending_.pop_back();
-    }
+    if (!pending_.empty() && pending_.back().colour == colour && pending_.back().font == font)
+        pending_.back().text += piece;
+    else
+        pending_.push_back({piece, font, colour});
 }
+
+namespace {
+
+template <class It> juce::AttributedString joined(It from, It to) {
+    juce::AttributedString out;
+    if (to - from == 1) {
+        out.append(from->text, from->font, from->colour);
+        return out;
+    }
+    const It middle = from + (to - from) / 2;
+    out = joined(from, middle);
+    out.append(joined(middle, to));
+    return out;
+}
+
+} // namespace
 
 void HypertextComponent::settle() const {
     if (pending_.empty())
         return;
-    for (size_t i = pending_.size(); --i > 0;)
-        pending_[i - 1].first.append(pending_[i].first);
-    text_.append(pending_.front().first);
+    text_.append(joined(pending_.cbegin(), pending_.cend()));
     pending_.clear();
 }
 

@@ -78,14 +78,20 @@ public:
 
 private:
     // Appending to the attributed string compares every attribute with its
-    // neighbour each time; pieces wait in batches that are joined in pairs
-    // of equal size, so a text of n pieces costs n log n comparisons.
+    // neighbour each time. Pieces wait in a list instead (neighbours of one
+    // style joined) and go into the string when it is next read, joined in
+    // halves: n log n comparisons instead of n squared.
+    struct Piece {
+        juce::String text;
+        juce::Font font;
+        juce::Colour colour;
+    };
     void push(const juce::String &piece, const juce::Font &font, juce::Colour colour);
     void settle() const;
 
     juce::OwnedArray<Link> links_;
     mutable juce::AttributedString text_;
-    mutable std::vector<std::pair<juce::AttributedString, int>> pending_; // batch, level
+    mutable std::vector<Piece> pending_;
     juce::TextLayout layout_;
     juce::Array<Listener *> listeners_;
     juce::Justification justification_{juce::Justification::centredLeft};

@@ -328,7 +328,8 @@ void layout_initparsing(_layout *x, const char *text, hashtab *elements) {
         empty(*b);
     x->bolddepth = x->italicdepth = x->underlinedepth = x->anchordepth = x->linkdepth = 0;
     x->current = nullptr;
-    x->fontstack = linklist_new();
+    // A pass is one thread's: the stack needs no lock.
+    x->fontstack = linklist_new_locktype(LINKLIST_LOCK_NONE);
     if (x->fontstack)
         if (_fonttag *tag = fonttag_new(x->initialface ? x->initialface : gensym(""), int32_t(x->initialsize),
                                         x->initialcolour))
