@@ -92,6 +92,7 @@ void objects_interfaceclasses() {
         textbutton_initclass,
         rslider_initclass,
         live_button_initclass,
+        imovie_initclass,
     };
     for (auto initclass : classes)
         initclass();

@@ -67,6 +67,9 @@ void panel_initclass(void);
 void textbutton_initclass(void);
 void rslider_initclass(void);
 void live_button_initclass(void);
+/* The "imovie" box over the platform's movie layer, made only while no
+   class of that name exists. */
+void imovie_initclass(void);
 /* The stand-in "tab" and "live.line" boxes the inspector window places,
    made only while no class of that name exists. */
 void tab_initclass(void);
