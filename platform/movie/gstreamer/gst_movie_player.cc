@@ -127,6 +127,10 @@ MoviePlayer *GstMoviePlayer::open(const std::string &file, std::string &error,
     gst_app_sink_set_callbacks(GST_APP_SINK(video), &callbacks, data, [](gpointer d) {
         delete static_cast<SinkData *>(d);
     });
+    // A sink that does not follow the clock (a "fakesink") would run the
+    // movie as fast as it can decode.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(audio), "sync"))
+        g_object_set(audio, "sync", TRUE, nullptr);
     g_object_set(player->pipeline_, "uri", uri, "video-sink", video, "audio-sink", audio, nullptr);
     g_free(uri);
     if (gst_element_set_state(player->pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
@@ -189,7 +193,7 @@ void GstMoviePlayer::pause() {
 
 void GstMoviePlayer::resume() {
     take_messages();
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE)
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE && settle())
         playing_ = true;
 }
 
