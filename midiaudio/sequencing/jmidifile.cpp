@@ -350,7 +350,7 @@ qlong assemble_general(t_jmidifile *x) {
 
 // The pending bytes, due: a whole channel message with its status first,
 // the common case, is built without the general reader.
-qlong assemble(t_jmidifile *x) {
+inline qlong assemble(t_jmidifile *x) {
     const unsigned char *b = x->buffer;
     const qlong length = channel_length(b[0]);
     if (length != x->count)
