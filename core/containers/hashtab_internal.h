@@ -47,10 +47,22 @@ void ht_release(void *value, qlong flags);
 // table refilled with the same keys over and over (a restore of a
 // device's values) then makes and frees no entry objects.
 void ht_take_entries(hashtab *x, void (*take)(hashtab_entry *entry, void *data), void *data);
+// An entry taken out together with the bucket element that held it: an
+// entry adopted again with its element takes nothing from the heap, nor
+// gives the element back to it when taken out again.
+struct ht_taken_entry {
+    hashtab_entry *entry;
+    linklist_element *element; // the caller's to free (sysmem) when not adopted
+};
+void ht_take_entries(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data),
+                     void *data);
 // Stores an entry no table holds (one ht_take_entries gave out) under
 // its own key with its value and flags: false, and nothing changed,
 // when the key is there already or the bucket cannot take it.
 bool ht_adopt_entry(hashtab *x, hashtab_entry *entry);
+// The same through an element ht_take_entries gave out with it (null: one
+// is made); false leaves the element the caller's.
+bool ht_adopt_entry(hashtab *x, const ht_taken_entry &taken);
 
 // Makes the entries that stores add (hashtab_entry_new). A test swaps in
 // one that fails, to show that a store without an entry changes nothing.
