@@ -49,7 +49,6 @@ struct param_restore_spares {
     // to the next; an end inside an end finds them taken and makes its own.
     std::vector<object *> items;
     std::vector<hashtab_entry *> found;
-    std::vector<qor::ht_taken_entry> taken;
 };
 
 namespace qor::hub {
@@ -177,8 +176,15 @@ bool holds_entries(hashtab *t) {
     return hashtab_findfirst(t, &value, any_entry, nullptr) == QERR_NONE;
 }
 
-void collect_entry(const qor::ht_taken_entry &e, void *data) {
-    static_cast<std::vector<qor::ht_taken_entry> *>(data)->push_back(e);
+// Entries an ended restore gives up: kept while there is room, else freed.
+struct Keeping {
+    std::vector<qor::ht_taken_entry> *kept, *extra;
+    size_t room;
+};
+
+void keep_entry(const qor::ht_taken_entry &e, void *data) {
+    auto *k = static_cast<Keeping *>(data);
+    (k->kept->size() < k->room ? k->kept : k->extra)->push_back(e);
 }
 
 // Read from a host's thread, which finds them made before any restore
@@ -245,17 +251,16 @@ void free_table(param_hub *x, hashtab *&t) {
         object_free(done);
         return;
     }
-    std::vector<qor::ht_taken_entry> taken = take_array(x, &param_restore_spares::taken), extra;
-    qor::ht_take_entries(done, collect_entry, &taken);
-    const size_t room = spare_room(x);
+    // Taken straight into the spares: nothing but this thread reaches the
+    // table any more, and the lock orders the spares against a store.
+    std::vector<qor::ht_taken_entry> extra;
+    Keeping keeping{&s->entries, &extra, spare_room(x)};
     {
         std::lock_guard<std::recursive_mutex> held(s->lock);
-        for (const qor::ht_taken_entry &e : taken)
-            (s->entries.size() < room ? s->entries : extra).push_back(e);
+        qor::ht_take_entries(done, keep_entry, &keeping);
         if (!s->table)
             std::swap(s->table, done);
     }
-    give_back(x, &param_restore_spares::taken, std::move(taken));
     // Freed outside the lock: a value's free may call anywhere.
     for (const qor::ht_taken_entry &e : extra)
         free_taken(e);
