@@ -98,6 +98,7 @@ void parameters_install_hooks() {
     boxes.parameter_color_get = object_parameter_color_get;
     qor::frame_hooks().snapshotwindow_showsidebar = snapshotwindow_showsidebar;
     qor::ViewHooks &view = qor::view_hooks();
+    view.snapshot_window_open = snapshotwindow_open;
     view.parameter_getparamname = parameter_api_getparamname;
     view.parameter_ismapped = parameter_map_ismapped;
     view.parameter_objectismappable = parameter_api_objectismappable;

@@ -13,6 +13,7 @@
 #include "parameters/snapshots/snapshot_window.h"
 #include "windows/menus/jmenu_popup.h"
 
+#include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/help.h"
 #include "qor/jdrag.h"
@@ -236,8 +237,13 @@ void SnapshotListBoxModel::showMenu(int row, const juce::MouseEvent &e) {
     object_method(owner, sym("getfileinfo"), reinterpret_cast<void *>(qlong(row)), filename, &path);
     if (!filename[0])
         return;
+    // "revealinfinder" is a typed message (a number and a symbol): it goes
+    // as atoms, never as the raw buffer, which it would read as a symbol.
     if (auto *workspace = static_cast<object *>(object_new(sym("nobox"), sym("workspace")))) {
-        object_method(workspace, sym("revealinfinder"), reinterpret_cast<void *>(qlong(path)), filename);
+        atom args[2];
+        atom_setlong(args, path);
+        atom_setsym(args + 1, gensym(filename));
+        typedmess(workspace, sym("revealinfinder"), 2, args);
         object_free(workspace);
     }
 }

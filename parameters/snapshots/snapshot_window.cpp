@@ -34,11 +34,17 @@
 namespace {
 
 constexpr double kRect[4] = {600, 100, 250, 600};
+// A window of its own is as wide as the drawer's tab: at 250 its toolbar
+// has no room for the autosave box and the patcher-snapshots switch, and
+// a person could not reach them.
+constexpr double kOwnWindowWidth = 400;
 
 qorclass *g_class = nullptr;
 bool g_patchersnapshots = true;
 // The sidebar of each host, so that the tab shows the one it has.
 std::map<object *, t_snapshotwindow *> g_sidebars;
+// The one window of its own, so that the menu brings it back to front.
+t_snapshotwindow *g_freestanding = nullptr;
 
 symbol *sym(const char *text) { return gensym(text); }
 
@@ -98,19 +104,48 @@ void set_activeview(t_snapshotwindow *x, object *view) {
         object_attach_byptr(x, view);
 }
 
-void follow_active_window(t_snapshotwindow *x) {
+object *active_window(t_snapshotwindow *x) {
     object *app = x->application;
-    object *wind = app ? static_cast<object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
+    return app ? static_cast<object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
+}
+
+// The front tab's view of a document window's view.
+object *front_tab(object *view) {
+    object *tab = nullptr;
+    if (view && zgetfn(view, sym("currenttabpatcherview")))
+        object_method(view, sym("currenttabpatcherview"), &tab);
+    return tab ? tab : view;
+}
+
+// A window of its own shows the document window in front: a tool window
+// (its patcher not editable) leaves it showing the last one, so that the
+// list stays in reach while another tool is used.
+void follow_document_window(t_snapshotwindow *x, object *assoc) {
+    if (!assoc || assoc == x->patcherview || object_classname(assoc) != sym("patcherview"))
+        return;
+    object *view = front_tab(assoc);
+    object *patcher = the_patcher(view);
+    if (view == x->activeview || !patcher || object_attr_getlong(patcher, sym("noedit")))
+        return;
+    set_activeview(x, view);
+    qor::snapshotwindow_checkselection(x);
+}
+
+void follow_window(t_snapshotwindow *x, object *wind) {
     object *assoc = wind && zgetfn(wind, sym("getassoc"))
                         ? static_cast<object *>(object_method(wind, sym("getassoc")))
                         : nullptr;
-    if (!x->host || assoc == x->patcherview || (assoc && assoc == x->activeview) || wind != x->holder)
+    if (!x->host) {
+        follow_document_window(x, assoc);
         return;
-    object *tab = nullptr;
-    object_method(x->host, sym("currenttabpatcherview"), &tab);
-    set_activeview(x, tab ? tab : x->host);
+    }
+    if (assoc == x->patcherview || (assoc && assoc == x->activeview) || wind != x->holder)
+        return;
+    set_activeview(x, front_tab(x->host));
     qor::snapshotwindow_checkselection(x);
 }
+
+void follow_active_window(t_snapshotwindow *x) { follow_window(x, active_window(x)); }
 
 // The object of the only selected box, or null with no or several boxes;
 // *any is whether anything is selected.
@@ -159,9 +194,11 @@ void window_notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, voi
         if (sender == x->activeview)
             x->activeview = nullptr;
         if (sender == x->owner) {
+            // Forgotten first: an owner on its way out is not detached from.
             x->owner = nullptr;
             if (x->listview)
                 x->listview->refobject = nullptr;
+            qor::snapshotwindow_setowner(x, nullptr);
         }
         if (sender == x->patcherview)
             x->patcherview = nullptr;
@@ -177,6 +214,9 @@ void window_notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, voi
             qor::snapshotwindow_checkselection(x);
         else if (sender == x->owner && name == sym("snapshotvalid"))
             qor::snapshotwindow_checkselection(x);
+        else if (sender == x->owner && (name == sym("autosave") || name == sym("autosavesnapshot")))
+            // An undo sets the switch behind the toolbar's back.
+            object_notify(x, sym("updateautosavesnapshotstate"), nullptr);
         return;
     }
     if (sender == x->activeview && msg == sym("startdrag")) {
@@ -203,12 +243,15 @@ void *window_new(symbol *, qlong argc, atom *argv) {
     if (!x)
         return nullptr;
     x->application = application();
+    // The window in front before this one shows itself.
+    object *noted = active_window(x);
     // The settings go to the patcher as values: a translated title may hold
     // anything message text would read otherwise.
     dictionary *settings = dictionary_new();
+    const double width = host ? kRect[2] : kOwnWindowWidth;
     atom rect[4];
     for (int i = 0; i < 4; ++i)
-        atom_setfloat(rect + i, kRect[i]);
+        atom_setfloat(rect + i, i == 2 ? width : kRect[i]);
     dictionary_appendatoms(settings, sym("defrect"), 4, rect);
     dictionary_appendatoms(settings, sym("rect"), 4, rect);
     dictionary_appendsym(settings, sym("title"), gensym_tr("snapshots"));
@@ -226,7 +269,7 @@ void *window_new(symbol *, qlong argc, atom *argv) {
     object_attr_setchar(x->patcher, sym("enablevscroll"), 0);
     object_attach_byptr_register(x, x->patcher, sym("nobox"));
     auto *box = newobject_sprintf(x->patcher, "@qorclass snapshotlistview @patching_rect %.2f %.2f %.2f %.2f", 0.0,
-                                  0.0, kRect[2], kRect[3]);
+                                  0.0, width, kRect[3]);
     object *held = box ? jbox_get_object(box) : nullptr;
     if (held && object_classname(held) == sym("snapshotlistview"))
         x->listview = reinterpret_cast<t_snapshotlistview *>(held);
@@ -255,13 +298,15 @@ void *window_new(symbol *, qlong argc, atom *argv) {
     fit_box(x);
     if (x->application)
         object_attach_byptr(x, x->application);
-    follow_active_window(x);
+    follow_window(x, host ? active_window(x) : noted);
     return x;
 }
 
 void window_free(t_snapshotwindow *x) {
     for (auto it = g_sidebars.begin(); it != g_sidebars.end();)
         it = it->second == x ? g_sidebars.erase(it) : std::next(it);
+    if (g_freestanding == x)
+        g_freestanding = nullptr;
     object *host = x->host;
     x->host = nullptr;
     if (x->application)
@@ -337,9 +382,27 @@ void snapshotwindow_showsidebar(object *host) {
     snapshotwindow_new(the_patcher(tab ? tab : host), host);
 }
 
+void snapshotwindow_open(object *view) {
+    t_snapshotwindow *x = g_freestanding;
+    if (x && x->patcher) {
+        object_method(x->patcher, sym("vis"));
+    } else {
+        object *patcher = the_patcher(front_tab(view));
+        if (patcher && object_attr_getlong(patcher, sym("noedit")))
+            patcher = nullptr;
+        x = snapshotwindow_new(patcher, nullptr);
+        if (!x || !x->patcher)
+            return;
+        g_freestanding = x;
+    }
+    follow_document_window(x, view);
+}
+
 } // extern "C"
 
 namespace qor {
+
+t_snapshotwindow *snapshotwindow_ownwindow() { return g_freestanding && g_freestanding->patcher ? g_freestanding : nullptr; }
 
 bool snapshotwindow_patchersnapshots() { return g_patchersnapshots; }
 void snapshotwindow_setpatchersnapshots(bool on) { g_patchersnapshots = on; }

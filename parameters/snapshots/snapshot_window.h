@@ -59,9 +59,16 @@ t_snapshotwindow *snapshotwindow_new(object *shown, object *host);
    or a new one. */
 void snapshotwindow_showsidebar(object *host);
 
+/* Shows the snapshot window of its own, made once, in front and on the
+   snapshots of the view's document. */
+void snapshotwindow_open(object *view);
+
 } // extern "C"
 
 namespace qor {
+
+// The window of its own the menu shows, or null before it or once it went.
+t_snapshotwindow *snapshotwindow_ownwindow();
 
 // The patcher-snapshots flag shared by every snapshot window.
 bool snapshotwindow_patchersnapshots();

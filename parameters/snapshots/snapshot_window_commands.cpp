@@ -222,8 +222,8 @@ void setautosavestate(Window *x, qlong on) {
     if (object *c = controller_of(x))
         jpatchercontroller_autosavesnapshot(c, x->owner, want);
     // The controller's step changes nothing when it cannot name the owner
-    // among its patcher's objects (the patcher itself): the box must not
-    // show a state the list does not have.
+    // as its patcher or one of its boxes: the box must not show a state
+    // the list does not have.
     if (object_attr_getlong(x->owner, sym("autosavesnapshot")) != want)
         object_attr_setlong(x->owner, sym("autosavesnapshot"), want);
     object_notify(x, sym("updateautosavesnapshotstate"), nullptr);

@@ -141,7 +141,7 @@ extern "C" {
 qerr jpatchercontroller_saveattr(object *c, qlong todo, qlong count, atom *boxes, symbol *attr) {
     if (!jpatchercontroller_opencommand(c) || !attr)
         return -1;
-    for (object *o : qor::controller_resolve(c, count, boxes)) {
+    for (object *o : qor::controller_resolve_attrtargets(c, count, boxes)) {
         std::vector<atom> values = controller_attrvalues(o, attr);
         std::vector<atom> args = qor::controller_monikers(c, {o});
         if (args.empty()) {
@@ -170,7 +170,7 @@ qerr jpatchercontroller_saveattr(object *c, qlong todo, qlong count, atom *boxes
 qerr jpatchercontroller_setattr(object *c, qlong count, atom *boxes, symbol *attr,
                                 qlong inherited, qlong n, atom *values) {
     jpatchercontroller *x = qor::controller_record(c);
-    std::vector<object *> found = qor::controller_resolve(c, count, boxes);
+    std::vector<object *> found = qor::controller_resolve_attrtargets(c, count, boxes);
     if (!x || !attr || n < 0 || found.empty())
         return -1;
     std::vector<atom> atoms(found.size());
@@ -181,7 +181,8 @@ qerr jpatchercontroller_setattr(object *c, qlong count, atom *boxes, symbol *att
     if (t.opened())
         jpatchercontroller_saveattr(c, 0, qlong(atoms.size()), atoms.data(), attr);
     for (object *o : found) {
-        if (replaying && !qor::controller_logreplay(c) && x->c_view) {
+        // The patcher itself is no box a view could select.
+        if (replaying && !qor::controller_logreplay(c) && x->c_view && o != x->c_patcher) {
             bool line = object_classname(o) == gensym("jpatchline");
             symbol *which = gensym(line ? "selectedlines" : "selectedboxes");
             qlong k = 0;

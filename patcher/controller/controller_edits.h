@@ -189,6 +189,10 @@ qlong controller_match_newobjects(invocation *earlier, invocation *added);
 /* The boxes (or lines) the atoms name, in order; atoms that name nothing
    are left out. */
 std::vector<object *> controller_resolve(object *c, qlong count, atom *atoms);
+/* As controller_resolve, and the controller's own patcher as well: an
+   attribute edit may set one of the patcher's own attributes, which no
+   other edit may take as a box. */
+std::vector<object *> controller_resolve_attrtargets(object *c, qlong count, atom *atoms);
 /* A moniker atom per object; objects without one are left out. */
 std::vector<atom> controller_monikers(object *c, const std::vector<object *> &objects);
 /* True while undo or redo replays a command (edits record nothing). */

@@ -91,6 +91,21 @@ std::vector<object *> controller_resolve(object *c, qlong count, atom *atoms) {
     return out;
 }
 
+std::vector<object *> controller_resolve_attrtargets(object *c, qlong count, atom *atoms) {
+    std::vector<object *> out;
+    object *p = patcher_of(c);
+    for (qlong i = 0; p && atoms && i < count; i++) {
+        atom *a = atoms + i;
+        object *named = a->a_type == ATOM_OBJ && a->a_w.w_obj ? jpatcher_objectformoniker(p, a->a_w.w_obj)
+                                                              : nullptr;
+        if (named == p)
+            out.push_back(p);
+        else if (object *o = resolve_atom(p, a))
+            out.push_back(o);
+    }
+    return out;
+}
+
 std::vector<atom> controller_monikers(object *c, const std::vector<object *> &objects) {
     std::vector<atom> out;
     object *p = patcher_of(c);

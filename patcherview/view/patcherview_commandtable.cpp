@@ -127,6 +127,18 @@ qlong showsnapshots(void *v, symbol *, void *, void *, void *) {
     return 0;
 }
 
+// The same list as the Snapshots tab, in a window of its own that follows
+// whichever document window is in front.
+qlong showsnapshotwindow(void *v, symbol *, void *, void *, void *) {
+    auto open = qor::view_hooks().snapshot_window_open;
+    if (!open)
+        return 0;
+    open(static_cast<object *>(v));
+    return 1;
+}
+
+qlong showsnapshotwindow_enable(object *, symbol *) { return qor::view_hooks().snapshot_window_open ? 1 : 0; }
+
 qlong showsidebarsearch(void *v, symbol *, void *, void *, void *) {
     open_tab(v, qor::view_hooks().drawercontroller_search, "Search");
     return 0;
@@ -346,6 +358,7 @@ void patcherview_enablers_initclass(qorclass *c) {
         {"deletemapping", m(deletemapping), m(deletemapping_enable), 0},
         {"showsidebarsearch", m(showsidebarsearch), m(patcherview_searchtab_enable), 1},
         {"showsnapshots", m(showsnapshots), m(patcherview_snapshotstab_enable), 1},
+        {"showsnapshotwindow", m(showsnapshotwindow), m(showsnapshotwindow_enable), 0},
     };
     patcherview_addcommands(c, rows);
 }

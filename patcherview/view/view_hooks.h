@@ -43,6 +43,9 @@ struct ViewHooks {
     // The stand-alone inspector window, opened for a view's selection;
     // answers its view. Null: no inspector window to open.
     object *(*inspector_window_open)(object *view);
+    // The snapshot window of its own, brought to front on a view's
+    // snapshots. Null: no snapshot window to open.
+    void (*snapshot_window_open)(object *view);
     // The file browser's slide-out shown beside a view: freed when the
     // view goes inactive, shrunk while a drag runs. Null: no slide-out.
     void (*browser_slideout_free)(object *view);

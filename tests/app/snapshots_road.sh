@@ -4,7 +4,9 @@
 # under a window manager ("openbox") or none ("bare"): in a new patcher,
 # View > Snapshots Sidebar widens the window with the drawer showing the
 # list ("Snapshots" and its "New..." row) under the snapshots toolbar;
-# choosing it again puts the drawer away.
+# choosing it again puts the drawer away. Window > Snapshots shows the
+# list in a window of its own, whose autosave box a click ticks; chosen
+# again it brings back that one window.
 set -uo pipefail
 program=$1 resources=$2 hand=$3 wm=$4
 
@@ -44,5 +46,33 @@ choose_snapshots_sidebar
 narrower() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -lt "$ww" ]; }
 await "the snapshot sidebar stayed open when chosen again" narrower
 echo "choosing it again put the sidebar away"
+
+# Window > Snapshots: the same list in a window of its own (the ninth
+# row, below one separator), its autosave box ticked by a click.
+choose_snapshot_window() {
+  menu_open $((px + 466)) $((py + 12))
+  menu_choose $((mx + 50)) $((my + 168))
+}
+choose_snapshot_window
+await_window "patcher snapshots"
+own_list_drawn() {
+  dump "patcher snapshots" "$work/own.xwd" &&
+    [ "$(pixels count "$work/own.xwd" 10 60 200 45)" -gt 40 ]
+}
+await "the snapshot window shows no list" own_list_drawn
+echo "Window > Snapshots showed the patcher's snapshot list in a window of its own"
+read -r sw sh sx sy <<<"$(geometry "patcher snapshots")"
+"$hand" click $((sx + 233)),$((sy + 41)) wait 300 >/dev/null
+box_ticked() {
+  dump "patcher snapshots" "$work/ticked.xwd" &&
+    [ "$(pixels changed "$work/own.xwd" "$work/ticked.xwd" 225 32 20 20)" -gt 5 ]
+}
+await "the autosave box did not change when clicked" box_ticked
+echo "its autosave box changed when clicked"
+focus_window Untitled1 200 300
+choose_snapshot_window
+one_window() { [ "$(xwininfo -root -tree 2>/dev/null | grep -cF '"patcher snapshots":')" -eq 1 ]; }
+await "choosing Window > Snapshots again made a second window" one_window
+echo "choosing it again kept the one window"
 grep -E "could not make the snapshot window" "$work/output.txt" && fail "the snapshot window could not be made"
 exit 0

@@ -135,6 +135,8 @@ juce::Point<float> DocumentWindowHarness::window_point(double x, double y) const
 }
 
 juce::ComponentPeer *DocumentWindowHarness::peer() const {
+    if (juce::Component *other = target_.getComponent())
+        return other->getPeer();
     return window() ? window()->getPeer() : nullptr;
 }
 

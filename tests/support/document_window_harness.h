@@ -91,6 +91,11 @@ public:
     void x_type(unsigned long keysym, unsigned int state = 0);
     void x_repeat(unsigned long keysym, unsigned int state = 0);
 
+    // Pointer events and key() go to another window of this process (a tool
+    // window the document opened) until aimed back with null, or until
+    // that window goes.
+    void aim(juce::Component *window) { target_ = window; }
+
     // The clock the events carry, in milliseconds; wait() moves it on, as
     // a user pausing would, without sleeping.
     juce::int64 now() const { return now_; }
@@ -105,6 +110,7 @@ private:
     WindowGrab grab_;
     XKeyEvents x_keys_; // opened on the grab's display
     std::string failure_;
+    juce::Component::SafePointer<juce::Component> target_;
     bool adopted_ = false;
     bool started_ = false;
     object *patcher_ = nullptr;

@@ -8,6 +8,8 @@
 #include "snapshot_file_fixture.h"
 
 #include "parameters/snapshots/snapshot_list_record.h"
+#include "patcher/controller/controller_edits.h"
+#include "patcher/controller/controller_hooks.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/document/patcher_bangs.h"
 #include "patcher/document/patcher_document.h"
@@ -140,6 +142,63 @@ TEST_F(PatcherSnapshots, WindowEditsAreUndoneAndRedoneAndOtherEditsLeaveNoStep) 
     eventcontext_end();
     EXPECT_EQ(jpatchercontroller_topserialnumber(c), position)
         << "a context for another owner is no undo";
+}
+
+// The autosave switch of the patcher's own list, set through its
+// controller under either name (the window's toggle, a plain attribute
+// edit): one step, undone and redone, and the saved byte agrees.
+TEST_F(PatcherSnapshots, TheAutosaveSwitchOfThePatcherIsOneUndoableStep) {
+    object *c = jpatcher_get_controller(p);
+    ASSERT_NE(c, nullptr);
+    // Every step a second after the last, so that none merges with the one
+    // before: each round toggles from what it set itself.
+    struct Clock {
+        decltype(ControllerHooks::now) saved = controller_hooks().now;
+        Clock() {
+            controller_hooks().now = [] {
+                static double t = 0;
+                return t += 1000;
+            };
+        }
+        ~Clock() { controller_hooks().now = saved; }
+    } clock;
+    struct Case {
+        const char *what;
+        const char *undoname;
+        symbol *category;
+        std::function<void(qlong)> set;
+    };
+    auto setattr = [&](const char *name) {
+        return [this, c, name](qlong on) {
+            atom owner, value;
+            atom_setobj(&owner, p);
+            atom_setlong(&value, on);
+            ASSERT_EQ(jpatchercontroller_setattr(c, 1, &owner, gensym(name), -1, 1, &value), 0) << name;
+        };
+    };
+    const Case cases[] = {
+        {"the window's toggle", "autosavesnapshot", gensym("snapshotlist"),
+         [&](qlong on) { ASSERT_EQ(jpatchercontroller_autosavesnapshot(c, p, on), 0); }},
+        {"autosave", "setattr", gensym(""), setattr("autosave")},
+        {"autosavesnapshot", "setattr", gensym(""), setattr("autosavesnapshot")},
+    };
+    for (const Case &k : cases) {
+        for (const qlong from : {0, 1}) {
+            object_attr_setlong(p, gensym("autosave"), from);
+            const qlong serial = jpatchercontroller_topserialnumber(c);
+            k.set(1 - from);
+            EXPECT_EQ(list()->autosave, 1 - from) << k.what;
+            EXPECT_EQ(jpatchercontroller_topserialnumber(c), serial + 1) << k.what << ": one step";
+            EXPECT_STREQ(jpatchercontroller_topundoname(c), k.undoname) << k.what;
+            EXPECT_EQ(jpatchercontroller_topundocategory(c), k.category) << k.what;
+            ASSERT_EQ(jpatchercontroller_undo(c), 0) << k.what;
+            EXPECT_EQ(list()->autosave, from) << k.what << ": undone";
+            EXPECT_EQ(object_attr_getlong(p, gensym("autosavesnapshot")), from) << k.what;
+            ASSERT_EQ(jpatchercontroller_redo(c), 0) << k.what;
+            EXPECT_EQ(list()->autosave, 1 - from) << k.what << ": redone";
+            EXPECT_EQ(object_attr_getlong(p, gensym("autosave")), 1 - from) << k.what;
+        }
+    }
 }
 
 TEST_F(PatcherSnapshots, UndoingAFileSnapshotsDeletionBringsItsFileBack) {

@@ -5,7 +5,13 @@
 // select and rename in place, Return on "New..." and Delete go to the
 // list, a drag reorders, undo is offered only for the list's own edits,
 // the owner follows the selection, and Close Sidebar closes the drawer.
+// Window > Snapshots shows the same list in a window of its own, which
+// follows the document window in front; a row's pop-up menu offers
+// "Unembed Snapshot" on an embedded row and reveals a file row's file.
 #include "support/document_window_harness.h"
+#include "support/menu_driver.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 #include "support/shipped_interface.h"
 #include "support/test_paths.h"
 #include "support/test_theme.h"
@@ -20,15 +26,19 @@
 #include "graphics/lookandfeel/theme_colour.h"
 #include "patcher/controller/controller_record.h"
 #include "patcherview/view/patcherview_object.h"
+#include "platform/processes/url_launcher.h"
 #include "runtime/application/interface/interface.h"
 #include "runtime/startup/startup_internal.h"
 #include "windows/menus/jmenu.h"
+#include "windows/menus/jmenu_record.h"
+#include "windows/wind/jwind.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/eventcontext.h"
 #include "qor/jbox.h"
+#include "qor/linklist.h"
 #include "qor/menu.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -39,8 +49,14 @@
 #include "qor/sysmem.h"
 #include "qor/translation.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,9 +123,9 @@ protected:
 
     // Snapshots of the patcher named by the words, read into its list as
     // a document would bring them.
-    void add(const std::vector<const char *> &names) {
+    void add(const std::vector<const char *> &names, qlong embed = 0) {
         for (const char *n : names) {
-            object *w = snapshotwriter_new(sym(n), sym("test"), "patcher", "", 0);
+            object *w = snapshotwriter_new(sym(n), sym("test"), "patcher", "", embed);
             ASSERT_NE(w, nullptr);
             dictionary *payload = dictionary_new();
             dictionary_appendlong(payload, sym("value"), 1);
@@ -163,6 +179,21 @@ protected:
         return at.toFloat();
     }
 
+    // Pixels of the current-snapshot triangle of a row in the colour.
+    int triangle_pixels(const juce::Image &image, t_snapshotwindow *w, int row, juce::Colour colour) {
+        // The triangle: a tenth of the row height wide, centred at x 30.
+        const juce::Point<float> centre = row_point(w, row, 30);
+        int n = 0;
+        for (int dy = -4; dy <= 4; dy++)
+            for (int dx = -4; dx <= 4; dx++) {
+                const juce::Colour c = image.getPixelAt(int(centre.x) + dx, int(centre.y) + dy);
+                if (std::abs(c.getRed() - colour.getRed()) < 20 && std::abs(c.getGreen() - colour.getGreen()) < 20 &&
+                    std::abs(c.getBlue() - colour.getBlue()) < 20)
+                    n++;
+            }
+        return n;
+    }
+
     DocumentWindowHarness harness;
     int16_t icons = 0;
     object *patcher = nullptr;
@@ -187,18 +218,7 @@ TEST_F(DocumentWindowSnapshots, TheMenuOpensTheSnapshotsTabOnThePatchersList) {
     // the modified colour.
     ASSERT_TRUE(harness.paint_now());
     auto triangle_pixels = [&](int row, juce::Colour colour) {
-        const juce::Image image = harness.pixels();
-        // The triangle: a tenth of the row height wide, centred at x 30.
-        const juce::Point<float> centre = row_point(w, row, 30);
-        int n = 0;
-        for (int dy = -4; dy <= 4; dy++)
-            for (int dx = -4; dx <= 4; dx++) {
-                const juce::Colour c = image.getPixelAt(int(centre.x) + dx, int(centre.y) + dy);
-                if (std::abs(c.getRed() - colour.getRed()) < 20 && std::abs(c.getGreen() - colour.getGreen()) < 20 &&
-                    std::abs(c.getBlue() - colour.getBlue()) < 20)
-                    n++;
-            }
-        return n;
+        return this->triangle_pixels(harness.pixels(), w, row, colour);
     };
     const juce::Colour text = qor::test::theme_colour_in(kTheme, "qorwindow_posttext");
     const juce::Colour stale = qor::test::theme_colour_in(kTheme, "toolbar_enabled_modified");
@@ -315,6 +335,228 @@ TEST_F(DocumentWindowSnapshots, ClicksKeysAndDragsReachTheList) {
     // The sidebar toolbar's close button.
     object_handlecommand(&w->ob, sym("closesidebar"), nullptr, nullptr, nullptr);
     EXPECT_EQ(object_attr_getlong(harness.view(), sym("patcherdraweropen")), 0);
+}
+
+// The commands of a menu of the shipped interface, in order.
+std::vector<std::string> menu_commands(const char *id) {
+    std::vector<std::string> out;
+    auto *menu = reinterpret_cast<t_jmenu *>(jmenu_lookup(sym(id)));
+    for (qlong i = 0; menu && i < linklist_getsize(menu->m_items); i++)
+        if (auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+            item && item->i_command && item->i_command->c_name)
+            out.push_back(item->i_command->c_name->name);
+    return out;
+}
+
+// A component of the window, the first the test accepts, depth first.
+template <class T> T *find_in(juce::Component &top, const std::function<bool(T &)> &accept) {
+    for (juce::Component *child : top.getChildren()) {
+        if (auto *c = dynamic_cast<T *>(child); c && accept(*c))
+            return c;
+        if (T *deeper = find_in<T>(*child, accept))
+            return deeper;
+    }
+    return nullptr;
+}
+
+// Window > Snapshots shows the front document's list in a window of its
+// own, which keeps following the document window in front; its rows and
+// its toolbar's autosave box are used with the pointer.
+TEST_F(DocumentWindowSnapshots, WindowSnapshotsShowsTheListInAWindowOfItsOwnThatFollowsTheFrontDocument) {
+    const std::vector<std::string> items = menu_commands("windowmenu");
+    EXPECT_NE(std::find(items.begin(), items.end(), "showsnapshotwindow"), items.end()) << "in the Window menu";
+    ASSERT_NE(command("showsnapshotwindow"), nullptr);
+    EXPECT_STREQ(command("showsnapshotwindow")->c_label->name, "Snapshots");
+    add({"verse", "chorus", "bridge"});
+    list->current = 1;
+    list->valid = 1;
+    object_attr_setobj(gensym("qor")->thing, sym("activewindow"), harness.window_object());
+    EXPECT_EQ(jcommand_getenable(command("showsnapshotwindow"), harness.view()), 1);
+    choose("showsnapshotwindow");
+    t_snapshotwindow *w = qor::snapshotwindow_ownwindow();
+    ASSERT_NE(w, nullptr) << "Window > Snapshots made the window";
+    EXPECT_EQ(w->host, nullptr);
+    EXPECT_EQ(object_attr_getlong(harness.view(), sym("patcherdraweropen")), 0) << "not the sidebar";
+    EXPECT_EQ(w->owner, patcher);
+    EXPECT_STREQ(object_attr_getsym(w->patcher, sym("title"))->name, "patcher snapshots");
+    ASSERT_NE(component(w), nullptr);
+    juce::Component *top = component(w)->getTopLevelComponent();
+    EXPECT_EQ(top->getName(), "patcher snapshots") << "a window of its own";
+    EXPECT_EQ(component(w)->getListBox().getNumRows(), 5) << "the header, three snapshots and New...";
+
+    // What it shows: the current snapshot's triangle in the text colour.
+    const juce::Image shown = harness.pixels_of(*top);
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_GT(triangle_pixels(shown, w, 1, qor::test::theme_colour_in(kTheme, "qorwindow_posttext")), 10);
+    EXPECT_GT(triangle_pixels(shown, w, 0, qor::test::theme_colour_in(kTheme, "toolbar_disabled_inactive")), 10);
+
+    // The rows, through the window's own peer: a click selects, one on the
+    // triangle restores, Delete deletes.
+    harness.aim(top);
+    harness.click(row_point(w, 2, 100));
+    EXPECT_EQ(component(w)->getListBox().getSelectedSnapshot(), 2);
+    list->current = -1;
+    harness.click(row_point(w, 2, 20));
+    EXPECT_EQ(list->current, 2) << "restored from the window";
+    EXPECT_TRUE(harness.key(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(names(), (std::vector<std::string>{"verse", "chorus"}));
+    object *controller = jpatcher_get_controller(patcher);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(jpatchercontroller_topundocategory(controller), sym("snapshotlist"));
+
+    // The toolbar's autosave box writes the list's switch as one step the
+    // window's Undo takes back.
+    auto *box = find_in<juce::ToggleButton>(*top, [](juce::ToggleButton &b) {
+        return b.getButtonText() == "Autosave Snapshot" && b.isShowing();
+    });
+    ASSERT_NE(box, nullptr) << "the autosave box is shown";
+    const qlong before = list->autosave;
+    EXPECT_EQ(box->getToggleState(), before != 0);
+    harness.click(top->getLocalPoint(box, box->getLocalBounds().getCentre()).toFloat());
+    EXPECT_EQ(list->autosave, 1 - before);
+    EXPECT_EQ(box->getToggleState(), list->autosave != 0);
+    EXPECT_EQ(jpatchercontroller_topundocategory(controller), sym("snapshotlist"));
+    EXPECT_EQ(object_commandenabled(&w->ob, sym("undo")), 1);
+    object_handlecommand(&w->ob, sym("undo"), nullptr, nullptr, nullptr);
+    EXPECT_EQ(list->autosave, before) << "undone";
+    EXPECT_EQ(box->getToggleState(), before != 0) << "and shown";
+    harness.aim(nullptr);
+
+    // Another document in front: the window shows its patcher's list, and
+    // the first one's again once that is in front.
+    const qlong windows = jwind_getcount();
+    qor::process_command_line({fixture("grid_editing.qorpat")});
+    ASSERT_EQ(jwind_getcount(), windows + 1);
+    object *other_window = jwind_getat(windows);
+    object *other = jwind_getpatcher(other_window);
+    ASSERT_NE(other, nullptr);
+    object_attr_setobj(gensym("qor")->thing, sym("activewindow"), other_window);
+    EXPECT_EQ(w->owner, other) << "follows the front document";
+    EXPECT_EQ(component(w)->getListBox().getNumRows(), 2) << "its list: the header and New...";
+    object_attr_setobj(gensym("qor")->thing, sym("activewindow"), harness.window_object());
+    EXPECT_EQ(w->owner, patcher);
+    EXPECT_EQ(component(w)->getListBox().getNumRows(), 4);
+
+    // The snapshot window itself in front keeps what it shows, and so does
+    // the other document going.
+    object *own = nullptr;
+    for (qlong i = 0; i < jwind_getcount(); i++)
+        if (reinterpret_cast<t_jwind *>(jwind_getat(i))->w_assoc == w->patcherview)
+            own = jwind_getat(i);
+    ASSERT_NE(own, nullptr);
+    object_attr_setobj(gensym("qor")->thing, sym("activewindow"), own);
+    EXPECT_EQ(w->owner, patcher);
+    object_free(other);
+    EXPECT_EQ(w->owner, patcher);
+    // A document shown when it goes leaves the window with no owner and
+    // the title that says so, until another comes to the front.
+    const qlong more = jwind_getcount();
+    qor::process_command_line({fixture("grid_editing.qorpat")});
+    ASSERT_EQ(jwind_getcount(), more + 1);
+    object_attr_setobj(gensym("qor")->thing, sym("activewindow"), jwind_getat(more));
+    ASSERT_EQ(w->owner, jwind_getpatcher(jwind_getat(more)));
+    object_free(jwind_getpatcher(jwind_getat(more)));
+    EXPECT_EQ(w->owner, nullptr);
+    EXPECT_STREQ(object_attr_getsym(w->patcher, sym("title"))->name, "snapshots");
+    EXPECT_EQ(component(w)->getListBox().getNumRows(), 1) << "the header alone";
+    object_attr_setobj(gensym("qor")->thing, sym("activewindow"), harness.window_object());
+    EXPECT_EQ(w->owner, patcher);
+
+    // The menu again brings back the same window.
+    choose("showsnapshotwindow");
+    EXPECT_EQ(qor::snapshotwindow_ownwindow(), w);
+    object_free(w->patcher);
+    EXPECT_EQ(qor::snapshotwindow_ownwindow(), nullptr) << "closed with its patcher";
+}
+
+// A row's pop-up menu, opened with the right button: an embedded row
+// offers "Unembed Snapshot", a file row "Embed Snapshot", and "Show in
+// Finder" reveals the file of a file row (its folder, with no file
+// manager on a bus) and nothing for an embedded one.
+TEST_F(DocumentWindowSnapshots, ARowsPopUpMenuUnembedsAndRevealsItsFile) {
+    qor::test::TempFolder temp{"qor_snapshot_menu"};
+    int16_t folder = 0;
+    ASSERT_EQ(path_frompathname(temp.dir.c_str(), &folder, nullptr), 0);
+    char program[PATH_CHARS_MAX] = "";
+    ASSERT_EQ(path_topotentialname(folder, "", program, 0), 0);
+    add({"inside"}, 1);
+    object *writer = snapshotwriter_new(sym("outside"), sym("test"), "patcher", "", 0);
+    ASSERT_NE(writer, nullptr);
+    dictionary *payload = dictionary_new();
+    dictionary_appendlong(payload, sym("value"), 2);
+    snapshotwriter_addpayload(writer, payload);
+    object_free(payload);
+    snapshotwriter_addfileref(writer, sym("outside.qorsnap"), sym(program), -1);
+    ASSERT_EQ(snapshotwriter_writefilesnapshot(writer), QERR_NONE);
+    dictionary *d = nullptr;
+    ASSERT_EQ(snapshotwriter_buildtodictionary(writer, &d), QERR_NONE);
+    object_free(writer);
+    ASSERT_GE(qor::snapshotlist_read(list, d, -1, nullptr), 0);
+    object_free(d);
+    qor::snapshotlist_announce(list);
+    ASSERT_TRUE(std::filesystem::exists(temp.full("outside.qorsnap")));
+    t_snapshotwindow *w = open_sidebar();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(harness.paint_now());
+
+    // The embed item reaches the owner with the row and the opposite flag.
+    static std::vector<std::pair<qlong, qlong>> embeds;
+    embeds.clear();
+    object_addmethod(patcher, reinterpret_cast<method>(+[](object *, qlong row, qlong flag) -> void * {
+                         embeds.emplace_back(row, flag);
+                         return nullptr;
+                     }),
+                     "setembedsnapshot", ATOM_CANT, 0);
+    // Reveals are caught where the desktop's opener would start.
+    static std::vector<std::vector<std::string>> launched;
+    launched.clear();
+    const qor::platform::LaunchRunnerSlot saved = qor::platform::launcher_setrunner(
+        {[](void *, const std::vector<std::string> &argv) {
+             launched.push_back(argv);
+             return 0;
+         },
+         nullptr});
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "");
+    std::filesystem::create_directory(temp.full("bin"));
+    temp.put("bin/xdg-open", "");
+    ScopedEnv path("PATH", temp.full("bin"));
+    chmod(temp.full("bin/xdg-open").c_str(), 0755);
+
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    // The menu's items for a row, and the one chosen by its text.
+    auto choose_in_menu = [&](int row, const juce::String &item, juce::StringArray *seen) {
+        qor::test::with_menu(
+            [&] {
+                harness.press(row_point(w, row, 100), right);
+                harness.release(row_point(w, row, 100), right);
+                return 0;
+            },
+            [&](juce::Component &menu) {
+                if (seen)
+                    for (juce::Component *child : menu.getChildren())
+                        if (auto *handler = child->getAccessibilityHandler())
+                            seen->add(handler->getTitle());
+                EXPECT_TRUE(qor::test::choose_menu_item(menu, item)) << item;
+            });
+    };
+    juce::StringArray embedded, filed;
+    choose_in_menu(0, "Unembed Snapshot", &embedded);
+    EXPECT_TRUE(embedded.contains("Unembed Snapshot"));
+    EXPECT_FALSE(embedded.contains("Embed Snapshot"));
+    EXPECT_EQ(embeds, (std::vector<std::pair<qlong, qlong>>{{0, 0}})) << "row 0 unembedded";
+    choose_in_menu(1, "Embed Snapshot", &filed);
+    EXPECT_TRUE(filed.contains("Embed Snapshot"));
+    EXPECT_TRUE(filed.contains("Show in Finder"));
+    EXPECT_EQ(embeds.size(), 2u);
+    if (embeds.size() == 2u)
+        EXPECT_EQ(embeds[1], (std::pair<qlong, qlong>{1, 1})) << "row 1 embedded";
+
+    choose_in_menu(0, "Show in Finder", nullptr);
+    EXPECT_TRUE(launched.empty()) << "an embedded snapshot has no file to show";
+    choose_in_menu(1, "Show in Finder", nullptr);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].back(), temp.dir) << "the folder that holds the snapshot's file";
+    qor::platform::launcher_setrunner(saved);
 }
 
 } // namespace
