@@ -34,6 +34,13 @@ linklist *ht_bucket_make(hashtab *x, const void *key);
 
 // The first entry with the key; the bucket's lock must be held.
 hashtab_entry *ht_find(linklist *bucket, const void *key);
+// The same in a table that no other thread can reach while it is read (its
+// owner took it out of everyone else's way): no lock is taken, nor need
+// the table be marked read-only for it.
+inline hashtab_entry *ht_find_unshared(hashtab *x, const void *key) {
+    linklist *bucket = x && x->t_slots ? ht_bucket(x, key) : nullptr;
+    return bucket ? ht_find(bucket, key) : nullptr;
+}
 
 inline bool ht_reference(qlong flags) { return flags & (HASHTAB_REFERENCE | HASHTAB_DATA); }
 // Whether a value points at an object (it carries the validity magic).

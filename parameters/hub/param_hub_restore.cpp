@@ -576,21 +576,19 @@ void end_restore(param_hub *x) {
         std::vector<object *> items = current_items(x);
         // Every look-up first, before any object is called: one after the
         // other they overlap their waits for memory, and with the table
-        // left to this thread (no restore collects into it any more) they
-        // take no lock. Nothing writes the applying table while it is one, so
-        // the entries they find stay.
+        // left to this thread (no store reaches it since it was taken over,
+        // and nothing is called meanwhile) they take no lock. Nothing writes
+        // the applying table while it is one, so the entries they find stay.
         std::vector<hashtab_entry *> found = take_array(x, &param_restore_spares::found);
         found.assign(items.size(), nullptr);
-        hashtab_readonly(table, 1);
         for (size_t i = 0; i < items.size(); i++) {
             param_object *r = as_record(items[i]);
             if (r->owner && r->longname)
-                hashtab_lookupentry(table, r->longname, &found[i]);
+                found[i] = qor::ht_find_unshared(table, r->longname);
             // The value the second pass reads, on its way meanwhile.
             if (found[i])
                 __builtin_prefetch(found[i]->e_value);
         }
-        hashtab_readonly(table, 0);
         for (size_t i = 0; i < items.size(); i++) {
             // An object's answer may free the device, or records it
             // lists: stop with the one, pass over the others.
