@@ -11,6 +11,7 @@
 
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
+#include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
@@ -109,8 +110,10 @@ protected:
         ASSERT_NE(jmenu_interface_getdictionary(), nullptr);
         vov_initclass();
         snapshotwindow_initclass();
+        parameter_map_init();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "jwind", "vov", "snapshotwindow"}) {
+                                 "singleinspector", "jwind", "vov", "snapshotwindow",
+                                 "parameter_map_window"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -119,7 +122,8 @@ protected:
     std::set<std::string> answered_by(symbol *name) {
         std::set<std::string> kinds;
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "vov", "snapshotwindow"})
+                                 "singleinspector", "vov", "snapshotwindow",
+                                 "parameter_map_window"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -179,6 +183,8 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"inspector inspector", "inspectorcontroller"},
         {"preferenceswindow_group inspector", "singleinspector"},
         {"snapshots", "snapshotwindow"},
+        {"mappings", "parameter_map_window"},
+        {"mappings_notitle", "parameter_map_window"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
