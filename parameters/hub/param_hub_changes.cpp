@@ -164,16 +164,6 @@ void param_object_set_automation_value(param_object *x, double linear) {
         create_automation(hub, x);
 }
 
-// What the record's owner changes by itself while its hub applies a
-// restore is the restore's own doing: the record lets it be. Found as the
-// value path finds the hub, so a lone record asks nothing.
-qlong param_object_hub_restoring(param_object *x) {
-    const bool named = x->hubname && x->hubname->name[0];
-    param_hub *hub = x->hub_valid || named ? checked(param_object_get_hub(x)) : nullptr;
-    return hub && std::atomic_ref<hashtab *>(hub->applying).load(std::memory_order_acquire) ? 1
-                                                                                            : 0;
-}
-
 void param_hub_update_values_for_param(param_object *x) {
     if (param_hub *hub = checked(param_object_get_hub(x)))
         update_values(hub, x);
