@@ -35,7 +35,8 @@
 namespace qor::bankwin {
 namespace {
 
-constexpr qlong kClassFlags = 0x2000;
+// The colour attribute, and the font the cells are drawn in.
+constexpr qlong kClassFlags = JBOX_COLOR | JBOX_FONTATTR;
 constexpr qlong kNewFlags = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWBOTH;
 constexpr qlong kLabel = 2, kMenu = 5;
 constexpr qlong kMenuItems = 512;

@@ -116,12 +116,21 @@ t_param_banks_windata *make_table(object *patcher) {
     return reinterpret_cast<t_param_banks_windata *>(box);
 }
 
+void repaint_later(void *w, symbol *, short, atom *) {
+    auto *x = static_cast<Window *>(w);
+    if (x->table && x->table->dv)
+        jdataview_repaintforview(x->table->dv, x->view);
+}
+
 void show_rows(Window *x) {
     // Indices follow list positions: a controller's insert or delete moves
     // the banks after it before the hub's refresh comes.
     for (size_t i = 0; i < x->rows->size(); i++)
         (*x->rows)[i]->index = qlong(i);
     windata_setrows(x->table, x);
+    // The table lays its header out once it is shown, after the rows came:
+    // it is drawn whole once that is done.
+    defer_low(x, repaint_later, nullptr, 0, nullptr);
 }
 
 void layout(Window *x) {
