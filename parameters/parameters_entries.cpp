@@ -24,6 +24,7 @@
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/presets/preset_box.h"
 #include "parameters/snapshots/snapshot_window.h"
+#include "parameters/windows/param_hub_window.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 #include "patcher/controller/controller_hooks.h"
@@ -57,7 +58,8 @@ namespace {
 
 // The interface box classes of this folder, in the order the patcher's
 // interface start-up makes them.
-void (*const interface_classes[])() = {jpreset_initclass, parameter_map_init, snapshotwindow_initclass};
+void (*const interface_classes[])() = {jpreset_initclass, parameter_map_init, snapshotwindow_initclass,
+                                       param_hub_window_initclass};
 
 void parameters_interfaceclasses() {
     for (auto make : interface_classes)

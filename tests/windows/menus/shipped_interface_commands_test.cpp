@@ -13,6 +13,7 @@
 #include "docs/editor/vov.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
+#include "parameters/windows/param_hub_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
 #include "patcherview/view/patcherview_object.h"
@@ -111,9 +112,10 @@ protected:
         vov_initclass();
         snapshotwindow_initclass();
         parameter_map_init();
+        param_hub_window_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
-                                 "parameter_map_window"}) {
+                                 "parameter_map_window", "param_hub_window"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -123,7 +125,7 @@ protected:
         std::set<std::string> kinds;
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
-                                 "parameter_map_window"})
+                                 "parameter_map_window", "param_hub_window"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -185,6 +187,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"snapshots", "snapshotwindow"},
         {"mappings", "parameter_map_window"},
         {"mappings_notitle", "parameter_map_window"},
+        {"parameterwindow", "param_hub_window"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
