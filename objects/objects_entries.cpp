@@ -23,7 +23,6 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-void menubar_initclass() {}
 void follow_initclass() {}
 
 // The one list of this folder's classes, in the order later classes
