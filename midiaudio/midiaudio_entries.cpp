@@ -6,6 +6,7 @@
 #include "midiaudio/midiaudio_entries.h"
 
 #include "midiaudio/audio/jaudiowrapper.h"
+#include "midiaudio/sequencing/jmidifile.h"
 #include "midiaudio/soundfiles/jsoundfile.h"
 
 #include "midiaudio/midi/midi_layer.h"
@@ -21,11 +22,6 @@
 
 #include <iterator>
 
-// Least forms until the code they stand for is built.
-void midiformat_initclass() {}
-void midiparse_initclass() {}
-// The sequencer "seq", made by its class name from the creation table.
-void midiseq_initclass() {}
 
 // The one list of this folder's classes, in the order they are made.
 void midiaudio_initclasses() {
@@ -55,10 +51,12 @@ void midiaudio_initclasses() {
 }
 
 // The classes the audio engine makes by name, made with the patcher API's
-// classes so that they exist before the engine is loaded.
+// classes so that they exist before the engine is loaded, and the MIDI file
+// class, a patcher interface class too.
 void midiaudio_wrapper_initclasses() {
     jaudiowrapper_initclass();
     jsoundfile_initclass();
+    jmidifile_initclass();
 }
 
 namespace {

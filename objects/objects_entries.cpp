@@ -5,6 +5,8 @@
 */
 #include "objects/objects_entries.h"
 #include "objects/widgets/colorwell.h"
+#include "objects/chooser/chooser.h"
+#include "objects/chooser/playlist_component.h"
 #include "objects/dictionary/dictview.h"
 
 #include "core/hooks/install.h"
@@ -17,6 +19,7 @@
 #include "objects/events/open_handlers.h"
 #include "objects/registry/table_hook.h"
 #include "patcher/patchers/patchers_hooks.h"
+#include "patcherview/view/view_hooks.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -81,6 +84,7 @@ void objects_initclasses() {
 // patcher's interface start-up makes them.
 void objects_interfaceclasses() {
     static constexpr void (*classes[])() = {
+        chooser_initclass,
         dictview_initclass,
         dvwindow_initclass,
         colorwell_initclass,
@@ -118,6 +122,7 @@ void objects_install_hooks() {
     qor::application_hooks().qnew_make = qnew_make;
     qor::application_hooks().loadbang_suspend = [] { loadbang_suspend(); };
     qor::application_hooks().loadbang_resume = loadbang_resume;
+    qor::view_hooks().draglist_tree_new = playlist_component_new;
     creation_table_install();
     qor::controller_hooks().named_dictionary_retain = qor::named_dictionary_retain;
     qor::controller_hooks().named_dictionary_release = qor::named_dictionary_release;
