@@ -169,6 +169,19 @@ void free_window_copy(t_jmenu *copy) {
     object_free(&copy->m_ob);
 }
 
+// Keys are defined in the bar that is current when an item is made: the
+// items made before this bar, the interface file's among them, give it
+// theirs again.
+void define_keys(t_jmenubar *bar) {
+    for (qlong m = 0, n = bar && bar->b_menus ? linklist_getsize(bar->b_menus) : 0; m < n; ++m) {
+        auto *menu = static_cast<t_jmenu *>(linklist_getindex(bar->b_menus, m));
+        for (qlong i = 0, count = menu->m_items ? linklist_getsize(menu->m_items) : 0; i < count; ++i)
+            if (auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
+                item->i_kind == JMENUITEM_COMMAND && item->i_shortcut.kind)
+                jmenuitem_setshortcut(item);
+    }
+}
+
 void about_label(MenuBar *x) {
     t_jcommand *about = command_named("customabout");
     if (!about)
@@ -230,6 +243,7 @@ void show(MenuBar *x) {
     jmenubar_addmenu(x->bar, window, 0);
     jmenubar_addmenu(x->bar, menu_named("customhelpmenu"), 0);
 
+    define_keys(x->bar);
     x->model = sysmenu_getbar();
     sysmenu_setbar(x->model);
     x->active = 1;

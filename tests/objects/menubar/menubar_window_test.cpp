@@ -105,17 +105,20 @@ protected:
         object_method_long(&x->ob, gensym("int"), 1, nullptr);
         ASSERT_TRUE(until([&] { return x->active != 0; }));
     }
-    // Chooses the item of the bar's menu as a click on its row does.
-    void choose(t_jmenu *menu, const char *text) {
+    static t_jmenuitem *item_of(t_jmenu *menu, const char *text) {
         for (qlong i = 0, n = linklist_getsize(menu->m_items); i < n; ++i) {
             auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->m_items, i));
-            if (item->i_kind != JMENUITEM_SEPARATOR && std::string(item->i_text->name) == text) {
-                static_cast<QorMenuModel *>(sysmenu_getbar())
-                    ->postMenuItemSelected(static_cast<int>(item->i_id));
-                return;
-            }
+            if (item->i_kind != JMENUITEM_SEPARATOR && std::string(item->i_text->name) == text)
+                return item;
         }
         ADD_FAILURE() << "no item " << text;
+        return nullptr;
+    }
+    // Chooses the item of the bar's menu as a click on its row does.
+    void choose(t_jmenu *menu, const char *text) {
+        if (t_jmenuitem *item = item_of(menu, text))
+            static_cast<QorMenuModel *>(sysmenu_getbar())
+                ->postMenuItemSelected(static_cast<int>(item->i_id));
     }
 
     ApplicationScope application;
@@ -134,6 +137,15 @@ TEST_F(MenuBarWindow, TheBarShowsAChosenItemLeavesItsOutletAndTheProgramsComesBa
     show();
     EXPECT_EQ(bar_names(),
               (std::vector<std::string>{"File", "Edit", "Tools", "Window", "Help"}));
+    // Keys: the script's own and those the interface file gave its items
+    // before this bar was made.
+    auto *model = static_cast<QorMenuModel *>(sysmenu_getbar());
+    t_jmenuitem *world = item_of(x->menus[4].menu, "World");
+    t_jmenuitem *quit = item_of(reinterpret_cast<t_jmenu *>(jmenu_lookup(gensym("customfilemenu"))), "Quit");
+    ASSERT_TRUE(world && quit);
+    EXPECT_NE(model->getKeyPress(world->i_id), nullptr);
+    EXPECT_NE(model->getKeyPress(quit->i_id), nullptr);
+
     choose(x->menus[4].menu, "World");
     ASSERT_TRUE(until([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, (std::vector<std::string>{"4: int 2"}));
