@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace qor::menubar {
 
@@ -175,13 +176,41 @@ std::string script_text(MenuBar *x) {
     return text;
 }
 
+// Only the lines addressed to "#X" of typed text: a line to any other
+// receiver ("qor quit", a "send" name) is refused, not carried out.
+binbuf *script_lines(MenuBar *x, binbuf *typed) {
+    binbuf *kept = binbuf_new();
+    qlong type = 0, value = 0, line = 1;
+    atom a;
+    std::vector<atom> atoms;
+    bool more = true;
+    while (kept && more) {
+        more = binbuf_getatom(typed, &type, &value, &a) == 0;
+        if (more && a.a_type != ATOM_SEMI) {
+            atoms.push_back(a);
+            continue;
+        }
+        if (!atoms.empty()) {
+            if (atom_gettype(&atoms[0]) == ATOM_SYM && atom_getsym(&atoms[0]) == pound_x())
+                binbuf_insert(kept, nullptr, static_cast<qlong>(atoms.size()), atoms.data());
+            else
+                object_error(&x->ob, "menubar script: line %ld is not a #X line, left out",
+                             static_cast<long>(line));
+        }
+        atoms.clear();
+        line++;
+    }
+    return kept;
+}
+
 // The edited script replaces the menus: taken down while they change.
 void apply_script(MenuBar *x, const char *text) {
-    binbuf *b = binbuf_new();
+    binbuf *typed = binbuf_new();
+    binbuf *b = nullptr;
     handle h = sysmem_newhandle(0);
     const qlong length = static_cast<qlong>(std::strlen(text));
-    if (b && h && sysmem_ptrandhand(text, h, length) == QERR_NONE &&
-        binbuf_text(b, h, length) == QERR_NONE) {
+    if (typed && h && sysmem_ptrandhand(text, h, length) == QERR_NONE &&
+        binbuf_text(typed, h, length) == QERR_NONE && (b = script_lines(x, typed))) {
         const bool shown = x->active;
         restore(x);
         menus_clear(x);
@@ -200,6 +229,8 @@ void apply_script(MenuBar *x, const char *text) {
         sysmem_freehandle(h);
     if (b)
         object_free(b);
+    if (typed)
+        object_free(typed);
 }
 
 void menubar_dblclick(MenuBar *x) {

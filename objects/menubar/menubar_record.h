@@ -87,8 +87,8 @@ void restore(MenuBar *x);
 void show_appended(MenuBar *x, MbItem *item);
 /* The bar shows the items' states again. */
 void refresh(MenuBar *x);
-/* The shown bar's menu of that number (1 and 2: "customfile",
-   "customedit"), or null. */
+/* The model's menu of that number for "checkitem" and "enableitem" (1
+   and 2: the bar's "customfilemenu" and "customeditmenu"), or null. */
 t_jmenu *model_menu(MenuBar *x, qlong number);
 
 /* The script and its saved form (menubar_script.cpp). */

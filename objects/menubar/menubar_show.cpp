@@ -201,10 +201,12 @@ void about_label(MenuBar *x) {
 } // namespace
 
 t_jmenu *model_menu(MenuBar *x, qlong number) {
+    // The bar's own File and Edit menus: no menus "customfile" and
+    // "customedit" exist to be reached by the older names.
     if (number == 1)
-        return menu_named("customfile");
+        return menu_named("customfilemenu");
     if (number == 2)
-        return menu_named("customedit");
+        return menu_named("customeditmenu");
     if (number >= kFirstOwnMenu && number <= x->count)
         return x->menus[number - 1].menu;
     return nullptr;

@@ -367,6 +367,13 @@ TEST_F(MenuBarObject, CheckAndEnableReachTheModelMenus) {
     send(&x->ob, "checkitem 9 1 1"); // no such menu: nothing
     EXPECT_TRUE(item_reading(x->menus[4].menu, "b")->i_checked);
     EXPECT_FALSE(item_reading(x->menus[4].menu, "a")->i_enabled);
+    // 1 and 2: the bar's own File and Edit menus.
+    send(&x->ob, "checkitem 1 1 1");
+    send(&x->ob, "enableitem 2 1 0");
+    EXPECT_TRUE(item_reading(menu("customfilemenu"), "New")->i_checked);
+    EXPECT_FALSE(item_reading(menu("customeditmenu"), "Undo")->i_enabled);
+    send(&x->ob, "checkitem 1 1 0");
+    send(&x->ob, "enableitem 2 1 1");
 }
 
 TEST_F(MenuBarObject, TheSavedLegacyTextReadsBackUnchanged) {

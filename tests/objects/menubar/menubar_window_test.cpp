@@ -11,6 +11,7 @@
 #include "objects/menubar/menubar_record.h"
 #include "support/application_scope.h"
 #include "support/document_window_harness.h"
+#include "support/post_capture.h"
 #include "support/shipped_interface.h"
 #include "support/temp_folder.h"
 #include "support/window_settle.h"
@@ -178,7 +179,11 @@ int answer_dialog(void *context, const char *kind, juce::Component &content) {
 
 TEST_F(MenuBarWindow, TheScriptDialogRebuildsTheMenusWhileTheBarStaysShown) {
     show();
-    Answer answer{"", "#X about Edited;\n#X menutitle 5 Renamed;\n#X item 5 7 Seven;\n#X end;\n"};
+    // A line to another receiver is left out, not carried out.
+    gensym("menubar_script_probe")->thing = &recorder->ob;
+    PostCapture posted;
+    Answer answer{"", "#X about Edited;\nmenubar_script_probe bang;\n#X menutitle 5 Renamed;\n"
+                      "#X item 5 7 Seven;\n#X end;\n"};
     const qor::DialogResponderSlot previous = qor::dialog_setresponder(&answer_dialog, &answer);
     object_method(&x->ob, gensym("dblclick"));
     qor::dialog_setresponder(previous.responder, previous.context);
@@ -188,6 +193,9 @@ TEST_F(MenuBarWindow, TheScriptDialogRebuildsTheMenusWhileTheBarStaysShown) {
     EXPECT_EQ(bar_names(),
               (std::vector<std::string>{"File", "Edit", "Renamed", "Window", "Help"}));
     EXPECT_EQ(gensym("#X")->thing, nullptr);
+    gensym("menubar_script_probe")->thing = nullptr;
+    EXPECT_TRUE(heard.empty()) << "the probe's line ran";
+    EXPECT_TRUE(posted.contains("menubar script: line 2 is not a #X line, left out"));
     choose(x->menus[4].menu, "Seven");
     ASSERT_TRUE(until([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, (std::vector<std::string>{"4: int 7"}));
