@@ -339,16 +339,7 @@ void make_class() {
     class_addmethod(c, as_method(follow_in1), "in1", ATOM_LONG, 0);
     class_addmethod(c, as_method(follow_follow), "follow", ATOM_DEFLONG, 0);
     class_addmethod(c, as_method(follow_next), "next", 0);
-    class_addmethod(c, as_method(midiseq_start), "start", ATOM_DEFLONG, 0);
-    class_addmethod(c, as_method(midiseq_delay), "delay", ATOM_LONG, 0);
-    class_addmethod(c, as_method(midiseq_stop), "stop", 0);
-    class_addmethod(c, as_method(midiseq_record), "record", 0);
-    class_addmethod(c, as_method(midiseq_append), "append", 0);
-    class_addmethod(c, as_method(midiseq_bang), "bang", 0);
-    class_addmethod(c, as_method(midiseq_rw), "read", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(midiseq_rw), "write", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(midiseq_dump), "dump", 0);
-    class_addmethod(c, as_method(midiseq_print), "print", 0);
+    midiseq_addmethods(c); // answered by the sequencer itself
     class_addmethod(c, as_method(follow_assist), "assist", ATOM_CANT, 0);
     class_register(gensym("box"), c);
     g_class = c;
