@@ -2,8 +2,8 @@
 // opened from disk would give them, and opens every entry it lists
 // through the path layer as a collective made from those bytes would.
 // Lengths and offsets beyond the bytes must be refused before any read.
-#include "projects/collective.h"
-#include "projects/collective_directory.h"
+#include "projects/collectives/collective.h"
+#include "projects/collectives/collective_directory.h"
 
 #include "qor/path.h"
 #include "qor/sysfile.h"

@@ -93,6 +93,10 @@ void objects_interfaceclasses() {
         playcircle_initclass,
         svgcolor_initclass,
         calendargrid_initclass,
+        textbutton_initclass,
+        rslider_initclass,
+        live_button_initclass,
+        imovie_initclass,
     };
     for (auto initclass : classes)
         initclass();

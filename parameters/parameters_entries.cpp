@@ -18,9 +18,13 @@
 #include "parameters/objects/parameter_contextmenu.h"
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/mapping/parameter_map.h"
+#include "parameters/mapping/parameter_mapping_overlay.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/view/patcherview_object.h"
 #include "parameters/hub/patcher_parameters.h"
 #include "parameters/presets/preset_box.h"
 #include "parameters/snapshots/snapshot_window.h"
+#include "parameters/windows/param_hub_window.h"
 #include "parameters/record/param_object.h"
 #include "parameters/record/param_symbols.h"
 #include "patcher/controller/controller_hooks.h"
@@ -54,7 +58,8 @@ namespace {
 
 // The interface box classes of this folder, in the order the patcher's
 // interface start-up makes them.
-void (*const interface_classes[])() = {jpreset_initclass, parameter_map_init, snapshotwindow_initclass};
+void (*const interface_classes[])() = {jpreset_initclass, parameter_map_init, snapshotwindow_initclass,
+                                       param_hub_window_initclass};
 
 void parameters_interfaceclasses() {
     for (auto make : interface_classes)
@@ -97,6 +102,7 @@ void parameters_install_hooks() {
     boxes.parameter_contextaction = object_parameter_contextaction;
     boxes.parameter_color_get = object_parameter_color_get;
     qor::frame_hooks().snapshotwindow_showsidebar = snapshotwindow_showsidebar;
+    qor::frame_hooks().parameter_map_showmappings = parameter_map_showmappings;
     qor::ViewHooks &view = qor::view_hooks();
     view.snapshot_window_open = snapshotwindow_open;
     view.parameter_getparamname = parameter_api_getparamname;
@@ -114,6 +120,18 @@ void parameters_install_hooks() {
     };
     view.parameter_deletemap_forsource = [](object *patcher, symbol *kind, symbol *name) {
         parameter_map_deletemap_forsource(patcher, kind, name);
+    };
+    view.mapping_overlay_new = [](juce::Component *canvas) -> juce::Component * {
+        auto *c = dynamic_cast<PatcherComponent *>(canvas);
+        return c ? new ParameterMappingOverlay(c) : nullptr;
+    };
+    view.mapping_overlay_update_visibility = [](juce::Component *overlay, object *view) {
+        if (auto *o = dynamic_cast<ParameterMappingOverlay *>(overlay); o && view)
+            o->updateVisibility(reinterpret_cast<patcherview *>(view)->v_ismappingenabled != 0);
+    };
+    view.mapping_overlay_enable = [](juce::Component *overlay, bool on, symbol *kind, jrgb *colour) {
+        if (auto *o = dynamic_cast<ParameterMappingOverlay *>(overlay))
+            o->enableMapping(on, kind, colour);
     };
 }
 

@@ -4,13 +4,15 @@
 ** through their hook tables when the library is loaded.
 */
 #include "projects/projects_entries.h"
-#include "projects/dependency_list.h"
+#include "projects/dependencies/dependency_list.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "files/paths/paths_hooks.h"
 #include "patcher/prototypes/prototypes_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+
+#include "qor/project.h"
 
 #include <iterator>
 
@@ -23,11 +25,8 @@ qlong packages_getsubfolders(const char *, qlong *count, short **paths) {
         *paths = nullptr;
     return 0;
 }
-void *event_getproject(void *) { return nullptr; }
 int16_t packages_getpackagepath_caseinsensitive(const char *) { return 0; }
 void packages_path_build() {}
-void project_init() {}
-qerr project_shutdown() { return QERR_NONE; }
 
 namespace {
 
@@ -49,6 +48,7 @@ void projects_install_hooks() {
     obex.project_init = project_init;
     obex.project_shutdown = project_shutdown;
     qor::collective_install_hooks();
+    qor::project_install_hooks();
     qor::dependency_list_install_hooks();
 }
 

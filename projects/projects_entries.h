@@ -18,16 +18,14 @@ qlong packages_getsubfolders(const char *name, qlong *count, short **paths);
 /* The folders of that name in the installation's support folder, then in
    the packages: their count and a new array (sysmem_freeptr). */
 qlong packages_createsubpathlist(const char *foldername, qlong flag, int16_t **paths);
-/* The project of the object that caused the current event (none is ever
-   current yet); the installed package of a name, any letter case (none
-   is installed yet: 0); entering the packages' folders in the search
-   path (none to enter). */
-void *event_getproject(void *ignored);
+/* The installed package of a name, any letter case (none is installed
+   yet: 0); entering the packages' folders in the search path (none to
+   enter). */
 int16_t packages_getpackagepath_caseinsensitive(const char *name);
 void packages_path_build();
 
-/* The project class, made by the object system's boot and released at its
-   shut-down. */
+/* The project class and its category table, made by the object system's
+   boot and released at its shut-down (project/project_api.cpp). */
 void project_init();
 qerr project_shutdown();
 
@@ -38,5 +36,8 @@ namespace qor {
 /* The collectives' services in the hook tables of the path layer, the
    file search and the document loader (collective_services.cpp). */
 void collective_install_hooks();
+/* The projects' services in the hook tables of the path layer, the file
+   search, the document loader and the patcher (project/project_hooks.cpp). */
+void project_install_hooks();
 
 } // namespace qor

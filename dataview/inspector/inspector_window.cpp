@@ -12,6 +12,7 @@
 #include "dataview/inspector/jinspector_views.h"
 
 #include "dataview/table/jdataview_internal.h"
+#include "dataview/table/table_window.h"
 #include "patcher/patchers/generated_patcher.h"
 
 #include "qor/atom.h"
@@ -83,17 +84,7 @@ void window_message(object *patcher, const char *what) {
     object_method_typed(patcher, sym("window"), 1, &a, nullptr);
 }
 
-object *new_box(object *patcher, dictionary *inner) {
-    dictionary *outer = dictionary_new();
-    if (!outer) {
-        object_free(inner);
-        return nullptr;
-    }
-    dictionary_appenddictionary(outer, sym("box"), &inner->d_ob);
-    object *box = newobject_fromdictionary(patcher, outer);
-    object_free(outer);
-    return box;
-}
+object *new_box(object *patcher, dictionary *inner) { return qor::table_window_newbox(patcher, inner); }
 
 // The tabs are the attribute views 0 to 3: Basic, the owner's common tab,
 // Recent and All.

@@ -17,6 +17,7 @@
 #include "qor/symbol.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -41,8 +42,13 @@ void make_class() {
 void *id_key(qlong id) { return reinterpret_cast<void *>(static_cast<intptr_t>(id)); }
 
 void tell(t_jcolumn *c, const char *name) {
-    if (c->dataview)
-        qor::jdataview_notify(c->dataview, gensym(name), c);
+    if (!c->dataview)
+        return;
+    qor::jdataview_notify(c->dataview, gensym(name), c);
+    // A client that keeps the column layout hears a column shown or
+    // hidden, whoever did it.
+    if (std::strcmp(name, "visibilitychanged") == 0)
+        object_notify(c->dataview, gensym(name), c);
 }
 
 template <class T> void set_notify(t_jcolumn *c, T &field, T value, const char *name) {

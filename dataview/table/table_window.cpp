@@ -88,6 +88,20 @@ void table_viewer_addcolour(qorclass *c, const char *name, size_t offset, const 
     class_attr_addattr_parse(c, gensym(name), gensym("default"), gensym("float64"), 0, fallback);
 }
 
+object *table_window_newbox(object *patcher, dictionary *inner) {
+    if (!inner)
+        return nullptr;
+    dictionary *outer = dictionary_new();
+    if (!outer) {
+        object_free(inner);
+        return nullptr;
+    }
+    dictionary_appenddictionary(outer, gensym("box"), &inner->d_ob);
+    object *box = newobject_fromdictionary(patcher, outer);
+    object_free(outer);
+    return box;
+}
+
 bool table_window_rect(object *window, double rect[4]) {
     object *view = window ? jpatcher_get_firstview(window) : nullptr;
     double r[4];

@@ -9,6 +9,10 @@
 #include "qor/class.h"
 #include "qor/jbox.h"
 #include "qor/jdataview.h"
+#include "qor/attr.h"
+#include "qor/dictionary.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
 #include "qor/types.h"
 
 #include <cstddef>
@@ -27,6 +31,32 @@ object *table_window_viewer(object *window, const char *classname, double width,
 void table_viewer_addcolour(qorclass *c, const char *name, size_t offset, const char *fallback);
 // The window view's rectangle, when the window has a view of some size.
 bool table_window_rect(object *window, double rect[4]);
+
+// A box made in the patcher from the inner dictionary of a box entry
+// ({"box": inner}), which it takes; null when none could be made.
+object *table_window_newbox(object *patcher, dictionary *inner);
+
+// A viewer box of the class from its box dictionary (argc, argv as the
+// class's constructor has them): the box record made with the flags, a
+// row height of 18, the rectangle 200 by 200 when the dictionary names
+// none, then the dictionary's attributes. Null when it cannot be made.
+template <class Viewer> Viewer *table_viewer_alloc(qorclass *c, qlong flags, qlong argc, atom *argv) {
+    auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
+    auto *x = d ? static_cast<Viewer *>(object_alloc(c)) : nullptr;
+    if (!x)
+        return nullptr;
+    if (jbox_new(&x->b, flags, argc, argv) != QERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->rowheight = 18;
+    if (!dictionary_hasentry(d, gensym("patching_rect"))) {
+        const qrect r = {0, 0, 200, 200};
+        jbox_set_patching_rect(&x->b.b_ob, &r);
+    }
+    attr_dictionary_process(x, d);
+    return x;
+}
 
 // The data view of a viewer box: the box its client, sized with the box
 // (right and bottom), rows of that height in the box's font, no drags, and

@@ -45,6 +45,7 @@ constexpr BuiltinRow kBuiltins[] = {
     {".strings", "TEXT", 0, nullptr, "stringsfile"},
     {".qdev", "qdev", 0, "Qor for Rira device", "qorforlive"},
     {".qorsnap", "wq@s", 0, "Qor Snapshot", "qorsnapshot"},
+    {".qormap", "qMap", 0, "Qor Mappings", "qormappings"},
     // Code the text editor colours opens in it as text.
     {".js", "TEXT", 0, nullptr, "textfile"},
     {".lua", "TEXT", 0, nullptr, "textfile"},

@@ -39,6 +39,14 @@ qerr FSRefMakePathFormC(const t_fsref *ref, char *dest, qlong size);
    read, and -1 with out holding fullpath unchanged when the two lie on
    different volumes. */
 qerr path_torelativepath(int16_t base, const char *fullpath, char *out);
+/* The folder and file name that `relative` names from the folder base:
+   "." is the base, ".." its parent, each "../" one folder up. With
+   makefolders, the folders of the rest are made when the parse fails.
+   0, else the error of the last parse. */
+qerr path_fromrelativepath(int16_t base, const char *relative, char *filename, int16_t *path,
+                           qlong makefolders);
+/* 1 for a name to be resolved against a folder, 0 for an empty or full one. */
+qlong path_isrelativepath(const char *text);
 
 /* The path id of an existing folder given by its native name, made when
    new; 0 when it is no folder or the table is full. */

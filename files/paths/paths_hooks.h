@@ -16,6 +16,14 @@ struct PathsHooks {
     // The project of the object that caused the current event, or null.
     // Null: no project is ever current.
     void *(*event_getproject)(void *ignored);
+    // The default folder of projects (device 0) or of device projects
+    // (device 1) as a preference reads it into text (PATH_CHARS_MAX), and
+    // set from a preference's text, which is rewritten to the folder kept.
+    // Null: the preference holds the text it was given.
+    void (*project_getdefaultpotentialpath)(char *text, qlong device);
+    void (*project_setdefaultpotentialpath)(char *text, qlong device);
+    // That folder's path id; 0 when not known. Null: none is.
+    int16_t (*project_getdefaultpotentialvol)(qlong device);
     // The user's Application Support folder. Null: none is known, so the
     // preferences folder and everything in it are missing.
     qerr (*appsupportfolderpath)(int16_t *path);

@@ -11,6 +11,7 @@
 
 #include "core/attributes/attr_internal.h"
 #include "core/classes/class_record.h"
+#include "files/paths/paths_hooks.h"
 #include "files/translation/translation.h"
 #include "runtime/application/application_overdrive.h"
 #include "qor/atom.h"
@@ -104,6 +105,46 @@ qerr refresh_set(void *, object *, qlong argc, atom *argv) {
         refresh_period = atom_getfloat(argv);
     return QERR_NONE;
 }
+// The projects keep the two default folders; without them the preference
+// holds the text it was given.
+symbol *s_default_folders[2] = {nullptr, nullptr};
+
+qerr defaultfolder_get(qlong device, qlong *argc, atom **argv) {
+    if (auto get = qor::paths_hooks().project_getdefaultpotentialpath) {
+        char text[PATH_CHARS_MAX] = "";
+        get(text, device);
+        return answer_sym(argc, argv, gensym(text));
+    }
+    return answer_sym(argc, argv, s_default_folders[device]);
+}
+
+qerr defaultfolder_set(qlong device, qlong argc, atom *argv) {
+    symbol *value = argc > 0 && argv ? atom_getsym(argv) : empty();
+    if (!value || std::strlen(value->name) >= PATH_CHARS_MAX)
+        return QERR_NONE;
+    if (auto set = qor::paths_hooks().project_setdefaultpotentialpath) {
+        char text[PATH_CHARS_MAX];
+        std::strcpy(text, value->name);
+        set(text, device);
+        value = gensym(text);
+    }
+    s_default_folders[device] = value;
+    return QERR_NONE;
+}
+
+qerr projectsfolder_get(void *, object *, qlong *argc, atom **argv) {
+    return defaultfolder_get(0, argc, argv);
+}
+qerr projectsfolder_set(void *, object *, qlong argc, atom *argv) {
+    return defaultfolder_set(0, argc, argv);
+}
+qerr devicesfolder_get(void *, object *, qlong *argc, atom **argv) {
+    return defaultfolder_get(1, argc, argv);
+}
+qerr devicesfolder_set(void *, object *, qlong argc, atom *argv) {
+    return defaultfolder_set(1, argc, argv);
+}
+
 qerr interval_get(void *, object *, qlong *argc, atom **argv) {
     return answer_float(argc, argv, g_timer_increment);
 }
@@ -327,13 +368,12 @@ void define_scheduler_and_mixer(Definer &d) {
 }
 
 void define_interface(Definer &d) {
-    // Projects keep these folders once they are built; until then the
-    // preference holds the folder's name itself.
     d.value("defaultprojectsfolder", "symbol", "Default Folder for Projects",
-            "\"Files and Folders\"", "filefolder");
+            "\"Files and Folders\"", "filefolder", as_method(projectsfolder_get),
+            as_method(projectsfolder_set));
     d.value("defaultq4ldevicesfolder", "symbol",
             "Default Folder for Qor for Rira Device Projects", "\"Files and Folders\"",
-            "filefolder");
+            "filefolder", as_method(devicesfolder_get), as_method(devicesfolder_set));
     d.forward("setscrollbarmode", "long", "Show Scroll Bars", "Interface", "scrollbarmode",
               "enumindex");
     d.choices("setscrollbarmode", {"Dynamically", "Always", "System Default"});

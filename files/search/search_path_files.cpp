@@ -81,12 +81,16 @@ qlong path_inprojectfolder_test(int16_t path) {
     return found;
 }
 
-// The default projects folders belong to the project layer, which is not
-// reachable from here yet; a folder holding a project file is enough to
-// tell a project folder.
+// A folder inside a default projects folder, or one holding a project file
+// (or whose parent does), belongs to a project.
 qlong path_inprojectfolder(int16_t path) {
     if (path_isknownlocation(path))
         return 0;
+    if (auto vol = qor::paths_hooks().project_getdefaultpotentialvol)
+        for (qlong device : {0, 1})
+            if (const int16_t folder = vol(device))
+                if (path == folder || path_inpath(path, folder))
+                    return 1;
     return path_inprojectfolder_test(path) || path_inprojectfolder_test(parent_of(path));
 }
 

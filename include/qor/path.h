@@ -142,6 +142,18 @@ QOR_API qlong path_namehasseparators(const char *name, qlong *flag);
 /* 1 with *kind 2 for "./" or ".\", 1 with *kind 1 for a leading ':';
    0 with *kind 0 otherwise. */
 QOR_API qlong path_nameisrelative(const char *name, qlong *kind);
+/* fullpath relative to the folder base ("./media/x.wav", "../proj2/x.wav",
+   "." for the folder itself) into out (PATH_CHARS_MAX). 0; -1 with out
+   empty when a name cannot be formed, -1 with out holding fullpath when
+   the two lie on different volumes. */
+QOR_API qerr path_torelativepath(int16_t base, const char *fullpath, char *out);
+/* The folder and file name (PATH_FILENAME_MAX) that a relative name gives
+   from the folder base; with makefolders, missing folders of the name are
+   made. 0, else the error of the last parse. */
+QOR_API qerr path_fromrelativepath(int16_t base, const char *relative, char *filename,
+                                   int16_t *path, qlong makefolders);
+/* 1 when the text is a name relative to a folder, else 0. */
+QOR_API qlong path_isrelativepath(const char *text);
 /* Appends the style's separator unless the name already ends in one. */
 QOR_API void path_finalseparator(char *name, qlong style);
 /* The last component without a final separator (PATH_FILENAME_MAX). */

@@ -299,22 +299,9 @@ void make_dataview(DeviceViewer *x) {
 }
 
 void *deviceviewer_new(symbol *, qlong argc, atom *argv) {
-    auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
-    if (!d)
-        return nullptr;
-    auto *x = static_cast<DeviceViewer *>(object_alloc(g_class));
+    auto *x = qor::table_viewer_alloc<DeviceViewer>(g_class, kViewerNewFlags, argc, argv);
     if (!x)
         return nullptr;
-    if (jbox_new(&x->b, kViewerNewFlags, argc, argv) != QERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->rowheight = 18;
-    if (!dictionary_hasentry(d, sym("patching_rect"))) {
-        const qrect r = {0, 0, 200, 200};
-        jbox_set_patching_rect(&x->b.b_ob, &r);
-    }
-    attr_dictionary_process(x, d);
     x->inrows = new (std::nothrow) std::vector<DevDisplay *>;
     x->outrows = new (std::nothrow) std::vector<DevDisplay *>;
     x->layer = sysmidi_getinstance();

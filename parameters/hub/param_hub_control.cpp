@@ -353,7 +353,4 @@ void param_object_fileref_changed(param_object *r) {
     object_method_typed(x->plugdevice, S("fileref_changed"), 2, a, nullptr);
 }
 
-// The Parameters window comes with its own step; until then there is none.
-object *param_hub_window_new(object *) { return nullptr; }
-
 } // extern "C"

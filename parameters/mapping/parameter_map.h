@@ -141,8 +141,20 @@ qerr parameter_map_updatesrcdst(object *patcher, parameter_mapinfo *record, symb
    nothing would change or the two name different mappings. */
 qerr parameter_map_updatemap(object *patcher, parameter_mapinfo *oldrecord,
                              parameter_mapinfo *newrecord);
-/* Opens the mappings window; nothing until it is built. */
-void parameter_map_showmappings(object *patcher);
+/* The mappings window of the patcher's table, made when missing (it
+   answers "makepatcherview"), its rows refilled; null without a table. */
+object *parameter_map_showmappings(object *patcher);
+
+/* ---- mapping files ---- */
+
+/* Writes the table to a mapping file: the name where its folder exists,
+   else the file the save dialog chooses. Nothing without a table; an
+   empty table writes an empty dictionary. */
+qerr parameter_map_savemappings(object *patcher, symbol *filename);
+/* Reads a mapping file (found along the search path, else chosen in the
+   open dialog) into the table as one undoable step, keeping only the
+   parameters that have boxes; the table is made when missing. */
+qerr parameter_map_loadmappings(object *patcher, symbol *filename);
 
 /* ---- events ---- */
 

@@ -74,7 +74,7 @@ qerr enablemapping(parameter_map *x, symbol *srctype, bool on) {
 }
 
 void *table_updatewindow(parameter_map *x, object *window) {
-    if (!window)
+    if (!window || window_refill(window, x))
         return nullptr;
     object_method(window, gensym("clear"));
     if (linklist *rows = parameter_map_getmaps(x, syms().all)) {
@@ -145,7 +145,5 @@ object *parameter_map_getlearningbox(object *patcher) {
         jpatcher_traverse_flags(x->patcher, ask_learning_box, nullptr, &found, 0);
     return static_cast<object *>(found);
 }
-
-void parameter_map_showmappings(object *) {}
 
 } // extern "C"

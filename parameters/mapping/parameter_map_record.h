@@ -23,6 +23,7 @@
 
 struct _parameter_map {
     object ob;
+    object *obex; // keeps the mappings window under "##mappingswindow##"
     object *patcher;
     dictionary *table;
     systhread_rwlock lock;
@@ -130,6 +131,27 @@ void tell_views(object *patcher, symbol *message, long argc, void **argv);
 qerr docreate(parameter_map *x, const parameter_mapinfo *record);
 qerr create_learnt(parameter_map *x, const parameter_mapinfo *record);
 qerr delete_undoable(parameter_map *x, const parameter_mapinfo *record, bool refresh);
+
+// ---- files (parameter_map_files.cpp); errors attributed to who ----
+qerr save_mappings(object *who, parameter_map *x, symbol *filename);
+qerr load_mappings(object *who, parameter_map *x, symbol *filename);
+// The "parameter_map" of a read file as one undoable state.
+qerr load_mappings_dictionary(object *who, parameter_map *x, dictionary *file);
+
+// ---- the "mappings" object (parameter_mapobj.cpp) ----
+void mapobj_initclass();
+
+// ---- the window (parameter_map_window.cpp) ----
+// The table's window, kept in its extension, made when missing.
+object *table_window(parameter_map *x);
+// The same, its view made when it has none, its rows refilled, shown.
+void open_window(parameter_map *x);
+// The table's window freed with the table.
+void free_window(parameter_map *x);
+// A mappings window's rows refilled straight from the table's records
+// (copied under the read lock); false for any other kind of window.
+bool window_refill(object *window, parameter_map *x);
+void window_initclass();
 
 // ---- events (parameter_map_events.cpp) ----
 void table_event(parameter_map *x, parameter_map_sourceevent *e);

@@ -24,6 +24,7 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -107,6 +108,15 @@ qerr store_record(dictionary *d, symbol *key, parameter_mapinfo *r, qlong flags)
     return dictionary_appendatom_flags(d, key, &a, flags);
 }
 
+// A type dictionary's entry: its record onto the list.
+qlong append_record(dictionary_entry *entry, void *list) {
+    atom a;
+    dictionary_entry_getvalue(entry, &a);
+    if (dictionary_entry_getkey(entry) != syms().sources && a.a_type == ATOM_OBJ && a.a_w.w_obj)
+        linklist_append(static_cast<linklist *>(list), a.a_w.w_obj);
+    return 0;
+}
+
 // Whether any type maps the parameter; lock held.
 bool mapped_anywhere(parameter_map *x, symbol *dstname) {
     for (qlong i = 0, n = type_count(); i < n; i++)
@@ -116,6 +126,7 @@ bool mapped_anywhere(parameter_map *x, symbol *dstname) {
 }
 
 void table_free(parameter_map *x) {
+    free_window(x);
     maps_remove(x);
     if (object *registry = registry_object())
         object_detach_byptr(x, registry);
@@ -138,6 +149,7 @@ void table_initclass() {
         return;
     qorclass *c = class_new("_parameter_map", nullptr, qor::as_method(table_free),
                             sizeof(parameter_map), nullptr, 0);
+    class_obexoffset_set(c, offsetof(parameter_map, obex));
     notices_addmethods(c);
     mode_addmethods(c);
     class_register(gensym("nobox"), c);
@@ -363,6 +375,8 @@ void parameter_map_init(void) {
     syms();
     table_initclass();
     registry_init();
+    mapobj_initclass();
+    window_initclass();
 }
 
 parameter_map *parameter_map_frompatcher(object *patcher, qlong create) {
@@ -420,16 +434,9 @@ linklist *parameter_map_getmaps(parameter_map *x, symbol *srctype) {
         symbol *type = dictionary_getorderedkey(x->table, i);
         if (srctype != syms().all && srctype != type)
             continue;
-        dictionary *td = dict_value(x->table, type);
-        if (!td)
-            continue;
-        for (qlong j = 0, m = dictionary_getentrycount(td); j < m; j++) {
-            symbol *key = dictionary_getorderedkey(td, j);
-            if (key == syms().sources)
-                continue;
-            if (parameter_mapinfo *r = stored(x, type, key))
-                linklist_append(list, r);
-        }
+        // One walk of the entries in order: an ordered key by index walks
+        // from the start each time.
+        dictionary_funall(dict_value(x->table, type), append_record, list);
     }
     systhread_rwlock_rdunlock(x->lock);
     if (linklist_getsize(list) == 0) {

@@ -22,6 +22,7 @@
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/post.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"

@@ -114,7 +114,7 @@ void patcher_takeproject(jpatcher *x, dictionary *document) {
     auto make = patchers_hooks().project_new;
     if (!make || (!saved && !info))
         return;
-    x->project = make(saved, saved ? nullptr : device_name(info));
+    x->project = make(&x->p_ob, saved, saved ? nullptr : device_name(info));
     x->p_projectowned = x->project ? 1 : 0;
 }
 

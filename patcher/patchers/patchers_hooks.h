@@ -194,7 +194,7 @@ struct PatchersHooks {
     // A new project for a device's top-level patcher, from its document's
     // "project" dictionary, else named after the device; the patcher owns
     // it and frees it. Null, or answering null: the patcher has none.
-    object *(*project_new)(struct _dictionary *project, symbol *name);
+    object *(*project_new)(object *patcher, struct _dictionary *project, symbol *name);
 
     // ---- boxes (boxes/) ----
     // The box path of a box: the ids of the boxes holding it from the

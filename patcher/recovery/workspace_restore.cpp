@@ -236,11 +236,16 @@ object *jpatcher_dorestorefromqorworkspace(dictionary *record) {
         return nullptr;
     int16_t path = 0;
     char name[PATH_CHARS_MAX];
-    // No project layer answers yet: a project named by the record cannot
-    // be loaded, and the document is restored without it.
-    const std::string project = text_of(record, "projectfilepath");
-    if (split(project, &path, name))
-        post("crash recovery: unable to load project from path [%s]", project.c_str());
+    // A document of a project is restored from its project, so that it
+    // finds its files through it again.
+    object *project = nullptr;
+    const std::string project_file = text_of(record, "projectfilepath");
+    if (split(project_file, &path, name)) {
+        auto load = qor::loading_hooks().project_load;
+        project = load ? load(name, path) : nullptr;
+        if (!project)
+            post("crash recovery: unable to load project from path [%s]", project_file.c_str());
+    }
     const std::string file = text_of(record, "filepath");
     if (!file.empty() && !split(file, &path, name)) {
         post("crash recovery: patcher no longer exists at path [%s]", file.c_str());
@@ -257,7 +262,15 @@ object *jpatcher_dorestorefromqorworkspace(dictionary *record) {
             return nullptr;
         }
     } else {
-        p = open_document(record, file);
+        auto from_project = qor::recovery_hooks().project_open_patcher;
+        if (project && from_project && !file.empty()) {
+            char filename[PATH_CHARS_MAX];
+            int16_t folder = 0;
+            if (split(file, &folder, filename))
+                p = from_project(project, filename);
+        }
+        if (!p)
+            p = open_document(record, file);
     }
     if (!qor::patcher_record(p))
         return nullptr;

@@ -187,6 +187,8 @@ public:
     void setActivePatchlineHandleComponent(PatchlineHandleComponent *handle);
     PatchlineComponent *lineComponentFromLine(object *line) const;
     int getNumBoxComponents() const { return int(box_components_.size()); }
+    // The box components in the canvas's order, 0 to getNumBoxComponents() - 1.
+    BoxComponent *getBoxComponent(int i) const { return box_components_.at(size_t(i)).get(); }
     int getNumPatchlineComponents() const { return int(line_components_.size()); }
 
     // ---- feedback listeners, owned, called from the last added ----

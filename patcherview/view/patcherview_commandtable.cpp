@@ -14,6 +14,8 @@
 
 #include "patcher/controller/controller_edits.h"
 #include "patcher/controller/controller_record.h"
+#include "patcher/patchers/patcher_object.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "runtime/application/interface/interface_hooks.h"
 
 #include "core/classes/class_record.h"
@@ -142,6 +144,28 @@ qlong showsnapshotwindow_enable(object *, symbol *) { return qor::view_hooks().s
 qlong showsidebarsearch(void *v, symbol *, void *, void *, void *) {
     open_tab(v, qor::view_hooks().drawercontroller_search, "Search");
     return 0;
+}
+
+// ---- the Parameters window ----
+
+// The hub of the view's device, made when the device has none yet: its
+// window lists the parameters, none at first.
+object *device_hub(void *v) {
+    patcherview *x = record(v);
+    object *holder = x && x->v_patcher ? jpatcher_get_hubholder(x->v_patcher) : nullptr;
+    auto make = qor::patchers_hooks().parameter_hub;
+    return holder && make ? make(holder, 1) : nullptr;
+}
+
+qlong showparameters(void *v, symbol *, void *, void *, void *) {
+    if (object *hub = device_hub(v))
+        object_method(hub, sym("show_window"));
+    return 0;
+}
+
+qlong showparameters_enable(object *view, symbol *) {
+    patcherview *x = record(view);
+    return x && x->v_patcher && jpatcher_get_hubholder(x->v_patcher) && qor::patchers_hooks().parameter_hub;
 }
 
 // ---- parameter mapping ----
@@ -359,6 +383,7 @@ void patcherview_enablers_initclass(qorclass *c) {
         {"showsidebarsearch", m(showsidebarsearch), m(patcherview_searchtab_enable), 1},
         {"showsnapshots", m(showsnapshots), m(patcherview_snapshotstab_enable), 1},
         {"showsnapshotwindow", m(showsnapshotwindow), m(showsnapshotwindow_enable), 0},
+        {"showparameters", m(showparameters), m(showparameters_enable), 0},
     };
     patcherview_addcommands(c, rows);
 }

@@ -39,6 +39,10 @@ DataViewComponent *DataTableComponent::liveOwner() const {
 }
 
 void DataTableComponent::setSectionRowAndColumn(void *section, int row, int column) {
+    // The same cell refreshed while the user edits it (the table lays its
+    // columns out again as text is typed) keeps the edit open.
+    if (section == section_ && row == row_ && column == column_ && isEditing())
+        return;
     section_ = section;
     row_ = row;
     column_ = column;

@@ -79,6 +79,10 @@ LabelCustomComponent::LabelCustomComponent(DataViewComponent &owner, qlong flags
 // The label goes first: an edit still open is committed through this
 // cell while it is whole.
 LabelCustomComponent::~LabelCustomComponent() {
+    // Committed while the label is still held: a reset clears the pointer
+    // before the label's own destructor would commit through it.
+    if (label_ && label_->isBeingEdited())
+        label_->hideEditor(false);
     label_.reset();
     if (button_)
         button_->removeListener(this);
@@ -215,8 +219,10 @@ void LabelCustomComponent::labelTextChanged(juce::Label *) {
     if (!o)
         return;
     const juce::String text = label_->getText();
+    // The client's edit may rebuild the rows, this cell with them.
+    juce::Component::SafePointer<juce::Component> self(this);
     o->notifyBeginChange(section_, row_, column_);
-    if (!liveOwner())
+    if (self == nullptr || !liveOwner())
         return;
     if (hasUnits()) {
         atom values[value_room];
@@ -237,6 +243,8 @@ void LabelCustomComponent::labelTextChanged(juce::Label *) {
         o->setSectionCellTextValue(section_, row_, column_, text.toRawUTF8(), int(flags_ & label_as_symbol),
                                    int(flags_ & label_as_string));
     }
+    if (self == nullptr)
+        return;
     if (DataViewComponent *still = liveOwner())
         still->notifyEndChange(section_, row_, column_);
 }

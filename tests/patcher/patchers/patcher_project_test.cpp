@@ -119,7 +119,7 @@ qorclass *collective_class() {
 // What made the device's project: its saved dictionary or its name.
 std::string g_made_from;
 const char *g_project_folder = "";
-object *make_project(dictionary *saved, symbol *name) {
+object *make_project(object *, dictionary *saved, symbol *name) {
     if (saved) {
         symbol *title = nullptr;
         dictionary_getsym(saved, gensym("title"), &title);

@@ -65,7 +65,12 @@ TEST_F(CanvasTest, TheTreeIsAViewportOverContentOverAWorldCanvasOfSixLayers) {
     EXPECT_EQ(c->getBoxLayer()->getLayerImage(), nullptr);
     EXPECT_EQ(c->getZoomFactor(), 1.0);
     EXPECT_EQ(c->getZoomController()->getFadeTime(), 0);
-    EXPECT_EQ(c->getMappingOverlayComponent(), nullptr) << "no parameters layer, no overlay";
+    // The parameters layer's overlay lies over the viewport, hidden until
+    // mapping starts.
+    juce::Component *overlay = c->getMappingOverlayComponent();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->getParentComponent(), c->getViewport());
+    EXPECT_FALSE(overlay->isVisible());
 }
 
 TEST_F(CanvasTest, LinesLieUnderBoxesWhenLockedAndOverThemWhenUnlocked) {

@@ -11,7 +11,9 @@
 
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
+#include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
+#include "parameters/windows/param_hub_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
 #include "patcherview/view/patcherview_object.h"
@@ -109,8 +111,11 @@ protected:
         ASSERT_NE(jmenu_interface_getdictionary(), nullptr);
         vov_initclass();
         snapshotwindow_initclass();
+        parameter_map_init();
+        param_hub_window_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "jwind", "vov", "snapshotwindow"}) {
+                                 "singleinspector", "jwind", "vov", "snapshotwindow",
+                                 "parameter_map_window", "param_hub_window"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -119,7 +124,8 @@ protected:
     std::set<std::string> answered_by(symbol *name) {
         std::set<std::string> kinds;
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
-                                 "singleinspector", "vov", "snapshotwindow"})
+                                 "singleinspector", "vov", "snapshotwindow",
+                                 "parameter_map_window", "param_hub_window"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -179,6 +185,9 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"inspector inspector", "inspectorcontroller"},
         {"preferenceswindow_group inspector", "singleinspector"},
         {"snapshots", "snapshotwindow"},
+        {"mappings", "parameter_map_window"},
+        {"mappings_notitle", "parameter_map_window"},
+        {"parameterwindow", "param_hub_window"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))

@@ -1,0 +1,294 @@
+/*
+** parameters/mapping/parameter_mapping_overlay.cpp
+** The mapping overlay's painting and pointer. Painting sorts the canvas's
+** boxes into four lists (mappable, switched off, holding a subpatcher's
+** view, mapped markers), then draws them in that order with the dimming
+** of everything the lists do not cover. A press finds the box under the
+** pointer through the views nested in boxes, each nested overlay asked
+** in turn, and gives its parameter the learning focus.
+**
+** Control stands for the other platform's Command key here, so the
+** context menu answers the right button alone.
+*/
+#include "parameters/mapping/parameter_mapping_overlay.h"
+
+#include "parameters/api/parameter_api.h"
+#include "parameters/mapping/parameter_map.h"
+#include "patcher/controller/controller_edits.h"
+#include "patcher/tabs/patcher_tabs.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/canvas/patcher_content_component.h"
+#include "patcherview/components/box_component.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/eventcontext.h"
+#include "qor/jbox.h"
+#include "qor/jgraphics.h"
+#include "qor/menu.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/patcherview.h"
+#include "qor/symbol.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+symbol *sym(const char *text) { return gensym(text); }
+
+// The canvas of the view a box shows, found among its children.
+PatcherComponent *canvas_inside(juce::Component *c) {
+    for (juce::Component *child : c->getChildren()) {
+        if (auto *canvas = dynamic_cast<PatcherComponent *>(child))
+            return canvas;
+        if (PatcherComponent *deeper = canvas_inside(child))
+            return deeper;
+    }
+    return nullptr;
+}
+
+juce::Rectangle<int> grown(juce::Rectangle<int> r, int by) {
+    return {r.getX() - by, r.getY() - by, std::max(0, r.getWidth() + 2 * by),
+            std::max(0, r.getHeight() + 2 * by)};
+}
+
+} // namespace
+
+ParameterMappingOverlay::ParameterMappingOverlay(PatcherComponent *canvas)
+    : canvas_(canvas), colour_(juce::Colours::red), srctype_(sym("")),
+      enabled_(!(canvas && canvas->getPatcher() && jpatcher_is_in_qortilde(canvas->getPatcher()))) {
+    setOpaque(false);
+    juce::Component::setVisible(false);
+}
+
+ParameterMappingOverlay::~ParameterMappingOverlay() {
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
+}
+
+void ParameterMappingOverlay::setVisible(bool shouldBeVisible) {
+    juce::Component::setVisible(shouldBeVisible && showing_);
+}
+
+void ParameterMappingOverlay::enableMapping(bool on, symbol *srctype, const _jrgb *rgb) {
+    if (rgb)
+        colour_ = juce::Colour::fromFloatRGBA(float(rgb->red), float(rgb->green), float(rgb->blue), 1.0f);
+    srctype_ = on && srctype ? srctype : sym("");
+    if (canvas_ && canvas_->getPatcher())
+        enabled_ = !jpatcher_is_in_qortilde(canvas_->getPatcher());
+    updateVisibility(on);
+}
+
+void ParameterMappingOverlay::updateVisibility(bool on) {
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    if (on && !showing_) {
+        showing_ = true;
+        if (PatcherComponent::s_boxfadetime > 0) {
+            animator.fadeIn(this, int(PatcherComponent::s_boxfadetime));
+        } else {
+            setAlpha(1.0f);
+            juce::Component::setVisible(true);
+        }
+    } else if (!on && showing_) {
+        animator.fadeOut(this, 0);
+        showing_ = false;
+        juce::Component::setVisible(false);
+    } else {
+        repaint();
+    }
+}
+
+bool ParameterMappingOverlay::enableLearningForBoxComponent(BoxComponent *box) {
+    object *patcher = canvas_ ? canvas_->getPatcher() : nullptr;
+    symbol *name = box && patcher ? parameter_api_getparamname(patcher, box->getBox()) : nullptr;
+    if (!name)
+        return false;
+    parameter_map_setlearning_forparameter(patcher, name);
+    return true;
+}
+
+bool ParameterMappingOverlay::isTopView() const {
+    object *view = canvas_ ? canvas_->getPatcherView() : nullptr;
+    return view && patcherview_get_topview(view) == view;
+}
+
+// ---- painting ----
+
+void ParameterMappingOverlay::paint(juce::Graphics &g) {
+    if (!enabled_ || !canvas_)
+        return;
+    object *patcher = canvas_->getPatcher();
+    const double m = BoxComponent::getMargin() * canvas_->getZoomFactor();
+    const int mi = int(m);
+    const bool presentation = canvas_->getPresentation();
+    std::vector<juce::Rectangle<int>> a, b, c, d;
+    juce::Rectangle<int> focus;
+    for (int i = 0, n = canvas_->getNumBoxComponents(); i < n; i++) {
+        BoxComponent *box = canvas_->getBoxComponent(i);
+        object *jb = box ? box->getBox() : nullptr;
+        if (!jb || (presentation && !object_attr_getlong(jb, sym("presentation"))))
+            continue;
+        juce::Rectangle<int> r = getLocalArea(box, box->getLocalBounds());
+        r = {r.getX() + mi, r.getY() + mi, std::max(0, r.getWidth() - 2 * mi),
+             std::max(0, r.getHeight() - 2 * mi)};
+        if (parameter_api_objectismappable(patcher, jb, 0)) {
+            if (box == canvas_->getLearningFocusBox()) {
+                a.push_back(grown(r, int(m * 0.5)));
+                focus = r;
+            } else {
+                a.push_back(r);
+            }
+            if (canvas_->isBoxMapped(box, srctype_))
+                d.push_back({r.getX() + r.getWidth() - 6, r.getY() + 1, 5, 5});
+        } else if (parameter_api_objectismappable(patcher, jb, 1)) {
+            b.push_back(r);
+        } else if (box->doesDisplayPatcherView()) {
+            symbol *cls = object_classname(jbox_get_object(jb));
+            if (cls != sym("qor~") && cls != sym("qdev~"))
+                c.push_back(r);
+        }
+    }
+    const juce::Colour tint = colour_.withMultipliedSaturation(1.5f);
+    g.setColour(tint.withAlpha(0.2f));
+    for (const auto &r : a)
+        g.fillRect(r);
+    if (!b.empty()) {
+        juce::Path boxes;
+        for (const auto &r : b)
+            boxes.addRectangle(r);
+        juce::Path outline, dashed;
+        juce::PathStrokeType(4.0f).createStrokedPath(outline, boxes);
+        g.setColour(tint.withAlpha(0.45f));
+        g.fillPath(outline);
+        const float dash = float(5.0 * canvas_->getZoomFactor());
+        const float dashes[4] = {dash, dash, dash, dash};
+        juce::PathStrokeType(4.0f).createDashedStroke(dashed, boxes, dashes, 4);
+        g.setColour(tint.withAlpha(0.7f));
+        g.fillPath(dashed);
+    }
+    if (focus.getWidth() > 0 && focus.getHeight() > 0) {
+        const int q = int(0.25 * m);
+        const juce::Rectangle<float> frame = grown(focus, q).toFloat();
+        g.setColour(colour_.withMultipliedSaturation(0.6f));
+        g.drawRect(frame, float(m * 0.5));
+    }
+    g.setColour(colour_.darker(0.4f).withAlpha(0.8f));
+    for (const auto &r : d)
+        g.fillRect(r);
+    {
+        juce::RectangleList<int> bright;
+        const juce::Rectangle<int> inside = getLocalBounds().reduced(3);
+        for (const auto &r : a)
+            bright.add(r.getIntersection(inside));
+        for (const auto &r : c)
+            bright.add(r);
+        for (const auto &r : b)
+            bright.subtract(grown(r, 2));
+        // What the bright rectangles leave, filled piece by piece: the
+        // same pixels as filling everything with them excluded from the
+        // clip, without a clip of hundreds of holes.
+        juce::RectangleList<int> dim(getLocalBounds());
+        dim.subtract(bright);
+        g.setColour(juce::Colour(245, 245, 245).withAlpha(0.5f));
+        for (const auto &r : dim)
+            g.fillRect(r);
+    }
+    if (isTopView()) {
+        g.setColour(colour_.withMultipliedSaturation(0.5f));
+        g.drawRect(getLocalBounds().toFloat(), 6.0f);
+    }
+}
+
+// ---- the pointer ----
+
+ParameterMappingOverlay::Found ParameterMappingOverlay::boxUnderMouse(juce::Point<int> screen) {
+    Found found;
+    juce::Component *content = canvas_ ? canvas_->getContentComponent() : nullptr;
+    if (!content || !content->isShowing())
+        return found;
+    // The views shown inside boxes first, each asked through its own
+    // overlay: the holding box need not take clicks itself.
+    for (int i = 0, n = canvas_->getNumBoxComponents(); i < n; i++) {
+        BoxComponent *box = canvas_->getBoxComponent(i);
+        if (!box || !box->isShowing() || !box->doesDisplayPatcherView() ||
+            !box->getScreenBounds().contains(screen))
+            continue;
+        if (PatcherComponent *inner = canvas_inside(box))
+            if (auto *nested = dynamic_cast<ParameterMappingOverlay *>(inner->getMappingOverlayComponent());
+                nested && nested != this) {
+                found = nested->boxUnderMouse(screen);
+                if (found.box)
+                    return found;
+            }
+    }
+    bool self = true, children = true;
+    getInterceptsMouseClicks(self, children);
+    setInterceptsMouseClicks(false, true);
+    juce::Component *hit = content->getComponentAt(content->getLocalPoint(nullptr, screen));
+    setInterceptsMouseClicks(self, children);
+    for (juce::Component *c = hit; c && c != content; c = c->getParentComponent()) {
+        // A view shown inside a box answers for its own boxes.
+        if (auto *nested = dynamic_cast<ParameterMappingOverlay *>(c); nested && nested != this)
+            return nested->boxUnderMouse(screen);
+        if (auto *box = dynamic_cast<BoxComponent *>(c); box && box->getCanvas() == canvas_) {
+            found.box = box;
+            found.view = canvas_->getPatcherView();
+            return found;
+        }
+    }
+    return found;
+}
+
+void ParameterMappingOverlay::showContextMenu(const Found &found, juce::Point<int> screen) {
+    object *menu = jmenu_lookup(sym("boxmappingcontextmenu"));
+    if (!menu || !found.view || !found.box)
+        return;
+    object_attr_setobj(found.view, sym("mapping_ctx_box"), found.box->getBox());
+    object_method(found.view, sym("popupmenu"), menu, reinterpret_cast<void *>(intptr_t(screen.x)),
+                  reinterpret_cast<void *>(intptr_t(screen.y)));
+    object_attr_setobj(found.view, sym("mapping_ctx_box"), nullptr);
+}
+
+bool ParameterMappingOverlay::enableBoxUnderMouse(const juce::MouseEvent &e) {
+    const Found found = boxUnderMouse(e.getScreenPosition());
+    if (!found.box)
+        return false;
+    ParameterMappingOverlay *owner = this;
+    if (PatcherComponent *canvas = found.box->getCanvas(); canvas && canvas != canvas_)
+        if (auto *nested = dynamic_cast<ParameterMappingOverlay *>(canvas->getMappingOverlayComponent()))
+            owner = nested;
+    const juce::ModifierKeys &mods = e.mods;
+    if (!mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown())
+        return owner->enableLearningForBoxComponent(found.box);
+    object *patcher = found.box->getCanvas()->getPatcher();
+    object *box = found.box->getBox();
+    if (mods.isCommandDown() && parameter_api_objectismappable(patcher, box, 1)) {
+        eventcontext_begin(EVENTCONTEXT_MAPPING, EVENTCONTEXT_VARIANT_MAPPING, patcher, nullptr);
+        atom on, boxes;
+        atom_setlong(&on, 1);
+        atom_setobj(&boxes, box);
+        if (object *controller = jpatcher_get_controller(patcher))
+            jpatchercontroller_setattr(controller, 1, &boxes, sym("parameter_enable"), 0, 1, &on);
+        eventcontext_end();
+        return owner->enableLearningForBoxComponent(found.box);
+    }
+    return false;
+}
+
+void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e) {
+    if (e.mods.isRightButtonDown()) {
+        const Found found = boxUnderMouse(e.getScreenPosition());
+        if (found.box)
+            showContextMenu(found, e.getScreenPosition());
+    } else if (!enableBoxUnderMouse(e)) {
+        const Found found = boxUnderMouse(e.getScreenPosition());
+        if (found.box)
+            showContextMenu(found, e.getScreenPosition());
+        else if (canvas_ && canvas_->getPatcher())
+            parameter_map_setlearning_forparameter(canvas_->getPatcher(), nullptr);
+    }
+    repaint();
+}

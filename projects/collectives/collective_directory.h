@@ -1,0 +1,62 @@
+/*
+** projects/collectives/collective_directory.h
+** The directory of a collective file: its stored files, one entry each,
+** read from the file's chunks. The bytes come from outside, so every
+** length is checked against what holds it before it is used.
+*/
+#pragma once
+
+#include "qor/sysfile.h"
+#include "qor/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+/* Bits of an entry's flags. */
+enum : uint64_t {
+    COLLENTRY_LOADATOPEN = 0x01,  // a patcher opened as a window with its collective
+    COLLENTRY_HIDDEN = 0x02,      // never found by name
+    COLLENTRY_LEGACY = 0x04,      // from an older resource-file collective
+    COLLENTRY_EXTRACT = 0x08,     // copied to the collective's temporary folder
+    COLLENTRY_MAIN = 0x10,        // answered when a file is asked for without a name
+    COLLENTRY_LOWPRIORITY = 0x20, // a file found here does not end a search
+};
+
+struct CollectiveEntry {
+    std::string filename; // as stored
+    std::string lookup;   // folded to lower case; what lookups compare
+    uint32_t offset = 0, size = 0, type = 0, restype = 0, creator = 0;
+    uint64_t flags = 0, resid = 0, version = 0, creatorversion = 0, compression = 0;
+    uint64_t checksum = 0, moddate = 0;
+    std::string resname, author, decryptor;
+};
+
+/* Why a directory could not be read; the opener posts the code. */
+enum : qerr {
+    COLLDIR_ERR_HEADER = -1,   // no header chunk
+    COLLDIR_ERR_SEEK = -2,     // the directory lies outside the file
+    COLLDIR_ERR_CHUNK = -3,    // the directory chunk cannot be read
+    COLLDIR_ERR_NOTDLST = -4,  // the directory chunk has another tag
+    COLLDIR_ERR_MALFORMED = -5 // a chunk or field inside it is broken
+};
+
+/* Names, resource names, authors and decryptors are at most this long. */
+constexpr size_t kCollectiveNameMax = 511;
+
+/* The directory offset from the 16-byte header chunk at the start. */
+qerr collective_readheader(filehandle fh, uint64_t *offset);
+
+/* Every entry of the directory, in file order; on failure a code above and
+   no entries. With dump set, each step is posted to the console under
+   the owner's address and name. */
+qerr collective_loaddirectory(filehandle fh, std::vector<CollectiveEntry> &entries,
+                              const void *owner, const char *name, bool dump);
+
+/* The same over a directory chunk's payload already in memory. */
+qerr collective_parsedirectory(const uint8_t *payload, size_t size,
+                               std::vector<CollectiveEntry> &entries, bool dump);
+
+} // namespace qor

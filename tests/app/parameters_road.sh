@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# tests/app/parameters_road.sh <qor> <resources> <hand> <wm>
+# The Parameters window as a person reaches it, with the pointer only,
+# under a window manager ("openbox") or none ("bare"): in a new patcher,
+# View > Parameters... opens "Parameter Objects in Untitled1" with its
+# toolbar and the table's header drawn.
+set -uo pipefail
+program=$1 resources=$2 hand=$3 wm=$4
+
+here=$(dirname "$0")
+. "$here/x_session.sh"
+. "$here/person.sh"
+person_session 1280x1024x24 "$wm"
+
+person_start
+await_window "Qor Console"
+focus_window "Qor Console" 200 300
+"$hand" key ctrl+n >/dev/null
+await_window "Untitled1"
+await_menu_bar Untitled1
+read -r pw ph px py <<<"$(geometry Untitled1)"
+
+# View > Parameters...: the last row, two below Snap to Grid (eleven rows
+# of 21 and three separators of 10 above that).
+choose_parameters() {
+  menu_open $((px + 129)) $((py + 12))
+  menu_choose $((mx + 50)) $((my + 303 + 11))
+}
+
+title="Parameter Objects in Untitled1"
+choose_parameters
+await_window "$title"
+# The toolbar and the column header across the top: ink in the band below
+# the menu bar.
+header_drawn() {
+  dump "$title" "$work/parameters.xwd" &&
+    [ "$(pixels count "$work/parameters.xwd" 10 40 400 80)" -gt 40 ]
+}
+await "the Parameters window shows no toolbar or header" header_drawn
+echo "View > Parameters... opened the patcher's Parameters window"
+
+grep -E "could not make the Parameters window" "$work/output.txt" && fail "the Parameters window could not be made"
+exit 0

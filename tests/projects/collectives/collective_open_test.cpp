@@ -1,0 +1,488 @@
+// Opening collectives: the directory gives the collective a volume under
+// which the path layer finds, types and opens the files inside; the
+// patchers flagged to open with it open and hold it; a frozen device
+// opens from the collective carried in its bytes; broken or missing files
+// are posted against their names and leave nothing open.
+#include "files/files_entries.h"
+#include "files/formats/filekind_internal.h"
+#include "files/loading/document_internal.h"
+#include "files/loading/loading_hooks.h"
+#include "files/paths/path_object.h"
+#include "patcher/patcher_entries.h"
+#include "patcher/patchers/patcher_record.h"
+#include "projects/collectives/collective.h"
+#include "projects/collectives/collective_loadsearch.h"
+#include "runtime/application/documents/document_messages.h"
+#include "projects/collectives/collective_record.h"
+#include "qor/atom.h"
+#include "qor/eventcontext.h"
+#include "qor/fileformat.h"
+#include "qor/loader.h"
+#include "qor/locatefile.h"
+#include "qor/obex.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/path.h"
+#include "qor/symbol.h"
+#include "qor/sysfile.h"
+#include "qor/sysmem.h"
+#include "support/post_capture.h"
+#include "support/temp_folder.h"
+#include "support/window_manager_atoms.h"
+
+#include "collective_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace qor::test;
+
+const std::string kPatcher = "{ \"patcher\" : { \"rect\" : [ 0.0, 0.0, 200.0, 100.0 ], "
+                             "\"boxes\" : [ ], \"lines\" : [ ] } }\n";
+
+class Collectives : public ::testing::Test {
+protected:
+    // The patchers flagged to open show in windows.
+    WindowManagerAtoms atoms_;
+    void SetUp() override {
+        fileformat_init();
+        jpatcher_api_init();
+        ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), 0);
+    }
+    void TearDown() override {
+        for (object *x : made)
+            object_free(x);
+        // Whatever is still open ends with the test.
+        std::vector<int16_t> open;
+        for (qor::CollectiveRecord *c : qor::collective_registry())
+            open.push_back(c->volume);
+        for (int16_t vol : open)
+            while (object *c = xpcoll_fromvolid(vol))
+                xpcoll_dereference(c);
+        fileformat_shutdown();
+        filekind_shutdown();
+    }
+    object *keep(object *x) {
+        if (x)
+            made.push_back(x);
+        return x;
+    }
+    // The whole of a file read through the path layer.
+    static std::string read_all(const char *name, int16_t where) {
+        filehandle fh = nullptr;
+        if (path_opensysfile(name, where, &fh, PATH_READ_PERM) != 0)
+            return "<none>";
+        qlong size = 0;
+        sysfile_geteof(fh, &size);
+        std::string bytes(size_t(size), '\0');
+        qlong n = size;
+        sysfile_read(fh, &n, bytes.data());
+        sysfile_close(fh);
+        return bytes.substr(0, size_t(n));
+    }
+    TempFolder folder{"qor_collective"};
+    int16_t path = 0;
+    std::vector<object *> made;
+};
+
+TEST_F(Collectives, FilesInsideAreFoundTypedAndReadUnderTheVolume) {
+    folder.put("work.wqf", collective({{"Main.qorpat", "JSON", kPatcher, 0},
+                                       {"notes.txt", "TEXT", "some notes", 0},
+                                       {"secret.txt", "TEXT", "hidden", 0x02}}));
+    object *c = xpcoll_open("work.wqf", path, code("wq@c"), 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c); // held as a patcher would, beyond its handles
+    const int16_t vol = xpcoll_getvol(c);
+    EXPECT_GE(vol, 10);
+    EXPECT_EQ(xpcoll_fromvolid(vol), c);
+
+    // Reading, typing and finding by name, in any letter case.
+    EXPECT_EQ(read_all("notes.txt", vol), "some notes");
+    EXPECT_EQ(read_all("MAIN.QORPAT", vol), kPatcher);
+    uint32_t type = 0;
+    EXPECT_EQ(getfiletype("main.qorpat", vol, &type), 0);
+    EXPECT_EQ(type, code("JSON"));
+    char name[PATH_FILENAME_MAX] = "main.qorpat";
+    int16_t found = 0;
+    uint32_t types[] = {code("JSON")};
+    ASSERT_EQ(locatefile_extended(name, &found, &type, types, 1), 0);
+    EXPECT_EQ(found, vol);
+    // A type outside the list, a hidden entry and a missing one are not found.
+    std::strcpy(name, "notes.txt");
+    EXPECT_NE(xpcoll_filesearch(name, 0, &found, &type, types, 1, nullptr), 0);
+    EXPECT_EQ(read_all("secret.txt", vol), "<none>");
+    EXPECT_EQ(read_all("absent.txt", vol), "<none>");
+    // Stored files are never written in place.
+    filehandle fh = nullptr;
+    EXPECT_NE(path_opensysfile("notes.txt", vol, &fh, PATH_RW_PERM), 0);
+    EXPECT_EQ(fh, nullptr);
+}
+
+TEST_F(Collectives, ACollectiveStoredInAnotherOpensFromItsOwnBytes) {
+    const std::string inner = collective({{"deep.txt", "TEXT", "from the inner one", 0}});
+    folder.put("outer.wqf", collective({{"pad.txt", "TEXT", "padding first", 0},
+                                        {"inner.wqf", "wq@c", inner, 0}}));
+    object *outer = xpcoll_open("outer.wqf", path, code("wq@c"), 0, 0, nullptr);
+    ASSERT_NE(outer, nullptr);
+    xpcoll_reference(outer);
+    object *nested = xpcoll_open("inner.wqf", xpcoll_getvol(outer), code("wq@c"), 0, 0, nullptr);
+    ASSERT_NE(nested, nullptr);
+    xpcoll_reference(nested);
+    EXPECT_EQ(read_all("deep.txt", xpcoll_getvol(nested)), "from the inner one");
+    EXPECT_EQ(read_all("pad.txt", xpcoll_getvol(outer)), "padding first");
+}
+
+TEST_F(Collectives, AnEntryRunningPastTheEndOfItsCollectiveIsNeverRead) {
+    std::string bytes = collective({{"a.txt", "TEXT", "abc", 0}});
+    const std::string sized = field32("sz32", 3);
+    bytes.replace(bytes.find(sized), sized.size(), field32("sz32", 4000));
+    folder.put("long.wqf", bytes);
+    object *c = xpcoll_open("long.wqf", path, code("wq@c"), 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c); // held as a patcher would, beyond its handles
+    EXPECT_EQ(read_all("a.txt", xpcoll_getvol(c)), "<none>");
+}
+
+TEST_F(Collectives, OfTwoCollectivesHoldingOneNameTheOlderAnswers) {
+    folder.put("first.wqf", collective({{"shared.txt", "TEXT", "first", 0}}));
+    folder.put("second.wqf", collective({{"Shared.txt", "TEXT", "second", 0x20}}));
+    object *first = xpcoll_open("first.wqf", path, code("wq@c"), 0, 0, nullptr);
+    object *second = xpcoll_open("second.wqf", path, code("wq@c"), 0, 0, nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(xpcoll_getvol(first), xpcoll_getvol(second));
+    int16_t found = 0;
+    uint32_t type = 0;
+    qlong provisional = 1;
+    ASSERT_EQ(xpcoll_filesearch("shared.txt", 0, &found, &type, nullptr, 0, &provisional), 0);
+    EXPECT_EQ(found, xpcoll_getvol(first));
+    EXPECT_EQ(provisional, 0);
+    // The newer one, asked by its volume, answers with its low priority.
+    ASSERT_EQ(xpcoll_filesearch("shared.txt", xpcoll_getvol(second), &found, &type, nullptr, 0,
+                                &provisional),
+              0);
+    EXPECT_EQ(provisional, 1);
+}
+
+TEST_F(Collectives, BadFilesArePostedAgainstTheirNamesAndLeaveNothingOpen) {
+    folder.put("broken.wqf", with_directory("", "", "list"));
+    folder.put("short.wqf", "wq@c");
+    const struct Case {
+        const char *file, *message;
+    } cases[] = {
+        {"missing.wqf", "missing.wqf: error opening file"},
+        {"broken.wqf", "broken.wqf: error -4 making directory"},
+        {"short.wqf", "short.wqf: error -1 making directory"},
+    };
+    for (const Case &c : cases) {
+        PostCapture posts;
+        EXPECT_EQ(xpcoll_open(c.file, path, code("wq@c"), 1, 0, nullptr), nullptr) << c.file;
+        EXPECT_TRUE(posts.contains(c.message)) << c.file;
+        EXPECT_TRUE(qor::collective_registry().empty()) << c.file;
+    }
+}
+
+TEST_F(Collectives, AnOpenHandleHoldsItsCollectiveUntilItCloses) {
+    folder.put("held.wqf", collective({{"a.txt", "TEXT", "abc", 0}}));
+    object *c = xpcoll_open("held.wqf", path, code("wq@c"), 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    const int16_t vol = xpcoll_getvol(c);
+    xpcoll_reference(c);
+    filehandle fh = nullptr;
+    ASSERT_EQ(path_opensysfile("a.txt", vol, &fh, PATH_READ_PERM), 0);
+    xpcoll_dereference(c); // the handle still holds it
+    EXPECT_EQ(xpcoll_fromvolid(vol), c);
+    sysfile_close(fh);     // the last hold ends
+    EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
+    EXPECT_EQ(read_all("a.txt", vol), "<none>");
+}
+
+TEST_F(Collectives, ItsPatchersFlaggedToOpenOpenHoldItAndLetItGo) {
+    folder.put("show.wqf", collective({{"front.qorpat", "JSON", kPatcher, 0x01},
+                                       {"behind.qorpat", "JSON", kPatcher, 0},
+                                       {"notes.txt", "TEXT", "not a patcher", 0x01}}));
+    static std::vector<object *> loaded;
+    loaded.clear();
+    const qor::LoadingHooks saved = qor::loading_hooks();
+    qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
+    object *c = xpcoll_open("show.wqf", path, code("wq@c"), 1, 0, nullptr);
+    qor::loading_hooks() = saved;
+    ASSERT_NE(c, nullptr);
+    const int16_t vol = xpcoll_getvol(c);
+    ASSERT_EQ(loaded.size(), 1u);
+    object *front = loaded[0];
+    EXPECT_EQ(qor::patcher_record(front)->collective, c);
+    EXPECT_EQ(qor::patcher_record(front)->vol, vol);
+    EXPECT_STREQ(qor::patcher_record(front)->filename->name, "front.qorpat");
+    EXPECT_EQ(qor::collective_record(c)->refcount, 1);
+    EXPECT_EQ(qor::collective_record(c)->loading, 0);
+    // Its last patcher gone, the collective closes.
+    object_free(front);
+    EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
+}
+
+TEST_F(Collectives, DroppedOrOpenedCollectivesOpenTheirPatchers) {
+    folder.put("dropped.wqf", collective({{"a.qorpat", "JSON", kPatcher, 0x01}}));
+    static std::vector<object *> loaded;
+    loaded.clear();
+    const qor::LoadingHooks saved = qor::loading_hooks();
+    qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
+    EXPECT_EQ(dropload("dropped.wqf", path), 1);
+    EXPECT_EQ(menuload_doload("dropped.wqf", path, code("wq@c"), code("wq@c")), nullptr);
+    qor::loading_hooks() = saved;
+    ASSERT_EQ(loaded.size(), 2u);
+    for (object *p : loaded)
+        keep(p);
+    EXPECT_NE(qor::patcher_record(loaded[0])->collective,
+              qor::patcher_record(loaded[1])->collective);
+}
+
+TEST_F(Collectives, AFrozenDeviceOpensFromTheCollectiveItCarries) {
+    const std::string device_patcher = kPatcher;
+    const std::string frozen = collective({{"Device.qorpat", "JSON", device_patcher, 0x10},
+                                           {"helper.qorpat", "JSON", kPatcher, 0}});
+    const std::string no_main = collective({{"Device.qorpat", "JSON", device_patcher, 0}});
+    auto device = [](const std::string &payload) {
+        std::string s;
+        for (auto [tag, bytes] : {std::pair<const char *, std::string>{"qdpf", "aaaa"},
+                                  std::pair<const char *, std::string>{"ptch", payload}}) {
+            s += std::string(tag, 4);
+            const uint32_t n = uint32_t(bytes.size());
+            for (int i = 0; i < 4; i++)
+                s += char(n >> (8 * i) & 0xff);
+            s += bytes;
+        }
+        return s;
+    };
+    folder.put("frozen.qdev", device(frozen));
+    folder.put("nomain.qdev", device(no_main));
+    folder.put("broken.qdev", device(with_directory("", "", "list")));
+    object *p = keep(lowload_type("frozen.qdev", path, code("qdev"), 0, nullptr, 0));
+    ASSERT_NE(p, nullptr);
+    void *mark = nullptr;
+    EXPECT_EQ(object_obex_lookup(p, gensym("frozen"), &mark), 0);
+    EXPECT_NE(mark, nullptr);
+    object *c = qor::patcher_record(p)->collective;
+    ASSERT_NE(c, nullptr);
+    // The device's other files are found inside it.
+    EXPECT_EQ(read_all("helper.qorpat", xpcoll_getvol(c)), kPatcher);
+    EXPECT_EQ(qor::collective_record(c)->refcount, 1);
+    PostCapture posts;
+    EXPECT_EQ(lowload_type("nomain.qdev", path, code("qdev"), 0, nullptr, 0), nullptr);
+    EXPECT_EQ(lowload_type("broken.qdev", path, code("qdev"), 0, nullptr, 0), nullptr);
+    EXPECT_TRUE(posts.contains("error -4 making directory"));
+    EXPECT_EQ(qor::collective_registry().size(), 1u);
+}
+
+TEST_F(Collectives, OtherDocumentsWithoutTheirOpenersAreRefusedByName) {
+    const struct Case {
+        const char *type, *message;
+    } cases[] = {
+        {"qLsn", "lesson intro.txt: can't open"},
+        {"qPak", "intro.txt: can't install package"},
+        {"qPrj", "intro.txt: can't open project"},
+        {"qZip", "intro.txt: can't unpack project archive"},
+    };
+    folder.put("intro.txt", "text");
+    // The projects' own opener is built; the loader alone is what is shown.
+    const qor::LoadingHooks saved = qor::loading_hooks();
+    qor::loading_hooks().project_load = nullptr;
+    for (const Case &c : cases) {
+        PostCapture posts;
+        EXPECT_EQ(menuload_doload("intro.txt", path, code(c.type), code("TEXT")), nullptr);
+        EXPECT_EQ(posts.count(c.message), 1u) << c.type;
+    }
+    qor::loading_hooks() = saved;
+}
+
+TEST_F(Collectives, AnOpenedLessonIsFoundByNameAndHandedToTheLessonOpener) {
+    folder.put("first steps.txt", "a lesson");
+    path_setdefault(path, 0);
+    static std::vector<std::pair<std::string, int16_t>> opened;
+    opened.clear();
+    atom a;
+    {
+        // Without its window a found lesson is refused by name.
+        PostCapture posts;
+        atom_setsym(&a, gensym("first steps.txt"));
+        qor::qor_openlesson(nullptr, gensym("openlesson"), 1, &a);
+        EXPECT_EQ(posts.count("lesson first steps.txt: can't open"), 1u);
+    }
+    const qor::LoadingHooks saved = qor::loading_hooks();
+    qor::loading_hooks().lesson_open = [](const char *name, int16_t where, qlong) {
+        opened.emplace_back(name, where);
+    };
+    PostCapture posts;
+    qor::qor_openlesson(nullptr, gensym("openlesson"), 1, &a);
+    atom_setsym(&a, gensym("no such lesson.txt"));
+    qor::qor_openlesson(nullptr, gensym("openlesson"), 1, &a);
+    qor::qor_openlesson(nullptr, gensym("openlesson"), 0, nullptr);
+    qor::loading_hooks() = saved;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, "first steps.txt");
+    EXPECT_EQ(opened[0].second, path);
+    EXPECT_EQ(posts.count("lesson no such lesson.txt: can't open"), 1u);
+    EXPECT_EQ(posts.count("openlesson: no lesson named"), 1u);
+}
+
+TEST_F(Collectives, AssetsAreCopiedToItsOwnTemporaryFolderAndOnlyUnderPlainNames) {
+    ASSERT_NE(qor::collective_tempparent(), 0);
+    folder.put("assets.wqf", collective({{"Sound.wav", "WAVE", "RIFF....", 0x08},
+                                         {"../escape.txt", "TEXT", "out", 0x08},
+                                         {"sub/inner.txt", "TEXT", "in", 0x08},
+                                         {"..", "TEXT", "dots", 0x08},
+                                         {"kept.txt", "TEXT", "stays inside", 0}}));
+    object *c = xpcoll_open("assets.wqf", path, code("wq@c"), 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    const int16_t vol = xpcoll_getvol(c);
+    const int16_t temp = qor::collective_record(c)->tempfolder;
+    ASSERT_NE(temp, 0);
+    char where[PATH_CHARS_MAX] = "";
+    ASSERT_EQ(path_topathname(temp, "", where), 0);
+    std::string native = where;
+    if (const size_t colon = native.find(":/"); colon != std::string::npos)
+        native = native.substr(colon + 1);
+    // Only the plain name became a file, and only there.
+    EXPECT_EQ(folder_tree(native), (std::set<std::string>{"Sound.wav"}));
+    EXPECT_FALSE(std::filesystem::exists(native + "/../escape.txt"));
+    // The copy answers searches and opens as the real file it is.
+    int16_t found = 0;
+    uint32_t type = 0;
+    ASSERT_EQ(xpcoll_filesearch("sound.wav", 0, &found, &type, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(found, temp);
+    EXPECT_EQ(type, code("WAVE"));
+    EXPECT_EQ(read_all("SOUND.WAV", vol), "RIFF....");
+    EXPECT_EQ(read_all("kept.txt", vol), "stays inside");
+    // The folder goes with the collective.
+    xpcoll_dereference(c);
+    EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(native));
+}
+
+// Every collective's temporary folder has a name of its own, so its path
+// id would never serve again: it goes with the folder, or a long session
+// opening collectives would fill the folder table.
+TEST_F(Collectives, ItsTemporaryFolderGivesItsPathIdBack) {
+    ASSERT_NE(qor::collective_tempparent(), 0);
+    folder.put("asset.wqf", collective({{"Sound.wav", "WAVE", "RIFF....", 0x08}}));
+    const qlong before = qor::path_tablecount();
+    int16_t first = 0;
+    for (int round = 0; round < 3; round++) {
+        object *c = xpcoll_open("asset.wqf", path, code("wq@c"), 0, 0, nullptr);
+        ASSERT_NE(c, nullptr);
+        xpcoll_reference(c);
+        const int16_t temp = qor::collective_record(c)->tempfolder;
+        ASSERT_NE(temp, 0);
+        EXPECT_EQ(qor::path_tablecount(), before + 1) << round;
+        char where[PATH_CHARS_MAX] = "";
+        ASSERT_EQ(path_topathname(temp, "", where), 0);
+        xpcoll_dereference(c);
+        EXPECT_EQ(qor::path_tablecount(), before) << round;
+        // The withdrawn id names nothing now.
+        EXPECT_NE(path_topathname(temp, "", where), 0) << round;
+        if (round == 0)
+            first = temp;
+        else
+            EXPECT_EQ(temp, first) << "the slot serves again";
+    }
+}
+
+TEST_F(Collectives, WhileItsPatcherMakesBoxesTheLoadingCollectiveAnswersFirst) {
+    folder.put("older.wqf", collective({{"helper.qorpat", "JSON", kPatcher, 0}}));
+    folder.put("show.wqf", collective({{"front.qorpat", "JSON", kPatcher, 0x01},
+                                       {"helper.qorpat", "JSON", kPatcher, 0},
+                                       {"faint.qorpat", "JSON", kPatcher, 0x20}}));
+    object *older = xpcoll_open("older.wqf", path, code("wq@c"), 0, 0, nullptr);
+    ASSERT_NE(older, nullptr);
+    xpcoll_reference(older);
+    static std::vector<object *> loaded;
+    loaded.clear();
+    const qor::LoadingHooks saved = qor::loading_hooks();
+    qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
+    object *show = xpcoll_open("show.wqf", path, code("wq@c"), 1, 0, nullptr);
+    qor::loading_hooks() = saved;
+    ASSERT_TRUE(show && loaded.size() == 1);
+    object *front = keep(loaded[0]);
+    const int16_t vol = xpcoll_getvol(show);
+    uint32_t types[] = {code("JSON")};
+    const struct Case {
+        const char *asked;
+        qerr answer;
+        const char *name_after;
+        int16_t where;
+    } cases[] = {
+        {"helper", 0, "helper.qorpat", vol},     // a suffix of the type completes it
+        {"helper.qorpat", 0, "helper.qorpat", vol},
+        {"faint", 1, "faint.qorpat", 0},         // low priority: named, not answered
+        {"absent", 1, "absent", 0},
+    };
+    eventcontext_begin(EVENTCONTEXT_PASTE, 0, front, front);
+    for (const Case &c : cases) {
+        char name[PATH_FILENAME_MAX];
+        std::strcpy(name, c.asked);
+        int16_t found = 0;
+        uint32_t type = 0;
+        EXPECT_EQ(event_locatefile_collectiveload(name, &found, &type, types, 1), c.answer)
+            << c.asked;
+        EXPECT_STREQ(name, c.name_after) << c.asked;
+        if (c.answer == 0) {
+            EXPECT_EQ(found, c.where) << c.asked;
+        }
+    }
+    // The whole search: the loading collective wins over the older one.
+    char name[PATH_FILENAME_MAX] = "helper";
+    int16_t found = 0;
+    uint32_t type = 0;
+    ASSERT_EQ(locatefile_extended(name, &found, &type, types, 1), 0);
+    EXPECT_EQ(found, vol);
+    eventcontext_end();
+    std::strcpy(name, "helper.qorpat");
+    ASSERT_EQ(locatefile_extended(name, &found, &type, types, 1), 0);
+    EXPECT_EQ(found, xpcoll_getvol(older));
+
+    // A patcher that was not read from a collective is a bad trigger.
+    object *loading = gensym("#P")->thing;
+    object *plain = keep(static_cast<object *>(object_new(gensym("nobox"), gensym("jpatcher"))));
+    gensym("#P")->thing = loading;
+    ASSERT_NE(plain, nullptr);
+    PostCapture posts;
+    eventcontext_begin(EVENTCONTEXT_PASTE, 0, plain, plain);
+    std::strcpy(name, "helper");
+    EXPECT_EQ(event_locatefile_collectiveload(name, &found, &type, types, 1), 1);
+    eventcontext_end();
+    EXPECT_TRUE(posts.contains("bad trigger of collective load for patcher"));
+    EXPECT_EQ(event_locatefile_collectiveload(name, &found, &type, types, 1), 1);
+}
+
+TEST_F(Collectives, ItsPatcherMakingBoxesSearchesItsTemporaryFolderToo) {
+    folder.put("media.wqf", collective({{"player.qorpat", "JSON", kPatcher, 0x01},
+                                        {"clip.mov", "MooV", "frames", 0x08}}));
+    static std::vector<object *> loaded;
+    loaded.clear();
+    const qor::LoadingHooks saved = qor::loading_hooks();
+    qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
+    object *c = xpcoll_open("media.wqf", path, code("wq@c"), 1, 0, nullptr);
+    qor::loading_hooks() = saved;
+    ASSERT_TRUE(c && loaded.size() == 1);
+    object *player = keep(loaded[0]);
+    const int16_t temp = qor::collective_record(c)->tempfolder;
+    ASSERT_NE(temp, 0);
+    qlong count = 0;
+    int16_t *paths = nullptr;
+    eventcontext_begin(EVENTCONTEXT_PASTE, 0, player, player);
+    EXPECT_EQ(path_getsearchpath_forcontext(&count, &paths), 1);
+    eventcontext_end();
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(paths[0], temp);
+    sysmem_freeptr(paths);
+}
+
+} // namespace
