@@ -15,6 +15,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "support/private_display.h"
 #include "support/test_paths.h"
 
 #include "core/classes/class_record.h"
@@ -52,7 +53,9 @@ template <class Fn> Fn message(object *x, const char *selector) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(m));
 }
 
-class PluginWrapperTest : public ::testing::Test {
+// The hosting formats open the X display (their editors' event loop): on
+// the process's private one, so that later window tests find it there.
+class PluginWrapperTest : public PrivateDisplayFirst, public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
