@@ -6,6 +6,7 @@
 #include "projects/projects_entries.h"
 #include "projects/dependencies/dependency_list.h"
 #include "projects/projects_hooks.h"
+#include "projects/archive/qorzlib.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -49,7 +50,12 @@ void projects_install_hooks() {
     qor::loading_hooks().serverpackages = packages_getserverpackages;
     qor::view_hooks().packages_have_updates = [] { return packages_hasupdates() != 0; };
     qor::ObexHooks &obex = qor::obex_hooks();
-    obex.project_init = project_init;
+    // The archive object is made by class name: it exists once the
+    // object system is up.
+    obex.project_init = [] {
+        project_init();
+        qor::archive::initclass();
+    };
     obex.project_shutdown = project_shutdown;
     qor::collective_install_hooks();
     qor::project_install_hooks();
