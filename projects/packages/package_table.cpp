@@ -398,6 +398,10 @@ std::vector<int16_t> roots() {
     return out;
 }
 
+void use_roots(int16_t primary, int16_t second, int16_t installation) {
+    s_roots = {true, primary, second, installation};
+}
+
 void initpaths() {
     if (s_roots.set || g_qor_safemode)
         return;

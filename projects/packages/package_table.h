@@ -47,6 +47,8 @@ void initpaths();
 int16_t primary_root();
 int16_t second_root();
 int16_t installation_root(bool create);
+// Roots given instead of the well-known ones (the benchmarks' folders).
+void use_roots(int16_t primary, int16_t second, int16_t installation);
 // The roots in scan order, zero-terminated in spirit: no zero entries.
 std::vector<int16_t> roots();
 
