@@ -114,8 +114,10 @@ void packages_enablepackage_internal(const char *name, qlong state, qlong notify
     else
         dictionary_appendlong(entry(s, true), gensym("enable"), state == 1);
     write_prefs();
-    if (Package *p = find(s))
+    if (Package *p = find(s)) {
         dictionary_appendlong(p->info, gensym("enable"), state == 1);
+        p->enabled = state == 1;
+    }
     if (state == 1) {
         packages_rebuild(notify);
         if (const int16_t now = packages_getpackagepath(name)) {

@@ -44,9 +44,20 @@ std::vector<int16_t> subpaths(const char *name, qlong flags) {
     std::vector<int16_t> out;
     if (!name || !*name || g_qor_safemode || !table_built())
         return out;
+    // Each folder once: a stamp per path id, new for every call.
+    static std::vector<uint32_t> seen(65536);
+    static uint32_t stamp = 0;
+    if (++stamp == 0) {
+        std::fill(seen.begin(), seen.end(), 0);
+        stamp = 1;
+    }
+    out.reserve(table().size());
     auto add = [&out](int16_t id) {
-        if (id && std::find(out.begin(), out.end(), id) == out.end())
+        uint32_t &mark = seen[size_t(uint16_t(id))];
+        if (id && mark != stamp) {
+            mark = stamp;
             out.push_back(id);
+        }
     };
     if (flags < 0)
         add(int16_t(flags));

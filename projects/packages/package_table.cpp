@@ -28,6 +28,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 namespace qor::packages {
@@ -94,11 +95,14 @@ dictionary *named_record(const char *name) {
     return d;
 }
 
+// Where each name stands in the table being built and in the table.
+std::unordered_map<symbol *, size_t> s_building_index, s_index;
+
 Package *find_in(std::vector<Package> &list, symbol *name) {
-    for (Package &p : list)
-        if (p.name == name)
-            return &p;
-    return nullptr;
+    const auto &index = &list == &s_table ? s_index : s_building_index;
+    const auto it = index.find(name);
+    return it != index.end() && it->second < list.size() && list[it->second].name == name ? &list[it->second]
+                                                                                         : nullptr;
 }
 
 dictionary *translation_record(symbol *name) {
@@ -108,16 +112,16 @@ dictionary *translation_record(symbol *name) {
     return nullptr;
 }
 
+// The keys of the table being built, lower-cased, each to its first key.
+std::unordered_map<std::string, symbol *> s_folded;
+
 // The first key that differs from the name only in case takes it, so two
 // folders whose names differ only in case make one package.
 symbol *fold_name(std::vector<Package> &list, symbol *name) {
     if (find_in(list, name))
         return name;
-    const std::string folded = lower(name->name);
-    for (Package &p : list)
-        if (lower(p.name->name) == folded)
-            return p.name;
-    return name;
+    const auto it = s_folded.find(lower(name->name));
+    return it == s_folded.end() ? name : it->second;
 }
 
 // The "os" requirements, the first failure warned.
@@ -189,7 +193,9 @@ void append(std::vector<Package> &list, symbol *name, dictionary *record, Place 
     Package *old = find_in(list, name);
     if (!old) {
         dictionary_appendlong(record, gensym("domains"), d);
-        list.push_back({name, record, vol, {}});
+        s_building_index[name] = list.size();
+        s_folded.emplace(lower(name->name), name);
+        list.push_back({name, record, vol, true, {}});
         return;
     }
     const qlong D = long_of(old->info, "domains", 0), e = long_of(old->info, "domain", 0);
@@ -298,6 +304,8 @@ void free_table(std::vector<Package> &list) {
         if (p.info)
             object_free(p.info);
     list.clear();
+    if (&list == &s_table)
+        s_index.clear();
 }
 
 } // namespace
@@ -336,7 +344,7 @@ qlong domain_of(const char *name, Place place) {
     return kDomainNone;
 }
 
-bool enabled(const Package &p) { return long_of(p.info, "enable", 1) != 0; }
+bool enabled(const Package &p) { return p.enabled; }
 
 symbol *logical_name(symbol *name) {
     if (auto cached = s_logical.find(name); cached != s_logical.end())
@@ -421,6 +429,8 @@ void build() {
         return;
     initpaths();
     std::vector<Package> next;
+    s_building_index.clear();
+    s_folded.clear();
     for (const char *base : kBaseNames)
         append(next, gensym(base), named_record(base), Place::primary);
     scan_root(next, s_roots.primary, Place::primary);
@@ -430,18 +440,27 @@ void build() {
     for (auto &[name, record] : s_translation)
         if (!find_in(next, name))
             append(next, name, dictionary_clone(record), Place::none);
-    for (symbol *gone : s_removed)
-        if (Package *p = find_in(next, gone)) {
-            object_free(p->info);
-            next.erase(next.begin() + (p - next.data()));
-        }
+    const auto removed = [](const Package &p) {
+        return std::find(s_removed.begin(), s_removed.end(), p.name) != s_removed.end();
+    };
     for (Package &p : next)
+        if (removed(p))
+            object_free(p.info);
+    next.erase(std::remove_if(next.begin(), next.end(), removed), next.end());
+    for (Package &p : next) {
         read_subfolders(p);
+        p.enabled = long_of(p.info, "enable", 1) != 0;
+    }
     // Sorted before it replaces the old one, so that every list made from
     // the table, the search path first, follows the name order.
     std::stable_sort(next.begin(), next.end(), before);
     std::swap(next, s_table);
     free_table(next);
+    s_building_index.clear();
+    s_folded.clear();
+    s_index.clear();
+    for (size_t i = 0; i < s_table.size(); i++)
+        s_index[s_table[i].name] = i;
     s_built = true;
     s_logical.clear();
     s_in_build = true;

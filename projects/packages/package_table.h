@@ -31,6 +31,7 @@ struct Package {
     symbol *name = nullptr;
     dictionary *info = nullptr; // owned
     int16_t folder = 0;         // 0: no folder
+    bool enabled = true;        // the record's "enable", kept at hand for the queries
     // The folders directly inside the package folder, read once per
     // build, so that the queries never touch the disk.
     std::vector<std::pair<std::string, int16_t>> subfolders;
