@@ -10,9 +10,12 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "docs/editor/vov.h"
+#include "docs/markup/description_view.h"
+#include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
+#include "patcherview/view/view_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -32,6 +35,7 @@ void *object_refpage_free() { return nullptr; }
 void docs_initclasses() {
     static constexpr void (*classes[])() = {
         vov_initclass,
+        markup_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -70,6 +74,8 @@ void docs_install_hooks() {
     obex.object_refpage_free = object_refpage_free;
     qor::classes_hooks().gather_class_info = class_getclassinfo_private;
     qor::boxes_hooks().class_refinfo = object_refpage_get_class_info_fromclassname_ex;
+    qor::view_hooks().markup_view_new = qor::description_view_new;
+    qor::view_hooks().markup_view_set_text = qor::description_view_set_text;
 }
 
 } // namespace

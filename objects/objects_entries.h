@@ -28,7 +28,6 @@ void change_initclass();
 void closebang_initclass();
 void error_initclass();
 void expr_initclass();
-void follow_initclass();
 void freebang_initclass();
 void savebang_initclass();
 void gate_initclass();
@@ -55,14 +54,21 @@ void setclock_initclass();
 void *setclock_new(symbol *s, qlong argc, atom *argv);
 /* The "colorwell" box (objects/widgets/colorwell.cpp). */
 void colorwell_initclass(void);
-/* The least "comment" and "slider" boxes the colour pop-up places, made
-   only while no class of that name exists. */
+/* The "comment" box generated windows and the colour pop-up place, and the
+   least "slider", made only while no class of that name exists. */
 void comment_initclass(void);
 void slider_initclass(void);
-/* The least "panel" box (objects/panel.cpp): a filled rectangle behind
-   rows of a generated window, made only while no class of that name
-   exists. */
+/* The "panel" box (objects/widgets/panel.cpp): a filled, outlined
+   rectangle behind rows of a generated window; and the boxes the
+   documentation windows place: "textbutton", "rslider", "live.button".
+   Each is made only while no class of that name exists. */
 void panel_initclass(void);
+void textbutton_initclass(void);
+void rslider_initclass(void);
+void live_button_initclass(void);
+/* The "imovie" box over the platform's movie layer, made only while no
+   class of that name exists. */
+void imovie_initclass(void);
 /* The stand-in "tab" and "live.line" boxes the inspector window places,
    made only while no class of that name exists. */
 void tab_initclass(void);

@@ -13,6 +13,10 @@ packages=(
   # Audio: the codecs the toolkit's formats call, JACK's headers and the
   # dummy server of the device tests, and sox to check sound files.
   libflac-dev libvorbis-dev libogg-dev libjack-jackd2-dev jackd2 sox
+  # Movies: GStreamer's player and the plugins that read Ogg, Theora,
+  # Vorbis and the common codecs; the tests make their movie with it.
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-libav gstreamer1.0-tools
   xvfb xauth x11-utils x11-apps openbox clang lld python3
   fonts-lato fonts-liberation2 fonts-dejavu-core
   # DejaVu's oblique faces, which italic text in DejaVu Sans is drawn in.

@@ -4,8 +4,12 @@
 ** message box, or that "set" replaces, or "setwithtruncation" cuts to
 ** fit a width in front of a suffix (a menu label's arrow stays in sight
 ** however long the value). The text lives in the box's text field,
-** which paints it in the box's font, face and "textcolor" over the
-** box's "bgcolor" and saves it with the box.
+** which paints it in the box's font, face, "textcolor" and
+** "textjustification" over the box's "bgcolor" and saves it with the
+** box. A box grows downwards to show all of a new text (or "linecount"
+** lines), so a caller reads the grown rectangle back at once; it never
+** shrinks, keeping the rectangle a generated window gave it. Made only
+** while no class of that name exists, so an external of that name wins.
 */
 #include "objects/objects_entries.h"
 #include "objects/widgets/least_box.h"
@@ -27,6 +31,8 @@
 #include "qor/symbol.h"
 #include "qor/textfield.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -38,7 +44,11 @@ struct Comment {
     jbox b;
     jrgba textcolor;
     jrgba bgcolor;
+    qlong linecount; // 0: as many lines as the text needs
 };
+
+// The text field's margins: left, top, right, bottom.
+constexpr double kMarginX = 2, kMarginY = 1;
 
 // Resized by hand in both directions, so that a generated window's
 // caption keeps the rectangle it was given; typed, it fits its text.
@@ -54,7 +64,7 @@ void init(jbox *b) {
     x->bgcolor = {0, 0, 0, 0};
     if (object *field = b->b_textfield) {
         qor::textfield_typedasbox(field);
-        textfield_set_textmargins(field, 2, 1, 2, 1);
+        textfield_set_textmargins(field, kMarginX, kMarginY, kMarginX, kMarginY);
     }
 }
 
@@ -104,9 +114,58 @@ const char *field_text(Comment *x) {
     return text ? text : "";
 }
 
+// The height the text needs at the box's width, wrapped by word.
+void grow_to_fit(Comment *x, const char *text) {
+    qrect r{};
+    t_jfont *font = box_font(x);
+    if (!font || jbox_get_patching_rect(&x->b.b_ob, &r) != QERR_NONE) {
+        if (font)
+            jfont_destroy(font);
+        return;
+    }
+    double w = 0, h = 0, line = 0;
+    int lines = 0;
+    jfont_text_measure(font, "M", nullptr, &line);
+    const double wrap = std::max(1.0, r.width - 2 * kMarginX);
+    if (*text)
+        jfont_text_measuretext_wrapped(font, text, wrap, 0, &w, &h, &lines);
+    jfont_destroy(font);
+    if (x->linecount > 0)
+        h = double(x->linecount) * line;
+    const double needed = std::ceil(h + 2 * kMarginY);
+    if (needed <= r.height)
+        return;
+    r.height = needed;
+    jbox_set_patching_rect(&x->b.b_ob, &r);
+}
+
 void show(Comment *x, const std::string &text) {
     jbox_settext(&x->b, text.c_str());
+    grow_to_fit(x, text.c_str());
     jbox_redraw(&x->b);
+}
+
+void apply_textcolor(Comment *x) {
+    if (object *field = x->b.b_textfield)
+        textfield_set_textcolor(field, &x->textcolor);
+    jbox_redraw(&x->b);
+}
+
+qerr set_textcolor(Comment *x, object *, qlong argc, atom *argv) {
+    if (argc < 3 || !argv)
+        return QERR_GENERIC;
+    x->textcolor = {atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
+                    argc > 3 ? atom_getfloat(argv + 3) : 1.0};
+    apply_textcolor(x);
+    return QERR_NONE;
+}
+
+qerr set_linecount(Comment *x, object *, qlong argc, atom *argv) {
+    if (argc < 1 || !argv)
+        return QERR_GENERIC;
+    x->linecount = std::max<qlong>(0, atom_getlong(argv));
+    grow_to_fit(x, field_text(x));
+    return QERR_NONE;
 }
 
 qerr get_text(Comment *x, object *, qlong *argc, atom **argv) {
@@ -197,12 +256,14 @@ void make_class() {
     class_addattr(c, attribute_new(gensym("text"), gensym("symbol"), 0,
                                    qor::as_method(get_text), qor::as_method(set_text)));
     class_attr_addattr_parse(c, gensym("text"), gensym("invisible"), gensym("long"), 0, "1");
-    class_addattr(c, attr_offset_array_new(gensym("textcolor"), gensym("float64"), 4, 0, nullptr, nullptr, 0,
-                                           qlong(offsetof(Comment, textcolor))));
+    class_addattr(c, attr_offset_array_new(gensym("textcolor"), gensym("float64"), 4, 0, nullptr,
+                                           qor::as_method(set_textcolor), 0, qlong(offsetof(Comment, textcolor))));
     class_attr_addattr_parse(c, gensym("textcolor"), gensym("style"), gensym("symbol"), 0, "rgba");
     class_addattr(c, attr_offset_array_new(gensym("bgcolor"), gensym("float64"), 4, 0, nullptr, nullptr, 0,
                                            qlong(offsetof(Comment, bgcolor))));
     class_attr_addattr_parse(c, gensym("bgcolor"), gensym("style"), gensym("symbol"), 0, "rgba");
+    class_addattr(c, attr_offset_new(gensym("linecount"), gensym("long"), 0, nullptr, qor::as_method(set_linecount),
+                                     qlong(offsetof(Comment, linecount))));
     class_register(gensym("box"), c);
     g_class = c;
 }

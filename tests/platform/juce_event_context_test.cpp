@@ -20,10 +20,13 @@
 #include <thread>
 #include <vector>
 
-// What the X libraries keep until the process ends is theirs, not ours.
+// What the X libraries keep until the process ends is theirs, not ours;
+// so is what the media libraries keep from their start-up once a movie
+// test has loaded them.
 extern "C" const char *__lsan_default_suppressions() {
     return "leak:libX11.so\nleak:libxcb.so\nleak:libXext.so\nleak:libXcursor.so\n"
-           "leak:libXrandr.so\nleak:libXrender.so\nleak:libXinerama.so\n";
+           "leak:libXrandr.so\nleak:libXrender.so\nleak:libXinerama.so\n"
+           "leak:libglib-2.0.so\nleak:libgstreamer-1.0.so\n";
 }
 
 namespace juce {

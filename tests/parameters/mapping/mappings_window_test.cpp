@@ -5,6 +5,7 @@
 #include "mapping_fixture.h"
 #include "support/test_theme.h"
 
+#include "objects/objects_entries.h"
 #include "parameters/mapping/parameter_map_window.h"
 #include "patcher/controller/controller_record.h"
 #include "patcher/undo/undo_record.h"
@@ -62,6 +63,10 @@ class MappingsWindow : public MappingTest {
 protected:
     void SetUp() override {
         MappingTest::SetUp();
+        // The window's tab and line come from the interface boxes, which the
+        // program makes at start-up; a test alone in its process makes them here.
+        tab_initclass();
+        live_line_initclass();
         parameter_map_init();
         param("cutoff");
         param("reso");

@@ -5,6 +5,7 @@
 // filtered by "@" and chosen in place, and the rows and sections of the
 // list the pop-up models; and an object box of the real class answering
 // the pop-up from the name table and the class reference.
+#include "docs/markup/markup_component.h"
 #include "support/box_new_ready.h"
 #include "support/object_box.h"
 #include "tests/patcherview/components/box_component_fixture.h"
@@ -322,8 +323,10 @@ TEST_F(TypingCompletion, ArgumentsAndAttributesFollowTheClassAndAnAtWordIsReplac
     EXPECT_EQ(popup()->getTokenMode(), 2);
     EXPECT_EQ(rows(), (V{"# metro Arguments (2)", "# metro Attributes (4)",
                          "@color|(4 floats): 0. 0. 0. 1. - Colour"}));
-    EXPECT_EQ(popup()->getContentComp()->getPlainDescription(), "The colour.")
-        << "one attribute left: its description";
+    // The description line is a markup view once the documentation layer is there.
+    auto *markup = dynamic_cast<MarkupComponent *>(popup()->getContentComp()->getDescriptionView());
+    ASSERT_NE(markup, nullptr);
+    EXPECT_EQ(markup->getLayout()->getText().getText(), "The colour.") << "one attribute left: its description";
 
     editor()->setText("metro 500 @a 20", false);
     pump();
