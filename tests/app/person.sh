@@ -117,7 +117,16 @@ await_menu_bar() {
 menu_open() {
   "$hand" move "$1,$(($2 + 3))" wait 200 click "$1,$2" >/dev/null
   await "no menu opened at $1,$2" shown menu
+  # On a loaded machine the menu may still be sized or moved just after it
+  # is mapped: its rows are read from where it comes to rest.
+  local last="" tries=0
   read -r mw mh mx my <<<"$(geometry menu)"
+  while [ "$last" != "$mw $mh $mx $my" ] && [ "$tries" -lt 25 ]; do
+    last="$mw $mh $mx $my"
+    tries=$((tries + 1))
+    sleep 0.2
+    read -r mw mh mx my <<<"$(geometry menu)"
+  done
 }
 
 # menu_choose <x> <y>: the row at (x, y) of the open menu, reached as a
