@@ -45,6 +45,7 @@ void midiaudio_initclasses() {
         touchin_initclass,
         touchout_initclass,
         midiseq_initclass,
+        follow_initclass,
     };
     for (auto initclass : classes)
         initclass();

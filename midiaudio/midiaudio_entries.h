@@ -32,6 +32,7 @@ void sysexin_initclass();
 void touchin_initclass();
 void touchout_initclass();
 void midiseq_initclass();
+void follow_initclass();
 void midiaudio_initclasses();
 /* The audio engine's wrapper classes, made from jpatcher_api_init. */
 void midiaudio_wrapper_initclasses();

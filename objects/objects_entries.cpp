@@ -26,10 +26,6 @@
 
 #include <iterator>
 
-// Least forms until the code they stand for is built.
-void menubar_initclass() {}
-void follow_initclass() {}
-
 // The one list of this folder's classes, in the order later classes
 // expect. "key" and "keyup" come a second time here: start-up proper made
 // them before the start-up folders.
@@ -50,7 +46,6 @@ void objects_initclasses() {
         closebang_initclass,
         error_initclass,
         expr_initclass,
-        follow_initclass,
         freebang_initclass,
         savebang_initclass,
         gate_initclass,

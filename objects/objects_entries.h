@@ -28,7 +28,6 @@ void change_initclass();
 void closebang_initclass();
 void error_initclass();
 void expr_initclass();
-void follow_initclass();
 void freebang_initclass();
 void savebang_initclass();
 void gate_initclass();

@@ -240,6 +240,11 @@ void object_attr_setvalueof_done(void *x, object *attr) {
     object_notify(x, attr_syms().attr_modified, attr);
 }
 
+void object_attr_setvalueof_done_skipping(void *x, object *attr, void *skip) {
+    mark_modified(attr);
+    object_notify_skipping(x, attr_syms().attr_modified, attr, skip);
+}
+
 qlong object_attr_usercanget(void *x, symbol *attrname) {
     object *attr = object_attr_get(x, attrname);
     return attr ? reinterpret_cast<qlong>(object_method(attr, attr_syms().usercanget)) : 0;

@@ -6,6 +6,7 @@
 ** editors and scripting treat all attributes alike.
 */
 #include "core/attributes/attr_internal.h"
+#include "core/objects/obex_record.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/registry.h"
@@ -141,6 +142,7 @@ qerr msg_setmethod(qorattr *a, symbol *which, method fn) {
         a->a_get = fn ? fn : reinterpret_cast<method>(object_method(a, s.get_default));
     else if (which == s.set)
         a->a_set = fn ? fn : reinterpret_cast<method>(object_method(a, s.set_default));
+    attribute_layout_changed();
     return QERR_NONE;
 }
 
@@ -209,6 +211,8 @@ method attr_accessor(object *attr, symbol *which) {
         return reinterpret_cast<method>(msg_getmethod(reinterpret_cast<qorattr *>(attr), which));
     return reinterpret_cast<method>(object_method(attr, attr_syms().getmethod, which));
 }
+
+bool attr_accessors_kept(object *attr) { return standard_attribute(attr); }
 
 qorattr *attr_header(void *attr) {
     auto *x = static_cast<object *>(attr);

@@ -102,6 +102,11 @@ qorattr *attr_header(void *attr);
 /* The attribute's getter (which: "get") or setter ("set") as its
    "getmethod" answers, or null. */
 method attr_accessor(object *attr, symbol *which);
+/* Whether attr_accessor reads the attribute's own getter and setter
+   words, which change only by "setmethod" (and so move the attribute
+   epoch, core/objects/obex_record.h); otherwise the attribute's class
+   answers for them and may answer differently at any time. */
+bool attr_accessors_kept(object *attr);
 
 /* Flag access; the word is shared by every object that uses a class
    attribute, so changes are atomic. */

@@ -5,6 +5,7 @@
 ** methods.
 */
 #include "core/classes/class_registry.h"
+#include "core/objects/obex_record.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -67,6 +68,7 @@ qerr class_addattr(qorclass *c, object *attr) {
         object_attrhash_apply(attr, sticky);
     hashtab_store(c->c_attributes, name, attr);
     class_forget_lookups(c);
+    qor::attribute_layout_changed();
     return QERR_NONE;
 }
 

@@ -5,6 +5,7 @@
 ** that was never registered.
 */
 #include "core/classes/class_registry.h"
+#include "core/objects/obex_record.h"
 #include "qor/attrprops.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -91,8 +92,10 @@ void add_method_object(qorclass *c, const messlist &entry, method_object *old) {
         }
     }
     hashtab_store(methods, entry.m_sym, mo);
-    // The method this one replaces may be gone now.
+    // The method this one replaces may be gone now, and with it what an
+    // attribute of the class answered for its accessors.
     class_forget_lookups(c);
+    qor::attribute_layout_changed();
 }
 
 } // namespace

@@ -72,54 +72,95 @@ static void ht_empty(hashtab *x) {
     }
 }
 
-// The items of a bucket taken out and its elements freed, in one hold of
-// its lock; a bucket a walk is in is cleared as a list of references, the
-// way that keeps the walk safe.
-static void ht_empty_bucket(linklist *bucket, std::vector<void *> &items) {
+// The items of a bucket taken out, each with its element (null when the
+// element was freed), in one hold of its lock; a bucket a walk is in is
+// cleared as a list of references, the way that keeps the walk safe.
+static void ht_empty_bucket(linklist *bucket, std::vector<ht_taken_entry> &items) {
     items.clear();
     ListLock held = ll_wrlock(bucket);
+    if (ll_iterating(bucket) == 0 && !bucket->l_walks &&
+        !std::atomic_ref<linklist_element *>(bucket->l_visiting).load(std::memory_order_relaxed)) {
+        // Nothing walks the bucket or stands on one of its elements: the
+        // whole chain comes out at once.
+        linklist_element *next;
+        for (linklist_element *e = bucket->l_head; e; e = next) {
+            next = e->next;
+            void *item = e->item;
+            e->item = nullptr;
+            if (item)
+                items.push_back({static_cast<hashtab_entry *>(item), e});
+            else
+                sysmem_freeptr(e);
+        }
+        bucket->l_head = bucket->l_tail = bucket->l_position = nullptr;
+        ll_setcount(bucket, 0);
+        ll_unlock(held);
+        return;
+    }
     if (ll_iterating(bucket) == 0) {
         linklist_element *next;
         for (linklist_element *e = bucket->l_head; e; e = next) {
             next = e->next;
-            if (e->item)
-                items.push_back(e->item);
+            void *item = e->item;
             e->item = nullptr;
             ll_unlink(bucket, e);
             ll_forget(bucket, e);
-            sysmem_freeptr(e);
+            if (item)
+                items.push_back({static_cast<hashtab_entry *>(item), e});
+            else
+                sysmem_freeptr(e);
         }
         ll_unlock(held);
         return;
     }
     ll_unlock(held);
-    items.resize(size_t(linklist_getsize(bucket)));
-    items.resize(size_t(linklist_makearray(bucket, items.data(), qlong(items.size()))));
+    std::vector<void *> listed(size_t(linklist_getsize(bucket)));
+    listed.resize(size_t(linklist_makearray(bucket, listed.data(), qlong(listed.size()))));
+    for (void *item : listed)
+        items.push_back({static_cast<hashtab_entry *>(item), nullptr});
     const qlong flags = linklist_getflags(bucket);
     linklist_flags(bucket, LINKLIST_REFERENCE);
     linklist_clear(bucket);
     linklist_flags(bucket, flags);
 }
 
-void ht_take_entries(hashtab *x, void (*take)(hashtab_entry *entry, void *data), void *data) {
+void ht_take_entries(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data),
+                     void *data) {
     if (!x || !x->t_slots || !take)
         return;
-    std::vector<void *> items;
+    std::vector<ht_taken_entry> items;
     for (qlong i = 0; i < x->t_slotcount; i++) {
         linklist *bucket = ht_bucket_at(x, i);
         if (!bucket || std::atomic_ref<qlong>(bucket->l_count).load(std::memory_order_relaxed) == 0)
             continue;
         ht_empty_bucket(bucket, items);
-        for (void *item : items) {
-            auto *entry = static_cast<hashtab_entry *>(item);
+        for (const ht_taken_entry &taken : items) {
+            hashtab_entry *entry = taken.entry;
             // What the table's flags said of its values, the entry now says
             // alone.
             entry->e_flags |= x->t_flags & (HASHTAB_REFERENCE | HASHTAB_DATA | HASHTAB_RAWMEMORY);
             entry->e_owner = nullptr;
-            take(entry, data);
+            take(taken, data);
         }
     }
     ht_announce(x, hashtab_symbols().table_free, nullptr);
+}
+
+void ht_take_entries(hashtab *x, void (*take)(hashtab_entry *entry, void *data), void *data) {
+    struct Taking {
+        void (*take)(hashtab_entry *, void *);
+        void *data;
+    } taking{take, data};
+    if (!take)
+        return;
+    ht_take_entries(
+        x,
+        [](const ht_taken_entry &taken, void *d) {
+            sysmem_freeptr(taken.element);
+            auto *t = static_cast<Taking *>(d);
+            t->take(taken.entry, t->data);
+        },
+        &taking);
 }
 
 } // namespace qor

@@ -34,6 +34,13 @@ linklist *ht_bucket_make(hashtab *x, const void *key);
 
 // The first entry with the key; the bucket's lock must be held.
 hashtab_entry *ht_find(linklist *bucket, const void *key);
+// The same in a table that no other thread can reach while it is read (its
+// owner took it out of everyone else's way): no lock is taken, nor need
+// the table be marked read-only for it.
+inline hashtab_entry *ht_find_unshared(hashtab *x, const void *key) {
+    linklist *bucket = x && x->t_slots ? ht_bucket(x, key) : nullptr;
+    return bucket ? ht_find(bucket, key) : nullptr;
+}
 
 inline bool ht_reference(qlong flags) { return flags & (HASHTAB_REFERENCE | HASHTAB_DATA); }
 // Whether a value points at an object (it carries the validity magic).
@@ -47,10 +54,22 @@ void ht_release(void *value, qlong flags);
 // table refilled with the same keys over and over (a restore of a
 // device's values) then makes and frees no entry objects.
 void ht_take_entries(hashtab *x, void (*take)(hashtab_entry *entry, void *data), void *data);
+// An entry taken out together with the bucket element that held it: an
+// entry adopted again with its element takes nothing from the heap, nor
+// gives the element back to it when taken out again.
+struct ht_taken_entry {
+    hashtab_entry *entry;
+    linklist_element *element; // the caller's to free (sysmem) when not adopted
+};
+void ht_take_entries(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data),
+                     void *data);
 // Stores an entry no table holds (one ht_take_entries gave out) under
 // its own key with its value and flags: false, and nothing changed,
 // when the key is there already or the bucket cannot take it.
 bool ht_adopt_entry(hashtab *x, hashtab_entry *entry);
+// The same through an element ht_take_entries gave out with it (null: one
+// is made); false leaves the element the caller's.
+bool ht_adopt_entry(hashtab *x, const ht_taken_entry &taken);
 
 // Makes the entries that stores add (hashtab_entry_new). A test swaps in
 // one that fails, to show that a store without an entry changes nothing.

@@ -97,13 +97,31 @@ qerr ht_store(hashtab *x, void *key, void *value, qlong flags, Replace mode) {
 namespace qor {
 
 bool ht_adopt_entry(hashtab *x, hashtab_entry *entry) {
+    return ht_adopt_entry(x, ht_taken_entry{entry, nullptr});
+}
+
+bool ht_adopt_entry(hashtab *x, const ht_taken_entry &taken) {
+    hashtab_entry *entry = taken.entry;
     if (!x || !x->t_slots || !entry)
         return false;
     linklist *bucket = ht_bucket_make(x, entry->e_key);
     if (!bucket)
         return false;
     ListLock held = ll_wrlock(bucket);
-    if (ht_find(bucket, entry->e_key) || linklist_append_nolock(bucket, entry) < 0) {
+    bool linked = false;
+    if (!ht_find(bucket, entry->e_key)) {
+        if (linklist_element *e = taken.element) {
+            e->item = entry;
+            e->next = e->prev = nullptr;
+            e->flags = 0;
+            e->marked = 0;
+            ll_link_before(bucket, e, nullptr);
+            linked = true;
+        } else {
+            linked = linklist_append_nolock(bucket, entry) >= 0;
+        }
+    }
+    if (!linked) {
         ll_unlock(held);
         return false;
     }

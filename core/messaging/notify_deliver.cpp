@@ -8,6 +8,7 @@
 ** registration's flat list (core/registry/registry_clients.cpp).
 */
 #include "core/objects/obex_record.h"
+#include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
 #include "core/registry/registry_internal.h"
 
@@ -26,6 +27,17 @@ void call_notify(void *receiver, const notify_record &n) {
 
 qlong notify_client_entry(void *entry, void *record) {
     return object_obex_notify_fn(static_cast<hashtab_entry *>(entry)->e_key, record);
+}
+
+struct Skipping {
+    notify_record n;
+    void *skip;
+};
+
+qlong notify_client_entry_skipping(void *entry, void *data) {
+    auto *s = static_cast<Skipping *>(data);
+    void *client = static_cast<hashtab_entry *>(entry)->e_key;
+    return client == s->skip ? 0 : object_obex_notify_fn(client, &s->n);
 }
 
 // Box objects that draw themselves are their own box; the others pass
@@ -59,6 +71,29 @@ qerr object_notify(void *x, symbol *message, void *data) {
             hashtab_funall(r->r_clients, notify_client_entry, &n);
     }
     if (passes_to_box(static_cast<object *>(x), record))
+        object_notify(record->box, message, data);
+    return QERR_NONE;
+}
+
+qerr object_notify_skipping(void *x, symbol *message, void *data, void *skip) {
+    if (object_isnogood(x))
+        return QERR_GENERIC;
+    mobex *record = mobex_of(x);
+    if (!record)
+        return QERR_NONE;
+    Skipping s{{record->name, message, x, data}, skip};
+    const int64_t flags = mobex_flags(record);
+    if ((flags & OBEX_FLAG_SELFNOTIFY) && x != skip)
+        call_notify(x, s.n);
+    auto *r = reinterpret_cast<reg_object *>(record->registration);
+    // The one who caused it as the only client: nobody else to tell, and
+    // nothing to count.
+    if ((flags & OBEX_FLAG_HASCLIENTS) && r && !reg_clients_only(r, skip)) {
+        s.n.n_name = r->r_name;
+        if (!reg_clients_notify_skipping(r, s.n, skip) && r->r_clients)
+            hashtab_funall(r->r_clients, notify_client_entry_skipping, &s);
+    }
+    if (passes_to_box(static_cast<object *>(x), record) && record->box != skip)
         object_notify(record->box, message, data);
     return QERR_NONE;
 }

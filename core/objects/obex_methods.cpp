@@ -100,6 +100,7 @@ qerr add_own_attribute(void *x, object *attr, qlong flags) {
     if (!attributes)
         return QERR_GENERIC;
     hashtab_storeflags(attributes, name, attr, flags);
+    qor::attribute_layout_changed();
     object_notify(x, k.attr_added, attr);
     return QERR_NONE;
 }
@@ -128,6 +129,7 @@ qerr object_deleteattr(void *x, symbol *attrname) {
     if (hashtab_lookup(attributes, attrname, &attr) == QERR_NONE)
         object_notify(x, k.attr_deleted, attr);
     hashtab_delete(attributes, attrname);
+    qor::attribute_layout_changed();
     return QERR_NONE;
 }
 
@@ -138,6 +140,7 @@ qerr object_chuckattr(void *x, symbol *attrname) {
     if (!attributes)
         return QERR_GENERIC;
     hashtab_chuckkey(attributes, attrname);
+    qor::attribute_layout_changed();
     return QERR_NONE;
 }
 

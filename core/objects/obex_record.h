@@ -91,6 +91,18 @@ hashtab *obex_make();
 hashtab *registered_namespaces();
 hashtab *registered_pointers();
 
+/* Counters of the changes that move a look-up's answer, for callers that
+   keep answers (core/objects/lookup_epochs.cpp). The attribute epoch moves
+   whenever an object or a class gains or loses an attribute and whenever
+   an attribute's getter or setter is replaced; the binding epoch whenever
+   an object's "#P" or any "##plugdevice##" entry is stored or removed.
+   Answers kept from before a change are not to be used after it. */
+extern std::atomic<uint64_t> g_attribute_epoch, g_binding_epoch;
+inline uint64_t attribute_epoch() { return g_attribute_epoch.load(std::memory_order_acquire); }
+void attribute_layout_changed();
+inline uint64_t binding_epoch() { return g_binding_epoch.load(std::memory_order_acquire); }
+void binding_changed();
+
 /* What the record mirrors, read there without the look-up's comparisons
    with every mirrored key (what object_obex_lookup answers for "attributes",
    "_parameter" and "#P"; null when the object has none): every value a

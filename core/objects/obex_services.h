@@ -38,6 +38,12 @@ qerr object_attr_setvalueof_found(void *x, object *attr, symbol *attrname, qlong
    calls a setter it knows to be the attribute's, on the object that holds
    its storage. */
 void object_attr_setvalueof_done(void *x, object *attr);
+/* The same, told to everyone but `skip`: the client that set the
+   attribute and has nothing to do with hearing of it. */
+void object_attr_setvalueof_done_skipping(void *x, object *attr, void *skip);
+/* object_notify passing over one receiver (x's clients, x itself and its
+   box alike): for a caller whose own notice would come back to it. */
+qerr object_notify_skipping(void *x, symbol *message, void *data, void *skip);
 
 /* An attribute that several objects hold alike as their own (one made
    once for all the objects of a class that show it the same way): held by

@@ -43,6 +43,16 @@ Mirror mirror_of(symbol *key) {
     return Mirror::none;
 }
 
+// A table of own attributes put in or taken out changes what names the
+// object answers to; "#P" and "##plugdevice##" what a parameter's
+// host-device look-up walks.
+void note_binding(symbol *key, Mirror m) {
+    if (m == Mirror::attributes)
+        qor::attribute_layout_changed();
+    else if (m == Mirror::patcher || key == keys().plugdevice)
+        qor::binding_changed();
+}
+
 // "#P", "#B" and "#S" are never owned, so they are kept only in the record.
 bool record_only(Mirror m) {
     return m == Mirror::patcher || m == Mirror::box || m == Mirror::scheduler;
@@ -169,6 +179,7 @@ qerr obex_delete(void *x, symbol *key) {
         return QERR_GENERIC;
     const Mirror m = mirror_of(key);
     mirror_write(obex_record(obex), m, nullptr);
+    note_binding(key, m);
     return record_only(m) ? qerr(QERR_NONE) : hashtab_delete(obex, key);
 }
 
@@ -216,11 +227,13 @@ qerr object_obex_storeflags(void *x, symbol *key, void *value, qlong flags) {
     const Mirror m = mirror_of(key);
     if (record_only(m)) {
         mirror_write(qor::obex_record(obex), m, value);
+        note_binding(key, m);
         return QERR_NONE;
     }
     qerr result = hashtab_storeflags(obex, key, value, flags);
     if (result == QERR_NONE)
         mirror_write(qor::obex_record(obex), m, value);
+    note_binding(key, m);
     return result;
 }
 
@@ -243,6 +256,7 @@ qerr object_obex_chuck(void *x, symbol *key) {
         return QERR_GENERIC;
     const Mirror m = mirror_of(key);
     mirror_write(qor::obex_record(obex), m, nullptr);
+    note_binding(key, m);
     return record_only(m) ? qerr(QERR_NONE) : hashtab_chuckkey(obex, key);
 }
 

@@ -37,6 +37,7 @@ struct ObexKeys {
     symbol *notify, *name_space, *empty, *nobox, *getvalueof, *setvalueof;
     symbol *getvalueof_ext, *setvalueof_ext, *object_clone, *dictionary;
     symbol *hash_x, *hash_d, *newsel;
+    symbol *plugdevice; // "##plugdevice##"
 };
 const ObexKeys &obex_keys();
 

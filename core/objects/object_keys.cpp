@@ -39,6 +39,7 @@ static ObexKeys make_keys() {
     k.hash_x = gensym("#X");
     k.hash_d = gensym("#D");
     k.newsel = gensym("new");
+    k.plugdevice = gensym("##plugdevice##");
     return k;
 }
 

@@ -40,6 +40,7 @@ struct client_list {
 // the C API's and stays as it is.
 struct reg_delivery {
     std::atomic<client_list *> current{nullptr}; // null: to be made
+    std::atomic<void *> lone{nullptr}; // the one client of `current`, if it holds one
     std::atomic<int32_t> readers{0};             // notifications walking a list
     std::atomic<bool> any_retired{false};
     client_list *retired = nullptr; // changed only inside the global region
@@ -82,6 +83,11 @@ qlong fill_slot(void *entry, void *filling) {
 
 // Under the global region, so that no attach or detach comes between the
 // walk of the table and the list taking its place.
+// What `lone` says of a list about to be in use.
+void *lone_client(const client_list *list) {
+    return list && list->count == 1 ? const_cast<client_list *>(list)->slots()[0].client : nullptr;
+}
+
 client_list *list_make(reg_object *r) {
     GlobalRegion region;
     reg_delivery &d = delivery_of(r);
@@ -94,6 +100,7 @@ client_list *list_make(reg_object *r) {
     Filling filling{list, capacity, r->r_clients};
     if (r->r_clients)
         hashtab_funall(r->r_clients, fill_slot, &filling);
+    d.lone.store(lone_client(list));
     d.current.store(list);
     return list;
 }
@@ -119,10 +126,14 @@ bool still_attached(reg_object *r, void *client) {
 
 // Once the table has changed, a client is told only while it is still
 // attached: an earlier client may have detached it on the way.
-void deliver(reg_object *r, client_list *list, const notify_record &n) {
+template <bool Skipping>
+void deliver(reg_object *r, client_list *list, const notify_record &n, void *skip = nullptr) {
     client_slot *slots = list->slots();
     for (qlong i = 0; i < list->count; i++) {
         const client_slot &s = slots[i];
+        if constexpr (Skipping)
+            if (s.client == skip)
+                continue;
         if (list->stale.load(std::memory_order_acquire) && !still_attached(r, s.client))
             continue;
         s.notify(s.client, n.n_name, n.n_message, n.n_sender, n.n_data);
@@ -138,6 +149,7 @@ void reg_clients_init(reg_object *r) { new (&delivery_of(r)) reg_delivery; }
 void reg_clients_free(reg_object *r) {
     GlobalRegion region;
     reg_delivery &d = delivery_of(r);
+    d.lone.store(nullptr);
     if (client_list *list = d.current.exchange(nullptr))
         list_free(list);
     while (client_list *list = d.retired) {
@@ -202,6 +214,7 @@ namespace {
 
 void retire_and_replace(reg_object *r, client_list *made) {
     reg_delivery &d = delivery_of(r);
+    d.lone.store(lone_client(made));
     if (client_list *old = d.current.exchange(made)) {
         old->stale.store(true, std::memory_order_release);
         old->retired_next = d.retired;
@@ -213,7 +226,9 @@ void retire_and_replace(reg_object *r, client_list *made) {
 
 } // namespace
 
-bool reg_clients_notify(reg_object *r, const notify_record &n) {
+namespace {
+
+template <bool Skipping> bool notify_clients(reg_object *r, const notify_record &n, void *skip) {
     reg_delivery &d = delivery_of(r);
     // Counted before the list is read, and the list read in the same
     // total order a change retires it in: see reclaim_if_idle.
@@ -222,12 +237,26 @@ bool reg_clients_notify(reg_object *r, const notify_record &n) {
     if (!list)
         list = list_make(r);
     if (list)
-        deliver(r, list, n);
+        deliver<Skipping>(r, list, n, skip);
     if (d.readers.fetch_sub(1) == 1 && d.any_retired.load(std::memory_order_relaxed)) {
         GlobalRegion region;
         reclaim_if_idle(d);
     }
     return list != nullptr;
+}
+
+} // namespace
+
+bool reg_clients_notify(reg_object *r, const notify_record &n) {
+    return notify_clients<false>(r, n, nullptr);
+}
+
+bool reg_clients_notify_skipping(reg_object *r, const notify_record &n, void *skip) {
+    return notify_clients<true>(r, n, skip);
+}
+
+bool reg_clients_only(reg_object *r, void *client) {
+    return client && delivery_of(r).lone.load(std::memory_order_acquire) == client;
 }
 
 } // namespace qor

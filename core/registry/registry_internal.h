@@ -62,6 +62,14 @@ void reg_clients_detached(reg_object *r, void *client);
 /* Tells r's clients n, in the table's order; false (nobody told) when the
    list could not be made, and then the caller walks the table itself. */
 bool reg_clients_notify(reg_object *r, const notify_record &n);
+/* The same, passing over `skip`: for a client that caused the
+   notification and knows it has nothing to do with it. */
+bool reg_clients_notify_skipping(reg_object *r, const notify_record &n, void *skip);
+/* Whether r's clients, as its list in use holds them, are that one client
+   alone (false while no list is made). Read without a lock: a client that
+   attaches meanwhile may or may not be counted, as it may or may not be
+   told of a notification under way. */
+bool reg_clients_only(reg_object *r, void *client);
 
 /* The freed unique names, oldest first. */
 void unique_pool_add(symbol *name);

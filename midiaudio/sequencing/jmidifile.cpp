@@ -45,7 +45,10 @@ struct _jmidifile {
     object ob;
     juce::MidiMessageSequence *events; // ms, in time order
     juce::MidiFile *kept;              // the last file read, when it had two or more tracks (seconds)
-    std::deque<juce::MidiMessage> *additions; // what "addbyte" added, in time order
+    // What "addbyte" added, in time order; null while the events are
+    // nothing else (nothing read, no time edited since the last "clear"),
+    // so that a recorded event is stored once until the two differ.
+    std::deque<juce::MidiMessage> *additions;
     unsigned char *buffer;
     qlong count;
     qlong capacity;
@@ -67,6 +70,18 @@ constexpr size_t kWritePiece = 16384;
 constexpr uint32_t kMidiType = 0x4D696469; // "Midi"
 
 qorclass *g_class = nullptr;
+
+// The additions become a copy of their own before the events change
+// otherwise than by "addbyte".
+void part_additions(t_jmidifile *x) {
+    if (x->additions)
+        return;
+    auto own = std::make_unique<std::deque<MidiMessage>>();
+    if (x->events)
+        for (const auto *holder : *x->events)
+            own->push_back(holder->message);
+    x->additions = own.release();
+}
 
 // ---- reading ----
 
@@ -218,9 +233,12 @@ bool write_file(t_jmidifile *x, const char *name, int16_t path, bool keeptracks)
     for (const auto &[seq, unit] : sources)
         map.add_tempos(*seq, unit);
     MidiMessageSequence additions;
-    if (keeptracks && x->additions) {
-        for (const MidiMessage &m : *x->additions)
-            additions.addEvent(m);
+    if (keeptracks) {
+        if (x->additions)
+            for (const MidiMessage &m : *x->additions)
+                additions.addEvent(m);
+        else
+            additions.addSequence(*x->events, 0.0);
         map.add_tempos(additions, 1.0);
     }
     map.finish();
@@ -258,15 +276,18 @@ bool write_file(t_jmidifile *x, const char *name, int16_t path, bool keeptracks)
 
 // ---- assembling bytes ----
 
+// The length of a channel message of this status, 0 for any other byte.
+inline qlong channel_length(qlong status) {
+    if (status < 0x80 || status >= 0xF0)
+        return 0;
+    const qlong kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+}
+
 // The bytes a message of this status is due at: all pending bytes for
 // system statuses.
 qlong due_length(qlong status, qlong pending) {
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0: return 2;
-    case 0xF0: return pending;
-    default: return 3;
-    }
+    return status >= 0xF0 ? pending : channel_length(status);
 }
 
 bool make_room(t_jmidifile *x) {
@@ -282,32 +303,27 @@ bool make_room(t_jmidifile *x) {
     return true;
 }
 
-void ensure_sequences(t_jmidifile *x) {
+// Kept in time order as the events are; bytes mostly come in order.
+void add_to_additions(std::deque<MidiMessage> &added, const MidiMessage &m) {
+    if (added.empty() || added.back().getTimeStamp() <= m.getTimeStamp())
+        added.push_back(m);
+    else
+        added.insert(std::upper_bound(added.begin(), added.end(), m.getTimeStamp(),
+                                      [](double t, const MidiMessage &e) { return t < e.getTimeStamp(); }),
+                     m);
+}
+
+inline void add_message(t_jmidifile *x, MidiMessage &&m) {
     if (!x->events)
         x->events = new MidiMessageSequence();
-    if (!x->additions)
-        x->additions = new std::deque<MidiMessage>();
+    if (x->additions)
+        add_to_additions(*x->additions, m);
+    x->events->addEvent(std::move(m));
 }
 
-// The message of the pending bytes; a whole channel message with its
-// status first, the common case, is built without the general reader.
-MidiMessage pending_message(t_jmidifile *x, int &used) {
-    const unsigned char *b = x->buffer;
-    const qlong kind = b[0] & 0xF0;
-    if (kind >= 0x80 && kind < 0xF0) {
-        const int length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
-        if (x->count == length) {
-            used = length;
-            return length == 2 ? MidiMessage(b[0], b[1], x->lasttime)
-                               : MidiMessage(b[0], b[1], b[2], x->lasttime);
-        }
-    }
-    // A live stream's system exclusive carries no length after its 240.
-    return MidiMessage(b, int(x->count), used, static_cast<juce::uint8>(x->status), x->lasttime,
-                       false);
-}
-
-qlong assemble(t_jmidifile *x) {
+// Any other pending bytes: running status, system messages and corrupt
+// streams, through the toolkit's general reader.
+qlong assemble_general(t_jmidifile *x) {
     const bool running = !(x->buffer[0] & 0x80);
     if (running && x->status >= 0xF0) {
         // System messages leave no running status: stray data bytes after
@@ -318,7 +334,9 @@ qlong assemble(t_jmidifile *x) {
         return 0;
     }
     int used = 0;
-    MidiMessage m = pending_message(x, used);
+    // A live stream's system exclusive carries no length after its 240.
+    MidiMessage m(x->buffer, int(x->count), used, static_cast<juce::uint8>(x->status), x->lasttime,
+                  false);
     const qlong needed = m.getRawDataSize() - (running ? 1 : 0);
     if (needed > x->count)
         return 0;
@@ -326,17 +344,52 @@ qlong assemble(t_jmidifile *x) {
         cpost("jmidifile_addbytes: only used %d bytes from %d. MIDI stream probably corrupt.\n",
               used, int(x->count));
     x->count = 0;
-    ensure_sequences(x);
-    x->events->addEvent(m);
-    // Kept in time order as the events are; bytes mostly come in order.
-    std::deque<MidiMessage> &added = *x->additions;
-    if (added.empty() || added.back().getTimeStamp() <= m.getTimeStamp())
-        added.push_back(m);
-    else
-        added.insert(std::upper_bound(added.begin(), added.end(), m.getTimeStamp(),
-                                      [](double t, const MidiMessage &e) { return t < e.getTimeStamp(); }),
-                     m);
+    add_message(x, std::move(m));
     return used;
+}
+
+// The pending bytes, due: a whole channel message with its status first,
+// the common case, is built without the general reader.
+inline qlong assemble(t_jmidifile *x) {
+    const unsigned char *b = x->buffer;
+    const qlong length = channel_length(b[0]);
+    if (length != x->count)
+        return assemble_general(x);
+    x->count = 0;
+    add_message(x, length == 2 ? MidiMessage(b[0], b[1], x->lasttime)
+                               : MidiMessage(b[0], b[1], b[2], x->lasttime));
+    return length;
+}
+
+// A status byte, a byte of a system message, or a byte that needs the
+// buffer to grow first.
+qlong add_other_byte(t_jmidifile *x, const t_midifile_byte *b) {
+    if (!make_room(x))
+        return 0;
+    const qlong byte = b->byte;
+    if (byte == 0xF0) {
+        x->status = 0xF0;
+        x->insysex = 1;
+    } else if (byte == 0xF7) {
+        if (!x->insysex)
+            cpost("jmidifile_addbytes: end sysex without start\n");
+        x->insysex = 0;
+    } else if (byte >= 0x80 && !x->insysex) {
+        x->status = byte;
+        if (x->count > 0)
+            cpost("jmidifile_addbytes: status byte should be first\n");
+    }
+    x->buffer[x->count++] = static_cast<unsigned char>(byte);
+    x->lasttime = b->time;
+    if (x->insysex)
+        return 0;
+    if (!(x->status & 0x80)) {
+        cpost("unknown status byte %d\n", int(x->status));
+        return 0;
+    }
+    if (x->count < due_length(x->status, x->count))
+        return 0;
+    return qor::edge(qlong(0), [&] { return assemble(x); });
 }
 
 // ---- the class ----
@@ -422,6 +475,7 @@ qlong jmidifile_readbytes(t_jmidifile *x, const void *bytes, size_t size) {
             return -1;
         file->convertTimestampTicksToSeconds();
         std::unique_ptr<MidiMessageSequence> merged(merge_tracks(*file));
+        part_additions(x);
         delete x->events;
         x->events = merged.release();
         delete x->kept;
@@ -457,6 +511,8 @@ qlong jmidifile_delayevents(t_jmidifile *x, double ms) {
     MidiMessageSequence &seq = *x->events;
     if (seq.getNumEvents() > 0 && seq.getEventTime(0) + ms < 0)
         return -1;
+    if (!qor::edge([&] { part_additions(x); }))
+        return -1;
     for (auto *holder : seq)
         holder->message.addToTimeStamp(ms);
     return 0;
@@ -464,6 +520,8 @@ qlong jmidifile_delayevents(t_jmidifile *x, double ms) {
 
 qlong jmidifile_scaleevents(t_jmidifile *x, double factor) {
     if (!x || !std::isfinite(factor) || !x->events)
+        return -1;
+    if (!qor::edge([&] { part_additions(x); }))
         return -1;
     for (auto *holder : *x->events)
         holder->message.setTimeStamp(holder->message.getTimeStamp() * factor);
@@ -475,8 +533,9 @@ void jmidifile_clear(t_jmidifile *x) {
         return;
     if (x->events)
         x->events->clear();
-    if (x->additions)
-        x->additions->clear();
+    // Both empty: the additions are the events again.
+    delete x->additions;
+    x->additions = nullptr;
     delete x->kept;
     x->kept = nullptr;
 }
@@ -484,35 +543,38 @@ void jmidifile_clear(t_jmidifile *x) {
 qlong jmidifile_setinitialdelay(t_jmidifile *x, double ms) {
     if (!x || ms < 0 || !std::isfinite(ms) || !x->events || x->events->getNumEvents() == 0)
         return -1;
+    if (!qor::edge([&] { part_additions(x); }))
+        return -1;
     x->events->getEventPointer(0)->message.setTimeStamp(ms);
     return 0;
 }
 
 qlong jmidifile_addbyte(t_jmidifile *x, const t_midifile_byte *b) {
-    if (!x || !b || !make_room(x))
+    if (!x || !b)
         return 0;
+    // Most bytes are a channel message's status with nothing pending, or
+    // its data bytes, with room left: they take no other rule. (Inside a
+    // system exclusive the status is 240.)
     const qlong byte = b->byte;
-    if (byte == 0xF0) {
-        x->status = 0xF0;
-        x->insysex = 1;
-    } else if (byte == 0xF7) {
-        if (!x->insysex)
-            cpost("jmidifile_addbytes: end sysex without start\n");
-        x->insysex = 0;
-    } else if (byte >= 0x80 && !x->insysex) {
+    const qlong count = x->count;
+    if (count >= x->capacity)
+        return add_other_byte(x, b);
+    if (byte >= 0x80) {
+        if (byte >= 0xF0 || count > 0 || x->insysex)
+            return add_other_byte(x, b);
         x->status = byte;
-        if (x->count > 0)
-            cpost("jmidifile_addbytes: status byte should be first\n");
+        x->buffer[0] = static_cast<unsigned char>(byte);
+        x->count = 1;
+        x->lasttime = b->time;
+        return 0;
     }
-    x->buffer[x->count++] = static_cast<unsigned char>(byte);
+    const qlong length = channel_length(x->status);
+    if (!length)
+        return add_other_byte(x, b);
+    x->buffer[count] = static_cast<unsigned char>(byte);
+    x->count = count + 1;
     x->lasttime = b->time;
-    if (x->insysex)
-        return 0;
-    if (!(x->status & 0x80)) {
-        cpost("unknown status byte %d\n", int(x->status));
-        return 0;
-    }
-    if (x->count < due_length(x->status, x->count))
+    if (count + 1 < length)
         return 0;
     return qor::edge(qlong(0), [&] { return assemble(x); });
 }

@@ -83,6 +83,16 @@ void send_bend(MidiParse *x, qlong lsb, qlong msb) {
     }
 }
 
+// The outlet of each kind's value, by the status's high nibble less 8.
+constexpr Outlet kValueOutlet[7] = {kNote, kNote, kPoly, kControl, kProgram, kTouch, kBend};
+
+// Whether any outlet a message of this kind goes to is heard: a message
+// nobody hears costs no more than its bytes.
+inline bool heard(const MidiParse *x, qlong kind) {
+    return !unheard(x->outs[kChannel]) || !unheard(x->outs[kValueOutlet[(kind >> 4) - 8]]) ||
+           !unheard(x->outs[kEvent]);
+}
+
 // A complete message: the channel, the message, then "midievent".
 __attribute__((noinline)) void send_message(MidiParse *x, qlong status, qlong v) {
     const qlong kind = status & 0xF0;
@@ -118,11 +128,15 @@ void midiparse_int(MidiParse *x, qlong v) {
         return;
     const qlong kind = status & 0xF0;
     // The first data byte of a two-byte kind only waits for the second.
-    if (kind != 0xC0 && kind != 0xD0 && x->pending < 0) {
+    const bool two = kind != 0xC0 && kind != 0xD0;
+    if (two && x->pending < 0) {
         x->pending = v;
         return;
     }
-    send_message(x, status, v);
+    if (heard(x, kind))
+        send_message(x, status, v);
+    else if (two)
+        x->pending = -1;
 }
 
 void midiparse_float(MidiParse *x, double v) { midiparse_int(x, truncate_float(v)); }

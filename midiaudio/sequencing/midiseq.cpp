@@ -129,20 +129,11 @@ void make_class() {
     class_obexoffset_set(c, offsetof(t_midiseq, obex));
     class_addmethod(c, as_method(midiseq_int), "int", ATOM_LONG, 0);
     class_addmethod(c, as_method(midiseq_float), "float", ATOM_FLOAT, 0);
-    class_addmethod(c, as_method(midiseq_start), "start", ATOM_DEFLONG, 0);
-    class_addmethod(c, as_method(midiseq_bang), "bang", 0);
+    midiseq_addmethods(c);
     class_addmethod(c, as_method(midiseq_clk), "tick", 0);
-    class_addmethod(c, as_method(midiseq_stop), "stop", 0);
-    class_addmethod(c, as_method(midiseq_record), "record", 0);
-    class_addmethod(c, as_method(midiseq_append), "append", 0);
     class_addmethod(c, as_method(midiseq_clear), "clear", 0);
-    class_addmethod(c, as_method(midiseq_rw), "read", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(midiseq_rw), "write", ATOM_GIMME, 0);
-    class_addmethod(c, as_method(midiseq_delay), "delay", ATOM_LONG, 0);
     class_addmethod(c, as_method(midiseq_addeventdelay), "addeventdelay", ATOM_FLOAT, 0);
     class_addmethod(c, as_method(midiseq_hook), "hook", ATOM_FLOAT, 0);
-    class_addmethod(c, as_method(midiseq_print), "print", 0);
-    class_addmethod(c, as_method(midiseq_dump), "dump", 0);
     class_addmethod(c, as_method(midiseq_assist), "assist", ATOM_CANT, 0);
     class_register(gensym("box"), c);
     g_class = c;
@@ -159,6 +150,19 @@ void midiseq_initclass() {
     static std::once_flag once;
     std::call_once(once, make_class);
     jmidifile_initclass();
+}
+
+void midiseq_addmethods(qorclass *c) {
+    class_addmethod(c, qor::as_method(midiseq_start), "start", ATOM_DEFLONG, 0);
+    class_addmethod(c, qor::as_method(midiseq_bang), "bang", 0);
+    class_addmethod(c, qor::as_method(midiseq_stop), "stop", 0);
+    class_addmethod(c, qor::as_method(midiseq_record), "record", 0);
+    class_addmethod(c, qor::as_method(midiseq_append), "append", 0);
+    class_addmethod(c, qor::as_method(midiseq_rw), "read", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(midiseq_rw), "write", ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(midiseq_delay), "delay", ATOM_LONG, 0);
+    class_addmethod(c, qor::as_method(midiseq_print), "print", 0);
+    class_addmethod(c, qor::as_method(midiseq_dump), "dump", 0);
 }
 
 void midiseq_setup(t_midiseq *x, outlet *data, outlet *done, symbol *filename) {

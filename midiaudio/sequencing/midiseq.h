@@ -9,6 +9,7 @@
 
 #include "midiaudio/sequencing/jmidifile.h"
 
+#include "qor/class.h"
 #include "qor/clock.h"
 #include "qor/inout.h"
 #include "qor/object.h"
@@ -45,6 +46,10 @@ typedef struct _midiseq {
    class sets its extension at offsetof(t_midiseq, obex), so that the clock
    runs on the scheduler of the object's patcher. */
 void midiseq_setup(t_midiseq *x, outlet *data, outlet *done, symbol *filename);
+/* The sequencer's messages a class sharing the record answers as "seq"
+   does: "start", "bang", "stop", "record", "append", "read", "write",
+   "delay", "print" and "dump". */
+void midiseq_addmethods(qorclass *c);
 /* Stops, frees the sequence and the clock (not the object). */
 void midiseq_free(t_midiseq *x);
 

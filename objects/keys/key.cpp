@@ -9,8 +9,10 @@
 
 #include "runtime/application/interface/key_listeners.h"
 #include "core/classes/class_record.h"
+#include "qor/attrprops.h"
 #include "qor/class.h"
 #include "qor/inout.h"
+#include "qor/legacy.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
@@ -61,15 +63,14 @@ void listener_free(KeyListener *x) {
             outlet_rm(shared[i], x->outlets[i]);
 }
 
+// The classes have no inlet, so only outlets are described.
 void listener_assist(KeyListener *x, void *, qlong io, qlong index, char *s) {
-    static const char *const texts[qor::kKeyOutletCount] = {
-        "Key Character", "Platform Key Code", "Modifiers", "Platform-Independent Key Code"};
-    if (!s)
+    static const char *const what[qor::kKeyOutletCount] = {
+        "ASCII Code", "Platform-Specific Keyboard Code", "Modifier Keys",
+        "Platform-Independent Keyboard Code"};
+    if (!s || io != 2 || index < 0 || index >= qor::kKeyOutletCount)
         return;
-    if (io != 2 || index < 0 || index >= qor::kKeyOutletCount)
-        std::snprintf(s, 512, "(%s)", x->release ? "keyup" : "key");
-    else
-        std::snprintf(s, 512, "%s", texts[index]);
+    std::snprintf(s, 512, "%s of Key %s", what[index], x->release ? "Released" : "Pressed");
 }
 
 qorclass *make_class(const char *name, void *(*make)()) {
@@ -77,7 +78,13 @@ qorclass *make_class(const char *name, void *(*make)()) {
                             sizeof(KeyListener), nullptr, 0);
     if (!c)
         return nullptr;
+    class_setnoinlet(c);
     class_addmethod(c, qor::as_method(listener_assist), "assist", ATOM_CANT, 0);
+    // Marks the class as one that listens to the keyboard; documented so
+    // the reference lists it.
+    class_addmethod(c, qor::as_method(method_true), "(keyboard)", ATOM_CANT, 0);
+    if (method_object *m = class_getmethod_object(c, gensym("(keyboard)")))
+        object_addattr_parse(m, gensym("documentable"), gensym("long"), 0, "1");
     class_register(gensym("box"), c);
     return c;
 }

@@ -83,10 +83,11 @@ void land(param_object *r, ParamRamp &ramp, const double &value, double to, doub
         param_end_setting_state(r);
 }
 
-void keep_for_restore(param_hub *x, param_object *r, double v) {
+// False when no restore collects the value: it goes on as any value.
+bool keep_for_restore(param_hub *x, param_object *r, double v) {
     atom a;
     atom_setfloat(&a, v);
-    restore_store(x, r->longname, 1, &a);
+    return restore_store(x, r->longname, 1, &a);
 }
 
 // Automation (state is 1 or 0) or modulation (state -1: no setting
@@ -98,11 +99,8 @@ void set_value(param_hub *x, qlong index, qlong state, double value, double time
         return;
     const bool modulation = state < 0;
     const double v = modulation ? value : param_object_clip_and_step(r, value);
-    if (x->restore) {
-        if (!modulation)
-            keep_for_restore(x, r, v);
+    if (modulation ? collecting(x) : keep_for_restore(x, r, v))
         return;
-    }
     const double now = param_object_now(r);
     ParamRamp &ramp = modulation ? r->modulation_ramp : r->automation_ramp;
     const double &current = modulation ? r->modulation_value : r->automation_value;
@@ -269,7 +267,11 @@ void forget_touched(param_hub *x, object *gone) {
     systhread_mutex_unlock(x->walk_mutex);
 }
 
-bool restoring(param_hub *x) { return x->restore || x->applying; }
+// Read on a host's thread as well as the main thread, which changes both.
+bool restoring(param_hub *x) {
+    return std::atomic_ref<hashtab *>(x->restore).load(std::memory_order_acquire) ||
+           std::atomic_ref<hashtab *>(x->applying).load(std::memory_order_acquire);
+}
 
 void add_automation_methods(qorclass *c) {
     using qor::as_method;

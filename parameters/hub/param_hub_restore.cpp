@@ -33,12 +33,22 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <vector>
 
 struct param_restore_spares {
-    std::mutex lock; // restores collect values from a host's thread too
-    std::vector<hashtab_entry *> entries;
+    // Restores collect values from a host's thread too: the table's
+    // handing over from collecting to applying and every store into it
+    // happen under this lock (recursive: a store takes a kept entry).
+    std::recursive_mutex lock;
+    // Entries with the bucket elements that held them: a restore refilled
+    // with the same names then neither makes nor frees either.
+    std::vector<qor::ht_taken_entry> entries;
     hashtab *table = nullptr;
+    // The end step's arrays, one for each record, kept from one restore
+    // to the next; an end inside an end finds them taken and makes its own.
+    std::vector<object *> items;
+    std::vector<hashtab_entry *> found;
 };
 
 namespace qor::hub {
@@ -166,35 +176,94 @@ bool holds_entries(hashtab *t) {
     return hashtab_findfirst(t, &value, any_entry, nullptr) == QERR_NONE;
 }
 
-void collect_entry(hashtab_entry *e, void *data) {
-    static_cast<std::vector<hashtab_entry *> *>(data)->push_back(e);
+// Entries an ended restore gives up: kept while there is room, else freed.
+struct Keeping {
+    std::vector<qor::ht_taken_entry> *kept, *extra;
+    size_t room;
+};
+
+void keep_entry(const qor::ht_taken_entry &e, void *data) {
+    auto *k = static_cast<Keeping *>(data);
+    (k->kept->size() < k->room ? k->kept : k->extra)->push_back(e);
+}
+
+// Read from a host's thread, which finds them made before any restore
+// table it can store into.
+param_restore_spares *spares_of(param_hub *x) {
+    return std::atomic_ref<param_restore_spares *>(x->restore_spares)
+        .load(std::memory_order_acquire);
+}
+
+void free_taken(const qor::ht_taken_entry &e) {
+    object_free(e.entry);
+    if (e.element)
+        sysmem_freeptr(e.element);
+}
+
+// One of the spares' kept arrays, taken out (empty when another step has
+// it), and given back once done.
+template <class T> std::vector<T> take_array(param_hub *x, std::vector<T> param_restore_spares::*which) {
+    param_restore_spares *s = x->restore_spares;
+    if (!s)
+        return {};
+    std::lock_guard<std::recursive_mutex> held(s->lock);
+    return std::move(s->*which);
+}
+
+template <class T>
+void give_back(param_hub *x, std::vector<T> param_restore_spares::*which, std::vector<T> &&array) {
+    param_restore_spares *s = x->restore_spares;
+    if (!s)
+        return;
+    array.clear();
+    std::lock_guard<std::recursive_mutex> held(s->lock);
+    if ((s->*which).capacity() < array.capacity())
+        s->*which = std::move(array);
+}
+
+// The items of the current list, in the array the last end step used.
+std::vector<object *> current_items(param_hub *x) {
+    std::vector<object *> out = take_array(x, &param_restore_spares::items);
+    linklist *list = x->cur ? x->cur->list : nullptr;
+    out.resize(list ? size_t(linklist_getsize(list)) : 0);
+    if (!out.empty())
+        out.resize(size_t(std::max<qlong>(
+            linklist_makearray(list, reinterpret_cast<void **>(out.data()), qlong(out.size())),
+            0)));
+    return out;
 }
 
 // A restore's table is done with: its entries and, when none waits yet,
 // the table itself are kept for the next restore.
 void free_table(param_hub *x, hashtab *&t) {
-    hashtab *done = t;
-    t = nullptr;
+    param_restore_spares *s = spares_of(x);
+    hashtab *done = nullptr;
+    {
+        std::unique_lock<std::recursive_mutex> held;
+        if (s)
+            held = std::unique_lock<std::recursive_mutex>(s->lock);
+        done = t;
+        std::atomic_ref<hashtab *>(t).store(nullptr, std::memory_order_release);
+    }
     if (!done)
         return;
-    param_restore_spares *s = x->restore_spares;
     if (!s) {
         object_free(done);
         return;
     }
-    std::vector<hashtab_entry *> taken, extra;
-    qor::ht_take_entries(done, collect_entry, &taken);
-    const size_t room = spare_room(x);
+    // Taken straight into the spares: nothing but this thread reaches the
+    // table any more, and the lock orders the spares against a store.
+    std::vector<qor::ht_taken_entry> extra;
+    Keeping keeping{&s->entries, &extra, spare_room(x)};
     {
-        std::lock_guard<std::mutex> held(s->lock);
-        for (hashtab_entry *e : taken)
-            (s->entries.size() < room ? s->entries : extra).push_back(e);
+        std::lock_guard<std::recursive_mutex> held(s->lock);
+        qor::ht_take_entries(done, keep_entry, &keeping);
         if (!s->table)
             std::swap(s->table, done);
     }
     // Freed outside the lock: a value's free may call anywhere.
-    for (hashtab_entry *e : extra)
-        object_free(e);
+    for (const qor::ht_taken_entry &e : extra)
+        free_taken(e);
     if (done)
         object_free(done);
 }
@@ -203,11 +272,11 @@ void free_table(param_hub *x, hashtab *&t) {
 // left when it has them.
 hashtab *restore_table(param_hub *x, qlong slots) {
     if (!x->restore_spares)
-        x->restore_spares = new param_restore_spares();
+        restore_spares_new(x);
     param_restore_spares *s = x->restore_spares;
     hashtab *kept = nullptr;
     {
-        std::lock_guard<std::mutex> held(s->lock);
+        std::lock_guard<std::recursive_mutex> held(s->lock);
         kept = s->table;
         s->table = nullptr;
     }
@@ -233,14 +302,14 @@ bool reusable(hashtab_entry *e) {
     return true;
 }
 
-hashtab_entry *kept_entry(param_hub *x) {
+qor::ht_taken_entry kept_entry(param_hub *x) {
     param_restore_spares *s = x->restore_spares;
     if (!s)
-        return nullptr;
-    std::lock_guard<std::mutex> held(s->lock);
+        return {};
+    std::lock_guard<std::recursive_mutex> held(s->lock);
     if (s->entries.empty())
-        return nullptr;
-    hashtab_entry *e = s->entries.back();
+        return {};
+    const qor::ht_taken_entry e = s->entries.back();
     s->entries.pop_back();
     return e;
 }
@@ -248,7 +317,8 @@ hashtab_entry *kept_entry(param_hub *x) {
 // Stores the atoms through a kept entry, in its own array when that can
 // take them: false when no entry is kept, and the caller stores them.
 bool store_kept(param_hub *x, symbol *longname, qlong argc, const atom *argv) {
-    hashtab_entry *e = kept_entry(x);
+    const qor::ht_taken_entry kept = kept_entry(x);
+    hashtab_entry *e = kept.entry;
     if (!e)
         return false;
     atomarray *a = nullptr;
@@ -262,17 +332,17 @@ bool store_kept(param_hub *x, symbol *longname, qlong argc, const atom *argv) {
     if (!a)
         a = atomarray_new(argc, argv);
     if (!a) {
-        object_free(e);
+        free_taken(kept);
         return true;
     }
     atomarray_flags(a, ATOMARRAY_OWNS_OBJECTS);
     e->e_key = longname;
     e->e_value = a;
-    if (qor::ht_adopt_entry(x->restore, e))
+    if (qor::ht_adopt_entry(x->restore, kept))
         return true;
     // The name is there already: its value is replaced as any store does.
     e->e_value = nullptr;
-    object_free(e);
+    free_taken(kept);
     if (hashtab_store(x->restore, longname, a) != QERR_NONE)
         object_free(a);
     return true;
@@ -410,17 +480,34 @@ qlong restore_values(param_hub *x, dictionary *d) {
     return 0;
 }
 
-void restore_store(param_hub *x, symbol *longname, qlong argc, const atom *argv) {
-    if (!x->restore || !longname)
-        return;
+bool restore_store(param_hub *x, symbol *longname, qlong argc, const atom *argv) {
+    param_restore_spares *s = spares_of(x);
+    if (!s || !longname)
+        return false;
+    // The end step takes the table over in the same lock: a value is in
+    // the table it applies, or finds that no restore collects any more.
+    std::lock_guard<std::recursive_mutex> held(s->lock);
+    if (!x->restore)
+        return false;
     if (argc > 0 && argv && store_kept(x, longname, argc, argv))
-        return;
+        return true;
     atomarray *made = atomarray_new(argc, argv);
     if (!made)
-        return;
+        return true;
     atomarray_flags(made, ATOMARRAY_OWNS_OBJECTS);
     if (hashtab_store(x->restore, longname, made) != QERR_NONE)
         object_free(made);
+    return true;
+}
+
+bool collecting(param_hub *x) {
+    return std::atomic_ref<hashtab *>(x->restore).load(std::memory_order_acquire) != nullptr;
+}
+
+void restore_spares_new(param_hub *x) {
+    if (!x->restore_spares)
+        std::atomic_ref<param_restore_spares *>(x->restore_spares)
+            .store(new (std::nothrow) param_restore_spares(), std::memory_order_release);
 }
 
 void free_restore_spares(param_hub *x) {
@@ -428,8 +515,8 @@ void free_restore_spares(param_hub *x) {
     if (!s)
         return;
     x->restore_spares = nullptr;
-    for (hashtab_entry *e : s->entries)
-        object_free(e);
+    for (const qor::ht_taken_entry &e : s->entries)
+        free_taken(e);
     if (s->table)
         object_free(s->table);
     delete s;
@@ -446,9 +533,13 @@ void begin_restore(param_hub *x) {
     }
     const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
     // A few records a slot: the end step looks every record up.
-    x->restore =
+    hashtab *table =
         restore_table(x, std::max<qlong>(qlong(items.size()) / 4, HASHTAB_DEFAULT_SLOTS) | 1);
-    x->applying = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> held(spares_of(x)->lock);
+        std::atomic_ref<hashtab *>(x->restore).store(table, std::memory_order_release);
+        std::atomic_ref<hashtab *>(x->applying).store(nullptr, std::memory_order_release);
+    }
     for (object *o : items) {
         param_object *r = as_record(o);
         if (!r->owner)
@@ -464,30 +555,40 @@ void begin_restore(param_hub *x) {
 }
 
 void end_restore(param_hub *x) {
-    if (!x->restore) {
+    hashtab *table = nullptr;
+    if (param_restore_spares *s = spares_of(x)) {
+        // From here on no store reaches the table: a host's value that
+        // comes now finds no restore collecting.
+        std::lock_guard<std::recursive_mutex> held(s->lock);
+        table = x->restore;
+        if (table) {
+            std::atomic_ref<hashtab *>(x->applying).store(table, std::memory_order_release);
+            std::atomic_ref<hashtab *>(x->restore).store(nullptr, std::memory_order_release);
+        }
+    }
+    if (!table) {
         cpost("param hub restore -- end restore called without begin: THIS IS BAD\n");
         return;
     }
-    hashtab *const table = x->restore;
-    x->applying = table;
-    x->restore = nullptr;
     const uint64_t serial = x->serial;
     const uint64_t edits = x->list_edits;
     if (holds_entries(table)) {
-        const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
+        std::vector<object *> items = current_items(x);
         // Every look-up first, before any object is called: one after the
         // other they overlap their waits for memory, and with the table
-        // left to this thread (no restore collects into it any more) they
-        // take no lock. Nothing writes the applying table while it is one, so
-        // the entries they find stay.
-        std::vector<hashtab_entry *> found(items.size());
-        hashtab_readonly(table, 1);
+        // left to this thread (no store reaches it since it was taken over,
+        // and nothing is called meanwhile) they take no lock. Nothing writes
+        // the applying table while it is one, so the entries they find stay.
+        std::vector<hashtab_entry *> found = take_array(x, &param_restore_spares::found);
+        found.assign(items.size(), nullptr);
         for (size_t i = 0; i < items.size(); i++) {
             param_object *r = as_record(items[i]);
             if (r->owner && r->longname)
-                hashtab_lookupentry(table, r->longname, &found[i]);
+                found[i] = qor::ht_find_unshared(table, r->longname);
+            // The value the second pass reads, on its way meanwhile.
+            if (found[i])
+                __builtin_prefetch(found[i]->e_value);
         }
-        hashtab_readonly(table, 0);
         for (size_t i = 0; i < items.size(); i++) {
             // An object's answer may free the device, or records it
             // lists: stop with the one, pass over the others.
@@ -514,6 +615,8 @@ void end_restore(param_hub *x) {
         }
         if (!alive(x, serial) || x->applying != table)
             return;
+        give_back(x, &param_restore_spares::found, std::move(found));
+        give_back(x, &param_restore_spares::items, std::move(items));
     }
     free_table(x, x->applying);
     free_savedblob(x);

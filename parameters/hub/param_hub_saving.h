@@ -48,9 +48,15 @@ void setfileref_dictionary(param_hub *x, dictionary *filerefs);
 
 /* Stores an array of the atoms under the long name in the restore
    table, replacing an earlier one; the atoms become the array's. The
-   array is one an ended restore left, when there is one. */
-void restore_store(param_hub *x, symbol *longname, qlong argc, const atom *argv);
-/* Frees the arrays ended restores left; as the hub goes. */
+   array is one an ended restore left, when there is one. From any
+   thread; false when no restore collects values (none began, or its end
+   took the table over), and nothing is stored. */
+bool restore_store(param_hub *x, symbol *longname, qlong argc, const atom *argv);
+/* Whether a restore collects values into its table now; from any thread. */
+bool collecting(param_hub *x);
+/* What restores keep and the lock their stores share: made with the hub,
+   before any thread can store into a restore table, and freed with it. */
+void restore_spares_new(param_hub *x);
 void free_restore_spares(param_hub *x);
 
 /* "restoreparamsfromdictionary": -1 for no dictionary, else 0. */

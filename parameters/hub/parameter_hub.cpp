@@ -409,6 +409,7 @@ object *param_hub_new(object *patcher) {
     systhread_mutex_new(&x->mutex, SYSTHREAD_MUTEX_RECURSIVE);
     automation_new(x);
     changes_new(x);
+    restore_spares_new(x);
     object_attach_byptr_register(x, patcher, gensym("nobox"));
     void *iface = nullptr;
     if (object_obex_lookup(patcher, S("##pluginterface##"), &iface) == QERR_NONE && iface &&

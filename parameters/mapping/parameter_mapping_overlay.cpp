@@ -56,6 +56,51 @@ juce::Rectangle<int> grown(juce::Rectangle<int> r, int by) {
             std::max(0, r.getHeight() + 2 * by)};
 }
 
+// What of `area` no rectangle of `covered` touches, as rectangles one
+// row band at a time: the bands run between the covered rectangles' top
+// and bottom edges, each cut into the spans between the rectangles that
+// cross it. The renderer fills a rectangle a row at a time and the next
+// rectangle after it; the library's own subtraction splits off full
+// height columns, and blending hundreds of narrow columns a screen tall
+// jumps to another line of the image with every few pixels, at about
+// three times the cost of a pixel in a wide row.
+std::vector<juce::Rectangle<int>> uncovered_bands(juce::Rectangle<int> area,
+                                                  const juce::RectangleList<int> &covered) {
+    std::vector<juce::Rectangle<int>> inside;
+    std::vector<int> edges{area.getY(), area.getBottom()};
+    for (const auto &r : covered) {
+        const juce::Rectangle<int> c = r.getIntersection(area);
+        if (c.isEmpty())
+            continue;
+        inside.push_back(c);
+        edges.push_back(c.getY());
+        edges.push_back(c.getBottom());
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<juce::Rectangle<int>> out;
+    std::vector<juce::Range<int>> spans;
+    for (size_t i = 0; i + 1 < edges.size(); i++) {
+        const int top = edges[i], height = edges[i + 1] - top;
+        spans.clear();
+        for (const auto &c : inside)
+            if (c.getY() <= top && top < c.getBottom())
+                spans.push_back({c.getX(), c.getRight()});
+        std::sort(spans.begin(), spans.end(), [](juce::Range<int> l, juce::Range<int> r) {
+            return l.getStart() < r.getStart();
+        });
+        int x = area.getX();
+        for (const auto &s : spans) {
+            if (s.getStart() > x)
+                out.push_back({x, top, s.getStart() - x, height});
+            x = std::max(x, s.getEnd());
+        }
+        if (x < area.getRight())
+            out.push_back({x, top, area.getRight() - x, height});
+    }
+    return out;
+}
+
 } // namespace
 
 ParameterMappingOverlay::ParameterMappingOverlay(PatcherComponent *canvas)
@@ -178,27 +223,37 @@ void ParameterMappingOverlay::paint(juce::Graphics &g) {
     g.setColour(colour_.darker(0.4f).withAlpha(0.8f));
     for (const auto &r : d)
         g.fillRect(r);
+    const bool framed = isTopView();
+    const juce::Colour frame = colour_.withMultipliedSaturation(0.5f);
     {
+        // Overlapping rectangles are fine here: what is dimmed is what
+        // none of them covers.
         juce::RectangleList<int> bright;
         const juce::Rectangle<int> inside = getLocalBounds().reduced(3);
         for (const auto &r : a)
-            bright.add(r.getIntersection(inside));
+            bright.addWithoutMerging(r.getIntersection(inside));
         for (const auto &r : c)
-            bright.add(r);
+            bright.addWithoutMerging(r);
         for (const auto &r : b)
             bright.subtract(grown(r, 2));
         // What the bright rectangles leave, filled piece by piece: the
         // same pixels as filling everything with them excluded from the
-        // clip, without a clip of hundreds of holes.
-        juce::RectangleList<int> dim(getLocalBounds());
-        dim.subtract(bright);
+        // clip, each blended once. An opaque frame hides the edge.
+        const juce::Rectangle<int> dimmed =
+            framed && frame.isOpaque() ? getLocalBounds().reduced(6) : getLocalBounds();
         g.setColour(juce::Colour(245, 245, 245).withAlpha(0.5f));
-        for (const auto &r : dim)
+        for (const auto &r : uncovered_bands(dimmed, bright))
             g.fillRect(r);
     }
-    if (isTopView()) {
-        g.setColour(colour_.withMultipliedSaturation(0.5f));
-        g.drawRect(getLocalBounds().toFloat(), 6.0f);
+    if (framed) {
+        // The sides as whole-pixel rectangles, as stroking the bounds 6
+        // wide fills them, without the library's edge table.
+        juce::Rectangle<int> rest = getLocalBounds();
+        const juce::Rectangle<int> top = rest.removeFromTop(6), bottom = rest.removeFromBottom(6);
+        const juce::Rectangle<int> left = rest.removeFromLeft(6), right = rest.removeFromRight(6);
+        g.setColour(frame);
+        for (const auto &side : {top, bottom, left, right})
+            g.fillRect(side);
     }
 }
 

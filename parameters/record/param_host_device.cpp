@@ -84,11 +84,21 @@ object *param_object_get_plugdevice(param_object *x) {
         return nullptr;
     if (x->device_valid)
         return x->device;
+    // Every value set asks. Where none answered, none answers until a
+    // patcher is placed or moved or a device is bound somewhere, unless the
+    // event's project has one (asked each time: the event decides it).
+    auto project = qor::paths_hooks().event_getproject;
+    const bool no_project = !project || !project(nullptr);
+    const uint64_t epoch = qor::binding_epoch();
+    if (no_project && x->no_device_epoch.load(std::memory_order_relaxed) == epoch)
+        return nullptr;
     object *device = nullptr;
     object_parameter_getplugdevice(x->owner, &device);
     if (device) {
         x->device = device;
         x->device_valid = 1;
+    } else if (no_project) {
+        x->no_device_epoch.store(epoch, std::memory_order_relaxed);
     }
     return device;
 }

@@ -9,6 +9,7 @@
 #include "parameters/record/param_attributes.h"
 #include "parameters/record/param_symbols.h"
 
+#include "core/attributes/attr_internal.h"
 #include "core/classes/class_record.h"
 #include "core/objects/obex_record.h"
 #include "core/objects/object_internal.h"
@@ -41,6 +42,8 @@ void gesture_now(param_object *x) {
 void set_defaults(param_object *x, object *owner) {
     const ParamSymbols &k = param_syms();
     new (&x->setting_from_tick) std::atomic<int32_t>(0);
+    new (&x->facts_epoch) std::atomic<uint64_t>(0);
+    new (&x->no_device_epoch) std::atomic<uint64_t>(0);
     x->index = -1;
     x->longname = x->shortname = k.empty;
     x->mmax = x->lmax = x->modmax = 127.0;
@@ -183,6 +186,32 @@ void forget_valueof_of_freed_owner(param_object *x) {
     std::atomic_ref<object *>(x->valueof).store(nullptr, std::memory_order_relaxed);
 }
 
+// The answers of param_object_valueof_facts looked up as the value path
+// always did, and kept when they can be. The epoch was read before them,
+// so a change while they are looked up moves it past what is kept.
+[[gnu::noinline]] ParamValueof look_up_valueof_facts(param_object *x, uint64_t epoch) {
+    object *attr = param_object_valueof_attr(x);
+    if (!attr)
+        return {};
+    const ParamValueof f{attr, object_attr_get(attr, param_syms().parameter_liveval),
+                         param_object_valueof_is_own(x, attr, 0) != 0,
+                         param_object_valueof_is_own(x, attr, 1) != 0};
+    // An attribute whose class answers for its accessors may answer
+    // otherwise next time: nothing is kept for it.
+    if (!qor::attr_accessors_kept(attr))
+        return f;
+    critical_enter(x->region);
+    x->facts_epoch.store(0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    std::atomic_ref<object *>(x->facts_for).store(attr, std::memory_order_relaxed);
+    std::atomic_ref<object *>(x->facts_liveval).store(f.liveval, std::memory_order_relaxed);
+    std::atomic_ref<char>(x->facts_own_getter).store(f.own_getter, std::memory_order_relaxed);
+    std::atomic_ref<char>(x->facts_own_setter).store(f.own_setter, std::memory_order_relaxed);
+    x->facts_epoch.store(epoch, std::memory_order_release);
+    critical_exit(x->region);
+    return f;
+}
+
 void *record_notify(param_object *x, symbol *, symbol *message, void *sender, void *data) {
     const ParamSymbols &k = param_syms();
     if (message == k.free) {
@@ -268,6 +297,8 @@ void record_free(param_object *x) {
     if (x->overrides)
         object_free(x->overrides);
     x->setting_from_tick.~atomic();
+    x->facts_epoch.~atomic();
+    x->no_device_epoch.~atomic();
 }
 
 } // namespace
@@ -358,6 +389,27 @@ object *param_object_valueof_attr(param_object *x) {
     std::atomic_ref<char>(x->valueof_valid).store(1, std::memory_order_release);
     critical_exit(x->region);
     return attr;
+}
+
+ParamValueof param_object_valueof_facts(param_object *x) {
+    if (!x || !x->owner)
+        return {};
+    // Asked three times a value: what is kept is read first, as
+    // param_object_valueof_attr reads its attribute.
+    const uint64_t epoch = qor::attribute_epoch();
+    if (std::atomic_ref<char>(x->valueof_valid).load(std::memory_order_acquire) &&
+        x->facts_epoch.load(std::memory_order_acquire) == epoch) {
+        object *attr = std::atomic_ref<object *>(x->valueof).load(std::memory_order_relaxed);
+        const ParamValueof f{
+            std::atomic_ref<object *>(x->facts_for).load(std::memory_order_relaxed),
+            std::atomic_ref<object *>(x->facts_liveval).load(std::memory_order_relaxed),
+            std::atomic_ref<char>(x->facts_own_getter).load(std::memory_order_relaxed) != 0,
+            std::atomic_ref<char>(x->facts_own_setter).load(std::memory_order_relaxed) != 0};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (attr && f.attr == attr && x->facts_epoch.load(std::memory_order_relaxed) == epoch)
+            return f;
+    }
+    return look_up_valueof_facts(x, epoch);
 }
 
 } // extern "C"

@@ -25,6 +25,17 @@ qlong param_object_is(object *x);
 method param_object_owner_method(param_object *x, symbol *name);
 /* The owner's "valueof" attribute, or null. */
 object *param_object_valueof_attr(param_object *x);
+/* What the value path asks of that attribute for every value: the
+   attribute (null without one), whether its getter and its setter are
+   the record's own (param_object_valueof_is_own), and the attribute's
+   "parameter_liveval" attribute (null without one). */
+struct ParamValueof {
+    object *attr;
+    object *liveval;
+    bool own_getter;
+    bool own_setter;
+};
+ParamValueof param_object_valueof_facts(param_object *x);
 
 /* Info codes: the attribute a code names (the empty symbol for -1, null
    for codes that name none), and back (-2 for a name that is no code). */

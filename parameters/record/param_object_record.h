@@ -142,6 +142,18 @@ struct param_object {
     char device_valid;
     object *valueof;
     char valueof_valid;
+    // What follows from that attribute (param_object_valueof_facts), kept
+    // for the attribute it was found for while the attribute epoch stands
+    // (0: not known). Filled in the region, read without it: the epoch is
+    // cleared while the fields change and read again after them.
+    std::atomic<uint64_t> facts_epoch;
+    object *facts_for;
+    object *facts_liveval;
+    char facts_own_getter;
+    char facts_own_setter;
+    // The binding epoch in which a look-up for the host device found none
+    // (0: not known).
+    std::atomic<uint64_t> no_device_epoch;
     qlong gather_position;
     dictionary *overrides;
     qelem *gesture_qelem;

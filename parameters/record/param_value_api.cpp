@@ -33,8 +33,8 @@ qerr get_valueof(param_object *x, qlong *argc, atom **argv) {
 double valueof_float(param_object *x, qlong notify) {
     // The record's own getter is asked without the attribute's atoms: the
     // answer is the same, and the setting is the one this call opened.
-    object *attr = param_object_valueof_attr(x);
-    if (attr && param_type_is_numeric(x->type) && param_object_valueof_is_own(x, attr, 0))
+    const ParamValueof valueof = param_object_valueof_facts(x);
+    if (valueof.attr && param_type_is_numeric(x->type) && valueof.own_getter)
         return param_object_numeric_valueof(x, x->owner, notify);
     // Read into an atom of our own: a value set reads back every time, and
     // takes nothing from the heap for it.
@@ -60,7 +60,11 @@ double valueof_float(param_object *x, qlong notify) {
 // record's own where the attribute does not.
 double live_value(param_object *x, object *valueof) {
     const ParamSymbols &k = param_syms();
-    if (valueof && object_attr_get(valueof, k.parameter_liveval))
+    const ParamValueof now = param_object_valueof_facts(x);
+    object *liveval = now.attr == valueof ? now.liveval
+                      : valueof           ? object_attr_get(valueof, k.parameter_liveval)
+                                          : nullptr;
+    if (liveval)
         return object_attr_getfloat(valueof, k.parameter_liveval);
     return x->liveval;
 }

@@ -87,13 +87,15 @@ void param_object_apply_liveval(param_object *x, double linear) {
     atom real;
     atom_setfloat(&real, param_object_linear2real(x, v));
     param_begin_setting_state(x, 3, setting.notify);
-    object *attr = param_object_valueof_attr(x);
-    if (attr && param_object_valueof_is_own(x, attr, 1)) {
+    const ParamValueof valueof = param_object_valueof_facts(x);
+    object *attr = valueof.attr;
+    if (attr && valueof.own_setter) {
         // The record's own setter, called as the attribute would call it,
         // without the attribute's look-ups and the walk for the setting
         // this scope has just opened.
         param_object_valueof_set(x, x->owner, {3, setting.notify}, 1, &real);
-        object_attr_setvalueof_done(x->owner, attr);
+        // Its own "attr_modified" the record would only pass over.
+        object_attr_setvalueof_done_skipping(x->owner, attr, x);
     } else if (attr) {
         object_attr_setvalueof_found(x->owner, attr, param_syms().valueof, 1, &real);
     } else {

@@ -10,6 +10,7 @@
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/attrprops.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/jbox.h"

@@ -8,6 +8,7 @@
 ** ("allowedit_word" in the simple preferences, "gotvan" by default), and
 ** the document stays as open to a text editor as before.
 */
+#include "core/objects/obex_record.h"
 #include "patcher/messages/patcher_messages.h"
 
 #include "core/classes/class_record.h"
@@ -94,6 +95,7 @@ void *imbed_msg(object *p, object *box) {
         return nullptr;
     }
     x->box = box;
+    qor::binding_changed(); // the box's patcher is now the parent
     for (object *b : boxes_of(x))
         jpatcher_imbedboxes(b, box);
     jpatcher_patchernotify(p, gensym("imbed"));

@@ -4,6 +4,7 @@
 ** patcher, connections with midpoints, line and background colours, and
 ** the flags and names given to the box made last.
 */
+#include "core/objects/obex_record.h"
 #include "patcher/messages/patcher_messages.h"
 
 #include "core/classes/class_record.h"
@@ -67,6 +68,7 @@ void *pop_msg(object *p, qlong show) {
     gensym("#B")->thing = x->p_loadparentbox;
     x->p_loadparent = nullptr;
     x->p_loadparentbox = nullptr;
+    qor::binding_changed(); // the parent is now the box's or nesting's
     if (show && !gensym("inhibit_subpatcher_vis")->thing &&
         !jpatcher_dontshowsubpatcher())
         jpatcher_vis_imp(p, 1);

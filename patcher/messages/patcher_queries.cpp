@@ -5,6 +5,7 @@
 ** and freed flags, the document suffix, lines by their objects, the
 ** project, the plug-in device, the parameter hub and the signal chain.
 */
+#include "core/objects/obex_record.h"
 #include "patcher/messages/patcher_messages.h"
 
 #include "core/classes/class_record.h"
@@ -84,8 +85,10 @@ void *getassoc_msg(object *p, object **out) {
 }
 
 void *setassoc_msg(object *p, object *owner) {
-    if (jpatcher *x = qor::patcher_record(p))
+    if (jpatcher *x = qor::patcher_record(p)) {
         x->p_owner = owner;
+        qor::binding_changed(); // the owner now answers for the parent
+    }
     return nullptr;
 }
 

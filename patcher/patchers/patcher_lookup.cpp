@@ -4,6 +4,7 @@
 ** enclosing patcher, walks over the nesting, the hub holder, the loading
 ** state and the snapshot list.
 */
+#include "core/objects/obex_record.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/patchers/patcher_boxlist.h"
 
@@ -89,6 +90,7 @@ void patcher_nest(jpatcher *child, jpatcher *parent) {
     if (old && old->p_adopted)
         linklist_chuckobject(old->p_adopted, child);
     child->p_extra->nestedin = parent;
+    qor::binding_changed(); // what the patcher's parent is
     if (parent && parent->p_adopted)
         linklist_append(parent->p_adopted, child);
     // A loading parent that goes away is no longer one.

@@ -5,6 +5,7 @@
 ** the loading context, lists and tables, inherited extension entries,
 ** the document or the legacy rectangle, and the load-bang queue.
 */
+#include "core/objects/obex_record.h"
 #include "patcher/patchers/patcher_object.h"
 
 #include "patcher/controller/controller_record.h"
@@ -314,6 +315,7 @@ object *jpatcher_new(symbol *, qlong argc, atom *argv) {
         pound_b->thing = x->p_loadparentbox;
         x->p_loadparent = nullptr;
         x->p_loadparentbox = nullptr;
+        qor::binding_changed(); // the parent is now the box's or nesting's
         x->importing = 0;
         if (made && qor::patchers_hooks().loadbang_queueobject)
             qor::patchers_hooks().loadbang_queueobject(&x->p_ob);

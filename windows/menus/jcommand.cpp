@@ -235,6 +235,18 @@ void jmenu_clear() {
     qor::jtoolbar_resolveall();
 }
 
+void jcommand_free(t_jcommand *command) {
+    if (!command)
+        return;
+    auto &tables = qor::menu_tables();
+    if (auto found = tables.commands.find(command->c_name);
+        found != tables.commands.end() && found->second == command)
+        tables.commands.erase(found);
+    for (auto i = tables.id_commands.begin(); i != tables.id_commands.end();)
+        i = i->second == command ? tables.id_commands.erase(i) : std::next(i);
+    object_free(&command->c_ob);
+}
+
 object *jcommand_lookup(symbol *name) {
     auto &commands = qor::menu_tables().commands;
     auto found = name ? commands.find(name) : commands.end();

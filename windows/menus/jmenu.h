@@ -27,6 +27,9 @@ t_jcommand *jcommand_new(symbol *name, symbol *label, symbol *target, symbol *en
                          qlong flags, symbol *navkey, symbol *icon, symbol *downicon,
                          symbol *caption, symbol *downcaption, symbol *cluename, symbol *color);
 void jmenu_parseshortcut(const char *text, t_jshortcut *shortcut);
+/* Frees a command that no menu shows any more: its name and ids leave the
+   tables, so a later command may take the name. */
+void jcommand_free(t_jcommand *command);
 object *jcommand_lookup(symbol *name);
 t_jcommand *jcommand_fromid(qlong id);
 t_jmenuitem *jmenuitem_fromid(qlong id);

@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,43 @@ TEST_F(MidiFileObject, AdditionsJoinTheKeptTracksByChannel) {
     add(0, {144, 1, 1});
     ASSERT_EQ(jmidifile_write(x, dir.full("alone.mid").c_str(), 0, 1), 0);
     EXPECT_EQ(read_back(dir.full("alone.mid")).getNumTracks(), 1);
+}
+
+// The additions are written at the times they were recorded at, whatever
+// was done to the events since, until a clear starts them anew.
+TEST_F(MidiFileObject, AdditionsKeepTheirTimesThroughEditsAndReads) {
+    TempFolder dir("qor_jmidifile");
+    const std::string three = dir.full("three.mid");
+    write_juce(three, three_tracks());
+    struct Edit {
+        const char *what;
+        std::function<qlong()> run;
+        std::vector<double> ticks; // of the additions as written
+    };
+    // At 120 beats per minute 500 ms is 960 ticks; the file read brings
+    // its 90 beats per minute: 720 ticks.
+    const std::vector<Edit> edits = {
+        {"delayevents", [&] { return jmidifile_delayevents(x, 100); }, {0, 960, 1920}},
+        {"scaleevents", [&] { return jmidifile_scaleevents(x, 3); }, {0, 960, 1920}},
+        {"setinitialdelay", [&] { return jmidifile_setinitialdelay(x, 250); }, {0, 960, 1920}},
+        {"read", [&] { return jmidifile_read(x, three.c_str(), 0); }, {0, 720, 1440}},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.what);
+        jmidifile_clear(x);
+        add(0, {148, 60, 100}); // channel 5: no track of the file uses it
+        add(500, {132, 60, 0});
+        ASSERT_EQ(edit.run(), 0);
+        add(1000, {148, 62, 100});
+        const std::string name = dir.full(std::string(edit.what) + ".mid");
+        ASSERT_EQ(jmidifile_write(x, name.c_str(), 0, 1), 0);
+        juce::MidiFile file = read_back(name);
+        ASSERT_GE(file.getNumTracks(), 1);
+        const std::vector<Event> added = track_events(file, file.getNumTracks() - 1);
+        EXPECT_EQ(added, (std::vector<Event>{{edit.ticks[0], {148, 60, 100}},
+                                             {edit.ticks[1], {132, 60, 0}},
+                                             {edit.ticks[2], {148, 62, 100}}}));
+    }
 }
 
 int g_failing_writes = 0;

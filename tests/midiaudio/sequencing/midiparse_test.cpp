@@ -85,6 +85,18 @@ TEST_F(MidiParse, BangAndFloatsAndAHalfMessage) {
     EXPECT_EQ(take(), (Log{"6: int 1", "2: list 7 64", "7: midievent 176 7 64"}));
 }
 
+// A message whose outlets nobody hears sends nothing yet ends as a heard
+// one does: the running status goes on from the next data byte.
+TEST_F(MidiParse, AMessageNobodyHearsKeepsTheRunningStatus) {
+    object *x = make("midiparse");
+    ASSERT_NE(x, nullptr);
+    feed(x, {144, 60, 100, 62});
+    listen(x);
+    feed(x, {90, 64, 1});
+    EXPECT_EQ(take(), (Log{"6: int 1", "0: list 62 90", "7: midievent 144 62 90", "6: int 1",
+                           "0: list 64 1", "7: midievent 144 64 1"}));
+}
+
 TEST_F(MidiParse, AssistanceFollowsTheBendResolution) {
     object *x = make("midiparse");
     ASSERT_NE(x, nullptr);

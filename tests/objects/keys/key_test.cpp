@@ -6,10 +6,12 @@
 #include "core/classes/class_record.h"
 #include "runtime/application/interface/key_listeners.h"
 #include "support/boot.h"
+#include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/eventcontext.h"
 #include "qor/inout.h"
 #include "qor/keyevents.h"
+#include "qor/message.h"
 #include "qor/object.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
@@ -165,6 +167,44 @@ TEST_F(KeyListeners, TheNotifierHearsEveryKeyEvenSilentOnesOrAnnounceOnly) {
               (std::vector<std::string>{"key 97 12 512 65", "key 98 11 0 66", "keyup 99 10 2 67"}));
     object_detach_byptr(client, notifier);
     object_free(client);
+}
+
+TEST_F(KeyListeners, OutletTextsNoInletAndTheKeyboardMark) {
+    const struct {
+        const char *classname;
+        const char *texts[4];
+    } kinds[] = {
+        {"key",
+         {"ASCII Code of Key Pressed", "Platform-Specific Keyboard Code of Key Pressed",
+          "Modifier Keys of Key Pressed", "Platform-Independent Keyboard Code of Key Pressed"}},
+        {"keyup",
+         {"ASCII Code of Key Released", "Platform-Specific Keyboard Code of Key Released",
+          "Modifier Keys of Key Released", "Platform-Independent Keyboard Code of Key Released"}},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.classname);
+        object *x = listen(k.classname);
+        for (qlong i = 0; i < 4; ++i) {
+            char text[512] = "unchanged";
+            object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(2),
+                          reinterpret_cast<void *>(i), text);
+            EXPECT_STREQ(text, k.texts[i]) << "outlet " << i;
+        }
+        char inlet_text[512] = "unchanged";
+        object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(1), nullptr,
+                      inlet_text);
+        EXPECT_STREQ(inlet_text, "unchanged") << "there is no inlet to describe";
+        EXPECT_EQ(inlet_count(x), 0);
+
+        qorclass *c = class_findbyname(gensym("box"), gensym(k.classname));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->c_noinlet, 1);
+        method_object *m = class_getmethod_object(c, gensym("(keyboard)"));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->mo_entry.m_type[0], ATOM_CANT);
+        EXPECT_EQ(object_attr_getlong(m, gensym("documentable")), 1);
+        EXPECT_NE(object_method(x, gensym("(keyboard)")), nullptr);
+    }
 }
 
 TEST(KeyDelivery, WithoutAnyListenerNothingIsOutputAndTheAnswerIsZero) {

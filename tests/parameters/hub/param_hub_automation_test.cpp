@@ -596,5 +596,48 @@ TEST_F(HubAutomationThreads, AHostThreadsValuesDuringARestoreLandBesideTheMainTh
     }
 }
 
+// A host thread keeps sending values while the main thread ends the
+// restore: each value lands in the table the end step applies, or finds
+// the restore no longer collecting and goes on as any value does, never
+// into a table the end step is reading or has handed back.
+TEST_F(HubAutomationThreads, AHostThreadsValuesWhileTheRestoreEndsGoToTheTableOrOnAsValues) {
+    constexpr qlong kCount = 8;
+    std::vector<param_object *> r;
+    for (qlong i = 0; i < kCount; i++)
+        r.push_back(level(("p" + std::to_string(i)).c_str()));
+    gather_swap();
+    object *h = hub();
+    for (int round = 1; round <= 20; round++) {
+        const double base = round * 4.0; // inside the range 0..100
+        call("beginrestore", nullptr);
+        std::atomic<bool> go{false}, stop{false};
+        std::atomic<int> sent{0};
+        std::thread host_thread([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int n = 0; !stop.load() || n < 2; n++) {
+                for (qlong i = 0; i < kCount; i++)
+                    call_on(h, "setautomationvalue", i, base + double(n % 4), 0.0, 0.0, 0.0);
+                sent.fetch_add(1);
+            }
+        });
+        go = true;
+        while (sent.load() < 2)
+            std::this_thread::yield();
+        call("endrestore");
+        stop = true;
+        host_thread.join();
+        EXPECT_EQ(rec()->restore, nullptr);
+        EXPECT_EQ(rec()->applying, nullptr);
+        // What came after the end waits for the host's tick.
+        at(1000 + round);
+        tick();
+        for (param_object *x : r) {
+            EXPECT_GE(x->automation_value, base) << "round " << round << ": a value of this round";
+            EXPECT_LE(x->automation_value, base + 3) << "round " << round;
+        }
+    }
+}
+
 } // namespace
 } // namespace qor::test::hubtest

@@ -190,6 +190,32 @@ TEST_F(HubRestore, AnOwnerSeesItsValueOnlyWhenTheRestoreEndsAndAStoredOnlyValueS
     EXPECT_EQ(level->restored, 1);
 }
 
+// Inside one owner's setter during the end step, an owner applied before
+// it changes its value by itself and says so.
+param_object *g_changed = nullptr;
+void change_other(record::Owner *) {
+    atom_setfloat(owner_of(g_changed)->value->data(), 40.0);
+    object_notify(g_changed->owner, S("modified"), nullptr);
+}
+
+// What an owner changes by itself while the hub applies a restore is the
+// restore's doing: its record keeps the restored value. Outside a restore
+// the same change is taken.
+TEST_F(HubRestore, AnOwnersOwnChangeWhileTheRestoreIsAppliedIsLeftAloneAndTakenAfter) {
+    make_device();
+    dictionary *preset = values({{"level", 12.0}, {"steps", 3.0}});
+    g_changed = level; // order 1: applied before "steps"
+    owner_of(steps)->inside_setter = change_other;
+    call("restoreparamsfromdictionary", preset);
+    object_free(preset);
+    owner_of(steps)->inside_setter = nullptr;
+    EXPECT_DOUBLE_EQ(level->automation_value, 12.0) << "the restore's value stays";
+    EXPECT_DOUBLE_EQ(steps->automation_value, 3.0);
+    change_other(owner_of(steps));
+    g_changed = nullptr;
+    EXPECT_DOUBLE_EQ(level->automation_value, 40.0) << "no restore: the owner's change is taken";
+}
+
 TEST_F(HubRestore, RecursiveBeginsAndAnEndWithoutBeginAreReportedAndAnAbandonedRestoreAppliesNothing) {
     make_device();
     PostCapture posts;

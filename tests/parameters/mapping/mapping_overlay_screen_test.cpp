@@ -9,6 +9,7 @@
 #include "boxes/bpatcher/jbpatcher.h"
 #include "qor/boxtext.h"
 #include "../record/registration_support.h"
+#include "maptest_box.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/mapping/parameter_mapping_overlay.h"
 #include "patcher/controller/controller_record.h"
@@ -53,46 +54,9 @@
 namespace {
 
 using namespace qor::test;
+using namespace qor::test::overlay;
 
 symbol *sym(const char *text) { return gensym(text); }
-
-// A box that could carry a parameter: its mode is the attribute.
-struct MapTestBox {
-    jbox b;
-    qlong enable;
-    qlong minmax;
-};
-
-void *maptest_new(symbol *, qlong argc, atom *argv);
-
-qorclass *maptest_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("maptest_box", M(maptest_new), M(jbox_free), sizeof(MapTestBox), nullptr,
-                                ATOM_GIMME, 0);
-        k->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-        jbox_initclass(k, 0);
-        class_addattr(k, attr_offset_new(gensym("parameter_enable"), gensym("long"), 0, nullptr, nullptr,
-                                         offsetof(MapTestBox, enable)));
-        class_addattr(k, attr_offset_new(gensym("##parameter_hasminmax##"), gensym("long"), 0, nullptr,
-                                         nullptr, offsetof(MapTestBox, minmax)));
-        class_register(gensym("box"), k);
-        return k;
-    }();
-    return c;
-}
-
-void *maptest_new(symbol *, qlong argc, atom *argv) {
-    qorclass *c = maptest_class();
-    auto *d = static_cast<dictionary *>(object_dictionaryarg(argc, argv));
-    auto *x = static_cast<MapTestBox *>(object_alloc(c));
-    if (!x || !d || jbox_new(&x->b, 0, argc, argv) != QERR_NONE)
-        return nullptr;
-    x->enable = 0;
-    x->minmax = 1;
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->b);
-    return x;
-}
 
 class MappingOverlayOnScreen : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 ** values handed from another thread to the main thread.
 */
 #include "parameters/record/record_fixture.h"
+#include "parameters/host_devices.h"
 
 #include "core/attributes/attr_internal.h"
 #include "runtime/events/eventcontext_internal.h"
@@ -304,6 +305,74 @@ TEST_F(RecordDrive, AValueofOfTheOwnersOwnAddedLaterTakesTheNextValue) {
     EXPECT_EQ(set_real(30), QERR_NONE);
     EXPECT_EQ(g_own_valueof_sets, 1);
     EXPECT_EQ(pushes(), std::vector<double>{30});
+}
+
+qerr live_77(void *, object *, qlong *argc, atom **argv) {
+    char alloc = 0;
+    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
+        return QERR_OUTOFMEM;
+    atom_setfloat(*argv, 77);
+    *argc = 1;
+    return QERR_NONE;
+}
+
+// What the value path keeps of the owner's "valueof" attribute between
+// values follows every change of it: a "parameter_liveval" the attribute
+// gains or loses, and a setter put in place of the record's own.
+TEST_F(RecordDrive, WhatTheValuePathKeepsOfTheValueofAttributeFollowsItsChanges) {
+    numeric();
+    object *own = attr_offset_new(S("valueof"), S("atom"), 0,
+                                  reinterpret_cast<method>(object_valueof_get),
+                                  reinterpret_cast<method>(object_valueof_set), 0);
+    ASSERT_EQ(object_addattr(owner, own), QERR_NONE);
+    auto live = [&] {
+        double v = -1;
+        object_parameter_value_get(&owner->ob, 0, 1, &v);
+        return v;
+    };
+    ASSERT_EQ(set_real(10), QERR_NONE);
+    pushes();
+    EXPECT_EQ(live(), 10) << "the record's own live value";
+    object *liveval = attr_offset_new(S("parameter_liveval"), S("float64"), 0,
+                                      reinterpret_cast<method>(live_77), nullptr, 0);
+    ASSERT_EQ(object_addattr(own, liveval), QERR_NONE);
+    EXPECT_EQ(live(), 77) << "the attribute's own, gained after values were set";
+    ASSERT_EQ(object_deleteattr(own, S("parameter_liveval")), QERR_NONE);
+    EXPECT_EQ(live(), 10) << "lost again";
+
+    ASSERT_EQ(set_real(20), QERR_NONE);
+    EXPECT_EQ(pushes(), std::vector<double>{20});
+    g_own_valueof_sets = 0;
+    object_method(own, S("setmethod"), S("set"), reinterpret_cast<method>(own_valueof_set));
+    ASSERT_EQ(set_real(30), QERR_NONE);
+    EXPECT_EQ(g_own_valueof_sets, 1) << "the setter put in its place is called";
+    EXPECT_EQ(pushes(), std::vector<double>{30});
+    object_method(own, S("setmethod"), S("set"), reinterpret_cast<method>(object_valueof_set));
+    ASSERT_EQ(set_real(40), QERR_NONE);
+    EXPECT_EQ(g_own_valueof_sets, 1) << "the record's own again";
+    EXPECT_EQ(pushes(), std::vector<double>{40});
+}
+
+// A record that looked for a host device on every value and found none
+// sees one bound to its patcher later.
+TEST_F(RecordDrive, ADeviceBoundAfterALookupThatFoundNoneIsFound) {
+    param_object *x = numeric();
+    ASSERT_EQ(set_real(10), QERR_NONE);
+    EXPECT_EQ(param_object_inside_rira(x), 0);
+    host::make_device(p, "liveowner");
+    ASSERT_EQ(set_real(20), QERR_NONE);
+    EXPECT_EQ(param_object_inside_rira(x), 1) << "the device bound since is found";
+}
+
+// The push's "attr_modified" passes over the record itself; a listener
+// that comes after values were pushed with the record alone is told.
+TEST_F(RecordDrive, AListenerAttachedAfterPushesHearsTheNextOne) {
+    param_object *x = numeric();
+    ASSERT_EQ(set_real(10), QERR_NONE);
+    Listening listener(owner);
+    ASSERT_TRUE(listener.attached());
+    ASSERT_EQ(set_real(20), QERR_NONE);
+    EXPECT_EQ(listener.of("attr_modified"), std::vector<void *>{param_object_valueof_attr(x)});
 }
 
 qerr at_most_30(void *, object *, qlong argc, atom *argv) {

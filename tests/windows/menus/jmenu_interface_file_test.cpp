@@ -273,7 +273,9 @@ TEST(ShippedInterface, TheBarHoldsItsMenusInOrderAndNoKeyPressIsShared) {
                           &message);
         auto *c = reinterpret_cast<t_jcommand *>(jcommand_lookup(message));
         ASSERT_NE(c, nullptr) << message->name;
-        if (!c->c_shortcut.kind)
+        // A patch's custom bar takes the place of this one, with its own
+        // File menu's keys.
+        if (!c->c_shortcut.kind || c->c_target == gensym("menubar"))
             continue;
         const int key = c->c_shortcut.kind == 2 ? 0x10000 + c->c_shortcut.fkey
                                                 : std::tolower(static_cast<int>(c->c_shortcut.key));

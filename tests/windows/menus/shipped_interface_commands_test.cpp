@@ -7,6 +7,7 @@
 // shortcut is read as a key.
 #include "support/boot.h"
 #include "support/shipped_interface.h"
+#include "objects/objects_entries.h"
 #include "support/test_paths.h"
 
 #include "core/classes/class_record.h"
@@ -111,6 +112,7 @@ protected:
         ASSERT_NE(jmenu_interface_getdictionary(), nullptr);
         vov_initclass();
         snapshotwindow_initclass();
+        menubar_initclass();
         parameter_map_init();
         param_hub_window_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
@@ -165,6 +167,11 @@ TEST_F(ShippedInterfaceCommands, EveryCommandReachesAReceiverThatAnswersIt) {
             EXPECT_NE(object_getmethod(app, name), reinterpret_cast<method>(method_false));
         } else if (target == "window") {
             EXPECT_TRUE(answers_typed(owners["jwind"], name));
+        } else if (target == "menubar") {
+            // A custom menu bar's commands reach the receiver bound to it.
+            object *receiver = sym("menubar")->thing;
+            ASSERT_NE(receiver, nullptr);
+            EXPECT_TRUE(answers_typed(object_class(receiver), name));
         } else {
             ASSERT_EQ(target, "owner");
             if (kAnsweredByKeyCommands.count(message))
