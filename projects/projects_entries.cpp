@@ -5,10 +5,15 @@
 */
 #include "projects/projects_entries.h"
 #include "projects/dependencies/dependency_list.h"
+#include "projects/projects_hooks.h"
+#include "projects/archive/qorzlib.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
+#include "files/loading/loading_hooks.h"
 #include "files/paths/paths_hooks.h"
+#include "patcherview/view/view_hooks.h"
+#include "runtime/application/documents/document_hooks.h"
 #include "patcher/prototypes/prototypes_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -16,17 +21,12 @@
 
 #include <iterator>
 
-// Least forms until the code they stand for is built.
-void packages_startup() {}
-qlong packages_getsubfolders(const char *, qlong *count, short **paths) {
-    if (count)
-        *count = 0;
-    if (paths)
-        *paths = nullptr;
-    return 0;
+namespace qor {
+ProjectsHooks &projects_hooks() {
+    static ProjectsHooks table;
+    return table;
 }
-int16_t packages_getpackagepath_caseinsensitive(const char *) { return 0; }
-void packages_path_build() {}
+} // namespace qor
 
 namespace {
 
@@ -39,13 +39,23 @@ constexpr qor::StartupEntry project_steps[] = {
 void projects_install_hooks() {
     qor::startup_entries_add(project_steps, std::size(project_steps));
     qor::startup_hooks().packages_getsubfolders = packages_getsubfolders;
-    qor::prototypes_hooks().createsubpathlist = packages_createsubpathlist;
+    // Both ask which folders of a name the enabled packages have.
+    qor::prototypes_hooks().createsubpathlist = packages_createsubpatharray;
     qor::PathsHooks &paths = qor::paths_hooks();
     paths.event_getproject = event_getproject;
     paths.packages_getpackagepath_caseinsensitive = packages_getpackagepath_caseinsensitive;
     paths.packages_path_build = packages_path_build;
+    paths.packages_settranslation = packages_settranslation;
+    qor::document_hooks().packages_cloneinfo = [] { return packages_cloneinfo(1); };
+    qor::loading_hooks().serverpackages = packages_getserverpackages;
+    qor::view_hooks().packages_have_updates = [] { return packages_hasupdates() != 0; };
     qor::ObexHooks &obex = qor::obex_hooks();
-    obex.project_init = project_init;
+    // The archive object is made by class name: it exists once the
+    // object system is up.
+    obex.project_init = [] {
+        project_init();
+        qor::archive::initclass();
+    };
     obex.project_shutdown = project_shutdown;
     qor::collective_install_hooks();
     qor::project_install_hooks();

@@ -5,24 +5,45 @@
 */
 #pragma once
 
+#include "qor/dictionary.h"
 #include "qor/types.h"
 
 extern "C" {
 
-/* Collectives and packages: start-up and shut-down steps, and the
-   packages' subfolders of a given name. */
+/* Collectives and packages: start-up and shut-down steps. */
 void xpcoll_init();
 void xpcoll_close();
 void packages_startup();
+
+/* Packages (packages/): the folders of a name as a count and a new array
+   (sysmem_freeptr), flags as packages_createsubpathlist; the start-up
+   folders' form of it (flags 0); the table build, the rebuild that tells
+   the Extras menu and (notify) the package manager page; the interface
+   language's packages. */
+qlong packages_createsubpatharray(const char *name, qlong flags, int16_t **paths);
 qlong packages_getsubfolders(const char *name, qlong *count, short **paths);
-/* The folders of that name in the installation's support folder, then in
-   the packages: their count and a new array (sysmem_freeptr). */
-qlong packages_createsubpathlist(const char *foldername, qlong flag, int16_t **paths);
-/* The installed package of a name, any letter case (none is installed
-   yet: 0); entering the packages' folders in the search path (none to
-   enter). */
 int16_t packages_getpackagepath_caseinsensitive(const char *name);
 void packages_path_build();
+void packages_rebuild(qlong notify);
+void packages_settranslation(const char *name, int16_t folder);
+const char **packages_getsearchpaths();
+/* Enable state, active domain (0, 1 restart needed, -1) and the other
+   questions the rest of the system asks. */
+qlong packages_getenable(const char *name);
+qlong packages_getactivedomain(const char *name);
+void packages_enablepackage_internal(const char *name, qlong state, qlong notify);
+qlong packages_setactivedomain(const char *name, qlong domain);
+symbol *packages_getpackagename_frompath(int16_t path);
+qlong packages_containslesson(int16_t package);
+dictionary *packages_cloneinfo(qlong versions_only);
+dictionary *packages_getserverpackages();
+qlong packages_hasupdates();
+/* Whether the start-up pass of the installer is running; whether the
+   package folder holds what cannot be unloaded, so a change waits for a
+   restart; the lesson browser asked to rescan. */
+qlong packages_startup_running();
+qlong packages_needsrestart(int16_t folder);
+void packages_harvestlessons();
 
 /* The project class and its category table, made by the object system's
    boot and released at its shut-down (project/project_api.cpp). */

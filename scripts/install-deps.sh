@@ -21,6 +21,8 @@ packages=(
   fonts-lato fonts-liberation2 fonts-dejavu-core
   # DejaVu's oblique faces, which italic text in DejaVu Sans is drawn in.
   fonts-dejavu-extra
+  # The archive tests check our zip files against another program's.
+  zip unzip
 )
 
 missing=()

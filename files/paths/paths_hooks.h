@@ -42,6 +42,9 @@ struct PathsHooks {
     // Enters the enabled packages' folders in the search path. Null:
     // nothing to enter.
     void (*packages_path_build)();
+    // The chosen interface language's own packages (its folder's
+    // "packages"), read once. Null: the language brings none.
+    void (*packages_settranslation)(const char *name, int16_t folder);
     // A file stored in the open collective of a volume (a positive path
     // id): a handle on its bytes, 0 or an error. Null: no collective is
     // open, and no such file is found.

@@ -280,8 +280,12 @@ bool pathcache_file_refresh(CacheFile *file) {
     const uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
     const int64_t changed = nanoseconds(st.st_ctim);
     if (!file->typed || changed != file->changed || moddate != file->moddate || size != file->size) {
+        // The stat just made says whether this is a folder; a plain file
+        // can be neither a package nor a folder, so those tests (a stat
+        // and an attribute read each) would only repeat what it told.
         uint32_t type = 0;
-        if (!fileformat_filetype(file->name->name, file->folder, &type, nullptr, 0, 1))
+        if (!fileformat_filetype_foldertest(file->name->name, file->folder, &type, nullptr, 0, 1,
+                                            S_ISDIR(st.st_mode) ? 1 : 0))
             type = 0;
         file->type = type;
         file->typed = true;

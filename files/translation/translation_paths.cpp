@@ -6,6 +6,7 @@
 */
 #include "files/translation/translation.h"
 #include "files/translation/translation_internal.h"
+#include "files/paths/paths_hooks.h"
 
 #include "qor/fileformat.h"
 #include "qor/path.h"
@@ -102,6 +103,8 @@ void translation_initpaths() {
     if (!s.active)
         return;
     const int16_t language = s.active->path;
+    if (auto packages = paths_hooks().packages_settranslation)
+        packages(s.active->name ? s.active->name->name : "", language);
     for (const char *name : {"help", "content"})
         if (const int16_t mine = subfolder(language, name))
             substitute(s, mine, installed(name), 0);

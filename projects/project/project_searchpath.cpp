@@ -10,6 +10,7 @@
 
 #include "browser/qordb.h"
 
+#include "qor/object.h"
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
 #include "qor/eventcontext.h"

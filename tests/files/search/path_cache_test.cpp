@@ -4,6 +4,7 @@
 // callback.
 #include "files/files_entries.h"
 #include "files/search/path_cache_record.h"
+#include "platform/files/scoped_file_calls.h"
 #include "qor/crypto.h"
 #include "qor/fileformat.h"
 #include "qor/message.h"
@@ -207,6 +208,42 @@ TEST_F(PathCache, VanishedFilesAreDroppedAtLookup) {
     ASSERT_EQ(find("twice.txt").path, folder("a"));
     fs::remove(tree.full("a/twice.txt"));
     EXPECT_EQ(find("twice.txt").path, folder("b"));
+}
+
+// A file is typed at its first lookup: a plain file from its suffix with
+// no probe of the disk beyond the lookup's own stat, a folder and a
+// package (a folder with a bundle suffix) by the folder test.
+TEST_F(PathCache, FirstLookupTypesFilesFoldersAndPackages) {
+    tree.put("a/plain.txt", "x");
+    fs::create_directories(tree.full("a/sub"));
+    fs::create_directories(tree.full("a/thing.wqo"));
+    add("a");
+    static int stats = 0;
+    qor::FileCalls counting = qor::file_calls();
+    counting.stat = [](const char *name, struct stat *st) {
+        ++stats;
+        return qor::system_file_calls().stat(name, st);
+    };
+    const struct {
+        const char *name;
+        uint32_t type;
+    } cases[] = {
+        {"plain.txt", kText},
+        {"sub", FILETYPE_FOLDER},
+        {"thing.wqo", FOURCC('i', 'L', 'a', 'X')},
+    };
+    for (const auto &c : cases) {
+        stats = 0;
+        Found f;
+        {
+            qor::ScopedFileCalls scope(counting);
+            f = find(c.name);
+        }
+        ASSERT_TRUE(f.ok) << c.name;
+        EXPECT_EQ(f.type, c.type) << c.name;
+        if (c.type == kText)
+            EXPECT_EQ(stats, 1) << c.name;
+    }
 }
 
 // Names starting with '.' and "node_modules" are never cached, as files

@@ -1,0 +1,193 @@
+// The package table built from package folders in the roots: names, case
+// folding, domains, the copy that wins, refused platforms, translation
+// records, the removed set, and what reaches the search path.
+#include "tests/projects/packages/package_fixture.h"
+
+#include "support/post_capture.h"
+
+#include "qor/locatefile.h"
+#include "qor/startup.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace qor::test::packages {
+namespace {
+
+using PackageTable = PackageFixture;
+
+std::vector<std::string> table_names() {
+    std::vector<std::string> out;
+    for (auto &p : qor::packages::table())
+        out.push_back(p.name->name);
+    return out;
+}
+
+TEST_F(PackageTable, RenamedFoldedAndSortedPackagesWithTheirDomains) {
+    folder(installed);
+    put(primary + "/Foo/package-info.json", R"({"name": "Bar", "version": "1.0.0"})");
+    put(primary + "/mypkg/package-info.json", R"({"name": "mypkg"})");
+    folder(installed + "/MyPkg/externals");
+    folder(primary + "/alpha");
+    PostCapture posts;
+    build();
+    EXPECT_TRUE(posts.contains("packages: package name (Bar) is different from folder name (Foo)"));
+    EXPECT_EQ(find("Foo"), nullptr);
+    ASSERT_NE(find("Bar"), nullptr);
+    EXPECT_EQ(find("Bar")->folder, id_of(primary + "/Foo"));
+    // The copy in the installation folder joins the root's one.
+    EXPECT_EQ(find("MyPkg"), nullptr);
+    ASSERT_NE(find("mypkg"), nullptr);
+    EXPECT_EQ(info_long("mypkg", "domains"), 32 | 4);
+    // Base packages are there without folders, domain 1.
+    for (const char *base : {"Qor", "Zdp", "Plivet", "Qor for Rira", "Yez"}) {
+        EXPECT_EQ(info_long(base, "domain"), 1) << base;
+        EXPECT_EQ(info_long(base, "q52install"), 1) << base;
+        EXPECT_EQ(find(base)->folder, 0) << base;
+    }
+    const std::vector<std::string> expected = {"alpha", "Bar", "mypkg", "Plivet", "Qor",
+                                               "Qor for Rira", "Yez", "Zdp"};
+    EXPECT_EQ(table_names(), expected);
+    EXPECT_EQ(info_long("alpha", "removable"), 0);
+    EXPECT_EQ(info_long("alpha", "enable"), 1);
+}
+
+TEST_F(PackageTable, TheCopyThatWinsFollowsVersionsAndPlaces) {
+    folder(installed);
+    struct Case {
+        const char *name, *root_version, *installed_version;
+        qlong domain;
+    } cases[] = {
+        {"OlderInstalled", "2.0.0", "1.0.0", 32}, // the root's newer copy stays
+        {"NewerInstalled", "1.0.0", "2.0.0", 4},
+        {"UnversionedInstalled", "1.0.0", nullptr, 32}, // a version beats none
+        {"UnversionedRoot", nullptr, "1.0.0", 4},
+    };
+    auto info = [](const char *v) {
+        return v ? std::string(R"({"version": ")") + v + "\"}" : std::string("{}");
+    };
+    for (const Case &c : cases) {
+        put(primary + "/" + c.name + "/package-info.json", info(c.root_version));
+        put(installed + "/" + c.name + "/package-info.json", info(c.installed_version));
+    }
+    build();
+    for (const Case &c : cases) {
+        EXPECT_EQ(info_long(c.name, "domain"), c.domain) << c.name;
+        EXPECT_EQ(info_long(c.name, "domains"), 36) << c.name;
+        EXPECT_EQ(info_long(c.name, "removable"), c.domain == 4) << c.name;
+        const std::string where = c.domain == 4 ? installed : primary;
+        EXPECT_EQ(find(c.name)->folder, id_of(where + "/" + c.name)) << c.name;
+    }
+}
+
+TEST_F(PackageTable, PackagesForOtherPlatformsAreRefusedWithTheirWarning) {
+    struct Case {
+        const char *name, *info, *warning; // null: admitted
+    } cases[] = {
+        {"OtherOs", R"({"os": {"windows": {}}})", "Could not load package 'OtherOs', unsupported platform 'macintosh'."},
+        {"OtherArch", R"({"os": {"macintosh": {"platform": ["arm64"]}}})", "Could not load package 'OtherArch', 64-bit architecture unsupported."},
+        {"Ours", R"({"os": {"macintosh": {"platform": ["x64", "arm64"]}}})", nullptr},
+        {"AnyVersion", R"({"os": {"macintosh": {"min_version": "99.0.0"}}})", nullptr},
+        {"NoneVersion", R"({"os": {"macintosh": {"min_version": "none"}}})", nullptr},
+        {"Malformed", R"({"os": )", nullptr},
+    };
+    for (const Case &c : cases)
+        put(primary + "/" + c.name + "/package-info.json", c.info);
+    PostCapture posts;
+    build();
+    for (const Case &c : cases) {
+#if !defined(__x86_64__)
+        if (!std::strcmp(c.name, "OtherArch"))
+            continue;
+#endif
+        EXPECT_EQ(find(c.name) == nullptr, c.warning != nullptr) << c.name;
+        if (c.warning)
+            EXPECT_EQ(posts.count(c.warning), 1u) << c.name;
+    }
+}
+
+TEST_F(PackageTable, SearchPathHoldsEnabledPackagesFoldersButNeverSnippets) {
+    put(primary + "/Tools/externals/deep/tool.qorpat", "{}");
+    put(primary + "/Tools/snippets/bit.qorsnip", "{}");
+    put(primary + "/Off/patchers/off.qorpat", "{}");
+    put(prefs_file, R"({"Off": {"enable": 0}})");
+    // An extension of a package that is not extensible is its own; one of
+    // a disabled extensible package stays off the search path.
+    put(primary + "/Loner/package-info.json", R"({"extends": "Tools"})");
+    put(primary + "/Loner/help/loner.qorpat", "{}");
+    put(primary + "/Base/package-info.json", R"({"extensible": 1})");
+    put(primary + "/Base/help/base.qorpat", "{}");
+    put(primary + "/Plugin/package-info.json", R"({"extends": "Base"})");
+    put(primary + "/Plugin/help/plugin.qorpat", "{}");
+    put(prefs_file, R"({"Off": {"enable": 0}, "Base": {"enable": 0}})");
+    build();
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Tools/externals")));
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Tools/externals/deep")));
+    EXPECT_FALSE(on_search_path(id_of(primary + "/Tools/snippets")));
+    EXPECT_FALSE(on_search_path(id_of(primary + "/Off/patchers")));
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Loner/help")));
+    EXPECT_FALSE(on_search_path(id_of(primary + "/Plugin/help")));
+    EXPECT_EQ(info_long("Off", "enable"), 0);
+    char name[PATH_FILENAME_MAX] = "tool.qorpat";
+    int16_t where = 0;
+    uint32_t type = 0;
+    EXPECT_EQ(locatefile_extended(name, &where, &type, nullptr, 0), 0);
+    EXPECT_EQ(where, id_of(primary + "/Tools/externals/deep"));
+    std::strcpy(name, "off.qorpat");
+    EXPECT_NE(locatefile_extended(name, &where, &type, nullptr, 0), 0);
+    // Gone from disk, gone from the search path at the next build.
+    const int16_t externals = id_of(primary + "/Tools/externals");
+    fs::remove_all(primary + "/Tools");
+    build();
+    EXPECT_EQ(find("Tools"), nullptr);
+    EXPECT_FALSE(on_search_path(externals));
+}
+
+TEST_F(PackageTable, TranslationRecordsRemovedNamesAndSafeMode) {
+    const std::string language = primary + "/../lang_de";
+    put(language + "/packages/Tools/package-info.json", R"({"name": "Tools", "version": "9.9.9"})");
+    folder(language + "/packages/OnlyTranslated");
+    folder(primary + "/Tools");
+    packages_settranslation("de", id_of(language));
+    build();
+    // The translated record stands for the root's copy.
+    const char *version = nullptr;
+    ASSERT_NE(find("Tools"), nullptr);
+    ASSERT_EQ(dictionary_getstring(find("Tools")->info, gensym("version"), &version), 0);
+    EXPECT_STREQ(version, "9.9.9");
+    EXPECT_EQ(info_long("OnlyTranslated", "domain"), 0);
+    qor::packages::remember_removed(gensym("Tools"));
+    build();
+    EXPECT_EQ(find("Tools"), nullptr);
+    fs::remove_all(language);
+
+    qor::packages::reset();
+    g_qor_safemode = 1;
+    build();
+    const bool empty = qor::packages::table().empty();
+    const int16_t answer = packages_getpackagepath_caseinsensitive("Qor");
+    g_qor_safemode = 0;
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(answer, 0);
+}
+
+TEST_F(PackageTable, FolderAddedUnderARootRebuildsThroughTheWatcher) {
+    build();
+    ASSERT_EQ(find("Later"), nullptr);
+    folder(primary + "/Later/externals");
+    using namespace std::chrono;
+    const auto give_up = steady_clock::now() + seconds(10);
+    while (!find("Later") && steady_clock::now() < give_up) {
+        // The watcher's clock runs from the scheduler's poll, its notice
+        // from the main queue.
+        sched_poll(1);
+        sched_dequeue();
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    ASSERT_NE(find("Later"), nullptr);
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Later/externals")));
+}
+
+} // namespace
+} // namespace qor::test::packages
