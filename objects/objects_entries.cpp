@@ -8,6 +8,7 @@
 #include "objects/chooser/chooser.h"
 #include "objects/chooser/playlist_component.h"
 #include "objects/dictionary/dictview.h"
+#include "objects/web/jglbox.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -92,6 +93,7 @@ void objects_interfaceclasses() {
         rslider_initclass,
         live_button_initclass,
         imovie_initclass,
+        jglbox_initclass,
     };
     for (auto initclass : classes)
         initclass();
