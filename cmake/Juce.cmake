@@ -59,7 +59,8 @@ pkg_check_modules(QOR_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(QOR_AUDIO REQUIRED IMPORTED_TARGET alsa flac vorbis vorbisenc vorbisfile ogg)
 # The audio modules' settings matter only to their own sources, so they
 # are not given to every file that includes the toolkit.
-set(QOR_JUCE_AUDIO_MODULES juce_audio_basics juce_audio_devices juce_audio_formats)
+set(QOR_JUCE_AUDIO_MODULES juce_audio_basics juce_audio_devices juce_audio_formats
+    juce_audio_processors)
 
 add_library(qor_juce_headers INTERFACE)
 target_include_directories(qor_juce_headers SYSTEM INTERFACE "${QOR_JUCE_DIR}/modules")
@@ -82,7 +83,20 @@ set(_juce_srcs "")
 foreach(m IN LISTS QOR_JUCE_MODULES QOR_JUCE_AUDIO_MODULES)
   list(APPEND _juce_srcs "${QOR_JUCE_DIR}/modules/${m}/${m}.cpp")
 endforeach()
+# Plug-in hosting: VST3 through the SDK interfaces the module sources carry,
+# LV2 through their copies of lilv, serd, sord and sratom (compiled in a file
+# of their own). VST2 interface headers are not shipped, so that format is off.
+list(APPEND _juce_srcs "${QOR_JUCE_DIR}/modules/juce_audio_processors/juce_audio_processors_lv2_libs.cpp")
+set(_juce_lv2 "${QOR_JUCE_DIR}/modules/juce_audio_processors/format_types/LV2_SDK")
+add_library(qor_juce_plugin_host INTERFACE)
+target_compile_definitions(qor_juce_plugin_host INTERFACE
+  JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=0)
 add_library(qor_juce STATIC ${_juce_srcs})
+target_link_libraries(qor_juce PRIVATE qor_juce_plugin_host)
+target_include_directories(qor_juce SYSTEM PRIVATE
+  "${QOR_JUCE_DIR}/modules/juce_audio_processors/format_types/VST3_SDK"
+  "${_juce_lv2}" "${_juce_lv2}/lv2" "${_juce_lv2}/serd" "${_juce_lv2}/sord" "${_juce_lv2}/sord/src"
+  "${_juce_lv2}/sratom" "${_juce_lv2}/lilv" "${_juce_lv2}/lilv/src")
 target_link_libraries(qor_juce PUBLIC qor_juce_headers PkgConfig::QOR_FREETYPE
   PkgConfig::QOR_FONTCONFIG PkgConfig::QOR_CURL PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads
   ${CMAKE_DL_LIBS} rt)

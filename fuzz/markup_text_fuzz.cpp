@@ -4,6 +4,7 @@
 // text, target and tooltip is valid UTF-8, and every link's range lies
 // inside the text.
 #include "docs/markup/layout.h"
+#include "fuzz/fuzz_toolkit.h"
 #include "docs/markup/markup_component.h"
 #include "support/boot.h"
 
@@ -37,8 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
     // Views are components and their fonts typefaces: the toolkit lives
     // until the process ends, and takes its typefaces with it.
-    static juce::ScopedJuceInitialiser_GUI *toolkit = new juce::ScopedJuceInitialiser_GUI;
-    std::atexit([] { delete toolkit; });
+    qor::fuzz::start_toolkit_until_exit();
     return 0;
 }
 

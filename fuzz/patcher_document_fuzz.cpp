@@ -14,6 +14,7 @@
 #include "qor/legacy.h"
 #include "fuzz/fuzz_json.h"
 #include "fuzz/fuzz_registry.h"
+#include "fuzz/fuzz_toolkit.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/view/patcherview_object.h"
 #include "support/boot.h"
@@ -75,13 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
     // The canvas is made and painted on this thread, the toolkit's own;
     // the toolkit's shared objects go before the program's statics do.
-    juce::initialiseJuce_GUI();
-    // The toolkit keeps its shared objects in a list made on first use;
-    // made now, before the exit handler is, the list outlives the
-    // handler's shut-down instead of going first.
-    struct First : juce::DeletedAtShutdown {};
-    delete new First;
-    std::atexit([] { juce::shutdownJuce_GUI(); });
+    qor::fuzz::start_toolkit_until_exit();
     patcherview_initclass();
     jpatcher_initclass(); // also the box classes: object, placeholders, inlets, outlets
     qor::test::light_box_class();

@@ -6,6 +6,7 @@
 #include "midiaudio/midiaudio_entries.h"
 
 #include "midiaudio/audio/jaudiowrapper.h"
+#include "midiaudio/plugins/jpluginwrapper.h"
 #include "midiaudio/sequencing/jmidifile.h"
 #include "midiaudio/soundfiles/jsoundfile.h"
 
@@ -56,6 +57,7 @@ void midiaudio_initclasses() {
 // class, a patcher interface class too.
 void midiaudio_wrapper_initclasses() {
     jaudiowrapper_initclass();
+    jpluginwrapper_initclass();
     jsoundfile_initclass();
     jmidifile_initclass();
 }

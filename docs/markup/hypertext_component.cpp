@@ -19,6 +19,13 @@ bool is_joining_punctuation(juce::juce_wchar c) {
     }
 }
 
+// The UI library's whitespace test, without its library call for ASCII.
+bool is_space(juce::juce_wchar c) {
+    if (c < 128)
+        return c == ' ' || (c >= 9 && c <= 13);
+    return juce::CharacterFunctions::isWhitespace(c);
+}
+
 juce::String without_leading_spaces(const juce::String &text) {
     if (!text.startsWithChar(' '))
         return text; // shared, not copied
@@ -88,23 +95,36 @@ juce::String HypertextComponent::verifyText(const juce::String &text, const juce
     return text;
 }
 
+// The joining rule of verifyText, on the bytes: a pass appends every piece
+// through here, and each String look-up by index counts from the start.
 juce::String HypertextComponent::appendText(const juce::String &text, const juce::Font &font,
                                             const juce::Colour &colour) {
-    const bool joined = last_ == 0 || juce::CharacterFunctions::isWhitespace(last_);
-    const juce::String piece = verifyText(text, font, colour);
-    if (!joined && piece == text) {
+    static const juce::String space(" ");
+    const bool joined = last_ == 0 || is_space(last_);
+    const char *bytes = text.toRawUTF8();
+    const char *rest = bytes;
+    while (*rest == ' ')
+        ++rest;
+    const juce::juce_wchar restFirst = juce::CharPointer_UTF8(rest).operator*();
+    const bool trim = rest != bytes && (joined || (restFirst != 0 && is_joining_punctuation(restFirst)));
+    const juce::String piece = trim ? juce::String(juce::CharPointer_UTF8(rest)) : text;
+    if (!joined && !trim) {
         // An empty piece reads as starting with neither, so it adds the space.
-        const juce::juce_wchar first = text.isEmpty() ? 0 : text[0];
-        if (text.isEmpty() || (!juce::CharacterFunctions::isWhitespace(first) && !is_joining_punctuation(first))) {
-            push(" ", font, colour);
+        const juce::juce_wchar first = juce::CharPointer_UTF8(bytes).operator*();
+        if (first == 0 || (!is_space(first) && !is_joining_punctuation(first))) {
+            push(space, font, colour);
             ++length_;
             last_ = ' ';
         }
     }
     if (piece.isNotEmpty()) {
         push(piece, font, colour);
-        length_ += piece.length();
-        last_ = piece.getLastCharacter();
+        int n = 0;
+        juce::juce_wchar c = 0;
+        for (auto p = piece.getCharPointer(); !p.isEmpty(); ++n)
+            c = p.getAndAdvance();
+        length_ += n;
+        last_ = c;
     }
     return piece;
 }

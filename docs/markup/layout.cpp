@@ -19,7 +19,6 @@
 
 #include <expat.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -46,7 +45,7 @@ void append(_markupbuffer &b, const char *text) { qor::markup_buffer_append(b, t
 void lowered(const char *name, char (&out)[kNameBytes + 1]) {
     size_t i = 0;
     for (; i < kNameBytes && name[i]; ++i)
-        out[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+        out[i] = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] - 'A' + 'a') : name[i];
     out[i] = 0;
 }
 
@@ -56,13 +55,13 @@ void flush(_layout *x) {
     if (x->plain.length == 0)
         return;
     if (HypertextComponent *view = view_of(x))
-        view->appendText(text_of(x->plain), layout_current_font(x, 0), layout_current_color(x, 0));
+        view->appendText(text_of(x->plain), layout_style_font(x, 0), layout_current_color(x, 0));
     empty(x->plain);
 }
 
 void append_link(_layout *x, const juce::String &target, const juce::String &tooltip) {
     if (HypertextComponent *view = view_of(x))
-        view->appendLink(text_of(x->collected), target, tooltip, layout_current_font(x, 1),
+        view->appendLink(text_of(x->collected), target, tooltip, layout_style_font(x, 1),
                          layout_current_color(x, 1));
 }
 
@@ -96,8 +95,10 @@ void start_font(_layout *x, const char **atts) {
         else if (!std::strcmp(a[0], "color"))
             layout_hexcolorstring2jrgba(a[1], &colour);
     }
-    if (_fonttag *tag = fonttag_new(face, size, colour))
+    if (_fonttag *tag = fonttag_new(face, size, colour)) {
         linklist_append(x->fontstack, tag);
+        layout_update_style(x);
+    }
 }
 
 void start_anchor(_layout *x, const char **atts) {
@@ -194,10 +195,10 @@ void end_defined(_layout *x) {
     _markupelement *e = x->current;
     if (HypertextComponent *view = view_of(x)) {
         if (e->islink)
-            view->appendLink(text_of(x->collected), defined_target(e, x->collected), {}, layout_current_font(x, 0),
+            view->appendLink(text_of(x->collected), defined_target(e, x->collected), {}, layout_style_font(x, 0),
                              layout_current_color(x, 1));
         else
-            view->appendText(text_of(x->collected).trimCharactersAtEnd(" "), layout_current_font(x, 0),
+            view->appendText(text_of(x->collected).trimCharactersAtEnd(" "), layout_style_font(x, 0),
                              layout_current_color(x, 0));
     }
     raise_depths(x, e, -1);
@@ -222,12 +223,13 @@ void XMLCALL on_end(void *data, const XML_Char *rawname) {
         }
     } else if (!std::strcmp(name, "br")) {
         if (HypertextComponent *view = view_of(x))
-            view->appendText(juce::String::charToString(13), layout_current_font(x, 0), layout_current_color(x, 0));
+            view->appendText(juce::String::charToString(13), layout_style_font(x, 0), layout_current_color(x, 0));
     } else if (!std::strcmp(name, "font")) {
         const qlong n = linklist_getsize(x->fontstack);
         if (n > 1) {
             layout_fonttag_free(static_cast<_fonttag *>(linklist_getindex(x->fontstack, n - 1)));
             linklist_chuckindex(x->fontstack, n - 1);
+            layout_update_style(x);
         }
     } else if (!std::strcmp(name, "link")) {
         if (x->linkdepth > 0) {
@@ -306,6 +308,8 @@ void layout_setlinkstyle(_layout *x, qlong bold, qlong underline, const jrgba *c
     x->linkunderline = underline;
     if (colour)
         x->linkcolour = *colour;
+    if (x->fonts)
+        layout_update_style(x);
 }
 
 void layout_initparsing(_layout *x, const char *text, hashtab *elements) {
@@ -334,6 +338,7 @@ void layout_initparsing(_layout *x, const char *text, hashtab *elements) {
         if (_fonttag *tag = fonttag_new(x->initialface ? x->initialface : gensym(""), int32_t(x->initialsize),
                                         x->initialcolour))
             linklist_append(x->fontstack, tag);
+    layout_update_style(x);
     x->elements = elements;
     if (x->component) {
         if (juce::Viewport *viewport = x->component->getViewport())

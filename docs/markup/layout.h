@@ -58,7 +58,9 @@ struct _markupelement {
     char hascolour; // 1 unless all four components are 0
 };
 
-// The fonts a pass made, each with the style it was made for.
+// The fonts a pass made, each with the style it was made for, and what
+// the font stack gives now: found again only when the stack changes, not
+// for every piece.
 struct _layoutfonts {
     struct Entry {
         symbol *face;
@@ -67,6 +69,10 @@ struct _layoutfonts {
         juce::Font font;
     };
     std::vector<Entry> entries;
+    symbol *face = nullptr; // null when no record names one
+    int32_t size = -1;
+    juce::Colour colour;     // of the stack, transparent when no record has one
+    juce::Colour linkcolour;
 };
 
 // One fixed buffer of the pass and how much of it holds text.
@@ -137,6 +143,12 @@ qlong layout_errorline(const _layout *x);
 const char *layout_errorstring(const _layout *x);
 
 juce::Font layout_current_font(_layout *x, long inLink);
+// The same font, as kept by the pass (valid until the pass ends or makes
+// another font).
+const juce::Font &layout_style_font(_layout *x, long inLink);
+// Finds the style of the font stack and the link colour again: after the
+// stack or the link style changed.
+void layout_update_style(_layout *x);
 juce::Colour layout_current_color(_layout *x, long inLink);
 void layout_fix_whitespace(juce::String &text, bool afterWhitespace);
 

@@ -6,11 +6,15 @@
 */
 #include "docs/markup/layout.h"
 
+#include "docs/markup/markup_component.h"
+
 #include "graphics/color/color_convert.h"
 
 #include <cstring>
 
 namespace {
+
+constexpr size_t kKeptFonts = 64;
 
 bool is_zero(const jrgba &c) { return c.red == 0 && c.green == 0 && c.blue == 0 && c.alpha == 0; }
 
@@ -62,49 +66,63 @@ extern "C" void layout_hexcolorstring2jrgba(const char *text, jrgba *colour) {
     colour->blue = (v[4] * 16 + v[5]) / 255.0;
 }
 
-juce::Font layout_current_font(_layout *x, long inLink) {
-    symbol *face = nullptr;
-    int32_t size = -1;
-    for (qlong i = linklist_getsize(x->fontstack) - 1; i >= 0; --i) {
+void layout_update_style(_layout *x) {
+    if (!x->fonts)
+        x->fonts = new _layoutfonts;
+    _layoutfonts &f = *x->fonts;
+    f.face = nullptr;
+    f.size = -1;
+    bool coloured = false;
+    f.colour = juce::Colours::transparentBlack;
+    for (qlong i = x->fontstack ? linklist_getsize(x->fontstack) - 1 : -1; i >= 0; --i) {
         auto *tag = static_cast<_fonttag *>(linklist_getindex(x->fontstack, i));
-        if (!face && tag->face && tag->face->name[0])
-            face = tag->face;
-        if (size == -1 && tag->size != -1)
-            size = tag->size;
+        if (!f.face && tag->face && tag->face->name[0])
+            f.face = tag->face;
+        if (f.size == -1 && tag->size != -1)
+            f.size = tag->size;
+        if (!coloured && !is_zero(tag->colour)) {
+            f.colour = juce_color_from_jrgba(&tag->colour);
+            coloured = true;
+        }
     }
+    f.linkcolour = juce_color_from_jrgba(&x->linkcolour);
+}
+
+const juce::Font &layout_style_font(_layout *x, long inLink) {
+    if (!x->fonts)
+        layout_update_style(x);
+    _layoutfonts &f = *x->fonts;
     const bool bold = inLink ? x->linkbold != 0 : x->bolddepth > 0;
     const bool italic = x->italicdepth > 0;
     const bool underline = inLink ? x->linkunderline != 0 : x->underlinedepth > 0;
     // Making a font looks its typeface up: a pass keeps every style it made.
     const uint32_t style = uint32_t(bold) | uint32_t(italic) << 1 | uint32_t(underline) << 2;
-    if (!x->fonts)
-        x->fonts = new _layoutfonts;
-    for (const _layoutfonts::Entry &e : x->fonts->entries)
-        if (e.face == face && e.size == size && e.style == style)
+    // A component keeps them from pass to pass; a document uses a few.
+    std::vector<_layoutfonts::Entry> &made = x->component ? x->component->getMadeFonts() : f.entries;
+    for (const _layoutfonts::Entry &e : made)
+        if (e.face == f.face && e.size == f.size && e.style == style)
             return e.font;
+    if (made.size() >= kKeptFonts)
+        made.clear();
     juce::Font font;
-    if (face)
-        font.setTypefaceName(juce::String::fromUTF8(face->name));
-    font = font.withPointHeight(float(size));
+    if (f.face)
+        font.setTypefaceName(juce::String::fromUTF8(f.face->name));
+    font = font.withPointHeight(float(f.size));
     font.setBold(bold);
     font.setItalic(italic);
     font.setUnderline(underline);
-    x->fonts->entries.push_back({face, size, style, font});
-    return font;
+    made.push_back({f.face, f.size, style, font});
+    return made.back().font;
 }
 
+juce::Font layout_current_font(_layout *x, long inLink) { return layout_style_font(x, inLink); }
+
 juce::Colour layout_current_color(_layout *x, long inLink) {
+    if (!x->fonts)
+        layout_update_style(x);
     if (x->current)
-        return x->current->hascolour ? juce_color_from_jrgba(&x->current->colour)
-                                     : juce_color_from_jrgba(&x->linkcolour);
-    if (inLink)
-        return juce_color_from_jrgba(&x->linkcolour);
-    for (qlong i = linklist_getsize(x->fontstack) - 1; i >= 0; --i) {
-        auto *tag = static_cast<_fonttag *>(linklist_getindex(x->fontstack, i));
-        if (!is_zero(tag->colour))
-            return juce_color_from_jrgba(&tag->colour);
-    }
-    return juce::Colours::transparentBlack;
+        return x->current->hascolour ? juce_color_from_jrgba(&x->current->colour) : x->fonts->linkcolour;
+    return inLink ? x->fonts->linkcolour : x->fonts->colour;
 }
 
 namespace qor {
@@ -122,26 +140,34 @@ void markup_buffer_append(_markupbuffer &buffer, const char *bytes, size_t size)
     buffer.text[buffer.length] = 0;
 }
 
+// Writes straight into the buffer, ASCII without decoding: a pass folds
+// every character it shows.
 void markup_buffer_append_folded(_markupbuffer &buffer, const char *bytes, size_t size, bool afterWhitespace) {
     bool inRun = afterWhitespace;
     bool dropRun = afterWhitespace;
+    char *out = buffer.text + buffer.length;
+    char *const last = buffer.text + kMarkupBufferSize - 1;
     for (size_t i = 0; i < size;) {
-        const size_t n = std::min(utf8_length(static_cast<unsigned char>(bytes[i])), size - i);
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const size_t n = lead < 0x80 ? 1 : std::min(utf8_length(lead), size - i);
         if (is_whitespace(bytes + i, n)) {
             if (!inRun && !dropRun) {
-                if (buffer.length + 1 > kMarkupBufferSize - 1)
-                    return;
-                markup_buffer_append(buffer, " ", 1);
+                if (out == last)
+                    break;
+                *out++ = ' ';
             }
             inRun = true;
         } else {
-            if (buffer.length + int32_t(n) > kMarkupBufferSize - 1)
-                return;
-            markup_buffer_append(buffer, bytes + i, n);
+            if (size_t(last - out) < n)
+                break;
+            for (size_t k = 0; k < n; ++k)
+                *out++ = bytes[i + k];
             inRun = dropRun = false;
         }
         i += n;
     }
+    *out = 0;
+    buffer.length = int32_t(out - buffer.text);
 }
 
 } // namespace qor

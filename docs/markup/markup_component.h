@@ -8,6 +8,7 @@
 #pragma once
 
 #include "docs/markup/hypertext_component.h"
+#include "docs/markup/layout.h"
 
 #include "qor/types.h"
 
@@ -25,6 +26,9 @@ public:
     HypertextComponent *getLayout() { return view_.get(); }
     juce::Viewport *getViewport() { return viewport_.get(); }
     object *getOwner() const { return owner_; }
+    // The fonts the passes into this component made: making one looks its
+    // typeface up, which costs more than all the rest of a piece.
+    std::vector<_layoutfonts::Entry> &getMadeFonts() { return madeFonts_; }
 
     void paint(juce::Graphics &g) override;
     void resized() override;
@@ -37,6 +41,7 @@ private:
     int borderSize_ = 2;
     std::unique_ptr<juce::Viewport> viewport_;
     juce::Colour background_{juce::Colours::transparentBlack};
+    std::vector<_layoutfonts::Entry> madeFonts_;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MarkupComponent)
 };

@@ -7,7 +7,8 @@
 ** which paints it in the box's font, face, "textcolor" and
 ** "textjustification" over the box's "bgcolor" and saves it with the
 ** box. A box grows downwards to show all of a new text (or "linecount"
-** lines), so a caller reads the grown rectangle back at once; it never
+** lines; a text of one line, or a box shorter than one line, keeps its height), so a caller
+** reads the grown rectangle back at once; it never
 ** shrinks, keeping the rectangle a generated window gave it. Made only
 ** while no class of that name exists, so an external of that name wins.
 */
@@ -130,6 +131,11 @@ void grow_to_fit(Comment *x, const char *text) {
     if (*text)
         jfont_text_measuretext_wrapped(font, text, wrap, 0, &w, &h, &lines);
     jfont_destroy(font);
+    // A one-line text keeps the rectangle its window gave it; so does a box
+    // made shorter than one line of its font, which its window laid out as a
+    // label cut to its place (the colour pop-up's value and menu labels).
+    if ((x->linecount > 0 ? x->linecount : qlong(lines)) <= 1 || r.height < std::ceil(line + 2 * kMarginY))
+        return;
     if (x->linecount > 0)
         h = double(x->linecount) * line;
     const double needed = std::ceil(h + 2 * kMarginY);

@@ -8,7 +8,7 @@
 **
 ** The "parameters" section of a patcher document:
 **   <parameter_path>: [long name, short name, order]   one per record
-**   "parameterbanks": the banks dictionary                 when any
+**   "parameterbanks": the banks dictionary   the list's, else the one read
 **   "parameter_overrides": {<parameter_path>: {...}}     when any
 ** The values dictionary:
 **   <long name>: automation value (float)   one per index, in index order
@@ -114,9 +114,15 @@ void *hub_appendtodictionary(param_hub *x, dictionary *patcher) {
         gather(x, 0);
         swap_data(x);
     }
-    if (!x->banks->empty())
-        if (dictionary *banks = param_banks_todictionary(&x->ob))
-            dictionary_appenddictionary(out, S("parameterbanks"), &banks->d_ob);
+    // A hub outside the host keeps no list: the document's banks go back
+    // as they were read, so that editing a device here does not lose them.
+    dictionary *banks = nullptr;
+    if (param_banks_getbanks(&x->ob))
+        banks = param_banks_todictionary(&x->ob);
+    else if (dictionary *kept = sub_dictionary(x->saved, S("parameterbanks")))
+        banks = dictionary_clone(kept);
+    if (banks)
+        dictionary_appenddictionary(out, S("parameterbanks"), &banks->d_ob);
     if (overrides)
         dictionary_appenddictionary(out, S("parameter_overrides"), &overrides->d_ob);
     dictionary_appenddictionary(patcher, S("parameters"), &out->d_ob);
@@ -127,8 +133,11 @@ void *hub_restorefromdictionary(param_hub *x, dictionary *parameters) {
     if (x->saved)
         object_free(x->saved);
     x->saved = parameters ? dictionary_clone(parameters) : nullptr;
+    // A list made already takes the document's banks now; one made later
+    // reads them from the kept section.
     if (dictionary *banks = sub_dictionary(parameters, S("parameterbanks")))
-        param_banks_fromdictionary(&x->ob, banks);
+        if (x->banks)
+            param_banks_fromdictionary(&x->ob, banks);
     return nullptr;
 }
 

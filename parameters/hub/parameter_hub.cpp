@@ -124,7 +124,7 @@ void hub_free(param_hub *x) {
         object_free(x->saved);
     free_save_stamp(x);
     changes_free(x);
-    delete x->banks;
+    param_banks_free(&x->ob);
     delete x->listed;
     x->listed = nullptr;
     if (x->bankwindow)
@@ -185,6 +185,7 @@ struct HubNotices {
     symbol *pupdate = gensym("pupdate");
     symbol *loadbang_start = gensym("loadbang_start");
     symbol *param_modify = gensym("param_modify");
+    symbol *bankschanged = gensym("bankschanged");
 };
 const HubNotices &notices() {
     static const HubNotices k;
@@ -261,6 +262,8 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
     } else if (msg == k.loadbang_start && from && from == x->patcher) {
         if (!x->outside_loading)
             param_hub_highlander(x);
+    } else if (msg == k.bankschanged && from && from == x->bankwindow) {
+        param_banks_editbank_direct(&x->ob, from, static_cast<const param_bank *>(data));
     } else if (msg == param_syms().free) {
         if (from && from == x->patcher) {
             owner_freed(x);
@@ -403,7 +406,6 @@ object *param_hub_new(object *patcher) {
         d->count = d->remote_count = d->fileref_count = -1;
     }
     x->cur = nullptr;
-    x->banks = new std::vector<param_bank>();
     x->serial = ++g_serials;
     live()[x] = x->serial;
     systhread_mutex_new(&x->mutex, SYSTHREAD_MUTEX_RECURSIVE);

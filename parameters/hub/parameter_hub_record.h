@@ -81,7 +81,8 @@ struct param_hub {
     qelem *blob_qelem;
     qelem *value_qelem;
     char value_visible;
-    std::vector<param_bank> *banks; // sorted by index, indices 0, 1, 2...
+    std::vector<param_bank> *banks; // sorted by index, indices 0, 1, 2...; null outside the host
+    qelem *banks_changed;           // the deferred bankschanged step, made with the list
     object *bankwindow;
     const char **enumnames; // handed out by "getparamenumnames", owned here
     const char **enumicons; // handed out by "getparamenumicons", owned here

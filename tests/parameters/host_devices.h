@@ -82,7 +82,7 @@ inline qorclass *device_class(const char *name) {
                     ATOM_GIMMEBACK, 0);
     class_addmethod(k, reinterpret_cast<method>(device_devicestate), "getdevicestate",
                     ATOM_GIMMEBACK, 0);
-    for (const char *m : {"focus", "deviceselected", "fileref_changed"})
+    for (const char *m : {"focus", "deviceselected", "fileref_changed", "bankschanged"})
         class_addmethod(k, reinterpret_cast<method>(device_note), m, ATOM_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(device_blob_changed), "blob_changed", 0);
     class_register(gensym("nobox"), k);

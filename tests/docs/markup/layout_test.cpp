@@ -159,6 +159,26 @@ TEST_F(MarkupLayout, FontElementsStackFaceSizeAndColour) {
     EXPECT_EQ(texts(nested), Texts{"a"});
 }
 
+// The style is found once per change of the font stack and the fonts are
+// kept by the component: an end must give back the enclosing style, and a
+// later pass with another link style must not get the fonts of the first.
+TEST_F(MarkupLayout, StylesKeptAcrossPiecesAndPassesFollowTheStackAndTheLinkStyle) {
+    const Pass p = run("<font size='20' color='#00FF00'>g</font>h<a href='t'>l</a>");
+    ASSERT_EQ(texts(p), (Texts{"g", " h", " l"}));
+    EXPECT_EQ(p.pieces[0].size, 20);
+    EXPECT_EQ(p.pieces[1].size, 12);
+    EXPECT_EQ(p.pieces[1].colour, kBlackColour);
+    EXPECT_FALSE(p.pieces[2].bold);
+    EXPECT_TRUE(p.pieces[2].underline);
+    const Pass again = run("<a href='t'>l</a><b>b</b>", 1, 0);
+    ASSERT_EQ(texts(again), (Texts{"l", " b"}));
+    EXPECT_TRUE(again.pieces[0].bold);
+    EXPECT_FALSE(again.pieces[0].underline);
+    EXPECT_EQ(again.pieces[0].colour, kLinkColour);
+    EXPECT_TRUE(again.pieces[1].bold);
+    EXPECT_EQ(again.pieces[1].size, 12);
+}
+
 TEST_F(MarkupLayout, LinksCarryTargetTooltipAndTheLinkStyle) {
     Pass p = run("<a href='doc' title='Open'>here</a>");
     ASSERT_EQ(p.links.size(), 1u);

@@ -87,6 +87,17 @@ TEST_F(DocumentationBoxes, ACommentGrowsToShowItsTextAndNeverShrinks) {
     EXPECT_GT(rect(c).height, three);
     object_attr_setlong(c, sym("textjustification"), 2);
     EXPECT_EQ(object_attr_getlong(c, sym("textjustification")), 2);
+
+    // A generated window's one-line caption, shorter than the font's line.
+    object *caption = make("@qorclass comment @patching_rect 10 40 120 14 @fontname Arial @fontsize 12");
+    ASSERT_NE(caption, nullptr);
+    atom_setsym(&a, sym("one line"));
+    typedmess(caption, sym("set"), 1, &a);
+    EXPECT_EQ(rect(caption).height, 14);
+    // A box shorter than one line is a label cut to its place.
+    atom_setsym(&a, sym("a label of many words that would wrap over three lines"));
+    typedmess(caption, sym("set"), 1, &a);
+    EXPECT_EQ(rect(caption).height, 14);
 }
 
 TEST_F(DocumentationBoxes, ButtonsTellTheirClientsAndBang) {

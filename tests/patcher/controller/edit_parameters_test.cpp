@@ -3,6 +3,7 @@
 // "parameter_map" category, each undone and redone.
 #include "edit_fixture.h"
 #include "support/post_capture.h"
+#include "../../parameters/host_devices.h"
 #include "../../parameters/record/registration_support.h"
 
 #include "parameters/banks/parameter_banks.h"
@@ -23,11 +24,14 @@ protected:
         EditTest::SetUp();
         p_ = patcher();
         c_ = controller_of(p_);
+        host::make_device(p_, "liveowner"); // banks live only in the host
         hub_ = parameter_get_hub_for_patcher(p_, 1);
         param_ = register_parameter(make(p_, 0, 0), "cutoff");
         ASSERT_NE(param_, nullptr);
         param_->speedlim = 0.5;
         ASSERT_NE(register_parameter(make(p_, 0, 40), "reso"), nullptr);
+        ASSERT_NE(param_banks_getbanks(hub_), nullptr);
+        param_banks_clear(hub_); // the default bank 0 aside, the cases start empty
     }
     std::string bank(qlong index) const {
         atom slots[8];
@@ -121,6 +125,27 @@ TEST_F(EditParameters, BankEditsUndoWithTheirNamesAndSlots) {
     for (size_t i = 1; i < states.size(); i++)
         ASSERT_EQ(jpatchercontroller_redo(c_), 0);
     EXPECT_EQ(bank(0), "C:reso,reso");
+}
+
+// Undoing a bank made past the end deletes that bank alone: the fillers
+// it brought stay, as any delete leaves the banks before it, and redoing
+// makes the same bank again after them.
+TEST_F(EditParameters, UndoingABankPastTheEndKeepsItsFillers) {
+    object *box = make(p_, 0, 0);
+    ASSERT_EQ(send(c_, "parameterbanks_newbank", {obj(box), lng(-1), sym("A"), sym("cutoff")}), 0);
+    test_now() += 1000;
+    ASSERT_EQ(send(c_, "parameterbanks_newbank", {obj(box), lng(3), sym("D"), sym("reso")}), 0);
+    EXPECT_EQ(param_banks_getbankcount(hub_), 4);
+    ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+    EXPECT_EQ(param_banks_getbankcount(hub_), 3) << "fillers 1 and 2 stay";
+    EXPECT_EQ(bank(0), "A:cutoff,-");
+    EXPECT_EQ(bank(2), ":-,-");
+    ASSERT_EQ(jpatchercontroller_redo(c_), 0);
+    EXPECT_EQ(param_banks_getbankcount(hub_), 4);
+    EXPECT_EQ(bank(3), "D:reso,-");
+    ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+    ASSERT_EQ(jpatchercontroller_undo(c_), 0);
+    EXPECT_EQ(bank(0), ":-,-") << "the first bank's delete left the fillers in its place";
 }
 
 TEST_F(EditParameters, AFailedBankEditLeavesNoStep) {

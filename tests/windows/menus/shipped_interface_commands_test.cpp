@@ -14,6 +14,7 @@
 #include "docs/editor/vov.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
+#include "parameters/banks/param_banks_window.h"
 #include "parameters/windows/param_hub_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
@@ -115,9 +116,11 @@ protected:
         menubar_initclass();
         parameter_map_init();
         param_hub_window_initclass();
+        param_banks_init();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
-                                 "parameter_map_window", "param_hub_window"}) {
+                                 "parameter_map_window", "param_hub_window",
+                                 "param_banks_window"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -127,7 +130,8 @@ protected:
         std::set<std::string> kinds;
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
-                                 "parameter_map_window", "param_hub_window"})
+                                 "parameter_map_window", "param_hub_window",
+                                 "param_banks_window"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -195,6 +199,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"mappings", "parameter_map_window"},
         {"mappings_notitle", "parameter_map_window"},
         {"parameterwindow", "param_hub_window"},
+        {"parameterbankswindow", "param_banks_window"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))

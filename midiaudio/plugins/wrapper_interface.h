@@ -1,0 +1,34 @@
+/*
+** midiaudio/plugins/wrapper_interface.h
+** What a hosted plug-in reports and asks for, passed on to the engine
+** object that owns the wrapper: parameter changes, a changed processor,
+** and the transport position read from the engine's time record.
+*/
+#pragma once
+
+#include "qor/types.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace qor::plugins {
+
+class WrapperInterface : public juce::AudioProcessorListener, public juce::AudioPlayHead {
+public:
+    explicit WrapperInterface(object *owner) : owner_(owner) {}
+
+    void audioProcessorParameterChanged(juce::AudioProcessor *, int index, float value) override;
+    void audioProcessorChanged(juce::AudioProcessor *, const ChangeDetails &) override;
+    juce::Optional<PositionInfo> getPosition() const override;
+
+private:
+    object *owner_;
+};
+
+/* Makes the selectors the calls back use, so that the first call on the
+   audio thread makes none. Main thread, at the class's set-up. */
+void wrapper_interface_prepare();
+
+/* The engine's time record as the play head reads it: only these bytes. */
+void read_time_record(const char *record, juce::AudioPlayHead::PositionInfo &info);
+
+} // namespace qor::plugins
