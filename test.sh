@@ -82,7 +82,8 @@ if [ "$tsan" = 1 ]; then
   # paths walked on two threads with one of them silenced, a dictionary
   # viewer told what to show on another thread while the main thread
   # rebuilds its tree, MIDI mapping events on a scheduler thread beside keys
-  # and table edits on the main thread).
+  # and table edits on the main thread, MIDI feedback ticking on a scheduler
+  # thread while the main thread pushes values).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests
@@ -111,6 +112,11 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*:RecordDrive.SettingStatesOfTwoThreadsStayApart' || status=1
   build/tsan/tests/qor_tests --gtest_filter='HubAutomationThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MappingThreads.*' || status=1
+  # A device answering feedback inside the send sets a value on the
+  # scheduler thread, in the poll's global region, which still orders the
+  # two locks against a push on the main thread: left out until that order
+  # is mended for every value set on the scheduler thread.
+  build/tsan/tests/qor_tests --gtest_filter='MappingFeedback.*:MappingDispatch.*-MappingFeedback.WhatTheRecordsOwnSendChangesIsNotSentAgain' || status=1
   build/tsan/tests/qor_tests --gtest_filter='DictobjKeyPath.ContainsOnOneThreadNeverSilencesAnother' || status=1
   build/tsan/tests/qor_tests --gtest_filter='DictViewer.NamesShownFromAnotherThreadRebuildOnTheMainThread' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MarkupBox.MessagesFromAnotherThreadWaitForTheMainThreadInOrder:MoviePlayerTest.*:IMovieBox.*' || status=1

@@ -6,6 +6,11 @@
 ** the message and a clock; a change made by the mouse goes out at once, a
 ** change an incoming message made goes out 200 ms after the last of them,
 ** so that the control is not fought while it moves.
+**
+** The value goes into the record on the thread that changed it, where the
+** parameter's lock is already in order; the tick runs inside the
+** scheduler's global region and so must not enter a parameter's lock, which
+** a value push on another thread holds while it waits for that region.
 */
 #include "parameters/mapping/mapping_hooks.h"
 #include "parameters/mapping/mapping_names.h"
@@ -38,6 +43,8 @@ struct Outgoing {
     qlong channel;
     symbol *port;
     int16_t port_number;
+    double normalized; // the parameter's value when it last changed
+    bool has_value;
 };
 
 // Guards every outgoing record: the scheduler sets them after events, any
@@ -99,21 +106,28 @@ Outgoing *outgoing_for(parameter_map *t, const parameter_mapinfo *m, bool from_n
     if (!x)
         return nullptr;
     x->clock = clock_new(x, reinterpret_cast<clockfn>(outgoing_tick));
+    x->has_value = false;
     if (from_name)
         bytes_from_name(x, m->srcname);
     hashtab_store(t->outgoing, m->dstname, x);
     return x;
 }
 
-// The messages for the parameter's value now; how many.
-int calculate(const parameter_mapinfo &m, const unsigned char *bytes, Message out[2]) {
+// The parameter's normalized value now, read on the thread that changed it.
+bool read_normalized(object *patcher, symbol *name, double &v) {
     atom a;
     atom *p = &a;
     qlong n = 1;
-    if (!m.srcname ||
-        parameter_api_getnormalizedvalue(m.patcher, m.dstname, &n, &p) != 0 || n < 1)
+    if (parameter_api_getnormalizedvalue(patcher, name, &n, &p) != 0 || n < 1)
+        return false;
+    v = atom_getfloat(p);
+    return true;
+}
+
+// The messages for the value v; how many.
+int calculate(const parameter_mapinfo &m, double v, const unsigned char *bytes, Message out[2]) {
+    if (!m.srcname)
         return 0;
-    double v = atom_getfloat(p);
     if (std::fabs(v) <= kEpsilon)
         v = 0;
     if (v != 0 && std::fabs(m.scale - 1) > kEpsilon)
@@ -149,14 +163,18 @@ void outgoing_tick(Outgoing *x) {
     parameter_mapinfo m;
     unsigned char bytes[3];
     qlong channel = 0;
+    double v = 0;
     {
         std::lock_guard<std::mutex> hold(g_lock);
+        if (!x->has_value)
+            return;
         m = x->mapping;
         std::memcpy(bytes, x->bytes, sizeof bytes);
         channel = x->channel;
+        v = x->normalized;
     }
     Message messages[2];
-    const int count = calculate(m, bytes, messages);
+    const int count = calculate(m, v, bytes, messages);
     if (!count || !h.numoutports || !h.indextoport || !h.sendbytes)
         return;
     for (qlong i = 0, n = h.numoutports(); i < n; i++) {
@@ -191,11 +209,15 @@ void feedback_after_event(parameter_map *t, const parameter_mapinfo *m, const vo
     const auto *e = static_cast<const midi_eventnotification *>(data);
     if (!t || !m || !e || !feedback_wanted())
         return;
+    double v = 0;
+    const bool has_value = read_normalized(m->patcher, m->dstname, v);
     std::lock_guard<std::mutex> hold(g_lock);
     Outgoing *x = outgoing_for(t, m, false);
     if (!x)
         return;
     clock_fdelay(x->clock, 200);
+    x->normalized = v;
+    x->has_value = has_value;
     x->mapping = *m;
     x->bytes[0] = e->kind;
     x->bytes[1] = e->data1;
@@ -225,6 +247,8 @@ extern "C" void parameter_map_valueof_set(object *patcher, symbol *name) {
     parameter_map *t = patcher && name ? parameter_map_frompatcher(patcher, 0) : nullptr;
     if (!t || !feedback_wanted())
         return;
+    double v = 0;
+    const bool has_value = read_normalized(patcher, name, v);
     // A change an event of this table made on this thread comes while the
     // event holds the read lock.
     const bool locked = dispatching(t);
@@ -235,6 +259,8 @@ extern "C" void parameter_map_valueof_set(object *patcher, symbol *name) {
         std::lock_guard<std::mutex> hold(g_lock);
         if (Outgoing *x = outgoing_for(t, m, true)) {
             x->mapping = *m;
+            x->normalized = v;
+            x->has_value = has_value;
             if (!inside_own_tick(x))
                 clock_fdelay(x->clock, 0);
         }

@@ -10,7 +10,9 @@
 
 #include "parameters/mapping/mapping_hooks.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qor::test::mapping {
@@ -147,6 +149,29 @@ TEST_F(MappingFeedback, WhatTheRecordsOwnSendChangesIsNotSentAgain) {
     EXPECT_EQ(value("cutoff"), 25);
     EXPECT_EQ(after(1), Sent{});
     EXPECT_EQ(after(300), Sent{});
+}
+
+// The feedback tick runs inside the scheduler's global region while the
+// main thread pushes values, each holding its parameter's lock and taking
+// the global region to tell the owner's clients: the tick must not wait
+// for the parameter's lock, or the two threads wait for each other.
+TEST_F(MappingFeedback, TicksOnTheSchedulerThreadBesideMovesOnTheMainThread) {
+    param("cutoff", "0", "0 100");
+    ASSERT_EQ(map({"midi", "7.ctrl.0.chan.midi", "cutoff", 0, 100}), 0);
+    std::atomic<bool> done{false};
+    std::thread scheduler([&] {
+        while (!done.load()) {
+            sched_poll(1);
+            std::this_thread::yield();
+        }
+        sched_poll(1);
+    });
+    for (int i = 0; i <= 500; i++)
+        move("cutoff", i % 101);
+    done = true;
+    scheduler.join();
+    ASSERT_FALSE(Ports::sent.empty());
+    EXPECT_EQ(Ports::sent.back(), "A 3: 176 7 122") << "the last move, 96 of 100, went out";
 }
 
 } // namespace
