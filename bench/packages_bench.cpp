@@ -66,6 +66,8 @@ int16_t package_root(std::vector<int16_t> &folders) {
         qor::packages::reset();
         qor::packages::use_roots(root, 0, 0);
         packages_path_build();
+        // The last table built goes with the run, as the program's quit takes it.
+        std::atexit([] { qor::packages::reset_table(); });
     }
     folders = made;
     return root;

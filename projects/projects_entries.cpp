@@ -4,6 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "projects/projects_entries.h"
+#include "projects/packages/package_table.h"
 #include "projects/dependencies/dependency_list.h"
 #include "projects/projects_hooks.h"
 #include "projects/archive/qorzlib.h"
@@ -56,7 +57,12 @@ void projects_install_hooks() {
         project_init();
         qor::archive::initclass();
     };
-    obex.project_shutdown = project_shutdown;
+    // The package table goes at quit with the projects.
+    obex.project_shutdown = [] {
+        const qerr err = project_shutdown();
+        qor::packages::reset_table();
+        return err;
+    };
     qor::collective_install_hooks();
     qor::project_install_hooks();
     qor::dependency_list_install_hooks();
