@@ -178,20 +178,12 @@ TEST_F(PackageTable, FolderAddedUnderARootRebuildsThroughTheWatcher) {
     folder(primary + "/Later/externals");
     using namespace std::chrono;
     const auto give_up = steady_clock::now() + seconds(10);
-    auto nudge = steady_clock::now() + seconds(1);
-    for (int n = 0; !find("Later") && steady_clock::now() < give_up;) {
+    while (!find("Later") && steady_clock::now() < give_up) {
         // The watcher's clock runs from the scheduler's poll, its notice
         // from the main queue.
         sched_poll(1);
         sched_dequeue();
         std::this_thread::sleep_for(milliseconds(5));
-        // On a loaded machine the folder may be made before the system's
-        // notification of the root is armed: another change under the root
-        // is then the one the watcher hears, and its rebuild finds both.
-        if (steady_clock::now() > nudge) {
-            folder(primary + "/Nudge" + std::to_string(n++));
-            nudge = steady_clock::now() + seconds(1);
-        }
     }
     ASSERT_NE(find("Later"), nullptr);
     EXPECT_TRUE(on_search_path(id_of(primary + "/Later/externals")));
