@@ -15,6 +15,8 @@
 #include "qor/path.h"
 #include "qor/preferences.h"
 
+#include <cstring>
+
 namespace qor::plugins {
 
 namespace {
@@ -61,6 +63,11 @@ juce::File scan_cache_file(const juce::String &formatname) {
 }
 
 void scan_cache_read(const juce::String &xmltext, juce::KnownPluginList &list) {
+    // The toolkit's XML reader walks past the end of a text that ends
+    // inside a UTF-8 sequence: a damaged file reads as an empty cache.
+    const char *bytes = xmltext.toRawUTF8();
+    if (!juce::CharPointer_UTF8::isValidString(bytes, int(std::strlen(bytes))))
+        return;
     std::unique_ptr<juce::XmlElement> xml = juce::parseXML(xmltext);
     if (xml && xml->hasTagName("KNOWNPLUGINS"))
         list.recreateFromXml(*xml);

@@ -178,6 +178,8 @@ TEST(PluginScanCache, LookupByIdentifierSuffixThenFileThenName) {
     juce::KnownPluginList empty;
     qor::plugins::scan_cache_read("<NOTPLUGINS><PLUGIN name=\"A\"/></NOTPLUGINS>", empty);
     qor::plugins::scan_cache_read("<KNOWNPLUGINS><PLUGIN", empty);
+    // Cut inside a UTF-8 sequence, as a damaged file may be.
+    qor::plugins::scan_cache_read(juce::String::fromUTF8("<KNOWNPLUGINS><PLUGIN name=\"a\" file=\"\xcc", 38), empty);
     EXPECT_EQ(empty.getNumTypes(), 0);
 }
 
