@@ -53,7 +53,13 @@ choose_snapshot_window() {
   menu_open $((px + 466)) $((py + 12))
   menu_choose $((mx + 50)) $((my + 168))
 }
-choose_snapshot_window
+# A loaded machine sometimes loses the first choice of the row (the menu goes
+# and nothing opens): a person chooses it again.
+for try in 1 2 3; do
+  choose_snapshot_window
+  for _ in $(seq 50); do shown "patcher snapshots" && break 2; sleep 0.1; done
+  echo "Window > Snapshots opened nothing within 5 s (try $try)"
+done
 await_window "patcher snapshots"
 own_list_drawn() {
   dump "patcher snapshots" "$work/own.xwd" &&
