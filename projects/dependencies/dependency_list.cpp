@@ -30,6 +30,7 @@
 #include "qor/patcher.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 #include "qor/systime.h"
 
 #include <algorithm>
@@ -381,8 +382,14 @@ qerr dependencylist_buildcollective(object *list, object *writer, qlong) {
     const std::string text = document_text(x->patcher);
     if (text.empty())
         return QERR_GENERIC;
-    return qor::collective_addbytes(writer, stored_name(x->patcher).c_str(), fourcc("JSON"),
-                                    text.data(), qlong(text.size()), 0x11, systime_seconds());
+    handle bytes = sysmem_newhandle(qlong(text.size()));
+    if (!bytes)
+        return QERR_GENERIC;
+    std::memcpy(*bytes, text.data(), text.size());
+    const xpcentry *added = xpcoll_addhandle(writer, bytes, stored_name(x->patcher).c_str(),
+                                             fourcc("JSON"), 0, 0, 0x11, systime_seconds());
+    sysmem_freehandle(bytes);
+    return added ? QERR_NONE : QERR_GENERIC;
 }
 
 } // extern "C"
@@ -396,8 +403,14 @@ void dependency_list_install_hooks() {
     h.list_getsize = getsize;
     h.list_getindex = getindex;
     h.list_buildcollective = dependencylist_buildcollective;
-    h.collective_beginwrite = collective_beginwrite;
-    h.collective_endwrite = collective_endwrite;
+    h.collective_beginwrite = [](const char *name, int16_t path) -> object * {
+        object *writer = nullptr;
+        return xpcoll_beginwrite(name, path, &writer) == QERR_NONE ? writer : nullptr;
+    };
+    h.collective_endwrite = [](object *writer) {
+        xpcoll_endwrite(writer);
+        object_free(writer);
+    };
 }
 
 } // namespace qor

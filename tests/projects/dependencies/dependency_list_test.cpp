@@ -201,7 +201,7 @@ TEST_F(DependencyList, BuildWritesACollectiveWhoseMainEntryIsThePatcher) {
     EXPECT_EQ(entries[0].flags, uint64_t(COLLENTRY_LOADATOPEN | COLLENTRY_MAIN));
     EXPECT_EQ(entries[0].offset, 16u) << "right after the header";
 
-    object *collective = xpcoll_open("dl_built.qorc", path, 0x77714063, 0, 0, nullptr);
+    object *collective = xpcoll_open("dl_built.qorc", path, 0x77714063, 0, 0, 0, nullptr);
     ASSERT_TRUE(collective);
     filehandle stored = nullptr;
     const int16_t vol = xpcoll_getvol(collective);
