@@ -35,6 +35,11 @@ void xpcoll_setdebug(qlong on);
 /* Nonzero for a volume of a resource-file collective: never here. */
 qlong xpcoll_sourcetype(const char *name, int16_t volume);
 
+/* The external loader's first call for a collective volume: the stored
+   external of that file name rebuilt and loaded. The loader's answer, or
+   -1 when the volume is no open collective's or holds no such external. */
+qerr xpcoll_extload(const char *filename, const char *classname, int16_t volume);
+
 /* The path layer's services for positive path ids: a search of the open
    collectives (volume 0: any) by name among types (count 0: any type); a
    stored file's type; each 0 or nonzero. */

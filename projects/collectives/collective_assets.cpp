@@ -9,12 +9,12 @@
 ** a file, and archives unpack only through the archive object's checked
 ** extraction, so a collective cannot write outside its folder.
 */
+#include "files/formats/filekind_internal.h"
 #include "files/paths/path_object.h"
 #include "projects/collectives/collective.h"
 #include "projects/collectives/collective_record.h"
 #include "projects/collectives/collective_rebuild.h"
 
-#include "qor/filekind.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
 #include "qor/post.h"
@@ -82,10 +82,10 @@ void extract(CollectiveRecord *c, const CollectiveEntry &e) {
     }
 }
 
-bool is_java(CollectiveRecord *c, const CollectiveEntry &e) {
+bool is_java(const CollectiveEntry &e) {
     symbol *kind = nullptr;
-    return filekind_getname(e.filename.c_str(), c->volume, &kind) == QERR_NONE && kind &&
-           std::strcmp(kind->name, "java") == 0;
+    return filekind_getname_fromfilename(e.filename.c_str(), e.type, &kind) == QERR_NONE &&
+           kind && std::strcmp(kind->name, "java") == 0;
 }
 
 // The folder name of an entry "<folder>/zipfolder", or empty.
@@ -211,7 +211,7 @@ void collective_extractassets(CollectiveRecord *c) {
     // The folder is made with the first file it is to hold, so a
     // collective without assets costs no folder.
     for (const CollectiveEntry &e : entries)
-        if (is_java(c, e) || !zipped_folder(e).empty() || (e.flags & COLLENTRY_EXTRACT)) {
+        if (is_java(e) || !zipped_folder(e).empty() || (e.flags & COLLENTRY_EXTRACT)) {
             collective_maketempfolder(c);
             break;
         }
@@ -224,7 +224,7 @@ void collective_extractassets(CollectiveRecord *c) {
                       .c_str(),
                   long(e.resid));
     for (const CollectiveEntry &e : entries)
-        if (is_java(c, e))
+        if (is_java(e))
             extract(c, e);
     for (const CollectiveEntry &e : entries) {
         const std::string folder = zipped_folder(e);

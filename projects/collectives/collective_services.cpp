@@ -135,6 +135,7 @@ void collective_install_hooks() {
     LoadingHooks &loading = loading_hooks();
     loading.collective_open = open_file;
     loading.collective_fromdevice = from_device;
+    loading.collective_extload = xpcoll_extload;
 }
 
 } // namespace qor
