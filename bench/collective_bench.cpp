@@ -125,21 +125,25 @@ void BM_CollectiveAddFileHandle(benchmark::State &state) {
     }
     qor::bench::RatioTimer pair(state, double(kBigFile) / (1 << 20), "MB", "read_write_loop");
     std::vector<char> buffer(kSpool);
-    for (auto _ : state) {
-        filehandle src = nullptr;
-        path_opensysfile("big.bin", path, &src, PATH_READ_PERM);
+    // Each into a new file, taking turns at going first, so that neither
+    // pays alone for the other's pages being written back.
+    auto store = [&](filehandle src) {
         object *w = nullptr;
         xpcoll_beginwrite("stored.wqf", path, &w);
-        const double ours = seconds([&] {
+        const double t = seconds([&] {
             if (!xpcoll_addfilehandle(w, "big.bin", src, FOURCC('B', 'I', 'N', 'A'), 0, 0))
                 state.SkipWithError("the file was not stored");
         });
         xpcoll_endwrite(w);
         object_free(w);
+        return t;
+    };
+    auto copy = [&](filehandle src) {
         sysfile_setpos(src, SYSFILE_FROMSTART, 0);
+        path_deletefile("copied.bin", path);
         filehandle dst = nullptr;
         path_createsysfile("copied.bin", path, 0, &dst);
-        const double theirs = seconds([&] {
+        const double t = seconds([&] {
             for (;;) {
                 qlong n = kSpool;
                 if (sysfile_read(src, &n, buffer.data()) != 0 || n <= 0)
@@ -148,10 +152,26 @@ void BM_CollectiveAddFileHandle(benchmark::State &state) {
             }
         });
         sysfile_close(dst);
+        return t;
+    };
+    bool ours_first = true;
+    for (auto _ : state) {
+        filehandle src = nullptr;
+        path_opensysfile("big.bin", path, &src, PATH_READ_PERM);
+        double ours = 0, theirs = 0;
+        if (ours_first) {
+            ours = store(src);
+            theirs = copy(src);
+        } else {
+            theirs = copy(src);
+            sysfile_setpos(src, SYSFILE_FROMSTART, 0);
+            ours = store(src);
+        }
+        ours_first = !ours_first;
         sysfile_close(src);
         pair.add(ours, theirs);
     }
 }
-BENCHMARK(BM_CollectiveAddFileHandle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qor::bench::sized(5, 1));
+BENCHMARK(BM_CollectiveAddFileHandle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qor::bench::sized(6, 2));
 
 } // namespace

@@ -141,10 +141,12 @@ qerr xpcoll_beginwrite(const char *name, int16_t path, object **collective) {
     if (!name || !name[0] || !collective || std::strlen(name) >= PATH_FILENAME_MAX - 16)
         return QERR_GENERIC;
     // Beside the final file, so that putting it in place is one rename.
+    // Its type is given when it takes the final name: a type kept with
+    // the file as it is written slows every write.
     const std::string temp = std::string(".") + name + "." + symbol_unique()->name + ".partial";
     filehandle fh = nullptr;
     qerr err = temp.size() < PATH_FILENAME_MAX
-                   ? path_createsysfile(temp.c_str(), path, tag("wq@c"), &fh)
+                   ? path_createsysfile(temp.c_str(), path, 0, &fh)
                    : qerr(SYSFILE_ERR_BADNAME);
     if (err != QERR_NONE) {
         error("%s: can't create file error %d", name, int(err));
@@ -212,8 +214,12 @@ xpcentry *xpcoll_addfilehandle(object *collective, const char *name, filehandle 
     if (!buffer)
         return nullptr;
     qlong left = size;
+    // The first piece ends the collective's bytes on a whole buffer, so
+    // every later write lands on whole pages of the file.
+    qlong piece = qlong(kSpool) - qlong(offset % kSpool);
     while (left > 0 && !c->writefailed) {
-        qlong n = left < qlong(kSpool) ? left : qlong(kSpool);
+        qlong n = left < piece ? left : piece;
+        piece = qlong(kSpool);
         if (sysfile_read(fh, &n, buffer.get()) != QERR_NONE || n <= 0) {
             c->writefailed = 1;
             break;

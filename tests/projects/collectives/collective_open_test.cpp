@@ -7,6 +7,7 @@
 #include "files/formats/filekind_internal.h"
 #include "files/loading/document_internal.h"
 #include "files/loading/loading_hooks.h"
+#include "files/loading/loading_internal.h"
 #include "files/paths/path_object.h"
 #include "patcher/patcher_entries.h"
 #include "patcher/patchers/patcher_record.h"
@@ -655,6 +656,43 @@ TEST_F(CollectiveExternals, AZippedBundleWinsOverSplitPartsAndABareSplitHasNoExt
     EXPECT_NE(external_load("qortest_nopart.wqo", vol, gensym("qortest_nopart")), 0);
     EXPECT_NE(xpcoll_extload("qortest_collzip.wqo", "qortest_collzip", 30000), 0);
     EXPECT_NE(xpcoll_extload("qortest_collzip.wqo", "qortest_collzip", -5), 0);
+}
+
+TEST_F(CollectiveExternals, AnOlderFactoryCopyGivesWayToTheOneOnTheSearchPath) {
+    namespace fs = std::filesystem;
+    const qor::Version3 app{8, 2, 0};
+    qor::external_setapplicationversion(&app);
+    auto info = [](const char *version) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                           "<dict>\n\t<key>CFBundleVersion</key>\n\t<string>") +
+               version +
+               "</string>\n\t<key>Q52ObjectProperties</key>\n\t<dict>\n"
+               "\t\t<key>q52factoryexternal</key>\n\t\t<string>yes</string>\n\t</dict>\n"
+               "</dict>\n</plist>\n";
+    };
+    // The installed copy, current, in a folder of the search path.
+    const std::string linux = folder.full("installed/qortest_collold.wqo/Contents/Linux");
+    fs::create_directories(linux);
+    fs::copy_file(built("qortest_collold"), linux + "/qortest_collold.so");
+    folder.put("installed/qortest_collold.wqo/Contents/Info.plist", info("8.2.0"));
+    fs::permissions(linux + "/qortest_collold.so", fs::perms(0755));
+    int16_t installed = 0;
+    ASSERT_EQ(path_frompathname((folder.full("installed") + "/").c_str(), &installed, nullptr), 0);
+    // The stored copy, older.
+    folder.put("old.wqf",
+               collective({{"qortest_collold.wqo", "iLaX", "", 0},
+                           {"qortest_collold/executable", "BINA", file_bytes(built("qortest_collold")), 0x02},
+                           {"qortest_collold/plist", "TEXT", info("8.1.0"), 0x02}}));
+    object *c = xpcoll_open("old.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    const int16_t saved = path_getdefault();
+    path_setdefault(installed, 0);
+    EXPECT_EQ(xpcoll_extload("qortest_collold.wqo", "qortest_collold", xpcoll_getvol(c)), 0);
+    path_setdefault(saved, 0);
+    qorclass *loaded = class_getifloaded(gensym("box"), gensym("qortest_collold"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(class_getpath(loaded), installed);
 }
 
 } // namespace
