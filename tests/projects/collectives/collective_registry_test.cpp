@@ -264,4 +264,22 @@ TEST_F(CollectiveRegistry, AReferenceWithinTheMinuteRestartsTheWait) {
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
 }
 
+TEST_F(CollectiveRegistry, ResourceEntriesArePostedAndTheOpenGoesOn) {
+    const std::string rsrc = chunk("dire", field32("type", code("rsrc")) + fieldstr("fnam", "beep") +
+                                               field32("sz32", 2) + field32("of32", 16) +
+                                               field32("rsrc", code("snd ")) + field32("rsid", 128));
+    const std::string text = chunk("dire", field32("type", code("TEXT")) + fieldstr("fnam", "t.txt") +
+                                               field32("sz32", 2) + field32("of32", 18));
+    folder.put("res.wqf", with_directory("rrtt", rsrc + text));
+    PostCapture posts;
+    object *c = xpcoll_open("res.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    EXPECT_TRUE(posts.contains("res.wqf: can't copy resource snd  128"));
+    EXPECT_EQ(xpcoll_sourcetype("t.txt", xpcoll_getvol(c)), 0);
+    filehandle fh = nullptr;
+    ASSERT_EQ(xpcoll_openfile("t.txt", xpcoll_getvol(c), &fh, PATH_READ_PERM), 0);
+    EXPECT_EQ(read(fh), "tt");
+}
+
 } // namespace
