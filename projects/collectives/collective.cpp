@@ -414,7 +414,9 @@ qlong xpcoll_getmatchingentries(object *collective, const char *text, xpcentry *
 
 void xpcoll_renameentry(object *collective, const char *name, const char *newname) {
     CollectiveRecord *c = collective_record(collective);
-    if (!c || !name || !newname || std::strlen(newname) > kCollectiveNameMax)
+    // A null name is the main entry, as in every look-up: a frozen
+    // device's patcher renames its collective's main entry that way.
+    if (!c || !newname || std::strlen(newname) > kCollectiveNameMax)
         return;
     auto *e = const_cast<CollectiveEntry *>(collective_findentry(c, name, 0));
     if (!e)

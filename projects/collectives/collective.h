@@ -25,8 +25,9 @@ int16_t xpcoll_gettemppath_forinstance(object *collective);
    array untouched. 0, or -1 for a bad argument. */
 qlong xpcoll_getmatchingentries(object *collective, const char *text, xpcentry ***entries,
                                 qlong *count);
-/* On the entry of that name: its name (the lookup name follows), its
-   flags (0 when not found), new flags. Nothing when not found. */
+/* On the entry of that name (for renaming, a null name is the main
+   entry): its name (the lookup name follows), its flags (0 when not
+   found), new flags. Nothing when not found. */
 void xpcoll_renameentry(object *collective, const char *name, const char *newname);
 qlong xpcoll_getentryflags(object *collective, const char *name);
 void xpcoll_setentryflags(object *collective, const char *name, qlong flags);

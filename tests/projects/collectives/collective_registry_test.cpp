@@ -157,8 +157,19 @@ TEST_F(CollectiveRegistry, EntriesAreRenamedAndFlaggedThroughTheirMessages) {
     EXPECT_NE(xpcoll_gettype("new.txt", vol, &type), 0);
     xpcoll_renameentry(c, "absent.txt", "x.txt");
     xpcoll_renameentry(c, "other.txt", nullptr);
+    EXPECT_EQ(xpcoll_gettype("x.txt", vol, &type), -1);
     EXPECT_EQ(xpcoll_getentryflags(c, "absent.txt"), 0);
     EXPECT_EQ(xpcoll_gettype("other.txt", vol, &type), 0);
+}
+
+TEST_F(CollectiveRegistry, AFrozenDevicesPatcherRenamesTheMainEntryByNoName) {
+    object *c = open("device.wqf", {{"helper.txt", "TEXT", "h", 0}, {"Device.qorpat", "JSON", "{}", 0x11}});
+    xpcoll_reference(c);
+    object_method(c, gensym("renameentry"), nullptr, gensym("My Project"));
+    uint32_t type = 0;
+    EXPECT_EQ(xpcoll_gettype("my project", xpcoll_getvol(c), &type), 0);
+    EXPECT_EQ(type, code("JSON"));
+    EXPECT_NE(xpcoll_gettype("device.qorpat", xpcoll_getvol(c), &type), 0);
 }
 
 TEST_F(CollectiveRegistry, ThePathLayerTellsWhereACollectivesFileLies) {
