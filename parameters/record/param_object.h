@@ -94,6 +94,10 @@ struct ParamSettingStep {
 };
 ParamSettingStep param_begin_setting_step(param_object *x, qlong state, qlong notify);
 void param_end_setting_step(param_object *x, ParamSettingStep step);
+// A setting context that param_begin_setting_state opened, aimed at
+// another record: for a step that sets one record after another, each
+// inside the same context in turn.
+void param_aim_setting_state(eventcontext *c, param_object *x, qlong state, qlong notify);
 
 /* The value drive. */
 void param_object_parameter_setliveval(param_object *x, double linear);

@@ -130,6 +130,11 @@ ParamSettingStep param_begin_setting_step(param_object *x, qlong state, qlong no
     return {nullptr, 0};
 }
 
+void param_aim_setting_state(eventcontext *c, param_object *x, qlong state, qlong notify) {
+    c->data = x;
+    c->variant = variant_of(state, notify);
+}
+
 void param_end_setting_step(param_object *x, ParamSettingStep step) {
     if (step.stepped)
         step.stepped->variant = step.variant;
