@@ -297,7 +297,7 @@ void free_table(param_hub *x, hashtab *&t) {
     Keeping keeping{&s->entries, &extra, spare_room(x)};
     {
         std::lock_guard<std::recursive_mutex> held(s->lock);
-        qor::ht_take_entries(done, keep_entry, &keeping);
+        qor::ht_take_entries_unshared(done, keep_entry, &keeping);
         if (!s->table)
             std::swap(s->table, done);
     }
