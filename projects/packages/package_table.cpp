@@ -63,24 +63,6 @@ std::string lower(const char *text, size_t limit = kNameMax) {
     return out;
 }
 
-// A string or symbol entry's text, or null.
-const char *text_of(dictionary *d, const char *key) {
-    atom a;
-    if (!d || dictionary_getatom(d, gensym(key), &a) != QERR_NONE)
-        return nullptr;
-    if (atom_gettype(&a) == ATOM_SYM)
-        return atom_getsym(&a)->name;
-    const char *s = nullptr;
-    return dictionary_getstring(d, gensym(key), &s) == QERR_NONE ? s : nullptr;
-}
-
-qlong long_of(dictionary *d, const char *key, qlong def) {
-    qlong v = def;
-    if (d)
-        dictionary_getdeflong(d, gensym(key), &v, def);
-    return v;
-}
-
 dictionary *dictionary_of(dictionary *d, const char *key) {
     object *o = nullptr;
     if (!d || !dictionary_entryisdictionary(d, gensym(key)) ||
@@ -310,6 +292,24 @@ void free_table(std::vector<Package> &list) {
 
 } // namespace
 
+// A string or symbol entry's text, or null.
+const char *text_of(dictionary *d, const char *key) {
+    atom a;
+    if (!d || dictionary_getatom(d, gensym(key), &a) != QERR_NONE)
+        return nullptr;
+    if (atom_gettype(&a) == ATOM_SYM)
+        return atom_getsym(&a)->name;
+    const char *s = nullptr;
+    return dictionary_getstring(d, gensym(key), &s) == QERR_NONE ? s : nullptr;
+}
+
+qlong long_of(dictionary *d, const char *key, qlong def) {
+    qlong v = def;
+    if (d)
+        dictionary_getdeflong(d, gensym(key), &v, def);
+    return v;
+}
+
 std::vector<Package> &table() { return s_table; }
 bool table_built() { return s_built; }
 Package *find(symbol *name) { return name ? find_in(s_table, name) : nullptr; }
@@ -360,6 +360,22 @@ symbol *logical_name(symbol *name) {
         }
     }
     return name;
+}
+
+void forget_removed(symbol *name) {
+    s_removed.erase(std::remove(s_removed.begin(), s_removed.end(), name), s_removed.end());
+}
+
+void drop(symbol *name) {
+    const auto it = std::find_if(s_table.begin(), s_table.end(), [&](const Package &p) { return p.name == name; });
+    if (it == s_table.end())
+        return;
+    if (it->info)
+        object_free(it->info);
+    s_table.erase(it);
+    s_index.clear();
+    for (size_t i = 0; i < s_table.size(); i++)
+        s_index[s_table[i].name] = i;
 }
 
 void remember_removed(symbol *name) {
