@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <strings.h>
 #include <map>
 #include <unordered_map>
 #include <string>
@@ -55,6 +57,57 @@ bool s_translation_read = false;
 // Folders this build put on the search path, taken off by the next one
 // when their package is gone.
 std::vector<int16_t> s_on_search_path;
+
+// What one listing of a package folder tells: its folders, and whether it
+// holds its information file. Each folder is listed once per build.
+struct Listing {
+    bool has_info = false;
+    std::vector<std::pair<std::string, int16_t>> subfolders;
+};
+std::unordered_map<int16_t, Listing> s_listed; // valid during one build
+
+// Names and kinds come from the folder's own entries (no information
+// read per entry: a folder, or a link to one, is all that counts here), in
+// the path layer's listing order: ignoring case, then exact.
+const Listing &listing_of(int16_t folder) {
+    if (auto it = s_listed.find(folder); it != s_listed.end())
+        return it->second;
+    Listing &l = s_listed[folder];
+    char native[PATH_CHARS_MAX] = "";
+    if (!folder || path_toabsolutesystempath(folder, "", native) != QERR_NONE)
+        return l;
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (it->is_directory(kind))
+            folders.push_back(name);
+        else if (!strcasecmp(name.c_str(), kInfoFile))
+            l.has_info = true;
+    }
+    std::sort(folders.begin(), folders.end(), [](const std::string &a, const std::string &b) {
+        const int c = strcasecmp(a.c_str(), b.c_str());
+        return c ? c < 0 : a < b;
+    });
+    for (const std::string &name : folders) {
+        int16_t id = 0;
+        if (path_getpath(folder, name.c_str(), &id) == QERR_NONE)
+            l.subfolders.emplace_back(name, id);
+    }
+    return l;
+}
+
+// The information file of a listed folder, read only when it is there.
+dictionary *listed_info(int16_t folder) {
+    dictionary *d = nullptr;
+    if (!listing_of(folder).has_info || dictionary_read(kInfoFile, folder, &d) != QERR_NONE) {
+        if (d)
+            object_free(d);
+        return nullptr;
+    }
+    return d;
+}
 
 std::string lower(const char *text, size_t limit = kNameMax) {
     std::string out(text, strnlen(text, limit));
@@ -202,10 +255,11 @@ void scan_root(std::vector<Package> &list, int16_t root, Place place) {
     char entry[PATH_FILENAME_MAX], full[PATH_CHARS_MAX];
     while (path_foldernextfile(it, &type, entry, PATH_ITER_PACKAGES_AS_FOLDERS)) {
         int16_t folder = 0;
-        if (type != FOURCC('f', 'o', 'l', 'd') || path_getpath(root, entry, &folder) != QERR_NONE ||
+        // A hidden folder is no package (an install's staging folder).
+        if (type != FOURCC('f', 'o', 'l', 'd') || entry[0] == '.' || path_getpath(root, entry, &folder) != QERR_NONE ||
             path_topathname(folder, nullptr, full) != QERR_NONE)
             continue;
-        dictionary *record = read_info(folder);
+        dictionary *record = listed_info(folder);
         symbol *name = gensym(entry);
         if (const char *own = text_of(record, "name"); own && *own && lower(own) != lower(entry)) {
             cpost("packages: package name (%s) is different from folder name (%s)\n", own, entry);
@@ -235,18 +289,7 @@ void scan_root(std::vector<Package> &list, int16_t root, Place place) {
 }
 
 void read_subfolders(Package &p) {
-    p.subfolders.clear();
-    t_folder_iterator *it = p.folder ? path_openfolder(p.folder) : nullptr;
-    if (!it)
-        return;
-    uint32_t type = 0;
-    char entry[PATH_FILENAME_MAX];
-    while (path_foldernextfile(it, &type, entry, PATH_ITER_PACKAGES_AS_FOLDERS)) {
-        int16_t id = 0;
-        if (type == FOURCC('f', 'o', 'l', 'd') && path_getpath(p.folder, entry, &id) == QERR_NONE)
-            p.subfolders.emplace_back(entry, id);
-    }
-    path_closefolder(it);
+    p.subfolders = p.folder ? listing_of(p.folder).subfolders : std::vector<std::pair<std::string, int16_t>>{};
 }
 
 bool before(const Package &a, const Package &b) {
@@ -445,6 +488,7 @@ void build() {
         return;
     initpaths();
     std::vector<Package> next;
+    s_listed.clear();
     s_building_index.clear();
     s_folded.clear();
     for (const char *base : kBaseNames)
@@ -470,6 +514,7 @@ void build() {
     // Sorted before it replaces the old one, so that every list made from
     // the table, the search path first, follows the name order.
     std::stable_sort(next.begin(), next.end(), before);
+    s_listed.clear();
     std::swap(next, s_table);
     free_table(next);
     s_building_index.clear();

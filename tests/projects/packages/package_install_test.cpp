@@ -273,7 +273,15 @@ TEST_F(PackageInstall, ForcedRestartInstallsAtTheNextStart) {
     EXPECT_NE(file.find("["), std::string::npos) << file;
     EXPECT_NE(file.find("later.qorpack"), std::string::npos) << file;
 
+    // An install cut short leaves its hidden staging folder: no package,
+    // and gone at the next start.
+    put(installed + "/.qorinstall-1-0/package-info.json", R"({"name": "Half"})");
+    build();
+    EXPECT_EQ(find("Half"), nullptr);
+    EXPECT_EQ(find(".qorinstall-1-0"), nullptr);
+
     restart();
+    EXPECT_FALSE(fs::exists(installed + "/.qorinstall-1-0"));
     EXPECT_TRUE(fs::exists(installed + "/Later/patchers/later.qorpat"));
     EXPECT_FALSE(fs::exists(pending));
     ASSERT_NE(find("Later"), nullptr);
