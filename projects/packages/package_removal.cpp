@@ -95,8 +95,12 @@ fs::path backup_folder(const fs::path &installation) {
 
 bool back_up(const fs::path &folder, const std::string &name) {
     std::error_code ec;
-    const std::string backup = name + "_" + date_for_name();
+    const std::string stamp = name + "_" + date_for_name();
+    std::string backup = stamp;
     const fs::path into = backup_folder(folder.parent_path());
+    // A second backup within the same second keeps the first.
+    for (int n = 2; !into.empty() && fs::exists(fs::symlink_status(into / (backup + ".qorpack"), ec)) && n < 1000; n++)
+        backup = stamp + "_" + std::to_string(n);
     std::string why;
     if (!into.empty() && archive::build(folder.string(), (into / (backup + ".qorpack")).string(), why) == QERR_NONE)
         return fs::remove_all(folder, ec), !ec;

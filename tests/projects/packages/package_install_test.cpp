@@ -242,12 +242,12 @@ TEST_F(PackageInstall, ReplacingDeletesOwnInstallsAndKeepsWhatTheUserChanged) {
     EXPECT_EQ(std::system(("unzip -tq '" + backups[0].string() + "' > /dev/null").c_str()), 0);
     EXPECT_EQ(std::system(("unzip -p '" + backups[0].string() + "' MyPkg/help/v.txt | grep -qx two").c_str()), 0);
 
-    // A folder another program put there is kept the same way.
-    fs::remove_all(removed);
+    // A folder another program put there is kept the same way, beside the
+    // first backup even within the same second.
     put(installed + "/MyPkg/package-info.json", R"({"name": "MyPkg"})");
     ASSERT_EQ(unpack(two, 1, 0), 0);
     EXPECT_EQ(text_of_file(changed), "two");
-    EXPECT_TRUE(fs::exists(removed));
+    EXPECT_EQ(tree_of(removed).size(), 2u);
 
     // An archive that fails while unpacking leaves the installed package.
     write_zip(temp.full("short.qorpack"), {{"MyPkg/package-info.json", R"({"name": "MyPkg"})"},
