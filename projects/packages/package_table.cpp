@@ -450,10 +450,18 @@ dictionary *read_info(int16_t folder) {
 int16_t primary_root() { return s_roots.primary; }
 int16_t second_root() { return s_roots.second; }
 
+// The first install makes the folders on the way that a fresh account
+// lacks: Documents, the product folder in it, and "Packages".
 int16_t installation_root(bool create) {
-    if (!s_roots.installation && create)
-        if (const int16_t product = path_userqorfolder())
-            path_createfolder(product, "Packages", &s_roots.installation);
+    if (s_roots.installation || !create)
+        return s_roots.installation;
+    int16_t product = path_userqorfolder(), documents = path_userdocfolder();
+    if (!product && !documents && path_userfolder())
+        path_createfolder(path_userfolder(), "Documents", &documents);
+    if (!product && documents)
+        path_createfolder(documents, path_userqorfoldername(), &product);
+    if (product)
+        path_createfolder(product, "Packages", &s_roots.installation);
     return s_roots.installation;
 }
 

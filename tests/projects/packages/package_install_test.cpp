@@ -144,6 +144,21 @@ TEST_F(PackageInstall, ArchivesInstallAsThePackageTheyName) {
     EXPECT_EQ(packages_getenable("MyPkg"), 0);
 }
 
+TEST_F(PackageInstall, TheFirstInstallOfAFreshAccountMakesItsFolders) {
+    // No Documents folder yet, as in a new account: the one there is set
+    // aside for this test and put back after it.
+    const std::string documents = fs::path(installed).parent_path().parent_path().string();
+    const std::string aside = documents + ".aside";
+    fs::rename(documents, aside);
+    source("First", {{"package-info.json", R"({"name": "First"})"}});
+    const qlong answer = unpack(zip_folder("First", "first.qorpack"));
+    const bool made = fs::exists(installed + "/First/package-info.json");
+    fs::remove_all(documents);
+    fs::rename(aside, documents);
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(made);
+}
+
 TEST_F(PackageInstall, RefusedArchivesWriteNothingAnywhere) {
     const std::string info = R"({"name": "Evil"})";
     struct Case {
