@@ -5,19 +5,24 @@
 // window manager's close asks, the application's active window, the peer's
 // style bit, and the editor view in a component of ours, which outlives
 // the wrapper that made it.
+// GoogleTest comes first: the X headers define None. The UI library's own
+// X headers give its connection to the server, on which the window
+// manager's messages are sent to its windows wherever it opened them.
+#include <gtest/gtest.h>
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "tests/midiaudio/plugins/plugin_fixture.h"
+#include "tests/windows/wind/top_level_window_fixture.h"
 
 #include "midiaudio/plugins/jpluginwrapper_editorview.h"
 #include "midiaudio/plugins/plugin_window.h"
 #include "qor/atom.h"
 #include "qor/registry.h"
 #include "support/application_scope.h"
-#include "support/window_grab.h"
 #include "support/window_settle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <X11/Xlib.h>
 
 #include <string>
 #include <vector>
@@ -39,7 +44,25 @@ void *client_notify(Client *x, symbol *, symbol *msg, void *, void *) {
     return nullptr;
 }
 
-qorclass *client_class() {
+// Attached to the wrapper for one test, and detached however it ends.
+struct Listening {
+    Listening(object *wrapper) : wrapper(wrapper) {
+        client = static_cast<Client *>(object_alloc(client_class()));
+        client->heard = &heard;
+        attached = object_attach_byptr(client, wrapper) == 0;
+    }
+    ~Listening() {
+        object_detach_byptr(client, wrapper);
+        object_free(client);
+    }
+    static qorclass *client_class();
+    object *wrapper;
+    Client *client;
+    bool attached;
+    std::vector<std::string> heard;
+};
+
+qorclass *Listening::client_class() {
     static qorclass *c = [] {
         qorclass *k = class_new("qortest_editorclient", nullptr, nullptr, sizeof(Client), nullptr, 0);
         class_addmethod(k, qor::as_method(client_notify), "notify", ATOM_CANT, 0);
@@ -75,6 +98,28 @@ protected:
         object_attr_getdouble_array(x, gensym("windowrect"), 4, r);
         return {r[0], r[1], r[2], r[3]};
     }
+    // What the window manager sends: a protocol message to the window, on
+    // the library's own connection.
+    void send_protocol(const char *protocol) {
+        ::Display *d = juce::XWindowSystem::getInstance()->getDisplay();
+        ASSERT_NE(d, nullptr);
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = ::Window(window()->getWindowHandle());
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(d, protocol, False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+        XFlush(d);
+    }
+    void give_focus() {
+        ::Display *d = juce::XWindowSystem::getInstance()->getDisplay();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSetInputFocus(d, ::Window(window()->getWindowHandle()), RevertToParent, CurrentTime);
+        XFlush(d);
+    }
     // Runs the message loop for a while: the generic editor's controls
     // follow their parameters on a timer.
     static void run_for(int ms) {
@@ -83,7 +128,10 @@ protected:
     }
 
     ApplicationScope application;
-    WindowGrab grab;
+    // The library's connection made again on the private display, wherever
+    // an earlier suite first opened it.
+    window::PrivateWindowSystem windows;
+    WindowGrab &grab = *windows.grab;
     object *x = nullptr;
 };
 
@@ -201,40 +249,23 @@ TEST_F(PluginEditor, OpensAtItsPlaceRaisesWithoutANewWindowAndMovesOnlyForAPoint
 }
 
 TEST_F(PluginEditor, OnlyTheWindowManagersCloseTellsTheClients) {
-    std::vector<std::string> heard;
-    auto *client = static_cast<Client *>(object_alloc(client_class()));
-    client->heard = &heard;
-    ASSERT_EQ(object_attach_byptr(client, x), 0);
+    Listening clients(x);
+    ASSERT_TRUE(clients.attached);
 
     open();
     close();
-    EXPECT_TRUE(heard.empty()) << "the engine's own close tells nobody";
+    EXPECT_TRUE(clients.heard.empty()) << "the engine's own close tells nobody";
 
     open();
     ASSERT_NE(window(), nullptr);
     ASSERT_TRUE(grab.paint_now(*window()));
-    // What the window manager sends when the user clicks the title bar's
-    // close button.
-    Display *d = XOpenDisplay(display.name().c_str());
-    ASSERT_NE(d, nullptr);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = ::Window(window()->getWindowHandle());
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
-    XSync(d, False);
-    XCloseDisplay(d);
-    EXPECT_TRUE(pump_until([&] { return !heard.empty(); }, 10000));
-    EXPECT_EQ(heard, (std::vector<std::string>{"windowclosing"}));
+    // The user clicked the title bar's close button.
+    send_protocol("WM_DELETE_WINDOW");
+    EXPECT_TRUE(pump_until([&] { return !clients.heard.empty(); }, 10000));
+    EXPECT_EQ(clients.heard, (std::vector<std::string>{"windowclosing"}));
     EXPECT_EQ(window(), nullptr) << "the wrapper forgot the window";
     EXPECT_EQ(component(), nullptr);
     EXPECT_EQ(rect(), (std::vector<double>{0, 0, 500, 200}));
-
-    object_detach_byptr(client, x);
-    object_free(client);
 }
 
 TEST_F(PluginEditor, TheActiveWindowIsTheWrapperUntilItsWindowCloses) {
@@ -243,12 +274,7 @@ TEST_F(PluginEditor, TheActiveWindowIsTheWrapperUntilItsWindowCloses) {
     open();
     ASSERT_NE(window(), nullptr);
     ASSERT_TRUE(pump_until([&] {
-        Display *d = XOpenDisplay(display.name().c_str());
-        if (d) {
-            XSetInputFocus(d, ::Window(window()->getWindowHandle()), RevertToParent, CurrentTime);
-            XSync(d, False);
-            XCloseDisplay(d);
-        }
+        give_focus();
         return window()->isActiveWindow();
     }));
     EXPECT_EQ(object_attr_getobj(app, gensym("activewindow")), x);
