@@ -2,28 +2,29 @@
 // the LV2 gain plug-in built beside the tests (it has no editor of its
 // own, so the generic one stands in): the window's place and raising, its
 // pixels with a slider for each "Gain", "windowclosing" told only when the
-// window manager's close asks, the application's active window, the peer's
+// user closes the window, the application's active window, the peer's
 // style bit, and the editor view in a component of ours, which outlives
 // the wrapper that made it.
 // GoogleTest comes first: the X headers define None. The UI library's own
-// X headers give its connection to the server, on which the window
-// manager's messages are sent to its windows wherever it opened them.
+// X headers give its connection to the server, on which the window is
+// given the focus wherever the library opened it.
 #include <gtest/gtest.h>
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/midiaudio/plugins/plugin_fixture.h"
-#include "tests/windows/wind/top_level_window_fixture.h"
 
 #include "midiaudio/plugins/jpluginwrapper_editorview.h"
 #include "midiaudio/plugins/plugin_window.h"
 #include "qor/atom.h"
 #include "qor/registry.h"
 #include "support/application_scope.h"
+#include "support/window_grab.h"
 #include "support/window_settle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,22 +99,6 @@ protected:
         object_attr_getdouble_array(x, gensym("windowrect"), 4, r);
         return {r[0], r[1], r[2], r[3]};
     }
-    // What the window manager sends: a protocol message to the window, on
-    // the library's own connection.
-    void send_protocol(const char *protocol) {
-        ::Display *d = juce::XWindowSystem::getInstance()->getDisplay();
-        ASSERT_NE(d, nullptr);
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = ::Window(window()->getWindowHandle());
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(d, protocol, False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
-        XFlush(d);
-    }
     void give_focus() {
         ::Display *d = juce::XWindowSystem::getInstance()->getDisplay();
         juce::XWindowSystemUtilities::ScopedXLock lock;
@@ -128,10 +113,7 @@ protected:
     }
 
     ApplicationScope application;
-    // The library's connection made again on the private display, wherever
-    // an earlier suite first opened it.
-    window::PrivateWindowSystem windows;
-    WindowGrab &grab = *windows.grab;
+    WindowGrab grab;
     object *x = nullptr;
 };
 
@@ -248,7 +230,7 @@ TEST_F(PluginEditor, OpensAtItsPlaceRaisesWithoutANewWindowAndMovesOnlyForAPoint
         << "a new window goes where it is asked to";
 }
 
-TEST_F(PluginEditor, OnlyTheWindowManagersCloseTellsTheClients) {
+TEST_F(PluginEditor, OnlyTheUsersCloseTellsTheClients) {
     Listening clients(x);
     ASSERT_TRUE(clients.attached);
 
@@ -259,9 +241,10 @@ TEST_F(PluginEditor, OnlyTheWindowManagersCloseTellsTheClients) {
     open();
     ASSERT_NE(window(), nullptr);
     ASSERT_TRUE(grab.paint_now(*window()));
-    // The user clicked the title bar's close button.
-    send_protocol("WM_DELETE_WINDOW");
-    EXPECT_TRUE(pump_until([&] { return !clients.heard.empty(); }, 10000));
+    // The user clicked the title bar's close button: the peer hands the
+    // window manager's message on as this (the road over the real program
+    // has the window manager close it).
+    window()->userTriedToCloseWindow();
     EXPECT_EQ(clients.heard, (std::vector<std::string>{"windowclosing"}));
     EXPECT_EQ(window(), nullptr) << "the wrapper forgot the window";
     EXPECT_EQ(component(), nullptr);
