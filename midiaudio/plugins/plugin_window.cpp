@@ -8,6 +8,7 @@
 #include "qor/attr.h"
 #include "qor/message.h"
 #include "qor/symbol.h"
+#include "windows/wind/jwind.h"
 
 namespace qor::plugins {
 
@@ -22,7 +23,13 @@ PluginWindow::PluginWindow(jpluginwrapper *owner, const juce::String &title, boo
     setUsingNativeTitleBar(true);
 }
 
-PluginWindow::~PluginWindow() { clearContentComponent(); }
+// However the window goes (the user's close button too), the application
+// no longer names its wrapper as the active window: a wrapper freed later
+// would be left there.
+PluginWindow::~PluginWindow() {
+    jwind_checkactive(&owner_->ob);
+    clearContentComponent();
+}
 
 void PluginWindow::activeWindowStatusChanged() {
     juce::DocumentWindow::activeWindowStatusChanged();

@@ -265,6 +265,19 @@ TEST_F(PluginEditor, TheActiveWindowIsTheWrapperUntilItsWindowCloses) {
     close();
     EXPECT_EQ(object_attr_getobj(app, gensym("activewindow")), nullptr);
     EXPECT_EQ(object_attr_getobj(app, gensym("activenonfloatingwindow")), nullptr);
+
+    // Closed by the user while active, the window lets the wrapper go too:
+    // the wrapper may be freed while the application still asks for it.
+    open();
+    ASSERT_TRUE(pump_until([&] {
+        give_focus();
+        return window()->isActiveWindow();
+    }));
+    ASSERT_EQ(object_attr_getobj(app, gensym("activewindow")), x);
+    window()->userTriedToCloseWindow();
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(object_attr_getobj(app, gensym("activewindow")), nullptr);
+    EXPECT_EQ(object_attr_getobj(app, gensym("activenonfloatingwindow")), nullptr);
 }
 
 TEST_F(PluginEditor, ThePeerIsAskedForNoLayerBackingUnlessTheEngineWantsLayers) {
