@@ -11,6 +11,7 @@
 #include "midiaudio/sequencing/midiseq.h"
 #include "qor/atom.h"
 
+#include "qor/atom.h"
 #include "qor/inout.h"
 #include "qor/message.h"
 #include "qor/object.h"
