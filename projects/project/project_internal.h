@@ -110,6 +110,30 @@ bool folder_filtered(int16_t folder, const char *name, bool deep, ProjectRecord 
 void each_subfolder(int16_t folder, const std::function<void(int16_t)> &fn, int depth);
 void project_getsearchpath(ProjectRecord *x, qlong *count, int16_t **paths);
 
+// Contents (project_contents.cpp).
+qlong project_add_file(ProjectRecord *x, const char *name, int16_t folder, const char *before,
+                       DataSpec **out);
+qlong project_addfolder(ProjectRecord *x, int16_t folder);
+void project_add_existingfile(ProjectRecord *x);
+void project_do_add_newfile(ProjectRecord *x, symbol *category);
+qlong project_reorderitem(ProjectRecord *x, symbol *category, symbol *name, qlong index);
+qerr project_copylocalfile(ProjectRecord *x, int category, const char *name, int16_t folder,
+                           int16_t *out);
+// Tells the attached clients of a file: "add", "delete", "modified".
+void notify_clients(ProjectRecord *x, const char *message, const char *name, int16_t path);
+
+// Organising and watching (project_organize.cpp).
+bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldername, bool &moved,
+                         const char *duplicates, bool full, int depth);
+// Whether anything moved.
+bool project_organize(ProjectRecord *x, bool full);
+void project_organize_setup(ProjectRecord *x, bool full);
+void project_filewatchers_start(ProjectRecord *x);
+void project_filewatchers_stop(ProjectRecord *x);
+void project_filewatchers_free(ProjectRecord *x);
+void project_watch_dataspec_forfile(ProjectRecord *x, DataSpec *d, int16_t folder);
+void *project_filechanged(ProjectRecord *x, const char *name, void *path);
+
 // The slot messages.
 qlong pathslot_getprefsize(ProjectRecord *x);
 void pathslot_getname(ProjectRecord *x, qlong row, symbol **out);

@@ -161,6 +161,15 @@ qerr flag_set(ProjectRecord *x, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
+qerr autoorganize_set(ProjectRecord *x, object *, qlong argc, atom *argv) {
+    if (argc < 1 || !argv)
+        return QERR_NONE;
+    x->autoorganize = atom_getlong(argv) ? 1 : 0;
+    project_organize_setup(x, true);
+    changed(x);
+    return QERR_NONE;
+}
+
 qerr showdependencies_set(ProjectRecord *x, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv)
         return QERR_NONE;
@@ -218,7 +227,7 @@ constexpr qlong kReadOnly = ATTR_FLAG_USER_NOSET;
 
 void add_attributes(qorclass *c) {
     add_attr(c, "autoorganize", "char", offsetof(ProjectRecord, autoorganize), nullptr,
-             as_method(flag_set<&ProjectRecord::autoorganize>), 0, "onoff",
+             as_method(autoorganize_set), 0, "onoff",
              "Keep Project Folder Organized");
     add_attr(c, "hideprojectwindow", "char", offsetof(ProjectRecord, hideprojectwindow), nullptr,
              as_method(flag_set<&ProjectRecord::hideprojectwindow>), 0, "onoff",
@@ -283,13 +292,7 @@ void setqdevtype(ProjectRecord *x, qlong code) { x->devtype = uint32_t(code); }
 qlong getqdevtype(ProjectRecord *x) { return qlong(x->devtype); }
 qlong getdefaultpath(ProjectRecord *x) { return default_folder(is_device(x)); }
 void update_msg(ProjectRecord *x) { qelem_set(x->update); }
-void releaseresources(ProjectRecord *x) {
-    for (object *&w : x->watchers)
-        if (w) {
-            object_free(w);
-            w = nullptr;
-        }
-}
+void releaseresources(ProjectRecord *x) { project_filewatchers_free(x); }
 
 void unvis(ProjectRecord *x) {
     if (!x->windowpatcher)
@@ -315,27 +318,15 @@ void deserialize_msg(ProjectRecord *x, dictionary *d) {
 }
 
 qlong add_msg(ProjectRecord *x, const char *name, qlong path) {
-    if (!name)
+    if (!name || !project_add_file(x, name, int16_t(path), nullptr, nullptr))
         return -1;
-    if (DataSpec *d = item_find_anycase(x, name)) {
-        d->explicit_ = 1;
-        changed(x);
-        return 0;
-    }
-    const bool first = x->items->order[0].empty();
-    DataSpec *d = project_create_dataspec_forfile(x, name, int16_t(path), 1, 1, 0);
-    if (!d)
-        return -1;
-    if (first && d->kind == sym("patcher"))
-        d->toplevel = 1;
-    if (!project_add_dataspec(x, d)) {
-        dataspec_release(d);
-        return -1;
-    }
     qelem_set(x->update);
-    changed(x);
     return 0;
 }
+
+qlong addfolder_msg(ProjectRecord *x, qlong path) { return project_addfolder(x, int16_t(path)); }
+void addnewfile_msg(ProjectRecord *x) { project_do_add_newfile(x, nullptr); }
+void addexistingfile_msg(ProjectRecord *x) { project_add_existingfile(x); }
 
 void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
     if (x->freeing)
@@ -616,6 +607,10 @@ bool project_make_class() {
         return false;
     class_addmethod(c, as_method(add_msg), "add", ATOM_CANT, 0);
     class_addmethod(c, as_method(update_msg), "update", ATOM_CANT, 0);
+    class_addmethod(c, as_method(addfolder_msg), "addfolder", ATOM_CANT, 0);
+    class_addmethod(c, as_method(project_filechanged), "filechanged", ATOM_CANT, 0);
+    class_addmethod(c, as_method(addnewfile_msg), "addnewfile", 0);
+    class_addmethod(c, as_method(addexistingfile_msg), "addexistingfile", 0);
     class_addmethod(c, as_method(getprojectpath), "getprojectpath", ATOM_CANT, 0);
     class_addmethod(c, as_method(getplugdevice), "getplugdevice", ATOM_CANT, 0);
     class_addmethod(c, as_method(getfoldername_msg), "getfoldername", ATOM_CANT, 0);

@@ -146,6 +146,9 @@ struct ProjectRecord {
     char writesfile;
     char writepending;
     char loading;
+    // The organising passes run so far: a burst of changes on disk must
+    // cost a few passes, never one per file.
+    qlong organizepasses;
 };
 
 } // namespace qor::project
