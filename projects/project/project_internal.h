@@ -134,6 +134,15 @@ void project_filewatchers_free(ProjectRecord *x);
 void project_watch_dataspec_forfile(ProjectRecord *x, DataSpec *d, int16_t folder);
 void *project_filechanged(ProjectRecord *x, const char *name, void *path);
 
+// Consolidation, snapshots, clones and archives (project_consolidate.cpp,
+// project_snapshot.cpp).
+qlong project_consolidate_inplace(ProjectRecord *x, bool consolidate);
+qlong project_snapshot(ProjectRecord *x);
+// The project folder copied under the new name into the destination (0:
+// the default projects folder), as a project of its own; null when refused.
+object *clone_into(ProjectRecord *x, const char *newname, int16_t destination);
+object *unpack_archive(const char *name, int16_t path);
+
 // The slot messages.
 qlong pathslot_getprefsize(ProjectRecord *x);
 void pathslot_getname(ProjectRecord *x, qlong row, symbol **out);

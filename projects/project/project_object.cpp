@@ -24,6 +24,7 @@
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/path.h"
+#include "qor/project.h"
 #include "qor/post.h"
 #include "qor/qelem.h"
 #include "qor/registry.h"
@@ -327,6 +328,12 @@ qlong add_msg(ProjectRecord *x, const char *name, qlong path) {
 qlong addfolder_msg(ProjectRecord *x, qlong path) { return project_addfolder(x, int16_t(path)); }
 void addnewfile_msg(ProjectRecord *x) { project_do_add_newfile(x, nullptr); }
 void addexistingfile_msg(ProjectRecord *x) { project_add_existingfile(x); }
+void consolidate_msg(ProjectRecord *x) { project_consolidate(&x->ob, 1, 0); }
+void deconsolidate_msg(ProjectRecord *x) { project_consolidate(&x->ob, 0, 0); }
+void snapshot_msg(ProjectRecord *x) { project_consolidate(&x->ob, 1, 1); }
+object *clone_msg(ProjectRecord *x, symbol *name, qlong folder) {
+    return clone_into(x, name ? name->name : nullptr, int16_t(folder));
+}
 
 void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
     if (x->freeing)
@@ -354,14 +361,15 @@ void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
         return;
     }
     DataSpec *owner = nullptr;
-    for (DataSpec *d : x->items->order[0])
-        if (d->patcher == sender)
-            owner = d;
+    for (const auto &order : x->items->order)
+        for (DataSpec *d : order)
+            if (d->patcher == sender)
+                owner = d;
     if (!owner)
         return;
     owner->patcher = nullptr;
     x->openpatchers--;
-    if (!x->windowpatcher && x->openpatchers == 0 && !is_device(x))
+    if (!x->windowpatcher && x->openpatchers == 0 && !is_device(x) && !x->consolidating)
         defer_low(x, reinterpret_cast<deferfn>(free_later), nullptr, 0, nullptr);
 }
 
@@ -611,6 +619,10 @@ bool project_make_class() {
     class_addmethod(c, as_method(project_filechanged), "filechanged", ATOM_CANT, 0);
     class_addmethod(c, as_method(addnewfile_msg), "addnewfile", 0);
     class_addmethod(c, as_method(addexistingfile_msg), "addexistingfile", 0);
+    class_addmethod(c, as_method(consolidate_msg), "consolidate", 0);
+    class_addmethod(c, as_method(deconsolidate_msg), "deconsolidate", 0);
+    class_addmethod(c, as_method(snapshot_msg), "snapshot", 0);
+    class_addmethod(c, as_method(clone_msg), "clone", ATOM_CANT, 0);
     class_addmethod(c, as_method(getprojectpath), "getprojectpath", ATOM_CANT, 0);
     class_addmethod(c, as_method(getplugdevice), "getplugdevice", ATOM_CANT, 0);
     class_addmethod(c, as_method(getfoldername_msg), "getfoldername", ATOM_CANT, 0);

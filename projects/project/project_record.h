@@ -149,6 +149,9 @@ struct ProjectRecord {
     // The organising passes run so far: a burst of changes on disk must
     // cost a few passes, never one per file.
     qlong organizepasses;
+    // While a consolidation closes the item patchers, their going does not
+    // free the project.
+    char consolidating;
 };
 
 } // namespace qor::project

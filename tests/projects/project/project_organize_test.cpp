@@ -11,12 +11,16 @@
 
 #include "platform/files/folder_notify.h"
 #include "support/post_capture.h"
+#include "runtime/scheduler/scheduler_seams.h"
 #include "tests/runtime/runtime_fixture.h"
+
+#include "qor/clock.h"
 
 #include "qor/attr.h"
 #include "qor/filewatcher.h"
 #include "qor/registry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -178,15 +182,23 @@ TEST_F(ProjectOrganize, WithoutTheFullPassOnlyItemsMoveAndAutoOrganiseOffFreesTh
         EXPECT_EQ(w, nullptr);
 }
 
-// The watcher's clock runs on the scheduler whose time the test moves.
-class ProjectWatching : public qor::test::RuntimeTest {
+// The watcher's clock runs on the scheduler, whose timer the test holds
+// still and moves by hand. It starts where the real clock stands, so the
+// scheduler's time, which never goes back, is left ahead of the real one
+// only by the little this test moves it.
+class ProjectWatching : public ::testing::Test {
 protected:
+    static inline double s_now = 0;
     void SetUp() override {
-        RuntimeTest::SetUp();
         fileformat_init();
         jpatcher_api_init();
         project_init();
         add_media_rows();
+        saved_ = qor::runtime_seams();
+        t0 = std::max(qor::timer_now(), clock_returntime());
+        s_now = t0;
+        qor::runtime_seams().timer_now = [] { return s_now; };
+        sched_poll(1);
         sched_setpollthrottle(1000000, &throttle_);
         fs::create_directories(temp.full("Beat"));
         // Twenty sound items the project expects before their files exist.
@@ -205,7 +217,7 @@ protected:
         qor::test::drain_queues();
         qor::project::default_folders_cleanup();
         sched_setpollthrottle(throttle_, nullptr);
-        RuntimeTest::TearDown();
+        qor::runtime_seams() = saved_;
     }
     // Waits until the folder notifications told of something since
     // `before`, then until they stay quiet a little.
@@ -224,7 +236,8 @@ protected:
         return true;
     }
     void run_until(double t) {
-        poll_at(t0 + t);
+        s_now = t0 + t;
+        sched_poll(1);
         qor::test::drain_queues();
     }
 
@@ -232,6 +245,8 @@ protected:
     int16_t beat = 0;
     object *project = nullptr;
     qlong throttle_ = 0;
+    double t0 = 0;
+    qor::RuntimeSeams saved_{};
 };
 
 TEST_F(ProjectWatching, AnItemsFileWrittenIntoTheProjectFolderIsSortedAndStillFound) {
@@ -248,7 +263,7 @@ TEST_F(ProjectWatching, AnItemsFileWrittenIntoTheProjectFolderIsSortedAndStillFo
     ASSERT_TRUE(wait_for_notices(before));
     run_until(999.0);
     EXPECT_TRUE(fs::exists(temp.full("Beat/take0.wav"))) << "not before the clock settles";
-    run_until(1000.0 + 1000.0);
+    run_until(1000.0);
     EXPECT_EQ(x->organizepasses, passes + 1);
     EXPECT_FALSE(fs::exists(temp.full("Beat/take0.wav")));
     EXPECT_TRUE(fs::exists(temp.full("Beat/media/take19.wav")));
@@ -308,7 +323,7 @@ TEST_F(ProjectWatching, AChangedItemFileIsToldAndANameThatIsNoItemDoesNothing) {
     fs::last_write_time(temp.full("Beat/media/kick.wav"),
                         fs::file_time_type(std::chrono::seconds(1700000100)));
     ASSERT_TRUE(wait_for_notices(before));
-    run_until(5000.0);
+    run_until(1100.0);
     EXPECT_EQ(l->modified, 1);
     EXPECT_EQ(qor::project::item_find_anycase(x, "kick.wav"), d);
     object_detach_byptr(l, project);
