@@ -80,7 +80,9 @@ qlong project_consolidate(object *project, qlong consolidate, qlong snapshot) {
     ProjectRecord *x = record(project);
     if (!x || !has_path(x))
         return 0;
-    return snapshot ? project_snapshot(x) : project_consolidate_inplace(x, consolidate != 0);
+    if (snapshot)
+        return is_device(x) ? project_device_snapshot(x) : project_snapshot(x);
+    return project_consolidate_inplace(x, consolidate != 0);
 }
 
 object *project_clone(object *project, const char *newname, int16_t folder) {

@@ -143,6 +143,15 @@ qlong project_snapshot(ProjectRecord *x);
 object *clone_into(ProjectRecord *x, const char *newname, int16_t destination);
 object *unpack_archive(const char *name, int16_t path);
 
+// A device project's snapshot (project_device_snapshot.cpp): whether the
+// head of a device document (its first `count` bytes, of a file of
+// `filesize`) reaches its "ptch" chunk, every header inside both; the
+// frozen device file and its archive written into the folder.
+bool device_head_reaches_patcher(const uint8_t *head, size_t count, uint64_t filesize);
+qerr project_freezedevice_and_ziptofile(ProjectRecord *x, const char *frozen, int16_t folder,
+                                        const char *archive);
+qlong project_device_snapshot(ProjectRecord *x);
+
 // The slot messages.
 qlong pathslot_getprefsize(ProjectRecord *x);
 void pathslot_getname(ProjectRecord *x, qlong row, symbol **out);

@@ -326,4 +326,57 @@ TEST_F(ProjectArchives, ACloneIsAProjectOfItsOwnAndHostileNamesAreRefused) {
     EXPECT_EQ(folder_tree(temp.dir), before);
 }
 
+std::string chunk(const char *tag, const std::string &body) {
+    const uint32_t n = uint32_t(body.size());
+    std::string out(tag, 4);
+    for (int i = 0; i < 4; i++)
+        out += char((n >> (8 * i)) & 0xff);
+    return out + body;
+}
+
+TEST(DeviceSnapshotHead, OnlyHeadersInsideTheHeadAndTheFileLeadToThePatcher) {
+    const std::string device = chunk("qdpf", "aaaa") + chunk("anno", "note") + chunk("ptch", "{}");
+    std::string past_end = chunk("qdpf", "aaaa");
+    past_end[4] = char(0xf0); // a length far past the file's end
+    past_end[7] = char(0xff);
+    const struct {
+        const char *what;
+        std::string bytes;
+        uint64_t filesize; // 0: the bytes' own size
+        bool reaches;
+    } cases[] = {
+        {"a device document", device, 0, true},
+        {"the patcher first", chunk("ptch", "{}"), 0, true},
+        {"no patcher chunk", chunk("qdpf", "aaaa"), 0, false},
+        {"a length past the file's end", past_end + chunk("ptch", "{}"), 0, false},
+        {"the patcher header past the head",
+         chunk("anno", std::string(130, 'x')) + chunk("ptch", "{}"), 0, false},
+        {"a header cut by the file's end", device.substr(0, 5), 0, false},
+        {"a file shorter than its bytes claim", device, 10, false},
+        {"nothing", "", 0, false},
+    };
+    for (const auto &c : cases) {
+        const uint64_t size = c.filesize ? c.filesize : c.bytes.size();
+        const size_t head = c.bytes.size() < 128 ? c.bytes.size() : 128;
+        // The head alone, so that a read past it would be seen.
+        std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.begin() + qlong(head));
+        EXPECT_EQ(qor::project::device_head_reaches_patcher(bytes.data(), bytes.size(), size),
+                  c.reaches)
+            << c.what;
+    }
+}
+
+TEST_F(ProjectArchives, ADeviceSnapshotOfAProjectThatIsNoDevicePostsItsError) {
+    object *p = open("Beat", "Beat.qorproj", "{ }");
+    ASSERT_NE(p, nullptr);
+    const int16_t out = folder("Out");
+    const auto before = folder_tree(temp.dir);
+    qor::test::PostCapture posts;
+    EXPECT_NE(qor::project::project_freezedevice_and_ziptofile(rec(p), "Beat.qdev", out,
+                                                               "Beat.qdev.zip"),
+              0);
+    EXPECT_EQ(posts.count("Beat: could not create device project snapshot", POST_KIND_ERROR), 1u);
+    EXPECT_EQ(folder_tree(temp.dir), before);
+}
+
 } // namespace
