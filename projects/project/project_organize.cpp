@@ -7,6 +7,8 @@
 */
 #include "projects/project/project_internal.h"
 
+#include "files/formats/filekind_internal.h"
+
 #include "qor/dictionary.h"
 #include "qor/filekind.h"
 #include "qor/filewatcher.h"
@@ -161,12 +163,17 @@ bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldernam
         return false;
     char name[PATH_FILENAME_MAX];
     uint32_t type = 0;
-    std::vector<std::pair<std::string, bool>> entries;
+    struct Entry {
+        std::string name;
+        uint32_t type;
+    };
+    std::vector<Entry> entries;
     while (path_foldernextfile(it, &type, name, 0))
-        entries.emplace_back(name, type == FOURCC('f', 'o', 'l', 'd'));
+        entries.push_back({name, type});
     path_closefolder(it);
-    for (const auto &[entry, is_folder] : entries) {
+    for (const auto &[entry, entry_type] : entries) {
         const char *n = entry.c_str();
+        const bool is_folder = entry_type == FOURCC('f', 'o', 'l', 'd');
         if (is_folder) {
             if (std::strcmp(n, "_ConsolidateTemp") == 0 || folder_filtered(folder, n, true, x))
                 continue;
@@ -187,8 +194,10 @@ bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldernam
         DataSpec *item = item_find_anycase(x, n);
         if (!full && !item)
             continue;
+        // The listing already told the type: the kind needs no second look
+        // at the disk.
         symbol *kind = item ? item->kind : nullptr;
-        if (!kind && (filekind_getname(n, folder, &kind) != QERR_NONE || !kind))
+        if (!kind && (filekind_getname_fromfilename(n, entry_type, &kind) != QERR_NONE || !kind))
             continue;
         const int c = category_of(kind);
         if (c < 0)
@@ -208,7 +217,7 @@ bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldernam
             move_file(x, m, duplicates);
         }
     }
-    return folder_is_empty(folder);
+    return moves.empty() ? entries.empty() : folder_is_empty(folder);
 }
 
 bool project_organize(ProjectRecord *x, bool full) {
