@@ -152,6 +152,11 @@ qerr project_freezedevice_and_ziptofile(ProjectRecord *x, const char *frozen, in
                                         const char *archive);
 qlong project_device_snapshot(ProjectRecord *x);
 
+// The device export (project_export.cpp): whether it can run, and
+// running it (0, or -1 after an error).
+qlong project_exportqdev_enabled(ProjectRecord *x);
+qlong project_do_exportqdev(ProjectRecord *x);
+
 // The slot messages.
 qlong pathslot_getprefsize(ProjectRecord *x);
 void pathslot_getname(ProjectRecord *x, qlong row, symbol **out);

@@ -331,6 +331,8 @@ void addexistingfile_msg(ProjectRecord *x) { project_add_existingfile(x); }
 void consolidate_msg(ProjectRecord *x) { project_consolidate(&x->ob, 1, 0); }
 void deconsolidate_msg(ProjectRecord *x) { project_consolidate(&x->ob, 0, 0); }
 void snapshot_msg(ProjectRecord *x) { project_consolidate(&x->ob, 1, 1); }
+qlong exportqdev_msg(ProjectRecord *x) { return project_do_exportqdev(x); }
+qlong exportqdevenable_msg(ProjectRecord *x) { return project_exportqdev_enabled(x); }
 object *clone_msg(ProjectRecord *x, symbol *name, qlong folder) {
     return clone_into(x, name ? name->name : nullptr, int16_t(folder));
 }
@@ -623,6 +625,8 @@ bool project_make_class() {
     class_addmethod(c, as_method(deconsolidate_msg), "deconsolidate", 0);
     class_addmethod(c, as_method(snapshot_msg), "snapshot", 0);
     class_addmethod(c, as_method(clone_msg), "clone", ATOM_CANT, 0);
+    class_addmethod(c, as_method(exportqdev_msg), "exportqdev_internal", ATOM_CANT, 0);
+    class_addmethod(c, as_method(exportqdevenable_msg), "exportqdevenable_internal", ATOM_CANT, 0);
     class_addmethod(c, as_method(getprojectpath), "getprojectpath", ATOM_CANT, 0);
     class_addmethod(c, as_method(getplugdevice), "getplugdevice", ATOM_CANT, 0);
     class_addmethod(c, as_method(getfoldername_msg), "getfoldername", ATOM_CANT, 0);

@@ -326,6 +326,46 @@ TEST_F(ProjectArchives, ACloneIsAProjectOfItsOwnAndHostileNamesAreRefused) {
     EXPECT_EQ(folder_tree(temp.dir), before);
 }
 
+TEST_F(ProjectArchives, ExportNeedsOneTopLevelPatcherAndADeviceKindAndWritesNothingElse) {
+    put("Beat/patchers/one.qorpat", kEmptyPatcher);
+    put("Beat/patchers/two.qorpat", kEmptyPatcher);
+    const struct {
+        const char *document;
+        uint32_t kind;
+        qlong enabled;
+        const char *message;
+    } cases[] = {
+        {R"({ "contents" : { "patchers" : { "one.qorpat" : { "kind" : "patcher", "local" : 1,
+             "toplevel" : 1 }, "two.qorpat" : { "kind" : "patcher", "local" : 1,
+             "toplevel" : 1 } } } })",
+         FOURCC('a', 'a', 'a', 'a'), 0, "Project needs to have exactly one top-level patcher."},
+        {R"({ "contents" : { "patchers" : { "one.qorpat" : { "kind" : "patcher", "local" : 1 } } } })",
+         FOURCC('a', 'a', 'a', 'a'), 0, "Project needs to have exactly one top-level patcher."},
+        {R"({ "contents" : { "patchers" : { "one.qorpat" : { "kind" : "patcher",
+             "local" : 1, "toplevel" : 1 } } } })",
+         0, 1, "Please define a Qor for Rira device type in the Project Inspector"},
+    };
+    for (const auto &c : cases) {
+        object *p = open("Beat", "Beat.qorproj", c.document);
+        ASSERT_NE(p, nullptr);
+        rec(p)->devtype = c.kind;
+        EXPECT_EQ(qlong(intptr_t(object_method(p, gensym("exportqdevenable_internal")))),
+                  c.enabled);
+        const auto before = folder_tree(temp.dir);
+        qor::test::PostCapture posts;
+        EXPECT_EQ(qlong(intptr_t(object_method(p, gensym("exportqdev_internal")))), -1);
+        EXPECT_EQ(posts.count(c.message, POST_KIND_ERROR), 1u) << c.document;
+        for (const auto &line : posts.lines())
+            if (line.text.find(c.message) != std::string::npos)
+                EXPECT_EQ(line.owner, nullptr) << "posted without an object";
+        EXPECT_EQ(folder_tree(temp.dir), before);
+        settle();
+        forget(p);
+        object_free(p);
+        settle();
+    }
+}
+
 std::string chunk(const char *tag, const std::string &body) {
     const uint32_t n = uint32_t(body.size());
     std::string out(tag, 4);
