@@ -51,14 +51,8 @@ void reopen(ProjectRecord *x, DataSpec *d) {
 
 std::vector<std::pair<std::string, bool>> entries_of(int16_t folder) {
     std::vector<std::pair<std::string, bool>> entries;
-    t_folder_iterator *it = path_openfolder(folder);
-    if (!it)
-        return entries;
-    char name[PATH_FILENAME_MAX];
-    uint32_t type = 0;
-    while (path_foldernextfile(it, &type, name, 0))
-        entries.emplace_back(name, type == FOURCC('f', 'o', 'l', 'd'));
-    path_closefolder(it);
+    for (const FolderEntry &e : folder_entries(folder))
+        entries.emplace_back(e.name, e.is_folder());
     return entries;
 }
 

@@ -189,17 +189,11 @@ qlong project_add_file(ProjectRecord *x, const char *name, int16_t folder, const
 }
 
 qlong project_addfolder(ProjectRecord *x, int16_t folder) {
-    t_folder_iterator *it = path_openfolder(folder);
-    if (!it)
+    if (!path_namesfolder(folder, "", 0))
         return -1;
-    std::vector<std::pair<std::string, bool>> entries;
-    char name[PATH_FILENAME_MAX];
-    uint32_t type = 0;
-    while (path_foldernextfile(it, &type, name, 0))
-        entries.emplace_back(name, type == FOURCC('f', 'o', 'l', 'd'));
-    path_closefolder(it);
-    for (const auto &[entry, is_folder] : entries) {
-        if (!is_folder) {
+    for (const FolderEntry &e : folder_entries(folder)) {
+        const std::string &entry = e.name;
+        if (!e.is_folder()) {
             project_add_file(x, entry.c_str(), folder, nullptr, nullptr);
             continue;
         }

@@ -122,6 +122,15 @@ qerr project_copylocalfile(ProjectRecord *x, int category, const char *name, int
 // Tells the attached clients of a file: "add", "delete", "modified".
 void notify_clients(ProjectRecord *x, const char *message, const char *name, int16_t path);
 
+// A folder's entries in listing order, each with the type the listing
+// tells ("fold" for a folder); empty when it cannot be opened.
+struct FolderEntry {
+    std::string name;
+    uint32_t type;
+    bool is_folder() const { return type == FOURCC('f', 'o', 'l', 'd'); }
+};
+std::vector<FolderEntry> folder_entries(int16_t folder);
+
 // Organising and watching (project_organize.cpp).
 bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldername, bool &moved,
                          const char *duplicates, bool full, int depth);

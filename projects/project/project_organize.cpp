@@ -150,6 +150,19 @@ void move_file(ProjectRecord *x, const Move &m, const char *duplicates) {
 
 } // namespace
 
+std::vector<FolderEntry> folder_entries(int16_t folder) {
+    std::vector<FolderEntry> entries;
+    t_folder_iterator *it = path_openfolder(folder);
+    if (!it)
+        return entries;
+    char name[PATH_FILENAME_MAX];
+    uint32_t type = 0;
+    while (path_foldernextfile(it, &type, name, 0))
+        entries.push_back({name, type});
+    path_closefolder(it);
+    return entries;
+}
+
 bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldername, bool &moved,
                          const char *duplicates, bool full, int depth) {
     if ((!full && !has_path(x)) || depth > 64)
@@ -157,23 +170,12 @@ bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldernam
     if (folder_filtered(folder, "", true, x))
         return false;
     std::vector<Move> moves;
-    std::vector<std::string> subfolders;
-    t_folder_iterator *it = path_openfolder(folder);
-    if (!it)
-        return false;
-    char name[PATH_FILENAME_MAX];
-    uint32_t type = 0;
-    struct Entry {
-        std::string name;
-        uint32_t type;
-    };
-    std::vector<Entry> entries;
-    while (path_foldernextfile(it, &type, name, 0))
-        entries.push_back({name, type});
-    path_closefolder(it);
-    for (const auto &[entry, entry_type] : entries) {
+    const std::vector<FolderEntry> entries = folder_entries(folder);
+    for (const FolderEntry &e : entries) {
+        const std::string &entry = e.name;
+        const uint32_t entry_type = e.type;
         const char *n = entry.c_str();
-        const bool is_folder = entry_type == FOURCC('f', 'o', 'l', 'd');
+        const bool is_folder = e.is_folder();
         if (is_folder) {
             if (std::strcmp(n, "_ConsolidateTemp") == 0 || folder_filtered(folder, n, true, x))
                 continue;
