@@ -10,12 +10,15 @@
 
 #include "files/loading/loading_hooks.h"
 #include "support/post_capture.h"
+#include "windows/dialogs/dialog_modal.h"
+#include "windows/dialogs/file_panel_component.h"
 
 #include "qor/attr.h"
 #include "qor/patcher.h"
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -155,6 +158,46 @@ TEST_F(ProjectContents, AFolderIsAddedWithEverySubfolderUnfiltered) {
     for (const char *name : {"a.wav", "b.wav", "c.qorpat"})
         EXPECT_NE(qor::project::item_find_anycase(rec(p), name), nullptr) << name;
     EXPECT_EQ(qor::project::project_addfolder(rec(p), 0x1234), -1);
+}
+
+// The multiple-file dialog answered with chosen files, in that order.
+struct ChooseFiles {
+    std::vector<juce::File> files;
+    int asked = 0;
+    qor::DialogResponderSlot previous;
+    explicit ChooseFiles(std::vector<juce::File> f) : files(std::move(f)) {
+        previous = qor::dialog_setresponder(&respond, this);
+    }
+    ~ChooseFiles() { qor::dialog_setresponder(previous.responder, previous.context); }
+    static int respond(void *self, const char *, juce::Component &content) {
+        auto *me = static_cast<ChooseFiles *>(self);
+        me->asked++;
+        auto *panel = dynamic_cast<qor::FilePanelComponent *>(&content);
+        if (!panel)
+            return 0;
+        juce::Array<juce::File> chosen;
+        for (const auto &f : me->files)
+            chosen.add(f);
+        panel->choose(chosen);
+        return 1;
+    }
+};
+
+TEST_F(ProjectContents, ExistingFilesChosenInTheDialogAreAddedInItsOrder) {
+    juce::ScopedJuceInitialiser_GUI ui;
+    put("Loose/b.qorpat", kEmptyPatcher);
+    put("Loose/a.qorpat", kEmptyPatcher);
+    put("Loose/kit/c.wav", "c");
+    object *p = open("Beat", "Beat.qorproj", R"({ "autoorganize" : 0 })");
+    ASSERT_NE(p, nullptr);
+    const juce::File loose(juce::String(temp.full("Loose")));
+    ChooseFiles answer({loose.getChildFile("b.qorpat"), loose.getChildFile("a.qorpat"),
+                        loose.getChildFile("kit")});
+    object_method(p, gensym("addexistingfile"));
+    EXPECT_EQ(answer.asked, 1);
+    EXPECT_EQ(order(p, 0), (std::vector<std::string>{"b.qorpat", "a.qorpat"}));
+    EXPECT_TRUE(qor::project::item_find_anycase(rec(p), "b.qorpat")->toplevel) << "the first";
+    EXPECT_NE(qor::project::item_find_anycase(rec(p), "c.wav"), nullptr) << "a chosen folder";
 }
 
 // The save dialog answered with a chosen name in the folder it opened on.
