@@ -21,6 +21,7 @@
 #include "qor/registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -188,7 +189,8 @@ TEST_F(ProjectOrganize, WithoutTheFullPassOnlyItemsMoveAndAutoOrganiseOffFreesTh
 // only by the little this test moves it.
 class ProjectWatching : public ::testing::Test {
 protected:
-    static inline double s_now = 0;
+    // Read by the folder notifications' thread too.
+    static inline std::atomic<double> s_now{0.0};
     void SetUp() override {
         fileformat_init();
         jpatcher_api_init();
@@ -197,7 +199,7 @@ protected:
         saved_ = qor::runtime_seams();
         t0 = std::max(qor::timer_now(), clock_returntime());
         s_now = t0;
-        qor::runtime_seams().timer_now = [] { return s_now; };
+        qor::runtime_seams().timer_now = [] { return s_now.load(); };
         sched_poll(1);
         sched_setpollthrottle(1000000, &throttle_);
         fs::create_directories(temp.full("Beat"));
