@@ -171,8 +171,9 @@ void BM_BurstOfFilesOrganizingPasses(benchmark::State &state) {
             sched_dequeue();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        // Late notices of the moves themselves settle too.
-        for (int i = 0; i < 300; i++) {
+        // Late notices of the moves themselves settle too (the settling
+        // clock's real second cannot be shortened, even for the smoke run).
+        for (int i = 0; i < qor::bench::sized(300, 20); i++) {
             sched_poll(1);
             sched_dequeue();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
