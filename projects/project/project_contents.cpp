@@ -157,13 +157,11 @@ qlong project_add_file(ProjectRecord *x, const char *name, int16_t folder, const
     char local = 1;
     int16_t where = folder;
     bool record_folder = false;
-    if (has_path(x) && x->autolocalize) {
-        if (!in_project_tree(x, folder)) {
-            int16_t target = 0;
-            if (project_copylocalfile(x, category, name, folder, &target) != QERR_NONE || !target)
-                return 0;
-            where = target;
-        }
+    if (has_path(x) && x->autolocalize && !in_project_tree(x, folder)) {
+        int16_t target = 0;
+        if (project_copylocalfile(x, category, name, folder, &target) != QERR_NONE || !target)
+            return 0;
+        where = target;
     } else if (global_finds_in(name, folder)) {
         local = 0;
     } else {
