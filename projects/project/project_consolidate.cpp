@@ -15,6 +15,7 @@
 #include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/path.h"
+#include "qor/pathlist.h"
 #include "qor/post.h"
 #include "qor/qelem.h"
 #include "qor/registry.h"

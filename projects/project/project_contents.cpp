@@ -24,6 +24,7 @@
 #include "qor/patcher.h"
 #include "qor/patcherfile.h"
 #include "qor/path.h"
+#include "qor/pathlist.h"
 #include "qor/post.h"
 #include "qor/qelem.h"
 #include "qor/symbol.h"
