@@ -302,11 +302,8 @@ TEST_F(Collectives, OtherDocumentsWithoutTheirOpenersAreRefusedByName) {
     // The projects' own openers are built; the loader alone is what is shown.
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().project_load = nullptr;
-<<<<<<< HEAD
     qor::loading_hooks().packages_unpack = nullptr;
-=======
     qor::loading_hooks().project_unpack = nullptr;
->>>>>>> projfiles
     for (const Case &c : cases) {
         PostCapture posts;
         EXPECT_EQ(menuload_doload("intro.txt", path, code(c.type), code("TEXT")), nullptr);
