@@ -106,6 +106,12 @@ bool folder_filtered(int16_t folder, const char *name, bool deep, ProjectRecord 
     return false;
 }
 
+// The filter by the name outside callers use: 1 when left out.
+extern "C" qlong project_folder_filtered_impl(object *project, int16_t folder, const char *name,
+                                              qlong deep) {
+    return folder_filtered(folder, name, deep != 0, project ? record(project) : nullptr) ? 1 : 0;
+}
+
 // Subfolders are found by the entries' kinds alone: the files among them
 // are never opened or typed.
 void each_subfolder(int16_t folder, const std::function<void(int16_t)> &fn, int depth) {
