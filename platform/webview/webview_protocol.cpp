@@ -49,8 +49,8 @@ bool webview_kind_layout(WebviewKind kind, int *ints, bool *has_text) {
     case WebviewKind::edit:
     case WebviewKind::set_port:
     case WebviewKind::found: n = 1; break;
-    case WebviewKind::find: n = 2, text = true; break;
-    case WebviewKind::program_url: n = 1, text = true; break;
+    case WebviewKind::find:
+    case WebviewKind::program_url: n = 2, text = true; break;
     case WebviewKind::resource:
     case WebviewKind::selection: n = 3; break;
     default: return false;

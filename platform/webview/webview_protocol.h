@@ -29,7 +29,8 @@ enum class WebviewKind : uint8_t {
     history = 66,   // text: the URL the page now shows
     error = 67,     // text: the load error's description
     resource = 68,  // ints: count, completed, failed
-    program_url = 69, // ints[0]: 0 "qor:", 1 "qormessage:"; text: the rest, unescaped
+    program_url = 69, // ints[0]: 0 "qor:", 1 "qormessage:"; ints[1]: 1 when a file: page
+                      // asked; text: the rest, unescaped but for "%2F"
     finish_load = 70,
     selection = 71, // ints: can copy, can cut, can paste
     found = 72,     // ints[0]: matches found by the last find
