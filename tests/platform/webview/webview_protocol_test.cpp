@@ -33,7 +33,7 @@ std::vector<WebviewMessage> all_kinds() {
         make_message(WebviewKind::history, "data:text/html,<p>x</p>"),
         make_message(WebviewKind::error, ""),
         make_message(WebviewKind::resource, "", 3, 2, -1),
-        make_message(WebviewKind::program_url, "a/12/3.5", 1),
+        make_message(WebviewKind::program_url, "a/12/3.5", 1, 1),
         make_message(WebviewKind::finish_load, ""),
         make_message(WebviewKind::selection, "", 1, 0, 1),
         make_message(WebviewKind::found, "", 42),
