@@ -1,6 +1,6 @@
 /*
 ** app/webview/webview_main.cpp
-** The web-view helper: qor-webview FD HOST. FD is the helper's end of the
+** The web-view helper: qor-webview [--display NAME] FD HOST. FD is the helper's end of the
 ** program's socket pair, HOST the X11 window the page is embedded in (0
 ** for a window of its own). The helper ends when the program closes the
 ** socket, when its host window goes, and, with a message on standard
@@ -87,19 +87,21 @@ bool parse_number(const char *text, unsigned long *out) {
 } // namespace
 
 int main(int argc, char **argv) {
-    unsigned long fd = 0, host = 0;
-    if (argc != 3 || !parse_number(argv[1], &fd) || fd > 1024 || !parse_number(argv[2], &host)) {
-        std::fprintf(stderr, "usage: qor-webview FD HOST\n");
-        return 64;
-    }
-    g_fd = int(fd);
     // Pages are drawn in software: the host window is an X11 child of the
     // program's window, where a GL surface of the page view has nowhere to go.
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    if (!gtk_init_check(&argc, &argv)) {
+    // GTK takes its own options ("--display NAME") out of the vector first.
+    const bool display = gtk_init_check(&argc, &argv);
+    unsigned long fd = 0, host = 0;
+    if (argc != 3 || !parse_number(argv[1], &fd) || fd > 1024 || !parse_number(argv[2], &host)) {
+        std::fprintf(stderr, "usage: qor-webview [--display NAME] FD HOST\n");
+        return 64;
+    }
+    if (!display) {
         std::fprintf(stderr, "qor-webview: cannot open the display\n");
         return 69;
     }
+    g_fd = int(fd);
     if (!qor::webview::page_open(host, send_message))
         return 70;
     GIOChannel *channel = g_io_channel_unix_new(g_fd);

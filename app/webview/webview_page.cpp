@@ -29,7 +29,8 @@ struct Page {
     Send send;
     WebKitWebView *view = nullptr;
     WebKitUserContentManager *content = nullptr;
-    std::string reported; // the URL last reported as history
+    std::string reported;  // the URL last reported as history
+    std::string committed; // the URL of the document shown
     bool got_title = false;
     bool failed = false; // the current load failed: its end is no finished load
     int resources = 0, completed = 0, resources_failed = 0;
@@ -103,7 +104,9 @@ bool hand_over_program_url(WebKitURIRequest *request) {
     const int kind = uri ? qor::platform::program_url_kind(uri, &rest) : -1;
     if (kind < 0)
         return false;
-    const bool from_file = view_uri().rfind("file:", 0) == 0;
+    // The view's URI already names the request; the page that asked is the
+    // document committed last.
+    const bool from_file = g_page.committed.rfind("file:", 0) == 0;
     send(WebviewKind::program_url, qor::platform::program_url_unescape(rest), kind, from_file ? 1 : 0);
     return true;
 }
@@ -144,6 +147,8 @@ void on_load_changed(WebKitWebView *, WebKitLoadEvent event, gpointer) {
         g_page.resources = g_page.completed = g_page.resources_failed = 0;
         return;
     }
+    if (event == WEBKIT_LOAD_COMMITTED)
+        g_page.committed = view_uri();
     if (event != WEBKIT_LOAD_FINISHED || g_page.failed)
         return;
     if (!g_page.got_title)
