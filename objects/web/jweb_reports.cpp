@@ -152,8 +152,13 @@ void qorurl_callback(void *context, int kind, const char *raw, int from_file) {
 void ended_callback(void *context, const char *why) {
     Jweb *x = box_of(context);
     object_error(x, "%s", why ? why : "the web-view helper ended");
-    // The placeholder shows until a new page is read.
+    // The placeholder shows until a new page is read. The box's painting
+    // cannot hide the page's component itself: a box covered by an opaque
+    // component is not painted at all.
     x->shown_url = nullptr;
+    for (MyWebComponent *c : *x->components)
+        if (!c->web() || !c->web()->running())
+            c->setVisible(false);
     jbox_redraw(&x->b);
 }
 

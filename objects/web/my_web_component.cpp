@@ -11,9 +11,10 @@
 #include "qor/registry.h"
 
 MyWebComponent::MyWebComponent(object *box, object *view, juce::Component *canvas)
-    : juce::XEmbedComponent(true, false), juce::ComponentMovementWatcher(canvas), box_(box), view_(view) {
+    : juce::ComponentMovementWatcher(canvas), box_(box), view_(view) {
     setOpaque(true);
-    web_ = new (std::nothrow) QorWeb(getHostWindowID(), box);
+    makeHost();
+    web_ = new (std::nothrow) QorWeb(host_->getHostWindowID(), box);
     if (!web_) {
         object_error(box, "error loading instance of cocoa bundle");
     } else {
@@ -45,13 +46,30 @@ void MyWebComponent::killItAll() {
     web_ = nullptr;
 }
 
+void MyWebComponent::makeHost() {
+    host_ = std::make_unique<juce::XEmbedComponent>(true, false);
+    addAndMakeVisible(*host_);
+    host_->setBounds(getLocalBounds());
+    showHost();
+}
+
+void MyWebComponent::resized() {
+    if (host_)
+        host_->setBounds(getLocalBounds());
+}
+
 void MyWebComponent::navigate(const char *url) {
-    if (web_)
-        web_->navigate(url);
+    if (!web_)
+        return;
+    if (!web_->running()) {
+        makeHost();
+        web_->setHost(host_->getHostWindowID());
+    }
+    web_->navigate(url);
 }
 
 void MyWebComponent::reload() {
-    if (web_)
+    if (web_ && web_->running())
         web_->reload();
 }
 
@@ -76,4 +94,17 @@ void MyWebComponent::searchPrev(const char *text) {
 void MyWebComponent::boxScreenRectChanged() {
     if (box_)
         jweb_apply_autosize(reinterpret_cast<Jweb *>(box_), this);
+}
+
+// The toolkit's host window stays mapped whatever the component's
+// visibility; a hidden component must not leave its page over the
+// placeholder.
+void MyWebComponent::visibilityChanged() { showHost(); }
+
+void MyWebComponent::showHost() {
+    if (!host_)
+        return;
+    const unsigned long host = host_->getHostWindowID();
+    const bool show = isVisible();
+    qor::platform::webview_host_show(host, show);
 }

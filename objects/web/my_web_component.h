@@ -1,8 +1,9 @@
 /*
 ** objects/web/my_web_component.h
-** A web-view box's page in one patcher view: an X11 host window (XEmbed)
-** the helper's page is embedded in, with the bridge that drives it,
-** watching the view's canvas. The view owns it.
+** A web-view box's page in one patcher view: it holds the X11 host window
+** (XEmbed) the helper's page is embedded in, and the bridge that drives
+** it, watching the view's canvas. A helper that went leaves its host
+** window behind: the next page gets a new one. The view owns it.
 */
 #pragma once
 
@@ -10,11 +11,12 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <memory>
 #include <string>
 
 class QorWeb;
 
-class MyWebComponent : public juce::XEmbedComponent, public juce::ComponentMovementWatcher {
+class MyWebComponent : public juce::Component, public juce::ComponentMovementWatcher {
 public:
     MyWebComponent(object *box, object *view, juce::Component *canvas);
     ~MyWebComponent() override;
@@ -34,10 +36,15 @@ public:
     void componentMovedOrResized(bool, bool) override {}
     void componentPeerChanged() override {}
     void componentVisibilityChanged() override {}
+    void visibilityChanged() override;
+    void resized() override;
 
 private:
     void killItAll();
+    void makeHost();
+    void showHost();
 
+    std::unique_ptr<juce::XEmbedComponent> host_;
     object *box_;
     object *view_;
     std::string lastSearch_;

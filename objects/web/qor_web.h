@@ -37,6 +37,8 @@ public:
     // cannot be started.
     bool ensureRunning();
     bool running() const { return client.running(); }
+    // The host window the next helper embeds into.
+    void setHost(unsigned long host) { host_ = host; }
     void navigate(const char *url);
     void reload();
     void edit(qor::platform::WebviewEdit command);

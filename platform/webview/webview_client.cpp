@@ -5,13 +5,13 @@
 ** duplicates it there); the program's end is close-on-exec, so no other
 ** child inherits either.
 */
+// The toolkit's own display connection, which the host windows are on.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "platform/webview/webview_client.h"
 #include "platform/system/os_facts.h"
-#include "platform/x11/x_connection.h"
 
-#include <X11/Xlib.h>
-
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cerrno>
 #include <csignal>
@@ -75,10 +75,12 @@ bool WebviewClient::start(const std::string &helper, unsigned long host, std::st
         ::close(pair[1]);
         pair[1] = moved;
     }
-    // The helper opens the server the program's windows are on, which need
-    // not be the one $DISPLAY names.
+    // The helper opens the server the toolkit's windows are on, which need
+    // not be the one $DISPLAY names now.
     std::string display;
-    with_x_connection([&](void *d) { display = DisplayString(static_cast<::Display *>(d)); });
+    if (auto *windows = juce::XWindowSystem::getInstanceWithoutCreating())
+        if (::Display *d = windows->getDisplay())
+            display = DisplayString(d);
     std::vector<std::string> args{helper};
     if (!display.empty())
         args.insert(args.end(), {"--display", display});
@@ -153,6 +155,19 @@ void WebviewClient::readable() {
 void WebviewClient::end(const std::string &why) {
     stop();
     listener_.webviewEnded(why);
+}
+
+void webview_host_show(unsigned long host, bool show) {
+    auto *windows = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display *display = windows ? windows->getDisplay() : nullptr;
+    if (!display || !host)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    if (show)
+        XMapWindow(display, host);
+    else
+        XUnmapWindow(display, host);
+    XFlush(display);
 }
 
 void WebviewClient::stop() {

@@ -61,4 +61,9 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+/* Maps or unmaps a host window on the toolkit's display: the toolkit keeps
+   its embedding host windows mapped whatever their component's
+   visibility. */
+void webview_host_show(unsigned long host, bool show);
+
 } // namespace qor::platform

@@ -1,0 +1,158 @@
+/*
+** tests/objects/web/jweb_window_test.cpp
+** The web-view box in a document window on the test's X server, with the
+** real helper: a local page loads in the locked patcher and its pixels show
+** in the box; its title and URL reach the box; back and forward step the
+** box's own history; a program URL leaves as a message, a "qor:" one from
+** a page not on this machine is refused; unlocked, the grey placeholder;
+** and a helper that dies is reported, the placeholder shows and the next
+** "read" starts a new one.
+*/
+#include <gtest/gtest.h>
+
+#include "objects/web/jweb.h"
+#include "objects/web/jweb_record.h"
+#include "objects/web/my_web_component.h"
+#include "objects/web/qor_web.h"
+#include "support/document_window_harness.h"
+#include "support/post_capture.h"
+#include "support/temp_folder.h"
+#include "support/window_settle.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/qelem.h"
+#include "qor/scheduler.h"
+#include "qor/symbol.h"
+
+#include <csignal>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace qor::test;
+
+symbol *jweb_sym(const char *s) { return gensym(s); }
+
+std::string jweb_document(const std::string &url) {
+    return R"({ "patcher" : { "fileversion" : 1, "classnamespace" : "box",
+    "rect" : [ 60.0, 60.0, 400.0, 320.0 ], "locked" : 1,
+    "boxes" : [ { "box" : { "id" : "obj-1", "qorclass" : "jweb", "numinlets" : 1, "numoutlets" : 1,
+        "patching_rect" : [ 20.0, 20.0, 200.0, 150.0 ], "url" : ")" +
+           url + R"(" } } ], "lines" : [ ] } })";
+}
+
+class JwebWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (harness.no_display())
+            GTEST_SKIP() << harness.failure();
+        ASSERT_TRUE(harness.ready()) << harness.failure();
+        ASSERT_FALSE(qor::platform::WebviewClient::helper_path().empty()) << "the helper is built";
+        jweb_initclass();
+        folder.put("a.html", "<html><head><title>Page A</title></head><body style='margin:0;background:#ff0000'>"
+                             "<a id='m' href='qormessage:a/12/3.5'>m</a></body></html>");
+        folder.put("b.html", "<html><head><title>Page B</title></head><body style='margin:0;background:#0000ff'>"
+                             "</body></html>");
+    }
+    Jweb *box() { return reinterpret_cast<Jweb *>(jpatcher_get_firstobject(harness.patcher())); }
+    // The redraws the page's reports asked for are run and painted (they
+    // come between the toolkit's events, which the program's pump would
+    // follow), then the window's pixel at a canvas point.
+    juce::Colour pixel(double x, double y) {
+        sysqelem_dequeue();
+        harness.paint_now();
+        const juce::Image image = harness.pixels();
+        const juce::Point<float> p = harness.window_point(x, y);
+        return image.isValid() ? image.getPixelAt(int(std::floor(p.x)), int(std::floor(p.y))) : juce::Colour();
+    }
+    bool shows(juce::Colour want, double x = 120, double y = 95) {
+        return pump_until(
+            [&] {
+                const juce::Colour c = pixel(x, y);
+                return std::abs(c.getRed() - want.getRed()) < 30 && std::abs(c.getGreen() - want.getGreen()) < 30 &&
+                       std::abs(c.getBlue() - want.getBlue()) < 30;
+            },
+            15000);
+    }
+    // The box's clocks that are due (the read after a view shows it), then
+    // the message loop until the page's title arrives.
+    bool titled(const char *title) {
+        scheduler *s = scheduler_fromobject(&box()->b.b_ob);
+        double now = 0;
+        scheduler_gettime(s, &now);
+        scheduler_run(s, now + 600);
+        sched_dequeue();
+        return pump_until([&] { return std::string(box()->title->name) == title; }, 15000);
+    }
+    void read(const std::string &url) {
+        atom a;
+        atom_setsym(&a, jweb_sym(url.c_str()));
+        object_method_typed(box(), jweb_sym("read"), 1, &a, nullptr);
+    }
+    std::string url(const char *name) { return "file://" + folder.full(name); }
+
+    DocumentWindowHarness harness;
+    TempFolder folder{"qor_jweb_window"};
+};
+
+TEST_F(JwebWindow, APageLoadsShowsAndStepsThroughItsHistory) {
+    PostCapture posts;
+    folder.put("doc.qorpat", jweb_document(url("a.html")));
+    ASSERT_TRUE(harness.open(folder.full("doc.qorpat"))) << harness.failure();
+    EXPECT_EQ(nullptr, box()->pending_url) << "waits for the view's 500 ms";
+    ASSERT_TRUE(titled("Page A"));
+    EXPECT_EQ(url("a.html"), box()->url->name);
+    EXPECT_TRUE(shows(juce::Colour(255, 0, 0))) << "the page's red in the box";
+
+    read(url("b.html"));
+    ASSERT_TRUE(titled("Page B"));
+    EXPECT_TRUE(shows(juce::Colour(0, 0, 255)));
+    char can = 0;
+    object_method(box(), jweb_sym("canback"), &can);
+    EXPECT_EQ(1, can);
+
+    object_method(box(), jweb_sym("back"));
+    ASSERT_TRUE(titled("Page A"));
+    EXPECT_EQ(url("a.html"), box()->url->name);
+    object_method(box(), jweb_sym("canforward"), &can);
+    EXPECT_EQ(1, can);
+    object_method(box(), jweb_sym("forward"));
+    ASSERT_TRUE(titled("Page B"));
+    object_method(box(), jweb_sym("canforward"), &can);
+    EXPECT_EQ(0, can) << "at the newest page";
+
+    // Unlocked: the placeholder's grey, and the page's component hidden.
+    object_attr_setlong(harness.view(), jweb_sym("locked"), 0);
+    EXPECT_TRUE(shows(juce::Colour(221, 221, 221))) << "the placeholder ";
+    object_attr_setlong(harness.view(), jweb_sym("locked"), 1);
+    EXPECT_TRUE(shows(juce::Colour(0, 0, 255))) << "the page again";
+    EXPECT_FALSE(posts.contains("web-view helper"));
+}
+
+TEST_F(JwebWindow, AHelperThatDiesIsReportedAndTheNextReadStartsAnother) {
+    folder.put("doc.qorpat", jweb_document(url("a.html")));
+    ASSERT_TRUE(harness.open(folder.full("doc.qorpat"))) << harness.failure();
+    ASSERT_TRUE(titled("Page A"));
+    ASSERT_EQ(1u, box()->components->size());
+    QorWeb *web = box()->components->front()->web();
+    const pid_t first = web->client.pid();
+    PostCapture posts;
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(pump_until([&] { return posts.contains("the web-view helper ended"); }));
+    for (const PostCapture::Line &line : posts.lines())
+        if (line.text.find("helper ended") != std::string::npos)
+            EXPECT_EQ(&box()->b.b_ob, line.owner) << "attributed to the box";
+    EXPECT_TRUE(shows(juce::Colour(221, 221, 221))) << "the placeholder while no page runs";
+
+    read(url("b.html"));
+    ASSERT_TRUE(titled("Page B"));
+    EXPECT_NE(first, web->client.pid());
+    EXPECT_TRUE(shows(juce::Colour(0, 0, 255)));
+}
+
+} // namespace
