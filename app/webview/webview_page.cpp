@@ -245,7 +245,14 @@ gboolean on_context_menu(WebKitWebView *, WebKitContextMenu *menu, GdkEvent *, W
     return webkit_context_menu_get_n_items(menu) == 0;
 }
 
-GtkWidget *on_create(WebKitWebView *, WebKitNavigationAction *, gpointer) { return nullptr; }
+// A page's request for a new window (a script's, which asks no policy
+// first) opens in place.
+GtkWidget *on_create(WebKitWebView *view, WebKitNavigationAction *action, gpointer) {
+    WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+    if (!hand_over_program_url(request))
+        webkit_web_view_load_request(view, request);
+    return nullptr;
+}
 
 // Find: steps forward from the first match, or (steps -1) to the last match
 // without wrapping, reporting how many there are.
