@@ -104,7 +104,11 @@ void MyWebComponent::visibilityChanged() { showHost(); }
 void MyWebComponent::showHost() {
     if (!host_)
         return;
-    const unsigned long host = host_->getHostWindowID();
+    // Until the toolkit has put the host window inside the view's window
+    // it is a child of the root, where a window manager would take a
+    // mapped one for a window of its own.
     const bool show = isVisible();
-    qor::platform::webview_host_show(host, show);
+    if (show && !getPeer())
+        return;
+    qor::platform::webview_host_show(host_->getHostWindowID(), show);
 }
