@@ -10,31 +10,33 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 std::vector<std::string> jweb_splitparts(std::string_view text) {
     std::vector<std::string> parts;
     if (text.empty())
         return parts;
-    std::string part(1, text[0]);
-    for (size_t i = 1; i < text.size(); i++) {
-        const char c = text[i];
-        if (c == '/' && text[i - 1] != '\\') {
-            if (parts.size() + 1 >= kJwebMaxParts)
-                break; // the rest would be past the last part
-            parts.push_back(std::move(part));
-            part.clear();
-            continue;
+    auto add = [&](size_t begin, size_t end) {
+        parts.emplace_back(text.substr(begin, std::min(end - begin, kJwebMaxPartBytes)));
+    };
+    // The first character belongs to the first part, even a "/".
+    size_t begin = 0, from = 1;
+    for (;;) {
+        size_t slash = text.find('/', from);
+        while (slash != std::string_view::npos && text[slash - 1] == '\\')
+            slash = text.find('/', slash + 1);
+        if (slash == std::string_view::npos) {
+            // A final "/" starts no empty part.
+            if (text.size() > begin || parts.empty())
+                add(begin, text.size());
+            return parts;
         }
-        if (part.size() < kJwebMaxPartBytes)
-            part.push_back(c);
+        add(begin, slash);
+        if (parts.size() == kJwebMaxParts)
+            return parts;
+        begin = from = slash + 1;
     }
-    // A final "/" starts no empty part; a part cut at its limit stays.
-    if (!(text.size() > 1 && text.back() == '/' && text[text.size() - 2] != '\\' && part.empty()))
-        parts.push_back(std::move(part));
-    if (parts.size() > kJwebMaxParts)
-        parts.resize(kJwebMaxParts);
-    return parts;
 }
 
 namespace {
@@ -57,7 +59,11 @@ bool number_text(const std::string &s, bool *has_point) {
 } // namespace
 
 void jweb_makeatom(const std::string &part, atom *out) {
-    const std::string text = juce::URL::removeEscapeChars(juce::String::fromUTF8(part.c_str())).toStdString();
+    // Most parts hold no escape: only those go through the toolkit's
+    // unescaping.
+    const std::string text = part.find('%') == std::string::npos
+                                 ? part
+                                 : juce::URL::removeEscapeChars(juce::String::fromUTF8(part.c_str())).toStdString();
     bool point = false;
     if (!text.empty() && number_text(text, &point)) {
         if (point)

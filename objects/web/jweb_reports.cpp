@@ -149,6 +149,12 @@ void qorurl_callback(void *context, int kind, const char *raw, int from_file) {
     object_method_typed(application, selector, qlong(parts.size() - 1), parts.data() + 1, &rv);
 }
 
+// Pages of the search sidebar wait for this after each finished load.
+void finish_callback(void *context) {
+    Jweb *x = box_of(context);
+    outlet_anything(static_cast<outlet *>(x->outlet), gensym("onloadend"), 0, nullptr);
+}
+
 void ended_callback(void *context, const char *why) {
     Jweb *x = box_of(context);
     object_error(x, "%s", why ? why : "the web-view helper ended");
@@ -172,4 +178,5 @@ void jweb_install_callbacks(MyWebComponent *c) {
     SetErrorCallback(w, error_callback);
     SetQorUrlCallback(w, qorurl_callback);
     SetEndedCallback(w, ended_callback);
+    w->finishLoadCallback = finish_callback;
 }

@@ -68,6 +68,7 @@ bool webview_encode(const WebviewMessage &message, std::string &out) {
     if (has_text && message.text.size() > kWebviewMaxText)
         return false;
     const uint32_t length = 1 + 4 * uint32_t(ints) + (has_text ? 4 + uint32_t(message.text.size()) : 0);
+    out.reserve(out.size() + 4 + length);
     put_u32(out, length);
     out.push_back(char(message.kind));
     for (int i = 0; i < ints; i++)

@@ -181,6 +181,7 @@ TEST_F(JwebWindow, ProgramUrlsBecomeMessagesAndQorLinksOnlyFromLocalPages) {
     read(url("links.html"));
     ASSERT_TRUE(pump_until([&] { return posts.contains("link refused: quit"); }, 15000));
     EXPECT_NE(std::find(heard.begin(), heard.end(), "qormessage a 12i 3.500000f"), heard.end());
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "onloadend"), heard.end()) << "after the load";
     EXPECT_EQ(std::vector<std::string>{"showconsole"}, application) << "an allowed selector from a local page";
 
     // The same folder served on the loopback address: not a local page.
