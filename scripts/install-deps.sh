@@ -17,6 +17,8 @@ packages=(
   # Vorbis and the common codecs; the tests make their movie with it.
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-libav gstreamer1.0-tools
+  # Web pages: the web-view helper's page view and its toolkit.
+  libwebkit2gtk-4.0-dev libgtk-3-dev
   xvfb xauth x11-utils x11-apps openbox clang lld python3
   fonts-lato fonts-liberation2 fonts-dejavu-core
   # DejaVu's oblique faces, which italic text in DejaVu Sans is drawn in.
