@@ -36,7 +36,6 @@ hashtab *userhistory_stamps(symbol *historyclass, const char *text) {
 } // namespace
 
 // Least forms until the code they stand for is built.
-void db_init() {}
 void snippet_init() {}
 void unibrowser_communicator_shutdown() {}
 void userhistory_save() {}
