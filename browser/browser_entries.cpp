@@ -5,15 +5,19 @@
 */
 #include "browser/browser_entries.h"
 #include "browser/objectcollection.h"
-#include "browser/qordb.h"
+#include "browser/index/qordb.h"
+#include "browser/index/content_index.h"
 #include "browser/userhistory.h"
 
 #include "boxes/base/boxes_hooks.h"
 
 #include "core/hooks/install.h"
 #include "qor/hashtab.h"
+#include "qor/object.h"
 #include "qor/sysmem.h"
 #include "files/paths/paths_hooks.h"
+#include "parameters/snapshots/snapshot_hooks.h"
+#include "patcherview/view/view_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -44,6 +48,9 @@ namespace {
 
 constexpr qor::StartupEntry browser_steps[] = {
     {"db_init", db_init},
+    {"file_database", qordb_new},
+    {"qordb_config", qordb_config},
+    {"qordb_free", qordb_free},
     {"snippet_init", snippet_init},
     {"unibrowser_communicator_shutdown", unibrowser_communicator_shutdown},
     {"userhistory_save", userhistory_save},
@@ -60,6 +67,21 @@ void browser_install_hooks() {
     boxes.qordb_search = qordb_search;
     boxes.qordb_search_or = qordb_search_or;
     boxes.userhistory_stamps = userhistory_stamps;
+    qor::SnapshotHooks &snapshots = qor::snapshot_hooks();
+    snapshots.qordb_search = [](dictionary *query, dictionary **results) -> qerr {
+        if (!results)
+            return QERR_GENERIC;
+        dictionary *answer = dictionary_new();
+        if (qordb_search(answer, query) != QERR_NONE) {
+            object_free(answer);
+            return QERR_GENERIC;
+        }
+        *results = answer;
+        return QERR_NONE;
+    };
+    snapshots.qordb_removefile = qordb_removefile;
+    snapshots.qordb_getlistener = qordb_getlistener;
+    qor::view_hooks().database_progress = qordb_getprogress;
 }
 
 } // namespace

@@ -65,6 +65,23 @@ QOR_API uint64_t db_result_datetimeinseconds(object *result, qlong recordindex, 
 QOR_API void db_util_stringtodate(const char *string, uint64_t *date);
 QOR_API void db_util_datetostring(uint64_t date, char *string);
 
+/* The content index (tables `_things` and `_environment`). Without an
+   index every query answers -1 and leaves its out values alone. Text
+   queries run read-only: they can read the index, never change it. */
+struct _dictionary;
+QOR_API qerr qordb_query_direct(object **result, const char *query);
+QOR_API qerr qordb_query(object **result, const char *fmt, ...) QOR_PRINTF(2, 3);
+/* Rows of `_things` by a search dictionary: each key that names a column
+   holds a LIKE pattern or an array of patterns (any matches), "select"
+   the columns answered, "distinct" 1 distinct rows. 0 with "results" in
+   the answer, one dictionary a row; -1 for a key that is no column. */
+QOR_API qerr qordb_search(struct _dictionary *answer, struct _dictionary *query);
+QOR_API qerr qordb_search_sprintf(struct _dictionary *answer, const char *fmt, ...)
+    QOR_PRINTF(2, 3);
+QOR_API void qordb_tag(symbol *name, symbol *kind, symbol *tag);
+QOR_API void qordb_filter(void);
+QOR_API int32_t qordb_getstate(void);
+
 QOR_END_DECLS
 
 #endif
