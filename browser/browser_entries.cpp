@@ -7,6 +7,7 @@
 #include "browser/objectcollection.h"
 #include "browser/index/qordb.h"
 #include "browser/index/content_index.h"
+#include "browser/search/search_entry.h"
 #include "browser/userhistory.h"
 
 #include "boxes/base/boxes_hooks.h"
@@ -16,6 +17,7 @@
 #include "qor/object.h"
 #include "qor/sysmem.h"
 #include "files/paths/paths_hooks.h"
+#include "objects/objects_hooks.h"
 #include "parameters/snapshots/snapshot_hooks.h"
 #include "patcherview/view/view_hooks.h"
 #include "runtime/startup/startup_hooks.h"
@@ -51,6 +53,7 @@ constexpr qor::StartupEntry browser_steps[] = {
     {"file_database", qordb_new},
     {"qordb_config", qordb_config},
     {"qordb_free", qordb_free},
+    {"browser_initclasses", browser_initclasses},
     {"snippet_init", snippet_init},
     {"unibrowser_communicator_shutdown", unibrowser_communicator_shutdown},
     {"userhistory_save", userhistory_save},
@@ -82,6 +85,9 @@ void browser_install_hooks() {
     snapshots.qordb_removefile = qordb_removefile;
     snapshots.qordb_getlistener = qordb_getlistener;
     qor::view_hooks().database_progress = qordb_getprogress;
+    qor::objects_hooks().search_dosearch = [](const char *query, dictionary *result) {
+        unibrowser_search_dosearch(query, result);
+    };
 }
 
 } // namespace

@@ -82,6 +82,17 @@ QOR_API void qordb_tag(symbol *name, symbol *kind, symbol *tag);
 QOR_API void qordb_filter(void);
 QOR_API int32_t qordb_getstate(void);
 
+/* A typed search ("kind:picture \"night sky\" NOT draft") against the
+   index: 0 with "sqlresult" (one dictionary a row), "optimized" (the
+   normalised text) and "elements" (the searched values by key); -1 with
+   the answer untouched. */
+QOR_API qerr unibrowser_search_dosearch(const char *text, struct _dictionary *answer);
+/* Completion of the last comma-separated part of the text: mode 0 file
+   names, 1 tags (each once), 2 collection names (answers 1); 0 with
+   "sqlresult", -1 otherwise. */
+QOR_API qerr unibrowser_search_autocomplete_dosearch(qlong mode, const char *text,
+                                                     struct _dictionary *answer);
+
 QOR_END_DECLS
 
 #endif

@@ -3,12 +3,14 @@
 // the results on a small fixture index, hostile values included.
 #include "browser/index/content_index.h"
 #include "browser/index/qordb.h"
+#include "browser/search/search_entry.h"
 #include "browser/search/search_normalize.h"
 #include "browser/search/search_sql.h"
 #include "browser/search/search_tokens.h"
 
 #include "support/temp_folder.h"
 
+#include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
@@ -400,6 +402,88 @@ TEST_F(SearchResults, HostileValuesMatchOnlyLiterally) {
     ASSERT_EQ(qordb_query_direct(&result, "SELECT count(*) FROM _things"), 0);
     EXPECT_EQ(db_result_long(result, 0, 0), 40 + box_classes());
     object_free(result);
+}
+
+std::vector<std::string> column_of(dictionary *answer, const char *column) {
+    std::vector<std::string> out;
+    qlong argc = 0;
+    atom *argv = nullptr;
+    if (dictionary_getatoms(answer, gensym("sqlresult"), &argc, &argv) != 0)
+        return {"<no sqlresult>"};
+    for (qlong i = 0; i < argc; i++) {
+        if (atom_gettype(argv + i) == ATOM_SYM) {
+            out.emplace_back(atom_getsym(argv + i)->name);
+            continue;
+        }
+        const char *text = nullptr;
+        dictionary_getstring(static_cast<dictionary *>(atom_getobj(argv + i)), gensym(column),
+                             &text);
+        out.emplace_back(text ? text : "<none>");
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(SearchResults, TheFullSearchAnswersRowsTheNormalisedTextAndTheElements) {
+    dictionary *answer = dictionary_new();
+    EXPECT_EQ(unibrowser_search_dosearch("", answer), -1);
+    EXPECT_EQ(unibrowser_search_dosearch("before:soon", answer), -1);
+    EXPECT_EQ(dictionary_getentrycount(answer), 0);
+    ASSERT_EQ(unibrowser_search_dosearch("kind:picture kind:movie night NOT draft", answer), 0);
+    EXPECT_EQ(column_of(answer, "_filename"),
+              (std::vector<std::string>{"night sky.png", "night.mov"}));
+    const char *normal = nullptr;
+    ASSERT_EQ(dictionary_getstring(answer, gensym("optimized"), &normal), 0);
+    EXPECT_STREQ(normal, "kind:(movie OR picture) night NOT draft");
+    object *elements = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(answer, gensym("elements"), &elements), 0);
+    EXPECT_EQ(dictionary_getentrycount(reinterpret_cast<dictionary *>(elements)), 2);
+    qlong argc = 0;
+    atom *argv = nullptr;
+    ASSERT_EQ(dictionary_getatoms(answer, gensym("sqlresult"), &argc, &argv), 0);
+    EXPECT_EQ(dictionary_getentrycount(static_cast<dictionary *>(atom_getobj(argv))), 13);
+    object_free(answer);
+    // Documentation appears only when a kind asks for it.
+    struct Case {
+        const char *search;
+        std::vector<std::string> names;
+    };
+    for (const Case &c : {Case{"ref factory:true", {}},
+                          Case{"ref kind:reffile factory:true", {"ref.qorref.xml"}}}) {
+        SCOPED_TRACE(c.search);
+        answer = dictionary_new();
+        ASSERT_EQ(unibrowser_search_dosearch(c.search, answer), 0);
+        EXPECT_EQ(column_of(answer, "_filename"), c.names);
+        object_free(answer);
+    }
+}
+
+TEST_F(SearchResults, CompletionOffersFileNamesAndTagsForTheLastPart) {
+    struct Case {
+        qlong mode;
+        const char *text;
+        qerr answer;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {0, "tag:night,nig", 0, {"night sky.png", "night.mov"}},
+        {0, "kind:movie, DRA", 0, {"draft night.mov"}},
+        {0, "snake_", 0, {"snake_case.txt"}},
+        {1, "nig", 0, {" night", "night"}},
+        {1, "kind:picture,sta", 0, {"stars"}},
+        {2, "mine@home", 1, {}},
+        {3, "x", -1, {}},
+        {0, "", -1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        dictionary *answer = dictionary_new();
+        EXPECT_EQ(unibrowser_search_autocomplete_dosearch(c.mode, c.text, answer), c.answer);
+        if (c.answer == 0) {
+            EXPECT_EQ(column_of(answer, "_filename"), c.found);
+        }
+        object_free(answer);
+    }
 }
 
 } // namespace
