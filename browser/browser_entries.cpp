@@ -61,7 +61,20 @@ constexpr qor::StartupEntry browser_steps[] = {
 
 void browser_install_hooks() {
     qor::startup_entries_add(browser_steps, std::size(browser_steps));
-    qor::paths_hooks().pathname_conform = qordb_pathname_conform;
+    qor::PathsHooks &paths = qor::paths_hooks();
+    paths.pathname_conform = qordb_pathname_conform;
+    paths.index_addfolder = qordb_addfolder;
+    paths.index_removefolder = qordb_removefolder;
+    paths.index_addfile = qordb_addfile;
+    paths.index_removefile = qordb_removefile;
+    paths.index_transaction = [](qlong start) {
+        if (start)
+            qordb_transaction_start();
+        else
+            qordb_transaction_end();
+    };
+    paths.index_enablenotifications = qordb_enablenotifications;
+    paths.index_setdroponquit = qordb_setdroponquit;
     qor::BoxesHooks &boxes = qor::boxes_hooks();
     boxes.object_typed = [](symbol *classname) { qordb_object_typed(nullptr, classname); };
     boxes.userhistory_add = userhistory_add;

@@ -240,9 +240,17 @@ qerr qordb_removefile(const char *name) {
     std::string folder, filename;
     if (!qor::index::is_open() || !split(name, folder, filename))
         return QERR_GENERIC;
-    return qor::index::query_bound(
-        nullptr, "DELETE FROM _things WHERE _path = ?1 AND _filename = ?2 AND _status = ''",
-        {BoundValue::of(index_form(folder)), BoundValue::of(filename)});
+    object *removed = nullptr;
+    if (qor::index::query_bound(&removed,
+                                "DELETE FROM _things WHERE _path = ?1 AND _filename = ?2 AND"
+                                " _status = '' RETURNING _id",
+                                {BoundValue::of(index_form(folder)), BoundValue::of(filename)}) !=
+        QERR_NONE)
+        return QERR_GENERIC;
+    // -1 when the index did not have it, as the file layer's removal reads it.
+    const qlong n = db_result_numrecords(removed);
+    object_free(removed);
+    return n > 0 ? QERR_NONE : QERR_GENERIC;
 }
 
 qerr qordb_addfolder(int16_t path) {

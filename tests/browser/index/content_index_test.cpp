@@ -15,6 +15,8 @@
 #include "qor/dictionary.h"
 #include "qor/object.h"
 #include "qor/path.h"
+
+#include "files/search/search_internal.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
@@ -144,6 +146,7 @@ TEST_F(ContentIndex, FilesAndFoldersComeAndGoByTheirNotices) {
     ASSERT_EQ(qordb_addfolder(folder_id(tree.dir)), 0);
     join();
     ASSERT_EQ(qordb_removefile(tree.full("notes.txt").c_str()), 0);
+    EXPECT_EQ(qordb_removefile(tree.full("notes.txt").c_str()), -1); // no longer there
     EXPECT_EQ(qordb_user_singleton_exists(tree.full("notes.txt").c_str()), 0);
     EXPECT_EQ(qordb_user_singleton_exists(tree.full("a.qorpat").c_str()), 1);
     tree.put("sub/single.txt", "one");
@@ -156,6 +159,18 @@ TEST_F(ContentIndex, FilesAndFoldersComeAndGoByTheirNotices) {
     EXPECT_EQ(rows("_kind", tree.full("sub")).size(), 1u);
     EXPECT_EQ(qordb_addfile(tree.full("nothing/here.txt").c_str()), 0); // read later: gone
     join();
+}
+
+TEST_F(ContentIndex, TheFileLayerSNoticesReachTheIndexThroughItsSlots) {
+    const int16_t id = folder_id(tree.dir);
+    // A rescan of a folder reads it again.
+    path_pathcache_notifyfolderchanged(nullptr, id);
+    join();
+    EXPECT_EQ(rows("_kind", tree.dir).size(), 5u);
+    fs::remove(tree.full("beep.wav"));
+    path_pathcache_notifyfolderchanged(nullptr, id);
+    join();
+    EXPECT_EQ(rows("_kind", tree.dir).count("beep.wav"), 0u);
 }
 
 TEST_F(ContentIndex, BatchesCommitAtMost500RowsEach) {
