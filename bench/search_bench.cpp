@@ -68,7 +68,7 @@ void BM_SearchStatementBuild(benchmark::State &state) {
     sqlite3_open(":memory:", &db);
     qor::index::create_schema(db, error);
     const Statement built = statement_of(kTwelveTerms, "SELECT _filename FROM _things WHERE ");
-    qor::bench::RatioTimer timer(state, 1, "search", "prepare");
+    qor::bench::RatioTimer timer(state, 100, "search", "prepare");
     for (auto _ : state) {
         Statement s;
         const double ours = qor::bench::seconds([&] {
@@ -83,12 +83,12 @@ void BM_SearchStatementBuild(benchmark::State &state) {
                 sqlite3_finalize(stmt);
             }
         });
-        timer.add(ours / 100, theirs / 100);
+        timer.add(ours, theirs);
     }
     state.counters["parameters"] = double(built.values.size());
     sqlite3_close(db);
 }
-BENCHMARK(BM_SearchStatementBuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchStatementBuild)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(qor::bench::sized(200, 2));
 
 // An index of `rows` rows, one in ten an image, in a fresh folder.
 struct FixtureIndex {
@@ -178,7 +178,7 @@ void BM_SearchFullRows(benchmark::State &state) {
     state.counters["rows"] = double(answered);
     sqlite3_close(db);
 }
-BENCHMARK(BM_SearchFullRows)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFullRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qor::bench::sized(10, 1));
 
 long plain_walk(const std::string &folder) {
     DIR *dir = opendir(folder.c_str());
@@ -211,6 +211,8 @@ void BM_IndexFolderScan(benchmark::State &state) {
     sqlite3 *db = nullptr;
     sqlite3_open(qor::index::path().c_str(), &db);
     sqlite3_busy_timeout(db, 10000);
+    // As the keeper's own scanning connection runs.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     qor::bench::RatioTimer timer(state, files, "file", "readdir_stat");
     for (auto _ : state) {
         sqlite3_exec(db, "DELETE FROM _things WHERE _path = 'bench'", nullptr, nullptr, nullptr);
@@ -239,6 +241,6 @@ void BM_IndexFolderScan(benchmark::State &state) {
     backgroundtask_join_object(qor::index::scan_owner());
     state.counters["longest_main_wait_ms"] = longest * 1e3;
 }
-BENCHMARK(BM_IndexFolderScan)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexFolderScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qor::bench::sized(5, 1));
 
 } // namespace

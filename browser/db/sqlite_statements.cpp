@@ -54,6 +54,9 @@ int step_all(sqlite3_stmt *stmt, Rows *rows) {
             const char *name = sqlite3_column_name(stmt, f);
             rows->names.emplace_back(name ? name : "");
         }
+        // Room for the first rows: large answers grow fewer times.
+        rows->texts.reserve(size_t(fields) * 256);
+        rows->null.reserve(size_t(fields) * 256);
     }
     for (;;) {
         const int rc = sqlite3_step(stmt);

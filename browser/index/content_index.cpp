@@ -164,6 +164,9 @@ void scan_task(void *, void *, backgroundtask *) {
         db = nullptr;
     } else {
         sqlite3_busy_timeout(db, 10000);
+        // WAL without a sync at every batch: the index is a cache, made
+        // again when a crash leaves it damaged.
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
     for (;;) {
         FolderJob job;

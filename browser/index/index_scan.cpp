@@ -57,9 +57,11 @@ public:
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
+    // The value must live until the statement is stepped and reset.
     void text(int at, const std::string &value) {
-        sqlite3_bind_text(stmt, at, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, at, value.data(), int(value.size()), SQLITE_STATIC);
     }
+    void number(int at, int64_t value) { sqlite3_bind_int64(stmt, at, value); }
     void text_or_null(int at, const std::string &value) {
         if (value.empty())
             sqlite3_bind_null(stmt, at);
@@ -148,8 +150,8 @@ bool read_row(sqlite3 *db, const std::string &folder, const std::string &filenam
     row.type = kind->type ? kind->type : "";
     row.typedesc = kind->typedesc;
     row.name = name_without_suffix(filename);
-    row.created = date_text(st.st_ctime);
     row.modified = date_text(st.st_mtime);
+    row.created = st.st_ctime == st.st_mtime ? row.modified : date_text(st.st_ctime);
     if (row.kind == "snippetfile")
         read_snippet(db, file, st.st_size, row);
     return true;
@@ -254,7 +256,7 @@ bool scan_folder(sqlite3 *db, const FolderJob &job, const std::function<void()> 
             if (was.modified == row.modified)
                 continue; // unchanged: its row and its _added stay
             bind_row(update, row, job.index_path, job.package, now);
-            update.text(16, std::to_string(was.id));
+            update.number(16, was.id);
             ok = ok && write(update);
         } else {
             bind_row(insert, row, job.index_path, job.package, now);
@@ -272,7 +274,7 @@ bool scan_folder(sqlite3 *db, const FolderJob &job, const std::function<void()> 
     for (const auto &gone : known) {
         if (!ok)
             break;
-        erase.text(1, std::to_string(gone.second.id));
+        erase.number(1, gone.second.id);
         ok = write(erase);
     }
     if (open) {

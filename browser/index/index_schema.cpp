@@ -93,13 +93,21 @@ bool schema_sound(sqlite3 *db) {
 }
 
 std::string date_text(long long unix_seconds) {
+    // Files of one folder mostly share their times: the last one is kept,
+    // a thread's own, so that a scan asks the time zone rules once a time.
+    thread_local long long last_seconds = -1;
+    thread_local std::string last_text;
+    if (unix_seconds == last_seconds)
+        return last_text;
     const time_t t = time_t(unix_seconds);
     struct tm parts {};
     localtime_r(&t, &parts);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900,
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+    last_seconds = unix_seconds;
+    last_text = text;
+    return last_text;
 }
 
 } // namespace qor::index

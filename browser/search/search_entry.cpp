@@ -136,17 +136,21 @@ void db_result_to_dictionary(object *result, dictionary *d) {
         return;
     atomarray *rows = atomarray_new(0, nullptr);
     atomarray_flags(rows, ATOMARRAY_OWNS_OBJECTS);
-    const qlong records = db_result_numrecords(result), fields = db_result_numfields(result);
-    for (qlong i = 0; i < records; i++) {
-        dictionary *row = dictionary_new();
-        for (qlong j = 0; j < fields; j++) {
-            const char *text = db_result_string(result, i, j);
-            dictionary_appendstring(row, gensym(db_result_fieldname(result, j)), text ? text : "");
-        }
+    // The keys once, not once a row.
+    const qlong fields = db_result_numfields(result);
+    std::vector<symbol *> keys(size_t(std::max<qlong>(fields, 0)));
+    for (qlong j = 0; j < fields; j++)
+        keys[size_t(j)] = gensym(db_result_fieldname(result, j));
+    db_result_reset(result);
+    while (char **record = db_result_nextrecord(result)) {
+        dictionary *row = dictionary_new_hashsize(fields + 1);
+        for (qlong j = 0; j < fields; j++)
+            dictionary_appendstring(row, keys[size_t(j)], record[j] ? record[j] : "");
         atom a;
         atom_setobj(&a, row);
         atomarray_appendatom(rows, &a);
     }
+    db_result_reset(result);
     dictionary_appendatomarray(d, gensym("sqlresult"), reinterpret_cast<object *>(rows));
 }
 
