@@ -12,7 +12,7 @@
 #include "styles/colors/jcolor.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 #include "windows/wind/jwind.h"
 #include "support/window_owner.h"
 #include "qor/colors.h"
@@ -236,9 +236,10 @@ TEST_F(ApplicationAppearance, JargonAndShowclueReachTheClueWindow) {
     send("jargon", {S("clear")});
     EXPECT_STREQ(jclue_current().headline, "");
     EXPECT_STREQ(jclue_current().text, "");
-    jclue_hide();
     send("showclue");
     EXPECT_TRUE(jclue_current().visible);
+    jclue_shutdown(nullptr);
+    EXPECT_FALSE(jclue_current().visible);
 }
 
 TEST_F(ApplicationAppearance, ExportimageReportsEachMissingPieceAgainstTheApplication) {
