@@ -6,14 +6,14 @@
 */
 #pragma once
 
-#include <string>
+#include "qor/types.h"
 
 namespace qor {
 
 struct BrowserHooks {
-    // The name of the package whose folder holds this full path (native
-    // form), or an empty text. Main thread. Null: no package.
-    std::string (*package_of_path)(const char *fullpath);
+    // The name of the package whose folder holds this folder, or null.
+    // Main thread. Null: no package.
+    symbol *(*package_of_path)(int16_t path);
 };
 
 BrowserHooks &browser_hooks();

@@ -75,9 +75,17 @@ std::string folder_of(int16_t path) {
     return folder;
 }
 
-std::string package_of(const std::string &folder) {
+std::string package_of(int16_t path) {
     auto of = qor::browser_hooks().package_of_path;
-    return of ? of(folder.c_str()) : std::string();
+    symbol *name = of && path ? of(path) : nullptr;
+    return name ? name->name : "";
+}
+
+std::string package_of(const std::string &folder) {
+    int16_t path = 0;
+    if (path_frompathname((folder + "/").c_str(), &path, nullptr) != QERR_NONE)
+        return {};
+    return package_of(path);
 }
 
 std::string atom_text(const atom *a) {
@@ -263,7 +271,7 @@ qerr qordb_addfolder_kind_package(int16_t path, symbol *, symbol *package) {
     const std::string folder = folder_of(path);
     if (folder.empty())
         return QERR_NONE;
-    const std::string named = package && package->name[0] ? package->name : package_of(folder);
+    const std::string named = package && package->name[0] ? package->name : package_of(path);
     qor::index::add_folder(folder, index_form(folder), named);
     return QERR_NONE;
 }

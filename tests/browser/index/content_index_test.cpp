@@ -2,6 +2,7 @@
 // the background task, rescans, removals, the file remade when damaged,
 // searches by dictionary with their values bound, and the answers
 // without an index.
+#include "browser/browser_hooks.h"
 #include "browser/index/content_index.h"
 #include "browser/index/index_scan.h"
 #include "browser/index/qordb.h"
@@ -171,6 +172,22 @@ TEST_F(ContentIndex, TheFileLayerSNoticesReachTheIndexThroughItsSlots) {
     path_pathcache_notifyfolderchanged(nullptr, id);
     join();
     EXPECT_EQ(rows("_kind", tree.dir).count("beep.wav"), 0u);
+}
+
+TEST_F(ContentIndex, RowsNameThePackageTheirFolderBelongsTo) {
+    auto &hooks = qor::browser_hooks();
+    const auto previous = hooks.package_of_path;
+    hooks.package_of_path = [](int16_t) { return gensym("Beta"); };
+    ASSERT_EQ(qordb_addfolder(folder_id(tree.dir)), 0);
+    join();
+    hooks.package_of_path = previous;
+    EXPECT_EQ(rows("_package", tree.dir).at("notes.txt"), "Beta");
+    // A package named by the caller wins.
+    ASSERT_EQ(qordb_addfolder_kind_package(folder_id(tree.full("sub")), gensym("project"),
+                                           gensym("Gamma")),
+              0);
+    join();
+    EXPECT_EQ(rows("_package", tree.full("sub")).at("inner.txt"), "Gamma");
 }
 
 TEST_F(ContentIndex, BatchesCommitAtMost500RowsEach) {
