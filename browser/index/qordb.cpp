@@ -17,6 +17,7 @@
 #include "qor/atomarray.h"
 #include "qor/object.h"
 #include "qor/path.h"
+#include "qor/pathlist.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "qor/utils.h"
@@ -229,7 +230,16 @@ void qordb_pathname_conform(const char *name, char *dest) {
     strncpy_zero(dest, name, PATH_CHARS_MAX);
 }
 
-void qordb_new() { qor::index::open(); }
+void qordb_new() {
+    if (!qor::index::open())
+        return;
+    // The search path was built before the index opened: its folders are
+    // read now, in search order, and kept current by the file layer's
+    // notices from here on.
+    t_pathlink **list = path_searchlist();
+    for (t_pathlink *node = list ? *list : nullptr; node; node = node->next)
+        qordb_addfolder(node->id);
+}
 void qordb_config() {}
 void qordb_free() { qor::index::close(); }
 
