@@ -147,9 +147,12 @@ void add_classes() {
         if (!names[i] || !names[i]->name[0])
             continue;
         db::execbound(s_keeper.db,
+                      // Built in, so added with the build: "lastadded:" lists
+                      // what came after it.
                       "INSERT INTO _things (_filename, _path, _kind, _type, _typedesc, _status,"
                       " _name, _added, _created, _modified)"
-                      " VALUES (?1, './', 'object', NULL, 'Object', '', ?1, ?2, ?2, ?2)",
+                      " VALUES (?1, './', 'object', NULL, 'Object', '', ?1,"
+                      " (SELECT _value FROM _environment WHERE _key = 'builddate'), ?2, ?2)",
                       {db::BoundValue::of(std::string(names[i]->name)), db::BoundValue::of(now)},
                       nullptr);
     }

@@ -374,8 +374,8 @@ TEST_F(SearchResults, SearchesFindWhatTheirTermsSay) {
     }
     const std::vector<std::string> recent = found("lastadded:3");
     EXPECT_EQ(recent.size(), 3u);
-    // Everything added after the build: the new rows and the classes'.
-    EXPECT_EQ(found("lastadded:x").size(), size_t(18 + box_classes()));
+    // Everything added after the build, and not the classes built in.
+    EXPECT_EQ(found("lastadded:x").size(), 18u);
 }
 
 TEST_F(SearchResults, HostileValuesMatchOnlyLiterally) {
