@@ -8,7 +8,7 @@ packages=(
   juce-modules-source
   libx11-dev libxdamage-dev libxfixes-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
-  libssl-dev libpcre3-dev libexpat1-dev libicu-dev libyaml-dev libdbus-1-dev
+  libssl-dev libpcre3-dev libexpat1-dev libsqlite3-dev libicu-dev libyaml-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   # Audio: the codecs the toolkit's formats call, JACK's headers and the
   # dummy server of the device tests, and sox to check sound files.

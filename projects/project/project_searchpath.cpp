@@ -8,7 +8,7 @@
 #include "projects/project/project_internal.h"
 #include "projects/project/project_record.h"
 
-#include "browser/qordb.h"
+#include "browser/index/qordb.h"
 
 #include "qor/object.h"
 #include "qor/dictionary.h"
