@@ -25,6 +25,7 @@
 #include "qor/locatefile.h"
 #include "qor/obex.h"
 #include "qor/pathlist.h"
+#include "qor/patcher.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -448,6 +449,69 @@ TEST_F(CollectiveMerge, UnfreezingWritesIntoTheProjectFolderOnlyWhenAllIsDecided
     EXPECT_FALSE(std::filesystem::exists(temp.full("Beat/Main.qorpat")));
     EXPECT_EQ(qor::patcher_record(device)->collective, nullptr);
     EXPECT_EQ(qor::patcher_record(device)->cansave, 1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qor::test;
+using namespace qor::test::projects;
+
+// A device document's bytes: its header chunk and the frozen collective.
+std::string device_document(const std::string &collective_bytes) {
+    std::string s;
+    for (auto [tag, bytes] : {std::pair<const char *, std::string>{"qdpf", "aaaa"},
+                              std::pair<const char *, std::string>{"ptch", collective_bytes}}) {
+        s += std::string(tag, 4);
+        const uint32_t n = uint32_t(bytes.size());
+        for (int i = 0; i < 4; i++)
+            s += char(n >> (8 * i) & 0xff);
+        s += bytes;
+    }
+    return s;
+}
+
+TEST_F(CollectiveMerge, AFrozenDeviceLoadedFromItsDocumentUnfreezesIntoItsProject) {
+    object *project = open("Beat", "Beat.qorproj", "{ }");
+    ASSERT_NE(project, nullptr);
+    for (const bool decided : {false, true}) {
+        SCOPED_TRACE(decided);
+        disk("loop.txt", "the user's loop");
+        search();
+        put("frozen.qdev",
+            device_document(collective({{"Device.qorpat", "JSON", kEmptyPatcher, 0x10, kDate},
+                                        {"loop.txt", "TEXT", "the device's loop", 0, kOtherDate},
+                                        {"kick.txt", "TEXT", "kick", 0, kDate}})));
+        object *device = lowload_type("frozen.qdev", folder(""), code("qdev"), 0, nullptr, 0);
+        ASSERT_NE(device, nullptr);
+        jpatcher *x = qor::patcher_record(device);
+        object *c = x->collective;
+        ASSERT_NE(c, nullptr);
+        x->project = project; // the project it was opened for
+        if (!decided) {
+            // The user set the conflict back to "Choose..." in the window.
+            xpcoll_initmerge(c, 0);
+            xpcentry_setmergeaction(entry(c, "loop.txt"), 0);
+        }
+        PostCapture posts;
+        jpatcher_unfreeze(device);
+        EXPECT_EQ(posts.contains("has new unresolved conflicts and cannot be unfrozen"), !decided);
+        EXPECT_EQ(posts.contains("unfreeze complete"), decided);
+        if (decided) {
+            EXPECT_EQ(x->cansave, 1);
+            EXPECT_EQ(x->collective, nullptr);
+            EXPECT_EQ(temp.text("Beat/kick.txt"), "kick");
+            EXPECT_EQ(temp.text("Beat/loop.txt"), "the device's loop");
+            EXPECT_EQ(date_of("Beat/kick.txt"), kDate);
+        } else {
+            EXPECT_EQ(x->collective, c);
+            EXPECT_EQ(folder_tree(temp.full("Beat")), std::set<std::string>{"Beat.qorproj"});
+        }
+        EXPECT_EQ(temp.text("Disk/loop.txt"), "the user's loop");
+        x->project = nullptr;
+        object_free(device);
+    }
 }
 
 } // namespace
