@@ -82,13 +82,14 @@ qlong xpcoll_unfreezedevice(object *collective, object *device, object *project)
         error("%s has no project folder and cannot be unfrozen", device_name(device));
         return -1;
     }
-    unzip_folders(c, folder);
     xpcoll_initmerge(collective, 0);
     if (xpcoll_numunresolvedconflicts(collective)) {
         xpcoll_dereference(collective);
         error("%s has new unresolved conflicts and cannot be unfrozen", device_name(device));
         return -1;
     }
+    // Only once the unfreeze goes ahead: a refused one writes nothing.
+    unzip_folders(c, folder);
     object_method(device, gensym("setcoll"), nullptr);
     xpcoll_merge(collective, device, parent, name, 2);
     xpcoll_dereference(collective);

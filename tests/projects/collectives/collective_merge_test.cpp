@@ -13,6 +13,7 @@
 #include "patcher/patchers/patcher_project.h"
 #include "patcher/patchers/patcher_record.h"
 #include "platform/files/scoped_file_calls.h"
+#include "projects/archive/qorzlib.h"
 #include "projects/collectives/collective.h"
 #include "projects/collectives/collective_merge.h"
 #include "projects/collectives/collective_record.h"
@@ -475,6 +476,17 @@ std::string device_document(const std::string &collective_bytes) {
 TEST_F(CollectiveMerge, AFrozenDeviceLoadedFromItsDocumentUnfreezesIntoItsProject) {
     object *project = open("Beat", "Beat.qorproj", "{ }");
     ASSERT_NE(project, nullptr);
+    // A folder the device carries zipped, made by the archive object.
+    qor::archive::initclass();
+    put("src/media/clip.txt", "clip bytes");
+    object *zlib = static_cast<object *>(object_new(gensym("nobox"), gensym("qorzlib")));
+    ASSERT_NE(zlib, nullptr);
+    ASSERT_EQ(intptr_t(object_method(zlib, gensym("zipext"), temp.full("src/media").c_str(),
+                                     temp.full("media").c_str(), ".zip")),
+              0);
+    object_free(zlib);
+    const std::string archive = temp.text("media.zip");
+    ASSERT_FALSE(archive.empty());
     for (const bool decided : {false, true}) {
         SCOPED_TRACE(decided);
         disk("loop.txt", "the user's loop");
@@ -482,7 +494,9 @@ TEST_F(CollectiveMerge, AFrozenDeviceLoadedFromItsDocumentUnfreezesIntoItsProjec
         put("frozen.qdev",
             device_document(collective({{"Device.qorpat", "JSON", kEmptyPatcher, 0x10, kDate},
                                         {"loop.txt", "TEXT", "the device's loop", 0, kOtherDate},
-                                        {"kick.txt", "TEXT", "kick", 0, kDate}})));
+                                        {"kick.txt", "TEXT", "kick", 0, kDate},
+                                        {"media/zipfolder", "ZIP ", archive, 0, kDate},
+                                        {"../up/zipfolder", "ZIP ", archive, 0, kDate}})));
         object *device = lowload_type("frozen.qdev", folder(""), code("qdev"), 0, nullptr, 0);
         ASSERT_NE(device, nullptr);
         jpatcher *x = qor::patcher_record(device);
@@ -504,6 +518,9 @@ TEST_F(CollectiveMerge, AFrozenDeviceLoadedFromItsDocumentUnfreezesIntoItsProjec
             EXPECT_EQ(temp.text("Beat/kick.txt"), "kick");
             EXPECT_EQ(temp.text("Beat/loop.txt"), "the device's loop");
             EXPECT_EQ(date_of("Beat/kick.txt"), kDate);
+            EXPECT_EQ(temp.text("Beat/media/clip.txt"), "clip bytes");
+            EXPECT_TRUE(posts.contains("folder written to " + temp.full("Beat/media")));
+            EXPECT_FALSE(std::filesystem::exists(temp.full("up")));
         } else {
             EXPECT_EQ(x->collective, c);
             EXPECT_EQ(folder_tree(temp.full("Beat")), std::set<std::string>{"Beat.qorproj"});
