@@ -8,6 +8,7 @@
 #include "files/search/path_cache.h"
 
 #include "qor/locatefile.h"
+#include "qor/object.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
 #include "qor/sysmem.h"
