@@ -299,9 +299,11 @@ TEST_F(Collectives, OtherDocumentsWithoutTheirOpenersAreRefusedByName) {
         {"qZip", "intro.txt: can't unpack project archive"},
     };
     folder.put("intro.txt", "text");
-    // The projects' own opener is built; the loader alone is what is shown.
+    // The projects' own openers are built; the loader alone is what is shown.
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().project_load = nullptr;
+    qor::loading_hooks().packages_unpack = nullptr;
+    qor::loading_hooks().project_unpack = nullptr;
     for (const Case &c : cases) {
         PostCapture posts;
         EXPECT_EQ(menuload_doload("intro.txt", path, code(c.type), code("TEXT")), nullptr);
