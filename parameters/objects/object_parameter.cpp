@@ -11,6 +11,7 @@
 #include "parameters/record/param_object.h"
 
 #include "core/classes/class_record.h"
+#include "files/loading/document_internal.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -286,6 +287,13 @@ qerr object_parameter_enable_set(object *x, object *, qlong argc, atom *argv) {
             object_attr_setvalueof(valueof, k.parameter_scriptname, 0, nullptr);
             object_attr_setsym(valueof, k.parameter_longname, record->longname);
         }
+        // Setting the long name registers the record, but an empty name
+        // changes nothing: a box given parameter mode in an open patcher
+        // would join its device only when the document was opened again.
+        // Registered now, it takes its box's scripting name. A document
+        // being read registers its records once it has loaded.
+        if (!registered(record) && !qor::loader_inload())
+            param_object_reregister(record);
     }
     return QERR_NONE;
 }
