@@ -112,11 +112,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='RecordDrive.TwoThreadsSetOneRecordAtOnce:RecordDrive.DeferredValuesFromAWorker*:RecordDrive.SettingStatesOfTwoThreadsStayApart' || status=1
   build/tsan/tests/qor_tests --gtest_filter='HubAutomationThreads.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MappingThreads.*' || status=1
-  # A device answering feedback inside the send sets a value on the
-  # scheduler thread, in the poll's global region, which still orders the
-  # two locks against a push on the main thread: left out until that order
-  # is mended for every value set on the scheduler thread.
-  build/tsan/tests/qor_tests --gtest_filter='MappingFeedback.*:MappingDispatch.*-MappingFeedback.WhatTheRecordsOwnSendChangesIsNotSentAgain' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='MappingFeedback.*:MappingDispatch.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='DictobjKeyPath.ContainsOnOneThreadNeverSilencesAnother' || status=1
   build/tsan/tests/qor_tests --gtest_filter='DictViewer.NamesShownFromAnotherThreadRebuildOnTheMainThread' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MarkupBox.MessagesFromAnotherThreadWaitForTheMainThreadInOrder:MoviePlayerTest.*:IMovieBox.*' || status=1

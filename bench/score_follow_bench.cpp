@@ -9,7 +9,9 @@
 
 #include "midiaudio/midiaudio_entries.h"
 #include "midiaudio/sequencing/midiseq.h"
+#include "qor/atom.h"
 
+#include "qor/atom.h"
 #include "qor/inout.h"
 #include "qor/message.h"
 #include "qor/object.h"

@@ -26,7 +26,6 @@
 #include <iterator>
 
 // Least forms until the code they stand for is built.
-uint8_t g_clue_startupwind = 0;
 void object_refpage_init() {}
 void *object_refpage_free() { return nullptr; }
 
@@ -47,8 +46,6 @@ constexpr qor::StartupEntry docs_steps[] = {
     {"docs_initclasses", docs_initclasses},
 };
 
-bool clue_startupwind() { return g_clue_startupwind != 0; }
-
 // The loader's buffer under its file's name, the editor unnamed, so that
 // saving asks where.
 void showbinbuf(binbuf *b, const char *name) {
@@ -63,7 +60,6 @@ void newtext() {
 
 void docs_install_hooks() {
     qor::startup_entries_add(docs_steps, std::size(docs_steps));
-    qor::startup_hooks().clue_startupwind = clue_startupwind;
     qor::clipboard_hooks().texteditor_new = vov_new;
     qor::loading_hooks().texteditor_openfile = vov_openfile;
     qor::loading_hooks().texteditor_showbinbuf = showbinbuf;

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         sysmem_freehandle(h);
         return 0;
     }
-    object *c = xpcoll_opensysfile("fuzz.wqf", FOURCC('w', 'q', '@', 'c'), f, 0, 0, nullptr);
+    object *c = xpcoll_opensysfile("fuzz.wqf", FOURCC('w', 'q', '@', 'c'), f, 0, 0, 0, nullptr);
     if (!c) {
         sysfile_close(f);
         return 0;

@@ -49,6 +49,7 @@ void projects_install_hooks() {
     paths.packages_settranslation = packages_settranslation;
     qor::document_hooks().packages_cloneinfo = [] { return packages_cloneinfo(1); };
     qor::loading_hooks().serverpackages = packages_getserverpackages;
+    qor::loading_hooks().packages_unpack = packages_unpack;
     qor::view_hooks().packages_have_updates = [] { return packages_hasupdates() != 0; };
     qor::ObexHooks &obex = qor::obex_hooks();
     // The archive object is made by class name: it exists once the

@@ -31,7 +31,7 @@
 #include "runtime/application/documents/document_hooks.h"
 #include "windows/dialogs/alert_utils.h"
 #include "patcher/attributes/attributes_hooks.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 #include "runtime/application/interface/interface_hooks.h"
 #include "windows/menus/jmenu_pathwatcher.h"
 #include "windows/toolbars/jtoolbar.h"
@@ -212,6 +212,8 @@ void windows_install_hooks() {
     documents.clue_show = jclue_show;
     documents.clue_writemessage = jclue_writemessage;
     documents.clue_clear = jclue_clear;
+    documents.clue_getmessage = jclue_getmessage;
+    qor::startup_hooks().clue_startupwind = qor::jclue_startupwanted;
     qor::attributes_hooks().toolbar_flags = qor::jtoolbar_getflags;
     qor::pump_hooks().install_menus = jmenu_startup;
     qor::StylesHooks &styles = qor::styles_hooks();

@@ -75,9 +75,9 @@ static void ht_empty(hashtab *x) {
 // The items of a bucket taken out, each with its element (null when the
 // element was freed), in one hold of its lock; a bucket a walk is in is
 // cleared as a list of references, the way that keeps the walk safe.
-static void ht_empty_bucket(linklist *bucket, std::vector<ht_taken_entry> &items) {
+static void ht_empty_bucket(linklist *bucket, std::vector<ht_taken_entry> &items, bool unshared) {
     items.clear();
-    ListLock held = ll_wrlock(bucket);
+    ListLock held = unshared ? ll_wrlock_unshared(bucket) : ll_wrlock(bucket);
     if (ll_iterating(bucket) == 0 && !bucket->l_walks &&
         !std::atomic_ref<linklist_element *>(bucket->l_visiting).load(std::memory_order_relaxed)) {
         // Nothing walks the bucket or stands on one of its elements: the
@@ -124,8 +124,8 @@ static void ht_empty_bucket(linklist *bucket, std::vector<ht_taken_entry> &items
     linklist_flags(bucket, flags);
 }
 
-void ht_take_entries(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data),
-                     void *data) {
+static void ht_take(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data), void *data,
+                    bool unshared) {
     if (!x || !x->t_slots || !take)
         return;
     std::vector<ht_taken_entry> items;
@@ -133,7 +133,7 @@ void ht_take_entries(hashtab *x, void (*take)(const ht_taken_entry &taken, void 
         linklist *bucket = ht_bucket_at(x, i);
         if (!bucket || std::atomic_ref<qlong>(bucket->l_count).load(std::memory_order_relaxed) == 0)
             continue;
-        ht_empty_bucket(bucket, items);
+        ht_empty_bucket(bucket, items, unshared);
         for (const ht_taken_entry &taken : items) {
             hashtab_entry *entry = taken.entry;
             // What the table's flags said of its values, the entry now says
@@ -144,6 +144,16 @@ void ht_take_entries(hashtab *x, void (*take)(const ht_taken_entry &taken, void 
         }
     }
     ht_announce(x, hashtab_symbols().table_free, nullptr);
+}
+
+void ht_take_entries(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data),
+                     void *data) {
+    ht_take(x, take, data, false);
+}
+
+void ht_take_entries_unshared(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data),
+                              void *data) {
+    ht_take(x, take, data, true);
 }
 
 void ht_take_entries(hashtab *x, void (*take)(hashtab_entry *entry, void *data), void *data) {

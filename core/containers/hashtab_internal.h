@@ -63,6 +63,9 @@ struct ht_taken_entry {
 };
 void ht_take_entries(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data),
                      void *data);
+// The same from a table no other thread can reach: no bucket's lock taken.
+void ht_take_entries_unshared(hashtab *x, void (*take)(const ht_taken_entry &taken, void *data),
+                              void *data);
 // Stores an entry no table holds (one ht_take_entries gave out) under
 // its own key with its value and flags: false, and nothing changed,
 // when the key is there already or the bucket cannot take it.

@@ -49,6 +49,9 @@ struct ListLock {
 
 ListLock ll_rdlock(linklist *x);
 ListLock ll_wrlock(linklist *x);
+// The write side of a list no other thread can reach (its owner took it
+// out of everyone else's way): the edit counted, no lock taken.
+ListLock ll_wrlock_unshared(linklist *x);
 void ll_unlock(ListLock held);
 
 // Makes the lock of the list's kind; 0, or -1 when none could be made.

@@ -43,6 +43,11 @@ void ll_count_edit(linklist *x) {
 } // namespace
 
 ListLock ll_rdlock(linklist *x) { return ll_lock(x, false); }
+
+ListLock ll_wrlock_unshared(linklist *x) {
+    ll_count_edit(x);
+    return {nullptr, NOTHING};
+}
 ListLock ll_wrlock(linklist *x) {
     ListLock held = ll_lock(x, true);
     ll_count_edit(x);

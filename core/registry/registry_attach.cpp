@@ -65,20 +65,31 @@ void *object_attach(symbol *name_space, symbol *s, void *client) {
         return x;
     }
     set_flag(x, OBEX_FLAG_HASCLIENTS, true);
-    if (!r->r_clients && !(r->r_clients = hashtab_new(kClientSlots)))
+    // The client's extension is made before the client enters the table:
+    // a notification making its list reads it without the global region.
+    object_obex_enforce(client);
+    // Made outside the table's lock, which covers no object's making;
+    // only this region stores the table, so nobody makes one meanwhile.
+    hashtab *made = r->r_clients ? nullptr : hashtab_new(kClientSlots);
+    if (!r->r_clients && !made)
         return nullptr;
-    if (serves(client, x, r)) {
-        if (g_qor_debug)
-            post("object_attach: object %p is already attached to object %p", client, x);
-        return x;
+    bool already = false, stored = false;
+    {
+        ClientTableLock table(r);
+        if (made)
+            r->r_clients = made;
+        already = serves(client, x, r);
+        // Known to be absent: the new entry goes last in its bucket, as any
+        // store of a new key would put it, without the bucket searched again.
+        stored = !already && hashtab_storeflags(r->r_clients, client, client,
+                                                HASHTAB_REFERENCE | HASHTAB_DUPLICATE) == QERR_NONE;
+        if (stored)
+            reg_clients_attached(r, client);
     }
-    // Known to be absent: the new entry goes last in its bucket, as any
-    // store of a new key would put it, without the bucket searched again.
-    if (hashtab_storeflags(r->r_clients, client, client, HASHTAB_REFERENCE | HASHTAB_DUPLICATE) ==
-        QERR_NONE) {
-        reg_clients_attached(r, client);
+    if (already && g_qor_debug)
+        post("object_attach: object %p is already attached to object %p", client, x);
+    if (stored)
         object_attach_addserver(client, x);
-    }
     return x;
 }
 
@@ -98,9 +109,13 @@ qerr object_detach(symbol *name_space, symbol *s, void *client) {
         set_flag(x, OBEX_FLAG_HASCLIENTS, false);
         return QERR_GENERIC;
     }
-    const bool was_attached = hashtab_chuckkey(r->r_clients, client) == QERR_NONE;
-    if (was_attached)
-        reg_clients_detached(r, client);
+    bool was_attached = false;
+    {
+        ClientTableLock table(r);
+        was_attached = hashtab_chuckkey(r->r_clients, client) == QERR_NONE;
+        if (was_attached)
+            reg_clients_detached(r, client);
+    }
     if (hashtab_getsize(r->r_clients) == 0)
         set_flag(x, OBEX_FLAG_HASCLIENTS, false);
     if (was_attached)

@@ -27,10 +27,15 @@ qorclass *g_subscriber_class = nullptr;
 // clients freed.
 void reg_object_free(reg_object *r) {
     GlobalRegion region;
-    if (r->r_clients) {
-        hashtab_chuck(r->r_clients);
+    hashtab *clients = nullptr;
+    {
+        ClientTableLock table(r);
+        clients = r->r_clients;
         r->r_clients = nullptr;
     }
+    // Freed outside the table's lock, which covers no object's freeing.
+    if (clients)
+        hashtab_chuck(clients);
     reg_clients_free(r);
 }
 

@@ -5,7 +5,11 @@
 ** first notification after the table changes and read with no lock, no
 ** allocation and no look-up in the clients' extensions. A list that a
 ** change replaces while notifications still walk it waits, marked stale,
-** until no notification of that registration is in progress.
+** until no notification of that registration is in progress. Making,
+** replacing and checking lists happens under the table's own lock, never
+** the global region: a notification may come from a thread that holds
+** the global region (a scheduler's pass) or a lock that such a thread
+** takes after it (a parameter's region), and must not order the two.
 */
 #include "core/containers/hashtab_internal.h"
 #include "core/objects/obex_record.h"
@@ -17,6 +21,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace qor {
@@ -43,7 +48,8 @@ struct reg_delivery {
     std::atomic<void *> lone{nullptr}; // the one client of `current`, if it holds one
     std::atomic<int32_t> readers{0};             // notifications walking a list
     std::atomic<bool> any_retired{false};
-    client_list *retired = nullptr; // changed only inside the global region
+    client_list *retired = nullptr; // changed only under `table`
+    std::mutex table; // the client table's lock: see reg_clients_lock
 };
 
 struct reg_record {
@@ -81,16 +87,16 @@ qlong fill_slot(void *entry, void *filling) {
     return 0;
 }
 
-// Under the global region, so that no attach or detach comes between the
-// walk of the table and the list taking its place.
 // What `lone` says of a list about to be in use.
 void *lone_client(const client_list *list) {
     return list && list->count == 1 ? const_cast<client_list *>(list)->slots()[0].client : nullptr;
 }
 
+// Under the table's lock, so that no attach or detach comes between the
+// walk of the table and the list taking its place.
 client_list *list_make(reg_object *r) {
-    GlobalRegion region;
     reg_delivery &d = delivery_of(r);
+    std::lock_guard<std::mutex> held(d.table);
     if (client_list *there = d.current.load())
         return there;
     const qlong capacity = r->r_clients ? hashtab_getsize(r->r_clients) : 0;
@@ -105,7 +111,7 @@ client_list *list_make(reg_object *r) {
     return list;
 }
 
-// Inside the global region. A notification that began before a list was
+// Under the table's lock. A notification that began before a list was
 // retired counts among the readers until it ends; one that begins after
 // cannot reach a retired list. So with no readers, none is in use.
 void reclaim_if_idle(reg_delivery &d) {
@@ -119,7 +125,7 @@ void reclaim_if_idle(reg_delivery &d) {
 }
 
 bool still_attached(reg_object *r, void *client) {
-    GlobalRegion region;
+    std::lock_guard<std::mutex> held(delivery_of(r).table);
     void *there = nullptr;
     return r->r_clients && hashtab_lookup(r->r_clients, client, &there) == QERR_NONE;
 }
@@ -147,17 +153,23 @@ size_t reg_object_size() { return sizeof(reg_record); }
 void reg_clients_init(reg_object *r) { new (&delivery_of(r)) reg_delivery; }
 
 void reg_clients_free(reg_object *r) {
-    GlobalRegion region;
     reg_delivery &d = delivery_of(r);
-    d.lone.store(nullptr);
-    if (client_list *list = d.current.exchange(nullptr))
-        list_free(list);
-    while (client_list *list = d.retired) {
-        d.retired = list->retired_next;
-        list_free(list);
+    {
+        std::lock_guard<std::mutex> held(d.table);
+        d.lone.store(nullptr);
+        if (client_list *list = d.current.exchange(nullptr))
+            list_free(list);
+        while (client_list *list = d.retired) {
+            d.retired = list->retired_next;
+            list_free(list);
+        }
     }
     d.~reg_delivery();
 }
+
+void reg_clients_lock(reg_object *r) { delivery_of(r).table.lock(); }
+
+void reg_clients_unlock(reg_object *r) { delivery_of(r).table.unlock(); }
 
 namespace {
 
@@ -239,7 +251,7 @@ template <bool Skipping> bool notify_clients(reg_object *r, const notify_record 
     if (list)
         deliver<Skipping>(r, list, n, skip);
     if (d.readers.fetch_sub(1) == 1 && d.any_retired.load(std::memory_order_relaxed)) {
-        GlobalRegion region;
+        std::lock_guard<std::mutex> held(d.table);
         reclaim_if_idle(d);
     }
     return list != nullptr;

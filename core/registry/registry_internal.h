@@ -52,8 +52,28 @@ size_t reg_object_size();
 void reg_clients_init(reg_object *r);
 void reg_clients_free(reg_object *r);
 
-/* Inside the global region, after every change to r's client table: any
-   change, or one client stored or removed (the list in use is then
+/* The lock of r's client table: the table changes, and its delivery list
+   is made, replaced or checked against it, only while this is held. A
+   notification takes it on whatever thread and under whatever lock its
+   caller holds (a value pushed under a parameter's own region, say), so
+   it is a leaf: nothing taken inside it enters the global region or any
+   other region, and a change takes it inside the global region. */
+void reg_clients_lock(reg_object *r);
+void reg_clients_unlock(reg_object *r);
+
+class ClientTableLock {
+public:
+    explicit ClientTableLock(reg_object *r) : r_(r) { reg_clients_lock(r_); }
+    ~ClientTableLock() { reg_clients_unlock(r_); }
+    ClientTableLock(const ClientTableLock &) = delete;
+    ClientTableLock &operator=(const ClientTableLock &) = delete;
+
+private:
+    reg_object *r_;
+};
+
+/* Under the client table's lock, after every change to r's client table:
+   any change, or one client stored or removed (the list in use is then
    changed by that client alone rather than made again from the table). */
 void reg_clients_changed(reg_object *r);
 void reg_clients_attached(reg_object *r, void *client);

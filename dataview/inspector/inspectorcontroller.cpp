@@ -17,7 +17,7 @@
 #include "dataview/table/jdataview_internal.h"
 #include "patcherview/view/patcherview_object.h"
 #include "runtime/application/interface/interface_hooks.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"

@@ -17,7 +17,7 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include <cstring>
 #include <vector>
@@ -334,8 +334,15 @@ void jdataview_getcolumnheaderclue(t_jdataview *dv, t_jcolumn *c, char **title, 
         return;
     char ismessage = 0;
     object_method(dv->client, dv->columnheadercluemsg, c, nullptr, title, text, &ismessage);
-    // Named clue messages come from the documentation, which has none to
-    // give yet: the title and text stand as the client gave them.
+    // A named clue message: the pair names the clue table's class and item.
+    if (ismessage && title && text && *title && *text) {
+        const char *headline = nullptr, *hint = nullptr;
+        jclue_getmessage(*title, *text, &headline, &hint);
+        if (headline && hint) {
+            *title = const_cast<char *>(headline);
+            *text = const_cast<char *>(hint);
+        }
+    }
 }
 
 void jdataview_setsearchcolumn(t_jdataview *dv, t_jcolumn *c) {
@@ -423,9 +430,11 @@ void jdataview_cellenter(t_jdataview *dv, symbol *colname, t_rowref row, int, in
     char *title = nullptr, *text = nullptr;
     char ismessage = 0, usertext = 0;
     object_method(dv->client, c->cellcluemsg, colname, row, &title, &text, &ismessage, &usertext);
-    // A named clue message comes from the documentation, which has none
-    // to give yet: the clue window then stays as it is.
-    if (title && text && !ismessage)
+    if (!title || !text)
+        return;
+    if (ismessage)
+        jclue_writemessage(title, text);
+    else
         jclue_writetext(usertext, title, text);
 }
 

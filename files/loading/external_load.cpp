@@ -6,6 +6,7 @@
 ** (else "main") called inside a class-installation context, and the
 ** factory version check.
 */
+#include "files/loading/loading_hooks.h"
 #include "files/loading/loading_internal.h"
 
 #include "core/classes/class_record.h"
@@ -236,10 +237,12 @@ qerr external_bundleload(void *image, const char *filename, const char *classnam
 qerr external_load(const char *filename, int16_t path, symbol *classname) {
     if (!filename || !classname)
         return QERR_GENERIC;
-    // Collective volumes answer through the collectives, which are not
-    // built yet: nothing is loaded from them.
-    if (path > 0)
-        return QERR_GENERIC;
+    // A collective's externals are rebuilt on disk by the collectives,
+    // which load them from there.
+    if (path > 0) {
+        auto extload = qor::loading_hooks().collective_extload;
+        return extload ? extload(filename, classname->name, path) : QERR_GENERIC;
+    }
     char suffix[FILEFORMAT_PKGSUFFIX_MAX] = "";
     uint32_t type = 0;
     if (fileformat_ispkg(filename, path, suffix, &type)) {

@@ -62,6 +62,11 @@ struct LoadingHooks {
     // caller frees it), or null. Null: a frozen device cannot be opened.
     object *(*collective_fromdevice)(const char *name, const char *data, qlong size,
                                      int16_t *volume, char **text, qlong *length);
+    // An external object stored in the collective of a volume (a
+    // positive path id), rebuilt on disk and loaded: the loader's answer,
+    // or -1 when the volume is no open collective's or holds no such
+    // external. Null: externals are never found in a collective.
+    qerr (*collective_extload)(const char *filename, const char *classname, int16_t volume);
     // Projects and archives (projects), lessons (docs). Null: such a file
     // cannot be opened, and saying so is all the loader does.
     object *(*project_load)(const char *name, int16_t path);

@@ -101,19 +101,53 @@ std::vector<atom> present_value(param_object *r) {
     return out;
 }
 
+// The numbers an end step applies share one setting context, opened at
+// the first and aimed at each record in turn: each sees the state-0
+// setting a context of its own would give it, without one opened and
+// closed for every value. Anything else the step applies is applied with
+// the run closed, so it sees the contexts as they were.
+class NumberRun {
+public:
+    NumberRun() = default;
+    NumberRun(const NumberRun &) = delete;
+    NumberRun &operator=(const NumberRun &) = delete;
+    ~NumberRun() { close(); }
+
+    void aim(param_object *r) {
+        // An answer that left contexts of its own open above the run: the
+        // run is ended with them, as an end would, and opened again.
+        if (open_ && eventcontext_get() != open_)
+            close();
+        if (open_) {
+            param_aim_setting_state(open_, r, 0, 1);
+            return;
+        }
+        param_begin_setting_state(r, 0, 1);
+        open_ = eventcontext_get();
+    }
+    void close() {
+        if (!open_)
+            return;
+        param_end_setting_state(nullptr);
+        open_ = nullptr;
+    }
+
+private:
+    eventcontext *open_ = nullptr;
+};
+
 // The host's number for an automated record, as the host's own values
 // arrive: automation value, live value, and the record's own setting.
 // One scope of the record's region holds for all of it, so the steps of
 // the value path inside find it held.
-void apply_number(param_object *r, double x) {
+void apply_number(param_object *r, double x, NumberRun &run) {
     ParamRegion region(r);
     r->automation_value = x;
     r->automation_ramp.rate = 0;
     r->automation_ramp.remaining = 0;
     r->setting_from_tick.fetch_add(1);
-    param_begin_setting_state(r, 0, 1);
+    run.aim(r);
     param_object_parameter_setliveval(r, x);
-    param_end_setting_state(r);
     r->setting_from_tick.fetch_sub(1);
 }
 
@@ -130,14 +164,17 @@ void set_valueof(param_object *r, qlong argc, atom *argv) {
     object_attr_setvalueof(r->owner, param_syms().valueof, argc, argv);
 }
 
-void apply_found(param_object *r, atomarray *stored) {
+void apply_found(param_object *r, atomarray *stored, NumberRun &run) {
     qlong argc = 0;
     atom *argv = nullptr;
     if (atomarray_getatoms(stored, &argc, &argv) != QERR_NONE || !argv || argc < 1)
         return;
     if (param_type_is_numeric(r->type) && r->index >= 0 && r->invisible == 0) {
-        apply_number(r, atom_getfloat(argv));
-    } else if (file_kept_outside(r)) {
+        apply_number(r, atom_getfloat(argv), run);
+        return;
+    }
+    run.close();
+    if (file_kept_outside(r)) {
         if (in_decode(r))
             return;
         atom path;
@@ -150,10 +187,13 @@ void apply_found(param_object *r, atomarray *stored) {
     }
 }
 
-void apply_missing(param_object *r) {
+void apply_missing(param_object *r, NumberRun &run) {
     if (param_type_is_numeric(r->type) && r->invisible != 2) {
-        apply_number(r, r->liveval);
-    } else if (r->type == PARAM_TYPE_FILE && !in_decode(r)) {
+        apply_number(r, r->liveval, run);
+        return;
+    }
+    run.close();
+    if (r->type == PARAM_TYPE_FILE && !in_decode(r)) {
         atom path;
         atom_setsym(&path, r->fileref_path ? r->fileref_path : param_syms().empty);
         set_valueof(r, 1, &path);
@@ -257,7 +297,7 @@ void free_table(param_hub *x, hashtab *&t) {
     Keeping keeping{&s->entries, &extra, spare_room(x)};
     {
         std::lock_guard<std::recursive_mutex> held(s->lock);
-        qor::ht_take_entries(done, keep_entry, &keeping);
+        qor::ht_take_entries_unshared(done, keep_entry, &keeping);
         if (!s->table)
             std::swap(s->table, done);
     }
@@ -589,6 +629,7 @@ void end_restore(param_hub *x) {
             if (found[i])
                 __builtin_prefetch(found[i]->e_value);
         }
+        NumberRun run;
         for (size_t i = 0; i < items.size(); i++) {
             // An object's answer may free the device, or records it
             // lists: stop with the one, pass over the others.
@@ -609,10 +650,11 @@ void end_restore(param_hub *x) {
                     hashtab_lookupentry(table, r->longname, &e);
             }
             if (e && e->e_value)
-                apply_found(r, static_cast<atomarray *>(e->e_value));
+                apply_found(r, static_cast<atomarray *>(e->e_value), run);
             else
-                apply_missing(r);
+                apply_missing(r, run);
         }
+        run.close();
         if (!alive(x, serial) || x->applying != table)
             return;
         give_back(x, &param_restore_spares::found, std::move(found));

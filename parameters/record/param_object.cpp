@@ -64,14 +64,18 @@ void set_defaults(param_object *x, object *owner) {
 // The owner's value changed by itself: keep it as atoms, or take it as
 // the parameter's real value, and let the hub know.
 void owner_value_changed(param_object *x) {
-    if (param_object_hub_restoring(x))
-        return;
-    object *owner = x->owner;
     const bool applying = x->setting_from_tick.load() != 0;
     const bool keeps_atoms = (param_type_is_numeric(x->type) && x->invisible == 1) ||
                              (x->type == PARAM_TYPE_BLOB && x->invisible != 2) ||
                              (x->type == PARAM_TYPE_FILE && x->invisible != 2 &&
                               !param_object_inside_rira(x));
+    // The record's own push of a number it keeps no atoms of: nothing
+    // below would act on it, so the hub is not asked whether it restores.
+    if (applying && !keeps_atoms)
+        return;
+    if (param_object_hub_restoring(x))
+        return;
+    object *owner = x->owner;
     if (keeps_atoms) {
         qlong argc = 0;
         atom *argv = nullptr;

@@ -84,6 +84,20 @@ ParamSetting param_get_setting(param_object *x);
 ParamSetting param_setting_of(const eventcontext *c);
 void param_begin_setting_state(param_object *x, qlong state, qlong notify);
 void param_end_setting_state(param_object *x);
+// A step of a setting already under way: when the thread's innermost
+// context is a setting of x, it shows the new state until the step ends,
+// as a context opened above it would, and gets its own back; otherwise a
+// context is opened and ended as above.
+struct ParamSettingStep {
+    eventcontext *stepped; // null: a context of its own was opened
+    qlong variant;         // what the stepped context showed before
+};
+ParamSettingStep param_begin_setting_step(param_object *x, qlong state, qlong notify);
+void param_end_setting_step(param_object *x, ParamSettingStep step);
+// A setting context that param_begin_setting_state opened, aimed at
+// another record: for a step that sets one record after another, each
+// inside the same context in turn.
+void param_aim_setting_state(eventcontext *c, param_object *x, qlong state, qlong notify);
 
 /* The value drive. */
 void param_object_parameter_setliveval(param_object *x, double linear);

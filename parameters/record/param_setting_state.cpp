@@ -4,8 +4,9 @@
 ** record, kept as event contexts of the parameter kind on the thread's
 ** own stack, so that a push into the owner cannot come back as a new
 ** value and two threads never see each other's state. Every value set
-** opens three of them, so each thread keeps records of its own for them
-** instead of claiming the shared pool's.
+** passes through three of them, so each thread keeps records of its own
+** for them instead of claiming the shared pool's, and the later steps of
+** one value change the state of the context already open for it.
 */
 #include "parameters/record/param_object.h"
 
@@ -112,6 +113,33 @@ void param_end_setting_state(param_object *) {
     } else {
         eventcontext_end();
     }
+}
+
+// A value's way through the record opens a state at each step on the
+// same thread, each inside the one before: changing the innermost
+// context's state in place shows every reader what a context above it
+// would, without one more to open and close on every value.
+ParamSettingStep param_begin_setting_step(param_object *x, qlong state, qlong notify) {
+    eventcontext *c = qor::eventcontext_current();
+    if (c && c->kind == EVENTCONTEXT_PARAMETER && c->data == x) {
+        const ParamSettingStep step{c, c->variant};
+        c->variant = variant_of(state, notify);
+        return step;
+    }
+    param_begin_setting_state(x, state, notify);
+    return {nullptr, 0};
+}
+
+void param_aim_setting_state(eventcontext *c, param_object *x, qlong state, qlong notify) {
+    c->data = x;
+    c->variant = variant_of(state, notify);
+}
+
+void param_end_setting_step(param_object *x, ParamSettingStep step) {
+    if (step.stepped)
+        step.stepped->variant = step.variant;
+    else
+        param_end_setting_state(x);
 }
 
 } // extern "C"

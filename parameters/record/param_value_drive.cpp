@@ -86,7 +86,7 @@ void param_object_apply_liveval(param_object *x, double linear) {
     x->liveval = v;
     atom real;
     atom_setfloat(&real, param_object_linear2real(x, v));
-    param_begin_setting_state(x, 3, setting.notify);
+    const ParamSettingStep pushing = param_begin_setting_step(x, 3, setting.notify);
     const ParamValueof valueof = param_object_valueof_facts(x);
     object *attr = valueof.attr;
     if (attr && valueof.own_setter) {
@@ -101,7 +101,7 @@ void param_object_apply_liveval(param_object *x, double linear) {
     } else {
         object_attr_setvalueof(x->owner, param_syms().valueof, 1, &real);
     }
-    param_end_setting_state(x);
+    param_end_setting_step(x, pushing);
 }
 
 void param_object_parameter_setliveval(param_object *x, double linear) {
@@ -136,9 +136,9 @@ qerr param_object_valueof_set(param_object *x, object *owner, ParamSetting setti
             if (notify) {
                 atom one;
                 atom_setfloat(&one, v);
-                param_begin_setting_state(x, 4, notify);
+                const ParamSettingStep told = param_begin_setting_step(x, 4, notify);
                 call_owner_setter(owner, 1, &one);
-                param_end_setting_state(x);
+                param_end_setting_step(x, told);
             }
             param_object_parameter_setblobval(x, argc, argv);
             return QERR_NONE;

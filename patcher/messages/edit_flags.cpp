@@ -18,6 +18,7 @@
 #include "patcher/patchers/patcher_internal.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcher/tabs/patcher_tabs.h"
+#include "runtime/application/documents/document_hooks.h"
 
 #include "qor/attr.h"
 #include "qor/dictionary.h"
@@ -123,6 +124,14 @@ void *allowmod_msg(object *p) {
         return nullptr;
     x->editedabstraction = 1;
     jpatcher_traverse_walk(q, jpatcher_allowmod_fun, nullptr, 0, nullptr, nullptr);
+    // An imported document is saved in today's format: the user is told.
+    auto lookup = qor::document_hooks().clue_getmessage;
+    if (x->p_imported && lookup) {
+        const char *headline = nullptr, *text = nullptr;
+        lookup("jpatcher", "allowmodwarning", &headline, &text);
+        if (text && *text)
+            object_error_obtrusive(q, "%s", text);
+    }
     return nullptr;
 }
 

@@ -8,10 +8,22 @@
 #include "qor/dictionary.h"
 #include "qor/object.h"
 
+#include <initializer_list>
+
 namespace qor {
 
 // A patcher made from the settings, which it frees. It is nobody's child
 // even when made while a document loads; null when it cannot be made.
 object *generated_patcher_new(dictionary *settings);
+
+// A box of the patcher from its entries, which the new box keeps; null
+// (the entries freed) when it cannot be made.
+object *generated_box_new(object *patcher, dictionary *box);
+
+// Floats as one entry of a settings or box dictionary (at most eight).
+void generated_put_floats(dictionary *d, const char *key, std::initializer_list<double> values);
+
+// A "window" request of the patcher's window, in words ("flags", "float").
+void generated_window_message(object *patcher, std::initializer_list<const char *> words);
 
 } // namespace qor

@@ -1,44 +1,51 @@
 /*
 ** projects/collectives/collective.h
-** Collectives: single files that carry the files of a work. Opening one
-** reads its directory and gives it a volume, a positive path id under
-** which the path layer finds, types and opens the files inside; its
-** patchers then open. These are the calls the other folders reach
-** through their hook tables, and that tests use.
+** Collectives: single files that carry the files of a work. Beyond the
+** exported calls (qor/collective.h), the look-ups, entry calls and path
+** services that the other folders reach through their hook tables, and
+** that tests use.
 */
 #pragma once
 
+#include "qor/collective.h"
 #include "qor/sysfile.h"
 #include "qor/types.h"
 
 extern "C" {
 
-/* Opens the collective file name in folder path as type ("wq@c" or
-   "qorc"); with load set, opens its patchers with the arguments. The
-   collective, or null with the failure posted against the file. */
-object *xpcoll_open(const char *name, int16_t path, uint32_t type, qlong load, qlong argc,
-                    atom *argv);
-/* The same over a handle already open (a device's bytes in memory),
-   which the collective then owns; on failure the handle stays the
-   caller's. */
-object *xpcoll_opensysfile(const char *name, uint32_t type, filehandle fh, qlong load,
-                           qlong argc, atom *argv);
-
-/* The open collective of a volume, or null; its volume. */
+/* The open collective of a volume, or null. */
 object *xpcoll_fromvolid(int16_t volume);
-int16_t xpcoll_getvol(object *collective);
+/* The oldest open collective, not hidden, holding the name or knowing it
+   in its temporary folder; null when none. */
+object *xpcoll_fromname(const char *name);
+/* The collective's own temporary folder (0 when none). */
+int16_t xpcoll_gettemppath_forinstance(object *collective);
+/* Every entry whose lookup name holds the text as given, in entry order,
+   in an array (sysmem_newptr) the caller frees; a count of 0 leaves the
+   array untouched. 0, or -1 for a bad argument. */
+qlong xpcoll_getmatchingentries(object *collective, const char *text, xpcentry ***entries,
+                                qlong *count);
+/* On the entry of that name (for renaming, a null name is the main
+   entry): its name (the lookup name follows), its flags (0 when not
+   found), new flags. Nothing when not found. */
+void xpcoll_renameentry(object *collective, const char *name, const char *newname);
+qlong xpcoll_getentryflags(object *collective, const char *name);
+void xpcoll_setentryflags(object *collective, const char *name, qlong flags);
+/* The directory dump ("dumpxpcolls"). */
+void xpcoll_setdebug(qlong on);
+/* Nonzero for a volume of a resource-file collective: never here. */
+qlong xpcoll_sourcetype(const char *name, int16_t volume);
 
-/* References: a collective is freed when the last one ends. */
-void xpcoll_reference(object *collective);
-void xpcoll_dereference(object *collective);
+/* The external loader's first call for a collective volume: the stored
+   external of that file name rebuilt and loaded. The loader's answer, or
+   -1 when the volume is no open collective's or holds no such external. */
+qerr xpcoll_extload(const char *filename, const char *classname, int16_t volume);
 
 /* The path layer's services for positive path ids: a search of the open
    collectives (volume 0: any) by name among types (count 0: any type); a
-   stored file's type; a handle on a stored file (a null name: the main
-   entry). Each 0 or nonzero. */
+   stored file's type; each 0 or nonzero. */
 qerr xpcoll_filesearch(const char *name, int16_t volume, int16_t *path, uint32_t *type,
                        const uint32_t *typelist, int16_t count, qlong *provisional);
 qerr xpcoll_gettype(const char *name, int16_t volume, uint32_t *type);
-qerr xpcoll_openfile(const char *name, int16_t volume, filehandle *fh, qlong perm);
 
 } // extern "C"

@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ctime>
 
 namespace qor {
 namespace {
@@ -94,20 +95,50 @@ std::string lowercase(const std::string &s) {
     return out;
 }
 
-void dump_entry(const CollectiveEntry &e) {
-    cpost("  filetype: %s\n", tagtext(e.type).c_str());
-    cpost("  filename: %s\n", e.filename.c_str());
-    cpost("  size: %ld\n", long(e.size));
-    cpost("  offset: %ld\n", long(e.offset));
-    if (e.version)
-        cpost("  version: %ld\n", long(e.version));
-    if (e.flags)
-        cpost("  item flags: %lx\n", static_cast<unsigned long>(e.flags));
-    if (!e.decryptor.empty())
-        cpost("  decryptor name: %s\n", e.decryptor.c_str());
-    if (!e.moddate)
+// Seconds since 1904 in local time, as month/day/year, h:m:s.
+void dump_date(uint64_t moddate) {
+    if (!moddate) {
         cpost("  file mod date is zero\n");
-    cpost("-------\n");
+        return;
+    }
+    // The count is of local time already: broken down as if it were UTC.
+    constexpr int64_t k1904to1970 = 2082844800;
+    const time_t t = time_t(int64_t(moddate) - k1904to1970);
+    struct tm parts {};
+    gmtime_r(&t, &parts);
+    cpost("  file mod date: %d/%d/%d, %d:%d:%d\n", parts.tm_mon + 1, parts.tm_mday,
+          parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+}
+
+// The dump's line for a field just read into the entry.
+void dump_field(uint32_t t, const CollectiveEntry &e) {
+    switch (t) {
+    case tag("type"): cpost("  filetype: %s\n", tagtext(e.type).c_str()); break;
+    case tag("fnam"): cpost("  filename: %s\n", e.filename.c_str()); break;
+    case tag("sz32"): cpost("  size: %ld\n", long(e.size)); break;
+    case tag("of32"): cpost("  offset: %ld\n", long(e.offset)); break;
+    case tag("vers"):
+        if (e.version)
+            cpost("  version: %ld\n", long(e.version));
+        break;
+    case tag("cksm"): cpost("  checksum: %ld\n", long(e.checksum)); break;
+    case tag("rsrc"): cpost("  resource type: %s\n", tagtext(e.restype).c_str()); break;
+    case tag("rsid"): cpost("  resource id: %d\n", int(e.resid)); break;
+    case tag("rnam"): cpost("  resource name: %s\n", e.resname.c_str()); break;
+    case tag("auth"): cpost("  author info: %s\n", e.author.c_str()); break;
+    case tag("crea"): cpost("  creator type: %s\n", tagtext(e.creator).c_str()); break;
+    case tag("cvrs"): cpost("  creator version: %d\n", int(e.creatorversion)); break;
+    case tag("flag"):
+        if (e.flags)
+            cpost("  item flags: %lx\n", static_cast<unsigned long>(e.flags));
+        break;
+    case tag("comp"):
+        cpost("  compression data: %lx\n", static_cast<unsigned long>(e.compression));
+        break;
+    case tag("dcpt"): cpost("  decryptor name: %s\n", e.decryptor.c_str()); break;
+    case tag("mdat"): dump_date(e.moddate); break;
+    default: break;
+    }
 }
 
 // One field of a "dire" chunk into its entry; unknown tags are ignored.
@@ -161,13 +192,16 @@ bool read_field(const Chunk &f, CollectiveEntry &e) {
     return true;
 }
 
-bool read_entry(const Chunk &dire, CollectiveEntry &e) {
+bool read_entry(const Chunk &dire, CollectiveEntry &e, bool dump) {
     size_t pos = 0;
     bool malformed = false;
     Chunk f{};
-    while (next_chunk(dire.payload, dire.size, &pos, &f, &malformed))
+    while (next_chunk(dire.payload, dire.size, &pos, &f, &malformed)) {
         if (!read_field(f, e))
             return false;
+        if (dump)
+            dump_field(f.tag, e);
+    }
     if (malformed)
         return false;
     // Old code-fragment objects are known by their newer type.
@@ -195,12 +229,12 @@ qerr collective_parsedirectory(const uint8_t *payload, size_t size,
         if (c.tag != tag("dire"))
             continue;
         CollectiveEntry e;
-        if (!read_entry(c, e)) {
+        if (!read_entry(c, e, dump)) {
             entries.clear();
             return COLLDIR_ERR_MALFORMED;
         }
         if (dump)
-            dump_entry(e);
+            cpost("-------\n");
         entries.push_back(std::move(e));
     }
     if (malformed) {

@@ -13,6 +13,24 @@
 #include <string>
 #include <vector>
 
+/* One stored file: where its bytes lie and what the directory says of
+   it (the exported type xpcentry). */
+struct _xpcentry {
+    std::string filename; // as stored
+    std::string lookup;   // folded to lower case; what lookups compare
+    uint32_t offset = 0, size = 0, type = 0, restype = 0, creator = 0;
+    uint64_t flags = 0, resid = 0, version = 0, creatorversion = 0, compression = 0;
+    uint64_t checksum = 0, moddate = 0;
+    std::string resname, author, decryptor;
+    // Where a same-named file lies on disk when a device's collective is
+    // merged into its project, that file's date and size, and what the
+    // merge does with it (2 until someone decides).
+    int16_t diskfolder = 0;
+    uint64_t diskmoddate = 0;
+    uint32_t disksize = 0;
+    int64_t mergeaction = 2;
+};
+
 namespace qor {
 
 /* Bits of an entry's flags. */
@@ -25,14 +43,7 @@ enum : uint64_t {
     COLLENTRY_LOWPRIORITY = 0x20, // a file found here does not end a search
 };
 
-struct CollectiveEntry {
-    std::string filename; // as stored
-    std::string lookup;   // folded to lower case; what lookups compare
-    uint32_t offset = 0, size = 0, type = 0, restype = 0, creator = 0;
-    uint64_t flags = 0, resid = 0, version = 0, creatorversion = 0, compression = 0;
-    uint64_t checksum = 0, moddate = 0;
-    std::string resname, author, decryptor;
-};
+using CollectiveEntry = ::_xpcentry;
 
 /* Why a directory could not be read; the opener posts the code. */
 enum : qerr {

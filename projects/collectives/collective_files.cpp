@@ -21,6 +21,7 @@
 #include "qor/post.h"
 #include "qor/startup.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <cctype>
 #include <cstring>
@@ -33,13 +34,6 @@ constexpr uint32_t kJson = FOURCC('J', 'S', 'O', 'N');
 constexpr uint32_t kText = FOURCC('T', 'E', 'X', 'T');
 constexpr uint32_t kBinary = FOURCC('q', 'o', 'r', 'b');
 
-std::string folded(const char *name) {
-    std::string s(name);
-    for (char &ch : s)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
-
 bool listed(uint32_t type, const uint32_t *typelist, int16_t count) {
     if (count <= 0 || !typelist)
         return true;
@@ -49,14 +43,27 @@ bool listed(uint32_t type, const uint32_t *typelist, int16_t count) {
     return false;
 }
 
-// The collective of a volume; for volume 0 the oldest holding the name.
-CollectiveRecord *collective_for(const char *name, int16_t volume) {
-    if (volume)
-        return collective_record(xpcoll_fromvolid(volume));
-    for (CollectiveRecord *c : collective_registry())
-        if (collective_findentry(c, name, 0))
-            return c;
-    return nullptr;
+// An entry stored encrypted opens through an instance of the class it
+// names, which answers "decrypt" with the plain bytes in new memory.
+bool decrypt(const CollectiveEntry &e, filehandle *fh) {
+    object *decryptor = static_cast<object *>(
+        object_new(gensym("nobox"), gensym(e.decryptor.c_str())));
+    handle plain = nullptr;
+    if (decryptor && zgetfn(decryptor, gensym("decrypt")))
+        object_method(decryptor, gensym("decrypt"), *fh, &plain);
+    if (decryptor)
+        object_free(decryptor);
+    sysfile_close(*fh);
+    *fh = nullptr;
+    filehandle opened = nullptr;
+    if (!plain || sysfile_openhandle(plain, SYSFILE_HANDOVER, &opened) != QERR_NONE) {
+        if (plain)
+            sysmem_freehandle(plain);
+        error("Unable to open entry %s", e.filename.c_str());
+        return false;
+    }
+    *fh = opened;
+    return true;
 }
 
 } // namespace
@@ -68,11 +75,6 @@ qerr collective_openentry(CollectiveRecord *c, const CollectiveEntry &e, filehan
     if (!c->file || sysfile_geteof(c->file, &eof) != QERR_NONE || eof < 0 ||
         uint64_t(e.offset) + e.size > uint64_t(eof))
         return SYSFILE_ERR_IO;
-    if (!e.decryptor.empty()) {
-        // No decrypting class is known here: such an entry stays closed.
-        error("Unable to open entry %s", e.filename.c_str());
-        return QERR_GENERIC;
-    }
     filehandle opened = nullptr;
     qerr err;
     if (c->folder == kCollectiveInMemory) {
@@ -90,6 +92,8 @@ qerr collective_openentry(CollectiveRecord *c, const CollectiveEntry &e, filehan
             sysfile_close(opened);
         return err;
     }
+    if (!e.decryptor.empty() && !decrypt(e, &opened))
+        return QERR_GENERIC;
     // The handle holds the collective until it is closed.
     xpcoll_reference(&c->ob);
     sysfile_setobject(opened, &c->ob);
@@ -101,6 +105,10 @@ namespace {
 
 void load_entry(CollectiveRecord *c, const CollectiveEntry &e) {
     object *patcher = fileload_type(e.filename.c_str(), c->volume, e.type);
+    if (c->clientcallback && c->clientdata) {
+        c->clientcallback(c->clientdata, &c->ob, patcher);
+        return;
+    }
     if (!patcher)
         return;
     // The patcher takes its hold on the collective with it.
@@ -123,15 +131,26 @@ const CollectiveEntry *collective_findentry(CollectiveRecord *c, const char *nam
     }
     if (std::strlen(name) > kCollectiveNameMax)
         return nullptr;
-    const std::string key = folded(name);
-    for (const CollectiveEntry &e : *c->entries)
-        if (!(e.flags & COLLENTRY_HIDDEN) && e.lookup == key && (!type || e.type == type))
-            return &e;
+    const auto found = c->byname->find(collective_fold(name));
+    if (found == c->byname->end())
+        return nullptr;
+    const CollectiveEntry &e = (*c->entries)[found->second];
+    if (!type || e.type == type)
+        return &e;
+    // Of several entries of one name, the first of the type.
+    for (size_t i = found->second + 1; i < c->entries->size(); i++) {
+        const CollectiveEntry &later = (*c->entries)[i];
+        if (!(later.flags & COLLENTRY_HIDDEN) && later.type == type && later.lookup == e.lookup)
+            return &later;
+    }
     return nullptr;
 }
 
-void collective_loadpatchers(CollectiveRecord *c, qlong, atom *) {
+void collective_loadpatchers(CollectiveRecord *c, int16_t flags, qlong argc, atom *argv) {
     xpcoll_reference(&c->ob);
+    c->loadflags = flags;
+    delete c->loadargs;
+    c->loadargs = argc > 0 && argv ? new std::vector<atom>(argv, argv + argc) : nullptr;
     c->loading = 1;
     // Entries may be added while patchers load: walk by index over a copy.
     const std::vector<CollectiveEntry> entries = *c->entries;
@@ -143,6 +162,8 @@ void collective_loadpatchers(CollectiveRecord *c, qlong, atom *) {
             (e.type == kJson || e.type == kBinary || e.type == kText))
             load_entry(c, e);
     c->loading = 0;
+    delete c->loadargs;
+    c->loadargs = nullptr;
     // The load's own hold ends without closing: the opener answers the
     // collective even when none of its patchers holds it.
     c->refcount--;
@@ -158,21 +179,27 @@ qerr xpcoll_filesearch(const char *name, int16_t volume, int16_t *path, uint32_t
                        const uint32_t *typelist, int16_t count, qlong *provisional) {
     if (provisional)
         *provisional = 0;
-    if (!name)
+    if (!name || std::strlen(name) > kCollectiveNameMax)
         return QERR_GENERIC;
-    CollectiveRecord *c = collective_for(name, volume);
-    const CollectiveEntry *e = collective_findentry(c, name, 0);
-    if (!c || !c->volume || !e || !listed(e->type, typelist, count))
+    CollectiveRecord *c = volume ? collective_record(xpcoll_fromvolid(volume))
+                                 : collective_record(xpcoll_fromname(name));
+    if (!c || !c->volume)
         return QERR_GENERIC;
     // A copy in its temporary folder answers as the real file it is.
-    const bool copied = collective_extracted(c, name);
-    if (path)
-        *path = copied ? c->tempfolder : c->volume;
-    if (copied) {
+    int16_t folder = 0;
+    uint32_t copied = 0;
+    if (collective_intemp(c, name, nullptr, &folder, &copied)) {
+        if (path)
+            *path = folder;
         if (type)
-            *type = e->type;
+            *type = copied;
         return QERR_NONE;
     }
+    const CollectiveEntry *e = collective_findentry(c, name, 0);
+    if (!e || !listed(e->type, typelist, count))
+        return QERR_GENERIC;
+    if (path)
+        *path = c->volume;
     if (type)
         *type = e->type;
     if (provisional)
@@ -181,12 +208,19 @@ qerr xpcoll_filesearch(const char *name, int16_t volume, int16_t *path, uint32_t
 }
 
 qerr xpcoll_gettype(const char *name, int16_t volume, uint32_t *type) {
-    const CollectiveEntry *e = name ? collective_findentry(collective_for(name, volume), name, 0)
-                                    : nullptr;
-    if (!e)
+    if (!name || std::strlen(name) > kCollectiveNameMax)
         return QERR_GENERIC;
+    CollectiveRecord *c = volume ? collective_record(xpcoll_fromvolid(volume))
+                                 : collective_record(xpcoll_fromname(name));
+    uint32_t found = 0;
+    if (!collective_intemp(c, name, nullptr, nullptr, &found)) {
+        const CollectiveEntry *e = collective_findentry(c, name, 0);
+        if (!e)
+            return QERR_GENERIC;
+        found = e->type;
+    }
     if (type)
-        *type = e->type;
+        *type = found;
     return QERR_NONE;
 }
 
@@ -207,12 +241,12 @@ qerr xpcoll_openfile(const char *name, int16_t volume, filehandle *fh, qlong per
             return QERR_GENERIC;
         return path_opensysfile(found, path, fh, perm);
     }
-    // A copied file is the real file in the temporary folder.
-    if (name && collective_extracted(c, name)) {
-        // Copied under the name as stored; asked for in any letter case.
-        const CollectiveEntry *copied = collective_findentry(c, name, 0);
-        const qerr err = path_opensysfile(copied ? copied->filename.c_str() : name,
-                                          c->tempfolder, fh, perm);
+    // A copied file is the real file in the temporary folder, asked for
+    // in any letter case.
+    char copied[PATH_CHARS_MAX];
+    int16_t folder = 0;
+    if (name && collective_intemp(c, name, copied, &folder, nullptr)) {
+        const qerr err = path_opensysfile(copied, folder, fh, perm);
         if (err == QERR_NONE) {
             xpcoll_reference(&c->ob);
             sysfile_setobject(*fh, &c->ob);

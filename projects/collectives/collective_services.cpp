@@ -80,7 +80,7 @@ object *from_device(const char *name, const char *data, qlong size, int16_t *vol
         sysmem_freehandle(bytes);
         return nullptr;
     }
-    object *coll = xpcoll_opensysfile(name, FOURCC('w', 'q', '@', 'c'), fh, 0, 0, nullptr);
+    object *coll = xpcoll_opensysfile(name, FOURCC('w', 'q', '@', 'c'), fh, 0, 0, 0, nullptr);
     if (!coll) {
         sysfile_close(fh);
         return nullptr;
@@ -99,20 +99,43 @@ object *from_device(const char *name, const char *data, qlong size, int16_t *vol
     return nullptr;
 }
 
+object *open_file(const char *name, int16_t path, uint32_t type, qlong load, qlong argc,
+                  atom *argv) {
+    return xpcoll_open(name, path, type, load, 0, argc, argv);
+}
+
+// No collective here is a resource file: those need resource forks.
+qlong isresource(int16_t) { return 0; }
+
+// The folder and file of the collective behind a volume; one in memory
+// has no file, and answers -1.
+qerr location(int16_t volume, int16_t *path, char *name) {
+    CollectiveRecord *c = collective_record(xpcoll_fromvolid(volume));
+    if (!c || c->folder == kCollectiveInMemory || !c->name ||
+        std::strlen(c->name->name) >= PATH_FILENAME_MAX)
+        return QERR_GENERIC;
+    *path = c->folder;
+    std::strcpy(name, c->name->name);
+    return QERR_NONE;
+}
+
 } // namespace
 
 void collective_install_hooks() {
     PathsHooks &paths = paths_hooks();
     paths.collective_openfile = xpcoll_openfile;
     paths.collective_gettype = xpcoll_gettype;
+    paths.collective_isresource = isresource;
+    paths.collective_location = location;
     LocateHooks &locate = locate_hooks();
     locate.collective_filesearch = search_open;
     locate.collective_exclusive = exclusive;
     locate.collective_temppath = temppath;
     locate.collective_load_locate = event_locatefile_collectiveload;
     LoadingHooks &loading = loading_hooks();
-    loading.collective_open = xpcoll_open;
+    loading.collective_open = open_file;
     loading.collective_fromdevice = from_device;
+    loading.collective_extload = xpcoll_extload;
 }
 
 } // namespace qor

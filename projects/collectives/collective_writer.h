@@ -2,27 +2,48 @@
 ** projects/collectives/collective_writer.h
 ** Writing a collective file: a header whose directory offset is filled
 ** in at the end, the stored files' bytes back to back, then the
-** directory of their entries. The least writer a patcher's "build"
-** needs; it keeps its own small record rather than an open collective.
+** directory of their entries. The collective being written lives in the
+** registry with volume 0, so no search finds its files; the caller frees
+** it after ending it.
 */
 #pragma once
 
+#include "qor/collective.h"
+#include "qor/sysfile.h"
 #include "qor/types.h"
 
-#include <cstdint>
+extern "C" {
 
-namespace qor {
+/* Begins the collective file name in the folder. The bytes go to a new
+   file beside it, which takes the name's place only at xpcoll_endwrite
+   and only when every write succeeded, so a failed build leaves the file
+   built before. 0 with the collective, or -1 with "%s: can't create file
+   error %d" posted. */
+qerr xpcoll_beginwrite(const char *name, int16_t path, object **collective);
+/* Begins writing into a handle the caller owns, truncated first. */
+qerr xpcoll_beginwritetofilehandle(const char *name, int16_t path, filehandle fh,
+                                   object **collective);
+/* Appends the bytes of a memory handle as a stored file; a resource type
+   makes the entry hidden. The entry, or null when the write failed. */
+xpcentry *xpcoll_addhandle(object *collective, handle h, const char *name, uint32_t type,
+                           uint32_t restype, qlong resid, qlong flags, uint64_t moddate);
+/* Appends every byte of an open file as a stored file. */
+xpcentry *xpcoll_addfilehandle(object *collective, const char *name, filehandle fh,
+                               uint32_t type, uint64_t moddate, qlong flags);
+/* Writes the directory and the header's offset and closes the file; the
+   file takes its place when nothing failed. 0, or the write's error
+   (posted). */
+qerr xpcoll_endwrite(object *collective);
 
-/* Creates the file (type "wq@c") in the folder and writes its header; the
-   writer, or null with "%s: can't create file error %d" posted. */
-object *collective_beginwrite(const char *name, int16_t path);
-/* Appends the bytes as a stored file of that name, type, flags and
-   modification date (seconds since 1904); QERR_GENERIC when the write
-   fails or the collective would pass 4 GiB. */
-qerr collective_addbytes(object *writer, const char *name, uint32_t type, const char *bytes,
-                         qlong size, uint64_t flags, uint64_t moddate);
-/* Writes the directory, puts its offset in the header and closes the
-   file; frees the writer. */
-void collective_endwrite(object *writer);
+/* Chunk primitives on the collective's file at its current position. A
+   chunk writer's function writes the payload; the header's length is
+   filled in after it. */
+typedef void (*xpcoll_chunkfn)(object *collective, void *data);
+void xpcoll_writechunkheader(object *collective, uint32_t tag, uint32_t length);
+void xpcoll_writechunk(object *collective, uint32_t tag, xpcoll_chunkfn fn, void *data);
+void xpcoll_write32field(object *collective, uint32_t tag, uint32_t value);
+void xpcoll_writestringfield(object *collective, uint32_t tag, const char *text);
+void xpcoll_writeheader(object *collective, uint64_t directory);
+void xpcoll_writedirectory(object *collective);
 
-} // namespace qor
+} // extern "C"

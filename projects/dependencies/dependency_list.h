@@ -27,6 +27,17 @@ object *dependencylist_getindex(object *list, qlong index);
 /* Writes the list's patcher into the collective being written, as its
    main document opened with it; 0, or QERR_GENERIC. */
 qerr dependencylist_buildcollective(object *list, object *writer, qlong flags);
+/* The records a collective would carry: neither excluded (an external
+   whose class says "q52excludefromcollectives", or with flags bit 0 one
+   that says "q52factoryexternal") nor folders found on disk. */
+qlong dependencylist_getfilteredsize(object *list, qlong flags);
+/* The first record of the name, or of the name with a suffix of one of
+   the types; null when none. */
+object *dependencylist_getnamed(object *list, symbol *name, const uint32_t *types, qlong count);
+/* Calls fn(record, arg) on every record in order. */
+void dependencylist_funall(object *list, method fn, void *arg);
+/* Not offered: answers -1. */
+qerr dependencylist_buildtofile(object *list, symbol *name, int16_t path);
 
 } // extern "C"
 

@@ -10,6 +10,7 @@
 
 #include "qor/atom.h"
 #include "qor/locatefile.h"
+#include "qor/packages.h"
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
@@ -80,7 +81,7 @@ void fileusage_addpackage(binbuf *b, symbol *package, atomarray *names) {
         for (qlong i = 0; i < n; i++)
             parts += std::string("_") + atom_getsym(v + i)->name;
     }
-    if (!packages_getpackagepath_caseinsensitive(package->name)) {
+    if (!packages_getpackagepath(package->name)) {
         object_error(nullptr, "unable to locate package '%s', could not add to standalone",
                      package->name);
         return;

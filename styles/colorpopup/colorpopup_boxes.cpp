@@ -8,6 +8,7 @@
 #include "styles/colorpopup/colorpopup.h"
 
 #include "patcher/lines/patcher_lines.h"
+#include "patcher/patchers/generated_patcher.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/boxtext.h"
@@ -55,13 +56,7 @@ void add_font(dictionary *d, double size, qlong face = -1) {
         dictionary_appendlong(d, sym("fontface"), face);
 }
 
-void add_floats(dictionary *d, const char *key, std::initializer_list<double> values) {
-    atom a[8];
-    qlong n = 0;
-    for (double v : values)
-        atom_setfloat(a + n++, v);
-    dictionary_appendatoms(d, sym(key), n, a);
-}
+constexpr auto add_floats = qor::generated_put_floats;
 
 object *make(t_colorpopup *x, colorpopup_role role, dictionary *d) {
     if (!d)

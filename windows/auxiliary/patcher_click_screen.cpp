@@ -5,7 +5,7 @@
 #include "windows/auxiliary/patcher_click_screen.h"
 
 #include "windows/auxiliary/jpatcherholder_component.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include "graphics/input/key_codes.h"
 #include "patcherview/canvas/patcher_component.h"

@@ -60,29 +60,8 @@ std::string read_credits() {
     return text;
 }
 
-void put_doubles(dictionary *d, const char *key, std::initializer_list<double> values) {
-    atom a[8];
-    long n = 0;
-    for (double v : values)
-        atom_setfloat(a + n++, v);
-    dictionary_appendatoms(d, sym(key), n, a);
-}
-
-// One box from its entries; the dictionary is the new box's to keep.
-object *add_box(object *patcher, dictionary *box) {
-    dictionary *wrapper = dictionary_new();
-    if (!wrapper || !box) {
-        if (box)
-            object_free(box);
-        if (wrapper)
-            object_free(wrapper);
-        return nullptr;
-    }
-    dictionary_appenddictionary(wrapper, sym("box"), &box->d_ob);
-    object *made = newobject_fromdictionary(patcher, wrapper);
-    object_free(wrapper);
-    return made;
-}
+constexpr auto put_doubles = qor::generated_put_floats;
+constexpr auto add_box = qor::generated_box_new;
 
 dictionary *box_of(const char *classname, std::initializer_list<double> rect) {
     dictionary *d = dictionary_new();
@@ -150,13 +129,7 @@ void add_boxes(object *patcher) {
     }
 }
 
-void window_message(object *patcher, std::initializer_list<const char *> words) {
-    atom a[2];
-    long n = 0;
-    for (const char *w : words)
-        atom_setsym(a + n++, sym(w));
-    object_method_typed(patcher, sym("window"), n, a, nullptr);
-}
+constexpr auto window_message = qor::generated_window_message;
 
 object *make_patcher(t_sysabout *x) {
     qrect area = {0, 0, 0, 0};

@@ -12,7 +12,7 @@
 #include "windows/menubar/jm.h"
 #include "windows/menubar/main_menu.h"
 #include "windows/menus/jmenu.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include "runtime/application/interface/interface.h"
 

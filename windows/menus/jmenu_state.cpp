@@ -7,7 +7,7 @@
 #include "windows/menus/jmenu_tables.h"
 
 #include "windows/menubar/jm.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include "qor/linklist.h"
 #include "qor/symbol.h"
@@ -159,7 +159,7 @@ void jcommand_showclue(t_jcommand *command, const char *fallback) {
     if (command) {
         symbol *clue = command->c_cluename && command->c_cluename->name[0] ? command->c_cluename
                                                                            : command->c_name;
-        jclue_getmessage("commands", clue->name, &text, &headline);
+        jclue_getmessage("commands", clue->name, &headline, &text);
     }
     if (!headline) {
         jclue_clear();

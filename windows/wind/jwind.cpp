@@ -193,6 +193,8 @@ extern "C" void jwind_makewind(t_jwind *x) {
     else
         x->w_window->setContentBounds(
             x->w_window->getContentBounds().withSize(rounded(r[2]), rounded(r[3])));
+    if (x->w_pendingcount || x->w_pendingkind)
+        object_method_typed(&x->w_ob, gensym("jw_exec"), 0, nullptr, nullptr);
 }
 
 namespace {

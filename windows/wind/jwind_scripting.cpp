@@ -10,6 +10,8 @@
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
 
+#include "patcherview/view/patcherview_toolkit.h"
+
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -112,6 +114,11 @@ void jw_constraincontent(t_jwind *x, symbol *, qlong argc, atom *argv) {
 }
 
 void jw_exec(t_jwind *x, symbol *, qlong, atom *) {
+    // Asked before the native window exists (a generated window's requests
+    // run as its view is made): its flags wait for the window, which
+    // applies them when it is made.
+    if (!x->w_window && qor::patcherview_toolkit_running())
+        return;
     object *owner = x->w_assoc;
     if (owner && x->w_pendingkind)
         object_attr_setvalueof(owner, sym(x->w_pendingkind == 2 ? "windowrect" : "rect"), 4,

@@ -58,6 +58,10 @@ struct DocumentHooks {
     // "inspectorbutton"); it empties. Null: nothing shown.
     void (*clue_writemessage)(const char *section, const char *entry);
     void (*clue_clear)();
+    // The clue table's headline and text of an item of a class, left as
+    // they were without one. Null: the table has nothing.
+    void (*clue_getmessage)(const char *classname, const char *item, const char **headline,
+                            const char **text);
     // Shows the magnifier, or hides it when it shows. Null: nothing.
     void (*magnifier_toggle)();
     // The open dialog, then the chosen file as text in a text editor

@@ -1,12 +1,13 @@
 // Delivery to the clients of a registration: the table's order, clients
 // attached and detached (and freed) by a client on the way, notifications
 // within notifications, and notifiers beside threads that attach and
-// detach.
+// detach or hold the global region.
 #include "tests/core/registry_fixtures.h"
 
 #include "qor/hashtab.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/systhread.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,68 @@ TEST(NotifyThreads, NotifiersBesideAttachAndDetach) {
     for (Actor *c : steady)
         object_free(c);
     object_free(server);
+}
+
+// A notifier holding a lock of its own that another thread takes inside
+// the global region, as a value pushed under a parameter's region beside a
+// scheduler's pass that sets values: every step of delivery (the list made
+// for a new registration, clients checked after a change under way, old
+// lists let go) stays out of the global region, or the two threads wait
+// for each other.
+TEST(NotifyThreads, ANotifierUnderALockTheGlobalRegionsHolderTakes) {
+    constexpr int kRounds = 300;
+    symbol *nobox = sym("nobox"), *busy = fresh_sym("churned");
+    qorclass *kind =
+        class_new(fresh_name("holder").c_str(), nullptr, nullptr, sizeof(Actor), nullptr, 0);
+    class_addmethod(kind, M(actor_notify), "notify", ATOM_CANT, 0);
+    class_register(nobox, kind);
+    auto *fresh_client = static_cast<Actor *>(object_alloc(kind));
+    auto *steady = static_cast<Actor *>(object_alloc(kind));
+    auto *transient = static_cast<Actor *>(object_alloc(kind));
+    Listener *churned = listener_new(listener_class("churned_server"), nullptr);
+    ASSERT_EQ(object_register(nobox, busy, churned), churned);
+    ASSERT_EQ(object_attach(nobox, busy, steady), churned);
+    critical own = nullptr;
+    critical_new(&own);
+    std::atomic<bool> done{false};
+    std::thread pass([&] {
+        while (!done.load()) {
+            critical_enter(nullptr);
+            critical_enter(own);
+            critical_exit(own);
+            critical_exit(nullptr);
+            std::this_thread::yield();
+        }
+    });
+    std::thread churner([&] {
+        while (!done.load()) {
+            object_attach(nobox, busy, transient);
+            object_detach(nobox, busy, transient);
+        }
+    });
+    qlong told = 0; // what the fresh registrations' client heard of "changed"
+    for (int i = 0; i < kRounds; i++) {
+        Listener *server = listener_new(listener_class("held_server"), nullptr);
+        symbol *name = fresh_sym("held");
+        ASSERT_EQ(object_register(nobox, name, server), server);
+        ASSERT_EQ(object_attach(nobox, name, fresh_client), server);
+        const qlong before = heard(fresh_client);
+        critical_enter(own);
+        object_notify(server, sym("changed"), nullptr);
+        object_notify(churned, sym("changed"), nullptr);
+        critical_exit(own);
+        told += heard(fresh_client) - before;
+        object_free(server);
+    }
+    done = true;
+    pass.join();
+    churner.join();
+    critical_free(own);
+    EXPECT_EQ(told, kRounds);
+    EXPECT_EQ(heard(steady), kRounds);
+    for (Actor *c : {fresh_client, steady, transient})
+        object_free(c);
+    object_free(churned);
 }
 
 } // namespace

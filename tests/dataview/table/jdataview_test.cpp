@@ -11,7 +11,7 @@
 #include "qor/qelem.h"
 #include "qor/scheduler.h"
 #include "qor/sysmem.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 #include "support/boot.h"
 #include "support/class_helpers.h"
 

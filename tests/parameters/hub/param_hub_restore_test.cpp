@@ -190,6 +190,52 @@ TEST_F(HubRestore, AnOwnerSeesItsValueOnlyWhenTheRestoreEndsAndAStoredOnlyValueS
     EXPECT_EQ(level->restored, 1);
 }
 
+// The end step's records are set one after another: inside an owner's
+// setter its own record is in state 4 and the others in none, and after
+// the end no record is left in one.
+std::vector<param_object *> g_records;
+std::vector<std::vector<qlong>> &states_seen() {
+    static std::vector<std::vector<qlong>> v;
+    return v;
+}
+void note_states(record::Owner *x) {
+    std::vector<qlong> states;
+    for (param_object *r : g_records)
+        states.push_back(r->owner == &x->ob ? 100 + param_get_setting_state(r)
+                                            : param_get_setting_state(r));
+    states_seen().push_back(states);
+    x->inside_setter = note_states;
+}
+
+TEST_F(HubRestore, EachRecordIsInItsOwnSettingOnlyWhileTheEndStepSetsIt) {
+    make_device();
+    g_records = {level, steps, kept};
+    states_seen().clear();
+    for (param_object *r : g_records)
+        owner_of(r)->inside_setter = note_states;
+    dictionary *preset = values({{"level", 12.0}, {"steps", 3.0}});
+    call("restoreparamsfromdictionary", preset);
+    object_free(preset);
+    for (param_object *r : g_records)
+        owner_of(r)->inside_setter = nullptr;
+    ASSERT_FALSE(states_seen().empty());
+    for (const std::vector<qlong> &states : states_seen()) {
+        int own = 0;
+        for (qlong state : states) {
+            if (state >= 100) {
+                own++;
+                EXPECT_EQ(state, 104) << "the owner's own record, in the setter's state";
+            } else {
+                EXPECT_EQ(state, -1) << "another record";
+            }
+        }
+        EXPECT_EQ(own, 1);
+    }
+    for (param_object *r : g_records)
+        EXPECT_EQ(param_get_setting_state(r), -1) << "none left in a setting";
+    g_records.clear();
+}
+
 // Inside one owner's setter during the end step, an owner applied before
 // it changes its value by itself and says so.
 param_object *g_changed = nullptr;

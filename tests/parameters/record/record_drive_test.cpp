@@ -185,7 +185,9 @@ TEST_F(RecordDrive, ValuesSetFromInsideTheOwnersSetterAreRefused) {
     numeric();
     static qerr inside = 0;
     static double computed = -1;
+    static qlong seen = -2;
     owner->inside_setter = [](Owner *o) {
+        seen = param_get_setting_state(param_object_from_owner(&o->ob));
         double normalized = -1, real = 80;
         inside = object_parameter_value_set(&o->ob, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1);
         computed = normalized;
@@ -195,6 +197,9 @@ TEST_F(RecordDrive, ValuesSetFromInsideTheOwnersSetterAreRefused) {
     EXPECT_EQ(inside, -1);
     EXPECT_EQ(computed, 0.8) << "the refused call still converts";
     EXPECT_EQ(pushes(), std::vector<double>{40}) << "no second push, no loop";
+    EXPECT_EQ(seen, 4) << "the owner's setter runs in state 4";
+    EXPECT_EQ(param_get_setting_state(param_object_from_owner(&owner->ob)), -1)
+        << "every step's state is given back";
 
     param_object *x = param_object_from_owner(&owner->ob);
     param_begin_setting_state(x, 3, 1);

@@ -13,7 +13,7 @@
 #include "patcherview/overlays/palette_target_component.h"
 #include "patcherview/overlays/patchline_deleter_component.h"
 #include "patcherview/overlays/tinge_component.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"

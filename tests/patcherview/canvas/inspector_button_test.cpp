@@ -8,7 +8,7 @@
 #include "patcherview/components/box_component.h"
 #include "patcherview/overlays/inspector_button_component.h"
 #include "styles/colors/jcolor_juce.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 #include "support/menu_driver.h"
 
 #include "qor/attr.h"
@@ -57,9 +57,10 @@ TEST_F(InspectorButton, ShowsOnTheStripIsDrawnThereAndAClickAsksForTheMenu) {
     EXPECT_DOUBLE_EQ(y + h / 2, by + bh / 2);
 
     // The pointer onto the button: the clue window says what it does.
+    qor::jclue_setmessage("jpatcher", "inspectorbutton", "Shows its attributes.", "Inspector");
     harness.move(at(12, 111));
-    EXPECT_STREQ(qor::jclue_current().section, "jpatcher");
-    EXPECT_STREQ(qor::jclue_current().entry, "inspectorbutton");
+    EXPECT_STREQ(qor::jclue_current().headline, "Inspector");
+    EXPECT_STREQ(qor::jclue_current().text, "Shows its attributes.");
 
     // The circle is drawn left of the box, where the canvas was bare.
     juce::Colour fill(0xffd8d8d8);
@@ -89,7 +90,7 @@ TEST_F(InspectorButton, ShowsOnTheStripIsDrawnThereAndAClickAsksForTheMenu) {
     harness.move(at(12, 111));
     harness.move(at(200, 250));
     EXPECT_EQ(button(), nullptr);
-    EXPECT_STREQ(qor::jclue_current().entry, "");
+    EXPECT_STREQ(qor::jclue_current().headline, "");
 }
 
 TEST_F(InspectorButton, GoesWhenTheViewLocksOrItsBoxIsDeleted) {

@@ -6,7 +6,7 @@
 #include "patcherview/canvas/sizing_patcher_component_listener.h"
 #include "patcherview/components/box_component.h"
 #include "patcherview/overlays/alignment_guide_component.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include "runtime/startup/startup_internal.h"
 

@@ -6,7 +6,7 @@
 #include "tests/patcherview/canvas/canvas_fixture.h"
 
 #include "patcherview/components/box_scaling_component.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include "patcher/controller/controller_record.h"
 #include "patcher/undo/undo_record.h"

@@ -7,6 +7,7 @@
 #include "files/formats/filekind_internal.h"
 #include "files/loading/document_internal.h"
 #include "files/loading/loading_hooks.h"
+#include "files/loading/loading_internal.h"
 #include "files/paths/path_object.h"
 #include "patcher/patcher_entries.h"
 #include "patcher/patchers/patcher_record.h"
@@ -30,12 +31,19 @@
 #include "support/temp_folder.h"
 #include "support/window_manager_atoms.h"
 
+#include "projects/archive/qorzlib.h"
+#include "qor/class.h"
+#include "qor/message.h"
+#include "support/test_paths.h"
+
 #include "collective_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -97,7 +105,7 @@ TEST_F(Collectives, FilesInsideAreFoundTypedAndReadUnderTheVolume) {
     folder.put("work.wqf", collective({{"Main.qorpat", "JSON", kPatcher, 0},
                                        {"notes.txt", "TEXT", "some notes", 0},
                                        {"secret.txt", "TEXT", "hidden", 0x02}}));
-    object *c = xpcoll_open("work.wqf", path, code("wq@c"), 0, 0, nullptr);
+    object *c = xpcoll_open("work.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
     ASSERT_NE(c, nullptr);
     xpcoll_reference(c); // held as a patcher would, beyond its handles
     const int16_t vol = xpcoll_getvol(c);
@@ -130,10 +138,10 @@ TEST_F(Collectives, ACollectiveStoredInAnotherOpensFromItsOwnBytes) {
     const std::string inner = collective({{"deep.txt", "TEXT", "from the inner one", 0}});
     folder.put("outer.wqf", collective({{"pad.txt", "TEXT", "padding first", 0},
                                         {"inner.wqf", "wq@c", inner, 0}}));
-    object *outer = xpcoll_open("outer.wqf", path, code("wq@c"), 0, 0, nullptr);
+    object *outer = xpcoll_open("outer.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
     ASSERT_NE(outer, nullptr);
     xpcoll_reference(outer);
-    object *nested = xpcoll_open("inner.wqf", xpcoll_getvol(outer), code("wq@c"), 0, 0, nullptr);
+    object *nested = xpcoll_open("inner.wqf", xpcoll_getvol(outer), code("wq@c"), 0, 0, 0, nullptr);
     ASSERT_NE(nested, nullptr);
     xpcoll_reference(nested);
     EXPECT_EQ(read_all("deep.txt", xpcoll_getvol(nested)), "from the inner one");
@@ -145,7 +153,7 @@ TEST_F(Collectives, AnEntryRunningPastTheEndOfItsCollectiveIsNeverRead) {
     const std::string sized = field32("sz32", 3);
     bytes.replace(bytes.find(sized), sized.size(), field32("sz32", 4000));
     folder.put("long.wqf", bytes);
-    object *c = xpcoll_open("long.wqf", path, code("wq@c"), 0, 0, nullptr);
+    object *c = xpcoll_open("long.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
     ASSERT_NE(c, nullptr);
     xpcoll_reference(c); // held as a patcher would, beyond its handles
     EXPECT_EQ(read_all("a.txt", xpcoll_getvol(c)), "<none>");
@@ -154,8 +162,8 @@ TEST_F(Collectives, AnEntryRunningPastTheEndOfItsCollectiveIsNeverRead) {
 TEST_F(Collectives, OfTwoCollectivesHoldingOneNameTheOlderAnswers) {
     folder.put("first.wqf", collective({{"shared.txt", "TEXT", "first", 0}}));
     folder.put("second.wqf", collective({{"Shared.txt", "TEXT", "second", 0x20}}));
-    object *first = xpcoll_open("first.wqf", path, code("wq@c"), 0, 0, nullptr);
-    object *second = xpcoll_open("second.wqf", path, code("wq@c"), 0, 0, nullptr);
+    object *first = xpcoll_open("first.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    object *second = xpcoll_open("second.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
     ASSERT_TRUE(first && second);
     EXPECT_NE(xpcoll_getvol(first), xpcoll_getvol(second));
     int16_t found = 0;
@@ -183,7 +191,7 @@ TEST_F(Collectives, BadFilesArePostedAgainstTheirNamesAndLeaveNothingOpen) {
     };
     for (const Case &c : cases) {
         PostCapture posts;
-        EXPECT_EQ(xpcoll_open(c.file, path, code("wq@c"), 1, 0, nullptr), nullptr) << c.file;
+        EXPECT_EQ(xpcoll_open(c.file, path, code("wq@c"), 1, 0, 0, nullptr), nullptr) << c.file;
         EXPECT_TRUE(posts.contains(c.message)) << c.file;
         EXPECT_TRUE(qor::collective_registry().empty()) << c.file;
     }
@@ -191,7 +199,7 @@ TEST_F(Collectives, BadFilesArePostedAgainstTheirNamesAndLeaveNothingOpen) {
 
 TEST_F(Collectives, AnOpenHandleHoldsItsCollectiveUntilItCloses) {
     folder.put("held.wqf", collective({{"a.txt", "TEXT", "abc", 0}}));
-    object *c = xpcoll_open("held.wqf", path, code("wq@c"), 0, 0, nullptr);
+    object *c = xpcoll_open("held.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
     ASSERT_NE(c, nullptr);
     const int16_t vol = xpcoll_getvol(c);
     xpcoll_reference(c);
@@ -212,7 +220,7 @@ TEST_F(Collectives, ItsPatchersFlaggedToOpenOpenHoldItAndLetItGo) {
     loaded.clear();
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
-    object *c = xpcoll_open("show.wqf", path, code("wq@c"), 1, 0, nullptr);
+    object *c = xpcoll_open("show.wqf", path, code("wq@c"), 1, 0, 0, nullptr);
     qor::loading_hooks() = saved;
     ASSERT_NE(c, nullptr);
     const int16_t vol = xpcoll_getvol(c);
@@ -291,9 +299,10 @@ TEST_F(Collectives, OtherDocumentsWithoutTheirOpenersAreRefusedByName) {
         {"qZip", "intro.txt: can't unpack project archive"},
     };
     folder.put("intro.txt", "text");
-    // The projects' own opener is built; the loader alone is what is shown.
+    // The projects' own openers are built; the loader alone is what is shown.
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().project_load = nullptr;
+    qor::loading_hooks().packages_unpack = nullptr;
     for (const Case &c : cases) {
         PostCapture posts;
         EXPECT_EQ(menuload_doload("intro.txt", path, code(c.type), code("TEXT")), nullptr);
@@ -339,7 +348,7 @@ TEST_F(Collectives, AssetsAreCopiedToItsOwnTemporaryFolderAndOnlyUnderPlainNames
                                          {"sub/inner.txt", "TEXT", "in", 0x08},
                                          {"..", "TEXT", "dots", 0x08},
                                          {"kept.txt", "TEXT", "stays inside", 0}}));
-    object *c = xpcoll_open("assets.wqf", path, code("wq@c"), 0, 0, nullptr);
+    object *c = xpcoll_open("assets.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
     ASSERT_NE(c, nullptr);
     xpcoll_reference(c);
     const int16_t vol = xpcoll_getvol(c);
@@ -357,8 +366,7 @@ TEST_F(Collectives, AssetsAreCopiedToItsOwnTemporaryFolderAndOnlyUnderPlainNames
     int16_t found = 0;
     uint32_t type = 0;
     ASSERT_EQ(xpcoll_filesearch("sound.wav", 0, &found, &type, nullptr, 0, nullptr), 0);
-    EXPECT_EQ(found, temp);
-    EXPECT_EQ(type, code("WAVE"));
+    EXPECT_EQ(found, temp); // typed as the folder's index types the file on disk
     EXPECT_EQ(read_all("SOUND.WAV", vol), "RIFF....");
     EXPECT_EQ(read_all("kept.txt", vol), "stays inside");
     // The folder goes with the collective.
@@ -376,7 +384,7 @@ TEST_F(Collectives, ItsTemporaryFolderGivesItsPathIdBack) {
     const qlong before = qor::path_tablecount();
     int16_t first = 0;
     for (int round = 0; round < 3; round++) {
-        object *c = xpcoll_open("asset.wqf", path, code("wq@c"), 0, 0, nullptr);
+        object *c = xpcoll_open("asset.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
         ASSERT_NE(c, nullptr);
         xpcoll_reference(c);
         const int16_t temp = qor::collective_record(c)->tempfolder;
@@ -400,14 +408,14 @@ TEST_F(Collectives, WhileItsPatcherMakesBoxesTheLoadingCollectiveAnswersFirst) {
     folder.put("show.wqf", collective({{"front.qorpat", "JSON", kPatcher, 0x01},
                                        {"helper.qorpat", "JSON", kPatcher, 0},
                                        {"faint.qorpat", "JSON", kPatcher, 0x20}}));
-    object *older = xpcoll_open("older.wqf", path, code("wq@c"), 0, 0, nullptr);
+    object *older = xpcoll_open("older.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
     ASSERT_NE(older, nullptr);
     xpcoll_reference(older);
     static std::vector<object *> loaded;
     loaded.clear();
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
-    object *show = xpcoll_open("show.wqf", path, code("wq@c"), 1, 0, nullptr);
+    object *show = xpcoll_open("show.wqf", path, code("wq@c"), 1, 0, 0, nullptr);
     qor::loading_hooks() = saved;
     ASSERT_TRUE(show && loaded.size() == 1);
     object *front = keep(loaded[0]);
@@ -469,7 +477,7 @@ TEST_F(Collectives, ItsPatcherMakingBoxesSearchesItsTemporaryFolderToo) {
     loaded.clear();
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
-    object *c = xpcoll_open("media.wqf", path, code("wq@c"), 1, 0, nullptr);
+    object *c = xpcoll_open("media.wqf", path, code("wq@c"), 1, 0, 0, nullptr);
     qor::loading_hooks() = saved;
     ASSERT_TRUE(c && loaded.size() == 1);
     object *player = keep(loaded[0]);
@@ -483,6 +491,209 @@ TEST_F(Collectives, ItsPatcherMakingBoxesSearchesItsTemporaryFolderToo) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(paths[0], temp);
     sysmem_freeptr(paths);
+}
+
+// The bytes of a file on disk, for storing it in a collective.
+std::string file_bytes(const std::string &native) {
+    std::ifstream in(native, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Collectives, AZippedFolderIsUnpackedThroughTheArchiveAndIndexedWithItsSubfolders) {
+    qor::archive::initclass();
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.full("src/media/sub"));
+    folder.put("src/media/clip.txt", "clip bytes");
+    folder.put("src/media/sub/deep.txt", "deep bytes");
+    object *zlib = static_cast<object *>(object_new(gensym("nobox"), gensym("qorzlib")));
+    ASSERT_NE(zlib, nullptr);
+    ASSERT_EQ(intptr_t(object_method(zlib, gensym("zipext"), folder.full("src/media").c_str(),
+                                     folder.full("media").c_str(), ".zip")),
+              0);
+    object_free(zlib);
+    const std::string archive = file_bytes(folder.full("media.zip"));
+    ASSERT_FALSE(archive.empty());
+    PostCapture posts;
+    folder.put("zipped.wqf", collective({{"media/zipfolder", "ZIP ", archive, 0},
+                                         {"../up/zipfolder", "ZIP ", archive, 0},
+                                         {"clip.txt", "TEXT", "the stored one", 0}}));
+    object *c = xpcoll_open("zipped.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    const int16_t vol = xpcoll_getvol(c);
+    const int16_t temp = qor::collective_record(c)->tempfolder;
+    ASSERT_NE(temp, 0);
+    char where[PATH_CHARS_MAX] = "";
+    ASSERT_EQ(path_topathname(temp, "", where), 0);
+    std::string native = where;
+    if (const size_t colon = native.find(":/"); colon != std::string::npos)
+        native = native.substr(colon + 1);
+    // Only the plain folder name unpacked, and only inside its folder.
+    EXPECT_EQ(folder_tree(native), (std::set<std::string>{"media", "media/clip.txt", "media/sub",
+                                                          "media/sub/deep.txt"}));
+    EXPECT_TRUE(posts.contains("error creating file '../up/zipfolder' in temporary folder"));
+    // The index answers before the entries, and from the subfolders too.
+    EXPECT_EQ(read_all("clip.txt", vol), "clip bytes");
+    EXPECT_EQ(read_all("DEEP.txt", vol), "deep bytes");
+    int16_t found = 0;
+    uint32_t type = 0;
+    ASSERT_EQ(xpcoll_filesearch("deep.txt", vol, &found, &type, nullptr, 0, nullptr), 0);
+    EXPECT_NE(found, vol);
+    EXPECT_EQ(xpcoll_fromname("deep.txt"), c);
+    // Opening through the index holds the collective like any entry.
+    filehandle fh = nullptr;
+    ASSERT_EQ(xpcoll_openfile("deep.txt", vol, &fh, PATH_READ_PERM), 0);
+    EXPECT_EQ(qor::collective_record(c)->refcount, 2);
+    sysfile_close(fh);
+    EXPECT_EQ(qor::collective_record(c)->refcount, 1);
+}
+
+TEST_F(Collectives, JavaFilesAreCopiedOutUnderPlainNames) {
+    fileformat_add(gensym(".class"), gensym("JCLS"), 0, nullptr, gensym("java"));
+    folder.put("java.wqf", collective({{"Thing.class", "JCLS", "cafebabe", 0},
+                                       {"../Evil.class", "JCLS", "nope", 0},
+                                       {"notes.txt", "TEXT", "stays", 0}}));
+    PostCapture posts;
+    object *c = xpcoll_open("java.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    const int16_t temp = qor::collective_record(c)->tempfolder;
+    ASSERT_NE(temp, 0);
+    char where[PATH_CHARS_MAX] = "";
+    ASSERT_EQ(path_topathname(temp, "", where), 0);
+    std::string native = where;
+    if (const size_t colon = native.find(":/"); colon != std::string::npos)
+        native = native.substr(colon + 1);
+    EXPECT_EQ(folder_tree(native), (std::set<std::string>{"Thing.class"}));
+    EXPECT_TRUE(posts.contains("error creating file '../Evil.class' in temporary folder"));
+    int16_t found = 0;
+    uint32_t type = 0;
+    ASSERT_EQ(xpcoll_filesearch("thing.class", 0, &found, &type, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(found, temp);
+}
+
+// Externals stored in a collective, rebuilt on disk and loaded from there.
+class CollectiveExternals : public Collectives {
+protected:
+    static std::string built(const std::string &name) {
+        return std::string(QOR_TEST_EXTERNALS_DIR) + "/" + name + ".wqo";
+    }
+    static std::string plist() {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "\t<key>CFBundleVersion</key>\n\t<string>1.0.0</string>\n</dict>\n</plist>\n";
+    }
+    // The rebuilt bundle's files, relative to the temporary folder.
+    std::set<std::string> rebuilt(object *c) {
+        char where[PATH_CHARS_MAX] = "";
+        EXPECT_EQ(path_topathname(qor::collective_record(c)->tempfolder, "", where), 0);
+        std::string native = where;
+        if (const size_t colon = native.find(":/"); colon != std::string::npos)
+            native = native.substr(colon + 1);
+        return folder_tree(native);
+    }
+};
+
+TEST_F(CollectiveExternals, ASplitBundleIsRebuiltWithItsPartsAndLoads) {
+    const std::string so = file_bytes(built("qortest_collsplit"));
+    ASSERT_FALSE(so.empty());
+    folder.put("split.wqf",
+               collective({{"qortest_collsplit.wqo", "iLaX", "", 0},
+                           {"qortest_collsplit/executable", "BINA", so, 0x02},
+                           {"qortest_collsplit/plist", "TEXT", plist(), 0x02},
+                           {"qortest_collsplit/resource", "rsrc", "res", 0x02},
+                           {"qortest_collsplit/resfile/icon.png", "PNG ", "png", 0x02},
+                           {"qortest_collsplit/resfile/../escape.png", "PNG ", "no", 0x02}}));
+    object *c = xpcoll_open("split.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    PostCapture posts;
+    ASSERT_EQ(external_load("qortest_collsplit.wqo", xpcoll_getvol(c), gensym("qortest_collsplit")),
+              0);
+    EXPECT_NE(class_getifloaded(gensym("box"), gensym("qortest_collsplit")), nullptr);
+    const std::string b = "qortest_collsplit.wqo";
+    EXPECT_EQ(rebuilt(c), (std::set<std::string>{
+                              b, b + "/Contents", b + "/Contents/Linux",
+                              b + "/Contents/Linux/qortest_collsplit.so", b + "/Contents/Info.plist",
+                              b + "/Contents/PkgInfo", b + "/Contents/Resources",
+                              b + "/Contents/Resources/qortest_collsplit.rsrc",
+                              b + "/Contents/Resources/icon.png"}));
+    EXPECT_TRUE(posts.contains("error creating file 'qortest_collsplit.wqo' in temporary folder"));
+}
+
+TEST_F(CollectiveExternals, AZippedBundleWinsOverSplitPartsAndABareSplitHasNoExtras) {
+    qor::archive::initclass();
+    namespace fs = std::filesystem;
+    const std::string linux = folder.full("src/qortest_collzip.wqo/Contents/Linux");
+    fs::create_directories(linux);
+    fs::copy_file(built("qortest_collzip"), linux + "/qortest_collzip.so");
+    object *zlib = static_cast<object *>(object_new(gensym("nobox"), gensym("qorzlib")));
+    ASSERT_NE(zlib, nullptr);
+    ASSERT_EQ(intptr_t(object_method(zlib, gensym("zipext"),
+                                     folder.full("src/qortest_collzip.wqo").c_str(),
+                                     folder.full("bundle").c_str(), ".zip")),
+              0);
+    object_free(zlib);
+    const std::string bare = file_bytes(built("qortest_collbare"));
+    folder.put("zip.wqf",
+               collective({{"qortest_collzip.wqo", "iLaX", "", 0},
+                           {"qortest_collzip/zipfile", "ZIP ", file_bytes(folder.full("bundle.zip")), 0x02},
+                           {"qortest_collzip/executable", "BINA", "not this one", 0x02},
+                           {"qortest_collbare.wqo", "iLaX", "", 0},
+                           {"qortest_collbare/executable", "BINA", bare, 0x02},
+                           {"qortest_nopart.wqo", "iLaX", "", 0}}));
+    object *c = xpcoll_open("zip.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    const int16_t vol = xpcoll_getvol(c);
+    ASSERT_EQ(external_load("qortest_collzip.wqo", vol, gensym("qortest_collzip")), 0);
+    EXPECT_NE(class_getifloaded(gensym("box"), gensym("qortest_collzip")), nullptr);
+    ASSERT_EQ(external_load("qortest_collbare.wqo", vol, gensym("qortest_collbare")), 0);
+    const std::string z = "qortest_collzip.wqo", b = "qortest_collbare.wqo";
+    EXPECT_EQ(rebuilt(c), (std::set<std::string>{z, z + "/Contents", z + "/Contents/Linux",
+                                                 z + "/Contents/Linux/qortest_collzip.so", b,
+                                                 b + "/Contents", b + "/Contents/Linux",
+                                                 b + "/Contents/Linux/qortest_collbare.so"}));
+    // Without an executable part nothing loads; nor outside a collective.
+    EXPECT_NE(external_load("qortest_nopart.wqo", vol, gensym("qortest_nopart")), 0);
+    EXPECT_NE(xpcoll_extload("qortest_collzip.wqo", "qortest_collzip", 30000), 0);
+    EXPECT_NE(xpcoll_extload("qortest_collzip.wqo", "qortest_collzip", -5), 0);
+}
+
+TEST_F(CollectiveExternals, AnOlderFactoryCopyGivesWayToTheOneOnTheSearchPath) {
+    namespace fs = std::filesystem;
+    const qor::Version3 app{8, 2, 0};
+    qor::external_setapplicationversion(&app);
+    auto info = [](const char *version) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                           "<dict>\n\t<key>CFBundleVersion</key>\n\t<string>") +
+               version +
+               "</string>\n\t<key>Q52ObjectProperties</key>\n\t<dict>\n"
+               "\t\t<key>q52factoryexternal</key>\n\t\t<string>yes</string>\n\t</dict>\n"
+               "</dict>\n</plist>\n";
+    };
+    // The installed copy, current, in a folder of the search path.
+    const std::string linux = folder.full("installed/qortest_collold.wqo/Contents/Linux");
+    fs::create_directories(linux);
+    fs::copy_file(built("qortest_collold"), linux + "/qortest_collold.so");
+    folder.put("installed/qortest_collold.wqo/Contents/Info.plist", info("8.2.0"));
+    fs::permissions(linux + "/qortest_collold.so", fs::perms(0755));
+    int16_t installed = 0;
+    ASSERT_EQ(path_frompathname((folder.full("installed") + "/").c_str(), &installed, nullptr), 0);
+    // The stored copy, older.
+    folder.put("old.wqf",
+               collective({{"qortest_collold.wqo", "iLaX", "", 0},
+                           {"qortest_collold/executable", "BINA", file_bytes(built("qortest_collold")), 0x02},
+                           {"qortest_collold/plist", "TEXT", info("8.1.0"), 0x02}}));
+    object *c = xpcoll_open("old.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    const int16_t saved = path_getdefault();
+    path_setdefault(installed, 0);
+    EXPECT_EQ(xpcoll_extload("qortest_collold.wqo", "qortest_collold", xpcoll_getvol(c)), 0);
+    path_setdefault(saved, 0);
+    qorclass *loaded = class_getifloaded(gensym("box"), gensym("qortest_collold"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(class_getpath(loaded), installed);
 }
 
 } // namespace

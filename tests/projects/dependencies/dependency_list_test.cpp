@@ -15,6 +15,7 @@
 #include "files/loading/loading_hooks.h"
 #include "projects/collectives/collective.h"
 #include "projects/collectives/collective_directory.h"
+#include "projects/collectives/collective_writer.h"
 #include "projects/dependencies/dependency_list.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
@@ -201,7 +202,7 @@ TEST_F(DependencyList, BuildWritesACollectiveWhoseMainEntryIsThePatcher) {
     EXPECT_EQ(entries[0].flags, uint64_t(COLLENTRY_LOADATOPEN | COLLENTRY_MAIN));
     EXPECT_EQ(entries[0].offset, 16u) << "right after the header";
 
-    object *collective = xpcoll_open("dl_built.qorc", path, 0x77714063, 0, 0, nullptr);
+    object *collective = xpcoll_open("dl_built.qorc", path, 0x77714063, 0, 0, 0, nullptr);
     ASSERT_TRUE(collective);
     filehandle stored = nullptr;
     const int16_t vol = xpcoll_getvol(collective);
@@ -265,14 +266,159 @@ TEST_F(DependencyList, ObjectsReportTheFilesTheyUseAndAFolderTakesWhatLiesInIt) 
     PostCapture posts;
     object *list = dependencylist_new(p);
     const std::string folder_name = std::filesystem::path(folder.dir).filename().string();
+    // A folder record is known by its name in its parent folder.
+    char leaf[PATH_FILENAME_MAX] = "";
+    int16_t parent = 0;
+    ASSERT_EQ(path_getname(path, leaf, &parent), 0);
     EXPECT_EQ(rows(list), (std::vector<Row>{
                               {"dl_other.txt", 0x4, path, 3, {"dl_reporter"}},
-                              {folder_name, 0x1020, path, 0, {"dl_reporter"}},
+                              {folder_name, 0x1020, parent, 0, {"dl_reporter"}},
                               {"dl_named.txt", 0, 0, 0, {"dl_reporter"}},
                           }))
         << "dl_data.txt, reported with bit 2 from inside the reported folder, went with it";
     EXPECT_EQ(posts.count("unable to locate package 'dl_nopackage', could not add to standalone"),
               1u);
+    object_free(list);
+}
+
+// An object whose making is counted: each load of a patcher file that
+// holds one makes it again.
+struct Counted {
+    object ob;
+};
+int g_made = 0;
+void *counted_new(symbol *, qlong, atom *) {
+    ++g_made;
+    return object_alloc(class_findbyname(gensym("box"), gensym("dl_counted")));
+}
+
+std::string patcher_file(const std::vector<std::string> &dependencies) {
+    std::string deps;
+    for (const std::string &d : dependencies)
+        deps += std::string(deps.empty() ? "" : ", ") + "{ \"name\" : \"" + d +
+                "\", \"type\" : \"JSON\" }";
+    return "{ \"patcher\" : { \"rect\" : [ 0.0, 0.0, 200.0, 100.0 ], \"boxes\" : [ { \"box\" : "
+           "{ \"maxclass\" : \"newobj\", \"text\" : \"dl_counted\", \"id\" : \"obj-1\", "
+           "\"patching_rect\" : [ 10.0, 10.0, 60.0, 22.0 ], \"numinlets\" : 0, "
+           "\"numoutlets\" : 0 } } ], \"lines\" : [ ], \"dependencies\" : [ " +
+           deps + " ] } }";
+}
+
+TEST_F(DependencyList, PatcherFilesAreLoadedAndWalkedOnceUntilTheirDatesChange) {
+    static bool made = [] {
+        qorclass *c = class_new("dl_counted", reinterpret_cast<method>(counted_new), nullptr,
+                                sizeof(Counted), nullptr, ATOM_GIMME, 0);
+        class_register(gensym("box"), c);
+        return true;
+    }();
+    (void)made;
+    folder.put("dl_lvl1.qorpat", patcher_file({"dl_lvl2.qorpat"}));
+    folder.put("dl_lvl2.qorpat", patcher_file({"dl_lvl3.qorpat"}));
+    folder.put("dl_lvl3.qorpat", patcher_file({}));
+    object *p = patcher();
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("dl_lvl1.qorpat"), 0x4a534f4e), 0); // 'JSON'
+    g_made = 0;
+    const LoadingHooks installed = loading_hooks();
+    loading_hooks().loadbang_patcher = [](object *) { ++g_made; };
+    object *list = dependencylist_new(p);
+    EXPECT_EQ(g_made, 3) << "every level loaded to be walked";
+    const std::vector<Row> first = rows(list);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0].name, "dl_lvl1.qorpat");
+    EXPECT_EQ(first[0].flags, DEPENDENCY_FLAG_EXPLICIT);
+    EXPECT_EQ(first[1], (Row{"dl_lvl2.qorpat", 0, path, first[1].size, {"dl_lvl1.qorpat"}}));
+    EXPECT_EQ(first[2], (Row{"dl_lvl3.qorpat", 0, path, first[2].size, {"dl_lvl2.qorpat"}}));
+
+    // Unchanged files: their results are copied, nothing is loaded.
+    dependencylist_refresh(list);
+    EXPECT_EQ(g_made, 3);
+    EXPECT_EQ(rows(list), first);
+    dependencylist_refresh(list);
+    EXPECT_EQ(g_made, 3);
+    EXPECT_EQ(rows(list), first);
+
+    // A changed date at the second level reloads that file alone.
+    uint64_t date = 0;
+    ASSERT_EQ(path_getfilemoddate("dl_lvl2.qorpat", path, &date), 0);
+    ASSERT_EQ(path_setfilemoddate("dl_lvl2.qorpat", path, date + 10), 0);
+    dependencylist_refresh(list);
+    EXPECT_EQ(g_made, 4) << "the changed file alone; what it leads to is unchanged";
+    loading_hooks() = installed;
+    EXPECT_EQ(rows(list).size(), 3u);
+    EXPECT_EQ(rows(list)[2], first[2]);
+    object_free(list);
+}
+
+TEST_F(DependencyList, AFolderWalkAddsItsFilesAsMembersUntilSomethingElseReportsThem) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.full("dl_media/inner"));
+    folder.put("dl_media/a.txt", "a");
+    folder.put("dl_media/b.txt", "bb");
+    folder.put("dl_media/.hidden", "h");
+    folder.put("dl_media/inner/deep.txt", "not walked");
+    object *p = patcher();
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("dl_media"), 0x666f6c64), 0); // 'fold'
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("b.txt"), kText), 0);
+    object *list = dependencylist_new(p);
+    int16_t media = 0;
+    ASSERT_EQ(path_frompathname((folder.full("dl_media") + "/").c_str(), &media, nullptr), 0);
+    EXPECT_EQ(rows(list), (std::vector<Row>{
+                              {"dl_media", DEPENDENCY_FLAG_EXPLICIT, 0, 0, {""}},
+                              {"a.txt", DEPENDENCY_FLAG_FROMONLYFOLDER, media, 1, {"dl_media"}},
+                              {"b.txt", DEPENDENCY_FLAG_EXPLICIT, media, 2, {"dl_media", ""}},
+                          }));
+    object_free(list);
+}
+
+TEST_F(DependencyList, ReportsFromAnywhereInsideAReportedFolderGoWithIt) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.full("dl_kit/sub/deeper"));
+    folder.put("dl_kit/sub/deeper/x.txt", "x");
+    folder.put("dl_kit/sub/y.txt", "yy");
+    int16_t kit = 0, deeper = 0, sub = 0;
+    ASSERT_EQ(path_frompathname((folder.full("dl_kit") + "/").c_str(), &kit, nullptr), 0);
+    ASSERT_EQ(path_frompathname((folder.full("dl_kit/sub/deeper") + "/").c_str(), &deeper, nullptr), 0);
+    ASSERT_EQ(path_frompathname((folder.full("dl_kit/sub") + "/").c_str(), &sub, nullptr), 0);
+    object *list = dependencylist_new(patcher());
+    binbuf *b = binbuf_new();
+    fileusage_addfile(b, 4, gensym("x.txt"), deeper);  // bit 2: absorbed
+    fileusage_addfile(b, 0, gensym("y.txt"), sub);     // neither bit: kept
+    fileusage_addfolder(b, sub, 0);                    // a folder inside: absorbed
+    fileusage_addfolder(b, kit, 0);
+    symbol *cx = gensym("#CX");
+    object *bound = cx->thing;
+    cx->thing = list;
+    binbuf_eval(b, 0, nullptr, nullptr);
+    cx->thing = bound;
+    freeobject(b);
+    ASSERT_EQ(dependencylist_getsize(list), 4);
+    object *writer = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("dl_consolidated.wqf", path, &writer), 0);
+    EXPECT_EQ(dependencylist_buildcollective(list, writer, 0), 0); // consolidates
+    xpcoll_endwrite(writer);
+    object_free(writer);
+    std::vector<std::string> names;
+    for (const Row &r : rows(list))
+        names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"y.txt", "dl_kit"}));
+    // A folder found on disk is not carried; nothing here is excluded.
+    EXPECT_EQ(dependencylist_getfilteredsize(list, 1), 1);
+    EXPECT_EQ(dependencylist_buildtofile(list, gensym("x"), path), -1);
+    object_free(list);
+}
+
+TEST_F(DependencyList, APatcherOutsideTheBoxNamespaceContributesNothing) {
+    object *p = patcher();
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("dl_data.txt"), kText), 0);
+    object_attr_setsym(p, gensym("classnamespace"), gensym("dsp.gen"));
+    object *list = dependencylist_new(p);
+    EXPECT_EQ(dependencylist_getsize(list), 0);
+    EXPECT_EQ(dependencylist_getnamed(list, gensym("dl_data"), &kText, 1), nullptr);
+    object_attr_setsym(p, gensym("classnamespace"), gensym("box"));
+    dependencylist_refresh(list);
+    // Found by its name with a suffix of a listed type.
+    EXPECT_NE(dependencylist_getnamed(list, gensym("dl_data"), &kText, 1), nullptr);
+    EXPECT_EQ(dependencylist_getnamed(list, gensym("dl_data"), nullptr, 0), nullptr);
     object_free(list);
 }
 

@@ -9,7 +9,7 @@
 #include "support/post_capture.h"
 #include "windows/menus/jmenu.h"
 #include "windows/menus/jmenu_tables.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include <string>
 

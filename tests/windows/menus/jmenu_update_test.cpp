@@ -10,7 +10,7 @@
 
 #include "support/boot.h"
 #include "windows/menus/jmenu.h"
-#include "windows/wind/clue_window.h"
+#include "windows/clue/clue_window.h"
 
 #include "runtime/application/interface/interface.h"
 #include "runtime/application/interface/interface_hooks.h"
