@@ -44,11 +44,15 @@ await "the Parameters window shows no toolbar or header" header_drawn
 echo "View > Parameters... opened the patcher's Parameters window"
 
 # The chooser's row: the tool glyph's teal disc at the row's left and its
-# long name, the box's scripting name, in the Name cell.
+# long name, the box's scripting name, in the Name cell beside it, wherever
+# the window's bars put the table.
 row_drawn() {
-  dump "$title" "$work/row.xwd" &&
-    [ "$(pixels near "$work/row.xwd" 0 60 24 60 61 164 181)" -gt 30 ] &&
-    [ "$(pixels count "$work/row.xwd" 90 80 130 20)" -gt 20 ]
+  dump "$title" "$work/row.xwd" || return 1
+  local top
+  top=$(pixels top "$work/row.xwd" 0 20 24 200 61 164 181)
+  [ "$top" -ge 0 ] &&
+    [ "$(pixels near "$work/row.xwd" 0 "$top" 24 16 61 164 181)" -gt 30 ] &&
+    [ "$(pixels count "$work/row.xwd" 90 "$((top - 2))" 130 16)" -gt 20 ]
 }
 await "the Parameters window shows no row for the chooser in parameter mode" row_drawn
 echo "the chooser typed with parameter mode on has its row in the Parameters window"

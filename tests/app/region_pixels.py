@@ -8,6 +8,9 @@
   region_pixels.py near <dump> X Y W H R G B
       pixels in the rectangle within 12 of that colour in every channel
       (a glyph or a mark of a known colour)
+  region_pixels.py top <dump> X Y W H R G B
+      the first row of the rectangle holding such a pixel, -1 for none
+      (where a mark of a known colour begins)
 
 The rectangle is clipped to the dumps; the count goes to standard output.
 """
@@ -43,9 +46,20 @@ def changed(path, other, x, y, w, h):
 def near(path, x, y, w, h, r, g, b):
     width, height, pixel_at = read_dump(path)
     xs, ys = clipped(width, height, x, y, w, h)
-    want = (r, g, b)
-    return sum(1 for j in ys for i in xs
-               if all(abs(c - v) <= 12 for c, v in zip(pixel_at(i, j)[:3], want)))
+    return sum(1 for j in ys for i in xs if is_near(pixel_at(i, j), (r, g, b)))
+
+
+def is_near(pixel, want):
+    return all(abs(c - v) <= 12 for c, v in zip(pixel[:3], want))
+
+
+def top(path, x, y, w, h, r, g, b):
+    width, height, pixel_at = read_dump(path)
+    xs, ys = clipped(width, height, x, y, w, h)
+    for j in ys:
+        if any(is_near(pixel_at(i, j), (r, g, b)) for i in xs):
+            return j
+    return -1
 
 
 def main(argv):
@@ -53,8 +67,9 @@ def main(argv):
         if len(argv) == 7 and argv[1] == "count":
             print(count(argv[2], *map(int, argv[3:7])))
             return 0
-        if len(argv) == 10 and argv[1] == "near":
-            print(near(argv[2], *map(int, argv[3:10])))
+        if len(argv) == 10 and argv[1] in ("near", "top"):
+            mode = near if argv[1] == "near" else top
+            print(mode(argv[2], *map(int, argv[3:10])))
             return 0
         if len(argv) == 8 and argv[1] == "changed":
             print(changed(argv[2], argv[3], *map(int, argv[4:8])))
