@@ -303,6 +303,7 @@ TEST_F(Collectives, OtherDocumentsWithoutTheirOpenersAreRefusedByName) {
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().project_load = nullptr;
     qor::loading_hooks().packages_unpack = nullptr;
+    qor::loading_hooks().project_unpack = nullptr;
     for (const Case &c : cases) {
         PostCapture posts;
         EXPECT_EQ(menuload_doload("intro.txt", path, code(c.type), code("TEXT")), nullptr);
