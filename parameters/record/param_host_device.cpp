@@ -82,8 +82,8 @@ void object_parameter_getplugdevice(object *o, object **device) {
 object *param_object_get_plugdevice(param_object *x) {
     if (!x)
         return nullptr;
-    if (x->device_valid)
-        return x->device;
+    if (x->device_valid.load(std::memory_order_acquire))
+        return x->device.load(std::memory_order_relaxed);
     // Every value set asks. Where none answered, none answers until a
     // patcher is placed or moved or a device is bound somewhere, unless the
     // event's project has one (asked each time: the event decides it).
@@ -95,8 +95,8 @@ object *param_object_get_plugdevice(param_object *x) {
     object *device = nullptr;
     object_parameter_getplugdevice(x->owner, &device);
     if (device) {
-        x->device = device;
-        x->device_valid = 1;
+        x->device.store(device, std::memory_order_relaxed);
+        x->device_valid.store(1, std::memory_order_release);
     } else if (no_project) {
         x->no_device_epoch.store(epoch, std::memory_order_relaxed);
     }

@@ -138,8 +138,10 @@ struct param_object {
     symbol *stale_boxpath;
     object *hub;
     char hub_valid;
-    object *device;
-    char device_valid;
+    // The host device once found: the host's threads ask it beside the
+    // main thread, so the device is stored before the mark that it holds.
+    std::atomic<object *> device;
+    std::atomic<char> device_valid;
     object *valueof;
     char valueof_valid;
     // What follows from that attribute (param_object_valueof_facts), kept

@@ -115,8 +115,8 @@ extern "C" {
 void param_object_clear_caches(param_object *x) {
     x->valueof = nullptr;
     x->valueof_valid = 0;
-    x->device = nullptr;
-    x->device_valid = 0;
+    x->device_valid.store(0, std::memory_order_release);
+    x->device.store(nullptr, std::memory_order_relaxed);
     if (x->hub)
         object_detach_byptr(x, x->hub);
     x->hub = nullptr;

@@ -18,6 +18,8 @@
 #include "windows/dialogs/color_panel_window.h"
 #include "windows/dialogs/font_panel.h"
 
+#include "patcherview/view/patcherview_toolkit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,8 +50,14 @@ TEST(FontChoicePanel, AnUnknownNameFallsBackAndTheSelectionIsKept) {
     cocoa_utils_fontpanel_setselection("No Such Font At All", &red, 0, 0, 10);
     EXPECT_EQ(std::string(qor::fontpanel_selection().name),
               default_installed ? std::string(def->name) : std::string("Lucida Grande"));
+    // Whether a window shows depends on whether an earlier test of this
+    // process started the views' toolkit.
+    const bool views = qor::patcherview_toolkit_running();
     cocoa_utils_fontpanel_show(1);
-    EXPECT_EQ(cocoa_utils_fontpanel_isvisible(), 0) << "no window before the views start the toolkit";
+    if (!views)
+        EXPECT_EQ(cocoa_utils_fontpanel_isvisible(), 0) << "no window before the views start the toolkit";
+    else
+        cocoa_utils_fontpanel_show(0);
     EXPECT_EQ(qor::fontpanel_selection().size, 10) << "showing keeps the selection";
 }
 
