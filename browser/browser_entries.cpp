@@ -4,9 +4,9 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
-#include "browser/objectcollection.h"
+#include "browser/history/objectcollection.h"
 #include "browser/qordb.h"
-#include "browser/userhistory.h"
+#include "browser/history/userhistory.h"
 
 #include "boxes/base/boxes_hooks.h"
 
@@ -39,7 +39,6 @@ hashtab *userhistory_stamps(symbol *historyclass, const char *text) {
 void db_init() {}
 void snippet_init() {}
 void unibrowser_communicator_shutdown() {}
-void userhistory_save() {}
 
 namespace {
 

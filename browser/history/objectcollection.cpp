@@ -1,9 +1,9 @@
 /*
-** browser/objectcollection.cpp
+** browser/history/objectcollection.cpp
 ** Object collections in memory: a table from "namespace|boxclass" to
 ** named lists of texts.
 */
-#include "browser/objectcollection.h"
+#include "browser/history/objectcollection.h"
 
 #include "qor/symbol.h"
 

@@ -1,5 +1,5 @@
 /*
-** browser/objectcollection.h
+** browser/history/objectcollection.h
 ** Object collections: for a class namespace and box class ("box|newobj"),
 ** named lists of the texts the user made boxes from, newest first, each
 ** text once; "recent" keeps the last 20. Kept in memory for the run; the

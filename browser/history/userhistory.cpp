@@ -1,0 +1,266 @@
+/*
+** browser/history/userhistory.cpp
+** The typing history: a list per history class, newest first, one entry
+** per name, found by its text through a table so that moving a name to
+** the front costs the same in a long history as in a short one; and its
+** file in the preferences folder. The file, "userhistory.qorpref":
+**
+**   { "<class>": [ { "kind": "<kind>", "othertext": "<text>", "date": <n>,
+**                    "text": "<name>" } … ] … }
+**
+** Each array is in list order, newest first; "othertext" is written only
+** when it is not empty. Reading gives the k-th of n entries the date
+** n - k and the class the counter n: stored dates are not read, so a
+** file edited by hand cannot put an entry out of its place.
+*/
+#include "browser/history/userhistory.h"
+
+#include "files/json/json_file.h"
+
+#include "qor/atom.h"
+#include "qor/atomarray.h"
+#include "qor/dictionary.h"
+#include "qor/object.h"
+#include "qor/path.h"
+#include "qor/post.h"
+#include "qor/preferences.h"
+#include "qor/symbol.h"
+#include "qor/sysfile.h"
+#include "qor/sysmem.h"
+
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr const char *kFileName = "userhistory.qorpref";
+
+struct Entry {
+    symbol *text;
+    symbol *kind;
+    symbol *other;
+    qlong date;
+};
+
+struct History {
+    std::list<Entry> entries; // newest first
+    std::unordered_map<symbol *, std::list<Entry>::iterator> bytext;
+    qlong counter = 0;
+
+    void remove(symbol *text) {
+        auto found = bytext.find(text);
+        if (found == bytext.end())
+            return;
+        entries.erase(found->second);
+        bytext.erase(found);
+    }
+    void push_front(const Entry &e) {
+        entries.push_front(e);
+        bytext[e.text] = entries.begin();
+    }
+    void push_back(const Entry &e) {
+        entries.push_back(e);
+        bytext[e.text] = std::prev(entries.end());
+    }
+};
+
+using ClassTable = std::unordered_map<symbol *, History>;
+
+ClassTable *g_classes = nullptr;
+std::once_flag g_once;
+
+symbol *empty() { return gensym(""); }
+
+ClassTable &classes() {
+    userhistory_init();
+    return *g_classes;
+}
+
+symbol *entry_symbol(dictionary *d, const char *key) {
+    symbol *s = nullptr;
+    if (dictionary_entryisatomarray(d, gensym(key)) ||
+        dictionary_getsym(d, gensym(key), &s) != QERR_NONE)
+        return nullptr;
+    return s;
+}
+
+dictionary *element_dictionary(const atom *a) {
+    if (atom_gettype(a) != ATOM_OBJ)
+        return nullptr;
+    auto *o = static_cast<object *>(atom_getobj(a));
+    return o && object_classname(o) == gensym("dictionary") ? reinterpret_cast<dictionary *>(o)
+                                                           : nullptr;
+}
+
+// The class's list from one array of the file; answers the entries passed
+// over (a value that is no array counts as one).
+qlong restore_class(ClassTable &table, symbol *name, dictionary *d) {
+    object *array = nullptr;
+    qlong n = 0;
+    atom *values = nullptr;
+    if (dictionary_getatomarray(d, name, &array) != QERR_NONE || !array ||
+        atomarray_getatoms(reinterpret_cast<atomarray *>(array), &n, &values) != QERR_NONE)
+        return 1;
+    if (n <= 0)
+        return 0;
+    History h;
+    qlong skipped = 0;
+    for (qlong k = 0; k < n; k++) {
+        dictionary *e = element_dictionary(values + k);
+        symbol *text = e ? entry_symbol(e, "text") : nullptr;
+        symbol *kind = e ? entry_symbol(e, "kind") : nullptr;
+        if (!text || !text->name[0] || !kind || h.bytext.count(text)) {
+            skipped++;
+            continue;
+        }
+        symbol *other = entry_symbol(e, "othertext");
+        h.push_back(Entry{text, kind, other ? other : empty(), n - k});
+    }
+    h.counter = n;
+    table[name] = std::move(h);
+    return skipped;
+}
+
+dictionary *entry_dictionary(const Entry &e) {
+    dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("kind"), e.kind);
+    if (e.other && e.other->name[0])
+        dictionary_appendsym(d, gensym("othertext"), e.other);
+    dictionary_appendlong(d, gensym("date"), e.date);
+    dictionary_appendsym(d, gensym("text"), e.text);
+    return d;
+}
+
+bool preferences_folder(int16_t *path) { return preferences_path(nullptr, 0, path) == QERR_NONE; }
+
+bool file_exists(int16_t path) {
+    char name[64];
+    std::strcpy(name, kFileName);
+    filehandle fh = nullptr;
+    if (path_opensysfile(name, path, &fh, PATH_READ_PERM) != QERR_NONE)
+        return false;
+    sysfile_close(fh);
+    return true;
+}
+
+qlong restore_dictionary(ClassTable &table, dictionary *d) {
+    qlong skipped = 0;
+    qlong count = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &count, &keys) != QERR_NONE)
+        return 0;
+    for (qlong i = 0; i < count; i++)
+        skipped += restore_class(table, keys[i], d);
+    dictionary_freekeys(d, count, keys);
+    return skipped;
+}
+
+void restore_file(ClassTable &table) {
+    int16_t path = 0;
+    if (!preferences_folder(&path) || !file_exists(path))
+        return;
+    dictionary *d = qor::json_readdictionary_file(kFileName, path);
+    if (!d) {
+        object_error(nullptr, "userhistory: \"%s\" is not a JSON dictionary; the typing history "
+                              "starts empty", kFileName);
+        return;
+    }
+    const qlong skipped = restore_dictionary(table, d);
+    object_free(d);
+    if (skipped)
+        object_error(nullptr, "userhistory: %lld entries of \"%s\" lack a text or kind, or repeat "
+                              "one, and were passed over", static_cast<long long>(skipped),
+                     kFileName);
+}
+
+} // namespace
+
+namespace qor::history {
+
+void userhistory_restore(void) {
+    userhistory_init();
+    restore_file(*g_classes);
+}
+
+qlong userhistory_restorefrom(dictionary *d) { return d ? restore_dictionary(classes(), d) : 0; }
+
+dictionary *userhistory_todictionary(void) {
+    dictionary *d = dictionary_new();
+    for (const auto &[name, h] : classes()) {
+        std::vector<atom> elements(h.entries.size());
+        size_t i = 0;
+        for (const Entry &e : h.entries)
+            atom_setobj(&elements[i++], entry_dictionary(e));
+        atomarray *array = atomarray_new(qlong(elements.size()), elements.data());
+        atomarray_flags(array, ATOMARRAY_OWNS_OBJECTS);
+        dictionary_appendatomarray(d, name, reinterpret_cast<object *>(array));
+    }
+    return d;
+}
+
+} // namespace qor::history
+
+extern "C" {
+
+// Never freed: the history lives as long as the run. The file is read
+// here, once, so that whichever comes first, an add or a search, sees it.
+void userhistory_init(void) {
+    std::call_once(g_once, [] {
+        g_classes = new ClassTable;
+        restore_file(*g_classes);
+    });
+}
+
+void userhistory_add(symbol *historyclass, symbol *text, symbol *kind, symbol *other) {
+    if (!historyclass || !text || !kind)
+        return;
+    History &h = classes()[historyclass];
+    h.remove(text);
+    h.push_front(Entry{text, kind, other ? other : empty(), ++h.counter});
+}
+
+void userhistory_search(symbol *historyclass, const char *text, qlong *count,
+                        historyentry **entries) {
+    if (!historyclass || !text || !count || !entries)
+        return;
+    auto found = classes().find(historyclass);
+    if (found == classes().end())
+        return;
+    std::vector<const Entry *> hits;
+    for (const Entry &e : found->second.entries)
+        if (std::strstr(e.text->name, text))
+            hits.push_back(&e);
+    *count = qlong(hits.size());
+    *entries = nullptr;
+    if (hits.empty())
+        return;
+    auto *out =
+        static_cast<historyentry *>(sysmem_newptrclear(qlong(hits.size() * sizeof(historyentry))));
+    if (!out) {
+        *count = 0;
+        return;
+    }
+    for (size_t i = 0; i < hits.size(); i++)
+        out[i] = historyentry{{}, hits[i]->text, hits[i]->kind, hits[i]->other, hits[i]->date};
+    *entries = out;
+}
+
+void userhistory_save(void) {
+    if (!g_classes || g_classes->empty())
+        return;
+    int16_t path = 0;
+    if (!preferences_folder(&path))
+        return;
+    dictionary *d = qor::history::userhistory_todictionary();
+    if (qor::json_writedictionary_file(d, kFileName, path) != QERR_NONE)
+        object_error(nullptr, "userhistory: could not write \"%s\"; the old file is kept",
+                     kFileName);
+    object_free(d);
+}
+
+void userhistory_clear(void) { classes().clear(); }
+
+} // extern "C"
