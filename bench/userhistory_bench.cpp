@@ -30,9 +30,10 @@ std::vector<symbol *> fill(symbol *cls, size_t count) {
 
 // Every add takes a name from all over the list, most from deep inside.
 double readd(symbol *cls, const std::vector<symbol *> &names) {
+    symbol *kind = gensym("object");
     return qor::bench::seconds([&] {
         for (size_t i = 0; i < kAdds; i++)
-            userhistory_add(cls, names[(i * 7919) % names.size()], gensym("object"), nullptr);
+            userhistory_add(cls, names[(i * 7919) % names.size()], kind, nullptr);
     });
 }
 

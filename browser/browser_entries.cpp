@@ -4,11 +4,13 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
+#include "browser/history/history_classes.h"
 #include "browser/history/objectcollection.h"
 #include "browser/qordb.h"
 #include "browser/history/userhistory.h"
 
 #include "boxes/base/boxes_hooks.h"
+#include "patcher/controller/controller_hooks.h"
 
 #include "core/hooks/install.h"
 #include "qor/hashtab.h"
@@ -35,8 +37,9 @@ hashtab *userhistory_stamps(symbol *historyclass, const char *text) {
 
 } // namespace
 
-// Least forms until the code they stand for is built.
-void db_init() {}
+// Least forms until the code they stand for is built; the database's step
+// sets up the history classes meanwhile.
+void db_init() { history_initclasses(); }
 void snippet_init() {}
 void unibrowser_communicator_shutdown() {}
 
@@ -60,6 +63,7 @@ void browser_install_hooks() {
     boxes.qordb_search = qordb_search;
     boxes.qordb_search_or = qordb_search_or;
     boxes.userhistory_stamps = userhistory_stamps;
+    qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
 }
 
 } // namespace

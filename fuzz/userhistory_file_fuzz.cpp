@@ -7,11 +7,11 @@
 #include "fuzz_json.h"
 
 #include "qor/path.h"
-#include "qor/preferences.h"
 #include "qor/sysmem.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -19,7 +19,8 @@
 
 namespace {
 
-std::string g_file;
+std::string g_folder, g_file;
+int16_t g_path = 0;
 
 void check(bool ok) {
     if (!ok)
@@ -55,11 +56,15 @@ std::vector<symbol *> keys(dictionary *d) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
-    int16_t folder = 0;
-    char full[PATH_CHARS_MAX] = "";
-    check(preferences_path(nullptr, 1, &folder) == QERR_NONE);
-    check(path_toabsolutesystempath(folder, "userhistory.qorpref", full) == QERR_NONE);
-    g_file = full;
+    char name[] = "/tmp/qor_fuzz_userhistory_XXXXXX";
+    check(mkdtemp(name) != nullptr);
+    g_folder = name;
+    g_file = g_folder + "/userhistory.qorpref";
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_folder, ignored);
+    });
+    check(path_frompathname((g_folder + "/").c_str(), &g_path, nullptr) == 0);
     return 0;
 }
 
@@ -69,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::ofstream(g_file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(data), std::streamsize(size));
     userhistory_clear();
-    qor::history::userhistory_restore();
+    qor::history::userhistory_restorefile(g_path);
     dictionary *d = qor::fuzz::json_input(data, size);
     std::vector<std::vector<symbol *>> before;
     for (symbol *k : keys(d))
@@ -85,6 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (d)
         object_free(d);
     userhistory_clear();
-    std::remove(g_file.c_str());
     return 0;
 }

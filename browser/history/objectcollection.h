@@ -2,18 +2,20 @@
 ** browser/history/objectcollection.h
 ** Object collections: for a class namespace and box class ("box|newobj"),
 ** named lists of the texts the user made boxes from, newest first, each
-** text once; "recent" keeps the last 20. Kept in memory for the run; the
-** preference store does not hold them yet.
+** text once; "recent" keeps the last 20, "favorite" and other names grow.
+** Kept under "objectcollection" in the simple preferences.
 */
 #pragma once
 
+#include "qor/history.h"
 #include "qor/types.h"
 
 extern "C" {
 
-/* Adds text to the front of the list (moving it when present); the empty
-   text, a key over 255 characters and null arguments are ignored. */
-void objectcollection_addtext(symbol *name_space, symbol *boxclass, symbol *list, const char *text);
+/* Interns the list names, makes the table and restores the stored lists. */
+void objectcollection_initclass(void);
+/* objectcollection_addtext and _addobject (qor/history.h): a change
+   schedules one save, a text already first changes nothing. */
 /* The list's texts, newest first, into out (up to max); answers how many
    the list holds. */
 qlong objectcollection_gettexts(symbol *name_space, symbol *boxclass, symbol *list, symbol **out,
@@ -22,3 +24,15 @@ qlong objectcollection_gettexts(symbol *name_space, symbol *boxclass, symbol *li
 void objectcollection_clear(void);
 
 } // extern "C"
+
+namespace qor::history {
+
+/* Stores every collection under "objectcollection" in the simple
+   preferences, replacing what was there: what the scheduled save runs. */
+void objectcollection_save(void);
+/* True while a save is scheduled and has not run. */
+bool objectcollection_savepending(void);
+/* Makes the collections stored under "objectcollection" again. */
+void objectcollection_restore(void);
+
+} // namespace qor::history

@@ -2,8 +2,8 @@
 ** browser/history/userhistory.cpp
 ** The typing history: a list per history class, newest first, one entry
 ** per name, found by its text through a table so that moving a name to
-** the front costs the same in a long history as in a short one; and its
-** file in the preferences folder. The file, "userhistory.qorpref":
+** the front costs about the same in a long history as in a short one; and
+** its file in the preferences folder. The file, "userhistory.qorpref":
 **
 **   { "<class>": [ { "kind": "<kind>", "othertext": "<text>", "date": <n>,
 **                    "text": "<name>" } … ] … }
@@ -28,8 +28,8 @@
 #include "qor/sysfile.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
 #include <cstring>
-#include <list>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -45,25 +45,26 @@ struct Entry {
     qlong date;
 };
 
+// The list order is the order of the dates, which are unique within a class
+// and grow with every use: a move to the front is a new date on the entry
+// found by its text, and only a search or a save puts entries in order.
 struct History {
-    std::list<Entry> entries; // newest first
-    std::unordered_map<symbol *, std::list<Entry>::iterator> bytext;
+    std::unordered_map<symbol *, Entry> bytext;
     qlong counter = 0;
 
-    void remove(symbol *text) {
-        auto found = bytext.find(text);
-        if (found == bytext.end())
-            return;
-        entries.erase(found->second);
-        bytext.erase(found);
+    bool has(symbol *text) const { return bytext.count(text) != 0; }
+    void put(const Entry &e) { bytext[e.text] = e; }
+    static void sort_newest_first(std::vector<const Entry *> &entries) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry *a, const Entry *b) { return a->date > b->date; });
     }
-    void push_front(const Entry &e) {
-        entries.push_front(e);
-        bytext[e.text] = entries.begin();
-    }
-    void push_back(const Entry &e) {
-        entries.push_back(e);
-        bytext[e.text] = std::prev(entries.end());
+    std::vector<const Entry *> ordered() const {
+        std::vector<const Entry *> out;
+        out.reserve(bytext.size());
+        for (const auto &[text, e] : bytext)
+            out.push_back(&e);
+        sort_newest_first(out);
+        return out;
     }
 };
 
@@ -112,12 +113,12 @@ qlong restore_class(ClassTable &table, symbol *name, dictionary *d) {
         dictionary *e = element_dictionary(values + k);
         symbol *text = e ? entry_symbol(e, "text") : nullptr;
         symbol *kind = e ? entry_symbol(e, "kind") : nullptr;
-        if (!text || !text->name[0] || !kind || h.bytext.count(text)) {
+        if (!text || !text->name[0] || !kind || h.has(text)) {
             skipped++;
             continue;
         }
         symbol *other = entry_symbol(e, "othertext");
-        h.push_back(Entry{text, kind, other ? other : empty(), n - k});
+        h.put(Entry{text, kind, other ? other : empty(), n - k});
     }
     h.counter = n;
     table[name] = std::move(h);
@@ -158,9 +159,8 @@ qlong restore_dictionary(ClassTable &table, dictionary *d) {
     return skipped;
 }
 
-void restore_file(ClassTable &table) {
-    int16_t path = 0;
-    if (!preferences_folder(&path) || !file_exists(path))
+void restore_file(ClassTable &table, int16_t path) {
+    if (!file_exists(path))
         return;
     dictionary *d = qor::json_readdictionary_file(kFileName, path);
     if (!d) {
@@ -181,8 +181,14 @@ void restore_file(ClassTable &table) {
 namespace qor::history {
 
 void userhistory_restore(void) {
+    int16_t path = 0;
+    if (preferences_folder(&path))
+        userhistory_restorefile(path);
+}
+
+void userhistory_restorefile(int16_t folder) {
     userhistory_init();
-    restore_file(*g_classes);
+    restore_file(*g_classes, folder);
 }
 
 qlong userhistory_restorefrom(dictionary *d) { return d ? restore_dictionary(classes(), d) : 0; }
@@ -190,10 +196,10 @@ qlong userhistory_restorefrom(dictionary *d) { return d ? restore_dictionary(cla
 dictionary *userhistory_todictionary(void) {
     dictionary *d = dictionary_new();
     for (const auto &[name, h] : classes()) {
-        std::vector<atom> elements(h.entries.size());
-        size_t i = 0;
-        for (const Entry &e : h.entries)
-            atom_setobj(&elements[i++], entry_dictionary(e));
+        const std::vector<const Entry *> entries = h.ordered();
+        std::vector<atom> elements(entries.size());
+        for (size_t i = 0; i < entries.size(); i++)
+            atom_setobj(&elements[i], entry_dictionary(*entries[i]));
         atomarray *array = atomarray_new(qlong(elements.size()), elements.data());
         atomarray_flags(array, ATOMARRAY_OWNS_OBJECTS);
         dictionary_appendatomarray(d, name, reinterpret_cast<object *>(array));
@@ -210,7 +216,9 @@ extern "C" {
 void userhistory_init(void) {
     std::call_once(g_once, [] {
         g_classes = new ClassTable;
-        restore_file(*g_classes);
+        int16_t path = 0;
+        if (preferences_folder(&path))
+            restore_file(*g_classes, path);
     });
 }
 
@@ -218,8 +226,7 @@ void userhistory_add(symbol *historyclass, symbol *text, symbol *kind, symbol *o
     if (!historyclass || !text || !kind)
         return;
     History &h = classes()[historyclass];
-    h.remove(text);
-    h.push_front(Entry{text, kind, other ? other : empty(), ++h.counter});
+    h.put(Entry{text, kind, other ? other : empty(), ++h.counter});
 }
 
 void userhistory_search(symbol *historyclass, const char *text, qlong *count,
@@ -230,9 +237,10 @@ void userhistory_search(symbol *historyclass, const char *text, qlong *count,
     if (found == classes().end())
         return;
     std::vector<const Entry *> hits;
-    for (const Entry &e : found->second.entries)
-        if (std::strstr(e.text->name, text))
+    for (const auto &[name, e] : found->second.bytext)
+        if (std::strstr(name->name, text))
             hits.push_back(&e);
+    History::sort_newest_first(hits);
     *count = qlong(hits.size());
     *entries = nullptr;
     if (hits.empty())

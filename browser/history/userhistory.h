@@ -45,6 +45,8 @@ namespace qor::history {
 /* Reads "userhistory.qorpref" again into the tables (what the first use
    does once); a missing file reads as nothing. */
 void userhistory_restore(void);
+/* The same from the file of that name in another folder. */
+void userhistory_restorefile(int16_t folder);
 /* Replaces the lists of the classes the dictionary holds: entries that
    lack a text or kind symbol, and a text met again, are passed over.
    Answers how many were passed over. */

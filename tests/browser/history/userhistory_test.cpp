@@ -2,18 +2,22 @@
 ** tests/browser/history/userhistory_test.cpp
 ** The typing history: newest first with one entry per name and stamps
 ** that only grow, substring search, its file read back with restart
-** dates and written in its key order, damaged files; and the "recent"
-** object collection bounded at 20 distinct texts.
+** dates and written in its key order, damaged files; and the object
+** collections: "recent" bounded at 20 distinct texts, one save per burst
+** of changes into the simple preferences, and their restore from there.
 */
 #include "browser/history/objectcollection.h"
 #include "browser/history/userhistory.h"
 
+#include "files/files_entries.h"
 #include "support/post_capture.h"
 
+#include "qor/atom.h"
 #include "qor/dictionary.h"
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/preferences.h"
+#include "qor/scheduler.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
@@ -239,6 +243,101 @@ TEST(ObjectCollection, RecentKeepsTheLastTwentyDistinctTextsNewestFirst) {
     objectcollection_addtext(s(long_ns.c_str()), s("newobj"), s("recent"), "x");
     EXPECT_EQ(objectcollection_gettexts(s(long_ns.c_str()), s("newobj"), s("recent"), nullptr, 0),
               0);
+}
+
+// The texts of one list, newest first.
+std::vector<std::string> texts_of(const char *ns, const char *list) {
+    symbol *texts[64] = {};
+    const qlong n = objectcollection_gettexts(s(ns), s("newobj"), s(list), texts, 64);
+    std::vector<std::string> out;
+    for (qlong i = 0; i < n && i < 64; i++)
+        out.push_back(texts[i]->name);
+    return out;
+}
+
+// The stored list as the simple preferences hold it.
+std::vector<std::string> stored(const char *key, const char *list) {
+    std::vector<std::string> out;
+    object *all = nullptr, *lists = nullptr;
+    qlong n = 0;
+    atom *v = nullptr;
+    if (dictionary_getdictionary(simpleprefs_dictionary(), s("objectcollection"), &all) ||
+        dictionary_getdictionary(reinterpret_cast<dictionary *>(all), s(key), &lists) ||
+        dictionary_getatoms(reinterpret_cast<dictionary *>(lists), s(list), &n, &v))
+        return out;
+    for (qlong i = 0; i < n; i++)
+        out.push_back(atom_getsym(v + i)->name);
+    return out;
+}
+
+class ObjectCollectionStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        simpleprefs_init(); // what start-up does before the classes are made
+        ASSERT_NE(simpleprefs_dictionary(), nullptr);
+        objectcollection_clear();
+    }
+    void TearDown() override {
+        objectcollection_clear();
+        dictionary_deleteentry(simpleprefs_dictionary(), s("objectcollection"));
+    }
+};
+
+TEST_F(ObjectCollectionStore, ChangesSaveOncePerQueueRunAndTheFirstTextAgainSchedulesNothing) {
+    objectcollection_addtext(s("box"), s("newobj"), s("recent"), "metro 100");
+    EXPECT_TRUE(qor::history::objectcollection_savepending());
+    EXPECT_TRUE(stored("box|newobj", "recent").empty()) << "saving waits for the queue";
+    sched_dequeue();
+    EXPECT_FALSE(qor::history::objectcollection_savepending());
+    EXPECT_EQ(stored("box|newobj", "recent"), std::vector<std::string>{"metro 100"});
+
+    objectcollection_addtext(s("box"), s("newobj"), s("recent"), "metro 100");
+    EXPECT_FALSE(qor::history::objectcollection_savepending()) << "the text was already first";
+
+    // Two name spaces, two collections; both saved in the one run.
+    objectcollection_addtext(s("box"), s("newobj"), s("recent"), "line");
+    objectcollection_addtext(s("dsp.yez"), s("newobj"), s("recent"), "line");
+    objectcollection_addtext(s("dsp.yez"), s("newobj"), s("favorite"), "cycle");
+    EXPECT_EQ(stored("box|newobj", "recent"), std::vector<std::string>{"metro 100"});
+    sched_dequeue();
+    EXPECT_EQ(stored("box|newobj", "recent"), (std::vector<std::string>{"line", "metro 100"}));
+    EXPECT_EQ(stored("dsp.yez|newobj", "recent"), std::vector<std::string>{"line"});
+    EXPECT_EQ(stored("dsp.yez|newobj", "favorite"), std::vector<std::string>{"cycle"});
+    EXPECT_EQ(texts_of("dsp.yez", "recent"), std::vector<std::string>{"line"});
+}
+
+TEST_F(ObjectCollectionStore, RestoresEachKeySplitAtItsFirstBarAndPassesOverWhatIsNoList) {
+    dictionary *all = dictionary_fromjson(R"({
+        "box|newobj": {"recent": ["metro", "line", "metro", 5, ""], "favorite": ["cycle~"]},
+        "dsp.yez|newobj": {"recent": ["history"]},
+        "a|b|c": {"mine": ["x"]},
+        "nobar": {"recent": ["lost"]},
+        "box|other": 7})");
+    ASSERT_NE(all, nullptr);
+    dictionary_appenddictionary(simpleprefs_dictionary(), s("objectcollection"),
+                                reinterpret_cast<object *>(all));
+    objectcollection_initclass();
+    EXPECT_EQ(texts_of("box", "recent"), (std::vector<std::string>{"metro", "line"}));
+    EXPECT_EQ(texts_of("box", "favorite"), std::vector<std::string>{"cycle~"});
+    EXPECT_EQ(texts_of("dsp.yez", "recent"), std::vector<std::string>{"history"});
+    symbol *out[2] = {};
+    EXPECT_EQ(objectcollection_gettexts(s("a"), s("b|c"), s("mine"), out, 2), 1);
+    EXPECT_EQ(objectcollection_gettexts(s("nobar"), s("newobj"), s("recent"), nullptr, 0), 0);
+    EXPECT_FALSE(qor::history::objectcollection_savepending()) << "restoring changes nothing";
+
+    // What is restored is what the next save writes back.
+    objectcollection_addtext(s("box"), s("newobj"), s("recent"), "line");
+    sched_dequeue();
+    EXPECT_EQ(stored("box|newobj", "recent"), (std::vector<std::string>{"line", "metro"}));
+    EXPECT_EQ(stored("a|b|c", "mine"), std::vector<std::string>{"x"});
+}
+
+TEST_F(ObjectCollectionStore, AnObjectJoinsUnderNewobjByItsClassName) {
+    dictionary *any = dictionary_new();
+    objectcollection_addobject(s("box"), s("recent"), reinterpret_cast<object *>(any));
+    objectcollection_addobject(s("box"), s("recent"), nullptr);
+    object_free(any);
+    EXPECT_EQ(texts_of("box", "recent"), std::vector<std::string>{"dictionary"});
 }
 
 } // namespace
