@@ -8,13 +8,15 @@
 ** Each day's array is in the order its events were added. Reading also
 ** takes an integer "time" ("timestring" wins); a time of 0 or less is noon
 ** of the key's date. A key that is not a valid "YYYY-MM-DD" date is passed
-** over, and so is an event without a pathname that still resolves.
+** over, and so is an event without a pathname that still resolves; a
+** file that is no JSON dictionary is kept aside before a new one is written.
 ** Times count local wall-clock seconds, and ages count local calendar
 ** dates, so that a change to or from daylight saving moves no event to
 ** another day.
 */
 #include "browser/calendar/calendar.h"
 
+#include "browser/history/damaged_file.h"
 #include "files/json/json_file.h"
 #include "files/loading/recent_items.h"
 
@@ -157,9 +159,13 @@ void read_day(Calendar &c, dictionary *file, symbol *key) {
 }
 
 void read_file(Calendar &c, int16_t path) {
-    dictionary *d = qor::json_readdictionary_file(kFileName, path);
-    if (!d)
+    if (!qor::history::file_exists(kFileName, path))
         return;
+    dictionary *d = qor::json_readdictionary_file(kFileName, path);
+    if (!d) {
+        qor::history::setaside_damaged("calendar", kFileName, path);
+        return;
+    }
     for (qlong i = 0; i < dictionary_getentrycount(d); i++)
         if (symbol *key = dictionary_getorderedkey(d, i))
             read_day(c, d, key);

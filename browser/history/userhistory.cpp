@@ -15,6 +15,7 @@
 */
 #include "browser/history/userhistory.h"
 
+#include "browser/history/damaged_file.h"
 #include "files/json/json_file.h"
 
 #include "qor/atom.h"
@@ -25,7 +26,6 @@
 #include "qor/post.h"
 #include "qor/preferences.h"
 #include "qor/symbol.h"
-#include "qor/sysfile.h"
 #include "qor/sysmem.h"
 
 #include <algorithm>
@@ -137,16 +137,6 @@ dictionary *entry_dictionary(const Entry &e) {
 
 bool preferences_folder(int16_t *path) { return preferences_path(nullptr, 0, path) == QERR_NONE; }
 
-bool file_exists(int16_t path) {
-    char name[64];
-    std::strcpy(name, kFileName);
-    filehandle fh = nullptr;
-    if (path_opensysfile(name, path, &fh, PATH_READ_PERM) != QERR_NONE)
-        return false;
-    sysfile_close(fh);
-    return true;
-}
-
 qlong restore_dictionary(ClassTable &table, dictionary *d) {
     qlong skipped = 0;
     qlong count = 0;
@@ -160,12 +150,11 @@ qlong restore_dictionary(ClassTable &table, dictionary *d) {
 }
 
 void restore_file(ClassTable &table, int16_t path) {
-    if (!file_exists(path))
+    if (!qor::history::file_exists(kFileName, path))
         return;
     dictionary *d = qor::json_readdictionary_file(kFileName, path);
     if (!d) {
-        object_error(nullptr, "userhistory: \"%s\" is not a JSON dictionary; the typing history "
-                              "starts empty", kFileName);
+        qor::history::setaside_damaged("userhistory", kFileName, path);
         return;
     }
     const qlong skipped = restore_dictionary(table, d);

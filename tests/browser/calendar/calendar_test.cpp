@@ -2,12 +2,13 @@
 ** tests/browser/calendar/calendar_test.cpp
 ** The activity calendar's records: reading its file (timestring before
 ** time, noon for a missing time on a leap day, paths and keys that no
-** longer hold passed over), an equal event replaced at the end of today,
+** longer hold passed over, an unreadable file kept aside), an equal event replaced at the end of today,
 ** day states, the lesson search, and age ranges across a month end.
 */
 #include "browser/calendar/calendar.h"
 
 #include "files/loading/recent_items.h"
+#include "support/post_capture.h"
 #include "support/temp_folder.h"
 
 #include "qor/path.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -92,6 +94,20 @@ TEST_F(Calendar, ReadingPrefersTimestringMakesNoonOfAMissingTimeAndPassesOverWha
     EXPECT_EQ(find("c.qorpat", "JSON", 0), std::make_pair(static_cast<symbol *>(nullptr), qlong(0)))
         << "no key with a valid date held it";
     EXPECT_EQ(qor::calendar::daystate(2020, 2, 29), 1);
+}
+
+TEST_F(Calendar, AnUnreadableFileIsKeptAsideBeforeTheNextEventWritesANewOne) {
+    const std::string damaged = "{\"2020-02-29\": [{\"time\": 0, \"pathn";
+    std::ofstream(calendar_file()) << damaged;
+    qor::test::PostCapture posts;
+    add_on(at(2024, 5, 6), "a.qorpat", "document");
+    EXPECT_TRUE(posts.contains("calendar: \"qorcalendar.json\" could not be read"));
+    std::ifstream aside(calendar_file() + ".damaged", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
+    std::remove((calendar_file() + ".damaged").c_str());
+    qor::calendar::reset();
+    ASSERT_TRUE(calendar_open());
+    EXPECT_EQ(calendar_numitemsinrange(gensym("today")), 1) << "the new file holds the event";
 }
 
 TEST_F(Calendar, AnEqualEventMovesToTheEndOfTodayWithTheLaterTimeAndTheFileKeepsTheOrder) {

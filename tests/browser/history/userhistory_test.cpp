@@ -186,9 +186,9 @@ TEST_F(UserHistoryFile, DamagedFilesAreReportedAndReadAsFarAsTheyGo) {
         const char *report; // null: nothing said
     };
     const Case cases[] = {
-        {"not json at all", {}, "is not a JSON dictionary"},
-        {"[1, 2, 3]", {}, "is not a JSON dictionary"},
-        {R"({"uh_d": [{"kind": "object", "text": "met)", {}, "is not a JSON dictionary"},
+        {"not json at all", {}, "could not be read; it is kept as"},
+        {"[1, 2, 3]", {}, "could not be read; it is kept as"},
+        {R"({"uh_d": [{"kind": "object", "text": "met)", {}, "could not be read; it is kept as"},
         // Wrong types: a number for a text or kind, an array for a text, a
         // text met again, a class that is no array.
         {R"({"uh_d": [{"kind": "object", "text": 12},
@@ -206,6 +206,14 @@ TEST_F(UserHistoryFile, DamagedFilesAreReportedAndReadAsFarAsTheyGo) {
         qor::test::PostCapture posts;
         restart_with(c.file);
         EXPECT_EQ(search("uh_d", "", nullptr), c.names);
+        const std::string aside = history_file() + ".damaged";
+        if (c.report && std::string(c.report).find("kept") != std::string::npos) {
+            // What the user had is not written over by the next save.
+            std::ifstream in(aside, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
+            EXPECT_FALSE(std::ifstream(history_file()).good());
+        }
+        std::remove(aside.c_str());
         if (c.report)
             EXPECT_TRUE(posts.contains(c.report));
         else
