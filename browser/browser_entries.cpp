@@ -4,13 +4,15 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
-#include "browser/objectcollection.h"
-#include "browser/index/qordb.h"
+#include "browser/history/history_classes.h"
+#include "browser/history/objectcollection.h"
+#include "browser/history/userhistory.h"
 #include "browser/index/content_index.h"
+#include "browser/index/qordb.h"
 #include "browser/search/search_entry.h"
-#include "browser/userhistory.h"
 
 #include "boxes/base/boxes_hooks.h"
+#include "patcher/controller/controller_hooks.h"
 
 #include "core/hooks/install.h"
 #include "qor/hashtab.h"
@@ -44,16 +46,21 @@ hashtab *userhistory_stamps(symbol *historyclass, const char *text) {
 // Least forms until the code they stand for is built.
 void snippet_init() {}
 void unibrowser_communicator_shutdown() {}
-void userhistory_save() {}
 
 namespace {
+
+// The search's classes and the history's, one step.
+void initclasses() {
+    browser_initclasses();
+    history_initclasses();
+}
 
 constexpr qor::StartupEntry browser_steps[] = {
     {"db_init", db_init},
     {"file_database", qordb_new},
     {"qordb_config", qordb_config},
     {"qordb_free", qordb_free},
-    {"browser_initclasses", browser_initclasses},
+    {"browser_initclasses", initclasses},
     {"snippet_init", snippet_init},
     {"unibrowser_communicator_shutdown", unibrowser_communicator_shutdown},
     {"userhistory_save", userhistory_save},
@@ -104,6 +111,7 @@ void browser_install_hooks() {
     qor::objects_hooks().search_dosearch = [](const char *query, dictionary *result) {
         unibrowser_search_dosearch(query, result);
     };
+    qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
 }
 
 } // namespace

@@ -7,10 +7,9 @@
 
 extern "C" {
 
-/* The database, snippets, the browser communicator and typing history. */
+/* The database, snippets and the browser communicator. */
 void db_init();
 void snippet_init();
 void unibrowser_communicator_shutdown();
-void userhistory_save();
 
 } // extern "C"

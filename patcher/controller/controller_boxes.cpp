@@ -3,11 +3,13 @@
 ** Creating and removing boxes as undoable edits: "newobjects" sends each
 ** box dictionary to the patcher and then treats the new boxes by the
 ** creation flags (selection, front, visible area, collisions, automatic
-** connection) and records how to remove and re-create them;
+** connection), records how to remove and re-create them and hands each
+** new box to the recent list;
 ** "removeobjects" records how to bring the boxes back, and is refused
 ** while the message debugger stands in one of their objects.
 */
 #include "patcher/controller/controller_edits.h"
+#include "patcher/controller/controller_hooks.h"
 #include "patcher/controller/controller_record.h"
 
 #include "patcher/geometry/patcher_geometry.h"
@@ -235,6 +237,16 @@ void controller_moveby(object *c, const std::vector<object *> &boxes, symbol *re
     }
 }
 
+// A box made anew, not one an undo or redo brings back, joins the recent
+// list of its patcher's kind.
+void record_recent(object *c, jpatchercontroller *x, object *box) {
+    auto add = controller_hooks().objectcollection_addobject;
+    if (!add || controller_replaying(c))
+        return;
+    symbol *ns = object_attr_getsym(x->c_patcher, gensym("classnamespace"));
+    add(ns && ns->name[0] ? ns : gensym("box"), gensym("recent"), box);
+}
+
 } // namespace qor
 
 extern "C" {
@@ -254,8 +266,10 @@ qerr jpatchercontroller_newobjects(object *c, qlong flags, qlong count, atom *di
         atom_setobj(&result, nullptr);
         err = object_method_typed(x->c_patcher, gensym("newobject"), 1, dictionaries + i, &result);
         // The box placed itself behind the box its "orderbefore" names.
-        if (atom_getobj(&result))
+        if (auto *box = static_cast<object *>(atom_getobj(&result))) {
             made++;
+            qor::record_recent(c, x, box);
+        }
     }
     jpatchercontroller_processnewobjects(c, x->c_view, flags);
     jpatchercontroller_freesavedselections(c);

@@ -6,7 +6,7 @@
 ** whether a workspace restore is under way, and the clock that decides
 ** whether two transactions merge; the keys held and the pointer
 ** (graphics/); named dictionaries (objects/); parameters, their banks and
-** their mappings (parameters/). A slot left empty does what its comment
+** their mappings (parameters/); the recent boxes (browser/). A slot left empty does what its comment
 ** says, so the controller also runs with none of them built.
 */
 #pragma once
@@ -88,6 +88,11 @@ struct ControllerHooks {
     // dictionary. Null: a copy carries no groups.
     qerr (*boxgroups_appendcopy)(object *patcher, struct _dictionary *d, qlong count,
                                  atom *boxes);
+
+    // ---- what the user made (browser/) ----
+    // A box the controller made, added to the named list of its patcher's
+    // class name space. Null: nothing is recorded.
+    void (*objectcollection_addobject)(symbol *name_space, symbol *list, object *box);
 };
 
 ControllerHooks &controller_hooks();

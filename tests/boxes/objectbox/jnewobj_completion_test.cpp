@@ -9,7 +9,7 @@
 
 #include "boxes/base/boxes_hooks.h"
 #include "boxes/objectbox/jnewobj_completion.h"
-#include "browser/userhistory.h"
+#include "browser/history/userhistory.h"
 #include "patcherview/text/completion_protocol.h"
 
 #include "qor/attr.h"

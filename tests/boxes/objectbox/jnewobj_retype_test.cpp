@@ -7,8 +7,8 @@
 */
 #include "objectbox_fixture.h"
 
-#include "browser/objectcollection.h"
-#include "browser/userhistory.h"
+#include "browser/history/objectcollection.h"
+#include "browser/history/userhistory.h"
 #include "patcher/patchers/patcher_object.h"
 #include "runtime/application/application_hooks.h"
 #include "support/post_capture.h"

@@ -1,10 +1,13 @@
 // Creating, removing and typing into boxes through the controller: what
 // one undo step brings back (ids, stacking order, lines, the old object),
-// transaction names, refusals, and the placement of new boxes.
+// transaction names, refusals, the placement of new boxes, and the recent
+// list that new boxes join.
 #include "edit_fixture.h"
 
 #include "patcherview/canvas/patcher_component.h"
 
+#include "patcher/controller/controller_hooks.h"
+#include "support/hook_scope.h"
 #include "support/post_capture.h"
 #include "qor/path.h"
 #include "files/formats/fileformat_internal.h"
@@ -418,6 +421,47 @@ TEST_F(EditBoxes, AFileGoesIntoEverySubpatcherAsItsOwnStep) {
     object_free(&h->ob);
     path_setdefault(previous, 0);
     std::remove(file.c_str());
+}
+
+// Each box the controller makes joins "recent" under its patcher's class
+// name space ("box" when it has none); an undo and redo add nothing more.
+TEST_F(EditBoxes, NewBoxesReachTheRecentListOnceUnderThePatchersNameSpace) {
+    struct Added {
+        std::string name_space, list;
+        object *box;
+    };
+    static std::vector<Added> added;
+    added.clear();
+    HooksEmptied<ControllerHooks> emptied(controller_hooks());
+    controller_hooks().objectcollection_addobject = [](symbol *ns, symbol *list, object *box) {
+        added.push_back({ns->name, list->name, box});
+    };
+    object *p = patcher();
+    object *c = controller_of(p);
+    std::vector<atom> args = {
+        lng(0), box_dictionary("@qorclass ctl_editbox @patching_rect 10 10 40 20 @text a"),
+        box_dictionary("@qorclass ctl_editbox @patching_rect 60 10 40 20 @text b")};
+    ASSERT_EQ(send(c, "newobjects", args), 0);
+    for (atom &a : args)
+        if (a.a_type == ATOM_OBJ)
+            object_free(atom_getobj(&a));
+    ASSERT_EQ(added.size(), 2u);
+    for (const Added &a : added) {
+        EXPECT_EQ(a.name_space, "box");
+        EXPECT_EQ(a.list, "recent");
+        EXPECT_STREQ(object_classname(a.box)->name, "ctl_editbox");
+    }
+    ASSERT_EQ(jpatchercontroller_undo(c), 0);
+    ASSERT_EQ(jpatchercontroller_redo(c), 0);
+    EXPECT_EQ(added.size(), 2u) << "a redo brings boxes back; the user made nothing new";
+
+    added.clear();
+    object_attr_setsym(p, gensym("classnamespace"), gensym("dsp.yez"));
+    atom one[] = {lng(0), box_dictionary("@qorclass ctl_editbox @patching_rect 10 40 40 20 @text c")};
+    ASSERT_EQ(send(c, "newobjects", std::vector<atom>(one, one + 2)), 0);
+    object_free(atom_getobj(one + 1));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].name_space, "dsp.yez");
 }
 
 } // namespace
