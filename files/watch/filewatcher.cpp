@@ -4,7 +4,8 @@
 ** folder, told by the platform's folder notifications on their own
 ** thread, only delays the watcher's main-thread clock by one second; when
 ** the clock fires the owner is told "filechanged", for a file only when
-** its modification date moved.
+** its modification date moved. The started watchers of one folder share
+** one subscription to it, each a filter on what the folder reports.
 */
 #include "core/classes/class_record.h"
 #include "files/paths/path_internal.h"
@@ -22,11 +23,15 @@
 #include "qor/post.h"
 #include "qor/symbol.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace qor {
 namespace {
@@ -49,7 +54,30 @@ struct FileWatcher {
     // The date in seconds cannot tell two saves within one second apart;
     // the file system's own stamp can.
     int64_t stamp_ns;
+    // The dates were read when the watcher was made and serve its first
+    // start, which would read them again at once.
+    char primed;
 };
+
+// The started watchers of one folder (by path id) and the one
+// subscription they share. Members join and leave on the main thread;
+// the notification thread walks them, so both hold `lock`. A group is
+// deleted only after its subscription ended, when no walk can run.
+// While nothing happened in the folder since it was last looked at it is
+// still the folder subscribed to (its removal would have been told), so
+// a watcher joins without looking again; after any change the next one
+// to join looks.
+struct FolderGroup {
+    uint64_t subscription = 0;
+    std::atomic<bool> changed{false};
+    std::mutex lock;
+    std::unordered_set<FileWatcher *> members;
+};
+
+std::unordered_map<int16_t, FolderGroup *> &folder_groups() {
+    static auto *groups = new std::unordered_map<int16_t, FolderGroup *>;
+    return *groups;
+}
 
 qorclass *s_watcher_class;
 std::once_flag s_class_once;
@@ -65,18 +93,94 @@ bool read_stamp(int16_t path, const char *name, int64_t &stamp) {
     return true;
 }
 
+void take_dates(FileWatcher *w, const struct stat &st) {
+    w->moddate = qlong(path_date(st.st_mtim.tv_sec));
+    w->stamp_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// One look at the file gives both the date and the stamp.
 bool read_dates(FileWatcher *w) {
-    uint64_t date = 0;
-    int64_t stamp = 0;
-    if (path_getfilemoddate(w->name, w->path, &date) != QERR_NONE ||
-        !read_stamp(w->path, w->name, stamp))
+    std::string native;
+    struct stat st;
+    if (!path_resolve(w->path, w->name, native) || file_calls().stat(native.c_str(), &st) != 0)
         return false;
-    w->moddate = qlong(date);
-    w->stamp_ns = stamp;
+    take_dates(w, st);
     return true;
 }
 
-void notified(void *watcher) { filewatcher_callback_fsevents(static_cast<object *>(watcher)); }
+// On the notification thread: every member hears of every change in the
+// folder and decides for itself, when its clock fires, whether its file
+// moved.
+void notified(void *context) {
+    auto *group = static_cast<FolderGroup *>(context);
+    group->changed.store(true, std::memory_order_release);
+    std::lock_guard<std::mutex> hold(group->lock);
+    for (FileWatcher *w : group->members)
+        filewatcher_callback_fsevents(&w->ob);
+}
+
+// The folder as it is now, checked to be one; false when it is gone.
+bool folder_identity(int16_t path, std::string &native, struct stat &st) {
+    return path_resolve(path, "", native) && file_calls().stat(native.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+void add_member(FolderGroup *group, FileWatcher *w) {
+    std::lock_guard<std::mutex> hold(group->lock);
+    group->members.insert(w);
+    w->subscription = group->subscription;
+}
+
+// Adds the watcher to its folder's group. A new group subscribes; after a
+// change in the folder it subscribes again, the new subscription made
+// before the old ends: the same folder keeps its one watch, and a folder
+// that went away and came back (whose old watch hears nothing more) gets
+// a live one.
+bool join_group(FileWatcher *w) {
+    auto &groups = folder_groups();
+    auto found = groups.find(w->path);
+    FolderGroup *group = found == groups.end() ? nullptr : found->second;
+    if (group && group->subscription && !group->changed.load(std::memory_order_acquire)) {
+        add_member(group, w);
+        return true;
+    }
+    std::string native;
+    struct stat st;
+    if (!folder_identity(w->path, native, st))
+        return false;
+    if (!group) {
+        group = new FolderGroup;
+        groups[w->path] = group;
+    }
+    group->changed.store(false, std::memory_order_release);
+    // The old subscription stays when no new one can be had.
+    if (const uint64_t subscription = folder_notify_subscribe(native, notified, group)) {
+        folder_notify_unsubscribe(group->subscription);
+        group->subscription = subscription;
+    }
+    add_member(group, w);
+    return true;
+}
+
+void leave_group(FileWatcher *w) {
+    auto &groups = folder_groups();
+    auto it = groups.find(w->path);
+    if (it == groups.end())
+        return;
+    FolderGroup *group = it->second;
+    bool empty = false;
+    {
+        std::lock_guard<std::mutex> hold(group->lock);
+        group->members.erase(w);
+        empty = group->members.empty();
+    }
+    if (!empty)
+        return;
+    groups.erase(it);
+    folder_notify_unsubscribe(group->subscription);
+    delete group;
+}
+
 void clock_task(void *watcher) { filewatcher_update(static_cast<object *>(watcher)); }
 
 void add_attributes(qorclass *c) {
@@ -150,8 +254,13 @@ object *filewatcher_new(object *owner, int16_t path, const char *name) {
     w->eventwatcher = nullptr;
     w->started = 0;
     w->stamp_ns = 0;
+    w->primed = 0;
     if (name && name[0]) {
-        if (path_namesfolder(path, name, 0)) {
+        std::string native;
+        struct stat st;
+        const bool seen =
+            path_resolve(path, name, native) && file_calls().stat(native.c_str(), &st) == 0;
+        if (seen && S_ISDIR(st.st_mode)) {
             int16_t sub = 0;
             if (path_getpath(path, name, &sub) != QERR_NONE) {
                 cpost("filewatcher_new: error in path_getpath(), fatal.\n");
@@ -162,6 +271,10 @@ object *filewatcher_new(object *owner, int16_t path, const char *name) {
             w->path = sub;
         } else {
             std::strcpy(w->name, name);
+            if (seen) {
+                take_dates(w, st);
+                w->primed = 1;
+            }
         }
     }
     w->clock = clock_new(w, clock_task);
@@ -177,16 +290,16 @@ qerr filewatcher_start(object *watcher) {
     FileWatcher *w = as_watcher(watcher);
     if (!w || w->path > 0)
         return QERR_GENERIC;
-    if (w->name[0] && !read_dates(w))
+    const bool primed = w->primed;
+    w->primed = 0;
+    if (w->name[0] && !primed && !read_dates(w))
         return QERR_GENERIC;
     if (w->started)
         filewatcher_stop(watcher);
-    std::string folder;
-    if (!path_resolve(w->path, "", folder) || !path_namesfolder(w->path, "", 0)) {
+    if (!join_group(w)) {
         error("filewatcher: %s: can't reference file, error %d", w->name, int(QERR_GENERIC));
         return QERR_GENERIC;
     }
-    w->subscription = folder_notify_subscribe(folder, notified, w);
     if (!w->subscription)
         error("filewatcher: %s: can't subscribe to file, error %d", w->name, errno);
     w->started = 1;
@@ -197,9 +310,11 @@ void filewatcher_stop(object *watcher) {
     FileWatcher *w = as_watcher(watcher);
     if (!w)
         return;
-    folder_notify_unsubscribe(w->subscription);
+    if (w->started)
+        leave_group(w);
     w->subscription = 0;
     w->started = 0;
+    w->primed = 0;
     if (w->clock)
         clock_unset(w->clock);
 }

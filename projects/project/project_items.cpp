@@ -17,6 +17,7 @@
 #include "qor/filekind.h"
 #include "qor/loader.h"
 #include "qor/message.h"
+#include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/patcherfile.h"
 #include "qor/attr.h"
@@ -51,6 +52,11 @@ qlong position(const std::vector<DataSpec *> &order, DataSpec *d) {
 } // namespace
 
 void notify_clients(ProjectRecord *x, const char *message, const char *name, int16_t path) {
+    // A project is held in no box: with no client and no ear of its own
+    // nobody would hear, and a project read with thousands of items would
+    // build a notice for each in vain.
+    if (!(object_obex_flags_get(&x->ob) & (OBEX_FLAG_SELFNOTIFY | OBEX_FLAG_HASCLIENTS)))
+        return;
     dictionary *info = dictionary_new();
     if (!info)
         return;

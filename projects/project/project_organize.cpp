@@ -20,10 +20,13 @@
 #include "qor/symbol.h"
 #include "qor/sysfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace qor::project {
@@ -149,6 +152,72 @@ void move_file(ProjectRecord *x, const Move &m, const char *duplicates) {
     }
 }
 
+// An entry of a pass, with the item of its name when the listing
+// already looked it up.
+struct Listed : FolderEntry {
+    DataSpec *item = nullptr;
+    bool looked = false;
+};
+
+// Whether the pass decides about the file without its type: a skipped
+// file, an item filed under its kind, or anything but an item in a pass
+// that only considers items.
+bool needs_no_type(ProjectRecord *x, Listed &e, bool full) {
+    if (skipped_file(e.name.c_str()))
+        return true;
+    e.item = item_find_anycase(x, e.name.c_str());
+    e.looked = true;
+    return e.item ? e.item->kind != nullptr : !full;
+}
+
+// The folder's entries for a pass, in the iterator's order. A full
+// listing reads every entry's information from the disk, and the pass
+// needs it only for folders and for files that are not items: a folder
+// holding only items (the common case, thousands of them in one category
+// folder) is read by name alone, any other gets the full listing.
+std::vector<Listed> full_listing(int16_t folder) {
+    std::vector<Listed> entries;
+    for (FolderEntry &e : folder_entries(folder)) {
+        entries.emplace_back();
+        static_cast<FolderEntry &>(entries.back()) = std::move(e);
+    }
+    return entries;
+}
+
+std::vector<Listed> organize_entries(ProjectRecord *x, int16_t folder, bool full) {
+    char native[PATH_CHARS_MAX];
+    if (path_toabsolutesystempath(folder, "", native) != QERR_NONE)
+        return full_listing(folder);
+    DIR *dir = ::opendir(native);
+    if (!dir)
+        return full_listing(folder);
+    std::vector<Listed> entries;
+    bool plain = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *n = entry->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 ||
+            std::strcmp(n, ".DS_Store") == 0)
+            continue;
+        // The type is never asked of an item or a skipped file.
+        Listed e;
+        e.name = n;
+        e.type = 0;
+        if (entry->d_type != DT_REG || !needs_no_type(x, e, full)) {
+            plain = false;
+            break;
+        }
+        entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    if (!plain)
+        return full_listing(folder);
+    std::sort(entries.begin(), entries.end(), [](const Listed &a, const Listed &b) {
+        const int c = ::strcasecmp(a.name.c_str(), b.name.c_str());
+        return c ? c < 0 : a.name < b.name;
+    });
+    return entries;
+}
+
 } // namespace
 
 std::vector<FolderEntry> folder_entries(int16_t folder) {
@@ -171,8 +240,8 @@ bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldernam
     if (folder_filtered(folder, "", true, x))
         return false;
     std::vector<Move> moves;
-    const std::vector<FolderEntry> entries = folder_entries(folder);
-    for (const FolderEntry &e : entries) {
+    const std::vector<Listed> entries = organize_entries(x, folder, full);
+    for (const Listed &e : entries) {
         const std::string &entry = e.name;
         const uint32_t entry_type = e.type;
         const char *n = entry.c_str();
@@ -194,7 +263,7 @@ bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldernam
             continue;
         // An item's kind is the one the project files it under; the format
         // table may know its suffix only as something more general.
-        DataSpec *item = item_find_anycase(x, n);
+        DataSpec *item = e.looked ? e.item : item_find_anycase(x, n);
         if (!full && !item)
             continue;
         // The listing already told the type: the kind needs no second look

@@ -1,6 +1,8 @@
 // File watchers: a burst of changes tells the owner once, a second after
 // the last; a file whose date did not move tells nothing; folders and
-// subfolders; starting and stopping again and again; refusals. Real
+// subfolders; many watchers of one folder, each hearing its own file
+// change, appear and go; a folder made again; starting and stopping
+// again and again; refusals. Real
 // folder notifications arrive on their own thread; the test waits for
 // them briefly and moves the scheduler's time by hand.
 #include "core/classes/class_record.h"
@@ -15,6 +17,7 @@
 #include "qor/filewatcher.h"
 #include "qor/path.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -189,6 +192,102 @@ TEST_F(FileWatcherTest, FoldersAndSubfoldersTellEveryChange) {
     run_until(2500.0);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].path, sub);
+}
+
+// The names of the notices since `from`, sorted.
+std::vector<std::string> names_since(const std::vector<Notice> &notices, size_t from) {
+    std::vector<std::string> names;
+    for (size_t i = from; i < notices.size(); ++i)
+        names.push_back(notices[i].name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileWatcherTest, ManyWatchersOfOneFolderEachHearTheirOwnFile) {
+    constexpr int kFiles = 40;
+    std::vector<object *> files;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        temp.put(name, "0");
+        files.push_back(watch(folder, name.c_str()));
+        ASSERT_EQ(filewatcher_start(files.back()), 0);
+    }
+    object *whole = watch(folder, nullptr);
+    ASSERT_EQ(filewatcher_start(whole), 0);
+
+    // A change: its own watcher and the folder's, no other.
+    write("f7.txt", "1", 1);
+    run_until(1000.0);
+    EXPECT_EQ(names_since(notices, 0), (std::vector<std::string>{"", "f7.txt"}));
+
+    // A file appearing: only the folder's watcher.
+    size_t seen = notices.size();
+    write("new.txt", "1", 2);
+    run_until(2000.0);
+    EXPECT_EQ(names_since(notices, seen), std::vector<std::string>{""});
+
+    // A watched file removed: its watcher tells it, with no date left.
+    seen = notices.size();
+    uint64_t before = qor::folder_notify_delivered();
+    fs::remove(temp.full("f31.txt"));
+    ASSERT_TRUE(wait_for_notices(before));
+    run_until(3000.0);
+    EXPECT_EQ(names_since(notices, seen), (std::vector<std::string>{"", "f31.txt"}));
+    EXPECT_EQ(object_attr_getlong(files[31], gensym("moddate")), 0);
+
+    // Members that stop or go leave the others hearing: the folder's
+    // watch is shared, not ended by the first to leave.
+    filewatcher_stop(files[0]);
+    filewatcher_stop(whole);
+    object_free(files[1]);
+    watchers.erase(std::find(watchers.begin(), watchers.end(), files[1]));
+    seen = notices.size();
+    write("f0.txt", "2", 4);
+    write("f1.txt", "2", 5);
+    write("f2.txt", "2", 6);
+    run_until(5000.0);
+    EXPECT_EQ(names_since(notices, seen), std::vector<std::string>{"f2.txt"});
+
+    // Every member stopped ends the watch; started again, they hear.
+    for (int i = 2; i < kFiles; ++i)
+        filewatcher_stop(files[i]);
+    seen = notices.size();
+    uint64_t witness = qor::folder_notify_subscribe(
+        temp.dir, [](void *) {}, nullptr);
+    ASSERT_NE(witness, 0u);
+    write("f3.txt", "3", 7);
+    run_until(7000.0);
+    EXPECT_EQ(notices.size(), seen);
+    ASSERT_EQ(filewatcher_start(files[3]), 0);
+    write("f3.txt", "4", 8);
+    qor::folder_notify_unsubscribe(witness);
+    run_until(8000.0);
+    EXPECT_EQ(names_since(notices, seen), std::vector<std::string>{"f3.txt"});
+}
+
+TEST_F(FileWatcherTest, AWatcherStartedInAFolderMadeAgainHearsIt) {
+    fs::create_directory(temp.full("sub"));
+    temp.put("sub/a.txt", "0");
+    int16_t sub = 0;
+    ASSERT_EQ(path_getpath(folder, "sub", &sub), 0);
+    object *first = watch(sub, "a.txt");
+    ASSERT_EQ(filewatcher_start(first), 0);
+
+    // The folder goes, with the first watcher still started in it, and
+    // comes back under the same name.
+    uint64_t before = qor::folder_notify_delivered();
+    fs::remove_all(temp.full("sub"));
+    ASSERT_TRUE(wait_for_notices(before));
+    fs::create_directory(temp.full("sub"));
+    temp.put("sub/b.txt", "0");
+    run_until(1500.0);
+    const size_t seen = notices.size();
+
+    object *second = watch(sub, "b.txt");
+    ASSERT_EQ(filewatcher_start(second), 0);
+    write("sub/b.txt", "1", 1);
+    run_until(3000.0);
+    EXPECT_EQ(names_since(notices, seen), std::vector<std::string>{"b.txt"});
 }
 
 TEST_F(FileWatcherTest, StartsAndStopsAgainAndAgain) {

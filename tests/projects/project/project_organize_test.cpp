@@ -17,6 +17,7 @@
 #include "qor/clock.h"
 
 #include "qor/attr.h"
+#include "qor/dictionary.h"
 #include "qor/filewatcher.h"
 #include "qor/registry.h"
 
@@ -328,6 +329,81 @@ TEST_F(ProjectWatching, AChangedItemFileIsToldAndANameThatIsNoItemDoesNothing) {
     run_until(1100.0);
     EXPECT_EQ(l->modified, 1);
     EXPECT_EQ(qor::project::item_find_anycase(x, "kick.wav"), d);
+    object_detach_byptr(l, project);
+    object_free(l);
+}
+
+// The names of the "modified" notices a client hears, in order.
+struct NamesListener {
+    object ob;
+    std::vector<std::string> *names;
+};
+
+void names_notify(NamesListener *l, symbol *, symbol *msg, void *, void *data) {
+    symbol *name = nullptr;
+    if (msg == gensym("modified") &&
+        dictionary_getsym(static_cast<dictionary *>(data), gensym("filename"), &name) == 0)
+        l->names->push_back(name->name);
+}
+
+qorclass *names_listener_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("project_test_names_listener", nullptr, nullptr,
+                                sizeof(NamesListener), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(names_notify), "notify", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// Every item of a category folder has its own watcher over the folder's
+// one watch: a change or a removal is told for that item alone, and a
+// file appearing is sorted by the folder's watcher.
+TEST_F(ProjectWatching, EachItemOfAFolderIsToldItsOwnChangeAndRemoval) {
+    ProjectRecord *x = qor::project::record(project);
+    uint64_t before = qor::folder_notify_delivered();
+    for (int i = 0; i < 19; i++)
+        temp.put("Beat/take" + std::to_string(i) + ".wav", "take");
+    ASSERT_TRUE(wait_for_notices(before));
+    run_until(1000.0);
+    for (int i = 0; i < 19; i++) {
+        DataSpec *d = qor::project::item_find_anycase(x, ("take" + std::to_string(i) + ".wav").c_str());
+        ASSERT_NE(d->watcher, nullptr) << i;
+    }
+    std::vector<std::string> names;
+    auto *l = static_cast<NamesListener *>(object_alloc(names_listener_class()));
+    l->names = &names;
+    ASSERT_EQ(object_attach_byptr_register(l, project, gensym("nobox")), 0);
+
+    before = qor::folder_notify_delivered();
+    temp.put("Beat/media/take3.wav", "longer take");
+    fs::last_write_time(temp.full("Beat/media/take3.wav"),
+                        fs::file_time_type(std::chrono::seconds(1700000200)));
+    fs::remove(temp.full("Beat/media/take11.wav"));
+    ASSERT_TRUE(wait_for_notices(before));
+    run_until(2100.0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"take11.wav", "take3.wav"}));
+
+    // The last item's file appears in the project folder: sorted in, and
+    // watched from there on.
+    names.clear();
+    before = qor::folder_notify_delivered();
+    temp.put("Beat/take19.wav", "late");
+    ASSERT_TRUE(wait_for_notices(before));
+    run_until(3200.0);
+    EXPECT_TRUE(fs::exists(temp.full("Beat/media/take19.wav")));
+    DataSpec *late = qor::project::item_find_anycase(x, "take19.wav");
+    EXPECT_FALSE(late->missing);
+    ASSERT_NE(late->watcher, nullptr);
+    before = qor::folder_notify_delivered();
+    temp.put("Beat/media/take19.wav", "later");
+    fs::last_write_time(temp.full("Beat/media/take19.wav"),
+                        fs::file_time_type(std::chrono::seconds(1700000300)));
+    ASSERT_TRUE(wait_for_notices(before));
+    run_until(4300.0);
+    EXPECT_EQ(names, std::vector<std::string>{"take19.wav"});
     object_detach_byptr(l, project);
     object_free(l);
 }
