@@ -9,6 +9,7 @@
 #include "projects/projects_hooks.h"
 #include "projects/archive/qorzlib.h"
 
+#include "browser/browser_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "files/loading/loading_hooks.h"
@@ -64,6 +65,7 @@ void projects_install_hooks() {
         qor::packages::reset_table();
         return err;
     };
+    qor::browser_hooks().package_of_path = packages_getpackagename_frompath;
     qor::collective_install_hooks();
     qor::project_install_hooks();
     qor::dependency_list_install_hooks();

@@ -9,6 +9,7 @@
 #include "files/paths/path_folder_stamp.h"
 #include "files/paths/path_object.h"
 #include "files/search/search_internal.h"
+#include "files/paths/paths_hooks.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -147,8 +148,11 @@ void unlink_all(t_pathlink **list, const std::set<int16_t> &gone) {
         *at = node->next;
         const int16_t id = node->id;
         sysmem_freeptr(node);
-        if (is_search(list))
+        if (is_search(list)) {
             leave_cache(id);
+            if (auto index = paths_hooks().index_removefolder)
+                index(id);
+        }
     }
 }
 

@@ -180,3 +180,9 @@ void pathslot_removeslot(ProjectRecord *x, qlong row);
 handle pathslot_listpaths(ProjectRecord *x);
 
 } // namespace qor::project
+
+/* The folder filter for callers outside the project: 1 when the folder
+   `name` inside `folder` is left out of project walks (the project, or
+   null, for its search-path slots; `deep` for the package check). */
+extern "C" qlong project_folder_filtered_impl(object *project, int16_t folder, const char *name,
+                                              qlong deep);

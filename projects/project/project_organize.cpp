@@ -9,6 +9,7 @@
 
 #include "files/formats/filekind_internal.h"
 
+#include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/filekind.h"
 #include "qor/filewatcher.h"
