@@ -101,6 +101,8 @@ qerr fileref_fromfsref_catinfo_doit(FileRef *out, const PlatformRef *ref,
         if (!read)
             return QERR_GENERIC;
         fill_from_stat(&made, st);
+        if (catinfo && S_ISLNK(catinfo->st_mode))
+            made.flags |= FILEREF_LINK;
         if (name && name[0])
             made.name = gensym(name);
         if (folder && folder->id)

@@ -21,7 +21,8 @@ namespace qor {
 enum : uint64_t {
     FILEREF_FOLDER = 1,   /* the item is a folder */
     FILEREF_PACKAGE = 2,  /* found to be a package */
-    FILEREF_TYPEKNOWN = 4 /* `type` holds the worked-out type */
+    FILEREF_TYPEKNOWN = 4, /* `type` holds the worked-out type */
+    FILEREF_LINK = 8       /* a folder listing's entry that is a link */
 };
 
 /* Package state. Files start not a package, folders unknown. */

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "files/paths/path_folder_stamp.h"
 #include "files/search/path_cache.h"
 #include "qor/class.h"
 #include "qor/pathlist.h"
@@ -55,8 +56,13 @@ void pathlist_clear(t_pathlink **list);
 typedef qlong (*pathwalk_fn)(t_pathlink **list, int16_t path, int16_t root, int16_t parent);
 /* Calls fn for each subfolder of the folder, depth first, in
    case-insensitive name order, skipping the names scans never enter and
-   the enabled skip list. Unreadable folders are passed over. */
-void path_eachdo(int16_t path, pathwalk_fn fn, t_pathlink **list, int16_t root);
+   the enabled skip list. Unreadable folders are passed over. A folder
+   unchanged since an earlier walk is not read again; `stamp`, when the
+   caller has just taken it, is the folder's own. */
+void path_eachdo(int16_t path, pathwalk_fn fn, t_pathlink **list, int16_t root,
+                 const FolderStamp *stamp = nullptr);
+/* path_isroot, kept for the item the folder's stamp names. */
+bool path_isroot_stamped(int16_t path, const FolderStamp &stamp);
 
 /* Marks for the re-scan after a change. */
 void path_settemp(t_pathlink **list, int16_t path, qlong children, int16_t mark);

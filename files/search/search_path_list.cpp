@@ -105,7 +105,11 @@ t_pathlink **path_defaultlist(void) { return &g_default; }
 void path_build(t_pathlink **list, int16_t path, qlong recursive) {
     if (!list || path == 0 || !path_indexlookup(path))
         return;
-    if (recursive && path_isroot(path)) {
+    // One look at the folder serves the root test and the walk, which
+    // lists it again only when it changed since the last build.
+    FolderStamp stamp;
+    const bool stamped = recursive && path_folderstamp(path, stamp);
+    if (recursive && (stamped ? path_isroot_stamped(path, stamp) : path_isroot(path) != 0)) {
         error("cannot build search path from root directory");
         return;
     }
@@ -121,7 +125,7 @@ void path_build(t_pathlink **list, int16_t path, qlong recursive) {
     // A folder already listed is walked again, so subfolders made since
     // its first build join the list.
     if (recursive)
-        edge([&] { path_eachdo(path, pathlink_add, list, path); });
+        edge([&] { path_eachdo(path, pathlink_add, list, path, stamped ? &stamp : nullptr); });
 }
 
 qerr path_getnext(t_pathlink *list, int16_t *path) {

@@ -14,6 +14,8 @@
 #include "projects/packages/package_table.h"
 #include "projects/projects_entries.h"
 
+#include "files/paths/path_folder_stamp.h"
+
 #include "qor/atom.h"
 #include "qor/dictionaryfile.h"
 #include "qor/object.h"
@@ -27,7 +29,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <map>
 #include <unordered_map>
@@ -59,33 +62,70 @@ bool s_translation_read = false;
 std::vector<int16_t> s_on_search_path;
 
 // What one listing of a package folder tells: its folders, and whether it
-// holds its information file. Each folder is listed once per build.
+// holds its information file. Each folder is listed once per build, and
+// not again by a later build while its stamp says it is unchanged, so
+// that a rebuild costs one look per package folder (its information is
+// still read every time: an edit of it leaves the folder as it was).
 struct Listing {
     bool has_info = false;
     std::vector<std::pair<std::string, int16_t>> subfolders;
+    FolderStamp stamp;
+    bool keep = false;     // the stamp may vouch for it in later builds
+    unsigned build = 0;    // the build that listed or vouched for it last
 };
-std::unordered_map<int16_t, Listing> s_listed; // valid during one build
+std::unordered_map<int16_t, Listing> s_listed;
+unsigned s_build = 0;
+
+// Whether a listed entry is a folder, or a link to one: the entry's own
+// kind says so without a look at the item, except for a link or a file
+// system that leaves kinds out.
+bool listed_folder(const std::string &folder, const dirent *entry) {
+    if (entry->d_type == DT_DIR)
+        return true;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+        return false;
+    struct stat st;
+    return ::stat((folder + "/" + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 // Names and kinds come from the folder's own entries (no information
 // read per entry: a folder, or a link to one, is all that counts here), in
 // the path layer's listing order: ignoring case, then exact.
 const Listing &listing_of(int16_t folder) {
-    if (auto it = s_listed.find(folder); it != s_listed.end())
-        return it->second;
-    Listing &l = s_listed[folder];
+    FolderStamp stamp;
+    const bool known = folder && path_folderstamp(folder, stamp);
+    if (auto it = s_listed.find(folder); it != s_listed.end()) {
+        Listing &l = it->second;
+        if (l.build == s_build || (known && l.keep && path_stamp_same(l.stamp, stamp))) {
+            l.build = s_build;
+            return l;
+        }
+    }
+    Listing &l = s_listed[folder] = Listing{};
+    l.build = s_build;
     char native[PATH_CHARS_MAX] = "";
-    if (!folder || path_toabsolutesystempath(folder, "", native) != QERR_NONE)
+    if (!known || path_toabsolutesystempath(folder, "", native) != QERR_NONE)
         return l;
+    const timespec began = path_listing_began();
+    DIR *dir = ::opendir(native);
+    if (!dir)
+        return l;
+    bool linked = false;
     std::vector<std::string> folders;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code kind;
-        if (it->is_directory(kind))
-            folders.push_back(name);
-        else if (!strcasecmp(name.c_str(), kInfoFile))
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (!std::strcmp(name, ".") || !std::strcmp(name, ".."))
+            continue;
+        linked |= entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        if (listed_folder(native, entry))
+            folders.emplace_back(name);
+        else if (!strcasecmp(name, kInfoFile))
             l.has_info = true;
     }
+    ::closedir(dir);
+    // A link's target can change while its folder stays as it was.
+    l.stamp = stamp;
+    l.keep = !linked && path_stamp_settled(stamp, began);
     std::sort(folders.begin(), folders.end(), [](const std::string &a, const std::string &b) {
         const int c = strcasecmp(a.c_str(), b.c_str());
         return c ? c < 0 : a < b;
@@ -247,17 +287,17 @@ void append(std::vector<Package> &list, symbol *name, dictionary *record, Place 
     old->folder = vol;
 }
 
+// The root is listed as a package folder is, so that each package costs
+// one look at its folder for its id and none for its full name, which
+// its id's record already holds.
 void scan_root(std::vector<Package> &list, int16_t root, Place place) {
-    t_folder_iterator *it = root ? path_openfolder(root) : nullptr;
-    if (!it)
+    if (!root)
         return;
-    uint32_t type = 0;
-    char entry[PATH_FILENAME_MAX], full[PATH_CHARS_MAX];
-    while (path_foldernextfile(it, &type, entry, PATH_ITER_PACKAGES_AS_FOLDERS)) {
-        int16_t folder = 0;
+    char full[PATH_CHARS_MAX];
+    for (const auto &[entry_name, folder] : listing_of(root).subfolders) {
+        const char *entry = entry_name.c_str();
         // A hidden folder is no package (an install's staging folder).
-        if (type != FOURCC('f', 'o', 'l', 'd') || entry[0] == '.' || path_getpath(root, entry, &folder) != QERR_NONE ||
-            path_topathname(folder, nullptr, full) != QERR_NONE)
+        if (entry[0] == '.' || path_topotentialname(folder, nullptr, full, 0) != QERR_NONE)
             continue;
         dictionary *record = listed_info(folder);
         symbol *name = gensym(entry);
@@ -285,7 +325,6 @@ void scan_root(std::vector<Package> &list, int16_t root, Place place) {
         else
             object_free(record);
     }
-    path_closefolder(it);
 }
 
 void read_subfolders(Package &p) {
@@ -496,7 +535,7 @@ void build() {
         return;
     initpaths();
     std::vector<Package> next;
-    s_listed.clear();
+    s_build++;
     s_building_index.clear();
     s_folded.clear();
     for (const char *base : kBaseNames)
@@ -522,7 +561,6 @@ void build() {
     // Sorted before it replaces the old one, so that every list made from
     // the table, the search path first, follows the name order.
     std::stable_sort(next.begin(), next.end(), before);
-    s_listed.clear();
     std::swap(next, s_table);
     free_table(next);
     s_building_index.clear();
@@ -577,6 +615,7 @@ void reset_table() {
         object_free(record);
     s_translation.clear();
     s_translation_read = false;
+    s_listed.clear();
     s_roots = {};
 }
 

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -94,6 +96,68 @@ TEST_F(SearchPathBuild, BuildingAgainLeavesOneNodeAndStillWalksNewSubfolders) {
     path_build(&list, root, 1);
     EXPECT_EQ(path_listcount(list), 10);
     EXPECT_EQ(names().back(), "new");
+}
+
+// Builds of an unchanged tree reuse what the last walk read; every change
+// still shows at the next build: a folder added deep down, one replaced
+// by another of its name, the skip list applied to a kept listing.
+TEST_F(SearchPathBuild, RebuildsOfAnUnchangedTreeStillSeeEveryChange) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const char *sub : {"", "a", "a/y", "a/y/z", "b", "B2"}) {
+        qor::FolderStamp stamp;
+        ASSERT_TRUE(qor::path_folderstamp(id_of(tree.full(sub)), stamp));
+        while (!qor::path_stamp_settled(stamp, qor::path_listing_began()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::vector<std::string> all{".", "a", "a/x", "a/y", "a/y/z", "b", "B2", "B2/c", "unibrowser"};
+    path_build(&list, root, 1);
+    EXPECT_EQ(names(), all);
+    qor::pathlist_clear(&list);
+    path_build(&list, root, 1);
+    EXPECT_EQ(names(), all) << "the same walk from what the first one read";
+
+    qor::pathlist_clear(&list);
+    path_addtoskiplist(gensym("unibrowser"));
+    qor::path_skiplist_enable(true);
+    path_build(&list, root, 1);
+    qor::path_skiplist_free();
+    EXPECT_EQ(path_listcount(list), 8);
+
+    qor::pathlist_clear(&list);
+    fs::create_directories(tree.full("a/y/z/deeper"));
+    fs::rename(tree.full("b"), tree.full(".b_old"));
+    fs::create_directories(tree.full("b/fresh"));
+    path_build(&list, root, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{".", "a", "a/x", "a/y", "a/y/z", "a/y/z/deeper", "b", "b/fresh",
+                                                 "B2", "B2/c", "unibrowser"}));
+}
+
+// Stamps tell a changed folder from an unchanged one, and are trusted
+// only once their times lie behind the clock's tick (two seconds for
+// times in whole seconds).
+TEST_F(SearchPathBuild, FolderStampsChangeWithTheFolderAndSettle) {
+    qor::FolderStamp before, after;
+    ASSERT_TRUE(qor::path_folderstamp(root, before));
+    ASSERT_TRUE(qor::path_folderstamp(root, after));
+    EXPECT_TRUE(qor::path_stamp_same(before, after));
+    tree.put("new.txt", "x");
+    ASSERT_TRUE(qor::path_folderstamp(root, after));
+    EXPECT_FALSE(qor::path_stamp_same(before, after));
+    EXPECT_FALSE(qor::path_folderstamp(-30000, after));
+
+    const timespec now = qor::path_listing_began();
+    struct Case {
+        timespec time;
+        bool settled;
+    } cases[] = {{now, false},
+                 {{now.tv_sec - 1, now.tv_nsec ? now.tv_nsec : 1}, true},
+                 {{now.tv_sec - 1, 0}, false},
+                 {{now.tv_sec - 3, 0}, true}};
+    for (const Case &c : cases) {
+        qor::FolderStamp s = before;
+        s.modified = s.changed = c.time;
+        EXPECT_EQ(qor::path_stamp_settled(s, now), c.settled) << c.time.tv_sec << "." << c.time.tv_nsec;
+    }
 }
 
 TEST_F(SearchPathBuild, RefusalsLeaveTheListAsItWas) {

@@ -5,6 +5,8 @@
 
 #include "support/post_capture.h"
 
+#include "files/paths/path_folder_stamp.h"
+
 #include "qor/locatefile.h"
 #include "qor/startup.h"
 
@@ -16,6 +18,21 @@ namespace qor::test::packages {
 namespace {
 
 using PackageTable = PackageFixture;
+
+// Waits, within a bound, until listings of these folders would be kept
+// by a build, so that the next builds read them from what they kept.
+void wait_until_settled(const std::vector<std::string> &folders) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const std::string &f : folders) {
+        qor::FolderStamp stamp;
+        int16_t id = 0;
+        ASSERT_EQ(path_frompathname((f + "/").c_str(), &id, nullptr), 0) << f;
+        ASSERT_TRUE(qor::path_folderstamp(id, stamp)) << f;
+        while (!qor::path_stamp_settled(stamp, qor::path_listing_began()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(qor::path_stamp_settled(stamp, qor::path_listing_began())) << f;
+    }
+}
 
 std::vector<std::string> table_names() {
     std::vector<std::string> out;
@@ -142,6 +159,45 @@ TEST_F(PackageTable, SearchPathHoldsEnabledPackagesFoldersButNeverSnippets) {
     build();
     EXPECT_EQ(find("Tools"), nullptr);
     EXPECT_FALSE(on_search_path(externals));
+}
+
+// A rebuild lists again only the folders that changed since the last one,
+// and still sees every change: folders added at any depth, information
+// edited in place, a package folder replaced by another, one linked in.
+TEST_F(PackageTable, RebuildsFromKeptListingsStillFollowEveryChange) {
+    put(primary + "/Kept/package-info.json", R"({"version": "1.0.0"})");
+    folder(primary + "/Kept/externals");
+    folder(primary + "/Swapped/help");
+    folder(primary + "/Elsewhere/patchers");
+    wait_until_settled({primary, primary + "/Kept", primary + "/Kept/externals", primary + "/Swapped",
+                        primary + "/Swapped/help"});
+    build();
+    build();
+    ASSERT_NE(find("Kept"), nullptr);
+    ASSERT_EQ(find("Kept")->subfolders.size(), 1u);
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Kept/externals")));
+
+    folder(primary + "/Kept/help/deep");
+    folder(primary + "/Kept/externals/sub");
+    put(primary + "/Kept/package-info.json", R"({"version": "2.0.0"})");
+    fs::rename(primary + "/Swapped", primary + "/.old");
+    folder(primary + "/Swapped/media/clips");
+    fs::create_directory_symlink(primary + "/Elsewhere", primary + "/Linked");
+    build();
+    ASSERT_NE(find("Kept"), nullptr);
+    EXPECT_STREQ(qor::packages::text_of(find("Kept")->info, "version"), "2.0.0");
+    EXPECT_EQ(find("Kept")->subfolders.size(), 2u);
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Kept/help")));
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Kept/help/deep")));
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Kept/externals/sub")));
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Swapped/media/clips")));
+    EXPECT_FALSE(on_search_path(id_of(primary + "/.old/help")));
+    ASSERT_NE(find("Linked"), nullptr);
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Elsewhere/patchers")));
+    // A folder added behind the link leaves the link's folder as it was.
+    folder(primary + "/Elsewhere/patchers/more");
+    build();
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Elsewhere/patchers/more")));
 }
 
 TEST_F(PackageTable, TranslationRecordsRemovedNamesAndSafeMode) {
