@@ -67,6 +67,7 @@ void docs_install_hooks() {
     qor::loading_hooks().texteditor_showbinbuf = showbinbuf;
     qor::document_hooks().texteditor_open = vov_open;
     qor::document_hooks().texteditor_new = newtext;
+    qor::document_hooks().qor_showtour = qor_showtour;
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.object_refpage_init = object_refpage_init;
     obex.object_refpage_free = object_refpage_free;
