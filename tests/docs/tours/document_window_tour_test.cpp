@@ -1,0 +1,135 @@
+// A tour in its window on the test's own X server: the window at the tour
+// file's size and not resizable, each stop patcher loaded from the search
+// path with the backgrounds the stop's "opaque" asks for, moves between
+// stops, the start-up preference turned off, and the end of the tour
+// closing the window and freeing the guide.
+#include "docs/tours/tour_guide.h"
+#include "files/paths/path_internal.h"
+#include "support/document_window_harness.h"
+#include "support/temp_folder.h"
+#include "windows/wind/jwind.h"
+#include "windows/wind/qor_top_level_window.h"
+
+#include "qor/attr.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/path.h"
+#include "qor/preferences.h"
+#include "qor/scheduler.h"
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qor::test;
+
+std::string stop_document(const char *bgcolor) {
+    return std::string(R"({"patcher": {"fileversion": 1, "classnamespace": "box",
+        "rect": [10.0, 10.0, 300.0, 200.0], "locked_bgcolor": )") +
+           bgcolor + R"(, "boxes": [], "lines": []}})";
+}
+
+std::vector<double> color_of(object *o, const char *attr) {
+    std::vector<double> c(4, -1);
+    object_attr_getdouble_array(o, gensym(attr), 4, c.data());
+    return c;
+}
+
+void passes(int n = 4) {
+    for (int i = 0; i < n; i++)
+        sched_dequeue();
+}
+
+class TourWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (harness.no_display())
+            GTEST_SKIP() << harness.failure();
+        ASSERT_TRUE(harness.ready()) << harness.failure();
+        tourguide_initclass();
+        previous_default = path_getdefault();
+        int16_t path = 0;
+        ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &path, nullptr), QERR_NONE);
+        path_setdefault(path, 0);
+        folder.put("see_through.qorpat", stop_document("[0.2, 0.4, 0.6, 1.0]"));
+        folder.put("opaque.qorpat", stop_document("[0.9, 0.1, 0.1, 1.0]"));
+        folder.put("walk.qortour", R"({"title": "A Short Walk", "size": [640, 480],
+            "bgcolor": [0.5, 0.5, 0.5, 1.0], "stops": [
+            {"id": "first", "patcher": "see_through.qorpat"},
+            {"id": "second", "patcher": "opaque.qorpat", "opaque": 1, "locked": 0},
+            {"id": "third", "patcher": "no such stop.qorpat"}]})");
+    }
+    void TearDown() override {
+        if (previous_default < 0)
+            path_restoredefault(previous_default);
+        else
+            qor::path_cleardefault();
+    }
+    DocumentWindowHarness harness;
+    TempFolder folder{"qor_tour_window"};
+    int16_t previous_default = 0;
+};
+
+TEST_F(TourWindow, ATourWalksItsStopsInAFixedWindowAndEndsWithIt) {
+    preferences_setlong("startuptour", 1);
+    _tourguide *g = qor::tourguide_new(gensym("walk.qortour"));
+    ASSERT_NE(g, nullptr);
+    const qlong before = jwind_getcount();
+    object_method(g, gensym("bang"));
+    passes();
+    ASSERT_EQ(jwind_getcount(), before + 1);
+    ASSERT_NE(g->tourpatcher, nullptr);
+    ASSERT_NE(g->tourview, nullptr);
+    ASSERT_TRUE(harness.adopt(jwind_getat(before))) << harness.failure();
+    EXPECT_EQ(harness.window()->getWidth(), 640);
+    EXPECT_EQ(harness.window()->getHeight(), 480);
+    EXPECT_FALSE(harness.window()->isResizable());
+    EXPECT_EQ(object_attr_getlong(g->tourview, gensym("drawer_cantresize")), 1);
+    EXPECT_EQ(preferences_getlong("startuptour"), 0) << "showing a tour turns the start-up tour off";
+
+    // A stop that is not opaque lends the window its background and lets
+    // the overlay show through its own.
+    ASSERT_NE(g->stoppatcher, nullptr);
+    EXPECT_EQ(color_of(g->tourpatcher, "locked_bgcolor"), (std::vector<double>{0.2, 0.4, 0.6, 1.0}));
+    EXPECT_EQ(color_of(g->tourpatcher, "editing_bgcolor"), (std::vector<double>{0.2, 0.4, 0.6, 1.0}));
+    EXPECT_EQ(color_of(g->stoppatcher, "locked_bgcolor"), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(gensym("__tourguide__")->thing, nullptr) << "the binding is cleared after the load";
+
+    // An opaque stop keeps its own and the window takes the tour's.
+    qor::tourguide_doselector(g, gensym("next"));
+    ASSERT_NE(g->stoppatcher, nullptr);
+    EXPECT_EQ(g->direction, -1);
+    EXPECT_EQ(color_of(g->tourpatcher, "locked_bgcolor"), (std::vector<double>{0.5, 0.5, 0.5, 1.0}));
+    EXPECT_EQ(color_of(g->stoppatcher, "locked_bgcolor"), (std::vector<double>{0.9, 0.1, 0.1, 1.0}));
+    EXPECT_EQ(object_attr_getlong(g->tourview, gensym("locked")), 0);
+    qor::tourguide_doselector(g, gensym("lock"));
+    EXPECT_EQ(object_attr_getlong(g->stoppatcher, gensym("locked")), 1) << "the stop follows the view";
+
+    // A stop whose patcher is missing shows the window's own patcher only.
+    qor::tourguide_doselector(g, gensym("next"));
+    EXPECT_EQ(g->stoppatcher, nullptr);
+    EXPECT_EQ(g->stopview, nullptr);
+    qor::tourguide_doselector(g, gensym("prev"));
+    EXPECT_NE(g->stoppatcher, nullptr);
+
+    // "end" closes the window; its patcher's going frees the guide (the
+    // sanitizer catches any later touch of it).
+    harness.forget();
+    qor::tourguide_doselector(g, gensym("end"));
+    passes();
+}
+
+TEST_F(TourWindow, ATourWithoutStopsOpensNothingAndFreesItself) {
+    folder.put("empty.qortour", R"({"stops": []})");
+    const qlong windows_before = jwind_getcount();
+    qor_showtour(nullptr, gensym("empty.qortour"));
+    passes();
+    EXPECT_EQ(jwind_getcount(), windows_before);
+}
+
+} // namespace
