@@ -5,6 +5,8 @@
 ** notifications of its window, view and boxes, and the buttons' actions.
 */
 #include "docs/tours/tour_guide.h"
+#include "docs/tours/tour_listener.h"
+#include "docs/tours/tour_patcher.h"
 
 #include "core/classes/class_record.h"
 #include "patcher/naming/patcher_naming.h"
@@ -319,6 +321,10 @@ void tourguide_notify(_tourguide *x, symbol *, symbol *msg, void *sender, void *
             object_method(x->tourview, command);
     } else if (msg == sym("free")) {
         if (sender == x->tourpatcher) {
+            // The window's view may outlive this notice; it must not keep
+            // a freed guide as its owner.
+            if (x->tourview)
+                object_attr_setobj(x->tourview, sym("owner"), nullptr);
             x->tourpatcher = nullptr;
             x->tourview = nullptr;
             object_free(x);
@@ -398,7 +404,11 @@ void make_class() {
 
 extern "C" {
 
-void tourguide_initclass(void) { std::call_once(s_once, make_class); }
+void tourguide_initclass(void) {
+    std::call_once(s_once, make_class);
+    tourpatcher_initclass();
+    tourlistener_initclass();
+}
 
 void qor_showtour(object *, symbol *name) {
     tourguide_initclass();

@@ -10,7 +10,15 @@
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
 
+#include "docs/tours/tour_listener.h"
+#include "docs/tours/tour_patcher.h"
+#include "support/class_helpers.h"
+
+#include "qor/atom.h"
 #include "qor/attr.h"
+#include "qor/class.h"
+#include "qor/jbox.h"
+#include "qor/patchline.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
@@ -38,6 +46,50 @@ std::vector<double> color_of(object *o, const char *attr) {
     std::vector<double> c(4, -1);
     object_attr_getdouble_array(o, gensym(attr), 4, c.data());
     return c;
+}
+
+// What reached the catching boxes, one line a message.
+std::vector<std::string> g_caught;
+
+void catch_anything(object *, symbol *s, qlong argc, atom *argv) {
+    std::string line = s->name;
+    for (qlong i = 0; i < argc; ++i)
+        line += std::string(" ") + (atom_gettype(argv + i) == ATOM_SYM ? atom_getsym(argv + i)->name : "?");
+    g_caught.push_back(line);
+}
+
+void register_catcher() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    qorclass *c = class_new("tourtest_catch", M(+[](symbol *, qlong, atom *) -> void * {
+        return object_alloc(class_findbyname(gensym("box"), gensym("tourtest_catch")));
+    }), nullptr, sizeof(object), nullptr, ATOM_GIMME, 0);
+    class_addmethod(c, M(catch_anything), "anything", ATOM_GIMME, 0);
+    class_register(gensym("box"), c);
+}
+
+const char kScripted[] = R"({"patcher": {"fileversion": 1, "classnamespace": "box",
+    "rect": [10.0, 10.0, 300.0, 200.0], "boxes": [
+    {"box": {"id": "obj-1", "qorclass": "newobj", "text": "tourtest_catch", "varname": "src",
+             "numinlets": 1, "numoutlets": 0, "patching_rect": [20.0, 20.0, 90.0, 22.0]}},
+    {"box": {"id": "obj-2", "qorclass": "newobj", "text": "tourtest_catch",
+             "numinlets": 1, "numoutlets": 0, "patching_rect": [20.0, 80.0, 90.0, 22.0]}},
+    {"box": {"id": "obj-3", "qorclass": "newobj", "text": "tourlistener",
+             "numinlets": 1, "numoutlets": 1, "patching_rect": [150.0, 20.0, 90.0, 22.0]}},
+    {"box": {"id": "obj-4", "qorclass": "newobj", "text": "tourtest_catch", "varname": "sink",
+             "numinlets": 1, "numoutlets": 0, "patching_rect": [150.0, 80.0, 90.0, 22.0]}},
+    {"box": {"id": "obj-5", "qorclass": "newobj", "text": "tourpatcher",
+             "numinlets": 1, "numoutlets": 0, "patching_rect": [150.0, 140.0, 90.0, 22.0]}}],
+    "lines": [
+    {"patchline": {"source": ["obj-3", 0], "destination": ["obj-4", 0]}}]}})";
+
+object *box_of_class(object *patcher, const char *classname) {
+    for (object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box))
+        if (object *o = jbox_get_object(box); o && std::string(object_classname(o)->name) == classname)
+            return box;
+    return nullptr;
 }
 
 void passes(int n = 4) {
@@ -121,6 +173,47 @@ TEST_F(TourWindow, ATourWalksItsStopsInAFixedWindowAndEndsWithIt) {
     // sanitizer catches any later touch of it).
     harness.forget();
     qor::tourguide_doselector(g, gensym("end"));
+    passes();
+}
+
+// A listener reports a line by its ends' scripting names, else their class
+// names, after the notice has returned; a tour patcher box scripts the
+// tour window's patcher, not its own stop's.
+TEST_F(TourWindow, ListenersReportLinesAndTourPatchersScriptTheTourWindow) {
+    register_catcher();
+    folder.put("scripted.qorpat", kScripted);
+    folder.put("scripted.qortour", R"({"stops": [{"id": "only", "patcher": "scripted.qorpat"}]})");
+    _tourguide *g = qor::tourguide_new(gensym("scripted.qortour"));
+    ASSERT_NE(g, nullptr);
+    object_method(g, gensym("bang"));
+    passes();
+    ASSERT_NE(g->stoppatcher, nullptr);
+    ASSERT_NE(g->listeners, nullptr);
+    EXPECT_EQ(linklist_getsize(g->listeners), 1);
+
+    // The stop's one line, from the listener to the box named "sink".
+    object *line = jpatcher_get_firstline(g->stoppatcher);
+    ASSERT_NE(line, nullptr);
+    g_caught.clear();
+    object_method(g, gensym("notify"), gensym("x"), gensym("lineconnected"), g->stopview, line);
+    EXPECT_TRUE(g_caught.empty()) << "the report waits for the notice to return";
+    passes();
+    EXPECT_EQ(g_caught, (std::vector<std::string>{"lineconnected tourlistener sink"}));
+    g_caught.clear();
+    object_method(g, gensym("notify"), gensym("x"), gensym("linedisconnected"), g->tourview, line);
+    passes();
+    EXPECT_TRUE(g_caught.empty()) << "only the stop view's line notices count";
+
+    object *tp = jbox_get_object(box_of_class(g->stoppatcher, "tourpatcher"));
+    ASSERT_NE(tp, nullptr);
+    atom title;
+    atom_setsym(&title, gensym("Scripted Title"));
+    object_method_typed(tp, gensym("title"), 1, &title, nullptr);
+    passes();
+    EXPECT_STREQ(object_attr_getsym(g->tourpatcher, gensym("title"))->name, "Scripted Title");
+
+    object *tourpatcher = g->tourpatcher;
+    object_free(tourpatcher); // closing the window frees the guide with it
     passes();
 }
 
