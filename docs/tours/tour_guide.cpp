@@ -5,6 +5,7 @@
 ** notifications of its window, view and boxes, and the buttons' actions.
 */
 #include "docs/tours/tour_guide.h"
+#include "docs/tours/tour_holder.h"
 #include "docs/tours/tour_listener.h"
 #include "docs/tours/tour_patcher.h"
 
@@ -406,6 +407,7 @@ extern "C" {
 
 void tourguide_initclass(void) {
     std::call_once(s_once, make_class);
+    tourholder_initclass();
     tourpatcher_initclass();
     tourlistener_initclass();
 }

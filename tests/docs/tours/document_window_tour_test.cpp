@@ -26,6 +26,7 @@
 #include "qor/preferences.h"
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,53 @@ TEST_F(TourWindow, ListenersReportLinesAndTourPatchersScriptTheTourWindow) {
 
     object *tourpatcher = g->tourpatcher;
     object_free(tourpatcher); // closing the window frees the guide with it
+    passes();
+}
+
+// The overlay darkens the window with the tour's colour, 0 0 0 0.4 when the
+// file names none, except in the holes, where the stop's own background
+// shows; a hole covers the whole pixels its rectangle touches.
+TEST_F(TourWindow, TheOverlayDarkensAllButTheHoles) {
+    _tourguide *g = qor::tourguide_new(gensym("walk.qortour"));
+    ASSERT_NE(g, nullptr);
+    const qlong before = jwind_getcount();
+    object_method(g, gensym("bang"));
+    passes();
+    ASSERT_EQ(jwind_getcount(), before + 1);
+    ASSERT_TRUE(harness.adopt(jwind_getat(before))) << harness.failure();
+    ASSERT_NE(g->holder, nullptr);
+    ASSERT_NE(g->maskrects, nullptr);
+    auto *hole = static_cast<qrect *>(sysmem_newptr(sizeof(qrect)));
+    *hole = {100.5, 120.0, 40.0, 30.0};
+    linklist_append(g->maskrects, hole);
+    juce::Component *frame = nullptr;
+    object_method(g->tourview, gensym("getframecomponent"), &frame);
+    ASSERT_NE(frame, nullptr);
+    frame->repaint();
+    ASSERT_TRUE(harness.paint_now());
+    const juce::Image image = harness.pixels();
+    const auto origin = frame->getScreenPosition() - harness.window()->getScreenPosition();
+    auto pixel = [&](int x, int y) { return image.getPixelAt(origin.x + x, origin.y + y); };
+    // The stop's background is 0.2 0.4 0.6 (51, 102, 153).
+    const struct {
+        int x, y;
+        int r, g, b;
+        const char *what;
+    } cases[] = {
+        {20, 300, 31, 61, 92, "outside: 0.6 of the background"},
+        {120, 135, 51, 102, 153, "inside the hole"},
+        {100, 135, 51, 102, 153, "the pixel the hole's left edge cuts into"},
+        {141, 135, 31, 61, 92, "right of the hole"},
+        {120, 150, 31, 61, 92, "below the hole"},
+    };
+    for (const auto &c : cases) {
+        const juce::Colour p = pixel(c.x, c.y);
+        EXPECT_NEAR(p.getRed(), c.r, 2) << c.what;
+        EXPECT_NEAR(p.getGreen(), c.g, 2) << c.what;
+        EXPECT_NEAR(p.getBlue(), c.b, 2) << c.what;
+    }
+    harness.forget();
+    qor::tourguide_doselector(g, gensym("end"));
     passes();
 }
 
