@@ -5,7 +5,9 @@
 ** notifications of its window, view and boxes, and the buttons' actions.
 */
 #include "docs/tours/tour_guide.h"
+#include "docs/tours/tour_button.h"
 #include "docs/tours/tour_holder.h"
+#include "docs/tours/tour_mask.h"
 #include "docs/tours/tour_listener.h"
 #include "docs/tours/tour_patcher.h"
 
@@ -408,6 +410,8 @@ extern "C" {
 void tourguide_initclass(void) {
     std::call_once(s_once, make_class);
     tourholder_initclass();
+    tourmask_initclass();
+    tourbutton_initclass();
     tourpatcher_initclass();
     tourlistener_initclass();
 }

@@ -265,6 +265,58 @@ TEST_F(TourWindow, TheOverlayDarkensAllButTheHoles) {
     passes();
 }
 
+const char kMasked[] = R"({"patcher": {"fileversion": 1, "classnamespace": "box",
+    "rect": [10.0, 10.0, 300.0, 200.0], "locked_bgcolor": [0.2, 0.4, 0.6, 1.0], "boxes": [
+    {"box": {"id": "obj-1", "qorclass": "tourmask", "patching_rect": [40.0, 50.0, 60.0, 30.0]}},
+    {"box": {"id": "obj-2", "qorclass": "tourmask", "command": "no_such_toolbar_command",
+             "patching_rect": [150.0, 50.0, 60.0, 30.0]}},
+    {"box": {"id": "obj-3", "qorclass": "tourbutton", "identifier": "next",
+             "patching_rect": [40.0, 120.0, 60.0, 30.0]}},
+    {"box": {"id": "obj-4", "qorclass": "tourbutton", "identifier": "pv_zoomin",
+             "patching_rect": [150.0, 120.0, 60.0, 30.0]}}],
+    "lines": []}})";
+
+// A stop's masks and buttons: a mask's hole over its own box, a mask whose
+// command has no toolbar item dropped whole, "pv_" buttons leaving their
+// commands enabled, and a button's click running its action after the
+// notice returns.
+TEST_F(TourWindow, MasksOpenHolesAndButtonsRunTheirActions) {
+    folder.put("masked.qorpat", kMasked);
+    folder.put("masked.qortour", R"({"stops": [{"id": "one", "patcher": "masked.qorpat"},
+        {"id": "two", "patcher": "see_through.qorpat"}]})");
+    _tourguide *g = qor::tourguide_new(gensym("masked.qortour"));
+    ASSERT_NE(g, nullptr);
+    object_method(g, gensym("bang"));
+    passes();
+    ASSERT_NE(g->stoppatcher, nullptr);
+    ASSERT_NE(g->maskrects, nullptr);
+    ASSERT_EQ(linklist_getsize(g->maskrects), 1) << "the mask without a toolbar item is dropped";
+    const auto *r = static_cast<qrect *>(linklist_getindex(g->maskrects, 0));
+    EXPECT_EQ(r->x, 40.0 + double(g->offsetx));
+    EXPECT_EQ(r->y, 50.0 + double(g->offsety));
+    EXPECT_EQ(r->width, 60.0);
+    EXPECT_EQ(r->height, 30.0);
+    const std::pair<const char *, qlong> enabling[] = {
+        {"zoomin", 0}, {"no_such_toolbar_command", 1}, {"lock", 1}};
+    for (auto [command, flag] : enabling) {
+        qlong decides = -1;
+        object_method(g, gensym("updatecommand"), gensym(command), &decides);
+        EXPECT_EQ(decides, flag) << command;
+    }
+    object *next = nullptr;
+    for (object *box = jpatcher_get_firstobject(g->stoppatcher); box; box = jbox_get_nextobject(box))
+        if (object_attr_getsym(jbox_get_object(box), gensym("identifier")) == gensym("next"))
+            next = jbox_get_object(box);
+    ASSERT_NE(next, nullptr);
+    object_method(next, gensym("mouseup"), g->stopview, nullptr, nullptr, nullptr);
+    EXPECT_EQ(g->current, 0) << "the action waits for the notice to return";
+    passes();
+    EXPECT_EQ(g->current, 1);
+    EXPECT_EQ(g->direction, -1);
+    object_free(g->tourpatcher);
+    passes();
+}
+
 TEST_F(TourWindow, ATourWithoutStopsOpensNothingAndFreesItself) {
     folder.put("empty.qortour", R"({"stops": []})");
     const qlong windows_before = jwind_getcount();
