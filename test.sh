@@ -65,7 +65,7 @@ if [ "$tsan" = 1 ]; then
   # clocks, schedulers, queue elements and deferral, list walks beside
   # writers, dictionary reads beside writers, notifications beside attach
   # and detach, folder notifications, file
-  # watchers and the cache index, the patcher domains over their graphs, the
+  # watchers and the cache index, a project's folder and item watchers, the patcher domains over their graphs, the
   # resampler's kernel tables tabulated at their first use by several threads,
   # box redraw requests beside the redraw pass, boxes whose inlets and
   # outlets change while another thread sends, box text read beside a
@@ -91,7 +91,7 @@ if [ "$tsan" = 1 ]; then
   echo "ThreadSanitizer: concurrency tests"
   build/tsan/tests/qor_tests --gtest_filter='SymbolTable.*:SymbolContext.*:LinklistReadAhead.*:*LinklistThreads.*:LinklistTest.AConcurrent*:DictionaryLookup.*:Dictionary.Concurrent*:NotifyThreads.*:Notify.ManyThreads*' || status=1
   build/tsan/tests/qor_tests --qor_folder=runtime || status=1
-  build/tsan/tests/qor_tests --gtest_filter='FileWatcherTest.*:QorCacheTest.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='FileWatcherTest.*:QorCacheTest.*:ProjectWatching.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='Domains.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='Bitwrap.ThreadsFirstAskingForATableShareOneWholeTable:Redraw.*:BoxIolets.OutletsAddedWhile*:BoxRects.LegacyFontMessageAndTheTextFromTheBuffer:LineAnimation.TheMorphStateIsSafeToReadFromAnotherThread:WatchpointTest.ASendingThreadBesideTheMainThreadsReads' || status=1
   build/tsan/tests/qor_tests --gtest_filter='FolderNotify.*:KeyState.*' || status=1
@@ -118,5 +118,6 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='MarkupBox.MessagesFromAnotherThreadWaitForTheMainThreadInOrder:MoviePlayerTest.*:IMovieBox.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ChooserItems.TwoChoosersSortingAtOnceKeepTheirOwnDirections' || status=1
   build/tsan/tests/qor_tests --gtest_filter='PluginProcessing.FreeingWhilePerformRunsWaitsForTheBlock' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='ContentIndex.*' || status=1
 fi
 exit $status

@@ -6,6 +6,7 @@
 #include "projects/collectives/collective.h"
 #include "projects/collectives/collective_writer.h"
 
+#include "qor/object.h"
 #include "qor/path.h"
 #include "qor/sysfile.h"
 #include "qor/sysmem.h"

@@ -1,8 +1,10 @@
 // Packages against the layers beneath them, in one run: the folders of a
 // name in 300 enabled packages against copying 300 path ids into a list,
 // and building the table over 300 package folders against reading their
-// 300 "package-info.json" files alone.
+// 300 "package-info.json" files alone; installing a large package archive
+// against the toolkit's unpacking of it.
 #include "files/files_entries.h"
+#include "projects/archive/qorzlib.h"
 #include "projects/packages/package_table.h"
 #include "projects/projects_entries.h"
 
@@ -18,6 +20,7 @@
 #include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,5 +121,65 @@ void BM_PackageTableBuildVsInfoReads(benchmark::State &state) {
         state.SkipWithError("the table lost packages");
 }
 BENCHMARK(BM_PackageTableBuildVsInfoReads)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Installing a package archive of 2,000 files, 20 MB in all (made once per
+// run), against the toolkit's own unpacking of it into a fresh folder.
+const int kArchiveFiles = qor::bench::sized(2000, 50);
+
+const std::string &big_archive() {
+    static const std::string *const made = new std::string([] {
+        const std::string source = bench_root() + "/source/Big";
+        // Bytes that do not compress, so that the archive is 20 MB too.
+        std::string block(10 * 1024, ' ');
+        uint32_t seed = 12345;
+        for (int i = 0; i < kArchiveFiles; i++) {
+            const std::string folder = source + "/patchers/group_" + std::to_string(i / 100);
+            fs::create_directories(folder);
+            for (char &c : block)
+                c = char((seed = seed * 1664525u + 1013904223u) >> 24);
+            std::ofstream(folder + "/file_" + std::to_string(i) + ".bin", std::ios::binary) << block;
+        }
+        std::ofstream(source + "/package-info.json") << R"({"name": "Big", "version": "1.0.0"})";
+        const std::string archive = bench_root() + "/big.qorpack";
+        std::string why;
+        qor::archive::build(source, archive, why);
+        fs::remove_all(bench_root() + "/source");
+        return archive;
+    }());
+    return *made;
+}
+
+void BM_PackageInstallVsUncompress(benchmark::State &state) {
+    const std::string archive = big_archive();
+    const std::string installation = bench_root() + "/Packages", plain = bench_root() + "/plain";
+    fs::create_directories(installation);
+    int16_t where = 0, folder = 0;
+    path_frompathname((bench_root() + "/").c_str(), &where, nullptr);
+    path_frompathname((installation + "/").c_str(), &folder, nullptr);
+    qor::packages::reset();
+    qor::packages::use_roots(0, 0, folder);
+    packages_path_build();
+    qor::bench::RatioTimer pair(state, kArchiveFiles, "file", "uncompress");
+    qlong answer = 0;
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] { answer = packages_unpack("big.qorpack", where, 1, 0); });
+        const double theirs = qor::bench::seconds([&] {
+            juce::ZipFile zip{juce::File(juce::String::fromUTF8(archive.c_str()))};
+            zip.uncompressTo(juce::File(juce::String::fromUTF8(plain.c_str())), true);
+        });
+        pair.add(ours, theirs);
+        // Each round starts from nothing installed, as the first install does.
+        fs::remove_all(installation + "/Big");
+        fs::remove_all(plain);
+        packages_path_build();
+        if (answer != 0)
+            break;
+    }
+    packages_enablepackage_internal("Big", -1, 0); // the package preferences as they were
+    qor::packages::reset();
+    if (answer != 0)
+        state.SkipWithError("the package was not installed");
+}
+BENCHMARK(BM_PackageInstallVsUncompress)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

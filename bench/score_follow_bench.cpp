@@ -9,6 +9,7 @@
 
 #include "midiaudio/midiaudio_entries.h"
 #include "midiaudio/sequencing/midiseq.h"
+#include "qor/atom.h"
 
 #include "qor/atom.h"
 #include "qor/inout.h"

@@ -5,15 +5,21 @@
 */
 #include "browser/browser_entries.h"
 #include "browser/objectcollection.h"
-#include "browser/qordb.h"
+#include "browser/index/qordb.h"
+#include "browser/index/content_index.h"
+#include "browser/search/search_entry.h"
 #include "browser/userhistory.h"
 
 #include "boxes/base/boxes_hooks.h"
 
 #include "core/hooks/install.h"
 #include "qor/hashtab.h"
+#include "qor/object.h"
 #include "qor/sysmem.h"
 #include "files/paths/paths_hooks.h"
+#include "objects/objects_hooks.h"
+#include "parameters/snapshots/snapshot_hooks.h"
+#include "patcherview/view/view_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -36,7 +42,6 @@ hashtab *userhistory_stamps(symbol *historyclass, const char *text) {
 } // namespace
 
 // Least forms until the code they stand for is built.
-void db_init() {}
 void snippet_init() {}
 void unibrowser_communicator_shutdown() {}
 void userhistory_save() {}
@@ -45,6 +50,10 @@ namespace {
 
 constexpr qor::StartupEntry browser_steps[] = {
     {"db_init", db_init},
+    {"file_database", qordb_new},
+    {"qordb_config", qordb_config},
+    {"qordb_free", qordb_free},
+    {"browser_initclasses", browser_initclasses},
     {"snippet_init", snippet_init},
     {"unibrowser_communicator_shutdown", unibrowser_communicator_shutdown},
     {"userhistory_save", userhistory_save},
@@ -52,7 +61,20 @@ constexpr qor::StartupEntry browser_steps[] = {
 
 void browser_install_hooks() {
     qor::startup_entries_add(browser_steps, std::size(browser_steps));
-    qor::paths_hooks().pathname_conform = qordb_pathname_conform;
+    qor::PathsHooks &paths = qor::paths_hooks();
+    paths.pathname_conform = qordb_pathname_conform;
+    paths.index_addfolder = qordb_addfolder;
+    paths.index_removefolder = qordb_removefolder;
+    paths.index_addfile = qordb_addfile;
+    paths.index_removefile = qordb_removefile;
+    paths.index_transaction = [](qlong start) {
+        if (start)
+            qordb_transaction_start();
+        else
+            qordb_transaction_end();
+    };
+    paths.index_enablenotifications = qordb_enablenotifications;
+    paths.index_setdroponquit = qordb_setdroponquit;
     qor::BoxesHooks &boxes = qor::boxes_hooks();
     boxes.object_typed = [](symbol *classname) { qordb_object_typed(nullptr, classname); };
     boxes.userhistory_add = userhistory_add;
@@ -61,6 +83,24 @@ void browser_install_hooks() {
     boxes.qordb_search = qordb_search;
     boxes.qordb_search_or = qordb_search_or;
     boxes.userhistory_stamps = userhistory_stamps;
+    qor::SnapshotHooks &snapshots = qor::snapshot_hooks();
+    snapshots.qordb_search = [](dictionary *query, dictionary **results) -> qerr {
+        if (!results)
+            return QERR_GENERIC;
+        dictionary *answer = dictionary_new();
+        if (qordb_search(answer, query) != QERR_NONE) {
+            object_free(answer);
+            return QERR_GENERIC;
+        }
+        *results = answer;
+        return QERR_NONE;
+    };
+    snapshots.qordb_removefile = qordb_removefile;
+    snapshots.qordb_getlistener = qordb_getlistener;
+    qor::view_hooks().database_progress = qordb_getprogress;
+    qor::objects_hooks().search_dosearch = [](const char *query, dictionary *result) {
+        unibrowser_search_dosearch(query, result);
+    };
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "objects/chooser/playlist_component.h"
 #include "objects/dictionary/dictview.h"
 #include "objects/web/jglbox.h"
+#include "objects/web/jweb.h"
 
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -94,6 +95,7 @@ void objects_interfaceclasses() {
         live_button_initclass,
         imovie_initclass,
         jglbox_initclass,
+        jweb_initclass,
     };
     for (auto initclass : classes)
         initclass();

@@ -9,6 +9,7 @@
 #include "projects/projects_hooks.h"
 #include "projects/archive/qorzlib.h"
 
+#include "browser/browser_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "files/loading/loading_hooks.h"
@@ -49,6 +50,7 @@ void projects_install_hooks() {
     paths.packages_settranslation = packages_settranslation;
     qor::document_hooks().packages_cloneinfo = [] { return packages_cloneinfo(1); };
     qor::loading_hooks().serverpackages = packages_getserverpackages;
+    qor::loading_hooks().packages_unpack = packages_unpack;
     qor::view_hooks().packages_have_updates = [] { return packages_hasupdates() != 0; };
     qor::ObexHooks &obex = qor::obex_hooks();
     // The archive object is made by class name: it exists once the
@@ -63,6 +65,7 @@ void projects_install_hooks() {
         qor::packages::reset_table();
         return err;
     };
+    qor::browser_hooks().package_of_path = packages_getpackagename_frompath;
     qor::collective_install_hooks();
     qor::project_install_hooks();
     qor::dependency_list_install_hooks();

@@ -44,6 +44,17 @@ qlong packages_hasupdates();
 qlong packages_startup_running();
 qlong packages_needsrestart(int16_t folder);
 void packages_harvestlessons();
+/* Installing the archive file of that name in that folder: 0 installed,
+   1 put off until the next start, -1 refused or failed. Removing an
+   installed package: 0 removed, 1 at the next start, -1 refused or
+   failed. Whether an installed package changed after it was installed. */
+qlong packages_unpack(const char *name, int16_t path, qlong replace, qlong mark);
+qlong packages_removepackage(symbol *name);
+qlong packages_ismodified(const char *name);
+/* The package roots and their watcher, set up once on first use; the
+   package manager page told that the packages changed. */
+void packages_initpaths();
+void packages_notifymanager();
 
 /* The project class and its category table, made by the object system's
    boot and released at its shut-down (project/project_api.cpp). */

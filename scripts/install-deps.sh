@@ -8,7 +8,7 @@ packages=(
   juce-modules-source
   libx11-dev libxdamage-dev libxfixes-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
-  libssl-dev libpcre3-dev libexpat1-dev libicu-dev libyaml-dev libdbus-1-dev
+  libssl-dev libpcre3-dev libexpat1-dev libsqlite3-dev libicu-dev libyaml-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   # Audio: the codecs the toolkit's formats call, JACK's headers and the
   # dummy server of the device tests, and sox to check sound files.
@@ -17,6 +17,8 @@ packages=(
   # Vorbis and the common codecs; the tests make their movie with it.
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-libav gstreamer1.0-tools
+  # Web pages: the web-view helper's page view and its toolkit.
+  libwebkit2gtk-4.0-dev libgtk-3-dev
   xvfb xauth x11-utils x11-apps openbox clang lld python3
   fonts-lato fonts-liberation2 fonts-dejavu-core
   # DejaVu's oblique faces, which italic text in DejaVu Sans is drawn in.

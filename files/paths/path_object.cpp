@@ -35,6 +35,22 @@ bool platformref_make(const std::string &native, PlatformRef &ref) {
     return true;
 }
 
+// An item inside a folder whose name is already resolved: only a link
+// needs resolving again, so a plain item costs one lstat instead of a
+// readlink per component of its name.
+bool platformref_make_inside(const std::string &native, PlatformRef &ref) {
+    struct stat st;
+    if (file_calls().lstat(native.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return platformref_make(native, ref);
+    ref.native = native;
+    ref.device = st.st_dev;
+    ref.inode = st.st_ino;
+    ref.folder = S_ISDIR(st.st_mode);
+    return true;
+}
+
 bool platformref_same(const PlatformRef &a, const PlatformRef &b) {
     return a.device == b.device && a.inode == b.inode;
 }
@@ -139,8 +155,14 @@ qerr pathobject_getparent(const PathObject &p, PathObject &parent) {
     if (native.empty() || native == "/")
         return QERR_GENERIC;
     return edge(QERR_GENERIC, [&] {
+        // The parent of a resolved name is resolved too.
         const size_t slash = native.rfind('/');
-        return pathobject_fromnative(&parent, slash == 0 ? "/" : native.substr(0, slash));
+        PlatformRef ref;
+        if (!platformref_make_inside(slash == 0 ? "/" : native.substr(0, slash), ref) || !ref.folder)
+            return QERR_GENERIC;
+        parent = PathObject{};
+        parent.ref = std::move(ref);
+        return QERR_NONE;
     });
 }
 
@@ -162,7 +184,12 @@ qerr pathobject_subfolder(const PathObject &parent, const char *name, PathObject
         if (full.back() != '/')
             full += '/';
         full += name;
-        return pathobject_fromnative(&out, full);
+        PlatformRef ref;
+        if (!platformref_make_inside(full, ref) || !ref.folder)
+            return QERR_GENERIC;
+        out = PathObject{};
+        out.ref = std::move(ref);
+        return QERR_NONE;
     });
 }
 

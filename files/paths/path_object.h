@@ -27,6 +27,9 @@ struct PlatformRef {
 /* The reference of an existing item given by native name; false when it
    cannot be read. */
 bool platformref_make(const std::string &native, PlatformRef &ref);
+/* The same for an item directly inside a folder whose native name is
+   resolved already: only a link is resolved again. */
+bool platformref_make_inside(const std::string &native, PlatformRef &ref);
 bool platformref_same(const PlatformRef &a, const PlatformRef &b);
 
 /* A folder record. Callers build them on the stack while they work; the

@@ -59,6 +59,19 @@ struct PathsHooks {
     // The folder and file name (PATH_FILENAME_MAX) of the collective open
     // as a volume: 0, or -1 when none is. Null: none is open.
     qerr (*collective_location)(int16_t volume, int16_t *path, char *name);
+    // The content index told of the search path's changes: a folder that
+    // joined or left it, a file added or removed (0, or -1 when the index
+    // keeps no such file), a batch of additions begun (1) or ended (0),
+    // its notifications off (0) during a rescan and on (1) after it, and a
+    // change of interface language, which remakes it at the next start.
+    // Null: there is no index to tell.
+    qerr (*index_addfolder)(int16_t path);
+    void (*index_removefolder)(int16_t path);
+    qerr (*index_addfile)(const char *fullpath);
+    qerr (*index_removefile)(const char *fullpath);
+    void (*index_transaction)(qlong start);
+    void (*index_enablenotifications)(qlong enable);
+    void (*index_setdroponquit)();
 };
 
 PathsHooks &paths_hooks();

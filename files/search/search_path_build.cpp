@@ -6,6 +6,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "files/search/search_internal.h"
+#include "files/paths/paths_hooks.h"
 #include "qor/path.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -66,8 +67,11 @@ void unlink_all(t_pathlink **list, const std::set<int16_t> &gone) {
         *at = node->next;
         const int16_t id = node->id;
         sysmem_freeptr(node);
-        if (is_search(list))
+        if (is_search(list)) {
             leave_cache(id);
+            if (auto index = paths_hooks().index_removefolder)
+                index(id);
+        }
     }
 }
 

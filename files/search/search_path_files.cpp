@@ -115,9 +115,13 @@ qerr path_removefile(const char *pathname) {
     if (!folder || !file[0] || !cache || pathcache_fast_containsfolder(cache, folder))
         return QERR_GENERIC;
     return edge(QERR_GENERIC, [&] {
-        return pathcache_fast_removefileinfolder(cache, lowercase(file).c_str(), folder) == QERR_NONE
-                   ? QERR_NONE
-                   : QERR_GENERIC;
+        const bool cached =
+            pathcache_fast_removefileinfolder(cache, lowercase(file).c_str(), folder) == QERR_NONE;
+        // The removal fails only when neither the cache nor the index had
+        // the file.
+        auto index = qor::paths_hooks().index_removefile;
+        const bool indexed = index && index(absolute) == QERR_NONE;
+        return cached || indexed ? QERR_NONE : QERR_GENERIC;
     });
 }
 
@@ -131,15 +135,24 @@ qerr path_addfile(const char *pathname) {
     t_pathcache_fast *cache = path_getcache();
     if (!cache || !path_canaddpath(folder))
         return QERR_GENERIC;
-    return pathcache_fast_addfile(cache, file, folder, 0);
+    const qerr err = pathcache_fast_addfile(cache, file, folder, 0);
+    if (auto index = qor::paths_hooks().index_addfile; index && err == QERR_NONE)
+        index(pathname);
+    return err;
 }
 
 qlong path_addfiles(atomarray *files) {
     qlong added = 0;
     const qlong count = files ? atomarray_getsize(files) : 0;
+    // One transaction for the whole batch.
+    auto batch = qor::paths_hooks().index_transaction;
+    if (batch)
+        batch(1);
     for (qlong i = 0; i < count; ++i)
         if (symbol *s = symbol_at(files, i); s && path_addfile(s->name) == QERR_NONE)
             ++added;
+    if (batch)
+        batch(0);
     return added;
 }
 

@@ -7,6 +7,7 @@
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_object.h"
 #include "files/search/search_internal.h"
+#include "files/paths/paths_hooks.h"
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
@@ -36,6 +37,8 @@ t_pathlink *node_new(int16_t path, int16_t root, int16_t parent, int16_t recursi
 void announce_appended(const t_pathlink *node) {
     if (t_pathcache_fast *cache = path_getcache())
         pathcache_fast_addfolder(cache, node->id);
+    if (auto index = qor::paths_hooks().index_addfolder)
+        index(node->id);
     if (node->root == node->id)
         qor::remoteqorpathsync_notify(node->id, gensym("addpath"), node->recursive);
 }

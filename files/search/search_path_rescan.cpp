@@ -8,6 +8,7 @@
 #include "core/utilities/c_edge.h"
 #include "files/paths/path_object.h"
 #include "files/search/search_internal.h"
+#include "files/paths/paths_hooks.h"
 
 #include <vector>
 
@@ -83,7 +84,16 @@ void rescan(int16_t path) {
 extern "C" {
 
 void path_pathcache_notifyfolderchanged(void *, int16_t path) {
+    // The index hears of the rescan's folders, and tells its listeners
+    // once it has read them again.
+    auto notices = paths_hooks().index_enablenotifications;
+    if (notices)
+        notices(0);
     edge([&] { rescan(path); });
+    if (auto index = paths_hooks().index_addfolder)
+        index(path);
+    if (notices)
+        notices(1);
 }
 
 } // extern "C"

@@ -13,6 +13,7 @@
 #include "core/classes/class_record.h"
 #include "files/files_entries.h"
 #include "files/json/json_file.h"
+#include "files/paths/paths_hooks.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -273,6 +274,9 @@ qerr preferences_attr_settranslation(void *, object *, qlong argc, atom *argv) {
         return QERR_NONE;
     if (translation_set(atom_getsym(argv)) != QERR_NONE)
         return QERR_NONE;
+    // The index holds names in the old language: made again at the start.
+    if (auto drop = qor::paths_hooks().index_setdroponquit)
+        drop();
     const qlong answer =
         advise_explain(str_tr("Restart Qor?"), str_tr("Restart Qor to change Qor Translation"),
                        str_tr("OK"), str_tr("Cancel"), nullptr);

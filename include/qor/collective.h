@@ -52,6 +52,11 @@ QOR_API void xpcoll_reference(object *collective);
 QOR_API void xpcoll_dereference(object *collective);
 /* Sets what takes the patchers the collective loads (null: none). */
 QOR_API void xpcoll_setclientcallback(object *collective, xpcoll_clientfn fn, void *data);
+/* Unfreezes a device: the collective's files go into the project's
+   folder once no conflict with the files there is undecided, and the
+   device patcher lets its collective go and may be saved. 0, or -1 with
+   nothing written while conflicts stay unresolved. */
+QOR_API qlong xpcoll_unfreezedevice(object *collective, object *device, object *project);
 
 QOR_END_DECLS
 

@@ -54,6 +54,19 @@ QOR_API object *project_newfromdevicepatcher(symbol *name, object *patcher);
 QOR_API void project_setowner(object *project, object *patcher);
 QOR_API void project_embed_in_existing_patcher(object *project, object *patcher);
 
+/* Consolidates (1) or deconsolidates (0) the project's files in place;
+   with the snapshot flag, writes a zipped consolidated copy chosen in the
+   save dialog instead. 0. */
+QOR_API qlong project_consolidate(object *project, qlong consolidate, qlong snapshot);
+/* A copy of the project folder under the new name in the folder (0: the
+   default projects folder), as a new project the caller frees; null when
+   the name or the place is refused (posted). */
+QOR_API object *project_clone(object *project, const char *newname, int16_t folder);
+/* Unpacks a zipped project into the default projects folder and opens
+   it, unless the application's "openqorzip" is off; the opened project or
+   null. */
+QOR_API object *project_unpack(const char *name, int16_t path);
+
 QOR_END_DECLS
 
 #endif

@@ -101,6 +101,7 @@ void clear_fields(jpluginwrapper *x) {
     x->presetformat = nullptr;
     x->savesuserpresets = x->prepared = 0;
     x->midi = nullptr;
+    x->views = nullptr;
 }
 
 void *jpluginwrapper_new(symbol *formatname, const char *name, short path, object *owner,
@@ -241,6 +242,7 @@ void jpluginwrapper_free(jpluginwrapper *x) {
     while (x->processing.load() != 0)
         std::this_thread::yield();
     qor::plugins::close_editor(x);
+    qor::plugins::drop_editor_views(x);
     if (p) {
         if (x->prepared)
             p->releaseResources();

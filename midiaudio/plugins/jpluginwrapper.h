@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace juce {
 class AudioPluginFormat;
@@ -23,6 +24,7 @@ namespace qor::plugins {
 class WrapperInterface;
 struct PresetFormat;
 } // namespace qor::plugins
+struct _jpluginwrapper_editorview;
 
 struct _jpluginwrapper {
     object ob;
@@ -49,6 +51,9 @@ struct _jpluginwrapper {
     // Perform's MIDI events, kept so that no block allocates.
     juce::MidiBuffer *midi;
     int32_t numinputs_dummy, numoutputs_dummy; // the channel-count attributes' slots
+    double windowrect[4];                      // "windowrect"'s slot
+    // The editor views "geteditor" handed out that still show an editor.
+    std::vector<_jpluginwrapper_editorview *> *views;
 };
 typedef struct _jpluginwrapper jpluginwrapper;
 

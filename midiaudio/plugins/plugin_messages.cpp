@@ -240,6 +240,7 @@ void add_messages(qorclass *c) {
     add(c, canclose, "canclose");
     class_addmethod(c, qor::as_method(close_message), "close", ATOM_GIMME, 0);
     add_preset_messages(c);
+    add_editor_messages(c);
 
     const method none = nullptr;
     attribute(c, "title", "symbol", 0, none, none, offsetof(jpluginwrapper, title));
@@ -278,12 +279,5 @@ int user_preset_count(juce::AudioPluginInstance &) { return 0; }
 juce::String user_preset_name(juce::AudioPluginInstance &, int) { return {}; }
 bool load_user_preset(juce::AudioPluginInstance &, const juce::String &) { return false; }
 bool save_user_preset(juce::AudioPluginInstance &, const juce::String &, bool) { return false; }
-
-// The editor window is not built on this platform yet: there is never one
-// open to close.
-void close_editor(jpluginwrapper *x) {
-    x->editorwindow = nullptr;
-    x->editorcomponent = nullptr;
-}
 
 } // namespace qor::plugins

@@ -27,9 +27,14 @@ void perform(jpluginwrapper *x, Sample **channels, long nchannels, long frames,
 
 /* The editor window's end; nothing when none is open. */
 void close_editor(jpluginwrapper *x);
+/* The editors of the views "geteditor" handed out go, before the instance
+   they show; the views stay, empty. */
+void drop_editor_views(jpluginwrapper *x);
 
 void add_messages(qorclass *c);
 void add_preset_messages(qorclass *c);
+/* The editor messages, "windowrect", and the editor view's class. */
+void add_editor_messages(qorclass *c);
 
 /* User presets: named presets the plug-in's own system keeps. None of the
    formats built on this platform has them. */

@@ -151,9 +151,14 @@ void jpatcher_unfreeze(object *p) {
         return;
     object *project = top->project;
     eventcontext_begin(EVENTCONTEXT_UNKNOWN, 0, nullptr, project);
-    send(x->collective, "unfreezedevice", project);
+    send(x->collective, "unfreezedevice", p, project);
     jpatcher_parentpatcher_changed(p, project);
     eventcontext_end();
+}
+
+void jpatcher_setcansave(object *p, qlong on) {
+    if (jpatcher *x = qor::patcher_record(p))
+        x->cansave = on ? 1 : 0;
 }
 
 } // extern "C"

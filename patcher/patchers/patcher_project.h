@@ -19,6 +19,9 @@ void jpatcher_parentpatcher_changed(object *p, object *project);
 /* A frozen device's files go into the project of its top-level patcher,
    which is then told where it lives; nothing without either. */
 void jpatcher_unfreeze(object *p);
+/* Whether the patcher may be saved ("cansave" is read-only to messages):
+   a device once unfrozen may. */
+void jpatcher_setcansave(object *p, qlong on);
 
 } // extern "C"
 

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <mutex>
 #include <system_error>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -57,25 +58,37 @@ bool native_of(const char *full, std::string &out) {
     return true;
 }
 
+// The whole file in one read: a package archive runs to tens of
+// megabytes, and reading it a character at a time cost more than
+// unpacking it.
 bool load(const std::string &file, std::vector<uint8_t> &bytes) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return true;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return false;
+    bytes.resize(size_t(size));
+    return bool(in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(size)));
 }
 
-// True when some existing part of the path below `root` is a link.
-bool through_link(const fs::path &root, const std::string &relative) {
+// True when some existing part of the path below `root` is a link. The
+// folders found to be real ones are kept: nothing this unpacking writes
+// turns one into a link, and the entries of an archive share them.
+bool through_link(const fs::path &root, const std::string &relative, std::unordered_set<std::string> &real) {
     fs::path at = root;
     std::error_code ec;
     for (const fs::path &part : fs::path(relative)) {
         at /= part;
+        if (real.count(at.native()))
+            continue;
         const fs::file_status s = fs::symlink_status(at, ec);
         if (ec)
             return false; // not there yet: made by us below
         if (fs::is_symlink(s))
             return true;
+        if (fs::is_directory(s))
+            real.insert(at.native());
     }
     return false;
 }
@@ -131,6 +144,7 @@ qerr extract(const std::string &archive, const std::string &destination, std::st
         return QERR_GENERIC;
     }
     std::vector<fs::path> made; // undone in reverse on failure
+    std::unordered_set<std::string> real_folders;
     auto fail = [&](std::string reason) {
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             fs::remove(*it, ec);
@@ -158,7 +172,7 @@ qerr extract(const std::string &archive, const std::string &destination, std::st
                 links_left_out->push_back(e.name);
             continue;
         }
-        if (through_link(root, e.name))
+        if (through_link(root, e.name, real_folders))
             return fail("entry '" + e.name + "' lies behind a link");
         const fs::path target = root / e.name;
         if (e.folder()) {

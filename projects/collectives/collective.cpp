@@ -9,6 +9,7 @@
 ** users opening and closing its file does not rebuild it each time.
 */
 #include "projects/collectives/collective.h"
+#include "projects/collectives/collective_merge.h"
 #include "projects/collectives/collective_record.h"
 #include "projects/projects_entries.h"
 
@@ -91,6 +92,8 @@ void make_class() {
     class_addmethod(c, as_method(renameentry_msg), "renameentry", ATOM_CANT, 0);
     class_addmethod(c, as_method(getentryflags_msg), "getentryflags", ATOM_CANT, 0);
     class_addmethod(c, as_method(setentryflags_msg), "setentryflags", ATOM_CANT, 0);
+    collective_addmergemethods(c);
+    collective_addunfreezemethod(c);
     class_register(gensym("nobox"), c);
     s_class = c;
 }

@@ -41,19 +41,6 @@ const char *name_of(CollectiveRecord *c) {
     return c->name && c->name->name[0] ? c->name->name : "unknown";
 }
 
-bool copy_bytes(filehandle from, filehandle to) {
-    char buffer[65536];
-    for (;;) {
-        qlong n = sizeof buffer;
-        sysfile_read(from, &n, buffer);
-        if (n <= 0)
-            return true;
-        qlong written = n;
-        if (sysfile_write(to, &written, buffer) != QERR_NONE || written != n)
-            return false;
-    }
-}
-
 // The entry as a real file of its own name in the collective's folder.
 void extract(CollectiveRecord *c, const CollectiveEntry &e) {
     if (e.type == kFolderType)
@@ -72,7 +59,7 @@ void extract(CollectiveRecord *c, const CollectiveEntry &e) {
     if (collective_openentry(c, e, &from) != QERR_NONE)
         return;
     const bool ok = path_createsysfile(e.filename.c_str(), c->tempfolder, 0, &to) == QERR_NONE &&
-                    copy_bytes(from, to);
+                    collective_copybytes(from, to);
     if (to)
         sysfile_close(to);
     sysfile_close(from);
@@ -130,6 +117,21 @@ void rebuild_index(CollectiveRecord *c) {
 }
 
 } // namespace
+
+bool collective_copybytes(filehandle from, filehandle to) {
+    char buffer[65536];
+    for (;;) {
+        qlong n = sizeof buffer;
+        const qerr err = sysfile_read(from, &n, buffer);
+        if (err != QERR_NONE && err != SYSFILE_ERR_EOF)
+            return false;
+        if (n <= 0)
+            return true;
+        qlong written = n;
+        if (sysfile_write(to, &written, buffer) != QERR_NONE || written != n)
+            return false;
+    }
+}
 
 bool collective_plainname(const std::string &name) {
     return !name.empty() && name != "." && name != ".." &&

@@ -108,6 +108,10 @@ void collective_removetemp(CollectiveRecord *c);
    name: not empty, not "." or "..", no "/", "\\" or zero byte. */
 bool collective_plainname(const std::string &name);
 
+/* Copies every byte left in one handle to the other; false when a read
+   or a write fails. */
+bool collective_copybytes(filehandle from, filehandle to);
+
 /* A handle on an entry's bytes, holding the collective until it closes. */
 qerr collective_openentry(CollectiveRecord *c, const CollectiveEntry &e, filehandle *fh);
 

@@ -21,6 +21,7 @@
 #include "projects/collectives/collective_record.h"
 
 #include "qor/path.h"
+#include "qor/registry.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
 #include "qor/sysfile.h"

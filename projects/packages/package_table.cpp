@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <strings.h>
 #include <map>
 #include <unordered_map>
 #include <string>
@@ -56,29 +58,62 @@ bool s_translation_read = false;
 // when their package is gone.
 std::vector<int16_t> s_on_search_path;
 
+// What one listing of a package folder tells: its folders, and whether it
+// holds its information file. Each folder is listed once per build.
+struct Listing {
+    bool has_info = false;
+    std::vector<std::pair<std::string, int16_t>> subfolders;
+};
+std::unordered_map<int16_t, Listing> s_listed; // valid during one build
+
+// Names and kinds come from the folder's own entries (no information
+// read per entry: a folder, or a link to one, is all that counts here), in
+// the path layer's listing order: ignoring case, then exact.
+const Listing &listing_of(int16_t folder) {
+    if (auto it = s_listed.find(folder); it != s_listed.end())
+        return it->second;
+    Listing &l = s_listed[folder];
+    char native[PATH_CHARS_MAX] = "";
+    if (!folder || path_toabsolutesystempath(folder, "", native) != QERR_NONE)
+        return l;
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (it->is_directory(kind))
+            folders.push_back(name);
+        else if (!strcasecmp(name.c_str(), kInfoFile))
+            l.has_info = true;
+    }
+    std::sort(folders.begin(), folders.end(), [](const std::string &a, const std::string &b) {
+        const int c = strcasecmp(a.c_str(), b.c_str());
+        return c ? c < 0 : a < b;
+    });
+    for (const std::string &name : folders) {
+        int16_t id = 0;
+        if (path_getpath(folder, name.c_str(), &id) == QERR_NONE)
+            l.subfolders.emplace_back(name, id);
+    }
+    return l;
+}
+
+// The information file of a listed folder, read only when it is there.
+dictionary *listed_info(int16_t folder) {
+    dictionary *d = nullptr;
+    if (!listing_of(folder).has_info || dictionary_read(kInfoFile, folder, &d) != QERR_NONE) {
+        if (d)
+            object_free(d);
+        return nullptr;
+    }
+    return d;
+}
+
 std::string lower(const char *text, size_t limit = kNameMax) {
     std::string out(text, strnlen(text, limit));
     for (char &c : out)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-// A string or symbol entry's text, or null.
-const char *text_of(dictionary *d, const char *key) {
-    atom a;
-    if (!d || dictionary_getatom(d, gensym(key), &a) != QERR_NONE)
-        return nullptr;
-    if (atom_gettype(&a) == ATOM_SYM)
-        return atom_getsym(&a)->name;
-    const char *s = nullptr;
-    return dictionary_getstring(d, gensym(key), &s) == QERR_NONE ? s : nullptr;
-}
-
-qlong long_of(dictionary *d, const char *key, qlong def) {
-    qlong v = def;
-    if (d)
-        dictionary_getdeflong(d, gensym(key), &v, def);
-    return v;
 }
 
 dictionary *dictionary_of(dictionary *d, const char *key) {
@@ -220,10 +255,11 @@ void scan_root(std::vector<Package> &list, int16_t root, Place place) {
     char entry[PATH_FILENAME_MAX], full[PATH_CHARS_MAX];
     while (path_foldernextfile(it, &type, entry, PATH_ITER_PACKAGES_AS_FOLDERS)) {
         int16_t folder = 0;
-        if (type != FOURCC('f', 'o', 'l', 'd') || path_getpath(root, entry, &folder) != QERR_NONE ||
+        // A hidden folder is no package (an install's staging folder).
+        if (type != FOURCC('f', 'o', 'l', 'd') || entry[0] == '.' || path_getpath(root, entry, &folder) != QERR_NONE ||
             path_topathname(folder, nullptr, full) != QERR_NONE)
             continue;
-        dictionary *record = read_info(folder);
+        dictionary *record = listed_info(folder);
         symbol *name = gensym(entry);
         if (const char *own = text_of(record, "name"); own && *own && lower(own) != lower(entry)) {
             cpost("packages: package name (%s) is different from folder name (%s)\n", own, entry);
@@ -253,18 +289,7 @@ void scan_root(std::vector<Package> &list, int16_t root, Place place) {
 }
 
 void read_subfolders(Package &p) {
-    p.subfolders.clear();
-    t_folder_iterator *it = p.folder ? path_openfolder(p.folder) : nullptr;
-    if (!it)
-        return;
-    uint32_t type = 0;
-    char entry[PATH_FILENAME_MAX];
-    while (path_foldernextfile(it, &type, entry, PATH_ITER_PACKAGES_AS_FOLDERS)) {
-        int16_t id = 0;
-        if (type == FOURCC('f', 'o', 'l', 'd') && path_getpath(p.folder, entry, &id) == QERR_NONE)
-            p.subfolders.emplace_back(entry, id);
-    }
-    path_closefolder(it);
+    p.subfolders = p.folder ? listing_of(p.folder).subfolders : std::vector<std::pair<std::string, int16_t>>{};
 }
 
 bool before(const Package &a, const Package &b) {
@@ -309,6 +334,24 @@ void free_table(std::vector<Package> &list) {
 }
 
 } // namespace
+
+// A string or symbol entry's text, or null.
+const char *text_of(dictionary *d, const char *key) {
+    atom a;
+    if (!d || dictionary_getatom(d, gensym(key), &a) != QERR_NONE)
+        return nullptr;
+    if (atom_gettype(&a) == ATOM_SYM)
+        return atom_getsym(&a)->name;
+    const char *s = nullptr;
+    return dictionary_getstring(d, gensym(key), &s) == QERR_NONE ? s : nullptr;
+}
+
+qlong long_of(dictionary *d, const char *key, qlong def) {
+    qlong v = def;
+    if (d)
+        dictionary_getdeflong(d, gensym(key), &v, def);
+    return v;
+}
 
 std::vector<Package> &table() { return s_table; }
 bool table_built() { return s_built; }
@@ -362,6 +405,22 @@ symbol *logical_name(symbol *name) {
     return name;
 }
 
+void forget_removed(symbol *name) {
+    s_removed.erase(std::remove(s_removed.begin(), s_removed.end(), name), s_removed.end());
+}
+
+void drop(symbol *name) {
+    const auto it = std::find_if(s_table.begin(), s_table.end(), [&](const Package &p) { return p.name == name; });
+    if (it == s_table.end())
+        return;
+    if (it->info)
+        object_free(it->info);
+    s_table.erase(it);
+    s_index.clear();
+    for (size_t i = 0; i < s_table.size(); i++)
+        s_index[s_table[i].name] = i;
+}
+
 void remember_removed(symbol *name) {
     if (name && std::find(s_removed.begin(), s_removed.end(), name) == s_removed.end())
         s_removed.push_back(name);
@@ -391,10 +450,18 @@ dictionary *read_info(int16_t folder) {
 int16_t primary_root() { return s_roots.primary; }
 int16_t second_root() { return s_roots.second; }
 
+// The first install makes the folders on the way that a fresh account
+// lacks: Documents, the product folder in it, and "Packages".
 int16_t installation_root(bool create) {
-    if (!s_roots.installation && create)
-        if (const int16_t product = path_userqorfolder())
-            path_createfolder(product, "Packages", &s_roots.installation);
+    if (s_roots.installation || !create)
+        return s_roots.installation;
+    int16_t product = path_userqorfolder(), documents = path_userdocfolder();
+    if (!product && !documents && path_userfolder())
+        path_createfolder(path_userfolder(), "Documents", &documents);
+    if (!product && documents)
+        path_createfolder(documents, path_userqorfoldername(), &product);
+    if (product)
+        path_createfolder(product, "Packages", &s_roots.installation);
     return s_roots.installation;
 }
 
@@ -429,6 +496,7 @@ void build() {
         return;
     initpaths();
     std::vector<Package> next;
+    s_listed.clear();
     s_building_index.clear();
     s_folded.clear();
     for (const char *base : kBaseNames)
@@ -454,6 +522,7 @@ void build() {
     // Sorted before it replaces the old one, so that every list made from
     // the table, the search path first, follows the name order.
     std::stable_sort(next.begin(), next.end(), before);
+    s_listed.clear();
     std::swap(next, s_table);
     free_table(next);
     s_building_index.clear();

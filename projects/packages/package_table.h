@@ -59,6 +59,13 @@ symbol *logical_name(symbol *name);
 bool enabled(const Package &p);
 // The names removed since start; builds leave them out.
 void remember_removed(symbol *name);
+void forget_removed(symbol *name);
+// Takes the record out of the table, leaving everything else as it is.
+void drop(symbol *name);
+
+// A record's string or symbol entry (null when missing), and its number.
+const char *text_of(dictionary *d, const char *key);
+qlong long_of(dictionary *d, const char *key, qlong def);
 
 // The sub-folder names that go on the search path, in order.
 const std::vector<const char *> &search_folder_names();

@@ -109,6 +109,10 @@ void reset() {
 
 } // namespace qor::packages
 
+extern "C" void packages_notifymanager() { qor::packages::notify_manager(); }
+
+extern "C" void packages_initpaths() { qor::packages::initpaths(); }
+
 extern "C" void packages_rebuild(qlong notify) {
     packages_path_build();
     extras_update();

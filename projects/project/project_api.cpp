@@ -76,4 +76,22 @@ qlong project_is_device(object *project) {
     return x && is_device(x) ? 1 : 0;
 }
 
+qlong project_consolidate(object *project, qlong consolidate, qlong snapshot) {
+    ProjectRecord *x = record(project);
+    if (!x || !has_path(x))
+        return 0;
+    if (snapshot)
+        return is_device(x) ? project_device_snapshot(x) : project_snapshot(x);
+    return project_consolidate_inplace(x, consolidate != 0);
+}
+
+object *project_clone(object *project, const char *newname, int16_t folder) {
+    ProjectRecord *x = record(project);
+    return x ? clone_into(x, newname, folder) : nullptr;
+}
+
+object *project_unpack(const char *name, int16_t path) {
+    return name && name[0] ? unpack_archive(name, path) : nullptr;
+}
+
 } // extern "C"

@@ -28,6 +28,7 @@
 #include "qor/dictionary.h"
 #include "qor/fileformat.h"
 #include "qor/obex.h"
+#include "qor/patcher.h"
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/post.h"
@@ -287,6 +288,10 @@ void read_contents(ProjectRecord *x, dictionary *contents) {
     dictionary_freekeys(contents, count, keys);
 }
 
+bool frozen_device(ProjectRecord *x) {
+    return is_device(x) && x->owner && jpatcher_get_collective(x->owner);
+}
+
 void write_now(ProjectRecord *x, symbol *, short, atom *) {
     x->writepending = 0;
     write_file(x);
@@ -441,6 +446,9 @@ void deserialize(ProjectRecord *x, dictionary *d) {
         x->sortmode = mode;
     if (read_long(d, "viewmode", &mode))
         x->viewmode = mode ? 1 : 0;
+    // 7. A frozen device's files live in its collective: nothing to sort.
+    if (!frozen_device(x))
+        project_organize_setup(x, true);
     x->loading = saved_loading;
 }
 

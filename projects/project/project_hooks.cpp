@@ -74,6 +74,7 @@ void project_install_hooks() {
     locate_hooks().project_locatefile = locate;
     locate_hooks().project_searchpath = searchpath;
     loading_hooks().project_load = project_load;
+    loading_hooks().project_unpack = project_unpack;
     patchers_hooks().project_new = device_project;
     recovery_hooks().project_open_patcher = restored_patcher;
     PathsHooks &paths = paths_hooks();

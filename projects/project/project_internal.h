@@ -110,6 +110,62 @@ bool folder_filtered(int16_t folder, const char *name, bool deep, ProjectRecord 
 void each_subfolder(int16_t folder, const std::function<void(int16_t)> &fn, int depth);
 void project_getsearchpath(ProjectRecord *x, qlong *count, int16_t **paths);
 
+// Contents (project_contents.cpp).
+qlong project_add_file(ProjectRecord *x, const char *name, int16_t folder, const char *before,
+                       DataSpec **out);
+qlong project_addfolder(ProjectRecord *x, int16_t folder);
+void project_add_existingfile(ProjectRecord *x);
+void project_do_add_newfile(ProjectRecord *x, symbol *category);
+qlong project_reorderitem(ProjectRecord *x, symbol *category, symbol *name, qlong index);
+qerr project_copylocalfile(ProjectRecord *x, int category, const char *name, int16_t folder,
+                           int16_t *out);
+// Tells the attached clients of a file: "add", "delete", "modified".
+void notify_clients(ProjectRecord *x, const char *message, const char *name, int16_t path);
+
+// A folder's entries in listing order, each with the type the listing
+// tells ("fold" for a folder); empty when it cannot be opened.
+struct FolderEntry {
+    std::string name;
+    uint32_t type;
+    bool is_folder() const { return type == FOURCC('f', 'o', 'l', 'd'); }
+};
+std::vector<FolderEntry> folder_entries(int16_t folder);
+
+// Organising and watching (project_organize.cpp).
+bool project_do_organize(ProjectRecord *x, int16_t folder, const char *foldername, bool &moved,
+                         const char *duplicates, bool full, int depth);
+// Whether anything moved.
+bool project_organize(ProjectRecord *x, bool full);
+void project_organize_setup(ProjectRecord *x, bool full);
+void project_filewatchers_start(ProjectRecord *x);
+void project_filewatchers_stop(ProjectRecord *x);
+void project_filewatchers_free(ProjectRecord *x);
+void project_watch_dataspec_forfile(ProjectRecord *x, DataSpec *d, int16_t folder);
+void *project_filechanged(ProjectRecord *x, const char *name, void *path);
+
+// Consolidation, snapshots, clones and archives (project_consolidate.cpp,
+// project_snapshot.cpp).
+qlong project_consolidate_inplace(ProjectRecord *x, bool consolidate);
+qlong project_snapshot(ProjectRecord *x);
+// The project folder copied under the new name into the destination (0:
+// the default projects folder), as a project of its own; null when refused.
+object *clone_into(ProjectRecord *x, const char *newname, int16_t destination);
+object *unpack_archive(const char *name, int16_t path);
+
+// A device project's snapshot (project_device_snapshot.cpp): whether the
+// head of a device document (its first `count` bytes, of a file of
+// `filesize`) reaches its "ptch" chunk, every header inside both; the
+// frozen device file and its archive written into the folder.
+bool device_head_reaches_patcher(const uint8_t *head, size_t count, uint64_t filesize);
+qerr project_freezedevice_and_ziptofile(ProjectRecord *x, const char *frozen, int16_t folder,
+                                        const char *archive);
+qlong project_device_snapshot(ProjectRecord *x);
+
+// The device export (project_export.cpp): whether it can run, and
+// running it (0, or -1 after an error).
+qlong project_exportqdev_enabled(ProjectRecord *x);
+qlong project_do_exportqdev(ProjectRecord *x);
+
 // The slot messages.
 qlong pathslot_getprefsize(ProjectRecord *x);
 void pathslot_getname(ProjectRecord *x, qlong row, symbol **out);
@@ -124,3 +180,9 @@ void pathslot_removeslot(ProjectRecord *x, qlong row);
 handle pathslot_listpaths(ProjectRecord *x);
 
 } // namespace qor::project
+
+/* The folder filter for callers outside the project: 1 when the folder
+   `name` inside `folder` is left out of project walks (the project, or
+   null, for its search-path slots; `deep` for the package check). */
+extern "C" qlong project_folder_filtered_impl(object *project, int16_t folder, const char *name,
+                                              qlong deep);

@@ -48,6 +48,8 @@ qlong position(const std::vector<DataSpec *> &order, DataSpec *d) {
     return it == order.end() ? -1 : qlong(it - order.begin());
 }
 
+} // namespace
+
 void notify_clients(ProjectRecord *x, const char *message, const char *name, int16_t path) {
     dictionary *info = dictionary_new();
     if (!info)
@@ -57,8 +59,6 @@ void notify_clients(ProjectRecord *x, const char *message, const char *name, int
     object_notify(x, gensym(message), info);
     object_free(info);
 }
-
-} // namespace
 
 void items_init(ProjectRecord *x) {
     if (!x->items)
@@ -342,6 +342,7 @@ bool project_add_dataspec(ProjectRecord *x, DataSpec *d) {
         std::strcpy(name, d->name->name);
         path = 0;
     }
+    project_watch_dataspec_forfile(x, d, path);
     notify_clients(x, "add", name, path);
     return true;
 }
@@ -392,6 +393,8 @@ void project_free_dataspec(ProjectRecord *x, DataSpec *d) {
         if (jpatcher *r = patcher_record(p); r && r->project == &x->ob)
             object_attr_setobj(p, gensym("project"), nullptr);
         object_method(p, gensym("wclose"));
+        if (x->autoorganize && !x->freeing)
+            project_organize(x, false);
     } else if (d->patcher) {
         d->patcher = nullptr;
         x->openpatchers--;
@@ -407,9 +410,12 @@ int16_t project_getpathforcategory(ProjectRecord *x, int category) {
     int16_t folder = 0;
     if (path_getpath(x->folder, name, &folder) == QERR_NONE)
         return folder;
-    if (path_createfolder(x->folder, name, &folder) != QERR_NONE)
-        return 0;
-    return folder;
+    // The project folder's own watcher would hear the new folder and
+    // organise for nothing.
+    project_filewatchers_stop(x);
+    const qerr err = path_createfolder(x->folder, name, &folder);
+    project_filewatchers_start(x);
+    return err == QERR_NONE ? folder : 0;
 }
 
 object *project_open_dataspec_vis(ProjectRecord *x, DataSpec *d, bool vis) {

@@ -24,6 +24,7 @@
 #include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/path.h"
+#include "qor/project.h"
 #include "qor/post.h"
 #include "qor/qelem.h"
 #include "qor/registry.h"
@@ -161,6 +162,15 @@ qerr flag_set(ProjectRecord *x, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
+qerr autoorganize_set(ProjectRecord *x, object *, qlong argc, atom *argv) {
+    if (argc < 1 || !argv)
+        return QERR_NONE;
+    x->autoorganize = atom_getlong(argv) ? 1 : 0;
+    project_organize_setup(x, true);
+    changed(x);
+    return QERR_NONE;
+}
+
 qerr showdependencies_set(ProjectRecord *x, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv)
         return QERR_NONE;
@@ -218,7 +228,7 @@ constexpr qlong kReadOnly = ATTR_FLAG_USER_NOSET;
 
 void add_attributes(qorclass *c) {
     add_attr(c, "autoorganize", "char", offsetof(ProjectRecord, autoorganize), nullptr,
-             as_method(flag_set<&ProjectRecord::autoorganize>), 0, "onoff",
+             as_method(autoorganize_set), 0, "onoff",
              "Keep Project Folder Organized");
     add_attr(c, "hideprojectwindow", "char", offsetof(ProjectRecord, hideprojectwindow), nullptr,
              as_method(flag_set<&ProjectRecord::hideprojectwindow>), 0, "onoff",
@@ -283,13 +293,7 @@ void setqdevtype(ProjectRecord *x, qlong code) { x->devtype = uint32_t(code); }
 qlong getqdevtype(ProjectRecord *x) { return qlong(x->devtype); }
 qlong getdefaultpath(ProjectRecord *x) { return default_folder(is_device(x)); }
 void update_msg(ProjectRecord *x) { qelem_set(x->update); }
-void releaseresources(ProjectRecord *x) {
-    for (object *&w : x->watchers)
-        if (w) {
-            object_free(w);
-            w = nullptr;
-        }
-}
+void releaseresources(ProjectRecord *x) { project_filewatchers_free(x); }
 
 void unvis(ProjectRecord *x) {
     if (!x->windowpatcher)
@@ -315,26 +319,22 @@ void deserialize_msg(ProjectRecord *x, dictionary *d) {
 }
 
 qlong add_msg(ProjectRecord *x, const char *name, qlong path) {
-    if (!name)
+    if (!name || !project_add_file(x, name, int16_t(path), nullptr, nullptr))
         return -1;
-    if (DataSpec *d = item_find_anycase(x, name)) {
-        d->explicit_ = 1;
-        changed(x);
-        return 0;
-    }
-    const bool first = x->items->order[0].empty();
-    DataSpec *d = project_create_dataspec_forfile(x, name, int16_t(path), 1, 1, 0);
-    if (!d)
-        return -1;
-    if (first && d->kind == sym("patcher"))
-        d->toplevel = 1;
-    if (!project_add_dataspec(x, d)) {
-        dataspec_release(d);
-        return -1;
-    }
     qelem_set(x->update);
-    changed(x);
     return 0;
+}
+
+qlong addfolder_msg(ProjectRecord *x, qlong path) { return project_addfolder(x, int16_t(path)); }
+void addnewfile_msg(ProjectRecord *x) { project_do_add_newfile(x, nullptr); }
+void addexistingfile_msg(ProjectRecord *x) { project_add_existingfile(x); }
+void consolidate_msg(ProjectRecord *x) { project_consolidate(&x->ob, 1, 0); }
+void deconsolidate_msg(ProjectRecord *x) { project_consolidate(&x->ob, 0, 0); }
+void snapshot_msg(ProjectRecord *x) { project_consolidate(&x->ob, 1, 1); }
+qlong exportqdev_msg(ProjectRecord *x) { return project_do_exportqdev(x); }
+qlong exportqdevenable_msg(ProjectRecord *x) { return project_exportqdev_enabled(x); }
+object *clone_msg(ProjectRecord *x, symbol *name, qlong folder) {
+    return clone_into(x, name ? name->name : nullptr, int16_t(folder));
 }
 
 void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
@@ -363,14 +363,15 @@ void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
         return;
     }
     DataSpec *owner = nullptr;
-    for (DataSpec *d : x->items->order[0])
-        if (d->patcher == sender)
-            owner = d;
+    for (const auto &order : x->items->order)
+        for (DataSpec *d : order)
+            if (d->patcher == sender)
+                owner = d;
     if (!owner)
         return;
     owner->patcher = nullptr;
     x->openpatchers--;
-    if (!x->windowpatcher && x->openpatchers == 0 && !is_device(x))
+    if (!x->windowpatcher && x->openpatchers == 0 && !is_device(x) && !x->consolidating)
         defer_low(x, reinterpret_cast<deferfn>(free_later), nullptr, 0, nullptr);
 }
 
@@ -616,6 +617,16 @@ bool project_make_class() {
         return false;
     class_addmethod(c, as_method(add_msg), "add", ATOM_CANT, 0);
     class_addmethod(c, as_method(update_msg), "update", ATOM_CANT, 0);
+    class_addmethod(c, as_method(addfolder_msg), "addfolder", ATOM_CANT, 0);
+    class_addmethod(c, as_method(project_filechanged), "filechanged", ATOM_CANT, 0);
+    class_addmethod(c, as_method(addnewfile_msg), "addnewfile", 0);
+    class_addmethod(c, as_method(addexistingfile_msg), "addexistingfile", 0);
+    class_addmethod(c, as_method(consolidate_msg), "consolidate", 0);
+    class_addmethod(c, as_method(deconsolidate_msg), "deconsolidate", 0);
+    class_addmethod(c, as_method(snapshot_msg), "snapshot", 0);
+    class_addmethod(c, as_method(clone_msg), "clone", ATOM_CANT, 0);
+    class_addmethod(c, as_method(exportqdev_msg), "exportqdev_internal", ATOM_CANT, 0);
+    class_addmethod(c, as_method(exportqdevenable_msg), "exportqdevenable_internal", ATOM_CANT, 0);
     class_addmethod(c, as_method(getprojectpath), "getprojectpath", ATOM_CANT, 0);
     class_addmethod(c, as_method(getplugdevice), "getplugdevice", ATOM_CANT, 0);
     class_addmethod(c, as_method(getfoldername_msg), "getfoldername", ATOM_CANT, 0);

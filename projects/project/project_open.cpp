@@ -241,6 +241,7 @@ void set_devpathtype(ProjectRecord *x, qlong type) {
         x->autoorganize = x->savedautoorganize;
     }
     x->devpathtype = type;
+    project_organize_setup(x, true);
     object_attr_addattr_parse(x, sym("devpath"), sym("disabled"), sym("long"), 0,
                               type ? "0" : "1");
 }

@@ -146,6 +146,12 @@ struct ProjectRecord {
     char writesfile;
     char writepending;
     char loading;
+    // The organising passes run so far: a burst of changes on disk must
+    // cost a few passes, never one per file.
+    qlong organizepasses;
+    // While a consolidation closes the item patchers, their going does not
+    // free the project.
+    char consolidating;
 };
 
 } // namespace qor::project

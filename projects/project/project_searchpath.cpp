@@ -8,7 +8,7 @@
 #include "projects/project/project_internal.h"
 #include "projects/project/project_record.h"
 
-#include "browser/qordb.h"
+#include "browser/index/qordb.h"
 
 #include "qor/object.h"
 #include "qor/dictionary.h"
@@ -104,6 +104,12 @@ bool folder_filtered(int16_t folder, const char *name, bool deep, ProjectRecord 
             if (!s->self && s->folder && (s->folder == sub || path_inpath(s->folder, sub)))
                 return true;
     return false;
+}
+
+// The filter by the name outside callers use: 1 when left out.
+extern "C" qlong project_folder_filtered_impl(object *project, int16_t folder, const char *name,
+                                              qlong deep) {
+    return folder_filtered(folder, name, deep != 0, project ? record(project) : nullptr) ? 1 : 0;
 }
 
 // Subfolders are found by the entries' kinds alone: the files among them

@@ -56,6 +56,7 @@ void qor_shutdown(void) {
     step("path_saveprefpaths");
     step("recent_save");
     step("userhistory_save");
+    step("qordb_free");
     step("sched_close", sched_close);
     step("jwind_close_temporaries");
     step("path_deletetempfiles");

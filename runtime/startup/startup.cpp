@@ -139,6 +139,7 @@ void start_folders_and_devices() {
     step("path_buildcache");
     step("proxy_initclass", [] { proxy_initclass(); });
     step("packages_startup");
+    step("qordb_config");
     step("startup_load extensions", [] { startup_load("extensions"); });
     step("db_init");
     step("sysmenu_init");
@@ -174,7 +175,7 @@ void finish_interactive_startup() {
     });
     // The console window, when it was open at the last quit.
     step("post_mayshow", post_mayshow);
-    step("file_database", [] {});
+    step("file_database");
     step("qorupdatechecker_init", qorupdatechecker_init);
     step("avauthchecker_init");
     step("preferred_language", post_preferred_language);

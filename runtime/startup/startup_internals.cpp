@@ -17,7 +17,7 @@ void internals_initclass(void) {
     // Each folder's own list, lower folders first, so that a class may
     // build on the classes of the folders beneath it.
     for (const char *classes : {"boxes_initclasses", "objects_initclasses", "midiaudio_initclasses",
-                                "docs_initclasses"})
+                                "browser_initclasses", "docs_initclasses"})
         qor::startup_run(classes);
 }
 

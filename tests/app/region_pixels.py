@@ -5,6 +5,9 @@
       (text, lines and frames drawn over a background)
   region_pixels.py changed <dump> <other dump> X Y W H
       pixels in the rectangle that differ between the two dumps
+  region_pixels.py near <dump> X Y W H R G B
+      pixels in the rectangle within 24 of the colour R G B in each
+      component (a page's background, a placeholder's grey)
 
 The rectangle is clipped to the dumps; the count goes to standard output.
 """
@@ -37,10 +40,21 @@ def changed(path, other, x, y, w, h):
     return sum(1 for j in ys for i in xs if a(i, j) != b(i, j))
 
 
+def near(path, x, y, w, h, r, g, b):
+    width, height, pixel_at = read_dump(path)
+    xs, ys = clipped(width, height, x, y, w, h)
+    want = (r, g, b)
+    return sum(1 for j in ys for i in xs
+               if all(abs(c - d) <= 24 for c, d in zip(pixel_at(i, j)[:3], want)))
+
+
 def main(argv):
     try:
         if len(argv) == 7 and argv[1] == "count":
             print(count(argv[2], *map(int, argv[3:7])))
+            return 0
+        if len(argv) == 10 and argv[1] == "near":
+            print(near(argv[2], *map(int, argv[3:10])))
             return 0
         if len(argv) == 8 and argv[1] == "changed":
             print(changed(argv[2], argv[3], *map(int, argv[4:8])))

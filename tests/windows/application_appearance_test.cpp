@@ -7,6 +7,7 @@
 #include "patcherview/view/patcherview_object.h"
 #include "support/headless_view.h"
 #include "support/object_box.h"
+#include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "styles/colors/box_colors.h"
 #include "styles/colors/jcolor.h"
@@ -236,10 +237,16 @@ TEST_F(ApplicationAppearance, JargonAndShowclueReachTheClueWindow) {
     send("jargon", {S("clear")});
     EXPECT_STREQ(jclue_current().headline, "");
     EXPECT_STREQ(jclue_current().text, "");
+    // The window itself is the clue window's own tests'; here only that
+    // the application's message reaches it.
+    auto &documents = qor::document_hooks();
+    const auto shown = documents.clue_show;
+    static int shows = 0;
+    shows = 0;
+    documents.clue_show = [] { ++shows; };
     send("showclue");
-    EXPECT_TRUE(jclue_current().visible);
-    jclue_shutdown(nullptr);
-    EXPECT_FALSE(jclue_current().visible);
+    documents.clue_show = shown;
+    EXPECT_EQ(shows, 1);
 }
 
 TEST_F(ApplicationAppearance, ExportimageReportsEachMissingPieceAgainstTheApplication) {

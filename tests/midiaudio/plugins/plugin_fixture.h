@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,7 @@ struct EngineOwner {
     std::atomic<int> processorchanges;
     std::atomic<int> timeupdates;
     const char *timerecord; // handed out by "timeupdate"
+    char viewwantslayer;    // read when an editor window is made
 };
 
 
@@ -101,6 +103,8 @@ inline EngineOwner *new_owner() {
         class_addmethod(c, qor::as_method(plugin_fixture_detail::owner_parameterchanged), "parameterchanged", ATOM_CANT, 0);
         class_addmethod(c, qor::as_method(plugin_fixture_detail::owner_processorchanged), "processorchanged", ATOM_CANT, 0);
         class_addmethod(c, qor::as_method(plugin_fixture_detail::owner_timeupdate), "timeupdate", ATOM_CANT, 0);
+        class_addattr(c, attr_offset_new(gensym("viewwantslayer"), gensym("char"), 0, nullptr, nullptr,
+                                         qlong(offsetof(EngineOwner, viewwantslayer))));
         class_register(gensym("nobox"), c);
     });
     auto *o = static_cast<EngineOwner *>(object_new(gensym("nobox"), gensym("qortest_pluginowner")));
@@ -110,6 +114,7 @@ inline EngineOwner *new_owner() {
     o->processorchanges = 0;
     o->timeupdates = 0;
     o->timerecord = nullptr;
+    o->viewwantslayer = 0;
     return o;
 }
 

@@ -91,12 +91,14 @@ struct FakeCollective {
     object ob;
     qlong vol;
     object *into;
+    object *device;
     qlong context_kind;
     object *context_object;
 };
 
-void collective_unfreeze(FakeCollective *x, object *project) {
+void collective_unfreeze(FakeCollective *x, object *device, object *project) {
     x->into = project;
+    x->device = device;
     eventcontext *c = eventcontext_get();
     x->context_kind = c ? c->kind : -1;
     x->context_object = c ? static_cast<object *>(c->object) : nullptr;
@@ -248,6 +250,7 @@ TEST_F(PatcherProject, AFrozenDevicesFilesGoIntoTheProjectOfItsTopLevelPatcher) 
         SCOPED_TRACE(std::to_string(c.collective) + std::to_string(c.project));
         g_log.clear();
         coll->into = nullptr;
+        coll->device = nullptr;
         FakeProject *project = new_project();
         object *p = jpatcher_new(gensym("jpatcher"), 0, nullptr);
         ASSERT_NE(p, nullptr);
@@ -257,6 +260,7 @@ TEST_F(PatcherProject, AFrozenDevicesFilesGoIntoTheProjectOfItsTopLevelPatcher) 
         x->project = c.project ? &project->ob : nullptr;
         jpatcher_unfreeze(p);
         EXPECT_EQ(coll->into, c.unfrozen ? &project->ob : nullptr);
+        EXPECT_EQ(coll->device, c.unfrozen ? p : nullptr);
         EXPECT_EQ(g_log, c.unfrozen ? std::vector<std::string>{"moved patcher"}
                                     : std::vector<std::string>{});
         if (c.unfrozen) {

@@ -37,13 +37,14 @@ struct StoredFile {
     const char *type;
     std::string bytes;
     uint32_t flags = 0;
+    uint32_t moddate = 0;
 };
 
 // The "dire" fields of one entry in the order a writer emits them.
 inline std::string dire(const StoredFile &f, uint32_t offset) {
     return chunk("dire", field32("type", code(f.type)) + fieldstr("fnam", f.name) +
                              field32("sz32", uint32_t(f.bytes.size())) + field32("of32", offset) +
-                             field32("vers", 0) + field32("flag", f.flags) + field32("mdat", 0));
+                             field32("vers", 0) + field32("flag", f.flags) + field32("mdat", f.moddate));
 }
 
 // A whole collective holding the files in order.

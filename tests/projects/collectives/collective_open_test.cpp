@@ -4,6 +4,7 @@
 // opens from the collective carried in its bytes; broken or missing files
 // are posted against their names and leave nothing open.
 #include "files/files_entries.h"
+#include "projects/collectives/collective_chunks.h"
 #include "files/formats/filekind_internal.h"
 #include "files/loading/document_internal.h"
 #include "files/loading/loading_hooks.h"
@@ -132,6 +133,51 @@ TEST_F(Collectives, FilesInsideAreFoundTypedAndReadUnderTheVolume) {
     filehandle fh = nullptr;
     EXPECT_NE(path_opensysfile("notes.txt", vol, &fh, PATH_RW_PERM), 0);
     EXPECT_EQ(fh, nullptr);
+}
+
+// Chunk by chunk, as a reader of the layout walks it: the header, the
+// directory chunk read whole, its entries taken out of it in place, and
+// nothing past what holds a chunk; entries found by name or as the main one.
+TEST_F(Collectives, ItsChunksAreReadOneByOneAndNeverPastWhatHoldsThem) {
+    folder.put("work.wqf", collective({{"Main.qorpat", "JSON", kPatcher, 0x10},
+                                       {"notes.txt", "TEXT", "some notes", 0},
+                                       {"secret.txt", "TEXT", "hidden", 0x02}}));
+    object *c = xpcoll_open("work.wqf", path, code("wq@c"), 0, 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);
+    uint64_t offset = 0;
+    ASSERT_EQ(xpcoll_readheader(c, &offset), QERR_NONE);
+    EXPECT_EQ(offset, 16 + kPatcher.size() + 10 + 6);
+    EXPECT_EQ(xpcoll_loaddirectory(c), QERR_NONE);
+
+    filehandle fh = qor::collective_record(c)->file;
+    ASSERT_EQ(sysfile_setpos(fh, SYSFILE_FROMSTART, qlong(offset)), QERR_NONE);
+    xpcoll_chunk *directory = nullptr;
+    ASSERT_EQ(xpcoll_getchunk(c, nullptr, &directory), QERR_NONE);
+    EXPECT_EQ(directory->tag, code("dlst"));
+    int entries = 0;
+    for (xpcoll_chunk *e = nullptr; xpcoll_getchunk(c, directory, &e) == QERR_NONE; ++entries) {
+        EXPECT_EQ(e->tag, code("dire"));
+        EXPECT_EQ(e->parent, directory);
+        xpcoll_freechunk(e);
+    }
+    EXPECT_EQ(entries, 3);
+    xpcoll_chunk *none = nullptr;
+    EXPECT_EQ(xpcoll_getchunk(c, nullptr, &none), QERR_GENERIC) << "the file ends there";
+    EXPECT_EQ(none, nullptr);
+    // A chunk inside claiming more than its parent holds is never taken.
+    std::string bytes = chunk("dire", "") ;
+    bytes[7] = 100;
+    xpcoll_chunk parent = {nullptr, reinterpret_cast<uint8_t *>(bytes.data()),
+                           uint32_t(bytes.size() + 8), code("dlst"), 0};
+    EXPECT_EQ(xpcoll_getchunk(c, &parent, &none), QERR_GENERIC);
+    xpcoll_freechunk(directory);
+
+    ASSERT_NE(xpcoll_getnamedentry(c, "NOTES.TXT"), nullptr);
+    EXPECT_EQ(xpcoll_getnamedentry(c, "notes.txt")->filename, "notes.txt");
+    EXPECT_EQ(xpcoll_getnamedentry(c, "secret.txt"), nullptr) << "hidden";
+    ASSERT_NE(xpcoll_getnamedentry(c, nullptr), nullptr);
+    EXPECT_EQ(xpcoll_getnamedentry(c, nullptr)->filename, "Main.qorpat") << "the main entry";
 }
 
 TEST_F(Collectives, ACollectiveStoredInAnotherOpensFromItsOwnBytes) {
@@ -299,9 +345,11 @@ TEST_F(Collectives, OtherDocumentsWithoutTheirOpenersAreRefusedByName) {
         {"qZip", "intro.txt: can't unpack project archive"},
     };
     folder.put("intro.txt", "text");
-    // The projects' own opener is built; the loader alone is what is shown.
+    // The projects' own openers are built; the loader alone is what is shown.
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().project_load = nullptr;
+    qor::loading_hooks().packages_unpack = nullptr;
+    qor::loading_hooks().project_unpack = nullptr;
     for (const Case &c : cases) {
         PostCapture posts;
         EXPECT_EQ(menuload_doload("intro.txt", path, code(c.type), code("TEXT")), nullptr);

@@ -62,7 +62,8 @@ protected:
 
 TEST_F(ProjectSearch, TheProjectAnswersOnlyWhileItIsTheEventsProject) {
     put("Beat/helper.qorpat", kEmptyPatcher);
-    object *p = open("Beat", "Beat.qorproj", "{ }");
+    // Left where it lies: organising would move it into "patchers".
+    object *p = open("Beat", "Beat.qorproj", R"({ "autoorganize" : 0 })");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(found("helper.qorpat"), 0);
     eventcontext_begin(EVENTCONTEXT_UNKNOWN, 0, nullptr, p);
@@ -78,7 +79,8 @@ TEST_F(ProjectSearch, TheProjectAnswersOnlyWhileItIsTheEventsProject) {
 
 TEST_F(ProjectSearch, APatcherOfTheProjectFindsItsAbstractionInTheProjectFolder) {
     // The abstraction lies beside the project file, not beside the patcher,
-    // so only the project can find it.
+    // so only the project can find it (organising, which would move it
+    // beside the patcher, is off).
     put("Beat/patchers/main.qorpat",
         R"({ "patcher" : { "rect" : [ 0.0, 0.0, 200.0, 100.0 ], "boxes" : [ { "box" : {
              "qorclass" : "newobj", "text" : "helper", "id" : "obj-1",
@@ -86,8 +88,8 @@ TEST_F(ProjectSearch, APatcherOfTheProjectFindsItsAbstractionInTheProjectFolder)
              "lines" : [ ] } })");
     put("Beat/helper.qorpat", kEmptyPatcher);
     object *p = open("Beat", "Beat.qorproj",
-                     R"({ "contents" : { "patchers" : { "main.qorpat" : { "kind" : "patcher",
-                          "local" : 1 } } } })");
+                     R"({ "autoorganize" : 0, "contents" : { "patchers" : { "main.qorpat" : {
+                          "kind" : "patcher", "local" : 1 } } } })");
     ASSERT_NE(p, nullptr);
     object *main = project_open_patcher(p, "MAIN.qorpat", 0);
     ASSERT_NE(main, nullptr);
@@ -107,9 +109,10 @@ TEST_F(ProjectSearch, AnItemWantsItsOwnOrTheGlobalVersion) {
     put("Global/lib.js", "global");
     put("Beat/code/lib.js", "local");
     on_search_path(folder("Global"));
+    // Organising off: the format table files ".js" under "data".
     object *p = open("Beat", "Beat.qorproj",
-                     R"({ "contents" : { "code" : { "lib.js" : { "kind" : "javascript",
-                          "local" : 1 } } } })");
+                     R"({ "autoorganize" : 0, "contents" : { "code" : { "lib.js" : {
+                          "kind" : "javascript", "local" : 1 } } } })");
     ASSERT_NE(p, nullptr);
     auto *x = rec(p);
     eventcontext_begin(EVENTCONTEXT_UNKNOWN, 0, nullptr, p);

@@ -83,7 +83,7 @@ TEST(StartupEntries, EveryRegisteredStepIsOneThatStartupOrShutdownAsksFor) {
     std::set<std::string> asked(g_asked.begin(), g_asked.end());
     // The class lists that the built-in classes' step runs.
     for (const char *list : {"boxes_initclasses", "objects_initclasses", "midiaudio_initclasses",
-                                "docs_initclasses"})
+                             "browser_initclasses", "docs_initclasses"})
         asked.insert(list);
 
     const qor::StartupTable &table = qor::startup_entries();

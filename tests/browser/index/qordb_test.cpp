@@ -1,6 +1,6 @@
 // The content index's least form: the index form of a path name, and
 // the notices it takes and drops.
-#include "browser/qordb.h"
+#include "browser/index/qordb.h"
 
 #include "qor/path.h"
 

@@ -1,0 +1,121 @@
+// The web-view box's hot paths against plain work on the same data, side
+// by side in each iteration ("ratio" is ours over the plain one's):
+// a 1,024-part "qormessage:" text split and made atoms, against a plain
+// std::string_view split into std::strings; and 10,000 title reports
+// framed, sent through a socket pair and read back as messages, against
+// the same bytes written and read raw.
+#include "objects/web/jweb_program_url.h"
+#include "platform/webview/webview_protocol.h"
+
+#include "bench/bench_ratio.h"
+#include "bench/bench_smoke.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string program_text() {
+    std::string text;
+    for (int i = 0; i < 1024; i++) {
+        if (i)
+            text += "/";
+        text += i % 3 == 0 ? "name" + std::to_string(i) : i % 3 == 1 ? std::to_string(i) : std::to_string(i) + ".5";
+    }
+    return text;
+}
+
+std::vector<std::string> plain_split(std::string_view text) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t slash = text.find('/', at);
+        const size_t end = slash == std::string_view::npos ? text.size() : slash;
+        parts.emplace_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+void BM_ProgramUrlParts(benchmark::State &state) {
+    const std::string text = program_text();
+    qor::bench::RatioTimer timer(state, 1024, "part", "string_view_split");
+    for (auto _ : state) {
+        std::vector<atom> atoms;
+        std::vector<std::string> plain;
+        const double ours = qor::bench::seconds([&] { atoms = jweb_parts_atoms(text); });
+        const double theirs = qor::bench::seconds([&] { plain = plain_split(text); });
+        benchmark::DoNotOptimize(atoms.data());
+        benchmark::DoNotOptimize(plain.data());
+        timer.add(ours, theirs);
+    }
+}
+BENCHMARK(BM_ProgramUrlParts)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Sends `bytes` through one end of the pair while the other reads them into
+// `sink`; `read` is handed each chunk as it arrives.
+template <class Read> void through_pair(const std::string &bytes, Read read) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+        return;
+    std::thread writer([&] {
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const ssize_t n = ::write(pair[0], bytes.data() + at, bytes.size() - at);
+            if (n <= 0)
+                break;
+            at += size_t(n);
+        }
+        ::close(pair[0]);
+    });
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(pair[1], buffer, sizeof buffer)) > 0)
+        read(buffer, size_t(n));
+    writer.join();
+    ::close(pair[1]);
+}
+
+void BM_TitleReports(benchmark::State &state) {
+    const int reports = qor::bench::sized(10000, 500);
+    qor::bench::RatioTimer timer(state, reports, "report", "raw_bytes");
+    // The page's titles as the helper has them; the raw side sends the
+    // frames' bytes ready-made.
+    std::vector<qor::platform::WebviewMessage> titles_sent(size_t(reports));
+    std::string raw;
+    for (int i = 0; i < reports; i++) {
+        titles_sent[size_t(i)].kind = qor::platform::WebviewKind::title;
+        titles_sent[size_t(i)].text = "A page title of ordinary length, number " + std::to_string(i);
+        qor::platform::webview_encode(titles_sent[size_t(i)], raw);
+    }
+    for (auto _ : state) {
+        size_t titles = 0, bytes = 0;
+        const double ours = qor::bench::seconds([&] {
+            std::string framed;
+            for (const qor::platform::WebviewMessage &sent : titles_sent)
+                qor::platform::webview_encode(sent, framed);
+            qor::platform::WebviewMessage m;
+            qor::platform::WebviewReader reader;
+            through_pair(framed, [&](const char *p, size_t n) {
+                reader.feed(p, n);
+                while (reader.next(m))
+                    titles++;
+            });
+        });
+        const double theirs = qor::bench::seconds([&] {
+            through_pair(raw, [&](const char *, size_t n) { bytes += n; });
+        });
+        benchmark::DoNotOptimize(titles);
+        benchmark::DoNotOptimize(bytes);
+        timer.add(ours, theirs);
+    }
+}
+BENCHMARK(BM_TitleReports)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
