@@ -139,8 +139,14 @@ TEST_F(TourWindow, ATourWalksItsStopsInAFixedWindowAndEndsWithIt) {
     ASSERT_NE(g->tourpatcher, nullptr);
     ASSERT_NE(g->tourview, nullptr);
     ASSERT_TRUE(harness.adopt(jwind_getat(before))) << harness.failure();
-    EXPECT_EQ(harness.window()->getWidth(), 640);
-    EXPECT_EQ(harness.window()->getHeight(), 480);
+    // The file's size is the patcher's; toolbars, when the window has
+    // them, come around it.
+    qrect r{};
+    jpatcher_get_rect(g->tourpatcher, &r);
+    EXPECT_EQ(r.width, 640);
+    EXPECT_EQ(r.height, 480);
+    EXPECT_GE(harness.window()->getWidth(), 640);
+    EXPECT_GE(harness.window()->getHeight(), 480);
     EXPECT_FALSE(harness.window()->isResizable());
     EXPECT_EQ(object_attr_getlong(g->tourview, gensym("drawer_cantresize")), 1);
     EXPECT_EQ(preferences_getlong("startuptour"), 0) << "showing a tour turns the start-up tour off";
@@ -248,7 +254,7 @@ TEST_F(TourWindow, TheOverlayDarkensAllButTheHoles) {
         int r, g, b;
         const char *what;
     } cases[] = {
-        {20, 300, 31, 61, 92, "outside: 0.6 of the background"},
+        {300, 300, 31, 61, 92, "outside: 0.6 of the background"},
         {120, 135, 51, 102, 153, "inside the hole"},
         {100, 135, 51, 102, 153, "the pixel the hole's left edge cuts into"},
         {141, 135, 31, 61, 92, "right of the hole"},
