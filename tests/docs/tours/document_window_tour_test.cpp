@@ -10,6 +10,8 @@
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
 
+#include "docs/tours/tour_holder.h"
+#include "docs/tours/tour_holder_component.h"
 #include "docs/tours/tour_listener.h"
 #include "docs/tours/tour_patcher.h"
 #include "support/class_helpers.h"
@@ -159,10 +161,25 @@ TEST_F(TourWindow, ATourWalksItsStopsInAFixedWindowAndEndsWithIt) {
     EXPECT_EQ(color_of(g->stoppatcher, "locked_bgcolor"), (std::vector<double>{0, 0, 0, 0}));
     EXPECT_EQ(gensym("__tourguide__")->thing, nullptr) << "the binding is cleared after the load";
 
+    // The first stop shows at once over the whole frame.
+    ASSERT_NE(g->holder, nullptr);
+    TourHolderComponent *first = reinterpret_cast<_tourholder *>(g->holder)->component;
+    ASSERT_NE(first, nullptr);
+    const juce::Rectangle<int> whole = first->getBounds();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_GT(whole.getWidth(), 1);
+
     // An opaque stop keeps its own and the window takes the tour's.
     qor::tourguide_doselector(g, gensym("next"));
     ASSERT_NE(g->stoppatcher, nullptr);
     EXPECT_EQ(g->direction, -1);
+    // Going forward, the next stop opens from a strip at the right edge.
+    ASSERT_NE(g->holder, nullptr);
+    TourHolderComponent *second = reinterpret_cast<_tourholder *>(g->holder)->component;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getBounds(), juce::Rectangle<int>(whole.getRight() - 1, whole.getY(), 1, whole.getHeight()));
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
+    EXPECT_EQ(second->getBounds(), whole);
     EXPECT_EQ(color_of(g->tourpatcher, "locked_bgcolor"), (std::vector<double>{0.5, 0.5, 0.5, 1.0}));
     EXPECT_EQ(color_of(g->stoppatcher, "locked_bgcolor"), (std::vector<double>{0.9, 0.1, 0.1, 1.0}));
     EXPECT_EQ(object_attr_getlong(g->tourview, gensym("locked")), 0);
