@@ -87,7 +87,7 @@ void BM_TitleReports(benchmark::State &state) {
     qor::bench::RatioTimer timer(state, reports, "report", "raw_bytes");
     // The page's titles as the helper has them; the raw side sends the
     // frames' bytes ready-made.
-    std::vector<qor::platform::WebviewMessage> titles_sent(size_t(reports));
+    std::vector<qor::platform::WebviewMessage> titles_sent(static_cast<size_t>(reports));
     std::string raw;
     for (int i = 0; i < reports; i++) {
         titles_sent[size_t(i)].kind = qor::platform::WebviewKind::title;

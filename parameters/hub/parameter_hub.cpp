@@ -4,6 +4,7 @@
 ** its owner, its name table and its records, the removal of the hubs of
 ** nested patchers. Saving and restoring live in their own files.
 */
+#include "parameters/mapping/mapping_facts_stamp.h"
 #include "parameters/hub/parameter_hub.h"
 #include "parameters/banks/parameter_banks.h"
 #include "parameters/hub/param_hub_automation.h"
@@ -241,6 +242,10 @@ void *hub_notify(param_hub *x, symbol *, symbol *msg, void *sender, void *data) 
     const bool from_record = from && param_object_is(from);
     hashtab *table = names(x);
     const bool from_table = from && table && from == &table->t_ob;
+    // A name taken or given up is a parameter registered, renamed or
+    // gone: what mapping shows of its box may change.
+    if ((msg == k.hashtab_entry_new || msg == k.hashtab_entry_free) && from_table)
+        qor::mapping::facts_changed();
     if (msg == param_syms().attr_modified && from_record) {
         attr_modified(x, as_record(from), static_cast<object *>(data));
     } else if (msg == k.hashtab_entry_new && from_table) {

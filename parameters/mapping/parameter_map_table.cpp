@@ -6,6 +6,7 @@
 ** parameter, each source dictionary naming the records it drives).
 */
 #include "parameters/mapping/parameter_map_record.h"
+#include "parameters/mapping/mapping_facts_stamp.h"
 
 #include "parameters/hub/parameter_hub.h"
 #include "patcher/patchers/patcher_object.h"
@@ -332,6 +333,7 @@ qerr delete_direct(parameter_map *x, const parameter_mapinfo *record, bool take_
 
 void write_unlock(parameter_map *x) {
     systhread_rwlock_wrunlock(x->lock);
+    facts_changed();
     std::vector<PendingAttach> pending;
     pending.swap(t_pending);
     for (const PendingAttach &p : pending) {

@@ -261,6 +261,7 @@ void show_rows(MapWindow *x) {
     if (!box || !x->rows)
         return;
     std::vector<parameter_mapinfo *> shown;
+    shown.reserve(x->rows->size());
     for (parameter_mapinfo &m : *x->rows)
         if (m.srctype == x->filter)
             shown.push_back(&m);

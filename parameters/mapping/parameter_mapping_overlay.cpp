@@ -13,6 +13,7 @@
 #include "parameters/mapping/parameter_mapping_overlay.h"
 
 #include "parameters/api/parameter_api.h"
+#include "parameters/mapping/mapping_facts_stamp.h"
 #include "parameters/mapping/parameter_map.h"
 #include "patcher/controller/controller_edits.h"
 #include "patcher/tabs/patcher_tabs.h"
@@ -162,6 +163,17 @@ bool ParameterMappingOverlay::isTopView() const {
 
 // ---- painting ----
 
+namespace {
+constexpr unsigned kMappable = 1, kSwitchedOff = 2, kMapped = 4;
+} // namespace
+
+unsigned ParameterMappingOverlay::factsOf(object *patcher, BoxComponent *box) {
+    object *jb = box->getBox();
+    if (parameter_api_objectismappable(patcher, jb, 0))
+        return kMappable | (canvas_->isBoxMapped(box, srctype_) ? kMapped : 0);
+    return parameter_api_objectismappable(patcher, jb, 1) ? kSwitchedOff : 0;
+}
+
 void ParameterMappingOverlay::paint(juce::Graphics &g) {
     if (!enabled_ || !canvas_)
         return;
@@ -171,7 +183,13 @@ void ParameterMappingOverlay::paint(juce::Graphics &g) {
     const bool presentation = canvas_->getPresentation();
     std::vector<juce::Rectangle<int>> a, b, c, d;
     juce::Rectangle<int> focus;
-    for (int i = 0, n = canvas_->getNumBoxComponents(); i < n; i++) {
+    // Read before any box is asked: a change while they are asked moves it
+    // again, and the next paint asks once more.
+    const std::uint64_t stamp = qor::mapping::facts_stamp();
+    const int n = canvas_->getNumBoxComponents();
+    notes_.resize(size_t(std::max(n, 0)));
+    BoxComponent *learnt = canvas_->getLearningFocusBox();
+    for (int i = 0; i < n; i++) {
         BoxComponent *box = canvas_->getBoxComponent(i);
         object *jb = box ? box->getBox() : nullptr;
         if (!jb || (presentation && !object_attr_getlong(jb, sym("presentation"))))
@@ -179,16 +197,23 @@ void ParameterMappingOverlay::paint(juce::Graphics &g) {
         juce::Rectangle<int> r = getLocalArea(box, box->getLocalBounds());
         r = {r.getX() + mi, r.getY() + mi, std::max(0, r.getWidth() - 2 * mi),
              std::max(0, r.getHeight() - 2 * mi)};
-        if (parameter_api_objectismappable(patcher, jb, 0)) {
-            if (box == canvas_->getLearningFocusBox()) {
+        Note &note = notes_[size_t(i)];
+        if (note.stamp != stamp || note.srctype != srctype_ || note.box.getComponent() != box) {
+            note.box = box;
+            note.stamp = stamp;
+            note.srctype = srctype_;
+            note.facts = factsOf(patcher, box);
+        }
+        if (note.facts & kMappable) {
+            if (box == learnt) {
                 a.push_back(grown(r, int(m * 0.5)));
                 focus = r;
             } else {
                 a.push_back(r);
             }
-            if (canvas_->isBoxMapped(box, srctype_))
+            if (note.facts & kMapped)
                 d.push_back({r.getX() + r.getWidth() - 6, r.getY() + 1, 5, 5});
-        } else if (parameter_api_objectismappable(patcher, jb, 1)) {
+        } else if (note.facts & kSwitchedOff) {
             b.push_back(r);
         } else if (box->doesDisplayPatcherView()) {
             symbol *cls = object_classname(jbox_get_object(jb));

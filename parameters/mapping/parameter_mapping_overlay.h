@@ -12,6 +12,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+#include <vector>
+
 class BoxComponent;
 class PatcherComponent;
 struct _jrgb;
@@ -55,7 +58,20 @@ private:
     bool enableBoxUnderMouse(const juce::MouseEvent &e);
     bool isTopView() const;
 
+    // What painting found of each box, in the canvas's order: asked again
+    // only when the box at that place, the type being mapped or the stamp
+    // of the mapping facts changed (parameter_api_objectismappable and
+    // isBoxMapped look a box up in several tables).
+    struct Note {
+        juce::Component::SafePointer<juce::Component> box;
+        std::uint64_t stamp = 0;
+        symbol *srctype = nullptr;
+        unsigned facts = 0;
+    };
+    unsigned factsOf(object *patcher, BoxComponent *box);
+
     PatcherComponent *canvas_;
+    std::vector<Note> notes_;
     juce::Colour colour_;
     symbol *srctype_;
     bool enabled_;

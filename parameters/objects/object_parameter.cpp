@@ -6,11 +6,13 @@
 ** and goes with the mode. Turning the mode off keeps the record, so that
 ** turning it on again finds the same parameter.
 */
+#include "parameters/mapping/mapping_facts_stamp.h"
 #include "parameters/objects/attr_param.h"
 #include "parameters/objects/object_parameter.h"
 #include "parameters/record/param_object.h"
 
 #include "core/classes/class_record.h"
+#include "files/loading/document_internal.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -265,6 +267,10 @@ qerr object_parameter_enable_set(object *x, object *, qlong argc, atom *argv) {
     param_object *record = object_parameter_lookup(x, on != 0);
     if (!record)
         return QERR_NONE;
+    // What the mapping overlay shows of the box changes either way.
+    struct Told {
+        ~Told() { qor::mapping::facts_changed(); }
+    } told;
     record->enabled = on ? 1 : 0;
     if (!on) {
         record->bogus = 1;
@@ -286,6 +292,13 @@ qerr object_parameter_enable_set(object *x, object *, qlong argc, atom *argv) {
             object_attr_setvalueof(valueof, k.parameter_scriptname, 0, nullptr);
             object_attr_setsym(valueof, k.parameter_longname, record->longname);
         }
+        // Setting the long name registers the record, but an empty name
+        // changes nothing: a box given parameter mode in an open patcher
+        // would join its device only when the document was opened again.
+        // Registered now, it takes its box's scripting name. A document
+        // being read registers its records once it has loaded.
+        if (!registered(record) && !qor::loader_inload())
+            param_object_reregister(record);
     }
     return QERR_NONE;
 }
@@ -305,6 +318,7 @@ qerr object_parameter_mappable_get(object *x, object *, qlong *argc, atom **argv
 qerr object_parameter_mappable_set(object *x, object *, qlong argc, atom *argv) {
     const qlong v = argc > 0 && argv ? atom_getlong(argv) : 1;
     object_obex_storelong(x, object_param_syms().parameter_mappable, v);
+    qor::mapping::facts_changed();
     return QERR_NONE;
 }
 

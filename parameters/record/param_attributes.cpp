@@ -12,6 +12,7 @@
 #include "core/classes/class_record.h"
 #include "core/messaging/dispatch.h"
 #include "files/loading/document_internal.h"
+#include "parameters/mapping/mapping_facts_stamp.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -185,6 +186,9 @@ qerr type_set(param_object *x, object *, qlong argc, atom *argv) {
     const int32_t previous = x->type;
     x->type = static_cast<int32_t>(std::clamp<qlong>(atom_getlong(argv), 0, 4));
     param_object_apply_type(x, previous);
+    // Only a numeric parameter can be mapped.
+    if (x->type != previous)
+        qor::mapping::facts_changed();
     return QERR_NONE;
 }
 

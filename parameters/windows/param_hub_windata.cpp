@@ -274,7 +274,10 @@ void getcellvalue(t_param_hub_windata *, symbol *column, t_rowref row, qlong *ar
         return;
     const qlong capacity = *argc;
     *argc = 0;
-    if (const Names *n = names_of(column); n && is_numeric(r)) {
+    // The type names every record's type; a Blob or File row's menu cell
+    // shows this value as its text.
+    const Names *n = names_of(column);
+    if (n && (is_numeric(r) || column == sym("parameter_type"))) {
         const char *name = enum_name(r, *n);
         atom_setsym(argv, sym(name ? name : ""));
         *argc = 1;

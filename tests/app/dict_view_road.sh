@@ -29,20 +29,6 @@ await_window "Untitled1"
 read -r pw ph px py <<<"$(geometry Untitled1)"
 at() { echo "$((px + $1)),$((py + $2))"; }
 
-# make_box <key> <text> <dx> <dy>: the key with the pointer over the place,
-# the text typed, Return; waits for the window's pixels there to change.
-make_box() {
-  local key=$1 text=$2 dx=$3 dy=$4
-  dump Untitled1 "$work/before.xwd"
-  "$hand" move "$(at "$dx" "$dy")" wait 200 click "$(at "$dx" "$dy")" wait 200 \
-    key "$key" wait 300 type "$text" wait 200 key Return wait 300 >/dev/null
-  box_drawn() {
-    dump Untitled1 "$work/after.xwd" &&
-      [ "$(pixels changed "$work/before.xwd" "$work/after.xwd" "$((dx - 10))" "$((dy - 10))" 140 40)" -gt 40 ]
-  }
-  await "no box was drawn after \"$key\" and \"$text\" at $dx,$dy" box_drawn
-}
-
 # join <from dx dy> <to dx dy>: a line from the outlet at the first box's
 # bottom left (22 high) to the inlet at the second's top left.
 join() {

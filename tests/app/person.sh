@@ -158,10 +158,27 @@ dump() {
 }
 
 # The canvas's pixels at (x, y) from the window's corner, from a dump:
-# pixels <file> <x> <y> <w> <h> prints the number of pixels in that
-# rectangle that differ from its most common colour (text, lines, frames).
+# pixels count <file> <x> <y> <w> <h> prints the number of pixels in that
+# rectangle that differ from its most common colour (text, lines, frames);
+# region_pixels.py tells its other counts.
 pixels() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/region_pixels.py" "$@"
+}
+
+# make_box <key> <text> <dx> <dy>: in Untitled1, the key with the pointer
+# over the place (at <dx> <dy>, which the script defines, gives its screen
+# point), the text typed, Return; waits for the window's pixels there to
+# change.
+make_box() {
+  local key=$1 text=$2 dx=$3 dy=$4
+  dump Untitled1 "$work/before.xwd"
+  "$hand" move "$(at "$dx" "$dy")" wait 200 click "$(at "$dx" "$dy")" wait 200 \
+    key "$key" wait 300 type "$text" wait 200 key Return wait 300 >/dev/null
+  box_drawn() {
+    dump Untitled1 "$work/after.xwd" &&
+      [ "$(pixels changed "$work/before.xwd" "$work/after.xwd" "$((dx - 10))" "$((dy - 10))" 140 40)" -gt 40 ]
+  }
+  await "no box was drawn after \"$key\" and \"$text\" at $dx,$dy" box_drawn
 }
 
 # console_text: what the console shows, copied with its own Select All

@@ -59,20 +59,6 @@ new_patcher() {
 # at <dx> <dy>: the screen point of a place in the patcher window.
 at() { echo "$((px + $1)),$((py + $2))"; }
 
-# make_box <key> <text> <dx> <dy>: the key with the pointer over the place,
-# the text typed, Return; waits for the window's pixels there to change.
-make_box() {
-  local key=$1 text=$2 dx=$3 dy=$4
-  dump Untitled1 "$work/before.xwd"
-  "$hand" move "$(at "$dx" "$dy")" wait 200 click "$(at "$dx" "$dy")" wait 200 \
-    key "$key" wait 300 type "$text" wait 200 key Return wait 300 >/dev/null
-  box_drawn() {
-    dump Untitled1 "$work/after.xwd" &&
-      [ "$(pixels changed "$work/before.xwd" "$work/after.xwd" "$((dx - 10))" "$((dy - 10))" 140 40)" -gt 40 ]
-  }
-  await "no box was drawn after \"$key\" and \"$text\" at $dx,$dy" box_drawn
-}
-
 two_boxes_and_a_line() {
   new_patcher
   make_box n "$class" "${object_at[@]}"

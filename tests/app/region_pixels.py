@@ -6,8 +6,12 @@
   region_pixels.py changed <dump> <other dump> X Y W H
       pixels in the rectangle that differ between the two dumps
   region_pixels.py near <dump> X Y W H R G B
-      pixels in the rectangle within 24 of the colour R G B in each
-      component (a page's background, a placeholder's grey)
+      pixels in the rectangle within T (default 24) of the colour R G B in
+      every channel (a page's background, a placeholder's grey; a glyph
+      or a mark of a known colour with a tighter T)
+  region_pixels.py top <dump> X Y W H R G B [T]
+      the first row of the rectangle holding such a pixel, -1 for none
+      (where a mark of a known colour begins)
 
 The rectangle is clipped to the dumps; the count goes to standard output.
 """
@@ -40,12 +44,23 @@ def changed(path, other, x, y, w, h):
     return sum(1 for j in ys for i in xs if a(i, j) != b(i, j))
 
 
-def near(path, x, y, w, h, r, g, b):
+def near(path, x, y, w, h, r, g, b, t=24):
     width, height, pixel_at = read_dump(path)
     xs, ys = clipped(width, height, x, y, w, h)
-    want = (r, g, b)
-    return sum(1 for j in ys for i in xs
-               if all(abs(c - d) <= 24 for c, d in zip(pixel_at(i, j)[:3], want)))
+    return sum(1 for j in ys for i in xs if is_near(pixel_at(i, j), (r, g, b), t))
+
+
+def is_near(pixel, want, t):
+    return all(abs(c - v) <= t for c, v in zip(pixel[:3], want))
+
+
+def top(path, x, y, w, h, r, g, b, t=24):
+    width, height, pixel_at = read_dump(path)
+    xs, ys = clipped(width, height, x, y, w, h)
+    for j in ys:
+        if any(is_near(pixel_at(i, j), (r, g, b), t) for i in xs):
+            return j
+    return -1
 
 
 def main(argv):
@@ -53,8 +68,9 @@ def main(argv):
         if len(argv) == 7 and argv[1] == "count":
             print(count(argv[2], *map(int, argv[3:7])))
             return 0
-        if len(argv) == 10 and argv[1] == "near":
-            print(near(argv[2], *map(int, argv[3:10])))
+        if len(argv) in (10, 11) and argv[1] in ("near", "top"):
+            mode = near if argv[1] == "near" else top
+            print(mode(argv[2], *map(int, argv[3:])))
             return 0
         if len(argv) == 8 and argv[1] == "changed":
             print(changed(argv[2], argv[3], *map(int, argv[4:8])))

@@ -141,8 +141,22 @@ void LabelCustomComponent::setState() {
         any = text.isNotEmpty();
     }
     label_->setText(text, juce::dontSendNotification);
+    applyLook(*o);
     if ((flags_ & label_set_clear) && button_)
         button_->setButtonText(any ? "clear" : "set");
+}
+
+// The label's colour and style, set when the cell is refreshed rather than
+// while it paints: a label changed while the window paints asks for a
+// second paint in the middle of the first, and the window's first picture
+// then showed the column one row high, its top text over the header.
+juce::Colour LabelCustomComponent::applyLook(DataViewComponent &o) {
+    const juce::Colour colour = o.getSectionCellTextColour(section_, row_, column_);
+    label_->setColour(juce::Label::textColourId, colour);
+    const long style = o.getSectionCellTextStyle(section_, row_, column_);
+    if (label_->getFont().getStyleFlags() != int(style))
+        label_->setFont(label_->getFont().withStyle(int(style)));
+    return colour;
 }
 
 void LabelCustomComponent::notifyDrag() {
@@ -182,11 +196,10 @@ void LabelCustomComponent::paint(juce::Graphics &g) {
         o->customPaint(jcolumn_getcustompaint(column), g, section_, row_, column_, getWidth(), getHeight(), selected);
         return;
     }
-    const juce::Colour colour = o->getSectionCellTextColour(section_, row_, column_);
-    label_->setColour(juce::Label::textColourId, colour);
+    // Taken at the refresh already: only a client that changed its colour
+    // or style without a refresh makes the label paint itself again here.
+    const juce::Colour colour = applyLook(*o);
     const long style = o->getSectionCellTextStyle(section_, row_, column_);
-    if (label_->getFont().getStyleFlags() != int(style))
-        label_->setFont(label_->getFont().withStyle(int(style)));
     if (flags_ & label_icon) {
         t_jsurface *icon = nullptr;
         o->getSectionCellIcon(section_, row_, column_, &icon);

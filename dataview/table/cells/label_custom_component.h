@@ -56,6 +56,7 @@ public:
 
 private:
     bool hasUnits() const;
+    juce::Colour applyLook(DataViewComponent &owner);
     void setTextFromButton(const juce::String &text);
     bool chooseFile(juce::String &text, bool allowFolder);
 

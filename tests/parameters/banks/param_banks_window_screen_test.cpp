@@ -258,5 +258,31 @@ TEST_F(BankWindowOnScreen, ClosingKeepsTheRectangleForTheNextWindow) {
         EXPECT_NEAR(now[i], was[i], 1) << "size " << i;
 }
 
+// The first paint puts every name in its own row under the header, as a
+// full repaint would: the Name column's cells once drew themselves again
+// while the window was first painted, and the top name landed in the
+// header.
+TEST_F(BankWindowOnScreen, TheFirstPaintPutsEachNameInItsRowUnderTheHeader) {
+    bank(0, "Best", {"cutoff"});
+    bank(-1, "Second", {"reso"});
+    DataViewComponent *c = show();
+    ASSERT_NE(c, nullptr);
+    const juce::Image first = harness->pixels();
+    ASSERT_TRUE(first.isValid());
+    c->repaint();
+    ASSERT_TRUE(harness->paint_now()) << harness->failure();
+    const juce::Image whole = harness->pixels();
+    ASSERT_TRUE(whole.isValid());
+    const juce::Rectangle<int> name = harness->window()->getLocalArea(
+        c->getTable(), c->getTable()->getHeader().getBounds().withWidth(100));
+    const juce::Rectangle<int> below = juce::Rectangle<int>(
+        name.getX(), name.getY(), name.getWidth(), int(cell(c, 1, "bankname").y) + 9 - name.getY());
+    int differing = 0;
+    for (int y = below.getY(); y < below.getBottom(); y++)
+        for (int x = below.getX(); x < below.getRight(); x++)
+            differing += first.getPixelAt(x, y) != whole.getPixelAt(x, y);
+    EXPECT_EQ(differing, 0) << "the first paint of the Name column and its header";
+}
+
 } // namespace
 } // namespace qor::test::hubtest

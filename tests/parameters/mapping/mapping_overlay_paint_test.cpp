@@ -15,6 +15,8 @@
 #include "boxes/bpatcher/jbpatcher.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/mapping/parameter_mapping_overlay.h"
+#include "parameters/objects/object_parameter.h"
+#include "parameters/record/param_object.h"
 #include "patcherview/components/box_component.h"
 #include "support/object_box.h"
 
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,42 @@ protected:
             sysqelem_dequeue();
         }
     }
+    // The lists the boxes' kinds put them in, at that zoom.
+    void lists_of(const std::vector<Placed> &placed, ParameterMappingOverlay *overlay, double zoom,
+                  Lists &lists) {
+        const double m = BoxComponent::getMargin() * zoom;
+        const int mi = int(m);
+        for (const Placed &b : placed) {
+            BoxComponent *c = canvas()->boxComponentFromBox(b.box);
+            ASSERT_NE(c, nullptr);
+            juce::Rectangle<int> r = overlay->getLocalArea(c, c->getLocalBounds());
+            r = {r.getX() + mi, r.getY() + mi, std::max(0, r.getWidth() - 2 * mi),
+                 std::max(0, r.getHeight() - 2 * mi)};
+            switch (b.kind) {
+            case Kind::Mappable:
+                if (b.learnt) {
+                    ASSERT_EQ(canvas()->getLearningFocusBox(), c)
+                        << "the scene has a box learnt for";
+                    lists.a.push_back(grown(r, int(m * 0.5)));
+                    lists.focus = r;
+                } else {
+                    lists.a.push_back(r);
+                }
+                if (b.mapped)
+                    lists.d.push_back({r.getX() + r.getWidth() - 6, r.getY() + 1, 5, 5});
+                break;
+            case Kind::Off:
+                lists.b.push_back(r);
+                break;
+            case Kind::Holder:
+                ASSERT_TRUE(c->doesDisplayPatcherView()) << "the scene has a subpatcher's view";
+                lists.c.push_back(r);
+                break;
+            case Kind::Plain:
+                break;
+            }
+        }
+    }
     std::vector<Placed> scene = {
         {Kind::Mappable, {20, 20, 60, 30}, true},
         {Kind::Mappable, {110, 20, 60, 30}, true, true},
@@ -219,38 +258,8 @@ TEST_F(MappingOverlayPaint, PaintsEveryPixelAsTheDescribedDrawingDoes) {
         viewport()->setViewPosition(0, 0);
         settle();
         const double m = BoxComponent::getMargin() * zoom;
-        const int mi = int(m);
         Lists lists;
-        for (const Placed &b : scene) {
-            BoxComponent *c = canvas()->boxComponentFromBox(b.box);
-            ASSERT_NE(c, nullptr);
-            juce::Rectangle<int> r = overlay->getLocalArea(c, c->getLocalBounds());
-            r = {r.getX() + mi, r.getY() + mi, std::max(0, r.getWidth() - 2 * mi),
-                 std::max(0, r.getHeight() - 2 * mi)};
-            switch (b.kind) {
-            case Kind::Mappable:
-                if (b.learnt) {
-                    ASSERT_EQ(canvas()->getLearningFocusBox(), c)
-                        << "the scene has a box learnt for";
-                    lists.a.push_back(grown(r, int(m * 0.5)));
-                    lists.focus = r;
-                } else {
-                    lists.a.push_back(r);
-                }
-                if (b.mapped)
-                    lists.d.push_back({r.getX() + r.getWidth() - 6, r.getY() + 1, 5, 5});
-                break;
-            case Kind::Off:
-                lists.b.push_back(r);
-                break;
-            case Kind::Holder:
-                ASSERT_TRUE(c->doesDisplayPatcherView()) << "the scene has a subpatcher's view";
-                lists.c.push_back(r);
-                break;
-            case Kind::Plain:
-                break;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(lists_of(scene, overlay, zoom, lists));
         const juce::Rectangle<int> bounds = overlay->getLocalBounds();
         ASSERT_GT(bounds.getWidth(), 400);
         for (const float scale : {1.0f, 2.0f}) {
@@ -272,6 +281,108 @@ TEST_F(MappingOverlayPaint, PaintsEveryPixelAsTheDescribedDrawingDoes) {
             const Difference d = compare(ours, described);
             EXPECT_EQ(d.count, 0) << "first " << d.first;
         }
+    }
+}
+
+// The overlay keeps what it found of each box between its paints: every
+// change of what mapping shows of a box is painted at the next paint, as
+// the described drawing of the changed scene: a mapping made and one
+// removed, a parameter registered, one hidden from mapping, one retyped
+// out of mapping, and a new box made where a deleted one was.
+TEST_F(MappingOverlayPaint, EveryChangeShowsAtTheNextPaint) {
+    std::vector<Placed> boxes = {
+        {Kind::Mappable, {20, 20, 60, 30}},
+        {Kind::Mappable, {110, 20, 60, 30}, true},
+        {Kind::Off, {200, 20, 60, 30}},
+        {Kind::Mappable, {290, 20, 60, 30}},
+        {Kind::Plain, {20, 80, 60, 24}},
+        {Kind::Mappable, {110, 80, 60, 30}},
+    };
+    for (size_t i = 0; i < boxes.size(); i++)
+        ASSERT_NE(add(boxes[i], int(i)), nullptr) << i;
+    ASSERT_EQ(parameter_map_mappingenabled(p_, sym("midi"), 1), 0);
+    settle();
+    auto *overlay = dynamic_cast<ParameterMappingOverlay *>(canvas()->getMappingOverlayComponent());
+    ASSERT_NE(overlay, nullptr);
+    auto mapping = [&](int index) {
+        dictionary *d = dictionary_new();
+        dictionary_appendsym(d, sym("srctype"), sym("midi"));
+        dictionary_appendsym(d, sym("srcname"),
+                             sym((std::to_string(index) + ".ctrl.0.chan.midi").c_str()));
+        dictionary_appendsym(d, sym("dstname"), sym(("P" + std::to_string(index)).c_str()));
+        return d;
+    };
+    auto held = [&](int index) { return jbox_get_object(boxes[size_t(index)].box); };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as first painted", [] {}},
+        {"a mapping made",
+         [&] {
+             dictionary *d = mapping(0);
+             EXPECT_EQ(parameter_map_docreate_direct(p_, d), 0);
+             object_free(d);
+             boxes[0].mapped = true;
+         }},
+        {"a mapping removed",
+         [&] {
+             dictionary *d = mapping(1);
+             EXPECT_EQ(parameter_map_dodelete_direct(p_, d), 0);
+             object_free(d);
+             boxes[1].mapped = false;
+         }},
+        {"a switched-off box's parameter registered",
+         [&] {
+             ASSERT_NE(register_parameter(held(2), "P2"), nullptr);
+             boxes[2].kind = Kind::Mappable;
+         }},
+        {"a parameter hidden from mapping",
+         [&] {
+             atom off;
+             atom_setlong(&off, 0);
+             object_parameter_mappable_set(held(3), nullptr, 1, &off);
+             boxes[3].kind = Kind::Plain;
+         }},
+        {"a parameter retyped to Blob",
+         [&] {
+             param_object *r = param_object_from_owner(held(5));
+             ASSERT_NE(r, nullptr);
+             object_attr_setlong(r, sym("parameter_type"), 3);
+             boxes[5].kind = Kind::Off;
+         }},
+        {"a plain box deleted and a switchable one made in its place",
+         [&] {
+             object *gone = boxes[4].box;
+             boxes.erase(boxes.begin() + 4);
+             jpatcher_deleteobj(p_, gone);
+             settle();
+             Placed made{Kind::Off, {20, 80, 60, 24}};
+             ASSERT_NE(add(made, 4), nullptr);
+             boxes.push_back(made);
+         }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(step.change());
+        settle();
+        Lists lists;
+        ASSERT_NO_FATAL_FAILURE(lists_of(boxes, overlay, 1.0, lists));
+        const juce::Rectangle<int> bounds = overlay->getLocalBounds();
+        juce::Image ours = ground(bounds.getWidth(), bounds.getHeight()),
+                    described = ground(bounds.getWidth(), bounds.getHeight());
+        {
+            juce::Graphics g(ours);
+            overlay->paint(g);
+        }
+        {
+            juce::Graphics g(described);
+            paint_as_described(g, lists, bounds, overlay->getColour(), 1.0,
+                               BoxComponent::getMargin());
+        }
+        const Difference d = compare(ours, described);
+        EXPECT_EQ(d.count, 0) << "first " << d.first;
     }
 }
 

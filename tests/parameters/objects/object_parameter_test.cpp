@@ -51,11 +51,13 @@ TEST_F(ObjectParameterTest, RecordIsMadeFromSavedSettingsPrototypeAndCreationSet
         int type, type_enable;
         double mmin, mmax, liveval, exponent;
         int unitstyle;
-        const char *longname;
+        const char *longname; // null: none saved, so the box's scripting name
     };
+    // Made in an open patcher, a record without a saved long name joins its
+    // device under its box's scripting name.
     const Case cases[] = {
         {"nothing saved: a Blob the class may retype", "objparam_dial", nullptr, 3, 2, 0, 127, 0,
-         1, 10, ""},
+         1, 10, nullptr},
         {"saved Int with range, value and name", "objparam_dial",
          settings({{"parameter_type", "1"},
                    {"parameter_mmin", "-10."},
@@ -66,13 +68,13 @@ TEST_F(ObjectParameterTest, RecordIsMadeFromSavedSettingsPrototypeAndCreationSet
          1, 2, -10, 10, 4, 1, 4, "Gain"},
         {"an exponent saved as the long 0 loads as 1", "objparam_dial",
          settings({{"parameter_type", "0"}, {"parameter_exponent", "0"}}), 0, 2, 0, 127, 0, 1,
-         10, ""},
+         10, nullptr},
         {"prototype fills what nothing saved says", "objparam_protodial",
-         settings({{"parameter_type", "0"}}), 0, 2, 0, 50, 0, 1, 5, ""},
+         settings({{"parameter_type", "0"}}), 0, 2, 0, 50, 0, 1, 5, nullptr},
         {"saved settings win over the prototype", "objparam_protodial",
          settings({{"parameter_type", "0"}, {"parameter_unitstyle", "2"},
                    {"parameter_mmax", "20."}}),
-         0, 2, 0, 20, 0, 1, 2, ""},
+         0, 2, 0, 20, 0, 1, 2, nullptr},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -90,7 +92,9 @@ TEST_F(ObjectParameterTest, RecordIsMadeFromSavedSettingsPrototypeAndCreationSet
         EXPECT_DOUBLE_EQ(r->liveval, k.liveval);
         EXPECT_DOUBLE_EQ(r->exponent, k.exponent);
         EXPECT_EQ(r->unitstyle, k.unitstyle);
-        EXPECT_STREQ(r->longname->name, k.longname);
+        symbol *varname = jbox_get_varname(box);
+        EXPECT_STREQ(r->longname->name, k.longname ? k.longname : varname ? varname->name : "");
+        EXPECT_EQ(object_parameter_is_initialized(box), 1);
         EXPECT_EQ(object_attr_getlong(box, S("parameter_enable")), 1);
         EXPECT_TRUE(attr_param_is(object_attr_get(box, S("valueof"))));
         // The creation settings are used up.
@@ -223,7 +227,7 @@ TEST_F(ObjectParameterTest, InfoCodesReadAndWriteTheRecord) {
         {40, 0, {"2.5"}},
         {param_object_symbol2infocode(S("parameter_order")), 0, {"7"}},
         {19, -1, {}},
-        {35, -1, {}}, // no hub
+        {35, 0, {"0"}}, // the device state its hub gives: no host device
     };
     for (const Read &k : reads) {
         SCOPED_TRACE(k.code);
@@ -231,6 +235,15 @@ TEST_F(ObjectParameterTest, InfoCodesReadAndWriteTheRecord) {
         atom *v = nullptr;
         EXPECT_EQ(object_parameter_getinfo(box, k.code, &n, &v), k.result);
         EXPECT_EQ(atoms_text(n, v), k.value);
+        sysmem_freeptr(v);
+    }
+    {
+        // Without parameter mode there is no hub to ask.
+        object *plain = dial(p, dictionary_new());
+        ASSERT_NE(plain, nullptr);
+        qlong n = 0;
+        atom *v = nullptr;
+        EXPECT_EQ(object_parameter_getinfo(plain, 35, &n, &v), -1);
         sysmem_freeptr(v);
     }
     const qlong order = param_object_symbol2infocode(S("parameter_order"));

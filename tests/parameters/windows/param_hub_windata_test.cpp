@@ -190,7 +190,10 @@ TEST_F(ParamTable, CellValuesAnswerNamesAndFallBackByColumnKind) {
     cutoff->unitstyle = 99;
     EXPECT_EQ(value(cutoff, "parameter_unitstyle"), "");
     EXPECT_EQ(value(cutoff, "parameter_longname"), "cutoff");
-    // Blob and File rows answer only their own columns.
+    // Blob and File rows answer only their own columns, and their type's
+    // name, which their Type cell shows.
+    EXPECT_EQ(value(blob, "parameter_type"), "Blob");
+    EXPECT_EQ(value(file, "parameter_type"), "File");
     EXPECT_EQ(value(file, "parameter_steps"), std::to_string(0.0));
     EXPECT_EQ(value(file, "parameter_units"), "empty");
 }
