@@ -13,6 +13,7 @@
 #include "docs/markup/description_view.h"
 #include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
+#include "docs/tours/tour_guide.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
 #include "patcherview/view/view_hooks.h"
@@ -35,6 +36,7 @@ void docs_initclasses() {
     static constexpr void (*classes[])() = {
         vov_initclass,
         markup_initclass,
+        tourguide_initclass,
     };
     for (auto initclass : classes)
         initclass();
@@ -65,6 +67,7 @@ void docs_install_hooks() {
     qor::loading_hooks().texteditor_showbinbuf = showbinbuf;
     qor::document_hooks().texteditor_open = vov_open;
     qor::document_hooks().texteditor_new = newtext;
+    qor::document_hooks().qor_showtour = qor_showtour;
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.object_refpage_init = object_refpage_init;
     obex.object_refpage_free = object_refpage_free;

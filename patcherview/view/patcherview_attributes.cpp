@@ -192,6 +192,7 @@ const Stored k_stored[] = {
     {"ismappingenabled", "char", AT(v_ismappingenabled), HIDDEN, nullptr},
     {"mapping_ctx_box", "object", AT(v_mapping_ctx_box), HIDDEN, nullptr},
     {"drawercontroller", "object", AT(v_drawercontroller), 0, nullptr},
+    {"drawer_cantresize", "char", AT(v_drawer_cantresize), 0, FLAG01(v_drawer_cantresize)},
 };
 
 #undef AT

@@ -73,6 +73,7 @@ struct patcherview {
     object *v_captionowner;
     char v_fitinwindow;
     char v_overridelockedcommandenable;
+    char v_drawer_cantresize; /* the drawer's divider does not drag */
     object *v_commandqelem; /* "set" schedules one command refresh */
     qlong v_selinfostamp;
     qlong v_selinfo[23];

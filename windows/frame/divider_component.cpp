@@ -7,10 +7,12 @@
 
 #include "windows/frame/divider_component_listener.h"
 #include "windows/frame/drawer_component.h"
+#include "windows/frame/patcher_frame_component.h"
 #include "windows/wind/jwind.h"
 
 #include "styles/colors/jcolor_juce.h"
 
+#include "qor/attr.h"
 #include "qor/symbol.h"
 
 #include <algorithm>
@@ -37,8 +39,17 @@ void DividerComponent::paint(juce::Graphics &g) {
     g.fillAll(colour);
 }
 
+// A window of a fixed size (a tour's) keeps its drawer's width too.
+bool DividerComponent::canResize() const {
+    auto *frame = findParentComponentOfClass<PatcherFrameComponent>();
+    object *view = frame ? frame->getPatcherview() : nullptr;
+    return !view || !object_attr_getlong(view, gensym("drawer_cantresize"));
+}
+
 void DividerComponent::mouseEnter(const juce::MouseEvent &) {
-    setMouseCursor(juce::MouseCursor::LeftRightResizeCursor);
+    dragging_ = false;
+    setMouseCursor(canResize() ? juce::MouseCursor::LeftRightResizeCursor
+                               : juce::MouseCursor::NormalCursor);
 }
 
 void DividerComponent::mouseExit(const juce::MouseEvent &) {
@@ -46,6 +57,9 @@ void DividerComponent::mouseExit(const juce::MouseEvent &) {
 }
 
 void DividerComponent::mouseDown(const juce::MouseEvent &) {
+    dragging_ = canResize();
+    if (!dragging_)
+        return;
     listener_->dividerBarDragStart();
     if (drawer_)
         dragStartBounds_ = drawer_->getBounds();
@@ -53,7 +67,7 @@ void DividerComponent::mouseDown(const juce::MouseEvent &) {
 
 // Dragging left widens the drawer, up to the whole parent.
 void DividerComponent::mouseDrag(const juce::MouseEvent &e) {
-    if (!drawer_)
+    if (!drawer_ || !dragging_)
         return;
     const int most = getParentWidth() - getWidth();
     const int w = std::clamp(dragStartBounds_.getWidth() - e.getDistanceFromDragStartX(), 0,
@@ -61,4 +75,8 @@ void DividerComponent::mouseDrag(const juce::MouseEvent &e) {
     listener_->dividerBarDragged(w, drawer_->getHeight());
 }
 
-void DividerComponent::mouseUp(const juce::MouseEvent &) { listener_->dividerBarDragStop(dragStartBounds_); }
+void DividerComponent::mouseUp(const juce::MouseEvent &) {
+    if (dragging_)
+        listener_->dividerBarDragStop(dragStartBounds_);
+    dragging_ = false;
+}

@@ -27,9 +27,12 @@ public:
     // Whether the first top-level window above counts as active: the
     // active window, the active document window or a floating one.
     bool isWindowActive() const;
+    // False while the view of the frame says "drawer_cantresize".
+    bool canResize() const;
 
 private:
     juce::Rectangle<int> dragStartBounds_;
+    bool dragging_ = false;
     DrawerComponent *drawer_;
     DividerComponentListener *listener_;
 };

@@ -68,6 +68,9 @@ struct DocumentHooks {
     // window; a new, empty text editor window. Null: nothing opens.
     void (*texteditor_open)();
     void (*texteditor_new)();
+    // Opens the guided tour of the tour file `name` (found on the search
+    // path) for the owner. Null: no tour opens.
+    void (*qor_showtour)(object *owner, symbol *name);
 };
 
 DocumentHooks &document_hooks();

@@ -17,6 +17,7 @@
 #include "qor/loader.h"
 #include "qor/object.h"
 #include "qor/post.h"
+#include "qor/preferences.h"
 #include "qor/symbol.h"
 
 namespace {
@@ -118,7 +119,25 @@ void qor_preferences(ApplicationObject *x, symbol *, qlong, atom *) {
         object_new(sym("nobox"), sym("singleinspector"), x);
 }
 
-void qor_nothing(ApplicationObject *, symbol *, qlong, atom *) {}
+
+void showtour(ApplicationObject *x, const char *name) {
+    if (auto show = qor::document_hooks().qor_showtour)
+        show(&x->ob, gensym(name));
+}
+
+void qor_showtour_message(ApplicationObject *x, symbol *, qlong argc, atom *argv) {
+    if (argc > 0 && argv && atom_gettype(argv) == ATOM_SYM)
+        showtour(x, atom_getsym(argv)->name);
+}
+
+void qor_startuptour(ApplicationObject *x, symbol *, qlong, atom *) {
+    if (preferences_getlong("startuptour"))
+        showtour(x, "qor_startuptour.qortour");
+}
+
+void qor_forcestartuptour(ApplicationObject *x, symbol *, qlong, atom *) {
+    showtour(x, "qor_startuptour.qortour");
+}
 
 void qor_midisetup(ApplicationObject *, symbol *, qlong, atom *) {
     if (auto show = qor::application_hooks().midi_setup)
@@ -182,8 +201,9 @@ void application_addinterfaceupdates(qorclass *c);
 void application_addclippingsupdate(qorclass *c);
 
 void application_addmenumessages(qorclass *c) {
-    for (const char *name : {"startuptour", "forcestartuptour"})
-        class_addmethod(c, as_method(qor_nothing), name, ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_startuptour), "startuptour", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_forcestartuptour), "forcestartuptour", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(qor_showtour_message), "showtour", ATOM_GIMME, 0);
     class_addmethod(c, as_method(qor_newtable), "newtable", ATOM_GIMME, 0);
     for (const char *name : {"runtime_newtext", "newtext"})
         class_addmethod(c, as_method(qor_newtext), name, ATOM_GIMME, 0);

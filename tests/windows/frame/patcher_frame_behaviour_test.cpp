@@ -9,6 +9,7 @@
 #include "patcherview/view/view_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "support/class_helpers.h"
+#include "support/mouse_events.h"
 #include "support/post_capture.h"
 #include "windows/frame/drawercontroller.h"
 #include "windows/frame/frame_hooks.h"
@@ -193,6 +194,38 @@ TEST_F(FrameBehaviour, TheDividerDragSlidesShownDynamicToolbarsOutUnlessLocked) 
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
     const auto r = f.getBoundsForPatcherAndVisibleBars();
     EXPECT_EQ(toolbar(0).getBounds(), juce::Rectangle<int>(r.getX(), r.getBottom(), r.getWidth(), 34));
+}
+
+// A view that says "drawer_cantresize" keeps its drawer's width under a
+// drag of the divider; other views' drawers follow the drag.
+TEST_F(FrameBehaviour, TheDividerDragsOnlyWhileTheViewLetsTheDrawerResize) {
+    PatcherFrameComponent &f = make_frame(false);
+    f.setBounds(0, 0, 600, 300);
+    object_attr_setlong(view_, gensym("drawerwidth"), 150);
+    juce::Component content("content");
+    f.openDrawer(&content);
+    f.cancelCurrentWindowAnimation();
+    f.setBounds(0, 0, 600, 300);
+    f.layout(0);
+    DividerComponent *divider = f.getDivider();
+    ASSERT_NE(divider, nullptr);
+    const int before = f.getDrawer()->getWidth();
+    ASSERT_GT(before, 0);
+    auto drag = [&] {
+        divider->mouseDown(qor::test::pointer_at(*divider, 1, 10));
+        divider->mouseDrag(qor::test::pointer_at(*divider, -49, 10, {}, 1, juce::Point<float>(1, 10)));
+        divider->mouseUp(qor::test::pointer_at(*divider, -49, 10, {}, 1, juce::Point<float>(1, 10)));
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
+        f.layout(0);
+    };
+    object_attr_setchar(view_, gensym("drawer_cantresize"), 1);
+    EXPECT_EQ(object_attr_getlong(view_, gensym("drawer_cantresize")), 1);
+    drag();
+    EXPECT_EQ(f.getDrawer()->getWidth(), before);
+    object_attr_setchar(view_, gensym("drawer_cantresize"), 0);
+    drag();
+    EXPECT_EQ(f.getDrawer()->getWidth(), before + 50);
+    f.closeDrawer();
 }
 
 TEST_F(FrameBehaviour, TheClickScreenLeavesTheSidesItIsAskedTo) {

@@ -15,6 +15,7 @@
 #include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/path.h"
+#include "qor/preferences.h"
 #include "qor/through.h"
 
 #include <array>
@@ -68,6 +69,31 @@ TEST_F(ApplicationDocuments, ProjectsLessonsAndPackagesOpenAsDropsAndBindNothing
         EXPECT_EQ(calls, std::vector<std::string>{"drop work.qorzip 3"}) << type;
         EXPECT_EQ(gensym("appdoc_project")->thing, nullptr) << type;
     }
+}
+
+// The three tour messages reach the tour entry; the start-up tour only
+// while its preference is on, the forced one always.
+TEST_F(ApplicationDocuments, TourMessagesOpenTheirTour) {
+    document_hooks().qor_showtour = [](object *, symbol *name) { note(std::string("tour ") + name->name); };
+    send("showtour", {S("walk.qortour")});
+    send("showtour", {L(3)});
+    send("forcestartuptour", {});
+    EXPECT_EQ(calls, (std::vector<std::string>{"tour walk.qortour", "tour qor_startuptour.qortour"}));
+    const qlong was = preferences_getlong("startuptour");
+    for (qlong on : {0, 1}) {
+        calls.clear();
+        preferences_setlong("startuptour", on);
+        send("startuptour", {});
+        const bool shown = preferences_getlong("startuptour") != 0;
+        EXPECT_EQ(calls, shown ? std::vector<std::string>{"tour qor_startuptour.qortour"}
+                               : std::vector<std::string>{})
+            << on;
+    }
+    preferences_setlong("startuptour", was);
+    document_hooks().qor_showtour = nullptr;
+    calls.clear();
+    send("forcestartuptour", {});
+    EXPECT_TRUE(calls.empty()) << "no tours built: nothing opens";
 }
 
 TEST_F(ApplicationDocuments, ClosefileFreesOnlyPatchersAndKeepsOtherBindings) {
