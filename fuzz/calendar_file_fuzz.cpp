@@ -1,6 +1,7 @@
 // Any bytes as "qorcalendar.json": reading them never crashes and leaks
 // nothing; every event read then counts in the ranges once, and a day's
 // state and a search answer something sensible.
+#include "fuzz/fuzz_folder.h"
 #include "support/boot.h"
 #include "browser/calendar/calendar.h"
 
@@ -27,22 +28,15 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
-    char name[] = "/tmp/qor_fuzz_calendar_XXXXXX";
-    check(mkdtemp(name) != nullptr);
-    g_folder = name;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_folder, ignored);
-    });
-    check(path_frompathname((g_folder + "/").c_str(), &g_path, nullptr) == 0);
+    g_folder = qor::fuzz::fuzz_folder("calendar").dir;
+    g_path = qor::fuzz::fuzz_folder("calendar").path;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (g_folder.empty())
         LLVMFuzzerInitialize(nullptr, nullptr);
-    std::ofstream(g_folder + "/qorcalendar.json", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(data), std::streamsize(size));
+    qor::fuzz::fuzz_write(qor::fuzz::fuzz_folder("calendar"), "qorcalendar.json", data, size);
     qor::calendar::setnow(3700000000LL);
     qor::calendar::openfrom(g_path);
     for (const char *range : {"today", "yesterday", "7daysago", "last2weeks", "last30days"}) {

@@ -1,21 +1,16 @@
 // Any bytes as "qorclues.json": reading them never crashes and leaks
 // nothing; every item the table then answers has both texts, and a class
 // the file does not name answers nothing.
+#include "fuzz/fuzz_folder.h"
 #include "support/boot.h"
 #include "windows/clue/clue_window.h"
 
-#include "qor/path.h"
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 namespace {
 
-std::string g_folder;
-int16_t g_path = 0;
+bool g_ready = false;
 
 void check(bool ok) {
     if (!ok)
@@ -27,24 +22,18 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
     jclue_initclass();
-    char name[] = "/tmp/qor_fuzz_clues_XXXXXX";
-    check(mkdtemp(name) != nullptr);
-    g_folder = name;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_folder, ignored);
-    });
-    check(path_frompathname((g_folder + "/").c_str(), &g_path, nullptr) == 0);
+    qor::fuzz::fuzz_folder("clues");
+    g_ready = true;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (g_folder.empty())
+    if (!g_ready)
         LLVMFuzzerInitialize(nullptr, nullptr);
-    std::ofstream(g_folder + "/qorclues.json", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(data), std::streamsize(size));
+    const qor::fuzz::FuzzFolder &folder = qor::fuzz::fuzz_folder("clues");
+    qor::fuzz::fuzz_write(folder, "qorclues.json", data, size);
     qor::jclue_cleartable();
-    jclue_interface_fromfile("qorclues.json", g_path);
+    jclue_interface_fromfile("qorclues.json", folder.path);
     for (const char *c : {"commands", "a", "jpatcher"})
         for (const char *item : {"a", "b", "open", "growbox"}) {
             const char *headline = nullptr, *text = nullptr;

@@ -2,6 +2,7 @@
 // every stop taken has an id that the id table answers with a stop of
 // that id, and the window keeps a size it can be shown at.
 #include "docs/tours/tour_guide.h"
+#include "fuzz/fuzz_folder.h"
 #include "support/boot.h"
 
 #include "qor/object.h"
@@ -27,24 +28,15 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
     tourguide_initclass();
-    char name[] = "/tmp/qor_fuzz_tours_XXXXXX";
-    check(mkdtemp(name) != nullptr);
-    g_folder = name;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_folder, ignored);
-    });
-    int16_t path = 0;
-    check(path_frompathname((g_folder + "/").c_str(), &path, nullptr) == 0);
-    path_setdefault(path, 0);
+    g_folder = qor::fuzz::fuzz_folder("tours").dir;
+    path_setdefault(qor::fuzz::fuzz_folder("tours").path, 0);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (g_folder.empty())
         LLVMFuzzerInitialize(nullptr, nullptr);
-    std::ofstream(g_folder + "/fuzz.qortour", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(data), std::streamsize(size));
+    qor::fuzz::fuzz_write(qor::fuzz::fuzz_folder("tours"), "fuzz.qortour", data, size);
     _tourguide *g = qor::tourguide_new(gensym("fuzz.qortour"));
     check(g != nullptr);
     check(g->width > 0 && g->height > 0 && g->title);

@@ -2,6 +2,7 @@
 // nothing; every class the file names then holds each text once with
 // dates that fall from newest to oldest, and what is written back reads
 // again into the same lists.
+#include "fuzz/fuzz_folder.h"
 #include "support/boot.h"
 #include "browser/history/userhistory.h"
 #include "fuzz_json.h"
@@ -56,15 +57,9 @@ std::vector<symbol *> keys(dictionary *d) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qor::test::boot();
-    char name[] = "/tmp/qor_fuzz_userhistory_XXXXXX";
-    check(mkdtemp(name) != nullptr);
-    g_folder = name;
+    g_folder = qor::fuzz::fuzz_folder("userhistory").dir;
     g_file = g_folder + "/userhistory.qorpref";
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_folder, ignored);
-    });
-    check(path_frompathname((g_folder + "/").c_str(), &g_path, nullptr) == 0);
+    g_path = qor::fuzz::fuzz_folder("userhistory").path;
     return 0;
 }
 
