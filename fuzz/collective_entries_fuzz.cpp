@@ -45,9 +45,29 @@ std::set<std::string> tree(const std::string &root) {
     return items;
 }
 
+// The application's temporary folder lies in the user's settings, which
+// every process of the user shares: a home of the target's own keeps what
+// other processes write there out of the count of what the input wrote.
+void own_home() {
+    static const bool made = [] {
+        char name[] = "/tmp/qor_fuzz_collhome_XXXXXX";
+        if (!mkdtemp(name))
+            std::abort();
+        static std::string home = name;
+        setenv("HOME", home.c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(home, ignored);
+        });
+        return true;
+    }();
+    (void)made;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    own_home();
     qor::archive::initclass();
     const int16_t temp = path_tempfolder();
     const std::string root = temp ? native_of(temp) : std::string();

@@ -47,7 +47,12 @@ juce::AudioFormatManager &formats() {
 // never ends a read of frames larger than that: such a header (tens of
 // thousands of channels) is left to the raw format, as if no format read
 // it.
+// A reader may also report a channel count no header can hold (a WAVE
+// header read as 4,294,967,041 channels): the toolkit's reads take it as a
+// negative int and index below their channel arrays.
 bool usable(const juce::AudioFormatReader *reader) {
+    if (reader->numChannels == 0 || reader->numChannels > 65535)
+        return false;
     if (reader->getFormatName() != "AIFF file")
         return true;
     const juce::int64 frame = juce::int64(reader->numChannels) * ((reader->bitsPerSample + 7) / 8);
