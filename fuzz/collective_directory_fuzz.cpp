@@ -2,6 +2,7 @@
 // opened from disk would give them, and opens every entry it lists
 // through the path layer as a collective made from those bytes would.
 // Lengths and offsets beyond the bytes must be refused before any read.
+#include "fuzz/fuzz_collective.h"
 #include "projects/collectives/collective.h"
 #include "projects/collectives/collective_directory.h"
 
@@ -22,21 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     qor::collective_loaddirectory(f, entries, nullptr, "fuzz.wqf", false);
     sysfile_close(f);
 
-    handle h = sysmem_newhandle(qlong(size));
-    if (!h)
+    object *c = qor::fuzz::collective_from_bytes(data, size);
+    if (!c)
         return 0;
-    if (size)
-        std::memcpy(*h, data, size);
-    if (sysfile_openhandle(h, SYSFILE_HANDOVER, &f) != 0) {
-        sysmem_freehandle(h);
-        return 0;
-    }
-    object *c = xpcoll_opensysfile("fuzz.wqf", FOURCC('w', 'q', '@', 'c'), f, 0, 0, 0, nullptr);
-    if (!c) {
-        sysfile_close(f);
-        return 0;
-    }
-    xpcoll_reference(c);
     for (const qor::CollectiveEntry &e : entries) {
         filehandle entry = nullptr;
         if (e.lookup.empty() ||

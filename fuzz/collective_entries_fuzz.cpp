@@ -6,6 +6,7 @@
 // folder and that destination: the application's temporary folder must
 // hold, after each input, only what it held before.
 #include "projects/archive/qorzlib.h"
+#include "fuzz/fuzz_collective.h"
 #include "projects/collectives/collective.h"
 #include "projects/collectives/collective_directory.h"
 #include "projects/collectives/collective_rebuild.h"
@@ -76,22 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     qor::collective_tempparent();
     const std::set<std::string> before = tree(root);
 
-    handle h = sysmem_newhandle(qlong(size));
-    if (!h)
+    object *c = qor::fuzz::collective_from_bytes(data, size);
+    if (!c)
         return 0;
-    if (size)
-        std::memcpy(*h, data, size);
-    filehandle f = nullptr;
-    if (sysfile_openhandle(h, SYSFILE_HANDOVER, &f) != 0) {
-        sysmem_freehandle(h);
-        return 0;
-    }
-    object *c = xpcoll_opensysfile("fuzz.wqf", FOURCC('w', 'q', '@', 'c'), f, 0, 0, 0, nullptr);
-    if (!c) {
-        sysfile_close(f);
-        return 0;
-    }
-    xpcoll_reference(c);
     const int16_t vol = xpcoll_getvol(c);
     int16_t destination = 0;
     path_createfolder(temp, "fuzz_rebuilt", &destination);

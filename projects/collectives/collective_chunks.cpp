@@ -7,6 +7,7 @@
 #include "projects/collectives/collective_chunks.h"
 
 #include "projects/collectives/collective.h"
+#include "projects/collectives/collective_directory.h"
 #include "projects/collectives/collective_record.h"
 
 #include "qor/sysfile.h"
@@ -16,10 +17,6 @@
 
 namespace {
 
-uint32_t be32(const uint8_t *p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
 xpcoll_chunk *new_chunk(xpcoll_chunk *parent, uint8_t *payload, uint32_t length, uint32_t tag) {
     auto *c = static_cast<xpcoll_chunk *>(sysmem_newptrclear(sizeof(xpcoll_chunk)));
     if (c)
@@ -28,17 +25,15 @@ xpcoll_chunk *new_chunk(xpcoll_chunk *parent, uint8_t *payload, uint32_t length,
 }
 
 qerr from_payload(xpcoll_chunk *parent, xpcoll_chunk **chunk) {
-    const uint32_t size = parent->length - 8;
-    if (parent->pos >= size || size - parent->pos < 8)
+    size_t pos = parent->pos;
+    bool malformed = false;
+    qor::CollectiveChunk c;
+    if (!qor::collective_nextchunk(parent->payload, parent->length - 8, &pos, &c, &malformed))
         return QERR_GENERIC;
-    const uint8_t *at = parent->payload + parent->pos;
-    const uint32_t length = be32(at + 4);
-    if (length < 8 || length > size - parent->pos)
-        return QERR_GENERIC;
-    *chunk = new_chunk(parent, const_cast<uint8_t *>(at + 8), length, be32(at));
+    *chunk = new_chunk(parent, const_cast<uint8_t *>(c.payload), uint32_t(c.size + 8), c.tag);
     if (!*chunk)
         return QERR_GENERIC;
-    parent->pos += length;
+    parent->pos = uint32_t(pos);
     return QERR_NONE;
 }
 
@@ -49,7 +44,7 @@ qerr from_file(filehandle fh, xpcoll_chunk **chunk) {
     if (!fh || sysfile_getpos(fh, &at) != QERR_NONE || sysfile_geteof(fh, &eof) != QERR_NONE ||
         at >= eof || eof - at < 8 || sysfile_read(fh, &count, head) != QERR_NONE || count != 8)
         return QERR_GENERIC;
-    const uint32_t length = be32(head + 4);
+    const uint32_t length = qor::collective_be32(head + 4);
     if (length < 8 || qlong(length) > eof - at)
         return QERR_GENERIC;
     auto *payload = static_cast<uint8_t *>(sysmem_newptr(qlong(length - 8) + 1));
@@ -59,7 +54,7 @@ qerr from_file(filehandle fh, xpcoll_chunk **chunk) {
         sysmem_freeptr(payload);
         return QERR_GENERIC;
     }
-    *chunk = new_chunk(nullptr, payload, length, be32(head));
+    *chunk = new_chunk(nullptr, payload, length, qor::collective_be32(head));
     if (!*chunk) {
         sysmem_freeptr(payload);
         return QERR_GENERIC;
@@ -93,9 +88,9 @@ qerr xpcoll_getchunk(object *collective, xpcoll_chunk *parent, xpcoll_chunk **ch
         return QERR_GENERIC;
     *chunk = nullptr;
     if (parent)
-        return parent->payload ? from_payload(parent, chunk) : QERR_GENERIC;
+        return parent->payload ? from_payload(parent, chunk) : qerr(QERR_GENERIC);
     qor::CollectiveRecord *c = qor::collective_record(collective);
-    return c ? from_file(c->file, chunk) : QERR_GENERIC;
+    return c ? from_file(c->file, chunk) : qerr(QERR_GENERIC);
 }
 
 void xpcoll_freechunk(xpcoll_chunk *chunk) {

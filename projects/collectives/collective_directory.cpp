@@ -26,9 +26,6 @@ constexpr uint32_t tag(const char (&t)[5]) {
            uint32_t(uint8_t(t[2])) << 8 | uint32_t(uint8_t(t[3]));
 }
 
-uint32_t be32(const uint8_t *p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 std::string tagtext(uint32_t code) {
     if (!code)
@@ -39,37 +36,15 @@ std::string tagtext(uint32_t code) {
     return s;
 }
 
-// A chunk inside a payload: where its own payload starts and how long.
-struct Chunk {
-    uint32_t tag;
-    const uint8_t *payload;
-    size_t size;
-};
-
-// The next chunk of a payload at *pos; false when none is left (fewer
-// than 8 bytes) or *malformed when its length cannot be right.
-bool next_chunk(const uint8_t *data, size_t size, size_t *pos, Chunk *out, bool *malformed) {
-    if (*pos >= size || size - *pos < 8)
-        return false;
-    const uint32_t length = be32(data + *pos + 4);
-    if (length < 8 || length > size - *pos) {
-        *malformed = true;
-        return false;
-    }
-    *out = {be32(data + *pos), data + *pos + 8, size_t(length) - 8};
-    *pos += length;
-    return true;
-}
-
-bool read_u32(const Chunk &c, uint64_t *value) {
+bool read_u32(const CollectiveChunk &c, uint64_t *value) {
     if (c.size < 4)
         return false;
-    *value = be32(c.payload);
+    *value = collective_be32(c.payload);
     return true;
 }
 
 // A string field: the text up to its zero, which must lie in the field.
-bool read_string(const Chunk &c, std::string *value) {
+bool read_string(const CollectiveChunk &c, std::string *value) {
     const void *zero = std::memchr(c.payload, 0, c.size);
     if (!zero)
         return false;
@@ -142,7 +117,7 @@ void dump_field(uint32_t t, const CollectiveEntry &e) {
 }
 
 // One field of a "dire" chunk into its entry; unknown tags are ignored.
-bool read_field(const Chunk &f, CollectiveEntry &e) {
+bool read_field(const CollectiveChunk &f, CollectiveEntry &e) {
     uint64_t v = 0;
     switch (f.tag) {
     case tag("fnam"):
@@ -192,11 +167,11 @@ bool read_field(const Chunk &f, CollectiveEntry &e) {
     return true;
 }
 
-bool read_entry(const Chunk &dire, CollectiveEntry &e, bool dump) {
+bool read_entry(const CollectiveChunk &dire, CollectiveEntry &e, bool dump) {
     size_t pos = 0;
     bool malformed = false;
-    Chunk f{};
-    while (next_chunk(dire.payload, dire.size, &pos, &f, &malformed)) {
+    CollectiveChunk f{};
+    while (collective_nextchunk(dire.payload, dire.size, &pos, &f, &malformed)) {
         if (!read_field(f, e))
             return false;
         if (dump)
@@ -222,8 +197,8 @@ qerr collective_parsedirectory(const uint8_t *payload, size_t size,
     entries.clear();
     size_t pos = 0;
     bool malformed = false;
-    Chunk c{};
-    while (next_chunk(payload, size, &pos, &c, &malformed)) {
+    CollectiveChunk c{};
+    while (collective_nextchunk(payload, size, &pos, &c, &malformed)) {
         if (dump)
             cpost("--- chunk type %s:\n", tagtext(c.tag).c_str());
         if (c.tag != tag("dire"))
@@ -244,12 +219,30 @@ qerr collective_parsedirectory(const uint8_t *payload, size_t size,
     return QERR_NONE;
 }
 
+uint32_t collective_be32(const uint8_t *p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+bool collective_nextchunk(const uint8_t *data, size_t size, size_t *pos, CollectiveChunk *out,
+                          bool *malformed) {
+    if (*pos >= size || size - *pos < 8)
+        return false;
+    const uint32_t length = collective_be32(data + *pos + 4);
+    if (length < 8 || length > size - *pos) {
+        *malformed = true;
+        return false;
+    }
+    *out = {collective_be32(data + *pos), data + *pos + 8, size_t(length) - 8};
+    *pos += length;
+    return true;
+}
+
 qerr collective_readheader(filehandle fh, uint64_t *offset) {
     uint8_t header[16];
     if (!fh || !offset || sysfile_setpos(fh, SYSFILE_FROMSTART, 0) != QERR_NONE ||
         !read_exact(fh, header, 16))
         return COLLDIR_ERR_HEADER;
-    *offset = uint64_t(be32(header + 8)) << 32 | be32(header + 12);
+    *offset = uint64_t(collective_be32(header + 8)) << 32 | collective_be32(header + 12);
     return QERR_NONE;
 }
 
@@ -279,21 +272,22 @@ qerr collective_loaddirectory(filehandle fh, std::vector<CollectiveEntry> &entri
         return COLLDIR_ERR_SEEK;
     }
     uint8_t head[8];
-    if (!read_exact(fh, head, 8) || be32(head + 4) < 8 ||
-        be32(head + 4) > uint64_t(eof) - offset) {
+    if (!read_exact(fh, head, 8) || collective_be32(head + 4) < 8 ||
+        collective_be32(head + 4) > uint64_t(eof) - offset) {
         if (dump)
             cpost("xpcoll %lx (%s) error %d getting directory chunk\n", addr, name,
                   int(COLLDIR_ERR_CHUNK));
         return COLLDIR_ERR_CHUNK;
     }
-    if (be32(head) != tag("dlst")) {
+    if (collective_be32(head) != tag("dlst")) {
         if (dump)
-            cpost("the first chunk is %s, not dlst, bailing\n", tagtext(be32(head)).c_str());
+            cpost("the first chunk is %s, not dlst, bailing\n",
+                  tagtext(collective_be32(head)).c_str());
         return COLLDIR_ERR_NOTDLST;
     }
     // The length was checked against the file above, so this allocation
     // is never larger than the file itself.
-    std::vector<uint8_t> payload(be32(head + 4) - 8);
+    std::vector<uint8_t> payload(collective_be32(head + 4) - 8);
     if (!payload.empty() && !read_exact(fh, payload.data(), qlong(payload.size())))
         return COLLDIR_ERR_CHUNK;
     err = collective_parsedirectory(payload.data(), payload.size(), entries, dump);

@@ -57,6 +57,22 @@ enum : qerr {
 /* Names, resource names, authors and decryptors are at most this long. */
 constexpr size_t kCollectiveNameMax = 511;
 
+/* A chunk inside a payload: its tag, where its own payload starts and how
+   long that is. */
+struct CollectiveChunk {
+    uint32_t tag;
+    const uint8_t *payload;
+    size_t size;
+};
+
+/* A big-endian 32-bit number. */
+uint32_t collective_be32(const uint8_t *p);
+/* The next chunk of a payload at *pos, *pos moved past it; false when none
+   is left (fewer than 8 bytes), with *malformed set when its length cannot
+   be right. */
+bool collective_nextchunk(const uint8_t *data, size_t size, size_t *pos, CollectiveChunk *out,
+                          bool *malformed);
+
 /* The directory offset from the 16-byte header chunk at the start. */
 qerr collective_readheader(filehandle fh, uint64_t *offset);
 
