@@ -88,6 +88,7 @@ protected:
     void TearDown() override {
         if (harness.view() && calendarwindow_isshowing(harness.view()))
             calendarwindow_show(harness.view());
+        let_it_settle(); // the closing pop-over fades out first
         Calendar::TearDown();
     }
     bool open_patcher() {
