@@ -113,16 +113,9 @@ dictionary *holder_options(object *owner) {
 
 object *make_view(CalendarWindow *x) {
     dictionary *options = holder_options(x->owner);
-    if (!options)
-        return nullptr;
-    atom a[3];
-    atom_setobj(a, x->patcher);
-    atom_setsym(a + 1, sym("jpopupholder"));
-    atom_setobj(a + 2, options);
-    auto *view = static_cast<object *>(object_new_typed(sym("nobox"), sym("patcherview"), 3, a));
-    object_free(options);
-    if (view)
-        object_attr_setobj(view, sym("owner"), x);
+    object *view = qor::generated_view_new(x->patcher, "jpopupholder", options, &x->ob);
+    if (options)
+        object_free(options);
     return view;
 }
 
@@ -269,14 +262,11 @@ CalendarWindow *build(object *owner) {
         return nullptr;
     x->owner = owner;
     dictionary *settings = patcher_settings(rect);
-    x->patcher = settings ? qor::generated_patcher_new(settings) : nullptr;
+    x->patcher = qor::generated_locked_patcher_new(settings);
     if (!x->patcher || !x->menuitems || !x->closer) {
         object_free(x);
         return nullptr;
     }
-    jpatcher_set_locked(x->patcher, 1);
-    object_attr_setlong(x->patcher, sym("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, sym("enablevscroll"), 0);
     x->view = make_view(x);
     make_boxes(x);
     lay_out(x);
@@ -285,15 +275,6 @@ CalendarWindow *build(object *owner) {
 }
 
 // ---- closing ----
-
-void forget_view(CalendarWindow *x) {
-    if (!x->view)
-        return;
-    object_detach_byptr(x, x->view);
-    object *view = x->view;
-    x->view = nullptr;
-    object_free(view);
-}
 
 void close_window(CalendarWindow *x) {
     if (x->closing)
@@ -305,7 +286,7 @@ void close_window(CalendarWindow *x) {
         g_windows.erase(x->owner);
     }
     x->owner = nullptr;
-    forget_view(x);
+    qor::generated_view_free(&x->ob, &x->view);
     if (x->patcher)
         object_free(x->patcher);
     x->patcher = nullptr;
