@@ -321,6 +321,8 @@ void openfrom(int16_t folder) {
 
 std::string datekey(qlong seconds1904) { return key_of_days(days_of_time(seconds1904)); }
 
+std::vector<const Event *> events_in_range(symbol *range) { return range_events(range); }
+
 const Event *nthiteminrange(symbol *range, qlong index) {
     const std::vector<const Event *> events = range_events(range);
     return index >= 0 && index < qlong(events.size()) ? events[size_t(index)] : nullptr;

@@ -56,6 +56,8 @@ struct Event {
     symbol *filekind = nullptr; // for its icon; found when recorded or read
 };
 
+/* The events of the range in range order, all at once. */
+std::vector<const Event *> events_in_range(symbol *range);
 /* The index-th event of the range, or null. */
 const Event *nthiteminrange(symbol *range, qlong index);
 /* The events of a date in the order added, or null for a day without. */

@@ -83,15 +83,11 @@ void model_update(Model *x) {
         list.clear();
         if (!x->calendar)
             continue;
-        symbol *range = sym(kCategories[c]);
-        const qlong n = calendar_numitemsinrange(range);
-        for (qlong i = 0; i < n; i++) {
-            const void *e = nullptr;
-            calendar_getnthiteminrange(range, i, &e);
-            auto *event = static_cast<const Event *>(e);
-            if (event && seen.insert(event->time).second)
+        // All of a range at once: fetching each by its index would walk
+        // the range again for every event.
+        for (const Event *event : qor::calendar::events_in_range(sym(kCategories[c])))
+            if (seen.insert(event->time).second)
                 list.push_back(event);
-        }
     }
 }
 
