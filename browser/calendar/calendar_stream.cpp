@@ -2,10 +2,10 @@
 ** browser/calendar/calendar_stream.cpp
 ** The "calendarstream" box and the calendar's data model behind it. The
 ** model keeps, per age range, the calendar's events in range order; an
-** event shows in the first range that covers it (the day a week back is
-** in "7daysago" and in "last2weeks"), and two events of the same second
-** show once. The model follows the calendar's "modified" and makes the
-** box's tree again.
+** event shows in the first range that covers it (the day a week back is in
+** "7daysago" and in "last2weeks"). An event is left out only when it is
+** listed already: two files opened in the same second both show. The model
+** follows the calendar's "modified" and makes the box's tree again.
 */
 #include "browser/calendar/calendar_stream.h"
 #include "browser/calendar/calendar.h"
@@ -77,7 +77,7 @@ const Event *event_of(Model *x, symbol *category, qlong index) {
 }
 
 void model_update(Model *x) {
-    std::unordered_set<qlong> seen;
+    std::unordered_set<const Event *> seen;
     for (qlong c = 0; c < qor::calendar::kStreamCategories; c++) {
         std::vector<const Event *> &list = x->lists[c];
         list.clear();
@@ -86,7 +86,7 @@ void model_update(Model *x) {
         // All of a range at once: fetching each by its index would walk
         // the range again for every event.
         for (const Event *event : qor::calendar::events_in_range(sym(kCategories[c])))
-            if (seen.insert(event->time).second)
+            if (seen.insert(event).second)
                 list.push_back(event);
     }
 }

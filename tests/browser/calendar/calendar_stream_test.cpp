@@ -1,9 +1,10 @@
 /*
 ** tests/browser/calendar/calendar_stream_test.cpp
 ** The calendar's data model for the stream: each event in the first age
-** range that covers it, one second shown once, the model following the
-** calendar as events are added; and the day menu the month grid asks the
-** calendar window for, its sections in their order and numbered through.
+** range that covers it, two events of one second both shown, the model
+** following the calendar as events are added; and the day menu the month
+** grid asks the calendar window for, its sections in their order and
+** numbered through.
 */
 #include "calendar_fixture.h"
 
@@ -53,7 +54,7 @@ protected:
     object *model = nullptr;
 };
 
-TEST_F(CalendarStreamModel, EachEventShowsInTheFirstRangeCoveringItAndOneSecondShowsOnce) {
+TEST_F(CalendarStreamModel, EachEventShowsInTheFirstRangeCoveringItAndEventsOfOneSecondBothShow) {
     const struct {
         int day, hour;
         const char *file;
@@ -66,14 +67,15 @@ TEST_F(CalendarStreamModel, EachEventShowsInTheFirstRangeCoveringItAndOneSecondS
     make_model();
     EXPECT_EQ(qlong(reinterpret_cast<intptr_t>(object_method(model, s("getnumcategories")))), 11);
     const std::pair<const char *, qlong> expected[] = {
-        {"today", 1},    {"yesterday", 1},  {"2daysago", 0},   {"6daysago", 0},
+        {"today", 2},    {"yesterday", 1},  {"2daysago", 0},   {"6daysago", 0},
         {"7daysago", 1}, {"last2weeks", 1}, {"last30days", 1}, {"morethan30days", 0}};
     for (const auto &[category, n] : expected)
         EXPECT_EQ(count(category), n) << category;
-    EXPECT_EQ(name("today", 0), "a.qorpat") << "the second event of the same second is not shown";
+    EXPECT_EQ(name("today", 0), "a.qorpat");
+    EXPECT_EQ(name("today", 1), "b.qorpat") << "opened in the same second, still its own row";
     EXPECT_EQ(name("7daysago", 0), "a.qorpat");
     EXPECT_EQ(name("last2weeks", 0), "b.qorpat");
-    EXPECT_EQ(name("today", 1), "(none)");
+    EXPECT_EQ(name("today", 2), "(none)");
     // The categories in their order, and a header's text falling back to
     // the range's own name.
     EXPECT_EQ(object_method(model, s("getcategoryreference"), reinterpret_cast<void *>(qlong(8))),
