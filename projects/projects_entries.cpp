@@ -8,6 +8,7 @@
 #include "projects/dependencies/dependency_list.h"
 #include "projects/projects_hooks.h"
 #include "projects/archive/qorzlib.h"
+#include "projects/project/project_internal.h"
 
 #include "browser/browser_hooks.h"
 #include "core/hooks/install.h"
@@ -68,6 +69,7 @@ void projects_install_hooks() {
     qor::browser_hooks().package_of_path = packages_getpackagename_frompath;
     qor::collective_install_hooks();
     qor::project_install_hooks();
+    qor::project::window_service().show = qor::project::project_window_show;
     qor::dependency_list_install_hooks();
 }
 

@@ -183,6 +183,13 @@ void project_setdetails(ProjectRecord *x, DataSpec *d, symbol *header);
 void project_resized(ProjectRecord *x);
 // Shows the file or folder in the platform's file manager.
 void reveal_in_file_manager(int16_t folder, const char *name);
+// The project window, which the view folder builds and fills in here:
+// null shows none (the project used without an interface).
+struct WindowService {
+    void (*show)(ProjectRecord *x) = nullptr;
+};
+WindowService &window_service();
+void project_window_show(ProjectRecord *x);
 // The window's commands and inspectors (project_commands.cpp).
 void commands_initclass(qorclass *c);
 // The global search for a name with the loading patcher's folder skipped.

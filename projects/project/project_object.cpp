@@ -304,10 +304,18 @@ qlong getdefaultpath(ProjectRecord *x) { return default_folder(is_device(x)); }
 void update_msg(ProjectRecord *x) { qelem_set(x->update); }
 void releaseresources(ProjectRecord *x) { project_filewatchers_free(x); }
 
+void vis(ProjectRecord *x) {
+    if (auto show = window_service().show)
+        show(x);
+}
+
 void unvis(ProjectRecord *x) {
     if (!x->windowpatcher)
         return;
     object *w = x->windowpatcher;
+    if (x->watchedview)
+        object_detach_byptr(x, x->watchedview);
+    x->watchedview = nullptr;
     object_detach_byptr(x, w);
     x->windowpatcher = nullptr;
     x->viewbox = nullptr;
@@ -341,7 +349,7 @@ object *clone_msg(ProjectRecord *x, symbol *name, qlong folder) {
     return clone_into(x, name ? name->name : nullptr, int16_t(folder));
 }
 
-void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
+void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *data) {
     if (x->freeing)
         return;
     if (msg == sym("wclose") && sender == x->inspector) {
@@ -349,6 +357,12 @@ void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
             pathcache_rebuild(x);
             x->cachestale = 0;
         }
+        return;
+    }
+    if (msg == sym("attr_modified") && sender == x->watchedview && x->windowpatcher && data) {
+        auto *name = static_cast<symbol *>(object_method(static_cast<object *>(data), sym("getname")));
+        if (name == sym("rect"))
+            project_resized(x);
         return;
     }
     if (msg != sym("free"))
@@ -359,6 +373,11 @@ void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
         return;
     }
     if (sender == x->windowpatcher) {
+        if (x->watchedview) {
+            object_attr_getdouble_array(x->watchedview, sym("rect"), 4, x->rect);
+            object_detach_byptr(x, x->watchedview);
+            x->watchedview = nullptr;
+        }
         x->windowpatcher = nullptr;
         x->viewbox = nullptr;
         x->detailtext = x->detailseparator = nullptr;
@@ -495,6 +514,11 @@ void project_free(ProjectRecord *x) {
 }
 
 } // namespace
+
+WindowService &window_service() {
+    static WindowService service;
+    return service;
+}
 
 ProjectRecord *record(void *x) {
     return is_project(x) ? static_cast<ProjectRecord *>(x) : nullptr;
@@ -636,7 +660,7 @@ bool project_make_class() {
     class_addmethod(c, as_method(getqdevtype), "getqdevtype", ATOM_CANT, 0);
     class_addmethod(c, as_method(getdefaultpath), "getdefaultpath", ATOM_CANT, 0);
     class_addmethod(c, as_method(notify), "notify", ATOM_CANT, 0);
-    class_addmethod(c, as_method(nothing), "vis", ATOM_CANT, 0);
+    class_addmethod(c, as_method(vis), "vis", ATOM_CANT, 0);
     class_addmethod(c, as_method(unvis), "unvis", ATOM_CANT, 0);
     class_addmethod(c, as_method(serialize_msg), "serialize", ATOM_CANT, 0);
     class_addmethod(c, as_method(deserialize_msg), "deserialize", ATOM_CANT, 0);

@@ -416,9 +416,10 @@ void linkaction(ProjectRecord *x, symbol *action) {
     qelem_set(x->update);
 }
 
-void performsearch(ProjectRecord *x, symbol *text) {
+// The window's search bar hands its text as it stands.
+void performsearch(ProjectRecord *x, const char *text) {
     if (x->viewbox)
-        object_attr_setsym(x->viewbox, gensym("filtertext"), text ? text : gensym(""));
+        object_attr_setsym(x->viewbox, gensym("filtertext"), gensym(text ? text : ""));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 */
 #include "project_fixture.h"
 
+#include "files/loading/loading_hooks.h"
 #include "files/paths/path_internal.h"
 #include "files/search/path_cache.h"
 #include "qor/pathlist.h"
@@ -568,7 +569,7 @@ TEST_F(ProjectViewModel, TheSelectionAndParentMarksSurviveARebuild) {
     view->restoredname = nullptr;
     msg("regenerate_restoreselection");
     EXPECT_EQ(view->restoredname, nullptr);
-    msg("performsearch", gensym("ki ck"));
+    msg("performsearch", const_cast<char *>("ki ck"));
     EXPECT_EQ(view->filtertext, gensym("ki ck"));
 }
 
@@ -618,8 +619,18 @@ TEST_F(ProjectViewModel, CommandsAreEnabledAsTheProjectAllows) {
     EXPECT_EQ(object_commandenabled(p, gensym("exportqdev")), 0);
     EXPECT_EQ(object_handlecommand(p, gensym("projectviewmode"), nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(x->viewmode, 1);
+    // The text editor is told to open the file it made; the editor's
+    // window itself is not this test's.
+    static std::string opened;
+    auto saved = qor::loading_hooks().texteditor_openfile;
+    qor::loading_hooks().texteditor_openfile = [](const char *name, int16_t) -> qlong {
+        opened = name;
+        return 0;
+    };
     EXPECT_EQ(object_handlecommand(p, gensym("showopenactions"), nullptr, nullptr, nullptr), 1);
+    qor::loading_hooks().texteditor_openfile = saved;
     EXPECT_TRUE(fs::exists(temp.full("Beat/openactions.txt")));
+    EXPECT_EQ(opened, "openactions.txt");
 }
 
 } // namespace
