@@ -6,6 +6,7 @@
 */
 #include "projects/project/project_internal.h"
 #include "projects/projects_entries.h"
+#include "projects/view/project_save.h"
 #include "projects/view/project_view.h"
 
 #include "qor/fileformat.h"
@@ -33,6 +34,7 @@ void project_init() {
     }
     project_make_class();
     qor::projectview::initclass();
+    qor::projectsave::initclass();
     // Files of these suffixes are routed to their openers even when no
     // type is kept with them.
     fileformat_add(gensym(".qorproj"), gensym("qPrj"), 0, gensym("Qor project"),

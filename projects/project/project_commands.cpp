@@ -13,6 +13,8 @@
 #include "dataview/inspector/singleinspector.h"
 #include "dataview/preferences/file_preferences.h"
 #include "files/loading/loading_hooks.h"
+#include "patcherview/view/patcherview_object.h"
+#include "projects/view/project_save.h"
 
 #include "qor/attr.h"
 #include "qor/attrprops.h"
@@ -113,6 +115,14 @@ qlong savecoll(ProjectRecord *x, symbol *, void *, void *, void *) {
     return 1;
 }
 qlong nothing(ProjectRecord *, symbol *, void *, void *, void *) { return 1; }
+// The name of the copy is typed into the save-by-name field of the
+// project window's frame, beside this command's button.
+qlong dupeproject(ProjectRecord *x, symbol *s, void *, void *, void *) {
+    object *view = x->watchedview;
+    juce::Component *frame = view ? reinterpret_cast<patcherview *>(view)->v_frame : nullptr;
+    projectsave::projectsave_new(view, frame, s, &x->ob);
+    return 1;
+}
 qlong exportqdev(ProjectRecord *x, symbol *, void *, void *, void *) {
     if (project_exportqdev_enabled(x))
         project_do_exportqdev(x);
@@ -179,7 +189,7 @@ void commands_initclass(qorclass *c) {
         {"deconsolidate", as_method(deconsolidate), as_method(with_folder)},
         {"snapshot", as_method(snapshot), as_method(with_folder)},
         {"savecoll", as_method(savecoll), as_method(always)},
-        {"dupeproject", as_method(nothing), as_method(not_device)},
+        {"dupeproject", as_method(dupeproject), as_method(not_device)},
         {"exportqdev", as_method(exportqdev), as_method(export_enabled)},
         {"projectviewmode", as_method(projectviewmode), as_method(viewmode_enabled)},
         {"addnewfile", as_method(addnewfile), as_method(always)},
