@@ -175,12 +175,21 @@ void inspector_editor(ProjectRecord *, object *box) {
 
 } // namespace
 
+namespace {
+struct CommandEntry {
+    const char *name;
+    method fn;
+    method enabler;
+};
+} // namespace
+
+std::vector<const char *> &command_names() {
+    static std::vector<const char *> names;
+    return names;
+}
+
 void commands_initclass(qorclass *c) {
-    const struct {
-        const char *name;
-        method fn;
-        method enabler;
-    } commands[] = {
+    const CommandEntry commands[] = {
         {"showprojectfolder", as_method(showprojectfolder), as_method(with_folder)},
         {"showprojectinspector", as_method(showprojectinspector), as_method(always)},
         {"projectsearchpaths", as_method(projectsearchpaths), as_method(always)},
@@ -198,8 +207,10 @@ void commands_initclass(qorclass *c) {
         {"reloadproject", as_method(reloadproject), as_method(with_folder)},
         {"sidebarsearchbarenabler", as_method(nothing), as_method(always)},
     };
-    for (const auto &cmd : commands)
+    for (const auto &cmd : commands) {
         class_addcommand(c, cmd.fn, cmd.enabler, nullptr, gensym(cmd.name));
+        command_names().push_back(cmd.name);
+    }
     class_addmethod(c, as_method(updatecommand), "updatecommand", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_title), "inspector_title", ATOM_CANT, 0);
     class_addmethod(c, as_method(inspector_rect), "inspector_rect", ATOM_CANT, 0);

@@ -11,6 +11,7 @@
 #include "qor/sysmem.h"
 
 #include <functional>
+#include <vector>
 
 namespace qor::project {
 
@@ -192,6 +193,8 @@ WindowService &window_service();
 void project_window_show(ProjectRecord *x);
 // The window's commands and inspectors (project_commands.cpp).
 void commands_initclass(qorclass *c);
+// Their names, which the window's view passes on to its owner.
+std::vector<const char *> &command_names();
 // The global search for a name with the loading patcher's folder skipped.
 bool global_locate(const char *name, int16_t *where);
 // Whether the project folder's tree holds the name; where it is.

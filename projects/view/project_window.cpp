@@ -9,11 +9,14 @@
 #include "projects/view/project_view.h"
 
 #include "graphics/lookandfeel/theme_colour.h"
+#include "core/classes/class_record.h"
 #include "patcher/patchers/generated_patcher.h"
+#include "patcherview/view/patcherview_commands.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/boxtext.h"
+#include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -49,6 +52,23 @@ object *box_of(object *patcher, const char *classname, std::initializer_list<dou
     if (box && object_classname(box) != gensym(classname))
         return nullptr;
     return box;
+}
+
+// A window's toolbar and menus send their commands to the view, which
+// hands each on to its owner, the project, when it knows the name.
+qlong view_does_nothing(void *, symbol *, void *, void *, void *) { return 0; }
+qlong view_cannot(object *, symbol *) { return 0; }
+
+void pass_commands_to_owner() {
+    static bool passed = false;
+    qorclass *view = class_findbyname(gensym("nobox"), gensym("patcherview"));
+    if (passed || !view)
+        return;
+    for (const char *name : command_names())
+        if (class_method(view, gensym(name)) == as_method(method_false))
+            patcherview_addcommand(view, as_method(view_does_nothing), as_method(view_cannot), name,
+                                   0);
+    passed = true;
 }
 
 } // namespace
@@ -96,6 +116,7 @@ void project_window_show(ProjectRecord *x) {
     x->detailtext = details;
     object_attach_byptr_register(x, p, gensym("nobox"));
     object_method(p, gensym("vis"));
+    pass_commands_to_owner();
     if (object *first = jpatcher_get_firstview(p)) {
         x->watchedview = first;
         object_attach_byptr_register(x, first, gensym("nobox"));

@@ -80,6 +80,7 @@ protected:
         install_theme(kTheme);
     }
     void TearDown() override {
+        settle();
         harness.forget();
         if (project)
             object_free(project);
@@ -89,9 +90,12 @@ protected:
     static void settle() {
         for (int i = 0; i < 4; i++)
             sched_dequeue();
-        // What the message loop holds: the tree lays its rows out there.
+        // What the message loop holds: the tree lays its rows out there,
+        // and a dropped drag's image fades out there.
         while (juce::dispatchNextMessageOnSystemQueue(true)) {
         }
+        pump_until([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); },
+                   5000);
     }
     // The project folder with its patchers, opened from its file.
     bool open(const std::string &items) {
@@ -214,7 +218,12 @@ TEST_F(ProjectWindow, AClickSelectsAndTheDetailsPaneDescribesTheItem) {
     EXPECT_TRUE(near(got, full, 8) || near(got, half, 8)) << got.toDisplayString(false);
     // The details pane: hidden, then shown by its command, then hidden.
     EXPECT_EQ(object_attr_getlong(rec(project)->detailtext, gensym("hidden")), 1);
-    object_handlecommand(project, gensym("showitemdetails"), nullptr, nullptr, nullptr);
+    // As the toolbar's button sends it: to the window's view, which hands
+    // it to its owner.
+    object *view = jpatcher_get_firstview(rec(project)->windowpatcher);
+    EXPECT_EQ(object_attr_getobj(view, gensym("owner")), project);
+    atom answer;
+    object_method_typed(view, gensym("showitemdetails"), 0, nullptr, &answer);
     EXPECT_EQ(object_attr_getlong(rec(project)->detailtext, gensym("hidden")), 0);
     double r[4] = {};
     object_attr_getdouble_array(rec(project)->viewbox, gensym("patching_rect"), 4, r);
