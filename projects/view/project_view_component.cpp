@@ -263,7 +263,9 @@ void ProjectCategoryHeaderItem::itemDropped(const juce::DragAndDropTarget::Sourc
 // ---- items ----
 
 ProjectItem::ProjectItem(ProjectViewComponent &component, void *category, symbol *name)
-    : component_(component), category_(category), name_(name) {}
+    : component_(component), category_(category), name_(name) {
+    key_ = juce::String::fromUTF8(name->name).toLowerCase().toStdString();
+}
 
 int ProjectItem::getItemHeight() const {
     return juce::roundToInt(qor::projectview::item_height());
@@ -388,8 +390,7 @@ int ProjectItemComparator::compareElements(juce::TreeViewItem *a, juce::TreeView
     auto *y = dynamic_cast<ProjectItem *>(b);
     if (!x || !y)
         return 0;
-    const int c = juce::String::fromUTF8(x->name()->name)
-                      .compareIgnoreCase(juce::String::fromUTF8(y->name()->name));
+    const int c = x->key().compare(y->key());
     return direction * (c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
@@ -461,7 +462,7 @@ void ProjectViewComponent::regenerateTree() {
                     ProjectItemComparator ascending;
                     auto flush = [&] {
                         std::stable_sort(run.begin(), run.end(), [&](auto *a, auto *b) {
-                            return ascending.compareElements(a, b) < 0;
+                            return ascending.before(a, b);
                         });
                         for (ProjectItem *sub : run)
                             item->addSubItem(sub);
@@ -496,7 +497,7 @@ void ProjectViewComponent::regenerateTree() {
         if (sortmode == 1 || sortmode == 2) {
             ProjectItemComparator order{sortmode == 1 ? 1 : -1};
             std::stable_sort(kept.begin(), kept.end(), [&](auto *a, auto *b) {
-                return order.compareElements(a, b) < 0;
+                return order.before(a, b);
             });
         }
         auto *header = new ProjectCategoryHeaderItem(*this, category, false);

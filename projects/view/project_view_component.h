@@ -11,6 +11,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class ProjectViewComponent;
 
@@ -75,17 +77,25 @@ public:
     juce::String getUniqueName() const override;
     void *category() const { return category_; }
     symbol *name() const { return name_; }
+    // The name in lower case, made once: sorting compares it often.
+    const std::string &key() const { return key_; }
 
 private:
     ProjectViewComponent &component_;
     void *category_;
     symbol *name_;
+    std::string key_;
 };
 
 // Names without regard to case, ascending (+1) or descending (-1).
 struct ProjectItemComparator {
     int direction = 1;
     int compareElements(juce::TreeViewItem *a, juce::TreeViewItem *b) const;
+    // Rows known to be items, compared without asking what they are.
+    bool before(const ProjectItem *a, const ProjectItem *b) const {
+        const int c = a->key().compare(b->key());
+        return direction > 0 ? c < 0 : c > 0;
+    }
 };
 
 class ProjectViewComponent : public juce::Component, private juce::AsyncUpdater {
