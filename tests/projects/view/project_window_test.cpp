@@ -15,6 +15,7 @@
 #include "graphics/lookandfeel/theme_colour.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/document_window_harness.h"
+#include "support/menu_driver.h"
 #include "support/nobox_patcher.h"
 #include "support/temp_folder.h"
 #include "support/test_theme.h"
@@ -370,6 +371,45 @@ TEST_F(ProjectWindow, ABoxWhoseProjectGoesFirstShowsAnEmptyTree) {
     object_method(other, gensym("refresh"));
     object_free(patcher);
     settle();
+}
+
+TEST_F(ProjectWindow, AnItemsMenuPopsUpAtTheClickAndItsChoiceReachesTheProject) {
+    ASSERT_TRUE(open(kThree));
+    // A right click on "main.qorpat", then "Open on Project Load".
+    qor::project::DataSpec *main = qor::project::item_find_anycase(rec(project), "main.qorpat");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->toplevel);
+    juce::String seen;
+    with_menu(
+        [&] {
+            harness.click(harness.window_point(100, row(1)), juce::ModifierKeys::rightButtonModifier);
+            return 0;
+        },
+        [&](juce::Component &menu) {
+            for (auto *child : menu.getChildren())
+                if (auto *h = child->getAccessibilityHandler())
+                    seen << h->getTitle() << "|";
+            EXPECT_TRUE(choose_menu_item(menu, "Open on Project Load"));
+        });
+    settle();
+    EXPECT_TRUE(seen.contains("Reveal in Finder|")) << seen;
+    EXPECT_TRUE(seen.contains("Update Dependencies|")) << seen;
+    EXPECT_TRUE(main->toplevel);
+}
+
+TEST_F(ProjectWindow, FilesDroppedOnAHeaderJoinTheProject) {
+    ASSERT_TRUE(open(kThree));
+    std::filesystem::create_directories(folder.full("Elsewhere"));
+    folder.put("Elsewhere/fourth.qorpat", kPatcher);
+    ProjectViewTreeView &tree = component()->tree();
+    const juce::StringArray files{juce::String(folder.full("Elsewhere/fourth.qorpat"))};
+    // Over the header: its first item's name asks, and the drop goes in.
+    EXPECT_TRUE(tree.isInterestedInFileDrag(files));
+    tree.fileDragMove(files, 100, 12);
+    tree.filesDropped(files, 100, 12);
+    settle();
+    EXPECT_EQ(order().size(), 4u);
+    EXPECT_EQ(rows(component()).size(), 5u) << "the tree was rebuilt with the new item";
 }
 
 TEST_F(ProjectWindow, ClosingTheWindowFreesAProjectWithNoItemPatcherOpen) {
