@@ -9,6 +9,7 @@
 #include "projects/projects_hooks.h"
 #include "projects/archive/qorzlib.h"
 #include "projects/conflicts/conflicts_window.h"
+#include "projects/project/project_internal.h"
 
 #include "browser/browser_hooks.h"
 #include "core/hooks/install.h"
@@ -71,6 +72,7 @@ void projects_install_hooks() {
     qor::patchers_hooks().resolveconflicts_show = resolveconflicts_show;
     qor::collective_install_hooks();
     qor::project_install_hooks();
+    qor::project::window_service().show = qor::project::project_window_show;
     qor::dependency_list_install_hooks();
 }
 

@@ -14,6 +14,7 @@
 #include "projects/archive/qorzlib.h"
 #include "projects/collectives/collective.h"
 #include "projects/collectives/collective_merge.h"
+#include "qor/attr.h"
 #include "projects/collectives/collective_record.h"
 #include "support/post_capture.h"
 

@@ -8,6 +8,7 @@
 #include "support/boot.h"
 #include "support/shipped_interface.h"
 #include "objects/objects_entries.h"
+#include "projects/projects_entries.h"
 #include "support/test_paths.h"
 
 #include "core/classes/class_record.h"
@@ -119,10 +120,11 @@ protected:
         param_hub_window_initclass();
         param_banks_init();
         resolveconflicts_show(nullptr); // the conflict window's classes, made on first use
+        project_init();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window", "resolveconflicts"}) {
+                                 "param_banks_window", "resolveconflicts", "project"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -133,7 +135,7 @@ protected:
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window", "resolveconflicts"})
+                                 "param_banks_window", "resolveconflicts", "project"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -203,6 +205,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"parameterwindow", "param_hub_window"},
         {"parameterbankswindow", "param_banks_window"},
         {"resolveconflictswindow", "resolveconflicts"},
+        {"projectwindow", "project"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
