@@ -87,11 +87,8 @@ void browser_install_hooks() {
     boxes.userhistory_add = userhistory_add;
     boxes.object_tag = qordb_tag;
     boxes.objectcollection_addtext = objectcollection_addtext;
-    // Completion asks class names only for now: with the index's rows
-    // offered too, a box being typed into loses its text in the running
-    // program, which the completion tests' own rows do not show.
-    boxes.qordb_search = nullptr;
-    boxes.qordb_search_or = nullptr;
+    boxes.qordb_search = qordb_search;
+    boxes.qordb_search_or = qordb_search_or;
     boxes.userhistory_stamps = userhistory_stamps;
     qor::SnapshotHooks &snapshots = qor::snapshot_hooks();
     snapshots.qordb_search = [](dictionary *query, dictionary **results) -> qerr {
