@@ -22,6 +22,7 @@
 #include "objects/objects_hooks.h"
 #include "parameters/snapshots/snapshot_hooks.h"
 #include "patcherview/view/view_hooks.h"
+#include "windows/menus/menus_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -105,6 +106,7 @@ void browser_install_hooks() {
     snapshots.qordb_removefile = qordb_removefile;
     snapshots.qordb_getlistener = qordb_getlistener;
     qor::view_hooks().database_progress = qordb_getprogress;
+    qor::menus_hooks().qordb_enumerate_path = qordb_enumerate_path;
     qor::objects_hooks().search_dosearch = [](const char *query, dictionary *result) {
         unibrowser_search_dosearch(query, result);
     };
