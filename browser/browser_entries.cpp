@@ -4,6 +4,7 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
+#include "browser/collections/collections.h"
 #include "browser/history/history_classes.h"
 #include "browser/history/objectcollection.h"
 #include "browser/history/userhistory.h"
@@ -15,6 +16,7 @@
 #include "patcher/controller/controller_hooks.h"
 
 #include "core/hooks/install.h"
+#include "qor/atom.h"
 #include "qor/hashtab.h"
 #include "qor/object.h"
 #include "qor/sysmem.h"
@@ -53,6 +55,7 @@ namespace {
 void initclasses() {
     browser_initclasses();
     history_initclasses();
+    collection_initclass();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
@@ -112,6 +115,21 @@ void browser_install_hooks() {
         unibrowser_search_dosearch(query, result);
     };
     qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
+    qor::objects_hooks().collection_getallnames = [](qlong flags, qlong *count, symbol ***names) {
+        atomarray *all = nullptr;
+        *count = 0;
+        *names = nullptr;
+        if (collection_getallnames(&all, flags) != QERR_NONE)
+            return;
+        qlong n = 0;
+        atom *atoms = nullptr;
+        atomarray_getatoms(all, &n, &atoms);
+        *names = static_cast<symbol **>(sysmem_newptr(qlong(sizeof(symbol *)) * (n + 1)));
+        for (qlong i = 0; *names && i < n; i++)
+            (*names)[i] = atom_getsym(atoms + i);
+        *count = *names ? n : 0;
+        object_free(all);
+    };
 }
 
 } // namespace
