@@ -114,6 +114,18 @@ QOR_API qerr collection_updatefromdictionary(struct _dictionary *d);
    read or holds no collection. */
 QOR_API qerr collectionlist_read(const char *name, int16_t path, struct _collectionlist **list);
 
+/* Every collection into the dictionary: "factory" and "collections" when
+   there are any, "packages" (one dictionary a package) always. -1. */
+QOR_API qerr unibrowser_search_collection_getall(struct _dictionary *d);
+/* Snippets by index id (nonzero) or by a text (exact: the whole name or
+   an object class); each found snippet's information under its file name
+   with "id", "readonly" and "yezsnippet". 0 when any was stored, else -1. */
+QOR_API qerr unibrowser_search_snippets_dosearch(qlong id, const char *text,
+                                                 struct _dictionary *result, qlong exact);
+/* A new dictionary of the snippet file's information with its index id,
+   or null (also when the index does not hold the file). */
+QOR_API struct _dictionary *unibrowser_search_getsnippetdictionary(const char *filename);
+
 QOR_END_DECLS
 
 #endif
