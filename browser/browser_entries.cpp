@@ -5,6 +5,8 @@
 */
 #include "browser/browser_entries.h"
 #include "browser/collections/collections.h"
+#include "browser/snippets/snippet_internal.h"
+#include "browser/snippets/snippets.h"
 #include "browser/history/history_classes.h"
 #include "browser/history/objectcollection.h"
 #include "browser/history/userhistory.h"
@@ -56,6 +58,7 @@ void initclasses() {
     browser_initclasses();
     history_initclasses();
     collection_initclass();
+    favoritesave_initclass();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
@@ -115,6 +118,7 @@ void browser_install_hooks() {
         unibrowser_search_dosearch(query, result);
     };
     qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
+    qor::snippets::install_hooks();
     qor::objects_hooks().collection_getallnames = [](qlong flags, qlong *count, symbol ***names) {
         atomarray *all = nullptr;
         *count = 0;

@@ -204,12 +204,14 @@ using namespace qor::collections;
 
 extern "C" {
 
-bool collection_name_isfilename(const char *name) {
+bool collection_name_isfilename(const char *name) { return name_isfilename(name, ".qorcoll"); }
+
+bool name_isfilename(const char *name, const char *suffix) {
     if (!name || !name[0] || name[0] == '.')
         return false;
     const size_t n = std::strlen(name);
     // The file system's own limit is 255 bytes a name, suffix included.
-    if (n + std::strlen(".qorcoll") > 255)
+    if (n + std::strlen(suffix ? suffix : "") > 255)
         return false;
     for (const char *c = name; *c; c++)
         if (*c == '/' || *c == '\\' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)

@@ -83,8 +83,10 @@ std::vector<collection *> collection_members(collection *x);
    writes nothing and answers 0; a name that cannot be a file name, or a
    failed write, answers -1. */
 qerr collection_write(collection *x, int16_t path);
-/* True when the name can be one file of a folder: no "/" or "\", no
-   leading ".", no control character, and short enough with the suffix. */
+/* True when the name can be one file of a folder with the suffix: no
+   "/" or "\", no leading ".", no control character, and short enough
+   with the suffix. The collection form takes ".qorcoll". */
+bool name_isfilename(const char *name, const char *suffix);
 bool collection_name_isfilename(const char *name);
 
 /* The user "collections" folder; made when missing if asked. 0 when

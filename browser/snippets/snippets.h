@@ -64,7 +64,5 @@ namespace qor::snippets {
 // The 256 x 256 PNG shown for a snippet with no picture of its own, as
 // base64 text.
 const std::string &stock_image();
-// Forgets the drag answer kept for a patcher that is going away.
-void forget_patcher(object *patcher);
 
 } // namespace qor::snippets
