@@ -102,7 +102,12 @@ qerr patcherview_savesnippetwithname(object *view, const char *name, qlong, qlon
                                 reinterpret_cast<object *>(info));
     const int16_t folder = qor::snippets::user_folder_made();
     const std::string file = std::string(name) + ".qorsnip";
-    err = folder ? dictionary_write(d, file.c_str(), folder) : QERR_GENERIC;
+    if (!folder) {
+        object_free(d);
+        object_error(view, "snippet not saved: no Documents folder to keep snippets in");
+        return QERR_GENERIC;
+    }
+    err = dictionary_write(d, file.c_str(), folder);
     object_free(d);
     if (err != QERR_NONE) {
         object_error(view, "snippet not saved: %s could not be written", file.c_str());
