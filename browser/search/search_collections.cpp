@@ -176,7 +176,7 @@ std::vector<symbol *> names_of(const char *listfile, int16_t path) {
 
 } // namespace
 
-std::string collection_condition(const std::string &value, QueryBuilder &outer,
+std::string unibrowser_search_collection_contents_to_string(const std::string &value, QueryBuilder &outer,
                                  db::BoundValues &values) {
     const std::string text = unquote(value);
     const size_t at = text.find('@');
@@ -204,7 +204,7 @@ void set_recent_lists(RecentList files, RecentList projects) {
     s_recent_projects = projects;
 }
 
-std::string recent_condition(bool recent, db::BoundValues &values) {
+std::string unibrowser_search_recentfiles_to_string(bool recent, db::BoundValues &values) {
     std::vector<std::string> names;
     for (RecentList list : {s_recent_files ? s_recent_files : recent_getlist,
                             s_recent_projects ? s_recent_projects : recent_project_getlist}) {

@@ -20,12 +20,12 @@ namespace qor::search {
 // The condition of a "collection:" term ("name" or "name@location"), its
 // values appended in order; a query collection hands its order and
 // limit to `outer`. Empty when no place gives a condition.
-std::string collection_condition(const std::string &value, QueryBuilder &outer,
+std::string unibrowser_search_collection_contents_to_string(const std::string &value, QueryBuilder &outer,
                                  db::BoundValues &values);
 
 // " (_filename [NOT ]IN (...)) " over the recent files and projects;
 // empty when the list could not be made.
-std::string recent_condition(bool recent, db::BoundValues &values);
+std::string unibrowser_search_recentfiles_to_string(bool recent, db::BoundValues &values);
 
 // The recent files and the recent projects as the file dialogs keep them
 // (a count and a new block of atoms the caller frees); a test's lists in

@@ -184,8 +184,8 @@ std::string leaf_condition(QueryBuilder &b, Gathered &g, const searchterm_token 
         return {};
     }
     if (k == "collection" || k == "recent") {
-        const std::string c = k == "collection" ? collection_condition(t.value, b, values)
-                                                : recent_condition(t.value == "true", values);
+        const std::string c = k == "collection" ? unibrowser_search_collection_contents_to_string(t.value, b, values)
+                                                : unibrowser_search_recentfiles_to_string(t.value == "true", values);
         if (!c.empty())
             b.include_builtin = true;
         return c;
