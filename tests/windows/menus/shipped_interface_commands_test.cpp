@@ -15,6 +15,7 @@
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
 #include "parameters/banks/param_banks_window.h"
+#include "projects/conflicts/conflicts_window.h"
 #include "parameters/windows/param_hub_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
@@ -117,10 +118,11 @@ protected:
         parameter_map_init();
         param_hub_window_initclass();
         param_banks_init();
+        resolveconflicts_show(nullptr); // the conflict window's classes, made on first use
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window"}) {
+                                 "param_banks_window", "resolveconflicts"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -131,7 +133,7 @@ protected:
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window"})
+                                 "param_banks_window", "resolveconflicts"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -200,6 +202,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"mappings_notitle", "parameter_map_window"},
         {"parameterwindow", "param_hub_window"},
         {"parameterbankswindow", "param_banks_window"},
+        {"resolveconflictswindow", "resolveconflicts"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
