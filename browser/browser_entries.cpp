@@ -53,6 +53,8 @@ namespace {
 void initclasses() {
     browser_initclasses();
     history_initclasses();
+    results_initclass();
+    objectsearch_initclass();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
