@@ -14,6 +14,7 @@
 #include "browser/results/results_row_component.h"
 #include "browser/results/results_test_controller.h"
 
+#include "patcher/notify/patcher_notify.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/document_window_harness.h"
 #include "support/temp_folder.h"
