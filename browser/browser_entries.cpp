@@ -14,6 +14,7 @@
 #include "browser/history/userhistory.h"
 #include "browser/index/content_index.h"
 #include "browser/index/qordb.h"
+#include "browser/results/photo_grid_component.h"
 #include "browser/search/search_entry.h"
 
 #include "boxes/base/boxes_hooks.h"
@@ -64,6 +65,8 @@ void initclasses() {
     calendar_init();
     collection_initclass();
     favoritesave_initclass();
+    results_initclass();
+    objectsearch_initclass();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
@@ -121,6 +124,7 @@ void browser_install_hooks() {
     snapshots.qordb_getlistener = qordb_getlistener;
     qor::view_hooks().database_progress = qordb_getprogress;
     qor::menus_hooks().qordb_enumerate_path = qordb_enumerate_path;
+    qor::view_hooks().draglist_grid_new = photo_grid_new;
     qor::objects_hooks().search_dosearch = [](const char *query, dictionary *result) {
         unibrowser_search_dosearch(query, result);
     };
