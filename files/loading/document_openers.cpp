@@ -55,7 +55,7 @@ void document_open_lesson(const char *name, int16_t path) {
     if (!name)
         return;
     if (auto open = loading_hooks().lesson_open)
-        open(name, path, 0);
+        open(name, path, 1); // shown
     else
         error("lesson %s: can't open", name);
 }
