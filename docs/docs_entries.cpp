@@ -11,6 +11,7 @@
 #include "core/objects/obex_hooks.h"
 #include "docs/editor/vov.h"
 #include "docs/lessons/lesson.h"
+#include "docs/lessons/lesson_window.h"
 #include "docs/markup/description_view.h"
 #include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
@@ -38,6 +39,7 @@ void docs_initclasses() {
         vov_initclass,
         markup_initclass,
         lesson_initclass,
+        lessonwindow_initclass,
         tourguide_initclass,
     };
     for (auto initclass : classes)

@@ -5,6 +5,7 @@
 ** in the drawer of the work patcher's window for as long as it lives.
 */
 #include "docs/lessons/lesson.h"
+#include "docs/lessons/lesson_window.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -136,7 +137,10 @@ void lesson_makeworkpatcher(_lesson *x) {
     object_method(patcher, sym("vis"));
     object *view = jpatcher_get_firstview(patcher);
     if (view) {
+        x->window = qor::lessonwindow_new(x, view);
         size_drawer(x, view);
+        if (x->window)
+            object_method(view, sym("opendrawerwithpatcherview"), object_attr_getobj(x->window, sym("view")));
         x->workview = view;
     }
     register_if_needed(patcher);

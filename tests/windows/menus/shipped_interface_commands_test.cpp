@@ -12,6 +12,7 @@
 
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
+#include "docs/lessons/lesson_window.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
 #include "parameters/banks/param_banks_window.h"
@@ -117,10 +118,11 @@ protected:
         parameter_map_init();
         param_hub_window_initclass();
         param_banks_init();
+        lessonwindow_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window"}) {
+                                 "param_banks_window", "lessonwindow"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -131,7 +133,7 @@ protected:
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window"})
+                                 "param_banks_window", "lessonwindow"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -200,6 +202,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"mappings_notitle", "parameter_map_window"},
         {"parameterwindow", "param_hub_window"},
         {"parameterbankswindow", "param_banks_window"},
+        {"lessonwindow", "lessonwindow"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
