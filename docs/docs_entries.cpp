@@ -64,7 +64,7 @@ void newtext() {
         object_attr_setsym(editor, gensym("title"), jwind_nextuntitled());
 }
 
-void open_lesson(const char *name, int16_t path, qlong show) { lesson_open(name, path, show); }
+qlong open_lesson(const char *name, int16_t path, qlong show) { return lesson_open(name, path, show) ? 1 : 0; }
 
 void docs_install_hooks() {
     qor::startup_entries_add(docs_steps, std::size(docs_steps));

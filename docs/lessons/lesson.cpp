@@ -7,9 +7,11 @@
 #include "docs/lessons/lesson.h"
 
 #include "core/classes/class_record.h"
+#include "files/paths/path_internal.h"
 
 #include "qor/class.h"
 #include "qor/fileformat.h"
+#include "qor/legacy.h"
 #include "qor/path.h"
 #include "qor/post.h"
 #include "qor/registry.h"
@@ -209,7 +211,26 @@ qrect lesson_displayrect() {
     return s_lesson_displayrect;
 }
 
+LessonFolderScope::LessonFolderScope(int16_t path) : previous_(path_getdefault()) {
+    if (path)
+        path_setdefault(path, 0);
+}
+
+LessonFolderScope::~LessonFolderScope() {
+    if (previous_ < 0)
+        path_restoredefault(previous_);
+    else if (previous_ > 0)
+        path_setdefault(previous_, 0);
+    else
+        path_cleardefault();
+}
+
 void lesson_keepopened(_lesson *x) {
+    static const bool at_quit = [] {
+        quittask_install(reinterpret_cast<quittask_fn>(+[](void *) { lesson_forgetopened(); }), nullptr);
+        return true;
+    }();
+    (void)at_quit;
     lesson_hold(x);
     s_opened.push_back(x);
 }

@@ -111,6 +111,19 @@ void lesson_statuschanged(_lesson *x);
 qlong lesson_drawerwidth();
 qrect lesson_displayrect();
 
+// The lesson's folder looked in first for as long as the scope lasts: the
+// files a lesson names lie beside it.
+class LessonFolderScope {
+public:
+    explicit LessonFolderScope(int16_t path);
+    ~LessonFolderScope();
+    LessonFolderScope(const LessonFolderScope &) = delete;
+    LessonFolderScope &operator=(const LessonFolderScope &) = delete;
+
+private:
+    int16_t previous_;
+};
+
 // Lessons the document opener made live until the program quits: kept,
 // and let go of at quit.
 void lesson_keepopened(_lesson *x);

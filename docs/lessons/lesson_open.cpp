@@ -13,6 +13,7 @@
 #include "qor/loader.h"
 #include "qor/message.h"
 #include "qor/patcher.h"
+#include "qor/path.h"
 #include "qor/post.h"
 #include "qor/registry.h"
 #include "qor/translation.h"
@@ -126,6 +127,9 @@ void lesson_makeuntitled(_lesson *x, object *patcher) {
 void lesson_makeworkpatcher(_lesson *x) {
     if (!x)
         return;
+    // The start patcher, the answer and the movie lie beside the lesson
+    // file: its folder is looked in first while they are found.
+    qor::LessonFolderScope beside(x->path);
     atom args[9];
     default_arguments(args);
     object *patcher = nameload(x->startpatcher->name, 9, args, 0);

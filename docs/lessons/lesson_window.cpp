@@ -25,6 +25,7 @@
 #include "qor/obex.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
+#include "qor/path.h"
 #include "qor/preferences.h"
 #include "qor/registry.h"
 #include "qor/translation.h"
@@ -103,6 +104,16 @@ void makeobjects(_lessonwindow *x) {
     x->steptext = comment(x, 12, "toolbar_enabled_off");
 }
 
+// The movie beside the lesson file by its full name, else the name for the
+// search path.
+std::string movie_name(_lesson *l) {
+    char full[PATH_CHARS_MAX] = "";
+    if (path_exists(l->path, l->movie->name) &&
+        path_toabsolutesystempath(l->path, l->movie->name, full) == QERR_NONE)
+        return full;
+    return l->movie->name;
+}
+
 void makemovieobjects(_lessonwindow *x) {
     x->scrubber = newobject_sprintf(x->patcher, "@qorclass scrubber @patching_rect -100. -100. 200. 10.");
     attach(x, x->scrubber, "box");
@@ -119,7 +130,7 @@ void makemovieobjects(_lessonwindow *x) {
     x->content = newobject_sprintf(x->patcher,
                                    "@qorclass imovie @patching_rect -100. -100. 320. 240. @name %s @border 0 "
                                    "@autofit 1",
-                                   boxword(x->lessonobj->movie->name).c_str());
+                                   boxword(movie_name(x->lessonobj).c_str()).c_str());
     x->timedisplay = comment(x, 12, nullptr);
     if (x->timedisplay) {
         const double white[4] = {1, 1, 1, 1};
@@ -311,6 +322,7 @@ qlong lessonwindow_showanswer(_lessonwindow *x, symbol *, void *, void *, void *
         atom_setsym(args + i, sym(text));
     }
     // An answer already open comes forward instead of a second copy.
+    qor::LessonFolderScope beside(x->lessonobj->path);
     if (object *open = nameload_unique(answer->name, 9, args, 1, 1))
         object_method(open, sym("vis"));
     return 1;

@@ -366,9 +366,10 @@ TEST_F(Collectives, AnOpenedLessonIsFoundByNameAndHandedToTheLessonOpenerToBeSho
     opened.clear();
     shown.clear();
     const qor::LoadingHooks saved = qor::loading_hooks();
-    qor::loading_hooks().lesson_open = [](const char *name, int16_t where, qlong show) {
+    qor::loading_hooks().lesson_open = [](const char *name, int16_t where, qlong show) -> qlong {
         opened.emplace_back(name, where);
         shown.push_back(show);
+        return 1;
     };
     PostCapture posts;
     atom a;
