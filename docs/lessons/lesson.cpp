@@ -13,9 +13,12 @@
 #include "qor/fileformat.h"
 #include "qor/legacy.h"
 #include "qor/path.h"
+#include "qor/atom.h"
 #include "qor/post.h"
+#include "qor/preferences.h"
 #include "qor/registry.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -70,12 +73,6 @@ void make_class() {
     class_addmethod(c, qor::as_method(lesson_notify), "notify", ATOM_CANT, 0);
     class_register(sym("nobox"), c);
     s_lesson_class = c;
-    // Lesson files go to the lesson opener whatever type was kept with them.
-    fileformat_add(sym(".qorlesson"), sym("qLsn"), 0, sym("Qor lesson"), nullptr);
-    jmonitor_getdisplayrect(1, 0, &s_lesson_displayrect);
-    s_lesson_drawerwidth = qlong(0.38 * s_lesson_displayrect.width);
-    if (s_lesson_drawerwidth > 500)
-        s_lesson_drawerwidth = 500;
 }
 
 bool inside(const std::filesystem::path &folder, const std::filesystem::path &item) {
@@ -110,6 +107,10 @@ void lesson_initclass(void) {
         make_class();
         headmaster_initclass();
     });
+    // Lesson files go to the lesson opener whatever type was kept with
+    // them; a format table made again gets the row again.
+    if (fileformat_suffixtotype(sym(".qorlesson")) != FOURCC('q', 'L', 's', 'n'))
+        fileformat_add(sym(".qorlesson"), sym("qLsn"), 0, sym("Qor lesson"), nullptr);
 }
 
 _lesson *lesson_new(void) {
@@ -201,13 +202,38 @@ int lesson_pagepath(_lesson *x, symbol *page, std::string *where) {
     return 2;
 }
 
+void lesson_defaultarguments(atom *args) {
+    for (int i = 0; i < 9; ++i) {
+        char text[4];
+        std::snprintf(text, sizeof text, "#%d", i + 1);
+        atom_setsym(args + i, sym(text));
+    }
+}
+
+const char *lesson_fontname() {
+    symbol *f = preferences_getsystemfontname();
+    return f && f->name[0] ? f->name : "Arial";
+}
+
+// Read once, when first asked rather than at class set-up: reading a file
+// of lessons then never opens the display.
+void read_display() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jmonitor_getdisplayrect(1, 0, &s_lesson_displayrect);
+        s_lesson_drawerwidth = qlong(0.38 * s_lesson_displayrect.width);
+        if (s_lesson_drawerwidth > 500)
+            s_lesson_drawerwidth = 500;
+    });
+}
+
 qlong lesson_drawerwidth() {
-    lesson_initclass();
+    read_display();
     return s_lesson_drawerwidth;
 }
 
 qrect lesson_displayrect() {
-    lesson_initclass();
+    read_display();
     return s_lesson_displayrect;
 }
 

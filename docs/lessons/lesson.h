@@ -106,6 +106,11 @@ const char *lesson_displayname(_lesson *x);
 // (null: the whole catalogue).
 void lesson_statuschanged(_lesson *x);
 
+// The nine default arguments "#1" to "#9" a lesson's patchers open with.
+void lesson_defaultarguments(atom *args);
+// The system font the lesson window and panels write in.
+const char *lesson_fontname();
+
 // The drawer width of lessons and the first display's work area read at
 // class set-up.
 qlong lesson_drawerwidth();

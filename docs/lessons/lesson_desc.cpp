@@ -49,10 +49,6 @@ qpt s_lessondesc_userorigin = {20, 10};
 
 symbol *sym(const char *name) { return gensym(name); }
 
-const char *font() {
-    symbol *f = preferences_getsystemfontname();
-    return f && f->name[0] ? f->name : "Arial";
-}
 
 std::string quoted(const char *text) {
     std::string out = "\"";
@@ -103,7 +99,7 @@ void makepatcher(_lessondesc *x) {
             *b.box = newobject_sprintf(x->patcher,
                                        "@qorclass textbutton @patching_rect %g 42. 99. 26. @text %s "
                                        "@fontsize 13 @fontname %s",
-                                       b.at, quoted(str_tr(b.text)).c_str(), quoted(font()).c_str());
+                                       b.at, quoted(str_tr(b.text)).c_str(), quoted(qor::lesson_fontname()).c_str());
             attach(x, *b.box);
         }
         const struct {
@@ -116,7 +112,7 @@ void makepatcher(_lessondesc *x) {
             newobject_sprintf(x->patcher,
                               "@qorclass comment @patching_rect %g 75. %g 38. @textjustification 1 @linecount 2 "
                               "@fontsize 13 @fontname %s @textcolor 1. 1. 1. 1. @text %s",
-                              n.at, n.width, quoted(font()).c_str(), quoted(str_tr(n.text)).c_str());
+                              n.at, n.width, quoted(qor::lesson_fontname()).c_str(), quoted(str_tr(n.text)).c_str());
     } else if (x->step == -1) {
         intro = newobject_sprintf(x->patcher,
                                   "@qorclass svgcolor @patching_rect 10. 36. %g %g @filename lessonintro.svg "
@@ -134,7 +130,7 @@ void makepatcher(_lessondesc *x) {
     x->markup = newobject_sprintf(x->patcher,
                                   "@qorclass markup @patching_rect 0. 24. %g %g @border 8 @fontname %s "
                                   "@fontsize 12 @textcolor 1 1 1 1",
-                                  size.x, size.y - 16, quoted(font()).c_str());
+                                  size.x, size.y - 16, quoted(qor::lesson_fontname()).c_str());
     if (intro)
         object_method(intro, sym("bringtofront"));
     else if (x->step != 1000 && x->markup) {
@@ -310,7 +306,7 @@ void lessondescui_paint(_lessondescui *x, object *view) {
     if (!g || jbox_get_rect_for_view(&x->b.b_ob, view, &r) != QERR_NONE)
         return;
     const std::string title = qor::lessondesc_title(x->stepnumber);
-    jgraphics_select_font_face(g, font(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD);
+    jgraphics_select_font_face(g, qor::lesson_fontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD);
     jgraphics_set_font_size(g, 12);
     double tw = 0, th = 0;
     jgraphics_text_measure(g, title.c_str(), &tw, &th);
@@ -435,7 +431,7 @@ qpt lessondesc_size(qlong step, const char *text) {
         return {385, 142};
     if (step == -1)
         return {s_lessondesc_introwidth + 20, s_lessondesc_introheight + 46};
-    t_jfont *f = jfont_create(font(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    t_jfont *f = jfont_create(qor::lesson_fontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
     if (!f)
         return {220, 32};
     double w = 0, h = 0, fooheight = 0;

@@ -25,13 +25,6 @@ namespace {
 
 symbol *sym(const char *name) { return gensym(name); }
 
-void default_arguments(atom *args) {
-    for (int i = 0; i < 9; ++i) {
-        char text[4];
-        std::snprintf(text, sizeof text, "#%d", i + 1);
-        atom_setsym(args + i, sym(text));
-    }
-}
 
 // A lesson is shown only when there is something to show: a start
 // patcher to work in and a step to play.
@@ -112,7 +105,8 @@ void lesson_show(_lesson *x) {
 void lesson_makeuntitled(_lesson *x, object *patcher) {
     if (!x || !patcher)
         return;
-    object_method(patcher, sym("filename"), sym(""));
+    // The loader's own message: a name, a folder and how it was read.
+    object_method(patcher, sym("filename"), const_cast<char *>(""), nullptr, nullptr);
     const std::string name = std::string(str_tr("lesson")) + " " + qor::lesson_displayname(x);
     object_attr_setsym(patcher, sym("name"), sym(name.c_str()));
     jpatcher_set_dirty(patcher, 0);
@@ -131,7 +125,7 @@ void lesson_makeworkpatcher(_lesson *x) {
     // file: its folder is looked in first while they are found.
     qor::LessonFolderScope beside(x->path);
     atom args[9];
-    default_arguments(args);
+    qor::lesson_defaultarguments(args);
     object *patcher = nameload(x->startpatcher->name, 9, args, 0);
     if (!patcher)
         return;

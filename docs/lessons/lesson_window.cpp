@@ -44,10 +44,6 @@ symbol *ps_lessonbrowser = nullptr;
 
 symbol *sym(const char *name) { return gensym(name); }
 
-const char *font() {
-    symbol *f = preferences_getsystemfontname();
-    return f && f->name[0] ? f->name : "Arial";
-}
 
 // A name as box text: quoted when it holds a blank.
 std::string boxword(const char *name) {
@@ -69,7 +65,7 @@ void detach(_lessonwindow *x, object *o) {
 object *comment(_lessonwindow *x, double fontsize, const char *linked) {
     object *box = newobject_sprintf(x->patcher, "@qorclass comment @patching_rect -100. -100. 100. 20. "
                                                 "@fontsize %g @fontname %s",
-                                    fontsize, boxword(font()).c_str());
+                                    fontsize, boxword(qor::lesson_fontname()).c_str());
     if (box && linked)
         jcolor_linkcolor(box, sym(linked), sym("textcolor"));
     return box;
@@ -164,22 +160,6 @@ void *makepatcherview(_lessonwindow *x, qlong indrawer) {
     return x->view;
 }
 
-void remap(object *b, bool black, const char *colour) {
-    if (!b)
-        return;
-    jrgba c{0, 0, 0, 1};
-    jcolor_getcolor(sym(colour), &c, nullptr);
-    atom a[8];
-    const double from = black ? 0 : 1;
-    for (int i = 0; i < 3; ++i)
-        atom_setfloat(a + i, from);
-    atom_setfloat(a + 3, 1);
-    atom_setfloat(a + 4, c.red);
-    atom_setfloat(a + 5, c.green);
-    atom_setfloat(a + 6, c.blue);
-    atom_setfloat(a + 7, c.alpha);
-    object_method_typed(b, sym("remap_off"), 8, a, nullptr);
-}
 
 void show_first_step(_lessonwindow *x) { qor::lessonwindow_updateforstep(x); }
 
@@ -206,8 +186,8 @@ void initializecontent(_lessonwindow *x) {
     atom_setsym(&a, sym(title.c_str()));
     if (x->titlebox)
         object_method_typed(x->titlebox, sym("set"), 1, &a, nullptr);
-    remap(x->replaybutton, true, "patcherbrowser_results_textcolor");
-    remap(x->playbutton, true, "lesson_button_background");
+    qor::lessonwindow_remap(x->replaybutton, true, "patcherbrowser_results_textcolor");
+    qor::lessonwindow_remap(x->playbutton, true, "lesson_button_background");
     x->step = 0;
     if (x->showqelem)
         qelem_set(x->showqelem);
@@ -316,11 +296,7 @@ qlong lessonwindow_showanswer(_lessonwindow *x, symbol *, void *, void *, void *
     if (!answer || !answer->name[0])
         return 1;
     atom args[9];
-    for (int i = 0; i < 9; ++i) {
-        char text[4];
-        std::snprintf(text, sizeof text, "#%d", i + 1);
-        atom_setsym(args + i, sym(text));
-    }
+    qor::lesson_defaultarguments(args);
     // An answer already open comes forward instead of a second copy.
     qor::LessonFolderScope beside(x->lessonobj->path);
     if (object *open = nameload_unique(answer->name, 9, args, 1, 1))

@@ -84,6 +84,9 @@ void lessonwindow_loadurl(_lessonwindow *x, symbol *page);
 void lessonwindow_tick(_lessonwindow *x);
 void lessonwindow_qfn(_lessonwindow *x);
 
+// The button's black (or white) drawn in the theme colour instead.
+void lessonwindow_remap(object *button, bool black, const char *colour);
+
 // "%.2d:%.2d / %.2d:%.2d" of a time and a duration in milliseconds.
 std::string lessonwindow_timetext(double time, double duration);
 

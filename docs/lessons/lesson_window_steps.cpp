@@ -57,22 +57,6 @@ void set_text(object *o, const char *text) {
     object_method_typed(o, sym("set"), 1, &a, nullptr);
 }
 
-void remap(object *b, bool black, const char *colour) {
-    if (!b)
-        return;
-    jrgba c{0, 0, 0, 1};
-    jcolor_getcolor(sym(colour), &c, nullptr);
-    atom a[8];
-    const double from = black ? 0 : 1;
-    for (int i = 0; i < 3; ++i)
-        atom_setfloat(a + i, from);
-    atom_setfloat(a + 3, 1);
-    atom_setfloat(a + 4, c.red);
-    atom_setfloat(a + 5, c.green);
-    atom_setfloat(a + 6, c.blue);
-    atom_setfloat(a + 7, c.alpha);
-    object_method_typed(b, sym("remap_off"), 8, a, nullptr);
-}
 
 void updateplaycolor(_lessonwindow *x) {
     if (!x->playbutton)
@@ -80,7 +64,7 @@ void updateplaycolor(_lessonwindow *x) {
     const _lessonstep &s = current(x);
     const bool highlighted = !x->playing && !last(x) &&
                              ((x->step == 0 && x->currenttime == s.start) || x->currenttime >= s.stop);
-    remap(x->playbutton, false, highlighted ? "lesson_play" : "patcherbrowser_results_textcolor");
+    qor::lessonwindow_remap(x->playbutton, false, highlighted ? "lesson_play" : "patcherbrowser_results_textcolor");
     send_long(x->playbutton, "pulsate", x->intro);
 }
 
@@ -129,7 +113,7 @@ void look(object *button, bool enabled) {
     if (!button)
         return;
     object_attr_setchar(button, sym("ignoreclick"), enabled ? 0 : 1);
-    remap(button, true, enabled ? "patcherbrowser_results_textcolor" : "patcherbrowser_results_lightrowbg");
+    qor::lessonwindow_remap(button, true, enabled ? "patcherbrowser_results_textcolor" : "patcherbrowser_results_lightrowbg");
 }
 
 void show_panel(_lessonwindow *x, qlong wanted, const char *text) {
@@ -158,6 +142,23 @@ void show_panel(_lessonwindow *x, qlong wanted, const char *text) {
 } // namespace
 
 namespace qor {
+
+void lessonwindow_remap(object *b, bool black, const char *colour) {
+    if (!b)
+        return;
+    jrgba c{0, 0, 0, 1};
+    jcolor_getcolor(sym(colour), &c, nullptr);
+    atom a[8];
+    const double from = black ? 0 : 1;
+    for (int i = 0; i < 3; ++i)
+        atom_setfloat(a + i, from);
+    atom_setfloat(a + 3, 1);
+    atom_setfloat(a + 4, c.red);
+    atom_setfloat(a + 5, c.green);
+    atom_setfloat(a + 6, c.blue);
+    atom_setfloat(a + 7, c.alpha);
+    object_method_typed(b, sym("remap_off"), 8, a, nullptr);
+}
 
 std::string lessonwindow_timetext(double time, double duration) {
     auto minutes = [](double t) { return int(std::floor(t / 60000)); };

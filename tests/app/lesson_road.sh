@@ -73,6 +73,10 @@ moved_on() {
 await "the next button did not show the next step's text" moved_on
 echo "the next button moved to the last step"
 
+# The movie's end brings the completion panel; then the keys go to the
+# work patcher's canvas, away from the drawer.
+sleep 3
+focus_window "lesson Colour Bars" 200 300
 person_quit
 cmp -s "$work/before.qorpat" "$work/Intro/start.qorpat" || fail "the start patcher's file was changed"
 grep -a -E "can't open|AddressSanitizer|runtime error" "$work/output.txt" && fail "the program reported a fault"
