@@ -266,6 +266,10 @@ TEST_F(Collectives, ItsPatchersFlaggedToOpenOpenHoldItAndLetItGo) {
     loaded.clear();
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
+    // The text entry is no patcher: no text editor window is wanted here,
+    // which would outlive the test whenever a display is up.
+    qor::loading_hooks().texteditor_openfile = nullptr;
+    qor::loading_hooks().texteditor_showbinbuf = nullptr;
     object *c = xpcoll_open("show.wqf", path, code("wq@c"), 1, 0, 0, nullptr);
     qor::loading_hooks() = saved;
     ASSERT_NE(c, nullptr);
