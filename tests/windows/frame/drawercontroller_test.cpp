@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct Probe {
     qlong handles;        // what "drawertabclicked" answers
     object *made;         // answer to "makepatcherview"
     qlong tabs;           // "drawertabs" is readable
+    const char *page;     // the page "refpagename" names, or none
     void *obex;
 };
 
@@ -81,6 +83,10 @@ void on_tabclicked(Probe *x, object *view, symbol *title, qlong *handled) {
     *handled = x->handles;
 }
 void *on_makeview(Probe *x, qlong) { return x->made; }
+void on_refpagename(Probe *x, char *buf) {
+    if (x->page)
+        std::strcpy(buf, x->page);
+}
 qlong dialog_enabled(Probe *x, symbol *) { return x->dialog; }
 void dialog_command(Probe *) {}
 
@@ -117,6 +123,7 @@ qorclass *probe_class() {
         class_addmethod(k, M(on_getassoc), "getassoc", ATOM_CANT, 0);
         class_addmethod(k, M(on_tabclicked), "drawertabclicked", ATOM_CANT, 0);
         class_addmethod(k, M(on_makeview), "makepatcherview", ATOM_CANT, 0);
+        class_addmethod(k, M(on_refpagename), "refpagename", ATOM_CANT, 0);
         class_addcommand(k, M(dialog_command), M(dialog_enabled), nullptr, gensym("dialog"));
         add(k, "patcher", "object", offsetof(Probe, patcher));
         add(k, "drawerwidth", "long", offsetof(Probe, drawerwidth));
@@ -412,6 +419,29 @@ TEST_F(DrawerController, ReferenceViewsAreReopenedUntilANewPageIsNamed) {
     EXPECT_EQ(heard()[1].rfind("refbar synth", 0), 0u) << heard()[1];
     EXPECT_EQ(heard()[3], "owner open " + name_of(x->d_reference));
     EXPECT_EQ(active_name(), "Reference");
+}
+
+// The selected object names a page of its own: the new bar is made for
+// it, and an object naming none gives the empty page.
+TEST_F(DrawerController, ANewReferenceViewTakesThePageTheSelectedObjectNames) {
+    register_refbar();
+    Probe *tab = probe("tab"), *box = probe("box"), *osc = probe("osc");
+    box->held = &osc->ob;
+    tab->selected = &box->ob;
+    owner->current = &tab->ob;
+    osc->page = "osc_ownpage";
+    heard().clear();
+    drawercontroller_reference(x);
+    ASSERT_FALSE(heard().empty());
+    EXPECT_EQ(heard()[0], "refbar  page 'osc_ownpage' 0 owner");
+
+    object_method(x->d_reference, gensym("close"));
+    x->d_reference = nullptr;
+    osc->page = nullptr;
+    heard().clear();
+    drawercontroller_reference(x);
+    ASSERT_FALSE(heard().empty());
+    EXPECT_EQ(heard()[0], "refbar  page '' 0 owner");
 }
 
 TEST_F(DrawerController, FreeingClosesTheViewsItMadeAndForgetsTheActiveOne) {
