@@ -13,6 +13,7 @@
 #include "docs/markup/description_view.h"
 #include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
+#include "docs/reference/refbar_box.h"
 #include "docs/reference/refpage.h"
 #include "docs/tours/tour_guide.h"
 #include "files/loading/loading_hooks.h"
@@ -32,6 +33,7 @@
 void docs_initclasses() {
     static constexpr void (*classes[])() = {
         vov_initclass,
+        refbar_initclass,
         markup_initclass,
         tourguide_initclass,
     };
