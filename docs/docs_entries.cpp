@@ -14,6 +14,7 @@
 #include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
 #include "docs/reference/refbar_box.h"
+#include "docs/reference/refbarwindow.h"
 #include "docs/reference/refpage.h"
 #include "docs/tours/tour_guide.h"
 #include "files/loading/loading_hooks.h"
@@ -28,10 +29,10 @@
 
 #include <iterator>
 
-// The one list of this folder's classes, in the order they are made (the
-// reference bar's window comes first once it is built).
+// The one list of this folder's classes, in the order they are made.
 void docs_initclasses() {
     static constexpr void (*classes[])() = {
+        refbarwindow_initclass,
         vov_initclass,
         refbar_initclass,
         markup_initclass,
