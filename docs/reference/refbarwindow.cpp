@@ -419,7 +419,12 @@ void showdoc_message(_refbarwindow *x, void *count, atom *argv) {
     qor::refbarwindow_showdoc(x, reinterpret_cast<qlong>(count), argv);
 }
 
-void *makepatcherview_message(_refbarwindow *x, qlong flag) { return makepatcherview(x, flag); }
+// The view made at creation has no window of its own already, and the
+// owner may show it since "setdocwindowview": the drawer's request gets
+// that view rather than a new one that would leave the drawer a freed one.
+void *makepatcherview_message(_refbarwindow *x, qlong flag) {
+    return x->view ? x->view : makepatcherview(x, flag);
+}
 
 void performsearch(_refbarwindow *x, const char *text) {
     if (x->bar)
