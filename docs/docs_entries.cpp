@@ -10,6 +10,7 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "docs/editor/vov.h"
+#include "docs/hoverhelp/helpover.h"
 #include "docs/markup/description_view.h"
 #include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
@@ -36,6 +37,7 @@ void docs_initclasses() {
         vov_initclass,
         refbar_initclass,
         markup_initclass,
+        helpover_initclass,
         tourguide_initclass,
     };
     for (auto initclass : classes)
