@@ -36,6 +36,7 @@
 #include "qor/xmltree.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -74,6 +75,40 @@ std::string fit(const std::string &text, size_t budget) {
     if (amp != std::string::npos && text.find(';', amp) >= n)
         n = amp;
     return text.substr(0, n);
+}
+
+// The text with every byte that cannot stand in markup made harmless: a
+// byte that starts no well-formed UTF-8 character, and a character XML
+// does not allow (controls but tab, line feed and return; U+FFFE, U+FFFF),
+// become U+FFFD, so that the composed text always parses.
+std::string xml_characters(const char *text) {
+    static const char replacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    while (*p) {
+        const unsigned char b = *p;
+        size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+                                   : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        uint32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+        for (size_t i = 1; i < n; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                n = 0;
+                break;
+            }
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        const bool shortest = n <= 1 || (n == 2 && c >= 0x80) || (n == 3 && c >= 0x800) || (n == 4 && c >= 0x10000);
+        const bool allowed = n > 0 && shortest && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) &&
+                             c != 0xFFFE && c != 0xFFFF && (c >= 0x20 || c == '\t' || c == '\n' || c == '\r');
+        if (allowed) {
+            out.append(reinterpret_cast<const char *>(p), n);
+            p += n;
+        } else {
+            out += replacement;
+            ++p;
+        }
+    }
+    return out;
 }
 
 // ---- the patcher ----
@@ -326,16 +361,17 @@ qerr helpover_strip_tags(const char *text, std::string &out) {
 std::string helpover_markup(const char *operatorname, const char *description) {
     char title[256];
     sprintf_tr(title, "Open Operator Documentation");
+    const std::string clean = xml_characters(description);
     std::string stripped;
-    if (helpover_strip_tags(description, stripped) != QERR_NONE)
-        stripped = description;
+    if (helpover_strip_tags(clean.c_str(), stripped) != QERR_NONE)
+        stripped = clean;
     const std::string head = std::string("<a href=\"doc\" title=\"") + title + "\">";
     const std::string middle = "</a><br /><br />", tail = "<br />";
     const size_t frame = head.size() + middle.size() + tail.size();
     const size_t room = HELPOVER_MARKUP_MAX > frame ? HELPOVER_MARKUP_MAX - frame : 0;
     // The description is shortened before composing, so the text is never
     // cut inside a tag or an entity and parses whole.
-    const std::string name = fit(escaped(operatorname), room);
+    const std::string name = fit(escaped(xml_characters(operatorname).c_str()), room);
     const std::string desc = fit(escaped(stripped.c_str()), room - name.size());
     return head + name + middle + desc + tail;
 }

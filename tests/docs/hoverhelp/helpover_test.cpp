@@ -129,6 +129,8 @@ TEST_F(Helpover, TheMarkupLinksTheEscapedNameAboveThePlainDescription) {
         {"<", "the<b>smaller</b>\n of<i>\ttwo</i>", "&lt;</a><br /><br />the smaller of two<br />"},
         {"&", "a \"quoted\" &amp; text", "&amp;</a><br /><br />a 'quoted' &amp; text<br />"},
         {"==", "not <well formed & done", "==</a><br /><br />not &lt;well formed &amp; done<br />"},
+        // Bytes no markup may hold stand as U+FFFD.
+        {"+", "a\xD3S b\x01" "c", "+</a><br /><br />a\xEF\xBF\xBDS b\xEF\xBF\xBD" "c<br />"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(helpover_markup(c.name, c.description), head + c.markup_tail) << c.name;
