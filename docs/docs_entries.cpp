@@ -12,9 +12,13 @@
 #include "docs/editor/vov.h"
 #include "docs/lessons/lesson.h"
 #include "docs/lessons/lesson_window.h"
+#include "docs/hoverhelp/helpover.h"
 #include "docs/markup/description_view.h"
 #include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
+#include "docs/reference/refbar_box.h"
+#include "docs/reference/refbarwindow.h"
+#include "docs/reference/refpage.h"
 #include "docs/tours/tour_guide.h"
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
@@ -28,18 +32,16 @@
 
 #include <iterator>
 
-// Least forms until the code they stand for is built.
-void object_refpage_init() {}
-void *object_refpage_free() { return nullptr; }
-
-// The one list of this folder's classes, in the order they are made (the
-// reference bar's window comes first once it is built).
+// The one list of this folder's classes, in the order they are made.
 void docs_initclasses() {
     static constexpr void (*classes[])() = {
+        refbarwindow_initclass,
         vov_initclass,
+        refbar_initclass,
         markup_initclass,
         lesson_initclass,
         lessonwindow_initclass,
+        helpover_initclass,
         tourguide_initclass,
     };
     for (auto initclass : classes)
@@ -75,11 +77,17 @@ void docs_install_hooks() {
     qor::document_hooks().texteditor_open = vov_open;
     qor::document_hooks().texteditor_new = newtext;
     qor::document_hooks().qor_showtour = qor_showtour;
+    qor::document_hooks().refgen_setsourcepath = object_refpage_setsourcepath;
+    qor::document_hooks().refgen_setdestinationpath = object_refpage_setdestinationpath;
+    qor::document_hooks().refgen_settestpath = object_refpage_settestpath;
+    qor::document_hooks().refpage_invalidate_cache = object_refpage_invalidate_cache;
     qor::ObexHooks &obex = qor::obex_hooks();
     obex.object_refpage_init = object_refpage_init;
     obex.object_refpage_free = object_refpage_free;
     qor::classes_hooks().gather_class_info = class_getclassinfo_private;
     qor::boxes_hooks().class_refinfo = object_refpage_get_class_info_fromclassname_ex;
+    qor::boxes_hooks().object_refpagename = object_getrefpagefilename;
+    qor::boxes_hooks().refpage_objname = object_refpage_objname2objname;
     qor::view_hooks().markup_view_new = qor::description_view_new;
     qor::view_hooks().markup_view_set_text = qor::description_view_set_text;
 }

@@ -12,10 +12,6 @@ extern "C" {
 /* Kept by the clue window: show it at start-up. */
 extern uint8_t g_clue_startupwind;
 
-/* The class-information provider of the reference pages, made by the
-   object system's boot and freed at its shut-down. */
-void object_refpage_init();
-void *object_refpage_free();
 /* The folder's classes in their order: the text editor, which sets up
    the code box. */
 void docs_initclasses();

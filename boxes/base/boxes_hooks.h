@@ -98,6 +98,13 @@ struct BoxesHooks {
     // "description", "description_xml", "objargs", "attributes"), owned by
     // the reference store; null when it knows none. Null slot: none.
     dictionary *(*class_refinfo)(symbol *name_space, symbol *classname);
+    // The reference page an object names itself in its patcher's class
+    // namespace, written into a cleared buffer of 512 bytes or more that
+    // stays empty when it names none; the page an object name is filed
+    // under. Null slots: no object names a page of its own, and every name
+    // is its own page.
+    void (*object_refpagename)(object *x, char *buf);
+    symbol *(*refpage_objname)(symbol *objname);
 
     // ---- parameters (parameters/) ----
     // The parameter items of a box's locked context menu, written into the

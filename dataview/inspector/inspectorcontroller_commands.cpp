@@ -9,6 +9,7 @@
 #include "dataview/inspector/inspector_window.h"
 #include "dataview/inspector/jinspector_views.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "boxes/editing/jbox_editing.h"
 #include "core/classes/class_record.h"
 #include "dataview/table/jdataview_internal.h"
@@ -302,6 +303,19 @@ COMMAND(cmd_paste) {
     return 1;
 }
 
+// The page the object names itself, else the page its class name is
+// filed under.
+symbol *reference_page(object *held) {
+    const qor::BoxesHooks &h = qor::boxes_hooks();
+    char page[512] = "";
+    if (h.object_refpagename)
+        h.object_refpagename(held, page);
+    if (page[0])
+        return gensym(page);
+    symbol *classname = jinspector_classname(held);
+    return h.refpage_objname && classname ? h.refpage_objname(classname) : classname;
+}
+
 COMMAND(cmd_attr_ref) {
     (void)s;
     attreditor *row = row_of(x);
@@ -313,7 +327,7 @@ COMMAND(cmd_attr_ref) {
         object *first = first_of(row);
         object_obex_lookup(first, sym("#B"), &box);
         object *held = box ? jbox_get_object(static_cast<object *>(box)) : first;
-        page = jinspector_classname(held ? held : first);
+        page = reference_page(held ? held : first);
     }
     std::string file = std::string(page ? page->name : "") + ".qorref.xml";
     if (object *app = sym("qor")->thing) {

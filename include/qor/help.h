@@ -8,6 +8,8 @@
 
 #include "qor/types.h"
 
+struct qorclass;
+
 QOR_BEGIN_DECLS
 
 /* Reports that no help patcher is found for the class, under the name its
@@ -25,6 +27,18 @@ QOR_API void openrefbar(const char *name);
 QOR_API void object_openquery(object *x);
 /* Opens the documentation browser on a search for the text. */
 QOR_API void classname_openquery(const char *text);
+
+/* Class reference information: none exists, so every lookup answers
+   null, for any arguments. */
+QOR_API void *object_refpage_get_class_info(struct qorclass *c);
+QOR_API void *object_refpage_get_class_info_fromclassname(symbol *classname);
+/* Tests documentation tools apply to a method's description object m:
+   1 when its "groupreference" reads nonzero; 1 when m is undocumented
+   for x (marked "undocumented" or "obsolete", a wrapper method without
+   flag 0x200, a snapshot method without flag 0x400, or listed under
+   "undocumentedfor" by x's help name). */
+QOR_API qlong object_refpage_method_is_groupreference(object *x, object *m);
+QOR_API qlong object_refpage_method_is_undocumented(object *x, object *m, qlong flags);
 
 /* The interface font's name, and its text quoted when it holds spaces. */
 QOR_API symbol *systemfontsym(void);

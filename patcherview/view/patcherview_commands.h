@@ -33,6 +33,11 @@ void patcherview_updateselectioninfo(object *view);
 /* How often the summary has been refilled (tests and benches count it). */
 qlong patcherview_selectioninfo_fills(object *view);
 
+/* The do-nothing command and the always-true enabler that windows owning
+   a view give the commands they only show (a search field's, a title's). */
+qlong patcherview_donothing_enabler(object *x, symbol *name, void *a, void *b, void *c);
+qlong patcherview_always_enable(object *x, symbol *name);
+
 /* Enabler helpers. */
 qlong patcherview_referenceitem_enable(object *view, symbol *name, symbol *label);
 qlong patcherview_sidebartab_enable(object *view, symbol *name, symbol *tabname,

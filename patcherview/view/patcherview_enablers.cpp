@@ -301,3 +301,11 @@ qlong patcherview_searchtab_enable(object *view, symbol *name) {
 }
 
 } // namespace qor
+
+extern "C" {
+
+qlong patcherview_donothing_enabler(object *, symbol *, void *, void *, void *) { return 1; }
+
+qlong patcherview_always_enable(object *, symbol *) { return 1; }
+
+} // extern "C"

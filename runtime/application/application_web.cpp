@@ -7,6 +7,7 @@
 ** kept for the documentation tools.
 */
 #include "runtime/application/application_record.h"
+#include "runtime/application/documents/document_hooks.h"
 #include "runtime/application/documents/document_messages.h"
 #include "core/classes/class_record.h"
 #include "platform/processes/url_launcher.h"
@@ -65,12 +66,27 @@ void htmlref_deferred(void *owner, symbol *, short argc, atom *argv) {
     typedmess(static_cast<object *>(owner), gensym("showdoc"), 1, &page);
 }
 
-void setrefgen(symbol *&slot, symbol *value) { slot = value; }
+// The documentation folder keeps the folders once it is built; until then
+// the application object remembers them.
+void setrefgen(symbol *&slot, symbol *value, void (*keeper)(symbol *)) {
+    slot = value;
+    if (keeper)
+        keeper(value);
+}
 
-void qor_setrefgensourcepath(object *, symbol *s) { setrefgen(s_refgen.source, s); }
-void qor_setrefgendestinationpath(object *, symbol *s) { setrefgen(s_refgen.destination, s); }
-void qor_setrefgentestpath(object *, symbol *s) { setrefgen(s_refgen.test, s); }
-void qor_invalidaterefcache(object *) {}
+void qor_setrefgensourcepath(object *, symbol *s) {
+    setrefgen(s_refgen.source, s, qor::document_hooks().refgen_setsourcepath);
+}
+void qor_setrefgendestinationpath(object *, symbol *s) {
+    setrefgen(s_refgen.destination, s, qor::document_hooks().refgen_setdestinationpath);
+}
+void qor_setrefgentestpath(object *, symbol *s) {
+    setrefgen(s_refgen.test, s, qor::document_hooks().refgen_settestpath);
+}
+void qor_invalidaterefcache(object *) {
+    if (auto invalidate = qor::document_hooks().refpage_invalidate_cache)
+        invalidate();
+}
 // The reference bar is not part of this system: the name goes nowhere.
 void qor_openrefbar(object *, symbol *) {}
 

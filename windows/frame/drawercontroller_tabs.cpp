@@ -6,6 +6,7 @@
 */
 #include "windows/frame/drawercontroller.h"
 
+#include "boxes/base/boxes_hooks.h"
 #include "windows/frame/frame_hooks.h"
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -83,9 +84,17 @@ std::string file_page(object *patcher) {
     return name;
 }
 
-// This system keeps no help-file or reference-page names for objects:
-// an object taken from the selection names no page.
+// This system keeps no help-file names for objects: an object taken from
+// the selection gives no name.
 std::string help_page(object *) { return {}; }
+
+// The page the object names itself; the empty symbol when it names none.
+symbol *own_page(object *taken) {
+    char page[512] = "";
+    if (auto refpagename = qor::boxes_hooks().object_refpagename; taken && refpagename)
+        refpagename(taken, page);
+    return sym(page);
+}
 
 object *make_reference_view(t_drawercontroller *x, const std::string &name, symbol *page) {
     if (!class_findbyname(sym("nobox"), sym("refbarwindow")))
@@ -159,7 +168,7 @@ void drawercontroller_reference(t_drawercontroller *x) {
         drawercontroller_openview(x, x->d_reference);
         return;
     }
-    symbol *page = sym(""); // an object's page name: none in this system
+    symbol *page = own_page(taken);
     x->d_reference = make_reference_view(x, name, page);
     set_name(x, DRAWER_TAB_REFERENCE);
     if (x->d_reference)

@@ -71,6 +71,13 @@ struct DocumentHooks {
     // Opens the guided tour of the tour file `name` (found on the search
     // path) for the owner. Null: no tour opens.
     void (*qor_showtour)(object *owner, symbol *name);
+    // The reference generator's source, destination and test folders,
+    // and emptying the class-information cache. Null: the folders stay
+    // with the application object alone, and there is no cache to empty.
+    void (*refgen_setsourcepath)(symbol *path);
+    void (*refgen_setdestinationpath)(symbol *path);
+    void (*refgen_settestpath)(symbol *path);
+    void (*refpage_invalidate_cache)();
 };
 
 DocumentHooks &document_hooks();

@@ -6,6 +6,8 @@
 // what freeing closes, and the preferences it defines.
 #include "windows/frame/drawercontroller.h"
 
+#include "core/classes/class_registry.h"
+
 #include "windows/frame/frame_hooks.h"
 
 #include "patcherview/view/view_hooks.h"
@@ -17,6 +19,7 @@
 #include "qor/attr.h"
 #include "qor/attrprops.h"
 #include "qor/class.h"
+#include "qor/hashtab.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -27,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +54,7 @@ struct Probe {
     qlong handles;        // what "drawertabclicked" answers
     object *made;         // answer to "makepatcherview"
     qlong tabs;           // "drawertabs" is readable
+    const char *page;     // the page "refpagename" names, or none
     void *obex;
 };
 
@@ -81,6 +87,10 @@ void on_tabclicked(Probe *x, object *view, symbol *title, qlong *handled) {
     *handled = x->handles;
 }
 void *on_makeview(Probe *x, qlong) { return x->made; }
+void on_refpagename(Probe *x, char *buf) {
+    if (x->page)
+        std::strcpy(buf, x->page);
+}
 qlong dialog_enabled(Probe *x, symbol *) { return x->dialog; }
 void dialog_command(Probe *) {}
 
@@ -117,6 +127,7 @@ qorclass *probe_class() {
         class_addmethod(k, M(on_getassoc), "getassoc", ATOM_CANT, 0);
         class_addmethod(k, M(on_tabclicked), "drawertabclicked", ATOM_CANT, 0);
         class_addmethod(k, M(on_makeview), "makepatcherview", ATOM_CANT, 0);
+        class_addmethod(k, M(on_refpagename), "refpagename", ATOM_CANT, 0);
         class_addcommand(k, M(dialog_command), M(dialog_enabled), nullptr, gensym("dialog"));
         add(k, "patcher", "object", offsetof(Probe, patcher));
         add(k, "drawerwidth", "long", offsetof(Probe, drawerwidth));
@@ -159,9 +170,10 @@ int &refbar_count() {
     return n;
 }
 
+qorclass *refbar_class();
+
 void *refbar_new(symbol *name, symbol *page, void *zero, object *owner) {
-    static qorclass *c = class_findbyname(gensym("nobox"), gensym("refbarwindow"));
-    auto *x = static_cast<RefBar *>(object_alloc(c));
+    auto *x = static_cast<RefBar *>(object_alloc(refbar_class()));
     heard().push_back(std::string("refbar ") + name->name + " page '" + page->name + "' " +
                       std::to_string(reinterpret_cast<intptr_t>(zero)) + " " + name_of(owner));
     x->view = probe(("ref" + std::to_string(++refbar_count())).c_str());
@@ -174,14 +186,46 @@ void *refbar_makeview(RefBar *x, qlong flag) {
     return x->view;
 }
 
-void register_refbar() {
-    if (class_findbyname(gensym("nobox"), gensym("refbarwindow")))
-        return;
-    qorclass *c = class_new("refbarwindow", M(refbar_new), nullptr, sizeof(RefBar), nullptr,
-                            ATOM_CANT, 0);
-    class_addmethod(c, M(refbar_makeview), "makepatcherview", ATOM_CANT, 0);
-    class_register(gensym("nobox"), c);
+qorclass *refbar_class() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("refbarwindow", M(refbar_new), nullptr, sizeof(RefBar), nullptr,
+                                ATOM_CANT, 0);
+        class_addmethod(k, M(refbar_makeview), "makepatcherview", ATOM_CANT, 0);
+        return k;
+    }();
+    return c;
 }
+
+// The controller makes its reference pane by the name "refbarwindow",
+// which the program's own class holds once start-up has run. For one
+// scope the name is the stand-in's, or nobody's, and then the program's
+// again.
+class RefbarName {
+public:
+    explicit RefbarName(bool stand_in) {
+        hashtab_lookup(table(), gensym("refbarwindow"), &saved_);
+        if (stand_in)
+            hashtab_storeflags(table(), gensym("refbarwindow"), refbar_class(), HASHTAB_REFERENCE);
+        else
+            hashtab_chuckkey(table(), gensym("refbarwindow"));
+    }
+    ~RefbarName() {
+        if (saved_)
+            hashtab_storeflags(table(), gensym("refbarwindow"), saved_, HASHTAB_REFERENCE);
+        else
+            hashtab_chuckkey(table(), gensym("refbarwindow"));
+    }
+    RefbarName(const RefbarName &) = delete;
+    RefbarName &operator=(const RefbarName &) = delete;
+
+private:
+    static hashtab *table() {
+        void *t = nullptr;
+        hashtab_lookup(qor::g_class_namespaces, gensym("nobox"), &t);
+        return static_cast<hashtab *>(t);
+    }
+    void *saved_ = nullptr;
+};
 
 // The views the frame's hooks hand out, made once per test.
 Probe *g_console = nullptr, *g_search = nullptr, *g_info = nullptr, *g_mappings = nullptr;
@@ -191,6 +235,7 @@ class DrawerController : public ::testing::Test {
 protected:
     void SetUp() override {
         boot();
+        refbar_name.emplace(true);
         drawercontroller_initclass();
         heard().clear();
         g_info_calls.clear();
@@ -230,6 +275,8 @@ protected:
     std::string active_name() { return object_attr_getsym(controller, gensym("activeviewname"))->name; }
 
     HooksEmptied<FrameHooks> frame_scope{frame_hooks()};
+    // Every reference pane of these tests is the stand-in.
+    std::optional<RefbarName> refbar_name;
     Probe *owner = nullptr, *patcher = nullptr;
     object *controller = nullptr;
     t_drawercontroller *x = nullptr;
@@ -256,7 +303,10 @@ TEST_F(DrawerController, TheFirstTabFollowsTheDialogCommand) {
     // Without an owner, tabs open nothing and nothing fails; the view it
     // made is closed with it.
     drawercontroller_clicked(reinterpret_cast<t_drawercontroller *>(lone), title(DRAWER_TAB_QORWINDOW));
-    drawercontroller_reference(reinterpret_cast<t_drawercontroller *>(lone));
+    {
+        RefbarName nobody(false);
+        drawercontroller_reference(reinterpret_cast<t_drawercontroller *>(lone));
+    }
     object_free(lone);
     EXPECT_EQ(heard(), (std::vector<std::string>{"console close"}));
 }
@@ -368,14 +418,16 @@ TEST_F(DrawerController, AViewWithAWidthOfItsOwnLeavesTheGlobalWidth) {
     s_drawercontroller_width = saved;
 }
 
-// In one test: no reference bar class exists in this system until one is
-// registered, and registered classes stay for the life of the process.
+// Without a class of that name no pane is made; with one, a page once
+// named keeps its view.
 TEST_F(DrawerController, ReferenceViewsAreReopenedUntilANewPageIsNamed) {
-    drawercontroller_reference(x);
+    {
+        RefbarName nobody(false);
+        drawercontroller_reference(x);
+    }
     EXPECT_EQ(active_name(), "Reference");
     EXPECT_EQ(heard(), (std::vector<std::string>{"owner deactivate owner"}));
 
-    register_refbar();
     heard().clear();
     // An unsaved patcher without a selection names no page: the second
     // opening shows the same view again.
@@ -412,6 +464,28 @@ TEST_F(DrawerController, ReferenceViewsAreReopenedUntilANewPageIsNamed) {
     EXPECT_EQ(heard()[1].rfind("refbar synth", 0), 0u) << heard()[1];
     EXPECT_EQ(heard()[3], "owner open " + name_of(x->d_reference));
     EXPECT_EQ(active_name(), "Reference");
+}
+
+// The selected object names a page of its own: the new bar is made for
+// it, and an object naming none gives the empty page.
+TEST_F(DrawerController, ANewReferenceViewTakesThePageTheSelectedObjectNames) {
+    Probe *tab = probe("tab"), *box = probe("box"), *osc = probe("osc");
+    box->held = &osc->ob;
+    tab->selected = &box->ob;
+    owner->current = &tab->ob;
+    osc->page = "osc_ownpage";
+    heard().clear();
+    drawercontroller_reference(x);
+    ASSERT_FALSE(heard().empty());
+    EXPECT_EQ(heard()[0], "refbar  page 'osc_ownpage' 0 owner");
+
+    object_method(x->d_reference, gensym("close"));
+    x->d_reference = nullptr;
+    osc->page = nullptr;
+    heard().clear();
+    drawercontroller_reference(x);
+    ASSERT_FALSE(heard().empty());
+    EXPECT_EQ(heard()[0], "refbar  page '' 0 owner");
 }
 
 TEST_F(DrawerController, FreeingClosesTheViewsItMadeAndForgetsTheActiveOne) {

@@ -14,6 +14,7 @@
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
 #include "docs/lessons/lesson_window.h"
+#include "docs/reference/refbarwindow.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
 #include "parameters/banks/param_banks_window.h"
@@ -130,13 +131,22 @@ protected:
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
+        // The reference window's commands on a class of their own: the drawer's
+        // tests in this program stand in for "refbarwindow" under its name.
+        static qorclass *refbar = [] {
+            qorclass *k = class_new("refbarwindow_commands", nullptr, nullptr, sizeof(object), nullptr, 0);
+            qor::refbarwindow_commands_initclass(k);
+            class_register(sym("nobox"), k);
+            return k;
+        }();
+        owners["refbarwindow"] = refbar;
     }
     // The owner kinds that answer the command.
     std::set<std::string> answered_by(symbol *name) {
         std::set<std::string> kinds;
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
-                                 "parameter_map_window", "param_hub_window",
+                                 "refbarwindow", "parameter_map_window", "param_hub_window",
                                  "param_banks_window", "resolveconflicts", "project", "lessonwindow"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
@@ -201,6 +211,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"inspectorwindow_standalone inspector", "inspectorcontroller"},
         {"inspector inspector", "inspectorcontroller"},
         {"preferenceswindow_group inspector", "singleinspector"},
+        {"refbar", "refbarwindow"},
         {"snapshots", "snapshotwindow"},
         {"mappings", "parameter_map_window"},
         {"mappings_notitle", "parameter_map_window"},
