@@ -9,6 +9,7 @@
 #include "browser/history/userhistory.h"
 #include "browser/index/content_index.h"
 #include "browser/index/qordb.h"
+#include "browser/owners/querykind.h"
 #include "browser/search/search_entry.h"
 
 #include "boxes/base/boxes_hooks.h"
@@ -51,6 +52,7 @@ namespace {
 
 // The search's classes and the history's, one step.
 void initclasses() {
+    querykind_initclass();
     browser_initclasses();
     history_initclasses();
 }
