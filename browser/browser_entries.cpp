@@ -9,6 +9,7 @@
 #include "browser/history/userhistory.h"
 #include "browser/index/content_index.h"
 #include "browser/index/qordb.h"
+#include "browser/model/browser_model.h"
 #include "browser/owners/querykind.h"
 #include "browser/search/search_entry.h"
 
@@ -53,6 +54,7 @@ namespace {
 // The search's classes and the history's, one step.
 void initclasses() {
     querykind_initclass();
+    browsermodel_initclass();
     browser_initclasses();
     history_initclasses();
 }

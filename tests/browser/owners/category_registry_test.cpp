@@ -2,7 +2,7 @@
 // and name space, the collection testers and their rebuild, the search
 // conditions with their bound patterns run on a fixture index, the
 // description markers and "querykind".
-#include "owners_fixture.h"
+#include "tests/browser/owners/owners_fixture.h"
 
 #include "browser/owners/category_registry.h"
 #include "browser/owners/collection_testers.h"

@@ -6,6 +6,7 @@
 #include "browser/index/content_index.h"
 #include "browser/index/qordb.h"
 #include "browser/owners/collection_testers.h"
+#include "browser/owners/owner_class.h"
 
 #include "support/boot.h"
 #include "support/temp_folder.h"
