@@ -10,6 +10,7 @@
 #include "browser/index/content_index.h"
 #include "browser/index/qordb.h"
 #include "browser/model/browser_model.h"
+#include "browser/owners/category_registry.h"
 #include "browser/owners/querykind.h"
 #include "browser/search/search_entry.h"
 
@@ -53,6 +54,7 @@ namespace {
 
 // The search's classes and the history's, one step.
 void initclasses() {
+    browsercategories_initclass();
     querykind_initclass();
     browsermodel_initclass();
     browser_initclasses();

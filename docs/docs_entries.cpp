@@ -6,12 +6,14 @@
 #include "docs/docs_entries.h"
 
 #include "boxes/base/boxes_hooks.h"
+#include "browser/browser_hooks.h"
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "docs/editor/vov.h"
 #include "docs/markup/description_view.h"
 #include "docs/markup/markup.h"
+#include "docs/markup/markup_escape.h"
 #include "docs/reference/class_info.h"
 #include "docs/tours/tour_guide.h"
 #include "files/loading/loading_hooks.h"
@@ -74,6 +76,7 @@ void docs_install_hooks() {
     qor::classes_hooks().gather_class_info = class_getclassinfo_private;
     qor::boxes_hooks().class_refinfo = object_refpage_get_class_info_fromclassname_ex;
     qor::view_hooks().markup_view_new = qor::description_view_new;
+    qor::browser_hooks().markup_escapedtext = markup_escapedtext_util;
     qor::view_hooks().markup_view_set_text = qor::description_view_set_text;
 }
 

@@ -34,6 +34,7 @@
 
 #include "browser/db/sqlite_internal.h"
 
+#include "qor/class.h"
 #include "qor/types.h"
 
 #include <string>

@@ -55,7 +55,7 @@ template <size_t N> void *construct(symbol *key, symbol *name_space) {
     x->attrs.results_classname = gensym("");
     x->attrs.multiselect = s.multiselect;
     x->impl = nullptr;
-    Owner *impl = s.make(key, name_space ? name_space : gensym(""));
+    Owner *impl = s.make(x, key, name_space ? name_space : gensym(""));
     if (!impl) {
         object_free(x);
         return nullptr;

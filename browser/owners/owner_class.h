@@ -70,7 +70,8 @@ struct OwnerClassSpec {
     const char *classname;
     unsigned attributes; // AttributeSet
     unsigned messages;   // Messages
-    Owner *(*make)(symbol *key, symbol *name_space);
+    // The behaviour of a new owner; the object and its attributes are set.
+    Owner *(*make)(OwnerObject *self, symbol *key, symbol *name_space);
     // Attribute values a new owner starts with (texts translated where
     // the category's labels are).
     qlong rowheight, detailsheight;

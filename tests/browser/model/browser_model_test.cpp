@@ -19,6 +19,7 @@ namespace {
 
 using qor::owners::Owner;
 using qor::owners::OwnerClassSpec;
+using qor::owners::OwnerObject;
 
 // What the test owners were asked, in order.
 std::vector<std::string> g_calls;
@@ -95,9 +96,9 @@ public:
 };
 
 const OwnerClassSpec kSqlSpec{"model_test_sql_owner", 0, 0,
-                              [](symbol *, symbol *) -> Owner * { return new SqlOwner; }};
+                              [](OwnerObject *, symbol *, symbol *) -> Owner * { return new SqlOwner; }};
 const OwnerClassSpec kOwnRowsSpec{"model_test_own_rows_owner", 0, qor::owners::kResults,
-                                  [](symbol *, symbol *) -> Owner * { return new OwnRowsOwner; }};
+                                  [](OwnerObject *, symbol *, symbol *) -> Owner * { return new OwnRowsOwner; }};
 
 // A client that keeps every "results" notice: the sender and the data.
 struct Listener {
