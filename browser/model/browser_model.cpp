@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -34,10 +35,12 @@ struct BrowserModel {
     dictionary *query;
     dictionary *results;
     qorclock *clock;
+    dictionary *retired; // the results before the last, freed after the notice
 };
 
 constexpr double kCollapseMs = 10;
 constexpr qlong kMaxFields = 100;
+constexpr qlong kResultSlots = 1;
 
 qorclass *s_class = nullptr;
 
@@ -73,7 +76,9 @@ object *run(const categoryowner_statement *sql) {
 
 dictionary *result_dictionary(const char *filename, symbol *kind, const char *displayname,
                               dictionary *metadata) {
-    dictionary *r = dictionary_new();
+    // A result holds four entries at most: a small table is most of what
+    // making and freeing thousands of them costs.
+    dictionary *r = dictionary_new_hashsize(kResultSlots);
     atom name;
     atom_setsym(&name, gensym(filename ? filename : ""));
     dictionary_appendatom(r, gensym("filename"), &name);
@@ -85,6 +90,25 @@ dictionary *result_dictionary(const char *filename, symbol *kind, const char *di
 }
 
 void announce(BrowserModel *x) { object_notify(x, gensym("results"), x->results); }
+
+void release_retired(BrowserModel *x, symbol *, short, atom *) {
+    if (x->retired)
+        object_free(x->retired);
+    x->retired = nullptr;
+}
+
+// Thousands of result dictionaries cost as much to free as to make: the
+// old ones go after the new ones were announced, from the main queue, so
+// a person sees the new results that much sooner. Freeing the model frees
+// them too, since its queued call is withdrawn with it.
+void retire(BrowserModel *x, dictionary *old) {
+    if (!old)
+        return;
+    if (x->retired)
+        object_free(x->retired);
+    x->retired = old;
+    defer_low(x, reinterpret_cast<deferfn>(release_retired), nullptr, 0, nullptr);
+}
 
 void evaluate(BrowserModel *x, symbol *, short, atom *) {
     dictionary *q = x->query;
@@ -114,8 +138,10 @@ void evaluate(BrowserModel *x, symbol *, short, atom *) {
         if (!nth)
             rows = 0;
     }
-    atomarray *kept = atomarray_new(0, nullptr);
-    atomarray_flags(kept, ATOMARRAY_OWNS_OBJECTS);
+    // One atom a row, put into the array once: its storage always fits its
+    // count, so row-by-row appends would copy it again at every row.
+    std::vector<atom> kept;
+    kept.reserve(size_t(std::max<qlong>(rows, 0)));
     char *record[kMaxFields];
     const qlong used = std::clamp<qlong>(fields, 0, kMaxFields);
     for (qlong i = 0; i < rows; i++) {
@@ -137,16 +163,16 @@ void evaluate(BrowserModel *x, symbol *, short, atom *) {
                 object_free(metadata);
             continue;
         }
-        atom a;
-        atom_setobj(&a, result_dictionary(used > 0 ? record[0] : "", kind, displayname, metadata));
-        atomarray_appendatom(kept, &a);
+        kept.emplace_back();
+        atom_setobj(&kept.back(), result_dictionary(used > 0 ? record[0] : "", kind, displayname, metadata));
     }
     if (result)
         object_free(result);
+    atomarray *array = atomarray_new(qlong(kept.size()), kept.data());
+    atomarray_flags(array, ATOMARRAY_OWNS_OBJECTS);
     dictionary *answer = dictionary_new();
-    dictionary_appendatomarray(answer, gensym("results"), reinterpret_cast<object *>(kept));
-    if (x->results)
-        object_free(x->results);
+    dictionary_appendatomarray(answer, gensym("results"), reinterpret_cast<object *>(array));
+    retire(x, x->results);
     x->results = answer;
     announce(x);
 }
@@ -159,6 +185,7 @@ void *model_make() {
         return nullptr;
     x->query = nullptr;
     x->results = nullptr;
+    x->retired = nullptr;
     x->clock = clock_new(x, reinterpret_cast<clockfn>(tick));
     object_register_unique(gensym("nobox"), symbol_unique(), x);
     return x;
@@ -173,6 +200,7 @@ void model_free(BrowserModel *x) {
         object_free(x->query);
     if (x->results)
         object_free(x->results);
+    release_retired(x, nullptr, 0, nullptr);
 }
 
 void model_query(BrowserModel *x, dictionary *query) {
@@ -228,6 +256,11 @@ void browsermodel_initclass(void) {
 object *browsermodel_new(void) {
     browsermodel_initclass();
     return static_cast<object *>(object_new(gensym("nobox"), gensym("browsermodel")));
+}
+
+void browsermodel_evaluate(object *model) {
+    if (model)
+        evaluate(reinterpret_cast<BrowserModel *>(model), nullptr, 0, nullptr);
 }
 
 dictionary *browsermodel_results(object *model) {

@@ -24,6 +24,10 @@ void browsermodel_initclass(void);
 /* A new model, registered in "nobox" under a name of its own. */
 object *browsermodel_new(void);
 
+/* The kept query evaluated at once, as the clock's deferred call does
+   (for measuring the evaluation alone). */
+void browsermodel_evaluate(object *model);
+
 /* The last results announced (the model's own), or null. */
 dictionary *browsermodel_results(object *model);
 

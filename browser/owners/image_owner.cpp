@@ -83,8 +83,10 @@ public:
         display_ = without_extension(file);
         *name = display_.c_str();
         *kind = gensym("imagefile");
-        *metadata = dictionary_new();
-        dictionary_appendstring(*metadata, gensym("path"), fields > 1 && record[1] ? record[1] : "");
+        // The folder as a symbol: rows share their folders, and a reader
+        // asking for a string gets its text all the same.
+        *metadata = dictionary_new_hashsize(1);
+        dictionary_appendsym(*metadata, gensym("path"), gensym(fields > 1 && record[1] ? record[1] : ""));
     }
     void makedetails(dictionary *result, const char **text, char *mustfree) override {
         atom a;
