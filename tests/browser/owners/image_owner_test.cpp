@@ -247,10 +247,13 @@ TEST_F(ImageOwner, TheResultsViewIsRememberedOnClose) {
     dictionary_deleteentry(prefs, gensym("image_categoryowner_resultsclass"));
 }
 
+inline constexpr ThemeColour kTheme[] = {{"toolbar_enabled_off", 40, 60, 200}};
+
 class ImageOption : public ImageOwner {
 protected:
     void SetUp() override {
         ImageOwner::SetUp();
+        install_theme(kTheme);
         jpatcher_api_init();
         comment_initclass();
         radiogroup_initclass();
@@ -311,6 +314,18 @@ TEST_F(ImageOption, TheCheckBoxFollowsAndDrivesTheOption) {
     EXPECT_EQ(object_attr_getlong(radio, gensym("size")), 1);
     EXPECT_STREQ(object_attr_getsym(comment, gensym("text"))->name, "Include Built-in Content");
     EXPECT_EQ(value(radio), 1) << "built-in content is included at first";
+    for (auto [box, attr] : {std::pair{radio, "activecolor"}, std::pair{comment, "textcolor"}}) {
+        SCOPED_TRACE(attr);
+        qlong n = 0;
+        atom *rgba = nullptr;
+        ASSERT_EQ(object_attr_getvalueof(box, gensym(attr), &n, &rgba), QERR_NONE);
+        ASSERT_GE(n, 3);
+        EXPECT_EQ((std::vector<int>{int(atom_getfloat(rgba) * 255), int(atom_getfloat(rgba + 1) * 255),
+                                    int(atom_getfloat(rgba + 2) * 255)}),
+                  (std::vector<int>{40, 60, 200}))
+            << "linked to the theme's colour";
+        sysmem_freeptr(rgba);
+    }
     EXPECT_EQ(statement().find("NOT LIKE 'Q52:/"), std::string::npos);
     const qlong boxes = jpatcher_get_count(patcher);
 
