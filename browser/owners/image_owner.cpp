@@ -122,6 +122,8 @@ public:
     void notify(symbol *, symbol *msg, object *sender, void *data) override {
         if (tabs_.notify(sender, msg, data))
             return;
+        if (msg == gensym("free") && option_.forget(sender))
+            return;
         if (msg == gensym("modified") && option_.modified(sender) && option_.browser) {
             object_method(option_.browser, gensym("updatefiltertabs"));
             object_method(option_.browser, gensym("sendquery"));

@@ -27,7 +27,7 @@ namespace qor::owners {
 
 namespace {
 
-constexpr size_t kMaxClasses = 16;
+constexpr size_t kMaxClasses = 32;
 
 struct ClassSlot {
     const OwnerClassSpec *spec = nullptr;

@@ -152,6 +152,7 @@ void BuiltInOption::layout(object *owner, object *window, object *patcher, qrect
             atom_setsym(&text, gensym_tr("Include Built-in Content"));
             object_method_typed(comment_, gensym("set"), 1, &text, nullptr);
             jcolor_linkcolor(comment_, gensym("toolbar_enabled_off"), gensym("textcolor"));
+            object_attach_byptr_register(owner, comment_, gensym("nobox"));
         }
     }
     if (radio_)
@@ -171,6 +172,15 @@ bool BuiltInOption::modified(object *sender) {
     *flag_ = include;
     preferences_setchar(preference_, include);
     return true;
+}
+
+bool BuiltInOption::forget(object *sender) {
+    for (object **box : {&radio_, &comment_})
+        if (sender && *box == sender) {
+            *box = nullptr;
+            return true;
+        }
+    return false;
 }
 
 void BuiltInOption::drop() {

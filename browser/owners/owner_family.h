@@ -85,6 +85,8 @@ public:
     // box. True when it came from the option's own box.
     bool modified(object *sender);
     void drop();
+    // A "free" notice: the browser's patcher freed one of the boxes.
+    bool forget(object *sender);
     object *radio() const { return radio_; }
     object *comment() const { return comment_; }
 

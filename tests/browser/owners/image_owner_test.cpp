@@ -9,6 +9,7 @@
 
 #include "files/files_entries.h"
 #include "objects/objects_entries.h"
+#include "patcher/editing/patcher_editing.h"
 #include "patcher/patcher_entries.h"
 #include "support/headless_view.h"
 #include "support/nobox_patcher.h"
@@ -350,6 +351,16 @@ TEST_F(ImageOption, TheCheckBoxFollowsAndDrivesTheOption) {
     object_method(owner, gensym("close"));
     EXPECT_EQ(box_of("radiogroup"), nullptr);
     EXPECT_EQ(box_of("comment"), nullptr);
+}
+
+TEST_F(ImageOption, BoxesTheBrowsersPatcherFreedAreMadeAgain) {
+    layout();
+    jpatcher_deleteobj(patcher, box_of("radiogroup"));
+    jpatcher_deleteobj(patcher, box_of("comment"));
+    layout(); // would "set" a freed box had the owner not heard of it
+    EXPECT_NE(box_of("radiogroup"), nullptr);
+    EXPECT_NE(box_of("comment"), nullptr);
+    EXPECT_EQ(jpatcher_get_count(patcher), 2);
 }
 
 } // namespace
