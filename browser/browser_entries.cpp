@@ -4,6 +4,8 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
+#include "browser/calendar/calendar.h"
+#include "browser/calendar/calendar_window.h"
 #include "browser/history/history_classes.h"
 #include "browser/history/objectcollection.h"
 #include "browser/history/userhistory.h"
@@ -26,6 +28,7 @@
 #include "parameters/snapshots/snapshot_hooks.h"
 #include "patcherview/view/view_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "windows/toolbars/toolbar_hooks.h"
 
 #include <iterator>
 
@@ -59,6 +62,7 @@ void initclasses() {
     browsermodel_initclass();
     browser_initclasses();
     history_initclasses();
+    calendar_init();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
@@ -74,6 +78,10 @@ constexpr qor::StartupEntry browser_steps[] = {
 
 void browser_install_hooks() {
     qor::startup_entries_add(browser_steps, std::size(browser_steps));
+    qor::ToolbarHooks &toolbar = qor::toolbar_hooks();
+    toolbar.calendarwindow_show = [](object *view) { calendarwindow_show(view); };
+    toolbar.calendarwindow_isshowing = calendarwindow_isshowing;
+    toolbar.calendar_todayisspecial = [] { return int(calendar_todayisspecial()); };
     qor::PathsHooks &paths = qor::paths_hooks();
     paths.pathname_conform = qordb_pathname_conform;
     paths.index_addfolder = qordb_addfolder;

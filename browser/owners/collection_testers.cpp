@@ -6,6 +6,7 @@
 */
 #include "browser/owners/collection_testers.h"
 
+#include "qor/message.h"
 #include "qor/object.h"
 #include "qor/post.h"
 #include "qor/symbol.h"
