@@ -320,7 +320,10 @@ TEST_F(ContentIndex, SearchDictionariesMatchTheirValuesLiterally) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pattern);
-        dictionary *query = search_of({{"_filename", {c.pattern}}, {"select", {"_filename"}}});
+        // Only the folder's files: the index also holds a row for every
+        // box class that earlier tests of the process made.
+        dictionary *query =
+            search_of({{"_filename", {c.pattern}}, {"_kind", {"textfile"}}, {"select", {"_filename"}}});
         dictionary *answer = dictionary_new();
         ASSERT_EQ(qordb_search(answer, query), 0);
         EXPECT_EQ(names_in(answer), c.found);
