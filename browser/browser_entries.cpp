@@ -28,6 +28,7 @@
 #include "parameters/snapshots/snapshot_hooks.h"
 #include "patcherview/view/view_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "windows/menus/menus_hooks.h"
 #include "windows/toolbars/toolbar_hooks.h"
 
 #include <iterator>
@@ -101,11 +102,8 @@ void browser_install_hooks() {
     boxes.userhistory_add = userhistory_add;
     boxes.object_tag = qordb_tag;
     boxes.objectcollection_addtext = objectcollection_addtext;
-    // Completion asks class names only for now: with the index's rows
-    // offered too, a box being typed into loses its text in the running
-    // program, which the completion tests' own rows do not show.
-    boxes.qordb_search = nullptr;
-    boxes.qordb_search_or = nullptr;
+    boxes.qordb_search = qordb_search;
+    boxes.qordb_search_or = qordb_search_or;
     boxes.userhistory_stamps = userhistory_stamps;
     qor::SnapshotHooks &snapshots = qor::snapshot_hooks();
     snapshots.qordb_search = [](dictionary *query, dictionary **results) -> qerr {
@@ -122,6 +120,7 @@ void browser_install_hooks() {
     snapshots.qordb_removefile = qordb_removefile;
     snapshots.qordb_getlistener = qordb_getlistener;
     qor::view_hooks().database_progress = qordb_getprogress;
+    qor::menus_hooks().qordb_enumerate_path = qordb_enumerate_path;
     qor::objects_hooks().search_dosearch = [](const char *query, dictionary *result) {
         unibrowser_search_dosearch(query, result);
     };
