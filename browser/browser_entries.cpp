@@ -6,6 +6,9 @@
 #include "browser/browser_entries.h"
 #include "browser/calendar/calendar.h"
 #include "browser/calendar/calendar_window.h"
+#include "browser/collections/collections.h"
+#include "browser/snippets/snippet_internal.h"
+#include "browser/snippets/snippets.h"
 #include "browser/history/history_classes.h"
 #include "browser/history/objectcollection.h"
 #include "browser/history/userhistory.h"
@@ -14,12 +17,14 @@
 #include "browser/model/browser_model.h"
 #include "browser/owners/category_registry.h"
 #include "browser/owners/querykind.h"
+#include "browser/results/photo_grid_component.h"
 #include "browser/search/search_entry.h"
 
 #include "boxes/base/boxes_hooks.h"
 #include "patcher/controller/controller_hooks.h"
 
 #include "core/hooks/install.h"
+#include "qor/atom.h"
 #include "qor/hashtab.h"
 #include "qor/object.h"
 #include "qor/sysmem.h"
@@ -64,6 +69,10 @@ void initclasses() {
     browser_initclasses();
     history_initclasses();
     calendar_init();
+    collection_initclass();
+    favoritesave_initclass();
+    results_initclass();
+    objectsearch_initclass();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
@@ -121,10 +130,27 @@ void browser_install_hooks() {
     snapshots.qordb_getlistener = qordb_getlistener;
     qor::view_hooks().database_progress = qordb_getprogress;
     qor::menus_hooks().qordb_enumerate_path = qordb_enumerate_path;
+    qor::view_hooks().draglist_grid_new = photo_grid_new;
     qor::objects_hooks().search_dosearch = [](const char *query, dictionary *result) {
         unibrowser_search_dosearch(query, result);
     };
     qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
+    qor::snippets::install_hooks();
+    qor::objects_hooks().collection_getallnames = [](qlong flags, qlong *count, symbol ***names) {
+        atomarray *all = nullptr;
+        *count = 0;
+        *names = nullptr;
+        if (collection_getallnames(&all, flags) != QERR_NONE)
+            return;
+        qlong n = 0;
+        atom *atoms = nullptr;
+        atomarray_getatoms(all, &n, &atoms);
+        *names = static_cast<symbol **>(sysmem_newptr(qlong(sizeof(symbol *)) * (n + 1)));
+        for (qlong i = 0; *names && i < n; i++)
+            (*names)[i] = atom_getsym(atoms + i);
+        *count = *names ? n : 0;
+        object_free(all);
+    };
 }
 
 } // namespace

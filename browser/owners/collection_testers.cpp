@@ -6,6 +6,11 @@
 */
 #include "browser/owners/collection_testers.h"
 
+#include "browser/collections/collections.h"
+
+#include "qor/atom.h"
+#include "qor/atomarray.h"
+#include "qor/db.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/post.h"
@@ -51,8 +56,37 @@ std::unordered_set<symbol *> file_set(dictionary *d) {
 
 } // namespace
 
+namespace {
+
+bool all_names(qlong sources, std::vector<symbol *> &names) {
+    atomarray *all = nullptr;
+    if (collection_getallnames(&all, sources) != QERR_NONE || !all)
+        return false;
+    qlong n = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(all, &n, &av);
+    for (qlong i = 0; i < n; i++)
+        if (symbol *s = atom_getsym(av + i); s && s->name[0])
+            names.push_back(s);
+    object_free(all);
+    return !names.empty();
+}
+
+object *named(symbol *name, qlong sources) {
+    return reinterpret_cast<object *>(collection_findnamed(name, sources));
+}
+
+dictionary *test_dictionary(object *c) {
+    dictionary *d = nullptr;
+    if (collection_maketestdictionary(reinterpret_cast<collection *>(c), &d) != QERR_NONE)
+        return nullptr;
+    return d;
+}
+
+} // namespace
+
 CollectionCalls &collection_calls() {
-    static CollectionCalls calls{};
+    static CollectionCalls calls{all_names, named, test_dictionary};
     return calls;
 }
 

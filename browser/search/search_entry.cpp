@@ -5,6 +5,7 @@
 ** names and the completed word are bound like every other user value.
 */
 #include "browser/search/search_entry.h"
+#include "browser/search/search_collections.h"
 #include "browser/search/search_normalize.h"
 #include "browser/search/search_sql.h"
 #include "browser/search/search_tokens.h"
@@ -195,9 +196,7 @@ qerr unibrowser_search_autocomplete_dosearch(qlong mode, const char *text, dicti
         context += (i ? " " : "") + context_part(parts[i]);
     context += " " + word;
     if (mode == 2) {
-        // Collections are read from their files; none are kept yet.
-        dictionary_appenddictionary(result, gensym("sqlresult"),
-                                    reinterpret_cast<object *>(dictionary_new()));
+        complete_collection_names(word, result);
         return 1;
     }
     if (mode != 0 && mode != 1)

@@ -8,6 +8,7 @@
 ** not matching and the negation keeps its row.
 */
 #include "browser/search/search_sql.h"
+#include "browser/search/search_collections.h"
 
 #include "browser/index/qordb.h"
 
@@ -182,7 +183,14 @@ std::string leaf_condition(QueryBuilder &b, Gathered &g, const searchterm_token 
             b.limit = n;
         return {};
     }
-    // "collection:", "recent:" and unknown keys add nothing.
+    if (k == "collection" || k == "recent") {
+        const std::string c = k == "collection" ? unibrowser_search_collection_contents_to_string(t.value, b, values)
+                                                : unibrowser_search_recentfiles_to_string(t.value == "true", values);
+        if (!c.empty())
+            b.include_builtin = true;
+        return c;
+    }
+    // Unknown keys add nothing.
     return {};
 }
 

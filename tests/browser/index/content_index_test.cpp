@@ -358,10 +358,10 @@ TEST_F(ContentIndex, SearchDictionariesMatchTheirValuesLiterally) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pattern);
-        // Only the folder's files: the index also holds a row for every
-        // box class that earlier tests of the process made.
+        // Within the tree: the built-in classes have rows too, and which
+        // of them exist depends on what the process made before.
         dictionary *query =
-            search_of({{"_filename", {c.pattern}}, {"_kind", {"textfile"}}, {"select", {"_filename"}}});
+            search_of({{"_filename", {c.pattern}}, {"_path", {form(tree.dir).c_str()}}, {"select", {"_filename"}}});
         dictionary *answer = dictionary_new();
         ASSERT_EQ(qordb_search(answer, query), 0);
         EXPECT_EQ(names_in(answer), c.found);
@@ -391,8 +391,9 @@ TEST_F(ContentIndex, SearchesAnswerRowsByColumnAndRefuseUnknownColumns) {
     object_free(answer);
     object_free(query);
 
-    dictionary *alternatives[] = {search_of({{"_name", {"a"}}, {"select", {"_name"}}}),
-                                  search_of({{"_name", {"no%"}}})};
+    const std::string within = form(tree.dir);
+    dictionary *alternatives[] = {search_of({{"_name", {"a"}}, {"_path", {within.c_str()}}, {"select", {"_name"}}}),
+                                  search_of({{"_name", {"no%"}}, {"_path", {within.c_str()}}})};
     answer = dictionary_new();
     ASSERT_EQ(qordb_search_or(answer, 2, alternatives), 0);
     EXPECT_EQ(names_in(answer, "_name"), (std::vector<std::string>{"a", "notes"}));

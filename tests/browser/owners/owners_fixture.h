@@ -49,7 +49,10 @@ struct FakeCollections {
         return c;
     }
 
+    static inline qor::owners::CollectionCalls saved{};
     static void install(std::map<std::string, std::vector<std::string>> &collections) {
+        if (!all)
+            saved = qor::owners::collection_calls();
         all = &collections;
         qor::owners::CollectionCalls &calls = qor::owners::collection_calls();
         calls.getallnames = [](qlong, std::vector<symbol *> &names) {
@@ -73,7 +76,8 @@ struct FakeCollections {
         };
     }
     static void remove() {
-        qor::owners::collection_calls() = {};
+        if (all)
+            qor::owners::collection_calls() = saved; // the collections on disk again
         all = nullptr;
     }
 };

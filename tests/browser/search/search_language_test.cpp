@@ -225,7 +225,7 @@ TEST(SearchSql, ConnectivesNegationsAndGroups) {
         {"x (before:soon)", 0, {}, {"( )", "()"}},
         {"before:soon", -1, {}, {}},
         {"collection:mine", -1, {}, {}},
-        {"recent:true", -1, {}, {}},
+        {"recent:true", 0, {"(_filename IN (SELECT value FROM json_each(?)))"}, {}},
         {"nosuchkey:x", -1, {}, {}},
         {"kind:audio kind:video", 0, {"(_kind IS ?) OR (_kind IS ?)"}, {}},
         {"a (lastadded:5)", 0, {" LIMIT 5 ", "ORDER BY _added DESC"}, {}},
