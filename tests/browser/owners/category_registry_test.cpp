@@ -10,6 +10,7 @@
 #include "browser/owners/querykind.h"
 
 #include "support/post_capture.h"
+#include "tests/browser/collections/collection_fixture.h"
 
 #include "qor/db.h"
 #include "qor/sysmem.h"
@@ -271,6 +272,40 @@ TEST_F(QueryKinds, ExecuteGivesNamesAndLabelsOrNothing) {
     EXPECT_EQ(names, nullptr);
     EXPECT_EQ(labels, nullptr);
     object_free(broken);
+}
+
+} // namespace
+} // namespace qor::test::owners
+
+namespace qor::test::owners {
+namespace {
+
+// The testers over the collections on disk: user collection files read
+// through the collection functions.
+class DiskCollectionTesters : public qor::test::collections::CollectionPlaces {
+protected:
+    void SetUp() override {
+        boot();
+        CollectionPlaces::SetUp();
+    }
+    void TearDown() override {
+        CollectionPlaces::TearDown();
+        categoryowner_reinitializecollections(); // none of these for later tests
+    }
+};
+
+TEST_F(DiskCollectionTesters, UserCollectionFilesBecomeTesters) {
+    user_file("Drums.qorcoll", R"({"name": "Drums", "type": "filelist", "contents": ["kick.wav", "it's.wav"]})");
+    user_file("Kit.qorcoll", R"({"name": "Kit", "type": "filelist", "contents": ["kick.wav"]})");
+    categoryowner_reinitializecollections();
+    std::vector<symbol *> list;
+    categoryowner_testcollectionmembership(nullptr, gensym("kick.wav"), list);
+    categoryowner_sortcollectionlist(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_STREQ(list[0]->name, "Drums");
+    EXPECT_STREQ(list[1]->name, "Kit");
+    EXPECT_EQ(categoryowner_isfileincollection(gensym("it's.wav"), gensym("Drums")), 1);
+    EXPECT_EQ(categoryowner_isfileincollection(gensym("it's.wav"), gensym("Kit")), 0);
 }
 
 } // namespace
