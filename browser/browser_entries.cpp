@@ -14,6 +14,9 @@
 #include "browser/history/userhistory.h"
 #include "browser/index/content_index.h"
 #include "browser/index/qordb.h"
+#include "browser/model/browser_model.h"
+#include "browser/owners/category_registry.h"
+#include "browser/owners/querykind.h"
 #include "browser/results/photo_grid_component.h"
 #include "browser/search/search_entry.h"
 
@@ -60,6 +63,9 @@ namespace {
 
 // The search's classes and the history's, one step.
 void initclasses() {
+    browsercategories_initclass();
+    querykind_initclass();
+    browsermodel_initclass();
     browser_initclasses();
     history_initclasses();
     calendar_init();

@@ -6,6 +6,7 @@
 #include "docs/docs_entries.h"
 
 #include "boxes/base/boxes_hooks.h"
+#include "browser/browser_hooks.h"
 #include "core/classes/classes_hooks.h"
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
@@ -15,6 +16,7 @@
 #include "docs/hoverhelp/helpover.h"
 #include "docs/markup/description_view.h"
 #include "docs/markup/markup.h"
+#include "docs/markup/markup_escape.h"
 #include "docs/reference/class_info.h"
 #include "docs/reference/refbar_box.h"
 #include "docs/reference/refbarwindow.h"
@@ -89,6 +91,7 @@ void docs_install_hooks() {
     qor::boxes_hooks().object_refpagename = object_getrefpagefilename;
     qor::boxes_hooks().refpage_objname = object_refpage_objname2objname;
     qor::view_hooks().markup_view_new = qor::description_view_new;
+    qor::browser_hooks().markup_escapedtext = markup_escapedtext_util;
     qor::view_hooks().markup_view_set_text = qor::description_view_set_text;
 }
 

@@ -93,6 +93,7 @@ void objects_interfaceclasses() {
         textbutton_initclass,
         rslider_initclass,
         live_button_initclass,
+        radiogroup_initclass,
         imovie_initclass,
         jglbox_initclass,
         jweb_initclass,

@@ -66,6 +66,8 @@ void panel_initclass(void);
 void textbutton_initclass(void);
 void rslider_initclass(void);
 void live_button_initclass(void);
+/* The least "radiogroup", made only while no class of that name exists. */
+void radiogroup_initclass(void);
 /* The "imovie" box over the platform's movie layer, made only while no
    class of that name exists. */
 void imovie_initclass(void);

@@ -26,6 +26,7 @@
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,7 @@ protected:
         comment_initclass();
         svgcolor_initclass();
         panel_initclass();
+        radiogroup_initclass();
         dictionary *d = dictionary_new();
         atom rect[4];
         for (int i = 0; i < 4; i++)
@@ -271,6 +273,52 @@ TEST_F(LeastBoxes, PanelFillsItsRectangleWithRoundedCorners) {
     paint(square, 40, 20);
     EXPECT_NEAR(pixel(0, 0).alpha, 0, 0.05) << "rounded corner left open";
     expect_rgba(pixel(20, 10), 0.2, 0.4, 0.6, 1, "middle stays");
+}
+
+TEST_F(LeastBoxes, RadioGroupSetsQuietlyAndTellsOfWhatIsClicked) {
+    struct Case {
+        long itemtype;
+        double click_y;
+        long from, to; // the value before and after the click
+    };
+    const Case cases[] = {
+        {1, 5, 0, 1},  // a check box: its bit set
+        {1, 5, 1, 0},  //   and cleared again
+        {1, 20, 1, 3}, // the second check box beside the first
+        {0, 20, 0, 1}, // radio buttons: the item clicked
+        {0, 40, 1, 1}, // below the last item: nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.itemtype) + " at " + std::to_string(c.click_y));
+        object *b = box("radiogroup", 24, 40, {{"itemtype", std::to_string(c.itemtype).c_str()}, {"size", "2"}});
+        ASSERT_NE(b, nullptr);
+        auto *notes = static_cast<widgets::Notes *>(object_alloc(widgets::notes_class()));
+        notes->heard = new std::vector<std::string>;
+        object_attach_byptr_register(notes, b, gensym("nobox"));
+        object_method(b, gensym("set"), c.from);
+        EXPECT_TRUE(notes->heard->empty()) << "set is quiet";
+        object_method(b, gensym("mousedown"), view, qpt{5, c.click_y}, 0L);
+        qlong ac = 0;
+        atom *av = nullptr;
+        object_getvalueof(b, &ac, &av);
+        ASSERT_EQ(ac, 1);
+        EXPECT_EQ(atom_getlong(av), c.to);
+        sysmem_freeptr(av);
+        EXPECT_EQ(notes->heard->size(), c.from == c.to && c.click_y > 32 ? 0u : 1u);
+        if (!notes->heard->empty())
+            EXPECT_EQ(notes->heard->front(), "modified");
+        object_free(notes);
+        object_free(b);
+    }
+    object *check = box("radiogroup", 24, 20, {{"itemtype", "1"}, {"size", "1"}, {"bgcolor", "0 0 0 0"},
+                                               {"activecolor", "1 0 0 1"}});
+    object_method(check, gensym("set"), 1L);
+    paint(check, 24, 20);
+    expect_rgba(pixel(8, 10), 1, 0, 0, 1, "the check box's mark");
+    EXPECT_NEAR(pixel(20, 10).alpha, 0, 0.05) << "a clear ground beside it";
+    object_method(check, gensym("set"), 0L);
+    paint(check, 24, 20);
+    EXPECT_NEAR(pixel(8, 10).alpha, 0, 0.05) << "no mark when clear";
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+/*
+** browser/owners/image_owner.cpp
+** The image owner "browser_images": image files the drawing layer can
+** read, collections holding images as tabs (one list without built-in
+** content, one with), thumbnails or names, and the include-built-in
+** option.
+*/
+#include "browser/owners/owner_conditions.h"
+#include "browser/owners/owner_family.h"
+#include "browser/owners/owner_specs.h"
+
+#include "qor/atom.h"
+#include "qor/dictionary.h"
+#include "qor/jgraphics.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+#include "qor/translation.h"
+
+#include <cstdio>
+
+namespace qor::owners {
+
+namespace {
+
+char g_factorycontent = 1; // the preference "imagesbrowser_factorycontent"
+
+constexpr const char *kViewKey = "image_categoryowner_resultsclass";
+
+class ImageOwner : public Owner {
+public:
+    explicit ImageOwner(OwnerObject *x) : tabs_(&x->ob, 2, 99) {
+        x->attrs.results_classname = remembered_view(kViewKey);
+    }
+
+    void basequery(qlong index, const categoryowner_statement **sql) override {
+        *sql = nullptr;
+        if (index > 1 || tabs_.done())
+            return;
+        std::string factory;
+        categoryowner_setfactorycontentcondition(factory, index == 0 ? 0 : 1);
+        base_sql_.clear();
+        base_sql_ += "SELECT DISTINCT _filename FROM _things WHERE (_filename IS NOT NULL AND (_status "
+                     "IS '') AND _kind IN ('imagefile', 'vectorimagefile') AND _kind NOT IN ('folder', "
+                     "'application') " +
+                     factory + ")";
+        *sql = &base_sql_;
+    }
+    void baseresult(qlong index, qlong, qlong fields, char **record) override {
+        if (fields > 0)
+            tabs_.add(size_t(index), record[0]);
+    }
+    void finalize() override { tabs_.finalize(); }
+    const std::vector<symbol *> &in_force() const { return tabs_.list(option_.include ? 1 : 0); }
+    void filtertab(dictionary **tabs) override {
+        *tabs = tabs_dictionary(in_force().data(), in_force().size(), true);
+    }
+    void ouc_dictionary(qlong tab, qlong, dictionary **extra) override {
+        const auto &names = in_force();
+        *extra = category_dictionary(tab >= 1 && size_t(tab) <= names.size() ? names[size_t(tab - 1)]
+                                                                              : nullptr);
+    }
+    void query(symbol *text, dictionary *, const categoryowner_statement **sql) override {
+        categoryowner_statement condition;
+        categoryowner_setfiltercondition(condition, "_filename", text, 0);
+        std::string factory;
+        categoryowner_setfactorycontentcondition(factory, option_.include);
+        query_sql_.clear();
+        query_sql_ += "SELECT DISTINCT _filename, _path FROM _things WHERE (_filename IS NOT NULL AND "
+                      "(_status IS '') AND _kind NOT IN ('folder', 'application')) AND (_kind IN "
+                      "('imagefile', 'vectorimagefile')) ";
+        query_sql_ += condition;
+        query_sql_ += " " + factory + " ORDER BY _filename";
+        *sql = &query_sql_;
+    }
+    void filter(qlong, qlong fields, char **record, dictionary *extra, const char **name, char *skip,
+                dictionary **metadata, symbol **kind) override {
+        const char *file = fields > 0 && record[0] ? record[0] : "";
+        if (CollectionTabs::excluded(extra, file) || !jgraphics_image_file_supported(file)) {
+            *skip = 1;
+            return;
+        }
+        display_ = without_extension(file);
+        *name = display_.c_str();
+        *kind = gensym("imagefile");
+        // The folder as a symbol: rows share their folders, and a reader
+        // asking for a string gets its text all the same.
+        *metadata = dictionary_new_hashsize(1);
+        dictionary_appendsym(*metadata, gensym("path"), gensym(fields > 1 && record[1] ? record[1] : ""));
+    }
+    void makedetails(dictionary *result, const char **text, char *mustfree) override {
+        atom a;
+        symbol *file = result && dictionary_getatom(result, gensym("filename"), &a) == QERR_NONE
+                           ? atom_getsym(&a)
+                           : nullptr;
+        details_ = "<b>" + markup_text(file ? file->name : "") + "</b> ";
+        object *held = nullptr;
+        if (result && dictionary_getdictionary(result, gensym("metadata"), &held) == QERR_NONE && held) {
+            auto *meta = reinterpret_cast<dictionary *>(held);
+            qlong n = 0;
+            atom *dims = nullptr;
+            if (dictionary_getatoms(meta, gensym("dimensions"), &n, &dims) == QERR_NONE && n >= 2) {
+                char size[64];
+                std::snprintf(size, sizeof size, "(%ld x %ld)", long(atom_getlong(dims)),
+                              long(atom_getlong(dims + 1)));
+                details_ += size;
+            }
+            const char *path = nullptr;
+            if (dictionary_getstring(meta, gensym("path"), &path) == QERR_NONE && path)
+                details_ += "<br />" + markup_text(path);
+        }
+        *text = details_.c_str();
+        *mustfree = 0;
+    }
+    void viewcontrol(symbol **first, symbol **second) override {
+        *first = gensym_tr("View by Image");
+        *second = gensym_tr("View by Name");
+    }
+    void option_layout(object *window, object *patcher, object *, qrect *area) override {
+        option_.layout(&self->ob, window, patcher, area);
+    }
+    void notify(symbol *, symbol *msg, object *sender, void *data) override {
+        if (tabs_.notify(sender, msg, data))
+            return;
+        if (msg == gensym("free") && option_.forget(sender))
+            return;
+        if (msg == gensym("modified") && option_.modified(sender) && option_.browser) {
+            object_method(option_.browser, gensym("updatefiltertabs"));
+            object_method(option_.browser, gensym("sendquery"));
+        }
+    }
+    void close() override {
+        tabs_.close();
+        remember_view(kViewKey, attrs().results_classname);
+        option_.drop();
+    }
+
+    CollectionTabs tabs_;
+    BuiltInOption option_{"imagesbrowser_factorycontent", &g_factorycontent};
+};
+
+} // namespace
+
+const OwnerClassSpec kImageSpec{"image_categoryowner", kAllButResultsClass | kResultsClassname,
+                                kNotify | kClose | kViewControl | kOptionLayout,
+                                [](OwnerObject *x, symbol *, symbol *) -> Owner * { return new ImageOwner(x); },
+                                20, 60, "Images", "image files", "kind:image factory:true", "imagefile",
+                                "", 0};
+
+void image_categoryowner_initclass() {
+    BuiltInOption::define("imagesbrowser_factorycontent", "Images Browser Built-in Content",
+                          &g_factorycontent);
+    owner_class_make(kImageSpec);
+}
+
+} // namespace qor::owners

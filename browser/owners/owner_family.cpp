@@ -1,0 +1,232 @@
+/*
+** browser/owners/owner_family.cpp
+** The owners' shared mechanisms: category lists, collection tabs with
+** their teardown, the include-built-in option and markup-safe details.
+*/
+#include "browser/owners/owner_family.h"
+#include "browser/owners/collection_testers.h"
+
+#include "browser/browser_hooks.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/boxtext.h"
+#include "qor/colors.h"
+#include "qor/dictionary.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/post.h"
+#include "qor/preferences.h"
+#include "qor/registry.h"
+#include "qor/symbol.h"
+#include "qor/sysmem.h"
+#include "qor/translation.h"
+
+#include "patcher/editing/patcher_editing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qor::owners {
+
+namespace {
+
+bool by_text(symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; }
+
+// The first `limit` names stay; the owner says once what it leaves out.
+void keep_first(std::vector<symbol *> &names, size_t limit, bool &told, const char *owner) {
+    if (names.size() <= limit)
+        return;
+    if (!told)
+        cpost("%s: %zu categories beyond the first %zu are not offered as tabs\n", owner,
+              names.size() - limit, limit);
+    told = true;
+    names.resize(limit);
+}
+
+} // namespace
+
+void CategoryList::add(symbol *name) {
+    if (name && name->name[0])
+        table_.insert(name);
+}
+
+void CategoryList::finalize(const char *owner) {
+    list_.assign(table_.begin(), table_.end());
+    std::sort(list_.begin(), list_.end(), by_text);
+    keep_first(list_, limit_, told_, owner);
+    done_ = true;
+}
+
+symbol *CategoryList::tab(qlong n) const {
+    return n >= 1 && size_t(n) <= list_.size() ? list_[size_t(n - 1)] : nullptr;
+}
+
+symbol *last_path_component(const char *path) {
+    const char *slash = path ? std::strrchr(path, '/') : nullptr;
+    return slash && slash[1] ? gensym(slash + 1) : nullptr;
+}
+
+CollectionTabs::CollectionTabs(object *owner, size_t lists, size_t limit)
+    : owner_(owner), limit_(limit), lists_(lists) {
+    manager_ = static_cast<object *>(gensym("##collectionmanager##")->thing);
+    if (manager_)
+        object_attach_byptr(owner_, manager_);
+}
+
+CollectionTabs::~CollectionTabs() {
+    if (manager_ && gensym("##collectionmanager##")->thing == manager_)
+        object_detach_byptr(owner_, manager_);
+}
+
+void CollectionTabs::add(size_t list, const char *filename) {
+    if (list < lists_.size() && filename)
+        categoryowner_testcollectionmembership(owner_, gensym(filename), lists_[list]);
+}
+
+void CollectionTabs::finalize() {
+    done_ = true;
+    closed_ = false;
+    bool told = false;
+    for (auto &list : lists_) {
+        categoryowner_sortcollectionlist(list);
+        keep_first(list, limit_, told, object_classname(owner_)->name);
+    }
+}
+
+bool CollectionTabs::notify(object *sender, symbol *msg, void *data) {
+    if (!categoryowner_handlecollectionnotify(owner_, sender, msg, data))
+        return false;
+    if (closed_)
+        teardown();
+    else
+        pending_ = true;
+    return true;
+}
+
+void CollectionTabs::close() {
+    closed_ = true;
+    if (pending_) {
+        teardown();
+        pending_ = false;
+    }
+}
+
+void CollectionTabs::teardown() {
+    if (!done_)
+        return;
+    for (auto &list : lists_)
+        list = std::vector<symbol *>();
+    done_ = false;
+}
+
+bool CollectionTabs::excluded(dictionary *extra, const char *filename) {
+    symbol *category = extra_category(extra);
+    return category && !categoryowner_isfileincollection(gensym(filename ? filename : ""), category);
+}
+
+void BuiltInOption::define(const char *preference, const char *label, char *flag) {
+    preferences_defineoption(preference, label, "interface", flag, nullptr, 0);
+}
+
+void BuiltInOption::layout(object *owner, object *window, object *patcher, qrect *area) {
+    browser = window;
+    if (!radio_ && patcher && area) {
+        patcher_ = patcher;
+        radio_ = newobject_sprintf(patcher,
+                                   "@qorclass radiogroup @itemtype 1 @size 1 @patching_rect %.2f %.2f "
+                                   "%.2f %.2f @bgcolor 0 0 0 0",
+                                   area->x + 3, area->y + 4, 24.0, 20.0);
+        if (radio_) {
+            jcolor_linkcolor(radio_, gensym("toolbar_enabled_off"), gensym("activecolor"));
+            object_attach_byptr_register(owner, radio_, gensym("nobox"));
+        }
+        // The font's name and the translated text are set as values, never
+        // parsed out of the creation text.
+        comment_ = newobject_sprintf(patcher, "@qorclass comment @patching_rect %.2f %.2f %.2f %.2f @fontsize 11",
+                                     area->x + 22, area->y + 4, 115.0, 20.0);
+        if (comment_) {
+            if (symbol *font = preferences_getsystemfontname())
+                object_attr_setsym(comment_, gensym("fontname"), font);
+            atom text;
+            atom_setsym(&text, gensym_tr("Include Built-in Content"));
+            object_method_typed(comment_, gensym("set"), 1, &text, nullptr);
+            jcolor_linkcolor(comment_, gensym("toolbar_enabled_off"), gensym("textcolor"));
+            object_attach_byptr_register(owner, comment_, gensym("nobox"));
+        }
+    }
+    if (radio_)
+        object_method(radio_, gensym("set"), qlong(include));
+}
+
+bool BuiltInOption::modified(object *sender) {
+    if (!radio_ || (sender && sender != radio_))
+        return false;
+    qlong argc = 0;
+    atom *argv = nullptr;
+    qlong value = 0;
+    if (object_getvalueof(radio_, &argc, &argv) == QERR_NONE && argc > 0)
+        value = atom_getlong(argv);
+    sysmem_freeptr(argv);
+    include = value != 0;
+    *flag_ = include;
+    preferences_setchar(preference_, include);
+    return true;
+}
+
+bool BuiltInOption::forget(object *sender) {
+    for (object **box : {&radio_, &comment_})
+        if (sender && *box == sender) {
+            *box = nullptr;
+            return true;
+        }
+    return false;
+}
+
+void BuiltInOption::drop() {
+    for (object **box : {&radio_, &comment_})
+        if (*box) {
+            if (patcher_)
+                jpatcher_deleteobj(patcher_, *box);
+            else
+                object_free(*box);
+            *box = nullptr;
+        }
+    patcher_ = nullptr;
+}
+
+std::string markup_text(const char *text) {
+    if (!text)
+        return std::string();
+    if (auto escape = browser_hooks().markup_escapedtext) {
+        char *out = nullptr;
+        escape(text, &out);
+        std::string s = out ? out : "";
+        sysmem_freeptr(out);
+        return s;
+    }
+    std::string s;
+    for (const char *p = text; *p; p++)
+        switch (*p) {
+        case '&': s += "&amp;"; break;
+        case '<': s += "&lt;"; break;
+        case '>': s += "&gt;"; break;
+        default: s += *p;
+        }
+    return s;
+}
+
+symbol *remembered_view(const char *key) {
+    symbol *s = nullptr;
+    dictionary *prefs = simpleprefs_dictionary();
+    if (!prefs || dictionary_getsym(prefs, gensym(key), &s) != QERR_NONE || !s || !s->name[0])
+        return gensym("photogrid");
+    return s;
+}
+
+void remember_view(const char *key, symbol *classname) {
+    if (dictionary *prefs = simpleprefs_dictionary())
+        dictionary_appendsym(prefs, gensym(key), classname ? classname : gensym("photogrid"));
+}
+
+} // namespace qor::owners

@@ -1,0 +1,111 @@
+/*
+** browser/owners/owner_family.h
+** What several owners share: the category list their base rows build
+** (KORT, Glimra, plug-ins), the collection tabs that follow collection
+** changes (images, videos, snippets), the include-built-in option
+** (audio, images, videos) and details text made safe for markup.
+*/
+#pragma once
+
+#include "browser/owners/owner_class.h"
+
+#include "qor/geometry.h"
+#include "qor/types.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qor::owners {
+
+// Category names gathered from base rows, sorted once the base queries are
+// over; a tab array keeps the first `limit` of them, and the rest are
+// written to the log once.
+class CategoryList {
+public:
+    explicit CategoryList(size_t limit) : limit_(limit) {}
+    void add(symbol *name);
+    void finalize(const char *owner);
+    bool done() const { return done_; }
+    const std::vector<symbol *> &names() const { return list_; }
+    // Tab n (from 1) is category n - 1.
+    symbol *tab(qlong n) const;
+
+private:
+    size_t limit_;
+    bool done_ = false;
+    bool told_ = false;
+    std::set<symbol *> table_;
+    std::vector<symbol *> list_;
+};
+
+// The last component of a folder's path; null when it has no "/".
+symbol *last_path_component(const char *path);
+
+// Collection tabs: lists of the collections that hold the owner's files,
+// one list a base query, kept until a collection change tears them down
+// (at once while the owner is closed, else when it closes).
+class CollectionTabs {
+public:
+    CollectionTabs(object *owner, size_t lists, size_t limit);
+    ~CollectionTabs();
+    bool done() const { return done_; }
+    bool closed() const { return closed_; }
+    bool pending() const { return pending_; }
+    void add(size_t list, const char *filename);
+    void finalize();
+    // Answers 1 when the notice was a collection change.
+    bool notify(object *sender, symbol *msg, void *data);
+    void close();
+    const std::vector<symbol *> &list(size_t n) const { return lists_[n]; }
+    // Whether a row's file is left out by the extra dictionary's category.
+    static bool excluded(dictionary *extra, const char *filename);
+
+private:
+    void teardown();
+    object *owner_;
+    object *manager_ = nullptr;
+    size_t limit_;
+    bool done_ = false, closed_ = false, pending_ = false;
+    std::vector<std::vector<symbol *>> lists_;
+};
+
+// The include-built-in option of a category: a preference in "interface"
+// and the check box with its comment in the browser's option area.
+class BuiltInOption {
+public:
+    BuiltInOption(const char *preference, char *flag) : preference_(preference), flag_(flag) {
+        include = *flag ? 1 : 0;
+    }
+    ~BuiltInOption() { drop(); }
+    char include;
+    object *browser = nullptr;
+    void layout(object *owner, object *browser, object *patcher, qrect *area);
+    // A "modified" notice: the flag and the preference follow the check
+    // box. True when it came from the option's own box.
+    bool modified(object *sender);
+    void drop();
+    // A "free" notice: the browser's patcher freed one of the boxes.
+    bool forget(object *sender);
+    object *radio() const { return radio_; }
+    object *comment() const { return comment_; }
+
+    // Defines the preference bound to the class's flag.
+    static void define(const char *preference, const char *label, char *flag);
+
+private:
+    const char *preference_;
+    char *flag_;
+    object *patcher_ = nullptr;
+    object *radio_ = nullptr;
+    object *comment_ = nullptr;
+};
+
+// Text made safe inside the details markup.
+std::string markup_text(const char *text);
+
+// A results view class remembered under a simple-preferences key.
+symbol *remembered_view(const char *key);
+void remember_view(const char *key, symbol *classname);
+
+} // namespace qor::owners

@@ -1,0 +1,140 @@
+// What the owner and model tests share: a fixture content index in a
+// temporary folder, collections made up in memory behind the testers'
+// calls, and a stand-in collection manager to notify from.
+#pragma once
+
+#include "browser/index/content_index.h"
+#include "browser/index/qordb.h"
+#include "browser/owners/collection_testers.h"
+#include "browser/owners/owner_class.h"
+
+#include "support/boot.h"
+#include "support/temp_folder.h"
+
+#include "core/classes/class_record.h"
+#include "qor/class.h"
+#include "qor/dictionary.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qor::test::owners {
+
+// Collections by name, each a list of file names, read through the
+// testers' calls as the collection functions would answer.
+struct FakeCollections {
+    static inline std::map<std::string, std::vector<std::string>> *all = nullptr;
+    static inline int lookups = 0;
+
+    struct Collection {
+        object ob;
+        symbol *name;
+    };
+
+    static qorclass *collection_class() {
+        static qorclass *c = [] {
+            auto getname = [](Collection *x) -> void * { return x->name; };
+            qorclass *k = class_new("owners_test_collection", nullptr, nullptr, sizeof(Collection),
+                                    nullptr, 0);
+            class_addmethod(k, as_method(+getname), "getname", ATOM_CANT, 0);
+            class_register(gensym("nobox"), k);
+            return k;
+        }();
+        return c;
+    }
+
+    static inline qor::owners::CollectionCalls saved{};
+    static void install(std::map<std::string, std::vector<std::string>> &collections) {
+        if (!all)
+            saved = qor::owners::collection_calls();
+        all = &collections;
+        qor::owners::CollectionCalls &calls = qor::owners::collection_calls();
+        calls.getallnames = [](qlong, std::vector<symbol *> &names) {
+            for (const auto &[name, files] : *all)
+                names.push_back(gensym(name.c_str()));
+            return !names.empty();
+        };
+        calls.findnamed = [](symbol *name, qlong) -> object * {
+            ++lookups;
+            if (!all->count(name->name))
+                return nullptr;
+            auto *x = static_cast<Collection *>(object_alloc(collection_class()));
+            x->name = name;
+            return &x->ob;
+        };
+        calls.maketestdictionary = [](object *c) {
+            dictionary *d = dictionary_new();
+            for (const auto &f : (*all)[reinterpret_cast<Collection *>(c)->name->name])
+                dictionary_appendlong(d, gensym(f.c_str()), 1);
+            return d;
+        };
+    }
+    static void remove() {
+        if (all)
+            qor::owners::collection_calls() = saved; // the collections on disk again
+        all = nullptr;
+    }
+};
+
+// An object of class "collectionmanager": the program's own when it is
+// made, else one of a stand-in class of that name.
+inline object *collection_manager() {
+    if (auto *bound = static_cast<object *>(gensym("##collectionmanager##")->thing))
+        if (object_classname(bound) == gensym("collectionmanager"))
+            return bound;
+    static object *stand_in = [] {
+        qorclass *c = class_findbyname(gensym("nobox"), gensym("collectionmanager"));
+        if (!c) {
+            c = class_new("collectionmanager", nullptr, nullptr, sizeof(object), nullptr, 0);
+            class_register(gensym("nobox"), c);
+        }
+        return static_cast<object *>(object_alloc(c));
+    }();
+    return stand_in;
+}
+
+// A content index in a temporary folder, and rows put into it.
+class IndexFixture : public ::testing::Test {
+protected:
+    struct Row {
+        const char *filename, *path, *kind;
+        const char *package = nullptr, *typedesc = nullptr, *name = nullptr, *text = nullptr,
+                   *meta = nullptr, *desc = nullptr;
+    };
+
+    void SetUp() override {
+        boot();
+        ASSERT_TRUE(qor::index::open(store.full("contentindex.db")));
+    }
+    void TearDown() override {
+        qor::index::close();
+        FakeCollections::remove();
+    }
+
+    static qor::db::BoundValue text(const char *t) {
+        return t ? qor::db::BoundValue::of(std::string(t)) : qor::db::BoundValue();
+    }
+    void add(const Row &r) {
+        ASSERT_EQ(qor::index::query_bound(
+                      nullptr,
+                      "INSERT INTO _things (_filename, _path, _kind, _package, _typedesc, _name,"
+                      " _text, _meta, _desc, _status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
+                      {text(r.filename), text(r.path), text(r.kind), text(r.package),
+                       text(r.typedesc), text(r.name), text(r.text), text(r.meta), text(r.desc)}),
+                  0);
+    }
+    void add(std::initializer_list<Row> rows) {
+        for (const Row &r : rows)
+            add(r);
+    }
+
+    TempFolder store{"qor_owners_index"};
+};
+
+} // namespace qor::test::owners
