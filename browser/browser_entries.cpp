@@ -4,6 +4,8 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
+#include "browser/catalog/catalog_classes.h"
+#include "browser/catalog/objdata.h"
 #include "browser/history/history_classes.h"
 #include "browser/history/objectcollection.h"
 #include "browser/history/userhistory.h"
@@ -22,6 +24,7 @@
 #include "objects/objects_hooks.h"
 #include "parameters/snapshots/snapshot_hooks.h"
 #include "patcherview/view/view_hooks.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include <iterator>
@@ -53,6 +56,7 @@ namespace {
 void initclasses() {
     browser_initclasses();
     history_initclasses();
+    catalog_initclasses();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
@@ -112,6 +116,8 @@ void browser_install_hooks() {
         unibrowser_search_dosearch(query, result);
     };
     qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
+    qor::application_hooks().objdata_addobjecttocategory = objdata_addobjecttocategory;
+    qor::application_hooks().objdata_setcategorybadge = objdata_setcategorybadge;
 }
 
 } // namespace
