@@ -5,11 +5,17 @@
 */
 #include "browser/catalog/catalog_classes.h"
 
+#include "browser/catalog/obc.h"
 #include "browser/catalog/objdata.h"
+#include "browser/catalog/objectinfo.h"
 
 #include <mutex>
 
 void catalog_initclasses() {
     static std::once_flag once;
-    std::call_once(once, [] { objdata_init(); });
+    std::call_once(once, [] {
+        objectinfo_initclasses();
+        obc_initclass();
+        objdata_init();
+    });
 }

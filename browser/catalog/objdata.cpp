@@ -157,7 +157,7 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
     }
     dictionary_appendsym(d, sym("name"), name);
     e.digest = has_digest ? sym(digest) : nullptr;
-    e.flags = palette ? OBJDATA_PALETTE : 0;
+    e.flags = palette ? qlong(OBJDATA_PALETTE) : 0;
     if (palette) {
         if (has_action)
             dictionary_appendsym(d, sym("palette_action"), sym(action));
