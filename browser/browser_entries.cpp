@@ -6,6 +6,7 @@
 #include "browser/browser_entries.h"
 #include "browser/catalog/catalog_classes.h"
 #include "browser/catalog/objdata.h"
+#include "browser/catalog/palettepopup.h"
 #include "browser/history/history_classes.h"
 #include "browser/history/objectcollection.h"
 #include "browser/history/userhistory.h"
@@ -118,6 +119,7 @@ void browser_install_hooks() {
     qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
     qor::application_hooks().objdata_addobjecttocategory = objdata_addobjecttocategory;
     qor::application_hooks().objdata_setcategorybadge = objdata_setcategorybadge;
+    qor::view_hooks().objectpalette_toggle = palettepopup_toggle;
 }
 
 } // namespace

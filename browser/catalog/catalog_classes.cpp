@@ -8,6 +8,7 @@
 #include "browser/catalog/obc.h"
 #include "browser/catalog/objdata.h"
 #include "browser/catalog/objectinfo.h"
+#include "browser/catalog/palettepopup.h"
 
 #include <mutex>
 
@@ -16,6 +17,7 @@ void catalog_initclasses() {
     std::call_once(once, [] {
         objectinfo_initclasses();
         obc_initclass();
+        palettepopup_initclass();
         objdata_init();
     });
 }

@@ -12,8 +12,8 @@
 #include "runtime/application/application_hooks.h"
 #include "support/boot.h"
 #include "support/post_capture.h"
-#include "support/shipped_interface.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -373,7 +373,8 @@ TEST(ShippedCatalogue, EveryEntryNamesARegisteredBoxClassAndHasADigest) {
     jpatcher_api_init();
     internals_initclass(); // every folder's classes, as start-up makes them
     int16_t folder = 0;
-    ASSERT_EQ(qor::test::load_shipped_interface(&folder), QERR_NONE);
+    // The installation's interfaces folder, without reading its interface.
+    ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces").c_str(), &folder, nullptr), 0);
     PostCapture posts;
     ASSERT_EQ(objdata_readfrom("obj-qlookup.json", folder), 0);
     EXPECT_EQ(posts.count("", POST_KIND_ERROR), 0u);
