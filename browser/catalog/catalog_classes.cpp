@@ -9,6 +9,7 @@
 #include "browser/catalog/objdata.h"
 #include "browser/catalog/objectinfo.h"
 #include "browser/catalog/palettepopup.h"
+#include "browser/catalog/querylist.h"
 
 #include <mutex>
 
@@ -17,6 +18,7 @@ void catalog_initclasses() {
     std::call_once(once, [] {
         objectinfo_initclasses();
         obc_initclass();
+        querylist_initclass();
         palettepopup_initclass();
         objdata_init();
     });

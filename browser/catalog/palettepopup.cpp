@@ -46,6 +46,7 @@ using qor::catalog::PaletteRect;
 
 constexpr double kCaptionSize = 11.6;
 constexpr int kMostCategories = 6;
+constexpr double kCommentInset = 10;
 
 qorclass *g_class = nullptr;
 int g_remembered = 0; // 0: none
@@ -229,7 +230,9 @@ void layout(t_palettepopup *x, bool labels) {
         const std::vector<PaletteRect> at = l.labels(widths);
         for (size_t i = 0; i < s.categories.size(); i++) {
             PaletteCategory &c = s.categories[i];
-            place(c.label, at[i]);
+            // The comment insets its text: wide enough that a name never
+            // wraps, while the tab keeps the name's width.
+            place(c.label, {at[i].x, at[i].y, at[i].width + kCommentInset, at[i].height});
             place(c.click, at[i]);
             set_text(c.label, gensym_tr(c.name->name)->name);
             c.x = at[i].x;
@@ -315,6 +318,12 @@ void popup_dblclick(t_palettepopup *x) {
         object_method(x->state->view, sym("vis"));
 }
 
+// A click outside the pop-up hides it as its button would.
+void popup_clickinscreen(t_palettepopup *x) {
+    if (object *view = x->state->view)
+        object_attr_setlong(view, sym("visible"), 0);
+}
+
 void popup_clickscreen_mousedown(t_palettepopup *x, object *area, object *, qlong, double, double) {
     PaletteState &s = *x->state;
     for (size_t i = 0; i < s.categories.size(); i++)
@@ -398,6 +407,7 @@ void make_classes() {
         return;
     class_addmethod(c, qor::as_method(popup_dblclick), "dblclick", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(popup_clickscreen_mousedown), "clickscreen_mousedown", ATOM_CANT, 0);
+    class_addmethod(c, qor::as_method(popup_clickinscreen), "clickinscreen", 0);
     class_addmethod(c, qor::as_method(popup_notify), "notify", ATOM_CANT, 0);
     class_register(sym("box"), c);
     g_class = c;
@@ -474,9 +484,16 @@ void palettepopup_createwindow(t_palettepopup *x, symbol *command) {
     object_attach_byptr_register(x, s.patcher, sym("nobox"));
     make_boxes(x);
     layout(x, true);
+    // Where the holder starts: beside the command's button, which it then
+    // places itself against.
+    qrect button{};
+    qlong bar = -1;
+    if (command && s.ownerview && zgetfn(s.ownerview, sym("gettoolbaritemscreenboundsandbar")))
+        object_method(s.ownerview, sym("gettoolbaritemscreenboundsandbar"), command, &button, &bar);
+    const bool beside = bar == 2 || bar == 3;
     atom r[4];
-    atom_setfloat(r, 0);
-    atom_setfloat(r + 1, 0);
+    atom_setfloat(r, button.width > 0 ? (beside ? button.x + button.width + 3 : button.x) : 0);
+    atom_setfloat(r + 1, button.height > 0 ? (beside ? button.y : button.y + button.height + 3) : 0);
     atom_setfloat(r + 2, s.layout.width);
     atom_setfloat(r + 3, s.layout.height);
     object_attr_setvalueof(s.patcher, sym("defrect"), 4, r);
@@ -571,7 +588,10 @@ dictionary *palettepopup_catalogue() {
 
 void palettepopup_toggle(object *view, symbol *command) {
     auto found = shown().find(command);
-    if (found != shown().end() && found->second->state->view) {
+    // A pop-up dismissed by a click outside is hidden but not yet freed: the
+    // button opens a new one then.
+    if (found != shown().end() && found->second->state->view &&
+        object_attr_getlong(found->second->state->view, sym("visible"))) {
         object_attr_setlong(found->second->state->view, sym("visible"), 0);
         return;
     }
