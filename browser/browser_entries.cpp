@@ -4,6 +4,8 @@
 ** through their hook tables when the library is loaded.
 */
 #include "browser/browser_entries.h"
+#include "browser/calendar/calendar.h"
+#include "browser/calendar/calendar_window.h"
 #include "browser/catalog/catalog_classes.h"
 #include "browser/catalog/objdata.h"
 #include "browser/catalog/palettepopup.h"
@@ -27,6 +29,7 @@
 #include "patcherview/view/view_hooks.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "windows/toolbars/toolbar_hooks.h"
 
 #include <iterator>
 
@@ -57,6 +60,7 @@ namespace {
 void initclasses() {
     browser_initclasses();
     history_initclasses();
+    calendar_init();
     catalog_initclasses();
 }
 
@@ -73,6 +77,10 @@ constexpr qor::StartupEntry browser_steps[] = {
 
 void browser_install_hooks() {
     qor::startup_entries_add(browser_steps, std::size(browser_steps));
+    qor::ToolbarHooks &toolbar = qor::toolbar_hooks();
+    toolbar.calendarwindow_show = [](object *view) { calendarwindow_show(view); };
+    toolbar.calendarwindow_isshowing = calendarwindow_isshowing;
+    toolbar.calendar_todayisspecial = [] { return int(calendar_todayisspecial()); };
     qor::PathsHooks &paths = qor::paths_hooks();
     paths.pathname_conform = qordb_pathname_conform;
     paths.index_addfolder = qordb_addfolder;

@@ -16,16 +16,22 @@
 */
 #include "browser/calendar/calendar.h"
 
+#include "browser/calendar/calendar_stream.h"
+#include "browser/calendar/calendar_window.h"
 #include "browser/history/damaged_file.h"
 #include "files/json/json_file.h"
 #include "files/loading/recent_items.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
+#include "qor/class.h"
 #include "qor/dictionary.h"
+#include "qor/fileformat.h"
+#include "qor/filekind.h"
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/preferences.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
 
 #include <cstdio>
@@ -33,6 +39,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -45,9 +52,13 @@ constexpr qlong kDay = 86400;
 
 struct Calendar {
     std::map<std::string, std::vector<Event>> days; // keys sort by date
+    bool dirty = false;
 };
 
 Calendar *g_calendar = nullptr;
+// What clients attach to for "modified"; lives for the run once made.
+object *g_object = nullptr;
+qorclass *g_class = nullptr;
 qlong g_now = 0;
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
@@ -111,6 +122,17 @@ bool resolves(const std::string &pathname) {
     return !pathname.empty() && path_frompathname(pathname.c_str(), &path, file) == QERR_NONE;
 }
 
+// The file's kind, "file" when it has none: the stream shows its icon.
+symbol *kind_of(const std::string &pathname) {
+    int16_t path = 0;
+    char file[PATH_CHARS_MAX] = "";
+    symbol *kind = nullptr;
+    if (path_frompathname(pathname.c_str(), &path, file) != QERR_NONE ||
+        filekind_getname(file, path, &kind) != QERR_NONE || !kind)
+        return gensym("file");
+    return kind;
+}
+
 symbol *field_symbol(dictionary *d, const char *key) {
     atom a;
     if (dictionary_getatom(d, gensym(key), &a) != QERR_NONE || atom_gettype(&a) != ATOM_SYM)
@@ -153,8 +175,8 @@ void read_day(Calendar &c, dictionary *file, symbol *key) {
         qlong time = field_time(e);
         if (time <= 0)
             time = (kEpochDays1904 + days) * kDay + kDay / 2;
-        c.days[key->name].push_back(
-            Event{time, kind, type, pathname->name, name ? name->name : pathname->name});
+        c.days[key->name].push_back(Event{time, kind, type, pathname->name,
+                                          name ? name->name : pathname->name, kind_of(pathname->name)});
     }
 }
 
@@ -239,6 +261,33 @@ std::vector<const Event *> range_events(symbol *range) {
     return out;
 }
 
+// The calendar's object: one, registered under a name of its own, with
+// the range questions as methods for clients that hold only the object.
+qlong method_numitemsinrange(object *, symbol *range) { return calendar_numitemsinrange(range); }
+void method_getnthiteminrange(object *, symbol *range, qlong index, const void **out) {
+    calendar_getnthiteminrange(range, index, out);
+}
+
+object *make_object() {
+    if (g_object || !g_class)
+        return g_object;
+    g_object = static_cast<object *>(object_alloc(g_class));
+    if (g_object)
+        if (void *registered = object_register(gensym("nobox"), symbol_unique(), g_object))
+            g_object = static_cast<object *>(registered);
+    return g_object;
+}
+
+void make_class() {
+    qorclass *c = class_new("calendar", reinterpret_cast<method>(make_object), nullptr, sizeof(object), nullptr, 0);
+    if (!c)
+        return;
+    class_addmethod(c, reinterpret_cast<method>(method_numitemsinrange), "numitemsinrange", ATOM_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(method_getnthiteminrange), "getnthiteminrange", ATOM_CANT, 0);
+    class_register(gensym("nobox"), c);
+    g_class = c;
+}
+
 const char *file_part(const std::string &pathname) {
     const size_t slash = pathname.find_last_of("/:");
     return pathname.c_str() + (slash == std::string::npos ? 0 : slash + 1);
@@ -272,18 +321,34 @@ void openfrom(int16_t folder) {
 
 std::string datekey(qlong seconds1904) { return key_of_days(days_of_time(seconds1904)); }
 
+std::vector<const Event *> events_in_range(symbol *range) { return range_events(range); }
+
 const Event *nthiteminrange(symbol *range, qlong index) {
     const std::vector<const Event *> events = range_events(range);
     return index >= 0 && index < qlong(events.size()) ? events[size_t(index)] : nullptr;
 }
 
-qlong daystate(qlong year, qlong month, qlong day) {
+const std::vector<Event> *day_events(qlong year, qlong month, qlong day) {
     if (!g_calendar || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
-        return 0;
+        return nullptr;
     auto found = g_calendar->days.find(key_of_days(days_from_civil(year, month, day)));
-    if (found == g_calendar->days.end() || found->second.empty())
+    return found == g_calendar->days.end() || found->second.empty() ? nullptr : &found->second;
+}
+
+void open_event(const Event &e) {
+    uint32_t type = 0;
+    fileformat_symtofiletype(e.type, &type);
+    int16_t path = 0;
+    char file[PATH_CHARS_MAX] = "";
+    if (path_frompathname(e.pathname.c_str(), &path, file) == QERR_NONE)
+        recent_openfile(file, path, type);
+}
+
+qlong daystate(qlong year, qlong month, qlong day) {
+    const std::vector<Event> *events = day_events(year, month, day);
+    if (!events)
         return 0;
-    for (const Event &e : found->second)
+    for (const Event &e : *events)
         if (e.kind == gensym("completed_lesson"))
             return 2;
     return 1;
@@ -292,6 +357,17 @@ qlong daystate(qlong year, qlong month, qlong day) {
 } // namespace qor::calendar
 
 extern "C" {
+
+void calendar_init(void) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        make_class();
+        calendarwindow_initclass();
+        calendarstream_initclass();
+        saveastemplatewindow_initclass();
+    });
+    calendar_open();
+}
 
 bool calendar_open(void) {
     if (g_calendar)
@@ -305,8 +381,11 @@ bool calendar_open(void) {
 }
 
 void calendar_addevent(const char *pathname, const char *name, symbol *type, symbol *kind) {
-    if (!pathname || !type || !kind || recent_initializing() || !calendar_open() ||
-        !resolves(pathname))
+    if (!pathname || !type || !kind || recent_initializing())
+        return;
+    if (!g_calendar)
+        calendar_init();
+    if (!g_calendar || !resolves(pathname))
         return;
     const qlong time = qor::calendar::now();
     std::vector<Event> &today = g_calendar->days[qor::calendar::datekey(time)];
@@ -315,8 +394,25 @@ void calendar_addevent(const char *pathname, const char *name, symbol *type, sym
             today.erase(it);
             break;
         }
-    today.push_back(Event{time, kind, type, pathname, name ? name : pathname});
+    today.push_back(Event{time, kind, type, pathname, name ? name : pathname, kind_of(pathname)});
+    g_calendar->dirty = true;
+    calendar_autosave();
+}
+
+void calendar_autosave(void) {
+    if (!g_calendar || !g_calendar->dirty)
+        return;
     save(*g_calendar);
+    g_calendar->dirty = false;
+    if (g_object)
+        object_notify(g_object, gensym("modified"), nullptr);
+}
+
+object *calendar_object(void) { return g_calendar ? make_object() : nullptr; }
+
+void calendar_getnthiteminrange(symbol *range, qlong index, const void **out) {
+    if (out)
+        *out = qor::calendar::nthiteminrange(range, index);
 }
 
 qlong calendar_numitemsinrange(symbol *range) { return qlong(range_events(range).size()); }

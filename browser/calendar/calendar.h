@@ -9,9 +9,14 @@
 #include "qor/types.h"
 
 #include <string>
+#include <vector>
 
 extern "C" {
 
+/* Registers the calendar's classes and those of its window, and opens
+   the calendar. Run once with the patcher interface's classes, and again
+   by an event added while no calendar exists. */
+void calendar_init(void);
 /* Makes the calendar from its file once; none without a preferences
    folder. True when a calendar exists. */
 bool calendar_open(void);
@@ -19,9 +24,17 @@ bool calendar_open(void);
    and type) there, and writes the file at once; ignored while the recent
    lists start, without a calendar and for a path that does not resolve. */
 void calendar_addevent(const char *pathname, const char *name, symbol *type, symbol *kind);
+/* Writes the calendar when an event was added since it was last written,
+   then tells its clients "modified". */
+void calendar_autosave(void);
+/* The calendar as an object its clients attach to, or null. */
+object *calendar_object(void);
 /* The events of the dates the age range ("today" … "morethan30days")
    covers, and the index-th of them in range order (false past the end). */
 qlong calendar_numitemsinrange(symbol *range);
+/* The index-th event of the range into `out` (a `qor::calendar::Event`
+   pointer); null past the end. */
+void calendar_getnthiteminrange(symbol *range, qlong index, const void **out);
 /* Walks the dates newest first (flags & 1: oldest first) for an event of
    the type whose file name is `filename`; with flags & 2 the walk goes on
    until a match of the kind passed in. The last match's time and kind,
@@ -40,10 +53,17 @@ struct Event {
     symbol *type;
     std::string pathname;
     std::string name;
+    symbol *filekind = nullptr; // for its icon; found when recorded or read
 };
 
+/* The events of the range in range order, all at once. */
+std::vector<const Event *> events_in_range(symbol *range);
 /* The index-th event of the range, or null. */
 const Event *nthiteminrange(symbol *range, qlong index);
+/* The events of a date in the order added, or null for a day without. */
+const std::vector<Event> *day_events(qlong year, qlong month, qlong day);
+/* Opens the event's file as its type asks. */
+void open_event(const Event &e);
 /* The day state of a date: 0, 1 or 2. */
 qlong daystate(qlong year, qlong month, qlong day);
 /* The local time now, seconds since 1904, and a test's replacement for

@@ -29,6 +29,7 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -48,21 +49,51 @@ struct Entry {
 // The list order is the order of the dates, which are unique within a class
 // and grow with every use: a move to the front is a new date on the entry
 // found by its text, and only a search or a save puts entries in order.
+// The entries sit in one open-addressed table keyed by the text's address,
+// at most half full: finding a name touches one or two neighbouring slots
+// whatever the history's length, where a node-based map would reach into
+// its bucket array and then into a node of its own.
 struct History {
-    std::unordered_map<symbol *, Entry> bytext;
+    std::vector<Entry> slots; // a slot without a text is free
+    size_t used = 0;
     qlong counter = 0;
 
-    bool has(symbol *text) const { return bytext.count(text) != 0; }
-    void put(const Entry &e) { bytext[e.text] = e; }
+    size_t slot_of(symbol *text) const {
+        const size_t mask = slots.size() - 1;
+        size_t i = size_t((reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ULL) >> 16) & mask;
+        while (slots[i].text && slots[i].text != text)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<Entry> old = std::move(slots);
+        slots.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+        for (const Entry &e : old)
+            if (e.text)
+                slots[slot_of(e.text)] = e;
+    }
+    bool has(symbol *text) const { return !slots.empty() && slots[slot_of(text)].text == text; }
+    void put(const Entry &e) {
+        if ((used + 1) * 2 > slots.size())
+            grow();
+        Entry &slot = slots[slot_of(e.text)];
+        if (!slot.text)
+            used++;
+        slot = e;
+    }
+    template <class F> void each(F &&fn) const {
+        for (const Entry &e : slots)
+            if (e.text)
+                fn(e);
+    }
     static void sort_newest_first(std::vector<const Entry *> &entries) {
         std::sort(entries.begin(), entries.end(),
                   [](const Entry *a, const Entry *b) { return a->date > b->date; });
     }
     std::vector<const Entry *> ordered() const {
         std::vector<const Entry *> out;
-        out.reserve(bytext.size());
-        for (const auto &[text, e] : bytext)
-            out.push_back(&e);
+        out.reserve(used);
+        each([&](const Entry &e) { out.push_back(&e); });
         sort_newest_first(out);
         return out;
     }
@@ -226,9 +257,10 @@ void userhistory_search(symbol *historyclass, const char *text, qlong *count,
     if (found == classes().end())
         return;
     std::vector<const Entry *> hits;
-    for (const auto &[name, e] : found->second.bytext)
-        if (std::strstr(name->name, text))
+    found->second.each([&](const Entry &e) {
+        if (std::strstr(e.text->name, text))
             hits.push_back(&e);
+    });
     History::sort_newest_first(hits);
     *count = qlong(hits.size());
     *entries = nullptr;

@@ -183,15 +183,7 @@ dictionary *patcher_settings(bool sidebar) {
     return d;
 }
 
-object *make_patcher(bool sidebar) {
-    object *p = qor::generated_patcher_new(patcher_settings(sidebar));
-    if (!p)
-        return nullptr;
-    object_attr_setchar(p, sym("locked"), 1);
-    object_attr_setchar(p, sym("enablehscroll"), 0);
-    object_attr_setchar(p, sym("enablevscroll"), 0);
-    return p;
-}
+object *make_patcher(bool sidebar) { return qor::generated_locked_patcher_new(patcher_settings(sidebar)); }
 
 _qorviewerbox *make_viewer(object *patcher) {
     dictionary *d = dictionary_new();

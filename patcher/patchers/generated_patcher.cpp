@@ -5,6 +5,9 @@
 #include "patcher/patchers/generated_patcher.h"
 
 #include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/patcher.h"
+#include "qor/registry.h"
 #include "qor/boxtext.h"
 #include "qor/message.h"
 #include "qor/symbol.h"
@@ -25,6 +28,38 @@ object *generated_patcher_new(dictionary *settings) {
     loading->thing = outer;
     object_free(settings);
     return p;
+}
+
+object *generated_locked_patcher_new(dictionary *settings) {
+    object *p = generated_patcher_new(settings);
+    if (!p)
+        return nullptr;
+    jpatcher_set_locked(p, 1);
+    object_attr_setlong(p, gensym("enablehscroll"), 0);
+    object_attr_setlong(p, gensym("enablevscroll"), 0);
+    return p;
+}
+
+object *generated_view_new(object *patcher, const char *holder, dictionary *options, object *owner) {
+    if (!patcher || !options)
+        return nullptr;
+    atom a[3];
+    atom_setobj(a, patcher);
+    atom_setsym(a + 1, gensym(holder));
+    atom_setobj(a + 2, options);
+    auto *view = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 3, a));
+    if (view && owner)
+        object_attr_setobj(view, gensym("owner"), owner);
+    return view;
+}
+
+void generated_view_free(object *listener, object **view) {
+    if (!view || !*view)
+        return;
+    object *going = *view;
+    *view = nullptr;
+    object_detach_byptr(listener, going);
+    object_free(going);
 }
 
 object *generated_box_new(object *patcher, dictionary *box) {

@@ -63,14 +63,7 @@ void *popup_new(symbol *, qlong argc, atom *argv) {
     return x;
 }
 
-void forget_view(t_colorpopup *x) {
-    if (!x->view)
-        return;
-    object_detach_byptr(x, x->view);
-    object *view = x->view;
-    x->view = nullptr;
-    object_free(view);
-}
+void forget_view(t_colorpopup *x) { qor::generated_view_free(&x->ob, &x->view); }
 
 void popup_free(t_colorpopup *x) {
     if (x->closer)
@@ -121,15 +114,7 @@ dictionary *patcher_settings(t_colorpopup *x) {
     return d;
 }
 
-object *make_patcher(t_colorpopup *x) {
-    object *p = qor::generated_patcher_new(patcher_settings(x));
-    if (!p)
-        return nullptr;
-    jpatcher_set_locked(p, 1);
-    object_attr_setlong(p, sym("enablehscroll"), 0);
-    object_attr_setlong(p, sym("enablevscroll"), 0);
-    return p;
-}
+object *make_patcher(t_colorpopup *x) { return qor::generated_locked_patcher_new(patcher_settings(x)); }
 
 dictionary *holder_options(t_colorpopup *x) {
     dictionary *d = dictionary_new();
@@ -156,16 +141,9 @@ dictionary *holder_options(t_colorpopup *x) {
 
 object *make_view(t_colorpopup *x) {
     dictionary *options = holder_options(x);
-    if (!options)
-        return nullptr;
-    atom a[3];
-    atom_setobj(a, x->patcher);
-    atom_setsym(a + 1, sym("jpopupholder"));
-    atom_setobj(a + 2, options);
-    auto *view = static_cast<object *>(object_new_typed(sym("nobox"), sym("patcherview"), 3, a));
-    object_free(options);
-    if (view)
-        object_attr_setobj(view, sym("owner"), x);
+    object *view = qor::generated_view_new(x->patcher, "jpopupholder", options, &x->ob);
+    if (options)
+        object_free(options);
     return view;
 }
 

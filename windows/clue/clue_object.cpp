@@ -236,6 +236,12 @@ void jclue_makeobjects(t_jclue *x, object *patcher) {
     jpatcher_get_rect(patcher, &r);
     x->c_headbox = add_comment(patcher, {0, 0, r.width, 18}, true);
     x->c_textbox = add_comment(patcher, {0, 20, r.width, r.height - 18}, false);
+    // The text box fills the window below the headline whatever its text:
+    // it is never edited, so it need not fit itself to each new text only
+    // to be laid out to the window's height again.
+    if (x->c_textbox)
+        if (object *field = jbox_get_textfield(x->c_textbox))
+            object_attr_setlong(field, sym("editwhenunlocked"), 0);
 }
 
 t_jclue *jclue_new(void) {

@@ -129,7 +129,14 @@ void jclue_resizetext(t_jclue *x) {
     if (!x || !x->c_view || !x->c_headbox || !x->c_textbox ||
         patcherview_get_rect(x->c_view, &view) != QERR_NONE)
         return;
-    const qrect head = {0, 0, view.width, headline_height(x->c_headbox, view.width)};
+    // A headline that has just fitted itself at the view's width keeps
+    // that height (at least 18): setting 18 would only grow it back.
+    qrect fitted{};
+    const double height = jbox_get_rect_for_view(x->c_headbox, x->c_view, &fitted) == QERR_NONE &&
+                                  fitted.x == 0 && fitted.y == 0 && fitted.width == view.width
+                              ? std::max(18.0, fitted.height)
+                              : headline_height(x->c_headbox, view.width);
+    const qrect head = {0, 0, view.width, height};
     place(x->c_headbox, x->c_view, head);
     qrect grown = head;
     jbox_get_rect_for_view(x->c_headbox, x->c_view, &grown);

@@ -30,7 +30,7 @@ TEST_F(DocumentWindowToolbar, ShippedToolbarsShowTheirItemsRecolouredIcons) {
     PatcherToolbarComponent *top = frame->getPatcherToolbarComponent(PatcherToolbarComponent::top);
     PatcherToolbarComponent *bottom = frame->getPatcherToolbarComponent(PatcherToolbarComponent::bottom);
     // Items and spacers as the file lists them.
-    ASSERT_EQ(top->getNumItems(), 13);
+    ASSERT_EQ(top->getNumItems(), 15);
     ASSERT_EQ(bottom->getNumItems(), 13);
     EXPECT_EQ(frame->getPatcherToolbarComponent(PatcherToolbarComponent::left)->getNumItems(), 7)
         << "five items between the margins of a side toolbar";
