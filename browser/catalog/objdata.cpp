@@ -119,6 +119,20 @@ void insert_sorted(std::vector<dictionary *> &list, dictionary *entry) {
     list.insert(std::upper_bound(list.begin(), list.end(), entry, by_name), entry);
 }
 
+// The entries at those places in name order without regard to case; a
+// stable sort keeps dictionary order among equal names, as inserting one
+// by one would. The names are the filing's, so no dictionary is read.
+std::vector<dictionary *> in_name_order(const std::vector<Entry> &entries, std::vector<size_t> &places) {
+    std::stable_sort(places.begin(), places.end(), [&entries](size_t a, size_t b) {
+        return strcasecmp(entries[a].name->name, entries[b].name->name) < 0;
+    });
+    std::vector<dictionary *> out;
+    out.reserve(places.size());
+    for (size_t i : places)
+        out.push_back(entries[i].d);
+    return out;
+}
+
 void shape_error(symbol *name, const char *why) {
     error("%s: the entry of %s is skipped: %s", kFileName, name->name, why);
 }
@@ -184,9 +198,7 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
             filed_all = true;
             continue;
         }
-        symbol *s = sym(category);
-        e.categories.push_back(s);
-        c.categories[s].push_back(d);
+        e.categories.push_back(sym(category));
     }
     dictionary_appendlong(d, sym("flags"), e.flags);
     return true;
@@ -213,10 +225,12 @@ void file_all(Catalogue &c) {
         c.entries.push_back(std::move(e));
     }
     dictionary_freekeys(c.objects, count, keys);
-    // Filing appended in dictionary order; a stable sort keeps that order
-    // among equal names, as inserting one by one would.
-    for (auto &[name, list] : c.categories)
-        std::stable_sort(list.begin(), list.end(), by_name);
+    std::unordered_map<symbol *, std::vector<size_t>> filed;
+    for (size_t i = 0; i < c.entries.size(); i++)
+        for (symbol *category : c.entries[i].categories)
+            filed[category].push_back(i);
+    for (auto &[name, members] : filed)
+        c.categories[name] = in_name_order(c.entries, members);
 }
 
 // A dictionary, or null: a file whose top is no dictionary is unreadable.
@@ -490,15 +504,17 @@ objdata_table *objdata_performfilter(objdata_filterfn fn, void *data, qlong flag
     auto *table = new objdata_table;
     static symbol *const role = sym("object");
     static symbol *const unlisted = sym("Unlisted");
-    for (const Entry &e : c.entries) {
+    std::unordered_map<symbol *, std::vector<size_t>> admitted;
+    for (size_t i = 0; i < c.entries.size(); i++) {
+        const Entry &e = c.entries[i];
         if (!fn(data, e.name, e.digest, e.flags, role))
             continue;
         for (symbol *category : e.listed)
             if (category != unlisted)
-                table->record(category).entries.push_back(e.d);
+                admitted[category].push_back(i);
     }
-    for (objdata_record *r : table->sorted())
-        std::stable_sort(r->entries.begin(), r->entries.end(), by_name);
+    for (auto &[name, places] : admitted)
+        table->record(name).entries = in_name_order(c.entries, places);
     if (flags & OBJDATA_QUERYKIND)
         filter_querykinds(*table, fn, data, count, items);
     return table;
