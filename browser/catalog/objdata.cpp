@@ -42,6 +42,20 @@ constexpr const char *kFileName = "obj-qlookup.json";
 
 symbol *sym(const char *text) { return gensym(text); }
 
+// The keys filing reads and writes, interned once: thousands of entries
+// would otherwise hash each key text again.
+struct Keys {
+    symbol *name = sym("name"), *category = sym("category"), *digest = sym("digest"),
+           *palette = sym("palette"), *action = sym("action"), *caption = sym("caption"),
+           *pic = sym("pic"), *palette_action = sym("palette_action"),
+           *palette_caption = sym("palette_caption"), *flags = sym("flags"), *string = sym("string");
+};
+
+const Keys &keys() {
+    static const Keys k;
+    return k;
+}
+
 // What filing learnt of an entry, so that a filter need not read the
 // dictionary again for each of thousands of entries.
 struct Entry {
@@ -72,7 +86,7 @@ Catalogue &catalogue() {
 const char *text_of(const atom &a) {
     if (a.a_type == ATOM_SYM)
         return a.a_w.w_sym ? a.a_w.w_sym->name : nullptr;
-    if (a.a_type == ATOM_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == sym("string"))
+    if (a.a_type == ATOM_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == keys().string)
         return string_getptr(reinterpret_cast<stringobj *>(a.a_w.w_obj));
     return nullptr;
 }
@@ -93,12 +107,12 @@ bool text_entry(dictionary *d, symbol *key, const char **out, bool *found) {
 // An optional array of categories: missing gives none; another type fails.
 bool category_items(dictionary *d, std::vector<atom> *items) {
     items->clear();
-    if (!dictionary_hasentry(d, sym("category")))
+    if (!dictionary_hasentry(d, keys().category))
         return true;
-    if (!dictionary_entryisatomarray(d, sym("category")))
+    if (!dictionary_entryisatomarray(d, keys().category))
         return false;
     object *array = nullptr;
-    dictionary_getatomarray(d, sym("category"), &array);
+    dictionary_getatomarray(d, keys().category, &array);
     qlong count = 0;
     atom *atoms = nullptr;
     atomarray_getatoms(reinterpret_cast<atomarray *>(array), &count, &atoms);
@@ -108,8 +122,8 @@ bool category_items(dictionary *d, std::vector<atom> *items) {
 
 bool by_name(dictionary *a, dictionary *b) {
     symbol *x = nullptr, *y = nullptr;
-    dictionary_getsym(a, sym("name"), &x);
-    dictionary_getsym(b, sym("name"), &y);
+    dictionary_getsym(a, keys().name, &x);
+    dictionary_getsym(b, keys().name, &y);
     return strcasecmp(x ? x->name : "", y ? y->name : "") < 0;
 }
 
@@ -143,10 +157,10 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
     e.name = name;
     std::vector<atom> items;
     dictionary *palette = nullptr;
-    if (dictionary_hasentry(d, sym("palette"))) {
+    if (dictionary_hasentry(d, keys().palette)) {
         object *p = nullptr;
-        if (!dictionary_entryisdictionary(d, sym("palette")) ||
-            dictionary_getdictionary(d, sym("palette"), &p) != QERR_NONE || !p) {
+        if (!dictionary_entryisdictionary(d, keys().palette) ||
+            dictionary_getdictionary(d, keys().palette, &p) != QERR_NONE || !p) {
             shape_error(name, "\"palette\" is not a dictionary");
             return false;
         }
@@ -159,25 +173,25 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
     }
     const char *digest = nullptr, *action = nullptr, *caption = nullptr, *pic = nullptr;
     bool has_digest, has_action = false, has_caption = false, has_pic = false;
-    if (!text_entry(d, sym("digest"), &digest, &has_digest)) {
+    if (!text_entry(d, keys().digest, &digest, &has_digest)) {
         shape_error(name, "\"digest\" is not a text");
         return false;
     }
-    if (palette && (!text_entry(palette, sym("action"), &action, &has_action) ||
-                    !text_entry(palette, sym("caption"), &caption, &has_caption) ||
-                    !text_entry(palette, sym("pic"), &pic, &has_pic))) {
+    if (palette && (!text_entry(palette, keys().action, &action, &has_action) ||
+                    !text_entry(palette, keys().caption, &caption, &has_caption) ||
+                    !text_entry(palette, keys().pic, &pic, &has_pic))) {
         shape_error(name, "a palette's \"action\", \"caption\" or \"pic\" is not a text");
         return false;
     }
-    dictionary_appendsym(d, sym("name"), name);
+    dictionary_appendsym(d, keys().name, name);
     e.digest = has_digest ? sym(digest) : nullptr;
     e.flags = palette ? qlong(OBJDATA_PALETTE) : 0;
     if (palette) {
         if (has_action)
-            dictionary_appendsym(d, sym("palette_action"), sym(action));
-        dictionary_appendsym(d, sym("palette_caption"), has_caption ? sym(caption) : name);
+            dictionary_appendsym(d, keys().palette_action, sym(action));
+        dictionary_appendsym(d, keys().palette_caption, has_caption ? sym(caption) : name);
         if (has_pic)
-            dictionary_appendsym(d, sym("pic"), sym(pic));
+            dictionary_appendsym(d, keys().pic, sym(pic));
     }
     bool filed_all = false;
     for (const atom &item : items) {
@@ -200,7 +214,7 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
         }
         e.categories.push_back(sym(category));
     }
-    dictionary_appendlong(d, sym("flags"), e.flags);
+    dictionary_appendlong(d, keys().flags, e.flags);
     return true;
 }
 
