@@ -9,6 +9,8 @@
 #include "support/temp_folder.h"
 #include "windows/wind/jwind.h"
 #include "windows/wind/qor_top_level_window.h"
+#include "windows/frame/patcher_frame_component.h"
+#include "support/window_settle.h"
 
 #include "docs/tours/tour_holder.h"
 #include "docs/tours/tour_holder_component.h"
@@ -20,6 +22,8 @@
 #include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/jbox.h"
+#include "qor/linklist.h"
+#include "qor/registry.h"
 #include "qor/patchline.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -32,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -337,6 +342,101 @@ TEST_F(TourWindow, MasksOpenHolesAndButtonsRunTheirActions) {
     EXPECT_EQ(g->current, 1);
     EXPECT_EQ(g->direction, -1);
     object_free(g->tourpatcher);
+    passes();
+}
+
+const char kOverlapping[] = R"({"patcher": {"fileversion": 1, "classnamespace": "box",
+    "rect": [10.0, 10.0, 300.0, 200.0], "locked_bgcolor": [0.2, 0.4, 0.6, 1.0], "boxes": [
+    {"box": {"id": "obj-1", "qorclass": "tourmask", "clickenabled": 1, "patching_rect": [40.0, -80.0, 60.0, 30.0]}},
+    {"box": {"id": "obj-2", "qorclass": "tourmask", "clickenabled": 1, "patching_rect": [80.0, -70.0, 60.0, 30.0]}}],
+    "lines": []}})";
+
+// Which mask a press reached: each mask's notices land here by its left.
+std::vector<double> g_pressed;
+
+void *heard_mask(object *, symbol *, symbol *msg, void *sender, void *) {
+    qrect r{};
+    if (msg == gensym("tourmask_mousedown") && sender &&
+        jbox_get_rect_for_sym(static_cast<object *>(sender), gensym("patching_rect"), &r) == QERR_NONE)
+        g_pressed.push_back(r.x);
+    return nullptr;
+}
+
+object *mask_listener() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("tourtest_masklistener", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(k, M(heard_mask), "notify", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return static_cast<object *>(object_alloc(c));
+}
+
+// Presses on the overlay through the tour window's own peer, where it
+// takes them: outside the stop's patcher, above it here, as masks over a
+// toolbar lie. Half-open holes (the left edge in, the right edge out),
+// both of two overlapping masks acting on a press in both, nothing
+// outside; and the overlay leaving the drawer uncovered once it opens.
+TEST_F(TourWindow, PressesReachEveryMaskTheyFallInAndTheDrawerStaysUncovered) {
+    folder.put("overlap.qorpat", kOverlapping);
+    folder.put("overlap.qortour", R"({"stops": [{"id": "one", "patcher": "overlap.qorpat"}]})");
+    _tourguide *g = qor::tourguide_new(gensym("overlap.qortour"));
+    ASSERT_NE(g, nullptr);
+    const qlong before = jwind_getcount();
+    object_method(g, gensym("bang"));
+    passes();
+    ASSERT_EQ(jwind_getcount(), before + 1);
+    ASSERT_TRUE(harness.adopt(jwind_getat(before))) << harness.failure();
+    ASSERT_NE(g->holder, nullptr);
+    TourHolderComponent *overlay = reinterpret_cast<_tourholder *>(g->holder)->component;
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(g->maskboxes, nullptr);
+    object *listener = mask_listener();
+    for (qlong i = 0; i < linklist_getsize(g->maskboxes); i++)
+        object_attach_byptr(listener, jbox_get_object(static_cast<object *>(linklist_getindex(g->maskboxes, i))));
+    // Mask rectangles are the overlay's own points.
+    auto press = [&](double x, double y) {
+        g_pressed.clear();
+        const juce::Point<int> at = harness.window()->getLocalPoint(
+            overlay, juce::Point<int>(int(x + double(g->offsetx)), int(y + double(g->offsety))));
+        harness.click(at.toFloat());
+        harness.wait(400);
+        std::sort(g_pressed.begin(), g_pressed.end()); // in whatever order the masks are listed
+        return g_pressed;
+    };
+    const struct {
+        double x, y;
+        std::vector<double> reached;
+        const char *what;
+    } cases[] = {
+        {90, -60, {40, 80}, "inside both: both act"},
+        {40, -75, {40}, "the first's left edge is inside it"},
+        {100, -75, {}, "its right edge is outside, above the second"},
+        {100, -65, {80}, "its right edge, inside the second"},
+        {60, -51, {40}, "one pixel above its bottom edge"},
+        {60, -50, {}, "its bottom edge"},
+        {200, -120, {}, "outside every mask"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(press(c.x, c.y), c.reached) << c.what;
+
+    juce::Component *frame = nullptr;
+    object_method(g->tourview, gensym("getframecomponent"), &frame);
+    auto *patcherframe = dynamic_cast<PatcherFrameComponent *>(frame);
+    ASSERT_NE(patcherframe, nullptr);
+    auto *content = new juce::Component;
+    patcherframe->openDrawer(content);
+    ASSERT_TRUE(pump_until([&] {
+        return patcherframe->getDrawerWidth() > 0 &&
+               overlay->getRight() <= patcherframe->getWidth() - patcherframe->getDrawerWidth();
+    })) << "the overlay refits beside the open drawer";
+    patcherframe->closeDrawer();
+    delete content;
+    for (qlong i = 0; i < linklist_getsize(g->maskboxes); i++)
+        object_detach_byptr(listener, jbox_get_object(static_cast<object *>(linklist_getindex(g->maskboxes, i))));
+    object_free(listener);
+    harness.forget();
+    qor::tourguide_doselector(g, gensym("end"));
     passes();
 }
 
