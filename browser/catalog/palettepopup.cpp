@@ -539,12 +539,12 @@ void palettepopup_insert(t_palettepopup *x, symbol *classname) {
         return;
     }
     // The view answers no "insertincenter": the box goes to the middle of
-    // its shown canvas, where it stands unscrolled.
+    // the canvas it shows.
     qrect r{};
-    patcherview_get_rect(view, &r);
+    object_method(view, sym("getvisiblecanvasrect"), &r);
     char text[512];
     std::snprintf(text, sizeof text, "@qorclass newobj @text %s @patching_rect %g %g 60 22", classname->name,
-                  r.width / 2 - 30, r.height / 2 - 11);
+                  r.x + r.width / 2 - 30, r.y + r.height / 2 - 11);
     newobject_fromboxtext(patcherview_get_patcher(view), text);
 }
 
