@@ -83,7 +83,8 @@ if [ "$tsan" = 1 ]; then
   # viewer told what to show on another thread while the main thread
   # rebuilds its tree, MIDI mapping events on a scheduler thread beside keys
   # and table edits on the main thread, MIDI feedback ticking on a scheduler
-  # thread while the main thread pushes values).
+  # thread while the main thread pushes values, the content index's folder
+  # scan, sound headers included, beside the main thread's queries).
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     -DQOR_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target qor_tests
@@ -118,6 +119,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='MarkupBox.MessagesFromAnotherThreadWaitForTheMainThreadInOrder:MoviePlayerTest.*:IMovieBox.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ChooserItems.TwoChoosersSortingAtOnceKeepTheirOwnDirections' || status=1
   build/tsan/tests/qor_tests --gtest_filter='PluginProcessing.FreeingWhilePerformRunsWaitsForTheBlock' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='ContentIndex.QueriesRunWhileAFolderIsRead:ContentIndex.SoundFilesKeepTheirLengthTypeAndChannels' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ContentIndex.*' || status=1
 fi
 exit $status

@@ -47,12 +47,12 @@ struct Statement {
 };
 
 Statement statement_of(const char *text, const char *head) {
-    TokenList list = tokenize(text);
+    TokenList list = unibrowser_search_searchstring_to_tokenlist(text);
     Elements elements;
     normalized(list, elements);
     QueryBuilder b(list, false);
     b.head = head;
-    parse(b);
+    unibrowser_search_parse(b);
     return {b.querystring(), b.values};
 }
 

@@ -9,17 +9,22 @@
 #include "browser/catalog/catalog_classes.h"
 #include "browser/catalog/objdata.h"
 #include "browser/catalog/palettepopup.h"
+#include "browser/collections/collections.h"
+#include "browser/snippets/snippet_internal.h"
+#include "browser/snippets/snippets.h"
 #include "browser/history/history_classes.h"
 #include "browser/history/objectcollection.h"
 #include "browser/history/userhistory.h"
 #include "browser/index/content_index.h"
 #include "browser/index/qordb.h"
+#include "browser/results/photo_grid_component.h"
 #include "browser/search/search_entry.h"
 
 #include "boxes/base/boxes_hooks.h"
 #include "patcher/controller/controller_hooks.h"
 
 #include "core/hooks/install.h"
+#include "qor/atom.h"
 #include "qor/hashtab.h"
 #include "qor/object.h"
 #include "qor/sysmem.h"
@@ -29,6 +34,7 @@
 #include "patcherview/view/view_hooks.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "windows/menus/menus_hooks.h"
 #include "windows/toolbars/toolbar_hooks.h"
 
 #include <iterator>
@@ -61,6 +67,10 @@ void initclasses() {
     browser_initclasses();
     history_initclasses();
     calendar_init();
+    collection_initclass();
+    favoritesave_initclass();
+    results_initclass();
+    objectsearch_initclass();
     catalog_initclasses();
 }
 
@@ -100,11 +110,8 @@ void browser_install_hooks() {
     boxes.userhistory_add = userhistory_add;
     boxes.object_tag = qordb_tag;
     boxes.objectcollection_addtext = objectcollection_addtext;
-    // Completion asks class names only for now: with the index's rows
-    // offered too, a box being typed into loses its text in the running
-    // program, which the completion tests' own rows do not show.
-    boxes.qordb_search = nullptr;
-    boxes.qordb_search_or = nullptr;
+    boxes.qordb_search = qordb_search;
+    boxes.qordb_search_or = qordb_search_or;
     boxes.userhistory_stamps = userhistory_stamps;
     qor::SnapshotHooks &snapshots = qor::snapshot_hooks();
     snapshots.qordb_search = [](dictionary *query, dictionary **results) -> qerr {
@@ -121,10 +128,28 @@ void browser_install_hooks() {
     snapshots.qordb_removefile = qordb_removefile;
     snapshots.qordb_getlistener = qordb_getlistener;
     qor::view_hooks().database_progress = qordb_getprogress;
+    qor::menus_hooks().qordb_enumerate_path = qordb_enumerate_path;
+    qor::view_hooks().draglist_grid_new = photo_grid_new;
     qor::objects_hooks().search_dosearch = [](const char *query, dictionary *result) {
         unibrowser_search_dosearch(query, result);
     };
     qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
+    qor::snippets::install_hooks();
+    qor::objects_hooks().collection_getallnames = [](qlong flags, qlong *count, symbol ***names) {
+        atomarray *all = nullptr;
+        *count = 0;
+        *names = nullptr;
+        if (collection_getallnames(&all, flags) != QERR_NONE)
+            return;
+        qlong n = 0;
+        atom *atoms = nullptr;
+        atomarray_getatoms(all, &n, &atoms);
+        *names = static_cast<symbol **>(sysmem_newptr(qlong(sizeof(symbol *)) * (n + 1)));
+        for (qlong i = 0; *names && i < n; i++)
+            (*names)[i] = atom_getsym(atoms + i);
+        *count = *names ? n : 0;
+        object_free(all);
+    };
     qor::application_hooks().objdata_addobjecttocategory = objdata_addobjecttocategory;
     qor::application_hooks().objdata_setcategorybadge = objdata_setcategorybadge;
     qor::view_hooks().objectpalette_toggle = palettepopup_toggle;

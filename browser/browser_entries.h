@@ -12,4 +12,8 @@ void db_init();
 void snippet_init();
 void unibrowser_communicator_shutdown();
 
+/* The result views and their stand-in controller. */
+void results_initclass(void);
+void objectsearch_initclass(void);
+
 } // extern "C"

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const std::string text(reinterpret_cast<const char *>(data), size);
     using namespace qor::search;
-    TokenList list = tokenize(text.c_str());
+    TokenList list = unibrowser_search_searchstring_to_tokenlist(text.c_str());
     Elements elements;
     const std::string normal = normalized(list, elements);
     if (normal.size() > text.size() * 8 + 64)
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (bool builtin : {false, true}) {
         QueryBuilder b(list, builtin);
         b.head = "SELECT _filename FROM _things WHERE ";
-        if (parse(b) != 0)
+        if (unibrowser_search_parse(b) != 0)
             continue;
         const std::string sql = b.querystring();
         sqlite3_stmt *stmt = nullptr;

@@ -8,6 +8,8 @@
 #include "projects/dependencies/dependency_list.h"
 #include "projects/projects_hooks.h"
 #include "projects/archive/qorzlib.h"
+#include "projects/conflicts/conflicts_window.h"
+#include "projects/project/project_internal.h"
 
 #include "browser/browser_hooks.h"
 #include "core/hooks/install.h"
@@ -17,6 +19,7 @@
 #include "patcherview/view/view_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "patcher/prototypes/prototypes_hooks.h"
+#include "patcher/patchers/patchers_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
 #include "qor/project.h"
@@ -66,8 +69,10 @@ void projects_install_hooks() {
         return err;
     };
     qor::browser_hooks().package_of_path = packages_getpackagename_frompath;
+    qor::patchers_hooks().resolveconflicts_show = resolveconflicts_show;
     qor::collective_install_hooks();
     qor::project_install_hooks();
+    qor::project::window_service().show = qor::project::project_window_show;
     qor::dependency_list_install_hooks();
 }
 

@@ -2,12 +2,19 @@
 ** browser/index/index_scan.cpp
 ** A folder's files into rows. A file is known by (_path, _filename) with
 ** _status ''; its modification date says whether it changed. Snippets
-** are read through SQLite's own JSON functions, so the scanning thread
-** uses nothing of the main thread's.
+** are read through SQLite's own JSON functions, and sound headers from
+** the file's first bytes in memory, so the scanning thread uses nothing
+** of the main thread's.
 */
 #include "browser/index/index_scan.h"
 #include "browser/index/file_kinds.h"
 #include "browser/index/index_schema.h"
+
+#include "midiaudio/soundfiles/sndfile_readers.h"
+
+#include "qor/sndfile.h"
+#include "qor/sysfile.h"
+#include "qor/sysmem.h"
 
 #include <sqlite3.h>
 
@@ -25,6 +32,7 @@ namespace {
 
 constexpr size_t kTextBytes = 4096;         // `_text` of a snippet
 constexpr size_t kSnippetMaxBytes = 8 << 20; // larger ones keep no details
+constexpr size_t kSoundHeadBytes = 64 << 10;  // where a sound file's header is looked for
 
 struct Known {
     int64_t id;
@@ -62,6 +70,7 @@ public:
         sqlite3_bind_text(stmt, at, value.data(), int(value.size()), SQLITE_STATIC);
     }
     void number(int at, int64_t value) { sqlite3_bind_int64(stmt, at, value); }
+    void real(int at, double value) { sqlite3_bind_double(stmt, at, value); }
     void text_or_null(int at, const std::string &value) {
         if (value.empty())
             sqlite3_bind_null(stmt, at);
@@ -136,6 +145,41 @@ void read_snippet(sqlite3 *db, const std::string &file, off_t size, FileRow &row
     }
 }
 
+uint32_t type_code(const std::string &type) {
+    uint32_t code = 0;
+    for (size_t i = 0; i < 4; i++)
+        code = (code << 8) | static_cast<unsigned char>(i < type.size() ? type[i] : ' ');
+    return code;
+}
+
+// A sound file's length in milliseconds, its type and its channels, from
+// a header within its first bytes; a file whose header lies further in,
+// or is none, keeps no details.
+void read_sound(sqlite3 *db, const std::string &file, FileRow &row) {
+    const uint32_t type = type_code(row.type);
+    if (!qor::sndfile::has_reader(type))
+        return;
+    std::string head = read_head(file, kSoundHeadBytes);
+    filehandle fh = nullptr;
+    if (head.empty() || sysfile_openptrsize(head.data(), qlong(head.size()), 0, &fh) != QERR_NONE)
+        return;
+    t_sndfileinfo info = {};
+    const qerr err = qor::sndfile::readheader(fh, type, &info);
+    sysfile_close(fh);
+    sysmem_freeptr(info.inst);
+    sysmem_freeptr(info.mark);
+    if (err || info.samplerate == 0 || info.channels == 0)
+        return;
+    Statement meta(db, "SELECT json_object('duration', ?1, 'format', rtrim(?2), 'channels', ?3)");
+    if (!meta.ok())
+        return;
+    meta.real(1, double(info.frames) * 1000.0 / double(info.samplerate));
+    meta.text(2, row.type);
+    meta.number(3, int64_t(info.channels));
+    if (meta.step() == SQLITE_ROW)
+        row.meta = meta.column(0);
+}
+
 bool read_row(sqlite3 *db, const std::string &folder, const std::string &filename, FileRow &row) {
     const FileKind *kind = file_kind(filename);
     if (!kind)
@@ -154,6 +198,8 @@ bool read_row(sqlite3 *db, const std::string &folder, const std::string &filenam
     row.created = st.st_ctime == st.st_mtime ? row.modified : date_text(st.st_ctime);
     if (row.kind == "snippetfile")
         read_snippet(db, file, st.st_size, row);
+    else if (row.kind == "audiofile")
+        read_sound(db, file, row);
     return true;
 }
 

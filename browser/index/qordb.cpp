@@ -13,8 +13,11 @@
 #include "browser/browser_hooks.h"
 #include "browser/db/db_api.h"
 
+#include "windows/menus/jmenu_enumerate_path.h"
+
 #include "qor/atom.h"
 #include "qor/atomarray.h"
+#include "qor/fileformat.h"
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/pathlist.h"
@@ -64,6 +67,45 @@ bool split(const char *full, std::string &folder, std::string &filename) {
     folder = slash == 0 ? "/" : path.substr(0, slash);
     filename = path.substr(slash + 1);
     return true;
+}
+
+// A file type as the index writes it: its four characters, first the
+// highest byte.
+std::string type_text(uint32_t type) {
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; i++)
+        text[size_t(i)] = char((type >> (24 - 8 * i)) & 0xff);
+    return text;
+}
+
+// The index's type text as a file type, blanks added to the right.
+uint32_t type_code(const char *text) {
+    uint32_t code = 0;
+    for (int i = 0; i < 4; i++) {
+        const unsigned char c = text && std::strlen(text) > size_t(i) ? text[i] : ' ';
+        code = (code << 8) | c;
+    }
+    return code;
+}
+
+// The types as one JSON array of texts, for json_each.
+std::string type_list_json(const uint32_t *types, int16_t count) {
+    std::string json = "[";
+    for (int16_t i = 0; i < count; i++) {
+        json += i ? ",\"" : "\"";
+        for (char c : type_text(types[i])) {
+            char escaped[8];
+            if (c == '"' || c == '\\')
+                json += {'\\', c};
+            else if (static_cast<unsigned char>(c) < 0x20) {
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                json += escaped;
+            } else
+                json += c;
+        }
+        json += '"';
+    }
+    return json + "]";
 }
 
 std::string folder_of(int16_t path) {
@@ -418,5 +460,38 @@ qerr qordb_search_or(dictionary *answer, qlong count, dictionary **queries) {
 }
 
 qerr qordb_search_sprintf(dictionary *, const char *, ...) { return QERR_GENERIC; }
+
+void qordb_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t path, qlong flags,
+                          qlong (*filter)(uint32_t, const char *, int16_t), qlong typeflags,
+                          hashtab *items) {
+    if (!menu || !command || !qor::index::is_open())
+        return;
+    const std::string folder = folder_of(path);
+    if (folder.empty())
+        return;
+    uint32_t types[TYPELIST_MAX];
+    int16_t count = 0;
+    std::string sql = "SELECT DISTINCT _filename, _type FROM _things WHERE _status = '' AND _path = ?1";
+    BoundValues values{BoundValue::of(index_form(folder))};
+    if (typeflags) {
+        // With type flags an empty list admits nothing, as in the walk.
+        typelist_make(types, typeflags, &count);
+        sql += " AND _type IN (SELECT value FROM json_each(?2))";
+        values.push_back(BoundValue::of(type_list_json(types, count)));
+    }
+    sql += " ORDER BY _filename";
+    object *rows = nullptr;
+    if (qor::index::query_bound(&rows, sql.c_str(), values) != QERR_NONE)
+        return;
+    while (char **row = db_result_nextrecord(rows)) {
+        if (!row[0] || !row[0][0] || row[0][0] == '.')
+            continue;
+        const uint32_t type = type_code(row[1]);
+        if (filter && filter(type, row[0], path))
+            continue;
+        jmenu_enumerate_additem(menu, command, row[0], path, type, flags, types, count, items);
+    }
+    object_free(rows);
+}
 
 } // extern "C"

@@ -12,6 +12,9 @@
 #include "qor/types.h"
 
 #include "browser/db/sqlite_internal.h"
+#include "windows/menus/jmenu_record.h"
+
+#include "qor/hashtab.h"
 
 extern "C" {
 
@@ -60,6 +63,15 @@ qlong qordb_escape_singlequotes(const char *text, char **out);
 /* Typed class names: kept nowhere. 0. */
 qerr qordb_object_typed(void *unused, symbol *classname);
 qerr qordb_search_or(dictionary *answer, qlong count, dictionary **queries);
+
+/* The index's files of a folder as the command's items in the menu, in
+   the order of their names: only those of the type-list flags' types when
+   given (an empty list admits none), none a filter answers nonzero for;
+   flags and the item table as jmenu_enumerate_path's. Nothing without an
+   index. */
+void qordb_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t path, qlong flags,
+                          qlong (*filter)(uint32_t, const char *, int16_t), qlong typeflags,
+                          hashtab *items);
 
 } // extern "C"
 

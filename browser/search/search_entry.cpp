@@ -5,6 +5,7 @@
 ** names and the completed word are bound like every other user value.
 */
 #include "browser/search/search_entry.h"
+#include "browser/search/search_collections.h"
 #include "browser/search/search_normalize.h"
 #include "browser/search/search_sql.h"
 #include "browser/search/search_tokens.h"
@@ -102,18 +103,16 @@ bool matches(const std::string &piece, const std::string &word) {
 
 } // namespace
 
-std::string project_status(db::BoundValues &values) {
-    std::string out;
+void unibrowser_search_addprojectstatus(std::string &text, db::BoundValues &values) {
     auto *open = reinterpret_cast<linklist *>(gensym("##currently_open_projects##")->thing);
     for (qlong i = 0; open && i < linklist_getsize(open); i++) {
         auto *project = static_cast<object *>(linklist_getindex(open, i));
         symbol *name = project ? object_attr_getsym(project, gensym("name")) : nullptr;
         if (!name || !name->name[0])
             continue;
-        out += " OR _status IS ?";
+        text += " OR _status IS ?";
         values.push_back(BoundValue::of("project:" + std::string(name->name)));
     }
-    return out;
 }
 
 } // namespace qor::search
@@ -157,18 +156,20 @@ void db_result_to_dictionary(object *result, dictionary *d) {
 qerr unibrowser_search_dosearch(const char *text, dictionary *result) {
     if (!result)
         return QERR_GENERIC;
-    TokenList tokens = tokenize(text);
+    TokenList tokens = unibrowser_search_searchstring_to_tokenlist(text);
     if (tokens.empty())
         return QERR_GENERIC;
     Elements elements;
     const std::string normal = normalized(tokens, elements);
     QueryBuilder b(tokens, false);
-    b.head = kFullHead + project_status(b.values) + kAfterStatus;
+    b.head = kFullHead;
+    unibrowser_search_addprojectstatus(b.head, b.values);
+    b.head += kAfterStatus;
     if (normal.find("kind:") == std::string::npos &&
         normal.find("collection:") == std::string::npos &&
         normal.find("lastadded:") == std::string::npos)
         b.head += " (_kind NOT IN ('reffile', 'tutorial', 'vignette')) AND ";
-    if (parse(b) != 0)
+    if (unibrowser_search_parse(b) != 0)
         return QERR_GENERIC;
     object *rows = nullptr;
     if (qor::index::query_bound(&rows, b.querystring().c_str(), b.values) != QERR_NONE || !rows)
@@ -195,20 +196,18 @@ qerr unibrowser_search_autocomplete_dosearch(qlong mode, const char *text, dicti
         context += (i ? " " : "") + context_part(parts[i]);
     context += " " + word;
     if (mode == 2) {
-        // Collections are read from their files; none are kept yet.
-        dictionary_appenddictionary(result, gensym("sqlresult"),
-                                    reinterpret_cast<object *>(dictionary_new()));
+        complete_collection_names(word, result);
         return 1;
     }
     if (mode != 0 && mode != 1)
         return QERR_GENERIC;
     const std::string plain = unquote(word);
     const std::string w = escape_forlike(plain);
-    TokenList tokens = tokenize(context.c_str());
+    TokenList tokens = unibrowser_search_searchstring_to_tokenlist(context.c_str());
     if (tokens.empty())
         return QERR_GENERIC;
     QueryBuilder ctx(tokens, false);
-    const bool has_context = parse(ctx) == 0;
+    const bool has_context = unibrowser_search_parse(ctx) == 0;
     qor::db::BoundValues values;
     std::string sql;
     auto alternatives = [&](const char *column, std::initializer_list<const char *> prefixes) {
@@ -222,10 +221,12 @@ qerr unibrowser_search_autocomplete_dosearch(qlong mode, const char *text, dicti
     if (mode == 1) {
         sql = "SELECT DISTINCT _tags FROM _things WHERE " + alternatives("_tags", {"", "% ", "%,"});
     } else {
+        // In the order of their values: the statuses, then the names.
         sql = "SELECT _filename, _desc, _kind FROM _things WHERE (_filename IS NOT NULL AND"
-              " (_status IS ''" +
-              project_status(values) + ") AND _kind NOT IN ('folder', 'application')) AND " +
-              alternatives("_filename", {"", "%", "% ", "%-", "%.", "%\\_"});
+              " (_status IS ''";
+        unibrowser_search_addprojectstatus(sql, values);
+        sql += ") AND _kind NOT IN ('folder', 'application')) AND ";
+        sql += alternatives("_filename", {"", "%", "% ", "%-", "%.", "%\\_"});
     }
     if (has_context) {
         sql += " AND (" + ctx.querystring() + ")";

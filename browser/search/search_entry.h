@@ -25,7 +25,8 @@ void db_result_to_dictionary(object *result, dictionary *d);
 
 namespace qor::search {
 
-// " OR _status IS ?" for each open project, its name bound.
-std::string project_status(db::BoundValues &values);
+// Appends " OR _status IS ?" to the text for each open project, its
+// name bound.
+void unibrowser_search_addprojectstatus(std::string &text, db::BoundValues &values);
 
 } // namespace qor::search

@@ -34,7 +34,7 @@ void add_element(Elements &elements, std::string key, const std::string &value) 
 
 } // namespace
 
-void regroup(TokenList &list, const std::string &key) {
+void unibrowser_search_do_optimize(TokenList &list, const std::string &key) {
     searchterm_token *target = nullptr;
     for (auto &t : list)
         if (t->group && keyed(*t, key)) {
@@ -79,10 +79,10 @@ void regroup(TokenList &list, const std::string &key) {
     }
 }
 
-void optimize(TokenList &list, std::string &text, Elements &elements,
-              const std::string *group_key) {
-    regroup(list, "kind");
-    regroup(list, "package");
+void unibrowser_search_optimize(TokenList &list, std::string &text, Elements &elements,
+                                const std::string *group_key) {
+    unibrowser_search_do_optimize(list, "kind");
+    unibrowser_search_do_optimize(list, "package");
     for (size_t i = 0; i < list.size(); i++) {
         searchterm_token &t = *list[i];
         const bool negated = t.negated() && !t.inherited;
@@ -93,7 +93,7 @@ void optimize(TokenList &list, std::string &text, Elements &elements,
             if (t.has_key)
                 head += t.key + ":";
             text += head + "(";
-            optimize(t.children, text, elements, t.has_key ? &t.key : nullptr);
+            unibrowser_search_optimize(t.children, text, elements, t.has_key ? &t.key : nullptr);
             if (!text.empty() && text.back() == ' ')
                 text.pop_back();
             text += ") ";
@@ -119,7 +119,7 @@ void optimize(TokenList &list, std::string &text, Elements &elements,
 
 std::string normalized(TokenList &list, Elements &elements) {
     std::string text;
-    optimize(list, text, elements);
+    unibrowser_search_optimize(list, text, elements);
     if (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;

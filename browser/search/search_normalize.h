@@ -18,12 +18,12 @@ namespace qor::search {
 using Elements = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // Moves the terms of one key into one group of that key.
-void regroup(TokenList &list, const std::string &key);
+void unibrowser_search_do_optimize(TokenList &list, const std::string &key);
 
 // Regroups "kind" and "package", then writes the text (with a final
 // space) and collects the elements; `group_key` for a group's children.
-void optimize(TokenList &list, std::string &text, Elements &elements,
-              const std::string *group_key = nullptr);
+void unibrowser_search_optimize(TokenList &list, std::string &text, Elements &elements,
+                                const std::string *group_key = nullptr);
 
 // The whole search: tokens optimised, the text without its final space.
 std::string normalized(TokenList &list, Elements &elements);

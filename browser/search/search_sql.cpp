@@ -8,6 +8,7 @@
 ** not matching and the negation keeps its row.
 */
 #include "browser/search/search_sql.h"
+#include "browser/search/search_collections.h"
 
 #include "browser/index/qordb.h"
 
@@ -163,7 +164,7 @@ std::string leaf_condition(QueryBuilder &b, Gathered &g, const searchterm_token 
     }
     if (k == "before" || k == "after") {
         std::string date;
-        if (!fixdate(t.value, date))
+        if (!unibrowser_search_fixdate(t.value, date))
             return {};
         values.push_back(BoundValue::of(date));
         return k == "before" ? "(_modified < ?)" : "(_modified > ?)";
@@ -182,7 +183,14 @@ std::string leaf_condition(QueryBuilder &b, Gathered &g, const searchterm_token 
             b.limit = n;
         return {};
     }
-    // "collection:", "recent:" and unknown keys add nothing.
+    if (k == "collection" || k == "recent") {
+        const std::string c = k == "collection" ? unibrowser_search_collection_contents_to_string(t.value, b, values)
+                                                : unibrowser_search_recentfiles_to_string(t.value == "true", values);
+        if (!c.empty())
+            b.include_builtin = true;
+        return c;
+    }
+    // Unknown keys add nothing.
     return {};
 }
 
@@ -238,7 +246,7 @@ std::string escape_forlike(const std::string &value) {
     return out;
 }
 
-bool fixdate(const std::string &value, std::string &date) {
+bool unibrowser_search_fixdate(const std::string &value, std::string &date) {
     int y = 0, m = 0, d = 0;
     if (std::sscanf(value.c_str(), "%d-%d-%d", &y, &m, &d) != 3 &&
         std::sscanf(value.c_str(), "%d/%d/%d", &y, &m, &d) != 3)
@@ -249,7 +257,7 @@ bool fixdate(const std::string &value, std::string &date) {
     return true;
 }
 
-int parse_do(QueryBuilder &b, const std::string *group_key) {
+int unibrowser_search_parse_do(QueryBuilder &b, const std::string *group_key) {
     bool first = true;
     Gathered g;
     const TokenList &terms = *b.terms;
@@ -260,7 +268,7 @@ int parse_do(QueryBuilder &b, const std::string *group_key) {
             if (t.children.empty())
                 continue;
             QueryBuilder nested(t.children, b.include_builtin);
-            if (parse_do(nested, t.has_key ? &t.key : nullptr) != 0)
+            if (unibrowser_search_parse_do(nested, t.has_key ? &t.key : nullptr) != 0)
                 continue; // a group without conditions is left out
             nested.passto(b);
             b.body += joined(word, "(" + nested.querystring() + ")");
@@ -299,18 +307,19 @@ int parse_do(QueryBuilder &b, const std::string *group_key) {
     return first ? -1 : 0;
 }
 
-int parse(QueryBuilder &b, const std::string *group_key) {
-    if (parse_do(b, group_key) != 0)
+int unibrowser_search_parse(QueryBuilder &b, const std::string *group_key) {
+    if (unibrowser_search_parse_do(b, group_key) != 0)
         return -1;
     if (!b.include_builtin) {
         const db::BoundValues *values = nullptr;
-        b.body += "AND" + factory_query(&values);
+        b.body += "AND";
+        b.body += unibrowser_search_factory_query(&values);
         b.values.insert(b.values.end(), values->begin(), values->end());
     }
     return 0;
 }
 
-const std::string &factory_query(const db::BoundValues **values) {
+const char *unibrowser_search_factory_query(const db::BoundValues **values) {
     static std::string text;
     static db::BoundValues bound;
     static std::once_flag once;
@@ -335,7 +344,7 @@ const std::string &factory_query(const db::BoundValues **values) {
     });
     if (values)
         *values = &bound;
-    return text;
+    return text.c_str();
 }
 
 } // namespace qor::search

@@ -32,18 +32,18 @@ struct QueryBuilder {
 
 // Writes the body; 0 when a condition was written, else -1. With the
 // built-in flag 0 the built-in content condition is appended.
-int parse(QueryBuilder &b, const std::string *group_key = nullptr);
+int unibrowser_search_parse(QueryBuilder &b, const std::string *group_key = nullptr);
 // The same without the built-in content condition.
-int parse_do(QueryBuilder &b, const std::string *group_key = nullptr);
+int unibrowser_search_parse_do(QueryBuilder &b, const std::string *group_key = nullptr);
 
 // The condition that leaves built-in content out, made once per run, and
 // its values.
-const std::string &factory_query(const db::BoundValues **values = nullptr);
+const char *unibrowser_search_factory_query(const db::BoundValues **values = nullptr);
 
 // Backslash before "_", "%" and "\" (the escape character of every LIKE).
 std::string escape_forlike(const std::string &value);
 
 // "%04d-%02d-%02d" from "y-m-d" or "y/m/d"; false when it is no date.
-bool fixdate(const std::string &value, std::string &date);
+bool unibrowser_search_fixdate(const std::string &value, std::string &date);
 
 } // namespace qor::search

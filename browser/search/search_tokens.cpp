@@ -130,7 +130,7 @@ std::string cut_utf8(const std::string &text, size_t n) {
     return text.substr(0, n);
 }
 
-TokenList tokenize(const char *text) {
+TokenList unibrowser_search_searchstring_to_tokenlist(const char *text) {
     Reader r;
     if (!text)
         return std::move(r.top);

@@ -38,7 +38,7 @@ struct searchterm_token {
 };
 
 // The tree of a search text; null gives an empty list.
-TokenList tokenize(const char *text);
+TokenList unibrowser_search_searchstring_to_tokenlist(const char *text);
 
 // A UTF-8 text cut to at most n bytes, never inside a character.
 std::string cut_utf8(const std::string &text, size_t n);

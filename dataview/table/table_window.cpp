@@ -26,7 +26,7 @@ namespace {
 // Values as the window's dictionary takes them: six decimals.
 double six_decimals(double v) { return std::round(v * 1e6) / 1e6; }
 
-dictionary *window_settings(const double r[4], symbol *title) {
+dictionary *window_settings(const double r[4], symbol *title, const char *toolbarid) {
     dictionary *d = dictionary_new();
     if (!d)
         return nullptr;
@@ -40,14 +40,14 @@ dictionary *window_settings(const double r[4], symbol *title) {
     dictionary_appendatoms(d, gensym("bgcolor"), 4, white);
     dictionary_appendlong(d, gensym("presentation"), 0);
     dictionary_appendlong(d, gensym("noedit"), 1);
-    dictionary_appendsym(d, gensym("toolbarid"), gensym(""));
+    dictionary_appendsym(d, gensym("toolbarid"), gensym(toolbarid ? toolbarid : ""));
     return d;
 }
 
 } // namespace
 
-object *table_window_new(const double rect[4], symbol *title) {
-    object *window = generated_patcher_new(window_settings(rect, title));
+object *table_window_new(const double rect[4], symbol *title, const char *toolbarid) {
+    object *window = generated_patcher_new(window_settings(rect, title, toolbarid));
     if (!window)
         return nullptr;
     object_attr_setchar(window, gensym("locked"), 1);

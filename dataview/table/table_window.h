@@ -20,8 +20,9 @@
 namespace qor {
 
 // The window's patcher at the rectangle (x, y, width, height) with the
-// title; null when it could not be made.
-object *table_window_new(const double rect[4], symbol *title);
+// title and the interface file's toolbar of that id (none by default);
+// null when it could not be made.
+object *table_window_new(const double rect[4], symbol *title, const char *toolbarid = "");
 // The viewer box of the class filling a window of that width and height,
 // with the table's row colour; null when it could not be made.
 object *table_window_viewer(object *window, const char *classname, double width, double height,

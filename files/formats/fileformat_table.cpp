@@ -46,6 +46,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {".qdev", "qdev", 0, "Qor for Rira device", "qorforlive"},
     {".qorsnap", "wq@s", 0, "Qor Snapshot", "qorsnapshot"},
     {".qormap", "qMap", 0, "Qor Mappings", "qormappings"},
+    {".qorsnip", "qSnp", 0, "Qor Snippet", "snippetfile"},
+    {".qorcoll", "qQur", 0, "Qor Collection", "collection"},
     // Code the text editor colours opens in it as text.
     {".js", "TEXT", 0, nullptr, "textfile"},
     {".lua", "TEXT", 0, nullptr, "textfile"},

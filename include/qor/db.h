@@ -93,6 +93,39 @@ QOR_API qerr unibrowser_search_dosearch(const char *text, struct _dictionary *an
 QOR_API qerr unibrowser_search_autocomplete_dosearch(qlong mode, const char *text,
                                                      struct _dictionary *answer);
 
+/* Collections (the user's "collections" folder, the factory list, the
+   packages' folders). Names are full names ("Drums/Kicks"). */
+struct _atomarray;
+struct _collectionlist;
+/* Deletes the user collection's file; -1 when there is none or the name
+   cannot be a file name. */
+QOR_API qerr collection_deletenamed(symbol *name);
+/* The user collection under a new name; the same name changes nothing
+   (0); -1 when the old one cannot be read or the new name cannot be a
+   file name. */
+QOR_API qerr collection_renamenamed(symbol *oldname, symbol *newname);
+/* The names of the sources (flags 1 user, 2 factory, 4 packages) as a new
+   array of symbols; -1 with a null array when none is found. */
+QOR_API qerr collection_getallnames(struct _atomarray **names, qlong flags);
+/* Writes each collection of a {"collections": [...]} dictionary into the
+   user folder; -1 when it holds none. */
+QOR_API qerr collection_updatefromdictionary(struct _dictionary *d);
+/* Reads a list file into a new list (object_free); -1 when it cannot be
+   read or holds no collection. */
+QOR_API qerr collectionlist_read(const char *name, int16_t path, struct _collectionlist **list);
+
+/* Every collection into the dictionary: "factory" and "collections" when
+   there are any, "packages" (one dictionary a package) always. -1. */
+QOR_API qerr unibrowser_search_collection_getall(struct _dictionary *d);
+/* Snippets by index id (nonzero) or by a text (exact: the whole name or
+   an object class); each found snippet's information under its file name
+   with "id", "readonly" and "yezsnippet". 0 when any was stored, else -1. */
+QOR_API qerr unibrowser_search_snippets_dosearch(qlong id, const char *text,
+                                                 struct _dictionary *result, qlong exact);
+/* A new dictionary of the snippet file's information with its index id,
+   or null (also when the index does not hold the file). */
+QOR_API struct _dictionary *unibrowser_search_getsnippetdictionary(const char *filename);
+
 QOR_END_DECLS
 
 #endif

@@ -135,6 +135,9 @@ void put_companions(dictionary *d, jpatcher *x) {
 void put_snippetinfo(dictionary *d, jpatcher *x) {
     if (!x->p_snippetinfo)
         return;
+    // The information follows the boxes as they are now.
+    if (auto update = patchers_hooks().snippetinfo_update)
+        update(&x->p_ob, nullptr, x->p_snippetinfo, 0, nullptr);
     for (const char *key : {"tags", "description"}) {
         symbol *mine = nullptr, *theirs = nullptr;
         dictionary_getsym(d, sym(key), &mine);
@@ -144,6 +147,8 @@ void put_snippetinfo(dictionary *d, jpatcher *x) {
     }
     if (dictionary *copy = dictionary_clone(x->p_snippetinfo))
         dictionary_appenddictionary(d, sym("snippetinfo"), &copy->d_ob);
+    if (auto tell = patchers_hooks().snippet_written)
+        tell(&x->p_ob, x->p_snippetinfo);
 }
 
 } // namespace

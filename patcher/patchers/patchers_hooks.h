@@ -186,6 +186,9 @@ struct PatchersHooks {
     // as it was read.
     qerr (*snippetinfo_update)(object *patcher, object *view, struct _dictionary *info, qlong count,
                                atom *boxes);
+    // Tells the file browser that a snippet patcher was written, with its
+    // refreshed information (not kept). Null: nobody is told.
+    void (*snippet_written)(object *patcher, struct _dictionary *info);
 
     // ---- projects (projects/) ----
     // Shows the window that lists the files of the patcher's collective

@@ -47,6 +47,17 @@ struct OwnContext {
     ~OwnContext() { eventcontext_end(); }
 };
 
+// The editor's text replaced as a step of its own undo history, in the
+// same step as the typing that led to it: Ctrl+Z then takes back what was
+// typed and what completion filled in together. A replacement that
+// cleared the history would leave the filled name behind, with nothing
+// left to undo.
+void replace_text(juce::TextEditor &editor, const juce::String &text) {
+    OwnContext own;
+    editor.setHighlightedRegion({0, editor.getTotalNumChars()});
+    editor.insertTextAtCaret(text);
+}
+
 } // namespace
 
 AutoCompletionComponent::AutoCompletionComponent(BoxComponent *box, juce::TextEditor *editor,
@@ -263,8 +274,7 @@ int AutoCompletionComponent::nameAutocomplete(symbol *name) {
     if (now != text) {
         ignoreNextChange_ = true;
         answer = caret;
-        OwnContext own;
-        editor_->setTextSynchronous(now);
+        replace_text(*editor_, now);
     }
     editor_->setHighlightedRegion({start, juce::jmax(start, int(to))});
     return answer;
@@ -284,8 +294,7 @@ void AutoCompletionComponent::argumentsAttributesAutocomplete(const juce::String
         caret = at + insert.length();
     }
     ignoreNextChange_ = true;
-    OwnContext own;
-    editor_->setTextSynchronous(now);
+    replace_text(*editor_, now);
     editor_->setCaretPosition(caret);
 }
 
@@ -338,6 +347,9 @@ void AutoCompletionComponent::acceptInline() {
 void AutoCompletionComponent::notifyKeyPressed(const juce::KeyPress &key) {
     using K = juce::KeyPress;
     const int code = key.getKeyCode();
+    // The editor's undo and redo give back text as it stood, which is
+    // not filled in again.
+    undoing_ = key.getModifiers().isCommandDown() && juce::CharacterFunctions::toLowerCase(juce::juce_wchar(code)) == 'z';
     if (code == K::escapeKey) {
         removeListBox();
     } else if (code == K::backspaceKey || code == K::deleteKey) {
@@ -390,8 +402,8 @@ void AutoCompletionComponent::notifyTextChanged() {
             editor_->setCaretPosition(caret);
             editor_->setHighlightedRegion({caret, caret + 1});
         }
-        tryToComplete(!deleting_);
-        deleting_ = false;
+        tryToComplete(!deleting_ && !undoing_);
+        deleting_ = undoing_ = false;
     } else {
         ignoreNextChange_ = false;
     }

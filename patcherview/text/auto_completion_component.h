@@ -129,6 +129,7 @@ private:
     Results nameResults_, descriptionResults_;
     int bestRow_ = -1;
     bool deleting_ = false;
+    bool undoing_ = false;
     std::unique_ptr<AutoCompletionContentComp> content_;
     std::unique_ptr<juce::TextButton> done_;
     int tokenMode_ = 0;

@@ -69,8 +69,12 @@ void AutoCompletionComponent::forgetRememberedSize() {
 
 // ---- the window ----
 
+// A window the window manager does not manage: one it managed would be
+// handed the focus when it opens, and the box's editor losing the focus
+// ends the typing with the first name filled in.
 int AutoCompletionComponent::getDesktopWindowStyleFlags() const {
-    return juce::ResizableWindow::getDesktopWindowStyleFlags() | juce::ComponentPeer::windowIgnoresKeyPresses;
+    return (juce::ResizableWindow::getDesktopWindowStyleFlags() & ~juce::ComponentPeer::windowAppearsOnTaskbar) |
+           juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses;
 }
 
 juce::BorderSize<int> AutoCompletionComponent::getBorderThickness() { return {0, 0, 20, 0}; }

@@ -4,7 +4,8 @@
 ** the patcher's editing controller (lining up, aligning edges, spacing,
 ** stacking order, the background layer, hiding on lock, ignoring clicks,
 ** presentation membership, fitting widths, routing lines, grouping),
-** which names the undo step after the command. The enablers read the
+** which names the undo step after the command, and saving it as a snippet
+** (the browser's, through the view's hooks). The enablers read the
 ** selection summary, so a menu of twenty items asks the canvas once.
 */
 #include "patcherview/view/patcherview_commands.h"
@@ -12,6 +13,7 @@
 #include "patcherview/canvas/patcher_component.h"
 #include "patcherview/canvas/selection_info.h"
 #include "patcherview/view/patcherview_object.h"
+#include "patcherview/view/view_hooks.h"
 
 #include "boxes/groups/jboxgroup.h"
 
@@ -209,6 +211,23 @@ qlong lineup_enable(object *view, symbol *) {
     return s && (s->boxcount >= 2 || (s->boxcount == 0 && s->linecount > 0)) ? 1 : 0;
 }
 
+// Saving the selection as a snippet is the browser's.
+qlong savesnippet(void *v, symbol *name, void *, void *, void *) {
+    patcherview *x = record(v);
+    auto save = qor::view_hooks().savesnippet;
+    if (!save || !arrangeable(x))
+        return 0;
+    std::vector<atom> boxes = selected(x, false);
+    if (!boxes.empty())
+        save(static_cast<object *>(v), name, qlong(boxes.size()), boxes.data());
+    return 1;
+}
+
+qlong savesnippet_enable(object *view, symbol *) {
+    const _pvselinfo *s = qor::view_hooks().savesnippet ? summary(view) : nullptr;
+    return s && s->boxcount > 0 ? 1 : 0;
+}
+
 qlong route_enable(object *view, symbol *) {
     const _pvselinfo *s = summary(view);
     return s && s->linecount > 0 ? 1 : 0;
@@ -223,6 +242,8 @@ void patcherview_arrange_initclass(qorclass *c) {
         patcherview_addcommand(c, as_method(arrange), as_method(arrange_enable), a.command, 0);
     patcherview_addcommand(c, as_method(lineup), as_method(lineup_enable), "lineup", 0);
     patcherview_addcommand(c, as_method(route), as_method(route_enable), "route", 0);
+    patcherview_addcommand(c, as_method(savesnippet), as_method(savesnippet_enable), "savesnippet",
+                           0);
 }
 
 } // namespace qor

@@ -122,8 +122,10 @@ bool hidden_rule(object *patcher, symbol *command, bool readonly, bool yez, bool
         hidden = group_contains("welkpatcher_hidden", command);
     if (readonly && hidden)
         hidden = !group_contains("readonlypatcher", command);
-    symbol *project = object_attr_getsym(patcher, sym("project"));
-    if (hidden && project && project != sym("") && group_contains("projecteditor", command))
+    // The patcher's project is an object: read as a symbol it is always
+    // the empty one.
+    object *project = static_cast<object *>(object_attr_getobj(patcher, sym("project")));
+    if (hidden && project && group_contains("projecteditor", command))
         hidden = false;
     if (hidden && jpatcher_is_in_live(patcher))
         hidden = !group_contains("liveeditor", command);

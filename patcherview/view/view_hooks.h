@@ -207,6 +207,10 @@ struct ViewHooks {
     // The object behind the frame's toolbar item of a command. Null, or
     // a null answer: the item has none.
     object *(*frame_toolbar_item_object)(juce::Component *frame, symbol *command);
+    // Saves the selected boxes as a snippet under a name the user types
+    // beside the command's toolbar item (browser). Null: no snippets, and
+    // the command stays off.
+    void (*savesnippet)(object *view, symbol *command, qlong count, atom *boxes);
 };
 
 ViewHooks &view_hooks();

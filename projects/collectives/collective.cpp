@@ -22,6 +22,7 @@
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/post.h"
+#include "qor/registry.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 

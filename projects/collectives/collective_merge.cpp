@@ -381,6 +381,16 @@ qlong xpcoll_numunresolvedconflicts(object *collective) {
     return c->unresolved;
 }
 
+xpcentry *xpcoll_getconflict(object *collective, qlong index) {
+    CollectiveRecord *c = collective_record(collective);
+    if (!c || !c->entries || index < 1)
+        return nullptr;
+    for (CollectiveEntry &e : *c->entries)
+        if (xpcentry_isconflict(&e) && --index == 0)
+            return &e;
+    return nullptr;
+}
+
 qlong xpcoll_nummergeaction(object *collective, qlong action) {
     CollectiveRecord *c = collective_record(collective);
     if (!c || !c->entries)

@@ -26,6 +26,8 @@ qlong xpcoll_initmerge(object *collective, qlong flags);
 /* Conflicts and those still undecided, recounted only when stale. */
 qlong xpcoll_numconflicts(object *collective);
 qlong xpcoll_numunresolvedconflicts(object *collective);
+/* The index-th conflict (from 1) in entry order, or null. */
+xpcentry *xpcoll_getconflict(object *collective, qlong index);
 /* How many entries carry the action (3: the disk's, 2: the device's). */
 qlong xpcoll_nummergeaction(object *collective, qlong action);
 qlong xpcoll_nummergeactionusedisk(object *collective);

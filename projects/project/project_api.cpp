@@ -6,6 +6,8 @@
 */
 #include "projects/project/project_internal.h"
 #include "projects/projects_entries.h"
+#include "projects/view/project_save.h"
+#include "projects/view/project_view.h"
 
 #include "qor/fileformat.h"
 #include "qor/path.h"
@@ -31,6 +33,8 @@ void project_init() {
         return;
     }
     project_make_class();
+    qor::projectview::initclass();
+    qor::projectsave::initclass();
     // Files of these suffixes are routed to their openers even when no
     // type is kept with them.
     fileformat_add(gensym(".qorproj"), gensym("qPrj"), 0, gensym("Qor project"),

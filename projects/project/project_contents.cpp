@@ -62,15 +62,8 @@ bool in_project_tree(ProjectRecord *x, int16_t folder) {
 }
 
 bool global_finds_in(const char *name, int16_t folder) {
-    char found[PATH_CHARS_MAX];
-    if (std::strlen(name) >= sizeof found)
-        return false;
-    std::strcpy(found, name);
     int16_t where = 0;
-    uint32_t type = 0;
-    return locatefile_extended_flags_internal(found, &where, &type, nullptr, 0,
-                                              LOCATEFILE_SKIP_DEFAULT) == QERR_NONE &&
-           where == folder;
+    return global_locate(name, &where) && where == folder;
 }
 
 bool cache_finds_in(ProjectRecord *x, const char *name, int16_t folder) {
@@ -299,6 +292,35 @@ qerr project_copylocalfile(ProjectRecord *x, int category, const char *name, int
     if (out)
         *out = target;
     return QERR_NONE;
+}
+
+bool global_locate(const char *name, int16_t *where) {
+    char found[PATH_CHARS_MAX];
+    *where = 0;
+    if (!name || std::strlen(name) >= sizeof found)
+        return false;
+    std::strcpy(found, name);
+    uint32_t type = 0;
+    return locatefile_extended_flags_internal(found, where, &type, nullptr, 0,
+                                              LOCATEFILE_SKIP_DEFAULT) == QERR_NONE;
+}
+
+bool tree_holds(ProjectRecord *x, const char *name, int16_t *where) {
+    *where = 0;
+    if (!has_path(x) || !name)
+        return false;
+    if (path_exists(x->folder, name)) {
+        *where = x->folder;
+        return true;
+    }
+    each_subfolder(
+        x->folder,
+        [&](int16_t sub) {
+            if (!*where && path_exists(sub, name))
+                *where = sub;
+        },
+        0);
+    return *where != 0;
 }
 
 } // namespace qor::project

@@ -11,6 +11,7 @@
 #include "qor/sysmem.h"
 
 #include <functional>
+#include <vector>
 
 namespace qor::project {
 
@@ -165,6 +166,39 @@ qlong project_device_snapshot(ProjectRecord *x);
 // running it (0, or -1 after an error).
 qlong project_exportqdev_enabled(ProjectRecord *x);
 qlong project_do_exportqdev(ProjectRecord *x);
+
+// The view's model (project_viewmodel.cpp): categories travel as their
+// name symbols; an unknown one gives -1 or null.
+int category_index(const void *reference);
+symbol *category_reference(int index);
+DataSpec *view_item(ProjectRecord *x, const void *category, symbol *name);
+void viewmodel_initclass(qorclass *c);
+// The item and header menus (project_item_menu.cpp).
+void itemmenu_initclass(qorclass *c);
+// The details pane and the window's layout (project_details.cpp): the
+// pane describes the item, else the header's category, else is emptied.
+std::string details_text(ProjectRecord *x, DataSpec *d);
+// At most 4,095 characters, never cut inside a character, entity or tag.
+std::string details_cut(std::string text);
+void project_setdetails(ProjectRecord *x, DataSpec *d, symbol *header);
+void project_resized(ProjectRecord *x);
+// Shows the file or folder in the platform's file manager.
+void reveal_in_file_manager(int16_t folder, const char *name);
+// The project window, which the view folder builds and fills in here:
+// null shows none (the project used without an interface).
+struct WindowService {
+    void (*show)(ProjectRecord *x) = nullptr;
+};
+WindowService &window_service();
+void project_window_show(ProjectRecord *x);
+// The window's commands and inspectors (project_commands.cpp).
+void commands_initclass(qorclass *c);
+// Their names, which the window's view passes on to its owner.
+std::vector<const char *> &command_names();
+// The global search for a name with the loading patcher's folder skipped.
+bool global_locate(const char *name, int16_t *where);
+// Whether the project folder's tree holds the name; where it is.
+bool tree_holds(ProjectRecord *x, const char *name, int16_t *where);
 
 // The slot messages.
 qlong pathslot_getprefsize(ProjectRecord *x);

@@ -185,7 +185,16 @@ qerr sortmode_set(ProjectRecord *x, object *, qlong argc, atom *argv) {
     if (argc < 1 || !argv)
         return QERR_NONE;
     x->sortmode = atom_getlong(argv);
-    qelem_set(x->update);
+    update_fire(x);
+    changed(x);
+    return QERR_NONE;
+}
+
+qerr viewmode_set(ProjectRecord *x, object *, qlong argc, atom *argv) {
+    if (argc < 1 || !argv)
+        return QERR_NONE;
+    x->viewmode = atom_getlong(argv) ? 1 : 0;
+    update_fire(x);
     changed(x);
     return QERR_NONE;
 }
@@ -264,7 +273,7 @@ void add_attributes(qorclass *c) {
     class_attr_addattr_parse(c, sym("sortmode"), sym("enumvals"), sym("atom"), 0,
                              "Manual Ascending Descending");
     add_attr(c, "viewmode", "char", offsetof(ProjectRecord, viewmode), nullptr,
-             as_method(flag_set<&ProjectRecord::viewmode>), 0, nullptr, nullptr);
+             as_method(viewmode_set), 0, nullptr, nullptr);
     for (const char *invisible : {"name", "filepath", "pluginvol", "viewmode"})
         class_attr_addattr_parse(c, sym(invisible), sym("invisible"), sym("long"), 0, "1");
 }
@@ -295,10 +304,18 @@ qlong getdefaultpath(ProjectRecord *x) { return default_folder(is_device(x)); }
 void update_msg(ProjectRecord *x) { qelem_set(x->update); }
 void releaseresources(ProjectRecord *x) { project_filewatchers_free(x); }
 
+void vis(ProjectRecord *x) {
+    if (auto show = window_service().show)
+        show(x);
+}
+
 void unvis(ProjectRecord *x) {
     if (!x->windowpatcher)
         return;
     object *w = x->windowpatcher;
+    if (x->watchedview)
+        object_detach_byptr(x, x->watchedview);
+    x->watchedview = nullptr;
     object_detach_byptr(x, w);
     x->windowpatcher = nullptr;
     x->viewbox = nullptr;
@@ -326,18 +343,13 @@ qlong add_msg(ProjectRecord *x, const char *name, qlong path) {
 }
 
 qlong addfolder_msg(ProjectRecord *x, qlong path) { return project_addfolder(x, int16_t(path)); }
-void addnewfile_msg(ProjectRecord *x) { project_do_add_newfile(x, nullptr); }
-void addexistingfile_msg(ProjectRecord *x) { project_add_existingfile(x); }
-void consolidate_msg(ProjectRecord *x) { project_consolidate(&x->ob, 1, 0); }
-void deconsolidate_msg(ProjectRecord *x) { project_consolidate(&x->ob, 0, 0); }
-void snapshot_msg(ProjectRecord *x) { project_consolidate(&x->ob, 1, 1); }
 qlong exportqdev_msg(ProjectRecord *x) { return project_do_exportqdev(x); }
 qlong exportqdevenable_msg(ProjectRecord *x) { return project_exportqdev_enabled(x); }
 object *clone_msg(ProjectRecord *x, symbol *name, qlong folder) {
     return clone_into(x, name ? name->name : nullptr, int16_t(folder));
 }
 
-void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
+void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *data) {
     if (x->freeing)
         return;
     if (msg == sym("wclose") && sender == x->inspector) {
@@ -345,6 +357,12 @@ void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
             pathcache_rebuild(x);
             x->cachestale = 0;
         }
+        return;
+    }
+    if (msg == sym("attr_modified") && sender == x->watchedview && x->windowpatcher && data) {
+        auto *name = static_cast<symbol *>(object_method(static_cast<object *>(data), sym("getname")));
+        if (name == sym("rect"))
+            project_resized(x);
         return;
     }
     if (msg != sym("free"))
@@ -355,6 +373,11 @@ void notify(ProjectRecord *x, symbol *, symbol *msg, void *sender, void *) {
         return;
     }
     if (sender == x->windowpatcher) {
+        if (x->watchedview) {
+            object_attr_getdouble_array(x->watchedview, sym("rect"), 4, x->rect);
+            object_detach_byptr(x, x->watchedview);
+            x->watchedview = nullptr;
+        }
         x->windowpatcher = nullptr;
         x->viewbox = nullptr;
         x->detailtext = x->detailseparator = nullptr;
@@ -492,6 +515,11 @@ void project_free(ProjectRecord *x) {
 
 } // namespace
 
+WindowService &window_service() {
+    static WindowService service;
+    return service;
+}
+
 ProjectRecord *record(void *x) {
     return is_project(x) ? static_cast<ProjectRecord *>(x) : nullptr;
 }
@@ -619,11 +647,6 @@ bool project_make_class() {
     class_addmethod(c, as_method(update_msg), "update", ATOM_CANT, 0);
     class_addmethod(c, as_method(addfolder_msg), "addfolder", ATOM_CANT, 0);
     class_addmethod(c, as_method(project_filechanged), "filechanged", ATOM_CANT, 0);
-    class_addmethod(c, as_method(addnewfile_msg), "addnewfile", 0);
-    class_addmethod(c, as_method(addexistingfile_msg), "addexistingfile", 0);
-    class_addmethod(c, as_method(consolidate_msg), "consolidate", 0);
-    class_addmethod(c, as_method(deconsolidate_msg), "deconsolidate", 0);
-    class_addmethod(c, as_method(snapshot_msg), "snapshot", 0);
     class_addmethod(c, as_method(clone_msg), "clone", ATOM_CANT, 0);
     class_addmethod(c, as_method(exportqdev_msg), "exportqdev_internal", ATOM_CANT, 0);
     class_addmethod(c, as_method(exportqdevenable_msg), "exportqdevenable_internal", ATOM_CANT, 0);
@@ -637,7 +660,7 @@ bool project_make_class() {
     class_addmethod(c, as_method(getqdevtype), "getqdevtype", ATOM_CANT, 0);
     class_addmethod(c, as_method(getdefaultpath), "getdefaultpath", ATOM_CANT, 0);
     class_addmethod(c, as_method(notify), "notify", ATOM_CANT, 0);
-    class_addmethod(c, as_method(nothing), "vis", ATOM_CANT, 0);
+    class_addmethod(c, as_method(vis), "vis", ATOM_CANT, 0);
     class_addmethod(c, as_method(unvis), "unvis", ATOM_CANT, 0);
     class_addmethod(c, as_method(serialize_msg), "serialize", ATOM_CANT, 0);
     class_addmethod(c, as_method(deserialize_msg), "deserialize", ATOM_CANT, 0);
@@ -663,6 +686,9 @@ bool project_make_class() {
     class_addmethod(c, as_method(addfilename), "addfilename", ATOM_LONG, ATOM_SYM, 0);
     for (const char *accepted : {"addpathname", "copyfolder", "makefolder", "addpackage"})
         class_addmethod(c, as_method(ignored), accepted, ATOM_GIMME, 0);
+    viewmodel_initclass(c);
+    itemmenu_initclass(c);
+    commands_initclass(c);
     add_attributes(c);
     class_register(sym("nobox"), c);
     s_class = c;

@@ -333,6 +333,8 @@ object *project_load(const char *name, int16_t path) {
         return nullptr;
     x->writesfile = 1;
     openlist_add(x);
+    if (!x->hideprojectwindow)
+        object_method(x, gensym("vis"));
     return &x->ob;
 }
 

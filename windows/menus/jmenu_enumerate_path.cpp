@@ -4,11 +4,13 @@
 ** templates menu. Subfolders become submenus of their own, suffixes may
 ** be stripped, and every item's file is kept in the caller's item table
 ** under the item's id. A folder reached again through a link is listed
-** once.
+** once. A listing that asks for the content index takes the folder's
+** files from the index instead, its subfolders still from the walk.
 */
 #include "windows/menus/jmenu_enumerate_path.h"
 
 #include "windows/menus/jmenu.h"
+#include "windows/menus/menus_hooks.h"
 
 #include "core/utilities/c_edge.h"
 #include "qor/dictionary.h"
@@ -41,25 +43,14 @@ struct Listing {
     int16_t count = 0;
     bool typed = false; // with type flags, an empty list admits nothing
     qlong flags;
+    qlong typeflags;
+    bool database;
     Filter filter;
     Filter folderfilter;
     hashtab *items;
     const char *prefix;
     std::set<std::pair<dev_t, ino_t>> visited;
 };
-
-void record(Listing &l, qlong id, const char *file, int16_t folder, uint32_t type) {
-    if (!l.items || !id)
-        return;
-    dictionary *d = dictionary_new();
-    if (!d)
-        return;
-    dictionary_appendsym(d, gensym("name"), gensym(file));
-    dictionary_appendlong(d, gensym("path"), folder);
-    dictionary_appendlong(d, gensym("type"), static_cast<qlong>(type));
-    const std::string key = std::to_string(id);
-    hashtab_store(l.items, gensym(key.c_str()), &d->d_ob);
-}
 
 // The folder's identity on its device; false when it can't be had.
 bool identity(int16_t folder, std::pair<dev_t, ino_t> &id) {
@@ -141,39 +132,59 @@ void fill(Listing &l, t_jmenu *menu, t_jcommand *command, int16_t folder, int de
                 fill_subfolder(l, menu, command, folder, file, depth);
             continue;
         }
-        if (!admitted(l, kind, file.c_str(), folder))
+        if (l.database || !admitted(l, kind, file.c_str(), folder))
             continue;
-        char text[512];
-        strncpy_zero(text, file.c_str(), sizeof text);
-        if (l.flags & 2)
-            fileformat_stripsuffix(text, l.types, l.count);
-        std::string shown = text;
-        if (l.flags & 4)
-            shown += "...";
-        record(l, jmenu_addenum(menu, command, shown.c_str()), file.c_str(), folder, kind);
+        jmenu_enumerate_additem(menu, command, file.c_str(), folder, kind, l.flags, l.types, l.count,
+                                l.items);
     }
+    if (auto listing = l.database ? qor::menus_hooks().qordb_enumerate_path : nullptr)
+        listing(menu, command, folder, l.flags, l.filter, l.typeflags, l.items);
 }
 
 } // namespace
 
 extern "C" {
 
+qlong jmenu_enumerate_additem(t_jmenu *menu, t_jcommand *command, const char *file, int16_t folder,
+                              uint32_t type, qlong flags, const uint32_t *types, int16_t count,
+                              hashtab *items) {
+    if (!menu || !command || !file)
+        return 0;
+    char text[512];
+    strncpy_zero(text, file, sizeof text);
+    if ((flags & 2) && types)
+        fileformat_stripsuffix(text, types, count);
+    std::string shown = text;
+    if (flags & 4)
+        shown += "...";
+    const qlong id = jmenu_addenum(menu, command, shown.c_str());
+    if (!items || !id)
+        return id;
+    dictionary *d = dictionary_new();
+    if (!d)
+        return id;
+    dictionary_appendsym(d, gensym("name"), gensym(file));
+    dictionary_appendlong(d, gensym("path"), folder);
+    dictionary_appendlong(d, gensym("type"), static_cast<qlong>(type));
+    const std::string key = std::to_string(id);
+    hashtab_store(items, gensym(key.c_str()), &d->d_ob);
+    return id;
+}
+
 void jmenu_enumerate_path_ext(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
                               Filter filter, Filter folderfilter, qlong typeflags, hashtab *items,
                               qlong usedatabase, const char *prefix) {
     if (!menu || !command)
         return;
-    // The content index lists nothing here, so a listing that asks for it
-    // adds nothing.
-    if (usedatabase)
-        return;
     Listing l{};
     l.flags = flags;
+    l.typeflags = typeflags;
+    l.database = usedatabase != 0;
     l.filter = filter;
     l.folderfilter = folderfilter;
     l.items = items;
     l.prefix = prefix;
-    if (typeflags) {
+    if (typeflags && !l.database) {
         l.typed = true;
         typelist_make(l.types, typeflags, &l.count);
     }

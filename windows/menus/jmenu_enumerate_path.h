@@ -30,13 +30,22 @@ t_jenum *jenum_new(uint32_t type, symbol *name, int16_t path, void *data);
 void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
                           qlong (*filter)(uint32_t, const char *, int16_t), qlong typeflags,
                           hashtab *items, void *prefix);
-/* The same without clearing first, with a filter for subfolders, and
-   the content index's listing when `usedatabase` (which lists nothing
-   here). Subfolder menus are named from the prefix (a C text or null). */
+/* The same without clearing first, with a filter for subfolders, and,
+   when `usedatabase`, the folders' files from the content index
+   (MenusHooks) instead of the walk's. Subfolder menus are named from the
+   prefix (a C text or null). */
 void jmenu_enumerate_path_ext(t_jmenu *menu, t_jcommand *command, int16_t folder, qlong flags,
                               qlong (*filter)(uint32_t, const char *, int16_t),
                               qlong (*folderfilter)(uint32_t, const char *, int16_t),
                               qlong typeflags, hashtab *items, qlong usedatabase,
                               const char *prefix);
+
+/* One file of a folder listing as the command's item: its name, without
+   a suffix of the listed types when flags bit 2 is set, "..." after it
+   with bit 4; recorded in the item table when one is given. The item's
+   id, 0 when none was added. */
+qlong jmenu_enumerate_additem(t_jmenu *menu, t_jcommand *command, const char *file, int16_t folder,
+                              uint32_t type, qlong flags, const uint32_t *types, int16_t count,
+                              hashtab *items);
 
 } // extern "C"

@@ -16,6 +16,8 @@
 #include "qor/dictionary.h"
 #include "qor/object.h"
 #include "qor/path.h"
+#include "qor/sndfile.h"
+#include "qor/sysfile.h"
 
 #include "files/search/search_internal.h"
 #include "qor/symbol.h"
@@ -120,6 +122,42 @@ TEST_F(ContentIndex, AFolderSOwnFilesAreReadWithTheirKinds) {
                             tree.dir);
     EXPECT_EQ(dates.at("notes.txt"), "1|1");
     EXPECT_EQ(qordb_getprogress(), -1);
+}
+
+// A sound file of silence: the header the program writes, then samples.
+std::string sound_file(uint32_t type, int32_t channels, int32_t rate, int64_t frames,
+                       int32_t sampsize = 2) {
+    char header[256];
+    filehandle fh = nullptr;
+    if (sysfile_openptrsize(header, sizeof header, SYSFILE_WRITABLE, &fh) != 0)
+        return {};
+    const int64_t bytes = frames * channels * sampsize;
+    const qerr err = sndfile_writeheader(fh, type, bytes, channels, sampsize, rate,
+                                         SNDFILE_FORMAT_NONE);
+    qlong length = 0;
+    sysfile_getpos(fh, &length);
+    sysfile_close(fh);
+    return err ? std::string() : std::string(header, size_t(length)) + std::string(size_t(bytes), '\0');
+}
+
+TEST_F(ContentIndex, SoundFilesKeepTheirLengthTypeAndChannels) {
+    tree.put("tone.wav", sound_file(FOURCC('W', 'A', 'V', 'E'), 2, 48000, 24000));
+    tree.put("long.aif", sound_file(FOURCC('A', 'I', 'F', 'F'), 1, 44100, 441000));
+    // A header further in than the first bytes the index reads.
+    std::string late = sound_file(FOURCC('W', 'A', 'V', 'E'), 1, 8000, 8000);
+    const uint32_t junk = 100000;
+    std::string chunk = "JUNK" + std::string(reinterpret_cast<const char *>(&junk), 4) +
+                        std::string(junk, '\0');
+    late.insert(12, chunk);
+    late.replace(4, 4, std::string("\xff\xff\xff\x7f", 4));
+    tree.put("late.wav", late);
+    ASSERT_EQ(qordb_addfolder(folder_id(tree.dir)), 0);
+    join();
+    const auto meta = rows("_meta", tree.dir);
+    EXPECT_EQ(meta.at("tone.wav"), "{\"duration\":500.0,\"format\":\"WAVE\",\"channels\":2}");
+    EXPECT_EQ(meta.at("long.aif"), "{\"duration\":10000.0,\"format\":\"AIFF\",\"channels\":1}");
+    EXPECT_EQ(meta.at("late.wav"), "NULL");
+    EXPECT_EQ(meta.at("beep.wav"), "NULL") << "no header at all";
 }
 
 TEST_F(ContentIndex, ARescanKeepsUnchangedRowsReadsChangedOnesAndDropsVanishedOnes) {
@@ -320,7 +358,10 @@ TEST_F(ContentIndex, SearchDictionariesMatchTheirValuesLiterally) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pattern);
-        dictionary *query = search_of({{"_filename", {c.pattern}}, {"select", {"_filename"}}});
+        // Within the tree: the built-in classes have rows too, and which
+        // of them exist depends on what the process made before.
+        dictionary *query =
+            search_of({{"_filename", {c.pattern}}, {"_path", {form(tree.dir).c_str()}}, {"select", {"_filename"}}});
         dictionary *answer = dictionary_new();
         ASSERT_EQ(qordb_search(answer, query), 0);
         EXPECT_EQ(names_in(answer), c.found);
@@ -350,8 +391,9 @@ TEST_F(ContentIndex, SearchesAnswerRowsByColumnAndRefuseUnknownColumns) {
     object_free(answer);
     object_free(query);
 
-    dictionary *alternatives[] = {search_of({{"_name", {"a"}}, {"select", {"_name"}}}),
-                                  search_of({{"_name", {"no%"}}})};
+    const std::string within = form(tree.dir);
+    dictionary *alternatives[] = {search_of({{"_name", {"a"}}, {"_path", {within.c_str()}}, {"select", {"_name"}}}),
+                                  search_of({{"_name", {"no%"}}, {"_path", {within.c_str()}}})};
     answer = dictionary_new();
     ASSERT_EQ(qordb_search_or(answer, 2, alternatives), 0);
     EXPECT_EQ(names_in(answer, "_name"), (std::vector<std::string>{"a", "notes"}));

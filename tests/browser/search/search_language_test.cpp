@@ -81,21 +81,21 @@ TEST(SearchTokens, TheTreeOfATypedSearch) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(describe(tokenize(c.text)), c.tree);
+        EXPECT_EQ(describe(unibrowser_search_searchstring_to_tokenlist(c.text)), c.tree);
     }
-    EXPECT_TRUE(tokenize(nullptr).empty());
+    EXPECT_TRUE(unibrowser_search_searchstring_to_tokenlist(nullptr).empty());
 }
 
 TEST(SearchTokens, OverLongKeysAndTermsAreCutAtACharacter) {
     std::string key(300, 'k');
     key[254] = '\xc3'; // "é" across the 255th byte
     key[255] = '\xa9';
-    const TokenList keyed = tokenize((key + ":v").c_str());
+    const TokenList keyed = unibrowser_search_searchstring_to_tokenlist((key + ":v").c_str());
     ASSERT_EQ(keyed.size(), 1u);
     EXPECT_EQ(keyed[0]->key.size(), 254u);
     std::string term(3000, 't');
     term.replace(2046, 2, "\xc3\xa9");
-    const TokenList long_term = tokenize(term.c_str());
+    const TokenList long_term = unibrowser_search_searchstring_to_tokenlist(term.c_str());
     ASSERT_EQ(long_term.size(), 1u);
     EXPECT_EQ(long_term[0]->value.size(), 2046u);
 }
@@ -128,7 +128,7 @@ TEST(SearchNormalize, TheTextWrittenBackAndTheValuesByKey) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        TokenList list = tokenize(c.text);
+        TokenList list = unibrowser_search_searchstring_to_tokenlist(c.text);
         Elements elements;
         EXPECT_EQ(normalized(list, elements), c.normal);
         EXPECT_EQ(elements_of(elements), c.elements);
@@ -142,12 +142,12 @@ struct Built {
 };
 
 Built build(const char *text, bool builtin = true) {
-    TokenList list = tokenize(text);
+    TokenList list = unibrowser_search_searchstring_to_tokenlist(text);
     Elements elements;
     normalized(list, elements);
     QueryBuilder b(list, builtin);
     Built out;
-    out.answer = parse(b);
+    out.answer = unibrowser_search_parse(b);
     out.sql = b.querystring();
     for (const auto &v : b.values)
         out.values.push_back(v.kind == qor::db::BoundValue::Text ? v.text : "<" + std::to_string(v.number) + ">");
@@ -225,7 +225,7 @@ TEST(SearchSql, ConnectivesNegationsAndGroups) {
         {"x (before:soon)", 0, {}, {"( )", "()"}},
         {"before:soon", -1, {}, {}},
         {"collection:mine", -1, {}, {}},
-        {"recent:true", -1, {}, {}},
+        {"recent:true", 0, {"(_filename IN (SELECT value FROM json_each(?)))"}, {}},
         {"nosuchkey:x", -1, {}, {}},
         {"kind:audio kind:video", 0, {"(_kind IS ?) OR (_kind IS ?)"}, {}},
         {"a (lastadded:5)", 0, {" LIMIT 5 ", "ORDER BY _added DESC"}, {}},
@@ -244,9 +244,9 @@ TEST(SearchSql, ConnectivesNegationsAndGroups) {
 }
 
 TEST(SearchSql, BuiltInContentIsLeftOutUnlessATermAsksForIt) {
-    const std::string factory = factory_query();
+    const std::string factory = unibrowser_search_factory_query();
     EXPECT_TRUE(has(factory, "_path NOT LIKE 'Q52:/%' AND _path NOT LIKE './%'"));
-    EXPECT_EQ(&factory_query(), &factory_query()); // made once
+    EXPECT_EQ(unibrowser_search_factory_query(), unibrowser_search_factory_query()); // made once
     struct Case {
         const char *text;
         bool excluded;
@@ -324,12 +324,12 @@ protected:
     static qor::db::BoundValue text(const std::string &t) { return qor::db::BoundValue::of(t); }
 
     std::vector<std::string> found(const char *search) {
-        TokenList list = tokenize(search);
+        TokenList list = unibrowser_search_searchstring_to_tokenlist(search);
         Elements elements;
         normalized(list, elements);
         QueryBuilder b(list, false);
         b.head = "SELECT _filename FROM _things WHERE ";
-        if (parse(b) != 0)
+        if (unibrowser_search_parse(b) != 0)
             return {"<no query>"};
         object *result = nullptr;
         if (qor::index::query_bound(&result, b.querystring().c_str(), b.values) != 0)

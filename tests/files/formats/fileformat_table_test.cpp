@@ -52,7 +52,9 @@ TEST_F(FormatTable, BuiltInRowsInOrderWithPatAndHelpAmbiguous) {
         ".help -> TEXT, flags 1, ambiguous 1",   ".qorpat -> JSON, flags 0, ambiguous 0",
         ".qorhelp -> JSON, flags 1, ambiguous 0", ".strings -> TEXT, flags 0, ambiguous 0",
         ".qdev -> qdev, flags 0, ambiguous 0",   ".qorsnap -> wq@s, flags 0, ambiguous 0",
-        ".qormap -> qMap, flags 0, ambiguous 0", ".js -> TEXT, flags 0, ambiguous 0",     ".lua -> TEXT, flags 0, ambiguous 0",
+        ".qormap -> qMap, flags 0, ambiguous 0", ".qorsnip -> qSnp, flags 0, ambiguous 0",
+        ".qorcoll -> qQur, flags 0, ambiguous 0", ".js -> TEXT, flags 0, ambiguous 0",
+        ".lua -> TEXT, flags 0, ambiguous 0",
         ".cpp -> TEXT, flags 0, ambiguous 0",    ".cp -> TEXT, flags 0, ambiguous 0",
         ".yezexpr -> TEXT, flags 0, ambiguous 0",
     };
@@ -77,7 +79,7 @@ TEST_F(FormatTable, BuiltInRowsInOrderWithPatAndHelpAmbiguous) {
 TEST_F(FormatTable, ReRegisteringAPairOnlyChangesItsDescription) {
     fileformat_add(gensym(".PAT"), gensym("TEXT"), 0, gensym("Old patcher text"), gensym(""));
     std::vector<std::string> lines = listed();
-    EXPECT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines.size(), 24u);
     symbol *suffixes[FILEFORMAT_TYPE_SUFFIXES_MAX], *descriptions[FILEFORMAT_TYPE_SUFFIXES_MAX];
     qlong count = 0;
     fileformat_typetosuffix_description(FOURCC('T', 'E', 'X', 'T'), suffixes, descriptions, &count);
@@ -87,9 +89,9 @@ TEST_F(FormatTable, ReRegisteringAPairOnlyChangesItsDescription) {
     // A new type for a known suffix makes every entry of it ambiguous.
     fileformat_add(gensym(".TXT"), gensym("RTF"), 0, nullptr, gensym(""));
     lines = listed();
-    ASSERT_EQ(lines.size(), 23u);
+    ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[0], ".txt -> TEXT, flags 0, ambiguous 1");
-    EXPECT_EQ(lines[22], ".TXT -> RTF , flags 0, ambiguous 1");
+    EXPECT_EQ(lines[24], ".TXT -> RTF , flags 0, ambiguous 1");
     EXPECT_EQ(fileformat_suffixtotype(gensym(".txt")), FOURCC('T', 'E', 'X', 'T'));
 }
 
@@ -102,9 +104,9 @@ TEST_F(FormatTable, FileformatMessageTakesFlagsDescriptionAndKinds) {
     send("fileformat", {sym(".num"), num(3)});
     send("fileformat", {});
     const std::vector<std::string> lines = listed();
-    ASSERT_EQ(lines.size(), 24u);
-    EXPECT_EQ(lines[22], ".qorref -> XML , flags 1, ambiguous 0");
-    EXPECT_EQ(lines[23], ".json -> JSON, flags 0, ambiguous 0");
+    ASSERT_EQ(lines.size(), 26u);
+    EXPECT_EQ(lines[24], ".qorref -> XML , flags 1, ambiguous 0");
+    EXPECT_EQ(lines[25], ".json -> JSON, flags 0, ambiguous 0");
     symbol *kind = nullptr;
     EXPECT_EQ(filekind_getname_fromfilename("a.qorref", 0, &kind), 0);
     EXPECT_STREQ(kind->name, "reference");
@@ -122,7 +124,7 @@ TEST_F(FormatTable, FileformatMessageTakesFlagsDescriptionAndKinds) {
 TEST_F(FormatTable, FormatsMessagePostsTheTable) {
     PostCapture cap;
     send("formats", {});
-    EXPECT_EQ(cap.count(" -> "), 22u);
+    EXPECT_EQ(cap.count(" -> "), 24u);
     EXPECT_TRUE(cap.contains(".qorsnap -> wq@s, flags 0, ambiguous 0"));
 }
 

@@ -149,13 +149,15 @@ TEST_F(FormatTable, DumpKindsPostsTheMapInOrder) {
     PostCapture cap;
     typedmess(qor::application_object_init(), gensym("dumpkinds"), 0, nullptr);
     const auto lines = cap.lines();
-    ASSERT_EQ(lines.size(), 23u);
+    ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[0].text, "current kind mappings:");
     EXPECT_EQ(lines[1].text, " suff_.txt/type_TEXT -> textfile");
     EXPECT_EQ(lines[6].text, " suff_.pat/type_qorb -> patcher");
     EXPECT_EQ(lines[16].text, " suff_.qorsnap/type_wq@s -> qorsnapshot");
     EXPECT_EQ(lines[17].text, " suff_.qormap/type_qMap -> qormappings");
-    EXPECT_EQ(lines[18].text, " suff_.js/type_TEXT -> textfile");
+    EXPECT_EQ(lines[18].text, " suff_.qorsnip/type_qSnp -> snippetfile");
+    EXPECT_EQ(lines[19].text, " suff_.qorcoll/type_qQur -> collection");
+    EXPECT_EQ(lines[20].text, " suff_.js/type_TEXT -> textfile");
 }
 
 TEST_F(FormatTable, KindOfABareNameAndTypesOfAKind) {

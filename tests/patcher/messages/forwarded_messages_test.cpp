@@ -220,6 +220,8 @@ TEST_F(ForwardedMessages, OverriddenPrototypesAreMadeOnceByThePatchersOwnDefault
 
 TEST_F(ForwardedMessages, TheSnippetAndConflictServicesAreReachedThroughTheirHooks) {
     object *p = patcher();
+    patchers_hooks().snippetinfo_update = nullptr; // a program without the browser
+    patchers_hooks().resolveconflicts_show = nullptr;
     dictionary *info = dictionary_new();
     EXPECT_EQ(object_method(p, gensym("getsnippetinfo"), nullptr, info, qlong(0), nullptr), nullptr)
         << "without the browser the information stays";

@@ -57,6 +57,7 @@ protected:
         // answers from the test's tables.
         qorclass *newobj = class_findbyname(gensym("box"), gensym("newobj"));
         ASSERT_NE(newobj, nullptr);
+        own_completion = class_method(newobj, gensym("autocompletion"));
         class_addmethod(newobj, qor::as_method(newobj_autocompletion), "autocompletion", ATOM_CANT, 0);
         completion_tables() = CompletionTables{};
         completion_tables().names = {"metro", "mean", "message", "meter~", "line"};
@@ -65,6 +66,10 @@ protected:
     }
     void TearDown() override {
         g_completion_free();
+        // Later tests of the process meet the box's own completion.
+        if (own_completion)
+            class_addmethod(class_findbyname(gensym("box"), gensym("newobj")), own_completion,
+                            "autocompletion", ATOM_CANT, 0);
     }
     void g_completion_free() {
         if (g_completion)
@@ -92,6 +97,7 @@ protected:
 
     DocumentWindowHarness harness;
     object *box = nullptr;
+    method own_completion = nullptr;
 };
 
 TEST_F(DocumentWindowCompletion, TypingShowsStripedRowsUnderTheBoxAndArrowsAndTabChooseOne) {

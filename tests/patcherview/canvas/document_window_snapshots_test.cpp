@@ -40,6 +40,7 @@
 #include "qor/jbox.h"
 #include "qor/linklist.h"
 #include "qor/menu.h"
+#include "qor/obex.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"

@@ -31,7 +31,7 @@ TEST_F(DocumentWindowToolbar, ShippedToolbarsShowTheirItemsRecolouredIcons) {
     PatcherToolbarComponent *bottom = frame->getPatcherToolbarComponent(PatcherToolbarComponent::bottom);
     // Items and spacers as the file lists them.
     ASSERT_EQ(top->getNumItems(), 15);
-    ASSERT_EQ(bottom->getNumItems(), 13);
+    ASSERT_EQ(bottom->getNumItems(), 14);
     EXPECT_EQ(frame->getPatcherToolbarComponent(PatcherToolbarComponent::left)->getNumItems(), 8)
         << "six items between the margins of a side toolbar";
     EXPECT_TRUE(top->isVisible());

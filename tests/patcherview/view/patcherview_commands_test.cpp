@@ -11,6 +11,7 @@
 #include "support/hook_scope.h"
 
 #include "qor/atom.h"
+#include "qor/dictionary.h"
 #include "qor/atomarray.h"
 #include "qor/attr.h"
 #include "qor/eventcontext.h"
@@ -219,6 +220,28 @@ TEST_F(ViewCommands, ToolbarVisibilityReadsTheGroupsAndThePatchersLists) {
     EXPECT_EQ(visible("lock", 1), 0) << "excluded by the patcher";
     EXPECT_EQ(visible("secret", 0), 0) << "applylists 0 ignores the include list";
     EXPECT_EQ(visible("lock", 0), 1) << "and the exclude list";
+}
+
+// A project's patcher shows what the project editor's group names, also
+// when the editor's hidden group holds it; the project is an object.
+TEST_F(ViewCommands, AProjectsPatcherShowsTheProjectEditorsCommands) {
+    qor::test::HooksEmptied<qor::ViewHooks> scope(qor::view_hooks());
+    qor::view_hooks().command_group_contains = [](symbol *group, symbol *command) -> long {
+        return g_groups.count({group->name, command->name}) ? 1 : 0;
+    };
+    g_groups = {{"patchereditor_hidden", "projectonly"}, {"projecteditor", "projectonly"}};
+    auto visible = [&] {
+        return reinterpret_cast<qlong>(object_method(view_, gensym("toolbarcommandvisible"),
+                                                     gensym("projectonly"),
+                                                     reinterpret_cast<void *>(qlong(0))));
+    };
+    EXPECT_EQ(visible(), 0) << "no project";
+    dictionary *project = dictionary_new();
+    object_attr_setobj(p_, gensym("project"), project);
+    EXPECT_EQ(visible(), 1);
+    object_attr_setobj(p_, gensym("project"), nullptr);
+    EXPECT_EQ(visible(), 0);
+    object_free(project);
 }
 
 TEST_F(ViewCommands, TheScalingCommandTogglesItsOverlayAndTheColourNeedsASelection) {

@@ -41,6 +41,9 @@ protected:
         fileformat_init();
         jpatcher_api_init();
         project_init();
+        // These tests use projects without their windows.
+        shown = qor::project::window_service().show;
+        qor::project::window_service().show = nullptr;
     }
     void TearDown() override {
         settle();
@@ -49,6 +52,7 @@ protected:
         settle();
         // The default folders lay in this test's folder.
         qor::project::default_folders_cleanup();
+        qor::project::window_service().show = shown;
     }
     // A folder (made with its parents) and its path id.
     int16_t folder(const std::string &name) {
@@ -85,6 +89,7 @@ protected:
     static qor::project::ProjectRecord *rec(object *p) { return qor::project::record(p); }
 
     TempFolder temp{"qor_project"};
+    void (*shown)(qor::project::ProjectRecord *) = nullptr;
     std::vector<object *> made;
 };
 

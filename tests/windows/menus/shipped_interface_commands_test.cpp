@@ -8,6 +8,7 @@
 #include "support/boot.h"
 #include "support/shipped_interface.h"
 #include "objects/objects_entries.h"
+#include "projects/projects_entries.h"
 #include "support/test_paths.h"
 
 #include "core/classes/class_record.h"
@@ -15,6 +16,7 @@
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
 #include "parameters/banks/param_banks_window.h"
+#include "projects/conflicts/conflicts_window.h"
 #include "parameters/windows/param_hub_window.h"
 #include "dataview/console/qorwindowcontroller.h"
 #include "dataview/inspector/jinspector.h"
@@ -117,10 +119,12 @@ protected:
         parameter_map_init();
         param_hub_window_initclass();
         param_banks_init();
+        resolveconflicts_show(nullptr); // the conflict window's classes, made on first use
+        project_init();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window"}) {
+                                 "param_banks_window", "resolveconflicts", "project"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -131,7 +135,7 @@ protected:
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window"})
+                                 "param_banks_window", "resolveconflicts", "project"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -200,6 +204,8 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"mappings_notitle", "parameter_map_window"},
         {"parameterwindow", "param_hub_window"},
         {"parameterbankswindow", "param_banks_window"},
+        {"resolveconflictswindow", "resolveconflicts"},
+        {"projectwindow", "project"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
