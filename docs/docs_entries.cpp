@@ -10,6 +10,8 @@
 #include "core/hooks/install.h"
 #include "core/objects/obex_hooks.h"
 #include "docs/editor/vov.h"
+#include "docs/lessons/lesson.h"
+#include "docs/lessons/lesson_window.h"
 #include "docs/markup/description_view.h"
 #include "docs/markup/markup.h"
 #include "docs/reference/class_info.h"
@@ -36,6 +38,8 @@ void docs_initclasses() {
     static constexpr void (*classes[])() = {
         vov_initclass,
         markup_initclass,
+        lesson_initclass,
+        lessonwindow_initclass,
         tourguide_initclass,
     };
     for (auto initclass : classes)
@@ -60,11 +64,14 @@ void newtext() {
         object_attr_setsym(editor, gensym("title"), jwind_nextuntitled());
 }
 
+qlong open_lesson(const char *name, int16_t path, qlong show) { return lesson_open(name, path, show) ? 1 : 0; }
+
 void docs_install_hooks() {
     qor::startup_entries_add(docs_steps, std::size(docs_steps));
     qor::clipboard_hooks().texteditor_new = vov_new;
     qor::loading_hooks().texteditor_openfile = vov_openfile;
     qor::loading_hooks().texteditor_showbinbuf = showbinbuf;
+    qor::loading_hooks().lesson_open = open_lesson;
     qor::document_hooks().texteditor_open = vov_open;
     qor::document_hooks().texteditor_new = newtext;
     qor::document_hooks().qor_showtour = qor_showtour;

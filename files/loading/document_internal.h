@@ -42,7 +42,7 @@ object *document_open_collective(const char *name, int16_t path, uint32_t type, 
 object *document_open_project(const char *name, int16_t path);
 object *document_unpack_project(const char *name, int16_t path);
 qlong document_unpack_package(const char *name, int16_t path);
-void document_open_lesson(const char *name, int16_t path);
+bool document_open_lesson(const char *name, int16_t path);
 // Offers a file no opener took to the objects that take such files; 1
 // when one took it.
 qlong document_offer(const char *name, int16_t path, uint32_t type);

@@ -98,7 +98,8 @@ qlong dropload(const char *name, short path) {
         return qor::document_open_collective(name, path, type, 10, args) ? 1 : 0;
     }
     if (type == kLesson) {
-        qor::document_open_lesson(name, path);
+        if (qor::document_open_lesson(name, path))
+            return 1;
         qor::document_offer(name, path, type);
         return 0;
     }

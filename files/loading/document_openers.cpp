@@ -51,13 +51,13 @@ qlong document_unpack_package(const char *name, int16_t path) {
     return -1;
 }
 
-void document_open_lesson(const char *name, int16_t path) {
+bool document_open_lesson(const char *name, int16_t path) {
     if (!name)
-        return;
+        return false;
     if (auto open = loading_hooks().lesson_open)
-        open(name, path, 0);
-    else
-        error("lesson %s: can't open", name);
+        return open(name, path, 1) != 0; // shown
+    error("lesson %s: can't open", name);
+    return false;
 }
 
 qlong document_offer(const char *name, int16_t path, uint32_t type) {

@@ -72,7 +72,9 @@ struct LoadingHooks {
     object *(*project_load)(const char *name, int16_t path);
     object *(*project_unpack)(const char *name, int16_t path);
     qlong (*packages_unpack)(const char *name, int16_t path, qlong replace, qlong mark);
-    void (*lesson_open)(const char *name, int16_t path, qlong flag);
+    // A lesson file read and, with show set, its lesson shown: 1 when the
+    // file was a lesson, else 0 (the opener said why).
+    qlong (*lesson_open)(const char *name, int16_t path, qlong show);
 
     // The patcher of the console window, which the caller has just shown
     // (dataview). Null: there is no console patcher to show a message in.

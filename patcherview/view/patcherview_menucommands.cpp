@@ -26,6 +26,7 @@
 #include "qor/jbox.h"
 #include "qor/jpatchercontroller.h"
 #include "qor/message.h"
+#include "qor/obex.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
 #include "qor/patcherview.h"
@@ -160,6 +161,32 @@ qlong presentationmode_enable(object *view, symbol *name) {
     return x->v_patcher ? 1 : 0;
 }
 
+// ---- audio mute: the window's flag, set by the user or by a lesson that
+// plays; no audio engine is muted here, the toolbar item shows the state ----
+
+qlong muted(patcherview *x) {
+    qlong flag = 0;
+    return object_obex_lookuplong(&x->v_ob, sym("audiomute"), &flag) == QERR_NONE && flag ? 1 : 0;
+}
+
+qlong audiomute(void *v, symbol *, void *argc, void *argv, void *) {
+    patcherview *x = record(v);
+    const auto *a = static_cast<const atom *>(argv);
+    const bool given = reinterpret_cast<qlong>(argc) > 0 && a &&
+                       (atom_gettype(a) == ATOM_LONG || atom_gettype(a) == ATOM_FLOAT);
+    const qlong flag = given ? (atom_getlong(a) ? 1 : 0) : 1 - muted(x);
+    if (flag != muted(x)) {
+        object_obex_storelong(&x->v_ob, sym("audiomute"), flag);
+        qor::patcherview_refresh_commands(x);
+    }
+    return 1;
+}
+
+qlong audiomute_enable(object *view, symbol *name) {
+    set_checked(name, muted(record(view)));
+    return 1;
+}
+
 // ---- find: the bar of the window's root view ----
 
 qlong find(void *v, symbol *, void *, void *, void *) {
@@ -292,6 +319,7 @@ void patcherview_menucommands_initclass(qorclass *c) {
         {"inspector", m(inspector), m(inspector_enable), 1},
         {"openqorwindowsidebar", m(console), m(console_enable), 1},
         {"inspectorwindow", m(inspectorwindow), m(inspectorwindow_enable), 0},
+        {"audiomute", m(audiomute), m(audiomute_enable), 1},
     };
     patcherview_addcommands(c, rows);
     class_addmethod(c, as_method(closesidebar), "closesidebar", ATOM_CANT, 0);

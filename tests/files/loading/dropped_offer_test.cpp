@@ -114,7 +114,7 @@ TEST_F(DroppedOffer, EachDropReachesTheHandlersOfItsTypeOnly) {
     const Case cases[] = {
         // A type no opener takes: offered, and still not opened.
         {"tune.snd", 0, {"any"}, "WAVE", nullptr},
-        // A lesson is opened and offered as well.
+        // A lesson that cannot be opened is offered.
         {"intro.qorlesson", 0, {"any"}, "qLsn", "lesson intro.qorlesson: can't open"},
         // A document that made nothing is offered.
         {"broken.qorpat", 0, {"any"}, "JSON", nullptr},

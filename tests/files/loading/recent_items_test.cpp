@@ -36,8 +36,9 @@ protected:
         WithDocumentFolder::SetUp();
         qor::patchers_hooks().view_new = nullptr;
         auto &h = qor::loading_hooks();
-        h.lesson_open = [](const char *name, int16_t, qlong) {
+        h.lesson_open = [](const char *name, int16_t, qlong) -> qlong {
             g_routes.push_back(std::string("lesson ") + name);
+            return 1;
         };
         h.project_load = [](const char *name, int16_t) -> object * {
             g_routes.push_back(std::string("project ") + name);

@@ -266,6 +266,10 @@ TEST_F(Collectives, ItsPatchersFlaggedToOpenOpenHoldItAndLetItGo) {
     loaded.clear();
     const qor::LoadingHooks saved = qor::loading_hooks();
     qor::loading_hooks().loadbang_patcher = [](object *p) { loaded.push_back(p); };
+    // The text entry is no patcher: no text editor window is wanted here,
+    // which would outlive the test whenever a display is up.
+    qor::loading_hooks().texteditor_openfile = nullptr;
+    qor::loading_hooks().texteditor_showbinbuf = nullptr;
     object *c = xpcoll_open("show.wqf", path, code("wq@c"), 1, 0, 0, nullptr);
     qor::loading_hooks() = saved;
     ASSERT_NE(c, nullptr);
@@ -358,34 +362,37 @@ TEST_F(Collectives, OtherDocumentsWithoutTheirOpenersAreRefusedByName) {
     qor::loading_hooks() = saved;
 }
 
-TEST_F(Collectives, AnOpenedLessonIsFoundByNameAndHandedToTheLessonOpener) {
+TEST_F(Collectives, AnOpenedLessonIsFoundByNameAndHandedToTheLessonOpenerToBeShown) {
     folder.put("first steps.txt", "a lesson");
     path_setdefault(path, 0);
     static std::vector<std::pair<std::string, int16_t>> opened;
+    static std::vector<qlong> shown;
     opened.clear();
-    atom a;
-    {
-        // Without its window a found lesson is refused by name.
-        PostCapture posts;
-        atom_setsym(&a, gensym("first steps.txt"));
-        qor::qor_openlesson(nullptr, gensym("openlesson"), 1, &a);
-        EXPECT_EQ(posts.count("lesson first steps.txt: can't open"), 1u);
-    }
+    shown.clear();
     const qor::LoadingHooks saved = qor::loading_hooks();
-    qor::loading_hooks().lesson_open = [](const char *name, int16_t where, qlong) {
+    qor::loading_hooks().lesson_open = [](const char *name, int16_t where, qlong show) -> qlong {
         opened.emplace_back(name, where);
+        shown.push_back(show);
+        return 1;
     };
     PostCapture posts;
+    atom a;
+    atom_setsym(&a, gensym("first steps.txt"));
     qor::qor_openlesson(nullptr, gensym("openlesson"), 1, &a);
+    // A name the search path does not answer, no name, or a number: nothing
+    // happens and nothing is said.
     atom_setsym(&a, gensym("no such lesson.txt"));
     qor::qor_openlesson(nullptr, gensym("openlesson"), 1, &a);
     qor::qor_openlesson(nullptr, gensym("openlesson"), 0, nullptr);
+    atom_setlong(&a, 3);
+    qor::qor_openlesson(nullptr, gensym("openlesson"), 1, &a);
     qor::loading_hooks() = saved;
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, "first steps.txt");
     EXPECT_EQ(opened[0].second, path);
-    EXPECT_EQ(posts.count("lesson no such lesson.txt: can't open"), 1u);
-    EXPECT_EQ(posts.count("openlesson: no lesson named"), 1u);
+    EXPECT_EQ(shown, std::vector<qlong>{1});
+    EXPECT_EQ(posts.count("lesson no such lesson.txt: can't open"), 0u);
+    EXPECT_EQ(posts.count("openlesson: no lesson named"), 0u);
 }
 
 TEST_F(Collectives, AssetsAreCopiedToItsOwnTemporaryFolderAndOnlyUnderPlainNames) {

@@ -13,6 +13,7 @@
 
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
+#include "docs/lessons/lesson_window.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/snapshots/snapshot_window.h"
 #include "parameters/banks/param_banks_window.h"
@@ -121,10 +122,11 @@ protected:
         param_banks_init();
         resolveconflicts_show(nullptr); // the conflict window's classes, made on first use
         project_init();
+        lessonwindow_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window", "resolveconflicts", "project"}) {
+                                 "param_banks_window", "resolveconflicts", "project", "lessonwindow"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -135,7 +137,7 @@ protected:
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window", "resolveconflicts", "project"})
+                                 "param_banks_window", "resolveconflicts", "project", "lessonwindow"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -206,6 +208,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"parameterbankswindow", "param_banks_window"},
         {"resolveconflictswindow", "resolveconflicts"},
         {"projectwindow", "project"},
+        {"lessonwindow", "lessonwindow"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
