@@ -99,12 +99,12 @@ std::string condition_of(collection *c, QueryBuilder &outer, db::BoundValues &va
     std::string text;
     for (const std::string &t : collection_texts(c))
         text += (text.empty() ? "" : " ") + t;
-    TokenList tokens = tokenize(text.c_str());
+    TokenList tokens = unibrowser_search_searchstring_to_tokenlist(text.c_str());
     if (tokens.empty())
         return {};
     QueryBuilder nested(tokens, true);
     s_nesting++;
-    const int parsed = parse(nested);
+    const int parsed = unibrowser_search_parse(nested);
     s_nesting--;
     if (parsed != 0)
         return {};

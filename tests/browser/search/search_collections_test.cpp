@@ -93,11 +93,11 @@ protected:
     };
     // The search's statement run over the fixture rows.
     static Found found(const char *search) {
-        TokenList list = tokenize(search);
+        TokenList list = unibrowser_search_searchstring_to_tokenlist(search);
         QueryBuilder b(list, false);
         b.head = "SELECT _filename FROM _things WHERE ";
         Found f;
-        if (parse(b) != 0) {
+        if (unibrowser_search_parse(b) != 0) {
             f.names = {"<no query>"};
             return f;
         }
