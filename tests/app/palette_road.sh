@@ -47,6 +47,9 @@ object_made() {
 await "a click on the palette's first icon put no object into the patcher" object_made
 echo "a click on an icon put its object into the patcher"
 
+# The new box takes what is typed: a click on the empty canvas ends that,
+# as a person does, before the button is pressed again.
+"$hand" click "$(at $((pw - 150)) $((ph - 120)))" wait 300 >/dev/null
 "$hand" click "$(at "${button[@]}")" wait 300 >/dev/null
 palette_gone() {
   screen "$work/after.xwd" &&
