@@ -6,6 +6,9 @@
 #include "browser/browser_entries.h"
 #include "browser/calendar/calendar.h"
 #include "browser/calendar/calendar_window.h"
+#include "browser/catalog/catalog_classes.h"
+#include "browser/catalog/objdata.h"
+#include "browser/catalog/palettepopup.h"
 #include "browser/collections/collections.h"
 #include "browser/snippets/snippet_internal.h"
 #include "browser/snippets/snippets.h"
@@ -32,6 +35,7 @@
 #include "objects/objects_hooks.h"
 #include "parameters/snapshots/snapshot_hooks.h"
 #include "patcherview/view/view_hooks.h"
+#include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 #include "windows/menus/menus_hooks.h"
 #include "windows/toolbars/toolbar_hooks.h"
@@ -73,6 +77,7 @@ void initclasses() {
     favoritesave_initclass();
     results_initclass();
     objectsearch_initclass();
+    catalog_initclasses();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
@@ -151,6 +156,9 @@ void browser_install_hooks() {
         *count = *names ? n : 0;
         object_free(all);
     };
+    qor::application_hooks().objdata_addobjecttocategory = objdata_addobjecttocategory;
+    qor::application_hooks().objdata_setcategorybadge = objdata_setcategorybadge;
+    qor::view_hooks().objectpalette_toggle = palettepopup_toggle;
 }
 
 } // namespace

@@ -141,6 +141,18 @@ qlong showsnapshotwindow(void *v, symbol *, void *, void *, void *) {
 
 qlong showsnapshotwindow_enable(object *, symbol *) { return qor::view_hooks().snapshot_window_open ? 1 : 0; }
 
+// ---- the object palette ----
+
+qlong objectpalette(void *v, symbol *s, void *, void *, void *) {
+    auto toggle = qor::view_hooks().objectpalette_toggle;
+    if (!toggle)
+        return 0;
+    toggle(static_cast<object *>(v), s);
+    return 1;
+}
+
+qlong objectpalette_enable(object *, symbol *) { return qor::view_hooks().objectpalette_toggle ? 1 : 0; }
+
 qlong showsidebarsearch(void *v, symbol *, void *, void *, void *) {
     open_tab(v, qor::view_hooks().drawercontroller_search, "Search");
     return 0;
@@ -383,6 +395,7 @@ void patcherview_enablers_initclass(qorclass *c) {
         {"showsidebarsearch", m(showsidebarsearch), m(patcherview_searchtab_enable), 1},
         {"showsnapshots", m(showsnapshots), m(patcherview_snapshotstab_enable), 1},
         {"showsnapshotwindow", m(showsnapshotwindow), m(showsnapshotwindow_enable), 0},
+        {"objectpalette", m(objectpalette), m(objectpalette_enable), 0},
         {"showparameters", m(showparameters), m(showparameters_enable), 0},
     };
     patcherview_addcommands(c, rows);

@@ -46,6 +46,9 @@ struct ViewHooks {
     // The snapshot window of its own, brought to front on a view's
     // snapshots. Null: no snapshot window to open.
     void (*snapshot_window_open)(object *view);
+    // The object palette below the command's toolbar button of the view's
+    // window, or hidden when it shows (browser). Null: no palette.
+    void (*objectpalette_toggle)(object *view, symbol *command);
     // The file browser's slide-out shown beside a view: freed when the
     // view goes inactive, shrunk while a drag runs. Null: no slide-out.
     void (*browser_slideout_free)(object *view);

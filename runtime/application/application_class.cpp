@@ -147,6 +147,7 @@ void add_messages(qorclass *c) {
     qor::application_addflagmessages(c);
     qor::application_addignoredmessages(c, "paths");
     qor::application_addsubstitutionmessage(c);
+    qor::application_addcataloguemessages(c);
     if (auto add = qor::startup_hooks().path_addappmessages)
         add(c);
     if (auto add = qor::startup_hooks().fontinfo_addappmessages)

@@ -4,7 +4,8 @@
 ** "qnew" class behind "#N", the preference attributes, the quit sequence,
 ** marking every window clean, the load-bang suspension, the cursor and
 ** relaunch, the open dialog, the patcher made from a device document,
-** the About window and the MIDI setup window and port listing. Each folder fills its slots
+** the About window, the MIDI setup window and port listing, and the
+** object catalogue's two messages. Each folder fills its slots
 ** when the library loads; a null slot is a service not built yet, and
 ** the handler does without it as noted.
 */
@@ -66,6 +67,11 @@ struct ApplicationHooks {
     // The number of watchpoints on patch lines: "removeallwiretaps" is
     // enabled while it is not 0. Null: there are none.
     qlong (*wiretap_count)();
+    // ---- the object catalogue (browser/) ----
+    // Files an object under one more category ("addobjecttocategory"),
+    // and sets a category's badge ("setbadgeforcategory"). Null: nothing.
+    void (*objdata_addobjecttocategory)(symbol *objectname, symbol *category);
+    void (*objdata_setcategorybadge)(symbol *category, symbol *badge);
 };
 
 ApplicationHooks &application_hooks();

@@ -59,6 +59,8 @@ void application_adddevicemessages(qorclass *c);
 void application_addsearchfilemessages(qorclass *c);
 /* "definesubstitution". */
 void application_addsubstitutionmessage(qorclass *c);
+/* "addobjecttocategory" and "setbadgeforcategory". */
+void application_addcataloguemessages(qorclass *c);
 void application_adddocumentmessages(qorclass *c);
 void application_adddocumentationmessages(qorclass *c);
 void application_addignoredmessages(qorclass *c, const char *group);

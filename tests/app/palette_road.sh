@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# tests/app/palette_road.sh <qor> <resources> <hand> <wm>
+# The object palette as a person reaches it, with the pointer only, under
+# a window manager ("openbox") or none ("bare"): in a new patcher the
+# left toolbar's Object Palette button shows the palette beside it, its
+# category tabs drawn; a click on the first icon puts that object into
+# the patcher; the button pressed again puts the palette away.
+set -uo pipefail
+program=$1 resources=$2 hand=$3 wm=$4
+
+here=$(dirname "$0")
+. "$here/x_session.sh"
+. "$here/person.sh"
+person_session 1280x1024x24 "$wm"
+
+person_start
+await_window "Qor Console"
+focus_window "Qor Console" 200 300
+"$hand" key ctrl+n >/dev/null
+await_window "Untitled1"
+read -r pw ph px py <<<"$(geometry Untitled1)"
+at() { echo "$((px + $1)),$((py + $2))"; }
+screen() { xwd -silent -root -out "$1" 2>/dev/null; }
+
+# The left toolbar's sixth button, below New Object ... New Outlet.
+button=(17 262)
+# The palette opens to the button's right: its tabs across its top.
+palette=(35 240 240 115)
+# Its first icon, the first tab's first class.
+icon=(61 299)
+
+screen "$work/before.xwd"
+"$hand" click "$(at "${button[@]}")" wait 300 >/dev/null
+palette_shown() {
+  screen "$work/shown.xwd" &&
+    [ "$(pixels changed "$work/before.xwd" "$work/shown.xwd" $((px + palette[0])) $((py + palette[1])) "${palette[2]}" "${palette[3]}")" -gt 200 ]
+}
+await "the Object Palette button showed no palette" palette_shown
+echo "the Object Palette button showed the palette beside it"
+
+dump Untitled1 "$work/empty.xwd"
+"$hand" move "$(at "${icon[@]}")" wait 200 click "$(at "${icon[@]}")" wait 300 >/dev/null
+object_made() {
+  dump Untitled1 "$work/made.xwd" &&
+    [ "$(pixels changed "$work/empty.xwd" "$work/made.xwd" 34 58 $((pw - 110)) 170)" -gt 40 ]
+}
+await "a click on the palette's first icon put no object into the patcher" object_made
+echo "a click on an icon put its object into the patcher"
+
+# The new box takes what is typed: a click on the empty canvas ends that,
+# as a person does, before the button is pressed again.
+"$hand" click "$(at $((pw - 150)) $((ph - 120)))" wait 300 >/dev/null
+"$hand" click "$(at "${button[@]}")" wait 300 >/dev/null
+palette_gone() {
+  screen "$work/after.xwd" &&
+    [ "$(pixels changed "$work/before.xwd" "$work/after.xwd" $((px + palette[0])) $((py + palette[1])) "${palette[2]}" "${palette[3]}")" -lt 100 ]
+}
+await "the palette stayed when its button was pressed again" palette_gone
+echo "the button pressed again put the palette away"
+exit 0

@@ -1,0 +1,256 @@
+/*
+** tests/browser/catalog/palettepopup_test.cpp
+** The object palette: its grid for one category and for several (the
+** balancing of the last rows, the sizes, icon places, labels spread with
+** equal gaps), and in a real window: opened by its toolbar command below
+** the patcher's toolbar, switching categories and reopening on the last
+** one, hovering naming a class, a release inserting it, hiding recording
+** the time and freeing the patcher later, but not a patcher built again
+** before the queue ran.
+*/
+#include "browser/catalog/objdata.h"
+#include "browser/catalog/palette_layout.h"
+#include "browser/catalog/palettepopup.h"
+
+#include "runtime/startup/startup_internal.h"
+#include "support/document_window_harness.h"
+#include "support/temp_folder.h"
+#include "support/window_settle.h"
+#include "windows/wind/jwind.h"
+
+#include "qor/atom.h"
+#include "qor/attr.h"
+#include "qor/dictionary.h"
+#include "qor/jbox.h"
+#include "qor/menu.h"
+#include "qor/message.h"
+#include "qor/object.h"
+#include "qor/patcher.h"
+#include "qor/path.h"
+#include "qor/scheduler.h"
+#include "qor/symbol.h"
+#include "qor/systime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+extern "C" void internals_initclass(void);
+
+namespace {
+
+using namespace qor::test;
+using qor::catalog::PaletteLayout;
+
+symbol *sym(const char *text) { return gensym(text); }
+
+TEST(PaletteLayout, GridsAndSizesForOneCategoryAndForSeveral) {
+    const struct {
+        int n, categories, largest;
+        int rows, columns;
+        double width, height;
+    } cases[] = {
+        {30, 1, 30, 2, 15, 496, 113}, // the last rows balanced: 15 and 15
+        {20, 1, 20, 2, 17, 560, 113}, // 17 and 3: too few to balance
+        {5, 1, 5, 1, 5, 240, 81},     {17, 1, 17, 1, 17, 560, 81},
+        {34, 1, 34, 2, 17, 560, 113}, {29, 1, 29, 2, 15, 496, 113},
+        {51, 1, 51, 3, 17, 560, 145}, {8, 1, 8, 1, 8, 272, 81},
+        {4, 3, 9, 1, 9, 304, 114},    {2, 2, 5, 1, 5, 240, 114},
+        {0, 0, 0, 0, 0, 240, 49}, // no categories: nothing, narrow
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " of " + std::to_string(c.categories));
+        const PaletteLayout l = PaletteLayout::of(c.n, c.categories, c.largest);
+        EXPECT_EQ(l.rows, c.rows);
+        EXPECT_EQ(l.columns, c.columns);
+        EXPECT_DOUBLE_EQ(l.width, c.width);
+        EXPECT_DOUBLE_EQ(l.height, c.height);
+    }
+    const PaletteLayout one = PaletteLayout::of(30, 1, 30);
+    EXPECT_DOUBLE_EQ(one.icon(16).x, 44);
+    EXPECT_DOUBLE_EQ(one.icon(16).y, 44);
+    EXPECT_DOUBLE_EQ(one.line_y, 81);
+    const PaletteLayout tabs = PaletteLayout::of(4, 3, 9);
+    EXPECT_DOUBLE_EQ(tabs.icon(0).y, 45);
+    EXPECT_DOUBLE_EQ(tabs.line_y, 82);
+    // Three labels over 304: the gaps are equal and the last ends near the edge.
+    const auto labels = tabs.labels({40, 50, 60});
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_DOUBLE_EQ(labels[0].x, 8);
+    EXPECT_DOUBLE_EQ(labels[1].x - (labels[0].x + labels[0].width), labels[2].x - (labels[1].x + labels[1].width));
+    EXPECT_DOUBLE_EQ(labels[0].y, 5);
+    EXPECT_DOUBLE_EQ(labels[2].width, 63);
+    // (304 - 16 - 168) / 2 + 3: each label 3 wider than its name.
+    EXPECT_DOUBLE_EQ(labels[1].x, 8 + 43 + 63);
+    EXPECT_DOUBLE_EQ(labels[2].x, 114 + 53 + 63);
+    // One category: its label sits on the caption line, 3 after the last.
+    const auto single = one.labels({40});
+    EXPECT_DOUBLE_EQ(single[0].y, one.line_y);
+}
+
+const char *kDocument = R"({ "patcher" : { "fileversion" : 1, "classnamespace" : "box",
+    "rect" : [ 60.0, 60.0, 640.0, 480.0 ], "boxes" : [ ], "lines" : [ ] } })";
+
+class PaletteWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (harness.no_display())
+            GTEST_SKIP() << harness.failure();
+        ASSERT_TRUE(harness.ready()) << harness.failure();
+        internals_initclass();
+        palettepopup_initclass();
+    }
+    void TearDown() override {
+        harness.forget();
+        if (popup)
+            object_free(popup);
+        if (palette)
+            object_free(palette);
+        if (document)
+            object_free(document);
+    }
+    bool open() {
+        folder.put("doc.qorpat", kDocument);
+        const qlong before = jwind_getcount();
+        qor::process_command_line({folder.full("doc.qorpat")});
+        if (jwind_getcount() != before + 1)
+            return false;
+        object *window = jwind_getat(before);
+        document = jwind_getpatcher(window);
+        return harness.adopt(window);
+    }
+    // Three categories of 4, 9 and 6 classes.
+    static dictionary *three() {
+        const std::vector<std::vector<const char *>> names = {
+            {"print", "pack", "unpack", "route"},
+            {"int", "expr", "abs", "accum", "random", "change", "bangbang", "if", "trigger"},
+            {"send", "receive", "value", "pvar", "grab", "select"}};
+        const char *labels[] = {"Basic", "Math", "Messages"};
+        std::vector<atom> categories;
+        for (size_t i = 0; i < names.size(); i++) {
+            dictionary *c = dictionary_new();
+            dictionary_appendsym(c, sym("name"), sym(labels[i]));
+            std::vector<atom> classes(names[i].size());
+            for (size_t k = 0; k < names[i].size(); k++)
+                atom_setsym(&classes[k], sym(names[i][k]));
+            dictionary_appendatoms(c, sym("primary_classes"), qlong(classes.size()), classes.data());
+            atom a;
+            atom_setobj(&a, c);
+            categories.push_back(a);
+        }
+        dictionary *d = dictionary_new();
+        dictionary_appendatoms(d, sym("categories"), qlong(categories.size()), categories.data());
+        return d;
+    }
+    static qrect rect_of(object *box) {
+        qrect r{};
+        jbox_get_patching_rect(box, &r);
+        return r;
+    }
+
+    DocumentWindowHarness harness;
+    TempFolder folder{"qor_palette_window"};
+    object *document = nullptr;
+    dictionary *palette = nullptr;
+    t_palettepopup *popup = nullptr;
+};
+
+TEST_F(PaletteWindow, OpensBelowItsButtonSwitchesCategoriesAndFreesItsPatcherAfterHiding) {
+    ASSERT_TRUE(open()) << harness.failure();
+    palette = three();
+    popup = palettepopup_new(palette, harness.view());
+    ASSERT_TRUE(popup);
+    symbol *command = sym("objectpalette");
+    palettepopup_createwindow(popup, command);
+    PaletteState &s = *popup->state;
+    ASSERT_TRUE(s.patcher && s.view);
+    ASSERT_EQ(s.categories.size(), 3u);
+    EXPECT_EQ(object_attr_getlong(s.view, sym("visible")), 1);
+    EXPECT_DOUBLE_EQ(s.layout.width, 304);
+    EXPECT_DOUBLE_EQ(s.layout.height, 114);
+    // The first category's icons in a row under the tabs, the others away.
+    for (int i = 0; i < 4; i++) {
+        const qrect r = rect_of(s.categories[0].icons[size_t(i)]);
+        EXPECT_DOUBLE_EQ(r.x, i * 32 + 12);
+        EXPECT_DOUBLE_EQ(r.y, 45);
+    }
+    EXPECT_DOUBLE_EQ(rect_of(s.categories[1].icons[0]).x, -100);
+    EXPECT_EQ(object_attr_getsym(jbox_get_object(s.categories[1].icons[8]), sym("dataname")), sym("trigger"));
+
+    // A click on the third tab switches to it and is remembered.
+    object_method(popup, sym("clickscreen_mousedown"), s.categories[2].click, s.view, nullptr, nullptr, nullptr);
+    EXPECT_EQ(s.current, 2);
+    EXPECT_EQ(palettepopup_remembered(), 2);
+    EXPECT_DOUBLE_EQ(rect_of(s.categories[0].icons[0]).x, -100);
+    EXPECT_DOUBLE_EQ(rect_of(s.categories[2].icons[5]).x, 5 * 32 + 12);
+    EXPECT_DOUBLE_EQ(rect_of(s.underline).x, s.categories[2].x + 2);
+
+    // A release on an icon puts that object into the owner's patcher.
+    const qlong before = jpatcher_get_count(document);
+    object_notify(s.categories[2].icons[0], sym("mouseup"), nullptr);
+    EXPECT_EQ(jpatcher_get_count(document), before + 1);
+
+    // Hidden: the hide time is recorded, the patcher freed from the queue.
+    const uint32_t start = systime_ms();
+    object_attr_setlong(s.view, sym("visible"), 0);
+    EXPECT_GE(popchecker_hidetime(command), start);
+    EXPECT_TRUE(s.patcher) << "not freed at once";
+    sched_dequeue();
+    EXPECT_EQ(s.patcher, nullptr);
+    EXPECT_EQ(s.view, nullptr);
+
+    // Built again, it opens on the category last switched to.
+    palettepopup_createwindow(popup, command);
+    ASSERT_TRUE(s.patcher);
+    EXPECT_EQ(s.current, 2);
+    // Hidden and built again before the queue ran: the new patcher stays.
+    object_attr_setlong(s.view, sym("visible"), 0);
+    palettepopup_createwindow(popup, command);
+    object *rebuilt = s.patcher;
+    ASSERT_TRUE(rebuilt);
+    sched_dequeue();
+    EXPECT_EQ(s.patcher, rebuilt) << "only the hidden patcher is freed";
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
+}
+
+TEST_F(PaletteWindow, TheToolbarCommandOpensTheCataloguesPaletteAndClosesIt) {
+    ASSERT_TRUE(open()) << harness.failure();
+    int16_t id = 0;
+    folder.put("obj-qlookup.json", R"({"message": {"palette": {"category": ["Basic"]}, "digest": "Send any message"},
+                                       "comment": {"palette": {"category": ["Basic"]}},
+                                       "print": {"category": ["Basic"]}})");
+    ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &id, nullptr), 0);
+    ASSERT_EQ(objdata_readfrom("obj-qlookup.json", id), 0);
+    dictionary *made = palettepopup_catalogue();
+    qlong count = 0;
+    atom *categories = nullptr;
+    ASSERT_EQ(dictionary_getatoms(made, sym("categories"), &count, &categories), 0);
+    ASSERT_EQ(count, 1);
+    auto *basic = static_cast<dictionary *>(atom_getobj(categories));
+    qlong n = 0;
+    atom *classes = nullptr;
+    ASSERT_EQ(dictionary_getatoms(basic, sym("primary_classes"), &n, &classes), 0);
+    ASSERT_EQ(n, 2) << "palette entries only";
+    EXPECT_EQ(atom_getsym(classes), sym("comment"));
+    object_free(made);
+
+    // The patcher view answers the command, as its toolbar button sends it:
+    // the first press shows the palette, the second hides it.
+    symbol *command = sym("objectpalette");
+    const uint32_t start = systime_ms();
+    const uint32_t hidden_before = popchecker_hidetime(command);
+    atom rv{};
+    object_method_typed(harness.view(), command, 0, nullptr, &rv);
+    EXPECT_EQ(atom_getlong(&rv), 1) << "the view's window has a palette";
+    EXPECT_EQ(popchecker_hidetime(command), hidden_before);
+    object_method_typed(harness.view(), command, 0, nullptr, &rv);
+    EXPECT_GE(popchecker_hidetime(command), start) << "the second press hides it";
+    sched_dequeue();
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
+    objdata_clear();
+}
+
+} // namespace
