@@ -9,6 +9,7 @@
 #include "graphics/color/color_convert.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "runtime/startup/qor_application.h"
+#include "windows/frame/drawer_component.h"
 #include "windows/frame/patcher_frame_component.h"
 #include "windows/toolbars/jtoolbar.h"
 #include "windows/toolbars/patcher_toolbar_item_component.h"
@@ -47,6 +48,9 @@ TourHolderComponent::TourHolderComponent(object *stopview) : stopView_(stopview)
 }
 
 TourHolderComponent::~TourHolderComponent() {
+    for (auto *slot : {&watched_, &watchedDrawer_})
+        if (auto *watched = slot->getComponent())
+            watched->removeComponentListener(this);
     juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
     if (patcherComponent_)
         removeChildComponent(patcherComponent_);
@@ -88,11 +92,28 @@ void TourHolderComponent::setOwnerView(object *view) {
         return;
     frame->addChildComponent(this);
     toFront(false);
+    if (auto *patcherframe = dynamic_cast<PatcherFrameComponent *>(frame))
+        watch(patcherframe->getComponentForPatcher(), watched_);
     setBounds(ownerBounds());
     resized();
     object_attr_setchar(stopView_, sym("visible"), 1);
     takePatcherRect();
     animateVisible();
+}
+
+void TourHolderComponent::watch(juce::Component *c, juce::Component::SafePointer<juce::Component> &slot) {
+    if (!c || slot.getComponent() == c)
+        return;
+    if (auto *old = slot.getComponent())
+        old->removeComponentListener(this);
+    slot = c;
+    c->addComponentListener(this);
+}
+
+void TourHolderComponent::refit() {
+    if (auto *patcherframe = dynamic_cast<PatcherFrameComponent *>(getParentComponent()))
+        watch(patcherframe->getDrawer(), watchedDrawer_);
+    updateOwnerRect();
 }
 
 void TourHolderComponent::updateOwnerRect() {

@@ -14,7 +14,7 @@
 class PatcherComponent;
 struct _tourguide;
 
-class TourHolderComponent : public juce::Component {
+class TourHolderComponent : public juce::Component, private juce::ComponentListener {
 public:
     explicit TourHolderComponent(object *stopview);
     ~TourHolderComponent() override;
@@ -42,6 +42,14 @@ public:
 
 private:
     juce::Rectangle<int> ownerBounds() const;
+    // The owner's patcher narrows when its drawer opens, also inside a
+    // window that cannot grow: the overlay refits with it.
+    // The overlay refits with them, and with the window growing by the
+    // drawer's width as it opens; the drawer is watched once it exists.
+    void componentMovedOrResized(juce::Component &, bool, bool) override { refit(); }
+    void parentSizeChanged() override { refit(); }
+    void refit();
+    void watch(juce::Component *c, juce::Component::SafePointer<juce::Component> &slot);
     void takePatcherRect();
 
     object *stopView_;
@@ -49,5 +57,6 @@ private:
     PatcherComponent *patcherComponent_ = nullptr;
     _tourguide *guide_ = nullptr;
     juce::Component::SafePointer<juce::Component> captured_;
+    juce::Component::SafePointer<juce::Component> watched_, watchedDrawer_;
     juce::Rectangle<int> patcherRect_;
 };

@@ -429,7 +429,8 @@ TEST_F(TourWindow, PressesReachEveryMaskTheyFallInAndTheDrawerStaysUncovered) {
     ASSERT_TRUE(pump_until([&] {
         return patcherframe->getDrawerWidth() > 0 &&
                overlay->getRight() <= patcherframe->getWidth() - patcherframe->getDrawerWidth();
-    })) << "the overlay refits beside the open drawer";
+    })) << "the overlay refits beside the open drawer: drawer " << patcherframe->getDrawerWidth() << ", frame "
+        << patcherframe->getWidth() << ", overlay right " << overlay->getRight();
     patcherframe->closeDrawer();
     delete content;
     for (qlong i = 0; i < linklist_getsize(g->maskboxes); i++)
