@@ -10,6 +10,7 @@
 #include "bench/bench_smoke.h"
 
 #include "browser/index/content_index.h"
+#include "bench/bench_index.h"
 #include "browser/index/qordb.h"
 #include "browser/model/browser_model.h"
 #include "browser/owners/category_registry.h"
@@ -45,33 +46,15 @@ struct ImageIndex {
         if (!mkdtemp(dir))
             return;
         folder = dir;
-        qor::index::close();
-        if (!qor::index::open(folder + "/contentindex.db"))
-            return;
-        sqlite3 *db = nullptr;
-        sqlite3_open((folder + "/contentindex.db").c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO _things (_filename, _path, _kind, _status)"
-                           " VALUES (?1, '/u/pictures', 'imagefile', '')",
-                           -1, &insert, nullptr);
-        for (int i = 0; i < rows; i++) {
-            const std::string name = "picture" + std::to_string(i) + ".benchpng";
-            sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
+        ok = qor::bench::fill_index(folder, rows,
+                                    "INSERT INTO _things (_filename, _path, _kind, _status)"
+                                    " VALUES (?1, '/u/pictures', 'imagefile', '')",
+                                    [](sqlite3_stmt *insert, int i) {
+                                        const std::string name = "picture" + std::to_string(i) + ".benchpng";
+                                        sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+                                    });
     }
-    ~ImageIndex() {
-        qor::index::close();
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
+    ~ImageIndex() { qor::bench::drop_index(folder); }
 };
 
 using query_fn = void (*)(object *, symbol *, dictionary *, const categoryowner_statement **);

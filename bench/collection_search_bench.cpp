@@ -7,6 +7,7 @@
 
 #include "browser/collections/collections.h"
 #include "browser/index/content_index.h"
+#include "bench/bench_index.h"
 
 #include "qor/db.h"
 #include "qor/dictionary.h"
@@ -48,35 +49,20 @@ struct CollectionIndex {
         out << "]}";
         out.close();
         collection_initclass();
-        qor::index::close();
-        if (!qor::index::open(folder + "/contentindex.db"))
-            return;
-        sqlite3 *db = nullptr;
-        sqlite3_open((folder + "/contentindex.db").c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO _things (_filename, _path, _kind, _status, _name, _added)"
-                           " VALUES (?1, '/u/media', ?2, '', ?1, '2020-01-01 00:00:00')",
-                           -1, &insert, nullptr);
-        for (int i = 0; i < rows; i++) {
-            const std::string name = "file" + std::to_string(i) + ".png";
-            sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, i % 2 ? "imagefile" : "textfile", -1, SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
+        ok = qor::bench::fill_index(
+            folder, rows,
+            "INSERT INTO _things (_filename, _path, _kind, _status, _name, _added)"
+            " VALUES (?1, '/u/media', ?2, '', ?1, '2020-01-01 00:00:00')",
+            [](sqlite3_stmt *insert, int i) {
+                const std::string name = "file" + std::to_string(i) + ".png";
+                sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, 2, i % 2 ? "imagefile" : "textfile", -1, SQLITE_STATIC);
+            });
     }
     ~CollectionIndex() {
-        qor::index::close();
         if (saved_home)
             setenv("HOME", saved_home->c_str(), 1);
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
+        qor::bench::drop_index(folder);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "bench/bench_smoke.h"
 
 #include "browser/index/content_index.h"
+#include "bench/bench_index.h"
 #include "browser/index/index_scan.h"
 #include "browser/index/index_schema.h"
 #include "browser/index/qordb.h"
@@ -100,38 +101,20 @@ struct FixtureIndex {
         if (!mkdtemp(dir))
             return;
         folder = dir;
-        qor::index::close();
-        if (!qor::index::open(folder + "/contentindex.db"))
-            return;
-        sqlite3 *db = nullptr;
-        sqlite3_open((folder + "/contentindex.db").c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO _things (_filename, _path, _kind, _type, _typedesc,"
-                           " _status, _name, _tags, _desc, _added, _created, _modified)"
-                           " VALUES (?1, '/u/media', ?2, 'PNG ', 'Image', '', ?1, 'a, b',"
-                           " 'a file', '2020-01-01 00:00:00', '2020-01-01 00:00:00',"
-                           " '2020-01-01 00:00:00')",
-                           -1, &insert, nullptr);
-        for (int i = 0; i < rows; i++) {
-            const std::string name = "file" + std::to_string(i) + ".png";
-            sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, i % 10 == 0 ? "imagefile" : "textfile", -1,
-                              SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
+        ok = qor::bench::fill_index(
+            folder, rows,
+            "INSERT INTO _things (_filename, _path, _kind, _type, _typedesc,"
+            " _status, _name, _tags, _desc, _added, _created, _modified)"
+            " VALUES (?1, '/u/media', ?2, 'PNG ', 'Image', '', ?1, 'a, b',"
+            " 'a file', '2020-01-01 00:00:00', '2020-01-01 00:00:00',"
+            " '2020-01-01 00:00:00')",
+            [](sqlite3_stmt *insert, int i) {
+                const std::string name = "file" + std::to_string(i) + ".png";
+                sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, 2, i % 10 == 0 ? "imagefile" : "textfile", -1, SQLITE_STATIC);
+            });
     }
-    ~FixtureIndex() {
-        qor::index::close();
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
+    ~FixtureIndex() { qor::bench::drop_index(folder); }
 };
 
 void BM_SearchFullRows(benchmark::State &state) {
