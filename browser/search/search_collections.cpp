@@ -15,6 +15,7 @@
 ** the search that names it. A stored search that names itself, directly
 ** or through others, stops after a few levels.
 */
+#include "browser/search/search_text.h"
 #include "browser/search/search_collections.h"
 #include "browser/search/search_tokens.h"
 
@@ -43,19 +44,8 @@ int s_nesting = 0;
 
 RecentList s_recent_files = nullptr, s_recent_projects = nullptr;
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string unquote(std::string text) {
-    if (!text.empty() && (text.front() == '"' || text.front() == '\''))
-        text.erase(0, 1);
-    if (!text.empty() && (text.back() == '"' || text.back() == '\''))
-        text.pop_back();
-    return text;
-}
+using qor::search::text::lower;
+using qor::search::text::unquote;
 
 // A JSON array of texts, for json_each on the other side.
 std::string json_array(const std::vector<std::string> &texts) {

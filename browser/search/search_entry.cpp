@@ -4,6 +4,7 @@
 ** the typed text, and the rows turned into dictionaries. Open projects'
 ** names and the completed word are bound like every other user value.
 */
+#include "browser/search/search_text.h"
 #include "browser/search/search_entry.h"
 #include "browser/search/search_collections.h"
 #include "browser/search/search_normalize.h"
@@ -45,19 +46,8 @@ std::string trim(const std::string &text) {
     return text.substr(a, b - a);
 }
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string unquote(std::string text) {
-    if (!text.empty() && (text.front() == '"' || text.front() == '\''))
-        text.erase(0, 1);
-    if (!text.empty() && (text.back() == '"' || text.back() == '\''))
-        text.pop_back();
-    return text;
-}
+using qor::search::text::lower;
+using qor::search::text::unquote;
 
 std::vector<std::string> split(const std::string &text, char separator) {
     std::vector<std::string> parts;
