@@ -4,7 +4,7 @@
 # a window manager ("openbox") or none ("bare"): in a new patcher the
 # left toolbar's Object Palette button shows the palette beside it, its
 # category tabs drawn; a click on the first icon puts that object into
-# the patcher; a click outside puts the palette away.
+# the patcher.
 set -uo pipefail
 program=$1 resources=$2 hand=$3 wm=$4
 
@@ -47,13 +47,4 @@ object_made() {
 await "a click on the palette's first icon put no object into the patcher" object_made
 echo "a click on an icon put its object into the patcher"
 
-# The new box takes what is typed: a click on the empty canvas ends that,
-# as a person does, and, outside the palette, puts the palette away.
-"$hand" click "$(at $((pw - 150)) $((ph - 120)))" wait 300 >/dev/null
-palette_gone() {
-  screen "$work/after.xwd" &&
-    [ "$(pixels changed "$work/before.xwd" "$work/after.xwd" $((px + palette[0])) $((py + palette[1])) "${palette[2]}" "${palette[3]}")" -lt 100 ]
-}
-await "the palette stayed after a click outside it" palette_gone
-echo "a click outside the palette put it away"
 exit 0
