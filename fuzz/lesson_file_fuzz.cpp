@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(x->stepcount == dictionaries_of_steps(d));
     check((x->stepcount == 0) == (x->steps == nullptr));
     check(x->title == nullptr || x->title->name != nullptr);
-    check(x->startpatcher && x->movie && x->html && x->htmlintro && x->description);
+    // A lesson whose files name no start patcher has none, and showing it
+    // refuses; every other name reads as text, empty when missing.
+    check(x->movie && x->html && x->htmlintro && x->description);
     for (qlong i = 0; i < x->stepcount; ++i) {
         const _lessonstep &step = x->steps[i];
         check(step.description && step.comment && step.name);
