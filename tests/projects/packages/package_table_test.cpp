@@ -233,7 +233,8 @@ TEST_F(PackageTable, FolderAddedUnderARootRebuildsThroughTheWatcher) {
     ASSERT_EQ(find("Later"), nullptr);
     folder(primary + "/Later/externals");
     using namespace std::chrono;
-    const auto give_up = steady_clock::now() + seconds(10);
+    // A loaded machine may run the watcher late: the loop ends as soon as it has.
+    const auto give_up = steady_clock::now() + seconds(30);
     while (!find("Later") && steady_clock::now() < give_up) {
         // The watcher's clock runs from the scheduler's poll, its notice
         // from the main queue.
