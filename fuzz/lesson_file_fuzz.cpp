@@ -1,7 +1,7 @@
 // Any bytes as a lesson file: reading them never crashes and leaks nothing;
 // the steps are exactly the dictionaries of "steps", each with its texts;
-// and no page a step names is ever read from outside the content folder
-// beside the lesson file.
+// and no page a step names is ever read from outside the lesson's own
+// folder (its content folder lies there, and may be that folder itself).
 #include "docs/lessons/lesson.h"
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_json.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string g_content; // canonical
+std::string g_content; // the lesson's folder, canonical
 int16_t g_lessons = 0;
 
 void check(bool ok) {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     std::filesystem::create_directories(folder.dir + "/lessons/content/sub");
     std::ofstream(folder.dir + "/lessons/content/one.html") << "<p>1</p>";
     std::ofstream(folder.dir + "/secret.txt") << "outside";
-    g_content = std::filesystem::canonical(folder.dir + "/lessons/content").string();
+    g_content = std::filesystem::canonical(folder.dir + "/lessons").string();
     if (path_frompathname((folder.dir + "/lessons/").c_str(), &g_lessons, nullptr) != QERR_NONE)
         std::abort();
     return 0;
