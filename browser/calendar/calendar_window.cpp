@@ -29,6 +29,7 @@
 #include "qor/qelem.h"
 #include "qor/registry.h"
 #include "qor/symbol.h"
+#include "qor/systime.h"
 #include "qor/translation.h"
 
 #include <cstdint>
@@ -67,6 +68,11 @@ qorclass *g_class = nullptr;
 std::once_flag g_once;
 qlong g_tab = 0;
 std::map<object *, CalendarWindow *> g_windows;
+// The press on the calendar button that closes its window as a click
+// outside it also reaches the button: it must not open the window again.
+object *g_closedbyclick = nullptr;
+uint32_t g_closedbyclick_ms = 0;
+constexpr uint32_t kReopenGuardMs = 500;
 
 object *root_view(object *view) {
     object *root = nullptr;
@@ -366,7 +372,11 @@ void window_menuresult(CalendarWindow *x, qlong item) {
 
 // ---- what it hears ----
 
-void window_clickinscreen(CalendarWindow *x) { close_window(x); }
+void window_clickinscreen(CalendarWindow *x) {
+    g_closedbyclick = x->owner;
+    g_closedbyclick_ms = systime_ms();
+    close_window(x);
+}
 
 void window_mousedown(CalendarWindow *x, object *area, object *, qlong, double, double) {
     if (x->closing)
@@ -456,6 +466,10 @@ qlong calendarwindow_show(object *owner) {
         return 0;
     if (auto found = g_windows.find(owner); found != g_windows.end()) {
         close_window(found->second);
+        return 0;
+    }
+    if (owner == g_closedbyclick && systime_ms() - g_closedbyclick_ms < kReopenGuardMs) {
+        g_closedbyclick = nullptr;
         return 0;
     }
     CalendarWindow *x = build(owner);
