@@ -94,7 +94,10 @@ constexpr qor::StartupEntry browser_steps[] = {
 void browser_install_hooks() {
     qor::startup_entries_add(browser_steps, std::size(browser_steps));
     qor::ToolbarHooks &toolbar = qor::toolbar_hooks();
-    toolbar.calendarwindow_show = [](object *view) { calendarwindow_show(view); };
+    toolbar.calendarwindow_show = [](object *view) {
+        if (!calendarwindow_justclosedbyclick(view))
+            calendarwindow_show(view);
+    };
     toolbar.calendarwindow_isshowing = calendarwindow_isshowing;
     toolbar.calendar_todayisspecial = [] { return int(calendar_todayisspecial()); };
     qor::PathsHooks &paths = qor::paths_hooks();

@@ -459,6 +459,12 @@ object *calendarwindow_of(object *owner) {
     return found == g_windows.end() ? nullptr : &found->second->ob;
 }
 
+bool calendarwindow_justclosedbyclick(object *owner) {
+    const bool just = owner && owner == g_closedbyclick && systime_ms() - g_closedbyclick_ms < kReopenGuardMs;
+    g_closedbyclick = nullptr;
+    return just;
+}
+
 bool calendarwindow_isshowing(object *owner) { return owner && g_windows.count(owner) > 0; }
 
 qlong calendarwindow_show(object *owner) {
@@ -468,10 +474,7 @@ qlong calendarwindow_show(object *owner) {
         close_window(found->second);
         return 0;
     }
-    if (owner == g_closedbyclick && systime_ms() - g_closedbyclick_ms < kReopenGuardMs) {
-        g_closedbyclick = nullptr;
-        return 0;
-    }
+
     CalendarWindow *x = build(owner);
     if (!x)
         return 0;

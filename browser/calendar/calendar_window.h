@@ -15,6 +15,10 @@ void calendarwindow_initclass(void);
    one and answers 1. */
 qlong calendarwindow_show(object *owner);
 bool calendarwindow_isshowing(object *owner);
+/* Whether a click outside closed the owner's window just now: the press
+   on the calendar button that did so reaches the button too, which then
+   leaves it closed. Asking forgets it. */
+bool calendarwindow_justclosedbyclick(object *owner);
 /* The window of an owner, or null. */
 object *calendarwindow_of(object *owner);
 
