@@ -4,7 +4,7 @@
 ** categories whose owners are not built here register nothing yet.
 */
 #include "browser/owners/category_registry.h"
-#include "browser/owners/owner_specs.h"
+#include "browser/owners/owner_kinds.h"
 
 #include "qor/symbol.h"
 
@@ -14,11 +14,11 @@ namespace qor::owners {
 
 namespace {
 
-template <const OwnerClassSpec &S> object *construct(symbol *key, symbol *name_space) {
+template <const OwnerClassKind &S> object *construct(symbol *key, symbol *name_space) {
     return owner_new(S.classname, key, name_space);
 }
 
-template <const OwnerClassSpec &S> void enter(const char *key) {
+template <const OwnerClassKind &S> void enter(const char *key) {
     if (owner_class_make(S))
         categoryowner_register(gensym(key), construct<S>);
 }
@@ -36,15 +36,15 @@ extern "C" void browsercategories_initclass(void) {
     std::call_once(once, [] {
         // objects, audio and video come with their own owners
         image_categoryowner_initclass();
-        categoryowner_register(gensym("browser_images"), construct<kImageSpec>);
+        categoryowner_register(gensym("browser_images"), construct<kImageKind>);
         // snippets come with the snippet files
         shaders_categoryowner_initclass();
-        enter<kGlimraSpec>("browseglimra");
-        enter<kKortSpec>("browsekort");
+        enter<kGlimraKind>("browseglimra");
+        enter<kKortKind>("browsekort");
         // collections come with the collection files
-        enter<kPluginSpec>("browser_plugin");
-        enter<kYezDspSpec>("browseyezdsp");
-        enter<kYezWugSpec>("browseyezwug");
+        enter<kPluginKind>("browser_plugin");
+        enter<kYezDspKind>("browseyezdsp");
+        enter<kYezWugKind>("browseyezwug");
         // the code-generator operators come with their owners
     });
 }

@@ -7,7 +7,7 @@
 */
 #include "browser/owners/owner_conditions.h"
 #include "browser/owners/owner_family.h"
-#include "browser/owners/owner_specs.h"
+#include "browser/owners/owner_kinds.h"
 
 #include "qor/atom.h"
 #include "qor/dictionary.h"
@@ -141,7 +141,7 @@ public:
 
 } // namespace
 
-const OwnerClassSpec kImageSpec{"image_categoryowner", kAllButResultsClass | kResultsClassname,
+const OwnerClassKind kImageKind{"image_categoryowner", kAllButResultsClass | kResultsClassname,
                                 kNotify | kClose | kViewControl | kOptionLayout,
                                 [](OwnerObject *x, symbol *, symbol *) -> Owner * { return new ImageOwner(x); },
                                 20, 60, "Images", "image files", "kind:image factory:true", "imagefile",
@@ -150,7 +150,7 @@ const OwnerClassSpec kImageSpec{"image_categoryowner", kAllButResultsClass | kRe
 void image_categoryowner_initclass() {
     BuiltInOption::define("imagesbrowser_factorycontent", "Images Browser Built-in Content",
                           &g_factorycontent);
-    owner_class_make(kImageSpec);
+    owner_class_make(kImageKind);
 }
 
 } // namespace qor::owners

@@ -5,7 +5,7 @@
 ** one tab per folder holding them, results named from their file names
 ** and described by the "##" text inside them.
 */
-#include "browser/owners/owner_specs.h"
+#include "browser/owners/owner_kinds.h"
 #include "browser/owners/owner_conditions.h"
 #include "browser/owners/owner_family.h"
 
@@ -163,10 +163,10 @@ public:
 
 } // namespace
 
-const OwnerClassSpec kKortSpec{"kort_categoryowner", kAllButResultsClass, 0,
+const OwnerClassKind kKortKind{"kort_categoryowner", kAllButResultsClass, 0,
                                [](OwnerObject *, symbol *, symbol *) -> Owner * { return new KortOwner; },
                                20, 60, "KORT", "KORT files", "package:kort", "patcher", ".kt", 1};
-const OwnerClassSpec kGlimraSpec{"glimra_categoryowner", kAllButResultsClass, 0,
+const OwnerClassKind kGlimraKind{"glimra_categoryowner", kAllButResultsClass, 0,
                                  [](OwnerObject *, symbol *, symbol *) -> Owner * { return new GlimraOwner; },
                                  20, 60, "Glimra", "glimra", "package:glimra", "patcher", "", 1};
 

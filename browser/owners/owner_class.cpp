@@ -2,7 +2,7 @@
 ** browser/owners/owner_class.cpp
 ** The owner classes' common entries: one direct-call function a message,
 ** handing the call to the owner's behaviour, and the construction that
-** each class's spec drives.
+** each class's kind drives.
 */
 #include "browser/owners/owner_class.h"
 
@@ -30,7 +30,7 @@ namespace {
 constexpr size_t kMaxClasses = 32;
 
 struct ClassSlot {
-    const OwnerClassSpec *spec = nullptr;
+    const OwnerClassKind *kind = nullptr;
     qorclass *c = nullptr;
 };
 std::array<ClassSlot, kMaxClasses> g_slots;
@@ -44,7 +44,7 @@ template <size_t N> void *construct(symbol *key, symbol *name_space) {
     auto *x = static_cast<OwnerObject *>(slot.c ? object_alloc(slot.c) : nullptr);
     if (!x)
         return nullptr;
-    const OwnerClassSpec &s = *slot.spec;
+    const OwnerClassKind &s = *slot.kind;
     x->attrs.rowheight = s.rowheight;
     x->attrs.detailsheight = s.detailsheight;
     x->attrs.label = translated(s.label);
@@ -131,17 +131,17 @@ void add_owner_attributes(qorclass *c, size_t offset, unsigned set) {
                                              qlong(offset + e.at)));
 }
 
-qorclass *owner_class_make(const OwnerClassSpec &spec) {
+qorclass *owner_class_make(const OwnerClassKind &kind) {
     std::lock_guard<std::mutex> hold(g_slots_lock);
     size_t n = 0;
-    for (; n < kMaxClasses && g_slots[n].spec; n++)
-        if (g_slots[n].spec == &spec)
+    for (; n < kMaxClasses && g_slots[n].kind; n++)
+        if (g_slots[n].kind == &kind)
             return g_slots[n].c;
     if (n == kMaxClasses)
         return nullptr;
-    qorclass *c = class_new(spec.classname, g_constructors[n], as_method(owner_free),
+    qorclass *c = class_new(kind.classname, g_constructors[n], as_method(owner_free),
                             sizeof(OwnerObject), nullptr, 0);
-    g_slots[n].spec = &spec;
+    g_slots[n].kind = &kind;
     if (!c)
         return nullptr;
     add(c, as_method(m_preview), "createpreviewcomponent");
@@ -153,19 +153,19 @@ qorclass *owner_class_make(const OwnerClassSpec &spec) {
     add(c, as_method(m_finalize), "finalize");
     add(c, as_method(m_query), "query");
     add(c, as_method(m_filter), "filter");
-    if (spec.messages & kResults) {
+    if (kind.messages & kResults) {
         add(c, as_method(m_results), "results");
         add(c, as_method(m_nthresult), "nthresult");
     }
-    if (spec.messages & kNotify)
+    if (kind.messages & kNotify)
         add(c, as_method(m_notify), "notify");
-    if (spec.messages & kClose)
+    if (kind.messages & kClose)
         add(c, as_method(m_close), "close");
-    if (spec.messages & kViewControl)
+    if (kind.messages & kViewControl)
         add(c, as_method(m_viewcontrol), "viewcontrol");
-    if (spec.messages & kOptionLayout)
+    if (kind.messages & kOptionLayout)
         add(c, as_method(m_option_layout), "option_layout");
-    add_owner_attributes(c, offsetof(OwnerObject, attrs), spec.attributes);
+    add_owner_attributes(c, offsetof(OwnerObject, attrs), kind.attributes);
     class_register(gensym("nobox"), c);
     g_slots[n].c = c;
     return c;

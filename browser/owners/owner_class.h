@@ -66,7 +66,7 @@ protected:
 };
 
 // What makes one owner class.
-struct OwnerClassSpec {
+struct OwnerClassKind {
     const char *classname;
     unsigned attributes; // AttributeSet
     unsigned messages;   // Messages
@@ -79,9 +79,9 @@ struct OwnerClassSpec {
     char multiselect;
 };
 
-// Builds and registers the class in "nobox" (once per spec); null when it
+// Builds and registers the class in "nobox" (once per kind); null when it
 // could not be made.
-qorclass *owner_class_make(const OwnerClassSpec &spec);
+qorclass *owner_class_make(const OwnerClassKind &kind);
 
 // An owner of that class for (key, name space), as the registry makes
 // one: object_new in "nobox". Null when the class is missing.

@@ -5,7 +5,7 @@
 */
 #include "browser/owners/owner_conditions.h"
 #include "browser/owners/owner_family.h"
-#include "browser/owners/owner_specs.h"
+#include "browser/owners/owner_kinds.h"
 
 #include "qor/dictionary.h"
 #include "qor/symbol.h"
@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-const OwnerClassSpec kPluginSpec{"plugin_categoryowner", kAllButResultsClass, 0,
+const OwnerClassKind kPluginKind{"plugin_categoryowner", kAllButResultsClass, 0,
                                  [](OwnerObject *, symbol *, symbol *) -> Owner * { return new PluginOwner; },
                                  20, 40, "Plug-ins", "Plug-in files", "kind:audioplugin", "", "", 0};
 

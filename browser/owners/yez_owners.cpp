@@ -5,7 +5,7 @@
 */
 #include "browser/owners/owner_conditions.h"
 #include "browser/owners/owner_family.h"
-#include "browser/owners/owner_specs.h"
+#include "browser/owners/owner_kinds.h"
 
 #include "qor/atom.h"
 #include "qor/dictionary.h"
@@ -53,10 +53,10 @@ private:
 
 } // namespace
 
-const OwnerClassSpec kYezDspSpec{"yezdsp_categoryowner", kAllButResultsClass, 0,
+const OwnerClassKind kYezDspKind{"yezdsp_categoryowner", kAllButResultsClass, 0,
                                  [](OwnerObject *, symbol *, symbol *) -> Owner * { return new YezOwner("yezdsp"); },
                                  20, 40, "Yez DSP", "Yez DSP files", "kind:yezdsp", "", "", 0};
-const OwnerClassSpec kYezWugSpec{"yezwug_categoryowner", kAllButResultsClass, 0,
+const OwnerClassKind kYezWugKind{"yezwug_categoryowner", kAllButResultsClass, 0,
                                  [](OwnerObject *, symbol *, symbol *) -> Owner * { return new YezOwner("yezwug"); },
                                  20, 40, "Yez Plivet", "Yez Plivet files", "kind:yezwug", "", "", 0};
 

@@ -18,7 +18,7 @@ namespace qor::test::model {
 namespace {
 
 using qor::owners::Owner;
-using qor::owners::OwnerClassSpec;
+using qor::owners::OwnerClassKind;
 using qor::owners::OwnerObject;
 
 // What the test owners were asked, in order.
@@ -95,9 +95,9 @@ public:
     std::vector<char *> fields;
 };
 
-const OwnerClassSpec kSqlSpec{"model_test_sql_owner", 0, 0,
+const OwnerClassKind kSqlKind{"model_test_sql_owner", 0, 0,
                               [](OwnerObject *, symbol *, symbol *) -> Owner * { return new SqlOwner; }};
-const OwnerClassSpec kOwnRowsSpec{"model_test_own_rows_owner", 0, qor::owners::kResults,
+const OwnerClassKind kOwnRowsKind{"model_test_own_rows_owner", 0, qor::owners::kResults,
                                   [](OwnerObject *, symbol *, symbol *) -> Owner * { return new OwnRowsOwner; }};
 
 // A client that keeps every "results" notice: the sender and the data.
@@ -134,8 +134,8 @@ protected:
         qor::index::query_bound(nullptr,
                                 "INSERT INTO _things (_filename, _path, _status) VALUES ('n.txt', '/n', '')",
                                 {});
-        qor::owners::owner_class_make(kSqlSpec);
-        qor::owners::owner_class_make(kOwnRowsSpec);
+        qor::owners::owner_class_make(kSqlKind);
+        qor::owners::owner_class_make(kOwnRowsKind);
         categoryowner_register(gensym("model_test_sql"), [](symbol *k, symbol *ns) {
             return qor::owners::owner_new("model_test_sql_owner", k, ns);
         });
