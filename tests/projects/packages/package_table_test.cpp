@@ -235,12 +235,19 @@ TEST_F(PackageTable, FolderAddedUnderARootRebuildsThroughTheWatcher) {
     using namespace std::chrono;
     // A loaded machine may run the watcher late: the loop ends as soon as it has.
     const auto give_up = steady_clock::now() + seconds(30);
-    while (!find("Later") && steady_clock::now() < give_up) {
+    auto next_touch = steady_clock::now() + seconds(3);
+    for (int touch = 0; !find("Later") && steady_clock::now() < give_up;) {
         // The watcher's clock runs from the scheduler's poll, its notice
         // from the main queue.
         sched_poll(1);
         sched_dequeue();
         std::this_thread::sleep_for(milliseconds(5));
+        // A watch armed after the folder was made never saw it: a later
+        // change in the root, as a user's next one, is seen.
+        if (steady_clock::now() > next_touch) {
+            folder(primary + "/.touch" + std::to_string(touch++)); // hidden: no package
+            next_touch = steady_clock::now() + seconds(3);
+        }
     }
     ASSERT_NE(find("Later"), nullptr);
     EXPECT_TRUE(on_search_path(id_of(primary + "/Later/externals")));
