@@ -214,14 +214,21 @@ void fill_midi_from_queue(juce::MidiBuffer &midi, lockfreequeue *in) {
             midi.addEvent(record, size, 0);
             continue;
         }
+        // Written straight into the buffer's storage: bytes gathered on the
+        // stack and copied on would be read back wider than they were
+        // written, which stalls the copy on every event.
         constexpr int kHead = int(sizeof(int32_t) + sizeof(uint16_t));
-        uint8_t packed[kHead + 3];
+        const int at = midi.data.size();
+        midi.data.resize(at + kHead + size);
+        uint8_t *d = midi.data.getRawDataPointer() + at;
         const int32_t position = 0;
         const uint16_t length = uint16_t(size);
-        std::memcpy(packed, &position, sizeof position);
-        std::memcpy(packed + sizeof position, &length, sizeof length);
-        std::memcpy(packed + kHead, record, 3);
-        midi.data.addArray(static_cast<const juce::uint8 *>(packed), kHead + size);
+        std::memcpy(d, &position, sizeof position);
+        std::memcpy(d + sizeof position, &length, sizeof length);
+        d[kHead] = record[0];
+        d[kHead + 1] = record[1];
+        if (size == 3)
+            d[kHead + 2] = record[2];
     }
 }
 
