@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace qor::test::plugins {
 namespace {
@@ -343,6 +344,45 @@ TEST_F(Vst3Hosting, StateRoundTripsThroughBlobAndPresetFile) {
     sysmem_freeptr(program);
     sysmem_freeptr(bank);
     sysmem_freeptr(other);
+}
+
+// The audio thread performs the synth with notes while the main thread
+// moves its level and reads it back, then frees the wrapper under the
+// running blocks (run under ThreadSanitizer too).
+TEST_F(Vst3Hosting, ParametersMoveAndTheWrapperGoesWhileTheAudioThreadPerforms) {
+    object *x = synth();
+    ASSERT_NE(x, nullptr);
+    made.pop_back();
+    prepare(x);
+    auto fn = message<void (*)(object *, float **, long, long, lockfreequeue *, lockfreequeue *)>(
+        x, "perform");
+    lockfreequeue *in = lockfreequeue_new(64, 4);
+    std::atomic<int> blocks{0};
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        float l[64] = {}, r[64] = {};
+        float *channels[] = {l, r};
+        for (int b = 0; !stop.load(); ++b) {
+            const uint8_t note[4] = {uint8_t(b & 1 ? 0x80 : 0x90), 60, 100, 0};
+            lockfreequeue_push(in, note);
+            fn(x, channels, 2, 64, in, nullptr);
+            ++blocks;
+        }
+    });
+    while (blocks.load() < 10)
+        std::this_thread::yield();
+    for (int i = 0; i <= 20; ++i) {
+        set_parameter(x, 0, i / 20.0);
+        EXPECT_NEAR(parameter(x, 0), i / 20.0, 1e-6);
+    }
+    EXPECT_EQ(owner->lastindex.load(), 0);
+    auto *w = reinterpret_cast<jpluginwrapper *>(x);
+    jpluginwrapper_free(w);
+    EXPECT_EQ(w->instance.load(), nullptr);
+    stop = true;
+    audio.join();
+    object_free(x);
+    lockfreequeue_free(in);
 }
 
 } // namespace
