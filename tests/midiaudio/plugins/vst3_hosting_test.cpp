@@ -205,15 +205,24 @@ TEST_F(Vst3Hosting, TheEffectsGainParameterTextsAndCallBack) {
 }
 
 TEST_F(Vst3Hosting, ChannelCountsOnEachSideOfTheEffectAndNoneIntoTheSynth) {
+    object *x = fx();
+    ASSERT_NE(x, nullptr);
+    object *s = synth();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(channels(x, "numinputs"), 2);
+    EXPECT_EQ(channels(x, "nummaininputs"), 2);
+    EXPECT_EQ(channels(x, "nummainoutputs"), 2);
+    EXPECT_EQ(channels(s, "numinputs"), 0);
+    EXPECT_EQ(channels(s, "nummaininputs"), 0);
+    EXPECT_EQ(channels(s, "numoutputs"), 2);
 #if defined(__SANITIZE_ADDRESS__)
     // Any channel request asks the bus for layouts of up to 36 channels,
     // and the toolkit's VST3 speaker mapping shifts by a negative count
     // for channel types it has no speaker for: undefined behaviour that
-    // the checking build stops on, inside the toolkit.
+    // the checking build stops on, inside the toolkit. The requests run in
+    // the ThreadSanitizer build, which test.sh --tsan runs this test in.
     GTEST_SKIP() << "the toolkit's VST3 speaker mapping is undefined for unnamed channels";
 #endif
-    object *x = fx();
-    ASSERT_NE(x, nullptr);
     struct Case {
         const char *attribute;
         long asked, result, after;
@@ -228,12 +237,6 @@ TEST_F(Vst3Hosting, ChannelCountsOnEachSideOfTheEffectAndNoneIntoTheSynth) {
     }
     EXPECT_EQ(channels(x, "nummaininputs"), 2);
     EXPECT_EQ(channels(x, "nummainoutputs"), 1);
-
-    object *s = synth();
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(channels(s, "numinputs"), 0);
-    EXPECT_EQ(channels(s, "nummaininputs"), 0);
-    EXPECT_EQ(channels(s, "numoutputs"), 2);
     EXPECT_EQ(object_attr_setlong(s, gensym("numinputs"), 2), 0) << "no bus: nothing to do";
 }
 
