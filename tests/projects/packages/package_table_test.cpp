@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace qor::test::packages {
@@ -228,29 +229,37 @@ TEST_F(PackageTable, TranslationRecordsRemovedNamesAndSafeMode) {
     EXPECT_EQ(answer, 0);
 }
 
+// Runs the watcher's clock (from the scheduler's poll) and its notice
+// (from the main queue) until the table is as asked, within a bound that
+// a loaded machine's late watcher stays inside; the loop ends as soon as
+// it is.
+bool pump_until(const std::function<bool()> &done) {
+    using namespace std::chrono;
+    const auto give_up = steady_clock::now() + seconds(30);
+    while (!done() && steady_clock::now() < give_up) {
+        sched_poll(1);
+        sched_dequeue();
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return done();
+}
+
 TEST_F(PackageTable, FolderAddedUnderARootRebuildsThroughTheWatcher) {
     build();
     ASSERT_EQ(find("Later"), nullptr);
     folder(primary + "/Later/externals");
-    using namespace std::chrono;
-    // A loaded machine may run the watcher late: the loop ends as soon as it has.
-    const auto give_up = steady_clock::now() + seconds(30);
-    auto next_touch = steady_clock::now() + seconds(3);
-    for (int touch = 0; !find("Later") && steady_clock::now() < give_up;) {
-        // The watcher's clock runs from the scheduler's poll, its notice
-        // from the main queue.
-        sched_poll(1);
-        sched_dequeue();
-        std::this_thread::sleep_for(milliseconds(5));
-        // A watch armed after the folder was made never saw it: a later
-        // change in the root, as a user's next one, is seen.
-        if (steady_clock::now() > next_touch) {
-            folder(primary + "/.touch" + std::to_string(touch++)); // hidden: no package
-            next_touch = steady_clock::now() + seconds(3);
-        }
-    }
-    ASSERT_NE(find("Later"), nullptr);
+    ASSERT_TRUE(pump_until([] { return find("Later") != nullptr; }));
     EXPECT_TRUE(on_search_path(id_of(primary + "/Later/externals")));
+
+    // The root removed and made again (a restore from a backup) is another
+    // folder under the same name: its removal rebuilds, and the watcher
+    // follows the new folder from then on.
+    fs::remove_all(primary);
+    folder(primary);
+    ASSERT_TRUE(pump_until([] { return find("Later") == nullptr; }));
+    folder(primary + "/Again/externals");
+    ASSERT_TRUE(pump_until([] { return find("Again") != nullptr; }));
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Again/externals")));
 }
 
 } // namespace
