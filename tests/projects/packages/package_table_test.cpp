@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -199,6 +200,75 @@ TEST_F(PackageTable, RebuildsFromKeptListingsStillFollowEveryChange) {
     folder(primary + "/Elsewhere/patchers/more");
     build();
     EXPECT_TRUE(on_search_path(id_of(primary + "/Elsewhere/patchers/more")));
+}
+
+// Rewrites a file with bytes of the same size and gives it back its
+// modification time, as a tool that keeps dates does: only the change
+// time (or, for a save by renaming, the item) tells the edit.
+void rewrite_keeping_date(const std::string &file, const std::string &bytes, bool by_rename) {
+    const auto date = fs::last_write_time(file);
+    ASSERT_EQ(fs::file_size(file), bytes.size()) << file;
+    if (by_rename) {
+        std::ofstream(file + ".tmp", std::ios::binary) << bytes;
+        fs::rename(file + ".tmp", file);
+    } else {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    fs::last_write_time(file, date);
+}
+
+TEST_F(PackageTable, KeptRecordsStillFollowEveryChangeAtTheNextBuild) {
+    folder(installed);
+    const std::string kept = primary + "/Kept/package-info.json", moved = primary + "/Moved/package-info.json";
+    put(kept, R"({"version": "1.0.0"})");
+    put(moved, R"({"version": "1.0.0"})");
+    put(primary + "/Dup/package-info.json", R"({"version": "1.0.0"})");
+    folder(primary + "/Kept/externals");
+    folder(primary + "/Gone/help");
+    wait_until_settled({primary, primary + "/Kept", primary + "/Moved", primary + "/Dup", primary + "/Gone"});
+    // The files' times are settled too: the second build keeps what the
+    // first read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    build();
+    dictionary *first = find("Kept")->info;
+    build();
+    ASSERT_EQ(find("Kept")->info, first) << "an unchanged package's record is kept";
+    EXPECT_EQ(info_long("Dup", "domains"), 32);
+    const int16_t gone_help = id_of(primary + "/Gone/help");
+    EXPECT_TRUE(on_search_path(gone_help));
+
+    // Edits that leave size and date as they were, a package added, one
+    // removed, and a newer copy of another in the installation folder.
+    rewrite_keeping_date(kept, R"({"version": "2.0.0"})", false);
+    rewrite_keeping_date(moved, R"({"version": "3.0.0"})", true);
+    folder(primary + "/Added/patchers");
+    fs::remove_all(primary + "/Gone");
+    put(installed + "/Dup/package-info.json", R"({"version": "2.0.0"})");
+    build();
+    EXPECT_STREQ(qor::packages::text_of(find("Kept")->info, "version"), "2.0.0");
+    EXPECT_STREQ(qor::packages::text_of(find("Moved")->info, "version"), "3.0.0");
+    EXPECT_NE(find("Added"), nullptr);
+    EXPECT_EQ(find("Gone"), nullptr);
+    EXPECT_FALSE(on_search_path(gone_help));
+    EXPECT_EQ(info_long("Dup", "domain"), 4);
+    EXPECT_EQ(info_long("Dup", "domains"), 36);
+    // The installed copy gone, the root's kept copy stands alone again.
+    fs::remove_all(installed + "/Dup");
+    build();
+    EXPECT_EQ(info_long("Dup", "domain"), 32);
+    EXPECT_EQ(info_long("Dup", "domains"), 32);
+    EXPECT_EQ(find("Dup")->folder, id_of(primary + "/Dup"));
+
+    // Enabling and disabling reach a kept record and the search path.
+    packages_enablepackage_internal("Kept", 0, 0);
+    build();
+    EXPECT_EQ(info_long("Kept", "enable"), 0);
+    EXPECT_FALSE(on_search_path(id_of(primary + "/Kept/externals")));
+    packages_enablepackage_internal("Kept", 1, 0);
+    build();
+    EXPECT_EQ(info_long("Kept", "enable"), 1);
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Kept/externals")));
+    packages_enablepackage_internal("Kept", -1, 0);
 }
 
 TEST_F(PackageTable, TranslationRecordsRemovedNamesAndSafeMode) {
