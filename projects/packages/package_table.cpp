@@ -638,8 +638,8 @@ int16_t installation_root(bool create) {
         path_createfolder(path_userfolder(), "Documents", &documents);
     if (!product && documents)
         path_createfolder(documents, path_userqorfoldername(), &product);
-    if (product)
-        path_createfolder(product, "Packages", &s_roots.installation);
+    if (product && path_createfolder(product, "Packages", &s_roots.installation) == QERR_NONE)
+        watcher_add(s_roots.installation);
     return s_roots.installation;
 }
 

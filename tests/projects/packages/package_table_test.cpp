@@ -330,6 +330,14 @@ TEST_F(PackageTable, FolderAddedUnderARootRebuildsThroughTheWatcher) {
     folder(primary + "/Again/externals");
     ASSERT_TRUE(pump_until([] { return find("Again") != nullptr; }));
     EXPECT_TRUE(on_search_path(id_of(primary + "/Again/externals")));
+
+    // The installation folder, made by the first install after the
+    // watcher started, is watched from then on.
+    ASSERT_FALSE(fs::exists(installed));
+    ASSERT_NE(qor::packages::installation_root(true), 0);
+    folder(installed + "/ByHand/externals");
+    ASSERT_TRUE(pump_until([] { return find("ByHand") != nullptr; }));
+    EXPECT_EQ(info_long("ByHand", "domain"), 4);
 }
 
 } // namespace
