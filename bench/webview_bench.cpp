@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -58,8 +60,8 @@ void BM_ProgramUrlParts(benchmark::State &state) {
 }
 BENCHMARK(BM_ProgramUrlParts)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Sends `bytes` through one end of the pair while the other reads them into
-// `sink`; `read` is handed each chunk as it arrives.
+// Sends `bytes` through one end of the pair while `read` is handed the
+// other end until it says the stream ended.
 template <class Read> void through_pair(const std::string &bytes, Read read) {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
@@ -74,10 +76,8 @@ template <class Read> void through_pair(const std::string &bytes, Read read) {
         }
         ::close(pair[0]);
     });
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(pair[1], buffer, sizeof buffer)) > 0)
-        read(buffer, size_t(n));
+    while (read(pair[1])) {
+    }
     writer.join();
     ::close(pair[1]);
 }
@@ -86,7 +86,7 @@ void BM_TitleReports(benchmark::State &state) {
     const int reports = qor::bench::sized(10000, 500);
     qor::bench::RatioTimer timer(state, reports, "report", "raw_bytes");
     // The page's titles as the helper has them; the raw side sends the
-    // frames' bytes ready-made.
+    // frames' bytes ready-made and reads them in plain blocking reads.
     std::vector<qor::platform::WebviewMessage> titles_sent(static_cast<size_t>(reports));
     std::string raw;
     for (int i = 0; i < reports; i++) {
@@ -94,22 +94,35 @@ void BM_TitleReports(benchmark::State &state) {
         titles_sent[size_t(i)].text = "A page title of ordinary length, number " + std::to_string(i);
         qor::platform::webview_encode(titles_sent[size_t(i)], raw);
     }
+    // Both ends keep their buffers from one stream to the next, as the
+    // helper and the client do.
+    std::string framed;
+    qor::platform::WebviewReader reader;
     for (auto _ : state) {
         size_t titles = 0, bytes = 0;
         const double ours = qor::bench::seconds([&] {
-            std::string framed;
+            framed.clear();
             for (const qor::platform::WebviewMessage &sent : titles_sent)
                 qor::platform::webview_encode(sent, framed);
-            qor::platform::WebviewMessage m;
-            qor::platform::WebviewReader reader;
-            through_pair(framed, [&](const char *p, size_t n) {
-                reader.feed(p, n);
+            qor::platform::WebviewFrame m;
+            // As the client does: wait until the socket is readable, then
+            // take all it holds.
+            through_pair(framed, [&](int fd) {
+                pollfd p{fd, POLLIN, 0};
+                ::poll(&p, 1, -1);
+                const ssize_t n = reader.fill(fd);
                 while (reader.next(m))
-                    titles++;
+                    titles += m.text.size() > 0;
+                return n != 0 && (n > 0 || errno == EAGAIN || errno == EINTR);
             });
         });
         const double theirs = qor::bench::seconds([&] {
-            through_pair(raw, [&](const char *, size_t n) { bytes += n; });
+            through_pair(raw, [&](int fd) {
+                char buffer[65536];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                bytes += n > 0 ? size_t(n) : 0;
+                return n > 0;
+            });
         });
         benchmark::DoNotOptimize(titles);
         benchmark::DoNotOptimize(bytes);

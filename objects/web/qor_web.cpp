@@ -65,22 +65,22 @@ void QorWeb::setPort(int port) {
     sendMessage(WebviewKind::set_port, {}, port);
 }
 
-void QorWeb::webviewMessage(const WebviewMessage &m) {
+void QorWeb::webviewMessage(const qor::platform::WebviewFrame &m) {
     if (freeing)
         return;
     void *c = callbackContext;
     switch (m.kind) {
     case WebviewKind::title:
         if (titleCallback)
-            titleCallback(c, m.text.c_str());
+            titleCallback(c, m.text.data());
         break;
     case WebviewKind::history:
         if (historyCallback)
-            historyCallback(c, m.text.c_str());
+            historyCallback(c, m.text.data());
         break;
     case WebviewKind::error:
         if (errorCallback)
-            errorCallback(c, m.text.c_str());
+            errorCallback(c, m.text.data());
         break;
     case WebviewKind::resource:
         if (resourceCallback)
@@ -88,7 +88,7 @@ void QorWeb::webviewMessage(const WebviewMessage &m) {
         break;
     case WebviewKind::program_url:
         if (qorUrlCallback && (m.ints[0] == 0 || m.ints[0] == 1))
-            qorUrlCallback(c, m.ints[0], m.text.c_str(), m.ints[1] != 0);
+            qorUrlCallback(c, m.ints[0], m.text.data(), m.ints[1] != 0);
         break;
     case WebviewKind::finish_load:
         if (finishLoadCallback)

@@ -48,7 +48,7 @@ public:
     // Selection state the page reported last.
     int canCopy = 0, canCut = 0, canPaste = 0;
 
-    void webviewMessage(const qor::platform::WebviewMessage &m) override;
+    void webviewMessage(const qor::platform::WebviewFrame &m) override;
     void webviewEnded(const std::string &why) override;
 
     qor::platform::WebviewClient client{*this};
