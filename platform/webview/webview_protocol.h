@@ -23,7 +23,7 @@ enum class WebviewKind : uint8_t {
     navigate = 1, // text: the URL, handed over as it is
     reload = 2,
     edit = 3,       // ints[0]: a WebviewEdit
-    find = 4,       // ints[0]: steps (-1: until none is found), ints[1]: wrap; text
+    find = 4,       // ints[0]: 1 one match forward, -1 one back; ints[1]: wrap; text
     set_port = 5,   // ints[0]: the port pages read as QorScript.port
     // helper to program
     ready = 64,     // the page view is embedded and listening
@@ -35,7 +35,7 @@ enum class WebviewKind : uint8_t {
                       // asked; text: the rest, unescaped but for "%2F"
     finish_load = 70,
     selection = 71, // ints: can copy, can cut, can paste
-    found = 72,     // ints[0]: matches found by the last find
+    found = 72,     // ints[0]: matches of a find's new text
 };
 
 enum class WebviewEdit : int32_t { cut = 0, copy = 1, paste = 2, select_all = 3 };
