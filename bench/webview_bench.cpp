@@ -12,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -60,20 +60,26 @@ void BM_ProgramUrlParts(benchmark::State &state) {
 }
 BENCHMARK(BM_ProgramUrlParts)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Sends `bytes` through one end of the pair while `read` is handed the
-// other end until it says the stream ended.
-template <class Read> void through_pair(const std::string &bytes, Read read) {
+// Writes all of `bytes` to `fd`.
+void write_all(int fd, const char *bytes, size_t size) {
+    size_t at = 0;
+    while (at < size) {
+        const ssize_t n = ::write(fd, bytes + at, size - at);
+        if (n <= 0)
+            return;
+        at += size_t(n);
+    }
+}
+
+// `write` is handed one end of a socket pair on a thread of its own, as the
+// helper writes, while `read` is handed the other until it says the stream
+// ended.
+template <class Write, class Read> void through_pair(Write write, Read read) {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
         return;
     std::thread writer([&] {
-        size_t at = 0;
-        while (at < bytes.size()) {
-            const ssize_t n = ::write(pair[0], bytes.data() + at, bytes.size() - at);
-            if (n <= 0)
-                break;
-            at += size_t(n);
-        }
+        write(pair[0]);
         ::close(pair[0]);
     });
     while (read(pair[1])) {
@@ -98,31 +104,39 @@ void BM_TitleReports(benchmark::State &state) {
     // helper and the client do.
     std::string framed;
     qor::platform::WebviewReader reader;
+    // The helper frames what it reports and writes as it goes, a batch at
+    // a time.
+    constexpr size_t kBatch = 1024;
     for (auto _ : state) {
         size_t titles = 0, bytes = 0;
         const double ours = qor::bench::seconds([&] {
-            framed.clear();
-            for (const qor::platform::WebviewMessage &sent : titles_sent)
-                qor::platform::webview_encode(sent, framed);
             qor::platform::WebviewFrame m;
-            // As the client does: wait until the socket is readable, then
-            // take all it holds.
-            through_pair(framed, [&](int fd) {
-                pollfd p{fd, POLLIN, 0};
-                ::poll(&p, 1, -1);
-                const ssize_t n = reader.fill(fd);
-                while (reader.next(m))
-                    titles += m.text.size() > 0;
-                return n != 0 && (n > 0 || errno == EAGAIN || errno == EINTR);
-            });
+            through_pair(
+                [&](int fd) {
+                    for (size_t at = 0; at < titles_sent.size(); at += kBatch) {
+                        framed.clear();
+                        for (size_t i = at; i < std::min(at + kBatch, titles_sent.size()); i++)
+                            qor::platform::webview_encode(titles_sent[i], framed);
+                        write_all(fd, framed.data(), framed.size());
+                    }
+                },
+                // As the client does once the socket is readable: take all
+                // it holds.
+                [&](int fd) {
+                    const ssize_t n = reader.fill(fd);
+                    while (reader.next(m))
+                        titles += m.text.size() > 0;
+                    return n != 0 && (n > 0 || errno == EAGAIN || errno == EINTR);
+                });
         });
         const double theirs = qor::bench::seconds([&] {
-            through_pair(raw, [&](int fd) {
-                char buffer[65536];
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                bytes += n > 0 ? size_t(n) : 0;
-                return n > 0;
-            });
+            through_pair([&](int fd) { write_all(fd, raw.data(), raw.size()); },
+                         [&](int fd) {
+                             char buffer[65536];
+                             const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                             bytes += n > 0 ? size_t(n) : 0;
+                             return n > 0;
+                         });
         });
         benchmark::DoNotOptimize(titles);
         benchmark::DoNotOptimize(bytes);

@@ -124,7 +124,9 @@ ssize_t WebviewReader::fill(int fd) {
     while (total < kFillMost) {
         char *at = room(kFillPiece);
         const size_t space = buffer_.size() - end_;
-        const ssize_t n = ::recv(fd, at, space, MSG_DONTWAIT);
+        // Only the first read may wait: called when the socket is readable,
+        // it does not, and a poll before it would cost a call per batch.
+        const ssize_t n = ::recv(fd, at, space, total ? MSG_DONTWAIT : 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

@@ -76,8 +76,10 @@ public:
     /* Takes more bytes of the stream. */
     void feed(const void *data, size_t size);
     /* Reads what the socket `fd` holds straight into the buffer, in as few
-       calls as it takes, never waiting. The bytes read (> 0), 0 at the
-       stream's end, or -1 with errno set (EAGAIN: nothing there yet). */
+       calls as it takes. Only the first read waits, and only on a blocking
+       descriptor with nothing to read: call it when `fd` is readable. The
+       bytes read (> 0), 0 at the stream's end, or -1 with errno set (EAGAIN
+       from a non-blocking descriptor with nothing there yet). */
     ssize_t fill(int fd);
     /* The next whole message, in place: true when there was one. */
     bool next(WebviewFrame &out);

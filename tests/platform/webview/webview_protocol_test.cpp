@@ -162,7 +162,7 @@ TEST(WebviewProtocol, AnUnfinishedFrameWaitsForTheRest) {
 // one read takes and frames cut across reads; then the end of the stream.
 TEST(WebviewProtocol, FillingFromASocketHandsOnEveryFrameInPlace) {
     int pair[2];
-    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair));
     std::string bytes;
     const int count = 20000;
     for (int i = 0; i < count; i++)
