@@ -240,6 +240,10 @@ object *jpatcher_new(symbol *, qlong argc, atom *argv) {
         object_obex_store(x, sym("#S"), so);
         x->p_extra->scheduler = so;
         x->p_extra->owns_scheduler = true;
+        // Nothing runs a patcher's own scheduler but the global poll: left
+        // apart, a clock set once the patcher holds its boxes (a box's
+        // deferred call, a clock made after loading) would never fire.
+        scheduler_chaintoglobal(s, 1);
         previous = scheduler_set(s);
         changed_scheduler = true;
     }

@@ -5,6 +5,7 @@
 ** in the box; its title and URL reach the box; back and forward step the
 ** box's own history; a program URL leaves as a message, a "qor:" one from
 ** a page not on this machine is refused; unlocked, the grey placeholder;
+** a document saved locked shows its page through the program's own poll;
 ** and a helper that dies is reported, the placeholder shows and the next
 ** "read" starts a new one.
 */
@@ -35,6 +36,7 @@
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/patcher.h"
+#include "qor/patcherview.h"
 #include "qor/qelem.h"
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
@@ -196,7 +198,7 @@ protected:
         return image.isValid() ? image.getPixelAt(int(std::floor(p.x)), int(std::floor(p.y))) : juce::Colour();
     }
     bool shows(juce::Colour want, double x = 120, double y = 95) {
-        return pump_until(
+        return polled_until(
             [&] {
                 const juce::Colour c = pixel(x, y);
                 return std::abs(c.getRed() - want.getRed()) < 30 && std::abs(c.getGreen() - want.getGreen()) < 30 &&
@@ -204,15 +206,20 @@ protected:
             },
             15000);
     }
-    // The box's clocks that are due (the read after a view shows it), then
-    // the message loop until the page's title arrives.
+    // The message loop with the program's own polls of the global
+    // scheduler and main-queue passes between its messages (so the read a
+    // view schedules fires only if the program would fire it), until done.
+    template <typename Fn> bool polled_until(Fn done, int bound_ms) {
+        return pump_until(
+            [&] {
+                sched_poll(1);
+                sched_dequeue();
+                return done();
+            },
+            bound_ms);
+    }
     bool titled(const char *title, int bound_ms = 15000) {
-        scheduler *s = scheduler_fromobject(&box()->b.b_ob);
-        double now = 0;
-        scheduler_gettime(s, &now);
-        scheduler_run(s, now + 600);
-        sched_dequeue();
-        return pump_until([&] { return std::string(box()->title->name) == title; }, bound_ms);
+        return polled_until([&] { return std::string(box()->title->name) == title; }, bound_ms);
     }
     void read(const std::string &url) {
         atom a;
@@ -306,6 +313,19 @@ TEST_F(JwebWindow, APageLoadsShowsAndStepsThroughItsHistory) {
     object_attr_setlong(harness.view(), jweb_sym("locked"), 1);
     EXPECT_TRUE(shows(juce::Colour(0, 0, 255))) << "the page again";
     EXPECT_FALSE(posts.contains("web-view helper"));
+}
+
+// Saved locked and opened from the command line: the read the view
+// schedules comes through the program's poll and the page shows while the
+// view stays locked, with no unlock and lock to make it paint.
+TEST_F(JwebWindow, ASavedLockedDocumentShowsItsPageWithoutUnlocking) {
+    folder.put("doc.qorpat", jweb_document(url("a.html")));
+    ASSERT_TRUE(harness.open(folder.full("doc.qorpat"))) << harness.failure();
+    EXPECT_EQ(1, scheduler_ischained(scheduler_fromobject(&box()->b.b_ob)))
+        << "the patcher's clocks are the global poll's";
+    EXPECT_TRUE(shows(juce::Colour(255, 0, 0))) << "the page's red, never unlocked";
+    EXPECT_EQ("Page A", std::string(box()->title->name));
+    EXPECT_EQ(1, patcherview_get_locked(harness.view()));
 }
 
 TEST_F(JwebWindow, AHelperThatDiesIsReportedAndTheNextReadStartsAnother) {
