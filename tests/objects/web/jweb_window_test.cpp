@@ -181,6 +181,9 @@ protected:
         ASSERT_TRUE(harness.ready()) << harness.failure();
         ASSERT_FALSE(qor::platform::WebviewClient::helper_path().empty()) << "the helper is built";
         jweb_initclass();
+        // The program polls all along, so the global time is current when
+        // a document opens; earlier tests may have left it behind or ahead.
+        sched_poll(1);
         folder.put("a.html", "<html><head><title>Page A</title></head><body style='margin:0;background:#ff0000'>"
                              "<a id='m' href='qormessage:a/12/3.5'>m</a></body></html>");
         folder.put("b.html", "<html><head><title>Page B</title></head><body style='margin:0;background:#0000ff'>"

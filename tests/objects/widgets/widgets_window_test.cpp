@@ -82,6 +82,9 @@ protected:
         objects_interfaceclasses();
         folder.put("widgets.qorpat", kDocument);
         ASSERT_TRUE(harness.open(folder.full("widgets.qorpat"))) << harness.failure();
+        // The document's scheduler runs by itself here, as a host's would,
+        // so the test steps its clocks' time and nothing else fires them.
+        scheduler_chaintoglobal(scheduler_fromobject(harness.patcher()), 0);
     }
     object *box_of(const char *cls) {
         for (object *b = jpatcher_get_firstobject(harness.patcher()); b; b = jbox_get_nextobject(b))
@@ -106,9 +109,6 @@ protected:
     // The box's scheduler's clocks due in the next ms, then the main queue.
     static void run_for(object *box, double ms) { run_for(scheduler_fromobject(box), ms); }
     static void run_for(scheduler *s, double ms) {
-        // A patcher's scheduler keeps its clocks in the global list.
-        if (scheduler_ischained(s))
-            s = scheduler_getglobal();
         double now = 0;
         scheduler_gettime(s, &now);
         for (double t = 0; t < ms; t += 100) {
@@ -181,7 +181,7 @@ TEST_F(WidgetsWindow, ThePlayCircleTogglesOnAClickAndFillsFromItsTicks) {
 
     // Freed while its clock is set: nothing fires on the freed box.
     object_method(box, sym("int"), 1);
-    scheduler *s = scheduler_ischained(scheduler_fromobject(box)) ? scheduler_getglobal() : scheduler_fromobject(box);
+    scheduler *s = scheduler_fromobject(box);
     double now = 0;
     scheduler_gettime(s, &now);
     scheduler_run(s, now + 50);
