@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # tests/app/jweb_road.sh <qor> <resources> <hand> <wm>
 # The web-view box as a person reaches it, with keys and the pointer only,
-# under a window manager ("openbox") or none ("bare"): in a new patcher an
+# under a window manager ("openbox") or none ("bare"): a document saved
+# locked and named on the command line shows its page's green with no key
+# pressed; then in a new patcher an
 # object box typed "jweb @url file://.../page.html" becomes the web-view
 # box, which shows its grey placeholder while the patcher is unlocked;
 # Ctrl+E locks the patcher and the page's green shows in the box; Ctrl+E
@@ -18,9 +20,18 @@ person_session 1280x1024x24 "$wm"
 printf '%s' "<html><head><title>Green</title></head><body style='margin:0;background:#00c000'></body></html>" \
   >"$work/page.html"
 
+printf '%s' '{ "patcher" : { "fileversion" : 1, "classnamespace" : "box", "rect" : [ 40.0, 40.0, 480.0, 400.0 ],
+  "locked" : 1, "boxes" : [ { "box" : { "id" : "obj-1", "qorclass" : "jweb", "numinlets" : 1, "numoutlets" : 1,
+  "patching_rect" : [ 10.0, 10.0, 440.0, 340.0 ], "url" : "file://'"$work"'/page.html" } } ], "lines" : [ ] } }' \
+  >"$work/saved.qorpat"
+
 box_at=(60 80)
 
-person_start
+person_start "$work/saved.qorpat"
+await_window "saved"
+saved_page() { dump saved "$work/saved.xwd" && [ "$(pixels near "$work/saved.xwd" 80 120 260 160 0 192 0)" -gt 20000 ]; }
+await "the document saved locked does not show its page's green" saved_page
+echo "the document saved locked shows its page without an unlock"
 await_window "Qor Console"
 focus_window "Qor Console" 200 300
 "$hand" key ctrl+n >/dev/null
