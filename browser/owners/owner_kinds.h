@@ -15,6 +15,7 @@ extern const OwnerClassKind kPluginKind;    // "browser_plugin"
 extern const OwnerClassKind kYezDspKind;    // "browseyezdsp"
 extern const OwnerClassKind kYezWugKind;    // "browseyezwug"
 extern const OwnerClassKind kImageKind;     // "browser_images"
+extern const OwnerClassKind kSnippetKind;   // "browser_snippet"
 
 // The image owner's class start-up: its preference, then its class.
 void image_categoryowner_initclass();

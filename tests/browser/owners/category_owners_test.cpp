@@ -144,6 +144,8 @@ TEST_F(CategoryOwners, EveryMembersAttributes) {
     const Case cases[] = {
         {"browser_images", "image_categoryowner", "Images", "image files", "kind:image factory:true",
          "imagefile", "", 20, 60, 0},
+        {"browser_snippet", "snippet_categoryowner", "Snippets", "snippets", "kind:snippet factory:true",
+         "snippetfile", "", 20, 60, 0},
         {"browseglimra", "glimra_categoryowner", "Glimra", "glimra", "package:glimra", "patcher", "", 20, 60, 1},
         {"browsekort", "kort_categoryowner", "KORT", "KORT files", "package:kort", "patcher", ".kt", 20, 60, 1},
         {"browser_plugin", "plugin_categoryowner", "Plug-ins", "Plug-in files", "kind:audioplugin", "", "", 20, 40, 0},
@@ -164,7 +166,7 @@ TEST_F(CategoryOwners, EveryMembersAttributes) {
         EXPECT_EQ(object_attr_getlong(o, gensym("detailsheight")), c.details);
         EXPECT_EQ(object_attr_getchar(o, gensym("multiselect")), c.multi);
         EXPECT_EQ(object_attr_get(o, gensym("results_classname")) != nullptr,
-                  std::string(c.key) == "browser_images");
+                  std::string(c.key) == "browser_images" || std::string(c.key) == "browser_snippet");
     }
     EXPECT_EQ(categoryowner_lookup(gensym("browser_shaders"), gensym("box")), nullptr);
 }

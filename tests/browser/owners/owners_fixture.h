@@ -99,14 +99,31 @@ inline object *collection_manager() {
     return stand_in;
 }
 
+// A row of the content index, only the columns the owners read.
+struct IndexRow {
+    const char *filename, *path, *kind;
+    const char *package = nullptr, *typedesc = nullptr, *name = nullptr, *text = nullptr,
+               *meta = nullptr, *desc = nullptr;
+};
+
+inline void add_rows(std::initializer_list<IndexRow> rows) {
+    auto text = [](const char *t) {
+        return t ? qor::db::BoundValue::of(std::string(t)) : qor::db::BoundValue();
+    };
+    for (const IndexRow &r : rows)
+        ASSERT_EQ(qor::index::query_bound(
+                      nullptr,
+                      "INSERT INTO _things (_filename, _path, _kind, _package, _typedesc, _name,"
+                      " _text, _meta, _desc, _status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
+                      {text(r.filename), text(r.path), text(r.kind), text(r.package),
+                       text(r.typedesc), text(r.name), text(r.text), text(r.meta), text(r.desc)}),
+                  0);
+}
+
 // A content index in a temporary folder, and rows put into it.
 class IndexFixture : public ::testing::Test {
 protected:
-    struct Row {
-        const char *filename, *path, *kind;
-        const char *package = nullptr, *typedesc = nullptr, *name = nullptr, *text = nullptr,
-                   *meta = nullptr, *desc = nullptr;
-    };
+    using Row = IndexRow;
 
     void SetUp() override {
         boot();
@@ -117,22 +134,8 @@ protected:
         FakeCollections::remove();
     }
 
-    static qor::db::BoundValue text(const char *t) {
-        return t ? qor::db::BoundValue::of(std::string(t)) : qor::db::BoundValue();
-    }
-    void add(const Row &r) {
-        ASSERT_EQ(qor::index::query_bound(
-                      nullptr,
-                      "INSERT INTO _things (_filename, _path, _kind, _package, _typedesc, _name,"
-                      " _text, _meta, _desc, _status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
-                      {text(r.filename), text(r.path), text(r.kind), text(r.package),
-                       text(r.typedesc), text(r.name), text(r.text), text(r.meta), text(r.desc)}),
-                  0);
-    }
-    void add(std::initializer_list<Row> rows) {
-        for (const Row &r : rows)
-            add(r);
-    }
+    void add(const Row &r) { add_rows({r}); }
+    void add(std::initializer_list<Row> rows) { add_rows(rows); }
 
     TempFolder store{"qor_owners_index"};
 };
