@@ -41,7 +41,7 @@ extern "C" void browsercategories_initclass(void) {
         shaders_categoryowner_initclass();
         enter<kGlimraKind>("browseglimra");
         enter<kKortKind>("browsekort");
-        // collections come with the collection files
+        enter<kCollectionsKind>("browsecollections");
         enter<kPluginKind>("browser_plugin");
         enter<kYezDspKind>("browseyezdsp");
         enter<kYezWugKind>("browseyezwug");

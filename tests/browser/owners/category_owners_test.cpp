@@ -28,23 +28,6 @@ using details_fn = void (*)(object *, dictionary *, const char **, char *);
 using query_fn = void (*)(object *, symbol *, dictionary *, const categoryowner_statement **);
 using basequery_fn = void (*)(object *, qlong, const categoryowner_statement **);
 
-std::vector<std::string> labels(dictionary *tabs) {
-    std::vector<std::string> out;
-    qlong n = 0;
-    atom *av = nullptr;
-    if (dictionary_getatoms(tabs, gensym("tabs"), &n, &av) != QERR_NONE)
-        return {"<no tabs>"};
-    for (qlong i = 0; i < n; i++) {
-        symbol *label = nullptr;
-        dictionary_getsym(static_cast<dictionary *>(atom_getobj(av + i)), gensym("label"), &label);
-        out.emplace_back(label ? label->name : "<none>");
-    }
-    qlong def = -1;
-    dictionary_getlong(tabs, gensym("defaultvalue"), &def);
-    EXPECT_EQ(def, 0);
-    return out;
-}
-
 class CategoryOwners : public IndexFixture {
 protected:
     void SetUp() override {
@@ -63,11 +46,7 @@ protected:
     std::vector<std::string> tabs_of(object *o) {
         object_method(model, gensym("basequery"), object_classname(o) == gensym("") ? nullptr : last_key,
                       last_ns);
-        dictionary *tabs = nullptr;
-        object_method(o, gensym("filtertab"), &tabs);
-        std::vector<std::string> out = labels(tabs);
-        object_free(tabs);
-        return out;
+        return tab_labels(o);
     }
     object *fresh(const char *key) {
         last_key = gensym(key);
@@ -151,6 +130,7 @@ TEST_F(CategoryOwners, EveryMembersAttributes) {
         {"browser_plugin", "plugin_categoryowner", "Plug-ins", "Plug-in files", "kind:audioplugin", "", "", 20, 40, 0},
         {"browseyezdsp", "yezdsp_categoryowner", "Yez DSP", "Yez DSP files", "kind:yezdsp", "", "", 20, 40, 0},
         {"browseyezwug", "yezwug_categoryowner", "Yez Plivet", "Yez Plivet files", "kind:yezwug", "", "", 20, 40, 0},
+        {"browsecollections", "collections_categoryowner", "Collections", "collections", "", "", "", 20, 40, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);

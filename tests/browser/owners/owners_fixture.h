@@ -12,6 +12,7 @@
 #include "support/temp_folder.h"
 
 #include "core/classes/class_record.h"
+#include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/message.h"
@@ -97,6 +98,56 @@ inline object *collection_manager() {
         return static_cast<object *>(object_alloc(c));
     }();
     return stand_in;
+}
+
+// The browser window as an owner sees it: the results it shows, by row
+// ("getnthresult").
+struct ResultsWindow {
+    object ob;
+    dictionary *results;
+};
+inline void *nth_result(ResultsWindow *x, qlong row) {
+    qlong n = 0;
+    atom *av = nullptr;
+    if (!x->results || dictionary_getatoms(x->results, gensym("results"), &n, &av) != QERR_NONE || row < 0 ||
+        row >= n)
+        return nullptr;
+    return atom_getobj(av + row);
+}
+inline ResultsWindow *results_window_new() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("owners_test_window", nullptr, nullptr, sizeof(ResultsWindow), nullptr, 0);
+        class_addmethod(k, as_method(nth_result), "getnthresult", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *w = static_cast<ResultsWindow *>(object_alloc(c));
+    w->results = nullptr;
+    return w;
+}
+
+// The labels of filter tabs, whose "defaultvalue" is 0; of an owner's.
+inline std::vector<std::string> tab_labels(dictionary *tabs) {
+    std::vector<std::string> out;
+    qlong n = 0, def = -1;
+    atom *av = nullptr;
+    if (dictionary_getatoms(tabs, gensym("tabs"), &n, &av) != QERR_NONE)
+        return {"<no tabs>"};
+    for (qlong i = 0; i < n; i++) {
+        symbol *label = nullptr;
+        dictionary_getsym(static_cast<dictionary *>(atom_getobj(av + i)), gensym("label"), &label);
+        out.emplace_back(label ? label->name : "<none>");
+    }
+    dictionary_getlong(tabs, gensym("defaultvalue"), &def);
+    EXPECT_EQ(def, 0);
+    return out;
+}
+inline std::vector<std::string> tab_labels(object *owner) {
+    dictionary *tabs = nullptr;
+    object_method(owner, gensym("filtertab"), &tabs);
+    std::vector<std::string> out = tab_labels(tabs);
+    object_free(tabs);
+    return out;
 }
 
 // A row of the content index, only the columns the owners read.

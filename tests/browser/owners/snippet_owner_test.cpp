@@ -34,29 +34,6 @@ using details_fn = void (*)(object *, dictionary *, const char **, char *);
 using info_fn = void (*)(object *, qlong, dictionary *, const char **);
 using basequery_fn = void (*)(object *, qlong, const categoryowner_statement **);
 
-// The browser window as the owner sees it: the results it shows, by row.
-struct Window {
-    object ob;
-    dictionary *results;
-};
-void *window_nth(Window *x, qlong row) {
-    qlong n = 0;
-    atom *av = nullptr;
-    if (!x->results || dictionary_getatoms(x->results, gensym("results"), &n, &av) != QERR_NONE ||
-        row < 0 || row >= n)
-        return nullptr;
-    return atom_getobj(av + row);
-}
-qorclass *window_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("owners_test_snippetwindow", nullptr, nullptr, sizeof(Window), nullptr, 0);
-        class_addmethod(k, as_method(window_nth), "getnthresult", ATOM_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
 // A results view with the attributes the owner sets.
 struct View {
     object ob;
@@ -111,8 +88,7 @@ protected:
              {"plain.qorpat", "/u", "patcher"}});
         browsercategories_initclass();
         model = browsermodel_new();
-        window = static_cast<Window *>(object_alloc(window_class()));
-        window->results = nullptr;
+        window = results_window_new();
     }
     void TearDown() override {
         object_free(window);
@@ -152,7 +128,7 @@ protected:
         browsermodel_evaluate(model);
         window->results = browsermodel_results(model);
         std::vector<std::string> names;
-        for (qlong i = 0; auto *r = static_cast<dictionary *>(window_nth(window, i)); i++) {
+        for (qlong i = 0; auto *r = static_cast<dictionary *>(nth_result(window, i)); i++) {
             symbol *display = nullptr;
             dictionary_getsym(r, gensym("displayname"), &display);
             names.emplace_back(display->name);
@@ -161,19 +137,7 @@ protected:
     }
     std::vector<std::string> tabs(object *o) {
         object_method(model, gensym("basequery"), gensym("browser_snippet"), ns);
-        dictionary *d = nullptr;
-        object_method(o, gensym("filtertab"), &d);
-        std::vector<std::string> out;
-        qlong n = 0;
-        atom *av = nullptr;
-        dictionary_getatoms(d, gensym("tabs"), &n, &av);
-        for (qlong i = 0; i < n; i++) {
-            symbol *label = nullptr;
-            dictionary_getsym(static_cast<dictionary *>(atom_getobj(av + i)), gensym("label"), &label);
-            out.emplace_back(label->name);
-        }
-        object_free(d);
-        return out;
+        return tab_labels(o);
     }
     std::vector<std::string> menu(object *o, qlong row) {
         qlong count = -1;
@@ -197,7 +161,7 @@ protected:
     int16_t user = 0, package = 0;
     std::map<std::string, std::vector<std::string>> collections;
     object *model = nullptr;
-    Window *window = nullptr;
+    ResultsWindow *window = nullptr;
     symbol *ns = nullptr;
     static inline int serial = 0;
 };
@@ -243,7 +207,7 @@ TEST_F(SnippetOwner, TabsAreTheCollectionsHoldingSnippetsThatStillExist) {
     EXPECT_EQ(search("", gensym("Mine")), std::vector<std::string>{"plain"});
 
     // The result of a kept row, as the browser reads it back.
-    auto *r = static_cast<dictionary *>(window_nth(window, 0));
+    auto *r = static_cast<dictionary *>(nth_result(window, 0));
     ASSERT_NE(r, nullptr);
     dictionary *meta = nullptr;
     ASSERT_EQ(dictionary_getdictionary(r, gensym("metadata"), reinterpret_cast<object **>(&meta)), QERR_NONE);
