@@ -43,7 +43,7 @@ protected:
                   {"tool.qorpat", "/pk", "patcher"}});
         browsercategories_initclass();
         model = browsermodel_new();
-        window = results_window_new();
+        window = owner_window_new();
         ns = gensym(("collections_ns" + std::to_string(++serial)).c_str());
         owner = categoryowner_lookup(gensym("browsecollections"), ns);
         ASSERT_NE(owner, nullptr);
@@ -93,7 +93,7 @@ protected:
     }
 
     object *model = nullptr;
-    ResultsWindow *window = nullptr;
+    OwnerWindow *window = nullptr;
     object *owner = nullptr;
     symbol *ns = nullptr;
     static inline int serial = 0;

@@ -102,11 +102,11 @@ inline object *collection_manager() {
 
 // The browser window as an owner sees it: the results it shows, by row
 // ("getnthresult").
-struct ResultsWindow {
+struct OwnerWindow {
     object ob;
     dictionary *results;
 };
-inline void *nth_result(ResultsWindow *x, qlong row) {
+inline void *nth_result(OwnerWindow *x, qlong row) {
     qlong n = 0;
     atom *av = nullptr;
     if (!x->results || dictionary_getatoms(x->results, gensym("results"), &n, &av) != QERR_NONE || row < 0 ||
@@ -114,14 +114,14 @@ inline void *nth_result(ResultsWindow *x, qlong row) {
         return nullptr;
     return atom_getobj(av + row);
 }
-inline ResultsWindow *results_window_new() {
+inline OwnerWindow *owner_window_new() {
     static qorclass *c = [] {
-        qorclass *k = class_new("owners_test_window", nullptr, nullptr, sizeof(ResultsWindow), nullptr, 0);
+        qorclass *k = class_new("owners_test_window", nullptr, nullptr, sizeof(OwnerWindow), nullptr, 0);
         class_addmethod(k, as_method(nth_result), "getnthresult", ATOM_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
-    auto *w = static_cast<ResultsWindow *>(object_alloc(c));
+    auto *w = static_cast<OwnerWindow *>(object_alloc(c));
     w->results = nullptr;
     return w;
 }

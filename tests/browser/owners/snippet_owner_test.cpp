@@ -88,7 +88,7 @@ protected:
              {"plain.qorpat", "/u", "patcher"}});
         browsercategories_initclass();
         model = browsermodel_new();
-        window = results_window_new();
+        window = owner_window_new();
     }
     void TearDown() override {
         object_free(window);
@@ -161,7 +161,7 @@ protected:
     int16_t user = 0, package = 0;
     std::map<std::string, std::vector<std::string>> collections;
     object *model = nullptr;
-    ResultsWindow *window = nullptr;
+    OwnerWindow *window = nullptr;
     symbol *ns = nullptr;
     static inline int serial = 0;
 };
@@ -255,19 +255,38 @@ TEST_F(SnippetOwner, OnlyTheUsersOwnSnippetsAreOfferedForRemovalAndRemoved) {
     EXPECT_FALSE(std::filesystem::exists(user_dir() + "/plain.qorsnip"));
     EXPECT_TRUE(std::filesystem::exists(user_dir() + "/noext"));
 
-    // A result without a folder in its metadata changes nothing.
-    dictionary *bare = dictionary_new();
-    dictionary_appendsym(bare, gensym("filename"), gensym("noext"));
-    atom a;
-    atom_setobj(&a, bare);
-    atomarray *rows = atomarray_new(1, &a);
+    // Results the browser could hold: none without a folder, nor one that
+    // climbs out of the user's folder, is removed.
+    struct Shown {
+        const char *file;
+        std::string path;
+    };
+    const Shown shown_rows[] = {{"noext", ""},
+                                {"pkg.qorsnip", user_dir() + "/../../../packages/Tools/snippets"}};
+    atomarray *rows = atomarray_new(0, nullptr);
     atomarray_flags(rows, ATOMARRAY_OWNS_OBJECTS);
+    for (const Shown &r : shown_rows) {
+        dictionary *d = dictionary_new();
+        dictionary_appendsym(d, gensym("filename"), gensym(r.file));
+        if (!r.path.empty()) {
+            dictionary *meta = dictionary_new();
+            dictionary_appendstring(meta, gensym("path"), r.path.c_str());
+            dictionary_appenddictionary(d, gensym("metadata"), reinterpret_cast<object *>(meta));
+        }
+        atom a;
+        atom_setobj(&a, d);
+        atomarray_appendatom(rows, &a);
+    }
     dictionary *shown = dictionary_new();
     dictionary_appendatomarray(shown, gensym("results"), reinterpret_cast<object *>(rows));
     window->results = shown;
-    EXPECT_TRUE(menu(o, 0).empty());
-    remove(o, 0);
+    for (qlong row : {0L, 1L}) {
+        SCOPED_TRACE(shown_rows[row].file);
+        EXPECT_TRUE(menu(o, row).empty());
+        remove(o, row);
+    }
     EXPECT_TRUE(std::filesystem::exists(user_dir() + "/noext"));
+    EXPECT_TRUE(std::filesystem::exists(home.full("packages/Tools/snippets/pkg.qorsnip")));
     window->results = nullptr;
     object_free(shown);
 }
