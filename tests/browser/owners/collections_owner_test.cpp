@@ -159,8 +159,13 @@ TEST_F(CollectionsOwner, AFileListsMembersMatchTheSearchTextAndCarryTheirKinds) 
 }
 
 TEST_F(CollectionsOwner, AStoredSearchIsRunAndItsRowsKeepTheirFolders) {
+    user_file("Nothing.qorcoll", R"({"name": "Nothing", "type": "query", "contents": []})");
     show();
-    const qlong loops = tabs()[0] == "Loops" ? 0 : 1;
+    const std::vector<std::string> labels = tabs();
+    const qlong loops = std::find(labels.begin(), labels.end(), "Loops") - labels.begin();
+    const qlong nothing = std::find(labels.begin(), labels.end(), "Nothing") - labels.begin();
+    ASSERT_LT(nothing, qlong(labels.size()));
+    EXPECT_TRUE(search(nothing, "").empty()) << "a stored search without text finds nothing";
     std::vector<std::string> found = search(loops, "");
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"drum loop.wav|audiofile|/u/loops", "loop.qorpat|patcher|/u/patches"}));
