@@ -28,6 +28,7 @@
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/registry.h"
+#include "qor/translation.h"
 #include "qor/symbol.h"
 
 #include <cstddef>
@@ -237,7 +238,19 @@ void photogrid_additem(t_photogrid *x, symbol *s) {
     c->layout();
 }
 
-qlong photogrid_acceptsdrag(t_photogrid *x, _jdrag *, object *) { return x->controller ? 0 : 1; }
+// The drop needs an action to go ahead; what it does is "dragdrop"'s.
+qlong photogrid_acceptsdrag(t_photogrid *x, _jdrag *drag, object *) {
+    if (x->controller)
+        return 0;
+    if (drag && jdrag_actioncount(drag) == 0) {
+        const char *item = jdrag_getitemstring(drag, 0, 0, nullptr);
+        std::string label = str_tr("Add %s to the grid");
+        if (const size_t at = label.find("%s"); at != std::string::npos)
+            label.replace(at, 2, item ? item : "");
+        jdrag_add(drag, &x->b.b_ob, sym("additem"), label.c_str(), nullptr);
+    }
+    return 1;
+}
 
 void photogrid_dragdrop(t_photogrid *x, _jdrag *drag, object *) {
     if (x->controller || !drag || jdrag_itemcount(drag) < 1)
@@ -396,10 +409,10 @@ void shutdown_cache(void *) { photogrid2_shutdown(); }
 extern "C" {
 
 void photogrid2_initclass(void) {
+    Photo2ComponentCache::make();
     if (g_class)
         return;
     make_class();
-    Photo2ComponentCache::make();
     quittask_install(shutdown_cache, nullptr);
 }
 
