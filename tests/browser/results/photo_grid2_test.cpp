@@ -324,7 +324,7 @@ TEST_F(PhotoGrid2, RefreshLoadsOneResultPerQueueRunSkippingUnusableOnesAndNotifi
     object_attach_byptr_register(client, x, sym("box"));
 
     object_method(x, sym("refresh"));
-    EXPECT_EQ(logged(*controller->log, "itemselected -1"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "itemselected -1"), 1);
     PhotoGrid2ContentComponent &content = g.getContent();
     EXPECT_EQ(content.getNumTiles(), 0) << "nothing loads before the queue runs";
     sched_dequeue();
@@ -502,8 +502,8 @@ TEST_F(PhotoGrid2, SnippetPicturesUnreadableFilesAndSuppliedFrames) {
     run_queue();
     ASSERT_EQ(content.getNumTiles(), 4);
     EXPECT_EQ(painted(content.getTile(3)).getPixelAt(40, 40), juce::Colours::cyan);
-    EXPECT_EQ(logged(*supplier->log, "supplyimage 3 pic.png"), 1);
-    EXPECT_GE(logged(*supplier->log, "imagedimensions 80x80"), 1);
+    EXPECT_EQ(count_logged(*supplier->log, "supplyimage 3 pic.png"), 1);
+    EXPECT_GE(count_logged(*supplier->log, "imagedimensions 80x80"), 1);
     atom_setobj(&a, nullptr);
     object_attr_setvalueof(snippets, sym("imagesupplier"), 1, &a);
     object_free(supplier);
@@ -541,14 +541,14 @@ TEST_F(PhotoGrid2, PressesSelectAndReportHoverFadesInAndOutAndThePlayButtonPlays
     tile->mouseDown(pointer_at(*tile, 60, 60));
     tile->mouseUp(pointer_at(*tile, 60, 60));
     EXPECT_TRUE(content.getSelection().contains(1));
-    EXPECT_EQ(logged(*controller->log, "itemselected 1"), 1);
-    EXPECT_EQ(logged(*controller->log, "enableclickscreen 1"), 1) << "the release ends any drag";
+    EXPECT_EQ(count_logged(*controller->log, "itemselected 1"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "enableclickscreen 1"), 1) << "the release ends any drag";
     tile->mouseDown(pointer_at(*tile, 60, 60, {}, 2));
-    EXPECT_EQ(logged(*controller->log, "itemdblclick 1"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "itemdblclick 1"), 1);
     tile->mouseUp(pointer_at(*tile, 60, 60));
 
     tile->mouseEnter(pointer_at(*tile, 60, 60));
-    EXPECT_EQ(logged(*controller->log, "displayinfo 1"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "displayinfo 1"), 1);
     EXPECT_FLOAT_EQ(tile->getOverlayAlpha(), 0.2f);
     tile->timerCallback();
     EXPECT_FLOAT_EQ(tile->getOverlayAlpha(), 0.4f) << "in after one step";
@@ -566,12 +566,12 @@ TEST_F(PhotoGrid2, PressesSelectAndReportHoverFadesInAndOutAndThePlayButtonPlays
     // The button plays, pauses, and a second tile's play stops the first.
     tile->mouseDown(pointer_at(*tile, 40, 30));
     EXPECT_TRUE(tile->isPlaying());
-    EXPECT_EQ(logged(*supplier->log, "playpreview 1 1"), 1);
-    EXPECT_EQ(logged(*controller->log, "itemselected 1"), 1) << "a press on the button selects nothing";
+    EXPECT_EQ(count_logged(*supplier->log, "playpreview 1 1"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "itemselected 1"), 1) << "a press on the button selects nothing";
     tile->mouseDown(pointer_at(*tile, 40, 30));
     EXPECT_FALSE(tile->isPlaying());
     EXPECT_TRUE(tile->isPreviewStarted());
-    EXPECT_EQ(logged(*supplier->log, "playpreview 1 0"), 1);
+    EXPECT_EQ(count_logged(*supplier->log, "playpreview 1 0"), 1);
     tile->mouseDown(pointer_at(*tile, 40, 30));
     Photo2Component *other = content.getTile(2);
     EXPECT_EQ(painted(other).getPixelAt(40, 60), juce::Colours::cyan) << "the thumbnail";

@@ -238,7 +238,7 @@ TEST_F(PhotoGrid2Window, TheOverlayFadesUnderThePointerWithTheTitleAndThePlayBut
     const int t = size();
     harness.move(at(0, float(t) / 2, float(t) - 6));
     EXPECT_TRUE(tile->isHovered());
-    EXPECT_EQ(logged(*controller->log, "displayinfo 0"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "displayinfo 0"), 1);
     EXPECT_FLOAT_EQ(tile->getOverlayAlpha(), 0.2f);
     juce::Image image = painted();
     const juce::Colour at02 = pixel(image, 0, 3, float(t) - 4);
@@ -264,7 +264,7 @@ TEST_F(PhotoGrid2Window, TheOverlayFadesUnderThePointerWithTheTitleAndThePlayBut
     EXPECT_FALSE(lit(pixel(image, 0, float(t / 2), 32 + 9))) << "inside the ring, below the triangle";
     harness.click(at(0, x + 4, 32));
     EXPECT_TRUE(tile->isPlaying());
-    EXPECT_EQ(logged(*controller->log, "itemselected 0"), 0) << "the button selects nothing";
+    EXPECT_EQ(count_logged(*controller->log, "itemselected 0"), 0) << "the button selects nothing";
     image = painted();
     EXPECT_FALSE(lit(pixel(image, 0, x + 4.5f, 32))) << "between the bars";
     EXPECT_TRUE(lit(pixel(image, 0, x + 2, 32))) << "a bar";
@@ -282,7 +282,7 @@ TEST_F(PhotoGrid2Window, PressesSelectByModifiersAndTheContextMenuKeepsTheSelect
     painted();
     const float m = float(size()) / 2 + 10;
     harness.click(at(1, m, m));
-    EXPECT_EQ(logged(*controller->log, "itemselected 1"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "itemselected 1"), 1);
     harness.wait(1000);
     harness.x_key(XK_Control_L, true, 0);
     harness.click(at(2, m, m), juce::ModifierKeys::commandModifier);
@@ -310,7 +310,7 @@ TEST_F(PhotoGrid2Window, PressesSelectByModifiersAndTheContextMenuKeepsTheSelect
         },
         [](juce::Component &menu) { choose_menu_item(menu, "Open"); });
     (void)answer;
-    EXPECT_EQ(logged(*controller->log, "contextmenu 3 1"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "contextmenu 3 1"), 1);
     EXPECT_EQ(content().getSelection().size(), 4);
 }
 
@@ -347,7 +347,7 @@ TEST_F(PhotoGrid2Window, ADragOfTheSelectedTilesDropsOnAGridWithoutController) {
     harness.drag(target + juce::Point<float>(2, 2));
     harness.release(target + juce::Point<float>(2, 2));
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
-    EXPECT_EQ(logged(*controller->log, "enableclickscreen 1"), 1);
+    EXPECT_EQ(count_logged(*controller->log, "enableclickscreen 1"), 1);
     ASSERT_EQ(content(drops).getNumTiles(), 1) << "the drop added the first item's file";
     EXPECT_EQ(content(drops).getTile(0)->getFileName(), "red.png");
     controller->dragged = nullptr;

@@ -195,7 +195,7 @@ inline PhotoGridTestSupplier *photogrid_test_supplier(juce::Colour colour) {
     return x;
 }
 
-inline int logged(const std::vector<std::string> &log, const std::string &start) {
+inline int count_logged(const std::vector<std::string> &log, const std::string &start) {
     int n = 0;
     for (const std::string &line : log)
         if (line.rfind(start, 0) == 0)
