@@ -20,3 +20,12 @@ void PhotoGrid2Component::resized() {
     juce::Viewport::resized();
     layout();
 }
+
+t_photogrid *PhotoGrid2Component::box() const { return content_->getBox(); }
+
+// The tiles' content is never less than 100 high, the box often more: the
+// grid's background goes on below the last row.
+void PhotoGrid2Component::paint(juce::Graphics &g) {
+    if (t_photogrid *x = box())
+        g.fillAll(qor::photogrid::colour(x->bgcolor));
+}

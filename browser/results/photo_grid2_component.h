@@ -21,10 +21,13 @@ public:
     PhotoGrid2ContentComponent &getContent() { return *content_; }
     void layout();
     void resized() override;
+    void paint(juce::Graphics &g) override;
     void mouseDown(const juce::MouseEvent &) override {}
     void mouseDrag(const juce::MouseEvent &) override {}
     void mouseUp(const juce::MouseEvent &) override {}
 
 private:
+    t_photogrid *box() const;
+
     std::unique_ptr<PhotoGrid2ContentComponent> content_;
 };

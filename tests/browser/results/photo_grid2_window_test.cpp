@@ -230,6 +230,11 @@ TEST_F(PhotoGrid2Window, ThumbnailsSvgsAndTheNoPictureDrawingPaintAsTheyShould) 
     EXPECT_GT(drawing, 40);
     EXPECT_GT(title, 5);
     EXPECT_TRUE(near(pixel(image, 4, m, m), juce::Colours::blue)) << "a picture named alike in another folder";
+    // The grid's background goes on below its last row, to the box's foot.
+    const juce::Point<int> below =
+        harness.window()->getLocalPoint(grid->component->getComponent(), juce::Point<int>(10, 180));
+    EXPECT_GT(180, content().getHeight());
+    EXPECT_TRUE(near(image.getPixelAt(below.x, below.y), kBackground));
 }
 
 TEST_F(PhotoGrid2Window, TheOverlayFadesUnderThePointerWithTheTitleAndThePlayButton) {
