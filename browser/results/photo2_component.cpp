@@ -179,12 +179,6 @@ bool Photo2Component::makeThumbnail(int w, int h) {
     return thumbnail_.isValid();
 }
 
-void Photo2Component::dropThumbnail() {
-    thumbnail_ = juce::Image();
-    if (Photo2ComponentCache *cache = Photo2ComponentCache::get(); cache && cacheKey_)
-        cache->forgotten(this);
-}
-
 // A drawing recoloured: its black becomes the results' light row colour,
 // so that it reads on the browser's dark tiles in every theme. The copy is
 // made again only when that colour changes.

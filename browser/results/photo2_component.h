@@ -57,7 +57,6 @@ public:
     bool isCached() const { return cacheKey_ != nullptr; }
     bool hasThumbnail() const { return thumbnail_.isValid(); }
     const juce::Image &getThumbnail() const { return thumbnail_; }
-    void dropThumbnail();
     bool hasFailed() const { return failed_; }
     bool isSvg() const { return svg_; }
     juce::Point<int> getPictureSize() const { return {pictureWidth_, pictureHeight_}; }
@@ -114,7 +113,6 @@ private:
     float alpha_ = 0;
     float step_ = 0;
     std::unique_ptr<juce::Drawable> drawing_;
-    std::unique_ptr<DrawableRemapper> remapper_;
     std::unique_ptr<juce::Drawable> remapped_;
     juce::Colour remappedTo_;
     const juce::Drawable *remappedFrom_ = nullptr;

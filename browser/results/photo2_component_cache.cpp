@@ -80,13 +80,6 @@ void Photo2ComponentCache::painted(Photo2Component *tile) {
     trim();
 }
 
-void Photo2ComponentCache::forgotten(Photo2Component *tile) {
-    if (!tile->aged_)
-        return;
-    byAge_.erase(tile->age_);
-    tile->aged_ = false;
-}
-
 void Photo2ComponentCache::setBound(size_t bound) {
     bound_ = std::max<size_t>(bound, 1);
     trim();

@@ -47,8 +47,6 @@ public:
     // The tile made its thumbnail or painted it: the newest now; an older
     // thumbnail goes when the bound is passed.
     void painted(Photo2Component *tile);
-    // The tile dropped its thumbnail.
-    void forgotten(Photo2Component *tile);
 
     void setBound(size_t bound);
     size_t getBound() const { return bound_; }
