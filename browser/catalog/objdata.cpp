@@ -48,7 +48,8 @@ struct Keys {
     symbol *name = sym("name"), *category = sym("category"), *digest = sym("digest"),
            *palette = sym("palette"), *action = sym("action"), *caption = sym("caption"),
            *pic = sym("pic"), *palette_action = sym("palette_action"),
-           *palette_caption = sym("palette_caption"), *flags = sym("flags"), *string = sym("string");
+           *palette_caption = sym("palette_caption"), *flags = sym("flags"), *string = sym("string"),
+           *dictionary = sym("dictionary");
 };
 
 const Keys &keys() {
@@ -91,33 +92,49 @@ const char *text_of(const atom &a) {
     return nullptr;
 }
 
+// Each key is looked up once where it can be. Texts and category lists
+// are read as they are stored: the atom getters turn each string into a
+// symbol in place, and freeing thousands of string objects while filing
+// cost more than reading the file.
+bool value_of(dictionary *d, symbol *key, atom *out) {
+    return dictionary_getatom(d, key, out) == QERR_NONE;
+}
+
+// The object of a value when it is one of that class, else null. The
+// catalogue's dictionaries come from the JSON reader, which stores every
+// object as one it owns.
+object *object_of(const atom &a, symbol *classname) {
+    return a.a_type == ATOM_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == classname
+               ? static_cast<object *>(a.a_w.w_obj)
+               : nullptr;
+}
+
 // A key's text value: missing is fine (found false), another type is not.
 bool text_entry(dictionary *d, symbol *key, const char **out, bool *found) {
     *found = false;
     *out = nullptr;
-    if (!dictionary_hasentry(d, key))
+    const char *text = nullptr;
+    if (dictionary_getstring(d, key, &text) != QERR_NONE)
         return true;
-    atom a{};
-    dictionary_getatom(d, key, &a);
-    *out = text_of(a);
+    // The text getter reads a value of another type as "": only then is
+    // the type asked.
+    if (text && !*text && !dictionary_entryisstring(d, key)) {
+        atom a{};
+        text = value_of(d, key, &a) && a.a_type == ATOM_SYM ? text : nullptr;
+    }
+    *out = text;
     *found = *out != nullptr;
     return *found;
 }
 
-// An optional array of categories: missing gives none; another type fails.
-bool category_items(dictionary *d, std::vector<atom> *items) {
-    items->clear();
-    if (!dictionary_hasentry(d, keys().category))
-        return true;
+// An optional array of categories, read in place (the array stays the
+// entry's): missing gives none; another type fails.
+bool category_items(dictionary *d, qlong *count, atom **items) {
+    *count = 0;
+    *items = nullptr;
     if (!dictionary_entryisatomarray(d, keys().category))
-        return false;
-    object *array = nullptr;
-    dictionary_getatomarray(d, keys().category, &array);
-    qlong count = 0;
-    atom *atoms = nullptr;
-    atomarray_getatoms(reinterpret_cast<atomarray *>(array), &count, &atoms);
-    items->assign(atoms, atoms + count);
-    return true;
+        return !dictionary_hasentry(d, keys().category);
+    return dictionary_getatoms_ext(d, keys().category, 0, count, items) == QERR_NONE;
 }
 
 bool by_name(dictionary *a, dictionary *b) {
@@ -155,19 +172,18 @@ void shape_error(symbol *name, const char *why) {
 bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
     e.d = d;
     e.name = name;
-    std::vector<atom> items;
+    qlong count = 0;
+    atom *items = nullptr;
     dictionary *palette = nullptr;
-    if (dictionary_hasentry(d, keys().palette)) {
-        object *p = nullptr;
-        if (!dictionary_entryisdictionary(d, keys().palette) ||
-            dictionary_getdictionary(d, keys().palette, &p) != QERR_NONE || !p) {
+    if (atom p{}; value_of(d, keys().palette, &p)) {
+        palette = reinterpret_cast<dictionary *>(object_of(p, keys().dictionary));
+        if (!palette) {
             shape_error(name, "\"palette\" is not a dictionary");
             return false;
         }
-        palette = reinterpret_cast<dictionary *>(p);
     }
     dictionary *holder = palette ? palette : d;
-    if (!category_items(holder, &items)) {
+    if (!category_items(holder, &count, &items)) {
         shape_error(name, "\"category\" is not an array");
         return false;
     }
@@ -194,14 +210,18 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
             dictionary_appendsym(d, keys().pic, sym(pic));
     }
     bool filed_all = false;
-    for (const atom &item : items) {
-        const char *category = text_of(item);
+    e.listed.reserve(size_t(count));
+    e.categories.reserve(size_t(count));
+    for (qlong i = 0; i < count; i++) {
+        const char *category = text_of(items[i]);
         if (!category || !*category) {
             if (!filed_all)
                 cpost("%s has an empty category\n", name->name);
             continue;
         }
-        e.listed.push_back(sym(category));
+        // A symbol already is the interned name; a text is interned once.
+        symbol *interned = items[i].a_type == ATOM_SYM ? items[i].a_w.w_sym : sym(category);
+        e.listed.push_back(interned);
         if (filed_all)
             continue;
         if (std::strstr(category, "Zdp") || std::strstr(category, "Audio"))
@@ -212,7 +232,7 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
             filed_all = true;
             continue;
         }
-        e.categories.push_back(sym(category));
+        e.categories.push_back(interned);
     }
     dictionary_appendlong(d, keys().flags, e.flags);
     return true;
@@ -226,9 +246,9 @@ void file_all(Catalogue &c) {
         return;
     c.entries.reserve(size_t(count));
     for (qlong i = 0; i < count; i++) {
-        object *value = nullptr;
-        if (!dictionary_entryisdictionary(c.objects, keys[i]) ||
-            dictionary_getdictionary(c.objects, keys[i], &value) != QERR_NONE || !value) {
+        atom a{};
+        object *value = value_of(c.objects, keys[i], &a) ? object_of(a, ::keys().dictionary) : nullptr;
+        if (!value) {
             shape_error(keys[i], "it is not a dictionary");
             continue;
         }
