@@ -32,6 +32,7 @@
 #include "qor/translation.h"
 
 #include <algorithm>
+#include <span>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -62,10 +63,15 @@ const Keys &keys() {
 struct Entry {
     dictionary *d = nullptr;
     symbol *name = nullptr;
+    // The digest's symbol, made at the first filter that asks: interning
+    // thousands of digests while filing cost as much as the rest of it.
+    bool has_digest = false;
     symbol *digest = nullptr;
     qlong flags = 0;
-    std::vector<symbol *> categories; // as filed: up to the first "Unlisted"
-    std::vector<symbol *> listed;     // every non-empty item, which filters file under
+    std::vector<symbol *> listed; // every non-empty item, which filters file under
+    size_t filed = 0;             // how many of them it is filed under: those before "Unlisted"
+
+    std::span<symbol *const> categories() const { return {listed.data(), filed}; }
 };
 
 struct Catalogue {
@@ -132,9 +138,11 @@ bool text_entry(dictionary *d, symbol *key, const char **out, bool *found) {
 bool category_items(dictionary *d, qlong *count, atom **items) {
     *count = 0;
     *items = nullptr;
-    if (!dictionary_entryisatomarray(d, keys().category))
-        return !dictionary_hasentry(d, keys().category);
-    return dictionary_getatoms_ext(d, keys().category, 0, count, items) == QERR_NONE;
+    if (dictionary_getatoms_ext(d, keys().category, 0, count, items) != QERR_NONE)
+        return true;
+    // One atom is an array of one or a value of another type: only then
+    // is the type asked.
+    return *count != 1 || dictionary_entryisatomarray(d, keys().category);
 }
 
 bool by_name(dictionary *a, dictionary *b) {
@@ -200,7 +208,7 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
         return false;
     }
     dictionary_appendsym(d, keys().name, name);
-    e.digest = has_digest ? sym(digest) : nullptr;
+    e.has_digest = has_digest;
     e.flags = palette ? qlong(OBJDATA_PALETTE) : 0;
     if (palette) {
         if (has_action)
@@ -211,7 +219,6 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
     }
     bool filed_all = false;
     e.listed.reserve(size_t(count));
-    e.categories.reserve(size_t(count));
     for (qlong i = 0; i < count; i++) {
         const char *category = text_of(items[i]);
         if (!category || !*category) {
@@ -232,39 +239,50 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
             filed_all = true;
             continue;
         }
-        e.categories.push_back(interned);
+        e.filed = e.listed.size();
     }
     dictionary_appendlong(d, keys().flags, e.flags);
     return true;
 }
 
+// One entry of the object list, in the list's order.
+qlong file_entry(dictionary_entry *entry, void *data) {
+    auto &c = *static_cast<Catalogue *>(data);
+    symbol *name = dictionary_entry_getkey(entry);
+    atom a{};
+    dictionary_entry_getvalue(entry, &a);
+    object *value = object_of(a, keys().dictionary);
+    if (!value) {
+        shape_error(name, "it is not a dictionary");
+        return 0;
+    }
+    Entry e;
+    if (!complete(c, name, reinterpret_cast<dictionary *>(value), e))
+        return 0;
+    c.byname.emplace(name, c.entries.size());
+    c.entries.push_back(std::move(e));
+    return 0;
+}
+
 void file_all(Catalogue &c) {
     c.has_categories = true;
-    qlong count = 0;
-    symbol **keys = nullptr;
-    if (dictionary_getkeys_ordered(c.objects, &count, &keys) != QERR_NONE)
-        return;
-    c.entries.reserve(size_t(count));
-    for (qlong i = 0; i < count; i++) {
-        atom a{};
-        object *value = value_of(c.objects, keys[i], &a) ? object_of(a, ::keys().dictionary) : nullptr;
-        if (!value) {
-            shape_error(keys[i], "it is not a dictionary");
-            continue;
-        }
-        Entry e;
-        if (!complete(c, keys[i], reinterpret_cast<dictionary *>(value), e))
-            continue;
-        c.byname.emplace(keys[i], c.entries.size());
-        c.entries.push_back(std::move(e));
-    }
-    dictionary_freekeys(c.objects, count, keys);
-    std::unordered_map<symbol *, std::vector<size_t>> filed;
-    for (size_t i = 0; i < c.entries.size(); i++)
-        for (symbol *category : c.entries[i].categories)
-            filed[category].push_back(i);
-    for (auto &[name, members] : filed)
-        c.categories[name] = in_name_order(c.entries, members);
+    c.entries.reserve(size_t(std::max<qlong>(dictionary_getentrycount(c.objects), 0)));
+    c.byname.reserve(c.entries.capacity());
+    // A walk of the entries in order: looking each up again by its key
+    // searched the list's table thousands of times.
+    dictionary_funall(c.objects, file_entry, &c);
+    // The entries sorted by name once, then filed in that order: each
+    // category's list comes out sorted, equal names in dictionary order,
+    // without a sort of its own.
+    std::vector<size_t> order(c.entries.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&c](size_t a, size_t b) {
+        return strcasecmp(c.entries[a].name->name, c.entries[b].name->name) < 0;
+    });
+    for (size_t i : order)
+        for (symbol *category : c.entries[i].categories())
+            c.categories[category].push_back(c.entries[i].d);
 }
 
 // A dictionary, or null: a file whose top is no dictionary is unreadable.
@@ -306,6 +324,13 @@ void read_packages(Catalogue &c) {
 }
 
 void bind(const char *name, void *fn) { sym(name)->thing = static_cast<object *>(fn); }
+
+symbol *digest_of(Entry &e) {
+    const char *text = nullptr;
+    if (e.has_digest && !e.digest && dictionary_getstring(e.d, keys().digest, &text) == QERR_NONE)
+        e.digest = sym(text ? text : "");
+    return e.digest;
+}
 
 Entry *entry_named(symbol *name) {
     Catalogue &c = catalogue();
@@ -483,7 +508,7 @@ std::vector<symbol *> objdata_palettecategories() {
     objdata_table table;
     for (const Entry &e : catalogue().entries)
         if (e.flags & OBJDATA_PALETTE)
-            for (symbol *category : e.categories)
+            for (symbol *category : e.categories())
                 table.record(category);
     std::vector<symbol *> names;
     for (objdata_record *r : table.sorted())
@@ -541,7 +566,7 @@ objdata_table *objdata_performfilter(objdata_filterfn fn, void *data, qlong flag
     std::unordered_map<symbol *, std::vector<size_t>> admitted;
     for (size_t i = 0; i < c.entries.size(); i++) {
         const Entry &e = c.entries[i];
-        if (!fn(data, e.name, e.digest, e.flags, role))
+        if (!fn(data, e.name, digest_of(c.entries[i]), e.flags, role))
             continue;
         for (symbol *category : e.listed)
             if (category != unlisted)
