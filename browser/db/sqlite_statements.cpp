@@ -78,8 +78,9 @@ int step_all(sqlite3_stmt *stmt, Rows *rows) {
             rows->names.emplace_back(name ? name : "");
         }
         // Room for the first rows: large answers grow fewer times.
-        rows->texts.reserve(size_t(fields) * 256);
+        rows->starts.reserve(size_t(fields) * 256);
         rows->null.reserve(size_t(fields) * 256);
+        rows->texts.reserve(size_t(fields) * 256 * 16);
     }
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -92,9 +93,8 @@ int step_all(sqlite3_stmt *stmt, Rows *rows) {
         for (int f = 0; f < fields; f++) {
             const unsigned char *text = sqlite3_column_text(stmt, f);
             const int bytes = sqlite3_column_bytes(stmt, f);
-            rows->null.push_back(text ? 0 : 1);
-            rows->texts.emplace_back(text ? reinterpret_cast<const char *>(text) : "",
-                                     text ? size_t(bytes) : 0);
+            rows->add(text ? reinterpret_cast<const char *>(text) : "", text ? size_t(bytes) : 0,
+                      !text);
         }
     }
 }
