@@ -45,6 +45,7 @@ std::once_flag s_once;
 std::string s_levelheader[3];
 // The sidebar of each window, by the root view it shows beside.
 std::map<object *, _lessonbrowser *> s_sidebars;
+constexpr qlong kSidebarWidth = 320;
 
 symbol *sym(const char *name) { return gensym(name); }
 
@@ -129,8 +130,8 @@ void lessonbrowser_listtopics(_lessonbrowser *x, qlong *count) {
             object_method_typed(x->topicmenu, sym("append"), 1, &a, nullptr);
         }
         // Keeps the chosen topic shown across the refill.
-        if (x->topic && x->topic->name[0])
-            object_attr_setsym(x->topicmenu, sym("activename"), x->topic);
+        object_attr_setsym(x->topicmenu, sym("activename"),
+                           x->topic && x->topic->name[0] ? x->topic : gensym_tr("All"));
     }
     sysmem_freeptr(topics);
 }
@@ -398,6 +399,20 @@ object *comment(_lessonbrowser *x, double size, const char *text) {
     return box;
 }
 
+// A square is drawn in its lesson's state colour: the bar asks the
+// browser for the state plus one, which picks "color" to "color6".
+void colour_bar(_lessonbrowser *x, object *bar) {
+    if (!bar)
+        return;
+    static const char *const names[] = {"color", "color2", "color3", "color4", "color5", "color6"};
+    for (qlong state = 0; state < 6; ++state) {
+        jrgba c{0, 0, 0, 1};
+        lesson_colorforstate(state, &c);
+        object_attr_setdouble_array(bar, sym(names[state]), 4, &c.red);
+    }
+    object_attr_setobj(bar, sym("statesupplier"), x);
+}
+
 void build_sidebar(_lessonbrowser *x) {
     jrgba bg{1, 1, 1, 1};
     jcolor_getcolor(sym("browser_background"), &bg, nullptr);
@@ -415,7 +430,11 @@ void build_sidebar(_lessonbrowser *x) {
     for (int level = 0; level < 3; ++level) {
         qor::LessonLevel &lv = x->lists->levels[level];
         lv.header = comment(x, 14, s_levelheader[level].c_str());
-        lv.bar = attached(x, newobject_sprintf(x->patcher, "@qorclass rectbar @patching_rect 20. 0. 280. 16."));
+        lv.bar = attached(x, newobject_sprintf(x->patcher, "@qorclass rectbar @patching_rect 20. 0. 280. 16. "
+                                                           "@normalheight 16 @expand 0 @toggle 0 @showcaption 0 "
+                                                           "@bgcolor 0. 0. 0. 0. @id %d",
+                                               level));
+        colour_bar(x, lv.bar);
     }
     x->topicslabel = comment(x, 13, str_tr("Topics:"));
     x->topicmenu = attached(x, newobject_sprintf(x->patcher, "@qorclass lessontopicmenu @patching_rect 110. 0. 150. 20."));
@@ -488,6 +507,9 @@ void lessonbrowser_toggle(object *view) {
         object_attach_byptr_register(x, view, sym("nobox"));
         s_sidebars[view] = x;
     }
+    // A window that never had a drawer gives it the list's own width.
+    if (object_attr_getlong(view, sym("drawerwidth")) <= 0)
+        object_attr_setlong(view, sym("drawerwidth"), kSidebarWidth);
     object_method(view, sym("opendrawerwithpatcherview"), x->view);
     lessonbrowser_filter(x);
     lessonbrowser_refresh(x);
