@@ -480,6 +480,13 @@ _lessonbrowser *lessonbrowser_make() {
     return x;
 }
 
+// Whether the drawer of the view's window shows that view now; a window
+// in the back keeps showing it though the view is put to sleep.
+bool drawer_shows(object *view, object *shown) {
+    object *controller = reinterpret_cast<patcherview *>(view)->v_drawercontroller;
+    return controller && object_attr_getobj(controller, sym("activeview")) == shown;
+}
+
 object *lessonbrowser_of(object *view) {
     auto it = s_sidebars.find(view);
     return it == s_sidebars.end() ? nullptr : &it->second->ob;
@@ -491,8 +498,7 @@ void lessonbrowser_toggle(object *view) {
     _lessonbrowser *x = nullptr;
     if (auto it = s_sidebars.find(view); it != s_sidebars.end())
         x = it->second;
-    if (x && x->view && object_attr_getlong(view, sym("patcherdraweropen")) &&
-        object_attr_getlong(x->view, sym("visible"))) {
+    if (x && x->view && object_attr_getlong(view, sym("patcherdraweropen")) && drawer_shows(view, x->view)) {
         object_method(view, sym("closesidebar"));
         return;
     }
