@@ -167,6 +167,9 @@ void LessonList::handleMouse(juce::ListBox &list, juce::Point<int> at, bool pres
 
 LessonListComponent::LessonListComponent(object *box) : model_(box), list_({}, &model_), box_(box) {
     list_.setRowHeight(kRowHeight);
+    // Rows are clicked, never typed at: the keys stay with the window, so
+    // its key commands (the Quit chord among them) still reach the program.
+    list_.setWantsKeyboardFocus(false);
     list_.setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     addAndMakeVisible(list_);
     list_.addMouseListener(this, true);

@@ -73,8 +73,6 @@ read -r ww wh wx wy <<<"$(geometry Untitled1)"
 await_window "lesson Colour Bars"
 echo "a click on the lesson's row opened its work patcher \"lesson Colour Bars\""
 
-# The keys go to the work patcher's canvas, clear of its drawer.
-focus_window "lesson Colour Bars" 200 300
 person_quit
 grep -a -E "can't open|AddressSanitizer|runtime error" "$work/output.txt" && fail "the program reported a fault"
 echo "quit cleanly"
