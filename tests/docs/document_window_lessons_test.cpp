@@ -3,7 +3,7 @@
 // header and squares per level, the topic menu and a row per lesson in
 // the row colours; the pointer over a square shows its bubble; a click on
 // a row shows its lesson, whose work patcher opens; the command again
-// closes the sidebar. It lives with the window tests, which run before
+// closes the sidebar; a browser freed while its bubble shows deletes it. It lives with the window tests, which run before
 // anything else in the process speaks to a display.
 #include "docs/lessons/lesson.h"
 #include "docs/lessons/lesson_browser.h"
@@ -168,6 +168,28 @@ TEST_F(DocumentWindowLessons, TheSidebarShowsLevelsTopicsAndRowsAndARowClickShow
     harness.aim(nullptr);
     command("lessonbrowser");
     EXPECT_EQ(object_attr_getlong(harness.view(), gensym("patcherdraweropen")), 0);
+}
+
+TEST_F(DocumentWindowLessons, ABrowserFreedWhileItsBubbleShowsDeletesTheBubble) {
+    command("lessonbrowser");
+    _lessonbrowser *b = browser();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(qor::test::pump_until([&] { return harness.window()->getWidth() >= 600 + 300; }, 5000));
+    qrect bar{};
+    jbox_get_patching_rect(b->lists->levels[0].bar, &bar);
+    double sx = 0, sy = 0;
+    ASSERT_EQ(patcherview_canvas_to_screen(b->view, bar.x + 8, bar.y + 8, &sx, &sy), QERR_NONE);
+    const juce::Point<float> square =
+        (juce::Point<int>(int(sx), int(sy)) - harness.window()->getScreenPosition()).toFloat();
+    harness.move(square.translated(0, -20));
+    harness.move(square);
+    qor::test::settle_windows();
+    juce::Component::SafePointer<juce::Component> alive(qor::lessonbrowser_bubble(b));
+    ASSERT_NE(alive.getComponent(), nullptr);
+    // Its timer never fires for a browser that is gone.
+    object_free(&b->ob);
+    EXPECT_EQ(qor::lessonbrowser_of(harness.view()), nullptr);
+    EXPECT_EQ(alive.getComponent(), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The lesson browser without a window: folders harvested to any depth
 // (nested, a ".qorlesson.bak", a link cycle, an unreadable file), the
 // catalogue's order as a table, the lessons seen before across a
-// simulated quit, a lesson with an open window outliving a rescan, the
+// simulated quit, covers found in the cache folder, a lesson with an open
+// window outliving a rescan, the
 // levels' layout and squares, topic filtering, the bubble's size and
 // lines, and the list's rows painted into images with the button's hit
 // area.
@@ -33,6 +34,7 @@
 #include "qor/object.h"
 #include "qor/path.h"
 #include "qor/preferences.h"
+#include "qor/qorcache.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 #include "qor/translation.h"
@@ -204,6 +206,43 @@ TEST_F(LessonBrowser, ALessonWhoseWindowHoldsItOutlivesARescanAndLeavesTheTopics
     for (qlong i = 0; i < count; ++i)
         EXPECT_NE(topics[i], sym("Held Topic"));
     sysmem_freeptr(topics);
+}
+
+TEST_F(LessonBrowser, ACoverIsFoundInTheCacheFolderAndAMissingOneLeavesTheLessonWithout) {
+    qor::test::MessageThreadForTest gui;
+    char cache[PATH_CHARS_MAX] = "";
+    ASSERT_EQ(path_toabsolutesystempath(qorcache_getpath(), "", cache), QERR_NONE);
+    const std::string cover = std::string(cache) + "/lesson_browser_test_cover.png";
+    {
+        juce::Image image(juce::Image::ARGB, 8, 6, true);
+        image.clear(image.getBounds(), juce::Colours::orange);
+        juce::File file(cover);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    }
+    auto with_cover = [](const char *title, const char *image) {
+        return std::string("{ \"metadata\": { \"title\": \"") + title +
+               "\" }, \"files\": { \"start_patcher\": \"s.qorpat\", \"coverimage\": \"" + image +
+               "\" }, \"steps\": [ { \"start\": 0 } ] }";
+    };
+    temp.put("a.qorlesson", with_cover("Covered", "lesson_browser_test_cover.png"));
+    temp.put("b.qorlesson", with_cover("Bare", "no_such_cover.png"));
+    const int16_t before = path_getdefault();
+    harvest();
+    EXPECT_EQ(path_getdefault(), before) << "the default folder is given back";
+    ASSERT_EQ(qor::lessonbrowser_catalogue().size(), 2u);
+    for (_lesson *x : qor::lessonbrowser_catalogue()) {
+        t_jsurface *surface = qor::lessonbrowser_cover(x);
+        if (x->title == sym("Covered")) {
+            ASSERT_NE(surface, nullptr);
+            EXPECT_EQ(jgraphics_image_surface_get_width(surface), 8);
+        } else {
+            EXPECT_EQ(surface, nullptr);
+        }
+    }
+    lessonbrowserglobal_cleanup();
+    std::filesystem::remove(cover);
 }
 
 TEST_F(LessonBrowser, LevelsWithoutLessonsAreHiddenAndTheNextIsLaidOutBelowTheLastShown) {
