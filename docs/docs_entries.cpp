@@ -81,6 +81,7 @@ void docs_install_hooks() {
     qor::loading_hooks().lesson_open = open_lesson;
     qor::projects_hooks().lessonbrowser_harvestlessons = lessonbrowser_harvestlessons;
     qor::view_hooks().lessonbrowser_toggle = qor::lessonbrowser_toggle;
+    qor::view_hooks().lessonbrowser_shown = qor::lessonbrowser_shown;
     qor::document_hooks().texteditor_open = vov_open;
     qor::document_hooks().texteditor_new = newtext;
     qor::document_hooks().qor_showtour = qor_showtour;

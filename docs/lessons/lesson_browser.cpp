@@ -487,6 +487,12 @@ bool drawer_shows(object *view, object *shown) {
     return controller && object_attr_getobj(controller, sym("activeview")) == shown;
 }
 
+bool lessonbrowser_shown(object *view) {
+    auto it = view ? s_sidebars.find(view) : s_sidebars.end();
+    return it != s_sidebars.end() && it->second->view && object_attr_getlong(view, sym("patcherdraweropen")) &&
+           drawer_shows(view, it->second->view);
+}
+
 object *lessonbrowser_of(object *view) {
     auto it = s_sidebars.find(view);
     return it == s_sidebars.end() ? nullptr : &it->second->ob;
@@ -498,7 +504,7 @@ void lessonbrowser_toggle(object *view) {
     _lessonbrowser *x = nullptr;
     if (auto it = s_sidebars.find(view); it != s_sidebars.end())
         x = it->second;
-    if (x && x->view && object_attr_getlong(view, sym("patcherdraweropen")) && drawer_shows(view, x->view)) {
+    if (lessonbrowser_shown(view)) {
         object_method(view, sym("closesidebar"));
         return;
     }

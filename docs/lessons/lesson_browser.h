@@ -82,6 +82,8 @@ const std::vector<_lesson *> *lessonbrowser_filtered(object *browser);
 // The sidebar of the view's window: made and shown, or closed when it
 // shows already. The view's "lessonbrowser" command.
 void lessonbrowser_toggle(object *view);
+// Whether the sidebar of the view's window shows its browser now.
+bool lessonbrowser_shown(object *view);
 // The browser shown in the view's window, or null.
 object *lessonbrowser_of(object *view);
 

@@ -197,7 +197,11 @@ qlong lessonbrowser(void *v, symbol *, void *, void *, void *) {
     return 1;
 }
 
-qlong lessonbrowser_enable(object *, symbol *) { return qor::view_hooks().lessonbrowser_toggle ? 1 : 0; }
+qlong lessonbrowser_enable(object *view, symbol *name) {
+    auto shown = qor::view_hooks().lessonbrowser_shown;
+    set_checked(name, shown && shown(&qor::patcherview_rootview(record(view))->v_ob) ? 1 : 0);
+    return qor::view_hooks().lessonbrowser_toggle ? 1 : 0;
+}
 
 // ---- find: the bar of the window's root view ----
 

@@ -122,6 +122,7 @@ TEST_F(DocumentWindowLessons, TheSidebarShowsLevelsTopicsAndRowsAndARowClickShow
     _lessonbrowser *b = browser();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(object_attr_getlong(harness.view(), gensym("patcherdraweropen")), 1);
+    EXPECT_TRUE(qor::lessonbrowser_shown(harness.view()));
     auto *list = reinterpret_cast<_lessonlist *>(b->listbox);
     ASSERT_NE(list->component, nullptr);
     ASSERT_TRUE(list->component->isShowing());
@@ -168,6 +169,7 @@ TEST_F(DocumentWindowLessons, TheSidebarShowsLevelsTopicsAndRowsAndARowClickShow
     harness.aim(nullptr);
     command("lessonbrowser");
     EXPECT_EQ(object_attr_getlong(harness.view(), gensym("patcherdraweropen")), 0);
+    EXPECT_FALSE(qor::lessonbrowser_shown(harness.view()));
 }
 
 TEST_F(DocumentWindowLessons, ABrowserFreedWhileItsBubbleShowsDeletesTheBubble) {
