@@ -37,6 +37,10 @@ struct BoundValue {
 };
 using BoundValues = std::vector<BoundValue>;
 
+// The texts as one JSON array, a single value bound for a list of names
+// ("... IN (SELECT value FROM json_each(?))").
+std::string json_text_array(const std::vector<std::string> &texts);
+
 // Runs the text's statements in turn, keeping the rows of the last one in
 // `rows` (when not null). With values, the text must be one statement
 // whose parameters they fill, in order and exactly. 0 or SQLite's code,

@@ -9,8 +9,31 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstdio>
 
 namespace qor::db {
+
+std::string json_text_array(const std::vector<std::string> &texts) {
+    std::string out = "[";
+    for (size_t i = 0; i < texts.size(); i++) {
+        out += i ? ",\"" : "\"";
+        for (unsigned char c : texts[i]) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += char(c);
+            } else if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += char(c);
+            }
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
 namespace {
 
 bool only_space(const char *text) {
