@@ -621,9 +621,11 @@ void begin_restore(param_hub *x) {
         free_table(x, x->applying);
     }
     const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
-    // A few records a slot: the end step looks every record up.
+    // A slot a record: the end step looks every record up, and each entry
+    // more in a slot's chain is one more wait for memory at the look-up
+    // and again when the table gives its entries up.
     hashtab *table =
-        restore_table(x, std::max<qlong>(qlong(items.size()) / 4, HASHTAB_DEFAULT_SLOTS) | 1);
+        restore_table(x, std::max<qlong>(qlong(items.size()), HASHTAB_DEFAULT_SLOTS) | 1);
     {
         std::lock_guard<std::recursive_mutex> held(spares_of(x)->lock);
         std::atomic_ref<hashtab *>(x->restore).store(table, std::memory_order_release);
