@@ -221,7 +221,8 @@ private:
     int determineColumnFlags(t_jcolumn *column) const;
     void resetColumnFlags(t_jcolumn *column);
     void sortColumn(int id, bool forwards);
-    void resort();
+    // False when there is no sort column, so nothing moved.
+    bool resort();
     bool refreshCell(t_celldesc *d, juce::Rectangle<int> *area);
     void refreshCustomComponentsForRowInSection(void *section, int row, bool selected);
     juce::Component *newCustomComponent(qlong kind, qlong options, symbol *label);

@@ -120,9 +120,14 @@ void DataViewComponent::sortColumn(int id, bool forwards) {
         header.reSortTable();
 }
 
-void DataViewComponent::resort() {
+bool DataViewComponent::resort() {
     auto &header = table_->getHeader();
+    // With no sort column the order stays as it is, and resorting would
+    // only refill every visible row.
+    if (header.getSortColumnId() == 0)
+        return false;
     sortColumn(header.getSortColumnId(), header.isSortedForwards());
+    return true;
 }
 
 void DataViewComponent::sortOrderChanged(int column, bool forwards) {
@@ -289,9 +294,8 @@ void DataViewComponent::handleNotification(t_jdataview *dv, symbol *name, void *
             sortColumn(int(column->id), jcolumn_getsortdirection(column) == 1);
         update();
     } else if (n == "resort") {
-        if (table)
-            resort();
-        update();
+        if (!table || resort())
+            update();
     } else if (n == "rowenabled") {
         if (table) {
             auto &header = table_->getHeader();

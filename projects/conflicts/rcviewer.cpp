@@ -121,7 +121,17 @@ void action_setvalue(Viewer *x, symbol *, t_rowref rr, qlong argc, atom *argv) {
     if (!e || argc < 1 || !argv)
         return;
     static const qlong actions[] = {0, 2, 3};
-    const qlong chosen = atom_getlong(argv);
+    qlong chosen = atom_getlong(argv);
+    // The menu cell hands over the chosen item's text, not its place.
+    if (atom_gettype(argv) == ATOM_SYM) {
+        atom items[3];
+        qlong n = 3;
+        getcellmenu(x, sym("action"), rr, &n, items, nullptr, nullptr);
+        chosen = -1;
+        for (qlong i = 0; i < n; i++)
+            if (atom_getsym(items + i) == atom_getsym(argv))
+                chosen = i;
+    }
     if (chosen >= 0 && chosen < 3)
         xpcentry_setmergeaction(e, actions[chosen]);
     jdataview_redrawrow(x->dv, rr);

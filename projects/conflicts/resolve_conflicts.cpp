@@ -258,8 +258,11 @@ void window_update(Window *x) {
         for (qlong r = rows + 1; r <= n; r++)
             added.push_back(reinterpret_cast<t_rowref>(intptr_t(r)));
         jdataview_addrows(v->dv, qlong(added.size()), added.data());
-        for (t_rowref r : added)
-            jdataview_showrow(v->dv, r);
+        // The rows are added in order at the end, so showing each in turn
+        // ends with the view where showing the last one leaves it; each
+        // showing scrolls and refills the visible rows, which made a
+        // thousand conflicts take a thousand refills.
+        jdataview_showrow(v->dv, added.back());
     } else if (rows > n) {
         for (; rows > n; rows--)
             jdataview_deleterow(v->dv, reinterpret_cast<t_rowref>(intptr_t(rows)));

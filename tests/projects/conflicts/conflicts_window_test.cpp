@@ -6,15 +6,23 @@
 ** undecided row, "refreshconflicts" after the disk matches again, the
 ** console's list, the window's first place and the place it was left
 ** at, and the window going with its patcher while the rows stay readable
-** after the patcher lets its collective go.
+** after the patcher lets its collective go. On the screen: the red of an
+** undecided row read from the window's pixels, the action menu chosen
+** with keys, and double clicks opening either version.
 */
 #include "../collectives/collective_merge_fixture.h"
 
+#include "dataview/table/data_view_component.h"
+#include "dataview/table/hierarchical_table_list_box.h"
 #include "dataview/table/jdataview_internal.h"
+#include "files/loading/loading_hooks.h"
 #include "projects/conflicts/conflicts_window.h"
 #include "support/document_window_harness.h"
 #include "support/post_capture.h"
+#include "support/menu_driver.h"
 #include "support/window_settle.h"
+#include "tests/dataview/table/table_in_window.h"
+#include "windows/wind/qor_top_level_window.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -24,7 +32,9 @@
 #include "qor/patcher.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,6 +188,121 @@ TEST_F(ConflictWindow, OpensFirstAtItsPlaceReopensWhereItWasAndGoesWithItsPatche
     object_free(patcher);
     patcher = nullptr;
     settle();
+}
+
+// The window as a person sees it: opened through the harness, its cells
+// found in the table on the screen.
+class ConflictWindowOnScreen : public ConflictWindow {
+protected:
+    void SetUp() override {
+        ConflictWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        w = show();
+        ASSERT_NE(w, nullptr);
+        object *wind = nullptr;
+        if (object *view = jpatcher_get_firstview(w->window))
+            object_method(view, gensym("getwind"), &wind);
+        ASSERT_TRUE(wind && harness.adopt(wind)) << harness.failure();
+        list = qor::test::table_in(*harness.window());
+        ASSERT_NE(list, nullptr);
+        saved_open = qor::loading_hooks().texteditor_openfile;
+        qor::loading_hooks().texteditor_openfile = [](const char *name, int16_t path) -> qlong {
+            opened().emplace_back(name, path);
+            return 0;
+        };
+        opened().clear();
+    }
+    void TearDown() override {
+        qor::loading_hooks().texteditor_openfile = saved_open;
+        harness.forget(); // the window goes with its patcher
+        ConflictWindow::TearDown();
+    }
+    static std::vector<std::pair<std::string, int16_t>> &opened() {
+        static std::vector<std::pair<std::string, int16_t>> files;
+        return files;
+    }
+    juce::Rectangle<int> cell(qlong r, const char *column) {
+        t_jdataview *dv = table(w);
+        HierarchicalTableListBox *t = list->getTable();
+        const int id = int(jcolumn_getid(jdataview_getnamedcolumn(dv, gensym(column))));
+        const int index = int(jdataview_row2id(dv, row(r), nullptr));
+        const juce::Rectangle<int> area =
+            t->getSectionCellPosition(jdataview_getnthsection(dv, 0), id, index, true);
+        return harness.window()->getLocalArea(t, area);
+    }
+    // Pixels of the cell that are plainly red ink.
+    int red_pixels(qlong r) {
+        settle_windows();
+        EXPECT_TRUE(harness.paint_now()) << harness.failure();
+        const juce::Image image = harness.pixels();
+        const juce::Rectangle<int> area = cell(r, "action");
+        int red = 0;
+        for (int y = area.getY(); y < area.getBottom(); y++)
+            for (int x = area.getX(); x < area.getRight(); x++) {
+                const juce::Colour p = image.getPixelAt(x, y);
+                red += p.getRed() > 180 && p.getGreen() < 90 && p.getBlue() < 90;
+            }
+        return red;
+    }
+    // Opens the action menu of row r with a click and drives it with keys.
+    bool choose_with_keys(qlong r, const std::function<bool(juce::Component &)> &drive) {
+        bool driven = false;
+        const juce::Point<float> at = cell(r, "action").getCentre().toFloat();
+        harness.wait(1000); // a click, not the second of a double click
+        qor::test::with_menu(
+            [&] {
+                harness.click(at);
+                return 0;
+            },
+            [&](juce::Component &menu) {
+                // A drive that chose nothing must not leave the menu waiting.
+                if (!drive(menu))
+                    juce::PopupMenu::dismissAllActiveMenus();
+            },
+            &driven);
+        settle_windows();
+        return driven;
+    }
+    void double_click(qlong r, const char *column) {
+        const juce::Point<float> at = cell(r, column).getCentre().toFloat();
+        harness.click(at);
+        harness.click(at);
+        settle_windows();
+    }
+    qor::conflicts::Window *w = nullptr;
+    DataViewComponent *list = nullptr;
+    qlong (*saved_open)(const char *, int16_t) = nullptr;
+};
+
+TEST_F(ConflictWindowOnScreen, TheActionMenuChosenWithKeysMakesARowUndecidedAndRedThenDecidedAgain) {
+    EXPECT_EQ(red_pixels(1), 0);
+    EXPECT_EQ(red_pixels(2), 0) << "both rows start decided";
+    ASSERT_TRUE(choose_with_keys(2, [](juce::Component &menu) {
+        qor::test::press_menu_keys(menu, {juce::KeyPress::downKey, juce::KeyPress::returnKey});
+        return true;
+    })) << "a click on the action opens its menu";
+    EXPECT_EQ(xpcoll_numunresolvedconflicts(c), 1) << "the first item is \"No Action\"";
+    EXPECT_EQ(text(table(w), "action", 2), "Choose...");
+    EXPECT_GT(red_pixels(2), 10) << "an undecided row reads red";
+    EXPECT_EQ(red_pixels(1), 0);
+    ASSERT_TRUE(choose_with_keys(2, [](juce::Component &menu) {
+        return qor::test::choose_menu_item(menu, juce::String::fromUTF8("Use (Older) Disk Version \xE2\x86\x92"));
+    }));
+    EXPECT_EQ(xpcoll_numunresolvedconflicts(c), 0);
+    EXPECT_EQ(xpcoll_nummergeactionusedisk(c), 1);
+    EXPECT_EQ(red_pixels(2), 0);
+}
+
+TEST_F(ConflictWindowOnScreen, DoubleClicksOpenTheDevicesVersionOrTheDisksAndOtherColumnsNothing) {
+    double_click(1, "device");
+    double_click(1, "disk");
+    double_click(1, "name");
+    ASSERT_EQ(opened().size(), 2u) << "the name column opens nothing";
+    EXPECT_EQ(opened()[0].first, "song.txt");
+    EXPECT_EQ(opened()[0].second, xpcoll_getvol(c)) << "the device's copy, from the collective";
+    EXPECT_EQ(opened()[1].first, "song.txt");
+    EXPECT_EQ(opened()[1].second, folder("Disk")) << "the disk's copy, from its folder";
 }
 
 } // namespace
