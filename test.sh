@@ -118,7 +118,7 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='DictViewer.NamesShownFromAnotherThreadRebuildOnTheMainThread' || status=1
   build/tsan/tests/qor_tests --gtest_filter='MarkupBox.MessagesFromAnotherThreadWaitForTheMainThreadInOrder:MoviePlayerTest.*:IMovieBox.*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ChooserItems.TwoChoosersSortingAtOnceKeepTheirOwnDirections' || status=1
-  build/tsan/tests/qor_tests --gtest_filter='PluginProcessing.FreeingWhilePerformRunsWaitsForTheBlock' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='PluginProcessing.FreeingWhilePerformRunsWaitsForTheBlock:Vst3Hosting.ParametersMoveAndTheWrapperGoesWhileTheAudioThreadPerforms:Vst3Hosting.ChannelCounts*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ContentIndex.QueriesRunWhileAFolderIsRead:ContentIndex.SoundFilesKeepTheirLengthTypeAndChannels' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ContentIndex.*' || status=1
 fi

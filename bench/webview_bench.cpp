@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -58,26 +60,30 @@ void BM_ProgramUrlParts(benchmark::State &state) {
 }
 BENCHMARK(BM_ProgramUrlParts)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Sends `bytes` through one end of the pair while the other reads them into
-// `sink`; `read` is handed each chunk as it arrives.
-template <class Read> void through_pair(const std::string &bytes, Read read) {
+// Writes all of `bytes` to `fd`.
+void write_all(int fd, const char *bytes, size_t size) {
+    size_t at = 0;
+    while (at < size) {
+        const ssize_t n = ::write(fd, bytes + at, size - at);
+        if (n <= 0)
+            return;
+        at += size_t(n);
+    }
+}
+
+// `write` is handed one end of a socket pair on a thread of its own, as the
+// helper writes, while `read` is handed the other until it says the stream
+// ended.
+template <class Write, class Read> void through_pair(Write write, Read read) {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
         return;
     std::thread writer([&] {
-        size_t at = 0;
-        while (at < bytes.size()) {
-            const ssize_t n = ::write(pair[0], bytes.data() + at, bytes.size() - at);
-            if (n <= 0)
-                break;
-            at += size_t(n);
-        }
+        write(pair[0]);
         ::close(pair[0]);
     });
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(pair[1], buffer, sizeof buffer)) > 0)
-        read(buffer, size_t(n));
+    while (read(pair[1])) {
+    }
     writer.join();
     ::close(pair[1]);
 }
@@ -86,7 +92,7 @@ void BM_TitleReports(benchmark::State &state) {
     const int reports = qor::bench::sized(10000, 500);
     qor::bench::RatioTimer timer(state, reports, "report", "raw_bytes");
     // The page's titles as the helper has them; the raw side sends the
-    // frames' bytes ready-made.
+    // frames' bytes ready-made and reads them in plain blocking reads.
     std::vector<qor::platform::WebviewMessage> titles_sent(static_cast<size_t>(reports));
     std::string raw;
     for (int i = 0; i < reports; i++) {
@@ -94,22 +100,43 @@ void BM_TitleReports(benchmark::State &state) {
         titles_sent[size_t(i)].text = "A page title of ordinary length, number " + std::to_string(i);
         qor::platform::webview_encode(titles_sent[size_t(i)], raw);
     }
+    // Both ends keep their buffers from one stream to the next, as the
+    // helper and the client do.
+    std::string framed;
+    qor::platform::WebviewReader reader;
+    // The helper frames what it reports and writes as it goes, a batch at
+    // a time.
+    constexpr size_t kBatch = 1024;
     for (auto _ : state) {
         size_t titles = 0, bytes = 0;
         const double ours = qor::bench::seconds([&] {
-            std::string framed;
-            for (const qor::platform::WebviewMessage &sent : titles_sent)
-                qor::platform::webview_encode(sent, framed);
-            qor::platform::WebviewMessage m;
-            qor::platform::WebviewReader reader;
-            through_pair(framed, [&](const char *p, size_t n) {
-                reader.feed(p, n);
-                while (reader.next(m))
-                    titles++;
-            });
+            qor::platform::WebviewFrame m;
+            through_pair(
+                [&](int fd) {
+                    for (size_t at = 0; at < titles_sent.size(); at += kBatch) {
+                        framed.clear();
+                        for (size_t i = at; i < std::min(at + kBatch, titles_sent.size()); i++)
+                            qor::platform::webview_encode(titles_sent[i], framed);
+                        write_all(fd, framed.data(), framed.size());
+                    }
+                },
+                // As the client does once the socket is readable: take all
+                // it holds.
+                [&](int fd) {
+                    const ssize_t n = reader.fill(fd);
+                    while (reader.next(m))
+                        titles += m.text.size() > 0;
+                    return n != 0 && (n > 0 || errno == EAGAIN || errno == EINTR);
+                });
         });
         const double theirs = qor::bench::seconds([&] {
-            through_pair(raw, [&](const char *, size_t n) { bytes += n; });
+            through_pair([&](int fd) { write_all(fd, raw.data(), raw.size()); },
+                         [&](int fd) {
+                             char buffer[65536];
+                             const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                             bytes += n > 0 ? size_t(n) : 0;
+                             return n > 0;
+                         });
         });
         benchmark::DoNotOptimize(titles);
         benchmark::DoNotOptimize(bytes);

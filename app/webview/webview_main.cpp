@@ -33,7 +33,9 @@ qor::platform::WebviewReader g_reader;
 bool send_message(const WebviewMessage &m) {
     if (g_fd < 0)
         return false;
-    std::string bytes;
+    // Kept from one message to the next: a page may report many quickly.
+    static std::string bytes;
+    bytes.clear();
     if (!qor::platform::webview_encode(m, bytes))
         return false;
     size_t at = 0;
@@ -53,15 +55,13 @@ bool send_message(const WebviewMessage &m) {
 }
 
 gboolean on_readable(GIOChannel *, GIOCondition, gpointer) {
-    char buffer[65536];
-    const ssize_t n = ::read(g_fd, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+    const ssize_t n = g_reader.fill(g_fd);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
         return TRUE;
     if (n <= 0) {
         gtk_main_quit();
         return FALSE;
     }
-    g_reader.feed(buffer, size_t(n));
     WebviewMessage m;
     while (g_reader.next(m))
         qor::webview::page_handle(m);

@@ -254,42 +254,26 @@ GtkWidget *on_create(WebKitWebView *view, WebKitNavigationAction *action, gpoint
     return nullptr;
 }
 
-// Find: steps forward from the first match, or (steps -1) to the last match
-// without wrapping, reporting how many there are.
-struct FindState {
-    std::string text;
-    int steps = 0;
-};
-FindState g_find;
+// Find: one match on from the selection, forward or backward, and the
+// number of matches reported whenever the text is new. The page's view
+// searches on from what it selected last, so a step is one search.
+std::string g_find_text;
 
-void on_counted(WebKitFindController *find, guint count, gpointer) {
-    if (g_find.steps >= 0)
-        return;
-    g_find.steps = 0;
-    send(WebviewKind::found, {}, int(count));
-    if (count == 0)
-        return;
-    webkit_find_controller_search(find, g_find.text.c_str(), WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE, G_MAXUINT);
-    for (guint i = 1; i < count; i++)
-        webkit_find_controller_search_next(find);
-}
+void on_counted(WebKitFindController *, guint count, gpointer) { send(WebviewKind::found, {}, int(count)); }
 
-void find(const std::string &text, int steps, bool wrap) {
+void find(const std::string &text, int direction, bool wrap) {
     WebKitFindController *find = webkit_web_view_get_find_controller(g_page.view);
-    g_find.text = text;
-    g_find.steps = steps;
+    const bool fresh = text != g_find_text;
+    g_find_text = text;
     if (text.empty()) {
         webkit_find_controller_search_finish(find);
         return;
     }
-    if (steps < 0) {
+    if (fresh)
         webkit_find_controller_count_matches(find, text.c_str(), WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE, G_MAXUINT);
-        return;
-    }
-    const guint options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | (wrap ? WEBKIT_FIND_OPTIONS_WRAP_AROUND : 0);
+    const guint options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | (wrap ? WEBKIT_FIND_OPTIONS_WRAP_AROUND : 0) |
+                          (direction < 0 ? WEBKIT_FIND_OPTIONS_BACKWARDS : 0);
     webkit_find_controller_search(find, text.c_str(), options, G_MAXUINT);
-    for (int i = 1; i < steps; i++)
-        webkit_find_controller_search_next(find);
 }
 
 void edit(int command) {

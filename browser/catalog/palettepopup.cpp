@@ -18,6 +18,7 @@
 #include "qor/boxtext.h"
 #include "qor/class.h"
 #include "qor/colors.h"
+#include "qor/dictionary.h"
 #include "qor/jbox.h"
 #include "qor/help.h"
 #include "qor/jgraphics.h"
@@ -418,23 +419,20 @@ void make_classes() {
     }
 }
 
+// Attribute texts, not box texts: a box text would make a whole new box's
+// dictionary of them and every setting would be lost.
 dictionary *patcher_settings() {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "@defrect %.6f %.6f %.6f %.6f @title %s @presentation 0 @toolbarvisible 0 @noedit 1", 200.0,
-                  200.0, 600.0, 400.0, mayquote(gensym_tr("Palette")->name));
-    return dictionary_fromboxtext(text);
+    return dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @presentation 0 @toolbarvisible 0 @noedit 1",
+                              200.0, 200.0, 600.0, 400.0, mayquote(gensym_tr("Palette")->name));
 }
 
 object *holder_view(t_palettepopup *x, symbol *command) {
     PaletteState &s = *x->state;
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "@autodismiss 1 @followownerview 1 @borderthickness 1. @bordercolor 0.85 0.85 0.85 1.0 "
-                  "@bordercornersize 8. @candragbackground 0 @toolbaroffset 3 @positioninsidetoolbar 1 "
-                  "@drawarrow 1 @animationtime 150 @animationgrowpos 1 @toolbarcmd %s",
-                  command->name);
-    dictionary *options = dictionary_fromboxtext(text);
+    dictionary *options =
+        dictionary_sprintf("@autodismiss 1 @followownerview 1 @borderthickness 1. @bordercolor 0.85 0.85 0.85 1.0 "
+                           "@bordercornersize 8. @candragbackground 0 @toolbaroffset 3 @positioninsidetoolbar 1 "
+                           "@drawarrow 1 @animationtime 150 @animationgrowpos 1 @toolbarcmd %s",
+                           command->name);
     if (!options)
         return nullptr;
     atom owner;

@@ -1,7 +1,8 @@
 /*
 ** files/paths/path_folder_stamp.cpp
-** Folder stamps: whether a folder's earlier listing still holds, told by
-** one look at the folder instead of reading it again.
+** Folder and file stamps: whether a folder's earlier listing, or what was
+** read from a file, still holds, told by one look at the item instead of
+** reading it again.
 */
 #include "files/paths/path_folder_stamp.h"
 #include "files/paths/path_object.h"
@@ -31,6 +32,16 @@ bool path_folderstamp(int16_t path, FolderStamp &out) {
     return true;
 }
 
+bool path_filestamp(int16_t path, const char *name, FolderStamp &out) {
+    PathObject folder;
+    struct stat st;
+    if (!name || !path_lookupcopy(path, folder) || folder.ref.native.empty() ||
+        ::stat((folder.ref.native + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    out = FolderStamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, st.st_size};
+    return true;
+}
+
 timespec path_listing_began() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -47,7 +58,8 @@ bool path_stamp_settled(const FolderStamp &stamp, const timespec &began) {
 }
 
 bool path_stamp_same(const FolderStamp &a, const FolderStamp &b) {
-    return a.device == b.device && a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec &&
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec &&
            a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
            a.changed.tv_nsec == b.changed.tv_nsec;
 }

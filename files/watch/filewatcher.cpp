@@ -131,11 +131,31 @@ void add_member(FolderGroup *group, FileWatcher *w) {
     w->subscription = group->subscription;
 }
 
-// Adds the watcher to its folder's group. A new group subscribes; after a
-// change in the folder it subscribes again, the new subscription made
-// before the old ends: the same folder keeps its one watch, and a folder
-// that went away and came back (whose old watch hears nothing more) gets
-// a live one.
+// Subscribes the group to the folder as it is now, the new subscription
+// made before the old ends: the same folder keeps its one watch, and a
+// folder that went away and came back (whose old watch hears nothing
+// more) gets a live one. False when the folder is not there; the old
+// subscription stays when no new one can be had.
+bool subscribe_again(FolderGroup *group, int16_t path) {
+    std::string native;
+    struct stat st;
+    if (!folder_identity(path, native, st))
+        return false;
+    group->changed.store(false, std::memory_order_release);
+    if (const uint64_t subscription = folder_notify_subscribe(native, notified, group)) {
+        folder_notify_unsubscribe(group->subscription);
+        std::lock_guard<std::mutex> hold(group->lock);
+        group->subscription = subscription;
+        for (FileWatcher *member : group->members)
+            member->subscription = subscription;
+    }
+    return true;
+}
+
+// Adds the watcher to its folder's group. A new group subscribes, and so
+// does one after a change in its folder. A folder removed and made again a
+// moment ago may still have its removal on the way: a watcher joining the
+// old watch then hears that removal, and its group looks again.
 bool join_group(FileWatcher *w) {
     auto &groups = folder_groups();
     auto found = groups.find(w->path);
@@ -144,22 +164,28 @@ bool join_group(FileWatcher *w) {
         add_member(group, w);
         return true;
     }
-    std::string native;
-    struct stat st;
-    if (!folder_identity(w->path, native, st))
-        return false;
-    if (!group) {
+    const bool made = !group;
+    if (made)
         group = new FolderGroup;
+    if (!subscribe_again(group, w->path)) {
+        if (made)
+            delete group;
+        return false;
+    }
+    if (made)
         groups[w->path] = group;
-    }
-    group->changed.store(false, std::memory_order_release);
-    // The old subscription stays when no new one can be had.
-    if (const uint64_t subscription = folder_notify_subscribe(native, notified, group)) {
-        folder_notify_unsubscribe(group->subscription);
-        group->subscription = subscription;
-    }
     add_member(group, w);
     return true;
+}
+
+// After a change the watcher's folder may be another one under the same
+// name (removed or moved away and made again), whose changes the old
+// watch never hears: its group looks again, so that the next change is
+// heard too.
+void watch_again(FileWatcher *w) {
+    auto found = folder_groups().find(w->path);
+    if (found != folder_groups().end() && found->second->changed.load(std::memory_order_acquire))
+        subscribe_again(found->second, w->path);
 }
 
 void leave_group(FileWatcher *w) {
@@ -329,6 +355,8 @@ void filewatcher_update(object *watcher) {
     FileWatcher *w = as_watcher(watcher);
     if (!w || w->path > 0)
         return;
+    if (w->started)
+        watch_again(w);
     if (w->name[0]) {
         int64_t stamp = 0;
         uint64_t date = 0;

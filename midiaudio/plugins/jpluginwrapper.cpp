@@ -22,6 +22,7 @@
 #include "qor/translation.h"
 #include "runtime/startup/qor_application.h"
 
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -199,6 +200,38 @@ void unprepare(jpluginwrapper *x) {
     x->prepared = 0;
 }
 
+// The queue's records all fall at sample 0, so each one belongs after
+// every event already there: a channel message is appended in the
+// buffer's own packing (sample position as int32, size as uint16, the
+// bytes), with no walk over the earlier events. The rarer bytes take the
+// toolkit's own rule for their length, which at sample 0 appends as well.
+void fill_midi_from_queue(juce::MidiBuffer &midi, lockfreequeue *in) {
+    uint8_t record[4];
+    while (lockfreequeue_pop(in, record) == LOCKFREEQUEUE_OK) {
+        const uint8_t status = record[0];
+        const int size = (status & 0xE0) == 0xC0 ? 2 : 3;
+        if (status < 0x80 || status >= 0xF0) {
+            midi.addEvent(record, size, 0);
+            continue;
+        }
+        // Written straight into the buffer's storage: bytes gathered on the
+        // stack and copied on would be read back wider than they were
+        // written, which stalls the copy on every event.
+        constexpr int kHead = int(sizeof(int32_t) + sizeof(uint16_t));
+        const int at = midi.data.size();
+        midi.data.resize(at + kHead + size);
+        uint8_t *d = midi.data.getRawDataPointer() + at;
+        const int32_t position = 0;
+        const uint16_t length = uint16_t(size);
+        std::memcpy(d, &position, sizeof position);
+        std::memcpy(d + sizeof position, &length, sizeof length);
+        d[kHead] = record[0];
+        d[kHead + 1] = record[1];
+        if (size == 3)
+            d[kHead + 2] = record[2];
+    }
+}
+
 template <typename Sample>
 void perform(jpluginwrapper *x, Sample **channels, long nchannels, long frames,
              lockfreequeue *in, lockfreequeue *out) {
@@ -210,9 +243,8 @@ void perform(jpluginwrapper *x, Sample **channels, long nchannels, long frames,
         juce::AudioBuffer<Sample> buffer(channels, int(nchannels), int(frames));
         juce::MidiBuffer &midi = *x->midi;
         midi.clear();
-        uint8_t record[4];
-        while (in && lockfreequeue_pop(in, record) == LOCKFREEQUEUE_OK)
-            midi.addEvent(record, (record[0] & 0xE0) == 0xC0 ? 2 : 3, 0);
+        if (in)
+            qor::plugins::fill_midi_from_queue(midi, in);
         p->processBlock(buffer, midi);
         if (out)
             for (const juce::MidiMessageMetadata event : midi) {

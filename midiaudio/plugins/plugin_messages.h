@@ -25,6 +25,12 @@ template <typename Sample>
 void perform(jpluginwrapper *x, Sample **channels, long nchannels, long frames,
              lockfreequeue *in, lockfreequeue *out);
 
+/* Drains the engine's input queue into the (cleared, reserved) buffer as
+   the plug-in sees it: every record at sample 0, in queue order, 2 bytes
+   for status 0xC0 to 0xDF and 3 for the others. Allocates nothing while
+   the buffer's reserve holds. */
+void fill_midi_from_queue(juce::MidiBuffer &midi, lockfreequeue *in);
+
 /* The editor window's end; nothing when none is open. */
 void close_editor(jpluginwrapper *x);
 /* The editors of the views "geteditor" handed out go, before the instance

@@ -38,20 +38,26 @@ const Selectors &selectors() {
 }
 
 typedef void (*parameterchanged_fn)(void *owner, long index, float value);
+typedef void (*timeupdate_fn)(void *owner, const char **record);
 
 } // namespace
 
 void wrapper_interface_prepare() { selectors(); }
 
-void WrapperInterface::audioProcessorParameterChanged(juce::AudioProcessor *, int index,
-                                                      float value) {
+WrapperInterface::WrapperInterface(object *owner) : owner_(owner) {
     if (!owner_)
         return;
-    symbol *s = selectors().parameterchanged;
-    method m = object_method_direct_getmethod(owner_, s);
-    void *target = object_method_direct_getobject(owner_, s);
-    if (m && target)
-        reinterpret_cast<parameterchanged_fn>(reinterpret_cast<void (*)()>(m))(target, long(index), value);
+    parameterchanged_ = object_method_direct_getmethod(owner_, selectors().parameterchanged);
+    parameterchangedTarget_ = object_method_direct_getobject(owner_, selectors().parameterchanged);
+    timeupdate_ = object_method_direct_getmethod(owner_, selectors().timeupdate);
+    timeupdateTarget_ = object_method_direct_getobject(owner_, selectors().timeupdate);
+}
+
+void WrapperInterface::audioProcessorParameterChanged(juce::AudioProcessor *, int index,
+                                                      float value) {
+    if (owner_ && parameterchanged_ && parameterchangedTarget_)
+        reinterpret_cast<parameterchanged_fn>(reinterpret_cast<void (*)()>(parameterchanged_))(
+            parameterchangedTarget_, long(index), value);
 }
 
 void WrapperInterface::audioProcessorChanged(juce::AudioProcessor *, const ChangeDetails &) {
@@ -83,7 +89,9 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> WrapperInterface::getPosition(
     if (!owner_)
         return {};
     const char *record = nullptr;
-    object_method(owner_, selectors().timeupdate, &record);
+    if (timeupdate_ && timeupdateTarget_)
+        reinterpret_cast<timeupdate_fn>(reinterpret_cast<void (*)()>(timeupdate_))(timeupdateTarget_,
+                                                                                 &record);
     if (!record)
         return {};
     PositionInfo info;

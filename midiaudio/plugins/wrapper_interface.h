@@ -14,7 +14,10 @@ namespace qor::plugins {
 
 class WrapperInterface : public juce::AudioProcessorListener, public juce::AudioPlayHead {
 public:
-    explicit WrapperInterface(object *owner) : owner_(owner) {}
+    /* Finds the owner's "parameterchanged" and "timeupdate" here, on the
+       main thread, so that the plug-in's calls from the audio thread look
+       nothing up. */
+    explicit WrapperInterface(object *owner);
 
     void audioProcessorParameterChanged(juce::AudioProcessor *, int index, float value) override;
     void audioProcessorChanged(juce::AudioProcessor *, const ChangeDetails &) override;
@@ -22,6 +25,10 @@ public:
 
 private:
     object *owner_;
+    method parameterchanged_ = nullptr;
+    void *parameterchangedTarget_ = nullptr;
+    method timeupdate_ = nullptr;
+    void *timeupdateTarget_ = nullptr;
 };
 
 /* Makes the selectors the calls back use, so that the first call on the

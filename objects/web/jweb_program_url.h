@@ -21,7 +21,7 @@ std::vector<std::string> jweb_splitparts(std::string_view text);
 
 // One part, unescaped, as an atom: an int or a float for a number text
 // (digits with at most one "." and an optional leading "-"), else a symbol.
-void jweb_makeatom(const std::string &part, atom *out);
+void jweb_makeatom(std::string_view part, atom *out);
 
 // The parts of a program URL's text as atoms.
 std::vector<atom> jweb_parts_atoms(std::string_view text);

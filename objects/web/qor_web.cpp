@@ -14,8 +14,6 @@ namespace {
 using qor::platform::WebviewKind;
 using qor::platform::WebviewMessage;
 
-long g_find_counter = 0;
-
 } // namespace
 
 QorWeb::QorWeb(unsigned long host, void *context) : callbackContext(context), host_(host) {}
@@ -55,9 +53,8 @@ void QorWeb::reload() {
 
 void QorWeb::edit(qor::platform::WebviewEdit command) { sendMessage(WebviewKind::edit, {}, int(command)); }
 
-void QorWeb::find(const char *text, int steps, bool wrap) {
-    awaitingCount_ = steps < 0;
-    sendMessage(WebviewKind::find, text ? text : "", steps, wrap ? 1 : 0);
+void QorWeb::find(const char *text, int direction, bool wrap) {
+    sendMessage(WebviewKind::find, text ? text : "", direction, wrap ? 1 : 0);
 }
 
 void QorWeb::setPort(int port) {
@@ -65,22 +62,22 @@ void QorWeb::setPort(int port) {
     sendMessage(WebviewKind::set_port, {}, port);
 }
 
-void QorWeb::webviewMessage(const WebviewMessage &m) {
+void QorWeb::webviewMessage(const qor::platform::WebviewFrame &m) {
     if (freeing)
         return;
     void *c = callbackContext;
     switch (m.kind) {
     case WebviewKind::title:
         if (titleCallback)
-            titleCallback(c, m.text.c_str());
+            titleCallback(c, m.text.data());
         break;
     case WebviewKind::history:
         if (historyCallback)
-            historyCallback(c, m.text.c_str());
+            historyCallback(c, m.text.data());
         break;
     case WebviewKind::error:
         if (errorCallback)
-            errorCallback(c, m.text.c_str());
+            errorCallback(c, m.text.data());
         break;
     case WebviewKind::resource:
         if (resourceCallback)
@@ -88,7 +85,7 @@ void QorWeb::webviewMessage(const WebviewMessage &m) {
         break;
     case WebviewKind::program_url:
         if (qorUrlCallback && (m.ints[0] == 0 || m.ints[0] == 1))
-            qorUrlCallback(c, m.ints[0], m.text.c_str(), m.ints[1] != 0);
+            qorUrlCallback(c, m.ints[0], m.text.data(), m.ints[1] != 0);
         break;
     case WebviewKind::finish_load:
         if (finishLoadCallback)
@@ -98,10 +95,7 @@ void QorWeb::webviewMessage(const WebviewMessage &m) {
         canCopy = m.ints[0] != 0, canCut = m.ints[1] != 0, canPaste = m.ints[2] != 0;
         break;
     case WebviewKind::found:
-        if (awaitingCount_) {
-            awaitingCount_ = false;
-            g_find_counter = m.ints[0];
-        }
+        matches = m.ints[0];
         break;
     default: break;
     }
@@ -134,26 +128,12 @@ void SetErrorCallback(QorWeb *w, QorWebTextCallback fn) { w->errorCallback = fn;
 void SetQorUrlCallback(QorWeb *w, QorWebUrlCallback fn) { w->qorUrlCallback = fn; }
 void SetEndedCallback(QorWeb *w, QorWebTextCallback fn) { w->endedCallback = fn; }
 
-void SearchForward(QorWeb *w, const char *text, int isnew) {
-    if (isnew)
-        g_find_counter = 1;
-    w->find(text, int(g_find_counter), true);
-    g_find_counter++;
-}
+// A step counter that repeats searches would skip matches here: the page
+// searches on from the match it selected last, so each step is one search,
+// and a step back searches backward.
+void SearchForward(QorWeb *w, const char *text, int) { w->find(text, 1, true); }
 
-void SearchBackward(QorWeb *w, const char *text, int isnew) {
-    if (isnew)
-        g_find_counter = 1;
-    const long c = g_find_counter;
-    g_find_counter = c - 1;
-    if (c < 2) {
-        // To the last match; the counter becomes the number of matches.
-        g_find_counter = 0;
-        w->find(text, -1, false);
-    } else if (c - 1 >= 2) {
-        w->find(text, int(c - 2), true);
-    }
-}
+void SearchBackward(QorWeb *w, const char *text, int) { w->find(text, -1, true); }
 
 void CopySelected(QorWeb *w) { w->edit(qor::platform::WebviewEdit::copy); }
 void CutSelected(QorWeb *w) { w->edit(qor::platform::WebviewEdit::cut); }

@@ -42,13 +42,16 @@ public:
     void navigate(const char *url);
     void reload();
     void edit(qor::platform::WebviewEdit command);
-    void find(const char *text, int steps, bool wrap);
+    // One match on from the page's selection: direction 1 forward, -1 back.
+    void find(const char *text, int direction, bool wrap);
     void setPort(int port);
 
     // Selection state the page reported last.
     int canCopy = 0, canCut = 0, canPaste = 0;
+    // The matches of the text searched for last, once the page counted them.
+    int matches = 0;
 
-    void webviewMessage(const qor::platform::WebviewMessage &m) override;
+    void webviewMessage(const qor::platform::WebviewFrame &m) override;
     void webviewEnded(const std::string &why) override;
 
     qor::platform::WebviewClient client{*this};
@@ -57,7 +60,6 @@ private:
     bool sendMessage(qor::platform::WebviewKind kind, const std::string &text = {}, int a = 0, int b = 0);
     unsigned long host_;
     int port_ = 0;
-    bool awaitingCount_ = false; // a backward find waits for the number of matches
 };
 
 // A new bridge for the box `context`, embedding into X11 window `host`; the

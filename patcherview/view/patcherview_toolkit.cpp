@@ -84,6 +84,11 @@ void patcherview_uninitjuce() {
     if (!g_toolkit)
         return;
     delete g_toolkit;
+    // A window still fading out (a pop-over hidden just before the quit)
+    // is a proxy window the animator deletes with the desktop, which the
+    // toolkit deletes after it has closed the display: that deletion would
+    // then speak to a closed display.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     juce::shutdownJuce_GUI();
 }
 

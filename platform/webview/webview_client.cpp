@@ -116,7 +116,8 @@ bool WebviewClient::start(const std::string &helper, unsigned long host, std::st
 bool WebviewClient::send(const WebviewMessage &message) {
     if (fd_ < 0)
         return false;
-    std::string bytes;
+    std::string &bytes = sending_;
+    bytes.clear();
     if (!webview_encode(message, bytes))
         return false;
     size_t at = 0;
@@ -132,17 +133,17 @@ bool WebviewClient::send(const WebviewMessage &message) {
 }
 
 void WebviewClient::readable() {
-    char buffer[65536];
-    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+    // All the socket holds is read at once and its messages handed on where
+    // they lie: a page reporting titles or resources quickly sends many.
+    const ssize_t n = reader_.fill(fd_);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
         return;
     if (n <= 0) {
         end("the web-view helper ended");
         return;
     }
-    reader_.feed(buffer, size_t(n));
     std::weak_ptr<bool> alive = alive_;
-    WebviewMessage m;
+    WebviewFrame m;
     while (reader_.next(m)) {
         listener_.webviewMessage(m);
         if (auto a = alive.lock(); !a || !*a || fd_ < 0)

@@ -21,8 +21,9 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-        /* A message of the helper, on the message thread. */
-        virtual void webviewMessage(const WebviewMessage &message) = 0;
+        /* A message of the helper, on the message thread; its text lies in
+           the client's buffer and lasts until this returns. */
+        virtual void webviewMessage(const WebviewFrame &message) = 0;
         /* The helper is gone (ended, or refused for its bytes); `why` is the
            text for the console. The client may be deleted from here. */
         virtual void webviewEnded(const std::string &why) = 0;
@@ -57,6 +58,7 @@ private:
     int fd_ = -1;
     pid_t pid_ = -1;
     WebviewReader reader_;
+    std::string sending_; // kept from one message to the next
     // Shared with the callbacks in flight, which stop once the client went.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -8,30 +8,44 @@
 **     kind     u8, a WebviewKind
 **     ints     i32 little-endian each, as many as the kind carries (0 .. 3)
 **     text     when the kind carries one: u32 little-endian byte count
-**              (at most kWebviewMaxText), then that many bytes, no zero
-**              added
+**              (at most kWebviewMaxText), then that many bytes, then one
+**              zero byte, so the reader can hand the text on in place as
+**              C text
 **
 ** A frame's length must equal exactly what its kind's fields take; any
-** other length, an unknown kind or an over-long text fails the stream.
+** other length, an unknown kind, an over-long text or a text not closed by
+** a zero byte fails the stream.
 */
 #include "platform/webview/webview_protocol.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <sys/socket.h>
 
 namespace qor::platform {
 
 namespace {
 
-void put_u32(std::string &out, uint32_t v) {
-    const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff),
-                       char((v >> 24) & 0xff)};
-    out.append(b, 4);
+void put_u32(char *out, uint32_t v) {
+    out[0] = char(v & 0xff), out[1] = char((v >> 8) & 0xff), out[2] = char((v >> 16) & 0xff),
+    out[3] = char((v >> 24) & 0xff);
 }
 
 uint32_t get_u32(const char *p) {
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
 }
+
+// The bytes a kind's fields take besides its text's own.
+uint32_t fixed_bytes(int ints, bool has_text) { return 1 + 4 * uint32_t(ints) + (has_text ? 4 + 1 : 0); }
+
+// Read sockets in pieces of at least this size; one call to fill reads at
+// most about kFillMost, so a helper that never stops writing cannot hold
+// the message thread.
+constexpr size_t kFillPiece = 64 * 1024;
+constexpr size_t kFillMost = 1024 * 1024;
 
 } // namespace
 
@@ -67,42 +81,79 @@ bool webview_encode(const WebviewMessage &message, std::string &out) {
         return false;
     if (has_text && message.text.size() > kWebviewMaxText)
         return false;
-    const uint32_t length = 1 + 4 * uint32_t(ints) + (has_text ? 4 + uint32_t(message.text.size()) : 0);
-    out.reserve(out.size() + 4 + length);
-    put_u32(out, length);
-    out.push_back(char(message.kind));
-    for (int i = 0; i < ints; i++)
-        put_u32(out, uint32_t(message.ints[i]));
+    const size_t text = has_text ? message.text.size() : 0;
+    const uint32_t length = fixed_bytes(ints, has_text) + uint32_t(text);
+    // The frame is written in place: one growth, no appending piece by piece.
+    const size_t at = out.size();
+    out.resize(at + 4 + length);
+    char *p = out.data() + at;
+    put_u32(p, length);
+    p[4] = char(message.kind);
+    p += 5;
+    for (int i = 0; i < ints; i++, p += 4)
+        put_u32(p, uint32_t(message.ints[i]));
     if (has_text) {
-        put_u32(out, uint32_t(message.text.size()));
-        out.append(message.text);
+        put_u32(p, uint32_t(text));
+        std::memcpy(p + 4, message.text.data(), text);
+        p[4 + text] = 0;
     }
     return true;
+}
+
+char *WebviewReader::room(size_t size) {
+    // What was read is dropped first; what is left is at most a frame.
+    if (start_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+    }
+    if (buffer_.size() - end_ < size)
+        buffer_.resize(std::max(buffer_.size() * 2, end_ + size));
+    return buffer_.data() + end_;
 }
 
 void WebviewReader::feed(const void *data, size_t size) {
     if (!failure_.empty() || size == 0)
         return;
-    // What was read is dropped once it is most of the buffer, so a long
-    // stream of small frames keeps a small buffer.
-    if (start_ > 0 && start_ * 2 >= buffer_.size()) {
-        buffer_.erase(0, start_);
-        start_ = 0;
+    std::memcpy(room(size), data, size);
+    end_ += size;
+}
+
+ssize_t WebviewReader::fill(int fd) {
+    size_t total = 0;
+    while (total < kFillMost) {
+        char *at = room(kFillPiece);
+        const size_t space = buffer_.size() - end_;
+        // Only the first read may wait: called when the socket is readable,
+        // it does not, and a poll before it would cost a call per batch.
+        const ssize_t n = ::recv(fd, at, space, total ? MSG_DONTWAIT : 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (total > 0)
+                break; // the end or the error shows on the next call
+            return n;
+        }
+        end_ += size_t(n);
+        total += size_t(n);
+        if (size_t(n) < space)
+            break; // the socket held no more
     }
-    buffer_.append(static_cast<const char *>(data), size);
+    if (!failure_.empty())
+        start_ = end_ = 0; // a failed stream keeps nothing it reads
+    return ssize_t(total);
 }
 
 bool WebviewReader::fail(const char *why) {
     failure_ = why;
-    buffer_.clear();
-    start_ = 0;
+    start_ = end_ = 0;
     return false;
 }
 
-bool WebviewReader::next(WebviewMessage &out) {
+bool WebviewReader::next(WebviewFrame &out) {
     if (!failure_.empty())
         return false;
-    const size_t held = buffer_.size() - start_;
+    const size_t held = end_ - start_;
     if (held < 4)
         return false;
     const char *p = buffer_.data() + start_;
@@ -118,7 +169,7 @@ bool WebviewReader::next(WebviewMessage &out) {
     bool has_text;
     if (!webview_kind_layout(kind, &ints, &has_text))
         return fail("unknown message kind");
-    const uint32_t fixed = 1 + 4 * uint32_t(ints) + (has_text ? 4 : 0);
+    const uint32_t fixed = fixed_bytes(ints, has_text);
     if (length < fixed || (!has_text && length != fixed))
         return fail("frame length does not fit its kind");
     if (held < 4 + size_t(length))
@@ -128,14 +179,26 @@ bool WebviewReader::next(WebviewMessage &out) {
     for (int i = 0; i < 3; i++)
         out.ints[i] = i < ints ? int32_t(get_u32(field + 4 * i)) : 0;
     field += 4 * ints;
-    out.text.clear();
+    out.text = {};
     if (has_text) {
         const uint32_t count = get_u32(field);
         if (count > kWebviewMaxText || count != length - fixed)
             return fail("text length does not fit its frame");
-        out.text.assign(field + 4, count);
+        if (field[4 + count] != 0)
+            return fail("text not closed by a zero byte");
+        out.text = std::string_view(field + 4, count);
     }
     start_ += 4 + size_t(length);
+    return true;
+}
+
+bool WebviewReader::next(WebviewMessage &out) {
+    WebviewFrame frame;
+    if (!next(frame))
+        return false;
+    out.kind = frame.kind;
+    std::copy(std::begin(frame.ints), std::end(frame.ints), out.ints);
+    out.text.assign(frame.text);
     return true;
 }
 

@@ -2,15 +2,17 @@
 ** platform/webview/webview_protocol.h
 ** The messages between the program and its web-view helper: one frame
 ** each, written by `webview_encode` and read back, whatever arrives, by a
-** `WebviewReader` that checks every length against what it holds. The
-** helper and the client both build this file; it needs nothing but the
-** standard library.
+** `WebviewReader` that checks every length against what it holds and hands
+** messages on in place. The helper and the client both build this file;
+** it needs nothing but the standard library and the socket calls.
 */
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 namespace qor::platform {
 
@@ -21,7 +23,7 @@ enum class WebviewKind : uint8_t {
     navigate = 1, // text: the URL, handed over as it is
     reload = 2,
     edit = 3,       // ints[0]: a WebviewEdit
-    find = 4,       // ints[0]: steps (-1: until none is found), ints[1]: wrap; text
+    find = 4,       // ints[0]: 1 one match forward, -1 one back; ints[1]: wrap; text
     set_port = 5,   // ints[0]: the port pages read as QorScript.port
     // helper to program
     ready = 64,     // the page view is embedded and listening
@@ -33,20 +35,30 @@ enum class WebviewKind : uint8_t {
                       // asked; text: the rest, unescaped but for "%2F"
     finish_load = 70,
     selection = 71, // ints: can copy, can cut, can paste
-    found = 72,     // ints[0]: matches found by the last find
+    found = 72,     // ints[0]: matches of a find's new text
 };
 
 enum class WebviewEdit : int32_t { cut = 0, copy = 1, paste = 2, select_all = 3 };
 
 /* The longest text a frame carries: data: URLs of a few images fit. */
 constexpr uint32_t kWebviewMaxText = 1u << 20;
-/* The longest frame: its kind, three ints and the longest text. */
-constexpr uint32_t kWebviewMaxFrame = 1 + 3 * 4 + 4 + kWebviewMaxText;
+/* The longest frame: its kind, three ints and the longest text with its
+   count and closing zero byte. */
+constexpr uint32_t kWebviewMaxFrame = 1 + 3 * 4 + 4 + kWebviewMaxText + 1;
 
 struct WebviewMessage {
     WebviewKind kind = WebviewKind::reload;
     int32_t ints[3] = {0, 0, 0};
     std::string text;
+};
+
+/* A message as it lies in the reader's buffer: `text` points into it and
+   is followed by a zero byte, so it also serves as C text (up to any zero
+   byte it holds). Valid until the reader is next filled or fed. */
+struct WebviewFrame {
+    WebviewKind kind = WebviewKind::reload;
+    int32_t ints[3] = {0, 0, 0};
+    std::string_view text;
 };
 
 /* How many ints a kind carries and whether a text follows them; false for a
@@ -63,18 +75,29 @@ class WebviewReader {
 public:
     /* Takes more bytes of the stream. */
     void feed(const void *data, size_t size);
-    /* The next whole message into `out`: true when there was one. */
+    /* Reads what the socket `fd` holds straight into the buffer, in as few
+       calls as it takes. Only the first read waits, and only on a blocking
+       descriptor with nothing to read: call it when `fd` is readable. The
+       bytes read (> 0), 0 at the stream's end, or -1 with errno set (EAGAIN
+       from a non-blocking descriptor with nothing there yet). */
+    ssize_t fill(int fd);
+    /* The next whole message, in place: true when there was one. */
+    bool next(WebviewFrame &out);
+    /* The same, copied into `out`. */
     bool next(WebviewMessage &out);
     /* Why the stream was refused; empty while it is sound. */
     const std::string &failure() const { return failure_; }
     /* Bytes held that make no whole frame yet. */
-    size_t pending() const { return buffer_.size() - start_; }
+    size_t pending() const { return end_ - start_; }
 
 private:
     bool fail(const char *why);
+    // Room for at least `size` more bytes after what is held.
+    char *room(size_t size);
 
+    // Bytes [start_, end_) of the buffer are held; past end_ is room.
     std::string buffer_;
-    size_t start_ = 0;
+    size_t start_ = 0, end_ = 0;
     std::string failure_;
 };
 

@@ -34,6 +34,7 @@
 #include <strings.h>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 
 namespace qor::packages {
@@ -42,6 +43,37 @@ namespace {
 constexpr const char *kInfoFile = "package-info.json";
 constexpr size_t kNameMax = 511;
 constexpr const char *kBaseNames[] = {"Qor", "Zdp", "Plivet", "Qor for Rira", "Yez"};
+
+// The record keys a build reads and sets for every package, looked up
+// once.
+struct Keys {
+    symbol *name = gensym("name"), *path = gensym("path"), *vol = gensym("vol"),
+           *domain = gensym("domain"), *domains = gensym("domains"), *q52install = gensym("q52install"),
+           *removable = gensym("removable"), *enable = gensym("enable"), *type = gensym("type"),
+           *package = gensym("package"), *extends = gensym("extends"), *extensible = gensym("extensible"),
+           *os = gensym("os");
+};
+const Keys &keys() {
+    static const Keys k;
+    return k;
+}
+
+const char *text_at(dictionary *d, symbol *key) {
+    atom a;
+    if (!d || dictionary_getatom(d, key, &a) != QERR_NONE)
+        return nullptr;
+    if (atom_gettype(&a) == ATOM_SYM)
+        return atom_getsym(&a)->name;
+    const char *s = nullptr;
+    return dictionary_getstring(d, key, &s) == QERR_NONE ? s : nullptr;
+}
+
+qlong long_at(dictionary *d, symbol *key, qlong def) {
+    qlong v = def;
+    if (d)
+        dictionary_getdeflong(d, key, &v, def);
+    return v;
+}
 
 struct Roots {
     bool set = false;
@@ -64,8 +96,8 @@ std::vector<int16_t> s_on_search_path;
 // What one listing of a package folder tells: its folders, and whether it
 // holds its information file. Each folder is listed once per build, and
 // not again by a later build while its stamp says it is unchanged, so
-// that a rebuild costs one look per package folder (its information is
-// still read every time: an edit of it leaves the folder as it was).
+// that a rebuild costs one look per package folder (and one at its
+// information file, whose edit in place leaves the folder as it was).
 struct Listing {
     bool has_info = false;
     std::vector<std::pair<std::string, int16_t>> subfolders;
@@ -138,14 +170,113 @@ const Listing &listing_of(int16_t folder) {
     return l;
 }
 
-// The information file of a listed folder, read only when it is there.
-dictionary *listed_info(int16_t folder) {
+// A package folder's information record, kept from the build that read it
+// for as long as the information file's stamp vouches for it, so that a
+// rebuild neither reads nor frees the records of unchanged packages. The
+// keys a build adds ("domain", "enable", "domains" ...) are set again by
+// every build, so the steps that depend on other packages or on the
+// preferences (which copy wins, the enable state) run over kept records
+// as over read ones. A record whose file changed within the clock's
+// resolution of its read is read again next time: a second write in the
+// same tick could leave the stamp as it was.
+struct KeptRecord {
+    dictionary *record = nullptr; // owned here, lent to the table
+    FolderStamp stamp;
+    bool keep = false;
+    bool admitted = false; // passed the platform checks, which read only it
+    unsigned build = 0;    // the build that used it last
+};
+std::unordered_map<int16_t, KeptRecord> s_kept;
+std::unordered_set<dictionary *> s_kept_records;
+// Kept records replaced during a build, which the previous table may
+// still hold: they stay in the kept set, so that freeing that table
+// leaves them, until they are freed after it.
+std::vector<dictionary *> s_retired;
+
+// Frees a record unless it is kept for later builds.
+void release(dictionary *d) {
+    if (d && !s_kept_records.count(d))
+        object_free(d);
+}
+
+void retire(KeptRecord &k) {
+    if (k.record)
+        s_retired.push_back(k.record);
+    k.record = nullptr;
+}
+
+// After the previous table is freed: the records replaced in this build,
+// and those of folders this build did not reach.
+void free_unused_records() {
+    for (auto it = s_kept.begin(); it != s_kept.end();) {
+        if (it->second.build == s_build) {
+            ++it;
+            continue;
+        }
+        retire(it->second);
+        it = s_kept.erase(it);
+    }
+    for (dictionary *d : s_retired) {
+        s_kept_records.erase(d);
+        object_free(d);
+    }
+    s_retired.clear();
+}
+
+void forget_records() {
+    for (auto &[folder, k] : s_kept)
+        retire(k);
+    s_kept.clear();
+    free_unused_records();
+}
+
+// The kept record of a folder whose information file is as it was; the
+// file's stamp (none: no file) for a read when there is none.
+dictionary *kept_info(int16_t folder, bool &has_info, FolderStamp &stamp, timespec &began) {
+    began = path_listing_began();
+    has_info = listing_of(folder).has_info && path_filestamp(folder, kInfoFile, stamp);
+    const auto it = has_info ? s_kept.find(folder) : s_kept.end();
+    if (it == s_kept.end() || !it->second.record || !it->second.keep || !path_stamp_same(it->second.stamp, stamp))
+        return nullptr;
+    it->second.build = s_build;
+    return it->second.record;
+}
+
+bool verify_versions(const char *name, dictionary *record);
+
+// Whether the record passes the platform checks; a kept record that
+// passed once is not checked again (a refused one is, to warn again).
+bool admitted(int16_t folder, dictionary *record, const char *name) {
+    const auto it = s_kept.find(folder);
+    const bool kept = it != s_kept.end() && it->second.record == record;
+    if (kept && it->second.admitted)
+        return true;
+    const bool ok = verify_versions(name, record);
+    if (kept)
+        it->second.admitted = ok;
+    return ok;
+}
+
+// The information file of a listed folder, read only when it is there
+// and not kept from an earlier build. The file is looked at before it is
+// read, so a change during the read shows as a new stamp next time. The
+// record is lent: the caller releases it.
+dictionary *listed_info(int16_t folder, const char *full, const FolderStamp &stamp, const timespec &began) {
+    KeptRecord &k = s_kept[folder];
+    k.build = s_build;
+    retire(k);
     dictionary *d = nullptr;
-    if (!listing_of(folder).has_info || dictionary_read(kInfoFile, folder, &d) != QERR_NONE) {
+    if (dictionary_read(kInfoFile, folder, &d) != QERR_NONE) {
         if (d)
             object_free(d);
         return nullptr;
     }
+    dictionary_appendstring(d, keys().path, full);
+    dictionary_appendlong(d, keys().vol, folder);
+    k.record = d;
+    k.stamp = stamp;
+    k.keep = path_stamp_settled(stamp, began);
+    s_kept_records.insert(d);
     return d;
 }
 
@@ -201,7 +332,7 @@ symbol *fold_name(std::vector<Package> &list, symbol *name) {
 
 // The "os" requirements, the first failure warned.
 bool verify_versions(const char *name, dictionary *record) {
-    if (!dictionary_hasentry(record, gensym("os")))
+    if (!dictionary_hasentry(record, keys().os))
         return true;
     dictionary *os = dictionary_of(record, "os");
     dictionary *mine = os ? dictionary_of(os, "macintosh") : nullptr;
@@ -251,38 +382,40 @@ bool copy_is_newer(const char *name, dictionary *record, qlong domain) {
 }
 
 void validate(symbol *name, dictionary *record, Place place) {
+    const Keys &k = keys();
     const qlong d = domain_of(name->name, place);
-    dictionary_appendlong(record, gensym("domain"), d);
-    dictionary_appendlong(record, gensym("q52install"), d == kDomainBase || d == kDomainRoot);
-    dictionary_appendlong(record, gensym("removable"), d == kDomainInstalled);
-    dictionary_appendlong(record, gensym("enable"), preference_enable(name));
-    dictionary_appendsym(record, gensym("type"), gensym("package"));
+    dictionary_appendlong(record, k.domain, d);
+    dictionary_appendlong(record, k.q52install, d == kDomainBase || d == kDomainRoot);
+    dictionary_appendlong(record, k.removable, d == kDomainInstalled);
+    dictionary_appendlong(record, k.enable, preference_enable(name));
+    dictionary_appendsym(record, k.type, k.package);
 }
 
 // Adds the record (taking it) under the name, or keeps the copy already
 // there when the rules prefer it.
 void append(std::vector<Package> &list, symbol *name, dictionary *record, Place place) {
     validate(name, record, place);
-    const qlong d = long_of(record, "domain", 0), a = preference_domain(name);
-    const int16_t vol = int16_t(long_of(record, "vol", 0));
+    const Keys &k = keys();
+    const qlong d = long_at(record, k.domain, 0), a = preference_domain(name);
+    const int16_t vol = int16_t(long_at(record, k.vol, 0));
     Package *old = find_in(list, name);
     if (!old) {
-        dictionary_appendlong(record, gensym("domains"), d);
+        dictionary_appendlong(record, k.domains, d);
         s_building_index[name] = list.size();
         s_folded.emplace(lower(name->name), name);
         list.push_back({name, record, vol, true, {}});
         return;
     }
-    const qlong D = long_of(old->info, "domains", 0), e = long_of(old->info, "domain", 0);
+    const qlong D = long_at(old->info, k.domains, 0), e = long_at(old->info, k.domain, 0);
     const bool keep = (d != kDomainBase && d != kDomainRoot && copy_is_newer(name->name, record, kDomainRoot)) ||
                       (a != d && e < d);
     if (keep) {
-        dictionary_appendlong(old->info, gensym("domains"), D | d);
-        object_free(record);
+        dictionary_appendlong(old->info, k.domains, D | d);
+        release(record);
         return;
     }
-    dictionary_appendlong(record, gensym("domains"), D | d);
-    object_free(old->info);
+    dictionary_appendlong(record, k.domains, D | d);
+    release(old->info);
     old->info = record;
     old->folder = vol;
 }
@@ -297,11 +430,21 @@ void scan_root(std::vector<Package> &list, int16_t root, Place place) {
     for (const auto &[entry_name, folder] : listing_of(root).subfolders) {
         const char *entry = entry_name.c_str();
         // A hidden folder is no package (an install's staging folder).
-        if (entry[0] == '.' || path_topotentialname(folder, nullptr, full, 0) != QERR_NONE)
+        if (entry[0] == '.')
             continue;
-        dictionary *record = listed_info(folder);
+        bool has_info = false;
+        FolderStamp stamp;
+        timespec began;
+        // A kept record already holds the full name.
+        dictionary *record = kept_info(folder, has_info, stamp, began);
+        if (!record) {
+            if (path_topotentialname(folder, nullptr, full, 0) != QERR_NONE)
+                continue;
+            if (has_info)
+                record = listed_info(folder, full, stamp, began);
+        }
         symbol *name = gensym(entry);
-        if (const char *own = text_of(record, "name"); own && *own && lower(own) != lower(entry)) {
+        if (const char *own = text_at(record, keys().name); own && *own && lower(own) != lower(entry)) {
             cpost("packages: package name (%s) is different from folder name (%s)\n", own, entry);
             symbol *renamed = gensym(std::string(own, strnlen(own, kNameMax)).c_str());
             if (Package *there = find_in(list, renamed);
@@ -311,19 +454,17 @@ void scan_root(std::vector<Package> &list, int16_t root, Place place) {
         }
         name = fold_name(list, name);
         if (dictionary *translated = translation_record(name)) {
-            if (record)
-                object_free(record);
+            release(record);
             record = dictionary_clone(translated);
-        } else {
-            if (!record)
-                record = named_record(name->name);
-            dictionary_appendstring(record, gensym("path"), full);
-            dictionary_appendlong(record, gensym("vol"), folder);
+        } else if (!record) {
+            record = named_record(name->name);
+            dictionary_appendstring(record, keys().path, full);
+            dictionary_appendlong(record, keys().vol, folder);
         }
-        if (verify_versions(name->name, record))
+        if (admitted(folder, record, name->name))
             append(list, name, record, place);
         else
-            object_free(record);
+            release(record);
     }
 }
 
@@ -331,32 +472,45 @@ void read_subfolders(Package &p) {
     p.subfolders = p.folder ? listing_of(p.folder).subfolders : std::vector<std::pair<std::string, int16_t>>{};
 }
 
-bool before(const Package &a, const Package &b) {
-    const char *an = text_of(a.info, "name"), *bn = text_of(b.info, "name");
-    if (!an || !bn)
-        return !an && bn;
-    return strcasecmp(an, bn) < 0;
+// Sorted by "name" ignoring case, records without one first; each name
+// looked up once.
+void sort_by_name(std::vector<Package> &list) {
+    std::vector<std::pair<const char *, size_t>> order(list.size());
+    for (size_t i = 0; i < list.size(); i++)
+        order[i] = {text_at(list[i].info, keys().name), i};
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+        if (!a.first || !b.first)
+            return !a.first && b.first;
+        return strcasecmp(a.first, b.first) < 0;
+    });
+    std::vector<Package> sorted;
+    sorted.reserve(list.size());
+    for (const auto &[name, i] : order)
+        sorted.push_back(std::move(list[i]));
+    list = std::move(sorted);
 }
 
 // The enabled packages' search sub-folders on the search path, each with
 // its sub-folders; what the previous build added and this one does not
 // comes off.
 void build_search_path() {
+    std::vector<const Package *> searched;
+    for (Package &p : s_table) {
+        if (!p.folder || !enabled(p))
+            continue;
+        symbol *logical = logical_name(p.name);
+        Package *base = logical == p.name ? &p : find(logical);
+        if (base && enabled(*base))
+            searched.push_back(&p);
+    }
     std::vector<int16_t> added;
     for (const char *sub : search_folder_names())
-        for (Package &p : s_table) {
-            if (!p.folder || !enabled(p))
-                continue;
-            symbol *logical = logical_name(p.name);
-            Package *base = logical == p.name ? &p : find(logical);
-            if (!base || !enabled(*base))
-                continue;
-            for (auto &[name, id] : p.subfolders)
+        for (const Package *p : searched)
+            for (auto &[name, id] : p->subfolders)
                 if (name == sub) {
                     path_build(path_searchlist(), id, 1);
                     added.push_back(id);
                 }
-        }
     for (int16_t id : s_on_search_path)
         if (std::find(added.begin(), added.end(), id) == added.end())
             path_removefromlist(path_searchlist(), id);
@@ -365,8 +519,7 @@ void build_search_path() {
 
 void free_table(std::vector<Package> &list) {
     for (Package &p : list)
-        if (p.info)
-            object_free(p.info);
+        release(p.info);
     list.clear();
     if (&list == &s_table)
         s_index.clear();
@@ -375,22 +528,9 @@ void free_table(std::vector<Package> &list) {
 } // namespace
 
 // A string or symbol entry's text, or null.
-const char *text_of(dictionary *d, const char *key) {
-    atom a;
-    if (!d || dictionary_getatom(d, gensym(key), &a) != QERR_NONE)
-        return nullptr;
-    if (atom_gettype(&a) == ATOM_SYM)
-        return atom_getsym(&a)->name;
-    const char *s = nullptr;
-    return dictionary_getstring(d, gensym(key), &s) == QERR_NONE ? s : nullptr;
-}
+const char *text_of(dictionary *d, const char *key) { return text_at(d, gensym(key)); }
 
-qlong long_of(dictionary *d, const char *key, qlong def) {
-    qlong v = def;
-    if (d)
-        dictionary_getdeflong(d, gensym(key), &v, def);
-    return v;
-}
+qlong long_of(dictionary *d, const char *key, qlong def) { return long_at(d, gensym(key), def); }
 
 std::vector<Package> &table() { return s_table; }
 bool table_built() { return s_built; }
@@ -432,10 +572,10 @@ symbol *logical_name(symbol *name) {
     if (auto cached = s_logical.find(name); cached != s_logical.end())
         return cached->second;
     Package *p = find(name);
-    const char *extends = p ? text_of(p->info, "extends") : nullptr;
+    const char *extends = p ? text_at(p->info, keys().extends) : nullptr;
     if (extends && *extends) {
         Package *base = find(gensym(extends));
-        if (base && long_of(base->info, "extensible", 0)) {
+        if (base && long_at(base->info, keys().extensible, 0)) {
             if (s_in_build)
                 s_logical[name] = base->name;
             return base->name;
@@ -452,8 +592,7 @@ void drop(symbol *name) {
     const auto it = std::find_if(s_table.begin(), s_table.end(), [&](const Package &p) { return p.name == name; });
     if (it == s_table.end())
         return;
-    if (it->info)
-        object_free(it->info);
+    release(it->info);
     s_table.erase(it);
     s_index.clear();
     for (size_t i = 0; i < s_table.size(); i++)
@@ -499,8 +638,8 @@ int16_t installation_root(bool create) {
         path_createfolder(path_userfolder(), "Documents", &documents);
     if (!product && documents)
         path_createfolder(documents, path_userqorfoldername(), &product);
-    if (product)
-        path_createfolder(product, "Packages", &s_roots.installation);
+    if (product && path_createfolder(product, "Packages", &s_roots.installation) == QERR_NONE)
+        watcher_add(s_roots.installation);
     return s_roots.installation;
 }
 
@@ -552,17 +691,18 @@ void build() {
     };
     for (Package &p : next)
         if (removed(p))
-            object_free(p.info);
+            release(p.info);
     next.erase(std::remove_if(next.begin(), next.end(), removed), next.end());
     for (Package &p : next) {
         read_subfolders(p);
-        p.enabled = long_of(p.info, "enable", 1) != 0;
+        p.enabled = long_at(p.info, keys().enable, 1) != 0;
     }
     // Sorted before it replaces the old one, so that every list made from
     // the table, the search path first, follows the name order.
-    std::stable_sort(next.begin(), next.end(), before);
+    sort_by_name(next);
     std::swap(next, s_table);
     free_table(next);
+    free_unused_records();
     s_building_index.clear();
     s_folded.clear();
     s_index.clear();
@@ -616,6 +756,7 @@ void reset_table() {
     s_translation.clear();
     s_translation_read = false;
     s_listed.clear();
+    forget_records();
     s_roots = {};
 }
 

@@ -4,7 +4,8 @@
 # a window manager ("openbox") or none ("bare"): in a new patcher the
 # left toolbar's Object Palette button shows the palette beside it, its
 # category tabs drawn; a click on the first icon puts that object into
-# the patcher.
+# the patcher; a click outside puts the palette away, and the button
+# shows it again.
 set -uo pipefail
 program=$1 resources=$2 hand=$3 wm=$4
 
@@ -27,8 +28,11 @@ button=(17 262)
 # The palette opens to the button's right: its tabs across its top.
 palette=(35 240 240 115)
 # Its first icon, the first tab's first class.
-icon=(61 299)
+icon=(77 297)
 
+# The new window painted in full first: the palette's place is compared
+# with this when it shows and when it has gone.
+"$hand" wait 1000 >/dev/null
 screen "$work/before.xwd"
 "$hand" click "$(at "${button[@]}")" wait 300 >/dev/null
 palette_shown() {
@@ -46,5 +50,18 @@ object_made() {
 }
 await "a click on the palette's first icon put no object into the patcher" object_made
 echo "a click on an icon put its object into the patcher"
+
+# Away from the palette and the new box: the lower right of the canvas.
+away=($((pw - 120)) $((ph - 80)))
+"$hand" move "$(at "${away[@]}")" wait 600 click "$(at "${away[@]}")" wait 400 >/dev/null
+palette_gone() {
+  screen "$work/gone.xwd" &&
+    [ "$(pixels changed "$work/before.xwd" "$work/gone.xwd" $((px + palette[0] + 30)) $((py + palette[1] + 40)) 150 40)" -lt 40 ]
+}
+await "a click outside left the palette showing" palette_gone
+echo "a click outside put the palette away"
+"$hand" click "$(at "${button[@]}")" wait 300 >/dev/null
+await "the Object Palette button did not show the palette again" palette_shown
+echo "the button showed the palette again"
 
 exit 0

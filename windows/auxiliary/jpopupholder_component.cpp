@@ -319,8 +319,12 @@ void JPopupHolderComponent::dropWindowFollower() {
 void JPopupHolderComponent::vis(bool modal) {
     addWindowFollower();
     adjustBoundsToKeepOnScreen();
+    // A pop-over that takes no keys is one the window manager leaves alone:
+    // given the focus, it would keep the keys from the window it belongs to.
     if (!isOnDesktop())
-        addToDesktop(ignoreKeyPresses ? juce::ComponentPeer::windowIgnoresKeyPresses : 0);
+        addToDesktop(ignoreKeyPresses
+                         ? juce::ComponentPeer::windowIgnoresKeyPresses | juce::ComponentPeer::windowIsTemporary
+                         : 0);
     if (animationTime > 0)
         animateVisible();
     else
@@ -460,6 +464,17 @@ void JPopupHolderComponent::paint(juce::Graphics &g) {
     const juce::Colour background = getBackgroundColor();
     const float t = borderThickness;
     const bool frame = t > 0 && borderColour.getAlpha() != 0;
+    // Without a compositing window manager what a shape leaves out shows
+    // black, not what lies beneath: the pop-over is then a plain framed
+    // rectangle, its arrow's side a margin of its own colour.
+    if (!juce::Desktop::canUseSemiTransparentWindows()) {
+        g.fillAll(background.getAlpha() != 0 ? background.withAlpha(1.0f) : juce::Colours::white);
+        if (frame) {
+            g.setColour(borderColour);
+            g.drawRect(getLocalBounds().toFloat(), t);
+        }
+        return;
+    }
     if (drawArrow) {
         juce::Path path;
         setupBorderPath(path);

@@ -143,6 +143,28 @@ protected:
         dictionary_appendatoms(d, sym("categories"), qlong(categories.size()), categories.data());
         return d;
     }
+    // The catalogue of a file of the test's own: "comment" and "message"
+    // on the palette, "print" not; the palette's dictionary made from it.
+    void read_catalogue() {
+        int16_t id = 0;
+        folder.put("obj-qlookup.json", R"({"message": {"palette": {"category": ["Basic"]}, "digest": "Send any message"},
+                                           "comment": {"palette": {"category": ["Basic"]}},
+                                           "print": {"category": ["Basic"]}})");
+        ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &id, nullptr), 0);
+        ASSERT_EQ(objdata_readfrom("obj-qlookup.json", id), 0);
+        dictionary *made = palettepopup_catalogue();
+        qlong count = 0;
+        atom *categories = nullptr;
+        ASSERT_EQ(dictionary_getatoms(made, sym("categories"), &count, &categories), 0);
+        ASSERT_EQ(count, 1);
+        auto *basic = static_cast<dictionary *>(atom_getobj(categories));
+        qlong n = 0;
+        atom *classes = nullptr;
+        ASSERT_EQ(dictionary_getatoms(basic, sym("primary_classes"), &n, &classes), 0);
+        ASSERT_EQ(n, 2) << "palette entries only";
+        EXPECT_EQ(atom_getsym(classes), sym("comment"));
+        object_free(made);
+    }
     static qrect rect_of(object *box) {
         qrect r{};
         jbox_get_patching_rect(box, &r);
@@ -167,6 +189,14 @@ TEST_F(PaletteWindow, OpensBelowItsButtonSwitchesCategoriesAndFreesItsPatcherAft
     ASSERT_TRUE(s.patcher && s.view);
     ASSERT_EQ(s.categories.size(), 3u);
     EXPECT_EQ(object_attr_getlong(s.view, sym("visible")), 1);
+    // The pop-over and its patcher take their settings.
+    object *holder = nullptr;
+    object_method(s.view, sym("getwind"), &holder);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(object_attr_getlong(holder, sym("autodismiss")), 1);
+    EXPECT_EQ(object_attr_getlong(holder, sym("drawarrow")), 1);
+    EXPECT_EQ(object_attr_getsym(holder, sym("toolbarcmd")), command);
+    EXPECT_EQ(object_attr_getsym(s.patcher, sym("title")), sym("Palette"));
     EXPECT_DOUBLE_EQ(s.layout.width, 304);
     EXPECT_DOUBLE_EQ(s.layout.height, 114);
     // The first category's icons in a row under the tabs, the others away.
@@ -217,25 +247,7 @@ TEST_F(PaletteWindow, OpensBelowItsButtonSwitchesCategoriesAndFreesItsPatcherAft
 
 TEST_F(PaletteWindow, TheToolbarCommandOpensTheCataloguesPaletteAndClosesIt) {
     ASSERT_TRUE(open()) << harness.failure();
-    int16_t id = 0;
-    folder.put("obj-qlookup.json", R"({"message": {"palette": {"category": ["Basic"]}, "digest": "Send any message"},
-                                       "comment": {"palette": {"category": ["Basic"]}},
-                                       "print": {"category": ["Basic"]}})");
-    ASSERT_EQ(path_frompathname((folder.dir + "/").c_str(), &id, nullptr), 0);
-    ASSERT_EQ(objdata_readfrom("obj-qlookup.json", id), 0);
-    dictionary *made = palettepopup_catalogue();
-    qlong count = 0;
-    atom *categories = nullptr;
-    ASSERT_EQ(dictionary_getatoms(made, sym("categories"), &count, &categories), 0);
-    ASSERT_EQ(count, 1);
-    auto *basic = static_cast<dictionary *>(atom_getobj(categories));
-    qlong n = 0;
-    atom *classes = nullptr;
-    ASSERT_EQ(dictionary_getatoms(basic, sym("primary_classes"), &n, &classes), 0);
-    ASSERT_EQ(n, 2) << "palette entries only";
-    EXPECT_EQ(atom_getsym(classes), sym("comment"));
-    object_free(made);
-
+    read_catalogue();
     // The patcher view answers the command, as its toolbar button sends it:
     // the first press shows the palette, the second hides it.
     symbol *command = sym("objectpalette");
@@ -247,6 +259,38 @@ TEST_F(PaletteWindow, TheToolbarCommandOpensTheCataloguesPaletteAndClosesIt) {
     EXPECT_EQ(popchecker_hidetime(command), hidden_before);
     object_method_typed(harness.view(), command, 0, nullptr, &rv);
     EXPECT_GE(popchecker_hidetime(command), start) << "the second press hides it";
+    sched_dequeue();
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
+    objdata_clear();
+}
+
+TEST_F(PaletteWindow, AClickOutsideHidesItAndTheNextPressShowsItAgain) {
+    ASSERT_TRUE(open()) << harness.failure();
+    read_catalogue();
+    symbol *command = sym("objectpalette");
+    atom rv{};
+    object_method_typed(harness.view(), command, 0, nullptr, &rv);
+    settle_windows();
+    const uint32_t shown_at = popchecker_hidetime(command);
+    // A press on the document's canvas, away from the palette.
+    const uint32_t before = systime_ms();
+    harness.click(harness.window_point(500, 400));
+    settle_windows();
+    const uint32_t hidden_at = popchecker_hidetime(command);
+    EXPECT_GE(hidden_at, before) << "a click outside hides it";
+    EXPECT_NE(hidden_at, shown_at);
+    sched_dequeue();
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
+    // The button's next press shows it again rather than hiding a palette
+    // that is gone; the one after hides it.
+    object_method_typed(harness.view(), command, 0, nullptr, &rv);
+    settle_windows();
+    EXPECT_EQ(popchecker_hidetime(command), hidden_at) << "the next press shows it";
+    harness.wait(1000);
+    object_method_typed(harness.view(), command, 0, nullptr, &rv);
+    EXPECT_NE(popchecker_hidetime(command), hidden_at) << "and the press after hides it";
     sched_dequeue();
     while (juce::dispatchNextMessageOnSystemQueue(true)) {
     }

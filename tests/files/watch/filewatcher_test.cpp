@@ -1,7 +1,8 @@
 // File watchers: a burst of changes tells the owner once, a second after
 // the last; a file whose date did not move tells nothing; folders and
 // subfolders; many watchers of one folder, each hearing its own file
-// change, appear and go; a folder made again; starting and stopping
+// change, appear and go; a folder made again, joined anew or followed by
+// a started watcher; starting and stopping
 // again and again; refusals. Real
 // folder notifications arrive on their own thread; the test waits for
 // them briefly and moves the scheduler's time by hand.
@@ -288,6 +289,27 @@ TEST_F(FileWatcherTest, AWatcherStartedInAFolderMadeAgainHearsIt) {
     write("sub/b.txt", "1", 1);
     run_until(3000.0);
     EXPECT_EQ(names_since(notices, seen), std::vector<std::string>{"b.txt"});
+}
+
+TEST_F(FileWatcherTest, AStartedWatcherFollowsItsFolderMadeAgain) {
+    fs::create_directory(temp.full("sub"));
+    int16_t sub = 0;
+    ASSERT_EQ(path_getpath(folder, "sub", &sub), 0);
+    object *w = watch(sub, nullptr);
+    ASSERT_EQ(filewatcher_start(w), 0);
+
+    // Removed and made again (a restore from a backup): the removal is
+    // told, and from then on the new folder's changes are.
+    uint64_t before = qor::folder_notify_delivered();
+    fs::remove_all(temp.full("sub"));
+    fs::create_directory(temp.full("sub"));
+    ASSERT_TRUE(wait_for_notices(before));
+    run_until(1500.0);
+    ASSERT_EQ(notices.size(), 1u);
+    write("sub/new.txt", "x", 1);
+    run_until(3000.0);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].path, sub);
 }
 
 TEST_F(FileWatcherTest, StartsAndStopsAgainAndAgain) {

@@ -9,6 +9,7 @@
 
 #include "support/post_capture.h"
 
+#include "midiaudio/plugins/plugin_messages.h"
 #include "midiaudio/plugins/scan_cache.h"
 #include "midiaudio/plugins/wrapper_interface.h"
 #include "qor/hashtab.h"
@@ -307,6 +308,42 @@ TEST_F(PluginParameters, NamesIndicesTextsAndTheCallBack) {
     EXPECT_EQ(preset, nullptr);
     message<void (*)(object *, long)>(x, "setlatency")(x, 32);
     EXPECT_EQ(object_attr_getlong(x, gensym("initialdelay")), 32);
+}
+
+// Perform appends the queue's records in the toolkit buffer's own packing:
+// the bytes must equal what the toolkit's addEvent makes of the same
+// records at sample 0, the rare status bytes among them.
+TEST(PluginMidiFill, TheAppendedBufferEqualsTheToolkitsOwnInQueueOrder) {
+    const uint8_t records[][4] = {
+        {0x90, 60, 100, 9}, {0xC0, 5, 99, 7}, {0xDF, 40, 1, 1}, {0xB3, 7, 64, 0}, {0xE0, 0, 64, 5},
+        {0x40, 1, 2, 3},    // a data byte first: the toolkit drops it
+        {0xF8, 0, 0, 0},    // clock: one byte
+        {0xF0, 1, 0xF7, 0}, // system exclusive within three bytes
+        {0xF0, 1, 2, 3},    // cut short
+        {0x80, 60, 0, 0},
+    };
+    lockfreequeue *in = lockfreequeue_new(32, 4);
+    juce::MidiBuffer theirs;
+    for (const auto &r : records) {
+        ASSERT_EQ(lockfreequeue_push(in, r), LOCKFREEQUEUE_OK);
+        theirs.addEvent(r, (r[0] & 0xE0) == 0xC0 ? 2 : 3, 0);
+    }
+    juce::MidiBuffer ours;
+    ours.ensureSize(1024);
+    ours.addEvent(records[0], 3, 0);
+    ours.clear(); // as perform leaves it from the block before
+    qor::plugins::fill_midi_from_queue(ours, in);
+    ASSERT_EQ(ours.data.size(), theirs.data.size());
+    EXPECT_EQ(std::memcmp(ours.data.begin(), theirs.data.begin(), size_t(ours.data.size())), 0);
+    int n = 0;
+    for (const juce::MidiMessageMetadata e : ours) {
+        EXPECT_EQ(e.samplePosition, 0);
+        ++n;
+    }
+    EXPECT_EQ(n, 9);
+    uint8_t none[4];
+    EXPECT_NE(lockfreequeue_pop(in, none), LOCKFREEQUEUE_OK);
+    lockfreequeue_free(in);
 }
 
 TEST(PluginPlayHead, OnlyTheFlaggedFieldsOfTheTimeRecordAreRead) {

@@ -12,6 +12,8 @@
 #include "qor/atom.h"
 #include "qor/symbol.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,7 @@ TEST(JwebProgramUrl, PartsAndTheirLengthsStopAtTheLimits) {
 TEST(JwebProgramUrl, EachPartBecomesAnAtom) {
     qor::test::boot();
     struct Case {
-        const char *part;
+        std::string part;
         qlong type;
         double number;
         const char *symbol;
@@ -73,6 +75,21 @@ TEST(JwebProgramUrl, EachPartBecomesAnAtom) {
         {"hello%20there", ATOM_SYM, 0, "hello there"},
         {"a%2Fb", ATOM_SYM, 0, "a/b"}, // unescaped once it is a part
         {"%31%32", ATOM_LONG, 12, nullptr},
+        {"-%35", ATOM_LONG, -5, nullptr},
+        {"%2525", ATOM_SYM, 0, "%25"}, // unescaped once only
+        {"1e3", ATOM_SYM, 0, "1e3"},   // no exponents
+        {"0x10", ATOM_SYM, 0, "0x10"},
+        {"+5", ATOM_SYM, 0, "+5"},
+        {"--5", ATOM_SYM, 0, "--5"},
+        {"5-", ATOM_SYM, 0, "5-"},
+        {"-.", ATOM_SYM, 0, "-."},
+        {"-0", ATOM_LONG, 0, nullptr},
+        {"007", ATOM_LONG, 7, nullptr},
+        {".5", ATOM_FLOAT, 0.5, nullptr},
+        {"-.5", ATOM_FLOAT, -0.5, nullptr},
+        {"123456789012345678", ATOM_LONG, 123456789012345678.0, nullptr},
+        {std::string("ab\0cd", 5), ATOM_SYM, 0, "ab"}, // C text ends at a zero byte
+        {"a\\/b", ATOM_SYM, 0, "a\\/b"},
     };
     for (const Case &c : cases) {
         atom a;
@@ -82,6 +99,47 @@ TEST(JwebProgramUrl, EachPartBecomesAnAtom) {
             EXPECT_STREQ(c.symbol, atom_getsym(&a)->name) << c.part;
         else
             EXPECT_DOUBLE_EQ(c.number, atom_getfloat(&a)) << c.part;
+    }
+}
+
+// Numbers read exactly as the C library reads them, however long, and
+// integers past 64 bits saturate as it does.
+TEST(JwebProgramUrl, NumbersReadAsTheCLibraryReadsThem) {
+    qor::test::boot();
+    for (const char *text : {"0.1", "-0.0", "3.14159265358979323846", "123456789012345.5", "0.000000000000001",
+                             "1234567890.0987654321", "99999999999999999999.5", "12345678901234.5",
+                             "0.12345678901234", "-987654321.123456"}) {
+        atom a;
+        jweb_makeatom(text, &a);
+        ASSERT_EQ(ATOM_FLOAT, atom_gettype(&a)) << text;
+        const double want = std::strtod(text, nullptr);
+        EXPECT_EQ(0, std::memcmp(&want, &a.a_w.w_float, sizeof want)) << text << " reads " << atom_getfloat(&a);
+    }
+    for (const char *text : {"9223372036854775807", "99999999999999999999", "-99999999999999999999", "1234567890123456789"}) {
+        atom a;
+        jweb_makeatom(text, &a);
+        ASSERT_EQ(ATOM_LONG, atom_gettype(&a)) << text;
+        EXPECT_EQ(qlong(std::strtoll(text, nullptr, 10)), atom_getlong(&a)) << text;
+    }
+}
+
+// A whole text made atoms in one walk gives what each of its parts gives
+// alone: short and long symbols, at the text's end as well as inside it,
+// escapes, numbers and empty parts.
+TEST(JwebProgramUrl, AWholeTextGivesWhatItsPartsGiveAlone) {
+    qor::test::boot();
+    const std::string long_name(40, 'n');
+    for (const std::string text : {std::string("a/12/3.5/-0/x%20y//b\\/c/") + long_name + "/z",
+                                   std::string("12/") + long_name, std::string("ab"), std::string("q/-")}) {
+        const std::vector<atom> whole = jweb_parts_atoms(text);
+        const std::vector<std::string> parts = jweb_splitparts(text);
+        ASSERT_EQ(parts.size(), whole.size()) << text;
+        for (size_t i = 0; i < parts.size(); i++) {
+            atom alone;
+            jweb_makeatom(parts[i], &alone);
+            EXPECT_EQ(atom_gettype(&alone), atom_gettype(&whole[i])) << text << " part " << i;
+            EXPECT_EQ(0, std::memcmp(&alone.a_w, &whole[i].a_w, sizeof alone.a_w)) << text << " part " << i;
+        }
     }
 }
 

@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "objects/web/jweb.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/view/patcherview_commands.h"
 #include "objects/web/jweb_record.h"
 #include "objects/web/my_web_component.h"
 #include "objects/web/qor_web.h"
 #include "core/symbols/symbol_binding.h"
 #include "platform/processes/process_spawn.h"
+#include "files/loading/loading_hooks.h"
 #include "support/class_helpers.h"
 #include "support/document_window_harness.h"
 #include "support/post_capture.h"
@@ -24,6 +27,10 @@
 
 #include "qor/atom.h"
 #include "qor/inout.h"
+#include "qor/jbox.h"
+#include "qor/jdrag.h"
+#include "qor/path.h"
+#include "qor/sysmem.h"
 #include "qor/attr.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -40,6 +47,8 @@
 #include <vector>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -105,6 +114,62 @@ int jweb_free_port() {
     ::close(fd);
     return port;
 }
+
+// A dragged thing: a drag role and a name, as the file browser's items
+// carry them.
+struct JwebDragged {
+    object ob;
+    symbol *dragrole;
+    symbol *name;
+};
+
+void jweb_dragged_getname(JwebDragged *x, symbol **name) { *name = x->name; }
+
+JwebDragged *jweb_dragged(const char *role, const char *name) {
+    static qorclass *c = [] {
+        qorclass *k = class_new("jweb_test_dragged", nullptr, nullptr, sizeof(JwebDragged), nullptr, 0);
+        class_addattr(k, attr_offset_new(gensym("dragrole"), gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(JwebDragged, dragrole)));
+        class_addmethod(k, qor::test::M(jweb_dragged_getname), "getname", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<JwebDragged *>(object_alloc(c));
+    x->dragrole = gensym(role);
+    x->name = gensym(name);
+    return x;
+}
+
+// The open dialog's answer: the file chosen in its folder, or cancelled.
+std::string g_jweb_dialog_file;
+int16_t g_jweb_dialog_folder = 0;
+int g_jweb_dialogs = 0;
+
+qerr jweb_getfile(char *name, int16_t *path, uint32_t *, const uint32_t *, qlong, int16_t, const char *,
+                  const char *) {
+    g_jweb_dialogs++;
+    if (g_jweb_dialog_file.empty())
+        return 1;
+    std::strcpy(name, g_jweb_dialog_file.c_str());
+    *path = g_jweb_dialog_folder;
+    return 0;
+}
+
+// A loopback port that takes connections and never answers them.
+struct SilentServer {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    SilentServer() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentServer() { ::close(fd); }
+};
 
 class JwebWindow : public ::testing::Test {
 protected:
@@ -262,6 +327,178 @@ TEST_F(JwebWindow, AHelperThatDiesIsReportedAndTheNextReadStartsAnother) {
     ASSERT_TRUE(titled("Page B"));
     EXPECT_NE(first, web->client.pid());
     EXPECT_TRUE(shows(juce::Colour(0, 0, 255)));
+}
+
+// One page after another in one helper: "QorScript" and the port pages
+// read; find forward with wrapping and backward from a new text (to the
+// last match, then one match back at a time); copy from a read-only page
+// and paste into an editable one with the Edit menu's keys while the page
+// has the focus; and a load given up for another, which reports no error.
+TEST_F(JwebWindow, APageAnswersScriptsFindAndTheEditMenu) {
+    std::vector<std::string> heard;
+    JwebHeard *sink = jweb_heard_new(&heard);
+    folder.put("script.html", "<html><head><title>x</title></head><body><script>document.title = 'exec:' + "
+                              "JSON.stringify(window.QorScript.exec()) + ':' + window.QorScript.port;"
+                              "</script></body></html>");
+    // Each page names what is selected in its title.
+    const std::string report = "<script>document.addEventListener('selectionchange', function () {"
+                               " setTimeout(function () { document.title = 'sel:' + "
+                               "window.getSelection().toString(); }, 0); });</script>";
+    folder.put("find.html", "<html><head><title>Find</title>" + report +
+                                "</head><body><p>apple banana Apple cherry APPLE</p></body></html>");
+    folder.put("copy.html", "<html><head><title>Copy</title>" + report +
+                                "</head><body><p id='src'>copied words</p><script>window.getSelection()"
+                                ".selectAllChildren(document.getElementById('src'));</script></body></html>");
+    folder.put("paste.html", "<html><head><title>Paste</title></head><body><textarea id='t' autofocus "
+                             "oninput=\"document.title = 'pasted:' + this.value\"></textarea></body></html>");
+    folder.put("doc.qorpat", jweb_document(url("a.html")));
+    ASSERT_TRUE(harness.open(folder.full("doc.qorpat"))) << harness.failure();
+    ASSERT_TRUE(titled("Page A"));
+    ASSERT_EQ(0, outlet_add(outlet_nth(&box()->b.b_ob, 0), sink));
+
+    object_attr_setlong(box(), jweb_sym("port"), 7400);
+    read(url("script.html"));
+    EXPECT_TRUE(titled(R"(exec:"A String\n":7400)")) << box()->title->name;
+
+    read(url("find.html"));
+    ASSERT_TRUE(titled("Find"));
+    auto find_text = [&](const char *text) {
+        sysmem_freeptr(box()->find_text);
+        box()->find_text = static_cast<char *>(sysmem_newptr(qlong(std::strlen(text) + 1)));
+        std::strcpy(box()->find_text, text);
+    };
+    find_text("apple");
+    for (const char *match : {"apple", "Apple", "APPLE", "apple"}) {
+        object_method(box(), jweb_sym("findnextclicked"));
+        EXPECT_TRUE(titled((std::string("sel:") + match).c_str())) << "forward to " << match << ", at "
+                                                                   << box()->title->name;
+    }
+    QorWeb *web = box()->components->front()->web();
+    EXPECT_TRUE(pump_until([&] { return web->matches == 3; })) << "counted when the text was new: " << web->matches;
+    find_text("aPPLE");
+    for (const char *match : {"APPLE", "Apple", "apple"}) {
+        object_method(box(), jweb_sym("findprevclicked"));
+        EXPECT_TRUE(titled((std::string("sel:") + match).c_str())) << "back to " << match << ", at "
+                                                                   << box()->title->name;
+    }
+
+    read(url("copy.html"));
+    ASSERT_TRUE(titled("sel:copied words"));
+    // The page asks for the focus when clicked, and the toolkit gives it to
+    // the host window; then the Edit menu's commands reach the box.
+    MyWebComponent *page = box()->components->front();
+    ASSERT_GT(page->getNumChildComponents(), 0);
+    page->getChildComponent(0)->grabKeyboardFocus();
+    char can = 0;
+    ASSERT_TRUE(pump_until([&] {
+        object_method(box(), jweb_sym("cancopy"), &can);
+        return can == 1;
+    }));
+    // The Edit menu's Copy.
+    patcherview_command(harness.view(), jweb_sym("copy"), 0, nullptr);
+    read(url("paste.html"));
+    ASSERT_TRUE(titled("Paste"));
+    page->getChildComponent(0)->grabKeyboardFocus();
+    patcherview_command(harness.view(), jweb_sym("paste"), 0, nullptr);
+    EXPECT_TRUE(titled("pasted:copied words")) << box()->title->name;
+
+    // A load that never finishes, given up for another page.
+    SilentServer silent;
+    ASSERT_GT(silent.port, 0);
+    read("http://127.0.0.1:" + std::to_string(silent.port) + "/never.html");
+    pump_until([] { return false; }, 300);
+    read(url("b.html"));
+    ASSERT_TRUE(titled("Page B"));
+    pump_until([] { return false; }, 300);
+    EXPECT_EQ(url("b.html"), box()->url->name);
+    for (const std::string &line : heard)
+        EXPECT_NE(0u, line.rfind("error", 0)) << line;
+    outlet_rm(outlet_nth(&box()->b.b_ob, 0), sink);
+    object_free(sink);
+}
+
+// Files reach the box by "readfile" with a name or through the open
+// dialog, dropped from the desktop (exactly one) and dragged with a real
+// descriptor (refused for patchers, a tutorial loaded as its document);
+// its title names the window when it is asked to; autosize follows the
+// visible canvas and never goes under 80 by 60.
+TEST_F(JwebWindow, FilesReachTheBoxAndItsTitleAndSizeFollow) {
+    folder.put("lesson.qortut.xml", "<lesson/>");
+    folder.put("doc.qorpat", jweb_document(url("a.html")));
+    ASSERT_TRUE(harness.open(folder.full("doc.qorpat"))) << harness.failure();
+    ASSERT_TRUE(titled("Page A"));
+
+    object_attr_setlong(box(), jweb_sym("patcher_title"), 1);
+    object_attr_setsym(box(), jweb_sym("patcher_title_prefix"), jweb_sym("Help"));
+    object_method(box(), jweb_sym("readfile"), jweb_sym(folder.full("b.html").c_str()));
+    ASSERT_TRUE(titled("Page B"));
+    EXPECT_EQ(url("b.html"), box()->url->name);
+    EXPECT_STREQ("Help: Page B", jpatcher_get_title(harness.patcher())->name);
+
+    // No name: the open dialog asks, and a cancel reads nothing.
+    auto &hooks = qor::loading_hooks();
+    const auto saved = hooks.jdialog_getfile;
+    hooks.jdialog_getfile = jweb_getfile;
+    g_jweb_dialog_file.clear();
+    object_method(box(), jweb_sym("readfile"), jweb_sym(""));
+    EXPECT_FALSE(titled("Page A", 500));
+    EXPECT_EQ(1, g_jweb_dialogs);
+    ASSERT_EQ(0, path_frompathname(folder.dir.c_str(), &g_jweb_dialog_folder, nullptr));
+    g_jweb_dialog_file = "a.html";
+    object_method(box(), jweb_sym("readfile"), jweb_sym(""));
+    EXPECT_TRUE(titled("Page A"));
+    EXPECT_EQ(2, g_jweb_dialogs);
+    hooks.jdialog_getfile = saved;
+    EXPECT_STREQ("Help: Page A", jpatcher_get_title(harness.patcher())->name);
+
+    // Dropped from the desktop: one file is read, two are refused.
+    atom files[2];
+    atom_setsym(&files[0], jweb_sym(folder.full("b.html").c_str()));
+    atom_setsym(&files[1], jweb_sym(folder.full("a.html").c_str()));
+    EXPECT_EQ(0, qlong(object_method(box(), jweb_sym("dropfiles"), harness.view(), nullptr, qlong(2), files)));
+    EXPECT_EQ(1, qlong(object_method(box(), jweb_sym("candropfiles"))));
+    EXPECT_EQ(1, qlong(object_method(box(), jweb_sym("dropfiles"), harness.view(), nullptr, qlong(1), files)));
+    EXPECT_TRUE(titled("Page B"));
+
+    // Dragged: a patcher is refused; a tutorial offers to load and loads
+    // its document.
+    _jdrag *drag = jdrag_new();
+    JwebDragged *patcher = jweb_dragged("patcher", "some patcher");
+    jdrag_addsource(drag, &patcher->ob, nullptr);
+    EXPECT_EQ(0, qlong(object_method(box(), jweb_sym("acceptsdrag_locked"), drag, harness.view())));
+    EXPECT_EQ(0, jdrag_actioncount(drag));
+    drag = jdrag_new();
+    JwebDragged *lesson = jweb_dragged("tutorial", folder.full("lesson").c_str());
+    jdrag_addsource(drag, &lesson->ob, nullptr);
+    EXPECT_EQ(1, qlong(object_method(box(), jweb_sym("acceptsdrag_locked"), drag, harness.view())));
+    ASSERT_EQ(1, jdrag_actioncount(drag));
+    object_method(box(), jweb_sym("drag_drag"), drag);
+    titled("", 0); // the deferred read
+    EXPECT_TRUE(pump_until([&] { return std::string(box()->url->name) == url("lesson.qortut.xml"); }, 15000))
+        << box()->url->name;
+    jdrag_new(); // empties the shared descriptor of the test's things
+    object_free(patcher);
+    object_free(lesson);
+
+    // Autosize keeps the margins it found when turned on.
+    qrect visible = {}, rect = {};
+    object_method(harness.view(), jweb_sym("getvisiblecanvasrect"), &visible);
+    ASSERT_EQ(QERR_NONE, jbox_get_rect_for_view(&box()->b.b_ob, harness.view(), &rect));
+    const double right = visible.width - (rect.x + rect.width), bottom = visible.height - (rect.y + rect.height);
+    object_attr_setlong(box(), jweb_sym("autosize"), 1);
+    juce::Component *window = harness.canvas()->getTopLevelComponent();
+    window->setSize(window->getWidth() + 100, window->getHeight() + 60);
+    ASSERT_TRUE(pump_until([&] {
+        jbox_get_rect_for_view(&box()->b.b_ob, harness.view(), &rect);
+        object_method(harness.view(), jweb_sym("getvisiblecanvasrect"), &visible);
+        return std::abs(visible.width - (rect.x + rect.width) - right) < 1 &&
+               std::abs(visible.height - (rect.y + rect.height) - bottom) < 1 && rect.width > 250;
+    })) << rect.width << " x " << rect.height << " in " << visible.width << " x " << visible.height;
+    window->setSize(120, 100);
+    ASSERT_TRUE(pump_until([&] {
+        jbox_get_rect_for_view(&box()->b.b_ob, harness.view(), &rect);
+        return rect.width == 80 && rect.height == 60;
+    })) << rect.width << " x " << rect.height;
 }
 
 } // namespace

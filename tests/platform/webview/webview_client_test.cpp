@@ -13,7 +13,9 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,7 +28,13 @@ using namespace qor::platform;
 struct WebviewHeard : WebviewClient::Listener {
     std::vector<WebviewMessage> messages;
     std::vector<std::string> ended;
-    void webviewMessage(const WebviewMessage &m) override { messages.push_back(m); }
+    void webviewMessage(const WebviewFrame &m) override {
+        WebviewMessage copy;
+        copy.kind = m.kind;
+        std::copy(std::begin(m.ints), std::end(m.ints), copy.ints);
+        copy.text = std::string(m.text);
+        messages.push_back(copy);
+    }
     void webviewEnded(const std::string &why) override { ended.push_back(why); }
     bool has(WebviewKind kind, const std::string &text) const {
         for (const WebviewMessage &m : messages)

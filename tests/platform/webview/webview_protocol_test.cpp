@@ -5,8 +5,11 @@
 
 #include "platform/webview/webview_protocol.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -108,6 +111,7 @@ TEST(WebviewProtocol, MalformedFramesFailTheStreamForGood) {
     };
     const std::string title = std::string(1, char(WebviewKind::title));
     const std::string resource = std::string(1, char(WebviewKind::resource));
+    const std::string zero(1, '\0');
     const Case cases[] = {
         {"zero length", le32(0), "frame length out of bounds"},
         {"length past the limit", le32(kWebviewMaxFrame + 1) + title, "frame length out of bounds"},
@@ -116,9 +120,11 @@ TEST(WebviewProtocol, MalformedFramesFailTheStreamForGood) {
         {"kind without its ints", le32(1) + resource, "frame length does not fit its kind"},
         {"ints and a stray byte", le32(14) + resource + std::string(13, 'x'), "frame length does not fit its kind"},
         {"text without its count", le32(3) + title + "ab", "frame length does not fit its kind"},
-        {"count past the frame", le32(7) + title + le32(5) + "ab", "text length does not fit its frame"},
-        {"count short of the frame", le32(7) + title + le32(1) + "ab", "text length does not fit its frame"},
-        {"count past the limit", le32(5) + title + le32(kWebviewMaxText + 1), "text length does not fit its frame"},
+        {"count past the frame", le32(8) + title + le32(5) + "ab" + zero, "text length does not fit its frame"},
+        {"count short of the frame", le32(8) + title + le32(1) + "ab" + zero, "text length does not fit its frame"},
+        {"count past the limit", le32(6) + title + le32(kWebviewMaxText + 1) + zero,
+         "text length does not fit its frame"},
+        {"text not closed", le32(8) + title + le32(2) + "abc", "text not closed by a zero byte"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +155,51 @@ TEST(WebviewProtocol, AnUnfinishedFrameWaitsForTheRest) {
     reader.feed(bytes.data() + bytes.size() - 1, 1);
     ASSERT_TRUE(reader.next(m));
     EXPECT_EQ("half", m.text);
+}
+
+// Read from a socket as the client does: all it holds at once, the
+// messages in place with their texts closed as C text, over more bytes than
+// one read takes and frames cut across reads; then the end of the stream.
+TEST(WebviewProtocol, FillingFromASocketHandsOnEveryFrameInPlace) {
+    int pair[2];
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair));
+    std::string bytes;
+    const int count = 20000;
+    for (int i = 0; i < count; i++)
+        ASSERT_TRUE(webview_encode(make_message(WebviewKind::title, "title " + std::to_string(i)), bytes));
+    WebviewReader reader;
+    EXPECT_EQ(-1, reader.fill(pair[1])) << "nothing there yet";
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    int got = 0, fills = 0;
+    bool in_place = true;
+    size_t sent = 0;
+    // One thread: write what the socket takes, then read what it holds.
+    while (got < count) {
+        if (sent < bytes.size()) {
+            const ssize_t n = ::send(pair[0], bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT);
+            if (n > 0)
+                sent += size_t(n);
+            if (sent == bytes.size())
+                ::shutdown(pair[0], SHUT_WR);
+        }
+        const ssize_t n = reader.fill(pair[1]);
+        ASSERT_TRUE(n > 0 || (n < 0 && errno == EAGAIN)) << n;
+        fills++;
+        WebviewFrame frame;
+        while (reader.next(frame)) {
+            in_place = in_place && frame.text.data()[frame.text.size()] == 0;
+            if (frame.text != "title " + std::to_string(got))
+                ADD_FAILURE() << "frame " << got << " reads " << frame.text;
+            got++;
+        }
+        ASSERT_TRUE(reader.failure().empty()) << reader.failure();
+    }
+    EXPECT_TRUE(in_place) << "every text is followed by a zero byte where it lies";
+    EXPECT_LT(fills, count / 10) << "reads take many frames each";
+    EXPECT_EQ(0u, reader.pending());
+    EXPECT_EQ(0, reader.fill(pair[1])) << "the end of the stream";
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 ** Package folders written into the package roots under the test
 ** program's private HOME, as a person or another program would, the
 ** table built from them, and everything taken away again afterwards.
+** The primary root stands in the support folder beside the test program,
+** which every test process of the build tree shares: a test holds the
+** roots alone, so that another process's clean-up never removes them
+** under it.
 */
 #pragma once
 
@@ -22,9 +26,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace qor::test::packages {
 
@@ -39,6 +46,9 @@ inline std::string native(int16_t folder, const char *name = "") {
 class PackageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        hold_roots();
+        if (HasFatalFailure())
+            return;
         fileformat_init();
         if (!path_getcache())
             path_buildcache();
@@ -57,6 +67,15 @@ protected:
     void TearDown() override {
         qor::packages::reset();
         clean();
+        if (roots_lock >= 0)
+            ::close(roots_lock); // lets the next process's test have them
+        roots_lock = -1;
+    }
+    void hold_roots() {
+        const std::string lock = native(path_getsupportpath(), ".package-roots.lock");
+        roots_lock = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(roots_lock, 0) << lock;
+        ASSERT_EQ(::flock(roots_lock, LOCK_EX), 0) << lock;
     }
     void clean() {
         std::error_code ignored;
@@ -95,6 +114,7 @@ protected:
     }
 
     std::string primary, installed, prefs_file;
+    int roots_lock = -1;
 };
 
 } // namespace qor::test::packages

@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 namespace qor::test::packages {
@@ -200,6 +202,75 @@ TEST_F(PackageTable, RebuildsFromKeptListingsStillFollowEveryChange) {
     EXPECT_TRUE(on_search_path(id_of(primary + "/Elsewhere/patchers/more")));
 }
 
+// Rewrites a file with bytes of the same size and gives it back its
+// modification time, as a tool that keeps dates does: only the change
+// time (or, for a save by renaming, the item) tells the edit.
+void rewrite_keeping_date(const std::string &file, const std::string &bytes, bool by_rename) {
+    const auto date = fs::last_write_time(file);
+    ASSERT_EQ(fs::file_size(file), bytes.size()) << file;
+    if (by_rename) {
+        std::ofstream(file + ".tmp", std::ios::binary) << bytes;
+        fs::rename(file + ".tmp", file);
+    } else {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    fs::last_write_time(file, date);
+}
+
+TEST_F(PackageTable, KeptRecordsStillFollowEveryChangeAtTheNextBuild) {
+    folder(installed);
+    const std::string kept = primary + "/Kept/package-info.json", moved = primary + "/Moved/package-info.json";
+    put(kept, R"({"version": "1.0.0"})");
+    put(moved, R"({"version": "1.0.0"})");
+    put(primary + "/Dup/package-info.json", R"({"version": "1.0.0"})");
+    folder(primary + "/Kept/externals");
+    folder(primary + "/Gone/help");
+    wait_until_settled({primary, primary + "/Kept", primary + "/Moved", primary + "/Dup", primary + "/Gone"});
+    // The files' times are settled too: the second build keeps what the
+    // first read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    build();
+    dictionary *first = find("Kept")->info;
+    build();
+    ASSERT_EQ(find("Kept")->info, first) << "an unchanged package's record is kept";
+    EXPECT_EQ(info_long("Dup", "domains"), 32);
+    const int16_t gone_help = id_of(primary + "/Gone/help");
+    EXPECT_TRUE(on_search_path(gone_help));
+
+    // Edits that leave size and date as they were, a package added, one
+    // removed, and a newer copy of another in the installation folder.
+    rewrite_keeping_date(kept, R"({"version": "2.0.0"})", false);
+    rewrite_keeping_date(moved, R"({"version": "3.0.0"})", true);
+    folder(primary + "/Added/patchers");
+    fs::remove_all(primary + "/Gone");
+    put(installed + "/Dup/package-info.json", R"({"version": "2.0.0"})");
+    build();
+    EXPECT_STREQ(qor::packages::text_of(find("Kept")->info, "version"), "2.0.0");
+    EXPECT_STREQ(qor::packages::text_of(find("Moved")->info, "version"), "3.0.0");
+    EXPECT_NE(find("Added"), nullptr);
+    EXPECT_EQ(find("Gone"), nullptr);
+    EXPECT_FALSE(on_search_path(gone_help));
+    EXPECT_EQ(info_long("Dup", "domain"), 4);
+    EXPECT_EQ(info_long("Dup", "domains"), 36);
+    // The installed copy gone, the root's kept copy stands alone again.
+    fs::remove_all(installed + "/Dup");
+    build();
+    EXPECT_EQ(info_long("Dup", "domain"), 32);
+    EXPECT_EQ(info_long("Dup", "domains"), 32);
+    EXPECT_EQ(find("Dup")->folder, id_of(primary + "/Dup"));
+
+    // Enabling and disabling reach a kept record and the search path.
+    packages_enablepackage_internal("Kept", 0, 0);
+    build();
+    EXPECT_EQ(info_long("Kept", "enable"), 0);
+    EXPECT_FALSE(on_search_path(id_of(primary + "/Kept/externals")));
+    packages_enablepackage_internal("Kept", 1, 0);
+    build();
+    EXPECT_EQ(info_long("Kept", "enable"), 1);
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Kept/externals")));
+    packages_enablepackage_internal("Kept", -1, 0);
+}
+
 TEST_F(PackageTable, TranslationRecordsRemovedNamesAndSafeMode) {
     const std::string language = primary + "/../lang_de";
     put(language + "/packages/Tools/package-info.json", R"({"name": "Tools", "version": "9.9.9"})");
@@ -228,29 +299,45 @@ TEST_F(PackageTable, TranslationRecordsRemovedNamesAndSafeMode) {
     EXPECT_EQ(answer, 0);
 }
 
+// Runs the watcher's clock (from the scheduler's poll) and its notice
+// (from the main queue) until the table is as asked, within a bound that
+// a loaded machine's late watcher stays inside; the loop ends as soon as
+// it is.
+bool pump_until(const std::function<bool()> &done) {
+    using namespace std::chrono;
+    const auto give_up = steady_clock::now() + seconds(30);
+    while (!done() && steady_clock::now() < give_up) {
+        sched_poll(1);
+        sched_dequeue();
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return done();
+}
+
 TEST_F(PackageTable, FolderAddedUnderARootRebuildsThroughTheWatcher) {
     build();
     ASSERT_EQ(find("Later"), nullptr);
     folder(primary + "/Later/externals");
-    using namespace std::chrono;
-    // A loaded machine may run the watcher late: the loop ends as soon as it has.
-    const auto give_up = steady_clock::now() + seconds(30);
-    auto next_touch = steady_clock::now() + seconds(3);
-    for (int touch = 0; !find("Later") && steady_clock::now() < give_up;) {
-        // The watcher's clock runs from the scheduler's poll, its notice
-        // from the main queue.
-        sched_poll(1);
-        sched_dequeue();
-        std::this_thread::sleep_for(milliseconds(5));
-        // A watch armed after the folder was made never saw it: a later
-        // change in the root, as a user's next one, is seen.
-        if (steady_clock::now() > next_touch) {
-            folder(primary + "/.touch" + std::to_string(touch++)); // hidden: no package
-            next_touch = steady_clock::now() + seconds(3);
-        }
-    }
-    ASSERT_NE(find("Later"), nullptr);
+    ASSERT_TRUE(pump_until([] { return find("Later") != nullptr; }));
     EXPECT_TRUE(on_search_path(id_of(primary + "/Later/externals")));
+
+    // The root removed and made again (a restore from a backup) is another
+    // folder under the same name: its removal rebuilds, and the watcher
+    // follows the new folder from then on.
+    fs::remove_all(primary);
+    folder(primary);
+    ASSERT_TRUE(pump_until([] { return find("Later") == nullptr; }));
+    folder(primary + "/Again/externals");
+    ASSERT_TRUE(pump_until([] { return find("Again") != nullptr; }));
+    EXPECT_TRUE(on_search_path(id_of(primary + "/Again/externals")));
+
+    // The installation folder, made by the first install after the
+    // watcher started, is watched from then on.
+    ASSERT_FALSE(fs::exists(installed));
+    ASSERT_NE(qor::packages::installation_root(true), 0);
+    folder(installed + "/ByHand/externals");
+    ASSERT_TRUE(pump_until([] { return find("ByHand") != nullptr; }));
+    EXPECT_EQ(info_long("ByHand", "domain"), 4);
 }
 
 } // namespace

@@ -213,16 +213,25 @@ TEST_F(ToolbarPopover, UnderTheTopButtonItsArrowPointsAtItAndTheServerShowsTheFr
     const juce::Image seen = harness.pixels_of(*p);
     ASSERT_TRUE(seen.isValid()) << harness.failure();
     const int tx = p->getLocalPoint(nullptr, p->getArrowTip()).x;
-    // Inside the arrow, 8 above the patcher: the background; beside it
-    // nothing is drawn. The frame's stroke runs down the left edge, and
-    // the rounded corner leaves the window's own corner empty.
+    // Inside the arrow, 8 above the patcher: the background. Beside it and
+    // in the rounded corners nothing is drawn where the screen shows what
+    // lies beneath; where it cannot (no compositing window manager, as on
+    // the test's own server) those places would show black, so the
+    // pop-over fills them with its background instead.
     EXPECT_TRUE(toolbar_near(seen.getPixelAt(tx, 10), kBackground))
         << seen.getPixelAt(tx, 10).toDisplayString(true);
+    const bool see_through = juce::Desktop::canUseSemiTransparentWindows();
     for (juce::Point<int> empty :
          {juce::Point<int>(tx - 30, 10), juce::Point<int>(0, p->getHeight() - 1),
           juce::Point<int>(p->getWidth() - 1, 19)}) {
         const juce::Colour c = seen.getPixelAt(empty.x, empty.y);
-        EXPECT_FALSE(toolbar_near(c, kBackground) || toolbar_near(c, kBorder)) << empty.toString();
+        if (!seen.getBounds().contains(empty))
+            continue;
+        if (see_through)
+            EXPECT_FALSE(toolbar_near(c, kBackground) || toolbar_near(c, kBorder)) << empty.toString();
+        else
+            EXPECT_TRUE(toolbar_near(c, kBackground) || toolbar_near(c, kBorder))
+                << empty.toString() << " " << c.toDisplayString(true);
     }
     EXPECT_TRUE(toolbar_near(seen.getPixelAt(1, 60), kBorder))
         << seen.getPixelAt(1, 60).toDisplayString(true);
