@@ -5,7 +5,9 @@
 // most 4 times; freeing the results before them, which the model leaves
 // to the main queue after its notice, is counted apart); and the membership of one file in 200 collection
 // testers against std::unordered_set look-ups of the same names (at most
-// 2 times).
+// 2 times); and the collections owner's search of a 5,000-entry file list,
+// its members' kinds found with one statement, against one statement a
+// member.
 #include "bench/bench_ratio.h"
 #include "bench/bench_smoke.h"
 
@@ -15,6 +17,7 @@
 #include "browser/model/browser_model.h"
 #include "browser/owners/category_registry.h"
 #include "browser/owners/collection_testers.h"
+#include "browser/collections/collections.h"
 
 #include "core/classes/class_record.h"
 #include "qor/atom.h"
@@ -23,6 +26,7 @@
 #include "qor/fileformat.h"
 #include "qor/message.h"
 #include "qor/object.h"
+#include "qor/path.h"
 #include "qor/scheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +34,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -206,3 +211,84 @@ void BM_CollectionMembership(benchmark::State &state) {
 BENCHMARK(BM_CollectionMembership)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qor::bench::sized(10, 1));
 
 } // namespace
+
+// The collections owner's search of a 5,000-entry file list, which finds
+// the members' kinds with one statement, against one indexed statement
+// per member, as a search that asked the index name by name would run.
+void BM_CollectionKinds(benchmark::State &state) {
+    const int entries = qor::bench::sized(5000, 200);
+    char dir[] = "/tmp/qor_collection_kinds_XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no folder");
+        return;
+    }
+    const std::string folder = dir;
+    const char *home = std::getenv("HOME");
+    const std::string saved_home = home ? home : "";
+    setenv("HOME", folder.c_str(), 1);
+    const std::string collections = folder + "/Documents/" + path_userqorfoldername() + "/collections";
+    std::filesystem::create_directories(collections);
+    std::vector<std::string> names;
+    std::string json = R"({"name": "Big", "type": "filelist", "contents": [)";
+    for (int i = 0; i < entries; i++) {
+        names.push_back("member" + std::to_string(i) + ".wav");
+        json += (i ? ", \"" : "\"") + names.back() + "\"";
+    }
+    std::ofstream(collections + "/Big.qorcoll") << json << "]}";
+    // Twice as many rows as members: the members and as many others.
+    const bool filled = qor::bench::fill_index(folder, 2 * entries,
+                                               "INSERT INTO _things (_filename, _path, _kind, _status)"
+                                               " VALUES (?1, '/u/sounds', 'audiofile', '')",
+                                               [](sqlite3_stmt *insert, int i) {
+                                                   const std::string name = (i % 2 ? "other" : "member") +
+                                                                            std::to_string(i / 2) + ".wav";
+                                                   sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+                                               });
+    collection_initclass();
+    browsercategories_initclass();
+    object *owner = categoryowner_lookup(gensym("browsecollections"), gensym("bench"));
+    if (!filled || !owner) {
+        state.SkipWithError("no index or owner");
+        qor::bench::drop_index(folder);
+        return;
+    }
+    object_method(owner, gensym("finalize"));
+    dictionary *extra = dictionary_new();
+    dictionary_appendsym(extra, gensym("category"), gensym("Big"));
+    auto query = reinterpret_cast<query_fn>(object_getmethod(owner, gensym("query")));
+    using results_fn = void (*)(object *, qlong *, qlong *);
+    auto results = reinterpret_cast<results_fn>(object_getmethod(owner, gensym("results")));
+    qor::bench::RatioTimer timer(state, entries, "member", "statement_each");
+    qlong found = 0, kinded = 0;
+    for (auto _ : state) {
+        const double ours = qor::bench::seconds([&] {
+            const categoryowner_statement *sql = nullptr;
+            query(owner, gensym(""), extra, &sql);
+        });
+        qlong fields = 0;
+        results(owner, &found, &fields);
+        kinded = 0;
+        const double theirs = qor::bench::seconds([&] {
+            for (const std::string &name : names) {
+                object *result = nullptr;
+                if (qor::index::query_bound(&result,
+                                            "SELECT DISTINCT _kind FROM _things WHERE _filename = ? COLLATE NOCASE",
+                                            {qor::db::BoundValue::of(name)}) == QERR_NONE &&
+                    result && db_result_nextrecord(result))
+                    kinded++;
+                if (result)
+                    object_free(result);
+            }
+        });
+        timer.add(ours, theirs);
+    }
+    if (found != entries || kinded != entries)
+        state.SkipWithError("the two found different members");
+    state.counters["members"] = double(found);
+    object_free(extra);
+    object_method(owner, gensym("close"));
+    qor::bench::drop_index(folder);
+    if (home)
+        setenv("HOME", saved_home.c_str(), 1);
+}
+BENCHMARK(BM_CollectionKinds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qor::bench::sized(5, 1));

@@ -77,6 +77,7 @@ void initclasses() {
     favoritesave_initclass();
     results_initclass();
     objectsearch_initclass();
+    photogrid2_initclass();
     catalog_initclasses();
 }
 

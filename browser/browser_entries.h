@@ -15,5 +15,8 @@ void unibrowser_communicator_shutdown();
 /* The result views and their stand-in controller. */
 void results_initclass(void);
 void objectsearch_initclass(void);
+/* The photo grid box and its tile cache, which a quit task deletes. */
+void photogrid2_initclass(void);
+void photogrid2_shutdown(void);
 
 } // extern "C"

@@ -12,6 +12,7 @@
 #include "core/objects/obex_hooks.h"
 #include "docs/editor/vov.h"
 #include "docs/lessons/lesson.h"
+#include "docs/lessons/lesson_browser.h"
 #include "docs/lessons/lesson_window.h"
 #include "docs/hoverhelp/helpover.h"
 #include "docs/markup/description_view.h"
@@ -25,6 +26,7 @@
 #include "files/loading/loading_hooks.h"
 #include "patcher/clipboard/clipboard_hooks.h"
 #include "patcherview/view/view_hooks.h"
+#include "projects/projects_hooks.h"
 #include "runtime/application/documents/document_hooks.h"
 #include "runtime/startup/startup_hooks.h"
 
@@ -43,6 +45,7 @@ void docs_initclasses() {
         markup_initclass,
         lesson_initclass,
         lessonwindow_initclass,
+        lessonbrowser_initclass,
         helpover_initclass,
         tourguide_initclass,
     };
@@ -76,6 +79,9 @@ void docs_install_hooks() {
     qor::loading_hooks().texteditor_openfile = vov_openfile;
     qor::loading_hooks().texteditor_showbinbuf = showbinbuf;
     qor::loading_hooks().lesson_open = open_lesson;
+    qor::projects_hooks().lessonbrowser_harvestlessons = lessonbrowser_harvestlessons;
+    qor::view_hooks().lessonbrowser_toggle = qor::lessonbrowser_toggle;
+    qor::view_hooks().lessonbrowser_shown = qor::lessonbrowser_shown;
     qor::document_hooks().texteditor_open = vov_open;
     qor::document_hooks().texteditor_new = newtext;
     qor::document_hooks().qor_showtour = qor_showtour;

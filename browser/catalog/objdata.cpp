@@ -32,6 +32,7 @@
 #include "qor/translation.h"
 
 #include <algorithm>
+#include <span>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -48,7 +49,8 @@ struct Keys {
     symbol *name = sym("name"), *category = sym("category"), *digest = sym("digest"),
            *palette = sym("palette"), *action = sym("action"), *caption = sym("caption"),
            *pic = sym("pic"), *palette_action = sym("palette_action"),
-           *palette_caption = sym("palette_caption"), *flags = sym("flags"), *string = sym("string");
+           *palette_caption = sym("palette_caption"), *flags = sym("flags"), *string = sym("string"),
+           *dictionary = sym("dictionary");
 };
 
 const Keys &keys() {
@@ -61,10 +63,15 @@ const Keys &keys() {
 struct Entry {
     dictionary *d = nullptr;
     symbol *name = nullptr;
+    // The digest's symbol, made at the first filter that asks: interning
+    // thousands of digests while filing cost as much as the rest of it.
+    bool has_digest = false;
     symbol *digest = nullptr;
     qlong flags = 0;
-    std::vector<symbol *> categories; // as filed: up to the first "Unlisted"
-    std::vector<symbol *> listed;     // every non-empty item, which filters file under
+    std::vector<symbol *> listed; // every non-empty item, which filters file under
+    size_t filed = 0;             // how many of them it is filed under: those before "Unlisted"
+
+    std::span<symbol *const> categories() const { return {listed.data(), filed}; }
 };
 
 struct Catalogue {
@@ -91,33 +98,51 @@ const char *text_of(const atom &a) {
     return nullptr;
 }
 
+// Each key is looked up once where it can be. Texts and category lists
+// are read as they are stored: the atom getters turn each string into a
+// symbol in place, and freeing thousands of string objects while filing
+// cost more than reading the file.
+bool value_of(dictionary *d, symbol *key, atom *out) {
+    return dictionary_getatom(d, key, out) == QERR_NONE;
+}
+
+// The object of a value when it is one of that class, else null. The
+// catalogue's dictionaries come from the JSON reader, which stores every
+// object as one it owns.
+object *object_of(const atom &a, symbol *classname) {
+    return a.a_type == ATOM_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == classname
+               ? static_cast<object *>(a.a_w.w_obj)
+               : nullptr;
+}
+
 // A key's text value: missing is fine (found false), another type is not.
 bool text_entry(dictionary *d, symbol *key, const char **out, bool *found) {
     *found = false;
     *out = nullptr;
-    if (!dictionary_hasentry(d, key))
+    const char *text = nullptr;
+    if (dictionary_getstring(d, key, &text) != QERR_NONE)
         return true;
-    atom a{};
-    dictionary_getatom(d, key, &a);
-    *out = text_of(a);
+    // The text getter reads a value of another type as "": only then is
+    // the type asked.
+    if (text && !*text && !dictionary_entryisstring(d, key)) {
+        atom a{};
+        text = value_of(d, key, &a) && a.a_type == ATOM_SYM ? text : nullptr;
+    }
+    *out = text;
     *found = *out != nullptr;
     return *found;
 }
 
-// An optional array of categories: missing gives none; another type fails.
-bool category_items(dictionary *d, std::vector<atom> *items) {
-    items->clear();
-    if (!dictionary_hasentry(d, keys().category))
+// An optional array of categories, read in place (the array stays the
+// entry's): missing gives none; another type fails.
+bool category_items(dictionary *d, qlong *count, atom **items) {
+    *count = 0;
+    *items = nullptr;
+    if (dictionary_getatoms_ext(d, keys().category, 0, count, items) != QERR_NONE)
         return true;
-    if (!dictionary_entryisatomarray(d, keys().category))
-        return false;
-    object *array = nullptr;
-    dictionary_getatomarray(d, keys().category, &array);
-    qlong count = 0;
-    atom *atoms = nullptr;
-    atomarray_getatoms(reinterpret_cast<atomarray *>(array), &count, &atoms);
-    items->assign(atoms, atoms + count);
-    return true;
+    // One atom is an array of one or a value of another type: only then
+    // is the type asked.
+    return *count != 1 || dictionary_entryisatomarray(d, keys().category);
 }
 
 bool by_name(dictionary *a, dictionary *b) {
@@ -155,19 +180,18 @@ void shape_error(symbol *name, const char *why) {
 bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
     e.d = d;
     e.name = name;
-    std::vector<atom> items;
+    qlong count = 0;
+    atom *items = nullptr;
     dictionary *palette = nullptr;
-    if (dictionary_hasentry(d, keys().palette)) {
-        object *p = nullptr;
-        if (!dictionary_entryisdictionary(d, keys().palette) ||
-            dictionary_getdictionary(d, keys().palette, &p) != QERR_NONE || !p) {
+    if (atom p{}; value_of(d, keys().palette, &p)) {
+        palette = reinterpret_cast<dictionary *>(object_of(p, keys().dictionary));
+        if (!palette) {
             shape_error(name, "\"palette\" is not a dictionary");
             return false;
         }
-        palette = reinterpret_cast<dictionary *>(p);
     }
     dictionary *holder = palette ? palette : d;
-    if (!category_items(holder, &items)) {
+    if (!category_items(holder, &count, &items)) {
         shape_error(name, "\"category\" is not an array");
         return false;
     }
@@ -184,7 +208,7 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
         return false;
     }
     dictionary_appendsym(d, keys().name, name);
-    e.digest = has_digest ? sym(digest) : nullptr;
+    e.has_digest = has_digest;
     e.flags = palette ? qlong(OBJDATA_PALETTE) : 0;
     if (palette) {
         if (has_action)
@@ -194,14 +218,17 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
             dictionary_appendsym(d, keys().pic, sym(pic));
     }
     bool filed_all = false;
-    for (const atom &item : items) {
-        const char *category = text_of(item);
+    e.listed.reserve(size_t(count));
+    for (qlong i = 0; i < count; i++) {
+        const char *category = text_of(items[i]);
         if (!category || !*category) {
             if (!filed_all)
                 cpost("%s has an empty category\n", name->name);
             continue;
         }
-        e.listed.push_back(sym(category));
+        // A symbol already is the interned name; a text is interned once.
+        symbol *interned = items[i].a_type == ATOM_SYM ? items[i].a_w.w_sym : sym(category);
+        e.listed.push_back(interned);
         if (filed_all)
             continue;
         if (std::strstr(category, "Zdp") || std::strstr(category, "Audio"))
@@ -212,39 +239,50 @@ bool complete(Catalogue &c, symbol *name, dictionary *d, Entry &e) {
             filed_all = true;
             continue;
         }
-        e.categories.push_back(sym(category));
+        e.filed = e.listed.size();
     }
     dictionary_appendlong(d, keys().flags, e.flags);
     return true;
 }
 
+// One entry of the object list, in the list's order.
+qlong file_entry(dictionary_entry *entry, void *data) {
+    auto &c = *static_cast<Catalogue *>(data);
+    symbol *name = dictionary_entry_getkey(entry);
+    atom a{};
+    dictionary_entry_getvalue(entry, &a);
+    object *value = object_of(a, keys().dictionary);
+    if (!value) {
+        shape_error(name, "it is not a dictionary");
+        return 0;
+    }
+    Entry e;
+    if (!complete(c, name, reinterpret_cast<dictionary *>(value), e))
+        return 0;
+    c.byname.emplace(name, c.entries.size());
+    c.entries.push_back(std::move(e));
+    return 0;
+}
+
 void file_all(Catalogue &c) {
     c.has_categories = true;
-    qlong count = 0;
-    symbol **keys = nullptr;
-    if (dictionary_getkeys_ordered(c.objects, &count, &keys) != QERR_NONE)
-        return;
-    c.entries.reserve(size_t(count));
-    for (qlong i = 0; i < count; i++) {
-        object *value = nullptr;
-        if (!dictionary_entryisdictionary(c.objects, keys[i]) ||
-            dictionary_getdictionary(c.objects, keys[i], &value) != QERR_NONE || !value) {
-            shape_error(keys[i], "it is not a dictionary");
-            continue;
-        }
-        Entry e;
-        if (!complete(c, keys[i], reinterpret_cast<dictionary *>(value), e))
-            continue;
-        c.byname.emplace(keys[i], c.entries.size());
-        c.entries.push_back(std::move(e));
-    }
-    dictionary_freekeys(c.objects, count, keys);
-    std::unordered_map<symbol *, std::vector<size_t>> filed;
-    for (size_t i = 0; i < c.entries.size(); i++)
-        for (symbol *category : c.entries[i].categories)
-            filed[category].push_back(i);
-    for (auto &[name, members] : filed)
-        c.categories[name] = in_name_order(c.entries, members);
+    c.entries.reserve(size_t(std::max<qlong>(dictionary_getentrycount(c.objects), 0)));
+    c.byname.reserve(c.entries.capacity());
+    // A walk of the entries in order: looking each up again by its key
+    // searched the list's table thousands of times.
+    dictionary_funall(c.objects, file_entry, &c);
+    // The entries sorted by name once, then filed in that order: each
+    // category's list comes out sorted, equal names in dictionary order,
+    // without a sort of its own.
+    std::vector<size_t> order(c.entries.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&c](size_t a, size_t b) {
+        return strcasecmp(c.entries[a].name->name, c.entries[b].name->name) < 0;
+    });
+    for (size_t i : order)
+        for (symbol *category : c.entries[i].categories())
+            c.categories[category].push_back(c.entries[i].d);
 }
 
 // A dictionary, or null: a file whose top is no dictionary is unreadable.
@@ -286,6 +324,13 @@ void read_packages(Catalogue &c) {
 }
 
 void bind(const char *name, void *fn) { sym(name)->thing = static_cast<object *>(fn); }
+
+symbol *digest_of(Entry &e) {
+    const char *text = nullptr;
+    if (e.has_digest && !e.digest && dictionary_getstring(e.d, keys().digest, &text) == QERR_NONE)
+        e.digest = sym(text ? text : "");
+    return e.digest;
+}
 
 Entry *entry_named(symbol *name) {
     Catalogue &c = catalogue();
@@ -463,7 +508,7 @@ std::vector<symbol *> objdata_palettecategories() {
     objdata_table table;
     for (const Entry &e : catalogue().entries)
         if (e.flags & OBJDATA_PALETTE)
-            for (symbol *category : e.categories)
+            for (symbol *category : e.categories())
                 table.record(category);
     std::vector<symbol *> names;
     for (objdata_record *r : table.sorted())
@@ -521,7 +566,7 @@ objdata_table *objdata_performfilter(objdata_filterfn fn, void *data, qlong flag
     std::unordered_map<symbol *, std::vector<size_t>> admitted;
     for (size_t i = 0; i < c.entries.size(); i++) {
         const Entry &e = c.entries[i];
-        if (!fn(data, e.name, e.digest, e.flags, role))
+        if (!fn(data, e.name, digest_of(c.entries[i]), e.flags, role))
             continue;
         for (symbol *category : e.listed)
             if (category != unlisted)

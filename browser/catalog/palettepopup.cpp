@@ -530,20 +530,8 @@ int palettepopup_remembered() { return g_remembered; }
 
 void palettepopup_insert(t_palettepopup *x, symbol *classname) {
     object *view = x->state->ownerview;
-    if (!view)
-        return;
-    if (zgetfn(view, sym("insertincenter"))) {
+    if (view && classname && zgetfn(view, sym("insertincenter")))
         object_method(view, sym("insertincenter"), classname);
-        return;
-    }
-    // The view answers no "insertincenter": the box goes to the middle of
-    // the canvas it shows.
-    qrect r{};
-    object_method(view, sym("getvisiblecanvasrect"), &r);
-    char text[512];
-    std::snprintf(text, sizeof text, "@qorclass newobj @text %s @patching_rect %g %g 60 22", classname->name,
-                  r.x + r.width / 2 - 30, r.y + r.height / 2 - 11);
-    newobject_fromboxtext(patcherview_get_patcher(view), text);
 }
 
 void popchecker_hide(symbol *command) {

@@ -23,9 +23,9 @@ struct Held {
     size_t cursor = 0;
 
     void point() {
-        cells.assign(rows.texts.size(), nullptr);
-        for (size_t i = 0; i < rows.texts.size(); i++)
-            cells[i] = rows.null[i] ? nullptr : rows.texts[i].data();
+        cells.assign(rows.starts.size(), nullptr);
+        for (size_t i = 0; i < rows.starts.size(); i++)
+            cells[i] = rows.null[i] ? nullptr : rows.text(i);
         cursor = 0;
     }
 };

@@ -9,8 +9,31 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstdio>
 
 namespace qor::db {
+
+std::string json_text_array(const std::vector<std::string> &texts) {
+    std::string out = "[";
+    for (size_t i = 0; i < texts.size(); i++) {
+        out += i ? ",\"" : "\"";
+        for (unsigned char c : texts[i]) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += char(c);
+            } else if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += char(c);
+            }
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
 namespace {
 
 bool only_space(const char *text) {
@@ -55,8 +78,9 @@ int step_all(sqlite3_stmt *stmt, Rows *rows) {
             rows->names.emplace_back(name ? name : "");
         }
         // Room for the first rows: large answers grow fewer times.
-        rows->texts.reserve(size_t(fields) * 256);
+        rows->starts.reserve(size_t(fields) * 256);
         rows->null.reserve(size_t(fields) * 256);
+        rows->texts.reserve(size_t(fields) * 256 * 16);
     }
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -69,9 +93,8 @@ int step_all(sqlite3_stmt *stmt, Rows *rows) {
         for (int f = 0; f < fields; f++) {
             const unsigned char *text = sqlite3_column_text(stmt, f);
             const int bytes = sqlite3_column_bytes(stmt, f);
-            rows->null.push_back(text ? 0 : 1);
-            rows->texts.emplace_back(text ? reinterpret_cast<const char *>(text) : "",
-                                     text ? size_t(bytes) : 0);
+            rows->add(text ? reinterpret_cast<const char *>(text) : "", text ? size_t(bytes) : 0,
+                      !text);
         }
     }
 }

@@ -37,11 +37,11 @@ extern "C" void browsercategories_initclass(void) {
         // objects, audio and video come with their own owners
         image_categoryowner_initclass();
         categoryowner_register(gensym("browser_images"), construct<kImageKind>);
-        // snippets come with the snippet files
+        enter<kSnippetKind>("browser_snippet");
         shaders_categoryowner_initclass();
         enter<kGlimraKind>("browseglimra");
         enter<kKortKind>("browsekort");
-        // collections come with the collection files
+        enter<kCollectionsKind>("browsecollections");
         enter<kPluginKind>("browser_plugin");
         enter<kYezDspKind>("browseyezdsp");
         enter<kYezWugKind>("browseyezwug");

@@ -26,6 +26,16 @@
 **   "viewcontrol"   (symbol **first, symbol **second)
 **   "option_layout" (object *window, object *patcher, object *view,
 **                    qrect *area)
+**   "results_customize" (object *resultsview)
+**   "getname"       (object *window, qlong row, symbol *fallback,
+**                    symbol **name)     the name a dragged result goes by
+**   "getresultinfo" (qlong row, dictionary *result, const char **text)
+**   "getcontextmenu" (object *window, qlong row, qlong *count,
+**                    symbol ***items)   items new, the caller frees them
+**   "contextmenu"   (object *window, qlong row, qlong item)
+**
+** The window answers "getnthresult" (row) with the result dictionary an
+** owner reads back.
 **
 ** A statement is text with a "?" for every value that came from outside
 ** and those values in order; nothing outside reaches the SQL text itself.

@@ -17,8 +17,6 @@
 #include "qor/symbol.h"
 #include "qor/translation.h"
 
-#include <cstdio>
-
 namespace qor::owners {
 
 namespace {
@@ -51,14 +49,10 @@ public:
             tabs_.add(size_t(index), record[0]);
     }
     void finalize() override { tabs_.finalize(); }
-    const std::vector<symbol *> &in_force() const { return tabs_.list(option_.include ? 1 : 0); }
-    void filtertab(dictionary **tabs) override {
-        *tabs = tabs_dictionary(in_force().data(), in_force().size(), true);
-    }
+    size_t in_force() const { return option_.include ? 1 : 0; }
+    void filtertab(dictionary **tabs) override { *tabs = tabs_.tabs(in_force()); }
     void ouc_dictionary(qlong tab, qlong, dictionary **extra) override {
-        const auto &names = in_force();
-        *extra = category_dictionary(tab >= 1 && size_t(tab) <= names.size() ? names[size_t(tab - 1)]
-                                                                              : nullptr);
+        *extra = category_dictionary(tabs_.tab(in_force(), tab));
     }
     void query(symbol *text, dictionary *, const categoryowner_statement **sql) override {
         categoryowner_statement condition;
@@ -89,26 +83,7 @@ public:
         dictionary_appendsym(*metadata, gensym("path"), gensym(fields > 1 && record[1] ? record[1] : ""));
     }
     void makedetails(dictionary *result, const char **text, char *mustfree) override {
-        atom a;
-        symbol *file = result && dictionary_getatom(result, gensym("filename"), &a) == QERR_NONE
-                           ? atom_getsym(&a)
-                           : nullptr;
-        details_ = "<b>" + markup_text(file ? file->name : "") + "</b> ";
-        object *held = nullptr;
-        if (result && dictionary_getdictionary(result, gensym("metadata"), &held) == QERR_NONE && held) {
-            auto *meta = reinterpret_cast<dictionary *>(held);
-            qlong n = 0;
-            atom *dims = nullptr;
-            if (dictionary_getatoms(meta, gensym("dimensions"), &n, &dims) == QERR_NONE && n >= 2) {
-                char size[64];
-                std::snprintf(size, sizeof size, "(%ld x %ld)", long(atom_getlong(dims)),
-                              long(atom_getlong(dims + 1)));
-                details_ += size;
-            }
-            const char *path = nullptr;
-            if (dictionary_getstring(meta, gensym("path"), &path) == QERR_NONE && path)
-                details_ += "<br />" + markup_text(path);
-        }
+        details_ = picture_details(result);
         *text = details_.c_str();
         *mustfree = 0;
     }

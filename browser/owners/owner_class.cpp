@@ -103,6 +103,18 @@ void m_option_layout(OwnerObject *x, object *w, object *p, object *v, qrect *r) 
     I(x)->option_layout(w, p, v, r);
 }
 
+void m_results_customize(OwnerObject *x, object *view) { I(x)->results_customize(view); }
+void m_getname(OwnerObject *x, object *w, qlong row, symbol *fallback, symbol **name) {
+    I(x)->getname(w, row, fallback, name);
+}
+void m_getresultinfo(OwnerObject *x, qlong row, dictionary *r, const char **text) {
+    I(x)->getresultinfo(row, r, text);
+}
+void m_getcontextmenu(OwnerObject *x, object *w, qlong row, qlong *count, symbol ***items) {
+    I(x)->getcontextmenu(w, row, count, items);
+}
+void m_contextmenu(OwnerObject *x, object *w, qlong row, qlong item) { I(x)->contextmenu(w, row, item); }
+
 void add(qorclass *c, method m, const char *name) { class_addmethod(c, m, name, ATOM_CANT, 0); }
 
 } // namespace
@@ -165,6 +177,16 @@ qorclass *owner_class_make(const OwnerClassKind &kind) {
         add(c, as_method(m_viewcontrol), "viewcontrol");
     if (kind.messages & kOptionLayout)
         add(c, as_method(m_option_layout), "option_layout");
+    if (kind.messages & kResultsCustomize)
+        add(c, as_method(m_results_customize), "results_customize");
+    if (kind.messages & kGetName)
+        add(c, as_method(m_getname), "getname");
+    if (kind.messages & kGetResultInfo)
+        add(c, as_method(m_getresultinfo), "getresultinfo");
+    if (kind.messages & kContextMenu) {
+        add(c, as_method(m_getcontextmenu), "getcontextmenu");
+        add(c, as_method(m_contextmenu), "contextmenu");
+    }
     add_owner_attributes(c, offsetof(OwnerObject, attrs), kind.attributes);
     class_register(gensym("nobox"), c);
     g_slots[n].c = c;
@@ -224,6 +246,34 @@ std::string without_extension(const char *name) {
     std::string s = name ? name : "";
     const size_t dot = s.rfind('.');
     return dot == std::string::npos ? s : s.substr(0, dot);
+}
+
+dictionary *result_at(object *window, qlong row) {
+    if (!window || row < 0 || !object_getmethod(window, gensym("getnthresult")))
+        return nullptr;
+    return static_cast<dictionary *>(object_method(window, gensym("getnthresult"), reinterpret_cast<void *>(row)));
+}
+
+const char *result_filename(dictionary *result) {
+    atom a;
+    if (!result || dictionary_getatom(result, gensym("filename"), &a) != QERR_NONE)
+        return "";
+    symbol *s = atom_getsym(&a);
+    return s ? s->name : "";
+}
+
+dictionary *result_metadata(dictionary *result) {
+    object *meta = nullptr;
+    if (!result || dictionary_getdictionary(result, gensym("metadata"), &meta) != QERR_NONE)
+        return nullptr;
+    return reinterpret_cast<dictionary *>(meta);
+}
+
+const char *entry_text(dictionary *d, const char *key) {
+    const char *text = nullptr;
+    if (!d || dictionary_getstring(d, gensym(key), &text) != QERR_NONE)
+        return nullptr;
+    return text;
 }
 
 } // namespace qor::owners

@@ -31,7 +31,11 @@ enum Messages : unsigned {
     kNotify = 2,       // "notify"
     kClose = 4,        // "close"
     kViewControl = 8,  // "viewcontrol"
-    kOptionLayout = 16 // "option_layout"
+    kOptionLayout = 16, // "option_layout"
+    kResultsCustomize = 32, // "results_customize"
+    kGetName = 64,          // "getname"
+    kGetResultInfo = 128,   // "getresultinfo"
+    kContextMenu = 256      // "getcontextmenu", "contextmenu"
 };
 
 class Owner {
@@ -58,6 +62,14 @@ public:
     virtual void close() {}
     virtual void viewcontrol(symbol **first, symbol **second) { *first = *second = nullptr; }
     virtual void option_layout(object *, object *, object *, qrect *) {}
+    virtual void results_customize(object *) {}
+    virtual void getname(object *, qlong, symbol *fallback, symbol **name) { *name = fallback; }
+    virtual void getresultinfo(qlong, dictionary *, const char **text) { *text = nullptr; }
+    virtual void getcontextmenu(object *, qlong, qlong *count, symbol ***items) {
+        *count = 0;
+        *items = nullptr;
+    }
+    virtual void contextmenu(object *, qlong, qlong) {}
 
 protected:
     // Storage the answered texts point into, one a message.
@@ -99,5 +111,14 @@ dictionary *category_dictionary(symbol *name);
 symbol *extra_category(dictionary *extra);
 // The file name without its last "." and what follows.
 std::string without_extension(const char *name);
+
+// The browser window's result dictionary at a row (not owned), or null.
+dictionary *result_at(object *window, qlong row);
+// A result's "filename" text ("" when missing) and its "metadata"
+// dictionary (not owned, null when missing).
+const char *result_filename(dictionary *result);
+dictionary *result_metadata(dictionary *result);
+// A text entry of a dictionary, symbol or string alike; null when missing.
+const char *entry_text(dictionary *d, const char *key);
 
 } // namespace qor::owners

@@ -25,6 +25,7 @@
 #include "patcher/editing/patcher_editing.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace qor::owners {
@@ -33,8 +34,9 @@ namespace {
 
 bool by_text(symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; }
 
-// The first `limit` names stay; the owner says once what it leaves out.
-void keep_first(std::vector<symbol *> &names, size_t limit, bool &told, const char *owner) {
+} // namespace
+
+void keep_first_tabs(std::vector<symbol *> &names, size_t limit, bool &told, const char *owner) {
     if (names.size() <= limit)
         return;
     if (!told)
@@ -44,8 +46,6 @@ void keep_first(std::vector<symbol *> &names, size_t limit, bool &told, const ch
     names.resize(limit);
 }
 
-} // namespace
-
 void CategoryList::add(symbol *name) {
     if (name && name->name[0])
         table_.insert(name);
@@ -54,7 +54,7 @@ void CategoryList::add(symbol *name) {
 void CategoryList::finalize(const char *owner) {
     list_.assign(table_.begin(), table_.end());
     std::sort(list_.begin(), list_.end(), by_text);
-    keep_first(list_, limit_, told_, owner);
+    keep_first_tabs(list_, limit_, told_, owner);
     done_ = true;
 }
 
@@ -90,7 +90,7 @@ void CollectionTabs::finalize() {
     bool told = false;
     for (auto &list : lists_) {
         categoryowner_sortcollectionlist(list);
-        keep_first(list, limit_, told, object_classname(owner_)->name);
+        keep_first_tabs(list, limit_, told, object_classname(owner_)->name);
     }
 }
 
@@ -117,7 +117,18 @@ void CollectionTabs::teardown() {
         return;
     for (auto &list : lists_)
         list = std::vector<symbol *>();
+    if (drop_)
+        drop_();
     done_ = false;
+}
+
+symbol *CollectionTabs::tab(size_t list, qlong n) const {
+    const auto &names = lists_[list];
+    return n >= 1 && size_t(n) <= names.size() ? names[size_t(n - 1)] : nullptr;
+}
+
+dictionary *CollectionTabs::tabs(size_t list) const {
+    return tabs_dictionary(lists_[list].data(), lists_[list].size(), true);
 }
 
 bool CollectionTabs::excluded(dictionary *extra, const char *filename) {
@@ -214,6 +225,23 @@ std::string markup_text(const char *text) {
         default: s += *p;
         }
     return s;
+}
+
+std::string picture_details(dictionary *result) {
+    std::string details = "<b>" + markup_text(result_filename(result)) + "</b> ";
+    if (dictionary *meta = result_metadata(result)) {
+        qlong n = 0;
+        atom *dims = nullptr;
+        if (dictionary_getatoms(meta, gensym("dimensions"), &n, &dims) == QERR_NONE && n >= 2) {
+            char size[64];
+            std::snprintf(size, sizeof size, "(%lld x %lld)", (long long)atom_getlong(dims),
+                          (long long)atom_getlong(dims + 1));
+            details += size;
+        }
+        if (const char *path = entry_text(meta, "path"))
+            details += "<br />" + markup_text(path);
+    }
+    return details;
 }
 
 symbol *remembered_view(const char *key) {

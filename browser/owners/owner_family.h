@@ -12,6 +12,7 @@
 #include "qor/geometry.h"
 #include "qor/types.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ private:
     std::vector<symbol *> list_;
 };
 
+// Keeps the first `limit` tab names; the owner says once (through `told`)
+// that it leaves the rest out.
+void keep_first_tabs(std::vector<symbol *> &names, size_t limit, bool &told, const char *owner);
+
 // The last component of a folder's path; null when it has no "/".
 symbol *last_path_component(const char *path);
 
@@ -58,11 +63,18 @@ public:
     bool notify(object *sender, symbol *msg, void *data);
     void close();
     const std::vector<symbol *> &list(size_t n) const { return lists_[n]; }
+    // The collection of tab n (from 1, after "All") of a list; null else.
+    symbol *tab(size_t list, qlong n) const;
+    // Filter tabs of a list: "All", then its collections.
+    dictionary *tabs(size_t list) const;
     // Whether a row's file is left out by the extra dictionary's category.
     static bool excluded(dictionary *extra, const char *filename);
+    // What the owner drops besides the lists when they are torn down.
+    void on_teardown(std::function<void()> drop) { drop_ = std::move(drop); }
 
 private:
     void teardown();
+    std::function<void()> drop_;
     object *owner_;
     object *manager_ = nullptr;
     size_t limit_;
@@ -103,6 +115,11 @@ private:
 
 // Text made safe inside the details markup.
 std::string markup_text(const char *text);
+
+// The details of a picture-like result (images, snippets): its file name
+// in bold, the metadata's "dimensions" as "(w x h)" and its "path" after
+// a line break.
+std::string picture_details(dictionary *result);
 
 // A results view class remembered under a simple-preferences key.
 symbol *remembered_view(const char *key);

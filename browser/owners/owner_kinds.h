@@ -15,6 +15,8 @@ extern const OwnerClassKind kPluginKind;    // "browser_plugin"
 extern const OwnerClassKind kYezDspKind;    // "browseyezdsp"
 extern const OwnerClassKind kYezWugKind;    // "browseyezwug"
 extern const OwnerClassKind kImageKind;     // "browser_images"
+extern const OwnerClassKind kSnippetKind;   // "browser_snippet"
+extern const OwnerClassKind kCollectionsKind; // "browsecollections"
 
 // The image owner's class start-up: its preference, then its class.
 void image_categoryowner_initclass();

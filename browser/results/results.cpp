@@ -5,12 +5,12 @@
 */
 #include "browser/results/results.h"
 
+#include "browser/results/result_drag.h"
 #include "browser/results/results_component.h"
 #include "browser/results/results_row_component.h"
 
 #include "graphics/text/font_resolver.h"
 
-#include "qor/jdrag.h"
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
@@ -138,20 +138,8 @@ void Results::selectByModifiers(int row, juce::ModifierKeys mods, bool quiet) {
 }
 
 juce::String Results::dragDescription() {
-    const juce::SparseSet<int> rows = owner_->getListBox().getSelectedRows();
-    _jdrag *drag = nullptr;
-    for (int i = 0; i < rows.size(); ++i) {
-        object *o = nullptr;
-        qor::results::ask(box_, selector("getdrag"), qlong(rows[i]), &o);
-        if (!o)
-            continue;
-        if (!drag)
-            drag = jdrag_new();
-        if (drag)
-            jdrag_addsource(drag, o, nullptr);
-    }
-    const char *text = drag ? jdrag_tostring(drag) : nullptr;
-    return juce::String::fromUTF8(text ? text : "");
+    return qor::results::drag_description(box_->controller, selector("getdrag"),
+                                          owner_->getListBox().getSelectedRows());
 }
 
 juce::var Results::getDragSourceDescription(const juce::SparseSet<int> &) { return dragDescription(); }

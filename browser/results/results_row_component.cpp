@@ -5,10 +5,8 @@
 #include "browser/results/results_row_component.h"
 
 #include "browser/results/preview_component.h"
+#include "browser/results/result_context_menu.h"
 #include "browser/results/results_component.h"
-
-#include "graphics/popupmenu/dark_style_popup_menu.h"
-#include "windows/menubar/popup_menus.h"
 
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
@@ -50,27 +48,14 @@ void ResultsRowComponent::mouseEnter(const juce::MouseEvent &) {
 void ResultsRowComponent::mouseExit(const juce::MouseEvent &) {}
 
 void ResultsRowComponent::showContextMenu() {
-    qlong count = 0;
-    symbol **items = nullptr;
-    qor::results::ask(model_->getBox(), model_->selector("getcontextmenu"), qlong(row_), &count, &items);
-    if (count <= 0 || !items) {
-        if (items)
-            sysmem_freeptr(items);
-        return;
-    }
-    DarkStylePopupMenu menu;
-    for (qlong i = 0; i < count; ++i)
-        menu.addItem(int(i + 1), juce::String::fromUTF8(items[i] ? items[i]->name : ""));
-    sysmem_freeptr(items);
-    const juce::Point<int> at = juce::Desktop::getMousePosition();
-    // The menu runs a nested loop, in which the list may be refreshed and
-    // this row component deleted.
+    // The list may be refreshed in the menu's loop and this row deleted.
     const int row = row_;
+    Results *model = model_;
     juce::Component::SafePointer<ResultsRowComponent> self(this);
-    const int chosen = qor::popupmenu_track(
-        menu, juce::PopupMenu::Options().withTargetScreenArea(juce::Rectangle<int>(at.x, at.y, 1, 1)));
+    const int chosen = qor::results::context_menu_choice(model->getBox()->controller,
+                                                         model->selector("getcontextmenu"), qlong(row));
     if (chosen > 0 && self)
-        qor::results::ask(model_->getBox(), model_->selector("contextmenu"), qlong(row), qlong(chosen));
+        qor::results::ask(model->getBox(), model->selector("contextmenu"), qlong(row), qlong(chosen));
 }
 
 void ResultsRowComponent::mouseDown(const juce::MouseEvent &e) {

@@ -47,31 +47,9 @@ RecentList s_recent_files = nullptr, s_recent_projects = nullptr;
 using qor::search::text::lower;
 using qor::search::text::unquote;
 
-// A JSON array of texts, for json_each on the other side.
-std::string json_array(const std::vector<std::string> &texts) {
-    std::string out = "[";
-    for (size_t i = 0; i < texts.size(); i++) {
-        out += i ? ",\"" : "\"";
-        for (unsigned char c : texts[i]) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += char(c);
-            } else if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += char(c);
-            }
-        }
-        out += '"';
-    }
-    return out + "]";
-}
-
 std::string names_in(const std::vector<std::string> &names, const char *negation,
                      db::BoundValues &values) {
-    values.push_back(BoundValue::of(json_array(names)));
+    values.push_back(BoundValue::of(db::json_text_array(names)));
     return std::string(" (_filename") + negation + " IN (SELECT value FROM json_each(?))) ";
 }
 

@@ -123,24 +123,44 @@ void browser_initclasses() { unibrowser_search_initclass(); }
 void db_result_to_dictionary(object *result, dictionary *d) {
     if (!d)
         return;
-    atomarray *rows = atomarray_new(0, nullptr);
-    atomarray_flags(rows, ATOMARRAY_OWNS_OBJECTS);
     // The keys once, not once a row.
     const qlong fields = db_result_numfields(result);
     std::vector<symbol *> keys(size_t(std::max<qlong>(fields, 0)));
     for (qlong j = 0; j < fields; j++)
         keys[size_t(j)] = gensym(db_result_fieldname(result, j));
+    // The rows are gathered first and handed to the array at once: the
+    // array grows by exactly what is appended, so appending row by row
+    // moved the whole array again and again for a large answer.
+    std::vector<atom> rows;
+    rows.reserve(size_t(std::max<qlong>(db_result_numrecords(result), 0)));
     db_result_reset(result);
     while (char **record = db_result_nextrecord(result)) {
         dictionary *row = dictionary_new_hashsize(fields + 1);
-        for (qlong j = 0; j < fields; j++)
-            dictionary_appendstring(row, keys[size_t(j)], record[j] ? record[j] : "");
+        if (!row)
+            continue;
+        // The string made directly: by class name, each of the 130,000
+        // fields of a large answer was a class lookup and a message.
+        for (qlong j = 0; j < fields; j++) {
+            atom text;
+            atom_setobj(&text, string_new(record[j] ? record[j] : ""));
+            if (text.a_w.w_obj && dictionary_appendatom(row, keys[size_t(j)], &text) != QERR_NONE)
+                object_free(text.a_w.w_obj);
+        }
         atom a;
         atom_setobj(&a, row);
-        atomarray_appendatom(rows, &a);
+        rows.push_back(a);
     }
     db_result_reset(result);
-    dictionary_appendatomarray(d, gensym("sqlresult"), reinterpret_cast<object *>(rows));
+    atomarray *array = atomarray_new(qlong(rows.size()), rows.data());
+    if (!array || qlong(rows.size()) != array->a_count) {
+        for (const atom &a : rows)
+            object_free(a.a_w.w_obj);
+        if (!array)
+            return;
+        atomarray_clear(array);
+    }
+    atomarray_flags(array, ATOMARRAY_OWNS_OBJECTS);
+    dictionary_appendatomarray(d, gensym("sqlresult"), reinterpret_cast<object *>(array));
 }
 
 qerr unibrowser_search_dosearch(const char *text, dictionary *result) {

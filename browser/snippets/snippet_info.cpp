@@ -10,6 +10,7 @@
 #include "browser/snippets/snippet_internal.h"
 #include "browser/snippets/snippets.h"
 
+#include "boxes/base/box_record.h"
 #include "patcher/geometry/patcher_geometry.h"
 #include "patcher/patchers/patcher_object.h"
 #include "patcherview/view/patcherview_image.h"
@@ -179,7 +180,9 @@ qerr jpatcher_getsnippetinfo(object *patcher, object *view, dictionary *info, ql
     std::unordered_set<symbol *> seen;
     for (qlong i = 0; i < count; i++) {
         auto *box = static_cast<object *>(atom_getobj(boxes + i));
-        object *o = box ? jbox_get_object(box) : nullptr;
+        // The held object straight from the box record: through the
+        // "object" attribute each box cost an atom array made and freed.
+        object *o = box ? jbox_getobject(box) : nullptr;
         symbol *name = o ? object_classname(o) : nullptr;
         if (!name || !name->name[0])
             continue;

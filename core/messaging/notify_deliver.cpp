@@ -98,6 +98,21 @@ qerr object_notify_skipping(void *x, symbol *message, void *data, void *skip) {
     return QERR_NONE;
 }
 
+bool object_notify_reaches_others(void *x, void *skip) {
+    if (object_isnogood(x))
+        return false;
+    mobex *record = mobex_of(x);
+    if (!record)
+        return false;
+    const int64_t flags = mobex_flags(record);
+    if ((flags & OBEX_FLAG_SELFNOTIFY) && x != skip)
+        return true;
+    auto *r = reinterpret_cast<reg_object *>(record->registration);
+    if ((flags & OBEX_FLAG_HASCLIENTS) && r && !reg_clients_only(r, skip))
+        return true;
+    return passes_to_box(static_cast<object *>(x), record) && record->box != skip;
+}
+
 qerr object_notify_specific(void *x, symbol *message, void *data, void *client) {
     if (object_isnogood(x))
         return QERR_GENERIC;

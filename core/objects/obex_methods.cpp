@@ -63,6 +63,8 @@ qerr object_addmethod(void *x, method m, const char *name, ...) {
         object_sticky(x, qor::obex_keys().methods, entry.m_sym, reinterpret_cast<object *>(mo));
     if (result != QERR_NONE)
         object_free(mo);
+    // What a look-up by name answers for the object changed.
+    qor::attribute_layout_changed();
     return result;
 }
 
@@ -73,6 +75,7 @@ qerr object_deletemethod(void *x, symbol *s) {
     if (!methods)
         return QERR_GENERIC;
     hashtab_delete(methods, s);
+    qor::attribute_layout_changed();
     return QERR_NONE;
 }
 
@@ -83,6 +86,7 @@ qerr object_chuckmethod(void *x, symbol *s) {
     if (!methods)
         return QERR_GENERIC;
     hashtab_chuckkey(methods, s);
+    qor::attribute_layout_changed();
     return QERR_NONE;
 }
 

@@ -44,6 +44,27 @@ void object_attr_setvalueof_done_skipping(void *x, object *attr, void *skip);
 /* object_notify passing over one receiver (x's clients, x itself and its
    box alike): for a caller whose own notice would come back to it. */
 qerr object_notify_skipping(void *x, symbol *message, void *data, void *skip);
+/* Whether a notice of x would reach anyone but `skip` (x itself, another
+   client, the box holding x): a caller with two notices to send after a
+   change it made asks once. Yes where it cannot tell without walking the
+   clients (before the first notice since they changed). */
+bool object_notify_reaches_others(void *x, void *skip);
+/* object_setvalueof_ext without the "setvalueof" notice: for a caller
+   that sends the notice itself, to whom it concerns. */
+qerr object_setvalueof_ext_quiet(void *x, qlong argc, atom *argv, void *extra);
+/* The functions object_getvalueof_ext and object_setvalueof_ext call on
+   x, found now: each is called as fn(x, argc, argv, extra) (the getter
+   with pointers to the count and the atoms), the extra argument null for
+   the plain selectors; null where they go through object_method. What
+   they find changes only as the attribute epoch moves
+   (core/objects/obex_record.h), so a caller that calls x's value
+   functions at a high rate may keep them while it stands. */
+typedef void *(*object_value_fn)(void *x, void *a, void *b, void *c);
+struct ObjectValueFunctions {
+    object_value_fn get;
+    object_value_fn set;
+};
+ObjectValueFunctions object_value_functions(void *x);
 
 /* An attribute that several objects hold alike as their own (one made
    once for all the objects of a class that show it the same way): held by

@@ -6,6 +6,7 @@
 */
 #include "core/objects/obex_record.h"
 #include "core/objects/object_internal.h"
+#include "core/objects/obex_services.h"
 #include "qor/message.h"
 #include "qor/obex.h"
 #include "qor/object.h"
@@ -62,13 +63,20 @@ bool answers_ext(void *x, symbol *s, int32_t bit) {
 // which is what object_method would call, without reading its eight words
 // and choosing the kind of receiver again; everything else goes through
 // object_method. A value set calls the owner's setter and getter in turn.
-using ValueMethod = void *(*)(void *, void *, void *, void *);
+using ValueMethod = object_value_fn;
 
-void *send(void *x, symbol *s, void *a, void *b, void *c) {
-    auto *o = static_cast<object *>(x);
+// The entry's function for s on an object of a class, or null where the
+// call goes through object_method.
+ValueMethod direct(object *o, symbol *s) {
     if (qor::object_isvalid(o) && qor::object_listmark(o) == CLASS_MESSLIST_MAGIC)
         if (const messlist *m = object_mess(o, s); m && m->m_fun)
-            return qor::function_cast<ValueMethod>(m->m_fun)(x, a, b, c);
+            return qor::function_cast<ValueMethod>(m->m_fun);
+    return nullptr;
+}
+
+void *send(void *x, symbol *s, void *a, void *b, void *c) {
+    if (ValueMethod fn = direct(static_cast<object *>(x), s))
+        return fn(x, a, b, c);
     return object_method(x, s, a, b, c);
 }
 
@@ -103,13 +111,31 @@ qerr object_getvalueof_ext(void *x, qlong *argc, atom **argv, void *extra) {
 qerr object_setvalueof_ext(void *x, qlong argc, atom *argv, void *extra) {
     if (!x || !argv)
         return QERR_BADARG;
-    const qor::ObexKeys &k = qor::obex_keys();
-    qerr result =
-        answers_ext(x, k.setvalueof_ext, CLASS_VALUE_EXT_SET)
-            ? as_result(send(x, k.setvalueof_ext, reinterpret_cast<void *>(argc), argv, extra))
-            : as_result(send(x, k.setvalueof, reinterpret_cast<void *>(argc), argv, nullptr));
-    object_notify(x, k.setvalueof, nullptr);
+    const qerr result = object_setvalueof_ext_quiet(x, argc, argv, extra);
+    object_notify(x, qor::obex_keys().setvalueof, nullptr);
     return result;
+}
+
+qerr object_setvalueof_ext_quiet(void *x, qlong argc, atom *argv, void *extra) {
+    if (!x || !argv)
+        return QERR_BADARG;
+    const qor::ObexKeys &k = qor::obex_keys();
+    return answers_ext(x, k.setvalueof_ext, CLASS_VALUE_EXT_SET)
+               ? as_result(send(x, k.setvalueof_ext, reinterpret_cast<void *>(argc), argv, extra))
+               : as_result(send(x, k.setvalueof, reinterpret_cast<void *>(argc), argv, nullptr));
+}
+
+ObjectValueFunctions object_value_functions(void *x) {
+    auto *o = static_cast<object *>(x);
+    // An object's own methods come and go without the epoch.
+    qorclass *c = qor::object_isvalid(o) ? qor::object_class_of(o) : nullptr;
+    if (!c || (c->c_flags & CLASS_FLAG_OBJECT_METHODS))
+        return {};
+    const qor::ObexKeys &k = qor::obex_keys();
+    const bool get_ext = answers_ext(x, k.getvalueof_ext, CLASS_VALUE_EXT_GET);
+    const bool set_ext = answers_ext(x, k.setvalueof_ext, CLASS_VALUE_EXT_SET);
+    return {direct(o, get_ext ? k.getvalueof_ext : k.getvalueof),
+            direct(o, set_ext ? k.setvalueof_ext : k.setvalueof)};
 }
 
 qerr object_getvalueof_default(void *x, qlong *argc, atom **argv) {

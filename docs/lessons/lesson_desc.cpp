@@ -161,8 +161,10 @@ void makepatcherview(_lessondesc *x) {
     }
     if (!x->patcher)
         return;
+    // The panel takes clicks only: a window manager then leaves the keys
+    // (the Quit chord among them) with the work patcher's window.
     dictionary *options = dictionary_sprintf("@autodismiss 0 @followownerview 1 @borderthickness 0. "
-                                             "@bordercornersize 2. @candragbackground 1");
+                                             "@bordercornersize 2. @candragbackground 1 @ignorekeypresses 1");
     if (!options)
         return;
     if (x->ownerview) {

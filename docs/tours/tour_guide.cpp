@@ -489,7 +489,7 @@ void tourguide_doselector(_tourguide *x, symbol *s) {
     } else if (s == sym("meta_lessons")) {
         if (object *p = jpatcher_newdefault())
             if (object *view = jpatcher_get_firstview(p))
-                object_method_typed(view, sym("lessonbrowser"), 0, nullptr, nullptr);
+                object_handlecommand(view, sym("lessonbrowser"), nullptr, nullptr, nullptr);
     } else if (s == sym("meta_docs")) {
         if (object *app = sym("qor")->thing)
             object_method(app, sym("showunibrowser"));

@@ -69,6 +69,61 @@ bool find_types(jpluginwrapper *x, const char *name, short path, const juce::Str
     return true;
 }
 
+const juce::PluginDescription *type_with_id(const juce::OwnedArray<juce::PluginDescription> &types,
+                                            long uid) {
+    if (uid != 0)
+        for (const juce::PluginDescription *d : types)
+            if (d->uniqueId == int(uid))
+                return d;
+    return nullptr;
+}
+
+// An id that the file's cached entries do not hold may name a class of the
+// same module that was never scanned: the file is asked again, quietly,
+// since the cached entry still serves when it cannot be read or has no
+// class of that id. The types are kept only when one has the id.
+const juce::PluginDescription *scan_for_id(juce::AudioPluginFormat &format,
+                                           const juce::String &file, long uid,
+                                           juce::OwnedArray<juce::PluginDescription> &types) {
+    if (format.fileMightContainThisPluginType(file))
+        format.findAllTypesForFile(types, file);
+    if (const juce::PluginDescription *d = type_with_id(types, uid))
+        return d;
+    types.clear();
+    return nullptr;
+}
+
+// The description to instantiate: the cached one, unless the id asks for
+// a class of its module that the cache lacks; else the scanned type of
+// the id, or the first type. One that was scanned joins the cache. Null,
+// with the error posted, when the plug-in has no types.
+std::unique_ptr<juce::PluginDescription>
+choose_description(jpluginwrapper *x, const char *name, short path, const juce::String &where,
+                   long uid, juce::OwnedArray<juce::PluginDescription> &types, bool &issynth) {
+    const juce::String format = x->format->getName();
+    std::unique_ptr<juce::PluginDescription> chosen;
+    if (where.isNotEmpty())
+        chosen =
+            qor::plugins::scan_cache_lookup(format, where, juce::String::fromUTF8(name), int(uid));
+    if (chosen && uid != 0 && chosen->uniqueId != int(uid))
+        if (const juce::PluginDescription *found =
+                scan_for_id(*x->format, chosen->fileOrIdentifier, uid, types)) {
+            chosen = std::make_unique<juce::PluginDescription>(*found);
+            qor::plugins::scan_cache_add(format, *chosen);
+        }
+    if (chosen) {
+        issynth = types.isEmpty() ? chosen->isInstrument : types[0]->isInstrument;
+        return chosen;
+    }
+    if (!find_types(x, name, path, where, types))
+        return nullptr;
+    const juce::PluginDescription *pick = type_with_id(types, uid);
+    chosen = std::make_unique<juce::PluginDescription>(pick ? *pick : *types[0]);
+    issynth = types[0]->isInstrument;
+    qor::plugins::scan_cache_add(format, *chosen);
+    return chosen;
+}
+
 hashtab *type_table(const juce::OwnedArray<juce::PluginDescription> &types) {
     hashtab *t = hashtab_new(0);
     for (const juce::PluginDescription *d : types)
@@ -127,32 +182,19 @@ void *jpluginwrapper_new(symbol *formatname, const char *name, short path, objec
     const juce::String where = juce::String::fromUTF8(where_text ? where_text : "");
     x->title = gensym(where.isNotEmpty() ? where_text : name);
 
-    const juce::String formatText = format->getName();
-    std::unique_ptr<juce::PluginDescription> chosen;
-    if (where.isNotEmpty())
-        chosen = qor::plugins::scan_cache_lookup(formatText, where, juce::String::fromUTF8(name),
-                                                 int(uid));
     juce::OwnedArray<juce::PluginDescription> types;
-    bool issynth = chosen && chosen->isInstrument;
+    bool issynth = false;
+    std::unique_ptr<juce::PluginDescription> chosen =
+        choose_description(x, name, path, where, uid, types, issynth);
     if (!chosen) {
-        if (!find_types(x, name, path, where, types)) {
-            object_free(x);
-            return nullptr;
-        }
-        const juce::PluginDescription *pick = types[0];
-        for (const juce::PluginDescription *d : types)
-            if (uid != 0 && d->uniqueId == int(uid)) {
-                pick = d;
-                break;
-            }
-        chosen = std::make_unique<juce::PluginDescription>(*pick);
-        issynth = types[0]->isInstrument;
-        qor::plugins::scan_cache_add(formatText, *chosen);
+        object_free(x);
+        return nullptr;
     }
 
     juce::String failure;
-    std::unique_ptr<juce::AudioPluginInstance> made = qor::plugins::format_manager().createPluginInstance(
-        *chosen, kInitialRate, kInitialBlockSize, failure);
+    std::unique_ptr<juce::AudioPluginInstance> made =
+        qor::plugins::format_manager().createPluginInstance(*chosen, kInitialRate,
+                                                            kInitialBlockSize, failure);
     if (!made) {
         error(str_tr("%s (format %s): failed to instantiate, error: %s"), name, formatname->name,
               failure.toRawUTF8());

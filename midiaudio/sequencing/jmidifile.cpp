@@ -361,9 +361,16 @@ inline qlong assemble(t_jmidifile *x) {
     return length;
 }
 
+// The last data byte of a channel message came: the message is made.
+// Out of line, as the byte that needs another rule is, so that the bytes
+// that only wait for more are taken without a frame of their own.
+[[gnu::noinline]] qlong complete_message(t_jmidifile *x) {
+    return qor::edge(qlong(0), [&] { return assemble(x); });
+}
+
 // A status byte, a byte of a system message, or a byte that needs the
 // buffer to grow first.
-qlong add_other_byte(t_jmidifile *x, const t_midifile_byte *b) {
+[[gnu::noinline]] qlong add_other_byte(t_jmidifile *x, const t_midifile_byte *b) {
     if (!make_room(x))
         return 0;
     const qlong byte = b->byte;
@@ -576,7 +583,7 @@ qlong jmidifile_addbyte(t_jmidifile *x, const t_midifile_byte *b) {
     x->lasttime = b->time;
     if (count + 1 < length)
         return 0;
-    return qor::edge(qlong(0), [&] { return assemble(x); });
+    return complete_message(x);
 }
 
 } // extern "C"

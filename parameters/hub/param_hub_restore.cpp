@@ -14,6 +14,7 @@
 
 #include "core/classes/class_record.h"
 #include "core/containers/hashtab_internal.h"
+#include "core/containers/linklist_internal.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -36,6 +37,16 @@
 #include <new>
 #include <vector>
 
+// The current list as it stood when the end step listed its items: the
+// same list, neither edited nor put in another's place since, lists the
+// same items.
+struct param_restore_listing {
+    linklist *list = nullptr;
+    uint64_t hub_edits = 0;
+    qlong list_edits = 0;
+    bool operator==(const param_restore_listing &) const = default;
+};
+
 struct param_restore_spares {
     // Restores collect values from a host's thread too: the table's
     // handing over from collecting to applying and every store into it
@@ -49,6 +60,9 @@ struct param_restore_spares {
     // to the next; an end inside an end finds them taken and makes its own.
     std::vector<object *> items;
     std::vector<hashtab_entry *> found;
+    // The list the kept items were taken from, while they still are its
+    // items; a list of nothing otherwise.
+    param_restore_listing items_listing;
 };
 
 namespace qor::hub {
@@ -261,16 +275,51 @@ void give_back(param_hub *x, std::vector<T> param_restore_spares::*which, std::v
         s->*which = std::move(array);
 }
 
-// The items of the current list, in the array the last end step used.
-std::vector<object *> current_items(param_hub *x) {
-    std::vector<object *> out = take_array(x, &param_restore_spares::items);
+param_restore_listing listing_of(param_hub *x) {
     linklist *list = x->cur ? x->cur->list : nullptr;
+    return {list, x->list_edits, list ? ll_edits(list) : 0};
+}
+
+// The items of the current list, in the array the last end step used;
+// that step's items themselves while the list is as it was then, since
+// a host restores the same device over and over. `listing`: the list as
+// the items were taken from it.
+std::vector<object *> current_items(param_hub *x, param_restore_listing &listing) {
+    listing = listing_of(x);
+    param_restore_listing kept;
+    std::vector<object *> out;
+    if (param_restore_spares *s = x->restore_spares) {
+        std::lock_guard<std::recursive_mutex> held(s->lock);
+        out = std::move(s->items);
+        kept = s->items_listing;
+        s->items_listing = {};
+    }
+    if (listing.list && kept == listing && !out.empty())
+        return out;
+    linklist *list = listing.list;
     out.resize(list ? size_t(linklist_getsize(list)) : 0);
     if (!out.empty())
         out.resize(size_t(std::max<qlong>(
             linklist_makearray(list, reinterpret_cast<void **>(out.data()), qlong(out.size())),
             0)));
     return out;
+}
+
+// The items given back with the list they stand for, when the list is
+// still as it was when they were taken.
+void give_back_items(param_hub *x, std::vector<object *> &&items,
+                     const param_restore_listing &listing) {
+    param_restore_spares *s = x->restore_spares;
+    if (!s)
+        return;
+    const bool current = listing_of(x) == listing;
+    if (!current)
+        items.clear();
+    std::lock_guard<std::recursive_mutex> held(s->lock);
+    if (s->items.capacity() <= items.capacity()) {
+        s->items = std::move(items);
+        s->items_listing = current ? listing : param_restore_listing{};
+    }
 }
 
 // A restore's table is done with: its entries and, when none waits yet,
@@ -572,9 +621,11 @@ void begin_restore(param_hub *x) {
         free_table(x, x->applying);
     }
     const std::vector<object *> items = items_of(x->cur ? x->cur->list : nullptr);
-    // A few records a slot: the end step looks every record up.
+    // A slot a record: the end step looks every record up, and each entry
+    // more in a slot's chain is one more wait for memory at the look-up
+    // and again when the table gives its entries up.
     hashtab *table =
-        restore_table(x, std::max<qlong>(qlong(items.size()) / 4, HASHTAB_DEFAULT_SLOTS) | 1);
+        restore_table(x, std::max<qlong>(qlong(items.size()), HASHTAB_DEFAULT_SLOTS) | 1);
     {
         std::lock_guard<std::recursive_mutex> held(spares_of(x)->lock);
         std::atomic_ref<hashtab *>(x->restore).store(table, std::memory_order_release);
@@ -613,7 +664,8 @@ void end_restore(param_hub *x) {
     const uint64_t serial = x->serial;
     const uint64_t edits = x->list_edits;
     if (holds_entries(table)) {
-        std::vector<object *> items = current_items(x);
+        param_restore_listing listing;
+        std::vector<object *> items = current_items(x, listing);
         // Every look-up first, before any object is called: one after the
         // other they overlap their waits for memory, and with the table
         // left to this thread (no store reaches it since it was taken over,
@@ -658,7 +710,7 @@ void end_restore(param_hub *x) {
         if (!alive(x, serial) || x->applying != table)
             return;
         give_back(x, &param_restore_spares::found, std::move(found));
-        give_back(x, &param_restore_spares::items, std::move(items));
+        give_back_items(x, std::move(items), listing);
     }
     free_table(x, x->applying);
     free_savedblob(x);

@@ -12,6 +12,7 @@
 #include "core/attributes/attr_internal.h"
 #include "core/classes/class_record.h"
 #include "core/objects/obex_record.h"
+#include "core/objects/obex_services.h"
 #include "core/objects/object_internal.h"
 
 #include "qor/atom.h"
@@ -197,18 +198,31 @@ void forget_valueof_of_freed_owner(param_object *x) {
     object *attr = param_object_valueof_attr(x);
     if (!attr)
         return {};
-    const ParamValueof f{attr, object_attr_get(attr, param_syms().parameter_liveval),
-                         param_object_valueof_is_own(x, attr, 0) != 0,
-                         param_object_valueof_is_own(x, attr, 1) != 0};
+    ParamValueof f{attr, object_attr_get(attr, param_syms().parameter_liveval),
+                   param_object_valueof_is_own(x, attr, 0) != 0,
+                   param_object_valueof_is_own(x, attr, 1) != 0,
+                   nullptr,
+                   nullptr,
+                   nullptr};
     // An attribute whose class answers for its accessors may answer
     // otherwise next time: nothing is kept for it.
     if (!qor::attr_accessors_kept(attr))
         return f;
+    // What stands with the epoch: the attribute's header and the owner's
+    // value functions, which the value path then calls without finding
+    // them again on every value.
+    f.header = qor::attr_header(attr);
+    const ObjectValueFunctions owner = object_value_functions(x->owner);
+    f.owner_get = owner.get;
+    f.owner_set = owner.set;
     critical_enter(x->region);
     x->facts_epoch.store(0, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     std::atomic_ref<object *>(x->facts_for).store(attr, std::memory_order_relaxed);
     std::atomic_ref<object *>(x->facts_liveval).store(f.liveval, std::memory_order_relaxed);
+    std::atomic_ref<qorattr *>(x->facts_header).store(f.header, std::memory_order_relaxed);
+    std::atomic_ref<ParamOwnerFn>(x->facts_owner_get).store(f.owner_get, std::memory_order_relaxed);
+    std::atomic_ref<ParamOwnerFn>(x->facts_owner_set).store(f.owner_set, std::memory_order_relaxed);
     std::atomic_ref<char>(x->facts_own_getter).store(f.own_getter, std::memory_order_relaxed);
     std::atomic_ref<char>(x->facts_own_setter).store(f.own_setter, std::memory_order_relaxed);
     x->facts_epoch.store(epoch, std::memory_order_release);
@@ -398,7 +412,7 @@ object *param_object_valueof_attr(param_object *x) {
 ParamValueof param_object_valueof_facts(param_object *x) {
     if (!x || !x->owner)
         return {};
-    // Asked three times a value: what is kept is read first, as
+    // Asked twice a value: what is kept is read first, as
     // param_object_valueof_attr reads its attribute.
     const uint64_t epoch = qor::attribute_epoch();
     if (std::atomic_ref<char>(x->valueof_valid).load(std::memory_order_acquire) &&
@@ -408,7 +422,10 @@ ParamValueof param_object_valueof_facts(param_object *x) {
             std::atomic_ref<object *>(x->facts_for).load(std::memory_order_relaxed),
             std::atomic_ref<object *>(x->facts_liveval).load(std::memory_order_relaxed),
             std::atomic_ref<char>(x->facts_own_getter).load(std::memory_order_relaxed) != 0,
-            std::atomic_ref<char>(x->facts_own_setter).load(std::memory_order_relaxed) != 0};
+            std::atomic_ref<char>(x->facts_own_setter).load(std::memory_order_relaxed) != 0,
+            std::atomic_ref<qorattr *>(x->facts_header).load(std::memory_order_relaxed),
+            std::atomic_ref<ParamOwnerFn>(x->facts_owner_get).load(std::memory_order_relaxed),
+            std::atomic_ref<ParamOwnerFn>(x->facts_owner_set).load(std::memory_order_relaxed)};
         std::atomic_thread_fence(std::memory_order_acquire);
         if (attr && f.attr == attr && x->facts_epoch.load(std::memory_order_relaxed) == epoch)
             return f;

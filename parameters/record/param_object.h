@@ -28,12 +28,18 @@ object *param_object_valueof_attr(param_object *x);
 /* What the value path asks of that attribute for every value: the
    attribute (null without one), whether its getter and its setter are
    the record's own (param_object_valueof_is_own), and the attribute's
-   "parameter_liveval" attribute (null without one). */
+   "parameter_liveval" attribute (null without one); where these are kept
+   between values, also the attribute's header (for its modified mark) and
+   the owner's value functions (object_value_functions), else null. */
+typedef void *(*ParamOwnerFn)(void *, void *, void *, void *);
 struct ParamValueof {
     object *attr;
     object *liveval;
     bool own_getter;
     bool own_setter;
+    qorattr *header;
+    ParamOwnerFn owner_get;
+    ParamOwnerFn owner_set;
 };
 ParamValueof param_object_valueof_facts(param_object *x);
 
@@ -114,8 +120,11 @@ void param_object_live_gesture_begin(param_object *x);
 double param_object_now(param_object *x);
 qerr object_valueof_get(object *owner, object *attr, qlong *argc, atom **argv);
 /* What object_valueof_get answers for a numeric record, in a setting with
-   that notify bit: the displayed value, or the owner's own first atom. */
-double param_object_numeric_valueof(param_object *x, object *owner, qlong notify);
+   that notify bit: the displayed value, or the owner's own first atom
+   (read through the owner's getter when one is given, as
+   object_getvalueof_ext would call it). */
+double param_object_numeric_valueof(param_object *x, object *owner, qlong notify,
+                                    ParamOwnerFn getter = nullptr);
 /* 1 when the attribute (the owner's "valueof") reads (setter 0) or writes
    (setter 1) through object_valueof_get or object_valueof_set on the
    owner itself, as the record made it. */

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "qor/atomarray.h"
+#include "qor/attr.h"
 #include "qor/clock.h"
 #include "qor/dictionary.h"
 #include "qor/object.h"
@@ -151,6 +152,9 @@ struct param_object {
     std::atomic<uint64_t> facts_epoch;
     object *facts_for;
     object *facts_liveval;
+    qorattr *facts_header;
+    void *(*facts_owner_get)(void *, void *, void *, void *);
+    void *(*facts_owner_set)(void *, void *, void *, void *);
     char facts_own_getter;
     char facts_own_setter;
     // The binding epoch in which a look-up for the host device found none

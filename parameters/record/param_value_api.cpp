@@ -30,12 +30,12 @@ qerr get_valueof(param_object *x, qlong *argc, atom **argv) {
     return object_attr_getvalueof(x->owner, k.valueof, argc, argv);
 }
 
-double valueof_float(param_object *x, qlong notify) {
+// `valueof`: what the record knows of the owner's attribute now.
+double valueof_float(param_object *x, const ParamValueof &valueof, qlong notify) {
     // The record's own getter is asked without the attribute's atoms: the
     // answer is the same, and the setting is the one this call opened.
-    const ParamValueof valueof = param_object_valueof_facts(x);
     if (valueof.attr && param_type_is_numeric(x->type) && valueof.own_getter)
-        return param_object_numeric_valueof(x, x->owner, notify);
+        return param_object_numeric_valueof(x, x->owner, notify, valueof.owner_get);
     // Read into an atom of our own: a value set reads back every time, and
     // takes nothing from the heap for it.
     atom own;
@@ -58,9 +58,8 @@ double valueof_float(param_object *x, qlong notify) {
 
 // The live value as the owner's "valueof" attribute reports it, the
 // record's own where the attribute does not.
-double live_value(param_object *x, object *valueof) {
+double live_value(param_object *x, const ParamValueof &now, object *valueof) {
     const ParamSymbols &k = param_syms();
-    const ParamValueof now = param_object_valueof_facts(x);
     object *liveval = now.attr == valueof ? now.liveval
                       : valueof           ? object_attr_get(valueof, k.parameter_liveval)
                                           : nullptr;
@@ -70,10 +69,11 @@ double live_value(param_object *x, object *valueof) {
 }
 
 void read_back(param_object *x, object *valueof, qlong notify, double *normalized, double *real) {
+    const ParamValueof now = param_object_valueof_facts(x);
     if (real)
-        *real = valueof_float(x, notify);
+        *real = valueof_float(x, now, notify);
     if (normalized)
-        *normalized = param_object_linear2distance(x, live_value(x, valueof));
+        *normalized = param_object_linear2distance(x, live_value(x, now, valueof));
 }
 
 void set_and_read_back(param_object *x, object *valueof, qlong notify, double linear,
@@ -98,12 +98,14 @@ qerr numeric_set(param_object *x, object *valueof, qlong kind, ParamSetting sett
         set_and_read_back(x, valueof, notify, param_object_real2linear(x, given), normalized, real);
         return QERR_NONE;
     }
-    case PARAMETER_VALUE_READ:
+    case PARAMETER_VALUE_READ: {
+        const ParamValueof now = param_object_valueof_facts(x);
         if (real)
-            *real = valueof_float(x, notify);
+            *real = valueof_float(x, now, notify);
         if (normalized)
-            *normalized = param_object_real2distance(x, valueof_float(x, notify));
+            *normalized = param_object_real2distance(x, valueof_float(x, now, notify));
         return QERR_NONE;
+    }
     case PARAMETER_VALUE_SET_NORMALIZED:
     case PARAMETER_VALUE_SET_NORMALIZED_NONOTIFY: {
         const double r = param_object_distance2real(x, normalized ? *normalized : 0.0);
@@ -129,7 +131,7 @@ qerr atoms_set(param_object *x, qlong kind, ParamSetting setting, double *normal
         return QERR_GENERIC;
     case PARAMETER_VALUE_READ:
         if (real)
-            *real = valueof_float(x, notify);
+            *real = valueof_float(x, param_object_valueof_facts(x), notify);
         break;
     case PARAMETER_VALUE_SET_REAL:
     case PARAMETER_VALUE_SET_REAL_NONOTIFY:
@@ -242,7 +244,7 @@ qerr object_parameter_value_get(object *owner, qlong value_type, qlong scale, do
     double linear = 0;
     if (value_type == 0) {
         object *valueof = param_object_valueof_attr(x);
-        linear = valueof ? live_value(x, valueof) : 0.0;
+        linear = valueof ? live_value(x, param_object_valueof_facts(x), valueof) : 0.0;
     } else {
         linear = x->automation_value;
         if (x->type == PARAM_TYPE_INT)

@@ -55,6 +55,37 @@ void call_owner_setter(object *owner, qlong argc, atom *argv) {
     object_setvalueof_ext(owner, argc, argv, nullptr);
 }
 
+// The record's own push of a number into its owner (state 3): the
+// displayed value, the owner's setter when the push notifies, the stored
+// atoms. The owner's "setvalueof" notice goes to everyone but the record,
+// which inside its own push would only pass over it. Answers whether
+// anyone but the record hears the owner's notices, asked once after the
+// setter ran (it may have attached listeners); when nobody did, nothing
+// was told since that could have attached one.
+bool push_number(param_object *x, object *owner, qlong notify, qlong argc, atom *argv,
+                 ParamOwnerFn setter) {
+    const double v = atom_getfloat(argv);
+    std::atomic_ref<double>(x->displayed).store(v, std::memory_order_relaxed);
+    bool heard = false;
+    if (notify) {
+        atom one;
+        atom_setfloat(&one, v);
+        const ParamSettingStep told = param_begin_setting_step(x, 4, notify);
+        if (setter)
+            setter(owner, reinterpret_cast<void *>(qlong(1)), &one, nullptr);
+        else
+            object_setvalueof_ext_quiet(owner, 1, &one, nullptr);
+        heard = object_notify_reaches_others(owner, x);
+        if (heard)
+            object_notify_skipping(owner, param_syms().setvalueof, nullptr, x);
+        param_end_setting_step(x, told);
+    } else {
+        heard = object_notify_reaches_others(owner, x);
+    }
+    param_object_parameter_setblobval(x, argc, argv);
+    return heard;
+}
+
 } // namespace
 
 extern "C" {
@@ -93,9 +124,13 @@ void param_object_apply_liveval(param_object *x, double linear) {
         // The record's own setter, called as the attribute would call it,
         // without the attribute's look-ups and the walk for the setting
         // this scope has just opened.
-        param_object_valueof_set(x, x->owner, {3, setting.notify}, 1, &real);
-        // Its own "attr_modified" the record would only pass over.
-        object_attr_setvalueof_done_skipping(x->owner, attr, x);
+        const bool heard = push_number(x, x->owner, setting.notify, 1, &real, valueof.owner_set);
+        // Its own "attr_modified" the record would only pass over: with
+        // nobody else to hear it, only the attribute's mark is left.
+        if (heard)
+            object_attr_setvalueof_done_skipping(x->owner, attr, x);
+        else if (qorattr *header = valueof.header ? valueof.header : qor::attr_header(attr))
+            qor::attr_mark_modified(header);
     } else if (attr) {
         object_attr_setvalueof_found(x->owner, attr, param_syms().valueof, 1, &real);
     } else {
@@ -130,19 +165,11 @@ qerr param_object_valueof_set(param_object *x, object *owner, ParamSetting setti
     if (state == 4)
         return QERR_NONE;
     if (param_type_is_numeric(x->type)) {
-        const double v = atom_getfloat(argv);
         if (state == 3) {
-            std::atomic_ref<double>(x->displayed).store(v, std::memory_order_relaxed);
-            if (notify) {
-                atom one;
-                atom_setfloat(&one, v);
-                const ParamSettingStep told = param_begin_setting_step(x, 4, notify);
-                call_owner_setter(owner, 1, &one);
-                param_end_setting_step(x, told);
-            }
-            param_object_parameter_setblobval(x, argc, argv);
+            push_number(x, owner, notify, argc, argv, nullptr);
             return QERR_NONE;
         }
+        const double v = atom_getfloat(argv);
         if (state == -1 || state == 0) {
             param_begin_setting_state(x, 2, notify);
             param_object_set_automation_value(x, param_object_real2linear(x, v));
@@ -164,7 +191,8 @@ qerr param_object_valueof_set(param_object *x, object *owner, ParamSetting setti
     return QERR_NONE;
 }
 
-double param_object_numeric_valueof(param_object *x, object *owner, qlong notify) {
+double param_object_numeric_valueof(param_object *x, object *owner, qlong notify,
+                                    ParamOwnerFn getter) {
     // Written inside the record's region on whichever thread applies a
     // value; read here from any thread without it.
     double v = std::atomic_ref<double>(x->displayed).load(std::memory_order_relaxed);
@@ -173,12 +201,17 @@ double param_object_numeric_valueof(param_object *x, object *owner, qlong notify
         atom_setfloat(&first, 0); // an owner that answers nothing gives 0
         qlong n = 1;
         atom *own = &first;
+        const auto get = [owner, getter](qlong *count, atom **atoms) {
+            return getter ? static_cast<qerr>(reinterpret_cast<intptr_t>(
+                                getter(owner, count, atoms, nullptr)))
+                          : object_getvalueof_ext(owner, count, atoms, nullptr);
+        };
         // An owner's value longer than one atom does not fit: asked again,
         // it comes in a block of the owner's.
-        if (object_getvalueof_ext(owner, &n, &own, nullptr) != QERR_NONE && own == &first) {
+        if (get(&n, &own) != QERR_NONE && own == &first) {
             n = 0;
             own = nullptr;
-            object_getvalueof_ext(owner, &n, &own, nullptr);
+            get(&n, &own);
         }
         v = n > 0 && own ? atom_getfloat(own) : 0.0;
         if (own && own != &first)

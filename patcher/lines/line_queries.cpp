@@ -37,12 +37,13 @@ bool wanted(Touch t, bool from, bool to) {
 }
 
 // Empties the answer and marks the boxes at a level of its own; null, with
-// no level pushed, when the patcher has no lines to collect.
+// no level pushed, when the patcher has no lines to collect: a patcher of
+// boxes alone then costs no walk of its boxes.
 jpatcher *begin_collect(object *p, qlong argc, atom *argv, qlong *count, atom **lines) {
     *count = 0;
     *lines = nullptr;
     jpatcher *x = patcher_record(p);
-    if (!x || !x->p_lines)
+    if (!x || !x->p_lines || linklist_getsize(x->p_lines) == 0)
         return nullptr;
     jpatcher_box_pushtemp(p);
     jpatcher_box_cleartemp(p);

@@ -187,6 +187,22 @@ qlong audiomute_enable(object *view, symbol *name) {
     return 1;
 }
 
+// ---- the lesson browser in the window's sidebar ----
+
+qlong lessonbrowser(void *v, symbol *, void *, void *, void *) {
+    auto toggle = qor::view_hooks().lessonbrowser_toggle;
+    if (!toggle)
+        return 0;
+    toggle(&qor::patcherview_rootview(record(v))->v_ob);
+    return 1;
+}
+
+qlong lessonbrowser_enable(object *view, symbol *name) {
+    auto shown = qor::view_hooks().lessonbrowser_shown;
+    set_checked(name, shown && shown(&qor::patcherview_rootview(record(view))->v_ob) ? 1 : 0);
+    return qor::view_hooks().lessonbrowser_toggle ? 1 : 0;
+}
+
 // ---- find: the bar of the window's root view ----
 
 qlong find(void *v, symbol *, void *, void *, void *) {
@@ -320,6 +336,7 @@ void patcherview_menucommands_initclass(qorclass *c) {
         {"openqorwindowsidebar", m(console), m(console_enable), 1},
         {"inspectorwindow", m(inspectorwindow), m(inspectorwindow_enable), 0},
         {"audiomute", m(audiomute), m(audiomute_enable), 1},
+        {"lessonbrowser", m(lessonbrowser), m(lessonbrowser_enable), 1},
     };
     patcherview_addcommands(c, rows);
     class_addmethod(c, as_method(closesidebar), "closesidebar", ATOM_CANT, 0);

@@ -5,6 +5,7 @@
 ** window), the canvas placed at the patcher's default rectangle (its
 ** device values checked once), and the count of views alive.
 */
+#include "patcherview/view/patcherview_newobject.h"
 #include "patcherview/view/patcherview_object.h"
 #include "patcherview/view/patcherview_commands.h"
 #include "patcherview/view/patcherview_image.h"
@@ -261,6 +262,7 @@ void make_class() {
     qor::patcherview_mapping_initclass(c);
     qor::patcherview_keycommands_initclass(c);
     qor::patcherview_editmode_initclass(c);
+    patcherview_newobject_initclass(c);
     qor::patcherview_menucommands_initclass(c);
     qor::patcherview_arrange_initclass(c);
     class_register(sym("nobox"), c);

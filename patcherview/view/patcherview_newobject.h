@@ -2,7 +2,7 @@
 ** patcherview/view/patcherview_newobject.h
 ** A new box put on a view's canvas for typing: an object box where the
 ** user double-clicked or in the middle of what the view shows, or a box
-** of any class where a key command asks for one.
+** of any class where a key command or a palette asks for one.
 */
 #pragma once
 
@@ -27,3 +27,7 @@ object *patcherview_insertboxfortyping(object *view, symbol *classname, symbol *
 /* One box from its box dictionary, through the editing controller. */
 void patcherview_doinsert(object *view, struct _dictionary *box);
 }
+
+/* The view's "insertincenter" (class name): the class's box in the middle
+   of the visible canvas. */
+void patcherview_newobject_initclass(qorclass *c);

@@ -140,6 +140,12 @@ struct ViewHooks {
     // description is shown as plain text.
     juce::Component *(*markup_view_new)(object *link_target);
     void (*markup_view_set_text)(juce::Component *view, const char *text);
+    // The lesson browser in the sidebar of the view's window: shown, or
+    // closed when it shows already (docs). Null: no lesson browser.
+    void (*lessonbrowser_toggle)(object *view);
+    // Whether that sidebar shows now, for the command's check mark. Null:
+    // never shown.
+    bool (*lessonbrowser_shown)(object *view);
 
     // ---- the view's geometry and the window parts around its canvas ----
     // The frame's tab component while the patcher has tabs. Null, or a

@@ -3,8 +3,9 @@
 # The object palette as a person reaches it, with the pointer only, under
 # a window manager ("openbox") or none ("bare"): in a new patcher the
 # left toolbar's Object Palette button shows the palette beside it, its
-# category tabs drawn; a click on the first icon puts that object into
-# the patcher; a click outside puts the palette away, and the button
+# category tabs drawn; a click on the second icon (a message box: an
+# empty comment, the first, draws nothing) puts that object into the
+# middle of the patcher's canvas; a click outside puts the palette away, and the button
 # shows it again.
 set -uo pipefail
 program=$1 resources=$2 hand=$3 wm=$4
@@ -27,8 +28,8 @@ screen() { xwd -silent -root -out "$1" 2>/dev/null; }
 button=(17 262)
 # The palette opens to the button's right: its tabs across its top.
 palette=(35 240 240 115)
-# Its first icon, the first tab's first class.
-icon=(77 297)
+# Its second icon, the first tab's second class.
+icon=(109 297)
 
 # The new window painted in full first: the palette's place is compared
 # with this when it shows and when it has gone.
@@ -46,10 +47,10 @@ dump Untitled1 "$work/empty.xwd"
 "$hand" move "$(at "${icon[@]}")" wait 200 click "$(at "${icon[@]}")" wait 300 >/dev/null
 object_made() {
   dump Untitled1 "$work/made.xwd" &&
-    [ "$(pixels changed "$work/empty.xwd" "$work/made.xwd" 34 58 $((pw - 110)) 170)" -gt 40 ]
+    [ "$(pixels changed "$work/empty.xwd" "$work/made.xwd" 290 $((ph / 2 - 90)) $((pw - 400)) 180)" -gt 40 ]
 }
-await "a click on the palette's first icon put no object into the patcher" object_made
-echo "a click on an icon put its object into the patcher"
+await "a click on the palette's second icon put no object into the middle of the patcher" object_made
+echo "a click on an icon put its object into the middle of the patcher"
 
 # Away from the palette and the new box: the lower right of the canvas.
 away=($((pw - 120)) $((ph - 80)))

@@ -319,8 +319,12 @@ void JPopupHolderComponent::dropWindowFollower() {
 void JPopupHolderComponent::vis(bool modal) {
     addWindowFollower();
     adjustBoundsToKeepOnScreen();
+    // A pop-over that takes no keys is one the window manager leaves alone:
+    // given the focus, it would keep the keys from the window it belongs to.
     if (!isOnDesktop())
-        addToDesktop(ignoreKeyPresses ? juce::ComponentPeer::windowIgnoresKeyPresses : 0);
+        addToDesktop(ignoreKeyPresses
+                         ? juce::ComponentPeer::windowIgnoresKeyPresses | juce::ComponentPeer::windowIsTemporary
+                         : 0);
     if (animationTime > 0)
         animateVisible();
     else

@@ -215,10 +215,14 @@ TEST_F(Catalogue, EntriesOfTheWrongShapeArePassedOverOneByOne) {
         "palcat": {"palette": {"category": {"a": 1}}},
         "caption": {"palette": {"category": ["Basic"], "caption": 12}},
         "digest": {"category": ["Basic"], "digest": ["a"]},
+        "emptytexts": {"palette": {"category": ["Basic"], "caption": ""}, "digest": ""},
         "after": {"category": ["Basic"]}
     })"),
               0);
-    EXPECT_EQ(texts(objdata_categorymembers(s("Basic"))), (std::vector<std::string>{"after", "good"}));
+    // An empty text is a text, unlike a number that reads as none.
+    EXPECT_EQ(texts(objdata_categorymembers(s("Basic"))),
+              (std::vector<std::string>{"after", "emptytexts", "good"}));
+    EXPECT_EQ(sym_of("emptytexts", "palette_caption"), "");
     for (const char *name : {"notdict", "catstring", "palstring", "palcat", "caption", "digest"}) {
         EXPECT_FALSE(objdata_getobject(s(name))) << name;
         EXPECT_EQ(posts.count(std::string("the entry of ") + name + " is skipped", POST_KIND_ERROR), 1u)

@@ -6,13 +6,16 @@
 ** the patcher's toolbar, switching categories and reopening on the last
 ** one, hovering naming a class, a release inserting it, hiding recording
 ** the time and freeing the patcher later, but not a patcher built again
-** before the queue ran.
+** before the queue ran; the released class's box centred in what the
+** document's view shows, scrolled and zoomed, as one undo step.
 */
 #include "browser/catalog/objdata.h"
 #include "browser/catalog/palette_layout.h"
 #include "browser/catalog/palettepopup.h"
 
 #include "runtime/startup/startup_internal.h"
+#include "patcherview/canvas/patcher_component.h"
+#include "patcherview/view/patcherview_commands.h"
 #include "support/document_window_harness.h"
 #include "support/temp_folder.h"
 #include "support/window_settle.h"
@@ -295,6 +298,121 @@ TEST_F(PaletteWindow, AClickOutsideHidesItAndTheNextPressShowsItAgain) {
     while (juce::dispatchNextMessageOnSystemQueue(true)) {
     }
     objdata_clear();
+}
+
+// A release on an icon makes the class's box with its middle in the
+// middle of the visible canvas, wherever the view is scrolled and however
+// far it is zoomed; a locked view goes to editing; one undo takes it away.
+TEST_F(PaletteWindow, AReleasedIconsBoxLandsInTheMiddleOfTheVisibleCanvas) {
+    ASSERT_TRUE(open()) << harness.failure();
+    dictionary *c = dictionary_new();
+    dictionary_appendsym(c, sym("name"), sym("Basic"));
+    atom classes[3];
+    atom_setsym(classes, sym("message"));
+    atom_setsym(classes + 1, sym("comment"));
+    atom_setsym(classes + 2, sym("nosuchboxclass"));
+    dictionary_appendatoms(c, sym("primary_classes"), 3, classes);
+    atom category;
+    atom_setobj(&category, c);
+    palette = dictionary_new();
+    dictionary_appendatoms(palette, sym("categories"), 1, &category);
+    popup = palettepopup_new(palette, harness.view());
+    ASSERT_TRUE(popup);
+    palettepopup_createwindow(popup, sym("objectpalette"));
+    PaletteState &s = *popup->state;
+    ASSERT_EQ(s.categories.size(), 1u);
+    ASSERT_EQ(s.categories[0].icons.size(), 3u);
+    const qrect far{0, 0, 3000, 3000};
+    object_attr_set_rect(harness.view(), sym("minimumviewspan"), &far);
+
+    const struct {
+        const char *why;
+        size_t icon;
+        qpt scroll;
+        double zoom;
+        bool locked;
+        symbol *qorclass;
+    } cases[] = {
+        {"at the origin", 0, {0, 0}, 1.0, false, sym("message")},
+        {"scrolled", 1, {700, 450}, 1.0, false, sym("comment")},
+        {"zoomed in and scrolled", 0, {300, 200}, 2.0, false, sym("message")},
+        {"zoomed out", 1, {0, 0}, 0.5, false, sym("comment")},
+        {"a locked view", 0, {120, 80}, 1.5, true, sym("message")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        ASSERT_EQ(object_attr_setfloat(harness.view(), sym("zoomfactor"), k.zoom), QERR_NONE);
+        harness.canvas()->scrollViewportTo(&k.scroll, false);
+        object_attr_setchar(harness.view(), sym("locked"), k.locked ? 1 : 0);
+        qrect visible{};
+        object_method(harness.view(), sym("getvisiblecanvasrect"), &visible);
+        // What the view answers is what its canvas shows.
+        const qrect shown = harness.canvas()->getVisibleCanvasRect();
+        EXPECT_NEAR(visible.x, shown.x, 1);
+        EXPECT_NEAR(visible.y, shown.y, 1);
+        EXPECT_NEAR(visible.width, shown.width, 1);
+        EXPECT_NEAR(visible.height, shown.height, 1);
+        EXPECT_NEAR(visible.x, k.scroll.x, 1) << "the scroll decides the corner";
+        ASSERT_TRUE(harness.paint_now()) << harness.failure();
+        const juce::Image before = harness.pixels();
+
+        // A box that opened for typing took the focus, which puts the
+        // palette away: it opens again as its button would.
+        if (!s.patcher)
+            palettepopup_createwindow(popup, sym("objectpalette"));
+        ASSERT_TRUE(s.patcher);
+        const qlong count = jpatcher_get_count(document);
+        object_notify(s.categories[0].icons[k.icon], sym("mouseup"), nullptr);
+        ASSERT_EQ(jpatcher_get_count(document), count + 1);
+        object *box = jpatcher_get_lastobject(document);
+        ASSERT_TRUE(box && jbox_get_object(box));
+        EXPECT_EQ(jbox_get_qorclass(box), k.qorclass);
+        EXPECT_EQ(object_attr_getchar(harness.view(), sym("locked")), 0) << "the view edits";
+        const qrect r = rect_of(box);
+        EXPECT_GT(r.width, 0);
+        EXPECT_NEAR(r.x + r.width / 2, visible.x + visible.width / 2, 0.5);
+        EXPECT_NEAR(r.y + r.height / 2, visible.y + visible.height / 2, 0.5);
+
+        // On the screen too: a message box's frame is drawn around the
+        // canvas's middle and nothing at the top-left corner (an empty
+        // comment draws nothing once its edit ends).
+        harness.canvas()->endEditBox();
+        ASSERT_TRUE(harness.paint_now()) << harness.failure();
+        const juce::Image after = harness.pixels();
+        auto changed = [&](juce::Point<float> at, int reach) {
+            int n = 0;
+            for (int dy = -reach; dy <= reach; dy++)
+                for (int dx = -reach; dx <= reach; dx++) {
+                    const int px = int(at.x) + dx, py = int(at.y) + dy;
+                    if (px >= 0 && py >= 0 && px < after.getWidth() && py < after.getHeight() &&
+                        after.getPixelAt(px, py) != before.getPixelAt(px, py))
+                        n++;
+                }
+            return n;
+        };
+        const double left = visible.x + 4, top = visible.y + 4;
+        if (k.qorclass == sym("message"))
+            EXPECT_GT(changed(harness.window_point(r.x, r.y + r.height / 2), 3), 0) << "its left edge";
+        EXPECT_EQ(changed(harness.window_point(left, top), 3), 0) << "nothing at the corner";
+
+        // One undo step takes the box away.
+        patcherview_command(harness.view(), sym("undo"), 0, nullptr);
+        EXPECT_EQ(jpatcher_get_count(document), count);
+    }
+    // A name that is no box class makes nothing and leaves the view locked.
+    object_attr_setchar(harness.view(), sym("locked"), 1);
+    if (!s.patcher)
+        palettepopup_createwindow(popup, sym("objectpalette"));
+    ASSERT_TRUE(s.patcher);
+    const qlong count = jpatcher_get_count(document);
+    object_notify(s.categories[0].icons[2], sym("mouseup"), nullptr);
+    EXPECT_EQ(jpatcher_get_count(document), count);
+    EXPECT_EQ(object_attr_getchar(harness.view(), sym("locked")), 1);
+    if (s.view)
+        object_attr_setlong(s.view, sym("visible"), 0);
+    sched_dequeue();
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
 }
 
 } // namespace

@@ -28,23 +28,6 @@ using details_fn = void (*)(object *, dictionary *, const char **, char *);
 using query_fn = void (*)(object *, symbol *, dictionary *, const categoryowner_statement **);
 using basequery_fn = void (*)(object *, qlong, const categoryowner_statement **);
 
-std::vector<std::string> labels(dictionary *tabs) {
-    std::vector<std::string> out;
-    qlong n = 0;
-    atom *av = nullptr;
-    if (dictionary_getatoms(tabs, gensym("tabs"), &n, &av) != QERR_NONE)
-        return {"<no tabs>"};
-    for (qlong i = 0; i < n; i++) {
-        symbol *label = nullptr;
-        dictionary_getsym(static_cast<dictionary *>(atom_getobj(av + i)), gensym("label"), &label);
-        out.emplace_back(label ? label->name : "<none>");
-    }
-    qlong def = -1;
-    dictionary_getlong(tabs, gensym("defaultvalue"), &def);
-    EXPECT_EQ(def, 0);
-    return out;
-}
-
 class CategoryOwners : public IndexFixture {
 protected:
     void SetUp() override {
@@ -63,11 +46,7 @@ protected:
     std::vector<std::string> tabs_of(object *o) {
         object_method(model, gensym("basequery"), object_classname(o) == gensym("") ? nullptr : last_key,
                       last_ns);
-        dictionary *tabs = nullptr;
-        object_method(o, gensym("filtertab"), &tabs);
-        std::vector<std::string> out = labels(tabs);
-        object_free(tabs);
-        return out;
+        return tab_labels(o);
     }
     object *fresh(const char *key) {
         last_key = gensym(key);
@@ -144,11 +123,14 @@ TEST_F(CategoryOwners, EveryMembersAttributes) {
     const Case cases[] = {
         {"browser_images", "image_categoryowner", "Images", "image files", "kind:image factory:true",
          "imagefile", "", 20, 60, 0},
+        {"browser_snippet", "snippet_categoryowner", "Snippets", "snippets", "kind:snippet factory:true",
+         "snippetfile", "", 20, 60, 0},
         {"browseglimra", "glimra_categoryowner", "Glimra", "glimra", "package:glimra", "patcher", "", 20, 60, 1},
         {"browsekort", "kort_categoryowner", "KORT", "KORT files", "package:kort", "patcher", ".kt", 20, 60, 1},
         {"browser_plugin", "plugin_categoryowner", "Plug-ins", "Plug-in files", "kind:audioplugin", "", "", 20, 40, 0},
         {"browseyezdsp", "yezdsp_categoryowner", "Yez DSP", "Yez DSP files", "kind:yezdsp", "", "", 20, 40, 0},
         {"browseyezwug", "yezwug_categoryowner", "Yez Plivet", "Yez Plivet files", "kind:yezwug", "", "", 20, 40, 0},
+        {"browsecollections", "collections_categoryowner", "Collections", "collections", "", "", "", 20, 40, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
@@ -164,7 +146,7 @@ TEST_F(CategoryOwners, EveryMembersAttributes) {
         EXPECT_EQ(object_attr_getlong(o, gensym("detailsheight")), c.details);
         EXPECT_EQ(object_attr_getchar(o, gensym("multiselect")), c.multi);
         EXPECT_EQ(object_attr_get(o, gensym("results_classname")) != nullptr,
-                  std::string(c.key) == "browser_images");
+                  std::string(c.key) == "browser_images" || std::string(c.key) == "browser_snippet");
     }
     EXPECT_EQ(categoryowner_lookup(gensym("browser_shaders"), gensym("box")), nullptr);
 }

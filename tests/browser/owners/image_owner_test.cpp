@@ -54,22 +54,6 @@ qorclass *browser_class() {
     return c;
 }
 
-std::vector<std::string> labels(object *owner) {
-    dictionary *tabs = nullptr;
-    object_method(owner, gensym("filtertab"), &tabs);
-    std::vector<std::string> out;
-    qlong n = 0;
-    atom *av = nullptr;
-    dictionary_getatoms(tabs, gensym("tabs"), &n, &av);
-    for (qlong i = 0; i < n; i++) {
-        symbol *label = nullptr;
-        dictionary_getsym(static_cast<dictionary *>(atom_getobj(av + i)), gensym("label"), &label);
-        out.emplace_back(label->name);
-    }
-    object_free(tabs);
-    return out;
-}
-
 class ImageOwner : public IndexFixture {
 protected:
     void SetUp() override {
@@ -152,7 +136,7 @@ protected:
 
 TEST_F(ImageOwner, TabsSearchesAndDetails) {
     show();
-    EXPECT_EQ(labels(owner), (std::vector<std::string>{"All", "Factory", "Mine"}));
+    EXPECT_EQ(tab_labels(owner), (std::vector<std::string>{"All", "Factory", "Mine"}));
     EXPECT_FALSE(base_answers()) << "read once until a collection changes";
     dictionary *extra = nullptr;
     object_method(owner, gensym("ouc_dictionary"), 2L, 0L, &extra);
@@ -215,11 +199,11 @@ TEST_F(ImageOwner, ACollectionChangeTearsTheTabsDownWhenClosed) {
         } else {
             notify(collection_manager(), "modified", gensym("Mine"));
             EXPECT_FALSE(base_answers()) << "kept while shown";
-            EXPECT_EQ(labels(owner), (std::vector<std::string>{"All", "Factory", "Mine"}));
+            EXPECT_EQ(tab_labels(owner), (std::vector<std::string>{"All", "Factory", "Mine"}));
             object_method(owner, gensym("close"));
             EXPECT_TRUE(base_answers()) << "torn down on close";
         }
-        EXPECT_EQ(labels(owner), std::vector<std::string>{"All"}) << "the lists were emptied";
+        EXPECT_EQ(tab_labels(owner), std::vector<std::string>{"All"}) << "the lists were emptied";
         show();
         EXPECT_EQ(found("Mine").size(), 3u) << "the testers were rebuilt";
         object_method(owner, gensym("close"));
@@ -333,7 +317,7 @@ TEST_F(ImageOption, TheCheckBoxFollowsAndDrivesTheOption) {
     object_method(radio, gensym("int"), 0L); // the person clears the check box
     EXPECT_EQ(heard, (std::vector<std::string>{"updatefiltertabs", "sendquery"}));
     EXPECT_NE(statement().find("AND (_path NOT LIKE 'Q52:/%%'"), std::string::npos);
-    EXPECT_EQ(labels(owner), (std::vector<std::string>{"All", "Mine"}))
+    EXPECT_EQ(tab_labels(owner), (std::vector<std::string>{"All", "Mine"}))
         << "a collection of built-in images only is no tab without built-in content";
     object *later = categoryowner_lookup(gensym("browser_images"), gensym(("image_opt" + std::to_string(++serial)).c_str()));
     const categoryowner_statement *sql = nullptr;
@@ -347,7 +331,7 @@ TEST_F(ImageOption, TheCheckBoxFollowsAndDrivesTheOption) {
     EXPECT_EQ(heard.size(), 2u);
     object_method(radio, gensym("int"), 1L);
     EXPECT_EQ(heard.size(), 4u);
-    EXPECT_EQ(labels(owner), (std::vector<std::string>{"All", "Factory", "Mine"}));
+    EXPECT_EQ(tab_labels(owner), (std::vector<std::string>{"All", "Factory", "Mine"}));
     object_method(owner, gensym("close"));
     EXPECT_EQ(box_of("radiogroup"), nullptr);
     EXPECT_EQ(box_of("comment"), nullptr);

@@ -12,6 +12,7 @@
 #include "support/temp_folder.h"
 
 #include "core/classes/class_record.h"
+#include "qor/atom.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/message.h"
@@ -99,14 +100,81 @@ inline object *collection_manager() {
     return stand_in;
 }
 
+// The browser window as an owner sees it: the results it shows, by row
+// ("getnthresult").
+struct OwnerWindow {
+    object ob;
+    dictionary *results;
+};
+inline void *nth_result(OwnerWindow *x, qlong row) {
+    qlong n = 0;
+    atom *av = nullptr;
+    if (!x->results || dictionary_getatoms(x->results, gensym("results"), &n, &av) != QERR_NONE || row < 0 ||
+        row >= n)
+        return nullptr;
+    return atom_getobj(av + row);
+}
+inline OwnerWindow *owner_window_new() {
+    static qorclass *c = [] {
+        qorclass *k = class_new("owners_test_window", nullptr, nullptr, sizeof(OwnerWindow), nullptr, 0);
+        class_addmethod(k, as_method(nth_result), "getnthresult", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *w = static_cast<OwnerWindow *>(object_alloc(c));
+    w->results = nullptr;
+    return w;
+}
+
+// The labels of filter tabs, whose "defaultvalue" is 0; of an owner's.
+inline std::vector<std::string> tab_labels(dictionary *tabs) {
+    std::vector<std::string> out;
+    qlong n = 0, def = -1;
+    atom *av = nullptr;
+    if (dictionary_getatoms(tabs, gensym("tabs"), &n, &av) != QERR_NONE)
+        return {"<no tabs>"};
+    for (qlong i = 0; i < n; i++) {
+        symbol *label = nullptr;
+        dictionary_getsym(static_cast<dictionary *>(atom_getobj(av + i)), gensym("label"), &label);
+        out.emplace_back(label ? label->name : "<none>");
+    }
+    dictionary_getlong(tabs, gensym("defaultvalue"), &def);
+    EXPECT_EQ(def, 0);
+    return out;
+}
+inline std::vector<std::string> tab_labels(object *owner) {
+    dictionary *tabs = nullptr;
+    object_method(owner, gensym("filtertab"), &tabs);
+    std::vector<std::string> out = tab_labels(tabs);
+    object_free(tabs);
+    return out;
+}
+
+// A row of the content index, only the columns the owners read.
+struct IndexRow {
+    const char *filename, *path, *kind;
+    const char *package = nullptr, *typedesc = nullptr, *name = nullptr, *text = nullptr,
+               *meta = nullptr, *desc = nullptr;
+};
+
+inline void add_rows(std::initializer_list<IndexRow> rows) {
+    auto text = [](const char *t) {
+        return t ? qor::db::BoundValue::of(std::string(t)) : qor::db::BoundValue();
+    };
+    for (const IndexRow &r : rows)
+        ASSERT_EQ(qor::index::query_bound(
+                      nullptr,
+                      "INSERT INTO _things (_filename, _path, _kind, _package, _typedesc, _name,"
+                      " _text, _meta, _desc, _status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
+                      {text(r.filename), text(r.path), text(r.kind), text(r.package),
+                       text(r.typedesc), text(r.name), text(r.text), text(r.meta), text(r.desc)}),
+                  0);
+}
+
 // A content index in a temporary folder, and rows put into it.
 class IndexFixture : public ::testing::Test {
 protected:
-    struct Row {
-        const char *filename, *path, *kind;
-        const char *package = nullptr, *typedesc = nullptr, *name = nullptr, *text = nullptr,
-                   *meta = nullptr, *desc = nullptr;
-    };
+    using Row = IndexRow;
 
     void SetUp() override {
         boot();
@@ -117,22 +185,8 @@ protected:
         FakeCollections::remove();
     }
 
-    static qor::db::BoundValue text(const char *t) {
-        return t ? qor::db::BoundValue::of(std::string(t)) : qor::db::BoundValue();
-    }
-    void add(const Row &r) {
-        ASSERT_EQ(qor::index::query_bound(
-                      nullptr,
-                      "INSERT INTO _things (_filename, _path, _kind, _package, _typedesc, _name,"
-                      " _text, _meta, _desc, _status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
-                      {text(r.filename), text(r.path), text(r.kind), text(r.package),
-                       text(r.typedesc), text(r.name), text(r.text), text(r.meta), text(r.desc)}),
-                  0);
-    }
-    void add(std::initializer_list<Row> rows) {
-        for (const Row &r : rows)
-            add(r);
-    }
+    void add(const Row &r) { add_rows({r}); }
+    void add(std::initializer_list<Row> rows) { add_rows(rows); }
 
     TempFolder store{"qor_owners_index"};
 };

@@ -2,6 +2,7 @@
 // attach and detach bookkeeping on both sides, subscriptions with class
 // filters, containers' notifications, and registration from many threads.
 #include "core/containers/container_notify.h"
+#include "core/objects/obex_services.h"
 #include "tests/core/registry_fixtures.h"
 #include "support/post_capture.h"
 
@@ -80,6 +81,43 @@ TEST_F(Notify, SelfThenClientsThenTheBox) {
     object_notify(x, sym("again"), nullptr);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal[0].receiver, client);
+    record_of(x)->box = nullptr;
+}
+
+// Whether a notice would reach anyone but the one who caused it: asked
+// once by a caller with two notices to send, after the first notice. It
+// answers as that notice did.
+TEST_F(Notify, WhetherANoticeReachesAnyoneButTheOneWhoCausedIt) {
+    qorclass *boxed = listener_class("notify_reach_boxed", true, CLASS_FLAG_BOX);
+    symbol *name = fresh_sym("reach");
+    Listener *x = registered(name, boxed);
+    symbol *boxname = fresh_sym("reachbox");
+    Listener *cause = make(), *other = make(), *box = registered(boxname);
+    auto reaches = [&](const char *label, bool expected) {
+        journal.clear();
+        object_notify_skipping(x, sym("m"), nullptr, cause);
+        EXPECT_EQ(!journal.empty(), expected) << label << ": what the notice did";
+        EXPECT_EQ(object_notify_reaches_others(x, cause), expected) << label;
+    };
+    EXPECT_FALSE(object_notify_reaches_others(make(), cause)) << "no extension";
+    EXPECT_FALSE(object_notify_reaches_others(nullptr, cause));
+    reaches("nobody attached", false);
+    ASSERT_EQ(object_attach(nobox, name, cause), x);
+    reaches("the one who caused it alone", false);
+    EXPECT_TRUE(object_notify_reaches_others(x, nullptr)) << "passing over nobody";
+    ASSERT_EQ(object_attach(nobox, name, other), x);
+    reaches("another client", true);
+    ASSERT_EQ(object_detach(nobox, name, other), QERR_NONE);
+    reaches("the other gone", false);
+    ASSERT_EQ(object_attach(nobox, name, x), x);
+    reaches("x hears itself", true);
+    ASSERT_EQ(object_detach(nobox, name, x), QERR_NONE);
+    reaches("no more", false);
+    record_of(x)->box = &box->ob;
+    ASSERT_EQ(object_attach(nobox, boxname, other), box);
+    reaches("its box", true);
+    record_of(x)->box = &cause->ob;
+    reaches("its box the one who caused it", false);
     record_of(x)->box = nullptr;
 }
 

@@ -597,6 +597,65 @@ TEST(ObjectValue, AnObjectsOwnMethodsAnswerTheExtForms) {
     class_free(c);
 }
 
+// The value functions found for an object are the ones the protocol
+// calls, and every change that makes it call others moves the attribute
+// epoch: methods of the class, the "_ext" forms, an attribute of the
+// object's own that answers them, methods of the object's own (for which
+// nothing is found: the protocol dispatches them).
+TEST(ObjectValue, TheValueFunctionsFoundAreTheProtocolsUntilTheEpochMoves) {
+    qorclass *c =
+        class_new(unique_name("valfns").c_str(), nullptr, nullptr, sizeof(Probe), nullptr, 0);
+    class_addmethod(c, M(value_get), "getvalueof", ATOM_CANT, 0);
+    class_addmethod(c, M(value_set), "setvalueof", ATOM_CANT, 0);
+    class_obexoffset_set(c, offsetof(Probe, obex));
+    auto *x = static_cast<Probe *>(object_alloc(c));
+    const auto fn = [](auto *f) { return reinterpret_cast<object_value_fn>(M(f)); };
+    const auto found = [&](object_value_fn get, object_value_fn set, const char *label) {
+        const ObjectValueFunctions now = object_value_functions(x);
+        EXPECT_EQ(now.get, get) << label;
+        EXPECT_EQ(now.set, set) << label;
+    };
+    found(fn(value_get), fn(value_set), "the class's methods");
+    atom in;
+    atom_setlong(&in, 6);
+    EXPECT_EQ(object_value_functions(x).set(x, reinterpret_cast<void *>(qlong(1)), &in, nullptr),
+              reinterpret_cast<void *>(qlong(5)));
+    EXPECT_EQ(x->a, 6) << "called as the protocol calls it";
+
+    struct Step {
+        const char *label;
+        void (*change)(qorclass *, Probe *);
+        object_value_fn get, set;
+    };
+    const Step steps[] = {
+        {"the _ext setter added",
+         [](qorclass *k, Probe *) {
+             class_addmethod(k, M(value_set_ext), "setvalueof_ext", ATOM_CANT, 0);
+         },
+         fn(value_get), fn(value_set_ext)},
+        {"an own attribute answering getvalueof_ext",
+         [](qorclass *, Probe *o) {
+             object_addattr(o, attribute_new(sym("valueof_ext"), sym("long"), 0, M(ext_attr_get),
+                                             nullptr));
+         },
+         nullptr, fn(value_set_ext)},
+        {"a method of the object's own",
+         [](qorclass *, Probe *o) {
+             object_addmethod(o, M(value_set), "setvalueof", ATOM_CANT, 0);
+         },
+         nullptr, nullptr},
+    };
+    for (const Step &step : steps) {
+        const uint64_t before = qor::attribute_epoch();
+        step.change(c, x);
+        EXPECT_NE(qor::attribute_epoch(), before) << step.label;
+        found(step.get, step.set, step.label);
+    }
+    EXPECT_EQ(object_value_functions(nullptr).get, nullptr);
+    object_free(x);
+    class_free(c);
+}
+
 TEST(ObjectValue, ObjectsWithoutGetvalueofAnswerTheirClassName) {
     std::string name = unique_name("noval");
     qorclass *c = class_new(name.c_str(), nullptr, nullptr, sizeof(Probe), nullptr, 0);

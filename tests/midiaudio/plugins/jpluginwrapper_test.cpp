@@ -162,7 +162,7 @@ TEST(PluginScanCache, LookupByIdentifierSuffixThenFileThenName) {
         {"/PLUGINS/two.vst3", "x", 0xABCD, nullptr}, // the hash is of the exact path
         {"/plugins/Two.vst3", "x", 0x1234, "A"},
         {"/plugins/Two.vst3", "x", 0, "A|B"},      // by file: either of its types
-        {"/plugins/Two.vst3", "x", 0x9999, "A|B"}, // no such id: by file
+        {"/plugins/Two.vst3", "x", 0x9999, "A|B"}, // no such id: by file (the wrapper scans it first)
         {"/elsewhere/Solo.vst3", "Solo.vst3", 0, "Solo"},
         {"/elsewhere/None.vst3", "None.vst3", 0, nullptr},
     };

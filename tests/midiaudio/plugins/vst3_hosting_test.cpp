@@ -137,6 +137,84 @@ TEST_F(Vst3Hosting, TheTwoClassModuleHasATypeTableAndTheIdChoosesTheClass) {
     EXPECT_EQ(none, nullptr);
 }
 
+// One class of the two-class module in the cache and the other's id
+// asked for: the module is scanned again, that class is made and joins
+// the cache beside the first. An id no class has still takes the file's
+// cached class, and leaves the cache as it was.
+TEST_F(Vst3Hosting, AnIdTheCacheLacksScansTheModuleAgainAndTheCacheThenListsBoth) {
+    const std::string pair = bundle("QorTestPair.vst3");
+    object *scanned = make("VST3", "QorTestPair", pair.c_str());
+    ASSERT_NE(scanned, nullptr);
+    hashtab *tab = nullptr;
+    message<void (*)(object *, hashtab **)>(scanned, "getidtab")(scanned, &tab);
+    ASSERT_NE(tab, nullptr);
+    qlong synthid = 0, fxid = 0;
+    ASSERT_EQ(hashtab_lookuplong(tab, gensym("QorTestSynth"), &synthid), 0);
+    ASSERT_EQ(hashtab_lookuplong(tab, gensym("QorTestFx"), &fxid), 0);
+    const juce::File cache = qor::plugins::scan_cache_file("VST3");
+    auto cached_names = [&] {
+        juce::KnownPluginList list;
+        qor::plugins::scan_cache_read(cache.loadFileAsString(), list);
+        juce::StringArray names;
+        for (const juce::PluginDescription &d : list.getTypes())
+            names.add(d.name);
+        names.sort(false);
+        return names.joinIntoString(",");
+    };
+
+    struct Case {
+        long cached;        // the id of the class left in the cache
+        const char *first;  // its name
+        long asked;         // the other class's id
+        const char *plugin; // its name
+    } cases[] = {
+        {long(int(synthid)), "QorTestSynth", long(int(fxid)), "QorTestFx"},
+        {long(int(fxid)), "QorTestFx", long(int(synthid)), "QorTestSynth"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.plugin);
+        cache.deleteFile();
+        ASSERT_NE(make("VST3", "QorTestPair", pair.c_str(), c.cached), nullptr);
+        ASSERT_EQ(cached_names(), c.first);
+        PostCapture posts;
+        object *x = make("VST3", "QorTestPair", pair.c_str(), c.asked);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(text(x, "getpluginname"), c.plugin);
+        EXPECT_EQ(object_attr_getlong(x, gensym("issynth")), 1) << "as any scan: the module's first class";
+        hashtab *t = nullptr;
+        message<void (*)(object *, hashtab **)>(x, "getidtab")(x, &t);
+        EXPECT_NE(t, nullptr) << "scanned: the table of both";
+        EXPECT_EQ(cached_names(), "QorTestFx,QorTestSynth");
+        EXPECT_TRUE(posts.lines().empty());
+
+        // Now found by its id: used as is, with no scan and no table.
+        const juce::String both = cache.loadFileAsString();
+        object *again = make("VST3", "QorTestPair", pair.c_str(), c.asked);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(text(again, "getpluginname"), c.plugin);
+        hashtab *none = reinterpret_cast<hashtab *>(1);
+        message<void (*)(object *, hashtab **)>(again, "getidtab")(again, &none);
+        EXPECT_EQ(none, nullptr);
+        EXPECT_EQ(cache.loadFileAsString(), both);
+    }
+
+    // No class has the id: the scan finds none, the file's cached class
+    // serves as before, quietly, and nothing is written.
+    cache.deleteFile();
+    ASSERT_NE(make("VST3", "QorTestPair", pair.c_str(), long(int(fxid))), nullptr);
+    const juce::String one = cache.loadFileAsString();
+    PostCapture posts;
+    object *unknown = make("VST3", "QorTestPair", pair.c_str(), 0x5151);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(text(unknown, "getpluginname"), "QorTestFx");
+    EXPECT_EQ(object_attr_getlong(unknown, gensym("issynth")), 0) << "the cached entry's own flag";
+    hashtab *none = reinterpret_cast<hashtab *>(1);
+    message<void (*)(object *, hashtab **)>(unknown, "getidtab")(unknown, &none);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(cache.loadFileAsString(), one);
+    EXPECT_TRUE(posts.lines().empty());
+}
+
 TEST_F(Vst3Hosting, TheScanCacheHoldsWhatWasScannedAndIsReadAsIs) {
     const juce::File cache = qor::plugins::scan_cache_file("VST3");
     ASSERT_NE(fx(), nullptr);

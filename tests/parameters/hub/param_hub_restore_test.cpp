@@ -10,8 +10,10 @@
 
 #include "qor/dictionary.h"
 #include "qor/eventcontext.h"
+#include "qor/linklist.h"
 #include "qor/sysmem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -312,6 +314,65 @@ TEST_F(HubRestore, RestoresInARowSeeOnlyTheirOwnValues) {
         EXPECT_EQ(rec()->restore, nullptr);
         EXPECT_EQ(rec()->applying, nullptr);
     }
+}
+
+std::vector<std::string> g_applied;
+void note_applied(record::Owner *o) {
+    g_applied.push_back(param_object_from_owner(&o->ob)->longname->name);
+}
+
+// Each end step applies in the order of the current list as it stands
+// then, whatever the last end found: a record added since, a list
+// gathered in a new order, a record deleted since.
+TEST_F(HubRestore, EachEndAppliesInTheOrderOfTheListAsItStandsThen) {
+    make_device();
+    std::vector<param_object *> all{level, steps, kept};
+    auto listed = [&] {
+        std::vector<std::string> names;
+        linklist *list = rec()->cur->list;
+        for (qlong i = 0; i < linklist_getsize(list); i++) {
+            auto *r = static_cast<param_object *>(linklist_getindex(list, i));
+            if (r->owner) // a deleted object's record stays, owning nothing
+                names.push_back(r->longname->name);
+        }
+        return names;
+    };
+    auto restore = [&](std::initializer_list<std::pair<const char *, double>> entries) {
+        g_applied.clear();
+        for (param_object *r : all)
+            owner_of(r)->inside_setter = note_applied;
+        dictionary *d = values(entries);
+        call("restoreparamsfromdictionary", d);
+        object_free(d);
+        return g_applied;
+    };
+    const std::vector<std::string> first_order{"level", "steps", "kept"};
+    EXPECT_EQ(restore({{"level", 1.0}, {"steps", 2.0}}), first_order);
+    EXPECT_EQ(restore({{"level", 3.0}, {"steps", 4.0}}), first_order) << "the same list again";
+    EXPECT_DOUBLE_EQ(value_of(level), 3.0);
+    EXPECT_DOUBLE_EQ(value_of(steps), 4.0);
+
+    param_object *added = param(Spec{"added", 0});
+    all.push_back(added);
+    EXPECT_EQ(restore({{"level", 5.0}}), listed()) << "a record added";
+    EXPECT_EQ(listed().size(), 4u);
+    EXPECT_DOUBLE_EQ(value_of(level), 5.0);
+
+    level->order = 9;
+    gather_swap();
+    EXPECT_EQ(listed().back(), "level");
+    EXPECT_EQ(restore({{"level", 7.0}}), listed()) << "gathered in a new order";
+    EXPECT_DOUBLE_EQ(value_of(level), 7.0);
+
+    object *box = nullptr;
+    object_obex_lookup(steps->owner, S("#B"), reinterpret_cast<void **>(&box));
+    ASSERT_NE(box, nullptr);
+    object_free(box);
+    all.erase(std::find(all.begin(), all.end(), steps));
+    const std::vector<std::string> applied = restore({{"level", 8.0}});
+    EXPECT_EQ(applied, listed()) << "a record deleted";
+    EXPECT_EQ(std::count(applied.begin(), applied.end(), "steps"), 0);
+    EXPECT_DOUBLE_EQ(value_of(level), 8.0);
 }
 
 // Values of several atoms and symbols pass through the arrays a restore

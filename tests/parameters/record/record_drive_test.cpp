@@ -380,6 +380,87 @@ TEST_F(RecordDrive, AListenerAttachedAfterPushesHearsTheNextOne) {
     EXPECT_EQ(listener.of("attr_modified"), std::vector<void *>{param_object_valueof_attr(x)});
 }
 
+// An owner in no box: nobody but its record hears it.
+struct LoneOwner {
+    object ob;
+    void *obex;
+    double value;
+};
+std::vector<std::pair<char, double>> g_lone_sets; // each setter call: which, what it kept
+qerr lone_get(LoneOwner *x, qlong *argc, atom **argv) {
+    char alloc = 0;
+    if (atom_alloc(argc, argv, &alloc) != QERR_NONE)
+        return QERR_OUTOFMEM;
+    atom_setfloat(*argv, x->value);
+    *argc = 1;
+    return QERR_NONE;
+}
+qerr lone_set_a(LoneOwner *x, qlong, atom *argv) {
+    x->value = atom_getfloat(argv);
+    g_lone_sets.emplace_back('a', x->value);
+    return QERR_NONE;
+}
+qerr lone_set_b(LoneOwner *x, qlong, atom *argv) {
+    x->value = atom_getfloat(argv) + 1;
+    g_lone_sets.emplace_back('b', x->value);
+    return QERR_NONE;
+}
+qorclass *lone_class() {
+    static qorclass *c = [] {
+        qorclass *k =
+            class_new("param_test_lone_owner", nullptr, nullptr, sizeof(LoneOwner), nullptr, 0);
+        class_obexoffset_set(k, offsetof(LoneOwner, obex));
+        class_addmethod(k, reinterpret_cast<method>(lone_get), "getvalueof", ATOM_CANT, 0);
+        class_addattr(k, attr_offset_new(S("valueof"), S("atom"), 0,
+                                         reinterpret_cast<method>(object_valueof_get),
+                                         reinterpret_cast<method>(object_valueof_set), 0));
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The push into an owner nobody else hears tells nobody and still marks
+// its "valueof" changed; the owner's setter, found once, gives way to one
+// put in its place; a listener that comes later hears each notice once.
+TEST_F(RecordDrive, AnOwnerNobodyElseHearsTakesEachValueThroughItsCurrentSetter) {
+    qorclass *c = lone_class();
+    class_addmethod(c, reinterpret_cast<method>(lone_set_a), "setvalueof", ATOM_CANT, 0);
+    auto *o = static_cast<LoneOwner *>(object_alloc(c));
+    param_object *x = param_object_new(&o->ob);
+    ASSERT_NE(x, nullptr);
+    object_obex_store(o, S("_parameter"), x); // freed with the owner
+    x->loaded = 1;
+    x->speedlim = 0;
+    set(x, "parameter_range", "0 100");
+    object *attr = param_object_valueof_attr(x);
+    ASSERT_NE(attr, nullptr);
+    const auto value = [&](double v) {
+        double normalized = -1, real = v;
+        EXPECT_EQ(object_parameter_value_set(&o->ob, PARAMETER_VALUE_SET_REAL, &normalized, &real, 1),
+                  QERR_NONE);
+        return real;
+    };
+    g_lone_sets.clear();
+    object_attr_cleanall(o);
+    EXPECT_EQ(value(10), 10);
+    EXPECT_EQ(value(20), 20);
+    EXPECT_EQ(g_lone_sets, (std::vector<std::pair<char, double>>{{'a', 10}, {'a', 20}}));
+    EXPECT_TRUE(attr_flags(attr_header(attr)) & ATTR_FLAG_MODIFIED);
+
+    class_addmethod(c, reinterpret_cast<method>(lone_set_b), "setvalueof", ATOM_CANT, 0);
+    EXPECT_EQ(value(30), 31) << "read back from the setter put in place";
+    EXPECT_EQ(g_lone_sets.back(), std::make_pair('b', 31.0));
+    {
+        Listening listener(o);
+        ASSERT_TRUE(listener.attached());
+        value(40);
+        EXPECT_EQ(listener.of("setvalueof").size(), 1u);
+        EXPECT_EQ(listener.of("attr_modified"), std::vector<void *>{attr});
+    }
+    object_free(o);
+}
+
 qerr at_most_30(void *, object *, qlong argc, atom *argv) {
     for (qlong i = 0; i < argc; i++)
         if (atom_getfloat(&argv[i]) > 30)

@@ -13,6 +13,7 @@
 
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
+#include "docs/lessons/lesson_browser.h"
 #include "docs/lessons/lesson_window.h"
 #include "docs/reference/refbarwindow.h"
 #include "parameters/mapping/parameter_map.h"
@@ -124,10 +125,12 @@ protected:
         resolveconflicts_show(nullptr); // the conflict window's classes, made on first use
         project_init();
         lessonwindow_initclass();
+        lessonbrowser_initclass();
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
-                                 "param_banks_window", "resolveconflicts", "project", "lessonwindow"}) {
+                                 "param_banks_window", "resolveconflicts", "project", "lessonwindow",
+                                 "lessonbrowser"}) {
             owners[name] = class_findbyname(sym("nobox"), sym(name));
             ASSERT_NE(owners[name], nullptr) << name;
         }
@@ -147,7 +150,8 @@ protected:
         for (const char *kind : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "vov", "snapshotwindow",
                                  "refbarwindow", "parameter_map_window", "param_hub_window",
-                                 "param_banks_window", "resolveconflicts", "project", "lessonwindow"})
+                                 "param_banks_window", "resolveconflicts", "project", "lessonwindow",
+                                 "lessonbrowser"})
             if (answers_command(owners[kind], name))
                 kinds.insert(kind);
         return kinds;
@@ -220,6 +224,7 @@ TEST_F(ShippedInterfaceCommands, EveryToolbarCommandIsAnsweredInTheWindowThatSho
         {"resolveconflictswindow", "resolveconflicts"},
         {"projectwindow", "project"},
         {"lessonwindow", "lessonwindow"},
+        {"lessonbrowser", "lessonbrowser"},
     };
     std::map<std::string, std::vector<std::string>> toolbars;
     for (dictionary *t : entries("toolbars"))
