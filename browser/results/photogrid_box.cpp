@@ -11,6 +11,7 @@
 #include "browser/results/photo_grid2_component.h"
 #include "browser/results/photo_grid2_content_component.h"
 #include "browser/results/photogrid_record.h"
+#include "browser/results/selection_atoms.h"
 
 #include "boxes/base/box_from_dictionary.h"
 #include "core/attributes/attr_internal.h"
@@ -306,29 +307,15 @@ void photogrid_dragend(t_photogrid *x) { clickscreen(x, 1); }
 
 qerr selected_get(t_photogrid *x, object *, qlong *argc, atom **argv) {
     PhotoGrid2Component *c = component_of(x);
-    const juce::SparseSet<int> none;
-    const juce::SparseSet<int> &tiles = c ? c->getContent().getSelection().indices() : none;
-    const qlong n = tiles.size();
-    qlong capacity = 0;
-    atom *out = qor::result_atoms(argc, argv, n > 0 ? n : 1, &capacity);
-    if (!out || capacity < (n > 0 ? n : 1))
-        return QERR_OUTOFMEM;
-    for (qlong i = 0; i < n; i++)
-        atom_setlong(out + i, tiles[int(i)]);
-    *argc = n;
-    *argv = out;
-    return QERR_NONE;
+    return qor::results::selection_to_atoms(c ? c->getContent().getSelection().indices() : juce::SparseSet<int>(),
+                                            argc, argv);
 }
 
 qerr selected_set(t_photogrid *x, object *, qlong argc, atom *argv) {
     PhotoGrid2Component *c = component_of(x);
     if (!c)
         return QERR_NONE;
-    juce::SparseSet<int> tiles;
-    for (qlong i = 0; argv && i < argc; i++)
-        if (atom_gettype(argv + i) == ATOM_LONG || atom_gettype(argv + i) == ATOM_FLOAT)
-            tiles.addRange(juce::Range<int>::withStartAndLength(int(atom_getlong(argv + i)), 1));
-    c->getContent().setSelected(tiles);
+    c->getContent().setSelected(qor::results::selection_from_atoms(argc, argv));
     return QERR_NONE;
 }
 

@@ -8,6 +8,7 @@
 #include "browser/browser_entries.h"
 #include "browser/results/results_component.h"
 #include "browser/results/results_record.h"
+#include "browser/results/selection_atoms.h"
 
 #include "boxes/base/box_from_dictionary.h"
 #include "core/attributes/attr_internal.h"
@@ -125,28 +126,15 @@ void results_popup(t_results *x, symbol *selector, qlong row) {
 
 qerr selected_get(t_results *x, object *, qlong *argc, atom **argv) {
     ResultsComponent *c = component_of(x);
-    const juce::SparseSet<int> rows = c ? c->getListBox().getSelectedRows() : juce::SparseSet<int>();
-    const qlong n = rows.size();
-    qlong capacity = 0;
-    atom *out = qor::result_atoms(argc, argv, n > 0 ? n : 1, &capacity);
-    if (!out || capacity < (n > 0 ? n : 1))
-        return QERR_OUTOFMEM;
-    for (qlong i = 0; i < n; i++)
-        atom_setlong(out + i, rows[int(i)]);
-    *argc = n;
-    *argv = out;
-    return QERR_NONE;
+    return qor::results::selection_to_atoms(c ? c->getListBox().getSelectedRows() : juce::SparseSet<int>(), argc,
+                                            argv);
 }
 
 qerr selected_set(t_results *x, object *, qlong argc, atom *argv) {
     ResultsComponent *c = component_of(x);
     if (!c)
         return QERR_NONE;
-    juce::SparseSet<int> rows;
-    for (qlong i = 0; argv && i < argc; i++)
-        if (atom_gettype(argv + i) == ATOM_LONG || atom_gettype(argv + i) == ATOM_FLOAT)
-            rows.addRange(juce::Range<int>::withStartAndLength(int(atom_getlong(argv + i)), 1));
-    c->getListBox().setSelectedRows(rows, juce::sendNotification);
+    c->getListBox().setSelectedRows(qor::results::selection_from_atoms(argc, argv), juce::sendNotification);
     return QERR_NONE;
 }
 
