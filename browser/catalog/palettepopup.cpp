@@ -222,8 +222,11 @@ void layout(t_palettepopup *x, bool labels) {
         for (int i = 0; i < n; i++)
             place(s.categories[size_t(s.current)].icons[size_t(i)], l.icon(i));
     place(s.divider, {0, l.line_y, l.width, 0});
-    place(s.namecaption, {8, l.line_y, 100, 0});
-    place(s.desccaption, {108, l.line_y, l.width - 108, 0});
+    // The captions take the room below the line: a comment keeps the height
+    // it is given when its text is one line, and none would cut its text.
+    const double below = l.height - l.line_y;
+    place(s.namecaption, {8, l.line_y, 100, below});
+    place(s.desccaption, {108, l.line_y, l.width - 108, below});
     if (labels) {
         std::vector<double> widths;
         for (PaletteCategory &c : s.categories)
@@ -389,7 +392,7 @@ void *popup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender, void 
             show_labels(x, false);
         set_text(s.namecaption, (std::string(classname->name) + insert_shortcut(classname)).c_str());
         set_text(s.desccaption, digest_of(classname));
-        place(s.desccaption, {108, s.layout.line_y, s.layout.width - 108, 0});
+        place(s.desccaption, {108, s.layout.line_y, s.layout.width - 108, s.layout.height - s.layout.line_y});
     } else if (msg == sym("mouseleave")) {
         set_text(s.namecaption, "");
         set_text(s.desccaption, "");

@@ -210,6 +210,15 @@ TEST_F(PaletteWindow, OpensBelowItsButtonSwitchesCategoriesAndFreesItsPatcherAft
     }
     EXPECT_DOUBLE_EQ(rect_of(s.categories[1].icons[0]).x, -100);
     EXPECT_EQ(object_attr_getsym(jbox_get_object(s.categories[1].icons[8]), sym("dataname")), sym("trigger"));
+    // Hovering an icon: its captions have a line's room below the divider,
+    // inside the palette.
+    object_notify(s.categories[0].icons[0], sym("mouseenter"), nullptr);
+    for (object *caption : {s.namecaption, s.desccaption}) {
+        const qrect r = rect_of(caption);
+        EXPECT_DOUBLE_EQ(r.y, s.layout.line_y);
+        EXPECT_GE(r.height, 16) << "a line of the caption's font";
+        EXPECT_LE(r.y + r.height, s.layout.height);
+    }
 
     // A click on the third tab switches to it and is remembered.
     object_method(popup, sym("clickscreen_mousedown"), s.categories[2].click, s.view, nullptr, nullptr, nullptr);
