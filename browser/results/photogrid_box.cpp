@@ -11,6 +11,7 @@
 #include "browser/results/photo_grid2_component.h"
 #include "browser/results/photo_grid2_content_component.h"
 #include "browser/results/photogrid_record.h"
+#include "browser/results/result_box_attributes.h"
 #include "browser/results/selection_atoms.h"
 
 #include "boxes/base/box_from_dictionary.h"
@@ -49,6 +50,8 @@ constexpr size_t kLongestName = PATH_CHARS_MAX - 1;
 qorclass *g_class = nullptr;
 
 symbol *sym(const char *text) { return gensym(text); }
+
+using qor::results::add_labelled_attr;
 
 PhotoGrid2Component *component_of(t_photogrid *x) { return x->component ? x->component->getComponent() : nullptr; }
 
@@ -319,11 +322,6 @@ qerr selected_set(t_photogrid *x, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-void add_attr(qorclass *c, const char *name, const char *type, size_t offset, const char *label) {
-    class_addattr(c, attr_offset_new(sym(name), sym(type), 0, nullptr, nullptr, qlong(offset)));
-    class_attr_addattr_parse(c, sym(name), sym("label"), sym("symbol"), 0, label);
-}
-
 void add_colour(qorclass *c, const char *name, size_t offset, const char *label) {
     class_addattr(c, attr_offset_array_new(sym(name), sym("float64"), 4, 0, nullptr,
                                            qor::as_method(jgraphics_attr_setrgba), 0, qlong(offset)));
@@ -334,7 +332,7 @@ void add_colour(qorclass *c, const char *name, size_t offset, const char *label)
 }
 
 void add_char(qorclass *c, const char *name, size_t offset, const char *label, const char *initial) {
-    add_attr(c, name, "char", offset, label);
+    add_labelled_attr(c, name, "char", offset, label);
     class_attr_addattr_parse(c, sym(name), sym("default"), sym("char"), 0, initial);
 }
 
@@ -370,12 +368,12 @@ void make_class() {
     class_addmethod(c, qor::as_method(photogrid_additem), "additem", ATOM_SYM, 0);
     class_addmethod(c, qor::as_method(photogrid_refresh), "refresh", 0);
     class_addmethod(c, qor::as_method(photogrid_refreshpreview), "refreshpreview", 0);
-    add_attr(c, "controllername", "symbol", offsetof(t_photogrid, controllername), "\"Controller Name\"");
-    add_attr(c, "imagesupplier", "object", offsetof(t_photogrid, imagesupplier), "\"Image Supplier\"");
+    add_labelled_attr(c, "controllername", "symbol", offsetof(t_photogrid, controllername), "\"Controller Name\"");
+    add_labelled_attr(c, "imagesupplier", "object", offsetof(t_photogrid, imagesupplier), "\"Image Supplier\"");
     add_colour(c, "bgcolor", offsetof(t_photogrid, bgcolor), "\"Background Color\"");
     add_colour(c, "imagebgcolor", offsetof(t_photogrid, imagebgcolor), "\"Image Background Color\"");
-    add_attr(c, "kind", "symbol", offsetof(t_photogrid, kind), "Kind");
-    add_attr(c, "itemsize", "long", offsetof(t_photogrid, itemsize), "\"Item Size\"");
+    add_labelled_attr(c, "kind", "symbol", offsetof(t_photogrid, kind), "Kind");
+    add_labelled_attr(c, "itemsize", "long", offsetof(t_photogrid, itemsize), "\"Item Size\"");
     class_attr_addattr_parse(c, sym("itemsize"), sym("default"), sym("long"), 0, "80");
     add_char(c, "centeringmode", offsetof(t_photogrid, centeringmode), "\"Centering Mode\"", "1");
     add_char(c, "scalingmode", offsetof(t_photogrid, scalingmode), "\"Scaling Mode\"", "0");

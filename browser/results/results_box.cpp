@@ -8,6 +8,7 @@
 #include "browser/browser_entries.h"
 #include "browser/results/results_component.h"
 #include "browser/results/results_record.h"
+#include "browser/results/result_box_attributes.h"
 #include "browser/results/selection_atoms.h"
 
 #include "boxes/base/box_from_dictionary.h"
@@ -34,6 +35,8 @@ static_assert(kBoxFlags == 0x43);
 qorclass *g_class = nullptr;
 
 symbol *sym(const char *text) { return gensym(text); }
+
+using qor::results::add_labelled_attr;
 
 ResultsComponent *component_of(t_results *x) { return x->component ? x->component->getComponent() : nullptr; }
 
@@ -138,11 +141,6 @@ qerr selected_set(t_results *x, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-void add_attr(qorclass *c, const char *name, const char *type, size_t offset, const char *label) {
-    class_addattr(c, attr_offset_new(sym(name), sym(type), 0, nullptr, nullptr, qlong(offset)));
-    class_attr_addattr_parse(c, sym(name), sym("label"), sym("symbol"), 0, label);
-}
-
 void make_class() {
     qorclass *c = class_new("results", qor::as_method(results_new), qor::as_method(results_free),
                             sizeof(t_results), nullptr, ATOM_GIMME, 0);
@@ -165,11 +163,11 @@ void make_class() {
         class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(results_refresh), "refresh", 0);
     class_addmethod(c, qor::as_method(results_repaintrow), "repaintrow", ATOM_LONG, 0);
-    add_attr(c, "controllername", "symbol", offsetof(t_results, controllername), "\"Controller Name\"");
-    add_attr(c, "prefix", "symbol", offsetof(t_results, prefix), "Prefix");
+    add_labelled_attr(c, "controllername", "symbol", offsetof(t_results, controllername), "\"Controller Name\"");
+    add_labelled_attr(c, "prefix", "symbol", offsetof(t_results, prefix), "Prefix");
     class_attr_addattr_parse(c, sym("prefix"), sym("default"), sym("symbol"), 0, "results");
-    add_attr(c, "kind", "symbol", offsetof(t_results, kind), "Kind");
-    add_attr(c, "multiselect", "char", offsetof(t_results, multiselect), "\"Multiple Selection\"");
+    add_labelled_attr(c, "kind", "symbol", offsetof(t_results, kind), "Kind");
+    add_labelled_attr(c, "multiselect", "char", offsetof(t_results, multiselect), "\"Multiple Selection\"");
     class_addattr(c, attr_offset_new(sym("selected"), sym("long"), 0, qor::as_method(selected_get),
                                      qor::as_method(selected_set), 0));
     class_attr_addattr_parse(c, sym("patching_rect"), sym("default"), sym("float64"), 0, "0 0 100 100");
