@@ -165,28 +165,27 @@ qorclass *owner_class_make(const OwnerClassKind &kind) {
     add(c, as_method(m_finalize), "finalize");
     add(c, as_method(m_query), "query");
     add(c, as_method(m_filter), "filter");
-    if (kind.messages & kResults) {
-        add(c, as_method(m_results), "results");
-        add(c, as_method(m_nthresult), "nthresult");
-    }
-    if (kind.messages & kNotify)
-        add(c, as_method(m_notify), "notify");
-    if (kind.messages & kClose)
-        add(c, as_method(m_close), "close");
-    if (kind.messages & kViewControl)
-        add(c, as_method(m_viewcontrol), "viewcontrol");
-    if (kind.messages & kOptionLayout)
-        add(c, as_method(m_option_layout), "option_layout");
-    if (kind.messages & kResultsCustomize)
-        add(c, as_method(m_results_customize), "results_customize");
-    if (kind.messages & kGetName)
-        add(c, as_method(m_getname), "getname");
-    if (kind.messages & kGetResultInfo)
-        add(c, as_method(m_getresultinfo), "getresultinfo");
-    if (kind.messages & kContextMenu) {
-        add(c, as_method(m_getcontextmenu), "getcontextmenu");
-        add(c, as_method(m_contextmenu), "contextmenu");
-    }
+    // The messages an owner class answers only when its kind asks for them.
+    const struct {
+        unsigned bit;
+        method m;
+        const char *name;
+    } optional[] = {
+        {kResults, as_method(m_results), "results"},
+        {kResults, as_method(m_nthresult), "nthresult"},
+        {kNotify, as_method(m_notify), "notify"},
+        {kClose, as_method(m_close), "close"},
+        {kViewControl, as_method(m_viewcontrol), "viewcontrol"},
+        {kOptionLayout, as_method(m_option_layout), "option_layout"},
+        {kResultsCustomize, as_method(m_results_customize), "results_customize"},
+        {kGetName, as_method(m_getname), "getname"},
+        {kGetResultInfo, as_method(m_getresultinfo), "getresultinfo"},
+        {kContextMenu, as_method(m_getcontextmenu), "getcontextmenu"},
+        {kContextMenu, as_method(m_contextmenu), "contextmenu"},
+    };
+    for (const auto &o : optional)
+        if (kind.messages & o.bit)
+            add(c, o.m, o.name);
     add_owner_attributes(c, offsetof(OwnerObject, attrs), kind.attributes);
     class_register(gensym("nobox"), c);
     g_slots[n].c = c;
