@@ -327,7 +327,9 @@ TEST_F(JwebWindow, ASavedLockedDocumentShowsItsPageWithoutUnlocking) {
     EXPECT_EQ(1, scheduler_ischained(scheduler_fromobject(&box()->b.b_ob)))
         << "the patcher's clocks are the global poll's";
     EXPECT_TRUE(shows(juce::Colour(255, 0, 0))) << "the page's red, never unlocked";
-    EXPECT_EQ("Page A", std::string(box()->title->name));
+    // The title is a report of its own, which may come after the page has
+    // painted.
+    EXPECT_TRUE(titled("Page A")) << box()->title->name;
     EXPECT_EQ(1, patcherview_get_locked(harness.view()));
 }
 
