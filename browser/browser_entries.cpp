@@ -22,6 +22,7 @@
 #include "browser/owners/querykind.h"
 #include "browser/results/photo_grid_component.h"
 #include "browser/search/search_entry.h"
+#include "browser/windows/browser_builder.h"
 
 #include "boxes/base/boxes_hooks.h"
 #include "patcher/controller/controller_hooks.h"
@@ -79,6 +80,7 @@ void initclasses() {
     objectsearch_initclass();
     photogrid2_initclass();
     catalog_initclasses();
+    browserbuilder_initclass();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
