@@ -71,23 +71,23 @@ object *caption(object *patcher, const char *colour) {
 // The two view buttons, shown only for owners that name them.
 void make_view_control(t_patcherbrowser *x) {
     symbol *first = nullptr, *second = nullptr;
-    if (!x->owner || !object_getmethod(x->owner, sym("viewcontrol")))
+    if (!x->owner || !zgetfn(x->owner, sym("viewcontrol")))
         return;
     object_method(x->owner, sym("viewcontrol"), &first, &second);
     if (!first || !second)
         return;
     const bool list = object_attr_getsym(x->owner, sym("results_classname")) != sym("photogrid");
     symbol *labels[2] = {first, second};
-    const char *icons[2] = {"browser_grid.svg", "browser_list.svg"};
+    const char *icons[2] = {"viewbygrid.svg", "viewbylist.svg"};
     for (int i = 0; i < 2; i++) {
         object *label = caption(x->patcher, (i == 1) == list ? "toolbar_active_unique" : "qorwindow_posttext");
         if (label)
-            object_method(jbox_get_object(label), sym("set"), gensym_tr(labels[i]->name));
+            qor::browserwindow::tell_symbol(label, "set", gensym_tr(labels[i]->name));
         dictionary *d = dictionary_new();
         dictionary_appendsym(d, sym("filename"), sym(icons[i]));
         object *icon = box(x->patcher, "svgcolor", d);
         if (icon)
-            object_method(jbox_get_object(icon), sym("int"), reinterpret_cast<void *>(qlong((i == 1) == list)));
+            qor::browserwindow::tell_long(icon, "int", (i == 1) == list ? 1 : 0);
         object *click = box(x->patcher, "clickscreen");
         if (click)
             object_attr_setobj(jbox_get_object(click), sym("listener"), &x->ob);

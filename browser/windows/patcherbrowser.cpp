@@ -175,7 +175,7 @@ void apply_tab(t_patcherbrowser *x, qlong tab, qlong sub) {
     if (sub != x->subcategory) {
         x->subcategory = sub;
         if (x->filtertabs)
-            object_method(x->filtertabs, sym("repaintrow"), reinterpret_cast<void *>(tab));
+            qor::browserwindow::tell_long(x->filtertabs, "repaintrow", tab);
     }
     dictionary *d = nullptr;
     ask_object(x->owner, sym("ouc_dictionary"), tab, sub, &d);
@@ -191,7 +191,7 @@ bool restore_selected_tab(t_patcherbrowser *x) {
     if (symbol *filter = entry_sym(saved, "filter")) {
         x->searchtext = filter;
         if (x->searchfield)
-            object_method(jbox_get_object(x->searchfield), sym("set"), filter);
+            qor::browserwindow::tell_symbol(x->searchfield, "set", filter);
     }
     symbol *category = entry_sym(saved, "category");
     if (!category)
@@ -245,7 +245,7 @@ void show_details(t_patcherbrowser *x, qlong row) {
     char mustfree = 0;
     ask_object(x->owner, sym("makedetails"), result, &text, &mustfree);
     if (text)
-        object_method(box, sym("prepend2"), sym(text));
+        qor::browserwindow::tell_symbol(box, "prepend2", sym(text));
     if (mustfree && text)
         sysmem_freeptr(const_cast<char *>(text));
 }
@@ -319,10 +319,7 @@ void switch_view(t_patcherbrowser *x, bool list) {
     if (list)
         object_method(x->owner, sym("close"));
     object **vc = x->viewcontrol;
-    auto set_int = [](object *icon, qlong v) {
-        if (icon)
-            object_method(jbox_get_object(icon), sym("int"), reinterpret_cast<void *>(v));
-    };
+    auto set_int = [](object *icon, qlong v) { qor::browserwindow::tell_long(icon, "int", v); };
     set_int(vc[1], list ? 0 : 1);
     set_int(vc[4], list ? 1 : 0);
     if (vc[0] && vc[3]) {
@@ -379,7 +376,8 @@ void pb_itemdblclick(t_patcherbrowser *x, qlong row) {
     jdrag_addsource(drag, dragger, nullptr);
     if (object *p = patcherview_get_patcher(x->targetview))
         object_method(p, sym("insertdrag"), drag, x->targetview);
-    jdrag_free(drag);
+    // The descriptor is shared: emptied before the source it names goes.
+    jdrag_new();
     object_free(dragger);
 }
 
@@ -624,7 +622,11 @@ void *pb_notify(t_patcherbrowser *x, symbol *, symbol *msg, void *sender, void *
         send(x->results ? jbox_get_object(x->results) : nullptr, "refresh");
         return nullptr;
     }
-    if (sender && x->results && sender == jbox_get_object(x->results) && msg == sym("results_refreshed")) {
+    if (sender && sender == x->results && msg == sym("free")) {
+        x->results = nullptr; // deleted with the view switch or the patcher
+        return nullptr;
+    }
+    if (sender && sender == x->results && msg == sym("results_refreshed")) {
         if (x->savedselection) {
             object_attr_setvalueof(sender, sym("selected"), x->savedcount, x->savedselection);
             sysmem_freeptr(x->savedselection);
@@ -678,7 +680,7 @@ using getname_fn = void (*)(object *, object *, qlong, symbol *, symbol **);
 void dragger_getname(t_browserdragger *x, symbol **out) {
     *out = x->filename;
     object *owner = x->window ? x->window->owner : nullptr;
-    if (method m = owner ? object_getmethod(owner, sym("getname")) : nullptr)
+    if (method m = owner ? zgetfn(owner, sym("getname")) : nullptr)
         reinterpret_cast<getname_fn>(reinterpret_cast<void (*)()>(m))(owner, &x->window->ob, x->row, x->filename,
                                                                        out);
 }
@@ -789,3 +791,23 @@ void patcherbrowser_forgetsavedtabs(void) {
 }
 
 } // extern "C"
+
+namespace qor::browserwindow {
+
+void tell_symbol(object *box, const char *message, symbol *value) {
+    if (!box)
+        return;
+    atom a;
+    atom_setsym(&a, value ? value : sym(""));
+    typedmess(jbox_get_object(box), sym(message), 1, &a);
+}
+
+void tell_long(object *box, const char *message, qlong value) {
+    if (!box)
+        return;
+    atom a;
+    atom_setlong(&a, value);
+    typedmess(jbox_get_object(box), sym(message), 1, &a);
+}
+
+} // namespace qor::browserwindow

@@ -79,6 +79,10 @@ void patcherbrowser_forgetsavedtabs(void);
 
 namespace qor::browserwindow {
 
+/* A message of one atom to a box's object, as its typed method takes it. */
+void tell_symbol(object *box, const char *message, symbol *value);
+void tell_long(object *box, const char *message, qlong value);
+
 /* The key of a category in the selected-tab store. */
 std::string savedtab_key(symbol *category);
 

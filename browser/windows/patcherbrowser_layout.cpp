@@ -31,7 +31,7 @@ void place(object *box, double x, double y, double w, double h) {
 using layout_fn = void (*)(object *owner, object *window, object *patcher, object *view, qrect *area);
 
 layout_fn owner_layout(object *owner, const char *name) {
-    method m = owner ? object_getmethod(owner, sym(name)) : nullptr;
+    method m = owner ? zgetfn(owner, sym(name)) : nullptr;
     return m ? reinterpret_cast<layout_fn>(reinterpret_cast<void (*)()>(m)) : nullptr;
 }
 
@@ -61,13 +61,16 @@ void patcherbrowser_makeresultboxes(t_patcherbrowser *x) {
         x, qor::browserwindow::resultsbox_text(classname, kind, systemfontname(), multiselect, bg));
     if (x->results) {
         object *o = jbox_get_object(x->results);
-        if (x->owner && object_getmethod(x->owner, sym("results_customize")))
+        if (x->owner && zgetfn(x->owner, sym("results_customize")))
             object_method(x->owner, sym("results_customize"), x->results);
         object_attach_byptr_register(x, o, sym("box"));
     }
     x->filtertabs = nullptr;
     if (classname == sym("results") && !owner_layout(x->owner, "filtertab_layout"))
         x->filtertabs = make_box(x, qor::browserwindow::filtertabs_text(systemfontname()));
+    // A list counts its rows when refreshed: a tab is selected only then.
+    if (x->filtertabs)
+        object_method(jbox_get_object(x->filtertabs), sym("refresh"));
     qrect r{0, 0, 300, 400};
     if (x->view)
         patcherview_get_rect(x->view, &r);
@@ -86,7 +89,7 @@ void patcherbrowser_layout(t_patcherbrowser *x, double w, double h) {
     if (x->label) {
         symbol *label = x->owner ? object_attr_getsym(x->owner, sym("label")) : nullptr;
         if (label)
-            object_method(jbox_get_object(x->label), sym("set"), label);
+            qor::browserwindow::tell_symbol(x->label, "set", label);
         place(x->label, 5, 3, 70, 20);
     }
     place(x->searchfield, 94, 3, w - 97, 22);

@@ -32,7 +32,7 @@ class NamesOwner : public qor::owners::Owner {
 public:
     void query(symbol *text, dictionary *extra, const categoryowner_statement **sql) override {
         ++g_evaluations;
-        query_sql_.text = "SELECT _filename FROM _things WHERE _kind = 'object' AND _filename LIKE ?";
+        query_sql_.text = "SELECT _filename FROM _things WHERE _kind = 'object' AND _path = '/objects' AND _filename LIKE ?";
         query_sql_.values = {qor::db::BoundValue::of(std::string(text->name) + "%")};
         symbol *sub = nullptr;
         if (extra && dictionary_getsym(extra, gensym("subcategory"), &sub) == QERR_NONE && sub) {
