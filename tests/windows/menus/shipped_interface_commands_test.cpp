@@ -13,6 +13,7 @@
 
 #include "core/classes/class_record.h"
 #include "docs/editor/vov.h"
+#include "browser/windows/browser_builder.h"
 #include "docs/lessons/lesson_browser.h"
 #include "docs/lessons/lesson_window.h"
 #include "docs/reference/refbarwindow.h"
@@ -126,6 +127,7 @@ protected:
         project_init();
         lessonwindow_initclass();
         lessonbrowser_initclass();
+        browserbuilder_initclass(); // the file browser's category commands on the view
         for (const char *name : {"patcherview", "qorwindowcontroller", "inspectorcontroller",
                                  "singleinspector", "jwind", "vov", "snapshotwindow",
                                  "parameter_map_window", "param_hub_window",
