@@ -314,20 +314,21 @@ void m_submenucount(OwnerObject *x, qlong tab, qlong *count) { objects_of(x)->su
 void m_help(OwnerObject *x, symbol *, qlong, atom *) { objects_of(x)->help(); }
 void m_ref(OwnerObject *x, symbol *, qlong, atom *) { objects_of(x)->ref(); }
 
-qerr reply(qlong *argc, atom **argv) {
+// An attribute's one value into the getter's atoms.
+qerr answer(qlong *argc, atom **argv, const atom &value) {
     if (!*argv || *argc < 1) {
         *argv = static_cast<atom *>(sysmem_newptr(sizeof(atom)));
         if (!*argv)
             return QERR_OUTOFMEM;
     }
     *argc = 1;
+    **argv = value;
     return QERR_NONE;
 }
 qerr operators_get(OwnerObject *x, object *, qlong *argc, atom **argv) {
-    if (qerr e = reply(argc, argv))
-        return e;
-    atom_setlong(*argv, objects_of(x)->operators);
-    return QERR_NONE;
+    atom a;
+    atom_setlong(&a, objects_of(x)->operators);
+    return answer(argc, argv, a);
 }
 qerr operators_set(OwnerObject *x, object *, qlong argc, atom *argv) {
     if (argc > 0 && argv)
@@ -335,10 +336,9 @@ qerr operators_set(OwnerObject *x, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 qerr rolename_get(OwnerObject *x, object *, qlong *argc, atom **argv) {
-    if (qerr e = reply(argc, argv))
-        return e;
-    atom_setsym(*argv, objects_of(x)->rolename);
-    return QERR_NONE;
+    atom a;
+    atom_setsym(&a, objects_of(x)->rolename);
+    return answer(argc, argv, a);
 }
 qerr rolename_set(OwnerObject *x, object *, qlong argc, atom *argv) {
     if (argc > 0 && argv && atom_getsym(argv))

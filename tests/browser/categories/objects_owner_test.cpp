@@ -5,17 +5,13 @@
 // the digest of a stand-in class reference, "help" and "ref" of the object
 // last shown, and the "Show Math Operators" option in a windowless patcher.
 #include "tests/browser/owners/owners_fixture.h"
+#include "tests/browser/owners/option_harness.h"
 
 #include "browser/categories/objects_owner.h"
 #include "browser/model/browser_model.h"
 #include "browser/owners/category_registry.h"
 
 #include "boxes/base/boxes_hooks.h"
-#include "objects/objects_entries.h"
-#include "patcher/editing/patcher_editing.h"
-#include "patcher/patcher_entries.h"
-#include "support/headless_view.h"
-#include "support/nobox_patcher.h"
 #include "support/post_capture.h"
 
 #include "qor/atom.h"
@@ -35,7 +31,6 @@ using query_fn = void (*)(object *, symbol *, dictionary *, const categoryowner_
 using basequery_fn = void (*)(object *, qlong, const categoryowner_statement **);
 using details_fn = void (*)(object *, dictionary *, const char **, char *);
 using submenu_fn = void (*)(object *, qlong, qlong *);
-using layout_fn = void (*)(object *, object *, object *, object *, qrect *);
 
 TEST(ObjectsOwnerTags, LabelsAndValuesTagsGive) {
     struct Case {
@@ -347,68 +342,17 @@ TEST_F(ObjectsOwner, FreeingIsWrittenToTheLog) {
     EXPECT_EQ(posts.count("objects_categoryowner_free", PostCapture::kSystemLog), 1u);
 }
 
-// The browser as the option sees it.
-struct Browser {
-    object ob;
-    std::vector<std::string> *heard;
-};
-qorclass *browser_class() {
-    static qorclass *c = [] {
-        auto query = [](Browser *x) { x->heard->push_back("sendquery"); };
-        auto tabs = [](Browser *x) { x->heard->push_back("updatefiltertabs"); };
-        qorclass *k = class_new("objects_test_browser", nullptr, nullptr, sizeof(Browser), nullptr, 0);
-        class_addmethod(k, as_method(+query), "sendquery", 0);
-        class_addmethod(k, as_method(+tabs), "updatefiltertabs", 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
-class ObjectsOption : public ObjectsOwner {
+class ObjectsOption : public ObjectsOwner, public OptionHarness {
 protected:
     void SetUp() override {
         ObjectsOwner::SetUp();
-        jpatcher_api_init();
-        comment_initclass();
-        radiogroup_initclass();
-        patcher = nobox_patcher(0, 0, 400, 300);
-        ASSERT_NE(patcher, nullptr);
-        view = headless_view(patcher);
-        browser = static_cast<Browser *>(object_alloc(browser_class()));
-        browser->heard = &heard;
+        open_option_patcher();
     }
     void TearDown() override {
-        object_method(owner, gensym("close"));
-        object_free(patcher);
-        object_free(browser);
+        close_option_patcher(owner);
         ObjectsOwner::TearDown();
     }
-    void layout() {
-        qrect area{10, 200, 140, 28};
-        reinterpret_cast<layout_fn>(object_getmethod(owner, gensym("option_layout")))(owner, &browser->ob,
-                                                                                      patcher, view, &area);
-    }
-    object *box_of(const char *classname) {
-        for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
-            if (object_classname(jbox_get_object(b)) == gensym(classname))
-                return b;
-        return nullptr;
-    }
-    qlong value(object *b) {
-        qlong ac = 0;
-        atom *av = nullptr;
-        object_getvalueof(b, &ac, &av);
-        const qlong v = ac ? atom_getlong(av) : -1;
-        sysmem_freeptr(av);
-        return v;
-    }
-
-    MessageThreadForTest gui;
-    object *patcher = nullptr;
-    object *view = nullptr;
-    Browser *browser = nullptr;
-    std::vector<std::string> heard;
+    void layout() { lay_out(owner); }
 };
 
 TEST_F(ObjectsOption, ShowMathOperatorsFollowsAndDrivesTheFlag) {

@@ -3,6 +3,8 @@
 // lone "All" tab without the dictionary, the categories as tabs, results
 // by category, prefix and substring, a category that is no dictionary,
 // display names and details, and more categories than tabs.
+#include "tests/browser/owners/owners_fixture.h"
+
 #include "browser/categories/operator_owners.h"
 #include "browser/owners/category_registry.h"
 
@@ -57,23 +59,7 @@ dictionary *operator_dictionary(std::initializer_list<std::pair<const char *, st
     return d;
 }
 
-std::vector<std::string> labels(object *owner) {
-    dictionary *tabs = nullptr;
-    object_method(owner, gensym("filtertab"), &tabs);
-    qlong n = 0, def = -1;
-    atom *av = nullptr;
-    std::vector<std::string> out;
-    dictionary_getatoms(tabs, gensym("tabs"), &n, &av);
-    for (qlong i = 0; i < n; i++) {
-        symbol *label = nullptr;
-        dictionary_getsym(static_cast<dictionary *>(atom_getobj(av + i)), gensym("label"), &label);
-        out.emplace_back(label ? label->name : "<none>");
-    }
-    dictionary_getlong(tabs, gensym("defaultvalue"), &def);
-    EXPECT_EQ(def, 0);
-    object_free(tabs);
-    return out;
-}
+std::vector<std::string> labels(object *owner) { return tab_labels(owner); }
 
 class OperatorOwners : public ::testing::Test {
 protected:
