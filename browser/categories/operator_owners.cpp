@@ -76,6 +76,8 @@ public:
     void filtertab(dictionary **tabs) override {
         dictionary *operators = operator_dictionary();
         if (!operators) {
+            // No tab but "All" is left to name a category.
+            language_.categories.clear();
             *tabs = tabs_dictionary(nullptr, 0, true);
             return;
         }

@@ -138,6 +138,11 @@ TEST_F(OperatorOwners, AttributesOfBothLanguages) {
 }
 
 TEST_F(OperatorOwners, WithoutTheDictionaryOnlyAllAndTheErrorEachTime) {
+    dictionary *before = operator_dictionary({{"Osc", {"cycle"}}});
+    bind("dsp.yez", reinterpret_cast<object *>(before));
+    EXPECT_EQ(labels(dsp), (std::vector<std::string>{"All", "Osc"}));
+    bind("dsp.yez", nullptr); // the extension went: no tab is left to name "Osc"
+    object_free(before);
     for (object *bound : {static_cast<object *>(nullptr), static_cast<object *>(object_new(gensym("nobox"), gensym("linklist")))}) {
         SCOPED_TRACE(bound ? "another class bound" : "nothing bound");
         bind("dsp.yez", bound);
@@ -208,13 +213,16 @@ TEST_F(OperatorOwners, CategoriesAreTabsAndNarrowTheResults) {
     object_free(result);
 }
 
+// In the other language's name space, whose whole list no other test reads.
 TEST_F(OperatorOwners, EveryFinalizeReadsTheNameSpaceAgain) {
-    bind("dsp.yez", reinterpret_cast<object *>(operator_dictionary({})));
-    EXPECT_EQ(find(dsp, "late"), std::vector<std::string>{});
-    register_in("dsp.yez", {"latecomer"});
-    EXPECT_EQ(find(dsp, "late"), std::vector<std::string>{}) << "until the next finalize";
-    object_method(dsp, gensym("finalize"));
-    EXPECT_EQ(find(dsp, "late"), std::vector<std::string>{"latecomer"});
+    bind("wug.yez", reinterpret_cast<object *>(operator_dictionary({})));
+    register_in("wug.yez", {"newobj", "blur"});
+    object_method(wug, gensym("finalize"));
+    EXPECT_EQ(find(wug, "late"), std::vector<std::string>{});
+    register_in("wug.yez", {"latecomer"});
+    EXPECT_EQ(find(wug, "late"), std::vector<std::string>{}) << "until the next finalize";
+    object_method(wug, gensym("finalize"));
+    EXPECT_EQ(find(wug, ""), (std::vector<std::string>{"blur", "latecomer"}));
 }
 
 TEST_F(OperatorOwners, MoreCategoriesThanTabsKeepTheFirstAndLogTheRestOnce) {
