@@ -98,22 +98,32 @@ void make_view_control(t_patcherbrowser *x) {
     x->viewcontrolshown = 1;
 }
 
-// Where the window first stands: at the target's left edge, as high as
-// its canvas.
-void start_rect(object *target, double *sx, double *sy, double *h) {
+// Where the window first stands: beside the command's toolbar button
+// when it has one (the holder then keeps itself there), else at the
+// target's top left corner; as high as the target's canvas.
+void start_rect(t_patcherbrowser *x, double *sx, double *sy, double *h) {
+    object *target = x->targetview;
     qrect r{0, 0, kWidth, 480};
     patcherview_get_rect(target, &r);
-    double x0 = 0, y0 = 0;
-    patcherview_canvas_to_screen(target, 0, 0, &x0, &y0);
-    *sx = x0;
-    *sy = y0;
     *h = r.height > 200 ? r.height : 480;
+    qrect button{};
+    qlong bar = -1;
+    if (zgetfn(target, sym("gettoolbaritemscreenboundsandbar")))
+        object_method(target, sym("gettoolbaritemscreenboundsandbar"), x->category, &button, &bar);
+    if (button.width > 0) {
+        const bool beside = bar == 2 || bar == 3;
+        *sx = beside ? button.x + button.width + 3 : button.x;
+        *sy = beside ? button.y : button.y + button.height + 3;
+        return;
+    }
+    patcherview_canvas_to_screen(target, 0, 0, sx, sy);
 }
 
 object *holder_view(t_patcherbrowser *x) {
     dictionary *options = dictionary_sprintf(
         "@autodismiss 0 @followownerview 1 @borderthickness 1. @bordercolor 0.7 0.7 0.7 1.0 "
-        "@bordercornersize 0. @candragbackground 0 @drawarrow 0 @animationtime 0 @toolbarcmd %s",
+        "@bordercornersize 4. @candragbackground 0 @toolbaroffset 3 @positioninsidetoolbar 1 @drawarrow 1 "
+        "@animationtime 0 @toolbarcmd %s",
         x->category->name);
     if (!options)
         return nullptr;
@@ -180,7 +190,7 @@ t_patcherbrowser *browserbuilder_open(object *view, symbol *category) {
     x->owner = owner;
     x->model = browserbuilder_model();
     double sx = 0, sy = 0, h = 480;
-    start_rect(view, &sx, &sy, &h);
+    start_rect(x, &sx, &sy, &h);
     x->patcher = qor::generated_locked_patcher_new(dictionary_sprintf(
         "@defrect %.1f %.1f %.1f %.1f @title %s @presentation 0 @toolbarvisible 0 @noedit 1", sx, sy, kWidth, h,
         mayquote(gensym_tr("File Browser")->name)));

@@ -379,6 +379,10 @@ void pb_itemdblclick(t_patcherbrowser *x, qlong row) {
     // The descriptor is shared: emptied before the source it names goes.
     jdrag_new();
     object_free(dragger);
+    // The drop shrank the window out of its way, as a drag's would; no
+    // release of the pointer follows a double click to free it.
+    if (x->shrunk)
+        go(x);
 }
 
 void pb_getitem(t_patcherbrowser *x, qlong row, qlong, char **text, char **file, char **info, qlong *mustfree) {

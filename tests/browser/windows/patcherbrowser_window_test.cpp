@@ -341,6 +341,9 @@ TEST_F(BrowserWindow, ADoubleClickInsertsTheResultIntoThePatcherAsOneUndoableEdi
     ASSERT_NE(field, nullptr);
     object_method(field, sym("gettextptr"), &text, &size);
     EXPECT_EQ(std::string(text ? text : ""), "metro") << "the double-clicked row";
+    settle();
+    EXPECT_EQ(patcherbrowser_visiblefortarget(harness.view()), nullptr)
+        << "the drop shrank it away and no release is coming: it is freed";
     // One undo step takes it away.
     ASSERT_EQ(jpatchercontroller_undo(jpatcher_get_controller(harness.patcher())), QERR_NONE);
     EXPECT_EQ(jpatcher_get_count(harness.patcher()), before);
