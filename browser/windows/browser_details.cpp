@@ -4,23 +4,21 @@
 ** view of the box as one attributed text.
 */
 #include "browser/windows/browser_details.h"
+#include "browser/windows/patcherbrowser_boxes.h"
 
 #include "boxes/base/box_from_dictionary.h"
 #include "core/classes/class_record.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
-#include "qor/attrprops.h"
 #include "qor/class.h"
-#include "qor/colors.h"
 #include "qor/help.h"
 #include "qor/jbox.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -35,30 +33,22 @@ class DetailsComponent;
 struct t_details {
     jbox b;
     symbol *text;
-    std::vector<juce::Component::SafePointer<DetailsComponent>> *views;
+    qor::browserwindow::ViewComponents<DetailsComponent> *views;
 };
 
 qorclass *g_class = nullptr;
 
 symbol *sym(const char *text) { return gensym(text); }
 
-juce::Colour theme(const char *name, juce::Colour fallback) {
-    jrgba c{};
-    if (jcolor_getcolor(sym(name), &c, nullptr) != QERR_NONE)
-        return fallback;
-    return juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
-}
-
 class DetailsComponent : public juce::Component {
 public:
     explicit DetailsComponent(t_details *owner) : owner_(owner) { setInterceptsMouseClicks(false, false); }
 
     void paint(juce::Graphics &g) override {
-        if (!owner_)
-            return;
         juce::AttributedString s;
         s.setWordWrap(juce::AttributedString::byWord);
-        const juce::Colour colour = theme("patcherbrowser_results_textcolor", juce::Colours::black);
+        const juce::Colour colour =
+            qor::browserwindow::theme_colour("patcherbrowser_results_textcolor", juce::Colours::black);
         for (const auto &run : qor::browserwindow::details_runs(owner_->text->name)) {
             const juce::Font font(systemfontname(), 11.0f, run.bold ? juce::Font::bold : juce::Font::plain);
             if (run.linebreak)
@@ -73,15 +63,13 @@ private:
 };
 
 void repaint_all(t_details *x) {
-    for (auto &v : *x->views)
-        if (DetailsComponent *c = v.getComponent())
-            c->repaint();
+    x->views->each([](DetailsComponent &c) { c.repaint(); });
 }
 
 void init(jbox *b) {
     auto *x = reinterpret_cast<t_details *>(b);
     x->text = sym("");
-    x->views = new (std::nothrow) std::vector<juce::Component::SafePointer<DetailsComponent>>;
+    x->views = new (std::nothrow) qor::browserwindow::ViewComponents<DetailsComponent>;
 }
 
 void *details_new(symbol *, qlong argc, atom *argv) {
@@ -100,19 +88,8 @@ void details_free(t_details *x) {
 }
 
 void details_newpatcherview(t_details *x, object *view) {
-    auto *c = new (std::nothrow) DetailsComponent(x);
-    if (!c)
-        return;
-    c->setVisible(true);
-    if (object_method(view, sym("setcontainedcomponent"), x, c)) {
-        delete c;
-        return;
-    }
-    std::erase_if(*x->views, [](auto &v) { return v == nullptr; });
-    x->views->emplace_back(c);
+    x->views->show(new (std::nothrow) DetailsComponent(x), &x->b.b_ob, view);
 }
-
-void details_nothing(t_details *, object *) {}
 
 void details_prepend2(t_details *x, symbol *text) {
     if (!text)
@@ -127,33 +104,15 @@ qerr text_set(t_details *x, object *, qlong argc, atom *argv) {
     return QERR_NONE;
 }
 
-void *details_notify(t_details *x, symbol *s, symbol *msg, void *sender, void *data) {
-    return jbox_notify(&x->b, s, msg, sender, data);
-}
-
 void make_class() {
-    qorclass *c = class_new("browserdetails", qor::as_method(details_new), qor::as_method(details_free),
-                            sizeof(t_details), nullptr, ATOM_GIMME, 0);
+    qorclass *c = qor::browserwindow::view_box_class("browserdetails", qor::as_method(details_new),
+                                                     qor::as_method(details_free), sizeof(t_details),
+                                                     qor::as_method(details_newpatcherview), "0 0 200 60");
     if (!c)
         return;
-    c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-    jbox_initclass(c, 0);
-    const struct {
-        const char *name;
-        method m;
-    } internal[] = {
-        {"newpatcherview", qor::as_method(details_newpatcherview)},
-        {"patcherview_vis", qor::as_method(details_nothing)},
-        {"patcherview_invis", qor::as_method(details_nothing)},
-        {"freepatcherview", qor::as_method(details_nothing)},
-        {"notify", qor::as_method(details_notify)},
-    };
-    for (const auto &m : internal)
-        class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(details_prepend2), "prepend2", ATOM_DEFSYM, 0);
     class_addattr(c, attr_offset_new(sym("text"), sym("symbol"), 0, nullptr, qor::as_method(text_set),
                                      qlong(offsetof(t_details, text))));
-    class_attr_addattr_parse(c, sym("patching_rect"), sym("default"), sym("float64"), 0, "0 0 200 60");
     class_register(sym("box"), c);
     g_class = c;
 }

@@ -5,14 +5,12 @@
 ** to the box's clients and shown in the others.
 */
 #include "browser/windows/browser_searchfield.h"
+#include "browser/windows/patcherbrowser_boxes.h"
 
 #include "boxes/base/box_from_dictionary.h"
 #include "core/classes/class_record.h"
-#include "qor/colors.h"
 
 #include "qor/atom.h"
-#include "qor/attr.h"
-#include "qor/attrprops.h"
 #include "qor/class.h"
 #include "qor/help.h"
 #include "qor/jbox.h"
@@ -20,15 +18,12 @@
 #include "qor/object.h"
 #include "qor/symbol.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <algorithm>
-#include <cstddef>
 #include <mutex>
 #include <new>
-#include <vector>
 
 namespace {
+
+using qor::browserwindow::theme_colour;
 
 constexpr qlong kBoxFlags = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_GROWBOTH;
 
@@ -37,19 +32,12 @@ class SearchFieldComponent;
 struct t_searchfield {
     jbox b;
     symbol *text;
-    std::vector<juce::Component::SafePointer<SearchFieldComponent>> *views;
+    qor::browserwindow::ViewComponents<SearchFieldComponent> *views;
 };
 
 qorclass *g_class = nullptr;
 
 symbol *sym(const char *text) { return gensym(text); }
-
-juce::Colour theme(const char *name, juce::Colour fallback) {
-    jrgba c{};
-    if (jcolor_getcolor(sym(name), &c, nullptr) != QERR_NONE)
-        return fallback;
-    return juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
-}
 
 void show_everywhere(t_searchfield *x, SearchFieldComponent *except);
 
@@ -60,11 +48,11 @@ public:
         setReturnKeyStartsNewLine(false);
         setFont(juce::Font(systemfontname(), 12.0f, juce::Font::plain));
         setIndents(6, 3);
-        setTextToShowWhenEmpty(juce::String::fromUTF8("Search"), theme("qorwindow_posttext", juce::Colours::grey));
-        setColour(juce::TextEditor::backgroundColourId, theme("toolbar_background_active", juce::Colours::white));
-        setColour(juce::TextEditor::textColourId, theme("patcherbrowser_results_textcolor", juce::Colours::black));
-        setColour(juce::TextEditor::outlineColourId, theme("qorwindow_posttext", juce::Colours::grey));
-        setText(juce::String::fromUTF8(owner->text->name), juce::dontSendNotification);
+        setTextToShowWhenEmpty(juce::String::fromUTF8("Search"), theme_colour("qorwindow_posttext", juce::Colours::grey));
+        setColour(backgroundColourId, theme_colour("toolbar_background_active", juce::Colours::white));
+        setColour(textColourId, theme_colour("patcherbrowser_results_textcolor", juce::Colours::black));
+        setColour(outlineColourId, theme_colour("qorwindow_posttext", juce::Colours::grey));
+        show(owner->text);
         onTextChange = [this] { typed(); };
     }
 
@@ -72,8 +60,6 @@ public:
 
 private:
     void typed() {
-        if (!owner_)
-            return;
         owner_->text = sym(getText().toRawUTF8());
         show_everywhere(owner_, this);
         object_notify(owner_, sym("searchtext"), owner_->text);
@@ -83,17 +69,16 @@ private:
 };
 
 void show_everywhere(t_searchfield *x, SearchFieldComponent *except) {
-    if (!x->views)
-        return;
-    for (auto &v : *x->views)
-        if (SearchFieldComponent *c = v.getComponent(); c && c != except)
-            c->show(x->text);
+    x->views->each([&](SearchFieldComponent &c) {
+        if (&c != except)
+            c.show(x->text);
+    });
 }
 
 void init(jbox *b) {
     auto *x = reinterpret_cast<t_searchfield *>(b);
     x->text = sym("");
-    x->views = new (std::nothrow) std::vector<juce::Component::SafePointer<SearchFieldComponent>>;
+    x->views = new (std::nothrow) qor::browserwindow::ViewComponents<SearchFieldComponent>;
 }
 
 void *field_new(symbol *, qlong argc, atom *argv) {
@@ -112,52 +97,21 @@ void field_free(t_searchfield *x) {
 }
 
 void field_newpatcherview(t_searchfield *x, object *view) {
-    auto *c = new (std::nothrow) SearchFieldComponent(x);
-    if (!c)
-        return;
-    c->setVisible(true);
-    // A view that does not show the box leaves the component to nobody.
-    if (object_method(view, sym("setcontainedcomponent"), x, c)) {
-        delete c;
-        return;
-    }
-    auto &views = *x->views;
-    views.erase(std::remove_if(views.begin(), views.end(), [](auto &v) { return v == nullptr; }), views.end());
-    views.emplace_back(c);
+    x->views->show(new (std::nothrow) SearchFieldComponent(x), &x->b.b_ob, view);
 }
-
-void field_nothing(t_searchfield *, object *) {}
 
 void field_set(t_searchfield *x, symbol *text) {
     x->text = text ? text : sym("");
     show_everywhere(x, nullptr);
 }
 
-void *field_notify(t_searchfield *x, symbol *s, symbol *msg, void *sender, void *data) {
-    return jbox_notify(&x->b, s, msg, sender, data);
-}
-
 void make_class() {
-    qorclass *c = class_new("browsersearchfield", qor::as_method(field_new), qor::as_method(field_free),
-                            sizeof(t_searchfield), nullptr, ATOM_GIMME, 0);
+    qorclass *c = qor::browserwindow::view_box_class("browsersearchfield", qor::as_method(field_new),
+                                                     qor::as_method(field_free), sizeof(t_searchfield),
+                                                     qor::as_method(field_newpatcherview), "0 0 200 22");
     if (!c)
         return;
-    c->c_flags |= CLASS_FLAG_DICTIONARY_CONSTRUCTOR;
-    jbox_initclass(c, 0);
-    const struct {
-        const char *name;
-        method m;
-    } internal[] = {
-        {"newpatcherview", qor::as_method(field_newpatcherview)},
-        {"patcherview_vis", qor::as_method(field_nothing)},
-        {"patcherview_invis", qor::as_method(field_nothing)},
-        {"freepatcherview", qor::as_method(field_nothing)},
-        {"notify", qor::as_method(field_notify)},
-    };
-    for (const auto &m : internal)
-        class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(field_set), "set", ATOM_DEFSYM, 0);
-    class_attr_addattr_parse(c, sym("patching_rect"), sym("default"), sym("float64"), 0, "0 0 200 22");
     class_register(sym("box"), c);
     g_class = c;
 }

@@ -9,6 +9,7 @@
 #include "browser/index/qordb.h"
 #include "browser/results/controller_questions.h"
 #include "browser/windows/browser_details.h"
+#include "browser/windows/browserdragger.h"
 #include "browser/windows/browser_searchfield.h"
 
 #include "core/classes/class_record.h"
@@ -47,7 +48,6 @@ constexpr qlong kRowHeight = 22;
 constexpr size_t kMostTabText = 255;
 
 qorclass *g_class = nullptr;
-qorclass *g_dragger = nullptr;
 
 symbol *sym(const char *text) { return gensym(text); }
 
@@ -657,38 +657,6 @@ void *pb_notify(t_patcherbrowser *x, symbol *, symbol *msg, void *sender, void *
     return nullptr;
 }
 
-// ---- the drag source ----
-
-struct t_browserdragger {
-    object ob;
-    t_patcherbrowser *window;
-    qlong row;
-    symbol *dragrole;
-    symbol *filename;
-};
-
-void *dragger_new(symbol *, qlong argc, atom *argv) {
-    auto *x = static_cast<t_browserdragger *>(object_alloc(g_dragger));
-    if (!x)
-        return nullptr;
-    x->window = argc > 0 ? static_cast<t_patcherbrowser *>(atom_getobj(argv)) : nullptr;
-    x->row = argc > 1 ? atom_getlong(argv + 1) : -1;
-    x->dragrole = argc > 2 ? atom_getsym(argv + 2) : sym("");
-    symbol *f = x->window ? entry_sym(nth_result(x->window, x->row), "filename") : nullptr;
-    x->filename = f ? f : sym("");
-    return x;
-}
-
-using getname_fn = void (*)(object *, object *, qlong, symbol *, symbol **);
-
-void dragger_getname(t_browserdragger *x, symbol **out) {
-    *out = x->filename;
-    object *owner = x->window ? x->window->owner : nullptr;
-    if (method m = owner ? zgetfn(owner, sym("getname")) : nullptr)
-        reinterpret_cast<getname_fn>(reinterpret_cast<void (*)()>(m))(owner, &x->window->ob, x->row, x->filename,
-                                                                       out);
-}
-
 void make_classes() {
     qorclass *c = class_new("patcherbrowser", qor::as_method(pb_new), qor::as_method(pb_free),
                             sizeof(t_patcherbrowser), nullptr, 0);
@@ -736,15 +704,6 @@ void make_classes() {
     class_register(sym("box"), c);
     g_class = c;
 
-    qorclass *d = class_new("browserdragger", qor::as_method(dragger_new), nullptr, sizeof(t_browserdragger),
-                            nullptr, ATOM_GIMME, 0);
-    if (!d)
-        return;
-    class_addmethod(d, qor::as_method(dragger_getname), "getname", ATOM_CANT, 0);
-    class_addattr(d, attr_offset_new(sym("dragrole"), sym("symbol"), 0, nullptr, nullptr,
-                                     qlong(offsetof(t_browserdragger, dragrole))));
-    class_register(sym("nobox"), d);
-    g_dragger = d;
 }
 
 } // namespace
@@ -756,11 +715,10 @@ void patcherbrowser_initclass(void) {
     std::call_once(once, [] {
         browsersearchfield_initclass();
         browserdetails_initclass();
+        browserdragger_initclass();
         make_classes();
     });
 }
-
-void browserdragger_initclass(void) { patcherbrowser_initclass(); }
 
 t_patcherbrowser *patcherbrowser_new(void) {
     patcherbrowser_initclass();

@@ -52,7 +52,6 @@ struct t_patcherbrowser {
 extern "C" {
 
 void patcherbrowser_initclass(void);
-void browserdragger_initclass(void);
 
 /* A bare window object: every link is for the builder to fill. */
 t_patcherbrowser *patcherbrowser_new(void);
