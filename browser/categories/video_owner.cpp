@@ -116,14 +116,8 @@ public:
         *sql = &base_sql_;
     }
     void query(symbol *text, dictionary *, const categoryowner_statement **sql) override {
-        categoryowner_statement condition;
-        categoryowner_setfiltercondition(condition, "_filename", text, 0);
-        std::string factory;
-        categoryowner_setfactorycontentcondition(factory, option_.include);
-        query_sql_.clear();
-        query_sql_ += "SELECT DISTINCT _filename, _path FROM _things WHERE _kind IS 'moviefile' ";
-        query_sql_ += condition;
-        query_sql_ += " " + factory + " AND _path NOT LIKE ? AND _status = '' ORDER BY _filename";
+        search_statement(text, "SELECT DISTINCT _filename, _path FROM _things WHERE _kind IS 'moviefile' ",
+                         " AND _path NOT LIKE ? AND _status = '' ORDER BY _filename");
         query_sql_.values.push_back(outside_lessons());
         *sql = &query_sql_;
     }

@@ -41,17 +41,11 @@ public:
         *sql = &base_sql_;
     }
     void query(symbol *text, dictionary *, const categoryowner_statement **sql) override {
-        categoryowner_statement condition;
-        categoryowner_setfiltercondition(condition, "_filename", text, 0);
-        std::string factory;
-        categoryowner_setfactorycontentcondition(factory, option_.include);
-        query_sql_.clear();
-        query_sql_ += "SELECT DISTINCT _filename, _path FROM _things WHERE (_filename IS NOT NULL AND "
-                      "(_status IS '') AND _kind NOT IN ('folder', 'application')) AND (_kind IN "
-                      "('imagefile', 'vectorimagefile')) ";
-        query_sql_ += condition;
-        query_sql_ += " " + factory + " ORDER BY _filename";
-        *sql = &query_sql_;
+        *sql = search_statement(text,
+                                "SELECT DISTINCT _filename, _path FROM _things WHERE (_filename IS NOT NULL AND "
+                                "(_status IS '') AND _kind NOT IN ('folder', 'application')) AND (_kind IN "
+                                "('imagefile', 'vectorimagefile')) ",
+                                " ORDER BY _filename");
     }
     void filter(qlong, qlong fields, char **record, dictionary *extra, const char **name, char *skip,
                 dictionary **metadata, symbol **kind) override {

@@ -270,6 +270,19 @@ std::string BuiltInCollectionsOwner::base_factory_condition(qlong index) {
     return factory;
 }
 
+const categoryowner_statement *BuiltInCollectionsOwner::search_statement(symbol *text, const char *head,
+                                                                         const char *tail) {
+    categoryowner_statement condition;
+    categoryowner_setfiltercondition(condition, "_filename", text, 0);
+    std::string factory;
+    categoryowner_setfactorycontentcondition(factory, option_.include);
+    query_sql_.clear();
+    query_sql_ += head;
+    query_sql_ += condition;
+    query_sql_ += " " + factory + tail;
+    return &query_sql_;
+}
+
 void BuiltInCollectionsOwner::baseresult(qlong index, qlong, qlong fields, char **record) {
     if (fields > 0)
         tabs_.add(size_t(index), record[0]);

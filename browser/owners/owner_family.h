@@ -148,6 +148,9 @@ protected:
     size_t in_force() const { return option_.include ? 1 : 0; }
     // The built-in content condition of base query `index` (0 or 1).
     static std::string base_factory_condition(qlong index);
+    // A search: `head`, the search text's condition on "_filename", the
+    // built-in content condition when the option leaves it out, `tail`.
+    const categoryowner_statement *search_statement(symbol *text, const char *head, const char *tail);
 
     CollectionTabs tabs_;
     BuiltInOption option_;

@@ -7,6 +7,7 @@
 // rows whose folder is gone never listed.
 #include "tests/browser/categories/video_extension_standin.h"
 #include "tests/browser/owners/owners_fixture.h"
+#include "tests/files/watch/emptied_cache.h"
 #include "tests/runtime/runtime_fixture.h"
 
 #include "browser/categories/video_owner.h"
@@ -32,10 +33,7 @@ namespace fs = std::filesystem;
 
 using supply_fn = void (*)(object *, qlong, const char *, qlong, t_jsurface **);
 using play_fn = void (*)(object *, object *, qlong, const char *, qlong, qlong);
-using query_fn = void (*)(object *, symbol *, dictionary *, const categoryowner_statement **);
 using basequery_fn = void (*)(object *, qlong, const categoryowner_statement **);
-using filter_fn = void (*)(object *, qlong, qlong, char **, dictionary *, const char **, char *, dictionary **,
-                           symbol **);
 using details_fn = void (*)(object *, dictionary *, const char **, char *);
 
 // The results view as the owner sees it: the attributes it sets and the
@@ -86,14 +84,8 @@ protected:
         RuntimeTest::SetUp();
         bind();
         world() = World{};
-        qor::qorcache_reset();
-        int16_t prefs = 0;
-        ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
-        std::string native;
-        ASSERT_TRUE(qor::path_resolve(prefs, "", native));
-        cache_dir = native + "/Cache";
-        std::error_code ignored;
-        fs::remove_all(cache_dir, ignored);
+        cache_dir = emptied_cache_folder();
+        ASSERT_FALSE(cache_dir.empty());
         owners::FakeCollections::install(collections);
         categoryowner_reinitializecollections();
         qor::owners::video_categoryowner_initclass();
@@ -378,35 +370,12 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    // What a search lists: "file|display name|folder", by folder's last name.
+    // What a search lists: "file|display name|folder", the folder by its last name.
     std::vector<std::string> found(const char *text, const char *category) {
-        dictionary *extra = dictionary_new();
-        if (category)
-            dictionary_appendsym(extra, gensym("category"), gensym(category));
-        const categoryowner_statement *sql = nullptr;
-        reinterpret_cast<query_fn>(object_getmethod(owner, gensym("query")))(owner, gensym(text), extra, &sql);
-        object *result = nullptr;
-        EXPECT_EQ(qor::index::query_bound(&result, sql->text.c_str(), sql->values), 0) << sql->text;
-        std::vector<std::string> out;
-        auto filter = reinterpret_cast<filter_fn>(object_getmethod(owner, gensym("filter")));
-        for (qlong i = 0; char **r = db_result_nextrecord(result); i++) {
-            const char *name = nullptr;
-            char skip = 0;
-            dictionary *meta = nullptr;
-            symbol *kind = nullptr;
-            filter(owner, i, 2, r, extra, &name, &skip, &meta, &kind);
-            if (skip)
-                continue;
-            const char *path = "";
-            dictionary_getstring(meta, gensym("path"), &path);
+        return owners::searched(owner, text, category, [](char **r, const char *name, const char *path, symbol *kind) {
             EXPECT_EQ(kind, gensym("moviefile"));
-            out.push_back(std::string(r[0]) + "|" + name + "|" + fs::path(path).filename().string());
-            object_free(meta);
-        }
-        object_free(result);
-        object_free(extra);
-        std::sort(out.begin(), out.end());
-        return out;
+            return std::string(r[0]) + "|" + name + "|" + fs::path(path).filename().string();
+        });
     }
 
     std::map<std::string, std::vector<std::string>> collections;

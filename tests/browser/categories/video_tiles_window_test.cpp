@@ -71,14 +71,7 @@ protected:
         photogrid2_initclass();
         const jrgba light = {kLightRow.getFloatRed(), kLightRow.getFloatGreen(), kLightRow.getFloatBlue(), 1.0};
         jcolor_new(sym("patcherbrowser_results_lightrowbg"), &light, &light, 1, nullptr, nullptr);
-        // "no.svg" is found as the program finds it, among the icons.
-        int16_t icons = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces/icons").c_str(), &icons, nullptr), 0);
-        if (!path_getcache())
-            path_buildcache();
-        pathcache_fast_addfolder(path_getcache(), icons);
-        if (!fileformat_suffixtotype(sym(".svg")))
-            fileformat_add(sym(".svg"), sym("svg "), 0, sym("SVG"), sym(""));
+        ASSERT_TRUE(photogrid_test_find_icons());
         owners::FakeCollections::install(collections);
         categoryowner_reinitializecollections();
         qor::owners::video_categoryowner_initclass();
