@@ -290,6 +290,15 @@ TEST_F(VideoOwnerPlayer, RefreshesEvery33MsOnTheDrivenClockWhilePreviewing) {
     for (int i = 0; i < 3; i++)
         run_for(33);
     EXPECT_EQ(view->refreshes, 6) << "closing unsets the clock and the queue";
+    // A view freed while its preview plays is no longer asked.
+    play(0, "clip.mov", a, true);
+    run_for(0);
+    EXPECT_EQ(view->refreshes, 7);
+    object_free(view);
+    view = nullptr;
+    for (int i = 0; i < 3; i++)
+        run_for(33);
+    EXPECT_TRUE(near(middle(supply(0, "clip.mov", a)), juce::Colours::red)) << "the frame still comes";
 }
 
 TEST_F(VideoOwnerPlayer, StopKeepsThePositionAndAnEndedClipStartsAgainFromTheStart) {
