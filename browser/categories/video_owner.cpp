@@ -214,8 +214,12 @@ public:
             const bool async = clipview_opensasync(player_);
             readpending_ = awaiting_ = false;
             set_readpending(0);
-            if (!clipview_readfile(player_, movie.c_str(), async))
+            // A synchronous open unloads the movie before it even when it
+            // fails: nothing is loaded then.
+            if (!clipview_readfile(player_, movie.c_str(), async)) {
+                loaded_.clear();
                 return;
+            }
             if (async) {
                 readpending_ = awaiting_ = true;
                 set_readpending(1);

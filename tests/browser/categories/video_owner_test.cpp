@@ -237,6 +237,13 @@ TEST_F(VideoOwnerPlayer, ASynchronousOpenKeepsSmallMoviesAndScalesLargerOnesToTh
     play(index, "empty.mov", a, true);
     EXPECT_EQ(log_since(from), (std::vector<std::string>{"dispose", "read " + full}));
     EXPECT_EQ(view->readpending, 0);
+    // That open unloaded the movie before it: played again, it is opened anew.
+    const std::string before = "m" + std::to_string(index - 1) + ".mov";
+    const size_t again = world().log.size();
+    play(index - 1, before.c_str(), a, true);
+    EXPECT_EQ(log_since(again).size(), 3u);
+    EXPECT_EQ(log_since(again).front(), "dispose");
+    EXPECT_EQ(log_since(again).back(), "start");
 }
 
 TEST_F(VideoOwnerPlayer, AnAsynchronousOpenHoldsReadPendingUntilTheFirstFrame) {
