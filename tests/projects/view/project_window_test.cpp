@@ -6,10 +6,12 @@
 ** out, a drag moving an item before another, the "+" of an empty project,
 ** the details pane shown and hidden, and the window's closing freeing a
 ** project with no item patcher open. A box whose project goes first
-** shows an empty tree.
+** shows an empty tree. Duplicate Project from the toolbar: the strip
+** proposes a name, takes a typed one and Return clones the project.
 */
 #include "projects/project/project_internal.h"
 #include "projects/view/project_view.h"
+#include "projects/view/project_save.h"
 #include "projects/view/project_view_component.h"
 
 #include "graphics/lookandfeel/theme_colour.h"
@@ -17,10 +19,15 @@
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
 #include "support/nobox_patcher.h"
+#include "support/shipped_interface.h"
 #include "support/temp_folder.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
+#include "patcherview/view/patcherview_object.h"
+#include "windows/frame/bars/save_by_name_component.h"
+#include "windows/frame/patcher_frame_component.h"
 #include "windows/wind/jwind.h"
+#include "windows/wind/qor_top_level_window.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -38,7 +45,9 @@
 #include "qor/project.h"
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
+#include "qor/systime.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,6 +170,12 @@ protected:
         for (auto *d : rec(project)->items->order[0])
             names.push_back(d->name->name);
         return names;
+    }
+    int16_t path_of(const std::string &name) {
+        std::filesystem::create_directories(folder.full(name));
+        int16_t id = 0;
+        EXPECT_EQ(path_frompathname((folder.full(name) + "/").c_str(), &id, nullptr), 0);
+        return id;
     }
     // The row's middle, in canvas points: the view box starts at y 1.
     static double row(int index) { return 1 + 24 * index + 12; }
@@ -423,6 +438,59 @@ TEST_F(ProjectWindow, ClosingTheWindowFreesAProjectWithNoItemPatcherOpen) {
                 std::find(open_projects().begin(), open_projects().end(), p) ==
                     open_projects().end());
     project = nullptr;
+}
+
+// The project window with the toolbars of the shipped interface file.
+class ProjectWindowToolbar : public ProjectWindow {
+protected:
+    void SetUp() override {
+        ProjectWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(load_shipped_interface(), QERR_NONE);
+    }
+};
+
+// The toolbar's Duplicate Project button shows the save-by-name strip
+// under it with the first free name; a name typed there and Return make
+// the copy in the default projects folder, and the strip then goes.
+TEST_F(ProjectWindowToolbar, DuplicateProjectClonesUnderTheNameTypedIntoTheStrip) {
+    ASSERT_TRUE(open(kThree));
+    ASSERT_NE(project_setdefaultpath(path_of("Docs"), 0), 0);
+    std::filesystem::create_directories(folder.full("Docs/Projects/Beat Copy"));
+    // A strip of an earlier test may have gone within the second that
+    // keeps the next click from opening one.
+    pump_until([] {
+        object *x = qor::projectsave::projectsave_new(nullptr, nullptr, gensym("dupeproject"), nullptr);
+        if (x)
+            object_method(x, gensym("cleanup"));
+        return x != nullptr;
+    }, 3000);
+    object *view = jpatcher_get_firstview(rec(project)->windowpatcher);
+    auto *frame = dynamic_cast<PatcherFrameComponent *>(reinterpret_cast<patcherview *>(view)->v_frame);
+    ASSERT_NE(frame, nullptr);
+    juce::Component *button = frame->getToolbarItemForCommand(gensym("dupeproject"));
+    ASSERT_NE(button, nullptr) << "the window's toolbar holds the command";
+    auto *strip = dynamic_cast<SaveByNameComponent *>(frame->getSaveByName());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisible());
+
+    const auto at = harness.window()->getLocalArea(button, button->getLocalBounds()).getCentre();
+    harness.click(at.toFloat());
+    settle();
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->getField()->getEditor()->getText(), "Beat Copy 1")
+        << "the first name the default folder lacks";
+    EXPECT_TRUE(strip->getField()->getEditor()->hasKeyboardFocus(true));
+    for (unsigned long key : {XK_End, XK_BackSpace, XK_BackSpace, XK_x})
+        harness.x_type(key);
+    harness.x_type(XK_Return);
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(folder.full("Docs/Projects/Beat Copyx/Beat Copyx.qorproj")));
+    EXPECT_EQ(strip->getCaption(), "Project Duplicated!");
+    EXPECT_EQ(open_projects().size(), 1u) << "the copy is made, not opened";
+    ASSERT_TRUE(pump_until([&] { return !strip->isVisible(); }, 10000));
+    EXPECT_EQ(strip->getOwner(), nullptr);
 }
 
 } // namespace
