@@ -7,13 +7,17 @@
 ** the details pane shown and hidden, and the window's closing freeing a
 ** project with no item patcher open. A box whose project goes first
 ** shows an empty tree. Duplicate Project from the toolbar: the strip
-** proposes a name, takes a typed one and Return clones the project.
+** proposes a name, takes a typed one and Return clones the project;
+** the project inspector and the search-path window from their buttons,
+** the latter editing a slot of the project.
 */
 #include "projects/project/project_internal.h"
 #include "projects/view/project_view.h"
 #include "projects/view/project_save.h"
 #include "projects/view/project_view_component.h"
 
+#include "dataview/inspector/singleinspector.h"
+#include "dataview/preferences/file_preferences.h"
 #include "graphics/lookandfeel/theme_colour.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/document_window_harness.h"
@@ -54,6 +58,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -108,7 +113,7 @@ protected:
                    5000);
     }
     // The project folder with its patchers, opened from its file.
-    bool open(const std::string &items) {
+    bool open(const std::string &items, const std::string &more = "") {
         std::filesystem::create_directories(folder.full("Beat/patchers"));
         folder.put("Beat/patchers/main.qorpat", kPatcher);
         folder.put("Beat/patchers/second.qorpat", kPatcher);
@@ -116,7 +121,7 @@ protected:
         folder.put("Beat/Beat.qorproj",
                    "{ \"name\" : \"Beat\", \"version\" : 1, \"autoorganize\" : 0, "
                    "\"viewrect\" : [ 40.0, 40.0, 300.0, 400.0 ], \"contents\" : { " +
-                       items + " } }");
+                       items + " }" + more + " }");
         const qlong before = jwind_getcount();
         int16_t where = 0;
         const char *file = "Beat.qorproj";
@@ -449,7 +454,92 @@ protected:
             return;
         ASSERT_EQ(load_shipped_interface(), QERR_NONE);
     }
+    PatcherFrameComponent *frame() {
+        object *view = jpatcher_get_firstview(rec(project)->windowpatcher);
+        return view ? dynamic_cast<PatcherFrameComponent *>(reinterpret_cast<patcherview *>(view)->v_frame)
+                    : nullptr;
+    }
+    // A click on the toolbar button of the command, as a person clicks it.
+    bool press_button(const char *command) {
+        PatcherFrameComponent *f = frame();
+        juce::Component *button = f ? f->getToolbarItemForCommand(gensym(command)) : nullptr;
+        if (!button)
+            return false;
+        harness.click(
+            harness.window()->getLocalArea(button, button->getLocalBounds()).getCentre().toFloat());
+        settle();
+        return true;
+    }
 };
+
+TEST_F(ProjectWindowToolbar, TheInspectorButtonShowsTheProjectInspector) {
+    ASSERT_TRUE(open(kThree));
+    const qlong windows = jwind_getcount();
+    ASSERT_TRUE(press_button("showprojectinspector"));
+    EXPECT_EQ(jwind_getcount(), windows + 1) << "a window of its own";
+    // Asked again, the project's one inspector is shown, not another.
+    singleinspector *x = singleinspector_new(project);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(jwind_getcount(), windows + 1);
+    EXPECT_EQ(jpatcher_get_title(x->patcher), gensym("Project Inspector"));
+    qrect r{};
+    jpatcher_get_defrect(x->patcher, &r);
+    EXPECT_EQ(r.width, 400);
+    EXPECT_EQ(r.height, 280);
+    ASSERT_NE(x->box, nullptr);
+    EXPECT_EQ(x->box->name_width, 260);
+    EXPECT_EQ(x->client, project);
+}
+
+// The search-path button shows the project's slots; a slot's name and
+// "Subfolders" edited in that window reach the project and its file, and
+// closing the window rebuilds the search the edit made stale.
+TEST_F(ProjectWindowToolbar, TheSearchPathWindowEditsASlotOfTheProject) {
+    std::filesystem::create_directories(folder.full("Lib/deep"));
+    folder.put("Lib/deep/kick.wav", "kick");
+    ASSERT_TRUE(open(kThree, ", \"searchpath\" : { \"0\" : { \"bootpath\" : \"" + folder.full("Lib") +
+                                 "\", \"label\" : \"lib\", \"recursive\" : 0, \"enabled\" : 1, "
+                                 "\"includeincollective\" : 0 } }"));
+    ASSERT_TRUE(press_button("projectsearchpaths"));
+    auto *w = reinterpret_cast<FilePreferences *>(rec(project)->inspector);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->patcher, nullptr) << "shown";
+    EXPECT_EQ(jpatcher_get_title(w->patcher), gensym("Project Search Paths"));
+    EXPECT_EQ(w->showincludeincollective, 1);
+    t_jdataview *table = reinterpret_cast<FpViewer *>(w->viewer)->dv;
+    ASSERT_NE(table, nullptr);
+    auto cell = [&](const char *column, qlong slot) {
+        char text[256] = "";
+        jdataview_getcelltext(table, gensym(column), qor::filepreferences_row(slot), text, sizeof text);
+        return std::string(text);
+    };
+    ASSERT_EQ(jdataview_getnumrows(table), 2);
+    EXPECT_EQ(cell("name", 1), "project default");
+    EXPECT_EQ(cell("name", 2), "lib");
+    char name[PATH_CHARS_MAX] = "kick.wav";
+    int16_t found = 0;
+    uint32_t type = 0;
+    EXPECT_NE(project_object_locatefile(project, name, &found, &type, nullptr, 0, 0), 0)
+        << "not in the slot's folder itself";
+
+    atom value;
+    atom_setsym(&value, gensym("drums"));
+    jdataview_setcellvalue(table, gensym("name"), qor::filepreferences_row(2), 1, &value);
+    atom_setlong(&value, 1);
+    jdataview_setcellvalue(table, gensym("recursive"), qor::filepreferences_row(2), 1, &value);
+    settle();
+    EXPECT_EQ(cell("name", 2), "drums");
+    const std::string written = folder.text("Beat/Beat.qorproj");
+    EXPECT_NE(written.find("\"drums\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"recursive\" : 1"), std::string::npos) << written;
+
+    object_method(w->patcher, gensym("wclose"));
+    settle();
+    EXPECT_EQ(w->patcher, nullptr);
+    std::strcpy(name, "kick.wav");
+    EXPECT_EQ(project_object_locatefile(project, name, &found, &type, nullptr, 0, 0), 0)
+        << "the search now looks into the slot's subfolders";
+}
 
 // The toolbar's Duplicate Project button shows the save-by-name strip
 // under it with the first free name; a name typed there and Return make
