@@ -9,7 +9,8 @@
 ** shows an empty tree. Duplicate Project from the toolbar: the strip
 ** proposes a name, takes a typed one and Return clones the project;
 ** the project inspector and the search-path window from their buttons,
-** the latter editing a slot of the project.
+** the latter editing a slot of the project; revealing the project
+** folder and an item on the test's own session bus.
 */
 #include "projects/project/project_internal.h"
 #include "projects/view/project_view.h"
@@ -17,12 +18,15 @@
 #include "projects/view/project_view_component.h"
 
 #include "dataview/inspector/singleinspector.h"
+#include "files/files_entries.h"
 #include "dataview/preferences/file_preferences.h"
 #include "graphics/lookandfeel/theme_colour.h"
+#include "runtime/application/documents/document_messages.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
 #include "support/nobox_patcher.h"
+#include "support/private_session_bus.h"
 #include "support/shipped_interface.h"
 #include "support/temp_folder.h"
 #include "support/test_theme.h"
@@ -581,6 +585,32 @@ TEST_F(ProjectWindowToolbar, DuplicateProjectClonesUnderTheNameTypedIntoTheStrip
     EXPECT_EQ(open_projects().size(), 1u) << "the copy is made, not opened";
     ASSERT_TRUE(pump_until([&] { return !strip->isVisible(); }, 10000));
     EXPECT_EQ(strip->getOwner(), nullptr);
+}
+
+// Revealing asks the desktop's file manager on the session bus: the
+// toolbar's Show Project Folder and an item menu's "Reveal in Finder"
+// each send "ShowItems" with the address of what is shown.
+TEST_F(ProjectWindowToolbar, RevealingAsksTheFileManagerOnTheSessionBus) {
+    PrivateSessionBus bus;
+    if (!bus.ready())
+        GTEST_SKIP() << bus.failure();
+    ASSERT_TRUE(bus.own("org.freedesktop.FileManager1"));
+    qor::workspace_reveal_initclass();
+    ASSERT_TRUE(open(kThree));
+    ASSERT_TRUE(press_button("showprojectfolder"));
+    std::vector<std::string> args;
+    ASSERT_TRUE(bus.next_call("ShowItems", 5000, args));
+    EXPECT_EQ(args, (std::vector<std::string>{"file://" + folder.full("Beat"), ""}));
+
+    with_menu(
+        [&] {
+            harness.click(harness.window_point(100, row(1)), juce::ModifierKeys::rightButtonModifier);
+            return 0;
+        },
+        [&](juce::Component &menu) { EXPECT_TRUE(choose_menu_item(menu, "Reveal in Finder")); });
+    settle();
+    ASSERT_TRUE(bus.next_call("ShowItems", 5000, args));
+    EXPECT_EQ(args, (std::vector<std::string>{"file://" + folder.full("Beat/patchers/main.qorpat"), ""}));
 }
 
 } // namespace
