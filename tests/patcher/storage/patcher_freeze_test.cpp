@@ -21,6 +21,7 @@
 #include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/sysmem.h"
+#include "support/device_chunks.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 
@@ -34,38 +35,28 @@
 
 namespace {
 
-// One chunk of a device document: tag, little-endian length, bytes.
+using qor::test::device_chunks;
+
 std::string chunk(const char *tag, const std::string &body) {
-    const auto n = uint32_t(body.size());
-    std::string out(tag, 4);
-    for (int i = 0; i < 4; i++)
-        out += char((n >> (8 * i)) & 0xff);
-    return out + body;
+    return qor::test::device_chunk(tag, body);
 }
 
 // What a device document's "ptch" chunk holds, or "" when the bytes are
-// not "qdpf", an optional "anno" and "ptch" in that order.
+// not "qdpf", an optional "anno" and "ptch" in that order filling them;
+// what comes before it goes to *head.
 std::string patcher_chunk(const std::string &bytes, std::string *head = nullptr) {
-    size_t at = 0;
-    std::string tags;
-    while (at + 8 <= bytes.size()) {
-        const std::string tag = bytes.substr(at, 4);
-        uint32_t n = 0;
-        for (int i = 0; i < 4; i++)
-            n |= uint32_t(uint8_t(bytes[at + 4 + size_t(i)])) << (8 * i);
-        if (at + 8 + n > bytes.size())
-            return "";
+    bool whole = false;
+    const auto chunks = device_chunks(bytes, &whole);
+    std::string tags, before;
+    for (const auto &[tag, body] : chunks)
         tags += tag;
-        if (tag == "ptch") {
-            if (head)
-                *head = bytes.substr(0, at);
-            return (tags == "qdpfptch" || tags == "qdpfannoptch") && at + 8 + n == bytes.size()
-                       ? bytes.substr(at + 8, n)
-                       : "";
-        }
-        at += 8 + n;
-    }
-    return "";
+    if (!whole || (tags != "qdpfptch" && tags != "qdpfannoptch"))
+        return "";
+    for (size_t i = 0; i + 1 < chunks.size(); i++)
+        before += chunk(chunks[i].first.c_str(), chunks[i].second);
+    if (head)
+        *head = before;
+    return chunks.back().second;
 }
 
 using qor::test::PostCapture;

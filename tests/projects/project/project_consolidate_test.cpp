@@ -15,6 +15,7 @@
 #include "patcher/patchers/patcher_record.h"
 #include "runtime/application/application_record.h"
 #include "runtime/startup/startup_internal.h"
+#include "support/device_chunks.h"
 #include "support/post_capture.h"
 
 #include "qor/attr.h"
@@ -393,22 +394,12 @@ struct DeviceAnswer {
     }
 };
 
-std::string chunk(const char *tag, const std::string &body);
-
 // What the chunks of a device document hold, in file order, as
-// "tag=bytes" lines; a chunk running past the end ends the list.
+// "tag=bytes" lines.
 std::vector<std::string> device_chunks(const std::string &bytes) {
     std::vector<std::string> out;
-    size_t at = 0;
-    while (at + 8 <= bytes.size()) {
-        uint32_t n = 0;
-        for (int i = 0; i < 4; i++)
-            n |= uint32_t(uint8_t(bytes[at + 4 + size_t(i)])) << (8 * i);
-        if (at + 8 + n > bytes.size())
-            break;
-        out.push_back(bytes.substr(at, 4) + "=" + bytes.substr(at + 8, n));
-        at += 8 + n;
-    }
+    for (const auto &[tag, body] : qor::test::device_chunks(bytes))
+        out.push_back(tag + "=" + body);
     return out;
 }
 
@@ -530,11 +521,7 @@ TEST_F(DeviceExport, ADeviceSnapshotKeepsTheFrozenFileBesideItsArchive) {
 }
 
 std::string chunk(const char *tag, const std::string &body) {
-    const uint32_t n = uint32_t(body.size());
-    std::string out(tag, 4);
-    for (int i = 0; i < 4; i++)
-        out += char((n >> (8 * i)) & 0xff);
-    return out + body;
+    return qor::test::device_chunk(tag, body);
 }
 
 TEST(DeviceSnapshotHead, OnlyHeadersInsideTheHeadAndTheFileLeadToThePatcher) {
