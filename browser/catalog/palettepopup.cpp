@@ -285,6 +285,19 @@ void run_freer(t_palettepopup *x) {
         object_free(p); // the current one's "free" notice forgets patcher and view
 }
 
+// The view the palette inserts into, followed until it goes: a pop-over
+// whose view is freed goes with it.
+void set_ownerview(t_palettepopup *x, object *view) {
+    PaletteState &s = *x->state;
+    if (s.ownerview == view)
+        return;
+    if (s.ownerview)
+        object_detach_byptr(x, s.ownerview);
+    s.ownerview = view;
+    if (view)
+        object_attach_byptr_register(x, view, sym("nobox"));
+}
+
 void command_off(t_palettepopup *x) {
     PaletteState &s = *x->state;
     if (!s.command)
@@ -321,6 +334,7 @@ void popup_free(t_palettepopup *x) {
     s.patcher = nullptr;
     if (s.view)
         object_detach_byptr(x, s.view);
+    set_ownerview(x, nullptr);
     if (p) {
         object_detach_byptr(x, p);
         object_free(p);
@@ -371,6 +385,13 @@ const char *digest_of(symbol *classname) {
 
 void *popup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender, void *data) {
     PaletteState &s = *x->state;
+    if (sender && sender == s.ownerview && msg == sym("free")) {
+        object_detach_byptr(x, s.ownerview);
+        s.ownerview = nullptr;
+        if (s.patcher)
+            object_free(s.patcher); // its "free" notice forgets it
+        return nullptr;
+    }
     if (sender && sender == s.patcher && msg == sym("free")) {
         object_detach_byptr(x, s.patcher);
         if (s.view)
@@ -485,7 +506,7 @@ t_palettepopup *palettepopup_new(dictionary *palette, object *ownerview) {
     if (!x)
         return nullptr;
     x->state->palette = palette;
-    x->state->ownerview = ownerview;
+    set_ownerview(x, ownerview);
     return x;
 }
 
@@ -613,7 +634,7 @@ void palettepopup_toggle(object *view, symbol *command) {
     }
     if (!popup)
         return;
-    popup->state->ownerview = view;
+    set_ownerview(popup, view);
     palettepopup_createwindow(popup, command);
     jmenu_command_setstate(command, 1);
 }

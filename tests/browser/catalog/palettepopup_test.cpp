@@ -478,4 +478,27 @@ TEST_F(PaletteWindow, AHoveredNameTooWideForItsColumnPushesTheDescriptionAlong) 
     }
 }
 
+// The palette's pop-over goes with the view it inserts into: closing the
+// document while the palette is open frees the pop-over's patcher and
+// leaves the palette holding no view, so nothing later reaches the gone
+// view (the program's quit closes documents before it frees the palette).
+TEST_F(PaletteWindow, ClosingItsDocumentTakesThePopOverAlong) {
+    ASSERT_TRUE(open()) << harness.failure();
+    palette = three();
+    popup = palettepopup_new(palette, harness.view());
+    ASSERT_TRUE(popup);
+    palettepopup_createwindow(popup, sym("objectpalette"));
+    PaletteState &s = *popup->state;
+    ASSERT_TRUE(s.patcher && s.view);
+    harness.forget();
+    object_free(document);
+    document = nullptr;
+    EXPECT_EQ(s.ownerview, nullptr);
+    EXPECT_EQ(s.patcher, nullptr) << "the pop-over went with its view";
+    EXPECT_EQ(s.view, nullptr);
+    sched_dequeue();
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
+}
+
 } // namespace
