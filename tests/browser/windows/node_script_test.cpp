@@ -27,6 +27,7 @@
 #include "qor/path.h"
 #include "qor/startup.h"
 #include "qor/symbol.h"
+#include "qor/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,7 @@ TEST_F(NodeScriptBox, SendsOutputAndErrorLinesFromTheirOutletsWhileRunning) {
     atom *argv = nullptr;
     object_attr_getvalueof(script, gensym("args"), &argc, &argv);
     EXPECT_EQ(argc, 3);
+    sysmem_freeptr(argv);
     const pid_t pid = started_pid(dir.full("pids"));
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(pid_alive(pid));
