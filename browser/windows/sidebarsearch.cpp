@@ -101,7 +101,7 @@ void make_boxes(SidebarSearch *x) {
         return;
     x->handler = jbox_get_object(box);
     object_attach_byptr_register(x, x->handler, sym("box"));
-    jpatcher_connectobj(x->patcher, x->webview, 0, box, 0, 0, 0, 0);
+    jpatcher_connectobj(x->patcher, x->webview, 0, box, 0, 0, 0, 1);
 }
 
 void make_view(SidebarSearch *x) {

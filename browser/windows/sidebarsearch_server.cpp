@@ -65,8 +65,8 @@ void *server_new() {
     if (handler)
         searchserverhandler_setholder(jbox_get_object(handler), &x->ob);
     if (x->scriptbox && handler) {
-        jpatcher_connectobj(x->patcher, x->scriptbox, 0, handler, 0, 0, 0, 0);
-        jpatcher_connectobj(x->patcher, x->scriptbox, 1, handler, 1, 0, 0, 0);
+        jpatcher_connectobj(x->patcher, x->scriptbox, 0, handler, 0, 0, 0, 1);
+        jpatcher_connectobj(x->patcher, x->scriptbox, 1, handler, 1, 0, 0, 1);
     }
     return x;
 }

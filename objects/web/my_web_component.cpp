@@ -53,6 +53,11 @@ void MyWebComponent::makeHost() {
     showHost();
 }
 
+void MyWebComponent::componentMovedOrResized(bool, bool) {
+    if (host_)
+        host_->updateEmbeddedBounds();
+}
+
 void MyWebComponent::resized() {
     if (host_)
         host_->setBounds(getLocalBounds());

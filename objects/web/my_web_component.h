@@ -33,7 +33,10 @@ public:
 
     using juce::ComponentMovementWatcher::componentMovedOrResized;
     using juce::ComponentMovementWatcher::componentVisibilityChanged;
-    void componentMovedOrResized(bool, bool) override {}
+    // The canvas or one of its parents moved (a drawer sliding in, the
+    // window resized): the host window follows, the toolkit moves it only
+    // when this component itself moves.
+    void componentMovedOrResized(bool, bool) override;
     void componentPeerChanged() override {}
     void componentVisibilityChanged() override {}
     void visibilityChanged() override;
