@@ -92,8 +92,9 @@ bool pid_alive(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
 class NodeScriptBox : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Only the classes these tests make: every built-in class would
+        // become a row of a content index another test builds later.
         jpatcher_api_init();
-        internals_initclass();
     }
     void SetUp() override {
         if (qor::platform::find_program("node").empty() && qor::platform::find_program("nodejs").empty())

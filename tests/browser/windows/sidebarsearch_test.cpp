@@ -7,6 +7,7 @@
 ** the application object (its receivers replaced) only while the web view
 ** shows the panel's own page, and "openfile" taking plain names only.
 */
+#include "browser/windows/node_script.h"
 #include "browser/windows/sidebarsearch.h"
 
 #include "objects/web/jweb.h"
@@ -113,9 +114,12 @@ object *box_of_class(object *patcher, const char *classname) {
 class SidebarSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Only the classes these tests make: every built-in class would
+        // become a row of a content index another test builds later.
         jpatcher_api_init();
-        internals_initclass();
         jweb_initclass();
+        nodescript_initclass();
+        sidebarsearch_initclass();
     }
     void SetUp() override {
         ASSERT_EQ(path_frompathname(source_path("tests/browser/windows/fixtures/searchserver"), &fixture, nullptr),
