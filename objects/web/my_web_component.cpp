@@ -58,6 +58,16 @@ void MyWebComponent::componentMovedOrResized(bool, bool) {
         host_->updateEmbeddedBounds();
 }
 
+void MyWebComponent::componentPeerChanged() {
+    if (isVisible())
+        return;
+    juce::Component::SafePointer<MyWebComponent> self(this);
+    juce::MessageManager::callAsync([self] {
+        if (self)
+            self->showHost();
+    });
+}
+
 void MyWebComponent::resized() {
     if (host_)
         host_->setBounds(getLocalBounds());

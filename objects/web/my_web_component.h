@@ -37,7 +37,9 @@ public:
     // window resized): the host window follows, the toolkit moves it only
     // when this component itself moves.
     void componentMovedOrResized(bool, bool) override;
-    void componentPeerChanged() override {}
+    // The toolkit maps the host window whenever the component joins a
+    // window; a hidden component's is unmapped again once it has.
+    void componentPeerChanged() override;
     void componentVisibilityChanged() override {}
     void visibilityChanged() override;
     void resized() override;
