@@ -62,7 +62,9 @@ bool PreviewPlayer::open(const std::string &fullpath) {
     bool replaced = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        replaced = reader_ != nullptr;
+        // A file that already ended has told its end; one still loaded
+        // tells it now.
+        replaced = reader_ != nullptr && !end_told_;
         transport_.setSource(nullptr);
         reader_ = std::move(next);
         file_rate_ = reader->sampleRate;

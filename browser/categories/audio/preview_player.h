@@ -33,8 +33,8 @@ public:
     PreviewPlayer &operator=(const PreviewPlayer &) = delete;
 
     // Loads a file (a full path), stopped at its start; false, keeping
-    // nothing, when no reader takes it. A file that was loaded reports its
-    // end, as a replaced file does.
+    // nothing, when no reader takes it. A file that was loaded and had not
+    // ended reports its end, as a replaced file does.
     bool open(const std::string &fullpath);
     void start();  // from the beginning
     void pause();

@@ -1,0 +1,273 @@
+// The audio owner's range slider, its five duration labels and its
+// include-built-in option: laid out in a windowless patcher (places,
+// texts, linked colours, a second layout only moving the slider, the
+// slider's and the option's notices, "close"), and in a real window on
+// the test display, drawn and dragged by one end with the pointer.
+#include "tests/browser/categories/audio_fixture.h"
+
+#include "objects/objects_entries.h"
+#include "patcher/notify/patcher_notify.h"
+#include "patcher/patcher_entries.h"
+
+#include "support/application_scope.h"
+#include "support/document_window_harness.h"
+#include "support/headless_view.h"
+#include "support/nobox_patcher.h"
+#include "support/test_theme.h"
+
+#include "qor/colors.h"
+#include "qor/jbox.h"
+#include "qor/patcher.h"
+
+namespace qor::test::audio {
+namespace {
+
+inline constexpr ThemeColour kTheme[] = {{"toolbar_enabled_off", 40, 60, 200},
+                                         {"patcherbrowser_results_textcolor", 200, 20, 20}};
+
+std::vector<double> rect_of(object *box) {
+    qrect r{};
+    jbox_get_patching_rect(box, &r);
+    return {r.x, r.y, r.width, r.height};
+}
+
+std::vector<object *> boxes_of(object *patcher, const char *classname) {
+    std::vector<object *> out;
+    for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (object_classname(jbox_get_object(b)) == gensym(classname))
+            out.push_back(b);
+    return out;
+}
+
+std::vector<double> values_of(object *box) {
+    qlong n = 0;
+    atom *av = nullptr;
+    object_getvalueof(box, &n, &av);
+    std::vector<double> v;
+    for (qlong i = 0; i < n; i++)
+        v.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    return v;
+}
+
+std::vector<int> rgb_of(object *box, const char *attr) {
+    qlong n = 0;
+    atom *rgba = nullptr;
+    object_attr_getvalueof(box, gensym(attr), &n, &rgba);
+    std::vector<int> v;
+    for (qlong i = 0; i < std::min<qlong>(n, 3); i++)
+        v.push_back(int(atom_getfloat(rgba + i) * 255));
+    sysmem_freeptr(rgba);
+    return v;
+}
+
+class AudioSlider : public AudioOwnerFixture {
+protected:
+    void SetUp() override {
+        AudioOwnerFixture::SetUp();
+        install_theme(kTheme);
+        jpatcher_api_init();
+        comment_initclass();
+        radiogroup_initclass();
+        rslider_initclass();
+        patcher = nobox_patcher(0, 0, 400, 400);
+        ASSERT_NE(patcher, nullptr);
+        view = headless_view(patcher);
+        browser = static_cast<Browser *>(object_alloc(browser_class()));
+        browser->heard = &heard;
+    }
+    void TearDown() override {
+        object_method(owner, gensym("close"));
+        object_free(patcher);
+        object_free(browser);
+        qor::categories::g_audio_lorange = 25;
+        qor::categories::g_audio_hirange = 75;
+        AudioOwnerFixture::TearDown();
+    }
+    void layout(const char *which, qrect area) {
+        method_of<layout_fn>(owner, which)(owner, &browser->ob, patcher, view, &area);
+    }
+
+    MessageThreadForTest gui;
+    object *patcher = nullptr;
+    object *view = nullptr;
+    Browser *browser = nullptr;
+    std::vector<std::string> heard;
+};
+
+TEST_F(AudioSlider, TheSliderAndItsLabelsStandBesideTheResults) {
+    layout("filtertab_layout", {10, 20, 150, 254});
+    const std::vector<object *> sliders = boxes_of(patcher, "rslider");
+    std::vector<object *> labels = boxes_of(patcher, "comment");
+    std::sort(labels.begin(), labels.end(), [](object *p, object *q) { return rect_of(p)[1] < rect_of(q)[1]; });
+    ASSERT_EQ(sliders.size(), 1u);
+    ASSERT_EQ(labels.size(), 5u);
+    object *slider = sliders[0];
+    EXPECT_EQ(rect_of(slider), (std::vector<double>{10, 20, 30, 254}));
+    EXPECT_EQ(values_of(slider), (std::vector<double>{25, 75})) << "set quietly to the remembered values";
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(rgb_of(slider, "bordercolor"), (std::vector<int>{40, 60, 200}));
+    EXPECT_EQ(rgb_of(slider, "fgcolor"), (std::vector<int>{151, 158, 84}));
+    const struct {
+        int entry;
+        const char *text;
+    } expected[] = {{15, "600 samples"}, {39, "275 ms"}, {63, "1.1 seconds"}, {87, "3.5 seconds"}, {111, "16 seconds"}};
+    for (size_t n = 0; n < labels.size(); n++) {
+        SCOPED_TRACE(expected[n].text);
+        const std::vector<double> r = rect_of(labels[n]);
+        EXPECT_EQ(r[0], 42);
+        EXPECT_DOUBLE_EQ(r[1], 20 + expected[n].entry / 127.0 * 254 - 10);
+        EXPECT_GE(r[2], 118);
+        EXPECT_STREQ(object_attr_getsym(jbox_get_object(labels[n]), gensym("text"))->name, expected[n].text);
+        EXPECT_EQ(rgb_of(labels[n], "textcolor"), (std::vector<int>{200, 20, 20}));
+    }
+
+    layout("filtertab_layout", {15, 30, 150, 300});
+    EXPECT_EQ(jpatcher_get_count(patcher), 6) << "a second layout makes nothing";
+    EXPECT_EQ(rect_of(slider), (std::vector<double>{15, 30, 30, 300})) << "it only moves the slider";
+
+    // A change by hand: both ends stored, remembered for every audio owner,
+    // and the browser asked to start its query over.
+    atom range[2];
+    atom_setlong(range, 10);
+    atom_setlong(range + 1, 117);
+    object_method_typed(slider, gensym("set"), 2, range, nullptr);
+    object_notify(jbox_get_object(slider), gensym("modified"), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"initquery"}));
+    EXPECT_EQ(bounds(), (std::pair<double, double>{qor::categories::kDurationMap[127 - 117], qor::categories::kDurationMap[127 - 10]}));
+    object *other = fresh_owner();
+    dictionary *d = nullptr;
+    method_of<ouc_fn>(other, "ouc_dictionary")(other, 0, 0, &d);
+    double min = -1;
+    dictionary_getfloat(d, gensym("minduration"), &min);
+    EXPECT_EQ(min, qor::categories::kDurationMap[127 - 117]) << "a new owner starts from the values chosen last";
+    object_free(d);
+
+    object_method(owner, gensym("close"));
+    EXPECT_EQ(jpatcher_get_count(patcher), 0) << "close frees the slider and its labels";
+}
+
+TEST_F(AudioSlider, TheOptionAsksForANewQueryOnlyWhenChanged) {
+    layout("option_layout", {10, 300, 150, 28});
+    const std::vector<object *> radios = boxes_of(patcher, "radiogroup");
+    ASSERT_EQ(radios.size(), 1u);
+    const auto statement = [this] {
+        const categoryowner_statement *sql = nullptr;
+        method_of<query_fn>(owner, "query")(owner, gensym(""), nullptr, &sql);
+        return sql->text;
+    };
+    EXPECT_EQ(statement().find("NOT LIKE"), std::string::npos);
+    object_method(radios[0], gensym("int"), 0L);
+    EXPECT_EQ(heard, (std::vector<std::string>{"sendquery"})) << "the tabs stay: no \"updatefiltertabs\"";
+    EXPECT_NE(statement().find("NOT LIKE"), std::string::npos) << "built-in content left out";
+    object_method(radios[0], gensym("int"), 1L);
+    object_method(owner, gensym("close"));
+    EXPECT_TRUE(boxes_of(patcher, "radiogroup").empty());
+}
+
+// The slider in a real window: the band between the remembered values
+// and the labels in their colour; the upper end dragged by the pointer.
+class AudioSliderWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (harness.no_display())
+            GTEST_SKIP() << harness.failure();
+        ASSERT_TRUE(harness.ready()) << harness.failure();
+        ASSERT_NE(application.app(), nullptr);
+        install_theme(kTheme);
+        if (!simpleprefs_dictionary())
+            simpleprefs_init();
+        comment_initclass();
+        rslider_initclass();
+        browsercategories_initclass();
+        qor::categories::audio_categoryowner_initclass();
+        owner = categoryowner_lookup(gensym("browser_audio"), gensym("audio_window"));
+        ASSERT_NE(owner, nullptr);
+        folder.put("slider.qorpat", R"({ "patcher" : { "fileversion" : 1, "toolbarvisible" : 0,
+            "classnamespace" : "box", "rect" : [ 40.0, 40.0, 300.0, 340.0 ], "locked" : 1,
+            "bgcolor" : [ 1.0, 1.0, 1.0, 1.0 ], "boxes" : [ ], "lines" : [ ] } })");
+        ASSERT_TRUE(harness.open(folder.full("slider.qorpat"))) << harness.failure();
+        browser = static_cast<Browser *>(object_alloc(browser_class()));
+        browser->heard = &heard;
+        qrect area{20, 20, 200, 256};
+        method_of<layout_fn>(owner, "filtertab_layout")(owner, &browser->ob, harness.patcher(), harness.view(), &area);
+        jpatcher_redrawpendingnow(harness.patcher());
+        ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    }
+    void TearDown() override {
+        if (owner)
+            object_method(owner, gensym("close"));
+        if (browser)
+            object_free(browser);
+        qor::categories::g_audio_lorange = 25;
+        qor::categories::g_audio_hirange = 75;
+    }
+    // The canvas height of a slider value: 128 steps over 256 pixels, the
+    // lowest at the bottom.
+    static double y_of(double value) { return 20 + 256 - value * 2; }
+    juce::Colour pixel(const juce::Image &image, double x, double y) const {
+        const juce::Point<float> p = harness.window_point(x, y);
+        return image.getPixelAt(int(p.x), int(p.y));
+    }
+    int count_near(const juce::Image &image, double x, double y, double w, double h, juce::Colour want) const {
+        int n = 0;
+        for (double py = y; py < y + h; py++)
+            for (double px = x; px < x + w; px++)
+                n += qor::test::near_rgb(pixel(image, px, py), want, 40);
+        return n;
+    }
+
+    DocumentWindowHarness harness;
+    qor::test::ApplicationScope application;
+    qor::test::TempFolder folder{"qor_audio_slider"};
+    object *owner = nullptr;
+    Browser *browser = nullptr;
+    std::vector<std::string> heard;
+};
+
+TEST_F(AudioSliderWindow, TheBandAndLabelsShowAndAnEndFollowsTheDrag) {
+    const juce::Colour band(152, 158, 84), text(200, 20, 20), paper(255, 255, 255);
+    juce::Image image = harness.pixels();
+    ASSERT_TRUE(image.isValid());
+    EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(50)), band, 30)) << "inside the range";
+    EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(90)), paper, 30)) << "above it";
+    EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(10)), paper, 30)) << "below it";
+    EXPECT_TRUE(qor::test::near_rgb(pixel(image, 20, y_of(100)), juce::Colour(40, 60, 200), 40)) << "the border";
+    for (int entry : {15, 39, 63, 87, 111})
+        EXPECT_GT(count_near(image, 52, 20 + entry / 127.0 * 256 - 10, 120, 20, text), 5)
+            << "the label of entry " << entry;
+
+    // The upper end, 75, dragged up to 100.
+    harness.press(harness.window_point(35, y_of(75)));
+    harness.drag(harness.window_point(35, y_of(90)));
+    harness.drag(harness.window_point(35, y_of(100)));
+    harness.release(harness.window_point(35, y_of(100)));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "initquery");
+    EXPECT_EQ(qor::categories::g_audio_lorange, 25) << "the other end stays";
+    EXPECT_EQ(qor::categories::g_audio_hirange, 100);
+    dictionary *d = nullptr;
+    method_of<ouc_fn>(owner, "ouc_dictionary")(owner, 0, 0, &d);
+    double min = -1, max = -1;
+    dictionary_getfloat(d, gensym("minduration"), &min);
+    dictionary_getfloat(d, gensym("maxduration"), &max);
+    object_free(d);
+    EXPECT_EQ(min, qor::categories::kDurationMap[27]);
+    EXPECT_EQ(max, qor::categories::kDurationMap[102]);
+
+    jpatcher_redrawpendingnow(harness.patcher());
+    ASSERT_TRUE(harness.paint_now()) << harness.failure();
+    image = harness.pixels();
+    if (std::getenv("AUDIO_SLIDER_PNG")) {
+        juce::File out(std::getenv("AUDIO_SLIDER_PNG"));
+        out.deleteFile();
+        auto stream = out.createOutputStream();
+        juce::PNGImageFormat().writeImageToStream(image, *stream);
+    }
+    EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(90)), band, 30)) << "the band follows the end";
+    EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(110)), paper, 30));
+    EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(10)), paper, 30));
+}
+
+} // namespace
+} // namespace qor::test::audio
