@@ -4,6 +4,8 @@
 // details texts.
 #include "tests/browser/categories/audio_fixture.h"
 
+#include "qor/registry.h"
+
 #include <cmath>
 
 namespace qor::test::audio {
@@ -223,6 +225,41 @@ TEST_F(AudioOwner, DetailsTexts) {
     EXPECT_EQ(object_attr_getlong(owner, gensym("rowheight")), 22);
     EXPECT_EQ(object_attr_getchar(owner, gensym("multiselect")), 1);
     EXPECT_STREQ(object_attr_getsym(owner, gensym("kind"))->name, "audiofile");
+}
+
+} // namespace
+} // namespace qor::test::audio
+
+namespace qor::test::audio {
+namespace {
+
+struct Client {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+TEST_F(AudioOwnerFixture, ABbbangTellsItsClientsWhenBanged) {
+    static qorclass *client_class = [] {
+        auto notify = [](Client *x, symbol *, symbol *msg, void *, void *) -> void * {
+            x->heard->push_back(msg->name);
+            return nullptr;
+        };
+        qorclass *k = class_new("audio_test_client", nullptr, nullptr, sizeof(Client), nullptr, 0);
+        class_addmethod(k, as_method(+notify), "notify", ATOM_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    object *b = static_cast<object *>(object_new(gensym("box"), gensym("bbbang")));
+    ASSERT_NE(b, nullptr) << "registered with the audio owner";
+    std::vector<std::string> heard;
+    auto *c = static_cast<Client *>(object_alloc(client_class));
+    c->heard = &heard;
+    object_attach_byptr_register(c, b, gensym("box"));
+    object_method(b, gensym("bang"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"bbbang"}));
+    object_detach_byptr(c, b);
+    object_free(b);
+    object_free(c);
 }
 
 } // namespace
