@@ -58,7 +58,7 @@ void BM_AudioOwnerBaseQuery(benchmark::State &state) {
     qor::categories::audio_categoryowner_initclass();
     object *model = browsermodel_new();
     qor::bench::RatioTimer timer(state, rows, "row", "json_reader");
-    int round = 0;
+    static int round = 0; // across repetitions too
     for (auto _ : state) {
         // An owner reads its base rows once a run: a new one each round.
         symbol *ns = gensym(("audio_bench" + std::to_string(++round)).c_str());
@@ -78,6 +78,9 @@ void BM_AudioOwnerBaseQuery(benchmark::State &state) {
             }
         });
         timer.add(ours, theirs);
+        // Its name space is never asked for again: the owner and its table
+        // go, so that every round's reading starts from the same memory.
+        object_free(owner);
     }
     object_free(model);
     qor::bench::drop_index(folder);

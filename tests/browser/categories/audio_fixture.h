@@ -74,6 +74,18 @@ inline bool write_wav(const std::string &file, double rate, int channels, double
     return writer->writeFromAudioSampleBuffer(sound, 0, frames);
 }
 
+// The duration bounds an owner's extra dictionary gives a query, for the
+// slider as it stands (any tab).
+inline std::pair<double, double> bounds_of(object *owner) {
+    dictionary *d = nullptr;
+    method_of<ouc_fn>(owner, "ouc_dictionary")(owner, 3, 0, &d);
+    double lo = -1, hi = -1;
+    dictionary_getfloat(d, gensym("minduration"), &lo);
+    dictionary_getfloat(d, gensym("maxduration"), &hi);
+    object_free(d);
+    return {lo, hi};
+}
+
 class AudioOwnerFixture : public qor::test::owners::IndexFixture {
 protected:
     void SetUp() override {
@@ -124,16 +136,7 @@ protected:
         object_free(result);
         return rows;
     }
-    // The owner's extra dictionary for the slider as it stands.
-    std::pair<double, double> bounds() {
-        dictionary *d = nullptr;
-        method_of<ouc_fn>(owner, "ouc_dictionary")(owner, 3, 0, &d);
-        double lo = -1, hi = -1;
-        dictionary_getfloat(d, gensym("minduration"), &lo);
-        dictionary_getfloat(d, gensym("maxduration"), &hi);
-        object_free(d);
-        return {lo, hi};
-    }
+    std::pair<double, double> bounds() { return bounds_of(owner); }
 
     object *owner = nullptr;
     static inline int serial = 0;

@@ -135,13 +135,8 @@ TEST_F(AudioSlider, TheSliderAndItsLabelsStandBesideTheResults) {
     object_notify(jbox_get_object(slider), gensym("modified"), nullptr);
     EXPECT_EQ(heard, (std::vector<std::string>{"initquery"}));
     EXPECT_EQ(bounds(), (std::pair<double, double>{qor::categories::kDurationMap[127 - 117], qor::categories::kDurationMap[127 - 10]}));
-    object *other = fresh_owner();
-    dictionary *d = nullptr;
-    method_of<ouc_fn>(other, "ouc_dictionary")(other, 0, 0, &d);
-    double min = -1;
-    dictionary_getfloat(d, gensym("minduration"), &min);
-    EXPECT_EQ(min, qor::categories::kDurationMap[127 - 117]) << "a new owner starts from the values chosen last";
-    object_free(d);
+    EXPECT_EQ(bounds_of(fresh_owner()).first, qor::categories::kDurationMap[127 - 117])
+        << "a new owner starts from the values chosen last";
 
     object_method(owner, gensym("close"));
     EXPECT_EQ(jpatcher_get_count(patcher), 0) << "close frees the slider and its labels";
@@ -246,24 +241,12 @@ TEST_F(AudioSliderWindow, TheBandAndLabelsShowAndAnEndFollowsTheDrag) {
     EXPECT_EQ(heard.back(), "initquery");
     EXPECT_EQ(qor::categories::g_audio_lorange, 25) << "the other end stays";
     EXPECT_EQ(qor::categories::g_audio_hirange, 100);
-    dictionary *d = nullptr;
-    method_of<ouc_fn>(owner, "ouc_dictionary")(owner, 0, 0, &d);
-    double min = -1, max = -1;
-    dictionary_getfloat(d, gensym("minduration"), &min);
-    dictionary_getfloat(d, gensym("maxduration"), &max);
-    object_free(d);
-    EXPECT_EQ(min, qor::categories::kDurationMap[27]);
-    EXPECT_EQ(max, qor::categories::kDurationMap[102]);
+    EXPECT_EQ(bounds_of(owner), (std::pair<double, double>{qor::categories::kDurationMap[27],
+                                                            qor::categories::kDurationMap[102]}));
 
     jpatcher_redrawpendingnow(harness.patcher());
     ASSERT_TRUE(harness.paint_now()) << harness.failure();
     image = harness.pixels();
-    if (std::getenv("AUDIO_SLIDER_PNG")) {
-        juce::File out(std::getenv("AUDIO_SLIDER_PNG"));
-        out.deleteFile();
-        auto stream = out.createOutputStream();
-        juce::PNGImageFormat().writeImageToStream(image, *stream);
-    }
     EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(90)), band, 30)) << "the band follows the end";
     EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(110)), paper, 30));
     EXPECT_TRUE(qor::test::near_rgb(pixel(image, 35, y_of(10)), paper, 30));
