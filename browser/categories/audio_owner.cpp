@@ -348,7 +348,9 @@ public:
         std::string full;
         if (!locate(file->name, full) || !player_->open(full)) {
             object_error(&self->ob, "can't play %s", file->name);
-            player_->pause();
+            // Nothing stays loaded that could report an end later and
+            // clear the next file.
+            player_->unload();
             current_ = gensym("");
             switching_ = false;
         } else {
@@ -371,6 +373,7 @@ public:
         if (player_) {
             player_->pause();
             player_->output(false);
+            player_->unload(); // the file is forgotten: so is its end
         }
         drop_slider();
         option_.drop();

@@ -31,7 +31,9 @@ private:
 
 PreviewPlayer::PreviewPlayer(std::function<void(double)> position, std::function<void()> ended)
     : on_position_(std::move(position)), on_ended_(std::move(ended)) {
-    formats_.registerBasicFormats();
+    // The sound files the content index lists as audio.
+    formats_.registerFormat(new juce::WavAudioFormat(), true);
+    formats_.registerFormat(new juce::AiffAudioFormat(), false);
     source_ = std::make_unique<Source>(*this);
     source_player_.setSource(source_.get());
     reports_ = qelem_new(this, reinterpret_cast<qelemfn>(&PreviewPlayer::deliver));
@@ -67,7 +69,6 @@ bool PreviewPlayer::open(const std::string &fullpath) {
         replaced = reader_ != nullptr && !end_told_;
         transport_.setSource(nullptr);
         reader_ = std::move(next);
-        file_rate_ = reader->sampleRate;
         // Two channels out, a mono file on both; the transport converts the
         // file's rate to the one blocks are pulled at.
         transport_.setSource(reader_.get(), 0, nullptr, reader->sampleRate, 2);
@@ -81,6 +82,15 @@ bool PreviewPlayer::open(const std::string &fullpath) {
         qelem_set(reports_);
     }
     return true;
+}
+
+void PreviewPlayer::unload() {
+    std::lock_guard<std::mutex> hold(lock_);
+    transport_.setSource(nullptr);
+    reader_.reset();
+    running_ = false;
+    end_told_ = true;
+    position_ms_ = 0;
 }
 
 void PreviewPlayer::start() {
@@ -108,7 +118,6 @@ void PreviewPlayer::resume() {
 }
 
 void PreviewPlayer::output(bool on) {
-    output_on_ = on;
     if (on && !device_tried_ && g_use_devices) {
         device_tried_ = true;
         devices_ = std::make_unique<juce::AudioDeviceManager>();

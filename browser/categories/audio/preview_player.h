@@ -36,15 +36,14 @@ public:
     // nothing, when no reader takes it. A file that was loaded and had not
     // ended reports its end, as a replaced file does.
     bool open(const std::string &fullpath);
+    // Lets the file go without a report: nothing is loaded afterwards.
+    void unload();
     void start();  // from the beginning
     void pause();
     void resume(); // from where it stood
     // Audio on or off; the first "on" opens the device, when there is one.
     void output(bool on);
     bool has_device() const { return device_open_; }
-
-    // The loaded file's own sampling rate, 0 when none is loaded.
-    double file_rate() const { return file_rate_; }
 
     // The rate and block size blocks are pulled at (the device's, or the
     // caller's when it pulls them itself).
@@ -73,8 +72,7 @@ private:
     std::unique_ptr<Source> source_;
     juce::AudioSourcePlayer source_player_;
     std::unique_ptr<juce::AudioDeviceManager> devices_;
-    bool device_tried_ = false, device_open_ = false, output_on_ = false;
-    double file_rate_ = 0;
+    bool device_tried_ = false, device_open_ = false;
 
     // Held by the main thread's changes and tried by the pulling thread,
     // which plays silence rather than wait.

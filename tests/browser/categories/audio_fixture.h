@@ -53,7 +53,7 @@ inline qorclass *browser_class() {
     return c;
 }
 
-// A WAV file of a sine at 440 Hz.
+// A sound file of a sine at 440 Hz: AIFF for a name ending ".aif", else WAV.
 inline bool write_wav(const std::string &file, double rate, int channels, double seconds) {
     juce::File f(file);
     f.deleteFile();
@@ -61,8 +61,10 @@ inline bool write_wav(const std::string &file, double rate, int channels, double
     if (!out)
         return false;
     juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::AudioFormat &format = f.hasFileExtension("aif") ? static_cast<juce::AudioFormat &>(aiff) : wav;
     std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(out.get(), rate, unsigned(channels), 16, {}, 0));
+        format.createWriterFor(out.get(), rate, unsigned(channels), 16, {}, 0));
     if (!writer)
         return false;
     out.release(); // the writer owns the stream now

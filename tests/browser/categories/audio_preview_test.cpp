@@ -104,6 +104,13 @@ TEST_F(AudioPreview, PlayPauseResumeSwitchAndTheEnd) {
     pull(200);
     EXPECT_NEAR(b->getProgress(), 0.4, 0.01);
     EXPECT_EQ(b->getState(), 1);
+
+    object_method(owner, gensym("close")); // the browser shows another category
+    EXPECT_EQ(pull(100), 0.0f) << "closing stops the sound";
+    play("one.wav", *a);
+    pull(200);
+    EXPECT_EQ(a->getState(), 1) << "the file closed away reports no end that would stop this one";
+    EXPECT_NEAR(a->getProgress(), 0.2, 0.005);
 }
 
 TEST_F(AudioPreview, AgainAtItsStartRestartsAndAMissingFileIsReported) {
@@ -124,6 +131,12 @@ TEST_F(AudioPreview, AgainAtItsStartRestartsAndAMissingFileIsReported) {
     EXPECT_EQ(pull(100), 0.0f) << "the previous file stopped";
     play("one.wav", *a);
     EXPECT_GT(pull(200), 0.4f) << "playing goes on afterwards";
+
+    ASSERT_TRUE(write_wav(files.full("tone.aif"), 22050, 1, 1.0));
+    play("tone.aif", *b);
+    EXPECT_GT(pull(200), 0.4f) << "AIFF files play too";
+    EXPECT_NEAR(b->getProgress(), 0.2, 0.01) << "at their own rate";
+    EXPECT_EQ(a->getState(), 0);
 }
 
 TEST(PreviewPlayerThreads, BlocksPulledOnAnotherThreadWhileTheMainThreadDrives) {
