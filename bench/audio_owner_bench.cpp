@@ -55,7 +55,7 @@ void BM_AudioOwnerBaseQuery(benchmark::State &state) {
         return;
     }
     browsercategories_initclass();
-    qor::categories::audio_categoryowner_initclass();
+    qor::owners::audio_categoryowner_initclass();
     object *model = browsermodel_new();
     qor::bench::RatioTimer timer(state, rows, "row", "json_reader");
     static int round = 0; // across repetitions too

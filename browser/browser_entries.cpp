@@ -5,7 +5,6 @@
 */
 #include "browser/browser_entries.h"
 #include "browser/calendar/calendar.h"
-#include "browser/categories/audio_owner.h"
 #include "browser/calendar/calendar_window.h"
 #include "browser/catalog/catalog_classes.h"
 #include "browser/catalog/objdata.h"
@@ -69,7 +68,6 @@ namespace {
 // The search's classes and the history's, one step.
 void initclasses() {
     browsercategories_initclass();
-    qor::categories::audio_categoryowner_initclass();
     querykind_initclass();
     browsermodel_initclass();
     browser_initclasses();

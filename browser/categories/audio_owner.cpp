@@ -51,7 +51,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace qor::categories {
+namespace qor::owners {
 
 namespace {
 
@@ -107,7 +107,7 @@ namespace {
 using owners::Owner;
 using owners::OwnerObject;
 
-char g_factorycontent = 1; // the preference "audiobrowser_factorycontent"
+char g_audio_factorycontent = 1; // the preference "audiobrowser_factorycontent"
 
 struct DurationTab {
     const char *label;
@@ -471,7 +471,7 @@ private:
     bool switching_ = false;
     qlong lower_, upper_;
     std::unordered_map<symbol *, dictionary *> metadata_;
-    owners::BuiltInOption option_{"audiobrowser_factorycontent", &g_factorycontent};
+    owners::BuiltInOption option_{"audiobrowser_factorycontent", &g_audio_factorycontent};
 
     object *slider_patcher_ = nullptr;
     object *slider_ = nullptr;
@@ -498,7 +498,7 @@ const owners::OwnerClassKind kAudioKind{
     [](OwnerObject *x, symbol *, symbol *) -> Owner * { return new AudioOwner(x); },
     22, 0, "Audio", "audio files", "kind:audio factory:true", "audiofile", "", 1};
 
-object *construct(symbol *key, symbol *name_space) {
+object *construct_audio_owner(symbol *key, symbol *name_space) {
     return owners::owner_new(kAudioKind.classname, key, name_space);
 }
 
@@ -508,7 +508,7 @@ void audio_categoryowner_initclass() {
     static std::once_flag once;
     std::call_once(once, [] {
         owners::BuiltInOption::define("audiobrowser_factorycontent", "Audio Browser Built-in Content",
-                                      &g_factorycontent);
+                                      &g_audio_factorycontent);
         qorclass *c = owners::owner_class_make(kAudioKind);
         if (!c)
             return;
@@ -516,7 +516,7 @@ void audio_categoryowner_initclass() {
         class_addmethod(c, as_method(m_resume), "resume", ATOM_CANT, 0);
         class_addmethod(c, as_method(m_pause), "pause", ATOM_CANT, 0);
         bbbang_initclass();
-        categoryowner_register(gensym("browser_audio"), construct);
+        categoryowner_register(gensym("browser_audio"), construct_audio_owner);
     });
 }
 
@@ -526,4 +526,4 @@ PreviewPlayer *audio_owner_player(object *owner) {
     return audio(reinterpret_cast<OwnerObject *>(owner))->player();
 }
 
-} // namespace qor::categories
+} // namespace qor::owners

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace qor::categories {
+namespace qor::owners {
 
 class PreviewPlayer;
 
@@ -34,4 +34,4 @@ void audio_categoryowner_initclass();
 // The player an owner made with its first preview button, or null.
 PreviewPlayer *audio_owner_player(object *owner);
 
-} // namespace qor::categories
+} // namespace qor::owners

@@ -13,7 +13,7 @@
 
 #include <mutex>
 
-namespace qor::categories {
+namespace qor::owners {
 
 namespace {
 
@@ -39,4 +39,4 @@ void bbbang_initclass() {
     std::call_once(once, make_class);
 }
 
-} // namespace qor::categories
+} // namespace qor::owners

@@ -5,9 +5,9 @@
 */
 #pragma once
 
-namespace qor::categories {
+namespace qor::owners {
 
 // Registers the class in "box", once.
 void bbbang_initclass();
 
-} // namespace qor::categories
+} // namespace qor::owners

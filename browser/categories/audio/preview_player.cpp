@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace qor::categories {
+namespace qor::owners {
 
 namespace {
 
@@ -178,4 +178,4 @@ void PreviewPlayer::deliver(PreviewPlayer *x) {
             x->on_ended_();
 }
 
-} // namespace qor::categories
+} // namespace qor::owners

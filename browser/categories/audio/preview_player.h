@@ -21,7 +21,7 @@
 #include <mutex>
 #include <string>
 
-namespace qor::categories {
+namespace qor::owners {
 
 class PreviewPlayer {
 public:
@@ -91,4 +91,4 @@ private:
     qelem *reports_ = nullptr;
 };
 
-} // namespace qor::categories
+} // namespace qor::owners

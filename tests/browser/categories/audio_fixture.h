@@ -1,7 +1,6 @@
 // What the audio owner's tests share: the owner on a fixture index whose
 // rows carry their stored metadata, its messages called as the browser
-// calls them, a stand-in browser that records what it is sent, and small
-// WAV files written for the player.
+// calls them, and small WAV and AIFF files written for the player.
 #pragma once
 
 #include "tests/browser/owners/owners_fixture.h"
@@ -33,24 +32,6 @@ using preview_fn = void (*)(object *, object *, void **);
 
 template <typename F> F method_of(object *owner, const char *name) {
     return reinterpret_cast<F>(object_getmethod(owner, gensym(name)));
-}
-
-// The browser window as the owner sees it: what it was sent, in order.
-struct Browser {
-    object ob;
-    std::vector<std::string> *heard;
-};
-inline qorclass *browser_class() {
-    static qorclass *c = [] {
-        auto init = [](Browser *x) { x->heard->push_back("initquery"); };
-        auto send = [](Browser *x) { x->heard->push_back("sendquery"); };
-        qorclass *k = class_new("audio_test_browser", nullptr, nullptr, sizeof(Browser), nullptr, 0);
-        class_addmethod(k, as_method(+init), "initquery", 0);
-        class_addmethod(k, as_method(+send), "sendquery", 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
 }
 
 // A sound file of a sine at 440 Hz: AIFF for a name ending ".aif", else WAV.
@@ -95,7 +76,7 @@ protected:
         if (!simpleprefs_dictionary())
             simpleprefs_init();
         browsercategories_initclass();
-        qor::categories::audio_categoryowner_initclass();
+        qor::owners::audio_categoryowner_initclass();
         owner = fresh_owner();
         ASSERT_NE(owner, nullptr);
     }

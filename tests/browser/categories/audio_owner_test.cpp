@@ -11,8 +11,8 @@
 namespace qor::test::audio {
 namespace {
 
-using qor::categories::duration_label;
-using qor::categories::kDurationMap;
+using qor::owners::duration_label;
+using qor::owners::kDurationMap;
 
 constexpr double kSample = 1000.0 / 44100.0;
 
@@ -28,7 +28,7 @@ TEST(AudioDurations, TheMapRisesFromSamplesToNoBound) {
                    {124, 90000},      {125, 300000},       {127, 1200000},      {128, 4503599627370496.0}};
     for (const auto &e : entries)
         EXPECT_DOUBLE_EQ(kDurationMap[e.index], e.ms) << "entry " << e.index;
-    for (int i = 1; i < qor::categories::kDurationSteps; i++)
+    for (int i = 1; i < qor::owners::kDurationSteps; i++)
         EXPECT_GE(kDurationMap[i], kDurationMap[i - 1]) << "entry " << i;
     EXPECT_EQ(kDurationMap[128], std::ldexp(1.0, 52));
 }
@@ -77,14 +77,14 @@ protected:
         run_base(owner);
     }
     void TearDown() override {
-        qor::categories::g_audio_lorange = 25;
-        qor::categories::g_audio_hirange = 75;
+        qor::owners::g_audio_lorange = 25;
+        qor::owners::g_audio_hirange = 75;
         AudioOwnerFixture::TearDown();
     }
     // A new owner starting from slider values chosen in another.
     void slider_at(qlong lower, qlong upper) {
-        qor::categories::g_audio_lorange = lower;
-        qor::categories::g_audio_hirange = upper;
+        qor::owners::g_audio_lorange = lower;
+        qor::owners::g_audio_hirange = upper;
         owner = fresh_owner();
         run_base(owner);
     }

@@ -20,7 +20,7 @@
 namespace qor::test::audio {
 namespace {
 
-using qor::categories::PreviewPlayer;
+using qor::owners::PreviewPlayer;
 
 constexpr int kBlock = 441; // 10 ms at the rate blocks are pulled at
 
@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(write_wav(files.full("fast.wav"), 48000, 2, 0.5));   // 500 ms at 48 kHz
         a = button();
         b = button();
-        player = qor::categories::audio_owner_player(owner);
+        player = qor::owners::audio_owner_player(owner);
         ASSERT_NE(player, nullptr);
         player->prepare(44100, kBlock);
     }

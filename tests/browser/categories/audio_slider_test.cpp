@@ -3,13 +3,10 @@
 // linked colours, a second layout only moving the slider, the slider's and
 // the option's notices, "close".
 #include "tests/browser/categories/audio_fixture.h"
+#include "tests/browser/owners/option_harness.h"
 
-#include "objects/objects_entries.h"
 #include "patcher/notify/patcher_notify.h"
-#include "patcher/patcher_entries.h"
 
-#include "support/headless_view.h"
-#include "support/nobox_patcher.h"
 #include "support/test_theme.h"
 
 #include "qor/colors.h"
@@ -58,42 +55,27 @@ std::vector<int> rgb_of(object *box, const char *attr) {
     return v;
 }
 
-class AudioSlider : public AudioOwnerFixture {
+class AudioSlider : public AudioOwnerFixture, protected qor::test::owners::OptionHarness {
 protected:
     void SetUp() override {
         AudioOwnerFixture::SetUp();
         install_theme(kTheme);
-        jpatcher_api_init();
-        comment_initclass();
-        radiogroup_initclass();
         rslider_initclass();
-        patcher = nobox_patcher(0, 0, 400, 400);
-        ASSERT_NE(patcher, nullptr);
-        view = headless_view(patcher);
-        browser = static_cast<Browser *>(object_alloc(browser_class()));
-        browser->heard = &heard;
+        open_option_patcher();
     }
     void TearDown() override {
-        object_method(owner, gensym("close"));
-        object_free(patcher);
-        object_free(browser);
-        qor::categories::g_audio_lorange = 25;
-        qor::categories::g_audio_hirange = 75;
+        close_option_patcher(owner);
+        qor::owners::g_audio_lorange = 25;
+        qor::owners::g_audio_hirange = 75;
         AudioOwnerFixture::TearDown();
     }
-    void layout(const char *which, qrect area) {
-        method_of<layout_fn>(owner, which)(owner, &browser->ob, patcher, view, &area);
+    void layout(qrect area) {
+        method_of<layout_fn>(owner, "filtertab_layout")(owner, &browser->ob, patcher, view, &area);
     }
-
-    MessageThreadForTest gui;
-    object *patcher = nullptr;
-    object *view = nullptr;
-    Browser *browser = nullptr;
-    std::vector<std::string> heard;
 };
 
 TEST_F(AudioSlider, TheSliderAndItsLabelsStandBesideTheResults) {
-    layout("filtertab_layout", {10, 20, 150, 254});
+    layout({10, 20, 150, 254});
     const std::vector<object *> sliders = boxes_of(patcher, "rslider");
     std::vector<object *> labels = boxes_of(patcher, "comment");
     std::sort(labels.begin(), labels.end(), [](object *p, object *q) { return rect_of(p)[1] < rect_of(q)[1]; });
@@ -119,7 +101,7 @@ TEST_F(AudioSlider, TheSliderAndItsLabelsStandBesideTheResults) {
         EXPECT_EQ(rgb_of(labels[n], "textcolor"), (std::vector<int>{200, 20, 20}));
     }
 
-    layout("filtertab_layout", {15, 30, 150, 300});
+    layout({15, 30, 150, 300});
     EXPECT_EQ(jpatcher_get_count(patcher), 6) << "a second layout makes nothing";
     EXPECT_EQ(rect_of(slider), (std::vector<double>{15, 30, 30, 300})) << "it only moves the slider";
 
@@ -131,8 +113,8 @@ TEST_F(AudioSlider, TheSliderAndItsLabelsStandBesideTheResults) {
     object_method_typed(slider, gensym("set"), 2, range, nullptr);
     object_notify(jbox_get_object(slider), gensym("modified"), nullptr);
     EXPECT_EQ(heard, (std::vector<std::string>{"initquery"}));
-    EXPECT_EQ(bounds(), (std::pair<double, double>{qor::categories::kDurationMap[127 - 117], qor::categories::kDurationMap[127 - 10]}));
-    EXPECT_EQ(bounds_of(fresh_owner()).first, qor::categories::kDurationMap[127 - 117])
+    EXPECT_EQ(bounds(), (std::pair<double, double>{qor::owners::kDurationMap[127 - 117], qor::owners::kDurationMap[127 - 10]}));
+    EXPECT_EQ(bounds_of(fresh_owner()).first, qor::owners::kDurationMap[127 - 117])
         << "a new owner starts from the values chosen last";
 
     object_method(owner, gensym("close"));
@@ -140,7 +122,7 @@ TEST_F(AudioSlider, TheSliderAndItsLabelsStandBesideTheResults) {
 }
 
 TEST_F(AudioSlider, TheOptionAsksForANewQueryOnlyWhenChanged) {
-    layout("option_layout", {10, 300, 150, 28});
+    lay_out(owner);
     const std::vector<object *> radios = boxes_of(patcher, "radiogroup");
     ASSERT_EQ(radios.size(), 1u);
     const auto statement = [this] {

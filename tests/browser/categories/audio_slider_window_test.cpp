@@ -2,6 +2,7 @@
 // display: the band between the remembered values, the border and the
 // labels in their colours, and the upper end dragged by the pointer.
 #include "tests/browser/categories/audio_fixture.h"
+#include "tests/browser/owners/option_harness.h"
 
 #include "objects/objects_entries.h"
 #include "patcher/notify/patcher_notify.h"
@@ -32,14 +33,14 @@ protected:
         comment_initclass();
         rslider_initclass();
         browsercategories_initclass();
-        qor::categories::audio_categoryowner_initclass();
+        qor::owners::audio_categoryowner_initclass();
         owner = categoryowner_lookup(gensym("browser_audio"), gensym("audio_window"));
         ASSERT_NE(owner, nullptr);
         folder.put("slider.qorpat", R"({ "patcher" : { "fileversion" : 1, "toolbarvisible" : 0,
             "classnamespace" : "box", "rect" : [ 40.0, 40.0, 300.0, 340.0 ], "locked" : 1,
             "bgcolor" : [ 1.0, 1.0, 1.0, 1.0 ], "boxes" : [ ], "lines" : [ ] } })");
         ASSERT_TRUE(harness.open(folder.full("slider.qorpat"))) << harness.failure();
-        browser = static_cast<Browser *>(object_alloc(browser_class()));
+        browser = static_cast<qor::test::owners::OptionBrowser *>(object_alloc(qor::test::owners::option_browser_class()));
         browser->heard = &heard;
         qrect area{20, 20, 200, 256};
         method_of<layout_fn>(owner, "filtertab_layout")(owner, &browser->ob, harness.patcher(), harness.view(), &area);
@@ -51,8 +52,8 @@ protected:
             object_method(owner, gensym("close"));
         if (browser)
             object_free(browser);
-        qor::categories::g_audio_lorange = 25;
-        qor::categories::g_audio_hirange = 75;
+        qor::owners::g_audio_lorange = 25;
+        qor::owners::g_audio_hirange = 75;
     }
     // The canvas height of a slider value: 128 steps over 256 pixels, the
     // lowest at the bottom.
@@ -73,7 +74,7 @@ protected:
     qor::test::ApplicationScope application;
     qor::test::TempFolder folder{"qor_audio_slider"};
     object *owner = nullptr;
-    Browser *browser = nullptr;
+    qor::test::owners::OptionBrowser *browser = nullptr;
     std::vector<std::string> heard;
 };
 
@@ -96,10 +97,10 @@ TEST_F(AudioSliderWindow, TheBandAndLabelsShowAndAnEndFollowsTheDrag) {
     harness.release(harness.window_point(35, y_of(100)));
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), "initquery");
-    EXPECT_EQ(qor::categories::g_audio_lorange, 25) << "the other end stays";
-    EXPECT_EQ(qor::categories::g_audio_hirange, 100);
-    EXPECT_EQ(bounds_of(owner), (std::pair<double, double>{qor::categories::kDurationMap[27],
-                                                            qor::categories::kDurationMap[102]}));
+    EXPECT_EQ(qor::owners::g_audio_lorange, 25) << "the other end stays";
+    EXPECT_EQ(qor::owners::g_audio_hirange, 100);
+    EXPECT_EQ(bounds_of(owner), (std::pair<double, double>{qor::owners::kDurationMap[27],
+                                                            qor::owners::kDurationMap[102]}));
 
     jpatcher_redrawpendingnow(harness.patcher());
     ASSERT_TRUE(harness.paint_now()) << harness.failure();
