@@ -15,6 +15,7 @@
 #include "browser/categories/audio_owner.h"
 #include "browser/categories/objects_owner.h"
 #include "browser/categories/operator_owners.h"
+#include "browser/categories/video_owner.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -125,6 +126,7 @@ void browser_initclasses() {
     unibrowser_search_initclass();
     qor::owners::objects_categoryowner_initclass();
     qor::owners::audio_categoryowner_initclass();
+    qor::owners::video_categoryowner_initclass();
     qor::owners::yezop_categoryowner_initclass();
 }
 
