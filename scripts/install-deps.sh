@@ -27,6 +27,8 @@ packages=(
   fonts-dejavu-extra
   # The archive tests check our zip files against another program's.
   zip unzip
+  # The drawer's search panel runs its local search server under node.
+  nodejs
 )
 
 missing=()
