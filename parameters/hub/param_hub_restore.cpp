@@ -235,6 +235,25 @@ void prefetch_ahead(const std::vector<object *> &items, const std::vector<hashta
             __builtin_prefetch(a->a_atoms);
 }
 
+// A look-up waits for the record, its name's bucket, the bucket's first
+// element and the entry, each found through the one before: the first
+// two are asked for ahead, the record further ahead than its bucket, so
+// that each is there when the next is asked for. The table is this
+// thread's alone while the end step looks up.
+constexpr size_t kRecordAhead = 12, kBucketAhead = 6, kElementAhead = 3;
+
+void prefetch_lookup(hashtab *table, const std::vector<object *> &items, size_t i) {
+    if (i + kRecordAhead < items.size())
+        __builtin_prefetch(&as_record(items[i + kRecordAhead])->longname);
+    if (i + kBucketAhead < items.size())
+        if (symbol *name = as_record(items[i + kBucketAhead])->longname)
+            __builtin_prefetch(qor::ht_bucket(table, name));
+    if (i + kElementAhead < items.size())
+        if (symbol *name = as_record(items[i + kElementAhead])->longname)
+            if (linklist *bucket = qor::ht_bucket(table, name))
+                __builtin_prefetch(bucket->l_head);
+}
+
 // How many entries wait for the next restore: as many as the device has
 // records, so a device that shrank does not keep what it no longer needs.
 size_t spare_room(param_hub *x) {
@@ -717,6 +736,7 @@ void end_restore(param_hub *x) {
         std::vector<hashtab_entry *> found = take_array(x, &param_restore_spares::found);
         found.assign(items.size(), nullptr);
         for (size_t i = 0; i < items.size(); i++) {
+            prefetch_lookup(table, items, i);
             param_object *r = as_record(items[i]);
             if (r->owner && r->longname)
                 found[i] = qor::ht_find_unshared(table, r->longname);
