@@ -228,6 +228,7 @@ void prefetch_ahead(const std::vector<object *> &items, const std::vector<hashta
         return;
     param_object *r = as_record(items[at]);
     __builtin_prefetch(&r->owner);
+    __builtin_prefetch(&r->restored, 1);
     __builtin_prefetch(&r->automation_value);
     __builtin_prefetch(&r->setting_from_tick);
     if (hashtab_entry *e = found[at])
