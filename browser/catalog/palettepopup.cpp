@@ -33,7 +33,10 @@
 #include "qor/translation.h"
 
 #include "boxes/base/boxes_hooks.h"
+#include "boxes/text/textfield.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -139,6 +142,17 @@ double name_width(symbol *name) {
     jfont_text_measure(font, gensym_tr(name->name)->name, &w, &h);
     jfont_destroy(font);
     return w;
+}
+
+// What a caption's text needs on one line, its margins included, as the
+// caption itself lays it out.
+double one_line_width(object *caption) {
+    auto *field = reinterpret_cast<t_textfield *>(caption ? jbox_get_textfield(caption) : nullptr);
+    if (!field)
+        return 0;
+    double width = 1e6, height = 0;
+    textfield_getlayoutinfo(field, 0, &width, &height, nullptr, nullptr, nullptr);
+    return std::ceil(width);
 }
 
 std::vector<symbol *> classes_of(dictionary *category) {
@@ -271,6 +285,19 @@ void run_freer(t_palettepopup *x) {
         object_free(p); // the current one's "free" notice forgets patcher and view
 }
 
+// The view the palette inserts into, followed until it goes: a pop-over
+// whose view is freed goes with it.
+void set_ownerview(t_palettepopup *x, object *view) {
+    PaletteState &s = *x->state;
+    if (s.ownerview == view)
+        return;
+    if (s.ownerview)
+        object_detach_byptr(x, s.ownerview);
+    s.ownerview = view;
+    if (view)
+        object_attach_byptr_register(x, view, sym("nobox"));
+}
+
 void command_off(t_palettepopup *x) {
     PaletteState &s = *x->state;
     if (!s.command)
@@ -307,6 +334,7 @@ void popup_free(t_palettepopup *x) {
     s.patcher = nullptr;
     if (s.view)
         object_detach_byptr(x, s.view);
+    set_ownerview(x, nullptr);
     if (p) {
         object_detach_byptr(x, p);
         object_free(p);
@@ -357,6 +385,13 @@ const char *digest_of(symbol *classname) {
 
 void *popup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender, void *data) {
     PaletteState &s = *x->state;
+    if (sender && sender == s.ownerview && msg == sym("free")) {
+        object_detach_byptr(x, s.ownerview);
+        s.ownerview = nullptr;
+        if (s.patcher)
+            object_free(s.patcher); // its "free" notice forgets it
+        return nullptr;
+    }
     if (sender && sender == s.patcher && msg == sym("free")) {
         object_detach_byptr(x, s.patcher);
         if (s.view)
@@ -390,9 +425,15 @@ void *popup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender, void 
     if (msg == sym("mouseenter")) {
         if (s.categories.size() == 1)
             show_labels(x, false);
-        set_text(s.namecaption, (std::string(classname->name) + insert_shortcut(classname)).c_str());
+        const std::string name = std::string(classname->name) + insert_shortcut(classname);
+        set_text(s.namecaption, name.c_str());
         set_text(s.desccaption, digest_of(classname));
-        place(s.desccaption, {108, s.layout.line_y, s.layout.width - 108, s.layout.height - s.layout.line_y});
+        // A name too long for its column pushes the description along
+        // rather than wrapping.
+        const double width = std::max(100.0, one_line_width(s.namecaption));
+        const double height = s.layout.height - s.layout.line_y;
+        place(s.namecaption, {8, s.layout.line_y, width, height});
+        place(s.desccaption, {8 + width, s.layout.line_y, s.layout.width - 8 - width, height});
     } else if (msg == sym("mouseleave")) {
         set_text(s.namecaption, "");
         set_text(s.desccaption, "");
@@ -465,7 +506,7 @@ t_palettepopup *palettepopup_new(dictionary *palette, object *ownerview) {
     if (!x)
         return nullptr;
     x->state->palette = palette;
-    x->state->ownerview = ownerview;
+    set_ownerview(x, ownerview);
     return x;
 }
 
@@ -593,7 +634,7 @@ void palettepopup_toggle(object *view, symbol *command) {
     }
     if (!popup)
         return;
-    popup->state->ownerview = view;
+    set_ownerview(popup, view);
     palettepopup_createwindow(popup, command);
     jmenu_command_setstate(command, 1);
 }

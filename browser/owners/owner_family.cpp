@@ -147,7 +147,8 @@ void BuiltInOption::layout(object *owner, object *window, object *patcher, qrect
         radio_ = newobject_sprintf(patcher,
                                    "@qorclass radiogroup @itemtype 1 @size 1 @patching_rect %.2f %.2f "
                                    "%.2f %.2f @bgcolor 0 0 0 0",
-                                   area->x + 3, area->y + 4, 24.0, 20.0);
+                                   area->x + look_.radio_x, area->y + look_.radio_y, 24.0,
+                                   look_.radio_height);
         if (radio_) {
             jcolor_linkcolor(radio_, gensym("toolbar_enabled_off"), gensym("activecolor"));
             object_attach_byptr_register(owner, radio_, gensym("nobox"));
@@ -155,12 +156,13 @@ void BuiltInOption::layout(object *owner, object *window, object *patcher, qrect
         // The font's name and the translated text are set as values, never
         // parsed out of the creation text.
         comment_ = newobject_sprintf(patcher, "@qorclass comment @patching_rect %.2f %.2f %.2f %.2f @fontsize 11",
-                                     area->x + 22, area->y + 4, 115.0, 20.0);
+                                     area->x + look_.comment_x, area->y + look_.comment_y, 115.0,
+                                     look_.comment_height);
         if (comment_) {
             if (symbol *font = preferences_getsystemfontname())
                 object_attr_setsym(comment_, gensym("fontname"), font);
             atom text;
-            atom_setsym(&text, gensym_tr("Include Built-in Content"));
+            atom_setsym(&text, gensym_tr(look_.text));
             object_method_typed(comment_, gensym("set"), 1, &text, nullptr);
             jcolor_linkcolor(comment_, gensym("toolbar_enabled_off"), gensym("textcolor"));
             object_attach_byptr_register(owner, comment_, gensym("nobox"));
@@ -181,7 +183,8 @@ bool BuiltInOption::modified(object *sender) {
     sysmem_freeptr(argv);
     include = value != 0;
     *flag_ = include;
-    preferences_setchar(preference_, include);
+    if (preference_)
+        preferences_setchar(preference_, include);
     return true;
 }
 
@@ -216,8 +219,12 @@ std::string markup_text(const char *text) {
         sysmem_freeptr(out);
         return s;
     }
+    return html_escaped(text);
+}
+
+std::string html_escaped(const char *text) {
     std::string s;
-    for (const char *p = text; *p; p++)
+    for (const char *p = text ? text : ""; *p; p++)
         switch (*p) {
         case '&': s += "&amp;"; break;
         case '<': s += "&lt;"; break;

@@ -82,11 +82,23 @@ private:
     std::vector<std::vector<symbol *>> lists_;
 };
 
+// Where an option's check box and comment sit in the browser's option
+// area (offsets from its corner, heights) and what the comment says
+// (translated).
+struct OptionLook {
+    double radio_x, radio_y, radio_height;
+    double comment_x, comment_y, comment_height;
+    const char *text;
+};
+inline constexpr OptionLook kBuiltInLook{3, 4, 20, 22, 4, 20, "Include Built-in Content"};
+
 // The include-built-in option of a category: a preference in "interface"
-// and the check box with its comment in the browser's option area.
+// and the check box with its comment in the browser's option area. An
+// option of another look may keep its flag without a preference (null).
 class BuiltInOption {
 public:
-    BuiltInOption(const char *preference, char *flag) : preference_(preference), flag_(flag) {
+    BuiltInOption(const char *preference, char *flag, const OptionLook &look = kBuiltInLook)
+        : preference_(preference), flag_(flag), look_(look) {
         include = *flag ? 1 : 0;
     }
     ~BuiltInOption() { drop(); }
@@ -108,6 +120,7 @@ public:
 private:
     const char *preference_;
     char *flag_;
+    OptionLook look_;
     object *patcher_ = nullptr;
     object *radio_ = nullptr;
     object *comment_ = nullptr;
@@ -115,6 +128,8 @@ private:
 
 // Text made safe inside the details markup.
 std::string markup_text(const char *text);
+// "&", "<" and ">" as the entities "&amp;", "&lt;" and "&gt;".
+std::string html_escaped(const char *text);
 
 // The details of a picture-like result (images, snippets): its file name
 // in bold, the metadata's "dimensions" as "(w x h)" and its "path" after

@@ -12,6 +12,8 @@
 #include "browser/search/search_tokens.h"
 
 #include "browser/index/qordb.h"
+#include "browser/categories/objects_owner.h"
+#include "browser/categories/operator_owners.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -118,7 +120,11 @@ void unibrowser_search_initclass() {
         gensym(name);
 }
 
-void browser_initclasses() { unibrowser_search_initclass(); }
+void browser_initclasses() {
+    unibrowser_search_initclass();
+    qor::owners::objects_categoryowner_initclass();
+    qor::owners::yezop_categoryowner_initclass();
+}
 
 void db_result_to_dictionary(object *result, dictionary *d) {
     if (!d)

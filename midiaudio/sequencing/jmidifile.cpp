@@ -34,6 +34,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -53,6 +54,7 @@ struct _jmidifile {
     qlong count;
     qlong capacity;
     qlong status;
+    qlong due; // the length of a channel message of this status, else 0
     char insysex;
     double lasttime;
 };
@@ -290,6 +292,13 @@ qlong due_length(qlong status, qlong pending) {
     return status >= 0xF0 ? pending : channel_length(status);
 }
 
+// The status and the length its channel messages are due at change
+// together, so that a data byte needs no look at the status.
+inline void set_status(t_jmidifile *x, qlong status) {
+    x->status = status;
+    x->due = channel_length(status);
+}
+
 bool make_room(t_jmidifile *x) {
     if (x->count < x->capacity)
         return true;
@@ -361,11 +370,25 @@ inline qlong assemble(t_jmidifile *x) {
     return length;
 }
 
-// The last data byte of a channel message came: the message is made.
-// Out of line, as the byte that needs another rule is, so that the bytes
-// that only wait for more are taken without a frame of their own.
-[[gnu::noinline]] qlong complete_message(t_jmidifile *x) {
-    return qor::edge(qlong(0), [&] { return assemble(x); });
+// The last data byte of a channel message came, not yet stored: the
+// message is made from the pending bytes and this one, stamped with its
+// time. Out of line, as the byte that needs another rule is, so that the
+// bytes that only wait for more are taken without a frame of their own;
+// they store no time, as only the last byte's stamps the message.
+[[gnu::noinline]] qlong complete_message(t_jmidifile *x, unsigned char last, double time) {
+    return qor::edge(qlong(0), [&] {
+        const unsigned char *b = x->buffer;
+        const qlong length = x->count + 1;
+        if (channel_length(b[0]) != length) {
+            x->buffer[x->count++] = last;
+            x->lasttime = time;
+            return assemble_general(x);
+        }
+        x->count = 0;
+        add_message(x, length == 2 ? MidiMessage(b[0], last, time)
+                                   : MidiMessage(b[0], b[1], last, time));
+        return length;
+    });
 }
 
 // A status byte, a byte of a system message, or a byte that needs the
@@ -375,14 +398,14 @@ inline qlong assemble(t_jmidifile *x) {
         return 0;
     const qlong byte = b->byte;
     if (byte == 0xF0) {
-        x->status = 0xF0;
+        set_status(x, 0xF0);
         x->insysex = 1;
     } else if (byte == 0xF7) {
         if (!x->insysex)
             cpost("jmidifile_addbytes: end sysex without start\n");
         x->insysex = 0;
     } else if (byte >= 0x80 && !x->insysex) {
-        x->status = byte;
+        set_status(x, byte);
         if (x->count > 0)
             cpost("jmidifile_addbytes: status byte should be first\n");
     }
@@ -560,30 +583,30 @@ qlong jmidifile_addbyte(t_jmidifile *x, const t_midifile_byte *b) {
     if (!x || !b)
         return 0;
     // Most bytes are a channel message's status with nothing pending, or
-    // its data bytes, with room left: they take no other rule. (Inside a
-    // system exclusive the status is 240.)
+    // its data bytes: they take no other rule. A status is due at a length
+    // only once the buffer is there, 64 bytes or more, so a data byte that
+    // completes no more than that length has room. (Inside a system
+    // exclusive the status is 240, due at no length.)
     const qlong byte = b->byte;
     const qlong count = x->count;
-    if (count >= x->capacity)
-        return add_other_byte(x, b);
     if (byte >= 0x80) {
-        if (byte >= 0xF0 || count > 0 || x->insysex)
+        if (byte >= 0xF0 || count > 0 || x->insysex || !x->capacity)
             return add_other_byte(x, b);
-        x->status = byte;
+        set_status(x, byte);
         x->buffer[0] = static_cast<unsigned char>(byte);
         x->count = 1;
-        x->lasttime = b->time;
         return 0;
     }
-    const qlong length = channel_length(x->status);
-    if (!length)
-        return add_other_byte(x, b);
-    x->buffer[count] = static_cast<unsigned char>(byte);
-    x->count = count + 1;
-    x->lasttime = b->time;
-    if (count + 1 < length)
+    const qlong length = x->due;
+    assert(!length || x->capacity > length);
+    if (count + 1 < length) {
+        x->buffer[count] = static_cast<unsigned char>(byte);
+        x->count = count + 1;
         return 0;
-    return complete_message(x);
+    }
+    if (count + 1 == length)
+        return complete_message(x, static_cast<unsigned char>(byte), b->time);
+    return add_other_byte(x, b);
 }
 
 } // extern "C"

@@ -24,6 +24,8 @@
 #include "qor/atom.h"
 #include "qor/attr.h"
 #include "qor/dictionary.h"
+#include "qor/help.h"
+#include "qor/jgraphics.h"
 #include "qor/jbox.h"
 #include "qor/menu.h"
 #include "qor/message.h"
@@ -419,6 +421,81 @@ TEST_F(PaletteWindow, AReleasedIconsBoxLandsInTheMiddleOfTheVisibleCanvas) {
     EXPECT_EQ(object_attr_getchar(harness.view(), sym("locked")), 1);
     if (s.view)
         object_attr_setlong(s.view, sym("visible"), 0);
+    sched_dequeue();
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
+}
+
+// Hovering shows the name in its 100-pixel column and the description
+// beside it; a name too wide for the column widens it and pushes the
+// description along, instead of wrapping onto a second line.
+TEST_F(PaletteWindow, AHoveredNameTooWideForItsColumnPushesTheDescriptionAlong) {
+    ASSERT_TRUE(open()) << harness.failure();
+    const char *long_name = "averyveryverylongclassname";
+    dictionary *c = dictionary_new();
+    dictionary_appendsym(c, sym("name"), sym("Basic"));
+    atom classes[2];
+    atom_setsym(classes, sym("int"));
+    atom_setsym(classes + 1, sym(long_name));
+    dictionary_appendatoms(c, sym("primary_classes"), 2, classes);
+    atom category;
+    atom_setobj(&category, c);
+    palette = dictionary_new();
+    dictionary_appendatoms(palette, sym("categories"), 1, &category);
+    popup = palettepopup_new(palette, harness.view());
+    ASSERT_TRUE(popup);
+    palettepopup_createwindow(popup, sym("objectpalette"));
+    PaletteState &s = *popup->state;
+    ASSERT_TRUE(s.patcher);
+    ASSERT_EQ(s.categories.size(), 1u);
+    ASSERT_EQ(s.categories[0].icons.size(), 2u);
+
+    t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 11.6);
+    double text_width = 0, text_height = 0;
+    jfont_text_measure(font, long_name, &text_width, &text_height);
+    jfont_destroy(font);
+    ASSERT_GT(text_width, 100) << "the name must be too wide for the column";
+
+    struct Case {
+        size_t icon;
+        bool wide;
+    } cases[] = {{0, false}, {1, true}, {0, false}};
+    for (const Case &k : cases) {
+        object_notify(s.categories[0].icons[k.icon], sym("mouseenter"), nullptr);
+        const qrect name = rect_of(s.namecaption), desc = rect_of(s.desccaption);
+        EXPECT_DOUBLE_EQ(name.x, 8);
+        EXPECT_DOUBLE_EQ(desc.x, name.x + name.width) << "the description begins where the name ends";
+        EXPECT_DOUBLE_EQ(desc.x + desc.width, s.layout.width);
+        if (k.wide)
+            EXPECT_GT(name.width, text_width) << "the whole name on one line";
+        else
+            EXPECT_DOUBLE_EQ(name.width, 100) << "a short name keeps the column";
+        object_notify(s.categories[0].icons[k.icon], sym("mouseleave"), nullptr);
+    }
+    object_attr_setlong(s.view, sym("visible"), 0);
+    sched_dequeue();
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {
+    }
+}
+
+// The palette's pop-over goes with the view it inserts into: closing the
+// document while the palette is open frees the pop-over's patcher and
+// leaves the palette holding no view, so nothing later reaches the gone
+// view (the program's quit closes documents before it frees the palette).
+TEST_F(PaletteWindow, ClosingItsDocumentTakesThePopOverAlong) {
+    ASSERT_TRUE(open()) << harness.failure();
+    palette = three();
+    popup = palettepopup_new(palette, harness.view());
+    ASSERT_TRUE(popup);
+    palettepopup_createwindow(popup, sym("objectpalette"));
+    PaletteState &s = *popup->state;
+    ASSERT_TRUE(s.patcher && s.view);
+    harness.forget();
+    object_free(document);
+    document = nullptr;
+    EXPECT_EQ(s.ownerview, nullptr);
+    EXPECT_EQ(s.patcher, nullptr) << "the pop-over went with its view";
+    EXPECT_EQ(s.view, nullptr);
     sched_dequeue();
     while (juce::dispatchNextMessageOnSystemQueue(true)) {
     }

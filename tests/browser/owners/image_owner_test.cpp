@@ -3,6 +3,7 @@
 // checks, details, the remembered view, and the include-built-in option
 // laid out in a windowless patcher and driven through its check box.
 #include "tests/browser/owners/owners_fixture.h"
+#include "tests/browser/owners/option_harness.h"
 
 #include "browser/model/browser_model.h"
 #include "browser/owners/category_registry.h"
@@ -33,26 +34,7 @@ using basequery_fn = void (*)(object *, qlong, const categoryowner_statement **)
 using filter_fn = void (*)(object *, qlong, qlong, char **, dictionary *, const char **, char *,
                            dictionary **, symbol **);
 using details_fn = void (*)(object *, dictionary *, const char **, char *);
-using layout_fn = void (*)(object *, object *, object *, object *, qrect *);
 using notify_fn = void (*)(object *, symbol *, symbol *, object *, void *);
-
-// The browser window as the option sees it: what it was sent, in order.
-struct Browser {
-    object ob;
-    std::vector<std::string> *heard;
-};
-qorclass *browser_class() {
-    static qorclass *c = [] {
-        auto tabs = [](Browser *x) { x->heard->push_back("updatefiltertabs"); };
-        auto query = [](Browser *x) { x->heard->push_back("sendquery"); };
-        qorclass *k = class_new("owners_test_browser", nullptr, nullptr, sizeof(Browser), nullptr, 0);
-        class_addmethod(k, as_method(+tabs), "updatefiltertabs", 0);
-        class_addmethod(k, as_method(+query), "sendquery", 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
 
 class ImageOwner : public IndexFixture {
 protected:
@@ -234,51 +216,18 @@ TEST_F(ImageOwner, TheResultsViewIsRememberedOnClose) {
 
 inline constexpr ThemeColour kTheme[] = {{"toolbar_enabled_off", 40, 60, 200}};
 
-class ImageOption : public ImageOwner {
+class ImageOption : public ImageOwner, public OptionHarness {
 protected:
     void SetUp() override {
         ImageOwner::SetUp();
         install_theme(kTheme);
-        jpatcher_api_init();
-        comment_initclass();
-        radiogroup_initclass();
-        patcher = nobox_patcher(0, 0, 400, 300);
-        ASSERT_NE(patcher, nullptr);
-        view = headless_view(patcher);
-        browser = static_cast<Browser *>(object_alloc(browser_class()));
-        browser->heard = &heard;
+        open_option_patcher();
     }
     void TearDown() override {
-        object_method(owner, gensym("close")); // drops the option's boxes
-        object_free(patcher);
-        object_free(browser);
+        close_option_patcher(owner);
         ImageOwner::TearDown();
     }
-    void layout() {
-        qrect area{10, 200, 140, 28};
-        reinterpret_cast<layout_fn>(object_getmethod(owner, gensym("option_layout")))(owner, &browser->ob,
-                                                                                      patcher, view, &area);
-    }
-    object *box_of(const char *classname) {
-        for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
-            if (object_classname(jbox_get_object(b)) == gensym(classname))
-                return b;
-        return nullptr;
-    }
-    qlong value(object *b) {
-        qlong ac = 0;
-        atom *av = nullptr;
-        object_getvalueof(b, &ac, &av);
-        const qlong v = ac ? atom_getlong(av) : -1;
-        sysmem_freeptr(av);
-        return v;
-    }
-
-    MessageThreadForTest gui;
-    object *patcher = nullptr;
-    object *view = nullptr;
-    Browser *browser = nullptr;
-    std::vector<std::string> heard;
+    void layout() { lay_out(owner); }
 };
 
 TEST_F(ImageOption, TheCheckBoxFollowsAndDrivesTheOption) {
