@@ -2,6 +2,8 @@
 // boxes and patch lines.
 #include "tests/patcher/patcher_fixture.h"
 
+#include "support/attr_objects.h"
+
 #include "qor/linklist.h"
 #include "qor/loader.h"
 #include "qor/sysmem.h"
@@ -96,12 +98,7 @@ TEST_F(PatcherIdsTest, EachListingOfTheBoxesFollowsTheListAsItStandsNow) {
         qlong count = 0;
         atom *boxes = nullptr;
         EXPECT_EQ(jpatcher_getboxes(p, &count, &boxes), 0);
-        std::vector<object *> out;
-        for (qlong i = 0; i < count; i++)
-            out.push_back(static_cast<object *>(atom_getobj(boxes + i)));
-        if (boxes)
-            sysmem_freeptr(boxes);
-        return out;
+        return qor::test::taken_objects(count, boxes);
     };
     auto list = [&] {
         std::vector<object *> out;
