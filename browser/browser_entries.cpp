@@ -22,6 +22,10 @@
 #include "browser/owners/querykind.h"
 #include "browser/results/photo_grid_component.h"
 #include "browser/search/search_entry.h"
+#include "browser/windows/browser_communicator.h"
+#include "browser/windows/node_script.h"
+#include "browser/windows/sidebarsearch.h"
+#include "browser/windows/unibrowser.h"
 
 #include "boxes/base/boxes_hooks.h"
 #include "patcher/controller/controller_hooks.h"
@@ -37,6 +41,7 @@
 #include "patcherview/view/view_hooks.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/startup/startup_hooks.h"
+#include "windows/frame/frame_hooks.h"
 #include "windows/menus/menus_hooks.h"
 #include "windows/toolbars/toolbar_hooks.h"
 
@@ -61,7 +66,6 @@ hashtab *userhistory_stamps(symbol *historyclass, const char *text) {
 
 // Least forms until the code they stand for is built.
 void snippet_init() {}
-void unibrowser_communicator_shutdown() {}
 
 namespace {
 
@@ -79,6 +83,12 @@ void initclasses() {
     objectsearch_initclass();
     photogrid2_initclass();
     catalog_initclasses();
+    nodescript_initclass();
+    unibrowser_initclass();
+    sidebarsearchserver_initclass();
+    searchserverhandler_initclass();
+    sidebarsearch_initclass();
+    searchhandler_initclass();
 }
 
 constexpr qor::StartupEntry browser_steps[] = {
@@ -145,6 +155,7 @@ void browser_install_hooks() {
     };
     qor::controller_hooks().objectcollection_addobject = objectcollection_addobject;
     qor::snippets::install_hooks();
+    qor::frame_hooks().sidebarsearch_create_and_make_view = sidebarsearch_create_and_make_view;
     qor::objects_hooks().collection_getallnames = [](qlong flags, qlong *count, symbol ***names) {
         atomarray *all = nullptr;
         *count = 0;

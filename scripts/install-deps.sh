@@ -20,11 +20,15 @@ packages=(
   # Web pages: the web-view helper's page view and its toolkit.
   libwebkit2gtk-4.0-dev libgtk-3-dev
   xvfb xauth x11-utils x11-apps openbox clang lld python3
+  # Revealing files is tested on a session bus of the test's own.
+  dbus-daemon
   fonts-lato fonts-liberation2 fonts-dejavu-core
   # DejaVu's oblique faces, which italic text in DejaVu Sans is drawn in.
   fonts-dejavu-extra
   # The archive tests check our zip files against another program's.
   zip unzip
+  # The drawer's search panel runs its local search server under node.
+  nodejs
 )
 
 missing=()

@@ -123,6 +123,10 @@ void install_view_command_hooks(qor::ViewHooks &h) {
         if (controller)
             drawercontroller_snapshots(reinterpret_cast<t_drawercontroller *>(controller));
     };
+    h.drawercontroller_reference = [](object *controller, void *) {
+        if (controller)
+            drawercontroller_reference(reinterpret_cast<t_drawercontroller *>(controller));
+    };
     h.drawercontroller_qorwindow = [](object *controller, void *) {
         if (controller)
             drawercontroller_qorwindow(reinterpret_cast<t_drawercontroller *>(controller));

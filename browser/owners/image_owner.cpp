@@ -23,49 +23,29 @@ namespace {
 
 char g_factorycontent = 1; // the preference "imagesbrowser_factorycontent"
 
-constexpr const char *kViewKey = "image_categoryowner_resultsclass";
-
-class ImageOwner : public Owner {
+class ImageOwner : public BuiltInCollectionsOwner {
 public:
-    explicit ImageOwner(OwnerObject *x) : tabs_(&x->ob, 2, 99) {
-        x->attrs.results_classname = remembered_view(kViewKey);
-    }
+    explicit ImageOwner(OwnerObject *x)
+        : BuiltInCollectionsOwner(x, "image_categoryowner_resultsclass", "imagesbrowser_factorycontent",
+                                  &g_factorycontent) {}
 
     void basequery(qlong index, const categoryowner_statement **sql) override {
         *sql = nullptr;
         if (index > 1 || tabs_.done())
             return;
-        std::string factory;
-        categoryowner_setfactorycontentcondition(factory, index == 0 ? 0 : 1);
         base_sql_.clear();
         base_sql_ += "SELECT DISTINCT _filename FROM _things WHERE (_filename IS NOT NULL AND (_status "
                      "IS '') AND _kind IN ('imagefile', 'vectorimagefile') AND _kind NOT IN ('folder', "
                      "'application') " +
-                     factory + ")";
+                     base_factory_condition(index) + ")";
         *sql = &base_sql_;
     }
-    void baseresult(qlong index, qlong, qlong fields, char **record) override {
-        if (fields > 0)
-            tabs_.add(size_t(index), record[0]);
-    }
-    void finalize() override { tabs_.finalize(); }
-    size_t in_force() const { return option_.include ? 1 : 0; }
-    void filtertab(dictionary **tabs) override { *tabs = tabs_.tabs(in_force()); }
-    void ouc_dictionary(qlong tab, qlong, dictionary **extra) override {
-        *extra = category_dictionary(tabs_.tab(in_force(), tab));
-    }
     void query(symbol *text, dictionary *, const categoryowner_statement **sql) override {
-        categoryowner_statement condition;
-        categoryowner_setfiltercondition(condition, "_filename", text, 0);
-        std::string factory;
-        categoryowner_setfactorycontentcondition(factory, option_.include);
-        query_sql_.clear();
-        query_sql_ += "SELECT DISTINCT _filename, _path FROM _things WHERE (_filename IS NOT NULL AND "
-                      "(_status IS '') AND _kind NOT IN ('folder', 'application')) AND (_kind IN "
-                      "('imagefile', 'vectorimagefile')) ";
-        query_sql_ += condition;
-        query_sql_ += " " + factory + " ORDER BY _filename";
-        *sql = &query_sql_;
+        *sql = search_statement(text,
+                                "SELECT DISTINCT _filename, _path FROM _things WHERE (_filename IS NOT NULL AND "
+                                "(_status IS '') AND _kind NOT IN ('folder', 'application')) AND (_kind IN "
+                                "('imagefile', 'vectorimagefile')) ",
+                                " ORDER BY _filename");
     }
     void filter(qlong, qlong fields, char **record, dictionary *extra, const char **name, char *skip,
                 dictionary **metadata, symbol **kind) override {
@@ -91,27 +71,6 @@ public:
         *first = gensym_tr("View by Image");
         *second = gensym_tr("View by Name");
     }
-    void option_layout(object *window, object *patcher, object *, qrect *area) override {
-        option_.layout(&self->ob, window, patcher, area);
-    }
-    void notify(symbol *, symbol *msg, object *sender, void *data) override {
-        if (tabs_.notify(sender, msg, data))
-            return;
-        if (msg == gensym("free") && option_.forget(sender))
-            return;
-        if (msg == gensym("modified") && option_.modified(sender) && option_.browser) {
-            object_method(option_.browser, gensym("updatefiltertabs"));
-            object_method(option_.browser, gensym("sendquery"));
-        }
-    }
-    void close() override {
-        tabs_.close();
-        remember_view(kViewKey, attrs().results_classname);
-        option_.drop();
-    }
-
-    CollectionTabs tabs_;
-    BuiltInOption option_{"imagesbrowser_factorycontent", &g_factorycontent};
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 */
 #include "browser/owners/owner_family.h"
 #include "browser/owners/collection_testers.h"
+#include "browser/owners/owner_conditions.h"
 
 #include "browser/browser_hooks.h"
 
@@ -262,6 +263,61 @@ symbol *remembered_view(const char *key) {
 void remember_view(const char *key, symbol *classname) {
     if (dictionary *prefs = simpleprefs_dictionary())
         dictionary_appendsym(prefs, gensym(key), classname ? classname : gensym("photogrid"));
+}
+
+BuiltInCollectionsOwner::BuiltInCollectionsOwner(OwnerObject *x, const char *view_key, const char *preference,
+                                                 char *flag)
+    : tabs_(&x->ob, 2, 99), option_(preference, flag), view_key_(view_key) {
+    x->attrs.results_classname = remembered_view(view_key);
+}
+
+std::string BuiltInCollectionsOwner::base_factory_condition(qlong index) {
+    std::string factory;
+    categoryowner_setfactorycontentcondition(factory, index == 0 ? 0 : 1);
+    return factory;
+}
+
+const categoryowner_statement *BuiltInCollectionsOwner::search_statement(symbol *text, const char *head,
+                                                                         const char *tail) {
+    categoryowner_statement condition;
+    categoryowner_setfiltercondition(condition, "_filename", text, 0);
+    std::string factory;
+    categoryowner_setfactorycontentcondition(factory, option_.include);
+    query_sql_.clear();
+    query_sql_ += head;
+    query_sql_ += condition;
+    query_sql_ += " " + factory + tail;
+    return &query_sql_;
+}
+
+void BuiltInCollectionsOwner::baseresult(qlong index, qlong, qlong fields, char **record) {
+    if (fields > 0)
+        tabs_.add(size_t(index), record[0]);
+}
+
+void BuiltInCollectionsOwner::ouc_dictionary(qlong tab, qlong, dictionary **extra) {
+    *extra = category_dictionary(tabs_.tab(in_force(), tab));
+}
+
+void BuiltInCollectionsOwner::option_layout(object *window, object *patcher, object *, qrect *area) {
+    option_.layout(&self->ob, window, patcher, area);
+}
+
+void BuiltInCollectionsOwner::notify(symbol *, symbol *msg, object *sender, void *data) {
+    if (tabs_.notify(sender, msg, data))
+        return;
+    if (msg == gensym("free") && option_.forget(sender))
+        return;
+    if (msg == gensym("modified") && option_.modified(sender) && option_.browser) {
+        object_method(option_.browser, gensym("updatefiltertabs"));
+        object_method(option_.browser, gensym("sendquery"));
+    }
+}
+
+void BuiltInCollectionsOwner::close() {
+    tabs_.close();
+    remember_view(view_key_, attrs().results_classname);
+    option_.drop();
 }
 
 } // namespace qor::owners

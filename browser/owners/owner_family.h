@@ -140,4 +140,38 @@ std::string picture_details(dictionary *result);
 symbol *remembered_view(const char *key);
 void remember_view(const char *key, symbol *classname);
 
+// An owner of files kept in collections, with the include-built-in option
+// (images, videos): base query 0 feeds the list of collections that hold
+// its files outside the built-in content, query 1 the list of those that
+// hold any; the tabs come from the list the option puts in force, and the
+// results view's class is remembered under `view_key` when it closes.
+class BuiltInCollectionsOwner : public Owner {
+public:
+    BuiltInCollectionsOwner(OwnerObject *x, const char *view_key, const char *preference, char *flag);
+
+    void baseresult(qlong index, qlong, qlong fields, char **record) override;
+    void finalize() override { tabs_.finalize(); }
+    void filtertab(dictionary **tabs) override { *tabs = tabs_.tabs(in_force()); }
+    void ouc_dictionary(qlong tab, qlong, dictionary **extra) override;
+    void option_layout(object *window, object *patcher, object *, qrect *area) override;
+    // Collection changes, and the option's check box freed or changed: a
+    // change rebuilds the tabs from the other list and searches again.
+    void notify(symbol *, symbol *msg, object *sender, void *data) override;
+    void close() override;
+
+protected:
+    size_t in_force() const { return option_.include ? 1 : 0; }
+    // The built-in content condition of base query `index` (0 or 1).
+    static std::string base_factory_condition(qlong index);
+    // A search: `head`, the search text's condition on "_filename", the
+    // built-in content condition when the option leaves it out, `tail`.
+    const categoryowner_statement *search_statement(symbol *text, const char *head, const char *tail);
+
+    CollectionTabs tabs_;
+    BuiltInOption option_;
+
+private:
+    const char *view_key_;
+};
+
 } // namespace qor::owners

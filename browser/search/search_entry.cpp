@@ -14,6 +14,7 @@
 #include "browser/index/qordb.h"
 #include "browser/categories/objects_owner.h"
 #include "browser/categories/operator_owners.h"
+#include "browser/categories/video_owner.h"
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
@@ -123,6 +124,7 @@ void unibrowser_search_initclass() {
 void browser_initclasses() {
     unibrowser_search_initclass();
     qor::owners::objects_categoryowner_initclass();
+    qor::owners::video_categoryowner_initclass();
     qor::owners::yezop_categoryowner_initclass();
 }
 

@@ -615,10 +615,11 @@ void *controller_fontinfochanged(qorwindowcontroller *x) {
     return nullptr;
 }
 
-void controller_performsearch(qorwindowcontroller *x, symbol *text) {
+// The toolbar's search field hands its text over as it is, not as a symbol.
+void controller_performsearch(qorwindowcontroller *x, const char *text) {
     if (!x->viewerbox)
         return;
-    object_method(x->viewerbox, sym("textfilter"), const_cast<char *>(text ? text->name : ""));
+    object_method(x->viewerbox, sym("textfilter"), const_cast<char *>(text ? text : ""));
     refresh_component(x);
 }
 
@@ -666,7 +667,7 @@ void make_class() {
     };
     for (const auto &m : methods)
         class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(controller_performsearch), "performsearch", ATOM_SYM, 0);
+    class_addmethod(c, qor::as_method(controller_performsearch), "performsearch", ATOM_CANT, 0);
     const struct {
         const char *name;
         method fn;

@@ -475,7 +475,10 @@ void controller_patcherview_invis(inspectorcontroller *x) {
     jdataview_obscuring(dv, x->windowview);
 }
 
-void controller_performsearch(inspectorcontroller *x, symbol *text) { inspectorcontroller_searchtext(x, text); }
+// The toolbar's search field hands its text over as it is, not as a symbol.
+void controller_performsearch(inspectorcontroller *x, const char *text) {
+    inspectorcontroller_searchtext(x, gensym(text ? text : ""));
+}
 
 // A forced check comes from the inspector box while it tells of a change
 // ("parameter_enable"): the rebuild would free the box under it, so it
@@ -560,7 +563,7 @@ void make_class() {
     };
     for (const auto &m : cant)
         class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(controller_performsearch), "performsearch", ATOM_SYM, 0);
+    class_addmethod(c, qor::as_method(controller_performsearch), "performsearch", ATOM_CANT, 0);
     class_addmethod(c, qor::as_method(controller_checkselection), "checkselection", ATOM_DEFLONG, 0);
     class_addmethod(c, qor::as_method(controller_updatelookandfeel), "updatelookandfeel", 0);
     inspectorcontroller_commands(c);

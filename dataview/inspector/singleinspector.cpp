@@ -405,7 +405,8 @@ void single_invis(singleinspector *x) {
     save_state(x);
 }
 
-void single_performsearch(singleinspector *x, symbol *text) { performsearch(x, text); }
+// The toolbar's search field hands its text over as it is, not as a symbol.
+void single_performsearch(singleinspector *x, const char *text) { performsearch(x, gensym(text ? text : "")); }
 
 void *single_getcommontabname(singleinspector *x, symbol **out) {
     if (out)
@@ -476,7 +477,7 @@ void make_class() {
     };
     for (const auto &m : methods)
         class_addmethod(c, m.m, m.name, ATOM_CANT, 0);
-    class_addmethod(c, qor::as_method(single_performsearch), "performsearch", ATOM_SYM, 0);
+    class_addmethod(c, qor::as_method(single_performsearch), "performsearch", ATOM_CANT, 0);
     class_addattr(c, attr_offset_new(sym("inspectee"), sym("object"), ATTR_FLAG_USER_NOSET, nullptr,
                                      nullptr, qlong(offsetof(singleinspector, client))));
     class_addattr(c, attr_offset_new(sym("inspector_patcher"), sym("object"),

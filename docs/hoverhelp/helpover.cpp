@@ -40,6 +40,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -200,14 +201,38 @@ void makepatcher(_helpover *x) {
 
 // ---- life ----
 
-void free_deferred(void *x, symbol *, short, atom *) { object_free(x); }
+// The helpovers alive, by their serials: a queued free finds its own or
+// none. Main thread only.
+std::unordered_map<const _helpover *, uint64_t> &live() {
+    static std::unordered_map<const _helpover *, uint64_t> table;
+    return table;
+}
+
+void free_deferred(void *p, symbol *, short argc, atom *argv) {
+    auto *x = static_cast<_helpover *>(p);
+    auto found = live().find(x);
+    if (argc < 1 || found == live().end() || found->second != uint64_t(atom_getlong(argv)))
+        return;
+    object_free(x);
+}
+
+// One free at a time, and none once the helpover is going: freeing it
+// frees its pop-over view, whose hiding would ask for another.
+void queue_free(_helpover *x) {
+    if (x->freeing || x->freepending)
+        return;
+    x->freepending = 1;
+    atom serial;
+    atom_setlong(&serial, qlong(x->serial));
+    defer_low(x, free_deferred, nullptr, 1, &serial);
+}
 
 void showdoc_deferred(void *app, symbol *, short argc, atom *argv) {
     object_method_typed(app, sym("showdoc"), argc, argv, nullptr);
 }
 
 void opendoc(_helpover *x) {
-    defer_low(x, free_deferred, nullptr, 0, nullptr);
+    queue_free(x);
     object *app = sym("qor")->thing;
     if (!app)
         return;
@@ -240,7 +265,7 @@ void *helpover_notify(_helpover *x, symbol *, symbol *msg, void *sender, void *)
     return nullptr;
 }
 
-void patcherview_invis(_helpover *x) { defer_low(x, free_deferred, nullptr, 0, nullptr); }
+void patcherview_invis(_helpover *x) { queue_free(x); }
 
 qlong isvisible(_helpover *x) { return x->popoverview && patcherview_get_visible(x->popoverview) ? 1 : 0; }
 
@@ -276,6 +301,8 @@ void vis(_helpover *x) {
 }
 
 void helpover_free(_helpover *x) {
+    x->freeing = 1;
+    live().erase(x);
     if (x->box)
         object_detach_byptr(x, x->box);
     if (x->button)
@@ -423,6 +450,9 @@ object *helpover_new(object *ownerview, symbol *name_space, object *box, symbol 
     auto *x = static_cast<_helpover *>(object_alloc(s_class));
     if (!x)
         return nullptr;
+    static uint64_t s_serial = 0;
+    x->serial = ++s_serial;
+    live()[x] = x->serial;
     x->helpname = sym("");
     object *held = box ? jbox_get_object(box) : nullptr;
     if (held && zgetfn(held, sym("helpname"))) {

@@ -11,6 +11,7 @@
 #include "qor/types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct _helpover {
@@ -26,6 +27,12 @@ struct _helpover {
     object *markup;      // the box with the name and description
     object *button;      // the info button
     const char *description; // while the object is made
+    // A free waits for the main queue's next pass; the queue may still
+    // hold it after the helpover went another way (its box or patcher
+    // freed), so it carries the serial it was queued for.
+    uint64_t serial;
+    char freepending; // a free is queued
+    char freeing;     // being freed: nothing more is queued
 };
 
 struct _helpoverui {

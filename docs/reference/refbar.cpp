@@ -10,6 +10,7 @@
 #include "styles/colors/jcolor_juce.h"
 
 #include "qor/help.h"
+#include "qor/jdrag.h"
 #include "qor/symbol.h"
 
 namespace {
@@ -123,6 +124,15 @@ bool refbar::getSelectionIsCircular() { return false; }
 
 bool refbar::getTopIsSelectable() { return false; }
 
-// The drag carries the browser's item records, which this program does
-// not have yet: a row describes no drag.
-juce::var refbar::getSectionDragSourceDescription(void *, const juce::SparseSet<int> &) { return {}; }
+// The drag carries the row's item record, whose "dragrole" a canvas
+// matches and whose "getname" names the object the drop makes.
+juce::var refbar::getSectionDragSourceDescription(void *section, const juce::SparseSet<int> &rows) {
+    const int row = rows.isEmpty() ? 0 : rows[0];
+    _objectinfo *item = row < 0 ? nullptr : qor::refbar_item_at(category(section), row);
+    _jdrag *drag = item ? jdrag_new() : nullptr;
+    if (!drag)
+        return {};
+    jdrag_addsource(drag, &item->ob, nullptr);
+    const char *text = jdrag_tostring(drag);
+    return juce::var(juce::String::fromUTF8(text ? text : ""));
+}

@@ -43,25 +43,25 @@ bool is_placeholder(symbol *digest) {
 }
 
 // Texts of an item from its entry in the category's dictionary.
-void objectinfo_getdocinfo(_objectinfo &item, dictionary *category) {
+void objectinfo_getdocinfo(_objectinfo *item, dictionary *category) {
     object *entry = nullptr;
-    if (dictionary_getdictionary(category, item.name, &entry) != QERR_NONE || !entry ||
+    if (dictionary_getdictionary(category, item->name, &entry) != QERR_NONE || !entry ||
         !object_classname_compare(entry, sym("dictionary")))
         return;
     auto *e = reinterpret_cast<dictionary *>(entry);
     symbol *s = nullptr;
     if (dictionary_getsym(e, sym("displayname"), &s) == QERR_NONE && s && s != sym(""))
-        item.displayname = s;
+        item->displayname = s;
     s = nullptr;
     if (dictionary_getsym(e, sym("digest"), &s) == QERR_NONE && s && !is_placeholder(s))
-        item.digest = s;
+        item->digest = s;
 }
 
 _catinfo *build_category(_refbar *x, dictionary *d, symbol *key) {
     auto *c = new (std::nothrow) _catinfo{key, gensym_tr(key->name), 0, nullptr, nullptr, 1, 0};
     if (!c)
         return nullptr;
-    c->items = new std::vector<_objectinfo>();
+    c->items = new std::vector<_objectinfo *>();
     c->shown = new std::vector<size_t>();
     hashtab_store(x->categorytable, key, c);
     object *sub = nullptr;
@@ -75,7 +75,12 @@ _catinfo *build_category(_refbar *x, dictionary *d, symbol *key) {
     for (qlong i = 0; i < count; ++i) {
         if (names[i] == sym("OBJARG_NAME"))
             continue;
-        _objectinfo item{names[i], x->classnamespace, sym("object"), nullptr, nullptr, 0};
+        _objectinfo *item = objectinfo_new("obc_objectinfo", names[i]);
+        if (!item)
+            continue;
+        item->classnamespace = x->classnamespace;
+        // The bar's texts are all an item shows: no later look-up.
+        item->digest_known = 1;
         objectinfo_getdocinfo(item, category);
         c->items->push_back(item);
     }
@@ -86,6 +91,8 @@ _catinfo *build_category(_refbar *x, dictionary *d, symbol *key) {
 
 void release_categories(_refbar *x) {
     for (long i = 0; i < x->categorycount; ++i) {
+        for (_objectinfo *item : *x->categories[i]->items)
+            object_free(item);
         delete x->categories[i]->items;
         delete x->categories[i]->shown;
         delete x->categories[i];
@@ -100,13 +107,13 @@ void release_categories(_refbar *x) {
     }
 }
 
-bool contains_filter(const _objectinfo &item, const char *text) {
-    return !text[0] || std::strstr(item.name->name, text) ||
-           (item.digest && std::strstr(item.digest->name, text));
+bool contains_filter(const _objectinfo *item, const char *text) {
+    return !text[0] || std::strstr(item->name->name, text) ||
+           (item->digest && std::strstr(item->digest->name, text));
 }
 
-bool startswith_filter(const _objectinfo &item, const char *text) {
-    return !text[0] || std::strncmp(item.name->name, text, std::strlen(text)) == 0;
+bool startswith_filter(const _objectinfo *item, const char *text) {
+    return !text[0] || std::strncmp(item->name->name, text, std::strlen(text)) == 0;
 }
 
 // The filter's text, cut at a character boundary when it is too long.
@@ -120,9 +127,9 @@ template <typename Filter> void perform_filter(_refbar *x, const char *text, Fil
         _catinfo *c = x->categories[i];
         c->shown->clear();
         for (size_t k = 0; k < c->items->size(); ++k) {
-            _objectinfo &item = (*c->items)[k];
-            item.visible = filter(item, text) ? 1 : 0;
-            if (item.visible)
+            _objectinfo *item = (*c->items)[k];
+            item->visible = filter(item, text) ? 1 : 0;
+            if (item->visible)
                 c->shown->push_back(k);
         }
         c->visiblecount = long(c->shown->size());
@@ -246,7 +253,7 @@ void refbar_filter_startswith(_refbar *x, symbol *text) {
 _objectinfo *refbar_item_at(_catinfo *c, int row) {
     if (!c || row < 0 || size_t(row) >= c->shown->size())
         return nullptr;
-    return &(*c->items)[(*c->shown)[size_t(row)]];
+    return (*c->items)[(*c->shown)[size_t(row)]];
 }
 
 void refbar_select(_refbar *x, _catinfo *c, int row) {

@@ -8,6 +8,8 @@
 */
 #pragma once
 
+#include "browser/catalog/objectinfo.h"
+
 #include "qor/hashtab.h"
 #include "qor/jbox.h"
 #include "qor/linklist.h"
@@ -17,22 +19,14 @@
 
 class refbarComponent;
 
-// One item: an entry of a category's dictionary.
-struct _objectinfo {
-    symbol *name;
-    symbol *name_space;  // the bar's classnamespace
-    symbol *dragrole;    // "object"
-    symbol *digest;      // one-line description, or null
-    symbol *displayname; // shown instead of the name, or null
-    char visible;        // passes the filter run last
-};
-
 // One category: a section of the list.
 struct _catinfo {
     symbol *name;
     symbol *label; // the key's text in the interface language
     long visiblecount;
-    std::vector<_objectinfo> *items; // in the dictionary's order
+    // The browser's item records ("obc_objectinfo"), so that a drag out of
+    // the bar carries what the category lists' drags carry; owned.
+    std::vector<_objectinfo *> *items; // in the dictionary's order
     // The positions of the visible items, rebuilt by every filter, so that
     // a row is found without a walk of the items before it.
     std::vector<size_t> *shown;

@@ -44,9 +44,13 @@ juce::Component *contained(Jweb *x, object *view) {
 
 void jweb_newpatcherview(Jweb *x, object *view);
 
+// A hidden box keeps its page out of sight until it is shown (the search
+// panel's page waits so until it has loaded).
+bool shows_page(Jweb *x, object *view) { return top_locked(view) && !object_attr_getlong(x, sym("hidden")); }
+
 void jweb_vis(Jweb *x, object *view) {
     if (juce::Component *c = contained(x, view))
-        c->setVisible(top_locked(view));
+        c->setVisible(shows_page(x, view));
     if (x->pending_url) {
         atom a;
         atom_setsym(&a, x->pending_url);
@@ -67,7 +71,7 @@ void jweb_newpatcherview(Jweb *x, object *view) {
         return;
     object_method(view, sym("setcontainedcomponent"), x, c);
     x->components->push_back(c);
-    c->setVisible(top_locked(view));
+    c->setVisible(shows_page(x, view));
     jweb_apply_autosize(x, c);
     jweb_vis(x, view);
 }

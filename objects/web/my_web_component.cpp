@@ -53,6 +53,21 @@ void MyWebComponent::makeHost() {
     showHost();
 }
 
+void MyWebComponent::componentMovedOrResized(bool, bool) {
+    if (host_)
+        host_->updateEmbeddedBounds();
+}
+
+void MyWebComponent::componentPeerChanged() {
+    if (isVisible())
+        return;
+    juce::Component::SafePointer<MyWebComponent> self(this);
+    juce::MessageManager::callAsync([self] {
+        if (self)
+            self->showHost();
+    });
+}
+
 void MyWebComponent::resized() {
     if (host_)
         host_->setBounds(getLocalBounds());

@@ -33,8 +33,13 @@ public:
 
     using juce::ComponentMovementWatcher::componentMovedOrResized;
     using juce::ComponentMovementWatcher::componentVisibilityChanged;
-    void componentMovedOrResized(bool, bool) override {}
-    void componentPeerChanged() override {}
+    // The canvas or one of its parents moved (a drawer sliding in, the
+    // window resized): the host window follows, the toolkit moves it only
+    // when this component itself moves.
+    void componentMovedOrResized(bool, bool) override;
+    // The toolkit maps the host window whenever the component joins a
+    // window; a hidden component's is unmapped again once it has.
+    void componentPeerChanged() override;
     void componentVisibilityChanged() override {}
     void visibilityChanged() override;
     void resized() override;

@@ -5,10 +5,14 @@
 ** temporary file put in place in one step, so a failed save leaves the
 ** old file; the patcher is then named after the file and its saved
 ** state moves to the top of its undo history, so that it reads clean.
-** Its own file watcher rests while it writes its own file. A frozen
-** device is written as the bytes its project builds, and a saved patcher
-** may join the search path. Its objects hear of the save once it is done.
+** Its own file watcher rests while it writes its own file. A device, or
+** any patcher saved under a device document's name, is packed as a device
+** document in memory and written whole the same way: the bytes its
+** project builds for a frozen device, else its own document with the
+** project inside. A saved patcher may join the search path. Its objects
+** hear of the save once it is done.
 */
+#include "runtime/application/documents/device_document.h"
 #include "files/handles/sysfile_atomic.h"
 #include "files/json/json_file.h"
 #include "files/paths/paths_hooks.h"
@@ -38,7 +42,9 @@
 #include "qor/symbol.h"
 #include "qor/sysmem.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -82,26 +88,35 @@ bool frozen_device(object *p, jpatcher *x) {
            object_obex_lookup(p, gensym("frozen"), &frozen) == QERR_NONE && frozen;
 }
 
-// The project builds the frozen device's bytes. A build that leaves
-// nothing would write an empty device over the old one: refused.
-qerr freeze_device(jpatcher *x, const char *filename, handle *built) {
+// The project builds the frozen device's bytes; a build that leaves
+// nothing (what a project builds today) has the patcher's own document
+// packed instead.
+qerr freeze_device(jpatcher *x, handle *built) {
     post("freezing device...");
     qerr err = QERR_NONE;
     if (zgetfn(x->project, gensym("buildtohandle")))
         err = qerr(reinterpret_cast<intptr_t>(
             object_method(x->project, gensym("buildtohandle"), built, qlong(1), qlong(0))));
-    if (err == QERR_NONE && (!*built || sysmem_handlesize(*built) <= 0)) {
-        error("jpatcher_saveto: nothing was built to write %s", filename);
-        err = QERR_GENERIC;
-    }
-    if (err != QERR_NONE) {
+    if (err != QERR_NONE || (*built && sysmem_handlesize(*built) <= 0)) {
         if (*built)
             sysmem_freehandle(*built);
         *built = nullptr;
-        return err;
     }
+    if (err != QERR_NONE)
+        return err;
     post("freeze complete");
     return QERR_NONE;
+}
+
+// A device document is asked for by the patcher's type or by the name.
+bool device_name(const char *filename) {
+    const size_t n = std::strlen(filename);
+    if (n < 5)
+        return false;
+    std::string suffix(filename + n - 5);
+    for (char &c : suffix)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".qdev";
 }
 
 // "Add Patchers to Search Path on Save": a saved patcher is found by name
@@ -116,34 +131,41 @@ void add_to_searchpath(object *p, const char *filename, int16_t path) {
         path_addfile(full);
 }
 
-// The kind of device the project says it is, by the name the device
-// document writer takes.
-symbol *device_kind(object *project) {
+// The kind of device the project says it is.
+uint32_t device_kind(object *project) {
     if (!project || !zgetfn(project, gensym("getqdevtype")))
-        return gensym("audio");
+        return qor::kDeviceAudio;
     const auto code = uint32_t(reinterpret_cast<uintptr_t>(
         object_method(project, gensym("getqdevtype"))));
-    if (code == FOURCC('m', 'm', 'm', 'm'))
-        return gensym("midi");
-    if (code == FOURCC('i', 'i', 'i', 'i'))
-        return gensym("instrument");
-    return gensym("audio");
+    return code == qor::kDeviceMidi || code == qor::kDeviceInstrument ? code : qor::kDeviceAudio;
 }
 
-// A saved device is packed as a device document by the application.
-void make_device(jpatcher *x, const char *filename, int16_t path) {
-    object *app = gensym("qor")->thing;
-    if (!app)
-        return;
-    atom av[4];
-    long ac = 3;
-    atom_setsym(av, device_kind(x->project));
-    atom_setsym(av + 1, gensym(filename));
-    atom_setlong(av + 2, path);
+// The device document of the patcher's bytes, with the project's kind and
+// its browser text as the annotation, written whole.
+qerr write_device(jpatcher *x, const char *filename, int16_t path, const char *bytes,
+                  qlong size) {
+    if (size <= 0 || size > qor::kDeviceLargestPatcher) {
+        error("jpatcher_saveto: %s cannot hold %lld bytes", filename, static_cast<long long>(size));
+        return QERR_GENERIC;
+    }
     symbol *text = x->project ? object_attr_getsym(x->project, gensym("browsertext")) : nullptr;
-    if (text && text->name[0])
-        atom_setsym(av + ac++, text);
-    object_method_typed(app, gensym("makeqdev"), ac, av, nullptr);
+    std::string document =
+        qor::device_document_head(device_kind(x->project), text && text->name[0] ? text->name : nullptr,
+                                  uint32_t(size));
+    document.append(bytes, size_t(size));
+    return qor::sysfile_writebytes_atomic(filename, path, FOURCC('q', 'd', 'e', 'v'),
+                                          document.data(), document.size(), 0);
+}
+
+// The patcher's document as JSON text, packed as a device.
+qerr write_device_document(jpatcher *x, dictionary *document, const char *filename,
+                           int16_t path) {
+    handle text = qor::json_dictionarytext(document);
+    if (!text)
+        return QERR_OUTOFMEM;
+    const qerr err = write_device(x, filename, path, *text, qlong(std::strlen(*text)));
+    sysmem_freehandle(text);
+    return err;
 }
 
 // A patcher that owns its project tells it where it now lives.
@@ -191,22 +213,26 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
     x->p_savepath = path;
     handle frozen = nullptr;
     if (frozen_device(p, x)) {
-        if (qerr built = freeze_device(x, filename, &frozen); built != QERR_NONE) {
+        if (qerr built = freeze_device(x, &frozen); built != QERR_NONE) {
             x->p_savepath = previous_savepath;
             x->p_saveview = nullptr;
             return built;
         }
     }
+    const bool device = frozen || jpatcher_filetype(p) == FOURCC('q', 'd', 'e', 'v') ||
+                        device_name(filename);
     dictionary *document = frozen ? nullptr : dictionary_new();
     qerr err = frozen     ? qerr(QERR_NONE)
                : document ? jpatcher_appendtodictionary(p, document)
                           : qerr(QERR_OUTOFMEM);
     if (err == QERR_NONE) {
         filewatchermanager *resting = save_as ? nullptr : watcher_rest(x);
-        // A device's bytes are written as they are.
-        err = frozen ? qor::sysfile_writetext_atomic(filename, path, FOURCC('q', 'd', 'e', 'v'),
-                                                     frozen, 0)
-                     : qor::json_writedictionary_file(document, filename, path);
+        if (frozen)
+            err = write_device(x, filename, path, *frozen, sysmem_handlesize(frozen));
+        else if (device)
+            err = write_device_document(x, document, filename, path);
+        else
+            err = qor::json_writedictionary_file(document, filename, path);
         watcher_restart(resting);
     }
     x->p_savepath = previous_savepath;
@@ -220,8 +246,6 @@ qerr jpatcher_saveto(object *p, object *view, const char *filename, int16_t path
         return err;
     }
     add_to_searchpath(p, filename, path);
-    if (jpatcher_filetype(p) == FOURCC('q', 'd', 'e', 'v'))
-        make_device(x, filename, path);
     x->p_imported = 0;
     // A save-as of a subpatcher keeps the subpatcher's own name and state.
     // The dirty state is the undo history's: the saved state moves to its

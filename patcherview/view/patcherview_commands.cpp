@@ -80,6 +80,13 @@ void *command_message(object *view, symbol *, qlong argc, atom *argv) {
     return nullptr;
 }
 
+// Any other typed message, a command of the owner's own (a pane's toolbar
+// button, sent to the view that holds the window's commands).
+void *anything_message(object *view, symbol *s, qlong argc, atom *argv) {
+    patcherview_command(view, s, argc, argv);
+    return nullptr;
+}
+
 // The owner is asked with the word as it came (a menu's command record, or
 // a name); the view's own table is read by name.
 qlong updatecommand(patcherview *x, symbol *given) {
@@ -423,6 +430,7 @@ void patcherview_commands_initclass(qorclass *c) {
         class_addmethod(c, as_method(fn), name, ATOM_CANT, 0);
     };
     class_addmethod(c, as_method(command_message), "command", ATOM_GIMME, 0);
+    class_addmethod(c, as_method(anything_message), "anything", ATOM_GIMME, 0);
     cant(updatecommand, "updatecommand");
     cant(commandupdate, "commandupdate");
     cant(toolbarcommandvisible, "toolbarcommandvisible");

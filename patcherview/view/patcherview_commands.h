@@ -105,5 +105,6 @@ qlong patcherview_transform_enable(object *view, symbol *name);
 qlong patcherview_mappingstab_enable(object *view, symbol *name);
 qlong patcherview_snapshotstab_enable(object *view, symbol *name);
 qlong patcherview_searchtab_enable(object *view, symbol *name);
+qlong patcherview_referencetab_enable(object *view, symbol *name);
 
 } // namespace qor

@@ -158,6 +158,12 @@ qlong showsidebarsearch(void *v, symbol *, void *, void *, void *) {
     return 0;
 }
 
+// The documentation pane of the front tab, or its selection's page.
+qlong showreference(void *v, symbol *, void *, void *, void *) {
+    open_tab(v, qor::view_hooks().drawercontroller_reference, "Reference");
+    return 0;
+}
+
 // ---- the Parameters window ----
 
 // The hub of the view's device, made when the device has none yet: its
@@ -393,6 +399,7 @@ void patcherview_enablers_initclass(qorclass *c) {
         {"enableformapping", m(enableformapping), m(enableformapping_enable), 0},
         {"deletemapping", m(deletemapping), m(deletemapping_enable), 0},
         {"showsidebarsearch", m(showsidebarsearch), m(patcherview_searchtab_enable), 1},
+        {"showreference", m(showreference), m(patcherview_referencetab_enable), 1},
         {"showsnapshots", m(showsnapshots), m(patcherview_snapshotstab_enable), 1},
         {"showsnapshotwindow", m(showsnapshotwindow), m(showsnapshotwindow_enable), 0},
         {"objectpalette", m(objectpalette), m(objectpalette_enable), 0},

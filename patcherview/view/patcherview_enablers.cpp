@@ -300,6 +300,10 @@ qlong patcherview_searchtab_enable(object *view, symbol *name) {
     return patcherview_sidebartab_enable(view, name, sym(str_tr("Search")), 0, nullptr, 1, 0);
 }
 
+qlong patcherview_referencetab_enable(object *view, symbol *name) {
+    return patcherview_sidebartab_enable(view, name, sym(str_tr("Reference")), 0, nullptr, 1, 0);
+}
+
 } // namespace qor
 
 extern "C" {

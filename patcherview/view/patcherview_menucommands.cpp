@@ -305,9 +305,11 @@ qlong console_enable(object *view, symbol *name) {
 }
 
 // A sidebar's own close button (the console's, the inspector's) asks the
-// window's top view.
+// window's top view: a pane in the drawer that has the window's commands
+// has a frame of its own, but no drawer. Sidebars send it with no
+// arguments, a toolbar button typed with its item's id: neither is read.
 void *closesidebar(patcherview *x) {
-    patcherview_closepatcherdrawer(&x->v_ob);
+    patcherview_closepatcherdrawer(&qor::patcherview_rootview(x)->v_ob);
     return nullptr;
 }
 
@@ -339,7 +341,7 @@ void patcherview_menucommands_initclass(qorclass *c) {
         {"lessonbrowser", m(lessonbrowser), m(lessonbrowser_enable), 1},
     };
     patcherview_addcommands(c, rows);
-    class_addmethod(c, as_method(closesidebar), "closesidebar", ATOM_CANT, 0);
+    class_addmethod(c, as_method(closesidebar), "closesidebar", ATOM_GIMME, 0);
 }
 
 } // namespace qor

@@ -126,6 +126,8 @@ struct ViewHooks {
     void (*drawercontroller_qorwindow)(object *controller, void *unused);
     // The "Snapshots" tab. Null: no tab.
     void (*drawercontroller_snapshots)(object *controller, void *unused);
+    // The "Reference" tab: the documentation pane. Null: no tab.
+    void (*drawercontroller_reference)(object *controller, void *unused);
     // The parameter layer's mapping services. Null: nothing is mappable
     // and no mapping mode starts.
     long (*parameter_objectismappable)(object *patcher, object *box, long flag);

@@ -316,6 +316,24 @@ symbol *slot_entry_folder(ProjectRecord *x, dictionary *entry) {
     return nullptr;
 }
 
+void read_searchpath_and_contents(ProjectRecord *x, dictionary *d) {
+    slots_free(x);
+    if (dictionary *searchpath = read_dictionary(d, "searchpath")) {
+        qlong n = 0;
+        symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(searchpath, &n, &keys) == QERR_NONE) {
+            for (qlong i = 0; i < n; i++)
+                if (dictionary *entry = read_dictionary(searchpath, keys[i]->name))
+                    read_slot(x, entry);
+            dictionary_freekeys(searchpath, n, keys);
+        }
+    }
+    searchpath_addself(x);
+    pathcache_rebuild(x);
+    if (dictionary *contents = read_dictionary(d, "contents"))
+        read_contents(x, contents);
+}
+
 dictionary *serialize(ProjectRecord *x, bool deviceexport) {
     dictionary *doc = dictionary_new();
     if (!doc)
@@ -423,23 +441,8 @@ void deserialize(ProjectRecord *x, dictionary *d) {
         x->autoorganize = organize ? 1 : 0;
         x->savedautoorganize = x->autoorganize;
     }
-    // 4. The search path.
-    slots_free(x);
-    if (dictionary *searchpath = read_dictionary(d, "searchpath")) {
-        qlong n = 0;
-        symbol **keys = nullptr;
-        if (dictionary_getkeys_ordered(searchpath, &n, &keys) == QERR_NONE) {
-            for (qlong i = 0; i < n; i++)
-                if (dictionary *entry = read_dictionary(searchpath, keys[i]->name))
-                    read_slot(x, entry);
-            dictionary_freekeys(searchpath, n, keys);
-        }
-    }
-    searchpath_addself(x);
-    pathcache_rebuild(x);
-    // 5. The items.
-    if (dictionary *contents = read_dictionary(d, "contents"))
-        read_contents(x, contents);
+    // 4. The search path; 5. the items.
+    read_searchpath_and_contents(x, d);
     // 6. The view's order.
     qlong mode = 0;
     if (read_long(d, "sortmode", &mode))

@@ -53,6 +53,9 @@ qerr locatefile_flags(ProjectRecord *x, char *name, int16_t *path, uint32_t *typ
 // The document (project_document.cpp).
 dictionary *serialize(ProjectRecord *x, bool deviceexport);
 void deserialize(ProjectRecord *x, dictionary *d);
+// A document's search-path entries with the own folder's slot after them
+// and the path cache rebuilt, then its contents.
+void read_searchpath_and_contents(ProjectRecord *x, dictionary *d);
 // Asks for the project file to be written back by a low-priority call.
 void changed(ProjectRecord *x);
 qerr write_file(ProjectRecord *x);
@@ -76,6 +79,8 @@ void set_devpath(ProjectRecord *x, symbol *value, bool readd);
 
 
 // Items, as the project's own functions name them (project_items.cpp).
+// Whether a file of that type opens as a patcher.
+bool opens_as_document(uint32_t type);
 qlong project_itemname_is_unique(ProjectRecord *x, const char *name, DataSpec **found);
 // Visits the items, categories in table order, each from last to first:
 // the visitor answers 0 to go on, 1 to have the item removed and freed, 2

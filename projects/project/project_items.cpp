@@ -37,12 +37,6 @@ namespace {
 
 constexpr uint32_t kDeviceType = FOURCC('q', 'd', 'e', 'v');
 
-bool opens_as_document(uint32_t type) {
-    return type == FOURCC('J', 'S', 'O', 'N') || type == FOURCC('T', 'E', 'X', 'T') ||
-           type == FOURCC('q', 'o', 'r', 'b') || type == kDeviceType ||
-           type == FOURCC('q', 'S', 'n', 'p');
-}
-
 // The position of an item in its category's order; -1 when absent.
 qlong position(const std::vector<DataSpec *> &order, DataSpec *d) {
     auto it = std::find(order.begin(), order.end(), d);
@@ -50,6 +44,12 @@ qlong position(const std::vector<DataSpec *> &order, DataSpec *d) {
 }
 
 } // namespace
+
+bool opens_as_document(uint32_t type) {
+    return type == FOURCC('J', 'S', 'O', 'N') || type == FOURCC('T', 'E', 'X', 'T') ||
+           type == FOURCC('q', 'o', 'r', 'b') || type == kDeviceType ||
+           type == FOURCC('q', 'S', 'n', 'p');
+}
 
 void notify_clients(ProjectRecord *x, const char *message, const char *name, int16_t path) {
     // A project is held in no box: with no client and no ear of its own

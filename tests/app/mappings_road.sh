@@ -44,8 +44,8 @@ echo "double-clicking the mappings box opened the mappings window with its tab"
 # View > Mappings > MIDI Mapping: the overlay frames the canvas.
 focus_window Untitled1 200 300
 menu_open $((px + 129)) $((py + 12))
-"$hand" move $((mx + 50)),$((my + 261)) wait 600 >/dev/null
-menu_choose $((mx + 290)) $((my + 281))
+"$hand" move $((mx + 50)),$((my + 282)) wait 600 >/dev/null
+menu_choose $((mx + 290)) $((my + 302))
 overlay_drawn() {
   dump Untitled1 "$work/overlay.xwd" &&
     [ "$(pixels changed "$work/overlay.xwd" "$work/box.xwd" 40 80 $((pw - 120)) 6)" -gt 100 ]

@@ -6,7 +6,8 @@
 # category tabs drawn; a click on the second icon (a message box: an
 # empty comment, the first, draws nothing) puts that object into the
 # middle of the patcher's canvas; a click outside puts the palette away, and the button
-# shows it again.
+# shows it again; Escape puts it away too, and with it showing the Quit key
+# still ends the program.
 set -uo pipefail
 program=$1 resources=$2 hand=$3 wm=$4
 
@@ -64,5 +65,23 @@ echo "a click outside put the palette away"
 "$hand" click "$(at "${button[@]}")" wait 300 >/dev/null
 await "the Object Palette button did not show the palette again" palette_shown
 echo "the button showed the palette again"
+
+"$hand" key Escape wait 300 >/dev/null
+await "Escape left the palette showing" palette_gone
+echo "Escape put the palette away"
+"$hand" click "$(at "${button[@]}")" wait 300 >/dev/null
+await "the Object Palette button did not show the palette after Escape" palette_shown
+# The Quit key reaches the program with the palette showing: the new box
+# left the patcher changed, so it asks first, and Don't Save ends it.
+"$hand" key ctrl+q >/dev/null
+ask="Save changes to Untitled1 before closing?"
+await_window "$ask"
+read -r _ _ ax ay <<<"$(geometry "$ask")"
+"$hand" click "$((ax + 253)),$((ay + 84))" >/dev/null
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+await "the program did not end after Ctrl+Q and Don't Save" ended
+wait "$pid"
+pid=""
+echo "Ctrl+Q with the palette showing ended the program"
 
 exit 0

@@ -24,11 +24,11 @@ at() { echo "$((px + $1)),$((py + $2))"; }
 
 make_box n "chooser @items a, b @parameter_enable 1" 80 100
 
-# View > Parameters...: the last row, two below Snap to Grid (twelve rows
+# View > Parameters...: the last row, two below Snap to Grid (fifteen rows
 # of 21 and three separators of 10 above that).
 choose_parameters() {
   menu_open $((px + 129)) $((py + 12))
-  menu_choose $((mx + 50)) $((my + 324 + 11))
+  menu_choose $((mx + 50)) $((my + 345 + 11))
 }
 
 title="Parameter Objects in Untitled1"

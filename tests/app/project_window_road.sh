@@ -35,9 +35,9 @@ at() { echo "$((px + $1)),$((py + $2))"; }
 # Places in the window: the canvas is the project's 400 high at the
 # window's bottom, under the toolbar (and a menu bar where the window has
 # one); the rows are 24 high under the header, the details button is the
-# toolbar's seventh.
+# toolbar's eighth.
 top=$((ph - 400))
-details_button=(176 $((top - 16)))
+details_button=(203 $((top - 16)))
 main_row=(80 $((top + 37)))
 second_row=(80 $((top + 61)))
 rows_shown() { dump Beat "$work/rows.xwd" && [ "$(pixels count "$work/rows.xwd" 40 "$((main_row[1] - 8))" 120 40)" -gt 40 ]; }

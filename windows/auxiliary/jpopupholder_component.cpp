@@ -6,6 +6,8 @@
 
 #include "windows/auxiliary/parent_windows.h"
 #include "windows/auxiliary/window_follower.h"
+#include "windows/menubar/main_menu.h"
+#include "windows/menubar/qor_menu_model.h"
 
 #include "graphics/color/color_convert.h"
 #include "patcherview/canvas/patcher_component.h"
@@ -350,6 +352,10 @@ void JPopupHolderComponent::invis() {
         patcherview_set_visible(v, 0);
     if (!alive)
         return;
+    // A pop-over that had the keys hands them back to its owner's window,
+    // which would otherwise be left with none once the pop-over goes.
+    juce::Component::SafePointer<juce::Component> owner(follower ? follower->getFollowed() : nullptr);
+    const bool hadKeys = getPeer() && getPeer()->isFocused();
     dropWindowFollower();
     DisassociateFromParent(this);
     if (isCurrentlyModal(false))
@@ -360,6 +366,8 @@ void JPopupHolderComponent::invis() {
     DisassociateFromParent(this);
     removeFromDesktop();
     hiding = false;
+    if (hadKeys && owner)
+        owner->toFront(true);
 }
 
 void JPopupHolderComponent::dismiss() {
@@ -374,6 +382,20 @@ void JPopupHolderComponent::dismiss() {
 void JPopupHolderComponent::inputAttemptWhenModal() {
     if (autoDismiss)
         dismiss();
+}
+
+// The keys the pop-over's patcher leaves reach the menu commands as they
+// would in the window it belongs to, so a modal pop-over does not swallow
+// them. A pop-over that an outside click closes closes first, as for any
+// input outside it; Escape only closes it.
+bool JPopupHolderComponent::keyPressed(const juce::KeyPress &key) {
+    if (autoDismiss)
+        dismiss();
+    if (key == juce::KeyPress::escapeKey)
+        return autoDismiss;
+    if (QorMenuModel *menu = qor::mainmenu_get())
+        return menu->getKeyListener().keyPressed(key, this);
+    return false;
 }
 
 void JPopupHolderComponent::focusOfChildComponentChanged(FocusChangeType) {

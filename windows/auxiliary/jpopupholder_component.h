@@ -50,6 +50,7 @@ public:
     void focusOfChildComponentChanged(FocusChangeType) override;
     void resized() override;
     void inputAttemptWhenModal() override;
+    bool keyPressed(const juce::KeyPress &key) override;
 
     // The patcher area: the smallest integer rectangle holding r.
     void setrect(const qrect &r);

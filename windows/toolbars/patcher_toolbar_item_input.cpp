@@ -14,6 +14,7 @@
 
 #include "graphics/svg/drawable_remapper.h"
 
+#include "qor/attr.h"
 #include "qor/jdrag.h"
 #include "qor/jpopupmenu.h"
 #include "qor/message.h"
@@ -109,10 +110,19 @@ bool PatcherToolbarItemComponent::holdMenu() const {
     return item_ && item_->ti_menu && (item_->ti_menu->m_flags & JMENU_TOOLBARHOLD);
 }
 
+// A press on a toolbar acts for the view whose toolbar it is, as a press
+// on its canvas does: a pane in the drawer takes the window's commands
+// from then on, so the click reaches the owner its enabler asked.
+static void toolbar_activate_view(object *view) {
+    if (view && object_attr_getlong(view, gensym("active")) == 0)
+        object_method(view, gensym("activate"), reinterpret_cast<void *>(qlong(1)));
+}
+
 void PatcherToolbarItemComponent::clicked() {
     if (menuShowing_ || suppressClick_)
         return;
     object *view = getActivePatcherview();
+    toolbar_activate_view(view);
     object *window = toolbar_view_window(view);
     const juce::Point<int> at = bottomLeftOnScreen();
     if (hideCaptionOnClick_)
@@ -181,6 +191,7 @@ void PatcherToolbarItemComponent::timerCallback() {
     object *view = getActivePatcherview();
     if (!pressPending_ || !view)
         return;
+    toolbar_activate_view(view);
     object *window = toolbar_view_window(view);
     const juce::Point<int> at = bottomLeftOnScreen();
     juce::Component::SafePointer<PatcherToolbarItemComponent> alive(this);

@@ -5,6 +5,7 @@
 ** length, the bytes): "qdpf" with the device kind, an optional "anno"
 ** with a text, and "ptch" with the patcher file's bytes unchanged.
 */
+#include "runtime/application/documents/device_document.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/application/application_record.h"
 #include "core/classes/class_record.h"
@@ -29,12 +30,13 @@ constexpr uint32_t fourcc(const char (&t)[5]) {
            uint32_t(uint8_t(t[2])) << 8 | uint32_t(uint8_t(t[3]));
 }
 
-constexpr uint32_t kAudio = fourcc("aaaa"), kMidi = fourcc("mmmm"), kInstrument = fourcc("iiii");
+constexpr uint32_t kAudio = qor::kDeviceAudio, kMidi = qor::kDeviceMidi,
+                   kInstrument = qor::kDeviceInstrument;
 constexpr uint32_t kDocumentType = fourcc("qdev");
 constexpr uint32_t kSourceTypes[] = {fourcc("JSON"), fourcc("qorb"), fourcc("TEXT")};
 constexpr int16_t kSourceTypeCount = 3;
 // The length field holds 32 bits and the source is read in one go.
-constexpr qlong kLargestSource = 0xffffffffLL;
+constexpr qlong kLargestSource = qor::kDeviceLargestPatcher;
 
 // The kind a word names; 0 when the word is no kind word. The empty
 // symbol counts as one and leaves the kind to the default.
@@ -55,16 +57,14 @@ bool kind_of(symbol *word, uint32_t &kind) {
     return true;
 }
 
-char *put_tag(char *at, uint32_t tag) {
+void put_tag(std::string &out, uint32_t tag) {
     for (int shift = 24; shift >= 0; shift -= 8)
-        *at++ = static_cast<char>(tag >> shift);
-    return at;
+        out += static_cast<char>(tag >> shift);
 }
 
-char *put_length(char *at, uint32_t n) {
+void put_length(std::string &out, uint32_t n) {
     for (int shift = 0; shift < 32; shift += 8)
-        *at++ = static_cast<char>(n >> shift);
-    return at;
+        out += static_cast<char>(n >> shift);
 }
 
 // "device.v2.json" gives "device.v2.qdev"; a name without a dot gains
@@ -148,19 +148,14 @@ char *build_document(filehandle fh, const Source &src, const symbol *annotation,
         object_error(nullptr, "makeqdev: %s is too large for a device document", src.name);
         return nullptr;
     }
-    const qlong anno = annotation ? static_cast<qlong>(std::strlen(annotation->name)) + 1 : 0;
-    total = 12 + (annotation ? 8 + anno : 0) + 8 + size;
+    const std::string head = qor::device_document_head(
+        src.kind, annotation ? annotation->name : nullptr, static_cast<uint32_t>(size));
+    total = qlong(head.size()) + size;
     auto *block = static_cast<char *>(sysmem_newptrclear(total));
     if (!block)
         return nullptr;
-    char *at = put_length(put_tag(block, fourcc("qdpf")), 4);
-    at = put_tag(at, src.kind);
-    if (annotation) {
-        at = put_length(put_tag(at, fourcc("anno")), static_cast<uint32_t>(anno));
-        std::memcpy(at, annotation->name, static_cast<size_t>(anno));
-        at += anno;
-    }
-    at = put_length(put_tag(at, fourcc("ptch")), static_cast<uint32_t>(size));
+    std::memcpy(block, head.data(), head.size());
+    char *at = block + head.size();
     qlong count = size;
     if (sysfile_read(fh, &count, at) != QERR_NONE || count != size) {
         sysmem_freeptr(block);
@@ -189,6 +184,22 @@ void qor_makeqdev(qor::ApplicationObject *, symbol *, qlong argc, atom *argv) {
 } // namespace
 
 namespace qor {
+
+std::string device_document_head(uint32_t kind, const char *annotation, uint32_t size) {
+    std::string head;
+    put_tag(head, fourcc("qdpf"));
+    put_length(head, 4);
+    put_tag(head, kind);
+    if (annotation) {
+        const size_t n = std::strlen(annotation) + 1;
+        put_tag(head, fourcc("anno"));
+        put_length(head, static_cast<uint32_t>(n));
+        head.append(annotation, n);
+    }
+    put_tag(head, fourcc("ptch"));
+    put_length(head, size);
+    return head;
+}
 
 void application_adddevicemessages(qorclass *c) {
     class_addmethod(c, as_method(qor_makeqdev), "makeqdev", ATOM_GIMME, 0);

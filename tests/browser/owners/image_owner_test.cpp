@@ -31,8 +31,6 @@ namespace {
 
 using query_fn = void (*)(object *, symbol *, dictionary *, const categoryowner_statement **);
 using basequery_fn = void (*)(object *, qlong, const categoryowner_statement **);
-using filter_fn = void (*)(object *, qlong, qlong, char **, dictionary *, const char **, char *,
-                           dictionary **, symbol **);
 using details_fn = void (*)(object *, dictionary *, const char **, char *);
 using notify_fn = void (*)(object *, symbol *, symbol *, object *, void *);
 
@@ -79,34 +77,11 @@ protected:
         reinterpret_cast<query_fn>(object_getmethod(owner, gensym("query")))(owner, gensym("sk"), nullptr, &sql);
         return sql ? sql->text : "<none>";
     }
-    // What a search gives: "file|display|path".
+    // What a search gives: "file|display|path|kind".
     std::vector<std::string> found(const char *category) {
-        dictionary *extra = dictionary_new();
-        if (category)
-            dictionary_appendsym(extra, gensym("category"), gensym(category));
-        const categoryowner_statement *sql = nullptr;
-        reinterpret_cast<query_fn>(object_getmethod(owner, gensym("query")))(owner, gensym(""), extra, &sql);
-        object *result = nullptr;
-        EXPECT_EQ(qor::index::query_bound(&result, sql->text.c_str(), sql->values), 0) << sql->text;
-        std::vector<std::string> rows;
-        auto filter = reinterpret_cast<filter_fn>(object_getmethod(owner, gensym("filter")));
-        for (qlong i = 0; char **r = db_result_nextrecord(result); i++) {
-            const char *name = nullptr;
-            char skip = 0;
-            dictionary *meta = nullptr;
-            symbol *kind = nullptr;
-            filter(owner, i, 2, r, extra, &name, &skip, &meta, &kind);
-            if (skip)
-                continue;
-            const char *path = "";
-            dictionary_getstring(meta, gensym("path"), &path);
-            rows.push_back(std::string(r[0]) + "|" + name + "|" + path + "|" + kind->name);
-            object_free(meta);
-        }
-        object_free(result);
-        object_free(extra);
-        std::sort(rows.begin(), rows.end()); // rows of one name come in no set order
-        return rows;
+        return searched(owner, "", category, [](char **r, const char *name, const char *path, symbol *kind) {
+            return std::string(r[0]) + "|" + name + "|" + path + "|" + kind->name;
+        });
     }
 
     std::map<std::string, std::vector<std::string>> collections;

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,6 +171,44 @@ inline void add_rows(std::initializer_list<IndexRow> rows) {
                       {text(r.filename), text(r.path), text(r.kind), text(r.package),
                        text(r.typedesc), text(r.name), text(r.text), text(r.meta), text(r.desc)}),
                   0);
+}
+
+// What a search of an owner lists on the index: its statement run, each
+// row passed through its filter with two fields, and what `row` writes of
+// an accepted one (the record, display name, metadata's "path" and kind),
+// sorted, since rows of one name come in no set order.
+using SearchedRow = std::function<std::string(char **record, const char *name, const char *path, symbol *kind)>;
+inline std::vector<std::string> searched(object *owner, const char *text, const char *category,
+                                         const SearchedRow &row) {
+    using query_fn = void (*)(object *, symbol *, dictionary *, const categoryowner_statement **);
+    using filter_fn = void (*)(object *, qlong, qlong, char **, dictionary *, const char **, char *,
+                               dictionary **, symbol **);
+    dictionary *extra = dictionary_new();
+    if (category)
+        dictionary_appendsym(extra, gensym("category"), gensym(category));
+    const categoryowner_statement *sql = nullptr;
+    reinterpret_cast<query_fn>(object_getmethod(owner, gensym("query")))(owner, gensym(text), extra, &sql);
+    object *result = nullptr;
+    EXPECT_EQ(qor::index::query_bound(&result, sql->text.c_str(), sql->values), 0) << sql->text;
+    std::vector<std::string> rows;
+    auto filter = reinterpret_cast<filter_fn>(object_getmethod(owner, gensym("filter")));
+    for (qlong i = 0; char **r = db_result_nextrecord(result); i++) {
+        const char *name = nullptr;
+        char skip = 0;
+        dictionary *meta = nullptr;
+        symbol *kind = nullptr;
+        filter(owner, i, 2, r, extra, &name, &skip, &meta, &kind);
+        if (skip)
+            continue;
+        const char *path = "";
+        dictionary_getstring(meta, gensym("path"), &path);
+        rows.push_back(row(r, name, path, kind));
+        object_free(meta);
+    }
+    object_free(result);
+    object_free(extra);
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 // A content index in a temporary folder, and rows put into it.

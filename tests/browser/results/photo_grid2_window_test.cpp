@@ -111,14 +111,7 @@ protected:
         photogrid2_initclass();
         set_theme_colour("patcherbrowser_results_lightrowbg", kLightRow);
         set_theme_colour("patcher_box_selection", kSelection);
-        // "no.svg" is found as the program finds it, among the icons.
-        int16_t icons = 0;
-        ASSERT_EQ(path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces/icons").c_str(), &icons, nullptr), 0);
-        if (!path_getcache())
-            path_buildcache();
-        pathcache_fast_addfolder(path_getcache(), icons);
-        if (!fileformat_suffixtotype(sym(".svg")))
-            fileformat_add(sym(".svg"), sym("svg "), 0, sym("SVG"), sym(""));
+        ASSERT_TRUE(photogrid_test_find_icons());
         controller = photogrid_test_controller("photogridtest_window");
         for (const char *sub : {"a", "b"})
             juce::File(folder.full(sub)).createDirectory();

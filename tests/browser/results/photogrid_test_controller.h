@@ -19,6 +19,11 @@
 #include "qor/sysmem.h"
 
 #include "graphics/surface/surface_record.h"
+#include "files/search/path_cache.h"
+#include "support/test_paths.h"
+
+#include "qor/fileformat.h"
+#include "qor/path.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -193,6 +198,20 @@ inline PhotoGridTestSupplier *photogrid_test_supplier(juce::Colour colour) {
     x->log = new std::vector<std::string>;
     x->colour = new juce::Colour(colour);
     return x;
+}
+
+// Makes "no.svg" found as the program finds it, among the interface's
+// icons, and SVG files known; false when the icons' folder is missing.
+inline bool photogrid_test_find_icons() {
+    int16_t icons = 0;
+    if (path_frompathname((std::string(QOR_RESOURCES_DIR) + "/interfaces/icons").c_str(), &icons, nullptr) != 0)
+        return false;
+    if (!path_getcache())
+        path_buildcache();
+    pathcache_fast_addfolder(path_getcache(), icons);
+    if (!fileformat_suffixtotype(gensym(".svg")))
+        fileformat_add(gensym(".svg"), gensym("svg "), 0, gensym("SVG"), gensym(""));
+    return true;
 }
 
 inline int count_logged(const std::vector<std::string> &log, const std::string &start) {

@@ -5,6 +5,7 @@
 // rule, and a snippet patcher written twice telling the file browser
 // twice.
 #include "browser/collections/collection_fixture.h"
+#include "tests/browser/categories/video_extension_standin.h"
 
 #include "patcher/controller/edit_fixture.h"
 #include "files/files_entries.h"
@@ -56,6 +57,9 @@ void *plain_new(symbol *s, qlong, atom *) {
 
 void named_classes() {
     static const bool made = [] {
+        // This folder's one "wug.movie" is the video tests' stand-in,
+        // whichever test runs first: a class name is registered once.
+        video::bind();
         for (const char *name : {"metro", "cycle~", "wug.gl.slab", "wug.movie", "jsui", "live.dial",
                                  "wqjnative"}) {
             if (class_findbyname(gensym("box"), gensym(name)))

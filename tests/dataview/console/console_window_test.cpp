@@ -92,8 +92,9 @@ TEST(ConsoleWindow, ShowsRowsPostedFromSeveralThreads) {
     drain_console();
     ASSERT_EQ(model.getCachedNumRows(), 15);
 
-    // One error and one badged row at the top, to read pixels.
-    object_method(box, gensym("textfilter"), const_cast<char *>("row 0"));
+    // One error and one badged row at the top, to read pixels: the text
+    // as the toolbar's search field hands it to the console.
+    object_method(controller, gensym("performsearch"), const_cast<char *>("row 0"));
     qorviewerbox_refresh(box);
     // Rows in posting order: which comes first depends on the threads.
     int errorRow = -1, badgeRow = -1;

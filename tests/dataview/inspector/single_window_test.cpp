@@ -282,7 +282,7 @@ TEST_F(SingleInspector, TheClientsAnswersShapeTheWindow) {
     EXPECT_EQ(shown_rows(x->box), 2) << "count and word";
 
     // Searching keeps the category and narrows its rows.
-    object_method(x, S("performsearch"), S("wor"));
+    object_method(x, S("performsearch"), const_cast<char *>("wor"));
     EXPECT_EQ(x->box->filter, S("wor"));
     EXPECT_EQ(x->box->viewname, S("Mine"));
     EXPECT_EQ(shown_rows(x->box), 1);

@@ -23,6 +23,7 @@
 #include "qor/registry.h"
 #include "qor/scheduler.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,28 @@ TEST_F(Helpover, ADismissedPopOverGoesOnTheNextPassOfTheMainQueue) {
     ASSERT_NE(x, nullptr);
     object_method(x, sym("patcherview_invis"));
     EXPECT_TRUE(log.empty()) << "not during the notification";
+    drain();
+    EXPECT_EQ(log, Log({"freed"}));
+}
+
+TEST_F(Helpover, AFreeQueuedTwiceOrOutlivedFreesOnlyOnce) {
+    // Dismissed and clicked before the queue's pass: one free.
+    _helpover *x = make("+", "adds");
+    ASSERT_NE(x, nullptr);
+    object_method(x, sym("patcherview_invis"));
+    object_method(x, sym("linkaction"), nullptr, nullptr);
+    object_method(x, sym("patcherview_invis"));
+    drain();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "freed"), 1);
+
+    // A free queued, then the patcher freed by someone else: the queued
+    // free finds nothing to free.
+    log.clear();
+    _helpover *y = make("-", "subtracts");
+    ASSERT_NE(y, nullptr);
+    object_method(y, sym("patcherview_invis"));
+    object_free(y->patcher);
+    EXPECT_EQ(log, Log({"freed"}));
     drain();
     EXPECT_EQ(log, Log({"freed"}));
 }

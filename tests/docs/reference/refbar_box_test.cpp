@@ -17,6 +17,7 @@
 #include "qor/attr.h"
 #include "qor/boxtext.h"
 #include "qor/dictionary.h"
+#include "qor/jdrag.h"
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/registry.h"
@@ -209,9 +210,11 @@ TEST_F(RefbarBox, CategoriesFollowTheDictionarysKeysAndItsItemTexts) {
     EXPECT_TRUE(rows("broken").empty());
     refbar model(x);
     EXPECT_FALSE(model.isSectionHeaderVisible(cat("broken")));
-    for (const _objectinfo &item : *cat("math")->items) {
-        EXPECT_EQ(item.dragrole, sym("object"));
-        EXPECT_EQ(item.name_space, sym("box"));
+    for (_objectinfo *item : *cat("math")->items) {
+        EXPECT_EQ(object_classname(item), sym("obc_objectinfo"));
+        EXPECT_EQ(item->dragrole, sym("object"));
+        EXPECT_EQ(object_attr_getsym(item, sym("dragrole")), sym("object"));
+        EXPECT_EQ(item->classnamespace, sym("box"));
     }
 
     // A second dictionary replaces every category, open again.
@@ -278,6 +281,52 @@ TEST_F(RefbarBox, ASelectionSetsBothAttributesAndAnAttachedClientHearsIt) {
     EXPECT_EQ(x->selectedname, sym("Atan"));
     object_detach_byptr(client, x);
     object_free(client);
+}
+
+// The drag's text read back: the name its only item answers to "getname",
+// or "" for an empty description.
+std::string dragged(const juce::var &description) {
+    const juce::String text = description.toString();
+    if (text.isEmpty())
+        return "";
+    _jdrag *drag = jdrag_fromstring(text.toRawUTF8());
+    if (!drag || jdrag_itemcount(drag) != 1)
+        return "(not one item)";
+    symbol *name = nullptr;
+    object_method(jdrag_getobject(drag, 0), sym("getname"), &name);
+    return name ? name->name : "(no name)";
+}
+
+TEST_F(RefbarBox, ADragDescribesTheFirstSelectedVisibleRowOrTheFirstRow) {
+    give(operators());
+    object_method(x, sym("perform_filter_contains"), sym("a")); // abs, tan, Atan; and
+    refbar model(x);
+    const struct {
+        const char *category;
+        std::vector<int> rows;
+        const char *name;
+    } cases[] = {
+        {"math", {}, "abs"},         // nothing selected: row 0
+        {"math", {2}, "Atan"},       // the filter decides what row 2 is
+        {"math", {1, 2}, "tan"},     // the first of the set
+        {"logic", {}, "and"},
+        {"math", {3}, ""},           // past the visible rows
+        {"math", {-1}, ""},          // a negative row
+        {"broken", {}, ""},          // a category without items
+    };
+    for (const auto &c : cases) {
+        juce::SparseSet<int> rows;
+        for (int r : c.rows)
+            rows.addRange({r, r + 1});
+        EXPECT_EQ(dragged(model.getSectionDragSourceDescription(cat(c.category), rows)), c.name)
+            << c.category << " " << (c.rows.empty() ? -9 : c.rows[0]);
+    }
+    // The item the drag carries is the bar's own, with its role.
+    juce::SparseSet<int> first;
+    _jdrag *drag = jdrag_fromstring(model.getSectionDragSourceDescription(cat("math"), first).toString().toRawUTF8());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(jdrag_getobject(drag, 0), &(*cat("math")->items)[0]->ob);
+    EXPECT_TRUE(jdrag_matchdragrole(drag, sym("object"), 0));
 }
 
 TEST_F(RefbarBox, EveryViewHasAComponentOfItsOwnUntilItGoes) {

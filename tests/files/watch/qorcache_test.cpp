@@ -6,6 +6,7 @@
 #include "files/watch/watch_internal.h"
 #include "platform/files/scoped_file_calls.h"
 #include "support/temp_folder.h"
+#include "tests/files/watch/emptied_cache.h"
 #include "tests/runtime/runtime_fixture.h"
 
 #include "qor/dictionary.h"
@@ -32,14 +33,8 @@ class QorCacheTest : public RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        qor::qorcache_reset();
-        int16_t prefs = 0;
-        ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
-        std::string native;
-        ASSERT_TRUE(qor::path_resolve(prefs, "", native));
-        cache_dir = native + "/Cache";
-        std::error_code ignored;
-        fs::remove_all(cache_dir, ignored);
+        cache_dir = qor::test::emptied_cache_folder();
+        ASSERT_FALSE(cache_dir.empty());
         ASSERT_EQ(path_frompathname(temp.dir.c_str(), &folder, nullptr), 0);
         temp.put("source.txt", "data");
     }

@@ -5,6 +5,7 @@
 ** in the box; its title and URL reach the box; back and forward step the
 ** box's own history; a program URL leaves as a message, a "qor:" one from
 ** a page not on this machine is refused; unlocked, the grey placeholder;
+** a hidden box loads its page out of sight and shows it once un-hidden;
 ** a document saved locked shows its page through the program's own poll;
 ** and a helper that dies is reported, the placeholder shows and the next
 ** "read" starts a new one.
@@ -59,12 +60,12 @@ using namespace qor::test;
 
 symbol *jweb_sym(const char *s) { return gensym(s); }
 
-std::string jweb_document(const std::string &url) {
+std::string jweb_document(const std::string &url, bool hidden = false) {
     return R"({ "patcher" : { "fileversion" : 1, "classnamespace" : "box",
     "rect" : [ 60.0, 60.0, 400.0, 320.0 ], "locked" : 1,
     "boxes" : [ { "box" : { "id" : "obj-1", "qorclass" : "jweb", "numinlets" : 1, "numoutlets" : 1,
-        "patching_rect" : [ 20.0, 20.0, 200.0, 150.0 ], "url" : ")" +
-           url + R"(" } } ], "lines" : [ ] } })";
+        "patching_rect" : [ 20.0, 20.0, 200.0, 150.0 ], )" +
+           std::string(hidden ? R"("hidden" : 1, )" : "") + R"("url" : ")" + url + R"(" } } ], "lines" : [ ] } })";
 }
 
 // Hears what reaches it, as "selector arg arg".
@@ -316,6 +317,21 @@ TEST_F(JwebWindow, APageLoadsShowsAndStepsThroughItsHistory) {
     object_attr_setlong(harness.view(), jweb_sym("locked"), 1);
     EXPECT_TRUE(shows(juce::Colour(0, 0, 255))) << "the page again";
     EXPECT_FALSE(posts.contains("web-view helper"));
+}
+
+// A hidden box loads its page out of sight (the search panel's web view
+// waits so for its page) and shows it once un-hidden.
+TEST_F(JwebWindow, AHiddenBoxKeepsItsPageOutOfSightUntilShown) {
+    folder.put("doc.qorpat", jweb_document(url("a.html"), true));
+    ASSERT_TRUE(harness.open(folder.full("doc.qorpat"))) << harness.failure();
+    ASSERT_TRUE(titled("Page A")) << "the page loads while hidden";
+    for (int i = 0; i < 20; i++) {
+        const juce::Colour c = pixel(120, 95);
+        ASSERT_FALSE(c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60) << "the page's red shows";
+        polled_until([] { return false; }, 20);
+    }
+    jbox_set_hidden(&box()->b.b_ob, 0);
+    EXPECT_TRUE(shows(juce::Colour(255, 0, 0))) << "the page once shown";
 }
 
 // Saved locked and opened from the command line: the read the view

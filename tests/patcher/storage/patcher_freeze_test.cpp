@@ -1,10 +1,12 @@
 // Saving a device whose files were frozen into it: its project builds the
-// bytes, which are written as they are between "freezing device..." and
-// "freeze complete"; a build that fails or leaves nothing keeps the old
-// file. And a saved patcher joins the search path while "Add Patchers to
-// Search Path on Save" is on and no project is current. A saved device is
-// packed by the application, and a project its patcher owns learns where
-// the patcher now lives.
+// bytes, which are packed as they are between "freezing device..." and
+// "freeze complete"; a build that fails keeps the old file, one that
+// leaves nothing packs the patcher's own document. A device, or a patcher
+// saved under a device's name, is written as a whole device document with
+// its project's kind and annotation, never as a patcher document. And a
+// saved patcher joins the search path while "Add Patchers to Search Path
+// on Save" is on and no project is current, and a project its patcher
+// owns learns where the patcher now lives.
 #include "core/classes/class_record.h"
 #include "files/files_entries.h"
 #include "files/search/path_cache.h"
@@ -19,6 +21,7 @@
 #include "qor/attr.h"
 #include "qor/dictionary.h"
 #include "qor/sysmem.h"
+#include "support/device_chunks.h"
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 
@@ -26,9 +29,35 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
+
+using qor::test::device_chunks;
+
+std::string chunk(const char *tag, const std::string &body) {
+    return qor::test::device_chunk(tag, body);
+}
+
+// What a device document's "ptch" chunk holds, or "" when the bytes are
+// not "qdpf", an optional "anno" and "ptch" in that order filling them;
+// what comes before it goes to *head.
+std::string patcher_chunk(const std::string &bytes, std::string *head = nullptr) {
+    bool whole = false;
+    const auto chunks = device_chunks(bytes, &whole);
+    std::string tags, before;
+    for (const auto &[tag, body] : chunks)
+        tags += tag;
+    if (!whole || (tags != "qdpfptch" && tags != "qdpfannoptch"))
+        return "";
+    for (size_t i = 0; i + 1 < chunks.size(); i++)
+        before += chunk(chunks[i].first.c_str(), chunks[i].second);
+    if (head)
+        *head = before;
+    return chunks.back().second;
+}
 
 using qor::test::PostCapture;
 using qor::test::TempFolder;
@@ -97,10 +126,11 @@ protected:
 TEST_F(PatcherFreeze, AFrozenDeviceIsWrittenAsTheBytesItsProjectBuilds) {
     object *p = frozen_device();
     EXPECT_EQ(jpatcher_filetype(p), FOURCC('q', 'd', 'e', 'v'));
-    g_built = std::string("qdpf\x04\0\0\0aaaa", 12) + "wq@c raw bytes\r\n";
+    g_built = "wq@c raw bytes\r\n";
     PostCapture posts;
     ASSERT_EQ(jpatcher_saveto(p, nullptr, "synth.qdev", folder, 0), QERR_NONE);
-    EXPECT_EQ(temp.text("synth.qdev"), g_built) << "bytes as they are, line ends kept";
+    EXPECT_EQ(temp.text("synth.qdev"), chunk("qdpf", "aaaa") + chunk("ptch", g_built))
+        << "bytes as they are, line ends kept";
     const auto lines = posts.lines();
     std::string order;
     for (const auto &l : lines)
@@ -110,46 +140,62 @@ TEST_F(PatcherFreeze, AFrozenDeviceIsWrittenAsTheBytesItsProjectBuilds) {
     EXPECT_STREQ(qor::patcher_record(p)->name->name, "synth");
 }
 
-TEST_F(PatcherFreeze, AFailedOrEmptyBuildKeepsTheOldFile) {
-    const struct Case {
-        const char *what;
-        std::string built;
-        qerr result;
-        qerr expected;
-        const char *message;
-    } cases[] = {
-        {"the build fails", "ignored", qerr(-42), qerr(-42), nullptr},
-        {"nothing is built", "", QERR_NONE, QERR_GENERIC, "nothing was built to write keep.qdev"},
-    };
-    for (const Case &c : cases) {
-        temp.put("keep.qdev", "old device");
-        object *p = frozen_device();
-        g_built = c.built;
-        g_result = c.result;
-        PostCapture posts;
-        EXPECT_EQ(jpatcher_saveto(p, nullptr, "keep.qdev", folder, 0), c.expected) << c.what;
-        EXPECT_EQ(temp.text("keep.qdev"), "old device") << c.what;
-        EXPECT_TRUE(posts.contains("freezing device...")) << c.what;
-        EXPECT_FALSE(posts.contains("freeze complete")) << c.what;
-        if (c.message) {
-            EXPECT_TRUE(posts.contains(c.message)) << c.what;
-        }
-        EXPECT_NE(qor::patcher_record(p)->name, gensym("keep")) << c.what;
-    }
+TEST_F(PatcherFreeze, AFailedBuildKeepsTheOldFile) {
+    temp.put("keep.qdev", "old device");
+    object *p = frozen_device();
+    g_built = "ignored";
+    g_result = qerr(-42);
+    PostCapture posts;
+    EXPECT_EQ(jpatcher_saveto(p, nullptr, "keep.qdev", folder, 0), qerr(-42));
+    EXPECT_EQ(temp.text("keep.qdev"), "old device");
+    EXPECT_TRUE(posts.contains("freezing device..."));
+    EXPECT_FALSE(posts.contains("freeze complete"));
+    EXPECT_NE(qor::patcher_record(p)->name, gensym("keep"));
+    EXPECT_EQ(qor::test::folder_tree(temp.dir), std::set<std::string>{"keep.qdev"})
+        << "no file left beside it";
 }
 
-TEST_F(PatcherFreeze, ADeviceNotFrozenAndAPlainPatcherAreSavedAsDocuments) {
+// A project that builds nothing has the patcher's own document packed,
+// and a write that cannot be done keeps the old device whole.
+TEST_F(PatcherFreeze, ABuildOfNothingPacksThePatchersDocument) {
+    temp.put("keep.qdev", "old device");
+    object *p = frozen_device();
+    PostCapture posts;
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "keep.qdev", folder, 0), QERR_NONE);
+    EXPECT_TRUE(posts.contains("freeze complete"));
+    std::string head;
+    const std::string document = patcher_chunk(temp.text("keep.qdev"), &head);
+    EXPECT_EQ(document.rfind("{", 0), 0u) << temp.text("keep.qdev");
+    EXPECT_NE(document.find("\"patcher\""), std::string::npos);
+    EXPECT_EQ(head, chunk("qdpf", "aaaa"));
+
+    const std::string written = temp.text("keep.qdev");
+    std::filesystem::create_directory(temp.full(".keep.qdev.partial")); // the place the new bytes go first is taken
+    EXPECT_NE(jpatcher_saveto(p, nullptr, "keep.qdev", folder, 0), QERR_NONE);
+    EXPECT_EQ(temp.text("keep.qdev"), written);
+}
+
+TEST_F(PatcherFreeze, DevicesAndDeviceNamesArePackedAndOtherPatchersAreDocuments) {
     object *device = frozen_device();
     object_obex_storeflags(device, gensym("frozen"), nullptr, HASHTAB_REFERENCE);
-    object *plain = patcher();
+    const struct Case {
+        object *patcher;
+        const char *file;
+        bool packed;
+    } cases[] = {
+        {device, "device.qdev", true},
+        {patcher(), "named.QDEV", true},
+        {patcher(), "plain.qorpat", false},
+    };
     PostCapture posts;
-    for (object *p : {device, plain})
-        ASSERT_EQ(jpatcher_saveto(p, nullptr, p == device ? "device.qdev" : "plain.qorpat", folder,
-                                  0),
-                  QERR_NONE);
+    for (const Case &c : cases) {
+        ASSERT_EQ(jpatcher_saveto(c.patcher, nullptr, c.file, folder, 0), QERR_NONE) << c.file;
+        const std::string bytes = temp.text(c.file);
+        const std::string document = c.packed ? patcher_chunk(bytes) : bytes;
+        EXPECT_EQ(bytes.rfind("qdpf", 0) == 0, c.packed) << c.file;
+        EXPECT_NE(document.find("\"patcher\""), std::string::npos) << c.file;
+    }
     EXPECT_FALSE(posts.contains("freezing device..."));
-    EXPECT_NE(temp.text("device.qdev").find("\"patcher\""), std::string::npos);
-    EXPECT_NE(temp.text("plain.qorpat").find("\"patcher\""), std::string::npos);
 }
 
 // The application object, as far as the preference read here goes.
@@ -241,49 +287,18 @@ qorclass *device_project_class() {
     return c;
 }
 
-// The application as far as "makeqdev" goes: the atoms it was sent.
-struct DeviceApplication {
-    object ob;
-    std::string *received;
-};
-
-void make_qdev(DeviceApplication *x, symbol *, long ac, atom *av) {
-    x->received->clear();
-    for (long i = 0; i < ac; i++) {
-        if (i)
-            *x->received += ' ';
-        *x->received += atom_gettype(av + i) == ATOM_LONG ? std::to_string(atom_getlong(av + i))
-                                                       : std::string(atom_getsym(av + i)->name);
-    }
-}
-
-qorclass *device_application_class() {
-    static qorclass *c = [] {
-        qorclass *k = class_new("save_test_application", nullptr, nullptr,
-                                sizeof(DeviceApplication), nullptr, 0);
-        class_addmethod(k, qor::as_method(make_qdev), "makeqdev", ATOM_GIMME, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
 TEST_F(PatcherFreeze, ASavedDeviceIsPackedAndItsOwnedProjectFollows) {
-    auto *app = static_cast<DeviceApplication *>(object_alloc(device_application_class()));
-    std::string received;
-    app->received = &received;
-    object *previous = gensym("qor")->thing;
-    gensym("qor")->thing = &app->ob;
-    const std::string at = std::to_string(folder);
     const struct Case {
         uint32_t kind;
         const char *browsertext;
         const char *file;
-        std::string sent; // empty: nothing sent
+        std::string head; // empty: a patcher document
     } cases[] = {
-        {FOURCC('m', 'm', 'm', 'm'), "", "a.qdev", "midi a.qdev " + at},
-        {FOURCC('i', 'i', 'i', 'i'), "warm pad", "b.qdev", "instrument b.qdev " + at + " warm pad"},
-        {FOURCC('a', 'a', 'a', 'a'), "", "c.qdev", "audio c.qdev " + at},
+        {FOURCC('m', 'm', 'm', 'm'), "", "a.qdev", chunk("qdpf", "mmmm")},
+        {FOURCC('i', 'i', 'i', 'i'), "warm pad", "b.qdev",
+         chunk("qdpf", "iiii") + chunk("anno", std::string("warm pad", 9))},
+        {FOURCC('a', 'a', 'a', 'a'), "", "c.qdev", chunk("qdpf", "aaaa")},
+        {FOURCC('x', 'y', 'z', 'w'), "", "d.qdev", chunk("qdpf", "aaaa")},
         {FOURCC('m', 'm', 'm', 'm'), "", "plain.qorpat", ""},
     };
     for (const Case &c : cases) {
@@ -297,9 +312,12 @@ TEST_F(PatcherFreeze, ASavedDeviceIsPackedAndItsOwnedProjectFollows) {
         if (std::strstr(c.file, ".qdev"))
             object_obex_storeflags(p, gensym("##qdev##"), reinterpret_cast<void *>(1),
                                    HASHTAB_REFERENCE);
-        received.clear();
         ASSERT_EQ(jpatcher_saveto(p, nullptr, c.file, folder, 0), QERR_NONE) << c.file;
-        EXPECT_EQ(received, c.sent) << c.file;
+        const std::string bytes = temp.text(c.file);
+        std::string head;
+        const std::string document = c.head.empty() ? bytes : patcher_chunk(bytes, &head);
+        EXPECT_EQ(head, c.head) << c.file;
+        EXPECT_NE(document.find("\"patcher\""), std::string::npos) << c.file;
         EXPECT_EQ(project->pluginvol, folder) << c.file;
         EXPECT_EQ(project->moved, p) << c.file;
         void *vol = nullptr;
@@ -317,8 +335,6 @@ TEST_F(PatcherFreeze, ASavedDeviceIsPackedAndItsOwnedProjectFollows) {
     EXPECT_EQ(project->pluginvol, 0);
     qor::patcher_record(p)->project = nullptr;
     object_free(&project->ob);
-    gensym("qor")->thing = previous;
-    object_free(&app->ob);
 }
 
 } // namespace

@@ -9,15 +9,19 @@
 */
 #include "project_fixture.h"
 
+#include "files/loading/document_internal.h"
 #include "files/loading/loading_hooks.h"
 #include "files/paths/path_internal.h"
+#include "patcher/patchers/patcher_record.h"
 #include "runtime/application/application_record.h"
 #include "runtime/startup/startup_internal.h"
+#include "support/device_chunks.h"
 #include "support/post_capture.h"
 
 #include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/locatefile.h"
+#include "qor/patcherfile.h"
 #include "qor/pathlist.h"
 #include "qor/registry.h"
 
@@ -366,12 +370,158 @@ TEST_F(ProjectArchives, ExportNeedsOneTopLevelPatcherAndADeviceKindAndWritesNoth
     }
 }
 
+// The export's save dialog: what it was asked, answered with a name in a
+// folder or cancelled.
+struct DeviceAnswer {
+    static inline std::string name;
+    static inline int16_t folder = 0;
+    static inline bool cancel = false;
+    static inline std::string proposed, prompt;
+    static inline uint32_t preselected = 0;
+    static inline qlong autoextension = 0;
+    static qerr answer(char *chosen, int16_t *path, uint32_t *type, const uint32_t *, qlong,
+                       int16_t, const char *defaultname, const char *asked, const char *,
+                       qlong autoext) {
+        proposed = defaultname ? defaultname : chosen;
+        prompt = asked ? asked : "";
+        preselected = type ? *type : 0;
+        autoextension = autoext;
+        if (cancel)
+            return 1;
+        std::strcpy(chosen, name.c_str());
+        *path = folder;
+        return 0;
+    }
+};
+
+// What the chunks of a device document hold, in file order, as
+// "tag=bytes" lines.
+std::vector<std::string> device_chunks(const std::string &bytes) {
+    std::vector<std::string> out;
+    for (const auto &[tag, body] : qor::test::device_chunks(bytes))
+        out.push_back(tag + "=" + body);
+    return out;
+}
+
+class DeviceExport : public ProjectArchives {
+protected:
+    void SetUp() override {
+        ProjectArchives::SetUp();
+        qor::loading_hooks().jdialog_savefile = DeviceAnswer::answer;
+        DeviceAnswer::cancel = false;
+        DeviceAnswer::name = "Beat.qdev";
+        DeviceAnswer::folder = out = folder("Out");
+    }
+    // A project of a top-level patcher, a second patcher and a sound, of
+    // the MIDI kind and annotated.
+    object *project() {
+        put("Beat/patchers/main.qorpat", R"({ "patcher" : { "rect" : [ 0.0, 0.0, 321.0,
+                                             123.0 ], "boxes" : [ ], "lines" : [ ] } })");
+        put("Beat/patchers/helper.qorpat", kEmptyPatcher);
+        put("Beat/media/kick.wav", "kick");
+        object *p = open("Beat", "Beat.qorproj",
+                         R"({ "contents" : { "patchers" : { "main.qorpat" : { "kind" :
+                              "patcher", "local" : 1, "toplevel" : 1 }, "helper.qorpat" : {
+                              "kind" : "patcher", "local" : 1 } }, "media" : { "kick.wav" : {
+                              "kind" : "audiofile", "local" : 1 } } }, "browsertext" :
+                              "warm pad" })");
+        if (p)
+            rec(p)->devtype = FOURCC('m', 'm', 'm', 'm');
+        return p;
+    }
+    qlong export_device(object *p) {
+        const qlong answer = qlong(intptr_t(object_method(p, gensym("exportqdev_internal"))));
+        settle();
+        return answer;
+    }
+    // The exported device loaded again as a device patcher.
+    object *load_device() {
+        object *device = qor::lowload_qdev("Beat.qdev", out);
+        settle();
+        return device;
+    }
+    int16_t out = 0;
+};
+
+TEST_F(DeviceExport, TheTopLevelPatcherIsWrittenAsADeviceHoldingTheRestOfTheProject) {
+    object *p = project();
+    ASSERT_NE(p, nullptr);
+    // Cancelled: nothing is written, and the loaded patcher goes.
+    DeviceAnswer::cancel = true;
+    const auto before = folder_tree(temp.dir);
+    EXPECT_EQ(export_device(p), 0);
+    EXPECT_EQ(DeviceAnswer::proposed, "Beat.qdev");
+    EXPECT_EQ(DeviceAnswer::prompt, "Export as Qor for Rira Device...");
+    EXPECT_EQ(DeviceAnswer::preselected, FOURCC('q', 'd', 'e', 'v'));
+    EXPECT_EQ(DeviceAnswer::autoextension, 1);
+    EXPECT_EQ(folder_tree(temp.dir), before);
+
+    DeviceAnswer::cancel = false;
+    qor::test::PostCapture posts;
+    EXPECT_EQ(export_device(p), 0);
+    EXPECT_TRUE(posts.contains("freezing device...")) << "saved as a frozen device";
+    const auto chunks = device_chunks(temp.text("Out/Beat.qdev"));
+    ASSERT_EQ(chunks.size(), 3u) << temp.text("Out/Beat.qdev");
+    EXPECT_EQ(chunks[0], "qdpf=mmmm");
+    EXPECT_EQ(chunks[1], std::string("anno=warm pad", 14));
+    EXPECT_EQ(chunks[2].rfind("ptch={", 0), 0u);
+    EXPECT_NE(chunks[2].find("321.0"), std::string::npos) << "the top-level patcher";
+    EXPECT_NE(chunks[2].find("\"project\""), std::string::npos) << "with its project";
+    EXPECT_EQ(folder_tree(temp.full("Out")), (std::set<std::string>{"Beat.qdev"}));
+    EXPECT_EQ(rec(p)->items->order[0].size(), 2u) << "the project itself is left as it was";
+
+    // The loader reads it back as a device patcher with its project: the
+    // rest of the project, without the top-level patcher it now is.
+    object *device = load_device();
+    ASSERT_NE(device, nullptr);
+    jpatcher *d = qor::patcher_record(device);
+    ASSERT_NE(d->project, nullptr);
+    EXPECT_EQ(jpatcher_filetype(device), FOURCC('q', 'd', 'e', 'v'));
+    ProjectRecord *y = rec(d->project);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->devtype, FOURCC('m', 'm', 'm', 'm'));
+    EXPECT_EQ(y->browsertext, gensym("warm pad"));
+    EXPECT_NE(qor::project::item_find_anycase(y, "helper.qorpat"), nullptr);
+    EXPECT_NE(qor::project::item_find_anycase(y, "kick.wav"), nullptr);
+    EXPECT_EQ(qor::project::item_find_anycase(y, "main.qorpat"), nullptr);
+    object_free(device);
+    settle();
+}
+
+// The snapshot of an exported device: the device document, checked to
+// reach its patcher, kept as the frozen file beside its zip archive.
+TEST_F(DeviceExport, ADeviceSnapshotKeepsTheFrozenFileBesideItsArchive) {
+    object *p = project();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(export_device(p), 0);
+    // The device project's folder lies in the default devices folder.
+    ASSERT_NE(project_setdefaultpath(folder("Docs"), 1), 0);
+    folder("Docs/Qor for Rira Devices/Beat Project");
+    object *device = load_device();
+    ASSERT_NE(device, nullptr);
+    object *y = qor::patcher_record(device)->project;
+    ASSERT_NE(y, nullptr);
+    ASSERT_TRUE(project_is_device(y));
+
+    qor::loading_hooks().jdialog_savefile = SnapshotAnswer::answer;
+    SnapshotAnswer::name = "Snap.qdev.zip";
+    SnapshotAnswer::folder = folder("Snaps");
+    qor::test::PostCapture posts;
+    EXPECT_EQ(project_consolidate(y, 1, 1), 0);
+    EXPECT_EQ(SnapshotAnswer::proposed.rfind("Beat_", 0), 0u) << SnapshotAnswer::proposed;
+    EXPECT_EQ(SnapshotAnswer::proposed.substr(SnapshotAnswer::proposed.size() - 9), ".qdev.zip");
+    EXPECT_EQ(posts.count("could not create device project snapshot", POST_KIND_ERROR), 0u);
+    EXPECT_EQ(folder_tree(temp.full("Snaps")),
+              (std::set<std::string>{"Snap.qdev", "Snap.qdev.zip"}));
+    EXPECT_EQ(temp.text("Snaps/Snap.qdev"), temp.text("Out/Beat.qdev"));
+    const std::string listing = run("unzip -l '" + temp.full("Snaps/Snap.qdev.zip") + "'");
+    EXPECT_NE(listing.find("Snap/Snap.qdev"), std::string::npos) << listing;
+    object_free(device);
+    settle();
+}
+
 std::string chunk(const char *tag, const std::string &body) {
-    const uint32_t n = uint32_t(body.size());
-    std::string out(tag, 4);
-    for (int i = 0; i < 4; i++)
-        out += char((n >> (8 * i)) & 0xff);
-    return out + body;
+    return qor::test::device_chunk(tag, body);
 }
 
 TEST(DeviceSnapshotHead, OnlyHeadersInsideTheHeadAndTheFileLeadToThePatcher) {

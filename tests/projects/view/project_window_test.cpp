@@ -6,21 +6,36 @@
 ** out, a drag moving an item before another, the "+" of an empty project,
 ** the details pane shown and hidden, and the window's closing freeing a
 ** project with no item patcher open. A box whose project goes first
-** shows an empty tree.
+** shows an empty tree. Duplicate Project from the toolbar: the strip
+** proposes a name, takes a typed one and Return clones the project;
+** the project inspector and the search-path window from their buttons,
+** the latter editing a slot of the project; revealing the project
+** folder and an item on the test's own session bus.
 */
 #include "projects/project/project_internal.h"
 #include "projects/view/project_view.h"
+#include "projects/view/project_save.h"
 #include "projects/view/project_view_component.h"
 
+#include "dataview/inspector/singleinspector.h"
+#include "files/files_entries.h"
+#include "dataview/preferences/file_preferences.h"
 #include "graphics/lookandfeel/theme_colour.h"
+#include "runtime/application/documents/document_messages.h"
 #include "runtime/startup/startup_internal.h"
 #include "support/document_window_harness.h"
 #include "support/menu_driver.h"
 #include "support/nobox_patcher.h"
+#include "support/private_session_bus.h"
+#include "support/shipped_interface.h"
 #include "support/temp_folder.h"
 #include "support/test_theme.h"
 #include "support/window_settle.h"
+#include "patcherview/view/patcherview_object.h"
+#include "windows/frame/bars/save_by_name_component.h"
+#include "windows/frame/patcher_frame_component.h"
 #include "windows/wind/jwind.h"
+#include "windows/wind/qor_top_level_window.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
@@ -38,13 +53,16 @@
 #include "qor/project.h"
 #include "qor/scheduler.h"
 #include "qor/symbol.h"
+#include "qor/systime.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -99,7 +117,7 @@ protected:
                    5000);
     }
     // The project folder with its patchers, opened from its file.
-    bool open(const std::string &items) {
+    bool open(const std::string &items, const std::string &more = "") {
         std::filesystem::create_directories(folder.full("Beat/patchers"));
         folder.put("Beat/patchers/main.qorpat", kPatcher);
         folder.put("Beat/patchers/second.qorpat", kPatcher);
@@ -107,7 +125,7 @@ protected:
         folder.put("Beat/Beat.qorproj",
                    "{ \"name\" : \"Beat\", \"version\" : 1, \"autoorganize\" : 0, "
                    "\"viewrect\" : [ 40.0, 40.0, 300.0, 400.0 ], \"contents\" : { " +
-                       items + " } }");
+                       items + " }" + more + " }");
         const qlong before = jwind_getcount();
         int16_t where = 0;
         const char *file = "Beat.qorproj";
@@ -161,6 +179,12 @@ protected:
         for (auto *d : rec(project)->items->order[0])
             names.push_back(d->name->name);
         return names;
+    }
+    int16_t path_of(const std::string &name) {
+        std::filesystem::create_directories(folder.full(name));
+        int16_t id = 0;
+        EXPECT_EQ(path_frompathname((folder.full(name) + "/").c_str(), &id, nullptr), 0);
+        return id;
     }
     // The row's middle, in canvas points: the view box starts at y 1.
     static double row(int index) { return 1 + 24 * index + 12; }
@@ -423,6 +447,170 @@ TEST_F(ProjectWindow, ClosingTheWindowFreesAProjectWithNoItemPatcherOpen) {
                 std::find(open_projects().begin(), open_projects().end(), p) ==
                     open_projects().end());
     project = nullptr;
+}
+
+// The project window with the toolbars of the shipped interface file.
+class ProjectWindowToolbar : public ProjectWindow {
+protected:
+    void SetUp() override {
+        ProjectWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(load_shipped_interface(), QERR_NONE);
+    }
+    PatcherFrameComponent *frame() {
+        object *view = jpatcher_get_firstview(rec(project)->windowpatcher);
+        return view ? dynamic_cast<PatcherFrameComponent *>(reinterpret_cast<patcherview *>(view)->v_frame)
+                    : nullptr;
+    }
+    // A click on the toolbar button of the command, as a person clicks it.
+    bool press_button(const char *command) {
+        PatcherFrameComponent *f = frame();
+        juce::Component *button = f ? f->getToolbarItemForCommand(gensym(command)) : nullptr;
+        if (!button)
+            return false;
+        harness.click(
+            harness.window()->getLocalArea(button, button->getLocalBounds()).getCentre().toFloat());
+        settle();
+        return true;
+    }
+};
+
+TEST_F(ProjectWindowToolbar, TheInspectorButtonShowsTheProjectInspector) {
+    ASSERT_TRUE(open(kThree));
+    const qlong windows = jwind_getcount();
+    ASSERT_TRUE(press_button("showprojectinspector"));
+    EXPECT_EQ(jwind_getcount(), windows + 1) << "a window of its own";
+    // Asked again, the project's one inspector is shown, not another.
+    singleinspector *x = singleinspector_new(project);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(jwind_getcount(), windows + 1);
+    EXPECT_EQ(jpatcher_get_title(x->patcher), gensym("Project Inspector"));
+    qrect r{};
+    jpatcher_get_defrect(x->patcher, &r);
+    EXPECT_EQ(r.width, 400);
+    EXPECT_EQ(r.height, 280);
+    ASSERT_NE(x->box, nullptr);
+    EXPECT_EQ(x->box->name_width, 260);
+    EXPECT_EQ(x->client, project);
+}
+
+// The search-path button shows the project's slots; a slot's name and
+// "Subfolders" edited in that window reach the project and its file, and
+// closing the window rebuilds the search the edit made stale.
+TEST_F(ProjectWindowToolbar, TheSearchPathWindowEditsASlotOfTheProject) {
+    std::filesystem::create_directories(folder.full("Lib/deep"));
+    folder.put("Lib/deep/kick.wav", "kick");
+    ASSERT_TRUE(open(kThree, ", \"searchpath\" : { \"0\" : { \"bootpath\" : \"" + folder.full("Lib") +
+                                 "\", \"label\" : \"lib\", \"recursive\" : 0, \"enabled\" : 1, "
+                                 "\"includeincollective\" : 0 } }"));
+    ASSERT_TRUE(press_button("projectsearchpaths"));
+    auto *w = reinterpret_cast<FilePreferences *>(rec(project)->inspector);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->patcher, nullptr) << "shown";
+    EXPECT_EQ(jpatcher_get_title(w->patcher), gensym("Project Search Paths"));
+    EXPECT_EQ(w->showincludeincollective, 1);
+    t_jdataview *table = reinterpret_cast<FpViewer *>(w->viewer)->dv;
+    ASSERT_NE(table, nullptr);
+    auto cell = [&](const char *column, qlong slot) {
+        char text[256] = "";
+        jdataview_getcelltext(table, gensym(column), qor::filepreferences_row(slot), text, sizeof text);
+        return std::string(text);
+    };
+    ASSERT_EQ(jdataview_getnumrows(table), 2);
+    EXPECT_EQ(cell("name", 1), "project default");
+    EXPECT_EQ(cell("name", 2), "lib");
+    char name[PATH_CHARS_MAX] = "kick.wav";
+    int16_t found = 0;
+    uint32_t type = 0;
+    EXPECT_NE(project_object_locatefile(project, name, &found, &type, nullptr, 0, 0), 0)
+        << "not in the slot's folder itself";
+
+    atom value;
+    atom_setsym(&value, gensym("drums"));
+    jdataview_setcellvalue(table, gensym("name"), qor::filepreferences_row(2), 1, &value);
+    atom_setlong(&value, 1);
+    jdataview_setcellvalue(table, gensym("recursive"), qor::filepreferences_row(2), 1, &value);
+    settle();
+    EXPECT_EQ(cell("name", 2), "drums");
+    const std::string written = folder.text("Beat/Beat.qorproj");
+    EXPECT_NE(written.find("\"drums\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"recursive\" : 1"), std::string::npos) << written;
+
+    object_method(w->patcher, gensym("wclose"));
+    settle();
+    EXPECT_EQ(w->patcher, nullptr);
+    std::strcpy(name, "kick.wav");
+    EXPECT_EQ(project_object_locatefile(project, name, &found, &type, nullptr, 0, 0), 0)
+        << "the search now looks into the slot's subfolders";
+}
+
+// The toolbar's Duplicate Project button shows the save-by-name strip
+// under it with the first free name; a name typed there and Return make
+// the copy in the default projects folder, and the strip then goes.
+TEST_F(ProjectWindowToolbar, DuplicateProjectClonesUnderTheNameTypedIntoTheStrip) {
+    ASSERT_TRUE(open(kThree));
+    ASSERT_NE(project_setdefaultpath(path_of("Docs"), 0), 0);
+    std::filesystem::create_directories(folder.full("Docs/Projects/Beat Copy"));
+    // A strip of an earlier test may have gone within the second that
+    // keeps the next click from opening one.
+    pump_until([] {
+        object *x = qor::projectsave::projectsave_new(nullptr, nullptr, gensym("dupeproject"), nullptr);
+        if (x)
+            object_method(x, gensym("cleanup"));
+        return x != nullptr;
+    }, 3000);
+    object *view = jpatcher_get_firstview(rec(project)->windowpatcher);
+    auto *frame = dynamic_cast<PatcherFrameComponent *>(reinterpret_cast<patcherview *>(view)->v_frame);
+    ASSERT_NE(frame, nullptr);
+    juce::Component *button = frame->getToolbarItemForCommand(gensym("dupeproject"));
+    ASSERT_NE(button, nullptr) << "the window's toolbar holds the command";
+    auto *strip = dynamic_cast<SaveByNameComponent *>(frame->getSaveByName());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisible());
+
+    const auto at = harness.window()->getLocalArea(button, button->getLocalBounds()).getCentre();
+    harness.click(at.toFloat());
+    settle();
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->getField()->getEditor()->getText(), "Beat Copy 1")
+        << "the first name the default folder lacks";
+    EXPECT_TRUE(strip->getField()->getEditor()->hasKeyboardFocus(true));
+    for (unsigned long key : {XK_End, XK_BackSpace, XK_BackSpace, XK_x})
+        harness.x_type(key);
+    harness.x_type(XK_Return);
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(folder.full("Docs/Projects/Beat Copyx/Beat Copyx.qorproj")));
+    EXPECT_EQ(strip->getCaption(), "Project Duplicated!");
+    EXPECT_EQ(open_projects().size(), 1u) << "the copy is made, not opened";
+    ASSERT_TRUE(pump_until([&] { return !strip->isVisible(); }, 10000));
+    EXPECT_EQ(strip->getOwner(), nullptr);
+}
+
+// Revealing asks the desktop's file manager on the session bus: the
+// toolbar's Show Project Folder and an item menu's "Reveal in Finder"
+// each send "ShowItems" with the address of what is shown.
+TEST_F(ProjectWindowToolbar, RevealingAsksTheFileManagerOnTheSessionBus) {
+    PrivateSessionBus bus;
+    if (!bus.ready())
+        GTEST_SKIP() << bus.failure();
+    ASSERT_TRUE(bus.own("org.freedesktop.FileManager1"));
+    qor::workspace_reveal_initclass();
+    ASSERT_TRUE(open(kThree));
+    ASSERT_TRUE(press_button("showprojectfolder"));
+    std::vector<std::string> args;
+    ASSERT_TRUE(bus.next_call("ShowItems", 5000, args));
+    EXPECT_EQ(args, (std::vector<std::string>{"file://" + folder.full("Beat"), ""}));
+
+    with_menu(
+        [&] {
+            harness.click(harness.window_point(100, row(1)), juce::ModifierKeys::rightButtonModifier);
+            return 0;
+        },
+        [&](juce::Component &menu) { EXPECT_TRUE(choose_menu_item(menu, "Reveal in Finder")); });
+    settle();
+    ASSERT_TRUE(bus.next_call("ShowItems", 5000, args));
+    EXPECT_EQ(args, (std::vector<std::string>{"file://" + folder.full("Beat/patchers/main.qorpat"), ""}));
 }
 
 } // namespace

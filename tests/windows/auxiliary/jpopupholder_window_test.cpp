@@ -5,7 +5,11 @@
 // in and shrinking out; a thinner border keeping the patcher still; and an
 // owner freed while the pop-over shows is never called again (the
 // sanitizer build catches a call into a freed one).
-// The canvas before the fixture: the X headers it brings define None.
+// The canvas and the pop-over before the fixture: the X headers it brings
+// define None and KeyPress.
+#include "windows/auxiliary/jpopupholder.h"
+#include "windows/auxiliary/jpopupholder_component.h"
+#include "windows/auxiliary/window_follower.h"
 #include "patcherview/canvas/patcher_component.h"
 #include "support/test_paths.h"
 
@@ -13,9 +17,6 @@
 
 #include "patcher/patchers/generated_patcher.h"
 #include "support/atom_builders.h"
-#include "windows/auxiliary/jpopupholder.h"
-#include "windows/auxiliary/jpopupholder_component.h"
-#include "windows/auxiliary/window_follower.h"
 
 #include "qor/atom.h"
 #include "qor/attr.h"
