@@ -121,5 +121,6 @@ if [ "$tsan" = 1 ]; then
   build/tsan/tests/qor_tests --gtest_filter='PluginProcessing.FreeingWhilePerformRunsWaitsForTheBlock:Vst3Hosting.ParametersMoveAndTheWrapperGoesWhileTheAudioThreadPerforms:Vst3Hosting.ChannelCounts*' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ContentIndex.QueriesRunWhileAFolderIsRead:ContentIndex.SoundFilesKeepTheirLengthTypeAndChannels' || status=1
   build/tsan/tests/qor_tests --gtest_filter='ContentIndex.*' || status=1
+  build/tsan/tests/qor_tests --gtest_filter='PreviewPlayerThreads.*' || status=1
 fi
 exit $status

@@ -12,6 +12,7 @@
 #include "browser/search/search_tokens.h"
 
 #include "browser/index/qordb.h"
+#include "browser/categories/audio_owner.h"
 #include "browser/categories/objects_owner.h"
 #include "browser/categories/operator_owners.h"
 #include "browser/categories/video_owner.h"
@@ -124,6 +125,7 @@ void unibrowser_search_initclass() {
 void browser_initclasses() {
     unibrowser_search_initclass();
     qor::owners::objects_categoryowner_initclass();
+    qor::owners::audio_categoryowner_initclass();
     qor::owners::video_categoryowner_initclass();
     qor::owners::yezop_categoryowner_initclass();
 }

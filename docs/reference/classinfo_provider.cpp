@@ -42,7 +42,24 @@ void release_slot(classinfo_provider *x, int i) {
         object_free(held);
 }
 
-void setup_db_listener(classinfo_provider *x) {
+void invalidate_deferred(void *owner, symbol *, short, atom *) {
+    qor::classinfo_provider_invalidate(static_cast<classinfo_provider *>(owner));
+}
+
+void make_class() {
+    qorclass *c = class_new("classinfo_provider", qor::as_method(classinfo_provider_new),
+                            qor::as_method(classinfo_provider_free), sizeof(classinfo_provider),
+                            nullptr, ATOM_CANT, 0);
+    if (!c)
+        return;
+    class_addmethod(c, qor::as_method(classinfo_provider_notify), "notify", ATOM_CANT, 0);
+    class_register(gensym("nobox"), c);
+    s_class = c;
+}
+
+} // namespace
+
+void classinfo_provider_setup_db_listener(classinfo_provider *x) {
     if (x->listener)
         return;
     object *listener = qordb_getlistener();
@@ -50,10 +67,6 @@ void setup_db_listener(classinfo_provider *x) {
         return;
     x->listener = listener;
     object_attach_byptr_register(x, listener, gensym("nobox"));
-}
-
-void invalidate_deferred(void *owner, symbol *, short, atom *) {
-    qor::classinfo_provider_invalidate(static_cast<classinfo_provider *>(owner));
 }
 
 void *classinfo_provider_notify(classinfo_provider *x, symbol *, symbol *msg, void *sender,
@@ -78,7 +91,7 @@ classinfo_provider *classinfo_provider_new() {
     x->listener = nullptr;
     for (void *&slot : x->slots)
         slot = nullptr;
-    setup_db_listener(x);
+    classinfo_provider_setup_db_listener(x);
     return x;
 }
 
@@ -92,19 +105,6 @@ void classinfo_provider_free(classinfo_provider *x) {
         object_free(x->classinfo);
     x->classinfo = nullptr;
 }
-
-void make_class() {
-    qorclass *c = class_new("classinfo_provider", qor::as_method(classinfo_provider_new),
-                            qor::as_method(classinfo_provider_free), sizeof(classinfo_provider),
-                            nullptr, ATOM_CANT, 0);
-    if (!c)
-        return;
-    class_addmethod(c, qor::as_method(classinfo_provider_notify), "notify", ATOM_CANT, 0);
-    class_register(gensym("nobox"), c);
-    s_class = c;
-}
-
-} // namespace
 
 namespace qor {
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "qor/hashtab.h"
+#include "qor/symbol.h"
 #include "qor/types.h"
 
 // Cache slots, in the order they are kept. None is ever filled; they are
@@ -21,6 +22,14 @@ struct classinfo_provider {
     object *listener;    // the content index's change listener, or null
     void *slots[CLASSINFO_SLOT_COUNT]; // object, list, list, object, list, list, object, object
 };
+
+// The provider's class: made empty with the content index's listener
+// attached (when there is one yet), freed with its table and slots, and
+// emptied later, on the main queue, when the index tells of an update.
+classinfo_provider *classinfo_provider_new();
+void classinfo_provider_free(classinfo_provider *x);
+void classinfo_provider_setup_db_listener(classinfo_provider *x);
+void *classinfo_provider_notify(classinfo_provider *x, symbol *s, symbol *msg, void *sender, void *data);
 
 namespace qor {
 

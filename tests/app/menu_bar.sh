@@ -55,9 +55,9 @@ menu_dismiss
 python3 "$checker" rows "$work/window.xwd" || fail "the Window menu is not sorted by title"
 
 # View > Snap to Grid, twice: the mark comes and goes with the state. Its
-# row starts 282 pixels down the menu: twelve rows of 21 and three
+# row starts 303 pixels down the menu: thirteen rows of 21 and three
 # separators of 10 above it.
-snap=282
+snap=303
 marks=()
 for round in 1 2 3; do
   menu_open $((x + 127)) $((y + 12))

@@ -34,9 +34,11 @@ inline qorclass *option_browser_class() {
     static qorclass *c = [] {
         auto tabs = [](OptionBrowser *x) { x->heard->push_back("updatefiltertabs"); };
         auto query = [](OptionBrowser *x) { x->heard->push_back("sendquery"); };
+        auto again = [](OptionBrowser *x) { x->heard->push_back("initquery"); };
         qorclass *k = class_new("owners_test_browser", nullptr, nullptr, sizeof(OptionBrowser), nullptr, 0);
         class_addmethod(k, as_method(+tabs), "updatefiltertabs", 0);
         class_addmethod(k, as_method(+query), "sendquery", 0);
+        class_addmethod(k, as_method(+again), "initquery", 0);
         class_register(gensym("nobox"), k);
         return k;
     }();

@@ -9,6 +9,7 @@
 #include "qor/attr.h"
 #include "qor/inout.h"
 #include "qor/jbox.h"
+#include "qor/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,59 @@ TEST_F(DocumentationBoxes, ARangeSliderShowsItsRangeAndADragSetsOne) {
     object_attr_setlong(r, sym("ignoreclick"), 1);
     object_method(r, sym("mousedown"), view, qpt{80, 5}, 0);
     EXPECT_TRUE(sent->empty());
+    object_free(view);
+}
+
+// Upright (taller than wide) the scale runs from the bottom up; a press on
+// either end drags that end, and every change by hand is heard as
+// "modified" with both ends readable; "set" shows a range quietly.
+TEST_F(DocumentationBoxes, ARangeSliderDragsEitherEndAndTellsItsListeners) {
+    object *view = headless_view(patcher);
+    object *r = make("@qorclass rslider @patching_rect 0 0 30 256 @min 0 @size 128");
+    ASSERT_NE(r, nullptr);
+    std::vector<std::string> *sent = outlet_of(r);
+    std::vector<std::string> *notes = listen(r);
+    const auto values = [r] {
+        qlong n = 0;
+        atom *av = nullptr;
+        object_getvalueof(r, &n, &av);
+        std::string text;
+        for (qlong i = 0; i < n; i++)
+            text += (i ? " " : "") + std::to_string(int(atom_getfloat(av + i)));
+        sysmem_freeptr(av);
+        return text;
+    };
+    // Value v sits at y = 256 - 2v.
+    const struct {
+        const char *what;
+        double press, drag;
+        const char *range;
+    } drags[] = {
+        {"the upper end up", 256 - 2 * 75, 256 - 2 * 100, "25 100"},
+        {"the upper end down past the lower", 256 - 2 * 100, 256 - 2 * 10, "10 25"},
+        {"the lower end down to the bottom", 256 - 2 * 10, 300, "0 25"},
+        {"away from both ends: a new range", 256 - 2 * 60, 256 - 2 * 70, "60 70"},
+    };
+    atom range[2];
+    atom_setlong(range, 25);
+    atom_setlong(range + 1, 75);
+    typedmess(r, sym("set"), 2, range);
+    EXPECT_EQ(values(), "25 75");
+    EXPECT_TRUE(sent->empty()) << "set is quiet";
+    EXPECT_TRUE(notes->empty());
+    for (const auto &d : drags) {
+        SCOPED_TRACE(d.what);
+        sent->clear();
+        notes->clear();
+        object_method(r, sym("mousedown"), view, qpt{15, d.press}, 0);
+        object_method(r, sym("mousedrag"), view, qpt{15, d.drag}, 0);
+        EXPECT_EQ(values(), d.range);
+        EXPECT_EQ(sent->back(), std::string("list ") + d.range);
+        EXPECT_EQ(notes->size(), 2u) << "the press and the drag";
+        EXPECT_EQ(notes->back(), "modified");
+    }
+    typedmess(r, sym("set"), 1, range);
+    EXPECT_EQ(values(), "60 70") << "set needs two numbers";
     object_free(view);
 }
 
