@@ -27,6 +27,7 @@
 #include "qor/sysmem.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -61,6 +62,24 @@ void tag_class(object *o, const char *name, bool (&tags)[kTagCount]) {
         tags[kVideo] = true;
     if (starts(name, "live."))
         tags[kQ4l] = true;
+}
+
+// The boxes of a large patcher lie far apart and the walk reads three
+// lines of each (the box's class, its held object, the held object's
+// class): asked for some boxes ahead, they come at once instead of one
+// wait after the other. The held object of a box is read once its box
+// has come.
+constexpr qlong kBoxesAhead = 12, kHeldAhead = 6;
+
+void prefetch_ahead(atom *boxes, qlong i, qlong count) {
+    if (i + kBoxesAhead < count) {
+        const auto *box = static_cast<const char *>(atom_getobj(boxes + i + kBoxesAhead));
+        __builtin_prefetch(box);
+        __builtin_prefetch(box + offsetof(jbox, b_object));
+    }
+    if (i + kHeldAhead < count)
+        if (auto *box = static_cast<jbox *>(atom_getobj(boxes + i + kHeldAhead)); box && box->b_object)
+            __builtin_prefetch(box->b_object);
 }
 
 std::string default_name(object *patcher) {
@@ -179,6 +198,7 @@ qerr jpatcher_getsnippetinfo(object *patcher, object *view, dictionary *info, ql
     std::vector<symbol *> classes;
     std::unordered_set<symbol *> seen;
     for (qlong i = 0; i < count; i++) {
+        prefetch_ahead(boxes, i, count);
         auto *box = static_cast<object *>(atom_getobj(boxes + i));
         // The held object straight from the box record: through the
         // "object" attribute each box cost an atom array made and freed.

@@ -76,6 +76,11 @@ struct qorclass {
        yet, else CLASS_ATTR_KIND_KNOWN with CLASS_ATTR_KIND_STANDARD when
        they are. Cleared with c_found. */
     int32_t c_attr_kind;
+    /* How many of the class's objects hold a table of attributes of their
+       own (counted by the extension's record, core/objects/lookup_epochs.cpp);
+       while none does, a look-up by name reads no object's extension.
+       Changed only atomically. */
+    int64_t c_own_attribute_objects;
 };
 
 enum : int32_t {

@@ -130,6 +130,18 @@ static void ht_take(hashtab *x, void (*take)(const ht_taken_entry &taken, void *
         return;
     std::vector<ht_taken_entry> items;
     for (qlong i = 0; i < x->t_slotcount; i++) {
+        // The buckets lie apart: a few slots ahead, each bucket and then
+        // (read only where no other thread can change it) its first
+        // element and that element's entry are asked for before they are
+        // reached.
+        if (i + 8 < x->t_slotcount)
+            __builtin_prefetch(ht_bucket_at(x, i + 8));
+        if (unshared && i + 4 < x->t_slotcount)
+            if (linklist *ahead = ht_bucket_at(x, i + 4))
+                __builtin_prefetch(ahead->l_head);
+        if (unshared && i + 2 < x->t_slotcount)
+            if (linklist *ahead = ht_bucket_at(x, i + 2); ahead && ahead->l_head)
+                __builtin_prefetch(ahead->l_head->item, 1);
         linklist *bucket = ht_bucket_at(x, i);
         if (!bucket || std::atomic_ref<qlong>(bucket->l_count).load(std::memory_order_relaxed) == 0)
             continue;

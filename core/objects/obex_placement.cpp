@@ -107,6 +107,7 @@ qerr object_obex_set(void *x, void *obex) {
         return QERR_GENERIC;
     switch (placement_of(c)) {
     case Placement::slot:
+        qor::extension_placed(x, static_cast<hashtab *>(obex));
         *slot_of(static_cast<object *>(x), c) = static_cast<hashtab *>(obex);
         return QERR_NONE;
     case Placement::chain:
@@ -134,6 +135,7 @@ qerr object_obex_set_sneaky(void *x, void *obex) {
               object_classname(head->c_obex)->name, object_classname(ob)->name);
         return QERR_GENERIC;
     }
+    qor::extension_placed(x, static_cast<hashtab *>(obex));
     head->c_obex = static_cast<hashtab *>(obex);
     return QERR_NONE;
 }

@@ -32,6 +32,7 @@ struct mobex {
     object *registration; /* the registration record while registered */
     uint64_t serial;      /* object_serial, 0 until asked; changed only atomically */
     void *parameter;      /* "_parameter": the parameter record, looked up on every value */
+    struct qorclass *attributes_class; /* the class whose count holds "attributes", or null */
 };
 
 /* A notify function not looked up yet. */
@@ -102,6 +103,20 @@ inline uint64_t attribute_epoch() { return g_attribute_epoch.load(std::memory_or
 void attribute_layout_changed();
 inline uint64_t binding_epoch() { return g_binding_epoch.load(std::memory_order_acquire); }
 void binding_changed();
+
+/* Which objects may have attributes of their own: each class counts its
+   objects whose extension's record holds an "attributes" table, kept
+   where the record's "attributes" is stored, removed or freed with the
+   extension, and moved when an extension is set on an object of another
+   class. An extension without a record, whose table is read without one,
+   makes every object a candidate for good. */
+extern std::atomic<bool> g_unrecorded_extensions;
+bool may_have_own_attributes(void *x);
+/* The record's "attributes" becoming `now`, for the object x (null when
+   the extension ends with no object to name). */
+void own_attributes_replaced(mobex *r, void *x, const void *now);
+/* An extension set on an object. */
+void extension_placed(void *x, hashtab *obex);
 
 /* What the record mirrors, read there without the look-up's comparisons
    with every mirrored key (what object_obex_lookup answers for "attributes",

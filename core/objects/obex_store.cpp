@@ -78,11 +78,12 @@ void *mirror_read(const mobex *r, Mirror m) {
     return nullptr;
 }
 
-void mirror_write(mobex *r, Mirror m, void *value) {
+void mirror_write(void *x, mobex *r, Mirror m, void *value) {
     if (!r)
         return;
     switch (m) {
     case Mirror::attributes:
+        qor::own_attributes_replaced(r, x, value);
         r->attributes = static_cast<hashtab *>(value);
         break;
     case Mirror::patcher:
@@ -164,6 +165,10 @@ void *mirrored(void *x, Mirror m, symbol *key) {
 } // namespace
 
 hashtab *obex_own_attributes(void *x) {
+    // Most classes' objects never have attributes of their own: while none
+    // has, an attribute found by name reads nothing of the extension.
+    if (!may_have_own_attributes(x))
+        return nullptr;
     return static_cast<hashtab *>(mirrored(x, Mirror::attributes, keys().attributes));
 }
 
@@ -178,7 +183,7 @@ qerr obex_delete(void *x, symbol *key) {
     if (!obex)
         return QERR_GENERIC;
     const Mirror m = mirror_of(key);
-    mirror_write(obex_record(obex), m, nullptr);
+    mirror_write(x, obex_record(obex), m, nullptr);
     note_binding(key, m);
     return record_only(m) ? qerr(QERR_NONE) : hashtab_delete(obex, key);
 }
@@ -226,13 +231,13 @@ qerr object_obex_storeflags(void *x, symbol *key, void *value, qlong flags) {
         return QERR_GENERIC;
     const Mirror m = mirror_of(key);
     if (record_only(m)) {
-        mirror_write(qor::obex_record(obex), m, value);
+        mirror_write(x, qor::obex_record(obex), m, value);
         note_binding(key, m);
         return QERR_NONE;
     }
     qerr result = hashtab_storeflags(obex, key, value, flags);
     if (result == QERR_NONE)
-        mirror_write(qor::obex_record(obex), m, value);
+        mirror_write(x, qor::obex_record(obex), m, value);
     note_binding(key, m);
     return result;
 }
@@ -255,7 +260,7 @@ qerr object_obex_chuck(void *x, symbol *key) {
     if (!obex)
         return QERR_GENERIC;
     const Mirror m = mirror_of(key);
-    mirror_write(qor::obex_record(obex), m, nullptr);
+    mirror_write(x, qor::obex_record(obex), m, nullptr);
     note_binding(key, m);
     return record_only(m) ? qerr(QERR_NONE) : hashtab_chuckkey(obex, key);
 }
@@ -299,6 +304,7 @@ void obex_free(void *p) {
         hashtab_chuckkey(obex, k.box);
     }
     if (mobex *r = qor::obex_record(obex)) {
+        qor::own_attributes_replaced(r, nullptr, nullptr);
         qor::object_serial_forget(r->serial);
         obex->t_extra = nullptr;
         sysmem_freeptr(r);

@@ -214,6 +214,47 @@ void apply_missing(param_object *r, NumberRun &run) {
     }
 }
 
+// The records of a list lie apart from each other and from their values:
+// what the end step reads of them is asked for a few records ahead, so
+// that the waits overlap instead of coming one after another. Only
+// addresses are formed from the record (it may have gone meanwhile, and
+// a prefetch of it is harmless); the entry and its array belong to the
+// applying table, which stays while the step runs.
+constexpr size_t kApplyAhead = 6;
+
+void prefetch_ahead(const std::vector<object *> &items, const std::vector<hashtab_entry *> &found,
+                    size_t at) {
+    if (at >= items.size())
+        return;
+    param_object *r = as_record(items[at]);
+    __builtin_prefetch(&r->owner);
+    __builtin_prefetch(&r->restored, 1);
+    __builtin_prefetch(&r->automation_value);
+    __builtin_prefetch(&r->setting_from_tick);
+    if (hashtab_entry *e = found[at])
+        if (auto *a = static_cast<atomarray *>(e->e_value))
+            __builtin_prefetch(a->a_atoms);
+}
+
+// A look-up waits for the record, its name's bucket, the bucket's first
+// element and the entry, each found through the one before: the first
+// two are asked for ahead, the record further ahead than its bucket, so
+// that each is there when the next is asked for. The table is this
+// thread's alone while the end step looks up.
+constexpr size_t kRecordAhead = 12, kBucketAhead = 6, kElementAhead = 3;
+
+void prefetch_lookup(hashtab *table, const std::vector<object *> &items, size_t i) {
+    if (i + kRecordAhead < items.size())
+        __builtin_prefetch(&as_record(items[i + kRecordAhead])->longname);
+    if (i + kBucketAhead < items.size())
+        if (symbol *name = as_record(items[i + kBucketAhead])->longname)
+            __builtin_prefetch(qor::ht_bucket(table, name));
+    if (i + kElementAhead < items.size())
+        if (symbol *name = as_record(items[i + kElementAhead])->longname)
+            if (linklist *bucket = qor::ht_bucket(table, name))
+                __builtin_prefetch(bucket->l_head);
+}
+
 // How many entries wait for the next restore: as many as the device has
 // records, so a device that shrank does not keep what it no longer needs.
 size_t spare_room(param_hub *x) {
@@ -544,6 +585,27 @@ void *hub_restoreremotesfromjson(param_hub *x, const char *text) {
     return result(from_json(x, text, restore_remotes));
 }
 
+// A record added since the last gather has no index yet, and a host
+// cannot name it, but a values dictionary can: its value is taken all the
+// same, clipped and stepped, on the owner's scale, as the end step sets
+// an unindexed record's value. A name an indexed record holds is that
+// record's.
+void take_unindexed(param_hub *x, dictionary *d) {
+    for (object *o : items_of(x->cur ? x->cur->list : nullptr)) {
+        param_object *r = as_record(o);
+        atom value;
+        if (!eligible(r) || r->index >= 0 || !r->longname ||
+            dictionary_getatom(d, r->longname, &value) != QERR_NONE ||
+            (value.a_type != ATOM_LONG && value.a_type != ATOM_FLOAT) ||
+            find_indexed(x, r->longname))
+            continue;
+        atom real;
+        atom_setfloat(&real, param_object_linear2real(
+                                 r, param_object_clip_and_step(r, atom_getfloat(&value))));
+        restore_store(x, r->longname, 1, &real);
+    }
+}
+
 } // namespace
 
 qlong restore_values(param_hub *x, dictionary *d) {
@@ -559,6 +621,7 @@ qlong restore_values(param_hub *x, dictionary *d) {
         // The host's own step: clipped and stepped, kept for the end.
         param_hub_set_automation_value_imp(&x->ob, i, 0, atom_getfloat(&value), 0, 0, 0);
     }
+    take_unindexed(x, d);
     object *sub = nullptr;
     if (dictionary_getdictionary(d, S("blob"), &sub) == QERR_NONE && sub)
         setblob_dictionary(x, reinterpret_cast<dictionary *>(sub));
@@ -674,6 +737,7 @@ void end_restore(param_hub *x) {
         std::vector<hashtab_entry *> found = take_array(x, &param_restore_spares::found);
         found.assign(items.size(), nullptr);
         for (size_t i = 0; i < items.size(); i++) {
+            prefetch_lookup(table, items, i);
             param_object *r = as_record(items[i]);
             if (r->owner && r->longname)
                 found[i] = qor::ht_find_unshared(table, r->longname);
@@ -687,6 +751,7 @@ void end_restore(param_hub *x) {
             // lists: stop with the one, pass over the others.
             if (!alive(x, serial) || !x->applying)
                 return;
+            prefetch_ahead(items, found, i + kApplyAhead);
             if (!still_listed(x, edits, items[i]))
                 continue;
             param_object *r = as_record(items[i]);

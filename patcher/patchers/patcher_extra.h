@@ -106,4 +106,9 @@ struct jpatcher_extra {
     /* The box linked last while it stays linked: the legacy text's
        messages act on it wherever the stacking order has put it. */
     object *lastlinked = nullptr;
+    /* The box list's items in order as jpatcher_getboxes last listed them,
+       and the list's count of edits then: while the list stands, a listing
+       copies them instead of walking one element after another. */
+    std::vector<object *> boxes_listed;
+    qlong boxes_listed_edits = -1;
 };

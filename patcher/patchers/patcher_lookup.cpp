@@ -124,9 +124,24 @@ qlong jpatcher_getboxes(object *p, qlong *count, atom **boxes) {
     if (!out)
         return -1;
     qlong i = 0;
-    for (linklist_element *e = x->p_boxes->l_head; e && i < n; e = e->next)
-        if (e->item)
-            atom_setobj(out + i++, e->item);
+    if (jpatcher_extra *extra = x->p_extra) {
+        // Every change of the list counts as an edit of it.
+        const qlong edits = qor::ll_edits(x->p_boxes);
+        std::vector<object *> &listed = extra->boxes_listed;
+        if (extra->boxes_listed_edits != edits || qlong(listed.size()) > n) {
+            listed.clear();
+            for (linklist_element *e = x->p_boxes->l_head; e && qlong(listed.size()) < n; e = e->next)
+                if (e->item)
+                    listed.push_back(static_cast<object *>(e->item));
+            extra->boxes_listed_edits = edits;
+        }
+        for (object *box : listed)
+            atom_setobj(out + i++, box);
+    } else {
+        for (linklist_element *e = x->p_boxes->l_head; e && i < n; e = e->next)
+            if (e->item)
+                atom_setobj(out + i++, e->item);
+    }
     *count = i;
     *boxes = out;
     return 0;

@@ -1,6 +1,7 @@
 /*
 ** tests/support/attr_objects.h
-** The objects an object-valued attribute holds, and the numbers a numeric
+** The objects an object-valued attribute (or any call handing out atoms of
+** objects) holds, and the numbers a numeric
 ** one holds, read as a caller would.
 */
 #pragma once
@@ -14,16 +15,21 @@
 
 namespace qor::test {
 
-inline std::vector<object *> attr_objects(object *x, const char *name) {
-    qlong n = 0;
-    atom *a = nullptr;
-    object_attr_getvalueof(x, gensym(name), &n, &a);
+// The objects of n atoms handed out by a call, the atoms freed.
+inline std::vector<object *> taken_objects(qlong n, atom *a) {
     std::vector<object *> out;
     for (qlong i = 0; i < n; i++)
         out.push_back(static_cast<object *>(atom_getobj(a + i)));
     if (a)
         sysmem_freeptr(a);
     return out;
+}
+
+inline std::vector<object *> attr_objects(object *x, const char *name) {
+    qlong n = 0;
+    atom *a = nullptr;
+    object_attr_getvalueof(x, gensym(name), &n, &a);
+    return taken_objects(n, a);
 }
 
 inline std::vector<double> attr_floats(object *x, const char *name) {

@@ -26,6 +26,9 @@
 
 #include "qor/atom.h"
 #include "qor/atomarray.h"
+#include "qor/attrprops.h"
+#include "qor/jbox.h"
+#include "qor/obex.h"
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
@@ -132,6 +135,29 @@ TEST_F(SnippetInfo, ClassesTagsAndDescriptionOfTheBoxes) {
         object_free(info);
     }
     EXPECT_EQ(qor::snippets::stock_image().rfind("iVBORw0KGgo", 0), 0u);
+}
+
+// The "yez" tag comes from an attribute an object has of its own, however
+// many objects of its class have none: the last of several boxes, given
+// it after the others were made, and gone again once deleted.
+TEST_F(SnippetInfo, AnObjectsOwnYezAttributeTagsTheSnippet) {
+    object *p = patcher();
+    object *last = nullptr;
+    for (int i = 0; i < 3; i++)
+        ASSERT_NE(last = make_object_box(p, "metro"), nullptr);
+    object *held = jbox_get_object(last);
+    auto tags = [&] {
+        dictionary *info = dictionary_new();
+        EXPECT_EQ(jpatcher_getsnippetinfo(p, nullptr, info, 0, nullptr), QERR_NONE);
+        const std::string out = info_text(info, "tags");
+        object_free(info);
+        return out;
+    };
+    EXPECT_EQ(tags(), "");
+    ASSERT_EQ(object_addattr_parse(held, gensym("yez"), gensym("long"), 0, "1"), QERR_NONE);
+    EXPECT_EQ(tags(), "yez");
+    ASSERT_EQ(object_deleteattr(held, gensym("yez")), QERR_NONE);
+    EXPECT_EQ(tags(), "");
 }
 
 TEST_F(SnippetInfo, TheKindFollowsTheNameSpaceAndWrittenTextsAreKept) {

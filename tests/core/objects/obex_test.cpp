@@ -6,6 +6,7 @@
 #include "core/objects/obex_hooks.h"
 #include "core/objects/obex_record.h"
 #include "qor/atom.h"
+#include "qor/attr.h"
 #include "qor/class.h"
 #include "qor/hashtab.h"
 #include "qor/inout.h"
@@ -378,6 +379,71 @@ TEST(ObexAttributes, OwnAttributesAreAddedReplacedDeletedAndChucked) {
     for (const Case &k : cases)
         EXPECT_EQ(k.result, k.expected) << k.label;
     object_free(nameless);
+}
+
+// Look-ups by name skip the extension of an object whose class has no
+// object with attributes of its own: the counts must follow every way a
+// table comes and goes, or an object's own attribute would go unseen.
+TEST(ObexAttributes, EachClassCountsItsObjectsWithOwnAttributes) {
+    auto *a = static_cast<Thing *>(object_alloc(thing_class(0, 32)));
+    auto *a2 = static_cast<Thing *>(object_alloc(object_class(a)));
+    auto *b = static_cast<Thing *>(object_alloc(thing_class(0, 0)));
+    qorclass *ca = object_class(a), *cb = object_class(b);
+    auto count = [](qorclass *c) { return c->c_own_attribute_objects; };
+    EXPECT_EQ(object_attr_get(a, sym("shade")), nullptr);
+    if (!qor::g_unrecorded_extensions.load())
+        EXPECT_FALSE(qor::may_have_own_attributes(a));
+
+    FakeAttr *shade = fake_attr("shade");
+    EXPECT_EQ(object_addattr(a, &shade->ob), 0);
+    EXPECT_EQ(count(ca), 1);
+    EXPECT_EQ(object_attr_get(a, sym("shade")), &shade->ob) << "found while counted";
+    EXPECT_EQ(object_attr_get(a2, sym("shade")), nullptr) << "another object's own";
+    EXPECT_EQ(object_addattr(a, &fake_attr("tone")->ob), 0);
+    EXPECT_EQ(count(ca), 1) << "a second attribute, the same table";
+    EXPECT_EQ(object_addattr(b, &fake_attr("shade")->ob), 0);
+    EXPECT_EQ(count(cb), 1) << "an extension in an inlet chain counts alike";
+
+    EXPECT_EQ(object_obex_store(a, sym("attributes"), hashtab_new(0)), 0);
+    EXPECT_EQ(count(ca), 1) << "a table replaced by another";
+    hashtab *taken = qor::obex_own_attributes(a);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(object_obex_chuck(a, sym("attributes")), 0);
+    EXPECT_EQ(count(ca), 0) << "a table taken out";
+    object_free(taken);
+    EXPECT_EQ(object_obex_store(a, sym("attributes"), hashtab_new(0)), 0);
+    EXPECT_EQ(qor::obex_delete(a, sym("attributes")), 0);
+    EXPECT_EQ(count(ca), 0) << "a table deleted";
+
+    // An extension moved to an object of another class is counted there.
+    EXPECT_EQ(object_addattr(a2, &fake_attr("hue")->ob), 0);
+    hashtab *moved = qor::obex_of(a2);
+    ASSERT_EQ(object_obex_set(a2, nullptr), 0);
+    obex_free(qor::obex_of(b));
+    ASSERT_EQ(object_obex_set(b, nullptr), 0);
+    EXPECT_EQ(count(cb), 0) << "a table freed with its extension";
+    ASSERT_EQ(object_obex_set(b, moved), 0);
+    EXPECT_EQ(count(ca), 0);
+    EXPECT_EQ(count(cb), 1);
+    EXPECT_NE(object_attr_get(b, sym("hue")), nullptr);
+    object_free(b);
+    EXPECT_EQ(count(cb), 0) << "a table freed with its object";
+    object_free(a);
+    object_free(a2);
+    class_free(ca);
+    class_free(cb);
+
+    // An extension set without a record: its table is read without one, so
+    // from then on look-ups always ask.
+    Scoped bare(0, 32);
+    hashtab *plain = hashtab_new(0);
+    hashtab *own = hashtab_new(0);
+    FakeAttr *hue = fake_attr("hue");
+    hashtab_store(own, sym("hue"), &hue->ob);
+    hashtab_store(plain, sym("attributes"), own);
+    obex_free(object_obex_get(bare.x));
+    ASSERT_EQ(object_obex_set(bare.x, plain), 0);
+    EXPECT_EQ(object_attr_get(bare.x, sym("hue")), &hue->ob);
 }
 
 qlong own_bang(Thing *x) { return 100 + x->value; }

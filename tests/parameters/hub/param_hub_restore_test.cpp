@@ -375,6 +375,44 @@ TEST_F(HubRestore, EachEndAppliesInTheOrderOfTheListAsItStandsThen) {
     EXPECT_DOUBLE_EQ(value_of(level), 8.0);
 }
 
+// A record added since the last gather has no index, but a values
+// dictionary names it: it takes its value, clipped and stepped on the way
+// as any other, and only a shown number is taken so.
+TEST_F(HubRestore, ARecordAddedSinceTheLastGatherTakesItsValue) {
+    make_device();
+    param_object *added = param(Spec{"added", 4});
+    param_object *steep = param(Spec{"steep", 5});
+    param_object *counted = param(Spec{"counted", 6, PARAM_TYPE_INT});
+    param_object *hidden = param(Spec{"hidden_added", 7, PARAM_TYPE_FLOAT, 2});
+    steep->exponent = 2;
+    counted->mmax = 10;
+    for (param_object *r : {added, steep, counted, hidden}) {
+        ASSERT_EQ(r->index, -1) << r->longname->name;
+        set_owner(r, {F(1.0)});
+    }
+    dictionary *preset = values({{"level", 5.0},
+                                 {"added", 30.0},
+                                 {"steep", 50.0},
+                                 {"counted", 40.0},
+                                 {"hidden_added", 9.0}});
+    call("restoreparamsfromdictionary", preset);
+    object_free(preset);
+    EXPECT_DOUBLE_EQ(value_of(level), 5.0);
+    EXPECT_DOUBLE_EQ(value_of(added), 30.0);
+    EXPECT_DOUBLE_EQ(value_of(steep), param_object_linear2real(steep, 50.0))
+        << "the dictionary's number is on the host's scale";
+    EXPECT_DOUBLE_EQ(value_of(counted), 10.0) << "clipped";
+    EXPECT_DOUBLE_EQ(value_of(hidden), 1.0) << "hidden: never in a values dictionary";
+
+    // Gathered, it is restored by its index as before.
+    gather_swap();
+    ASSERT_GE(added->index, 0);
+    preset = values({{"added", 12.0}});
+    call("restoreparamsfromdictionary", preset);
+    object_free(preset);
+    EXPECT_DOUBLE_EQ(value_of(added), 12.0);
+}
+
 // Values of several atoms and symbols pass through the arrays a restore
 // keeps as well as numbers do.
 TEST_F(HubRestore, KeptArraysTakeValuesOfAnyLength) {

@@ -2,6 +2,8 @@
 // boxes and patch lines.
 #include "tests/patcher/patcher_fixture.h"
 
+#include "support/attr_objects.h"
+
 #include "qor/linklist.h"
 #include "qor/loader.h"
 #include "qor/sysmem.h"
@@ -85,6 +87,44 @@ TEST_F(PatcherIdsTest, BoxesAreListedNewestFirst) {
     jpatcher_linkbox(p, &a->b.b_ob);
     jpatcher_unlinkbox(p, &record(p)->p_ob);
     EXPECT_EQ(linklist_getsize(record(p)->p_boxes), 3);
+}
+
+// A listing is kept between asks while the box list stands; every change
+// of the list, through the patcher or straight on the list, shows in the
+// next one.
+TEST_F(PatcherIdsTest, EachListingOfTheBoxesFollowsTheListAsItStandsNow) {
+    object *p = patcher();
+    auto listing = [&] {
+        qlong count = 0;
+        atom *boxes = nullptr;
+        EXPECT_EQ(jpatcher_getboxes(p, &count, &boxes), 0);
+        return qor::test::taken_objects(count, boxes);
+    };
+    auto list = [&] {
+        std::vector<object *> out;
+        for (qlong i = 0; i < linklist_getsize(record(p)->p_boxes); i++)
+            out.push_back(static_cast<object *>(linklist_getindex(record(p)->p_boxes, i)));
+        return out;
+    };
+    TestBox *a = box(p);
+    TestBox *b = box(p);
+    EXPECT_EQ(listing(), list());
+    EXPECT_EQ(listing(), list()) << "asked again";
+    TestBox *c = box(p);
+    EXPECT_EQ(listing(), list()) << "a box added";
+    ASSERT_EQ(listing().size(), 3u);
+    jpatcher_unlinkbox(p, &a->b.b_ob);
+    jpatcher_linkbox(p, &a->b.b_ob);
+    EXPECT_EQ(listing(), list()) << "a box moved";
+    EXPECT_EQ(listing().front(), &a->b.b_ob);
+    linklist_reverse(record(p)->p_boxes);
+    EXPECT_EQ(listing(), list()) << "the list itself reordered";
+    object_free(&b->b.b_ob);
+    EXPECT_EQ(listing(), list()) << "a box freed";
+    EXPECT_EQ(listing().size(), 2u);
+    object_free(&c->b.b_ob);
+    object_free(&a->b.b_ob);
+    EXPECT_TRUE(listing().empty());
 }
 
 TEST_F(PatcherIdsTest, PatchLinesAreFoundByTheirEnds) {
