@@ -104,6 +104,9 @@ qerr textfield_sizeboxtofittext(t_textfield *x, symbol *which, double least, dou
    of the view's visible right edge; TEXTFIELD_NOLIMIT when the view does
    not tell its visible rectangle. */
 double textfield_onscreenwidthlimit(object *box, object *view);
+/* How wide a box must be to show its text on one line, margins included,
+   as its text field lays it out; 0 for a box without a text field. */
+double textfield_onelinewidth(object *box);
 
 } // extern "C"
 

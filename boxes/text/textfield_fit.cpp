@@ -19,6 +19,7 @@
 #include "qor/symbol.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -96,6 +97,15 @@ qerr textfield_sizeboxtofittext(t_textfield *x, symbol *which, double least, dou
     }
     r.height = std::max(height, minheight);
     return jbox_set_rect_for_sym(x->owner, which, &r);
+}
+
+double textfield_onelinewidth(object *box) {
+    auto *field = reinterpret_cast<t_textfield *>(box ? jbox_get_textfield(box) : nullptr);
+    if (!field)
+        return 0;
+    double width = TEXTFIELD_NOLIMIT, height = 0;
+    textfield_getlayoutinfo(field, 0, &width, &height, nullptr, nullptr, nullptr);
+    return std::ceil(width);
 }
 
 double textfield_onscreenwidthlimit(object *box, object *view) {

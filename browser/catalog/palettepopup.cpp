@@ -144,16 +144,6 @@ double name_width(symbol *name) {
     return w;
 }
 
-// What a caption's text needs on one line, its margins included, as the
-// caption itself lays it out.
-double one_line_width(object *caption) {
-    auto *field = reinterpret_cast<t_textfield *>(caption ? jbox_get_textfield(caption) : nullptr);
-    if (!field)
-        return 0;
-    double width = 1e6, height = 0;
-    textfield_getlayoutinfo(field, 0, &width, &height, nullptr, nullptr, nullptr);
-    return std::ceil(width);
-}
 
 std::vector<symbol *> classes_of(dictionary *category) {
     std::vector<symbol *> out;
@@ -430,7 +420,7 @@ void *popup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender, void 
         set_text(s.desccaption, digest_of(classname));
         // A name too long for its column pushes the description along
         // rather than wrapping.
-        const double width = std::max(100.0, one_line_width(s.namecaption));
+        const double width = std::max(100.0, textfield_onelinewidth(s.namecaption));
         const double height = s.layout.height - s.layout.line_y;
         place(s.namecaption, {8, s.layout.line_y, width, height});
         place(s.desccaption, {8 + width, s.layout.line_y, s.layout.width - 8 - width, height});

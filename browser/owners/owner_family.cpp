@@ -23,6 +23,7 @@
 #include "qor/sysmem.h"
 #include "qor/translation.h"
 
+#include "boxes/text/textfield.h"
 #include "patcher/editing/patcher_editing.h"
 
 #include <algorithm>
@@ -167,6 +168,14 @@ void BuiltInOption::layout(object *owner, object *window, object *patcher, qrect
             object_method_typed(comment_, gensym("set"), 1, &text, nullptr);
             jcolor_linkcolor(comment_, gensym("toolbar_enabled_off"), gensym("textcolor"));
             object_attach_byptr_register(owner, comment_, gensym("nobox"));
+            // A text too long for its 115 pixels takes the room the area
+            // has rather than wrapping into what lies below.
+            const double left = area->x + look_.comment_x;
+            const double room = area->x + area->width - left;
+            const double wanted = textfield_onelinewidth(comment_);
+            if (wanted > 115.0)
+                object_attr_set_xywh(comment_, gensym("patching_rect"), left, area->y + look_.comment_y,
+                                     std::min(wanted, std::max(115.0, room)), look_.comment_height);
         }
     }
     if (radio_)

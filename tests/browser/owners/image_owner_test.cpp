@@ -5,6 +5,8 @@
 #include "tests/browser/owners/owners_fixture.h"
 #include "tests/browser/owners/option_harness.h"
 
+#include "boxes/text/textfield.h"
+
 #include "browser/model/browser_model.h"
 #include "browser/owners/category_registry.h"
 
@@ -218,6 +220,8 @@ TEST_F(ImageOption, TheCheckBoxFollowsAndDrivesTheOption) {
     jbox_get_patching_rect(comment, &r);
     EXPECT_EQ((std::vector<double>{r.x, r.y}), (std::vector<double>{32, 204}));
     EXPECT_GE(r.width, 115) << "a comment grows to show its text, never shrinks";
+    EXPECT_GE(r.width, textfield_onelinewidth(comment)) << "the text on one line, not wrapped into the tabs";
+    EXPECT_LE(r.x + r.width, 10 + 240) << "within the option area";
     EXPECT_GE(r.height, 20);
     EXPECT_EQ(object_attr_getlong(radio, gensym("itemtype")), 1);
     EXPECT_EQ(object_attr_getlong(radio, gensym("size")), 1);

@@ -69,7 +69,7 @@ protected:
     }
     // "option_layout" into the area (10, 200, 140, 28).
     void lay_out(object *owner) {
-        qrect area{10, 200, 140, 28};
+        qrect area{10, 200, 240, 28}; // as wide as the browser's option area
         reinterpret_cast<layout_fn>(object_getmethod(owner, gensym("option_layout")))(owner, &browser->ob,
                                                                                       patcher, view, &area);
     }

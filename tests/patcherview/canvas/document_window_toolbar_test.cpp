@@ -32,8 +32,8 @@ TEST_F(DocumentWindowToolbar, ShippedToolbarsShowTheirItemsRecolouredIcons) {
     // Items and spacers as the file lists them.
     ASSERT_EQ(top->getNumItems(), 15);
     ASSERT_EQ(bottom->getNumItems(), 14);
-    EXPECT_EQ(frame->getPatcherToolbarComponent(PatcherToolbarComponent::left)->getNumItems(), 9)
-        << "seven items between the margins of a side toolbar";
+    EXPECT_EQ(frame->getPatcherToolbarComponent(PatcherToolbarComponent::left)->getNumItems(), 14)
+        << "twelve items between the margins of a side toolbar";
     EXPECT_TRUE(top->isVisible());
     EXPECT_EQ(top->getHeight(), PatcherToolbarComponent::thickness);
     PatcherToolbarItemComponent *newpatcher = top->getToolbarItemComponent(gensym("newpatcher"));
