@@ -58,9 +58,10 @@ void MyWebComponent::componentMovedOrResized(bool, bool) {
         host_->updateEmbeddedBounds();
 }
 
+// Joining a window the toolkit maps the host again, which a hidden page
+// must undo; and a page shown before it had a window, which showHost could
+// not map then, is mapped now. Either way once the toolkit is done.
 void MyWebComponent::componentPeerChanged() {
-    if (isVisible())
-        return;
     juce::Component::SafePointer<MyWebComponent> self(this);
     juce::MessageManager::callAsync([self] {
         if (self)
