@@ -62,6 +62,10 @@ echo "View > Lessons Sidebar listed the installation's lesson in the drawer"
 choose_lessons_sidebar
 narrower() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -lt "$ww" ]; }
 await "the lessons sidebar stayed open when chosen again" narrower
+# The drawer slides shut: a person waits until it has, before choosing it
+# again (on a busy machine the slide takes a while).
+closed() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -le $((pw + 2)) ]; }
+await "the lessons sidebar did not close all the way" closed
 echo "choosing it again put the sidebar away"
 
 choose_lessons_sidebar
