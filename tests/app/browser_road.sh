@@ -44,6 +44,10 @@ echo "the Browse Objects button slid the browser out beside it"
 # Many rows, then one: the rows' area empties but for the first.
 rows=(185 150 250 300)
 rows_ink() { pixels count "$1" $((px + rows[0])) $((py + rows[1])) "${rows[2]}" "${rows[3]}"; }
+# The browser may show before its rows are drawn (the index is still being
+# read on a busy machine): a person waits for the list.
+rows_drawn() { screen "$work/shown.xwd" && [ "$(rows_ink "$work/shown.xwd")" -gt 200 ]; }
+await "the browser showed no rows" rows_drawn
 many=$(rows_ink "$work/shown.xwd")
 "$hand" click "$(at "${field[@]}")" wait 300 type abs wait 800 >/dev/null
 one_row() {
