@@ -36,7 +36,6 @@
 #include "boxes/text/textfield.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -376,8 +375,7 @@ const char *digest_of(symbol *classname) {
 void *popup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender, void *data) {
     PaletteState &s = *x->state;
     if (sender && sender == s.ownerview && msg == sym("free")) {
-        object_detach_byptr(x, s.ownerview);
-        s.ownerview = nullptr;
+        set_ownerview(x, nullptr);
         if (s.patcher)
             object_free(s.patcher); // its "free" notice forgets it
         return nullptr;
