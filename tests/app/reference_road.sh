@@ -59,6 +59,10 @@ echo "View > Reference Sidebar showed the documentation pane in the drawer"
 
 choose_reference_sidebar
 await "the reference sidebar stayed open when chosen again" narrower
+# The drawer slides shut: a person waits until it has, before choosing it
+# again (on a busy machine the slide takes a while).
+closed() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -le $((pw + 2)) ]; }
+await "the reference sidebar did not close all the way" closed
 echo "choosing it again put the sidebar away"
 
 choose_reference_sidebar
