@@ -3,7 +3,8 @@
 ** The older class interface, in which a class is described step by step
 ** and then installed; the quit-task list; the older names of inlets,
 ** outlets and time; patcher queries, class categories, keyboard and mouse
-** state, and entry points of earlier interfaces kept for compatibility.
+** state, entry points of earlier interfaces kept for compatibility, and
+** the retired image functions, which answer fixed values.
 */
 #ifndef QOR_LEGACY_H
 #define QOR_LEGACY_H
@@ -164,6 +165,45 @@ QOR_API void qorupdatechecker_startcheck(void);
 QOR_API void *qorupdatechecker_new(void);
 QOR_API qlong qor_cef_shutdown(void);
 QOR_API void cweb_getproxyurlfromfile(void);
+
+/* The retired image functions. None does any work: each posts
+   "<name>: unsupported in this version" through bug on every call and
+   answers the fixed value noted, without reading, writing or freeing
+   anything passed in. Their parameters are those of the interface they
+   stood for, in this interface's own types: a file by name and path id
+   (as qor/path.h), rectangles as qor/qd.h's Rect, matrices as
+   qor/jgraphics.h's t_jmatrix, data as a handle, the settings record as
+   an opaque pointer; no call ever makes one. The other results are
+   64-bit. */
+
+struct Rect;
+struct _jmatrix;
+typedef struct qti_extra qti_extra;
+
+/* -1. */
+QOR_API qlong qtimage_open(const char *filename, int16_t path, void **image, qti_extra *extra);
+QOR_API qlong qtimage_getrect(const char *filename, int16_t path, struct Rect *rect,
+                              qti_extra *extra);
+/* Null. */
+QOR_API qti_extra *qti_extra_new(void);
+/* Frees nothing. */
+QOR_API void qti_extra_free(qti_extra *extra);
+/* -1. */
+QOR_API qlong qti_extra_matrix_get(qti_extra *extra, struct _jmatrix *matrix);
+QOR_API qlong qti_extra_matrix_set(qti_extra *extra, const struct _jmatrix *matrix);
+QOR_API qlong qti_extra_pixelformat_get(qti_extra *extra, qlong *pixelformat);
+QOR_API qlong qti_extra_pixelformat_set(qti_extra *extra, qlong pixelformat);
+QOR_API qlong qti_extra_rect_get(qti_extra *extra, struct Rect *rect);
+QOR_API qlong qti_extra_rect_set(qti_extra *extra, const struct Rect *rect);
+QOR_API qlong qti_extra_scalemode_get(qti_extra *extra, qlong *scalemode);
+QOR_API qlong qti_extra_scalemode_set(qti_extra *extra, qlong scalemode);
+QOR_API qlong qti_extra_time_get(qti_extra *extra, double *time);
+QOR_API qlong qti_extra_time_set(qti_extra *extra, double time);
+/* 0: no flags. */
+QOR_API qlong qti_extra_flags_get(qti_extra *extra);
+QOR_API qlong qti_extra_flags_set(qti_extra *extra, qlong flags);
+/* -1: no temporary file is written. */
+QOR_API qlong handle2tempfile(handle data, char *filename, int16_t *path);
 
 QOR_END_DECLS
 
