@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# tests/include/check_exports.sh <nm> <libqor.so> <include/qor>
+# tests/include/check_exports.sh <nm> <libqor.so or qor> <include/qor> [<readelf>]
 # libqor exports its C API and nothing else: every dynamic symbol it
 # defines is a name the public headers declare QOR_API, and every such
 # name is defined there. Lists the offending names and fails otherwise.
+# The program exports the same C API. A program's dynamic table also
+# holds what is none of ours: the names of the C library's start-up
+# files, and data of other libraries copied into the program at its link
+# (a copy relocation names each). With readelf given, those are left out
+# for a file that has a program interpreter.
 set -euo pipefail
-nm_tool=$1 lib=$2 headers=$3
+nm_tool=$1 lib=$2 headers=$3 readelf_tool=${4:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +31,15 @@ perl -0777 -ne '
 "$nm_tool" -D --defined-only "$lib" |
     awk '{ sub(/@.*/, "", $NF); sub(/^__odr_asan[.]/, "", $NF); print $NF }' |
     sort -u >"$work/exported"
+
+if [ -n "$readelf_tool" ] && "$readelf_tool" -lW "$lib" | grep -q 'INTERP'; then
+    {
+        printf '%s\n' _start _IO_stdin_used __data_start data_start
+        "$readelf_tool" -rW "$lib" | awk '$3 ~ /_COPY$/ { sub(/@.*/, "", $5); print $5 }'
+    } | sort -u >"$work/not_ours"
+    comm -23 "$work/exported" "$work/not_ours" >"$work/ours"
+    mv "$work/ours" "$work/exported"
+fi
 
 if [ "$(wc -l <"$work/declared")" -lt 100 ]; then
     echo "only $(wc -l <"$work/declared") QOR_API names found in $headers: the header scan is broken"
