@@ -100,6 +100,17 @@ bool descend(xmltree_document *d, Reading *r) {
     return false;
 }
 
+// The new node becomes the current node's last child and the current
+// node itself; without one (no memory) the level is given back.
+void enter(xmltree_document *d, xmltree_node *node) {
+    if (!node) {
+        d->d_depth--;
+        return;
+    }
+    xmltree_node_appendchild(current(d), node);
+    d->d_current = node;
+}
+
 void ascend(xmltree_document *d) {
     const bool was_left_out = left_out(d);
     if (d->d_depth > 0)
@@ -154,9 +165,17 @@ xmltree_charnode *text_target(xmltree_document *d) {
     return t;
 }
 
-void on_instruction(void *data, const XML_Char *target, const XML_Char *text) {
+// Every callback but the one of character data ends the text gathered
+// before it.
+xmltree_document *document_of(void *data) {
     auto *d = static_cast<xmltree_document *>(data);
-    flush(reading_of(d));
+    if (d)
+        flush(reading_of(d));
+    return d;
+}
+
+void on_instruction(void *data, const XML_Char *target, const XML_Char *text) {
+    xmltree_document *d = document_of(data);
     xmltree_document_createprocessinginstruction(d, gensym(target ? target : ""),
                                                  gensym(text ? text : ""));
 }
@@ -210,21 +229,12 @@ extern "C" {
 
 void xmltree_document_xmlparse_element_start(void *document, const char *tag,
                                              const char **attributes) {
-    auto *d = static_cast<xmltree_document *>(document);
-    if (!d)
-        return;
-    flush(reading_of(d));
-    xmltree_node *parent = current(d);
-    if (!descend(d, reading_of(d)))
+    xmltree_document *d = document_of(document);
+    if (!d || !descend(d, reading_of(d)))
         return;
     xmltree_node *e = xmltree_document_createelement(d, name_of(d, tag));
-    if (!e) {
-        d->d_depth--;
-        return;
-    }
-    xmltree_node_appendchild(parent, e);
-    d->d_current = e;
-    for (const char **a = attributes; a && a[0]; a += 2) {
+    enter(d, e);
+    for (const char **a = attributes; e && a && a[0]; a += 2) {
         xmltree_attribute *node = xmltree_document_createattribute(d, name_of(d, a[0]));
         if (!node)
             continue;
@@ -235,11 +245,8 @@ void xmltree_document_xmlparse_element_start(void *document, const char *tag,
 }
 
 void xmltree_document_xmlparse_element_end(void *document, const char *) {
-    auto *d = static_cast<xmltree_document *>(document);
-    if (!d)
-        return;
-    flush(reading_of(d));
-    ascend(d);
+    if (xmltree_document *d = document_of(document))
+        ascend(d);
 }
 
 // Character data is kept whole, however long the piece.
@@ -263,39 +270,24 @@ void xmltree_document_xmlparse_characterdata(void *document, const char *text, i
 }
 
 void xmltree_document_xmlparse_comment(void *document, const char *text) {
-    auto *d = static_cast<xmltree_document *>(document);
-    if (!d)
-        return;
-    flush(reading_of(d));
-    if (left_out(d))
+    xmltree_document *d = document_of(document);
+    if (!d || left_out(d))
         return;
     if (xmltree_charnode *c = xmltree_document_createcomment(d, decoded(d, text).c_str()))
         xmltree_node_appendchild(current(d), &c->c_node);
 }
 
 void xmltree_document_xmlparse_cdata_start(void *document) {
-    auto *d = static_cast<xmltree_document *>(document);
-    if (!d)
-        return;
-    flush(reading_of(d));
-    xmltree_node *parent = current(d);
-    if (!descend(d, reading_of(d)))
+    xmltree_document *d = document_of(document);
+    if (!d || !descend(d, reading_of(d)))
         return;
     xmltree_charnode *c = xmltree_document_createcdatasection(d, nullptr);
-    if (!c) {
-        d->d_depth--;
-        return;
-    }
-    xmltree_node_appendchild(parent, &c->c_node);
-    d->d_current = &c->c_node;
+    enter(d, c ? &c->c_node : nullptr);
 }
 
 void xmltree_document_xmlparse_cdata_end(void *document) {
-    auto *d = static_cast<xmltree_document *>(document);
-    if (!d)
-        return;
-    flush(reading_of(d));
-    ascend(d);
+    if (xmltree_document *d = document_of(document))
+        ascend(d);
 }
 
 // Document type declarations and what no other callback takes add
