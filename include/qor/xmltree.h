@@ -72,6 +72,9 @@ typedef struct _xmltree_document {
 /* Orders two children: non-zero when a may stand before b. */
 typedef qlong (*xmltree_compare)(void *a, void *b, void *argument);
 
+/* Makes and registers the XML tree classes once; 0. */
+QOR_API qerr xmltree_init(void);
+
 /* Creation; the document owns what it creates until it is inserted. */
 QOR_API xmltree_document *xmltree_document_new(void);
 QOR_API xmltree_element *xmltree_document_createelement(xmltree_document *d, symbol *tag);
