@@ -38,7 +38,9 @@ std::string bundle_stem(const std::string &native) {
     return leaf;
 }
 
-ExternalRefusal check_item(const std::string &native, bool want_regular) {
+} // namespace
+
+ExternalRefusal external_check_item(const std::string &native, bool want_regular) {
     struct stat st {};
     if (::stat(native.c_str(), &st) != 0)
         return ExternalRefusal::missing;
@@ -51,7 +53,23 @@ ExternalRefusal check_item(const std::string &native, bool want_regular) {
     return ExternalRefusal::none;
 }
 
-} // namespace
+const char *external_refusal_text(ExternalRefusal refusal) {
+    switch (refusal) {
+    case ExternalRefusal::none:
+        return "accepted";
+    case ExternalRefusal::missing:
+        return "not there";
+    case ExternalRefusal::not_regular:
+        return "not a regular file";
+    case ExternalRefusal::owner:
+        return "owned by another user";
+    case ExternalRefusal::writable:
+        return "writable by the group or by others";
+    case ExternalRefusal::quarantined:
+        return "carries a download mark";
+    }
+    return "refused";
+}
 
 std::string external_executable(const std::string &native) {
     if (!is_folder(native))
@@ -94,10 +112,10 @@ ExternalRefusal external_check(const std::string &native) {
     const std::string file = external_executable(native);
     if (file.empty())
         return ExternalRefusal::missing;
-    if (ExternalRefusal r = check_item(file, true); r != ExternalRefusal::none)
+    if (ExternalRefusal r = external_check_item(file, true); r != ExternalRefusal::none)
         return r;
     if (file != native)
-        if (ExternalRefusal r = check_item(native, false); r != ExternalRefusal::none)
+        if (ExternalRefusal r = external_check_item(native, false); r != ExternalRefusal::none)
             return r;
     if (external_quarantined(native) || (file != native && external_quarantined(file)))
         return ExternalRefusal::quarantined;
