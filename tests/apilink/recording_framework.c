@@ -29,6 +29,7 @@ static int record_count = 0;
 static int abi_argument = -1;
 static int abi_calls = 0;
 static int abi_setters_before = -1;
+static int abi_threads = -1;
 
 static int thread_count(void) {
     FILE *status = fopen("/proc/self/status", "r");
@@ -57,6 +58,7 @@ EXPORT void abi_set(int version) {
     abi_argument = version;
     abi_calls++;
     abi_setters_before = record_count;
+    abi_threads = thread_count();
 }
 #endif
 
@@ -100,7 +102,8 @@ __attribute__((destructor)) static void write_records(void) {
     FILE *out = fopen(path, "w");
     if (!out)
         return;
-    fprintf(out, "abi_set %d calls %d after %d\n", abi_argument, abi_calls, abi_setters_before);
+    fprintf(out, "abi_set %d calls %d after %d threads %d\n", abi_argument, abi_calls,
+            abi_setters_before, abi_threads);
     for (int i = 0; i < record_count && i < MAX_RECORDS; i++)
         fprintf(out, "%s %s %d\n", records[i].name,
                 records[i].pointer && records[i].pointer == dlsym(RTLD_DEFAULT, records[i].name)
