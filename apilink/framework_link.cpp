@@ -9,7 +9,8 @@
 
 #include "apilink/apilink_entries.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +18,8 @@ qor::platform::Bundle *framework = nullptr;
 
 // The longest setter name is 53 characters.
 constexpr size_t kSetterName = 256;
+constexpr char kSetterPrefix[] = "fset_";
+constexpr size_t kPrefixLength = sizeof kSetterPrefix - 1;
 
 void link_groups() {
 #define QOR_GROUP(number, name, count) machoglue_link##number##_##name();
@@ -34,9 +37,12 @@ void link_groups() {
 
 namespace qor {
 
-void framework_link_slot(const char *name, FrameworkFunction function) {
+void framework_link_slot(const char *name, size_t length, FrameworkFunction function) {
     char setter[kSetterName];
-    std::snprintf(setter, sizeof setter, "fset_%s", name);
+    length = std::min(length, kSetterName - kPrefixLength - 1);
+    std::memcpy(setter, kSetterPrefix, kPrefixLength);
+    std::memcpy(setter + kPrefixLength, name, length);
+    setter[kPrefixLength + length] = '\0';
     using Setter = void (*)(FrameworkFunction);
     if (auto set = reinterpret_cast<Setter>(platform::bundle_function(framework, setter)))
         set(function);

@@ -8,6 +8,8 @@
 
 #include "platform/processes/framework_bundle.h"
 
+#include <cstddef>
+
 extern "C" {
 
 /* The framework's bundle name in either frameworks folder. */
@@ -36,9 +38,10 @@ namespace qor {
 /* What a slot hands over: the program's function, whatever its type. */
 using FrameworkFunction = void (*)(void);
 
-/* One slot: the framework's setter "fset_<name>" called with the
-   function, when the framework offers it; skipped silently otherwise. */
-void framework_link_slot(const char *name, FrameworkFunction function);
+/* One slot: the framework's setter "fset_<name>" (the name's length
+   given) called with the function, when the framework offers it; skipped
+   silently otherwise. */
+void framework_link_slot(const char *name, size_t length, FrameworkFunction function);
 
 /* The framework found by the last link (null when none was), kept until
    it is unlinked. */

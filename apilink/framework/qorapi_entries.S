@@ -7,7 +7,10 @@
 ** that fills the slot; and, until it is filled, a trap that ends the
 ** process naming the function.
 **
-** A name handed over twice (QOR_SLOT_AGAIN) is defined once.
+** A name handed over twice (QOR_SLOT_AGAIN) is defined once. The setters
+** lie together in a section of their own, in the list's order, so that
+** the program's link, which calls them one after the other, walks them
+** as one block.
 */
 
 #if defined(__x86_64__)
@@ -20,13 +23,15 @@
 name:                                                                          \
     jmp *qorapi_slot_##name(%rip);                                             \
     .size name, .-name;                                                        \
-    .p2align 4;                                                                \
+    .section .text.qorapi_setters, "ax", @progbits;                            \
+    .p2align 3;                                                                \
     .globl fset_##name;                                                        \
     .type fset_##name, @function;                                              \
 fset_##name:                                                                   \
     movq %rdi, qorapi_slot_##name(%rip);                                       \
     ret;                                                                       \
     .size fset_##name, .-fset_##name;                                          \
+    .section .text.qorapi_traps, "ax", @progbits;                              \
 qorapi_trap_##name:                                                            \
     leaq qorapi_name_##name(%rip), %rdi;                                       \
     jmp qorapi_unfilled;                                                       \
@@ -52,7 +57,8 @@ name:                                                                          \
     ldr x16, [x16, :lo12:qorapi_slot_##name];                                  \
     br x16;                                                                    \
     .size name, .-name;                                                        \
-    .p2align 4;                                                                \
+    .section .text.qorapi_setters, "ax", %progbits;                            \
+    .p2align 2;                                                                \
     .globl fset_##name;                                                        \
     .type fset_##name, %function;                                              \
 fset_##name:                                                                   \
@@ -60,6 +66,7 @@ fset_##name:                                                                   \
     str x0, [x16, :lo12:qorapi_slot_##name];                                   \
     ret;                                                                       \
     .size fset_##name, .-fset_##name;                                          \
+    .section .text.qorapi_traps, "ax", %progbits;                              \
 qorapi_trap_##name:                                                            \
     adrp x0, qorapi_name_##name;                                               \
     add x0, x0, :lo12:qorapi_name_##name;                                      \

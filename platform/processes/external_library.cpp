@@ -6,6 +6,7 @@
 #include "platform/processes/external_library.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -99,12 +100,23 @@ std::string external_infofile(const std::string &native, bool &plist) {
     return {};
 }
 
+// One listing of the item's attributes answers for every mark; only a
+// listing too long for the buffer asks for each mark by name.
 bool external_quarantined(const std::string &native) {
-    for (const char *mark : kDownloadMarks) {
-        errno = 0;
+    char names[1024];
+    const ssize_t length = ::listxattr(native.c_str(), names, sizeof names);
+    if (length >= 0) {
+        for (const char *name = names; name < names + length; name += std::strlen(name) + 1)
+            for (const char *mark : kDownloadMarks)
+                if (std::strcmp(name, mark) == 0)
+                    return true;
+        return false;
+    }
+    if (errno != ERANGE)
+        return false;
+    for (const char *mark : kDownloadMarks)
         if (::getxattr(native.c_str(), mark, nullptr, 0) >= 0)
             return true;
-    }
     return false;
 }
 

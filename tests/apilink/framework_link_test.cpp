@@ -11,6 +11,7 @@
 #include "support/post_capture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "apilink/slot_names.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +29,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qor::test::slot_names;
 using qor::test::TempFolder;
 
 std::string recorder_file(const std::string &variant) {
     return std::string(qor::test::build_path("tests/apilink/frameworks")) + "/" + variant +
            "/QorAPI.so";
-}
-
-// Every slot's name in the list's order, repeats included.
-std::vector<std::string> slot_names() {
-    std::vector<std::string> names;
-#define QOR_GROUP(number, name, count)
-#define QOR_SLOT(name) names.push_back(#name);
-#define QOR_SLOT_AGAIN(name) names.push_back(#name);
-#define QOR_GROUP_END(number, name)
-#include "apilink/slots.def"
-#undef QOR_GROUP
-#undef QOR_SLOT
-#undef QOR_SLOT_AGAIN
-#undef QOR_GROUP_END
-    return names;
 }
 
 struct Record {
