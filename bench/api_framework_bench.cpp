@@ -114,7 +114,7 @@ void BM_OutletIntThroughFrameworkVsDirect(benchmark::State &state) {
     OutletInt volatile direct_pointer = &outlet_int;
     const OutletInt direct = direct_pointer;
     outlet *out = sink_outlet();
-    const int calls = qor::bench::sized(2000, 20);
+    const int calls = qor::bench::sized(10000, 20);
     qor::bench::RatioTimer pair(state, double(calls), "call", "direct");
     for (auto _ : state) {
         const double ours = qor::bench::seconds([&] {
