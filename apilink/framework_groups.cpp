@@ -48,7 +48,8 @@ void link_table(const SlotEntry *entries, size_t count) {
     extern "C" void machoglue_link##number##_##name(void) {                                        \
         link_table(group##number, std::size(group##number));                                       \
     }
-#define QOR_SLOT(name)
+// Every setter's name fits the link's 256-byte buffer.
+#define QOR_SLOT(name) static_assert(sizeof("fset_" #name) <= 256, #name " is too long");
 #define QOR_SLOT_AGAIN(name)
 #define QOR_GROUP_END(number, name)
 #include "apilink/slots.def"
