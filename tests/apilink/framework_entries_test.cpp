@@ -4,6 +4,7 @@
 // structures by value), results come back, a variadic function formats
 // its arguments, and an entry whose slot was never filled ends the
 // process naming itself.
+#include "apilink/slot_names.h"
 #include "support/post_capture.h"
 #include "support/test_paths.h"
 #include "qor/backgroundtask.h"
@@ -90,6 +91,19 @@ qerr execute(void *target, symbol *selector, qlong argc, atom *argv, void *compl
 double now() { return 1234.5; }
 
 const void *P(uintptr_t n) { return reinterpret_cast<const void *>(n); }
+
+TEST(FrameworkEntries, TheFrameworkOffersAnEntryAndASetterForEveryNameAndAbiSet) {
+    void *library = framework();
+    ASSERT_NE(library, nullptr) << dlerror();
+    EXPECT_NE(dlsym(library, "abi_set"), nullptr);
+    for (const std::string &name : qor::test::slot_names()) {
+        void *own = dlsym(library, name.c_str());
+        EXPECT_NE(own, nullptr) << name;
+        EXPECT_NE(dlsym(library, ("fset_" + name).c_str()), nullptr) << name;
+        // The framework's own entry, not the program's function.
+        EXPECT_NE(own, dlsym(RTLD_DEFAULT, name.c_str())) << name;
+    }
+}
 
 TEST(FrameworkEntries, ArgumentsOfEveryClassArriveThroughTheJump) {
     clear();
