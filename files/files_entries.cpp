@@ -26,6 +26,7 @@
 #include "qor/path.h"
 #include "qor/pathlist.h"
 #include "qor/symbol.h"
+#include "qor/xmltree.h"
 #include "runtime/application/application_hooks.h"
 #include "runtime/application/interface/interface_hooks.h"
 #include "runtime/startup/startup_hooks.h"

@@ -50,9 +50,8 @@ void simpleprefs_watcher_qfn(void *owner);
 /* The file-kind class, made on first use by the format table. */
 void filekind_initclass();
 
-/* The file object and the XML tree classes, made by the object system's
-   boot. */
+/* The file object, made by the object system's boot, as are the XML
+   tree classes (xmltree_init: qor/xmltree.h). */
 void obfile_init();
-qerr xmltree_init();
 
 } // extern "C"

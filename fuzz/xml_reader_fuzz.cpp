@@ -1,7 +1,8 @@
 // Arbitrary bytes as XML: the parse answers 0 or -1 (with its error
 // posted and the nodes made before it kept), never a crash, a hang or a
 // leak. A UTF-8 document that parsed is written back and parses again
-// with as many elements.
+// with as many elements, and a parser of the target's own, handed the
+// tree's exported callbacks, builds the same tree from the same bytes.
 #include "support/boot.h"
 
 #include "qor/linklist.h"
@@ -10,6 +11,8 @@
 #include "qor/sysfile.h"
 #include "qor/sysmem.h"
 #include "qor/xmltree.h"
+
+#include <expat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +43,45 @@ std::string written(xmltree_document *d) {
     return out;
 }
 
+// The tree as text: kind, name, attribute values, data and children.
+std::string dump(xmltree_node *x) {
+    std::string out = std::string(x->n_type->name) + "<" + x->n_name->name;
+    for (qlong i = 0; x->n_attributes && i < linklist_getsize(x->n_attributes); i++) {
+        auto *a = static_cast<xmltree_node *>(linklist_getindex(x->n_attributes, i));
+        out += std::string(" ") + a->n_name->name + "=" + (a->n_text ? a->n_text : "");
+    }
+    if (x->n_type == gensym("text") || x->n_type == gensym("comment") || x->n_type == gensym("cdata")) {
+        auto *c = reinterpret_cast<xmltree_charnode *>(x);
+        out += "|" + std::to_string(c->c_length) + "|" + std::string(c->c_data ? c->c_data : "");
+    }
+    for (xmltree_node *c = x->n_firstchild; c; c = c->n_next)
+        out += dump(c);
+    return out + ">";
+}
+
+std::string driven(const char *bytes, size_t size) {
+    xmltree_document *d = xmltree_document_new();
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!d || !parser)
+        std::abort();
+    XML_SetUserData(parser, d);
+    XML_SetElementHandler(parser, xmltree_document_xmlparse_element_start,
+                          xmltree_document_xmlparse_element_end);
+    XML_SetCharacterDataHandler(parser, xmltree_document_xmlparse_characterdata);
+    XML_SetCdataSectionHandler(parser, xmltree_document_xmlparse_cdata_start,
+                               xmltree_document_xmlparse_cdata_end);
+    XML_SetCommentHandler(parser, xmltree_document_xmlparse_comment);
+    XML_SetDoctypeDeclHandler(parser, xmltree_document_xmlparse_doctype_start,
+                              xmltree_document_xmlparse_doctype_end);
+    XML_SetDefaultHandlerExpand(parser, xmltree_document_xmlparse_default);
+    if (XML_Parse(parser, bytes, static_cast<int>(size), 1) != XML_STATUS_OK)
+        std::abort();
+    XML_ParserFree(parser);
+    const std::string out = dump(&d->d_node);
+    object_free(d);
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -66,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
         object_free(again);
     }
+    if (r == 0 && driven(bytes, size) != dump(&d->d_node))
+        std::abort();
     object_free(d);
     std::free(bytes);
     return 0;

@@ -6,12 +6,7 @@
 #pragma once
 
 #include "qor/dictionary.h"
+#include "qor/patcher.h"
 
-extern "C" {
-
-/* The integer "modernui" of the document's "appversion" dictionary (0 when
-   absent). A null document means the one being loaded (bound to "#PD");
-   1 when none is. */
-qlong jpatcher_dictionary_modernui(dictionary *document);
-
-} // extern "C"
+/* jpatcher_dictionary_modernui (qor/patcher.h): a null document means the
+   one being loaded, bound to "#PD". */

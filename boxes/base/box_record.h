@@ -23,11 +23,11 @@ void box_setjspainterfile(jbox *b, symbol *name);
 
 extern "C" {
 
-/* Redraw requests, from any thread, beside jbox_redraw: the contents
-   only, or the given level; a later request replaces an earlier one.
-   Only the level is stored and the patcher's redraw element set, and the
-   element only while a view shows the patcher. */
-void jbox_redrawcontents(jbox *b);
+/* Redraw requests, from any thread, beside jbox_redraw and
+   jbox_redrawcontents (qor/jbox.h): the given level; a later request
+   replaces an earlier one. Only the level is stored and the patcher's
+   redraw element set, and the element only while a view shows the
+   patcher. */
 void jbox_redraw_imp(jbox *b, qlong state);
 /* Sets the scripting name, telling the patcher "varname_unset" with the
    old one still set, then "varname_set". A name another box holds
@@ -60,8 +60,8 @@ void jbox_io(jbox *b);
 void jbox_reline(jbox *b, symbol *which, qlong linecount);
 /* Fits the width to the text ("bfixwidth"). */
 void jbox_bfixwidth(jbox *b, symbol *s, qlong argc, atom *argv);
-/* The text field shows the box text buffer. */
-void jbox_updatetextfield(jbox *b);
+/* jbox_updatetextfield (qor/jbox.h): the text field shows the box text
+   buffer. */
 
 /* Sets the rectangle named by which through the size rules, telling the
    patcher when it changed. */
@@ -151,11 +151,7 @@ void jbox_order_initclass(struct qorclass *c);
 void jbox_redrawifpeer(jbox *b, jbox *other);
 void jbox_redrawpeers(jbox *b);
 
-/* Tell the patcher "showcaption" or "hidecaption"; send it "grabfocus"
-   with the box. */
-void jbox_show_caption(jbox *b);
-void jbox_hide_caption(jbox *b);
-void jbox_grabfocus(jbox *b);
+/* jbox_show_caption, jbox_hide_caption and jbox_grabfocus: qor/jbox.h. */
 
 /* The box dictionary: the class ("realclass" when set), hint,
    annotation, scripting and prototype names, box-view entries, text and

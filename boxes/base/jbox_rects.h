@@ -54,10 +54,9 @@ void jbox_bfont(jbox *b, qlong number, qlong size);
 void jbox_settext(jbox *b, const char *text);
 /* The text field shows the box text buffer: read directly (lock 0), under
    the mutex, or without one inside the timer region of the box's
-   scheduler. jbox_updatetextfield (box_record.h) is lock 0. */
+   scheduler. jbox_updatetextfield and its _lockmutex and _safe forms
+   (qor/jbox.h) call it. */
 void jbox_updatetextfield_lock(jbox *b, qlong lock, systhread_mutex mutex);
-void jbox_updatetextfield_lockmutex(jbox *b, systhread_mutex mutex);
-void jbox_updatetextfield_safe(jbox *b, qlong lock);
 
 void jbox_fontchanged(object *box, symbol *changed);
 

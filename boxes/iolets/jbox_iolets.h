@@ -25,9 +25,7 @@ extern "C" {
 void jbox_setinlet(object *box, object *held);
 /* The "iosetup" method. */
 void jbox_iosetup(object *box, object *held);
-/* jbox_getinlet (qor/jbox.h): inlet 0 with drawfirstin is the held
-   object; null past the end. */
-struct outlet *jbox_getoutlet(object *box, qlong index);
+/* jbox_getinlet and jbox_getoutlet: qor/jbox.h. */
 /* 1-based place in the chain; 0 when absent or the box holds nothing. */
 qlong jbox_getinletindex(object *box, void *inlet);
 qlong jbox_getoutletindex(object *box, struct outlet *outlet);

@@ -9,6 +9,7 @@
 
 #include "boxes/base/jbox_geometry.h"
 
+#include "qor/jbox.h"
 #include "qor/jgraphics.h"
 #include "qor/types.h"
 
@@ -36,23 +37,7 @@ void boxlayer_free(t_boxlayer *x);
 /* The view's layer of that name for the box, made on first request; null
    when an argument is null or the view shows no such box. */
 t_boxlayer *jbox_get_layer(object *box, object *view, symbol *name);
-/* A context to paint the layer into, in canvas units, or null when its
-   image is still current, when an argument is null, or when the view
-   has no layer for the box. A width or height of 0 takes the box's in
-   that view. */
-t_jgraphics *jbox_start_layer(object *box, object *view, symbol *name, double width,
-                              double height);
-/* Closes the context start answered: 0, or -1 when an argument is null,
-   the layer is missing or no context is open. */
-qerr jbox_end_layer(object *box, object *view, symbol *name);
-/* Draws the layer's image at (x, y) in the view's current context: 0, or
-   -1 when an argument is null, the layer or its image is missing or the
-   view is not painting. */
-qerr jbox_paint_layer(object *box, object *view, symbol *name, double x, double y);
-/* Mark stale, or remove, the named layer (every layer of the box when
-   name is null) in the view, or in every view of the box's patcher when
-   view is null. The last view's answer; null without a view. */
-void *jbox_invalidate_layer(object *box, object *view, symbol *name);
-void *jbox_remove_layer(object *box, object *view, symbol *name);
+/* Starting, ending, painting, invalidating and removing a layer:
+   qor/jbox.h (jbox_start_layer ...). */
 
 } // extern "C"

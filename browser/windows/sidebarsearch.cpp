@@ -51,14 +51,6 @@ void send_port(SidebarSearch *x) {
     object_method_typed(jbox_get_object(x->webview), sym("port"), 1, &a, nullptr);
 }
 
-void show_page(void *owner, symbol *, short, atom *) {
-    auto *x = static_cast<SidebarSearch *>(owner);
-    if (!x->webview)
-        return;
-    send_port(x);
-    jbox_set_hidden(x->webview, 0);
-}
-
 void resize(SidebarSearch *x) {
     if (!x->view || !x->webview)
         return;
@@ -66,6 +58,16 @@ void resize(SidebarSearch *x) {
     patcherview_get_rect(x->view, &r);
     const qrect inside = {0, 0, r.width, r.height};
     jbox_set_rect_for_view(x->webview, x->view, &inside);
+}
+
+void show_page(void *owner, symbol *, short, atom *) {
+    auto *x = static_cast<SidebarSearch *>(owner);
+    if (!x->webview)
+        return;
+    send_port(x);
+    // The view may have taken its size before the page's box could follow.
+    resize(x);
+    jbox_set_hidden(x->webview, 0);
 }
 
 void make_patcher(SidebarSearch *x) {

@@ -5,11 +5,6 @@
 */
 #pragma once
 
-#include "qor/types.h"
+#include "qor/attr.h"
 
-extern "C" {
-
-/* The "fill" property of the object's attribute; 0 when absent. */
-qlong object_attr_getfill(void *x, symbol *attrname);
-
-} // extern "C"
+/* object_attr_getfill: qor/attr.h. */

@@ -255,12 +255,8 @@ void *jdataview_getcontext(t_jdataview *dv);
 void jdataview_insertrowinsection(t_jdataview *dv, t_jdataview_section *section, qlong index,
                                   t_rowref row);
 void jdataview_insertrow(t_jdataview *dv, qlong index, t_rowref row);
-t_rowref jdataview_id2row(t_jdataview *dv, t_jdataview_section *section, qlong index);
 
-t_rowref *jdataview_getselectedrows(t_jdataview *dv);
 bool jdataview_has_selection(t_jdataview *dv);
-t_rowref *jdataview_getallrows(t_jdataview *dv);
-void jdataview_selectnone(t_jdataview *dv);
 void jdataview_selectrow(t_jdataview *dv, t_rowref row, char deselectothers);
 
 qlong jdataview_getheight(t_jdataview *dv);
@@ -296,8 +292,6 @@ void jdataview_setoverridefocus(t_jdataview *dv, qlong flag);
 
 /* Columns, for the table component. */
 void jdataview_movecolumn(t_jdataview *dv, t_jcolumn *column, qlong index);
-t_jcolumn *jdataview_id2column(t_jdataview *dv, qlong id);
-qlong jdataview_colname2index(t_jdataview *dv, symbol *name);
 qlong jdataview_column2visibleindex(t_jdataview *dv, t_jcolumn *column);
 symbol *jcolumn_getlabel(t_jcolumn *column);
 qlong jcolumn_getwidth(t_jcolumn *column);

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "qor/filedialog.h"
 #include "qor/types.h"
 
 extern "C" {
@@ -23,8 +24,7 @@ void recent_project_fromcmd(qlong id);
 /* No entry ever matches, so nothing opens. */
 void recent_fromname(symbol *pathname);
 void recent_project_fromname(symbol *pathname);
-/* Count 0 and no array: the list is empty. */
-void recent_project_getlist(qlong *count, atom **atoms);
+/* recent_project_getlist: qor/filedialog.h. */
 /* Opens the file as its type asks; the time of opening in seconds. */
 qlong recent_openfile(const char *name, int16_t path, uint32_t type);
 

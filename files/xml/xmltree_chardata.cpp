@@ -1,10 +1,12 @@
 /*
 ** files/xml/xmltree_chardata.cpp
 ** Character data of text, comment and CDATA nodes: each change builds
-** the new data in a new block and frees the old.
+** the new data in a new block and frees the old; a text or CDATA node
+** splits into two siblings.
 */
 #include "files/xml/xmltree_internal.h"
 
+#include "qor/object.h"
 #include "qor/sysmem.h"
 
 #include <cstring>
@@ -32,6 +34,38 @@ size_t clamp(qlong offset, size_t length) {
     if (offset < 0)
         return 0;
     return static_cast<size_t>(offset) > length ? length : static_cast<size_t>(offset);
+}
+
+// The tail goes to a new node first and leaves the old one only once it
+// is safe there, so that a failed block never loses or doubles bytes.
+xmltree_charnode *split(xmltree_charnode *x, qlong offset, symbol *kind) {
+    if (!x || !object_classname_compare(x, kind) || offset < 0 || offset > x->c_length)
+        return nullptr;
+    auto *owner = reinterpret_cast<xmltree_document *>(x->c_node.n_owner);
+    auto *rest = reinterpret_cast<xmltree_charnode *>(xmltree_make(kind, owner));
+    if (!rest)
+        return nullptr;
+    const std::string data = current(x);
+    const size_t at = static_cast<size_t>(offset);
+    if (at < data.size())
+        replace_data(rest, data.substr(at));
+    if (rest->c_length != static_cast<qlong>(data.size() - at)) {
+        object_free(rest);
+        return nullptr;
+    }
+    if (at < data.size())
+        replace_data(x, data.substr(0, at));
+    if (x->c_length != offset) {
+        object_free(rest);
+        return nullptr;
+    }
+    if (xmltree_node *parent = x->c_node.n_parent) {
+        if (x->c_node.n_next)
+            xmltree_node_insertbefore(parent, &rest->c_node, x->c_node.n_next);
+        else
+            xmltree_node_appendchild(parent, &rest->c_node);
+    }
+    return rest;
 }
 
 } // namespace
@@ -84,6 +118,14 @@ char *xmltree_charnode_substringdata(xmltree_charnode *x, qlong offset, qlong co
     if (block)
         std::memcpy(block, piece.c_str(), piece.size() + 1);
     return block;
+}
+
+xmltree_charnode *xmltree_text_splittext(xmltree_charnode *x, qlong offset) {
+    return split(x, offset, xml_symbols().text);
+}
+
+xmltree_charnode *xmltree_cdata_splittext(xmltree_charnode *x, qlong offset) {
+    return split(x, offset, xml_symbols().cdata);
 }
 
 } // extern "C"

@@ -42,31 +42,20 @@ const NodeTypes &node_types() {
     return t;
 }
 
-void *new_node(qorclass *c) { return c ? object_alloc(c) : nullptr; }
+// The constructors are the classes' own, so that a node made by name and
+// one made by an external's direct call are one and the same; either may
+// come first in the program's life, so each makes sure the classes exist.
+void *new_node(qorclass *const &c) {
+    xmltree_init();
+    return c ? object_alloc(c) : nullptr;
+}
 
-void *element_new() {
-    auto *x = static_cast<xmltree_node *>(new_node(s_classes.element));
-    if (x)
-        xmltree_node_new(x, node_types().element);
-    return x;
-}
-void *attribute_new_node() {
-    auto *x = static_cast<xmltree_attribute *>(new_node(s_classes.attribute));
-    if (x) {
-        xmltree_node_new(&x->a_node, node_types().attribute);
-        x->a_specified = 0;
-    }
-    return x;
-}
-void *charnode_of(qorclass *c, symbol *type) {
+void *charnode_of(qorclass *const &c, symbol *type) {
     auto *x = static_cast<xmltree_charnode *>(new_node(c));
     if (x)
         xmltree_charnode_new(x, type);
     return x;
 }
-void *text_new() { return charnode_of(s_classes.text, node_types().text); }
-void *comment_new() { return charnode_of(s_classes.comment, node_types().comment); }
-void *cdata_new() { return charnode_of(s_classes.cdata, node_types().cdata); }
 
 void *document_new_node() {
     auto *d = static_cast<xmltree_document *>(new_node(s_classes.document));
@@ -84,11 +73,6 @@ void *document_new_node() {
     d->d_pitarget = d->d_pidata = xml_symbols().empty;
     d->d_converter = nullptr;
     return d;
-}
-
-void document_free(xmltree_document *d) {
-    xmltree_document_converter_free(d);
-    xmltree_node_free(&d->d_node);
 }
 
 // "nodevalue" travels through the value rules, not the raw fields.
@@ -113,6 +97,8 @@ void add_charnode_methods(qorclass *c) {
     class_addmethod(c, as_method(xmltree_charnode_replacedata), "replacedata", ATOM_CANT, 0);
 }
 
+// The message by name keeps its answer: nothing split, 0. Code that
+// wants the split calls xmltree_text_splittext or xmltree_cdata_splittext.
 qerr splittext(void *) { return 0; }
 
 void add_element_methods(qorclass *c) {
@@ -160,20 +146,20 @@ qorclass *make(const char *name, method mnew, method mfree, size_t size) {
 
 void make_classes() {
     if (qorclass *c = make("xmltree_document", as_method(document_new_node),
-                           as_method(document_free), sizeof(xmltree_document))) {
+                           as_method(xmltree_document_free), sizeof(xmltree_document))) {
         add_document_methods(c);
         class_register(xml_symbols().nobox, c);
         s_classes.document = c;
     }
-    if (qorclass *c = make("xmltree_element", as_method(element_new), as_method(xmltree_node_free),
-                           sizeof(xmltree_node))) {
+    if (qorclass *c = make("xmltree_element", as_method(xmltree_element_new),
+                           as_method(xmltree_element_free), sizeof(xmltree_node))) {
         add_offset_attr(c, "tagname", "symbol", kReadOnly, offsetof(xmltree_node, n_name));
         add_element_methods(c);
         class_register(xml_symbols().nobox, c);
         s_classes.element = c;
     }
-    if (qorclass *c = make("xmltree_attribute", as_method(attribute_new_node),
-                           as_method(xmltree_node_free), sizeof(xmltree_attribute))) {
+    if (qorclass *c = make("xmltree_attribute", as_method(xmltree_attribute_new),
+                           as_method(xmltree_attribute_free), sizeof(xmltree_attribute))) {
         add_offset_attr(c, "name", "symbol", kReadOnly, offsetof(xmltree_node, n_name));
         add_offset_attr(c, "specified", "long", 0, offsetof(xmltree_attribute, a_specified));
         class_register(xml_symbols().nobox, c);
@@ -181,15 +167,17 @@ void make_classes() {
     }
     const struct {
         const char *name;
-        method mnew;
+        method mnew, mfree;
         bool splits;
         qorclass **kept;
-    } chars[] = {{"xmltree_text", as_method(text_new), true, &s_classes.text},
-                 {"xmltree_comment", as_method(comment_new), false, &s_classes.comment},
-                 {"xmltree_cdata", as_method(cdata_new), true, &s_classes.cdata}};
+    } chars[] = {{"xmltree_text", as_method(xmltree_text_new), as_method(xmltree_text_free), true,
+                  &s_classes.text},
+                 {"xmltree_comment", as_method(xmltree_comment_new),
+                  as_method(xmltree_comment_free), false, &s_classes.comment},
+                 {"xmltree_cdata", as_method(xmltree_cdata_new), as_method(xmltree_cdata_free),
+                  true, &s_classes.cdata}};
     for (const auto &k : chars) {
-        if (qorclass *c = make(k.name, k.mnew, as_method(xmltree_charnode_free),
-                               sizeof(xmltree_charnode))) {
+        if (qorclass *c = make(k.name, k.mnew, k.mfree, sizeof(xmltree_charnode))) {
             xmltree_charnode_addinterface(c);
             if (k.splits)
                 class_addmethod(c, as_method(splittext), "splittext", ATOM_CANT, 0);
@@ -204,15 +192,15 @@ void make_classes() {
 void *construct(symbol *classname) {
     const XmlSymbols &s = xml_symbols();
     if (classname == s.element)
-        return element_new();
+        return xmltree_element_new();
     if (classname == s.text)
-        return text_new();
+        return xmltree_text_new();
     if (classname == s.attribute)
-        return attribute_new_node();
+        return xmltree_attribute_new();
     if (classname == s.comment)
-        return comment_new();
+        return xmltree_comment_new();
     if (classname == s.cdata)
-        return cdata_new();
+        return xmltree_cdata_new();
     if (classname == s.document)
         return document_new_node();
     return nullptr;
@@ -229,10 +217,9 @@ const XmlSymbols &xml_symbols() {
 }
 
 xmltree_node *xmltree_make(symbol *classname, xmltree_document *owner) {
-    xmltree_init();
     auto *x = static_cast<xmltree_node *>(construct(classname));
     if (x)
-        x->n_owner = &owner->d_node;
+        x->n_owner = owner ? &owner->d_node : nullptr;
     return x;
 }
 
@@ -310,6 +297,48 @@ void xmltree_charnode_free(xmltree_charnode *x) {
     x->c_data = nullptr;
     x->c_length = 0;
     xmltree_node_free(&x->c_node);
+}
+
+xmltree_element *xmltree_element_new(void) {
+    auto *x = static_cast<xmltree_node *>(new_node(s_classes.element));
+    if (x)
+        xmltree_node_new(x, node_types().element);
+    return x;
+}
+
+xmltree_attribute *xmltree_attribute_new(void) {
+    auto *x = static_cast<xmltree_attribute *>(new_node(s_classes.attribute));
+    if (x) {
+        xmltree_node_new(&x->a_node, node_types().attribute);
+        x->a_specified = 0;
+    }
+    return x;
+}
+
+xmltree_charnode *xmltree_text_new(void) {
+    return static_cast<xmltree_charnode *>(charnode_of(s_classes.text, node_types().text));
+}
+xmltree_charnode *xmltree_comment_new(void) {
+    return static_cast<xmltree_charnode *>(charnode_of(s_classes.comment, node_types().comment));
+}
+xmltree_charnode *xmltree_cdata_new(void) {
+    return static_cast<xmltree_charnode *>(charnode_of(s_classes.cdata, node_types().cdata));
+}
+
+void xmltree_element_free(xmltree_element *x) { xmltree_node_free(x); }
+void xmltree_attribute_free(xmltree_attribute *x) {
+    if (x)
+        xmltree_node_free(&x->a_node);
+}
+void xmltree_text_free(xmltree_charnode *x) { xmltree_charnode_free(x); }
+void xmltree_comment_free(xmltree_charnode *x) { xmltree_charnode_free(x); }
+void xmltree_cdata_free(xmltree_charnode *x) { xmltree_charnode_free(x); }
+
+void xmltree_document_free(xmltree_document *d) {
+    if (!d)
+        return;
+    xmltree_document_converter_free(d);
+    xmltree_node_free(&d->d_node);
 }
 
 void xmltree_node_addinterface(void *cls) {

@@ -2,7 +2,9 @@
 ** files/xml/xmltree_parse.cpp
 ** Filling a document from XML text with Expat: one parser a parse, no
 ** external entity ever fetched; a syntax error is posted with its line
-** and the nodes made before it stay.
+** and the nodes made before it stay. The callbacks the parser is handed
+** are exported, so that code driving a parser of its own builds the
+** same tree.
 */
 #include "files/xml/xmltree_internal.h"
 
@@ -25,25 +27,41 @@ namespace {
 // recurse once a level.
 constexpr qlong kDepthMax = 1000;
 
-struct Parse {
+// What one xmltree_document_parse keeps beside its document. The
+// callbacks receive only the document, as any parser's would, and find
+// this through the thread's list of running parses; a parser driven by
+// other code has none, and its callbacks do the same work unbuffered.
+struct Reading {
     xmltree_document *doc;
     XML_Parser parser;
-    t_charset_converter *converter;
-    xmltree_charnode *pending_node; // the text node character data goes to
+    xmltree_charnode *pending_node; // the node character data goes to
     std::string pending;
     bool too_deep;
+    Reading *outer;
 };
+thread_local Reading *t_reading = nullptr;
+
+Reading *reading_of(xmltree_document *d) {
+    for (Reading *r = t_reading; r; r = r->outer)
+        if (r->doc == d)
+            return r;
+    return nullptr;
+}
+
+t_charset_converter *converter_of(xmltree_document *d) {
+    return reinterpret_cast<t_charset_converter *>(d->d_converter);
+}
 
 // Text as the document's reading converter gives it, or as delivered.
-std::string decoded(Parse *p, const char *text) {
+std::string decoded(xmltree_document *d, const char *text) {
     if (!text)
         return std::string();
-    if (!p->converter)
+    if (!converter_of(d))
         return text;
     char *out = nullptr;
     qlong count = 0;
     const qlong length = static_cast<qlong>(std::strlen(text)) + 1;
-    if (charset_converter_convert(p->converter, text, length, &out, &count) != 0 || !out)
+    if (charset_converter_convert(converter_of(d), text, length, &out, &count) != 0 || !out)
         return text;
     std::string result(out, static_cast<size_t>(count));
     sysmem_freeptr(out);
@@ -53,134 +71,116 @@ std::string decoded(Parse *p, const char *text) {
     return result;
 }
 
-// Character data gathers in one string and reaches its node once.
-void flush(Parse *p) {
-    if (p->pending_node && !p->pending.empty())
-        xmltree_charnode_appenddata(p->pending_node, p->pending.c_str());
-    p->pending_node = nullptr;
-    p->pending.clear();
+// Character data of a parse gathers in one string and reaches its node
+// once: appending piece by piece would copy the whole text at each piece.
+void flush(Reading *r) {
+    if (!r)
+        return;
+    if (r->pending_node && !r->pending.empty())
+        xmltree_charnode_appenddata(r->pending_node, r->pending.c_str());
+    r->pending_node = nullptr;
+    r->pending.clear();
 }
 
-xmltree_node *current(Parse *p) { return p->doc->d_current; }
+xmltree_node *current(xmltree_document *d) { return d->d_current ? d->d_current : &d->d_node; }
+
+// Inside a level left out for its depth nothing is built.
+bool left_out(xmltree_document *d) { return d->d_depth > kDepthMax; }
+
+// Going down one level: a level too deep is counted, not built, and ends
+// a parse of our own.
+bool descend(xmltree_document *d, Reading *r) {
+    d->d_depth++;
+    if (!left_out(d))
+        return true;
+    if (r && !r->too_deep) {
+        r->too_deep = true;
+        XML_StopParser(r->parser, XML_FALSE);
+    }
+    return false;
+}
+
+// The new node becomes the current node's last child and the current
+// node itself; without one (no memory) the level is given back.
+void enter(xmltree_document *d, xmltree_node *node) {
+    if (!node) {
+        d->d_depth--;
+        return;
+    }
+    xmltree_node_appendchild(current(d), node);
+    d->d_current = node;
+}
+
+void ascend(xmltree_document *d) {
+    const bool was_left_out = left_out(d);
+    if (d->d_depth > 0)
+        d->d_depth--;
+    if (was_left_out)
+        return;
+    if (xmltree_node *parent = current(d)->n_parent)
+        d->d_current = parent;
+}
 
 // Names and values straight from Expat unless a converter must go first.
-symbol *name_of(Parse *p, const char *text) {
-    return p->converter ? gensym(decoded(p, text).c_str()) : gensym(text ? text : "");
+symbol *name_of(xmltree_document *d, const char *text) {
+    return converter_of(d) ? gensym(decoded(d, text).c_str()) : gensym(text ? text : "");
 }
 
-void set_value(Parse *p, xmltree_node *node, const char *text) {
-    if (p->converter)
-        xmltree_node_setnodevalasstring(node, decoded(p, text).c_str());
+void set_value(xmltree_document *d, xmltree_node *node, const char *text) {
+    if (converter_of(d))
+        xmltree_node_setnodevalasstring(node, decoded(d, text).c_str());
     else
         xmltree_node_setnodevalasstring(node, text ? text : "");
 }
 
 void on_declaration(void *data, const XML_Char *, const XML_Char *encoding, int) {
-    auto *p = static_cast<Parse *>(data);
+    auto *d = static_cast<xmltree_document *>(data);
     symbol *found = encoding ? gensym(encoding) : nullptr;
     for (const char *known : {"utf-8", "utf-16", "iso-8859-1", "us-ascii"}) {
         if (found == gensym(known)) {
-            p->doc->d_encoding = found;
-            p->doc->d_header = 1;
+            d->d_encoding = found;
+            d->d_header = 1;
             return;
         }
     }
-    p->doc->d_encoding = gensym("utf-8");
-    p->doc->d_header = 0;
-}
-
-void on_start(void *data, const XML_Char *tag, const XML_Char **attributes) {
-    auto *p = static_cast<Parse *>(data);
-    flush(p);
-    if (p->doc->d_depth >= kDepthMax) {
-        p->too_deep = true;
-        XML_StopParser(p->parser, XML_FALSE);
-        return;
-    }
-    xmltree_node *e = xmltree_document_createelement(p->doc, name_of(p, tag));
-    if (!e)
-        return;
-    xmltree_node_appendchild(current(p), e);
-    p->doc->d_current = e;
-    p->doc->d_depth++;
-    for (const XML_Char **a = attributes; a && a[0]; a += 2) {
-        xmltree_attribute *node = xmltree_document_createattribute(p->doc, name_of(p, a[0]));
-        if (!node)
-            continue;
-        set_value(p, &node->a_node, a[1]);
-        node->a_specified = 1;
-        xmltree_element_setattributenode(e, node);
-    }
-}
-
-void on_end(void *data, const XML_Char *) {
-    auto *p = static_cast<Parse *>(data);
-    flush(p);
-    p->doc->d_depth--;
-    if (current(p)->n_parent)
-        p->doc->d_current = current(p)->n_parent;
+    d->d_encoding = gensym("utf-8");
+    d->d_header = 0;
 }
 
 bool is_text(xmltree_node *x) {
     return x && object_classname_compare(x, xml_symbols().text);
 }
 
-// Character data is kept whole, however long the piece.
-void on_characters(void *data, const XML_Char *text, int length) {
-    auto *p = static_cast<Parse *>(data);
-    if (!p->pending_node) {
-        xmltree_node *at = current(p);
-        if (object_classname_compare(at, xml_symbols().cdata))
-            p->pending_node = reinterpret_cast<xmltree_charnode *>(at);
-        else if (is_text(at->n_lastchild))
-            p->pending_node = reinterpret_cast<xmltree_charnode *>(at->n_lastchild);
-        else if (xmltree_charnode *t = xmltree_document_createtextnode(p->doc, nullptr)) {
-            xmltree_node_appendchild(at, &t->c_node);
-            p->pending_node = t;
-        }
-    }
-    if (!p->pending_node)
-        return;
-    if (p->converter)
-        p->pending += decoded(p, std::string(text, static_cast<size_t>(length)).c_str());
-    else
-        p->pending.append(text, static_cast<size_t>(length));
+// The node character data goes to: the CDATA section being read, else
+// the text node that ends the current node, else a new one.
+xmltree_charnode *text_target(xmltree_document *d) {
+    xmltree_node *at = current(d);
+    if (object_classname_compare(at, xml_symbols().cdata))
+        return reinterpret_cast<xmltree_charnode *>(at);
+    if (is_text(at->n_lastchild))
+        return reinterpret_cast<xmltree_charnode *>(at->n_lastchild);
+    xmltree_charnode *t = xmltree_document_createtextnode(d, nullptr);
+    if (t)
+        xmltree_node_appendchild(at, &t->c_node);
+    return t;
 }
 
-void on_comment(void *data, const XML_Char *text) {
-    auto *p = static_cast<Parse *>(data);
-    flush(p);
-    if (xmltree_charnode *c = xmltree_document_createcomment(p->doc, decoded(p, text).c_str()))
-        xmltree_node_appendchild(current(p), &c->c_node);
-}
-
-void on_cdata_start(void *data) {
-    auto *p = static_cast<Parse *>(data);
-    flush(p);
-    xmltree_charnode *c = xmltree_document_createcdatasection(p->doc, nullptr);
-    if (!c)
-        return;
-    xmltree_node_appendchild(current(p), &c->c_node);
-    p->doc->d_current = &c->c_node;
-    p->doc->d_depth++;
-}
-
-void on_cdata_end(void *data) {
-    auto *p = static_cast<Parse *>(data);
-    flush(p);
-    p->doc->d_depth--;
-    if (current(p)->n_parent)
-        p->doc->d_current = current(p)->n_parent;
+// Every callback but the one of character data ends the text gathered
+// before it.
+xmltree_document *document_of(void *data) {
+    auto *d = static_cast<xmltree_document *>(data);
+    if (d)
+        flush(reading_of(d));
+    return d;
 }
 
 void on_instruction(void *data, const XML_Char *target, const XML_Char *text) {
-    auto *p = static_cast<Parse *>(data);
-    flush(p);
-    xmltree_document_createprocessinginstruction(p->doc, gensym(target ? target : ""),
+    xmltree_document *d = document_of(data);
+    xmltree_document_createprocessinginstruction(d, gensym(target ? target : ""),
                                                  gensym(text ? text : ""));
 }
 
-void post_error(Parse *p, const char *text, qlong length, const char *path) {
+void post_error(Reading *p, const char *text, qlong length, const char *path) {
     const XML_Index at = XML_GetCurrentByteIndex(p->parser);
     const char *why = p->too_deep ? "elements nested too deeply"
                                   : XML_ErrorString(XML_GetErrorCode(p->parser));
@@ -204,14 +204,20 @@ void post_error(Parse *p, const char *text, qlong length, const char *path) {
     object_error(nullptr, "line (%d): %s", line, rest.c_str());
 }
 
-void set_handlers(XML_Parser parser, Parse *p) {
-    XML_SetUserData(parser, p);
+void set_handlers(XML_Parser parser, xmltree_document *d) {
+    XML_SetUserData(parser, d);
     XML_SetXmlDeclHandler(parser, on_declaration);
-    XML_SetElementHandler(parser, on_start, on_end);
-    XML_SetCharacterDataHandler(parser, on_characters);
-    XML_SetCommentHandler(parser, on_comment);
-    XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
+    XML_SetElementHandler(parser, xmltree_document_xmlparse_element_start,
+                          xmltree_document_xmlparse_element_end);
+    XML_SetCharacterDataHandler(parser, xmltree_document_xmlparse_characterdata);
+    XML_SetCommentHandler(parser, xmltree_document_xmlparse_comment);
+    XML_SetCdataSectionHandler(parser, xmltree_document_xmlparse_cdata_start,
+                               xmltree_document_xmlparse_cdata_end);
     XML_SetProcessingInstructionHandler(parser, on_instruction);
+    XML_SetDoctypeDeclHandler(parser, xmltree_document_xmlparse_doctype_start,
+                              xmltree_document_xmlparse_doctype_end);
+    // The expanding form: entity references still reach the text.
+    XML_SetDefaultHandlerExpand(parser, xmltree_document_xmlparse_default);
 }
 
 } // namespace
@@ -219,8 +225,80 @@ void set_handlers(XML_Parser parser, Parse *p) {
 
 using namespace qor;
 
-extern "C" qerr xmltree_document_parse(xmltree_document *d, const char *text, qlong length,
-                                       const char *path) {
+extern "C" {
+
+void xmltree_document_xmlparse_element_start(void *document, const char *tag,
+                                             const char **attributes) {
+    xmltree_document *d = document_of(document);
+    if (!d || !descend(d, reading_of(d)))
+        return;
+    xmltree_node *e = xmltree_document_createelement(d, name_of(d, tag));
+    enter(d, e);
+    for (const char **a = attributes; e && a && a[0]; a += 2) {
+        xmltree_attribute *node = xmltree_document_createattribute(d, name_of(d, a[0]));
+        if (!node)
+            continue;
+        set_value(d, &node->a_node, a[1]);
+        node->a_specified = 1;
+        xmltree_element_setattributenode(e, node);
+    }
+}
+
+void xmltree_document_xmlparse_element_end(void *document, const char *) {
+    if (xmltree_document *d = document_of(document))
+        ascend(d);
+}
+
+// Character data is kept whole, however long the piece.
+void xmltree_document_xmlparse_characterdata(void *document, const char *text, int length) {
+    auto *d = static_cast<xmltree_document *>(document);
+    if (!d || !text || length <= 0 || left_out(d))
+        return;
+    Reading *r = reading_of(d);
+    xmltree_charnode *node = r && r->pending_node ? r->pending_node : text_target(d);
+    if (!node)
+        return;
+    std::string piece(text, static_cast<size_t>(length));
+    if (converter_of(d))
+        piece = decoded(d, piece.c_str());
+    if (!r) {
+        xmltree_charnode_appenddata(node, piece.c_str());
+        return;
+    }
+    r->pending_node = node;
+    r->pending += piece;
+}
+
+void xmltree_document_xmlparse_comment(void *document, const char *text) {
+    xmltree_document *d = document_of(document);
+    if (!d || left_out(d))
+        return;
+    if (xmltree_charnode *c = xmltree_document_createcomment(d, decoded(d, text).c_str()))
+        xmltree_node_appendchild(current(d), &c->c_node);
+}
+
+void xmltree_document_xmlparse_cdata_start(void *document) {
+    xmltree_document *d = document_of(document);
+    if (!d || !descend(d, reading_of(d)))
+        return;
+    xmltree_charnode *c = xmltree_document_createcdatasection(d, nullptr);
+    enter(d, c ? &c->c_node : nullptr);
+}
+
+void xmltree_document_xmlparse_cdata_end(void *document) {
+    if (xmltree_document *d = document_of(document))
+        ascend(d);
+}
+
+// Document type declarations and what no other callback takes add
+// nothing to the tree.
+void xmltree_document_xmlparse_default(void *, const char *, int) {}
+void xmltree_document_xmlparse_doctype_start(void *, const char *, const char *, const char *,
+                                             int) {}
+void xmltree_document_xmlparse_doctype_end(void *) {}
+
+qerr xmltree_document_parse(xmltree_document *d, const char *text, qlong length,
+                            const char *path) {
     if (!d || (!text && length > 0) || length < 0)
         return QERR_GENERIC;
     d->d_current = &d->d_node;
@@ -230,26 +308,30 @@ extern "C" qerr xmltree_document_parse(xmltree_document *d, const char *text, ql
         object_error(nullptr, "xmltree_document: could not allocate memory for parser");
         return QERR_OUTOFMEM;
     }
-    Parse p{d, parser, nullptr, nullptr, std::string(), false};
-    p.converter = xmltree_document_decode_converter_create(d);
-    set_handlers(parser, &p);
+    Reading r{d, parser, nullptr, std::string(), false, t_reading};
+    t_reading = &r;
+    xmltree_document_decode_converter_create(d);
+    set_handlers(parser, d);
     qerr result = QERR_NONE;
     qlong done = 0;
     do {
         const qlong piece = length - done > INT_MAX / 2 ? INT_MAX / 2 : length - done;
         const bool last = done + piece == length;
         if (XML_Parse(parser, text + done, static_cast<int>(piece), last) != XML_STATUS_OK) {
-            flush(&p);
-            post_error(&p, text, length, path);
+            flush(&r);
+            post_error(&r, text, length, path);
             result = QERR_GENERIC;
             break;
         }
         done += piece;
     } while (done < length);
-    flush(&p);
+    flush(&r);
+    t_reading = r.outer;
     xmltree_document_converter_free(d);
     XML_ParserFree(parser);
     d->d_current = nullptr;
     d->d_depth = 0;
     return result;
 }
+
+} // extern "C"

@@ -18,23 +18,13 @@ extern "C" {
 /* For a gradient with stops, one more stop at the proportion (limited to
    0..1) repeating the colour the gradient had at 0.5. */
 void jgraphics_pattern_add_color_for_proportion(t_jpattern *pattern, double proportion);
-/* The surface of an image pattern, without a new reference; else null. */
-t_jsurface *jgraphics_pattern_get_surface(t_jpattern *pattern);
-/* The pattern matrix changed as a context's user matrix changes: the new
-   operation after the existing matrix. */
+/* The pattern matrix back to identity, beside jgraphics_pattern_translate,
+   _scale and _rotate (qor/jgraphics.h). */
 void jgraphics_pattern_identity_matrix(t_jpattern *pattern);
-void jgraphics_pattern_translate(t_jpattern *pattern, double tx, double ty);
-void jgraphics_pattern_scale(t_jpattern *pattern, double sx, double sy);
-void jgraphics_pattern_rotate(t_jpattern *pattern, double angle);
 
 /* Makes the shared checkerboard pattern and frees it at quit. */
 void jgraphics_init(void);
 void jgraphics_cleanup(void);
-
-void jgraphics_fill_with_alpha(t_jgraphics *g, double alpha);
-void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha);
-void jgraphics_stroke_with_alpha(t_jgraphics *g, double alpha);
-void jgraphics_stroke_preserve_with_alpha(t_jgraphics *g, double alpha);
 
 /* A solid fill becomes the source (when g is given) and answers null; a
    gradient answers a new linear pattern over the rect's size, also made

@@ -151,6 +151,10 @@ QOR_API object *object_attr_get(void *x, symbol *attrname);
 /* The object whose storage the attribute reads and writes: x, unless x's
    class answers "attr_gettarget". */
 QOR_API void *object_attr_gettarget(void *x, symbol *attrname);
+/* The "fill" property of the object's attribute: non-zero for a colour
+   attribute that also takes the dictionary entries whose names begin with
+   its own; 0 when absent. */
+QOR_API qlong object_attr_getfill(void *x, symbol *attrname);
 /* All attribute names of x (class's first) in a new array the caller
    frees; null for none. */
 QOR_API qerr object_attr_getnames(void *x, qlong *count, symbol ***names);

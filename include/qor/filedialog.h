@@ -44,6 +44,8 @@ QOR_API qerr getfolder(int16_t *path);
 QOR_API qlong recent_add(const char *name, int16_t path, uint32_t type, qlong flags);
 /* The recent files as path-name symbols (none are recorded). */
 QOR_API void recent_getlist(qlong *count, atom **atoms);
+/* The recent projects the same way: count 0 and no array. */
+QOR_API void recent_project_getlist(qlong *count, atom **atoms);
 /* Asks for one line of text: 1 OK with the text as a new UTF-8 block in
    *result (the caller frees it with sysmem_freeptr), 0 cancelled; 0 at
    once while "testing_dialogsuppress" is set. Flag value 2 hides the typed

@@ -19,6 +19,8 @@
 
 #include "qor/binbuf.h"
 #include "qor/geometry.h"
+#include "qor/jgraphics.h"
+#include "qor/systhread.h"
 
 QOR_BEGIN_DECLS
 
@@ -136,6 +138,9 @@ QOR_API void jbox_ready(jbox *b);
 QOR_API void jbox_free(jbox *b);
 /* Asks for a full redraw; from any thread. */
 QOR_API void jbox_redraw(jbox *b);
+/* Asks for a redraw of the contents only; from any thread. A later
+   request replaces an earlier one. */
+QOR_API void jbox_redrawcontents(jbox *b);
 /* A box class's "notify" handler passes its arguments on; only the box's
    own notifications act. Answers null. */
 QOR_API void *jbox_notify(jbox *b, symbol *s, symbol *msg, void *sender, void *data);
@@ -151,6 +156,39 @@ QOR_API void jbox_validaterects(jbox *b);
    leftmost inlet is drawn first, the rest its inlets in order; null past
    the end. The box is an object, as the patcher's queries pass it. */
 QOR_API void *jbox_getinlet(object *box, qlong index);
+/* The box's outlet at index in its outlet chain; null past the end or for
+   a null box. */
+QOR_API struct outlet *jbox_getoutlet(object *box, qlong index);
+
+/* The text field shows the box text buffer: read directly, under the
+   mutex, or (lock nonzero) without one inside the timer region of the
+   box's scheduler. */
+QOR_API void jbox_updatetextfield(jbox *b);
+QOR_API void jbox_updatetextfield_lockmutex(jbox *b, systhread_mutex mutex);
+QOR_API void jbox_updatetextfield_safe(jbox *b, qlong lock);
+/* Tell the patcher "showcaption" or "hidecaption"; send it "grabfocus"
+   with the box. */
+QOR_API void jbox_show_caption(jbox *b);
+QOR_API void jbox_hide_caption(jbox *b);
+QOR_API void jbox_grabfocus(jbox *b);
+
+/* Box layers: an offscreen image a box paints once and copies into a
+   view on every later paint until it is declared stale; one per view,
+   box and layer name. start answers a context to paint the layer into,
+   in canvas units, or null when its image is still current, when an
+   argument is null or the view shows no such box; a width or height of 0
+   takes the box's in that view. end closes that context; paint draws the
+   image at (x, y) in the view's current context: 0, or -1 when an
+   argument is null, the layer, its context or its image is missing.
+   invalidate marks stale, and remove removes, the named layer (every
+   layer of the box when name is null) in the view, or in every view of
+   the box's patcher when view is null. */
+QOR_API t_jgraphics *jbox_start_layer(object *box, object *view, symbol *name, double width,
+                                      double height);
+QOR_API qerr jbox_end_layer(object *box, object *view, symbol *name);
+QOR_API qerr jbox_paint_layer(object *box, object *view, symbol *name, double x, double y);
+QOR_API void *jbox_invalidate_layer(object *box, object *view, symbol *name);
+QOR_API void *jbox_remove_layer(object *box, object *view, symbol *name);
 
 /* The rectangles of the patching and the presentation view. The
    presentation ones read as the patching ones while the box is not in

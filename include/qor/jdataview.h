@@ -82,11 +82,20 @@ QOR_API qlong jdataview_section_getnumrows(t_jdataview *dv, t_jdataview_section 
 /* The row's index in its section, or -1 (and the first section). */
 QOR_API qlong jdataview_row2id(t_jdataview *dv, t_rowref row, t_jdataview_section **section);
 QOR_API void jdataview_showrow(t_jdataview *dv, t_rowref row);
+/* The row at the index of the section, or null out of range. */
+QOR_API t_rowref jdataview_id2row(t_jdataview *dv, t_jdataview_section *section, qlong index);
 
 /* The selection, as the first component (or the view's) holds it. */
 QOR_API t_rowref *jdataview_getselectedrowsforview(t_jdataview *dv, object *view);
 QOR_API qlong jdataview_selectedrowcountforview(t_jdataview *dv, object *view);
 QOR_API qlong jdataview_selectedrowcount(t_jdataview *dv);
+/* New null-terminated arrays the caller frees: the selected rows of the
+   first component (null when nothing is selected), and the rows of every
+   section in shown order (null without a component). */
+QOR_API t_rowref *jdataview_getselectedrows(t_jdataview *dv);
+QOR_API t_rowref *jdataview_getallrows(t_jdataview *dv);
+/* Deselects every row of the first component. */
+QOR_API void jdataview_selectnone(t_jdataview *dv);
 QOR_API t_rowref *jdataview_section_getallrows(t_jdataview *dv, t_jdataview_section *section,
                                                qlong *count);
 QOR_API void jdataview_selectcell(t_jdataview *dv, symbol *colname, t_rowref row);
@@ -152,6 +161,10 @@ QOR_API void jdataview_colname_delete(t_jdataview *dv, symbol *name);
 QOR_API t_jcolumn *jdataview_getnamedcolumn(t_jdataview *dv, symbol *name);
 QOR_API symbol *jdataview_id2colname(t_jdataview *dv, qlong id);
 QOR_API qlong jdataview_colname2id(t_jdataview *dv, symbol *name);
+/* The column of that id, or null; the position of the named column in the
+   stored order, or -1. */
+QOR_API t_jcolumn *jdataview_id2column(t_jdataview *dv, qlong id);
+QOR_API qlong jdataview_colname2index(t_jdataview *dv, symbol *name);
 QOR_API t_jcolumn *jdataview_getnthcolumn(t_jdataview *dv, qlong n);
 QOR_API qlong jdataview_getnumcolumns(t_jdataview *dv);
 QOR_API void jdataview_colname_setvisible(t_jdataview *dv, symbol *name, qlong visible);

@@ -482,6 +482,14 @@ QOR_API t_jgraphics_extend jgraphics_pattern_get_extend(t_jpattern *pattern);
 /* The pattern matrix maps user space to pattern space. */
 QOR_API void jgraphics_pattern_set_matrix(t_jpattern *pattern, const t_jmatrix *matrix);
 QOR_API void jgraphics_pattern_get_matrix(t_jpattern *pattern, t_jmatrix *matrix);
+/* The pattern matrix changed as a context's user matrix changes: the new
+   operation after the existing matrix. */
+QOR_API void jgraphics_pattern_translate(t_jpattern *pattern, double tx, double ty);
+QOR_API void jgraphics_pattern_scale(t_jpattern *pattern, double sx, double sy);
+QOR_API void jgraphics_pattern_rotate(t_jpattern *pattern, double angle);
+/* The surface of an image pattern, without a new reference; null for
+   other kinds and for null. */
+QOR_API t_jsurface *jgraphics_pattern_get_surface(t_jpattern *pattern);
 
 /* The context's source: nothing when the pattern already is; otherwise the
    context holds a reference on it and takes the user matrix in force as
@@ -514,6 +522,11 @@ QOR_API void jgraphics_fill(t_jgraphics *g);
 QOR_API void jgraphics_fill_preserve(t_jgraphics *g);
 QOR_API void jgraphics_stroke(t_jgraphics *g);
 QOR_API void jgraphics_stroke_preserve(t_jgraphics *g);
+/* The same painted at that opacity; the plain forms are these at 1. */
+QOR_API void jgraphics_fill_with_alpha(t_jgraphics *g, double alpha);
+QOR_API void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha);
+QOR_API void jgraphics_stroke_with_alpha(t_jgraphics *g, double alpha);
+QOR_API void jgraphics_stroke_preserve_with_alpha(t_jgraphics *g, double alpha);
 /* Fill the whole clip with the source (the path is kept). */
 QOR_API void jgraphics_paint(t_jgraphics *g);
 QOR_API void jgraphics_paint_with_alpha(t_jgraphics *g, double alpha);

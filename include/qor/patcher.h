@@ -125,6 +125,33 @@ QOR_API symbol *jpatcher_uniqueboxname(object *p, symbol *name);
 QOR_API void jpatcher_addboxlistener(object *p, object *listener);
 QOR_API void jpatcher_removeboxlistener(object *p, object *listener);
 
+/* Removes the box from the patcher and frees it, as deleting it in the
+   editor does. */
+QOR_API void jpatcher_deleteobj(object *p, object *box);
+/* The patcher that holds the parameter hub of p: the nearest patcher up
+   from p (p included) that carries a host device, and further out while
+   the parents carry the same one; without any, the top-level patcher. */
+QOR_API object *jpatcher_get_hubholder(object *p);
+/* The prototype table of extension entries the next patcher made takes
+   over (bound to "##nextobexprototype##"): set answers the former one. */
+QOR_API object *jpatcher_setnextobexprototype(object *table);
+QOR_API object *jpatcher_getnextobexprototype(void);
+
+/* The integer "modernui" of the document's "appversion" dictionary (0 when
+   absent). A null document means the one being loaded; 1 when none is. */
+QOR_API qlong jpatcher_dictionary_modernui(struct _dictionary *document);
+/* The "major" version of the document being pasted, else the program's
+   own. */
+QOR_API qlong jpatcher_dictionary_version(void);
+/* Shows the message in the message bar of p's nearest window (p's, else
+   an enclosing patcher's) until the user dismisses it, with an optional
+   link; a text already shown is not added again, and dontshowid names a
+   message the user asked not to see again. Without any window the
+   message is posted as an error of x. */
+QOR_API void jpatcher_error_obtrusive(object *p, object *x, const char *message,
+                                      const char *linktext, const char *hyperlink,
+                                      symbol *dontshowid);
+
 QOR_END_DECLS
 
 #endif

@@ -12,6 +12,7 @@
 #define QOR_STYLES_H
 
 #include "qor/dictionary.h"
+#include "qor/jpopupmenu.h"
 
 QOR_BEGIN_DECLS
 
@@ -79,6 +80,16 @@ QOR_API void object_attr_style_process(object *x, dictionary *d);
 /* The accessors every style attribute is given. */
 QOR_API qerr object_style_getter(object *x, object *attr, qlong *argc, atom **argv);
 QOR_API qerr object_style_setter(object *x, object *attr, qlong argc, atom *argv);
+
+/* The style pop-up menu of an object: its context's local styles, the
+   library's and the factory's, item ids or'ed with idbits, the current
+   style checked (its row and section stored, -1 and 0 when none is). A
+   new menu the caller shows and destroys; null for a null object. */
+QOR_API t_jpopupmenu *style_getmenu(object *x, symbol *current, qlong idbits, qlong *row,
+                                    qlong *section);
+/* The style name of a chosen item id (without the caller's bits), null
+   when none; a library style is merged into the object's patcher first. */
+QOR_API void style_handlemenu(object *x, qlong id, symbol **name);
 
 QOR_END_DECLS
 

@@ -72,6 +72,9 @@ typedef struct _xmltree_document {
 /* Orders two children: non-zero when a may stand before b. */
 typedef qlong (*xmltree_compare)(void *a, void *b, void *argument);
 
+/* Makes and registers the XML tree classes once; 0. */
+QOR_API qerr xmltree_init(void);
+
 /* Creation; the document owns what it creates until it is inserted. */
 QOR_API xmltree_document *xmltree_document_new(void);
 QOR_API xmltree_element *xmltree_document_createelement(xmltree_document *d, symbol *tag);
@@ -93,6 +96,24 @@ QOR_API void xmltree_node_addinterface(void *c);
 QOR_API void xmltree_charnode_addinterface(void *c);
 QOR_API void xmltree_node_free(xmltree_node *x);
 QOR_API void xmltree_charnode_free(xmltree_charnode *x);
+
+/* The node classes' own constructors and frees, the ones making a node by
+   class name and object_free call; they take the form of the node
+   functions above. A constructor makes a node of its kind with no owner
+   document, no links and no value; a free releases what the node owns
+   (children, attributes, value, data) and, as xmltree_node_free, neither
+   unlinks the node nor releases the node itself: object_free does that. */
+QOR_API xmltree_element *xmltree_element_new(void);
+QOR_API xmltree_attribute *xmltree_attribute_new(void);
+QOR_API xmltree_charnode *xmltree_text_new(void);
+QOR_API xmltree_charnode *xmltree_comment_new(void);
+QOR_API xmltree_charnode *xmltree_cdata_new(void);
+QOR_API void xmltree_element_free(xmltree_element *x);
+QOR_API void xmltree_attribute_free(xmltree_attribute *x);
+QOR_API void xmltree_text_free(xmltree_charnode *x);
+QOR_API void xmltree_comment_free(xmltree_charnode *x);
+QOR_API void xmltree_cdata_free(xmltree_charnode *x);
+QOR_API void xmltree_document_free(xmltree_document *d);
 
 /* Tree operations, under the global critical region. */
 QOR_API qerr xmltree_node_appendchild(xmltree_node *parent, xmltree_node *node);
@@ -178,6 +199,15 @@ QOR_API qerr xmltree_charnode_replacedata(xmltree_charnode *x, qlong offset, qlo
 /* A new block the caller frees; null when the node has no data. */
 QOR_API char *xmltree_charnode_substringdata(xmltree_charnode *x, qlong offset, qlong count);
 
+/* Splits a text or CDATA node at a byte offset (0 to its length) into
+   two siblings of its kind, in the form of the operations above: the node
+   keeps the bytes before the offset, and a new node of the same
+   owner document takes the rest and, when the node has a parent, follows
+   it as its next sibling. The new node; null, nothing changed, for a null
+   node, a node of another kind or an offset out of range. */
+QOR_API xmltree_charnode *xmltree_text_splittext(xmltree_charnode *x, qlong offset);
+QOR_API xmltree_charnode *xmltree_cdata_splittext(xmltree_charnode *x, qlong offset);
+
 /* Reading and writing. */
 QOR_API qerr xmltree_document_read(xmltree_document *d, symbol *selector, qlong count, atom *args);
 QOR_API qerr xmltree_document_readfile(const char *name, short path, xmltree_document **holder);
@@ -186,6 +216,24 @@ QOR_API qerr xmltree_document_read_frombuffer(xmltree_document *d, const char *t
    when no parser can be made. */
 QOR_API qerr xmltree_document_parse(xmltree_document *d, const char *text, qlong length,
                                     const char *path);
+/* The callbacks xmltree_document_parse hands its XML parser, with the
+   parser's own signatures (the user data is the document), for code that
+   drives a parser of its own into a document: they build the tree as a
+   parse does, under the current node (the document when none), and a
+   node nested more than 1,000 levels deep is left out. Document type
+   declarations and the content nothing else takes are ignored. */
+QOR_API void xmltree_document_xmlparse_element_start(void *document, const char *tag,
+                                                     const char **attributes);
+QOR_API void xmltree_document_xmlparse_element_end(void *document, const char *tag);
+QOR_API void xmltree_document_xmlparse_characterdata(void *document, const char *text, int length);
+QOR_API void xmltree_document_xmlparse_cdata_start(void *document);
+QOR_API void xmltree_document_xmlparse_cdata_end(void *document);
+QOR_API void xmltree_document_xmlparse_comment(void *document, const char *text);
+QOR_API void xmltree_document_xmlparse_default(void *document, const char *text, int length);
+QOR_API void xmltree_document_xmlparse_doctype_start(void *document, const char *name,
+                                                     const char *system_id, const char *public_id,
+                                                     int has_internal_subset);
+QOR_API void xmltree_document_xmlparse_doctype_end(void *document);
 QOR_API qerr xmltree_document_write(xmltree_document *d, symbol *selector, qlong count, atom *args);
 QOR_API qerr xmltree_document_writefile(xmltree_document *d, const char *name, short path);
 QOR_API qerr xmltree_node_write(xmltree_node *x, filehandle file, qlong depth);

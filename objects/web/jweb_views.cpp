@@ -71,6 +71,10 @@ void jweb_newpatcherview(Jweb *x, object *view) {
         return;
     object_method(view, sym("setcontainedcomponent"), x, c);
     x->components->push_back(c);
+    // A port set before this view existed (in the box's text, or by the
+    // owner early) is the page's too.
+    if (x->port && c->web())
+        c->web()->setPort(int(x->port));
     c->setVisible(shows_page(x, view));
     jweb_apply_autosize(x, c);
     jweb_vis(x, view);

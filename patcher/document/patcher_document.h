@@ -7,6 +7,7 @@
 */
 #pragma once
 
+#include "qor/patcher.h"
 #include "qor/types.h"
 
 struct _dictionary;
@@ -61,7 +62,6 @@ void jpatcher_document_initclass(struct qorclass *c);
 /* Versions. A new {"major": 5, "minor": 0, "revision": 0,
    "architecture": "x86"}. */
 struct _dictionary *jpatcher_fallback_version(void);
-/* The "major" of the document being pasted, else the program's own. */
-qlong jpatcher_dictionary_version(void);
+/* jpatcher_dictionary_version: qor/patcher.h. */
 
 } // extern "C"

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "qor/patcher.h"
 #include "qor/types.h"
 
 struct _dictionary;
@@ -24,7 +25,7 @@ object *jpatcher_makejuibogus(object *p, symbol *classname, struct _dictionary *
 void jpatcher_appendnewobject(object *p, object *box);
 
 qerr jpatcher_remove(object *p, symbol *s, qlong argc, atom *argv);
-void jpatcher_deleteobj(object *p, object *box);
+/* jpatcher_deleteobj: qor/patcher.h. */
 
 /* Adds the box messages to the patcher class. */
 void jpatcher_editing_initclass(struct qorclass *c);

@@ -7,15 +7,15 @@
 */
 #pragma once
 
+#include "qor/patcher.h"
 #include "qor/types.h"
 
 struct _dictionary;
 
 extern "C" {
 
-/* As jpatcher_error_obtrusive_owner without owner, param 0. */
-void jpatcher_error_obtrusive(object *p, object *x, const char *message, const char *linktext,
-                              const char *hyperlink, symbol *dontshowid);
+/* jpatcher_error_obtrusive (qor/patcher.h) is this without owner, param
+   0. */
 /* Shows the message in the bar of p's nearest window (p's, else an
    enclosing patcher's); a text already shown is not added again. Without
    any window the message is posted as an error of x. Answers whether a

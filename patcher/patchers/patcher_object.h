@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "qor/patcher.h"
 #include "qor/types.h"
 
 struct jpatcher;
@@ -63,7 +64,7 @@ object *jpatcher_getparentpatcher(object *p);
 typedef void *(*jpatcher_traversefn)(object *patcher, void *arg);
 void jpatcher_traverse_flags(object *p, jpatcher_traversefn fn, void *arg, void **result,
                              qlong flags);
-object *jpatcher_get_hubholder(object *p);
+/* jpatcher_get_hubholder: qor/patcher.h. */
 qlong jpatcher_loading_eventcontext(void);
 qlong jpatcher_is_tlp_loading(object *p);
 object *jpatcher_get_snapshotlist(object *p);
@@ -81,9 +82,8 @@ void jpatcher_latency_initclass(struct qorclass *c);
    the instances it holds of the updated abstraction or class file. */
 void jpatcher_dopupdate(symbol *name);
 
-/* Sets the prototype table the next patcher takes; answers the former. */
-object *jpatcher_setnextobexprototype(object *table);
-object *jpatcher_getnextobexprototype(void);
+/* jpatcher_setnextobexprototype and jpatcher_getnextobexprototype:
+   qor/patcher.h. */
 
 } // extern "C"
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "qor/dictionary.h"
+#include "qor/fontpanel.h"
 
 extern "C" {
 
@@ -26,7 +27,6 @@ dictionary *fontpanel_getrecent(qlong fixedwidth);
 dictionary *fontpanel_getfavorites(void);
 void fontpanel_addfavorite(symbol *name);
 symbol *fontpanel_enforce_fixedwidth(symbol *name);
-void fontpanel_clientwindow_initclass(qorclass *c);
 void fontpanel_clientwindow_setfontinfo(object *window, symbol *name, qlong face, double size);
 void fontpanel_clientwindow_getfontinfo(object *window, symbol **name, double *size, char *face);
 

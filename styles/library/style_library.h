@@ -25,11 +25,9 @@ void style_fixup(int16_t destination);
    single path component is refused with an error. */
 void style_removelibraryfile(symbol *name);
 
-t_jpopupmenu *style_getmenu(object *x, symbol *current, qlong idbits, qlong *row,
-                            qlong *section);
-/* The item text, at most 255 bytes and a zero into text[256]. */
+/* The item text of style_getmenu (qor/styles.h), at most 255 bytes and a
+   zero into text[256]. */
 void style_menutitle(object *x, symbol *name, char *text);
-void style_handlemenu(object *x, qlong id, symbol **name);
 
 void style_merge(object *x, symbol **name);
 qlong style_equal(t_style *a, t_style *b);

@@ -49,10 +49,11 @@ choose_lessons_sidebar() {
 choose_lessons_sidebar
 wider() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -gt $((pw + 100)) ]; }
 await "the window did not widen for the lessons sidebar" wider
-read -r ww wh wx wy <<<"$(geometry Untitled1)"
+rested
 # The drawer (320 wide at the window's right) shows the lesson's row: a
 # band of the row colour across its width, below the level's header.
 row_drawn() {
+  read -r ww _ _ _ <<<"$(geometry Untitled1)"
   dump Untitled1 "$work/sidebar.xwd" &&
     [ "$(pixels count "$work/sidebar.xwd" $((ww - 300)) 60 280 200)" -gt 200 ]
 }
@@ -71,7 +72,7 @@ echo "choosing it again put the sidebar away"
 choose_lessons_sidebar
 await "the window did not widen for the lessons sidebar again" wider
 await "the lessons sidebar shows no lesson when shown again" row_drawn
-read -r ww wh wx wy <<<"$(geometry Untitled1)"
+rested
 # The row lies under the level's header and squares.
 "$hand" click $((wx + ww - 200)),$((wy + 160)) wait 500 >/dev/null
 await_window "lesson Colour Bars"

@@ -36,7 +36,7 @@ cp "$work/Intro/start.qorpat" "$work/before.qorpat"
 
 person_start "$work/Intro/intro.qorlesson"
 await_window "lesson Colour Bars"
-read -r ww wh wx wy <<<"$(geometry "lesson Colour Bars")"
+rested "lesson Colour Bars"
 echo "\"qor intro.qorlesson\" opened the work patcher \"lesson Colour Bars\""
 
 # The movie in the drawer: the bars' yellow in the window's right part.
@@ -47,6 +47,12 @@ movie_shown() {
     [ "$(pixels near "$work/intro.xwd" $((ww - drawer)) 0 "$drawer" "$wh" 255 255 0)" -gt 1000 ]
 }
 await "the lesson window in the drawer showed no movie" movie_shown
+# The drawer may still have been sliding open: the layout is read once the
+# window has come to rest.
+rested "lesson Colour Bars"
+drawer=$((ww * 38 / 100))
+[ "$drawer" -gt 500 ] && drawer=500
+await "the lesson window in the drawer showed no movie once at rest" movie_shown
 top=$(pixels top "$work/intro.xwd" $((ww - drawer)) 0 "$drawer" "$wh" 255 255 0)
 echo "the drawer holds the lesson window with its movie"
 

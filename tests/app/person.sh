@@ -61,6 +61,19 @@ window_id() {
   xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -n 1 | awk '{print $1}'
 }
 
+# rested [title]: waits until the window (Untitled1 by default) has stopped
+# moving and growing (a drawer widens it over a few frames), and leaves its
+# place in ww wh wx wy.
+rested() {
+  local title=${1:-Untitled1} last=""
+  read -r ww wh wx wy <<<"$(geometry "$title")"
+  while [ "$last" != "$ww $wh $wx $wy" ]; do
+    last="$ww $wh $wx $wy"
+    sleep 0.3
+    read -r ww wh wx wy <<<"$(geometry "$title")"
+  done
+}
+
 # await <what> <command...>: runs the command until it succeeds, for up to
 # 60 seconds, failing the test with <what> otherwise.
 await() {

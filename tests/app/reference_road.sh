@@ -30,17 +30,6 @@ choose_reference_sidebar() {
 }
 
 wider() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -gt $((pw + 100)) ]; }
-# The window grows to its width over a few frames: its place once it has
-# stopped, in ww wh wx wy.
-rested() {
-  local last=""
-  read -r ww wh wx wy <<<"$(geometry Untitled1)"
-  while [ "$last" != "$ww $wh $wx $wy" ]; do
-    last="$ww $wh $wx $wy"
-    sleep 0.3
-    read -r ww wh wx wy <<<"$(geometry Untitled1)"
-  done
-}
 narrower() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -lt "$ww" ]; }
 # The drawer (400 wide at the window's right) shows the pane's toolbar:
 # the title and the buttons drawn across its top band, over the pane's

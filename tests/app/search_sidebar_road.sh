@@ -31,9 +31,18 @@ focus_window Untitled1 200 300
 "$hand" key ctrl+shift+f >/dev/null
 wider() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -gt $((pw + 100)) ]; }
 await "the window did not widen for the search sidebar" wider
-read -r ww wh wx wy <<<"$(geometry Untitled1)"
-# The drawer (400 wide at the window's right) shows the page in green.
+# The drawer (400 wide at the window's right) shows the page, red until
+# it has the port, then green. The window may widen in more than one step,
+# so each look takes its width afresh.
+page_shown() {
+  read -r ww _ _ _ <<<"$(geometry Untitled1)"
+  dump Untitled1 "$work/search.xwd" &&
+    [ $(($(pixels near "$work/search.xwd" $((ww - 380)) 120 360 300 192 48 48 64) +
+         $(pixels near "$work/search.xwd" $((ww - 380)) 120 360 300 32 160 64 64))) -gt 50000 ]
+}
+await "the search sidebar does not show its page in the drawer" page_shown
 page_green() {
+  read -r ww _ _ _ <<<"$(geometry Untitled1)"
   dump Untitled1 "$work/search.xwd" &&
     [ "$(pixels near "$work/search.xwd" $((ww - 380)) 120 360 300 32 160 64)" -gt 50000 ]
 }

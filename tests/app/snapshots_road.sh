@@ -32,10 +32,11 @@ choose_snapshots_sidebar() {
 choose_snapshots_sidebar
 wider() { read -r w _ _ _ <<<"$(geometry Untitled1)"; [ "$w" -gt $((pw + 100)) ]; }
 await "the window did not widen for the snapshot sidebar" wider
-read -r ww wh wx wy <<<"$(geometry Untitled1)"
+rested
 # The drawer's list (400 wide at the window's right): its header and the
 # New... row are drawn at its top.
 list_drawn() {
+  read -r ww _ _ _ <<<"$(geometry Untitled1)"
   dump Untitled1 "$work/sidebar.xwd" &&
     [ "$(pixels count "$work/sidebar.xwd" $((ww - 380)) 60 200 70)" -gt 40 ]
 }

@@ -60,12 +60,12 @@ using namespace qor::test;
 
 symbol *jweb_sym(const char *s) { return gensym(s); }
 
-std::string jweb_document(const std::string &url, bool hidden = false) {
+std::string jweb_document(const std::string &url, bool hidden = false, const std::string &more = "") {
     return R"({ "patcher" : { "fileversion" : 1, "classnamespace" : "box",
     "rect" : [ 60.0, 60.0, 400.0, 320.0 ], "locked" : 1,
     "boxes" : [ { "box" : { "id" : "obj-1", "qorclass" : "jweb", "numinlets" : 1, "numoutlets" : 1,
         "patching_rect" : [ 20.0, 20.0, 200.0, 150.0 ], )" +
-           std::string(hidden ? R"("hidden" : 1, )" : "") + R"("url" : ")" + url + R"(" } } ], "lines" : [ ] } })";
+           std::string(hidden ? R"("hidden" : 1, )" : "") + more + R"("url" : ")" + url + R"(" } } ], "lines" : [ ] } })";
 }
 
 // Hears what reaches it, as "selector arg arg".
@@ -368,6 +368,17 @@ TEST_F(JwebWindow, AHelperThatDiesIsReportedAndTheNextReadStartsAnother) {
     ASSERT_TRUE(titled("Page B"));
     EXPECT_NE(first, web->client.pid());
     EXPECT_TRUE(shows(juce::Colour(0, 0, 255)));
+}
+
+// The box's port is set as the document loads, before any view has a
+// page: the page the view then starts reads it all the same.
+TEST_F(JwebWindow, APortGivenBeforeAnyViewReachesTheFirstPage) {
+    folder.put("script.html", "<html><head><title>x</title></head><body><script>document.title = "
+                              "'port:' + window.QorScript.port;</script></body></html>");
+    folder.put("doc.qorpat", jweb_document(url("script.html"), false, R"("port" : 7401, )"));
+    ASSERT_TRUE(harness.open(folder.full("doc.qorpat"))) << harness.failure();
+    ASSERT_EQ(7401, object_attr_getlong(box(), jweb_sym("port")));
+    EXPECT_TRUE(titled("port:7401")) << box()->title->name;
 }
 
 // One page after another in one helper: "QorScript" and the port pages
