@@ -31,11 +31,6 @@ template <class Fn> void ht_walk(hashtab *x, Fn &&fn) {
     ht_each_bucket(x, [&](linklist *bucket) { linklist_funall(bucket, trampoline, &fn); });
 }
 
-struct Forward {
-    symbol *selector;
-    void *args[7];
-};
-
 } // namespace
 
 extern "C" {
@@ -66,20 +61,24 @@ qerr hashtab_objfunall(hashtab *x, hashtab_fun fn, void *data) {
     return 0;
 }
 
-qerr hashtab_methodall(hashtab *x, symbol *selector, ...) {
+qerr hashtab_methodall_imp(hashtab *x, symbol *selector, void *p1, void *p2, void *p3, void *p4,
+                           void *p5, void *p6, void *p7) {
     if (!x || !selector)
         return QERR_GENERIC;
-    Forward f{selector, {}};
-    va_list ap;
-    va_start(ap, selector);
-    for (auto &arg : f.args)
-        arg = va_arg(ap, void *);
-    va_end(ap);
     ht_walk(x, [&](hashtab_entry *e) {
-        hashtab_entry_forward(e, f.selector, f.args[0], f.args[1], f.args[2], f.args[3], f.args[4],
-                              f.args[5], f.args[6]);
+        hashtab_entry_forward(e, selector, p1, p2, p3, p4, p5, p6, p7);
     });
     return 0;
+}
+
+qerr hashtab_methodall(hashtab *x, symbol *selector, ...) {
+    void *a[7];
+    va_list ap;
+    va_start(ap, selector);
+    for (auto &arg : a)
+        arg = va_arg(ap, void *);
+    va_end(ap);
+    return hashtab_methodall_imp(x, selector, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
 }
 
 qerr hashtab_findfirst(hashtab *x, void **value, hashtab_fun test, void *data) {

@@ -163,35 +163,45 @@ qlong linklist_funall_break(linklist *x, linklist_fun fn, void *data) {
     });
 }
 
-qerr linklist_methodall(linklist *x, symbol *selector, ...) {
+qerr linklist_methodall_imp(linklist *x, symbol *selector, void *p1, void *p2, void *p3,
+                            void *p4, void *p5, void *p6, void *p7, void *p8) {
     if (!x || !selector || !ll_holds_objects(x))
         return 0;
+    ll_walk(x, Side::read, [&](void *item, linklist_element *, _linklist_walk &) {
+        object_method(item, selector, p1, p2, p3, p4, p5, p6, p7, p8);
+        return false;
+    });
+    return 0;
+}
+
+qerr linklist_methodall(linklist *x, symbol *selector, ...) {
     void *a[8];
     va_list ap;
     va_start(ap, selector);
     for (auto &arg : a)
         arg = va_arg(ap, void *);
     va_end(ap);
-    ll_walk(x, Side::read, [&](void *item, linklist_element *, _linklist_walk &) {
-        object_method(item, selector, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-        return false;
-    });
-    return 0;
+    return linklist_methodall_imp(x, selector, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
 }
 
-void *linklist_methodindex(linklist *x, qlong index, symbol *selector, ...) {
+void *linklist_methodindex_imp(linklist *x, qlong index, symbol *selector, void *p1, void *p2,
+                               void *p3, void *p4, void *p5, void *p6, void *p7) {
     if (!x || !selector || !ll_holds_objects(x))
         return nullptr;
     void *item = linklist_getindex(x, index);
     if (!item)
         return nullptr;
+    return object_method(item, selector, p1, p2, p3, p4, p5, p6, p7);
+}
+
+void *linklist_methodindex(linklist *x, qlong index, symbol *selector, ...) {
     void *a[7];
     va_list ap;
     va_start(ap, selector);
     for (auto &arg : a)
         arg = va_arg(ap, void *);
     va_end(ap);
-    return object_method(item, selector, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    return linklist_methodindex_imp(x, index, selector, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
 }
 
 qlong linklist_funindex(linklist *x, qlong index, linklist_fun fn, void *data) {

@@ -1,8 +1,7 @@
 /*
 ** files/loading/document_internal.h
-** What the document loader's files share: the device-document load, the
-** "#0".."#9" arguments of windows, and the loader's state for tests and
-** for the load bangs.
+** What the document loader's files share: the device-document load, and
+** the loader's state for tests and for the load bangs.
 */
 #pragma once
 
@@ -17,9 +16,6 @@ object *lowload_qdev(const char *name, int16_t path);
    window layer (whose document windows know their files); null when none
    is open or no window layer is there. */
 object *loader_findtoplevelwindow(const char *name, int16_t path);
-
-/* The ten symbols "#0" to "#9". */
-void crosshatch(atom *args);
 
 /* True while the outermost load runs. */
 bool loader_inload();

@@ -345,6 +345,18 @@ object *lowload_jpatcher_frombuffer(const char *text, qlong length) {
     return result;
 }
 
+object *lowload_jpatcher_frombuffer_withobexprototype(const char *text, qlong length,
+                                                      struct _hashtab *prototype) {
+    // The patcher consumes the slot when it is made; a load that makes
+    // none must not hand this table to whatever patcher comes next.
+    symbol *slot = gensym("##nextobexprototype##");
+    object *previous = slot->thing;
+    slot->thing = reinterpret_cast<object *>(prototype);
+    object *result = lowload_jpatcher_frombuffer(text, length);
+    slot->thing = previous;
+    return result;
+}
+
 void lowload_postload(object *x, qlong nested) {
     if (nested)
         return;
@@ -417,7 +429,7 @@ object *fileload_extended(const char *name, int16_t path, uint32_t type, qlong a
 
 object *fileload_type(const char *name, int16_t path, uint32_t type) {
     atom args[ARGPAD_COUNT];
-    qor::crosshatch(args);
+    crosshatch(args);
     return fileload_extended(name, path, type, ARGPAD_COUNT, args, nullptr);
 }
 
@@ -436,7 +448,7 @@ object *primload_type(const char *name, int16_t path, uint32_t type) {
     if (!type)
         type = qor::fileformat_listedtype(name, path);
     atom args[ARGPAD_COUNT];
-    qor::crosshatch(args);
+    crosshatch(args);
     return lowload_type(name, path, type, ARGPAD_COUNT, args, 0);
 }
 
@@ -463,15 +475,3 @@ object *intload(const char *name, int16_t path, qlong flags, qlong argc, atom *a
 }
 
 } // extern "C"
-
-namespace qor {
-
-void crosshatch(atom *args) {
-    for (int i = 0; i < ARGPAD_COUNT; i++) {
-        char text[4];
-        std::snprintf(text, sizeof text, "#%d", i);
-        atom_setsym(args + i, gensym(text));
-    }
-}
-
-} // namespace qor

@@ -13,6 +13,7 @@
 #include "qor/binbuf.h"
 #include "qor/fileformat.h"
 #include "qor/filedialog.h"
+#include "qor/loadargs.h"
 #include "qor/locatefile.h"
 #include "qor/message.h"
 #include "qor/object.h"
@@ -94,7 +95,7 @@ qlong dropload(const char *name, short path) {
         // beside it first.
         path_setdefault(path, 0);
         atom args[10];
-        qor::crosshatch(args);
+        crosshatch(args);
         return qor::document_open_collective(name, path, type, 10, args) ? 1 : 0;
     }
     if (type == kLesson) {
@@ -162,7 +163,7 @@ object *menuload_doload(const char *name, int16_t path, uint32_t type, uint32_t 
         break;
     }
     atom args[10];
-    qor::crosshatch(args);
+    crosshatch(args);
     return fileload_extended(name, path, actual, 10, args, nullptr);
 }
 

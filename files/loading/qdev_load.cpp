@@ -130,12 +130,7 @@ object *lowload_jpatcher_fromqdev_data(symbol *name, const char *data, qlong len
     }
     // The device's abstractions are parsed once for this build.
     const bool made_cache = qor::loader_cache_make();
-    symbol *slot = gensym("##nextobexprototype##");
-    object *previous = slot->thing;
-    slot->thing = reinterpret_cast<object *>(table);
-    (void)name;
-    object *result = lowload_jpatcher_frombuffer(data, length);
-    slot->thing = previous;
+    object *result = lowload_jpatcher_frombuffer_withobexprototype(data, length, table);
     if (made_cache)
         qor::loader_cache_free();
     if (!prototype && table)

@@ -21,13 +21,6 @@ namespace qor {
    False for an unknown path id or a refused name. */
 bool path_resolve(int16_t path, const char *name, std::string &out);
 
-/* The native root name of an existing item of a folder as a new UTF-16
-   text (sysmem; the caller frees it) and its length in units. 0, or the
-   error of the name's conversion; -1 for a null output. */
-qerr path_topotentialunicodename(int16_t path, const char *name, uint16_t **text, qlong *length);
-/* path_frompathname (must_exist nonzero) or path_frompotentialpathname
-   of a zero-terminated UTF-16 name; -1 when it is no valid text. */
-qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filename, qlong must_exist);
 /* The native path of an item given by the other platform's file
    reference; there are none here (see path_fromfsref), so -1 with an
    empty destination. */

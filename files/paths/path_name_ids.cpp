@@ -144,6 +144,12 @@ qerr pathobject_parse(const char *fullname, PathObject &out, char *filename, qlo
     });
 }
 
+} // namespace qor
+
+using namespace qor;
+
+extern "C" {
+
 qerr path_topotentialunicodename(int16_t path, const char *name, uint16_t **text, qlong *length) {
     if (!text)
         return QERR_GENERIC;
@@ -179,12 +185,6 @@ qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filenam
     sysmem_freeptr(utf8);
     return err;
 }
-
-} // namespace qor
-
-using namespace qor;
-
-extern "C" {
 
 // The program's volumes are this platform's mount points: a name on the
 // boot volume is the path from the root, another volume's under its

@@ -59,6 +59,15 @@ void path_removenamed(void *, const char *pathname) {
         path_removefromlist(path_searchlist(), path);
 }
 
+qerr path_addsearchpath(const char *pathname, qlong recursive) {
+    int16_t path = 0;
+    if (!path_namedfolder(pathname, &path))
+        return QERR_GENERIC;
+    path_build(path_searchlist(), path, recursive);
+    // A build refuses some folders (a volume's root with its subfolders).
+    return pathlink_find(*path_searchlist(), path) ? QERR_NONE : QERR_GENERIC;
+}
+
 void path_addpath(int16_t path, qlong recursive, qlong slot) {
     path_build(path_searchlist(), path, recursive);
     char full[PATH_CHARS_MAX];

@@ -72,6 +72,9 @@ QOR_API void clock_xunset(qorclock *c);
 /* Logical time truncated to a whole ms. */
 QOR_API qlong gettime(void);
 QOR_API qlong getschedtime(void);
+/* The process-wide external time (what a set-clock in "ext" mode reads)
+   truncated to a whole ms; 0 while no timecode source sets it. */
+QOR_API qlong getexttime(void);
 QOR_API double gettime_forobject(void *x);
 /* 0. */
 QOR_API qlong clock_getextfmt(void);

@@ -17,6 +17,11 @@ QOR_BEGIN_DECLS
    folder 0, the name as found on the search path and its folder (or as
    given when it is not found). Bits 0 and 2 of flags are the reporter's. */
 QOR_API void fileusage_addfile(binbuf *b, qlong flags, symbol *name, int16_t path);
+/* The same file reported as "addfiletype", the message gatherers that
+   sort files by their kind answer (a project copies it into its kind's
+   folder). Named by no description of its own: the form of
+   fileusage_addfile, whose arguments and name lookup it shares. */
+QOR_API void fileusage_addfiletype(binbuf *b, qlong flags, symbol *name, int16_t path);
 /* A file name or a full path name, as given. */
 QOR_API void fileusage_addfilename(binbuf *b, qlong flags, symbol *name);
 QOR_API void fileusage_addpathname(binbuf *b, qlong flags, symbol *name);

@@ -75,6 +75,10 @@ QOR_API qerr hashtab_funall(hashtab *x, hashtab_fun fn, void *data);
 QOR_API qerr hashtab_funall_sorted(hashtab *x, hashtab_fun fn, void *data, linklist_cmp cmp);
 QOR_API qerr hashtab_objfunall(hashtab *x, hashtab_fun fn, void *data);
 QOR_API qerr hashtab_methodall(hashtab *x, symbol *selector, ...);
+/* The same with the seven words spelled out, for callers that cannot
+   pass a variable argument list. */
+QOR_API qerr hashtab_methodall_imp(hashtab *x, symbol *selector, void *p1, void *p2, void *p3,
+                                   void *p4, void *p5, void *p6, void *p7);
 QOR_API qerr hashtab_findfirst(hashtab *x, void **value, hashtab_fun test, void *data);
 
 /* Bulk access */

@@ -129,6 +129,15 @@ QOR_API qerr linklist_funall(linklist *x, linklist_fun fn, void *data);
 QOR_API qlong linklist_funall_break(linklist *x, linklist_fun fn, void *data);
 QOR_API qerr linklist_methodall(linklist *x, symbol *selector, ...);
 QOR_API void *linklist_methodindex(linklist *x, qlong index, symbol *selector, ...);
+/* The same with the words spelled out, for callers that cannot pass a
+   variable argument list: eight to every item, seven to the one at index
+   (its method's result, or null when there is none). Nothing is sent to
+   a list whose items are not objects. */
+QOR_API qerr linklist_methodall_imp(linklist *x, symbol *selector, void *p1, void *p2, void *p3,
+                                    void *p4, void *p5, void *p6, void *p7, void *p8);
+QOR_API void *linklist_methodindex_imp(linklist *x, qlong index, symbol *selector, void *p1,
+                                       void *p2, void *p3, void *p4, void *p5, void *p6,
+                                       void *p7);
 QOR_API qlong linklist_funindex(linklist *x, qlong index, linklist_fun fn, void *data);
 
 /* Makes the class "linklist" (once); the object system's boot registers it. */

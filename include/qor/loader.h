@@ -121,6 +121,12 @@ QOR_API object *jpatcher_load_fromdictionary_namespace(const char *filename, int
                                                        atom *argv, symbol *name_space);
 /* A top-level patcher from document text, with its load bangs. */
 QOR_API object *lowload_jpatcher_frombuffer(const char *text, qlong length);
+/* The same with a prototype table of extension entries that the first
+   patcher the load makes takes over; the table stays the caller's, and
+   whatever the next patcher would have taken before is given back
+   afterwards. A null table loads as lowload_jpatcher_frombuffer does. */
+QOR_API object *lowload_jpatcher_frombuffer_withobexprototype(const char *text, qlong length,
+                                                              struct _hashtab *prototype);
 /* Between these, a document file is read and parsed once. */
 QOR_API void jpatcher_bulk_load_begin(void);
 QOR_API void jpatcher_bulk_load_end(void);

@@ -45,6 +45,17 @@ QOR_API qerr path_topotentialname(int16_t path, const char *name, char *fullpath
 QOR_API qerr path_toabsolutesystempath(int16_t path, const char *name, char *dest);
 /* path_topotentialname with the item required to exist. */
 QOR_API qerr path_topathname(int16_t path, const char *name, char *fullpath);
+/* The native root name of an existing item of a folder as a new UTF-16
+   text (the caller frees it with sysmem_freeptr) and its length in units
+   (length may be null). 0, or the error of finding or converting the
+   name; -1 for a null text. */
+QOR_API qerr path_topotentialunicodename(int16_t path, const char *name, uint16_t **text,
+                                         qlong *length);
+/* path_frompathname (must_exist nonzero) or path_frompotentialpathname of
+   a zero-terminated UTF-16 name; -1 for a null text or path, or a text
+   that is no valid UTF-16. */
+QOR_API qerr path_fromunicodepathname(const uint16_t *text, int16_t *path, char *filename,
+                                      qlong must_exist);
 /* The default folder's path id, or 0 when none was set (every table
    operation given folder 0 then fails). */
 QOR_API int16_t path_getdefault(void);

@@ -53,6 +53,11 @@ QOR_API void path_addnamed(qlong kind, const char *pathname, qlong recursive, ql
 QOR_API void path_removenamed(void *ignored, const char *pathname);
 /* Builds into the search list; a nonzero slot also stores the folder. */
 QOR_API void path_addpath(int16_t path, qlong recursive, qlong slot);
+/* Builds the folder named by the full path name into the search list, as
+   path_addnamed does for kind 1, and tells whether it is there now: 0, or
+   -1 for a name that names no existing folder. Named by no description
+   of its own: the form its neighbours give it. */
+QOR_API qerr path_addsearchpath(const char *pathname, qlong recursive);
 /* Kind 0 or 2 start-up, 1 search, 3 help. */
 QOR_API void path_makefromsymbol(qlong kind, symbol *pathname, qlong recursive);
 QOR_API void path_addtoskiplist(symbol *name);

@@ -21,6 +21,11 @@ QOR_API object *jwind_getactive(void);
 QOR_API qlong jwind_canfullscreen(void);
 /* "Untitled" and the next number. */
 QOR_API symbol *jwind_nextuntitled(void);
+/* Marks the patcher the window shows as having no unsaved changes (its
+   "dirty" set to 0); a window showing none, or null, is passed by. The
+   form of the function a window walk calls with each window; always 0,
+   so a walk goes on. */
+QOR_API qlong wind_clean(object *owner, void *arg, object *window);
 
 QOR_END_DECLS
 

@@ -154,8 +154,10 @@ void make_classes() {
     class_register(sym("nobox"), g_dependency);
     g_list = class_new("dependencylist", nullptr, qor::as_method(list_free),
                        sizeof(dependencylist), nullptr, 0);
-    class_addmethod(g_list, qor::as_method(report_file), "addfile", ATOM_LONG, ATOM_SYM,
-                    ATOM_LONG, 0);
+    // A file reported by its kind is a file to the list all the same.
+    for (const char *name : {"addfile", "addfiletype"})
+        class_addmethod(g_list, qor::as_method(report_file), name, ATOM_LONG, ATOM_SYM,
+                        ATOM_LONG, 0);
     for (const char *name : {"addfilename", "addpathname"})
         class_addmethod(g_list, qor::as_method(report_filename), name, ATOM_LONG,
                         ATOM_SYM, 0);

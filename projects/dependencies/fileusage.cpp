@@ -22,11 +22,7 @@ namespace {
 
 symbol *cx() { return gensym("#CX"); }
 
-} // namespace
-
-extern "C" {
-
-void fileusage_addfile(binbuf *b, qlong flags, symbol *name, int16_t path) {
+void append_file(binbuf *b, symbol *selector, qlong flags, symbol *name, int16_t path) {
     if (!b || !name)
         return;
     char found[PATH_FILENAME_MAX] = "";
@@ -42,7 +38,19 @@ void fileusage_addfile(binbuf *b, qlong flags, symbol *name, int16_t path) {
         else
             std::strncpy(found, name->name, sizeof found - 1);
     }
-    binbuf_vinsert(b, "sslsl", cx(), gensym("addfile"), flags, gensym(found), qlong(path));
+    binbuf_vinsert(b, "sslsl", cx(), selector, flags, gensym(found), qlong(path));
+}
+
+} // namespace
+
+extern "C" {
+
+void fileusage_addfile(binbuf *b, qlong flags, symbol *name, int16_t path) {
+    append_file(b, gensym("addfile"), flags, name, path);
+}
+
+void fileusage_addfiletype(binbuf *b, qlong flags, symbol *name, int16_t path) {
+    append_file(b, gensym("addfiletype"), flags, name, path);
 }
 
 void fileusage_addfilename(binbuf *b, qlong flags, symbol *name) {

@@ -5,6 +5,8 @@
 */
 #include "qor/clock.h"
 
+#include "runtime/timing/setclock_record.h"
+
 extern "C" {
 
 void clock_xdelay(qorclock *c, qlong delay) { clock_delay(c, delay); }
@@ -16,6 +18,8 @@ void clock_xunset(qorclock *c) { clock_unset(c); }
 qlong gettime(void) { return static_cast<qlong>(clock_returntime()); }
 
 qlong getschedtime(void) { return static_cast<qlong>(clock_returntime()); }
+
+qlong getexttime(void) { return static_cast<qlong>(qor::setclock_externaltime()); }
 
 double gettime_forobject(void *x) {
     double t = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(Argpad, CounterThenGivenAtomsThenZeros) {
     atom given[2];
     atom_setsym(&given[0], gensym("foo"));
@@ -49,4 +51,17 @@ TEST(Argpad, KeepsOnlyNineGivenAtoms) {
     argpad(-4, given, nullptr, out);
     EXPECT_EQ(atom_getlong(&out[1]), 0);
     argpad(1, given, &count, nullptr);
+}
+
+TEST(Crosshatch, TheTenSymbolsOfAWindowsDocument) {
+    atom out[ARGPAD_COUNT + 1];
+    atom_setlong(&out[ARGPAD_COUNT], 77); // one past the ten stays untouched
+    crosshatch(out);
+    for (int i = 0; i < ARGPAD_COUNT; ++i) {
+        const std::string want = "#" + std::to_string(i);
+        ASSERT_EQ(atom_gettype(&out[i]), ATOM_SYM);
+        EXPECT_EQ(atom_getsym(&out[i]), gensym(want.c_str()));
+    }
+    EXPECT_EQ(atom_getlong(&out[ARGPAD_COUNT]), 77);
+    crosshatch(nullptr);
 }

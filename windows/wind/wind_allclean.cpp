@@ -8,8 +8,9 @@
 #include "windows/wind/jwind.h"
 #include "qor/attr.h"
 #include "qor/symbol.h"
+#include "qor/window.h"
 
-namespace {
+extern "C" {
 
 // The patcher derives its dirty state; setting it to 0 is how it hears
 // that what it shows counts as saved.
@@ -19,6 +20,6 @@ qlong wind_clean(object *, void *, object *window) {
     return 0;
 }
 
-} // namespace
-
 void wind_allclean() { jwind_iterate(wind_clean, nullptr); }
+
+} // extern "C"

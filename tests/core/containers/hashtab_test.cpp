@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@ struct Probe {
 std::mutex g_lock;
 std::vector<qlong> g_freed;
 std::vector<std::pair<qlong, void *>> g_poked;
+std::vector<std::vector<void *>> g_words; // every argument of each "words"
 
 void probe_free(Probe *p) {
     std::lock_guard<std::mutex> hold(g_lock);
@@ -41,11 +43,18 @@ void *probe_poke(Probe *p, void *a1) {
     return nullptr;
 }
 
+void *probe_words(Probe *, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_words.push_back({a1, a2, a3, a4, a5, a6, a7});
+    return nullptr;
+}
+
 qorclass *probe_class() {
     static qorclass *c = [] {
         qorclass *k =
             class_new("htprobe", nullptr, qor::as_method(probe_free), sizeof(Probe), nullptr, 0);
         class_addmethod(k, qor::as_method(probe_poke), "poke", ATOM_CANT, 0);
+        class_addmethod(k, qor::as_method(probe_words), "words", ATOM_CANT, 0);
         return k;
     }();
     return c;
@@ -516,6 +525,18 @@ TEST_F(HashtabTest, WalksReachEntriesValuesAndObjects) {
         EXPECT_NE(id, 5);
         EXPECT_EQ(arg, reinterpret_cast<void *>(9));
     }
+
+    // The spelled-out form hands each of its seven words over in place.
+    void *w[7];
+    for (int i = 0; i < 7; i++)
+        w[i] = reinterpret_cast<void *>(std::uintptr_t(0x100 * (i + 1) + i));
+    g_words.clear();
+    EXPECT_EQ(hashtab_methodall_imp(x, gensym("words"), w[0], w[1], w[2], w[3], w[4], w[5], w[6]),
+              0);
+    EXPECT_EQ(g_words, std::vector<std::vector<void *>>(4, std::vector<void *>(w, w + 7)));
+    EXPECT_EQ(hashtab_methodall_imp(nullptr, gensym("words"), w[0], w[1], w[2], w[3], w[4], w[5],
+                                    w[6]),
+              QERR_GENERIC);
 
     void *found = nullptr;
     EXPECT_EQ(hashtab_findfirst(x, &found, id_is, reinterpret_cast<void *>(3)), 0);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -33,6 +34,7 @@ std::mutex g_lock;
 std::vector<qlong> g_freed;
 std::vector<std::pair<qlong, qlong>> g_poked; // (id, first argument)
 void *g_lastarg;                              // the eighth argument of the last poke
+std::vector<std::pair<qlong, std::vector<void *>>> g_words; // (id, every argument)
 
 void probe_free(Probe *p) {
     if (p->home) { // would deadlock if the list still held its lock
@@ -49,11 +51,19 @@ void *probe_poke(Probe *p, void *a1, void *, void *, void *, void *, void *, voi
     return nullptr;
 }
 
+void *probe_words(Probe *p, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7,
+                  void *a8) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_words.push_back({p->id, {a1, a2, a3, a4, a5, a6, a7, a8}});
+    return p;
+}
+
 qorclass *probe_class() {
     static qorclass *c = [] {
         qorclass *k =
             class_new("llprobe", nullptr, qor::as_method(probe_free), sizeof(Probe), nullptr, 0);
         class_addmethod(k, qor::as_method(probe_poke), "poke", ATOM_CANT, 0);
+        class_addmethod(k, qor::as_method(probe_words), "words", ATOM_CANT, 0);
         return k;
     }();
     return c;
@@ -94,6 +104,7 @@ protected:
         std::lock_guard<std::mutex> hold(g_lock);
         g_freed.clear();
         g_poked.clear();
+        g_words.clear();
     }
 };
 
@@ -616,6 +627,51 @@ TEST_F(LinklistTest, NestedWalksNeverStepOntoAnElementAnotherWalkFreed) {
 qlong stop_at_three(void *item, void *data) {
     static_cast<std::vector<qlong> *>(data)->push_back(static_cast<Probe *>(item)->id);
     return static_cast<Probe *>(item)->id == 3;
+}
+
+// The spelled-out forms, for callers without variable argument lists:
+// each word reaches its own parameter, in list order, and lists of data
+// hear nothing.
+TEST_F(LinklistTest, TheSpelledOutMethodCallsPassEveryWordInPlace) {
+    linklist *x = probes(linklist_new(), 3);
+    void *w[8];
+    for (int i = 0; i < 8; i++)
+        w[i] = reinterpret_cast<void *>(std::uintptr_t(0x100 * (i + 1) + i));
+    const std::vector<void *> all(w, w + 8), seven(w, w + 7);
+
+    EXPECT_EQ(linklist_methodall_imp(x, gensym("words"), w[0], w[1], w[2], w[3], w[4], w[5], w[6],
+                                     w[7]),
+              0);
+    ASSERT_EQ(g_words.size(), 3u);
+    for (qlong i = 0; i < 3; i++) {
+        EXPECT_EQ(g_words[size_t(i)].first, i + 1);
+        EXPECT_EQ(g_words[size_t(i)].second, all);
+    }
+
+    g_words.clear();
+    EXPECT_EQ(linklist_methodindex_imp(x, 1, gensym("words"), w[0], w[1], w[2], w[3], w[4], w[5],
+                                       w[6]),
+              linklist_getindex(x, 1)) << "the method's own result";
+    ASSERT_EQ(g_words.size(), 1u);
+    EXPECT_EQ(g_words[0].first, 2);
+    g_words[0].second.resize(7);
+    EXPECT_EQ(g_words[0].second, seven);
+
+    g_words.clear();
+    EXPECT_EQ(linklist_methodindex_imp(x, 5, gensym("words"), w[0], w[1], w[2], w[3], w[4], w[5],
+                                       w[6]),
+              nullptr);
+    EXPECT_EQ(linklist_methodall_imp(nullptr, gensym("words"), w[0], w[1], w[2], w[3], w[4], w[5],
+                                     w[6], w[7]),
+              0);
+    linklist_flags(x, LINKLIST_DATA);
+    linklist_methodall_imp(x, gensym("words"), w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+    EXPECT_EQ(linklist_methodindex_imp(x, 0, gensym("words"), w[0], w[1], w[2], w[3], w[4], w[5],
+                                       w[6]),
+              nullptr);
+    EXPECT_TRUE(g_words.empty());
+    linklist_flags(x, 0);
+    freeobject(x);
 }
 
 TEST_F(LinklistTest, FunallBreakMethodallAndIndexCalls) {

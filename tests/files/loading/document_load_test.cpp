@@ -17,6 +17,7 @@
 #include "qor/class.h"
 #include "qor/dictionary.h"
 #include "qor/dictionaryfile.h"
+#include "qor/hashtab.h"
 #include "qor/loadargs.h"
 #include "qor/eventcontext.h"
 #include "qor/jbox.h"
@@ -94,6 +95,45 @@ TEST_F(DocumentLoad, APatcherFileOpensAsAPatcherWithItsLoadBang) {
     ASSERT_EQ(g_loadbangs.size(), 1u);
     EXPECT_EQ(g_loadbangs[0], p);
     EXPECT_FALSE(qor::loader_inload());
+}
+
+// A load from memory with a prototype table: the patcher it makes takes
+// the table's entries, the table stays the caller's, and the slot holds
+// again what it held before, also when the text made no patcher.
+TEST_F(DocumentLoad, ABufferLoadWithAPrototypeTableGivesItsEntriesToThatPatcherOnly) {
+    symbol *slot = gensym("##nextobexprototype##");
+    object *const before = reinterpret_cast<object *>(hashtab_new(0));
+    slot->thing = before;
+    hashtab *table = hashtab_new(0);
+    int marker = 0;
+    hashtab_storeflags(table, gensym("documentloadtest_mark"), &marker, HASHTAB_DATA);
+
+    object *p = keep(lowload_jpatcher_frombuffer_withobexprototype(
+        kPatcher.c_str(), qlong(kPatcher.size()), table));
+    ASSERT_NE(p, nullptr);
+    void *found = nullptr;
+    EXPECT_EQ(object_obex_lookup(p, gensym("documentloadtest_mark"), &found), QERR_NONE);
+    EXPECT_EQ(found, &marker);
+    EXPECT_EQ(slot->thing, before) << "the slot gets its former value back";
+    EXPECT_EQ(g_loadbangs.size(), 1u) << "the load bangs of a top-level load";
+
+    const std::string junk = "not a patcher";
+    EXPECT_EQ(lowload_jpatcher_frombuffer_withobexprototype(junk.c_str(), qlong(junk.size()), table),
+              nullptr);
+    EXPECT_EQ(slot->thing, before);
+
+    object *q = keep(lowload_jpatcher_frombuffer_withobexprototype(kPatcher.c_str(),
+                                                                   qlong(kPatcher.size()), nullptr));
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(object_obex_lookup(q, gensym("documentloadtest_mark"), &found), QERR_NONE);
+    EXPECT_EQ(slot->thing, before);
+
+    slot->thing = nullptr;
+    object_free(reinterpret_cast<object *>(before));
+    for (object *x : made)
+        object_free(x);
+    made.clear();
+    object_free(reinterpret_cast<object *>(table));
 }
 
 TEST_F(DocumentLoad, APatcherReadFromAFileIsNamedWithoutTheDocumentSuffix) {

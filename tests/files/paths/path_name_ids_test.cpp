@@ -84,19 +84,19 @@ TEST_F(PathNameIds, UnicodeNamesBothWays) {
     temp.put(accented, "x");
     uint16_t *text = nullptr;
     qlong length = 0;
-    ASSERT_EQ(qor::path_topotentialunicodename(folder, accented.c_str(), &text, &length), 0);
+    ASSERT_EQ(path_topotentialunicodename(folder, accented.c_str(), &text, &length), 0);
     ASSERT_NE(text, nullptr);
     const std::string native = temp.full(accented);
     EXPECT_EQ(size_t(length), native.size() - 1); // two bytes of UTF-8, one unit
     int16_t path = 0;
     char name[PATH_FILENAME_MAX];
-    EXPECT_EQ(qor::path_fromunicodepathname(text, &path, name, 1), 0);
+    EXPECT_EQ(path_fromunicodepathname(text, &path, name, 1), 0);
     EXPECT_EQ(path, folder);
     EXPECT_EQ(std::string(name), accented);
     sysmem_freeptr(text);
-    EXPECT_EQ(qor::path_topotentialunicodename(folder, "gone.txt", &text, &length), -1);
+    EXPECT_EQ(path_topotentialunicodename(folder, "gone.txt", &text, &length), -1);
     EXPECT_EQ(text, nullptr);
-    EXPECT_EQ(qor::path_fromunicodepathname(nullptr, &path, name, 0), -1);
+    EXPECT_EQ(path_fromunicodepathname(nullptr, &path, name, 0), -1);
 }
 
 TEST_F(PathNameIds, AbsoluteSystemPathOfAFileToBe) {

@@ -151,6 +151,27 @@ TEST_F(SearchListAndCache, FoldersFoundByName) {
     EXPECT_TRUE(posts.contains(" <no named path>"));
 }
 
+// A folder named by its full path joins the search list, with its
+// subfolders only when asked; names of no folder leave the list alone.
+TEST_F(SearchListAndCache, AFolderAddedByNameJoinsTheSearchList) {
+    const int16_t one = id_of(tree.full("lib/one"));
+    EXPECT_EQ(path_addsearchpath(tree.full("lib").c_str(), 0), 0);
+    EXPECT_TRUE(listed(lib));
+    EXPECT_FALSE(listed(one));
+    EXPECT_EQ(path_addsearchpath(tree.full("lib").c_str(), 1), 0) << "again, now with subfolders";
+    EXPECT_TRUE(listed(one));
+    EXPECT_EQ(found_in("alpha.txt"), one);
+
+    const qlong count = path_listcount(*path_searchlist());
+    const struct {
+        std::string name;
+    } refused[] = {{tree.full("lib/one/alpha.txt")}, {tree.full("lib/missing")}, {""}};
+    for (const auto &r : refused)
+        EXPECT_EQ(path_addsearchpath(r.name.c_str(), 1), -1) << r.name;
+    EXPECT_EQ(path_addsearchpath(nullptr, 1), -1);
+    EXPECT_EQ(path_listcount(*path_searchlist()), count);
+}
+
 TEST_F(SearchListAndCache, SingleFilesAndTheirRefusals) {
     fs::create_directories(tree.full("loose"));
     tree.put("loose/solo.txt", "s");

@@ -250,14 +250,18 @@ void *reporter_new(symbol *, qlong, atom *) {
     return object_alloc(class_findbyname(gensym("box"), gensym("dl_reporter")));
 }
 
+// A box class of that name whose "fileusage" is the function given.
+bool register_reporter(const char *name, void *(*maker)(symbol *, qlong, atom *),
+                       void (*fileusage)(Reporter *, binbuf *)) {
+    qorclass *c = class_new(name, reinterpret_cast<method>(maker), nullptr, sizeof(Reporter),
+                            nullptr, ATOM_GIMME, 0);
+    class_addmethod(c, qor::as_method(fileusage), "fileusage", ATOM_CANT, 0);
+    class_register(gensym("box"), c);
+    return true;
+}
+
 TEST_F(DependencyList, ObjectsReportTheFilesTheyUseAndAFolderTakesWhatLiesInIt) {
-    static bool made = [] {
-        qorclass *c = class_new("dl_reporter", reinterpret_cast<method>(reporter_new), nullptr,
-                                sizeof(Reporter), nullptr, ATOM_GIMME, 0);
-        class_addmethod(c, qor::as_method(reporter_fileusage), "fileusage", ATOM_CANT, 0);
-        class_register(gensym("box"), c);
-        return true;
-    }();
+    static const bool made = register_reporter("dl_reporter", reporter_new, reporter_fileusage);
     (void)made;
     g_reportfolder = path;
     object *p = patcher();
@@ -278,6 +282,49 @@ TEST_F(DependencyList, ObjectsReportTheFilesTheyUseAndAFolderTakesWhatLiesInIt) 
         << "dl_data.txt, reported with bit 2 from inside the reported folder, went with it";
     EXPECT_EQ(posts.count("unable to locate package 'dl_nopackage', could not add to standalone"),
               1u);
+    object_free(list);
+}
+
+// Reported by kind, a file reaches the buffer as "addfiletype", cut or
+// found as "addfile" is, and the list takes it as a file.
+void typed_fileusage(Reporter *, binbuf *b) {
+    fileusage_addfiletype(b, 0, gensym("sub/dir/dl_other.txt"), g_reportfolder);
+    fileusage_addfiletype(b, 0, gensym("dl_data.txt"), 0);
+    fileusage_addfiletype(nullptr, 0, gensym("dl_data.txt"), 0);
+    fileusage_addfiletype(b, 0, nullptr, 0);
+}
+
+void *typed_new(symbol *, qlong, atom *) {
+    return object_alloc(class_findbyname(gensym("box"), gensym("dl_typedreporter")));
+}
+
+TEST_F(DependencyList, AFileReportedByKindIsListedAsAFile) {
+    g_reportfolder = path;
+    binbuf *b = binbuf_new();
+    typed_fileusage(nullptr, b);
+    std::vector<std::string> atoms;
+    qlong type_index = 0, value_offset = 0;
+    for (atom a; binbuf_getatom(b, &type_index, &value_offset, &a) == 0;)
+        atoms.push_back(a.a_type == ATOM_SYM    ? a.a_w.w_sym->name
+                        : a.a_type == ATOM_SEMI ? ";"
+                                                : std::to_string(atom_getlong(&a)));
+    const std::string here = std::to_string(path);
+    EXPECT_EQ(atoms, (std::vector<std::string>{"#CX", "addfiletype", "0", "dl_other.txt", here, ";",
+                                               "#CX", "addfiletype", "0", "dl_data.txt", here,
+                                               ";"}));
+    object_free(b);
+
+    static const bool made = register_reporter("dl_typedreporter", typed_new, typed_fileusage);
+    (void)made;
+    object *p = patcher();
+    ASSERT_TRUE(qor::test::make_object_box(p, "dl_typedreporter"));
+    PostCapture posts;
+    object *list = dependencylist_new(p);
+    EXPECT_EQ(rows(list), (std::vector<Row>{
+                              {"dl_other.txt", 0, path, 3, {"dl_typedreporter"}},
+                              {"dl_data.txt", 0, path, 10, {"dl_typedreporter"}},
+                          }));
+    EXPECT_EQ(posts.count("doesn't understand"), 0u);
     object_free(list);
 }
 

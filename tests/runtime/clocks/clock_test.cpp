@@ -358,6 +358,10 @@ TEST_F(ClockTest, OlderNamesAndTimeQueries) {
     ASSERT_EQ(g_fired.size(), 1u);
     EXPECT_EQ(gettime(), static_cast<qlong>(t0 + 4));
     EXPECT_EQ(getschedtime(), static_cast<qlong>(t0 + 4));
+    // The external time follows a timecode source, never the scheduler;
+    // none sets it here.
+    ASSERT_NE(static_cast<qlong>(t0 + 4), 0);
+    EXPECT_EQ(getexttime(), 0);
     Owner *owner = new_owner();
     EXPECT_EQ(gettime_forobject(owner), clock_returntime());
     double t = -1;

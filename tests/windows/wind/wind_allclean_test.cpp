@@ -12,6 +12,7 @@
 #include "qor/message.h"
 #include "qor/object.h"
 #include "qor/symbol.h"
+#include "qor/window.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,31 @@ TEST(WindAllClean, TheApplicationsCleanReachesEveryWindowsPatcher) {
 
     wind_allclean();
     EXPECT_EQ(first.size(), 2u);
+    jwind_closeall();
+    object_free(a);
+    object_free(b);
+}
+
+TEST(WindClean, OneWindowsPatcherAndNothingElse) {
+    qor::test::boot();
+    jwind_initclass();
+    jwind_closeall();
+    std::vector<qlong> mine, other;
+    auto *a = static_cast<Doc *>(object_alloc(doc_class()));
+    auto *b = static_cast<Doc *>(object_alloc(doc_class()));
+    a->heard = &mine;
+    b->heard = &other;
+    t_jwind *window = qor::test::owned_window("a", &a->ob);
+    qor::test::owned_window("b", &b->ob);
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_EQ(wind_clean(nullptr, nullptr, &window->w_ob), 0);
+    EXPECT_EQ(mine, std::vector<qlong>{0});
+    EXPECT_TRUE(other.empty());
+    // Neither a window showing nothing nor null stops a walk.
+    EXPECT_EQ(wind_clean(nullptr, nullptr, &qor::test::owned_window("empty")->w_ob), 0);
+    EXPECT_EQ(wind_clean(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(mine.size(), 1u);
     jwind_closeall();
     object_free(a);
     object_free(b);
