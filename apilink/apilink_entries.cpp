@@ -10,10 +10,6 @@
 
 #include <iterator>
 
-// Least forms until the code they stand for is built.
-void machoglue_init() {}
-void machoglue_close() {}
-
 namespace {
 
 constexpr qor::StartupEntry apilink_steps[] = {

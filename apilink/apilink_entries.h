@@ -5,11 +5,12 @@
 */
 #pragma once
 
+#include "qor/startup.h"
+
 extern "C" {
 
-/* Linking and unlinking the API framework: the first step of start-up
-   and the last of shut-down. */
-void machoglue_init();
+/* Unlinking the API framework, the last step of shut-down; linking it,
+   the first of start-up, is machoglue_init (qor/startup.h). */
 void machoglue_close();
 
 } // extern "C"

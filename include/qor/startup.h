@@ -31,6 +31,12 @@ QOR_API void qor_startup_phase2(void);
 
 QOR_API void detect_safemode(void);
 
+/* Links the API framework "QorAPI.framework", when the program's own
+   frameworks folder or the system-wide one holds it: every function of
+   its slot list handed to the framework's setter of that name. Early
+   start-up's step before every subsystem; nothing is reported. */
+QOR_API void machoglue_init(void);
+
 QOR_API void plug_setoptions(qlong audio, qlong midi, void *extra);
 QOR_API void plug_getoptions(qlong *audio, qlong *midi, void **extra);
 QOR_API void plug_init(void);

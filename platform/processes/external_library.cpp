@@ -6,6 +6,7 @@
 #include "platform/processes/external_library.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -38,7 +39,9 @@ std::string bundle_stem(const std::string &native) {
     return leaf;
 }
 
-ExternalRefusal check_item(const std::string &native, bool want_regular) {
+} // namespace
+
+ExternalRefusal external_check_item(const std::string &native, bool want_regular) {
     struct stat st {};
     if (::stat(native.c_str(), &st) != 0)
         return ExternalRefusal::missing;
@@ -51,7 +54,23 @@ ExternalRefusal check_item(const std::string &native, bool want_regular) {
     return ExternalRefusal::none;
 }
 
-} // namespace
+const char *external_refusal_text(ExternalRefusal refusal) {
+    switch (refusal) {
+    case ExternalRefusal::none:
+        return "accepted";
+    case ExternalRefusal::missing:
+        return "not there";
+    case ExternalRefusal::not_regular:
+        return "not a regular file";
+    case ExternalRefusal::owner:
+        return "owned by another user";
+    case ExternalRefusal::writable:
+        return "writable by the group or by others";
+    case ExternalRefusal::quarantined:
+        return "carries a download mark";
+    }
+    return "refused";
+}
 
 std::string external_executable(const std::string &native) {
     if (!is_folder(native))
@@ -81,12 +100,23 @@ std::string external_infofile(const std::string &native, bool &plist) {
     return {};
 }
 
+// One listing of the item's attributes answers for every mark; only a
+// listing too long for the buffer asks for each mark by name.
 bool external_quarantined(const std::string &native) {
-    for (const char *mark : kDownloadMarks) {
-        errno = 0;
+    char names[1024];
+    const ssize_t length = ::listxattr(native.c_str(), names, sizeof names);
+    if (length >= 0) {
+        for (const char *name = names; name < names + length; name += std::strlen(name) + 1)
+            for (const char *mark : kDownloadMarks)
+                if (std::strcmp(name, mark) == 0)
+                    return true;
+        return false;
+    }
+    if (errno != ERANGE)
+        return false;
+    for (const char *mark : kDownloadMarks)
         if (::getxattr(native.c_str(), mark, nullptr, 0) >= 0)
             return true;
-    }
     return false;
 }
 
@@ -94,10 +124,10 @@ ExternalRefusal external_check(const std::string &native) {
     const std::string file = external_executable(native);
     if (file.empty())
         return ExternalRefusal::missing;
-    if (ExternalRefusal r = check_item(file, true); r != ExternalRefusal::none)
+    if (ExternalRefusal r = external_check_item(file, true); r != ExternalRefusal::none)
         return r;
     if (file != native)
-        if (ExternalRefusal r = check_item(native, false); r != ExternalRefusal::none)
+        if (ExternalRefusal r = external_check_item(native, false); r != ExternalRefusal::none)
             return r;
     if (external_quarantined(native) || (file != native && external_quarantined(file)))
         return ExternalRefusal::quarantined;

@@ -34,6 +34,13 @@ enum class ExternalRefusal {
    modes, then the download mark on what was named. */
 ExternalRefusal external_check(const std::string &native);
 
+/* The ownership and mode rules for one item: the file itself, or one of
+   the folders it lies in (want_regular false). */
+ExternalRefusal external_check_item(const std::string &native, bool want_regular);
+
+/* A few words naming the refusal, for a line that reports it. */
+const char *external_refusal_text(ExternalRefusal refusal);
+
 /* True when the item carries a download mark: the extended attribute a
    browser puts on what it downloaded, or this program's own mark. */
 bool external_quarantined(const std::string &native);

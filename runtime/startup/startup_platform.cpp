@@ -5,6 +5,7 @@
 ** mode.
 */
 #include "core/utilities/c_edge.h"
+#include "platform/processes/framework_bundle.h"
 #include "runtime/startup/startup_internal.h"
 #include "qor/legacy.h"
 #include "qor/post.h"
@@ -42,11 +43,12 @@ uint32_t read_toolkit_modifiers() {
     return word;
 }
 
+// The program's frameworks folder, the API framework's too; empty when
+// there is none.
 std::string frameworks_folder() {
     std::error_code ec;
-    const std::filesystem::path folder =
-        std::filesystem::path(qor::application_folder()) / "Frameworks";
-    return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
+    const std::string folder = qor::platform::frameworks_folder();
+    return std::filesystem::is_directory(folder, ec) ? folder : std::string();
 }
 
 } // namespace
