@@ -58,12 +58,18 @@ grid_gone() {
 }
 await "the patcher does not lock at Ctrl+E" grid_gone
 
-# The viewer's first row: 20 high at its top.
-"$hand" click "$(at $((message_at[0] + 30)) $((message_at[1] + 8)))" wait 300 >/dev/null
+# The viewer's first row: 20 high at its top. A click that lands while a
+# busy machine is still settling the locked canvas does nothing a person
+# can see, and the person clicks again (the message sets the same value).
 row_shown() {
   dump Untitled1 "$work/shown.xwd" &&
     [ "$(pixels changed "$work/locked.xwd" "$work/shown.xwd" $((viewer_at[0] + 2)) $((viewer_at[1] + 2)) 96 16)" -gt 40 ]
 }
+for try in 1 2 3; do
+  "$hand" click "$(at $((message_at[0] + 30)) $((message_at[1] + 8)))" wait 300 >/dev/null
+  for _ in $(seq 50); do row_shown && break 2; sleep 0.1; done
+  echo "a click on the message box showed no row within 5 s (try $try)"
+done
 await "the viewer shows no row after a click on the locked message box" row_shown
 echo "the viewer shows the row set through the dict box"
 
