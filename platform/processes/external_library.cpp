@@ -21,11 +21,6 @@ constexpr char kSuffix[] = ".wqo";
 // mark lets a user or a tool quarantine a file explicitly.
 constexpr const char *kDownloadMarks[] = {"user.xdg.origin.url", "user.qor.quarantine"};
 
-bool is_folder(const std::string &native) {
-    struct stat st {};
-    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The name of the folder without the suffix and the slashes around it.
 std::string bundle_stem(const std::string &native) {
     std::string s = native;
@@ -40,6 +35,11 @@ std::string bundle_stem(const std::string &native) {
 }
 
 } // namespace
+
+bool is_folder(const std::string &native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 ExternalRefusal external_check_item(const std::string &native, bool want_regular) {
     struct stat st {};

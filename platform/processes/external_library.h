@@ -11,6 +11,9 @@
 
 namespace qor::platform {
 
+/* True when the native path names a folder (links followed). */
+bool is_folder(const std::string &native);
+
 /* The shared object to load for an external given by its native path:
    the executable inside a ".wqo" folder, or the file itself. Empty when
    a folder holds none. */

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <vector>
 
 namespace qor::platform {
@@ -23,11 +22,6 @@ constexpr char kSystemPrefix[] = "/usr";
 constexpr char kInstalledFolder[] = "lib/qor/Frameworks";
 
 FrameworkFolders replaced;
-
-bool is_folder(const std::string &path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string bundle_stem(const std::string &bundle) {
     const std::string leaf = std::filesystem::path(bundle).filename().string();

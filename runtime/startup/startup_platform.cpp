@@ -6,6 +6,7 @@
 */
 #include "core/utilities/c_edge.h"
 #include "platform/processes/framework_bundle.h"
+#include "platform/system/os_facts.h"
 #include "runtime/startup/startup_internal.h"
 #include "qor/legacy.h"
 #include "qor/post.h"
@@ -58,9 +59,8 @@ namespace qor {
 void *&audio_engine_bundle() { return audio_engine; }
 
 std::string application_folder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
+    const std::string exe = platform::executable_path();
+    return exe.empty() ? std::string(".") : std::filesystem::path(exe).parent_path().string();
 }
 
 bool safemode_selected(uint32_t modifiers) { return (modifiers & kSafeModeMask) == kSafeModeMask; }
