@@ -8,6 +8,7 @@
 ** closes it again.
 */
 #include "calendar_fixture.h"
+#include "tests/windows/dialogs/dialog_driver.h"
 
 #include "browser/calendar/calendar_stream_component.h"
 #include "browser/calendar/calendar_window.h"
@@ -34,16 +35,6 @@ namespace {
 
 using namespace qor::test::calendar;
 using qor::test::pump_until;
-
-template <class T> T *find_child(juce::Component &parent) {
-    for (juce::Component *c : parent.getChildren()) {
-        if (auto *found = dynamic_cast<T *>(c))
-            return found;
-        if (T *deeper = find_child<T>(*c))
-            return deeper;
-    }
-    return nullptr;
-}
 
 juce::Component *find_named_type(juce::Component &parent, const char *type) {
     for (juce::Component *c : parent.getChildren()) {

@@ -10,6 +10,7 @@
 ** ways the patcher view frees or shrinks it.
 */
 #include "tests/browser/windows/browser_window_fixture.h"
+#include "tests/windows/dialogs/dialog_driver.h"
 
 #include "browser/browser_entries.h"
 #include "browser/results/results_component.h"
@@ -51,16 +52,6 @@ namespace qor::test::browserwindow {
 namespace {
 
 symbol *sym(const char *text) { return gensym(text); }
-
-template <class T> T *find_child(juce::Component &parent) {
-    for (juce::Component *c : parent.getChildren()) {
-        if (auto *found = dynamic_cast<T *>(c))
-            return found;
-        if (T *deeper = find_child<T>(*c))
-            return deeper;
-    }
-    return nullptr;
-}
 
 const qor::test::ThemeColour kTheme[] = {
     {"patcherbrowser_results_lightrowbg", 230, 40, 40},
